@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
+#include "ziz/base/windows_1252.hpp"
+
+namespace ziz {
+namespace {
+
+Result<int> parse_positive(int x) {
+  if (x <= 0) return fail("{} is not positive", x);
+  return x;
+}
+
+Result<int> doubled(int x) {
+  int v = ZIZ_TRY(parse_positive(x));
+  return v * 2;
+}
+
+TEST(Result, TryKeepsTheHappyPathAndPassesErrors) {
+  EXPECT_EQ(doubled(4).value(), 8);
+  ASSERT_FALSE(doubled(-1).has_value());
+  EXPECT_EQ(doubled(-1).error().message, "-1 is not positive");
+  EXPECT_EQ(context(doubled(0), "world").error().message, "world: 0 is not positive");
+}
+
+TEST(Windows1252, DecodesTheWholeCodePage) {
+  struct Case {
+    std::uint8_t byte;
+    char32_t control;
+    char32_t replacement;
+  };
+  const Case cases[] = {
+      {0x41, 0x41, 0x41},     {0x80, 0x20AC, 0x20AC}, {0x81, 0x81, 0xFFFD}, {0x8D, 0x8D, 0xFFFD},
+      {0x8F, 0x8F, 0xFFFD},   {0x90, 0x90, 0xFFFD},   {0x9D, 0x9D, 0xFFFD}, {0x93, 0x201C, 0x201C},
+      {0x9F, 0x0178, 0x0178}, {0xA0, 0xA0, 0xA0},     {0xE9, 0xE9, 0xE9},   {0xFF, 0xFF, 0xFF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(windows_1252_to_unicode(c.byte, Unassigned::control), c.control) << int(c.byte);
+    EXPECT_EQ(windows_1252_to_unicode(c.byte, Unassigned::replacement), c.replacement) << int(c.byte);
+  }
+  EXPECT_EQ(decode_windows_1252(std::string_view("Caf\xE9 \x93x\x94")), "Caf\u00E9 \u201Cx\u201D");
+}
+
+TEST(Windows1252, EveryByteRoundTrips) {
+  for (int b = 0; b < 256; ++b) {
+    std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(encode_windows_1252(decode_windows_1252(byte)), byte) << b;
+  }
+  EXPECT_EQ(encode_windows_1252("\u4E2D\xFF"), "??");
+}
+
+TEST(Utf8, Validity) {
+  EXPECT_TRUE(is_valid_utf8("Caf\xC3\xA9"));
+  EXPECT_FALSE(is_valid_utf8("Caf\xE9"));
+  EXPECT_FALSE(is_valid_utf8("\xC0\x80"));        // overlong
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));    // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+  EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80"));
+}
+
+TEST(Ascii, CaseInsensitiveCompare) {
+  EXPECT_TRUE(iequals("FalloutNV.esm", "falloutnv.ESM"));
+  EXPECT_FALSE(iequals("abc", "abd"));
+  EXPECT_EQ(icompare("ABC", "abd"), std::strong_ordering::less);
+  EXPECT_EQ(icompare("ab", "ABC"), std::strong_ordering::less);
+  // Only ASCII letters fold.
+  EXPECT_FALSE(iequals("\xC3\xA9", "\xC3\x89"));
+  EXPECT_EQ(IHash{}("GetAV"), IHash{}("getav"));
+}
+
+TEST(Numeric, SaturatingConversions) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(saturate_cast<std::int32_t>(std::nan("")), 0);
+  EXPECT_EQ(saturate_cast<std::int32_t>(-2.9), -2);
+  EXPECT_EQ(saturate_cast<std::int32_t>(3e10), INT32_MAX);
+  EXPECT_EQ(saturate_cast<std::int32_t>(-inf), INT32_MIN);
+  EXPECT_EQ(saturate_cast<std::uint8_t>(-1.0), 0);
+  EXPECT_EQ(saturate_cast<std::uint8_t>(255.9), 255);
+  EXPECT_EQ(saturate_cast<std::int64_t>(9.3e18), INT64_MAX);
+  EXPECT_EQ(saturate_cast<std::int64_t>(-9.3e18), INT64_MIN);
+  EXPECT_EQ(saturate_cast<std::uint64_t>(1.8446744073709552e19), UINT64_MAX);
+  EXPECT_EQ(saturate_cast<std::int32_t>(2147483647.0f), INT32_MAX);
+}
+
+TEST(Numeric, ShortestDigits) {
+  struct Case {
+    double x;
+    std::string digits;
+    int exponent;
+  };
+  const Case cases[] = {{0.1, "1", -1},       {100.0, "1", 2},  {0.0, "0", 0},
+                        {1.5e300, "15", 299}, {123.25, "12325", -2}};
+  for (const Case& c : cases) {
+    auto d = shortest_decimal(c.x);
+    EXPECT_EQ(d.digits, c.digits) << c.x;
+    EXPECT_EQ(d.exponent, c.exponent) << c.x;
+  }
+  EXPECT_TRUE(shortest_decimal(-2.0).negative);
+  EXPECT_EQ(shortest_decimal(0.1f).digits, "1");
+  EXPECT_EQ(shortest_text(0.30000000000000004), "0.30000000000000004");
+}
+
+TEST(Log, CapturingSinkSeesEventsWithFields) {
+  log::debug("ziz_esm::raw", "dropped before any sink");
+  log::CapturingSink sink;
+  log::debug("ziz_esm::raw", "zlib trailer", {{"trailer", "Missing"}, {"size", 12u}});
+  log::warn("ziz_game::x", "other");
+  auto events = sink.events("ziz_esm::raw", log::Level::debug);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].field_text("trailer"), "Missing");
+  EXPECT_EQ(events[0].field_text("size"), "12");
+  EXPECT_EQ(sink.events().size(), 2u);
+}
+
+}  // namespace
+}  // namespace ziz

@@ -1,0 +1,101 @@
+#pragma once
+// Structured log facade: events with a target naming the module, a level and
+// named fields. No sink is installed by default, so events cost one atomic
+// load and are dropped; tests install a capturing sink.
+
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ziz::log {
+
+enum class Level : std::uint8_t { trace, debug, info, warn, error };
+
+std::string_view level_name(Level level);
+
+using FieldValue = std::variant<bool, std::int64_t, std::uint64_t, double, std::string>;
+
+struct Field {
+  std::string name;
+  FieldValue value;
+
+  Field(std::string_view n, bool v) : name(n), value(v) {}
+  Field(std::string_view n, std::string_view v) : name(n), value(std::string(v)) {}
+  Field(std::string_view n, const char* v) : name(n), value(std::string(v)) {}
+  Field(std::string_view n, std::string v) : name(n), value(std::move(v)) {}
+  Field(std::string_view n, double v) : name(n), value(v) {}
+  Field(std::string_view n, float v) : name(n), value(static_cast<double>(v)) {}
+  template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+  Field(std::string_view n, I v) : name(n) {
+    if constexpr (std::is_signed_v<I>)
+      value = static_cast<std::int64_t>(v);
+    else
+      value = static_cast<std::uint64_t>(v);
+  }
+};
+
+struct Event {
+  std::string target;
+  Level level;
+  std::string message;
+  std::vector<Field> fields;
+
+  // The field of that name, or null.
+  const FieldValue* field(std::string_view name) const;
+  // The field's value as text (numbers in decimal), or "" when absent.
+  std::string field_text(std::string_view name) const;
+};
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void receive(const Event& event) = 0;
+};
+
+// Installs a process-wide sink (null removes it); returns the previous one.
+Sink* set_sink(Sink* sink);
+bool enabled();
+
+void emit(std::string_view target, Level level, std::string_view message,
+          std::initializer_list<Field> fields = {});
+
+inline void debug(std::string_view target, std::string_view message,
+                  std::initializer_list<Field> fields = {}) {
+  if (enabled()) emit(target, Level::debug, message, fields);
+}
+inline void info(std::string_view target, std::string_view message,
+                 std::initializer_list<Field> fields = {}) {
+  if (enabled()) emit(target, Level::info, message, fields);
+}
+inline void warn(std::string_view target, std::string_view message,
+                 std::initializer_list<Field> fields = {}) {
+  if (enabled()) emit(target, Level::warn, message, fields);
+}
+
+// Collects every event while it is alive; for tests.
+class CapturingSink final : public Sink {
+ public:
+  CapturingSink();
+  ~CapturingSink() override;
+  CapturingSink(const CapturingSink&) = delete;
+  CapturingSink& operator=(const CapturingSink&) = delete;
+
+  void receive(const Event& event) override;
+  std::vector<Event> events() const;
+  // The events of one target (all targets when empty) and level.
+  std::vector<Event> events(std::string_view target, Level level) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+  Sink* previous_;
+};
+
+}  // namespace ziz::log

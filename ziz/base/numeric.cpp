@@ -1,0 +1,50 @@
+#include "ziz/base/numeric.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace ziz {
+
+namespace {
+
+template <class F>
+ShortestDecimal shortest_decimal_of(F x) {
+  char buf[64];
+  // Scientific form gives "d.ddde±x": exactly the shortest digits and their scale.
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  ShortestDecimal out;
+  if (!text.empty() && text[0] == '-') {
+    out.negative = true;
+    text.remove_prefix(1);
+  }
+  auto e = text.find('e');
+  std::string_view mant = text.substr(0, e);
+  int exp10 = std::atoi(std::string(text.substr(e + 1)).c_str());
+  for (char c : mant)
+    if (c != '.') out.digits.push_back(c);
+  out.exponent = exp10 - static_cast<int>(out.digits.size()) + 1;
+  // Trailing zeros of the mantissa only happen for zero itself.
+  while (out.digits.size() > 1 && out.digits.back() == '0') {
+    out.digits.pop_back();
+    ++out.exponent;
+  }
+  if (out.digits == "0") out.exponent = 0;
+  return out;
+}
+
+template <class F>
+std::string shortest_text_of(F x) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, res.ptr);
+}
+
+}  // namespace
+
+ShortestDecimal shortest_decimal(double x) { return shortest_decimal_of(x); }
+ShortestDecimal shortest_decimal(float x) { return shortest_decimal_of(x); }
+std::string shortest_text(double x) { return shortest_text_of(x); }
+std::string shortest_text(float x) { return shortest_text_of(x); }
+
+}  // namespace ziz

@@ -1,0 +1,43 @@
+#pragma once
+// Number semantics that the formats rely on, written once: float to integer
+// conversions saturate and give 0 for NaN; float text is the shortest that
+// reads back to the same bits.
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace ziz {
+
+// Truncates toward zero, clamps to the target's range, and gives 0 for NaN.
+template <std::integral I, std::floating_point F>
+constexpr I saturate_cast(F x) {
+  if (std::isnan(x)) return 0;
+  constexpr auto lo = std::numeric_limits<I>::min();
+  constexpr auto hi = std::numeric_limits<I>::max();
+  // `hi` may not be representable in F (2^63 - 1 rounds up to 2^63), so compare
+  // against the power of two just above it.
+  constexpr F hi_bound = static_cast<F>(hi / 2 + 1) * F(2);
+  if (x <= static_cast<F>(lo)) return lo;
+  if (x >= hi_bound) return hi;
+  return static_cast<I>(x);
+}
+
+// The shortest decimal digits that read back to `x`: digits × 10^exponent.
+struct ShortestDecimal {
+  bool negative = false;
+  std::string digits;  // no leading zeros; "0" for zero
+  int exponent = 0;    // of the last digit
+};
+
+// For finite values only.
+ShortestDecimal shortest_decimal(double x);
+ShortestDecimal shortest_decimal(float x);
+
+// Plain shortest text as `std::to_chars` lays it out ("0.1", "1e+20", "inf", "nan").
+std::string shortest_text(double x);
+std::string shortest_text(float x);
+
+}  // namespace ziz
