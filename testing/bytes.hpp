@@ -41,7 +41,7 @@ class ByteWriter {
 
   std::size_t size() const { return out_.size(); }
   const Bytes& data() const& { return out_; }
-  Bytes take() && { return std::move(out_); }
+  Bytes take() { return std::move(out_); }
 
  private:
   template <class T>

@@ -1,0 +1,205 @@
+#include "ziz/snap/reader.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include "ziz/base/windows_1252.hpp"
+
+namespace ziz::snap {
+
+Result<std::size_t> MemorySource::read(std::span<std::uint8_t> out) {
+  const std::size_t n = std::min(out.size(), bytes_.size() - pos_);
+  if (n > 0) std::memcpy(out.data(), bytes_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+FileSource::~FileSource() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+Result<std::unique_ptr<FileSource>> FileSource::open(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return fail("{}", std::strerror(errno));
+  return std::make_unique<FileSource>(f);
+}
+
+Result<std::size_t> FileSource::read(std::span<std::uint8_t> out) {
+  const std::size_t n = std::fread(out.data(), 1, out.size(), file_);
+  if (n == 0 && std::ferror(file_)) return fail("{}", std::strerror(errno));
+  return n;
+}
+
+SnapReader::SnapReader(ByteSource& source) : source_(&source) { buffer_.reserve(BLOCK); }
+
+SnapReader::SnapReader(std::unique_ptr<ByteSource> source)
+    : owned_(std::move(source)), source_(owned_.get()) {
+  buffer_.reserve(BLOCK);
+}
+
+Result<ByteView> SnapReader::refill_and_read(std::size_t n) {
+  // Move the unread tail to the front.
+  const std::size_t tail = filled_ - cursor_;
+  if (cursor_ > 0 && tail > 0) std::memmove(buffer_.data(), buffer_.data() + cursor_, tail);
+  filled_ = tail;
+  cursor_ = 0;
+  while (filled_ < n) {
+    // Ask for at least a block, but grow by no more than what is buffered
+    // already: a huge length then costs memory only as the file backs it,
+    // and still ends in the same end-of-data error.
+    std::size_t want = std::max(n - filled_, BLOCK);
+    want = std::min(want, std::max(BLOCK, filled_));
+    if (buffer_.size() < filled_ + want) buffer_.resize(filled_ + want);
+    auto got = source_->read(std::span<std::uint8_t>(buffer_.data() + filled_, want));
+    if (!got) return std::unexpected(std::move(got).error());
+    if (*got == 0) return fail("{} bytes past the end at {}", n, consumed_);
+    filled_ += *got;
+  }
+  cursor_ = n;
+  consumed_ += n;
+  return ByteView(buffer_.data(), n);
+}
+
+Result<void> SnapReader::expect_end() {
+  if (cursor_ < filled_) return fail("bytes left over after {}", consumed_);
+  std::uint8_t probe = 0;
+  auto got = source_->read(std::span<std::uint8_t>(&probe, 1));
+  if (!got || *got != 0) return fail("bytes left over after {}", consumed_);
+  return {};
+}
+
+Result<std::uint64_t> read_varint(SnapReader& r) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < 10; ++i) {
+    const std::uint8_t b = ZIZ_TRY(r.read_byte());
+    value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
+    if ((b & 0x80) == 0) return value;
+  }
+  // A tenth byte with its continuation bit set: the eleventh is taken, then refused.
+  ZIZ_TRY(r.read_byte());
+  return fail("varint too long");
+}
+
+Result<bool> read_bool(SnapReader& r) { return ZIZ_TRY(r.read_byte()) != 0; }
+
+Result<std::uint32_t> read_fixed32(SnapReader& r) {
+  auto b = ZIZ_TRY(r.read_bytes(4));
+  std::uint32_t v;
+  std::memcpy(&v, b.data(), 4);
+  return v;
+}
+
+Result<float> read_f32(SnapReader& r) {
+  const std::uint32_t bits = ZIZ_TRY(read_fixed32(r));
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+Result<std::uint64_t> read_fixed64(SnapReader& r) {
+  auto b = ZIZ_TRY(r.read_bytes(8));
+  std::uint64_t v;
+  std::memcpy(&v, b.data(), 8);
+  return v;
+}
+
+Result<std::uint16_t> read_u16(SnapReader& r) {
+  const std::uint64_t v = ZIZ_TRY(read_varint(r));
+  if (v > 0xFFFF) return fail("out of range for u16");
+  return static_cast<std::uint16_t>(v);
+}
+
+Result<std::uint32_t> read_u32(SnapReader& r) {
+  const std::uint64_t v = ZIZ_TRY(read_varint(r));
+  if (v > 0xFFFFFFFFull) return fail("out of range for u32");
+  return static_cast<std::uint32_t>(v);
+}
+
+Result<std::uint64_t> read_u64(SnapReader& r) { return read_varint(r); }
+
+Result<std::int16_t> read_i16(SnapReader& r) {
+  const std::int64_t v = zigzag_decode(ZIZ_TRY(read_varint(r)));
+  if (v < INT16_MIN || v > INT16_MAX) return fail("out of range for i16");
+  return static_cast<std::int16_t>(v);
+}
+
+Result<std::int32_t> read_i32(SnapReader& r) {
+  const std::int64_t v = zigzag_decode(ZIZ_TRY(read_varint(r)));
+  if (v < INT32_MIN || v > INT32_MAX) return fail("out of range for i32");
+  return static_cast<std::int32_t>(v);
+}
+
+Result<std::int64_t> read_i64(SnapReader& r) { return zigzag_decode(ZIZ_TRY(read_varint(r))); }
+
+Result<std::string> read_string(SnapReader& r) {
+  const std::uint64_t len = ZIZ_TRY(read_varint(r));
+  if (len == 0) return std::string();
+  if (len > SIZE_MAX) return fail("{} bytes past the end at {}", len, r.consumed());
+  auto bytes = ZIZ_TRY(r.read_bytes(static_cast<std::size_t>(len)));
+  std::string out(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!is_valid_utf8(out)) return fail("bad UTF-8");
+  return out;
+}
+
+Result<SharedText> read_shared_text(SnapReader& r) {
+  return std::make_shared<const std::string>(ZIZ_TRY(read_string(r)));
+}
+
+Result<Signature> read_signature(SnapReader& r) { return read_fixed_bytes<4>(r); }
+
+Result<bool> read_presence(SnapReader& r) { return ZIZ_TRY(r.read_byte()) != 0; }
+
+Result<std::optional<std::string>> read_opt_string(SnapReader& r) {
+  return read_optional(r, read_string);
+}
+Result<std::optional<std::uint8_t>> read_opt_u8(SnapReader& r) { return read_optional(r, read_u8); }
+Result<std::optional<bool>> read_opt_bool(SnapReader& r) { return read_optional(r, read_bool); }
+Result<std::optional<std::uint16_t>> read_opt_u16(SnapReader& r) {
+  return read_optional(r, read_u16);
+}
+Result<std::optional<std::uint32_t>> read_opt_u32(SnapReader& r) {
+  return read_optional(r, read_u32);
+}
+Result<std::optional<std::int32_t>> read_opt_i32(SnapReader& r) {
+  return read_optional(r, read_i32);
+}
+Result<std::optional<std::uint64_t>> read_opt_u64(SnapReader& r) {
+  return read_optional(r, read_varint);
+}
+Result<std::optional<std::int64_t>> read_opt_i64(SnapReader& r) {
+  return read_optional(r, read_i64);
+}
+Result<std::optional<float>> read_opt_f32(SnapReader& r) { return read_optional(r, read_f32); }
+Result<std::optional<std::array<std::uint8_t, 7>>> read_opt_bytes7(SnapReader& r) {
+  return read_optional(r, read_fixed_bytes<7>);
+}
+Result<std::optional<std::array<std::uint8_t, 14>>> read_opt_bytes14(SnapReader& r) {
+  return read_optional(r, read_fixed_bytes<14>);
+}
+
+Result<std::array<float, 3>> read_floats3(SnapReader& r) {
+  std::array<float, 3> out{};
+  for (float& f : out) f = ZIZ_TRY(read_f32(r));
+  return out;
+}
+
+Result<std::uint64_t> read_variant(SnapReader& r, std::string_view type_name,
+                                   std::uint64_t variant_count) {
+  const std::uint64_t index = ZIZ_TRY(read_varint(r));
+  if (index >= variant_count) return fail("{}: no variant {}", type_name, index);
+  return index;
+}
+
+Result<std::unordered_map<std::string, std::uint32_t>> read_text_u32_map(SnapReader& r) {
+  return read_hash_map<std::unordered_map<std::string, std::uint32_t>>(r, read_string, read_u32);
+}
+
+Result<TextMapPair> read_text_map_pair(SnapReader& r) {
+  TextMapPair out;
+  out.values = ZIZ_TRY((read_ordered_map<std::string, std::uint64_t>(r, read_string, read_varint)));
+  out.lists = ZIZ_TRY((read_ordered_map<std::string, std::vector<std::string>>(
+      r, read_string, [](SnapReader& rr) { return read_list(rr, read_string); })));
+  return out;
+}
+
+}  // namespace ziz::snap

@@ -1,0 +1,233 @@
+#pragma once
+// The byte stream of "game.snap": one flat run of values with no header,
+// tags, lengths or alignment, read through a single refilled buffer.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ziz/base/result.hpp"
+
+namespace ziz::snap {
+
+// Where the reader's bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `out.size()` bytes; 0 means the data has ended. An error's
+  // text is shown to the user as it stands.
+  virtual Result<std::size_t> read(std::span<std::uint8_t> out) = 0;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  Result<std::size_t> read(std::span<std::uint8_t> out) override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+class FileSource final : public ByteSource {
+ public:
+  // Takes ownership of the open file.
+  explicit FileSource(std::FILE* file) : file_(file) {}
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  static Result<std::unique_ptr<FileSource>> open(const std::string& path);
+  Result<std::size_t> read(std::span<std::uint8_t> out) override;
+
+ private:
+  std::FILE* file_;
+};
+
+using ByteView = std::span<const std::uint8_t>;
+
+class SnapReader {
+ public:
+  static constexpr std::size_t BLOCK = 65536;
+
+  explicit SnapReader(ByteSource& source);
+  explicit SnapReader(std::unique_ptr<ByteSource> source);
+  SnapReader(const SnapReader&) = delete;
+  SnapReader& operator=(const SnapReader&) = delete;
+
+  // Exactly `n` bytes, valid until the next call on this reader.
+  Result<ByteView> read_bytes(std::size_t n) {
+    if (filled_ - cursor_ >= n) [[likely]] {
+      ByteView out(buffer_.data() + cursor_, n);
+      cursor_ += n;
+      consumed_ += n;
+      return out;
+    }
+    return refill_and_read(n);
+  }
+
+  // One byte; the common case never leaves the buffer.
+  Result<std::uint8_t> read_byte() {
+    if (cursor_ < filled_) [[likely]] {
+      ++consumed_;
+      return buffer_[cursor_++];
+    }
+    auto b = ZIZ_TRY(refill_and_read(1));
+    return b[0];
+  }
+
+  // Stream offset of the next byte.
+  std::uint64_t consumed() const { return consumed_; }
+
+  // Succeeds only when the data ends here: "bytes left over after {}".
+  Result<void> expect_end();
+
+ private:
+  Result<ByteView> refill_and_read(std::size_t n);
+
+  std::unique_ptr<ByteSource> owned_;
+  ByteSource* source_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t filled_ = 0;
+  std::size_t cursor_ = 0;
+  std::uint64_t consumed_ = 0;
+};
+
+// Preallocation cap of every list, map and set, whatever its stored count.
+inline constexpr std::uint64_t PREALLOC_CAP = 1'048'576;
+inline std::size_t capped(std::uint64_t count) {
+  return static_cast<std::size_t>(std::min(count, PREALLOC_CAP));
+}
+
+using SharedText = std::shared_ptr<const std::string>;
+using Signature = std::array<std::uint8_t, 4>;
+
+// Primitives.
+Result<std::uint64_t> read_varint(SnapReader& r);
+inline Result<std::uint8_t> read_u8(SnapReader& r) { return r.read_byte(); }
+Result<bool> read_bool(SnapReader& r);
+Result<float> read_f32(SnapReader& r);
+Result<std::uint32_t> read_fixed32(SnapReader& r);
+Result<std::uint64_t> read_fixed64(SnapReader& r);
+Result<std::uint16_t> read_u16(SnapReader& r);
+Result<std::uint32_t> read_u32(SnapReader& r);
+Result<std::uint64_t> read_u64(SnapReader& r);
+Result<std::int16_t> read_i16(SnapReader& r);
+Result<std::int32_t> read_i32(SnapReader& r);
+Result<std::int64_t> read_i64(SnapReader& r);
+Result<std::string> read_string(SnapReader& r);
+Result<SharedText> read_shared_text(SnapReader& r);
+Result<Signature> read_signature(SnapReader& r);
+// N raw bytes taken one at a time, so a shortfall names the first missing byte.
+template <std::size_t N>
+Result<std::array<std::uint8_t, N>> read_fixed_bytes(SnapReader& r) {
+  std::array<std::uint8_t, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = ZIZ_TRY(r.read_byte());
+  return out;
+}
+
+constexpr std::int64_t zigzag_decode(std::uint64_t v) {
+  return static_cast<std::int64_t>((v >> 1) ^ (0 - (v & 1)));
+}
+
+// Presence byte: 0 absent, anything else present.
+Result<bool> read_presence(SnapReader& r);
+
+// Reads `T` after a presence byte with `read`.
+template <class F>
+auto read_optional(SnapReader& r, F&& read)
+    -> Result<std::optional<typename std::invoke_result_t<F, SnapReader&>::value_type>> {
+  using T = typename std::invoke_result_t<F, SnapReader&>::value_type;
+  if (!ZIZ_TRY(read_presence(r))) return std::optional<T>{};
+  return std::optional<T>(ZIZ_TRY(read(r)));
+}
+
+Result<std::optional<std::string>> read_opt_string(SnapReader& r);
+Result<std::optional<std::uint8_t>> read_opt_u8(SnapReader& r);
+Result<std::optional<bool>> read_opt_bool(SnapReader& r);
+Result<std::optional<std::uint16_t>> read_opt_u16(SnapReader& r);
+Result<std::optional<std::uint32_t>> read_opt_u32(SnapReader& r);
+Result<std::optional<std::int32_t>> read_opt_i32(SnapReader& r);
+Result<std::optional<std::uint64_t>> read_opt_u64(SnapReader& r);
+Result<std::optional<std::int64_t>> read_opt_i64(SnapReader& r);
+Result<std::optional<float>> read_opt_f32(SnapReader& r);
+Result<std::optional<std::array<std::uint8_t, 7>>> read_opt_bytes7(SnapReader& r);
+Result<std::optional<std::array<std::uint8_t, 14>>> read_opt_bytes14(SnapReader& r);
+Result<std::array<float, 3>> read_floats3(SnapReader& r);
+
+// A list: varint count, then the elements.
+template <class F>
+auto read_list(SnapReader& r, F&& read_elem)
+    -> Result<std::vector<typename std::invoke_result_t<F, SnapReader&>::value_type>> {
+  using T = typename std::invoke_result_t<F, SnapReader&>::value_type;
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
+  std::vector<T> out;
+  out.reserve(capped(count));
+  for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY(read_elem(r)));
+  return out;
+}
+
+// A hash map: a repeated key keeps the later value.
+template <class Map, class FK, class FV>
+Result<Map> read_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
+  Map out;
+  out.reserve(capped(count));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto k = ZIZ_TRY(read_key(r));
+    auto v = ZIZ_TRY(read_value(r));
+    out.insert_or_assign(std::move(k), std::move(v));
+  }
+  return out;
+}
+
+// A map ordered by key: collected in stream order, sorted stably, the last of
+// equal keys kept.
+template <class K, class V, class FK, class FV>
+Result<std::map<K, V>> read_ordered_map(SnapReader& r, FK&& read_key, FV&& read_value) {
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
+  std::vector<std::pair<K, V>> entries;
+  entries.reserve(capped(count));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto k = ZIZ_TRY(read_key(r));
+    auto v = ZIZ_TRY(read_value(r));
+    entries.emplace_back(std::move(k), std::move(v));
+  }
+  std::map<K, V> out;
+  for (auto& [k, v] : entries) out.insert_or_assign(std::move(k), std::move(v));
+  return out;
+}
+
+// A set ordered by value: sorted, each distinct value once.
+template <class F>
+auto read_ordered_set(SnapReader& r, F&& read_elem)
+    -> Result<std::vector<typename std::invoke_result_t<F, SnapReader&>::value_type>> {
+  auto out = ZIZ_TRY(read_list(r, read_elem));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// An enumeration's variant index: "<Type>: no variant {}" past the last.
+Result<std::uint64_t> read_variant(SnapReader& r, std::string_view type_name,
+                                   std::uint64_t variant_count);
+
+Result<std::unordered_map<std::string, std::uint32_t>> read_text_u32_map(SnapReader& r);
+
+struct TextMapPair {
+  std::map<std::string, std::uint64_t> values;
+  std::map<std::string, std::vector<std::string>> lists;
+  friend bool operator==(const TextMapPair&, const TextMapPair&) = default;
+};
+Result<TextMapPair> read_text_map_pair(SnapReader& r);
+
+}  // namespace ziz::snap

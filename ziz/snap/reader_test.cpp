@@ -1,0 +1,222 @@
+#include "ziz/snap/reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "testing/snap_writer.hpp"
+
+namespace ziz::snap {
+namespace {
+
+using testing::Bytes;
+using testing::SnapWriter;
+
+// A source that hands out at most `chunk` bytes a call, to cross refills.
+class TrickleSource final : public ByteSource {
+ public:
+  TrickleSource(Bytes bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  Result<std::size_t> read(std::span<std::uint8_t> out) override {
+    std::size_t n = std::min({out.size(), chunk_, bytes_.size() - pos_});
+    std::memcpy(out.data(), bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  std::size_t largest_request = 0;
+
+ private:
+  Bytes bytes_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+class FailingSource final : public ByteSource {
+ public:
+  Result<std::size_t> read(std::span<std::uint8_t>) override { return fail("disk on fire"); }
+};
+
+template <class F>
+auto read_from(const Bytes& bytes, F&& f) {
+  MemorySource src(bytes);
+  SnapReader r(src);
+  return f(r);
+}
+
+std::string error_of(const Bytes& bytes, auto&& f) {
+  auto res = read_from(bytes, f);
+  return res ? std::string("ok") : res.error().message;
+}
+
+TEST(SnapPrimitives, Varints) {
+  struct Case {
+    Bytes in;
+    std::string expect;  // value or error
+  };
+  const Case cases[] = {
+      {{0x00}, "0"},
+      {{0x7F}, "127"},
+      {{0x80, 0x01}, "128"},
+      {{0x80, 0x80, 0x00}, "0"},  // non-minimal forms are accepted
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "18446744073709551615"},
+      // The tenth byte lands at bit 63; its bits 1..6 drop silently.
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x7F}, "9223372036854775808"},
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, "varint too long"},
+      // The eleventh byte is missing: the end of data wins.
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, "1 bytes past the end at 10"},
+      {{}, "1 bytes past the end at 0"},
+      {{0x80}, "1 bytes past the end at 1"},
+  };
+  for (const Case& c : cases) {
+    auto res = read_from(c.in, read_varint);
+    EXPECT_EQ(res ? std::to_string(*res) : res.error().message, c.expect);
+  }
+}
+
+TEST(SnapPrimitives, RangeTestedIntegers) {
+  auto enc = [](std::uint64_t v) { return SnapWriter().varint(v).take(); };
+  EXPECT_EQ(read_from(enc(65535), read_u16).value(), 65535);
+  EXPECT_EQ(error_of(enc(65536), read_u16), "out of range for u16");
+  EXPECT_EQ(read_from(enc(4294967295u), read_u32).value(), 4294967295u);
+  EXPECT_EQ(error_of(enc(4294967296ull), read_u32), "out of range for u32");
+  EXPECT_EQ(read_from(enc(4294967295u), read_i32).value(), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(error_of(enc(4294967296ull), read_i32), "out of range for i32");
+  EXPECT_EQ(read_from(enc(65535), read_i16).value(), -32768);
+  EXPECT_EQ(error_of(enc(65536), read_i16), "out of range for i16");
+  EXPECT_EQ(read_from(SnapWriter().i64(INT64_MIN).take(), read_i64).value(), INT64_MIN);
+  EXPECT_EQ(read_from(SnapWriter().i64(-3).take(), read_i64).value(), -3);
+  EXPECT_EQ(read_from(SnapWriter().i32(123456).take(), read_i32).value(), 123456);
+}
+
+TEST(SnapPrimitives, FixedRunsReportTheirShortfall) {
+  // Two bytes of a signature: one missing byte at offset 2.
+  EXPECT_EQ(error_of({'A', 'B'}, read_signature), "1 bytes past the end at 2");
+  // A float reports its whole width at its first byte.
+  EXPECT_EQ(error_of({0x00, 0x00}, read_f32), "4 bytes past the end at 0");
+  EXPECT_EQ(error_of({0x01, 1, 2, 3}, [](SnapReader& r) -> Result<int> {
+              ZIZ_TRY(read_u8(r));
+              ZIZ_TRY(read_fixed64(r));
+              return 0;
+            }),
+            "8 bytes past the end at 1");
+  auto sig = read_from({'N', 'P', 'C', '_'}, read_signature).value();
+  EXPECT_EQ(std::string(sig.begin(), sig.end()), "NPC_");
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(read_from(SnapWriter().f32(nan).take(), read_f32).value()));
+}
+
+TEST(SnapPrimitives, PresenceAndTruthBytes) {
+  EXPECT_EQ(read_from({0x05}, read_bool).value(), true);
+  EXPECT_EQ(read_from({0x00}, read_bool).value(), false);
+  EXPECT_EQ(read_from({0x02, 0x07}, read_opt_u8).value(), std::optional<std::uint8_t>(7));
+  EXPECT_EQ(read_from({0xFF, 0x00}, read_opt_bool).value(), std::optional<bool>(false));
+  EXPECT_EQ(read_from({0x00}, read_opt_u32).value(), std::nullopt);
+  EXPECT_EQ(read_from(SnapWriter().present(true).i64(-9).take(), read_opt_i64).value(), -9);
+  EXPECT_EQ(error_of({0x01}, read_opt_bytes7), "1 bytes past the end at 1");
+}
+
+TEST(SnapPrimitives, Texts) {
+  EXPECT_EQ(read_from({0x00}, read_string).value(), "");
+  EXPECT_EQ(read_from(SnapWriter().string("Caf\xC3\xA9").take(), read_string).value(), "Caf\xC3\xA9");
+  EXPECT_EQ(error_of({0x02, 0xC3, 0x28}, read_string), "bad UTF-8");
+  EXPECT_EQ(error_of({0x05, 'a', 'b'}, read_string), "5 bytes past the end at 1");
+  EXPECT_EQ(*read_from(SnapWriter().string("Doc").take(), read_shared_text).value(), "Doc");
+}
+
+TEST(SnapPrimitives, HugeLengthCostsOnlyWhatTheFileBacks) {
+  // A length of 2^40 over a three-byte tail ends in the end-of-data error
+  // without asking for a terabyte.
+  Bytes in = SnapWriter().varint(1ull << 40).take();
+  in.insert(in.end(), {'a', 'b', 'c'});
+  EXPECT_EQ(error_of(in, read_string), fmt::format("{} bytes past the end at 6", 1ull << 40));
+}
+
+TEST(SnapPrimitives, ListsCapTheirReservation) {
+  SnapWriter w;
+  w.count(5'000'000).u8(1).u8(2).u8(3);
+  EXPECT_EQ(error_of(w.data(), [](SnapReader& r) { return read_list(r, read_u8); }),
+            "1 bytes past the end at 7");
+}
+
+TEST(SnapPrimitives, MapsKeepTheLaterOfEqualKeys) {
+  SnapWriter w;
+  w.count(3).u32(7).string("first").u32(2).string("two").u32(7).string("second");
+  auto ordered = read_from(w.data(), [](SnapReader& r) {
+    return read_ordered_map<std::uint32_t, std::string>(r, read_u32, read_string);
+  });
+  ASSERT_TRUE(ordered);
+  EXPECT_EQ(ordered->size(), 2u);
+  EXPECT_EQ(ordered->at(7), "second");
+  auto hashed = read_from(w.data(), [](SnapReader& r) {
+    return read_hash_map<std::unordered_map<std::uint32_t, std::string>>(r, read_u32, read_string);
+  });
+  ASSERT_TRUE(hashed);
+  EXPECT_EQ(hashed->at(7), "second");
+}
+
+TEST(SnapPrimitives, OrderedSetsSortAndDeduplicate) {
+  SnapWriter w;
+  w.count(4).u32(9).u32(3).u32(9).u32(1);
+  auto set = read_from(w.data(), [](SnapReader& r) { return read_ordered_set(r, read_u32); });
+  EXPECT_EQ(set.value(), (std::vector<std::uint32_t>{1, 3, 9}));
+}
+
+TEST(SnapPrimitives, VariantIndexes) {
+  EXPECT_EQ(error_of({0x03}, [](SnapReader& r) { return read_variant(r, "ArmorClass", 3); }),
+            "ArmorClass: no variant 3");
+  EXPECT_EQ(read_from({0x02}, [](SnapReader& r) { return read_variant(r, "ArmorClass", 3); }).value(),
+            2u);
+}
+
+TEST(SnapPrimitives, TextMapPairOrdersKeysBytewise) {
+  SnapWriter w;
+  w.count(3).string("b").varint(2).string("a").varint(1).string("ab").varint(3);
+  w.count(1).string("k").count(2).string("x").string("y");
+  auto pair = read_from(w.data(), read_text_map_pair).value();
+  std::vector<std::string> keys;
+  for (auto& [k, v] : pair.values) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "ab", "b"}));
+  EXPECT_EQ(pair.lists.at("k"), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(SnapReader, RefillsAcrossBlocksAndCountsConsumed) {
+  // Values straddling the 64 KiB block edge, from a source that trickles.
+  SnapWriter w;
+  for (int i = 0; i < 30000; ++i) w.u32(static_cast<std::uint32_t>(i) * 977u).string("xy");
+  const std::size_t total = w.size();
+  TrickleSource src(std::move(w).take(), 1000);
+  SnapReader r(src);
+  for (int i = 0; i < 30000; ++i) {
+    ASSERT_EQ(read_u32(r).value(), static_cast<std::uint32_t>(i) * 977u);
+    ASSERT_EQ(read_string(r).value(), "xy");
+  }
+  EXPECT_EQ(r.consumed(), total);
+  EXPECT_TRUE(r.expect_end());
+}
+
+TEST(SnapReader, EndTest) {
+  {
+    Bytes in{1, 2};
+    MemorySource src(in);
+    SnapReader r(src);
+    ASSERT_TRUE(read_u8(r));
+    EXPECT_EQ(r.expect_end().error().message, "bytes left over after 1");
+  }
+  {
+    // The extra byte still sits in the source, not the buffer.
+    Bytes in{1};
+    in.resize(SnapReader::BLOCK + 1);
+    TrickleSource src(in, SnapReader::BLOCK);
+    SnapReader r(src);
+    ASSERT_TRUE(r.read_bytes(SnapReader::BLOCK));
+    EXPECT_EQ(r.expect_end().error().message, fmt::format("bytes left over after {}", SnapReader::BLOCK));
+  }
+  {
+    FailingSource src;
+    SnapReader r(src);
+    EXPECT_EQ(read_u8(r).error().message, "disk on fire");
+  }
+}
+
+}  // namespace
+}  // namespace ziz::snap
