@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes ziz/base/unicode_tables.inc from the Unicode Character Database.
 
-Usage: gen_unicode.py [--ucd /usr/share/unicode] [--out ziz/base/unicode_tables.inc]
+Usage: gen_unicode.py [--ucd /usr/share/unicode] [--out ziz/base/unicode_tables.inc] [--check]
+
+With --check nothing is written; the exit status is 1 when the file differs
+from what the database gives.
 
 Reads UnicodeData.txt, SpecialCasing.txt, PropList.txt and
 DerivedCoreProperties.txt (Debian's unicode-data package). The output is
@@ -182,6 +185,7 @@ def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--ucd", default="/usr/share/unicode")
     parser.add_argument("--out", default=str(here.parent / "unicode_tables.inc"))
+    parser.add_argument("--check", action="store_true")
     args = parser.parse_args(argv)
     ucd = pathlib.Path(args.ucd)
 
@@ -224,7 +228,13 @@ def main(argv):
 
     text = "\n".join(out) + "\n"
     path = pathlib.Path(args.out)
-    if not path.exists() or path.read_text(encoding="utf-8") != text:
+    current = path.read_text(encoding="utf-8") if path.exists() else None
+    if args.check:
+        if current != text:
+            print(f"{path} is out of date; rebuild it with the regen_unicode target")
+            return 1
+        return 0
+    if current != text:
         path.write_text(text, encoding="utf-8")
     return 0
 
