@@ -1,0 +1,153 @@
+#include "ziz/base/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "ziz/base/numeric.hpp"
+
+namespace ziz {
+namespace {
+
+std::string dbl(double x) {
+  std::string out;
+  json_append_double(out, x);
+  return out;
+}
+
+TEST(JsonFloat, LayoutTable) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {100.0, "100.0"},
+      {0.1, "0.1"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {1.5e16, "1.5e+16"},
+      {1e-5, "0.00001"},
+      {1.5e-5, "0.000015"},
+      {1e-6, "1e-6"},
+      {1.25e-7, "1.25e-7"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {-2.5, "-2.5"},
+      {123.456, "123.456"},
+      {1234567890123456.0, "1234567890123456.0"},
+      {0.000123, "0.000123"},
+      {std::nan(""), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dbl(c.value), c.text) << c.text;
+}
+
+// Rebuilds the value from its text's digits and checks them against the
+// shortest round-trip digits.
+TEST(JsonFloat, RandomBitPatternsUseShortestDigitsAndReadBack) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    double x = std::bit_cast<double>(rng());
+    if (!std::isfinite(x)) continue;
+    std::string text = dbl(x);
+    ASSERT_EQ(nlohmann::json::parse(text).get<double>(), x) << text;
+    std::string digits;
+    for (char c : text.substr(0, text.find('e')))
+      if (c >= '0' && c <= '9') digits.push_back(c);
+    auto first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? "0" : digits.substr(first);
+    // Plain notation pads integers with zeros and a ".0".
+    auto want = shortest_decimal(x);
+    while (digits.size() > want.digits.size() && digits.back() == '0') digits.pop_back();
+    ASSERT_EQ(digits, want.digits) << text;
+  }
+}
+
+TEST(JsonString, Escapes) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"\"\\\t\x01", R"("\"\\\t\u0001")"},
+      {"\b\f\n\r\x1f", R"("\b\f\n\r\u001f")"},
+      {"\xC3\xA9/\x7F", "\"\xC3\xA9/\x7F\""},
+      {"", R"("")"},
+      {std::string("a\0b", 3), R"("a\u0000b")"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    json_append_string(out, c.in);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(nlohmann::json::parse(out).get<std::string>(), c.in);
+  }
+}
+
+TEST(JsonRead, KeepsNumberKindsOrderAndRepeatedKeys) {
+  auto v = parse_json(R"( {"b":1,"a":-1,"b":1.0,"c":18446744073709551616,"d":[true,null,"s"]} )");
+  ASSERT_TRUE(v) << v.error().message;
+  const auto& o = *v->get_if<JsonObject>();
+  ASSERT_EQ(o.size(), 5u);
+  EXPECT_EQ(o[0].key, "b");
+  EXPECT_EQ(o[0].value, JsonValue(std::uint64_t{1}));
+  EXPECT_EQ(o[1].value, JsonValue(std::int64_t{-1}));
+  EXPECT_EQ(o[2].key, "b");
+  EXPECT_EQ(o[2].value, JsonValue(1.0));
+  EXPECT_TRUE(o[3].value.get_if<double>());  // beyond 64 bits
+  EXPECT_EQ(o[4].value, JsonValue(JsonArray{true, nullptr, "s"}));
+}
+
+std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(JsonRead, Refusals) {
+  struct Case {
+    std::string text;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"", "line 1 column 1"},
+      {"  ", ""},
+      {"{} x", "line 1 column 4"},
+      {"[1,\n 2,]", "line 2 column 4"},
+      {"\xEF\xBB\xBF{}", "byte-order mark"},
+      {"{\"a\":1,}", ""},
+      {"01", ""},
+      {"\"\xC3\"", ""},  // broken UTF-8
+      {"/* c */ 1", ""},
+      {"[1", ""},
+      {nested(128), "deeper than 127"},
+      {"{\"a\":" + nested(127) + "}", "deeper than 127"},
+  };
+  for (const auto& c : cases) {
+    auto v = parse_json(c.text);
+    ASSERT_FALSE(v) << c.text;
+    EXPECT_NE(v.error().message.find(c.message_part), std::string::npos) << v.error().message;
+  }
+  EXPECT_TRUE(parse_json(nested(127)));
+  EXPECT_TRUE(parse_json(" \t\r\n1\n"));
+}
+
+TEST(JsonWrite, CompactAndDepthLimited) {
+  JsonValue v(JsonObject{{"k", JsonArray{std::uint64_t{1}, std::int64_t{-2}, 0.5, nullptr}},
+                         {"k", JsonObject{}}});
+  EXPECT_EQ(to_json_text(v).value(), R"({"k":[1,-2,0.5,null],"k":{}})");
+
+  JsonValue deep = JsonArray{};
+  for (int i = 1; i < 127; ++i) deep = JsonArray{deep};
+  auto text = to_json_text(deep);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(parse_json(*text));
+  deep = JsonArray{deep};
+  EXPECT_FALSE(to_json_text(deep));
+}
+
+}  // namespace
+}  // namespace ziz

@@ -1,0 +1,58 @@
+#include "ziz/script/ir/types.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ziz::script {
+namespace {
+
+XExpr num(double v) { return XExpr::Num{v, "x"}; }
+
+TEST(IrTypes, CopyIsDeepAndComparesByValue) {
+  XExpr lambda = XExpr::Lambda{{}, {Stmt{Stmt::Eval{XExpr::Binary{XOp::Add, num(1), num(2)}}}},
+                               std::nullopt, 3};
+  XExpr copy = lambda;
+  EXPECT_EQ(copy, lambda);
+  auto& body = std::get<XExpr::Lambda>(copy.v).body;
+  auto& eval = std::get<Stmt::Eval>(body[0].v);
+  std::get<XExpr::Num>(std::get<XExpr::Binary>(eval.expr.v).r->v).value = 5;
+  EXPECT_NE(copy, lambda);
+  // The original's leaf is untouched.
+  const auto& orig = std::get<Stmt::Eval>(std::get<XExpr::Lambda>(lambda.v).body[0].v);
+  EXPECT_EQ(std::get<XExpr::Num>(std::get<XExpr::Binary>(orig.expr.v).r->v).value, 2);
+}
+
+TEST(IrTypes, VariantOrderIsTheStoredNumbering) {
+  // The snapshot's byte form stores these indexes.
+  EXPECT_EQ(XExpr(XExpr::Lambda{}).v.index(), 11u);
+  EXPECT_EQ(Stmt(Stmt::Raw{}).v.index(), 13u);
+  EXPECT_EQ(Stmt(Stmt::GoTo{}).v.index(), 10u);
+  EXPECT_EQ(Token(Token::Raw{}).v.index(), 6u);
+  EXPECT_EQ(Arg(Arg::Int32{}).v.index(), 8u);
+  EXPECT_EQ(static_cast<int>(XOp::Gt), 6);
+  EXPECT_EQ(static_cast<int>(XAssign::Mod), 8);
+  EXPECT_EQ(static_cast<int>(Op::Gt), 4);
+  EXPECT_EQ(XOP_NAMES[static_cast<int>(XOp::Subscript)].json, "subscript");
+  EXPECT_EQ(STMT_NAMES[static_cast<int>(Stmt(Stmt::ForEach{}).v.index())].json, "for_each");
+}
+
+TEST(IrTypes, UnitOwnerLabels) {
+  struct Case {
+    UnitOwner owner;
+    std::string label;
+  };
+  const Case cases[] = {
+      {UnitOwner::Script{0x0001ABCD}, "SCPT 0x0001ABCD"},
+      {UnitOwner::QuestStage{0x10, -5, 2}, "QUST 0x00000010 stage -5 entry 2"},
+      {UnitOwner::DialogueResult{0xFF, true}, "INFO 0x000000FF end"},
+      {UnitOwner::DialogueResult{0xFF, false}, "INFO 0x000000FF begin"},
+      {UnitOwner::Package{1, PackageEvent::Change}, "PACK 0x00000001 change"},
+      {UnitOwner::TerminalItem{2, 7}, "TERM 0x00000002 item 7"},
+      {UnitOwner::PerkEntry{3, 0}, "PERK 0x00000003 entry 0"},
+      {UnitOwner::Patrol{0xABCDEF01}, "REFR 0xABCDEF01 patrol"},
+      {UnitOwner::Other{"NOTE", 4, 9}, "NOTE 0x00000004 unit 9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unit_owner_label(c.owner), c.label);
+}
+
+}  // namespace
+}  // namespace ziz::script
