@@ -41,11 +41,11 @@ void write_str16(ByteWriter& w, std::string_view s) {
   w.u16(static_cast<std::uint16_t>(s.size())).text(s);
 }
 
-Bytes write_cosave(const CosaveSpec& spec) {
+Bytes write_cosave(const CosaveLayout& layout) {
   ByteWriter w;
-  w.u32(spec.magic).u32(spec.format_version).u32(spec.header_word_1).u32(spec.header_word_2);
-  w.u32(spec.plugin_count.value_or(static_cast<std::uint32_t>(spec.plugins.size())));
-  for (const auto& plugin : spec.plugins) {
+  w.u32(layout.magic).u32(layout.format_version).u32(layout.header_word_1).u32(layout.header_word_2);
+  w.u32(layout.plugin_count.value_or(static_cast<std::uint32_t>(layout.plugins.size())));
+  for (const auto& plugin : layout.plugins) {
     ByteWriter body;
     for (const auto& chunk : plugin.chunks) {
       write_type(body, chunk.type);
@@ -59,7 +59,7 @@ Bytes write_cosave(const CosaveSpec& spec) {
     w.u32(plugin.length.value_or(static_cast<std::uint32_t>(body.size())));
     w.bytes(body.data());
   }
-  w.bytes(spec.trailing);
+  w.bytes(layout.trailing);
   return std::move(w).take();
 }
 

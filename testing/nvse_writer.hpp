@@ -16,7 +16,7 @@
 
 namespace ziz::testing {
 
-struct ChunkSpec {
+struct ChunkLayout {
   std::string type;  // four characters, or four raw bytes
   std::uint32_t version = 0;
   Bytes data;
@@ -24,26 +24,26 @@ struct ChunkSpec {
   std::optional<std::uint32_t> data_length;
 };
 
-struct PluginSpec {
+struct PluginLayout {
   std::uint32_t opcode_base = 0;
-  std::vector<ChunkSpec> chunks;
+  std::vector<ChunkLayout> chunks;
   // Forged counts; the real ones when absent.
   std::optional<std::uint32_t> chunk_count;
   std::optional<std::uint32_t> length;
   Bytes trailing;  // extra bytes inside the plugin's length
 };
 
-struct CosaveSpec {
+struct CosaveLayout {
   std::uint32_t magic = 0x4553564E;
   std::uint32_t format_version = 1;
   std::uint32_t header_word_1 = 0;
   std::uint32_t header_word_2 = 0;
-  std::vector<PluginSpec> plugins;
+  std::vector<PluginLayout> plugins;
   std::optional<std::uint32_t> plugin_count;
   Bytes trailing;  // after the last plugin record
 };
 
-Bytes write_cosave(const CosaveSpec& spec);
+Bytes write_cosave(const CosaveLayout& layout);
 
 // Text fields: the string's bytes as they are (UTF-8 or raw windows-1252).
 void write_str8(ByteWriter& w, std::string_view s);

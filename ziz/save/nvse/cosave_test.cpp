@@ -16,9 +16,9 @@ namespace {
 
 using testing::Bytes;
 using testing::ByteWriter;
-using testing::ChunkSpec;
-using testing::CosaveSpec;
-using testing::PluginSpec;
+using testing::ChunkLayout;
+using testing::CosaveLayout;
+using testing::PluginLayout;
 
 std::string error_of(const Bytes& bytes) {
   auto r = read_nvse_cosave(bytes);
@@ -70,8 +70,8 @@ struct FullCosave {
   std::vector<JgExtraMiscStat> stats{{"Caps Found", 1234}, {"Neg", -1}};
 
   Bytes bytes() const {
-    CosaveSpec spec{.header_word_1 = 0xAABBCCDD, .header_word_2 = 42};
-    spec.plugins.push_back(
+    CosaveLayout layout{.header_word_1 = 0xAABBCCDD, .header_word_2 = 42};
+    layout.plugins.push_back(
         {.opcode_base = NVSE_OPCODE_BASE,
          .chunks = {
              {"SDOM", 0, testing::write_sdom(mods)},
@@ -81,7 +81,7 @@ struct FullCosave {
              {"SDOM", 1, {0xFF}},  // another version: unknown, never read
              {"XXXX", 0, {}},
          }});
-    spec.plugins.push_back(
+    layout.plugins.push_back(
         {.opcode_base = JIP_OPCODE_BASE,
          .chunks = {
              {"JPRM", 10, testing::write_jprm({ref_maps[0], ref_maps[1]})},
@@ -90,24 +90,24 @@ struct FullCosave {
              {"JPLR", 9, testing::write_jplr(linked)},
              {"JPRM", 9, {0xEE}},  // old version: unknown, never read
          }});
-    spec.plugins.push_back({.opcode_base = SHOW_OFF_OPCODE_BASE,
+    layout.plugins.push_back({.opcode_base = SHOW_OFF_OPCODE_BASE,
                             .chunks = {
                                 {"OSMS", 10, testing::write_osms(string_maps)},
                                 {"SOAT", 1, testing::write_soat(timers)},
                             }});
-    spec.plugins.push_back({.opcode_base = JOHNNY_GUITAR_OPCODE_BASE,
+    layout.plugins.push_back({.opcode_base = JOHNNY_GUITAR_OPCODE_BASE,
                             .chunks = {{"SMGJ", 1, testing::write_smgj(stats)}}});
-    spec.plugins.push_back({.opcode_base = 0x9999, .chunks = {{std::string("\x01XY\x7F", 4), 3, {0, 0}}}});
+    layout.plugins.push_back({.opcode_base = 0x9999, .chunks = {{std::string("\x01XY\x7F", 4), 3, {0, 0}}}});
     // A second extender and JIP record: their chunks continue the lists.
-    spec.plugins.push_back({.opcode_base = NVSE_OPCODE_BASE,
+    layout.plugins.push_back({.opcode_base = NVSE_OPCODE_BASE,
                             .chunks = {{"RVRA", 2, testing::write_rvra(arrays[2])},
                                        {"SDOM", 0, testing::write_sdom({"Ignored.esp"})}}});
-    spec.plugins.push_back(
+    layout.plugins.push_back(
         {.opcode_base = JIP_OPCODE_BASE, .chunks = {{"JPRM", 10, testing::write_jprm({ref_maps[2]})}}});
     // JIP's chunk types under ShowOff's base are not JIP's chunks.
-    spec.plugins.push_back(
+    layout.plugins.push_back(
         {.opcode_base = SHOW_OFF_OPCODE_BASE, .chunks = {{"JPLR", 9, testing::write_jplr(linked)}}});
-    return testing::write_cosave(spec);
+    return testing::write_cosave(layout);
   }
 };
 
