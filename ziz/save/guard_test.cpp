@@ -121,15 +121,32 @@ TEST_F(GuardTest, SymbolicLinksAreFollowed) {
   EXPECT_EQ(verdict(root_ / "Games Link" / "FalloutNV2", folders()), "");
 }
 
-TEST(SystemKnownFolders, FollowXdgThenHome) {
-  struct Env {
+// Restores the folder variables when a test has changed them.
+class SavedEnvironment {
+ public:
+  SavedEnvironment() {
+    for (auto& e : vars_)
+      if (const char* v = std::getenv(e.name)) e.saved = v;
+  }
+  ~SavedEnvironment() {
+    for (auto& e : vars_) {
+      if (e.saved)
+        ::setenv(e.name, e.saved->c_str(), 1);
+      else
+        ::unsetenv(e.name);
+    }
+  }
+
+ private:
+  struct Var {
     const char* name;
     std::optional<std::string> saved;
   };
-  Env env[] = {{"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}, {"XDG_DATA_HOME", {}}};
-  for (auto& e : env)
-    if (const char* v = std::getenv(e.name)) e.saved = v;
+  Var vars_[3] = {{"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}, {"XDG_DATA_HOME", {}}};
+};
 
+TEST(SystemKnownFolders, FollowXdgThenHome) {
+  const SavedEnvironment saved;
   ::setenv("HOME", "/home/courier", 1);
   ::unsetenv("XDG_DOCUMENTS_DIR");
   ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
@@ -145,13 +162,22 @@ TEST(SystemKnownFolders, FollowXdgThenHome) {
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(f.documents(), std::nullopt);
   EXPECT_EQ(f.local_app_data(), std::nullopt);
+}
 
-  for (auto& e : env) {
-    if (e.saved)
-      ::setenv(e.name, e.saved->c_str(), 1);
-    else
-      ::unsetenv(e.name);
-  }
+TEST_F(GuardTest, TheUsersOwnFoldersAndCurrentFolderByDefault) {
+  const SavedEnvironment saved;
+  ::setenv("XDG_DOCUMENTS_DIR", utf8_text(docs()).c_str(), 1);
+  ::setenv("XDG_DATA_HOME", utf8_text(root_ / "Local").c_str(), 1);
+  const fs::path before = fs::current_path();
+  fs::current_path(cwd());
+  const auto relative = check_outside_game_folders("../../Local/FalloutNV/x.ini");
+  const auto beside = check_outside_game_folders("../../Local/FalloutNV2/x.ini");
+  fs::current_path(before);
+  ASSERT_FALSE(relative);
+  EXPECT_EQ(relative.error().reason,
+            "it is inside the original game's user folder " + utf8_text(root_ / "Local" / "FalloutNV"));
+  EXPECT_TRUE(beside);
+  EXPECT_FALSE(check_outside_game_folders(docs() / "MY GAMES" / "FalloutNV"));
 }
 #endif
 
