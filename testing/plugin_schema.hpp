@@ -60,7 +60,7 @@ class SchemaBuilder {
                                                                           def(std::move(name), std::move(ty)));
     return *this;
   }
-  esm::Schema take() && { return std::move(schema_); }
+  esm::Schema take() { return std::move(schema_); }
 
  private:
   static esm::SubrecordDef def(std::string name, esm::TypeDef ty) {
