@@ -80,7 +80,7 @@ std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t>
   const std::span<const std::uint8_t> deflate = stream.subspan(2);
   // The buffer starts near what the stream can plausibly give and never grows
   // past one byte over the declared size: that byte is how overflow shows.
-  const std::uint64_t cap = declared_size + 1;
+  const std::uint64_t cap = declared_size == UINT64_MAX ? declared_size : declared_size + 1;
   const std::uint64_t guess =
       std::max<std::uint64_t>(4096, 64 * static_cast<std::uint64_t>(deflate.size()));
   std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min(declared_size, guess)));
