@@ -46,7 +46,7 @@ struct Cursor {
 // How deeply types may nest while decoding (unions, structures and arrays
 // inside each other); a schema whose types refer back to themselves would
 // otherwise recurse without end.
-inline constexpr int MAX_TYPE_DEPTH = 256;
+inline constexpr int MAX_TYPE_DEPTH = 64;
 
 DecodedSubrecord decode_subrecord(const Signature& record, const Subrecord& subrecord, const Schema& schema);
 

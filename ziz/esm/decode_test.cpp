@@ -184,7 +184,7 @@ TEST(DecodeValue, UnionsAndNamedTypes) {
       {"names itself", named("self"), {1}, nullptr, "unresolved type"},
       {"inside a field", structure({field("x", named("self"))}), {1}, nullptr, "x: unresolved type"},
       {"missing typedef", named("broken"), {1}, nullptr, "unknown type name \"nowhere\""},
-      {"union that names itself", named("loop"), {1}, nullptr, "types nested deeper than 256 levels"},
+      {"union that names itself", named("loop"), {1}, nullptr, "types nested deeper than 64 levels"},
   });
 }
 
