@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testing/bytes.hpp"
+#include "testing/plugin_writer.hpp"
 #include "testing/plugin_schema.hpp"
 
 namespace ziz::esm {
@@ -243,6 +244,41 @@ TEST(DecodeSubrecord, ReportsStatus) {
     EXPECT_EQ(d.error, c.error ? std::optional<std::string>(c.error) : nullopt);
     EXPECT_EQ(d.is_bytes, c.is_bytes);
   }
+}
+
+TEST(DecodeSubrecord, DecodesARecordReadFromItsCompressedPayload) {
+  const Schema schema =
+      SchemaBuilder()
+          .type("weapon_flags", flag_set(Prim::U8, {{0, "IgnoresNormalResistance"}, {1, "Automatic"}}))
+          .fallback("EDID", "editor_id", Prim::ZString)
+          .in_record("WEAP", "DATA", "data",
+                     structure({field("value", Prim::I32), field("health", Prim::I32), field("weight", Prim::F32),
+                                field("flags", named("weapon_flags"), true)}))
+          .in_record("WEAP", "NVVX", "mesh", counted_array(Prim::U32, Prim::U16))
+          .take();
+  ByteWriter mesh;
+  mesh.u32(40000);
+  for (int i = 0; i < 40000; ++i) mesh.u16(static_cast<std::uint16_t>(i));
+  const Bytes plain = PayloadWriter()
+                          .zstring("EDID", "Weap9mmPistol")
+                          .sub("DATA", ByteWriter().i32(150).i32(-1).f32(3.5f).u8(2).data())
+                          .sub("NVVX", mesh.data())
+                          .sub("ZZZZ", Bytes{1})
+                          .data();
+  auto subs = record_subrecords(raw_compressed("WEAP", {.form_id = 0x000E3778}, plain));
+  ASSERT_TRUE(subs.has_value()) << subs.error().message;
+  ASSERT_EQ(subs->size(), 4u);
+
+  std::vector<DecodedSubrecord> decoded;
+  for (const Subrecord& s : *subs) decoded.push_back(decode_subrecord(make_signature("WEAP"), s, schema));
+  EXPECT_EQ(decoded[0].value->dump(), "\"Weap9mmPistol\"");
+  EXPECT_EQ(decoded[1].value->dump(),
+            "{\"value\":150,\"health\":-1,\"weight\":3.5,\"flags\":{\"value\":2,\"set\":[\"Automatic\"]}}");
+  EXPECT_TRUE((*subs)[2].after_xxxx);
+  EXPECT_EQ(decoded[2].status, DecodeStatus::decoded);
+  EXPECT_EQ(decoded[2].value->size(), 40000u);
+  EXPECT_EQ((*decoded[2].value)[39999], 39999);
+  EXPECT_EQ(decoded[3].status, DecodeStatus::no_definition);
 }
 
 }  // namespace
