@@ -24,6 +24,7 @@ struct FosRef {
   static FosRef null() { return make(0, 0); }
   // Entry `index` (from 1) of the form-id array.
   static FosRef index(std::uint32_t index) { return make(0, index); }
+  // A form id of 22 bits; larger ids travel through the form-id array.
   static FosRef form(std::uint32_t id) { return make(1, id); }
   static FosRef created(std::uint32_t value) { return make(2, value); }
   // Kind 3, which never resolves.
