@@ -68,7 +68,7 @@ class FosBody {
 
   std::size_t size() const { return w_.size(); }
   const Bytes& data() const { return w_.data(); }
-  Bytes take() && { return std::move(w_).take(); }
+  Bytes take() const { return w_.data(); }
 
  private:
   ByteWriter w_;
