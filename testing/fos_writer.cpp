@@ -1,5 +1,11 @@
 #include "testing/fos_writer.hpp"
 
+// GCC 12 at -O2 reports a false overflow for the first insert into an empty
+// byte vector once ByteWriter::raw is inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
+
 #include <cstring>
 
 namespace ziz::testing {
@@ -121,7 +127,7 @@ Bytes FosWriter::build() {
   for (const auto& cf : change_forms) {
     int width = cf.length_width;
     if (width < 0) width = cf.data.size() < 0x100 ? 0 : cf.data.size() < 0x10000 ? 1 : 2;
-    w.bytes(cf.ref.b).u32(cf.change_flags).u8(static_cast<std::uint8_t>(width << 6 | (cf.change_type & 0x3F)));
+    w.u8(cf.ref.b[0]).u8(cf.ref.b[1]).u8(cf.ref.b[2]).u32(cf.change_flags).u8(static_cast<std::uint8_t>(width << 6 | (cf.change_type & 0x3F)));
     w.u8(cf.version);
     const auto n = cf.data.size();
     if (width == 0) w.u8(static_cast<std::uint8_t>(n));

@@ -42,7 +42,7 @@ class FosBody {
   FosBody& f32(float v) { w_.f32(v); return *this; }
   FosBody& f64(double v) { w_.f64(v); return *this; }
   FosBody& sep() { w_.u8('|'); return *this; }
-  FosBody& ref(FosRef r) { w_.bytes(r.b); return *this; }
+  FosBody& ref(FosRef r) { w_.u8(r.b[0]).u8(r.b[1]).u8(r.b[2]); return *this; }
   FosBody& fill(std::size_t n, std::uint8_t v = 0) { w_.fill(n, v); return *this; }
   FosBody& bytes(const Bytes& b) { w_.bytes(b); return *this; }
   FosBody& body(const FosBody& b) { return bytes(b.data()); }
