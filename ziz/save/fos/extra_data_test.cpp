@@ -37,6 +37,22 @@ TEST(ExtraDataLayouts, ReaderSetsDecideWhoAcceptsACode) {
         << std::hex << int(c.code) << " reader " << int(c.reader);
 }
 
+// The inventory and reference readers name the codes they read; the table
+// must give each reader exactly those.
+TEST(ExtraDataLayouts, ReaderSetsMatchTheCodesEachReaderReads) {
+  const std::vector<int> inventory = {0x0D, 0x16, 0x17, 0x1C, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                      0x26, 0x28, 0x2F, 0x30, 0x3E, 0x4A, 0x6E, 0x8D};
+  const std::vector<int> reference = {0x0D, 0x18, 0x1B, 0x1C, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x28,
+                                      0x2A, 0x2C, 0x2E, 0x2F, 0x30, 0x39, 0x46, 0x49, 0x50, 0x56, 0x5B,
+                                      0x60, 0x6C, 0x6E, 0x73, 0x74, 0x75, 0x7C, 0x8B, 0x92};
+  for (const auto& [reader, codes] : {std::pair{EXTRA_INVENTORY, inventory}, std::pair{EXTRA_REFERENCE, reference}}) {
+    std::vector<int> accepted;
+    for (int code = 0; code < 256; ++code)
+      if (extra_layout_for(static_cast<std::uint8_t>(code), reader)) accepted.push_back(code);
+    EXPECT_EQ(accepted, codes) << "reader " << int(reader);
+  }
+}
+
 // Each body is written field by field as the format has it; the reader must
 // stop exactly at its end, before the marker byte.
 TEST(ExtraDataLayouts, BodiesConsumeExactlyTheirFields) {
