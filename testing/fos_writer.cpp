@@ -78,7 +78,7 @@ void string_field(ByteWriter& w, std::string_view s, bool trailing) {
   if (trailing && !s.empty()) w.u8('|');
 }
 
-void global_table(ByteWriter& w, const std::vector<FosGlobalSpec>& table) {
+void global_table(ByteWriter& w, const std::vector<FosGlobalEntry>& table) {
   for (const auto& g : table) w.u32(g.data_type).u32(static_cast<std::uint32_t>(g.data.size())).bytes(g.data);
 }
 

@@ -102,7 +102,7 @@ FosBody fos_inventory(const std::vector<FosInventoryItem>& items);
 FosBody fos_move_block(std::uint32_t flags, FosRef cell, std::array<float, 6> pos_rot,
                        const Bytes& moved_bytes = {});
 
-struct FosChangeFormSpec {
+struct FosChangeFormEntry {
   FosRef ref;
   std::uint32_t change_flags = 0;
   std::uint8_t change_type = 0;
@@ -111,7 +111,7 @@ struct FosChangeFormSpec {
   int length_width = -1;  // 0 u8, 1 u16, 2 u32; -1 the smallest that fits
 };
 
-struct FosGlobalSpec {
+struct FosGlobalEntry {
   std::uint32_t data_type = 0;
   Bytes data;
 };
@@ -141,9 +141,9 @@ struct FosWriter {
   std::vector<std::string> plugins = {"FalloutNV.esm"};
   std::vector<std::uint32_t> form_ids;
   std::vector<std::uint32_t> trailing_ids;
-  std::vector<FosGlobalSpec> globals_1;
-  std::vector<FosGlobalSpec> globals_2;
-  std::vector<FosChangeFormSpec> change_forms;
+  std::vector<FosGlobalEntry> globals_1;
+  std::vector<FosGlobalEntry> globals_2;
+  std::vector<FosChangeFormEntry> change_forms;
 
   FosWriter& change_form(std::uint8_t type, FosRef ref, std::uint32_t flags, Bytes data) {
     change_forms.push_back({ref, flags, type, std::move(data)});

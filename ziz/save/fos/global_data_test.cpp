@@ -14,7 +14,7 @@ using testing::FosBody;
 using testing::FosRef;
 using testing::FosWriter;
 
-FosSave with_globals(std::vector<testing::FosGlobalSpec> globals, std::vector<std::uint32_t> form_ids = {}) {
+FosSave with_globals(std::vector<testing::FosGlobalEntry> globals, std::vector<std::uint32_t> form_ids = {}) {
   FosWriter w;
   w.globals_1 = std::move(globals);
   w.form_ids = std::move(form_ids);
