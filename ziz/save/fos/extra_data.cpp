@@ -50,7 +50,7 @@ Result<void> ref_u8(FosReader& r) {
   return u8_field(r);
 }
 
-Result<void> step(FosReader& r) {
+Result<void> limb(FosReader& r) {
   for (int i = 0; i < 4; ++i) ZIZ_TRY(u8_field(r));
   return ref_list(r);
 }
@@ -101,8 +101,8 @@ Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const Ext
       case ExtraField::ref_u8_list:
         ZIZ_TRY(read_counted(r, [&] { return ref_u8(r); }));
         continue;
-      case ExtraField::step_list:
-        ZIZ_TRY(read_counted(r, [&] { return step(r); }));
+      case ExtraField::limb_list:
+        ZIZ_TRY(read_counted(r, [&] { return limb(r); }));
         continue;
       case ExtraField::flagged_ref_lists:
         // Only the actor list carries the two lists, and only under flag 0x10.

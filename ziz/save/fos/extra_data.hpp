@@ -22,7 +22,8 @@ enum ExtraReader : std::uint8_t {
   EXTRA_PLAYER = 8,
 };
 
-// One field of an extra-data body; every field is followed by '|'.
+// One field of an extra-data body. Each field, each list count and each
+// field of a list element is followed by its own '|'.
 enum class ExtraField : std::uint8_t {
   none,  // pads the layout
   u8,
@@ -33,7 +34,7 @@ enum class ExtraField : std::uint8_t {
   bytes12,
   ref_list,           // vsval n, n × RefId
   ref_u8_list,        // vsval n, n × (RefId, u8)
-  step_list,          // vsval n, n × (u8, u8, u8, u8, vsval m, m × RefId)
+  limb_list,          // vsval n, n × (u8, u8, u8, u8, vsval m, m × RefId)
   flagged_ref_lists,  // actor lists only, when the u32 before has 0x10: two ref_lists
   script,             // the script extra
 };
@@ -93,7 +94,7 @@ inline constexpr ExtraDataLayout EXTRA_DATA_LAYOUTS[] = {
     {0x7C, {F::ref_list}, R | A},
     {0x1D, {F::ref_list}, A | P},
     {0x5E, {F::ref_u8_list}, A | P},
-    {0x5F, {F::u16, F::u32, F::u32, F::u8, F::ref, F::step_list}, A},
+    {0x5F, {F::u16, F::u32, F::u32, F::u8, F::ref, F::limb_list}, A},
     {0x0D, {F::script}, I | R | A},
 };
 // clang-format on
