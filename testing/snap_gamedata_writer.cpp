@@ -12,6 +12,8 @@ template <class... Fs>
 struct Overload : Fs... {
   using Fs::operator()...;
 };
+template <class... Fs>
+Overload(Fs...) -> Overload<Fs...>;
 
 void opt_u16(SnapWriter& w, const std::optional<std::uint16_t>& v) {
   w.opt(v, [](SnapWriter& ww, std::uint16_t x) { ww.u16(x); });
