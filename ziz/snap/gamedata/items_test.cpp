@@ -80,6 +80,25 @@ TEST(Items, DestructibleTable) {
   EXPECT_TRUE(bare.stages.empty());
 }
 
+TEST(Items, WireForms) {
+  // Ingestible: value -20, flags 2, withdrawal effect 5, addiction chance
+  // 0.5, no consume sound, equip type -2.
+  auto aid = read_all(Bytes{0x27, 0x02, 0x01, 0x05, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x03},
+                      read_ingestible_data)
+                 .value();
+  EXPECT_EQ(aid, (IngestibleData{-20, 2, 5, 0.5f, std::nullopt, -2}));
+  // Item data: 7, kind 1, form_a 8, short_a 9, the rest absent.
+  auto item = read_all(Bytes{0x07, 0x02, 0x01, 0x08, 0x01, 0x09, 0x00, 0x00, 0x00, 0x00},
+                       read_item_data)
+                  .value();
+  EXPECT_EQ(item, (ItemData{7, 1, 8, 9, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+  // A stage: four bytes, self damage 1, explosion 6, no debris, count -1, model "m".
+  auto stage = read_all(Bytes{50, 1, 2, 4, 0x02, 0x01, 0x06, 0x00, 0x01, 0x01, 0x01, 'm'},
+                        read_destruction_stage)
+                   .value();
+  EXPECT_EQ(stage, (DestructionStage{50, 1, 2, 4, 1, 6, std::nullopt, -1, "m"}));
+}
+
 TEST(Items, Faults) {
   struct Case {
     const char* name;

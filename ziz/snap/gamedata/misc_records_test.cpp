@@ -135,6 +135,40 @@ TEST(MiscRecords, QuestStageEntries) {
   }
 }
 
+TEST(MiscRecords, WireForms) {
+  // Idle: file "a.kf", bytes 1 and 2, no conditions, form_a by tag 7 as 9,
+  // no form_b, short -3, flag 5 (true), byte 4, flag 0.
+  auto idle = read_all(Bytes{0x01, 0x04, 'a', '.', 'k', 'f', 0x01, 0x02, 0x00, 0x07, 0x09, 0x00,
+                             0x05, 0x05, 0x04, 0x00},
+                       read_idle_data)
+                  .value();
+  EXPECT_EQ(idle, (IdleData{"a.kf", 1, 2, std::nullopt, 9, std::nullopt, -3, true, 4, false}));
+  // Quest-stage entry: flags, no conditions, text "x", script 300, form 20.
+  auto stage = read_all(Bytes{0x81, 0x00, 0x01, 0x01, 'x', 0x01, 0xAC, 0x02, 0x01, 0x14},
+                        read_quest_stage_entry)
+                   .value();
+  EXPECT_EQ(stage, (QuestStageEntry{0x81, {}, "x", 300, 20}));
+  // Recipe: value 1, no name, text "t", no conditions, requirement (2, 3),
+  // forms absent and 4, one pair (5, -1), no pairs.
+  auto recipe = read_all(Bytes{0x01, 0x00, 0x01, 't', 0x00, 0x01, 0x02, 0x03, 0x00, 0x01, 0x04,
+                               0x01, 0x05, 0x01, 0x00},
+                         read_recipe)
+                    .value();
+  RecipeData want;
+  want.value_a = 1;
+  want.text_b = "t";
+  want.requirement = RecipeRequirement{2, 3};
+  want.form_b = 4;
+  want.pairs_a = {{5, -1}};
+  EXPECT_EQ(recipe, want);
+  // Reference point: a varint and five floats.
+  auto point = read_all(Bytes{0x14, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0, 0,
+                              0, 0, 0x80, 0xBF},
+                        read_ref_point)
+                   .value();
+  EXPECT_EQ(point, (RefPoint{0x14, {1, 2, 3}, 0, -1}));
+}
+
 TEST(MiscRecords, Faults) {
   struct Case {
     const char* name;
