@@ -25,7 +25,7 @@ TEST(Items, ItemAndIngestibleTables) {
       {0x15, ItemData{3, 1, 0x99, std::nullopt, std::nullopt, 2, std::nullopt, 0}},
   };
   SnapWriter w;
-  testing::write_form_table(w, items, testing::write_item_data);
+  testing::write_item_record_map(w, items);
   EXPECT_EQ(read_all(w.data(), read_item_record_map).value(), testing::table_of(items));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_item_record_map), std::nullopt);
 
@@ -34,7 +34,7 @@ TEST(Items, ItemAndIngestibleTables) {
       {0x1516A, IngestibleData{2147483647, 0xFF, std::nullopt, 0.0f, 0x000A, INT64_MAX}},
   };
   SnapWriter wa;
-  testing::write_form_table(wa, aid, testing::write_ingestible_data);
+  testing::write_ingestible_map(wa, aid);
   EXPECT_EQ(read_all(wa.data(), read_ingestible_map).value(), testing::table_of(aid));
   EXPECT_EQ(testing::truncation_fault(wa.data(), read_ingestible_map), std::nullopt);
 }
@@ -52,7 +52,7 @@ TEST(Items, EffectListTable) {
   const std::vector<std::pair<FormId, std::vector<EffectItem>>> entries{{0x15169, stimpak},
                                                                          {0x2, {}}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_effect_list);
+  testing::write_effect_list_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_effect_list_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_effect_list_map), std::nullopt);
   // No actor value and no conditions end in the bytes 00 00.
@@ -70,7 +70,7 @@ TEST(Items, DestructibleTable) {
   };
   const std::vector<std::pair<FormId, DestructionData>> entries{{0xABC, barrel}, {0xABD, {}}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_destruction_data);
+  testing::write_destructible_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_destructible_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_destructible_map), std::nullopt);
   // No stages: the health varint, one flag byte (0x80 is true), the count 0.

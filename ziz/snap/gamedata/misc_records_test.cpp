@@ -25,7 +25,7 @@ TEST(MiscRecords, ChallengeTable) {
       {0x101, ChallengeData{}},
   };
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_challenge);
+  testing::write_challenge_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_challenge_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_challenge_map), std::nullopt);
   // The kind is zigzag: 0x02 is 1, 0x03 is -2; absent texts end in 00 00.
@@ -48,7 +48,7 @@ RegionData square_region() {
 TEST(MiscRecords, RegionTable) {
   const std::vector<std::pair<FormId, RegionData>> entries{{0x1, square_region()}, {0x2, RegionData{}}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_region);
+  testing::write_region_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_region_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_region_map), std::nullopt);
   // Nothing present: four zero bytes and the flag byte.
@@ -87,7 +87,7 @@ TEST(MiscRecords, IdleTable) {
   idle.byte_c = 9;
   const std::vector<std::pair<FormId, IdleData>> entries{{0x10, idle}, {0x11, IdleData{}}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_idle_data);
+  testing::write_idle_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_idle_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_idle_map), std::nullopt);
 }
@@ -104,7 +104,7 @@ TEST(MiscRecords, RecipeTable) {
   recipe.pairs_b = {{0x2, 2147483647}};
   const std::vector<std::pair<FormId, RecipeData>> entries{{0x7, recipe}, {0x8, RecipeData{}}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_recipe);
+  testing::write_recipe_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_recipe_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_recipe_map), std::nullopt);
 }
@@ -113,7 +113,7 @@ TEST(MiscRecords, RefPointListTable) {
   const std::vector<RefPoint> points{{0x14, {1, 2, 3}, 0.5f, 10}, {0xFF000001, {-1, -2, -3}, 0, -1}};
   const std::vector<std::pair<FormId, std::vector<RefPoint>>> entries{{0x9, points}, {0xA, {}}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_ref_point_list);
+  testing::write_ref_point_list_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_ref_point_list_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_ref_point_list_map), std::nullopt);
   SnapWriter one;

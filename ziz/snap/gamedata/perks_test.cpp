@@ -69,7 +69,7 @@ TEST(Perks, TableRoundTripsAndTruncates) {
   const std::vector<std::pair<FormId, PerkData>> entries{{0x00031DB0, sample_perk()},
                                                          {0x00044, other}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_perk);
+  testing::write_perk_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_perk_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_perk_map), std::nullopt);
 }
