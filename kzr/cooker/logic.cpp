@@ -1,0 +1,248 @@
+#include "kzr/cooker/logic.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+namespace kzr::cooker::logic {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t FLAG_PERSISTENT = 0x400;
+constexpr uint32_t FLAG_COMPRESSED = 0x40000;
+constexpr size_t HEADER = 24;
+
+// Base forms whose plain placed references are set dressing.
+constexpr std::array<std::string_view, 8> SET_DRESSING_TYPES = {"TREE", "LIGH", "SCOL", "ADDN",
+                                                                "GRAS", "STAT", "PWAT", "MSTT"};
+
+uint32_t u32_at(std::string_view s, size_t pos) {
+  auto b = [&](size_t k) { return uint32_t(static_cast<unsigned char>(s[pos + k])); };
+  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+uint16_t u16_at(std::string_view s, size_t pos) {
+  auto b = [&](size_t k) { return uint16_t(static_cast<unsigned char>(s[pos + k])); };
+  return static_cast<uint16_t>(b(0) | b(1) << 8);
+}
+
+void put_u32(std::string& s, size_t pos, uint32_t v) {
+  for (int k = 0; k < 4; ++k) s[pos + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+using Type = std::array<char, 4>;
+
+Type type_at(std::string_view s, size_t pos) { return {s[pos], s[pos + 1], s[pos + 2], s[pos + 3]}; }
+
+bool is(const Type& t, std::string_view name) { return std::string_view(t.data(), 4) == name; }
+
+struct PluginInput {
+  std::string bytes;
+  std::vector<uint32_t> masters;
+  uint32_t position = 0;
+
+  uint32_t load_order_id(uint32_t form_id) const {
+    uint32_t top = form_id >> 24;
+    uint32_t index = top < masters.size() ? masters[top] : position;
+    return (index << 24) | (form_id & 0xFFFFFF);
+  }
+};
+
+struct Tables {
+  std::unordered_map<uint32_t, Type> form_types;
+  std::unordered_set<uint32_t> referenced;
+};
+
+struct Counters {
+  uint64_t kept = 0, landscape = 0, set_dressing = 0;
+};
+
+void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables& tables) {
+  std::string_view s = plugin.bytes;
+  size_t pos = start;
+  while (end - pos >= HEADER) {
+    Type type = type_at(s, pos);
+    uint32_t size = u32_at(s, pos + 4);
+    if (is(type, "GRUP")) {
+      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, end);
+      if (contents_end > pos + HEADER) scan_references(plugin, pos + HEADER, contents_end, tables);
+      pos += size < 25 ? HEADER : size;
+      if (pos > end) break;
+      continue;
+    }
+    uint32_t flags = u32_at(s, pos + 8);
+    tables.form_types.insert_or_assign(plugin.load_order_id(u32_at(s, pos + 12)), type);
+    bool placed = is(type, "REFR") || is(type, "ACHR") || is(type, "ACRE") || is(type, "PGRE");
+    if (placed && !(flags & FLAG_COMPRESSED)) {
+      for (const auto& sub : split_subrecords(s, pos, size)) {
+        if (sub.type != "XTEL" && sub.type != "XLKR" && sub.type != "XESP") continue;
+        for (size_t k = 0; k + 4 <= sub.data.size(); k += 4)
+          tables.referenced.insert(plugin.load_order_id(u32_at(sub.data, k)));
+      }
+    }
+    uint64_t next = uint64_t(pos) + HEADER + size;
+    if (next > end) break;
+    pos = static_cast<size_t>(next);
+  }
+}
+
+bool keeps_reference(const PluginInput& plugin, size_t pos, uint32_t size, const Tables& tables) {
+  std::string_view s = plugin.bytes;
+  if (tables.referenced.contains(plugin.load_order_id(u32_at(s, pos + 12)))) return true;
+  bool has_base = false;
+  uint32_t base = 0;
+  for (const auto& sub : split_subrecords(s, pos, size)) {
+    if (sub.type == "EDID") return true;
+    if (sub.type == "NAME" && sub.data.size() >= 4) {
+      has_base = true;
+      base = u32_at(sub.data, 0);
+    }
+  }
+  if (!has_base) return true;
+  auto it = tables.form_types.find(plugin.load_order_id(base));
+  if (it == tables.form_types.end()) return true;
+  for (auto t : SET_DRESSING_TYPES)
+    if (is(it->second, t)) return false;
+  return true;
+}
+
+void copy_filtered_group(const PluginInput& plugin, size_t start, size_t end, std::string& out,
+                         Counters& counters, const Tables& tables) {
+  std::string_view s = plugin.bytes;
+  size_t pos = start;
+  while (end - pos >= HEADER) {
+    Type type = type_at(s, pos);
+    uint32_t size = u32_at(s, pos + 4);
+    if (is(type, "GRUP")) {
+      size_t header_at = out.size();
+      out.append(s.substr(pos, HEADER));
+      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, end);
+      if (contents_end > pos + HEADER)
+        copy_filtered_group(plugin, pos + HEADER, contents_end, out, counters, tables);
+      uint32_t group_type = u32_at(s, pos + 12);
+      if (out.size() == header_at + HEADER && group_type != 0) {
+        out.resize(header_at);
+      } else {
+        put_u32(out, header_at + 4, static_cast<uint32_t>(out.size() - header_at));
+      }
+      pos += size < 25 ? HEADER : size;
+      if (pos > end) break;
+      continue;
+    }
+    uint64_t record_end = uint64_t(pos) + HEADER + size;
+    uint32_t flags = u32_at(s, pos + 8);
+    bool left_out = false;
+    if (is(type, "LAND") || is(type, "NAVI") || is(type, "NAVM")) {
+      ++counters.landscape;
+      left_out = true;
+    } else if (is(type, "REFR") && !(flags & (FLAG_PERSISTENT | FLAG_COMPRESSED)) &&
+               !keeps_reference(plugin, pos, size, tables)) {
+      ++counters.set_dressing;
+      left_out = true;
+    }
+    if (!left_out) {
+      out.append(s.substr(pos, std::min<uint64_t>(record_end, end) - pos));
+      ++counters.kept;
+    }
+    if (record_end > end) break;
+    pos = static_cast<size_t>(record_end);
+  }
+}
+
+double mib(uint64_t bytes) { return double(bytes) / 1048576.0; }
+
+}  // namespace
+
+std::vector<Subrecord> split_subrecords(std::string_view file, size_t offset, uint32_t data_size) {
+  std::vector<Subrecord> subs;
+  uint64_t n = file.size();
+  uint64_t e = std::min<uint64_t>(uint64_t(offset) + HEADER + data_size, n);
+  uint64_t q = uint64_t(offset) + HEADER;
+  while (q + 6 <= e) {
+    std::string_view type = file.substr(q, 4);
+    uint64_t declared;
+    if (type == "XXXX") {
+      // Its value is 4 bytes after the header; a header without them ends the list.
+      if (q + 10 > e) break;
+      uint64_t v = u32_at(file, q + 6);
+      q += 10;
+      while (q + 6 <= e && file.substr(q, 4) == "XXXX") {
+        if (q + 10 > e) {
+          q = e;
+          break;
+        }
+        v = u32_at(file, q + 6);
+        q += 10;
+      }
+      if (q + 6 > e) break;
+      type = file.substr(q, 4);
+      declared = v;
+    } else {
+      declared = u16_at(file, q + 4);
+    }
+    uint64_t data_start = q + 6;
+    uint64_t data_end = std::min(data_start + declared, e);
+    subs.push_back({type, file.substr(data_start, data_end - data_start)});
+    q = data_start + declared;
+  }
+  return subs;
+}
+
+Result<std::vector<std::string>> write(const fs::path& data, const fs::path& logic_dir,
+                                       const std::vector<std::string>& load_order) {
+  std::vector<std::string> lower;
+  for (const auto& name : load_order) lower.push_back(ascii_lower(name));
+
+  std::vector<PluginInput> plugins;
+  for (size_t i = 0; i < load_order.size(); ++i) {
+    auto bytes = read_file(data / load_order[i]);
+    if (!bytes) return std::unexpected(fmt::format("{}: {}", load_order[i], bytes.error()));
+    if (bytes->size() < HEADER) return std::unexpected(fmt::format("{}: not a plugin", load_order[i]));
+    PluginInput p;
+    p.bytes = std::move(*bytes);
+    p.position = static_cast<uint32_t>(i);
+    for (const auto& sub : split_subrecords(p.bytes, 0, u32_at(p.bytes, 4))) {
+      if (sub.type != "MAST") continue;
+      std::string master = ascii_lower(lossy_utf8(sub.data.substr(0, sub.data.find('\0'))));
+      auto at = std::find(lower.begin(), lower.end(), master);
+      if (at == lower.end())
+        return std::unexpected(
+            fmt::format("{}: its master {} is not in the load order", load_order[i], master));
+      p.masters.push_back(static_cast<uint32_t>(at - lower.begin()));
+    }
+    plugins.push_back(std::move(p));
+  }
+
+  Tables tables;
+  for (const auto& p : plugins) scan_references(p, 0, p.bytes.size(), tables);
+
+  std::vector<std::string> lines;
+  lines.push_back(fmt::format("{} forms, {} referenced by other references", tables.form_types.size(),
+                              tables.referenced.size()));
+
+  std::error_code ec;
+  fs::create_directories(logic_dir, ec);
+  if (ec) return std::unexpected(fmt::format("{}: {}", path_text(logic_dir), ec.message()));
+
+  for (size_t i = 0; i < plugins.size(); ++i) {
+    const auto& p = plugins[i];
+    std::string out;
+    out.reserve(p.bytes.size());
+    Counters counters;
+    copy_filtered_group(p, 0, p.bytes.size(), out, counters, tables);
+    if (auto w = write_file(logic_dir / load_order[i], out); !w)
+      return std::unexpected(fmt::format("{}: {}", load_order[i], w.error()));
+    lines.push_back(fmt::format(
+        "{}: {:.1f} -> {:.1f} MiB; {} records kept, {} landscape/navmesh and {} set-dressing "
+        "references left out",
+        load_order[i], mib(p.bytes.size()), mib(out.size()), counters.kept, counters.landscape,
+        counters.set_dressing));
+  }
+  return lines;
+}
+
+}  // namespace kzr::cooker::logic
