@@ -52,13 +52,13 @@ struct Cook {
                                       std::vector<std::string>& left_out);
 
   bool all_done() const {
-    return std::all_of(steps.begin(), steps.end(), [&](const Step& s) { return is_file(done / s.name); });
+    return std::all_of(steps.begin(), steps.end(), [&](const Step& s) { return is_file(done / path_of(s.name)); });
   }
 };
 
 std::expected<void, Fatal> Cook::find_data() {
   if (auto game = opt(args, "--game")) {
-    auto d = data_dir(*game);
+    auto d = data_dir(path_of(*game));
     if (!d) return fail("no FalloutNV.esm under {} (give the game's folder or its Data folder)", *game);
     data = *d;
   } else {
@@ -112,9 +112,9 @@ std::expected<void, Fatal> Cook::make_folders() {
     return fail("Telmoor's schemas (schemas/ziz and schemas/nif) are not next to {}", path_text(tool_dir));
 
   if (auto o = opt(args, "--out")) {
-    out = *o;
+    out = path_of(*o);
   } else if (profile) {
-    out = tool_dir / "profiles" / *profile / "cooked";
+    out = tool_dir / "profiles" / path_of(*profile) / "cooked";
   } else {
     out = tool_dir / "cooked";
   }
@@ -158,7 +158,7 @@ std::expected<bool, Fatal> Cook::run_step(const Step& step, size_t k, Log& log, 
                                           std::vector<std::string>& left_out) {
   bool names_logic = std::any_of(step.args.begin(), step.args.end(),
                                  [](const std::string& a) { return a.find("{logic}") != std::string::npos; });
-  if (step.tool != "@logic" && names_logic && !is_file(logic / plugins.front())) {
+  if (step.tool != "@logic" && names_logic && !is_file(logic / path_of(plugins.front()))) {
     sys.out("  (the logic plugins are made again first)");
     auto r = logic::write(data, logic, plugins);
     if (!r) return fail("the logic plugins: {}", r.error());
@@ -195,7 +195,7 @@ std::expected<bool, Fatal> Cook::run_step(const Step& step, size_t k, Log& log, 
   auto seconds = static_cast<float>(sys.now() - start);
 
   if (ok) {
-    (void)write_file(done / step.name, fmt::format("{:.0f} s\n", seconds));
+    (void)write_file(done / path_of(step.name), fmt::format("{:.0f} s\n", seconds));
     sys.out(fmt::format("  {} done in {}", step.name, duration(seconds)));
     log.note(fmt::format("done in {:.0f} s", seconds));
     return true;
@@ -215,7 +215,7 @@ std::expected<bool, Fatal> Cook::run_step(const Step& step, size_t k, Log& log, 
 std::expected<int, Fatal> Cook::go() {
   std::string text;
   if (auto file = opt(args, "--steps")) {
-    auto r = read_text_file(*file);
+    auto r = read_text_file(path_of(*file));
     if (!r) return fail("cannot read {}: {}", *file, r.error());
     text = std::move(*r);
   } else {
@@ -261,7 +261,7 @@ std::expected<int, Fatal> Cook::go() {
       if (!reached && step.name != *from) continue;
       reached = true;
     }
-    if (!from && !only && is_file(done / step.name)) {
+    if (!from && !only && is_file(done / path_of(step.name))) {
       sys.out(fmt::format("[{}/{}] {}: done before", i + 1, steps.size(), step.name));
       continue;
     }
@@ -303,7 +303,7 @@ std::string manifest_text(const fs::path& data, const std::vector<std::string>& 
   std::string text = fmt::format("data {}\nplugins {}\n", path_text(data), fmt::join(plugins, " "));
   for (const auto& p : plugins) {
     std::error_code ec;
-    auto size = fs::file_size(data / p, ec);
+    auto size = fs::file_size(data / path_of(p), ec);
     text += fmt::format("plugin {} {}\n", p, ec ? 0 : size);
   }
   text += fmt::format("cooker {}\n", VERSION);
@@ -384,7 +384,7 @@ void Log::note(std::string_view line) {
 
 bool run_tool(System& sys, const fs::path& tool_dir, const std::string& tool, const std::vector<std::string>& args,
               Log& log) {
-  fs::path program = tool_dir / (tool + sys.program_suffix());
+  fs::path program = tool_dir / path_of(tool + sys.program_suffix());
   if (!is_file(program)) {
     sys.out(fmt::format("  {} is missing next to the cooker", path_text(program)));
     log.note(fmt::format("missing tool {}", path_text(program)));

@@ -105,12 +105,12 @@ std::vector<fs::path> steam_dirs(System& sys) {
   std::vector<std::string> last;
   bool have_last = false;
   for (const auto& c : candidates) {
-    if (!is_dir(c)) continue;
+    if (!is_dir(path_of(c))) continue;
     auto parts = components(c);
     if (have_last && parts == last) continue;
     last = std::move(parts);
     have_last = true;
-    dirs.emplace_back(c);
+    dirs.push_back(path_of(c));
   }
   return dirs;
 }
@@ -118,12 +118,12 @@ std::vector<fs::path> steam_dirs(System& sys) {
 std::optional<fs::path> find_game(System& sys) {
   for (const auto& [key, value] : INSTALLER_KEYS) {
     if (auto folder = reg_value(sys, key, value))
-      if (auto data = data_dir(*folder)) return data;
+      if (auto data = data_dir(path_of(*folder))) return data;
   }
   for (const auto& steam : steam_dirs(sys)) {
     std::vector<fs::path> libraries{steam};
     if (auto text = read_text_file(steam / "steamapps" / "libraryfolders.vdf"))
-      for (auto& p : steam_library_paths(*text)) libraries.emplace_back(p);
+      for (auto& p : steam_library_paths(*text)) libraries.push_back(path_of(p));
     for (const auto& lib : libraries)
       if (auto data = data_dir(lib / "steamapps" / "common" / "Fallout New Vegas")) return data;
   }

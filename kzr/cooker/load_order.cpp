@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 BasePlugins base_plugins(const fs::path& data) {
   BasePlugins b;
-  for (auto name : LOAD_ORDER) (is_file(data / name) ? b.present : b.missing).emplace_back(name);
+  for (auto name : LOAD_ORDER) (is_file(data / path_of(name)) ? b.present : b.missing).emplace_back(name);
   return b;
 }
 
@@ -36,7 +36,7 @@ Result<std::vector<std::string>> mod_list(const fs::path& data, const std::vecto
     if (!piece.empty()) {
       if (!ends_with_nocase(piece, ".esp") && !ends_with_nocase(piece, ".esm"))
         return std::unexpected(fmt::format("{} is not a plugin (.esp or .esm)", piece));
-      if (!is_file(data / piece))
+      if (!is_file(data / path_of(piece)))
         return std::unexpected(fmt::format("{} is not in {}", piece, path_text(data)));
       std::string lower = ascii_lower(piece);
       if (std::find(seen.begin(), seen.end(), lower) == seen.end()) {
@@ -53,7 +53,7 @@ Result<std::vector<std::string>> mod_list(const fs::path& data, const std::vecto
   std::vector<std::string> loaded;
   for (const auto& b : base) loaded.push_back(ascii_lower(b));
   for (const auto& mod : mods) {
-    auto masters = plugin_masters(data / mod);
+    auto masters = plugin_masters(data / path_of(mod));
     if (!masters) return std::unexpected(fmt::format("{}: {}", mod, masters.error()));
     std::vector<std::string> lacking;
     for (const auto& m : *masters)

@@ -199,7 +199,7 @@ Result<std::vector<std::string>> write(const fs::path& data, const fs::path& log
 
   std::vector<PluginInput> plugins;
   for (size_t i = 0; i < load_order.size(); ++i) {
-    auto bytes = read_file(data / load_order[i]);
+    auto bytes = read_file(data / path_of(load_order[i]));
     if (!bytes) return std::unexpected(fmt::format("{}: {}", load_order[i], bytes.error()));
     if (bytes->size() < HEADER) return std::unexpected(fmt::format("{}: not a plugin", load_order[i]));
     PluginInput p;
@@ -234,7 +234,7 @@ Result<std::vector<std::string>> write(const fs::path& data, const fs::path& log
     out.reserve(p.bytes.size());
     Counters counters;
     copy_filtered_group(p, 0, p.bytes.size(), out, counters, tables);
-    if (auto w = write_file(logic_dir / load_order[i], out); !w)
+    if (auto w = write_file(logic_dir / path_of(load_order[i]), out); !w)
       return std::unexpected(fmt::format("{}: {}", load_order[i], w.error()));
     lines.push_back(fmt::format(
         "{}: {:.1f} -> {:.1f} MiB; {} records kept, {} landscape/navmesh and {} set-dressing "

@@ -51,6 +51,9 @@ class System {
 // The system this program runs on.
 System& host_system();
 
+// The program's arguments after its name, as UTF-8.
+std::vector<std::string> command_line_args(int argc, char** argv);
+
 // "exit code: 3"; codes with the top bit set (Windows exception codes) in
 // hexadecimal.
 std::string exit_code_text(uint32_t code);

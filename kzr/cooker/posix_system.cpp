@@ -136,6 +136,11 @@ System& host_system() {
   return system;
 }
 
+std::vector<std::string> command_line_args(int argc, char** argv) {
+  if (argc < 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::optional<std::string> capture_native(const std::string& program,
                                           const std::vector<std::string>& args) {
   Pipe out;

@@ -178,7 +178,22 @@ std::string debug_quote(std::string_view text) {
   return out;
 }
 
-std::string path_text(const std::filesystem::path& p) { return lossy_utf8(p.string()); }
+std::string path_text(const std::filesystem::path& p) {
+#ifdef _WIN32
+  auto u = p.u8string();
+  return lossy_utf8(std::string(u.begin(), u.end()));
+#else
+  return lossy_utf8(p.string());
+#endif
+}
+
+std::filesystem::path path_of(std::string_view utf8) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+  return std::filesystem::path(utf8);
+#endif
+}
 
 std::string errno_text(int err) { return std::generic_category().message(err); }
 

@@ -32,6 +32,9 @@ std::string debug_quote(std::string_view text);
 
 // A path's text; parts that are not valid Unicode become U+FFFD.
 std::string path_text(const std::filesystem::path& p);
+// A path from UTF-8 text (Windows would read a narrow string in its ANSI
+// code page).
+std::filesystem::path path_of(std::string_view utf8);
 
 // The system's text for an errno value.
 std::string errno_text(int err);
