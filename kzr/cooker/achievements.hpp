@@ -32,6 +32,9 @@ std::string json_quote(std::string_view text);
 
 std::optional<std::filesystem::path> schema_file(const std::vector<std::filesystem::path>& steam_dirs);
 
+// The text of "achievements.json" made from the schema's bytes.
+Result<std::string> achievements_json(std::string_view schema);
+
 // The result line, or the error text of the step.
 Result<std::string> write(const std::filesystem::path& schema, const std::filesystem::path& out);
 

@@ -61,19 +61,38 @@ struct Counters {
   uint64_t kept = 0, landscape = 0, set_dressing = 0;
 };
 
+// Both passes walk groups with a stack of their own rather than by recursion,
+// so a plugin of deeply nested groups can't exhaust the call stack.
+struct Range {
+  size_t pos, end;
+  size_t header_at = 0;  // the group's header in the copy
+  uint32_t group_type = 0;
+  bool group = false;
+};
+
+// Where the walk goes on after the group or record at `pos` of a range, or
+// the range's end when that passes it.
+size_t next_position(uint64_t next, size_t end) { return next > end ? end : static_cast<size_t>(next); }
+
 void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables& tables) {
   std::string_view s = plugin.bytes;
-  size_t pos = start;
-  while (end - pos >= HEADER) {
+  std::vector<Range> stack{{start, end}};
+  while (!stack.empty()) {
+    Range& r = stack.back();
+    if (r.end - r.pos < HEADER) {
+      stack.pop_back();
+      continue;
+    }
+    size_t pos = r.pos;
     Type type = type_at(s, pos);
     uint32_t size = u32_at(s, pos + 4);
     if (is(type, "GRUP")) {
-      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, end);
-      if (contents_end > pos + HEADER) scan_references(plugin, pos + HEADER, contents_end, tables);
-      pos += size < 25 ? HEADER : size;
-      if (pos > end) break;
+      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, r.end);
+      r.pos = next_position(uint64_t(pos) + (size < 25 ? HEADER : size), r.end);
+      if (contents_end > pos + HEADER) stack.push_back({pos + HEADER, contents_end});
       continue;
     }
+    r.pos = next_position(uint64_t(pos) + HEADER + size, r.end);
     uint32_t flags = u32_at(s, pos + 8);
     tables.form_types.insert_or_assign(plugin.load_order_id(u32_at(s, pos + 12)), type);
     bool placed = is(type, "REFR") || is(type, "ACHR") || is(type, "ACRE") || is(type, "PGRE");
@@ -84,9 +103,6 @@ void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables
           tables.referenced.insert(plugin.load_order_id(u32_at(sub.data, k)));
       }
     }
-    uint64_t next = uint64_t(pos) + HEADER + size;
-    if (next > end) break;
-    pos = static_cast<size_t>(next);
   }
 }
 
@@ -113,43 +129,44 @@ bool keeps_reference(const PluginInput& plugin, size_t pos, uint32_t size, const
 void copy_filtered_group(const PluginInput& plugin, size_t start, size_t end, std::string& out,
                          Counters& counters, const Tables& tables) {
   std::string_view s = plugin.bytes;
-  size_t pos = start;
-  while (end - pos >= HEADER) {
+  std::vector<Range> stack{{start, end}};
+  while (!stack.empty()) {
+    Range& r = stack.back();
+    if (r.end - r.pos < HEADER) {
+      if (r.group) {
+        // An empty group goes whole, unless it is a top-level one.
+        if (out.size() == r.header_at + HEADER && r.group_type != 0) {
+          out.resize(r.header_at);
+        } else {
+          put_u32(out, r.header_at + 4, static_cast<uint32_t>(out.size() - r.header_at));
+        }
+      }
+      stack.pop_back();
+      continue;
+    }
+    size_t pos = r.pos;
     Type type = type_at(s, pos);
     uint32_t size = u32_at(s, pos + 4);
     if (is(type, "GRUP")) {
-      size_t header_at = out.size();
+      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, r.end);
+      r.pos = next_position(uint64_t(pos) + (size < 25 ? HEADER : size), r.end);
+      Range group{pos + HEADER, std::max(contents_end, pos + HEADER), out.size(), u32_at(s, pos + 12), true};
       out.append(s.substr(pos, HEADER));
-      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, end);
-      if (contents_end > pos + HEADER)
-        copy_filtered_group(plugin, pos + HEADER, contents_end, out, counters, tables);
-      uint32_t group_type = u32_at(s, pos + 12);
-      if (out.size() == header_at + HEADER && group_type != 0) {
-        out.resize(header_at);
-      } else {
-        put_u32(out, header_at + 4, static_cast<uint32_t>(out.size() - header_at));
-      }
-      pos += size < 25 ? HEADER : size;
-      if (pos > end) break;
+      stack.push_back(group);
       continue;
     }
     uint64_t record_end = uint64_t(pos) + HEADER + size;
+    r.pos = next_position(record_end, r.end);
     uint32_t flags = u32_at(s, pos + 8);
-    bool left_out = false;
     if (is(type, "LAND") || is(type, "NAVI") || is(type, "NAVM")) {
       ++counters.landscape;
-      left_out = true;
     } else if (is(type, "REFR") && !(flags & (FLAG_PERSISTENT | FLAG_COMPRESSED)) &&
                !keeps_reference(plugin, pos, size, tables)) {
       ++counters.set_dressing;
-      left_out = true;
-    }
-    if (!left_out) {
-      out.append(s.substr(pos, std::min<uint64_t>(record_end, end) - pos));
+    } else {
+      out.append(s.substr(pos, std::min<uint64_t>(record_end, r.end) - pos));
       ++counters.kept;
     }
-    if (record_end > end) break;
-    pos = static_cast<size_t>(record_end);
   }
 }
 
@@ -192,55 +209,85 @@ std::vector<Subrecord> split_subrecords(std::string_view file, size_t offset, ui
   return subs;
 }
 
+struct Trimmer::State {
+  std::vector<std::string> load_order;
+  std::vector<std::string> lower;
+  std::vector<PluginInput> plugins;
+  Tables tables;
+};
+
+Trimmer::Trimmer(std::vector<std::string> load_order) : state_(std::make_unique<State>()) {
+  for (const auto& name : load_order) state_->lower.push_back(ascii_lower(name));
+  state_->load_order = std::move(load_order);
+}
+
+Trimmer::~Trimmer() = default;
+Trimmer::Trimmer(Trimmer&&) noexcept = default;
+
+Result<void> Trimmer::add(std::string bytes) {
+  State& st = *state_;
+  size_t i = st.plugins.size();
+  const std::string& name = i < st.load_order.size() ? st.load_order[i] : std::string();
+  if (bytes.size() < HEADER) return std::unexpected(fmt::format("{}: not a plugin", name));
+  PluginInput p;
+  p.bytes = std::move(bytes);
+  p.position = static_cast<uint32_t>(i);
+  for (const auto& sub : split_subrecords(p.bytes, 0, u32_at(p.bytes, 4))) {
+    if (sub.type != "MAST") continue;
+    std::string master = ascii_lower(lossy_utf8(sub.data.substr(0, sub.data.find('\0'))));
+    auto at = std::find(st.lower.begin(), st.lower.end(), master);
+    if (at == st.lower.end())
+      return std::unexpected(fmt::format("{}: its master {} is not in the load order", name, master));
+    p.masters.push_back(static_cast<uint32_t>(at - st.lower.begin()));
+  }
+  st.plugins.push_back(std::move(p));
+  return {};
+}
+
+void Trimmer::scan() {
+  for (const auto& p : state_->plugins) scan_references(p, 0, p.bytes.size(), state_->tables);
+}
+
+std::string Trimmer::summary() const {
+  return fmt::format("{} forms, {} referenced by other references", state_->tables.form_types.size(),
+                     state_->tables.referenced.size());
+}
+
+Trimmer::Copy Trimmer::copy(size_t index) const {
+  const PluginInput& p = state_->plugins[index];
+  Copy c;
+  c.bytes.reserve(p.bytes.size());
+  Counters counters;
+  copy_filtered_group(p, 0, p.bytes.size(), c.bytes, counters, state_->tables);
+  c.line = fmt::format(
+      "{}: {:.1f} -> {:.1f} MiB; {} records kept, {} landscape/navmesh and {} set-dressing references left out",
+      state_->load_order[index], mib(p.bytes.size()), mib(c.bytes.size()), counters.kept, counters.landscape,
+      counters.set_dressing);
+  return c;
+}
+
+size_t Trimmer::size() const { return state_->plugins.size(); }
+
 Result<std::vector<std::string>> write(const fs::path& data, const fs::path& logic_dir,
                                        const std::vector<std::string>& load_order) {
-  std::vector<std::string> lower;
-  for (const auto& name : load_order) lower.push_back(ascii_lower(name));
-
-  std::vector<PluginInput> plugins;
-  for (size_t i = 0; i < load_order.size(); ++i) {
-    auto bytes = read_file(data / path_of(load_order[i]));
-    if (!bytes) return std::unexpected(fmt::format("{}: {}", load_order[i], bytes.error()));
-    if (bytes->size() < HEADER) return std::unexpected(fmt::format("{}: not a plugin", load_order[i]));
-    PluginInput p;
-    p.bytes = std::move(*bytes);
-    p.position = static_cast<uint32_t>(i);
-    for (const auto& sub : split_subrecords(p.bytes, 0, u32_at(p.bytes, 4))) {
-      if (sub.type != "MAST") continue;
-      std::string master = ascii_lower(lossy_utf8(sub.data.substr(0, sub.data.find('\0'))));
-      auto at = std::find(lower.begin(), lower.end(), master);
-      if (at == lower.end())
-        return std::unexpected(
-            fmt::format("{}: its master {} is not in the load order", load_order[i], master));
-      p.masters.push_back(static_cast<uint32_t>(at - lower.begin()));
-    }
-    plugins.push_back(std::move(p));
+  Trimmer trimmer(load_order);
+  for (const auto& name : load_order) {
+    auto bytes = read_file(data / path_of(name));
+    if (!bytes) return std::unexpected(fmt::format("{}: {}", name, bytes.error()));
+    if (auto r = trimmer.add(std::move(*bytes)); !r) return std::unexpected(r.error());
   }
-
-  Tables tables;
-  for (const auto& p : plugins) scan_references(p, 0, p.bytes.size(), tables);
-
-  std::vector<std::string> lines;
-  lines.push_back(fmt::format("{} forms, {} referenced by other references", tables.form_types.size(),
-                              tables.referenced.size()));
+  trimmer.scan();
+  std::vector<std::string> lines{trimmer.summary()};
 
   std::error_code ec;
   fs::create_directories(logic_dir, ec);
   if (ec) return std::unexpected(fmt::format("{}: {}", path_text(logic_dir), ec.message()));
 
-  for (size_t i = 0; i < plugins.size(); ++i) {
-    const auto& p = plugins[i];
-    std::string out;
-    out.reserve(p.bytes.size());
-    Counters counters;
-    copy_filtered_group(p, 0, p.bytes.size(), out, counters, tables);
-    if (auto w = write_file(logic_dir / path_of(load_order[i]), out); !w)
+  for (size_t i = 0; i < trimmer.size(); ++i) {
+    auto copy = trimmer.copy(i);
+    if (auto w = write_file(logic_dir / path_of(load_order[i]), copy.bytes); !w)
       return std::unexpected(fmt::format("{}: {}", load_order[i], w.error()));
-    lines.push_back(fmt::format(
-        "{}: {:.1f} -> {:.1f} MiB; {} records kept, {} landscape/navmesh and {} set-dressing "
-        "references left out",
-        load_order[i], mib(p.bytes.size()), mib(out.size()), counters.kept, counters.landscape,
-        counters.set_dressing));
+    lines.push_back(std::move(copy.line));
   }
   return lines;
 }

@@ -150,6 +150,21 @@ TEST(LogicPlugins, AHeaderWithoutDataIsCopiedWhole) {
   EXPECT_EQ(read_bytes(t / "logic/FalloutNV.esm"), bare);
 }
 
+TEST(LogicPlugins, DeeplyNestedGroupsDoNotExhaustTheStack) {
+  TempDir t;
+  const uint32_t depth = 200000;
+  std::string plugin = plugin_header({});
+  for (uint32_t i = 0; i < depth; ++i) {
+    std::string header = group(i == 0 ? "CELL" : u32le(i), i == 0 ? 0 : 6, "");
+    header.replace(4, 4, u32le(24 * (depth - i)));
+    plugin += header;
+  }
+  write_bytes(t / "Data/FalloutNV.esm", plugin);
+  ASSERT_TRUE(logic::write(t / "Data", t / "logic", {"FalloutNV.esm"}));
+  // The empty inner groups all go; the top-level one stays, empty.
+  EXPECT_EQ(read_bytes(t / "logic/FalloutNV.esm"), plugin_header({}) + group("CELL", 0, ""));
+}
+
 TEST(Subrecords, SplitWithSizeExtensionsAndCuts) {
   auto types = [](const std::vector<logic::Subrecord>& subs) {
     std::vector<std::pair<std::string, size_t>> out;
