@@ -177,6 +177,29 @@ TEST_F(CookRun, ToolOutputOfBothStreamsIsShownAndLogged) {
   EXPECT_TRUE(has(log(), "only-stderr"));
 }
 
+TEST_F(CookRun, AToolThatCannotStartFailsItsStepWithoutALogLine) {
+  write_bytes(k.tools() / "plain-file", "not a program");
+  steps("?x plain-file\ny kzr-radio\n");
+  ASSERT_EQ(cook(with_steps()), 0);
+  EXPECT_TRUE(in_order(sys.out_lines, {"  plain-file did not start: Permission denied",
+                                       "  x did not work; going on without it", "[2/2] y ...", "Left out: x"}));
+  // Nothing between the two step headers; the two streams' lines in either order.
+  Lines got = log();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0], "== step x (plain-file )");
+  EXPECT_EQ(got[1], "== step y (kzr-radio )");
+  EXPECT_TRUE(has(got, "kzr-radio: working") && has(got, "kzr-radio: a note on stderr"));
+  EXPECT_EQ(got[4], "done in 0 s");
+}
+
+TEST_F(CookRun, ALogThatCannotBeOpenedIsGoneWithout) {
+  fs::create_directories(k.cooked() / "cook-log.txt");
+  steps("y kzr-radio\n");
+  ASSERT_EQ(cook(with_steps()), 0);
+  EXPECT_TRUE(has(sys.out_lines, "  y done in 0 s"));
+  EXPECT_TRUE(marker("y"));
+}
+
 TEST_F(CookRun, FromAndOnlyRunSelectedStepsWhateverTheirMarkers) {
   steps("a kzr-radio 1\nb kzr-music 2\nc kzr-radio 3\nb kzr-texpak 4\n");
   ASSERT_EQ(cook(with_steps()), 0);
