@@ -162,10 +162,11 @@ TEST(IrJsonDepth, WriterAndReaderShareTheLimit) {
            text.substr(at + leaf.size());
   EXPECT_FALSE(xexpr_from_json(deeper));
 
-  std::string out;
+  std::string out = "prefix";
   auto w = xexpr_to_json(unary_chain(128), out);
   ASSERT_FALSE(w);
   EXPECT_NE(w.error().message.find("127"), std::string::npos);
+  EXPECT_EQ(out, "prefix");  // nothing of the refused text is left
 
   // Arrays and objects count alike, in members a variant passes over too.
   auto with_note = [](int levels) {
