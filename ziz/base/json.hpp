@@ -28,18 +28,17 @@ struct JsonValue {
                          JsonArray, JsonObject>;
   V v;
 
-  // Defined below, once `JsonMember` is complete: the variant's destructor
-  // needs both element types whole.
+  // Defined below, once `JsonMember` is complete.
   JsonValue();
-  JsonValue(std::nullptr_t);   // NOLINT
-  JsonValue(bool b);           // NOLINT
-  JsonValue(std::uint64_t u);  // NOLINT
-  JsonValue(std::int64_t i);   // NOLINT
-  JsonValue(double d);         // NOLINT
-  JsonValue(std::string s);    // NOLINT
-  JsonValue(const char* s);    // NOLINT
-  JsonValue(JsonArray a);      // NOLINT
-  JsonValue(JsonObject o);     // NOLINT
+  JsonValue(std::nullptr_t);      // NOLINT
+  JsonValue(bool b);              // NOLINT
+  JsonValue(std::uint64_t u);     // NOLINT
+  JsonValue(std::int64_t i);      // NOLINT
+  JsonValue(double d);            // NOLINT
+  JsonValue(std::string s);       // NOLINT
+  JsonValue(const char* s);       // NOLINT
+  JsonValue(JsonArray a);         // NOLINT
+  JsonValue(JsonObject o);        // NOLINT
 
   bool is_null() const { return std::holds_alternative<std::nullptr_t>(v); }
   bool is_array() const { return std::holds_alternative<JsonArray>(v); }
