@@ -202,8 +202,16 @@ Result<std::map<K, V>> read_ordered_map(SnapReader& r, FK&& read_key, FV&& read_
     auto v = ZIZ_TRY(read_value(r));
     entries.emplace_back(std::move(k), std::move(v));
   }
+  // One stable sort (skipped when the writer already sorted), then a build
+  // that appends at the end: no search per entry.
+  auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(entries.begin(), entries.end(), by_key))
+    std::stable_sort(entries.begin(), entries.end(), by_key);
   std::map<K, V> out;
-  for (auto& [k, v] : entries) out.insert_or_assign(std::move(k), std::move(v));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + 1 < entries.size() && !(entries[i].first < entries[i + 1].first)) continue;
+    out.emplace_hint(out.end(), std::move(entries[i].first), std::move(entries[i].second));
+  }
   return out;
 }
 
