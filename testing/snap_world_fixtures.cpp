@@ -97,13 +97,15 @@ SimData full_sim_data() {
   misc.kind = ItemKind::Kind12;
   d.bases.emplace(0x1002, base(0x1002, "MISC", misc));
 
-  d.bases.emplace(0x2000, base(0x2000, "CONT",
-                               BaseContainer{true, {stack(0x000E3778, 1, true), stack(0x1001, -5, false)}}));
+  d.bases.emplace(
+      0x2000, base(0x2000, "CONT",
+                   BaseContainer{true, {stack(0x000E3778, 1, true), stack(0x1001, -5, false)}}));
   d.bases.emplace(0x2001, base(0x2001, "DOOR", BaseDoor{true, false}));
   d.bases.emplace(0x2002, base(0x2002, "TACT", BaseActivator{}));
   d.bases.emplace(0x2003, base(0x2003, "STAT", BasePlain{}));
   d.bases.emplace(0x2004, base(0x2004, "NPC_",
-                               BaseActor{{stack(0x1002, 3, true)}, std::array<std::uint8_t, 7>{5, 6, 4, 3, 7, 9, 1}}));
+                               BaseActor{{stack(0x1002, 3, true)},
+                                         std::array<std::uint8_t, 7>{5, 6, 4, 3, 7, 9, 1}}));
   d.bases.emplace(0x2005, base(0x2005, "CREA", BaseActor{{}, std::nullopt}));
   BaseLeveled lvl;
   lvl.chance_none = 25;

@@ -21,7 +21,9 @@ void write_text_u32_map(SnapWriter& w, const std::unordered_map<std::string, std
   for (const auto& [k, v] : m) w.string(k).u32(v);
 }
 
-void write_text_map_pair(SnapWriter& w, const TextMapPair& p) { w.text_map_pair(p.values, p.lists); }
+void write_text_map_pair(SnapWriter& w, const TextMapPair& p) {
+  w.text_map_pair(p.values, p.lists);
+}
 
 void write_item_kind(SnapWriter& w, ItemKind k) { w.variant(static_cast<std::uint64_t>(k)); }
 
@@ -105,10 +107,18 @@ void write_base_record(SnapWriter& w, const BaseRecord& b) {
 void write_setting(SnapWriter& w, const Setting& s) {
   w.variant(s.index());
   switch (s.index()) {
-    case 0: w.f32(std::get<0>(s)); break;
-    case 1: w.i32(std::get<1>(s)); break;
-    case 2: w.string(std::get<2>(s)); break;
-    default: w.list(std::get<3>(s), [](SnapWriter& ww, std::uint8_t b) { ww.u8(b); }); break;
+    case 0:
+      w.f32(std::get<0>(s));
+      break;
+    case 1:
+      w.i32(std::get<1>(s));
+      break;
+    case 2:
+      w.string(std::get<2>(s));
+      break;
+    default:
+      w.list(std::get<3>(s), [](SnapWriter& ww, std::uint8_t b) { ww.u8(b); });
+      break;
   }
 }
 
@@ -118,7 +128,8 @@ void write_encounter_zone(SnapWriter& w, const EncounterZone& z) {
 }
 
 void write_snap_part1(SnapWriter& w, const SimData& d) {
-  w.map(d.bases, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_base_record);
+  w.map(
+      d.bases, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_base_record);
   w.count(d.form_types.size());
   for (const auto& [k, v] : d.form_types) write_sig(w.u32(k), v);
   write_text_u32_map(w, d.global_ids);
@@ -137,7 +148,9 @@ void write_opt_ammo(SnapWriter& w, const std::optional<RefAmmo>& a) {
   w.opt(a, [](SnapWriter& ww, const RefAmmo& x) { ww.u32(x.ammo).i32(x.count); });
 }
 
-void write_lock(SnapWriter& w, const RefLock& l) { w.u8(l.level).opt_u32(l.key).boolean(l.leveled); }
+void write_lock(SnapWriter& w, const RefLock& l) {
+  w.u8(l.level).opt_u32(l.key).boolean(l.leveled);
+}
 
 void write_opt_lock(SnapWriter& w, const std::optional<RefLock>& l) { w.opt(l, write_lock); }
 
@@ -156,7 +169,8 @@ void write_opt_enable_parent(SnapWriter& w, const std::optional<EnableParent>& e
 }
 
 void write_opt_primitive(SnapWriter& w, const std::optional<RefPrimitive>& p) {
-  w.opt(p, [](SnapWriter& ww, const RefPrimitive& x) { ww.boolean(x.shape_two).floats3(x.bounds); });
+  w.opt(p,
+        [](SnapWriter& ww, const RefPrimitive& x) { ww.boolean(x.shape_two).floats3(x.bounds); });
 }
 
 void write_activate_parents(SnapWriter& w, const std::vector<ActivateParent>& l) {
@@ -202,14 +216,16 @@ void write_u32_u32_map(SnapWriter& w, const U32Map& m) {
 }
 
 void write_u32_lists_map(SnapWriter& w, const U32ListsMap& m) {
-  w.map(m, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_u32_list);
+  w.map(
+      m, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_u32_list);
 }
 
 void write_u32_pairs_map(SnapWriter& w, const U32PairsMap& m) {
-  w.map(m, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); },
-        [](SnapWriter& ww, const std::vector<ActivateChild>& l) {
-          ww.list(l, [](SnapWriter& w3, const ActivateChild& c) { w3.u32(c.ref).f32(c.delay); });
-        });
+  w.map(
+      m, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); },
+      [](SnapWriter& ww, const std::vector<ActivateChild>& l) {
+        ww.list(l, [](SnapWriter& w3, const ActivateChild& c) { w3.u32(c.ref).f32(c.delay); });
+      });
 }
 
 void write_cell_grid(SnapWriter& w, const std::unordered_map<std::uint32_t, CellGrid>& g) {
@@ -221,7 +237,8 @@ void write_cell_grid(SnapWriter& w, const std::unordered_map<std::uint32_t, Cell
 }
 
 void write_snap_part2(SnapWriter& w, const WorldData& d) {
-  w.map(d.refs, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_placed_ref);
+  w.map(
+      d.refs, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_placed_ref);
   write_text_u32_map(w, d.ref_ids_by_name);
   write_u32_lists_map(w, d.cell_refs);
   write_text_u32_map(w, d.text_u32_map_4);

@@ -39,7 +39,7 @@ Result<InventoryEntry> read_inventory_entry(SnapReader& r) {
 }
 
 Result<std::vector<InventoryEntry>> read_inventory(SnapReader& r) {
-  return read_list(r, read_inventory_entry);
+  return read_list(r, by<read_inventory_entry>);
 }
 
 Result<WeaponData> read_weapon_data(SnapReader& r) {
@@ -85,7 +85,7 @@ Result<BaseItem> read_base_item(SnapReader& r) {
   it.opt_u16_a = ZIZ_TRY(read_opt_u16(r));
   it.flag_g = ZIZ_TRY(read_bool(r));
   it.flag_h = ZIZ_TRY(read_bool(r));
-  it.weapon = ZIZ_TRY(read_optional(r, read_weapon_data));
+  it.weapon = ZIZ_TRY(read_optional(r, by<read_weapon_data>));
   return it;
 }
 
@@ -105,7 +105,7 @@ Result<BaseLeveled> read_base_leveled(SnapReader& r) {
   l.each_in_count = ZIZ_TRY(read_bool(r));
   l.use_all = ZIZ_TRY(read_bool(r));
   l.chance_none_global = ZIZ_TRY(read_opt_u32(r));
-  l.entries = ZIZ_TRY(read_list(r, read_base_leveled_entry));
+  l.entries = ZIZ_TRY(read_list(r, by<read_base_leveled_entry>));
   return l;
 }
 

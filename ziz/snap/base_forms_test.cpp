@@ -35,22 +35,22 @@ TEST(BaseForms, EveryVariantReadsBack) {
 // Item and weapon fields spelled out with bare primitives, in wire order.
 TEST(BaseForms, ItemWireLayout) {
   SnapWriter w;
-  w.variant(1);                                   // Armor
-  w.u8(0).present(true).i32(12);                  // no value, alt value
-  w.present(true).f32(2.5f);                      // weight
-  w.present(true).u32(0x4).u8(0);                 // biped flags, no opt_u32_b
-  w.present(true).i32(-100);                      // health
-  w.boolean(true).boolean(false);                 // non-playable, flag_b
-  w.variant(2).boolean(true);                     // Heavy, power armour
+  w.variant(1);                    // Armor
+  w.u8(0).present(true).i32(12);   // no value, alt value
+  w.present(true).f32(2.5f);       // weight
+  w.present(true).u32(0x4).u8(0);  // biped flags, no opt_u32_b
+  w.present(true).i32(-100);       // health
+  w.boolean(true).boolean(false);  // non-playable, flag_b
+  w.variant(2).boolean(true);      // Heavy, power armour
   w.present(true).f32(30).u8(0).present(true).f32(-1);
-  w.f32(0.5f).f32(0.25f).f32(0.125f);             // mod weights
+  w.f32(0.5f).f32(0.25f).f32(0.125f);  // mod weights
   w.boolean(false).boolean(true).boolean(false).boolean(true);
   w.present(true).string("t").present(true).i32(5).present(true).u16(7);
   w.boolean(true).boolean(false);
-  w.present(true);                                // weapon block
+  w.present(true);  // weapon block
   w.present(true).u16(65535).boolean(true).fixed32(0xAABBCCDD).fixed32(2).f32(3);
   w.u8(0).f32(4).boolean(false).f32(5).f32(6).boolean(true);
-  w.u8(0).present(true).u32(0x22).u8(0);          // mod slots 1..3
+  w.u8(0).present(true).u32(0x22).u8(0);  // mod slots 1..3
 
   BaseItem want;
   want.kind = ItemKind::Armor;
@@ -140,7 +140,8 @@ TEST(BaseForms, VariantBodies) {
 TEST(BaseForms, EnumerationIndexes) {
   auto item_with_kind = [](std::uint64_t kind) { return SnapWriter().variant(kind).take(); };
   EXPECT_EQ(read_all({8}, read_base_data).error().message, "BaseData: no variant 8");
-  EXPECT_EQ(read_all(item_with_kind(13), read_base_item).error().message, "ItemKind: no variant 13");
+  EXPECT_EQ(read_all(item_with_kind(13), read_base_item).error().message,
+            "ItemKind: no variant 13");
   EXPECT_EQ(read_all(item_with_kind(12), read_item_kind).value(), ItemKind::Kind12);
   SnapWriter bad_class;
   bad_class.variant(0);
@@ -155,8 +156,10 @@ TEST(BaseForms, ArmorFlagBits) {
     bool power, non_playable;
     std::uint32_t bits;
   };
-  const Case cases[] = {{ArmorClass::Light, false, false, 0x00}, {ArmorClass::Medium, false, false, 0x08},
-                        {ArmorClass::Heavy, false, false, 0x80}, {ArmorClass::Light, true, true, 0x60}};
+  const Case cases[] = {{ArmorClass::Light, false, false, 0x00},
+                        {ArmorClass::Medium, false, false, 0x08},
+                        {ArmorClass::Heavy, false, false, 0x80},
+                        {ArmorClass::Light, true, true, 0x60}};
   for (const Case& c : cases) {
     BaseItem it;
     it.armor_class = c.cls;

@@ -29,7 +29,7 @@ Result<Setting> read_setting(SnapReader& r) {
     case 2:
       return Setting(std::in_place_index<2>, ZIZ_TRY(read_string(r)));
     default:
-      return Setting(std::in_place_index<3>, ZIZ_TRY(read_list(r, read_u8)));
+      return Setting(std::in_place_index<3>, ZIZ_TRY(read_list(r, by<read_u8>)));
   }
 }
 
@@ -45,14 +45,18 @@ Result<EncounterZone> read_encounter_zone(SnapReader& r) {
 
 Result<SimData> read_snap_part1(SnapReader& r) {
   SimData d;
-  d.bases = ZIZ_TRY((read_ordered_map<std::uint32_t, BaseRecord>(r, read_u32, read_base_record)));
-  d.form_types = ZIZ_TRY((read_hash_map<decltype(d.form_types)>(r, read_u32, read_signature)));
+  d.bases =
+      ZIZ_TRY((read_ordered_map<std::uint32_t, BaseRecord>(r, by<read_u32>, by<read_base_record>)));
+  d.form_types =
+      ZIZ_TRY((read_hash_map<decltype(d.form_types)>(r, by<read_u32>, by<read_signature>)));
   d.global_ids = ZIZ_TRY(read_text_u32_map(r));
-  d.global_values = ZIZ_TRY((read_hash_map<decltype(d.global_values)>(r, read_u32, read_f32)));
-  d.settings = ZIZ_TRY((read_hash_map<decltype(d.settings)>(r, read_string, read_setting)));
-  d.setting_names = ZIZ_TRY((read_hash_map<decltype(d.setting_names)>(r, read_string, read_string)));
-  d.encounter_zones =
-      ZIZ_TRY((read_hash_map<decltype(d.encounter_zones)>(r, read_u32, read_encounter_zone)));
+  d.global_values =
+      ZIZ_TRY((read_hash_map<decltype(d.global_values)>(r, by<read_u32>, by<read_f32>)));
+  d.settings = ZIZ_TRY((read_hash_map<decltype(d.settings)>(r, by<read_string>, by<read_setting>)));
+  d.setting_names =
+      ZIZ_TRY((read_hash_map<decltype(d.setting_names)>(r, by<read_string>, by<read_string>)));
+  d.encounter_zones = ZIZ_TRY(
+      (read_hash_map<decltype(d.encounter_zones)>(r, by<read_u32>, by<read_encounter_zone>)));
   d.text_maps = ZIZ_TRY(read_text_map_pair(r));
   return d;
 }

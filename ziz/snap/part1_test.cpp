@@ -101,7 +101,8 @@ TEST(SnapPart1, LookupsFoldTheAskedNameOnly) {
 TEST(SnapPart1, SettingNumbersAndZoneLevels) {
   EXPECT_EQ(setting_number(Setting(std::in_place_index<1>, -30)), -30.0f);
   EXPECT_EQ(setting_number(Setting(std::in_place_index<2>, std::string("5"))), std::nullopt);
-  EXPECT_EQ(setting_number(Setting(std::in_place_index<3>, std::vector<std::uint8_t>{1})), std::nullopt);
+  EXPECT_EQ(setting_number(Setting(std::in_place_index<3>, std::vector<std::uint8_t>{1})),
+            std::nullopt);
   // A minimum-level byte of 0xF6 is -10 and counts as 0.
   auto zone = read_all({0x00, 0x09, 0xF6, 0x02, 0x00}, read_encounter_zone).value();
   EXPECT_EQ(zone.min_level, -10);

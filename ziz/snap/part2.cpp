@@ -24,7 +24,9 @@ const std::uint32_t* WorldData::ref_id(std::string_view editor_id) const {
 
 namespace {
 
-Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) { return read_list(r, read_u32); }
+Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) {
+  return read_list(r, by<read_u32>);
+}
 
 Result<ActivateChild> read_activate_child(SnapReader& r) {
   ActivateChild c;
@@ -34,7 +36,7 @@ Result<ActivateChild> read_activate_child(SnapReader& r) {
 }
 
 Result<std::vector<ActivateChild>> read_activate_child_list(SnapReader& r) {
-  return read_list(r, read_activate_child);
+  return read_list(r, by<read_activate_child>);
 }
 
 Result<GridCoord> read_grid_coord(SnapReader& r) {
@@ -44,31 +46,33 @@ Result<GridCoord> read_grid_coord(SnapReader& r) {
 }
 
 Result<CellGrid> read_grid(SnapReader& r) {
-  return read_ordered_map<GridCoord, std::uint32_t>(r, read_grid_coord, read_u32);
+  return read_ordered_map<GridCoord, std::uint32_t>(r, by<read_grid_coord>, by<read_u32>);
 }
 
 }  // namespace
 
 Result<U32Map> read_u32_u32_map(SnapReader& r) {
-  return read_hash_map<U32Map>(r, read_u32, read_u32);
+  return read_hash_map<U32Map>(r, by<read_u32>, by<read_u32>);
 }
 
 Result<U32ListsMap> read_u32_lists_map(SnapReader& r) {
-  return read_ordered_map<std::uint32_t, std::vector<std::uint32_t>>(r, read_u32, read_u32_list);
+  return read_ordered_map<std::uint32_t, std::vector<std::uint32_t>>(r, by<read_u32>,
+                                                                     by<read_u32_list>);
 }
 
 Result<U32PairsMap> read_u32_pairs_map(SnapReader& r) {
-  return read_ordered_map<std::uint32_t, std::vector<ActivateChild>>(r, read_u32,
-                                                                    read_activate_child_list);
+  return read_ordered_map<std::uint32_t, std::vector<ActivateChild>>(r, by<read_u32>,
+                                                                     by<read_activate_child_list>);
 }
 
 Result<std::unordered_map<std::uint32_t, CellGrid>> read_cell_grid(SnapReader& r) {
-  return read_hash_map<std::unordered_map<std::uint32_t, CellGrid>>(r, read_u32, read_grid);
+  return read_hash_map<std::unordered_map<std::uint32_t, CellGrid>>(r, by<read_u32>, by<read_grid>);
 }
 
 Result<WorldData> read_snap_part2(SnapReader& r) {
   WorldData w;
-  w.refs = ZIZ_TRY((read_ordered_map<std::uint32_t, PlacedRef>(r, read_u32, read_placed_ref)));
+  w.refs = ZIZ_TRY((read_ordered_map_in_place<std::uint32_t, PlacedRef>(r, by<read_u32>,
+                                                                        by<read_placed_ref_into>)));
   w.ref_ids_by_name = ZIZ_TRY(read_text_u32_map(r));
   w.cell_refs = ZIZ_TRY(read_u32_lists_map(r));
   w.text_u32_map_4 = ZIZ_TRY(read_text_u32_map(r));

@@ -36,7 +36,7 @@ GridCoord grid_cell_of(float x, float y);
 struct WorldData {
   std::map<std::uint32_t, PlacedRef> refs;
   std::unordered_map<std::string, std::uint32_t> ref_ids_by_name;  // lower-case editor ids
-  U32ListsMap cell_refs;                                          // cell -> its references
+  U32ListsMap cell_refs;                                           // cell -> its references
   std::unordered_map<std::string, std::uint32_t> text_u32_map_4;
   U32Map cell_worldspaces;  // exterior cell -> worldspace; interiors are absent
   std::unordered_map<std::uint32_t, CellGrid> cell_grid;  // worldspace -> its grid

@@ -88,7 +88,8 @@ TEST(SnapPart2, CellGrids) {
   EXPECT_EQ(grids.at(0xDA), (CellGrid{{{1, 1}, 0x11}}));
   const CellGrid& g = grids.at(0x11);
   std::vector<std::pair<GridCoord, std::uint32_t>> order(g.begin(), g.end());
-  EXPECT_EQ(order, (std::vector<std::pair<GridCoord, std::uint32_t>>{{{-1, 0}, 0xB}, {{0, -5}, 0xC}}));
+  EXPECT_EQ(order,
+            (std::vector<std::pair<GridCoord, std::uint32_t>>{{{-1, 0}, 0xB}, {{0, -5}, 0xC}}));
 
   SnapWriter bad;
   bad.count(1).u32(0xDA).count(1).varint(4294967296ull);  // zigzag of 2,147,483,648
@@ -106,7 +107,9 @@ TEST(SnapPart2, GridCellOfPosition) {
       {0.0f, 4095.9f, {0, 0}},
       {-4096.0f, -4096.5f, {-1, -2}},
       {NaN, 1e30f, {0, std::numeric_limits<std::int32_t>::max()}},
-      {-std::numeric_limits<float>::infinity(), 8192.0f, {std::numeric_limits<std::int32_t>::min(), 2}},
+      {-std::numeric_limits<float>::infinity(),
+       8192.0f,
+       {std::numeric_limits<std::int32_t>::min(), 2}},
   };
   for (const Case& c : cases) EXPECT_EQ(grid_cell_of(c.x, c.y), c.cell) << c.x << "," << c.y;
 }

@@ -18,7 +18,8 @@ using testing::SnapWriter;
 // Hands out at most `chunk` bytes a call, so refills land inside records.
 class ChunkSource final : public ByteSource {
  public:
-  ChunkSource(std::span<const std::uint8_t> bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+  ChunkSource(std::span<const std::uint8_t> bytes, std::size_t chunk)
+      : bytes_(bytes), chunk_(chunk) {}
   Result<std::size_t> read(std::span<std::uint8_t> out) override {
     const std::size_t n = std::min({out.size(), chunk_, bytes_.size() - pos_});
     if (n > 0) std::memcpy(out.data(), bytes_.data() + pos_, n);
@@ -82,7 +83,8 @@ TEST(SnapPartsCut, OneByteMoreIsLeftOver) {
   Bytes full = full_stream();
   full.push_back(0);
   MemorySource src(full);
-  EXPECT_EQ(read_parts(src).error().message, fmt::format("bytes left over after {}", full.size() - 1));
+  EXPECT_EQ(read_parts(src).error().message,
+            fmt::format("bytes left over after {}", full.size() - 1));
 }
 
 // Widths of single fields reasoned by hand: a float reports all four bytes at
@@ -99,8 +101,8 @@ TEST(SnapPartsCut, FieldWidths) {
     std::string error;
   };
   const Case cases[] = {
-      {0, "1 bytes past the end at 0"},  {3, "1 bytes past the end at 3"},
-      {7, "1 bytes past the end at 7"},  {14, "4 bytes past the end at 14"},
+      {0, "1 bytes past the end at 0"},   {3, "1 bytes past the end at 3"},
+      {7, "1 bytes past the end at 7"},   {14, "4 bytes past the end at 14"},
       {17, "4 bytes past the end at 14"}, {18, "4 bytes past the end at 18"},
   };
   for (const Case& c : cases) {

@@ -53,7 +53,9 @@ Result<MapMarkerData> read_map_marker(SnapReader& r) {
 
 }  // namespace
 
-Result<std::optional<RefAmmo>> read_opt_ammo(SnapReader& r) { return read_optional(r, read_ammo); }
+Result<std::optional<RefAmmo>> read_opt_ammo(SnapReader& r) {
+  return read_optional(r, by<read_ammo>);
+}
 
 Result<RefLock> read_lock(SnapReader& r) {
   RefLock l;
@@ -63,7 +65,9 @@ Result<RefLock> read_lock(SnapReader& r) {
   return l;
 }
 
-Result<std::optional<RefLock>> read_opt_lock(SnapReader& r) { return read_optional(r, read_lock); }
+Result<std::optional<RefLock>> read_opt_lock(SnapReader& r) {
+  return read_optional(r, by<read_lock>);
+}
 
 Result<RefTeleport> read_teleport(SnapReader& r) {
   RefTeleport t;
@@ -75,23 +79,23 @@ Result<RefTeleport> read_teleport(SnapReader& r) {
 }
 
 Result<std::optional<RefTeleport>> read_opt_teleport(SnapReader& r) {
-  return read_optional(r, read_teleport);
+  return read_optional(r, by<read_teleport>);
 }
 
 Result<std::optional<EnableParent>> read_opt_enable_parent(SnapReader& r) {
-  return read_optional(r, read_enable_parent);
+  return read_optional(r, by<read_enable_parent>);
 }
 
 Result<std::optional<RefPrimitive>> read_opt_primitive(SnapReader& r) {
-  return read_optional(r, read_primitive);
+  return read_optional(r, by<read_primitive>);
 }
 
 Result<std::vector<ActivateParent>> read_activate_parents(SnapReader& r) {
-  return read_list(r, read_activate_parent);
+  return read_list(r, by<read_activate_parent>);
 }
 
 Result<std::optional<MapMarkerData>> read_opt_map_marker(SnapReader& r) {
-  return read_optional(r, read_map_marker);
+  return read_optional(r, by<read_map_marker>);
 }
 
 Result<RefRadio> read_radio(SnapReader& r) {
@@ -103,10 +107,17 @@ Result<RefRadio> read_radio(SnapReader& r) {
   return radio;
 }
 
-Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r) { return read_optional(r, read_radio); }
+Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r) {
+  return read_optional(r, by<read_radio>);
+}
 
 Result<PlacedRef> read_placed_ref(SnapReader& r) {
   PlacedRef p;
+  ZIZ_TRY(read_placed_ref_into(r, p));
+  return p;
+}
+
+Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
   p.u32_1 = ZIZ_TRY(read_u32(r));
   p.signature = ZIZ_TRY(read_signature(r));
   p.editor_id = ZIZ_TRY(read_opt_string(r));
@@ -142,7 +153,7 @@ Result<PlacedRef> read_placed_ref(SnapReader& r) {
   p.level_modifier = ZIZ_TRY(read_opt_i32(r));
   p.map_marker = ZIZ_TRY(read_opt_map_marker(r));
   p.radio = ZIZ_TRY(read_opt_radio(r));
-  return p;
+  return {};
 }
 
 }  // namespace ziz::snap

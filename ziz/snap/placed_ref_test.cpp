@@ -39,26 +39,26 @@ TEST(PlacedRef, WireLayout) {
   w.u32(1).signature("REFR").present(true).string("Door01").u32(0x2001);
   w.present(true).u32(0x6000).present(true).u32(6).u8(7).u32(0x800).boolean(true);
   w.f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
-  w.present(true).f32(0.5f);                        // scale
-  w.present(true).i32(-4);                          // count
-  w.present(true).u32(0xA0).i32(-12);               // ammo, count
-  w.present(true).f32(0.25f);                       // health
-  w.present(true).u32(0xB0);                        // owner
+  w.present(true).f32(0.5f);                                     // scale
+  w.present(true).i32(-4);                                       // count
+  w.present(true).u32(0xA0).i32(-12);                            // ammo, count
+  w.present(true).f32(0.25f);                                    // health
+  w.present(true).u32(0xB0);                                     // owner
   w.present(true).u8(50).present(true).u32(0xC0).boolean(true);  // lock
   w.present(true).u32(0xD0).f32(7).f32(8).f32(9).f32(10).f32(11).f32(12).boolean(true);
-  w.present(true).u32(0xE0).boolean(true).boolean(false);        // enable parent
-  w.present(true).u32(0xF0);                        // linked ref
+  w.present(true).u32(0xE0).boolean(true).boolean(false);  // enable parent
+  w.present(true).u32(0xF0);                               // linked ref
   w.present(true).f32(21);
   w.present(true).u32(22);
-  w.present(true).u32(0x100);                       // merchant container
-  w.present(true).u32(0x110);                       // map marker reputation
-  w.boolean(true);                                  // default open
-  w.present(true).boolean(false).f32(13).f32(14).f32(15);        // primitive
-  w.count(1).u32(0x120).f32(0.75f);                 // activate parents
+  w.present(true).u32(0x100);                              // merchant container
+  w.present(true).u32(0x110);                              // map marker reputation
+  w.boolean(true);                                         // default open
+  w.present(true).boolean(false).f32(13).f32(14).f32(15);  // primitive
+  w.count(1).u32(0x120).f32(0.75f);                        // activate parents
   w.boolean(true).present(true).string("Push");
   w.present(true).f32(30).present(true).f32(31).present(true).u32(0x130);
-  w.present(true).i32(-1);                          // level modifier
-  w.present(true).u8(2).u8(9);                      // map marker
+  w.present(true).i32(-1);      // level modifier
+  w.present(true).u8(2).u8(9);  // map marker
   w.present(true).f32(100).u32(4).f32(0.5f).present(true).u32(0x140);
 
   PlacedRef want;
@@ -140,11 +140,8 @@ TEST(PlacedRef, DerivedValues) {
     bool persistent;
   };
   const Case cases[] = {
-      {0x000, false, true, false},
-      {0x800, false, false, false},
-      {0x400, false, true, true},
-      {0x000, true, true, true},
-      {0xC00, false, false, true},
+      {0x000, false, true, false}, {0x800, false, false, false}, {0x400, false, true, true},
+      {0x000, true, true, true},   {0xC00, false, false, true},
   };
   for (const Case& c : cases) {
     PlacedRef p;
@@ -163,7 +160,10 @@ TEST(PlacedRef, DerivedValues) {
   p.signature = testing::sig("ACHX");
   EXPECT_FALSE(p.is_actor());
   const std::pair<std::int32_t, std::optional<std::string_view>> mults[] = {
-      {0, "fLeveledActorMultEasy"}, {3, "fLeveledActorMultBoss"}, {7, std::nullopt}, {-1, std::nullopt}};
+      {0, "fLeveledActorMultEasy"},
+      {3, "fLeveledActorMultBoss"},
+      {7, std::nullopt},
+      {-1, std::nullopt}};
   for (const auto& [mod, setting] : mults) {
     p.level_modifier = mod;
     EXPECT_EQ(p.level_mult_setting(), setting) << mod;
@@ -189,7 +189,7 @@ TEST(PlacedRef, Errors) {
   lead(count_w).u8(1).varint(4294967296ull);
   const Bytes count_too_big = count_w.take();
   SnapWriter parents_w;
-  lead(parents_w).u8(0);  // count
+  lead(parents_w).u8(0);                         // count
   for (int i = 0; i < 11; ++i) parents_w.u8(0);  // fields 14 to 24
   parents_w.u8(0).u8(0);                         // default open, primitive
   parents_w.count(3).u32(1).f32(0).u32(2).f32(0);
