@@ -79,7 +79,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("part 2: %zu references, %zu cells, %zu bytes\n", REFS, CELLS, part2_bytes().size());
+  std::printf("placed world: %zu references, %zu cells, %zu bytes\n", REFS, CELLS, part2_bytes().size());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
