@@ -136,6 +136,7 @@ inline std::size_t capped(std::uint64_t count) {
 // still holds reserves no more than that; reading on still ends in the
 // end-of-data error of the element that runs out.
 inline std::size_t capped(const SnapReader& r, std::uint64_t count) {
+  if (count <= r.buffered().size()) return capped(count);  // no need to ask the source
   return capped(std::min(count, r.max_remaining()));
 }
 
