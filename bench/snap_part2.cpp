@@ -53,6 +53,7 @@ void BM_DecodePart2(benchmark::State& state) {
     SnapReader r(src);
     auto world = read_snap_part2(r);
     if (!world) state.SkipWithError(world.error().message.c_str());
+    else if (world->refs.size() != REFS) state.SkipWithError("wrong number of references");
     benchmark::DoNotOptimize(world);
     state.PauseTiming();  // the release of 600,000 records is not the decoder's cost
     world = WorldData{};
