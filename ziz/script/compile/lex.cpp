@@ -9,7 +9,6 @@
 namespace ziz::script {
 namespace {
 
-constexpr std::size_t LONG_LINE_LIMIT = 512;
 
 constexpr bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -147,7 +146,7 @@ std::vector<SourceLine> split_source_lines(std::string_view text, std::vector<st
     if (!piece.empty() && piece.back() == U'\r') piece.remove_suffix(1);
 
     const std::u32string code = strip_block_comments(piece, in_block);
-    if (code.size() > LONG_LINE_LIMIT) long_lines.push_back(number);
+    if (code.size() > LINE_LENGTH_LIMIT) long_lines.push_back(number);
 
     std::u32string_view kept = code;
     kept = trim(kept.substr(0, kept.find(U';')));

@@ -69,6 +69,9 @@ struct ExprToken {
 // lexer marks numbers as flagged words.
 constexpr bool is_number(const ExprToken& t) { return t.kind == ExprTokenKind::Word && t.flag == 1; }
 
+// Characters a source line may hold before it is reported as too long.
+inline constexpr std::size_t LINE_LENGTH_LIMIT = 512;
+
 // ASCII digits and '.', at most one '.', at least one digit: "12", "1.5",
 // "3.", ".5".
 bool reads_as_number(std::string_view text);
