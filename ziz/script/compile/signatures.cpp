@@ -75,13 +75,14 @@ std::optional<CommandSig> lookup_command_sig(const ScriptLibrary& library, std::
     sig.bounded = false;
     return sig;
   }
+  // Saturates: a silly count in the library must not wrap to a small limit.
+  auto add = [&](std::uint64_t n) { sig.max_args = n > SIZE_MAX - sig.max_args ? SIZE_MAX : sig.max_args + n; };
   for (const ParamSpec& p : command->params) {
-    if (!p.label.empty()) ++sig.max_args;
+    if (!p.label.empty()) add(1);
     std::optional<std::uint64_t> n;
     if (param_kind(p)) n = repeat_count(*param_kind(p));
     if (!n) n = repeat_count(p.label);
-    // Saturates: a silly count in the library must not wrap to a small limit.
-    if (n && *n >= 1) sig.max_args = *n - 1 > SIZE_MAX - sig.max_args ? SIZE_MAX : sig.max_args + (*n - 1);
+    if (n && *n >= 1) add(*n - 1);
   }
   return sig;
 }
