@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/script_print.hpp"
+
 #include <string>
 
 namespace ziz::script {

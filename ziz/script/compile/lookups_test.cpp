@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/script_print.hpp"
+
 #include "testing/script_fixture.hpp"
 #include "ziz/script/compile/names.hpp"
 
