@@ -36,6 +36,13 @@ bool merges_into(const std::string& previous, bool previous_is_word, char32_t ne
          starts_member(next_first);
 }
 
+// Byte offset of character `index` of UTF-8 text, counted as `to_chars` counts.
+std::size_t byte_offset(std::string_view text, std::size_t index) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < index && pos < text.size(); ++i) (void)next_utf8(text, pos);
+  return pos;
+}
+
 std::int64_t paren_balance(std::string_view text) {
   std::int64_t balance = 0;
   for (char c : text) {
@@ -167,20 +174,38 @@ std::vector<SourceLine> split_source_lines(std::string_view text, std::vector<st
 std::vector<SourceLine> join_continued_conditions(std::vector<SourceLine> lines) {
   std::vector<SourceLine> out;
   std::int64_t balance = 0;
+  // Byte offset of the last token of out.back() once known. The lexer keeps
+  // no state across a token boundary, so a joined line re-lexes only from its
+  // last token on: a condition over many lines stays linear.
+  std::optional<std::size_t> last_token_at;
   for (SourceLine& line : lines) {
     const std::string_view t = line.text;
     const bool continues = t.starts_with("||") || t.starts_with("&&") || t.starts_with(")");
     if (balance >= 1 && !out.empty() && continues) {
       SourceLine& last = out.back();
+      if (!last_token_at) {
+        std::vector<TokenSpan> spans;
+        lex_line(last.text, &spans);
+        last_token_at = byte_offset(last.text, spans.back().first);
+      }
+      std::string tail = last.text.substr(*last_token_at);
+      tail += ' ';
+      tail += line.text;
+      std::vector<TokenSpan> spans;
+      std::vector<LineToken> tail_tokens = lex_line(tail, &spans);
+      last.tokens.pop_back();
+      last.tokens.insert(last.tokens.end(), std::make_move_iterator(tail_tokens.begin()),
+                         std::make_move_iterator(tail_tokens.end()));
+      *last_token_at += byte_offset(tail, spans.back().first);
       last.text += ' ';
       last.text += line.text;
-      last.tokens = lex_line(last.text);
       balance += paren_balance(line.text);
       continue;
     }
     const std::string first = ascii_lowercase(line.tokens.front().text);
     balance = (first == "if" || first == "elseif") ? paren_balance(line.text) : 0;
     out.push_back(std::move(line));
+    last_token_at.reset();
   }
   return out;
 }

@@ -214,6 +214,10 @@ TEST(JoinContinuedConditions, Joins) {
       {"strings count too", "if \"(\" a\n|| b", {{1, "if \"(\" a || b"}}},
       {"closed by the joined line", "if (a\n|| b)\n|| c", {{1, "if (a || b)"}, {3, "|| c"}}},
       {"first word only", "endif (a\n|| b", {{1, "endif (a"}, {2, "|| b"}}},
+      {"open string swallows the rest", "if (\"a\n|| b\n|| c", {{1, "if (\"a || b || c"}}},
+      {"dotted word at the join", "if (Ref. Var\n|| b.\n) x", {{1, "if (Ref. Var || b. ) x"}}},
+      {"characters before the join", "if (\xC3\xA9\xC3\xA9 == \"\xC3\xA9\".N\n|| \xC3\xA9 x\n|| y)",
+       {{1, "if (\xC3\xA9\xC3\xA9 == \"\xC3\xA9\".N || \xC3\xA9 x || y)"}}},
   };
   for (const auto& c : cases) {
     std::vector<std::uint64_t> long_lines;
@@ -225,6 +229,16 @@ TEST(JoinContinuedConditions, Joins) {
       EXPECT_EQ(lines[i].tokens, lex_line(c.lines[i].text)) << c.name;
     }
   }
+}
+
+TEST(JoinContinuedConditions, ALongConditionJoinsInOnePass) {
+  std::string source = "if (a";
+  for (int i = 0; i < 50000; ++i) source += "\n|| b" + std::to_string(i);
+  std::vector<std::uint64_t> long_lines;
+  const auto lines = join_continued_conditions(split_source_lines(source, long_lines));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].tokens.size(), 3u + 2u * 50000u);
+  EXPECT_EQ(lines[0].tokens, lex_line(lines[0].text));
 }
 
 }  // namespace
