@@ -6,6 +6,7 @@
 #include "ziz/script/compile/diagnostic.hpp"
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/compile/lex.hpp"
+#include "ziz/script/compile/parse_line.hpp"
 #include "ziz/script/compile/signatures.hpp"
 
 namespace ziz::script {
@@ -18,6 +19,9 @@ inline void PrintTo(const ExprToken& t, std::ostream* os) {
 }
 inline void PrintTo(const Diagnostic& d, std::ostream* os) {
   *os << "{" << d.code << " '" << d.message << "' line " << d.line << (d.error ? " error}" : " warning}");
+}
+inline void PrintTo(const InlineDecl& d, std::ostream* os) {
+  *os << "{" << static_cast<int>(d.type_code) << " '" << d.name << "'}";
 }
 inline void PrintTo(const FormFacts& f, std::ostream* os) {
   *os << "{0x" << std::hex << f.form_id << " sig 0x" << f.signature << std::dec << "}";

@@ -220,21 +220,34 @@ std::expected<ParsedLine, ParseError> parse_line(const SourceLine& line) {
 }
 
 std::vector<InlineDecl> extract_inline_declarations(ExprTokens& tokens) {
+  // One pass that keeps what is not removed: the token before a type word is
+  // the last one kept, and a declared name is not looked at as a type word.
   std::vector<InlineDecl> out;
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const ExprToken& type = tokens[i];
-    if (type.kind != ExprTokenKind::Word) continue;
-    const std::uint8_t code = classic_type_code(type.text);
-    if (code == NO_TYPE || tokens[i + 1].kind != ExprTokenKind::Word) continue;
-    const ExprToken& after = tokens[i + 2];
-    const bool assigned = after.kind == ExprTokenKind::Operator &&
-                          (after.text == "=" || after.text == ":=" || after.text == "<-");
-    const bool parenthesized =
-        i > 0 && tokens[i - 1].kind == ExprTokenKind::OpenParen && after.kind == ExprTokenKind::CloseParen;
-    if (!assigned && !parenthesized) continue;
-    out.push_back(InlineDecl{code, tokens[i + 1].text});
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i));
+  ExprTokens kept;
+  kept.reserve(tokens.size());
+  const std::size_t n = tokens.size();
+  for (std::size_t r = 0; r < n;) {
+    bool declares = false;
+    std::uint8_t code = NO_TYPE;
+    if (r + 2 < n && tokens[r].kind == ExprTokenKind::Word) code = classic_type_code(tokens[r].text);
+    if (code != NO_TYPE && tokens[r + 1].kind == ExprTokenKind::Word) {
+      const ExprToken& after = tokens[r + 2];
+      const bool assigned = after.kind == ExprTokenKind::Operator &&
+                            (after.text == "=" || after.text == ":=" || after.text == "<-");
+      const bool parenthesized = !kept.empty() && kept.back().kind == ExprTokenKind::OpenParen &&
+                                 after.kind == ExprTokenKind::CloseParen;
+      declares = assigned || parenthesized;
+    }
+    if (declares) {
+      out.push_back(InlineDecl{code, tokens[r + 1].text});
+      kept.push_back(std::move(tokens[r + 1]));
+      r += 2;
+    } else {
+      kept.push_back(std::move(tokens[r]));
+      ++r;
+    }
   }
+  tokens = std::move(kept);
   return out;
 }
 

@@ -149,12 +149,24 @@ TEST(ExtractInlineDeclarations, FindsAndRemovesTypeWords) {
       {"x int a)", {}, "x int a)"},
       {"int \"a\" = 1", {}, "int \"a\" = 1"},
       {"Array_Var list <- f", {{TYPE_ARRAY, "list"}}, "list <- f"},
+      {"(int int) (float x)", {{TYPE_INT, "int"}, {TYPE_FLOAT, "x"}}, "(int) (x)"},
+      {"(int float x)", {}, "(int float x)"},  // the "(" must stand right before the type word
   };
   for (const auto& c : cases) {
     ExprTokens tokens = lex_expression(c.text);
     EXPECT_EQ(extract_inline_declarations(tokens), c.decls) << c.text;
     EXPECT_EQ(tokens, lex_expression(c.left)) << c.text;
   }
+}
+
+TEST(ExtractInlineDeclarations, ManyOnOneLineInOnePass) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "(int a" + std::to_string(i) + ") ";
+  ExprTokens tokens = lex_expression(text);
+  const auto decls = extract_inline_declarations(tokens);
+  ASSERT_EQ(decls.size(), 30000u);
+  EXPECT_EQ(decls.back(), (InlineDecl{TYPE_INT, "a29999"}));
+  EXPECT_EQ(tokens.size(), 3u * 30000u);
 }
 
 TEST(ClassicTypeCode, Words) {
