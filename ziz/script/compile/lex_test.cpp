@@ -213,6 +213,7 @@ TEST(JoinContinuedConditions, Joins) {
       {"not a condition", "set x to (a\n|| b)", {{1, "set x to (a"}, {2, "|| b)"}}},
       {"strings count too", "if \"(\" a\n|| b", {{1, "if \"(\" a || b"}}},
       {"closed by the joined line", "if (a\n|| b)\n|| c", {{1, "if (a || b)"}, {3, "|| c"}}},
+      {"a punctuation line is dropped first", "if (a\n)\n|| b", {{1, "if (a || b"}}},
       {"first word only", "endif (a\n|| b", {{1, "endif (a"}, {2, "|| b"}}},
       {"open string swallows the rest", "if (\"a\n|| b\n|| c", {{1, "if (\"a || b || c"}}},
       {"dotted word at the join", "if (Ref. Var\n|| b.\n) x", {{1, "if (Ref. Var || b. ) x"}}},
