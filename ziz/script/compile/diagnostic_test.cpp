@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "testing/script_fixture.hpp"
+#include "testing/compile_fixture.hpp"
 #include "ziz/script/compile/line_diagnostics.hpp"
 #include "ziz/script/compile/names.hpp"
 #include "ziz/script/compile/rest_of_line.hpp"
@@ -42,7 +42,7 @@ TEST(DiagnosticCodes, LenientCompilesDemoteSomeErrors) {
 // parsing, declarations and the lenient call cut.
 std::vector<Diagnostic> front_end(std::string_view source, std::optional<UnitLists> lists) {
   static const ScriptLibrary lib = testing::script_fixture_library();
-  static const NameTables tables = build_name_tables(lib, {});
+  static const NameTables tables = build_name_tables(lib);
   static testing::FakeNameHost host = [] {
     testing::FakeNameHost h;
     h.add(0x500, "MyQuest", "QUST", std::vector<VarDecl>{{1, "stage", VarType::Int{}}}).add(0x600, "Door", "REFR");

@@ -1,6 +1,7 @@
 #include "ziz/script/compile/gen_context.hpp"
 
 #include <array>
+#include <set>
 
 #include "ziz/base/ascii.hpp"
 
@@ -49,7 +50,7 @@ std::vector<std::pair<std::string, std::uint16_t>> builtin_actor_values() {
   return out;
 }
 
-NameTables build_name_tables(const ScriptLibrary& library, const Enumerations& enumerations) {
+NameTables build_name_tables(const ScriptLibrary& library) {
   NameTables t;
   t.library = &library;
   for (const auto& [code, name] : library.block_names) t.block_names.insert_or_assign(ascii_lowercase(name), code);
@@ -57,10 +58,16 @@ NameTables build_name_tables(const ScriptLibrary& library, const Enumerations& e
   if (auto it = t.block_names.find("onpackagedone"); it != t.block_names.end())
     t.block_names.insert_or_assign("onpackageend", it->second);
 
-  for (const auto& [name, members] : enumerations) {
+  std::set<std::string_view> enum_names;
+  for (const auto& [opcode, f] : library.functions)
+    for (const ParamEnc& e : f.param_encodings)
+      if (const auto* en = std::get_if<ParamEnc::Enum>(&e.v)) enum_names.insert(en->name);
+  for (std::string_view name : enum_names) {
+    auto members = library.script_var_names.find(std::string(name));
+    if (members == library.script_var_names.end()) continue;
     LowerMap lowered;
-    for (const auto& [member, value] : members) lowered.insert_or_assign(ascii_lowercase(member), value);
-    t.enums.insert_or_assign(name, std::move(lowered));
+    for (const auto& [value, member] : members->second) lowered.insert_or_assign(ascii_lowercase(member), value);
+    t.enums.insert_or_assign(std::string(name), std::move(lowered));
   }
   LowerMap& actor_values = t.enums["actor_value"];
   for (auto& [name, code] : builtin_actor_values()) actor_values.try_emplace(std::move(name), code);

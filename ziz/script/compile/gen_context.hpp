@@ -50,8 +50,6 @@ class ScriptNameHost {
   virtual std::optional<std::vector<VarDecl>> script_variables(std::uint32_t form_id) const = 0;
 };
 
-// Enumeration name as spelled -> member name -> value.
-using Enumerations = std::map<std::string, std::map<std::string, std::uint16_t>>;
 using LowerMap = std::unordered_map<std::string, std::uint16_t>;
 
 // The lower-cased lookup tables of one script library: built once and shared
@@ -62,9 +60,10 @@ struct NameTables {
   std::unordered_map<std::string, LowerMap> enums;     // name as spelled -> lower-case member -> value
 };
 
-// The library keeps block names by block type; `enumerations` are the
-// enumerated parameter values that the game data lists beside it.
-NameTables build_name_tables(const ScriptLibrary& library, const Enumerations& enumerations);
+// The library keeps block names by block type. Its enumerations are the
+// name tables of `script_var_names` (value -> member) that an enumerated
+// parameter encoding of the function table names, as the printer reads them.
+NameTables build_name_tables(const ScriptLibrary& library);
 
 // The 77 actor value names by code and the editor's eight aliases, as they
 // enter the "actor_value" enumeration (spaces removed, lower case).

@@ -4,7 +4,7 @@
 
 #include "testing/script_print.hpp"
 
-#include "testing/script_fixture.hpp"
+#include "testing/compile_fixture.hpp"
 
 namespace ziz::script {
 namespace {
@@ -13,7 +13,7 @@ using testing::FakeNameHost;
 
 TEST(NameTables, BlockNamesAreLowerCasedWithThePackageEndAlias) {
   const ScriptLibrary lib = testing::script_fixture_library();
-  const NameTables t = build_name_tables(lib, {});
+  const NameTables t = build_name_tables(lib);
   EXPECT_EQ(t.library, &lib);
   EXPECT_EQ(t.block_names.at("gamemode"), testing::BLOCK_GAME_MODE);
   EXPECT_EQ(t.block_names.at("onactivate"), testing::BLOCK_ON_ACTIVATE);
@@ -23,23 +23,30 @@ TEST(NameTables, BlockNamesAreLowerCasedWithThePackageEndAlias) {
 
   ScriptLibrary other;
   other.block_names = {{3, "ONPACKAGEDONE"}, {4, "OnPackageEnd"}, {5, "gamemode"}, {6, "GameMode"}};
-  const NameTables u = build_name_tables(other, {});
+  const NameTables u = build_name_tables(other);
   EXPECT_EQ(u.block_names.at("onpackageend"), 3);  // the alias replaces an own entry
   EXPECT_EQ(u.block_names.at("gamemode"), 6);      // the later of two equal lowered names
 
   ScriptLibrary plain;
   plain.block_names = {{0, "GameMode"}};
-  EXPECT_FALSE(build_name_tables(plain, {}).block_names.contains("onpackageend"));
+  EXPECT_FALSE(build_name_tables(plain).block_names.contains("onpackageend"));
 }
 
 TEST(NameTables, EnumerationsAndActorValues) {
-  const ScriptLibrary lib;
-  const NameTables t = build_name_tables(lib, {{"Crime_Type", {{"Steal", 0}, {"STEAL", 7}, {"Murder", 3}}},
-                                               {"actor_value", {{"Health", 99}, {"Custom AV", 200}}}});
+  ScriptLibrary lib;
+  FunctionEntry f;
+  f.param_encodings = {ParamEnc::Enum{"Crime_Type"}, ParamEnc::Operand{}, ParamEnc::Enum{"actor_value"}};
+  lib.functions.emplace(1, f);
+  f.param_encodings = {ParamEnc::Enum{"missing"}};
+  lib.functions.emplace(2, f);
+  lib.script_var_names["Crime_Type"] = {{0, "Steal"}, {3, "Murder"}, {7, "STEAL"}};
+  lib.script_var_names["actor_value"] = {{99, "Health"}, {200, "Custom AV"}};
+  lib.script_var_names["MyQuestScript"] = {{1, "counter"}};  // no parameter names it
+  const NameTables t = build_name_tables(lib);
+  EXPECT_EQ(t.enums.size(), 2u);
   ASSERT_TRUE(t.enums.contains("Crime_Type"));  // the enumeration keeps its spelling
-  EXPECT_FALSE(t.enums.contains("crime_type"));
-  // "Steal" comes after "STEAL" in the library's order, so its value wins.
-  EXPECT_EQ(t.enums.at("Crime_Type"), (LowerMap{{"steal", 0}, {"murder", 3}}));
+  // Members are lowered; of two equal lowered names the later value wins.
+  EXPECT_EQ(t.enums.at("Crime_Type"), (LowerMap{{"steal", 7}, {"murder", 3}}));
 
   const LowerMap& av = t.enums.at("actor_value");
   const std::pair<const char*, std::optional<std::uint16_t>> cases[] = {
@@ -70,12 +77,12 @@ TEST(NameTables, EnumerationsAndActorValues) {
   EXPECT_EQ(av.size(), 85u + 1u);  // the built-ins and the library's extra member
 
   // Without a library enumeration the built-ins form one.
-  EXPECT_EQ(build_name_tables(lib, {}).enums.at("actor_value").size(), 85u);
+  EXPECT_EQ(build_name_tables(ScriptLibrary{}).enums.at("actor_value").size(), 85u);
 }
 
 TEST(GenContext, UnitListsBringVariablesAndNamedReferences) {
   const ScriptLibrary lib = testing::script_fixture_library();
-  const NameTables t = build_name_tables(lib, {});
+  const NameTables t = build_name_tables(lib);
   FakeNameHost host;
   host.add(0x100, "MyRef", "REFR").add(0x200, "myref", "REFR").add(0x300, "", "REFR").add(0x400, "Other", "QUST");
 
@@ -102,7 +109,7 @@ TEST(GenContext, UnitListsBringVariablesAndNamedReferences) {
 
 TEST(GenContext, DiagnosticsTakeTheCurrentLineAndTheirSeverity) {
   const ScriptLibrary lib;
-  const NameTables t = build_name_tables(lib, {});
+  const NameTables t = build_name_tables(lib);
   FakeNameHost host;
   GenContext strict = new_gen_context(t, host, std::nullopt);
   GenContext lenient = new_gen_context(t, host, UnitLists{});

@@ -4,7 +4,7 @@
 
 #include "testing/script_print.hpp"
 
-#include "testing/script_fixture.hpp"
+#include "testing/compile_fixture.hpp"
 #include "ziz/script/compile/names.hpp"
 
 namespace ziz::script {
@@ -27,7 +27,7 @@ class Lookups : public ::testing::Test {
   }
 
   ScriptLibrary lib = testing::script_fixture_library();
-  NameTables tables = build_name_tables(lib, testing::script_fixture_enumerations());
+  NameTables tables = build_name_tables(lib);
   FakeNameHost host;
 };
 
@@ -53,6 +53,7 @@ TEST_F(Lookups, ExtendedNames) {
       {"Health", false},               // a member of actor_value
       {"ActionPoints", false},
       {"pickpocket", false},           // a member of crime_type
+      {"stage", true},                 // a script's variable name is no enumeration member
       {"local", false},
       {"MyRef", false},
       {"Player", false},

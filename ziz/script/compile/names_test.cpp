@@ -4,7 +4,7 @@
 
 #include "testing/script_print.hpp"
 
-#include "testing/script_fixture.hpp"
+#include "testing/compile_fixture.hpp"
 
 namespace ziz::script {
 namespace {
@@ -36,7 +36,7 @@ class Names : public ::testing::Test {
   }
 
   ScriptLibrary lib = testing::script_fixture_library();
-  NameTables tables = build_name_tables(lib, testing::script_fixture_enumerations());
+  NameTables tables = build_name_tables(lib);
   FakeNameHost host;
 };
 

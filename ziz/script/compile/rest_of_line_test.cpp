@@ -4,7 +4,7 @@
 
 #include "testing/script_print.hpp"
 
-#include "testing/script_fixture.hpp"
+#include "testing/compile_fixture.hpp"
 
 namespace ziz::script {
 namespace {
@@ -28,7 +28,7 @@ TEST(RestOfLine, CallParametersStopAtTheFirstColon) {
       {":Func a", true, {"Func", "a"}, false},  // token 0 is never examined
   };
   const ScriptLibrary lib = testing::script_fixture_library();
-  const NameTables tables = build_name_tables(lib, {});
+  const NameTables tables = build_name_tables(lib);
   testing::FakeNameHost host;
   for (const auto& c : cases) {
     GenContext ctx = new_gen_context(tables, host, c.lenient ? std::optional(UnitLists{}) : std::nullopt);

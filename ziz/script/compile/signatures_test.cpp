@@ -4,7 +4,7 @@
 
 #include "testing/script_print.hpp"
 
-#include "testing/script_fixture.hpp"
+#include "testing/compile_fixture.hpp"
 #include "ziz/base/ascii.hpp"
 
 namespace ziz::script {

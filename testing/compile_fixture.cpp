@@ -1,4 +1,4 @@
-#include "testing/script_fixture.hpp"
+#include "testing/compile_fixture.hpp"
 
 #include "ziz/base/ascii.hpp"
 
@@ -103,7 +103,19 @@ script::ScriptLibrary script_fixture_library() {
   f.params = {param("format", "String", "format string")};
   add_function(lib, f);
 
+  f = {};
+  f.opcode = OP_IS_CRIME;
+  f.name = "IsCrime";
+  f.params = {param("Crime", "Crime Type")};
+  f.param_encodings = {ParamEnc::Enum{"crime_type"}};
+  add_function(lib, f);
+
   lib.opcodes_by_name.insert_or_assign("noentry", OP_NO_ENTRY);
+
+  // Enumeration members by value; a script's own variable names sit beside them.
+  lib.script_var_names["crime_type"] = {{0, "Steal"}, {1, "Pickpocket"}, {2, "Trespass"}, {3, "Murder"}, {4, "Attack"}};
+  lib.script_var_names["actor_value"] = {{16, "Health"}};
+  lib.script_var_names["MyQuestScript"] = {{1, "stage"}};
 
   add_command(lib, "Ar_Size", {param("array", "array_var")});
   add_command(lib, "PrintC", {param("format", "String", "format string")}, false, true);
@@ -114,13 +126,6 @@ script::ScriptLibrary script_fixture_library() {
   add_command(lib, "NoNames", {param("", "int"), param("", "float")});
   add_command(lib, "GetDistance", {param("a", "ref")}, true);
   return lib;
-}
-
-script::Enumerations script_fixture_enumerations() {
-  return {
-      {"crime_type", {{"Steal", 0}, {"Pickpocket", 1}, {"Trespass", 2}, {"Attack", 4}, {"Murder", 3}}},
-      {"actor_value", {{"Health", 16}}},
-  };
 }
 
 FakeNameHost& FakeNameHost::add(std::uint32_t id, std::string editor_id, std::string_view signature,

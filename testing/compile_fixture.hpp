@@ -1,5 +1,5 @@
 #pragma once
-// A small script library and a name host for compiler and decoder tests: a
+// A small script library and a name host for compiler tests: a
 // few event blocks, enumerations, game functions of each parameter shape and
 // extender commands.
 
@@ -26,6 +26,7 @@ inline constexpr std::uint16_t OP_GET_DISTANCE = 0x1001;     // 2 named paramete
 inline constexpr std::uint16_t OP_AR_SIZE = 0xF100;          // extender, callable classic
 inline constexpr std::uint16_t OP_PRINT_C = 0xF101;          // extender, withheld from classic calls
 inline constexpr std::uint16_t OP_NO_ENTRY = 0x1FFF;         // named, but no table entry
+inline constexpr std::uint16_t OP_IS_CRIME = 0x1110;         // (crime: enum crime_type)
 
 // Block types.
 inline constexpr std::uint16_t BLOCK_GAME_MODE = 0;
@@ -33,11 +34,10 @@ inline constexpr std::uint16_t BLOCK_MENU_MODE = 1;
 inline constexpr std::uint16_t BLOCK_ON_ACTIVATE = 2;
 inline constexpr std::uint16_t BLOCK_ON_PACKAGE_DONE = 19;
 
+// Enumerations: "crime_type" (Steal 0, Pickpocket 1, Trespass 2, Murder 3,
+// Attack 4) and "actor_value" with "Health" 16 of its own.
 script::ScriptLibrary script_fixture_library();
 
-// "crime_type" (Steal 0, Pickpocket 1, Trespass 2, Attack 4, Murder 3) and an
-// "actor_value" of its own with "Health" as 16.
-script::Enumerations script_fixture_enumerations();
 
 // Forms known by id, with editor ids and scripts.
 class FakeNameHost : public script::ScriptNameHost {
