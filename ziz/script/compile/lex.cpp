@@ -54,21 +54,21 @@ std::int64_t paren_balance(std::string_view text) {
 
 // Code text of one physical line: block comments dropped, everything from a
 // ';' on kept for the length measure.
-std::u32string strip_block_comments(std::u32string_view piece, bool& in_block) {
+std::u32string strip_block_comments(std::u32string_view raw, bool& in_block) {
   std::u32string code;
   bool in_string = false;
-  for (std::size_t i = 0; i < piece.size(); ++i) {
-    const char32_t c = piece[i];
-    const bool next_is = i + 1 < piece.size();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char32_t c = raw[i];
+    const bool next_is = i + 1 < raw.size();
     if (in_block) {
-      if (c == U'*' && next_is && piece[i + 1] == U'/') {
+      if (c == U'*' && next_is && raw[i + 1] == U'/') {
         in_block = false;
         ++i;
       }
       continue;
     }
     if (c == U';') {
-      code.append(piece.substr(i));
+      code.append(raw.substr(i));
       break;
     }
     if (in_string) {
@@ -76,7 +76,7 @@ std::u32string strip_block_comments(std::u32string_view piece, bool& in_block) {
       code.push_back(c);
       continue;
     }
-    if (c == U'/' && next_is && piece[i + 1] == U'*') {
+    if (c == U'/' && next_is && raw[i + 1] == U'*') {
       in_block = true;
       ++i;
       continue;
@@ -148,11 +148,11 @@ std::vector<SourceLine> split_source_lines(std::string_view text, std::vector<st
   std::size_t start = 0;
   while (true) {
     const std::size_t nl = chars.find(U'\n', start);
-    std::u32string_view piece = chars.substr(start, nl == std::u32string_view::npos ? chars.npos : nl - start);
+    std::u32string_view raw = chars.substr(start, nl == std::u32string_view::npos ? chars.npos : nl - start);
     ++number;
-    if (!piece.empty() && piece.back() == U'\r') piece.remove_suffix(1);
+    if (!raw.empty() && raw.back() == U'\r') raw.remove_suffix(1);
 
-    const std::u32string code = strip_block_comments(piece, in_block);
+    const std::u32string code = strip_block_comments(raw, in_block);
     if (code.size() > LINE_LENGTH_LIMIT) long_lines.push_back(number);
 
     std::u32string_view kept = code;
