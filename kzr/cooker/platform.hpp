@@ -67,12 +67,14 @@ class LineSplitter {
   void feed(std::string_view bytes, Emit&& emit) {
     for (char c : bytes) {
       if (c == '\n') {
+        if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
         flush_line(emit);
       } else {
         pending_ += c;
       }
     }
   }
+  // The last line without a line feed is kept as it is, a "\r" included.
   template <class Emit>
   void finish(Emit&& emit) {
     if (!pending_.empty()) flush_line(emit);
@@ -81,7 +83,6 @@ class LineSplitter {
  private:
   template <class Emit>
   void flush_line(Emit& emit) {
-    if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
     emit(clean(pending_));
     pending_.clear();
   }
