@@ -74,6 +74,17 @@ struct Range {
 // the range's end when that passes it.
 size_t next_position(uint64_t next, size_t end) { return next > end ? end : static_cast<size_t>(next); }
 
+// A group of `size` at `pos`: its contents end at its size or at the range's
+// end, whichever comes first; the walk goes on by its size, or by one header
+// when the size is below 25.
+struct GroupSpan {
+  size_t contents_end, next;
+};
+GroupSpan group_span(size_t pos, uint32_t size, size_t end) {
+  return {static_cast<size_t>(std::min<uint64_t>(uint64_t(pos) + size, end)),
+          next_position(uint64_t(pos) + (size < 25 ? HEADER : size), end)};
+}
+
 void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables& tables) {
   std::string_view s = plugin.bytes;
   std::vector<Range> stack{{start, end}};
@@ -87,8 +98,8 @@ void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables
     Type type = type_at(s, pos);
     uint32_t size = u32_at(s, pos + 4);
     if (is(type, "GRUP")) {
-      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, r.end);
-      r.pos = next_position(uint64_t(pos) + (size < 25 ? HEADER : size), r.end);
+      auto [contents_end, next] = group_span(pos, size, r.end);
+      r.pos = next;
       if (contents_end > pos + HEADER) stack.push_back({pos + HEADER, contents_end});
       continue;
     }
@@ -148,8 +159,8 @@ void copy_filtered_group(const PluginInput& plugin, size_t start, size_t end, st
     Type type = type_at(s, pos);
     uint32_t size = u32_at(s, pos + 4);
     if (is(type, "GRUP")) {
-      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, r.end);
-      r.pos = next_position(uint64_t(pos) + (size < 25 ? HEADER : size), r.end);
+      auto [contents_end, next] = group_span(pos, size, r.end);
+      r.pos = next;
       Range group{pos + HEADER, std::max(contents_end, pos + HEADER), out.size(), u32_at(s, pos + 12), true};
       out.append(s.substr(pos, HEADER));
       stack.push_back(group);

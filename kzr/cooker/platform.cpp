@@ -1,10 +1,22 @@
 #include "kzr/cooker/platform.hpp"
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
+
+double monotonic_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void write_line(std::FILE* stream, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
 
 std::string exit_code_text(uint32_t code) {
   if (code & 0x80000000u) return fmt::format("exit code: 0x{:x}", code);

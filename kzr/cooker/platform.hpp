@@ -4,6 +4,7 @@
 // console. Tests drive the cook through fakes of this interface.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -53,6 +54,11 @@ System& host_system();
 
 // The program's arguments after its name, as UTF-8.
 std::vector<std::string> command_line_args(int argc, char** argv);
+
+// The steady clock in seconds, and one line to a console stream, flushed at
+// once so that the player sees a tool's output as it comes.
+double monotonic_seconds();
+void write_line(std::FILE* stream, std::string_view line);
 
 // "exit code: 3"; codes with the top bit set (Windows exception codes) in
 // hexadecimal.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -102,11 +101,9 @@ class PosixSystem final : public System {
     if (ec || !exe.has_parent_path()) return ".";
     return exe.parent_path();
   }
-  double now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  void out(std::string_view line) override { put(stdout, line); }
-  void err(std::string_view line) override { put(stderr, line); }
+  double now() override { return monotonic_seconds(); }
+  void out(std::string_view line) override { write_line(stdout, line); }
+  void err(std::string_view line) override { write_line(stderr, line); }
   void set_env(const std::string& name, const std::string& value) override {
     ::setenv(name.c_str(), value.c_str(), 1);
   }
@@ -119,13 +116,6 @@ class PosixSystem final : public System {
   ToolRun run_piped(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const std::function<void(std::string_view)>& on_line) override {
     return run_piped_native(program, args, on_line);
-  }
-
- private:
-  static void put(std::FILE* f, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-    std::fflush(f);
   }
 };
 
