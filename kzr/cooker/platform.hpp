@@ -4,7 +4,6 @@
 // console. Tests drive the cook through fakes of this interface.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -49,16 +48,24 @@ class System {
                             const std::function<void(std::string_view)>& on_line) = 0;
 };
 
+// What the POSIX and the Windows system share: the steady clock, the console
+// (each line flushed at once, so the player sees a tool's output as it comes)
+// and the native child processes.
+class NativeSystem : public System {
+ public:
+  double now() override;
+  void out(std::string_view line) override;
+  void err(std::string_view line) override;
+  std::optional<std::string> capture(const std::string& program, const std::vector<std::string>& args) override;
+  ToolRun run_piped(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::function<void(std::string_view)>& on_line) override;
+};
+
 // The system this program runs on.
 System& host_system();
 
 // The program's arguments after its name, as UTF-8.
 std::vector<std::string> command_line_args(int argc, char** argv);
-
-// The steady clock in seconds, and one line to a console stream, flushed at
-// once so that the player sees a tool's output as it comes.
-double monotonic_seconds();
-void write_line(std::FILE* stream, std::string_view line);
 
 // "exit code: 3"; codes with the top bit set (Windows exception codes) in
 // hexadecimal.

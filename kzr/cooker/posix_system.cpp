@@ -93,7 +93,7 @@ void read_lines(int fd, LineChannel& channel) {
   channel.close_sender();
 }
 
-class PosixSystem final : public System {
+class PosixSystem final : public NativeSystem {
  public:
   std::filesystem::path tool_dir() override {
     std::error_code ec;
@@ -101,22 +101,11 @@ class PosixSystem final : public System {
     if (ec || !exe.has_parent_path()) return ".";
     return exe.parent_path();
   }
-  double now() override { return monotonic_seconds(); }
-  void out(std::string_view line) override { write_line(stdout, line); }
-  void err(std::string_view line) override { write_line(stderr, line); }
   void set_env(const std::string& name, const std::string& value) override {
     ::setenv(name.c_str(), value.c_str(), 1);
   }
   bool windows() const override { return false; }
   std::string program_suffix() const override { return ""; }
-  std::optional<std::string> capture(const std::string& program,
-                                     const std::vector<std::string>& args) override {
-    return capture_native(program, args);
-  }
-  ToolRun run_piped(const std::filesystem::path& program, const std::vector<std::string>& args,
-                    const std::function<void(std::string_view)>& on_line) override {
-    return run_piped_native(program, args, on_line);
-  }
 };
 
 }  // namespace
