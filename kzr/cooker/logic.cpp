@@ -61,25 +61,28 @@ struct Counters {
   uint64_t kept = 0, landscape = 0, set_dressing = 0;
 };
 
-// Both passes walk groups with a stack of their own rather than by recursion,
-// so a plugin of deeply nested groups can't exhaust the call stack.
-struct Range {
-  size_t pos, end;
-  size_t header_at = 0;  // the group's header in the copy
-  uint32_t group_type = 0;
-  bool group = false;
-};
-
 // Where the walk goes on after the group or record at `pos` of a range, or
 // the range's end when that passes it.
 size_t next_position(uint64_t next, size_t end) { return next > end ? end : static_cast<size_t>(next); }
 
-void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables& tables) {
-  std::string_view s = plugin.bytes;
-  std::vector<Range> stack{{start, end}};
+// Walks the groups and records of [start, end) in file order: `enter` and
+// `leave` are called around each group's contents (a group's contents end at
+// its size or at the enclosing range's end; the walk goes on by its size, or
+// by one header when the size is below 25), `record` for each record with
+// the end its bytes are cut at. A tail shorter than a header is passed over.
+// Groups are walked with a stack of their own rather than by recursion, so a
+// plugin of deeply nested groups can't exhaust the call stack.
+template <class Enter, class Leave, class Record>
+void walk(std::string_view s, size_t start, size_t end, Enter&& enter, Leave&& leave, Record&& record) {
+  struct Range {
+    size_t pos, end;
+    bool group;
+  };
+  std::vector<Range> stack{{start, end, false}};
   while (!stack.empty()) {
     Range& r = stack.back();
     if (r.end - r.pos < HEADER) {
+      if (r.group) leave();
       stack.pop_back();
       continue;
     }
@@ -89,21 +92,31 @@ void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables
     if (is(type, "GRUP")) {
       size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, r.end);
       r.pos = next_position(uint64_t(pos) + (size < 25 ? HEADER : size), r.end);
-      if (contents_end > pos + HEADER) stack.push_back({pos + HEADER, contents_end});
+      enter(pos);
+      stack.push_back({pos + HEADER, std::max(contents_end, pos + HEADER), true});
       continue;
     }
-    r.pos = next_position(uint64_t(pos) + HEADER + size, r.end);
+    uint64_t record_end = uint64_t(pos) + HEADER + size;
+    size_t cut = next_position(record_end, r.end);
+    r.pos = cut;
+    record(pos, type, size, cut);
+  }
+}
+
+void scan_references(const PluginInput& plugin, size_t start, size_t end, Tables& tables) {
+  std::string_view s = plugin.bytes;
+  auto record = [&](size_t pos, Type type, uint32_t size, size_t) {
     uint32_t flags = u32_at(s, pos + 8);
     tables.form_types.insert_or_assign(plugin.load_order_id(u32_at(s, pos + 12)), type);
     bool placed = is(type, "REFR") || is(type, "ACHR") || is(type, "ACRE") || is(type, "PGRE");
-    if (placed && !(flags & FLAG_COMPRESSED)) {
-      for (const auto& sub : split_subrecords(s, pos, size)) {
-        if (sub.type != "XTEL" && sub.type != "XLKR" && sub.type != "XESP") continue;
-        for (size_t k = 0; k + 4 <= sub.data.size(); k += 4)
-          tables.referenced.insert(plugin.load_order_id(u32_at(sub.data, k)));
-      }
+    if (!placed || (flags & FLAG_COMPRESSED)) return;
+    for (const auto& sub : split_subrecords(s, pos, size)) {
+      if (sub.type != "XTEL" && sub.type != "XLKR" && sub.type != "XESP") continue;
+      for (size_t k = 0; k + 4 <= sub.data.size(); k += 4)
+        tables.referenced.insert(plugin.load_order_id(u32_at(sub.data, k)));
     }
-  }
+  };
+  walk(s, start, end, [](size_t) {}, [] {}, record);
 }
 
 bool keeps_reference(const PluginInput& plugin, size_t pos, uint32_t size, const Tables& tables) {
@@ -129,34 +142,26 @@ bool keeps_reference(const PluginInput& plugin, size_t pos, uint32_t size, const
 void copy_filtered_group(const PluginInput& plugin, size_t start, size_t end, std::string& out,
                          Counters& counters, const Tables& tables) {
   std::string_view s = plugin.bytes;
-  std::vector<Range> stack{{start, end}};
-  while (!stack.empty()) {
-    Range& r = stack.back();
-    if (r.end - r.pos < HEADER) {
-      if (r.group) {
-        // An empty group goes whole, unless it is a top-level one.
-        if (out.size() == r.header_at + HEADER && r.group_type != 0) {
-          out.resize(r.header_at);
-        } else {
-          put_u32(out, r.header_at + 4, static_cast<uint32_t>(out.size() - r.header_at));
-        }
-      }
-      stack.pop_back();
-      continue;
+  struct Group {
+    size_t header_at;  // the group's header in the copy
+    uint32_t group_type;
+  };
+  std::vector<Group> groups;
+  auto enter = [&](size_t pos) {
+    groups.push_back({out.size(), u32_at(s, pos + 12)});
+    out.append(s.substr(pos, HEADER));
+  };
+  auto leave = [&] {
+    Group g = groups.back();
+    groups.pop_back();
+    // An empty group goes whole, unless it is a top-level one.
+    if (out.size() == g.header_at + HEADER && g.group_type != 0) {
+      out.resize(g.header_at);
+    } else {
+      put_u32(out, g.header_at + 4, static_cast<uint32_t>(out.size() - g.header_at));
     }
-    size_t pos = r.pos;
-    Type type = type_at(s, pos);
-    uint32_t size = u32_at(s, pos + 4);
-    if (is(type, "GRUP")) {
-      size_t contents_end = std::min<uint64_t>(uint64_t(pos) + size, r.end);
-      r.pos = next_position(uint64_t(pos) + (size < 25 ? HEADER : size), r.end);
-      Range group{pos + HEADER, std::max(contents_end, pos + HEADER), out.size(), u32_at(s, pos + 12), true};
-      out.append(s.substr(pos, HEADER));
-      stack.push_back(group);
-      continue;
-    }
-    uint64_t record_end = uint64_t(pos) + HEADER + size;
-    r.pos = next_position(record_end, r.end);
+  };
+  auto record = [&](size_t pos, Type type, uint32_t size, size_t cut) {
     uint32_t flags = u32_at(s, pos + 8);
     if (is(type, "LAND") || is(type, "NAVI") || is(type, "NAVM")) {
       ++counters.landscape;
@@ -164,10 +169,11 @@ void copy_filtered_group(const PluginInput& plugin, size_t start, size_t end, st
                !keeps_reference(plugin, pos, size, tables)) {
       ++counters.set_dressing;
     } else {
-      out.append(s.substr(pos, std::min<uint64_t>(record_end, r.end) - pos));
+      out.append(s.substr(pos, cut - pos));
       ++counters.kept;
     }
-  }
+  };
+  walk(s, start, end, enter, leave, record);
 }
 
 double mib(uint64_t bytes) { return double(bytes) / 1048576.0; }

@@ -1,10 +1,36 @@
 #include "kzr/cooker/platform.hpp"
 
+#include <chrono>
+#include <cstdio>
+
 #include <fmt/format.h>
 
 #include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
+
+namespace {
+
+void write_line(std::FILE* stream, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+double NativeSystem::now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+void NativeSystem::out(std::string_view line) { write_line(stdout, line); }
+void NativeSystem::err(std::string_view line) { write_line(stderr, line); }
+std::optional<std::string> NativeSystem::capture(const std::string& program, const std::vector<std::string>& args) {
+  return capture_native(program, args);
+}
+ToolRun NativeSystem::run_piped(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                const std::function<void(std::string_view)>& on_line) {
+  return run_piped_native(program, args, on_line);
+}
 
 std::string exit_code_text(uint32_t code) {
   if (code & 0x80000000u) return fmt::format("exit code: 0x{:x}", code);

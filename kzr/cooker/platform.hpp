@@ -48,6 +48,19 @@ class System {
                             const std::function<void(std::string_view)>& on_line) = 0;
 };
 
+// What the POSIX and the Windows system share: the steady clock, the console
+// (each line flushed at once, so the player sees a tool's output as it comes)
+// and the native child processes.
+class NativeSystem : public System {
+ public:
+  double now() override;
+  void out(std::string_view line) override;
+  void err(std::string_view line) override;
+  std::optional<std::string> capture(const std::string& program, const std::vector<std::string>& args) override;
+  ToolRun run_piped(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::function<void(std::string_view)>& on_line) override;
+};
+
 // The system this program runs on.
 System& host_system();
 
@@ -67,12 +80,14 @@ class LineSplitter {
   void feed(std::string_view bytes, Emit&& emit) {
     for (char c : bytes) {
       if (c == '\n') {
+        if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
         flush_line(emit);
       } else {
         pending_ += c;
       }
     }
   }
+  // The last line without a line feed is kept as it is, a "\r" included.
   template <class Emit>
   void finish(Emit&& emit) {
     if (!pending_.empty()) flush_line(emit);
@@ -81,7 +96,6 @@ class LineSplitter {
  private:
   template <class Emit>
   void flush_line(Emit& emit) {
-    if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
     emit(clean(pending_));
     pending_.clear();
   }

@@ -33,6 +33,29 @@ TEST(ChildProcess, LinesOfBothStreamsArriveAndTheExitCodeIsKept) {
   EXPECT_EQ(got.lines, (std::vector<std::string>{"no line end", "one", "to stderr", "two"}));
 }
 
+TEST(LineSplitter, LinesEndAtLineFeeds) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {{"a\r\nb\n"}, {"a", "b"}},
+      {{"a\r", "\nb"}, {"a", "b"}},  // a line end split between two reads
+      {{"\n\r\n"}, {"", ""}},
+      {{"a\rb\n"}, {"a\rb"}},  // only a "\r" before the line feed goes
+      {{"last\r"}, {"last\r"}},  // no line feed after it: it stays
+      {{"x\xff\n"}, {"x\xEF\xBF\xBD"}},
+  };
+  for (const auto& c : cases) {
+    LineSplitter splitter;
+    std::vector<std::string> got;
+    auto emit = [&](std::string line) { got.push_back(std::move(line)); };
+    for (const auto& chunk : c.chunks) splitter.feed(chunk, emit);
+    splitter.finish(emit);
+    EXPECT_EQ(got, c.want) << c.chunks.front();
+  }
+}
+
 TEST(ChildProcess, OrderOfArrivalIsKeptAcrossStreams) {
   TempDir dir;
   write_script(dir / "tool", "echo a; sleep 0.2; echo b >&2; sleep 0.2; echo c\n");

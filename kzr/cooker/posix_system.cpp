@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -94,7 +93,7 @@ void read_lines(int fd, LineChannel& channel) {
   channel.close_sender();
 }
 
-class PosixSystem final : public System {
+class PosixSystem final : public NativeSystem {
  public:
   std::filesystem::path tool_dir() override {
     std::error_code ec;
@@ -102,31 +101,11 @@ class PosixSystem final : public System {
     if (ec || !exe.has_parent_path()) return ".";
     return exe.parent_path();
   }
-  double now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  void out(std::string_view line) override { put(stdout, line); }
-  void err(std::string_view line) override { put(stderr, line); }
   void set_env(const std::string& name, const std::string& value) override {
     ::setenv(name.c_str(), value.c_str(), 1);
   }
   bool windows() const override { return false; }
   std::string program_suffix() const override { return ""; }
-  std::optional<std::string> capture(const std::string& program,
-                                     const std::vector<std::string>& args) override {
-    return capture_native(program, args);
-  }
-  ToolRun run_piped(const std::filesystem::path& program, const std::vector<std::string>& args,
-                    const std::function<void(std::string_view)>& on_line) override {
-    return run_piped_native(program, args, on_line);
-  }
-
- private:
-  static void put(std::FILE* f, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-    std::fflush(f);
-  }
 };
 
 }  // namespace

@@ -50,8 +50,14 @@ std::vector<Step> parse_steps(std::string_view text) {
 }
 
 std::string list_line(const Step& step) {
-  return fmt::format("{}{:12} {} {}", step.optional ? "?" : " ", step.name, step.tool,
-                     fmt::join(step.args, " "));
+  // The name is padded to 12 characters, not to fmt's display width, which
+  // counts a wide letter twice.
+  size_t chars = 0;
+  for (char c : step.name)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+  std::string name = step.name;
+  if (chars < 12) name.append(12 - chars, ' ');
+  return fmt::format("{}{} {} {}", step.optional ? "?" : " ", name, step.tool, fmt::join(step.args, " "));
 }
 
 std::string_view help_text() {

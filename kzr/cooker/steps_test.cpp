@@ -62,6 +62,9 @@ TEST(StepList, ListLinesPadTheNameToTwelve) {
             " logic        @logic {data} {logic} {plugins}");
   EXPECT_EQ(list_line({"achievements", "@achievements", {"{out}"}, true}), "?achievements @achievements {out}");
   EXPECT_EQ(list_line({"creatureattacks", "kzr-actors", {}, false}), " creatureattacks kzr-actors ");
+  // Characters are counted, whatever their width on screen.
+  EXPECT_EQ(list_line({"\u65e5\u672c", "t", {"a"}, false}), " \u65e5\u672c           t a");
+  EXPECT_EQ(list_line({"caf\u00e9", "t", {}, true}), "?caf\u00e9         t ");
 }
 
 TEST(StepList, BuiltInListIsTheFortySixSteps) {

@@ -32,7 +32,17 @@ TEST(Text, TrimAndSplitAtUnicodeWhiteSpace) {
 }
 
 TEST(Text, DebugQuoteEscapes) {
-  EXPECT_EQ(debug_quote("a \"b\"\\\n\x01"), "\"a \\\"b\\\"\\\\\\n\\u{1}\"");
+  struct Case {
+    const char* text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"a \"b\"\\\n\x01", "\"a \\\"b\\\"\\\\\\n\\u{1}\""},
+      {"\x7f\t\r", "\"\\u{7f}\\t\\r\""},
+      // C1 controls are escaped; the rest of that block is not.
+      {"n\xC2\x85l\xC2\x9f\u00a0\u00e9", "\"n\\u{85}l\\u{9f}\u00a0\u00e9\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(debug_quote(c.text), c.quoted) << c.text;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -150,7 +149,7 @@ std::wstring system_program(const std::string& name) {
   return path + L"\\" + widen(name) + L".exe";
 }
 
-class WindowsSystem final : public System {
+class WindowsSystem final : public NativeSystem {
  public:
   WindowsSystem() { SetConsoleOutputCP(CP_UTF8); }
   std::filesystem::path tool_dir() override {
@@ -167,30 +166,11 @@ class WindowsSystem final : public System {
     std::filesystem::path exe(buf);
     return exe.has_parent_path() ? exe.parent_path() : std::filesystem::path(".");
   }
-  double now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  void out(std::string_view line) override { put(stdout, line); }
-  void err(std::string_view line) override { put(stderr, line); }
   void set_env(const std::string& name, const std::string& value) override {
     SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str());
   }
   bool windows() const override { return true; }
   std::string program_suffix() const override { return ".exe"; }
-  std::optional<std::string> capture(const std::string& program, const std::vector<std::string>& args) override {
-    return capture_native(program, args);
-  }
-  ToolRun run_piped(const std::filesystem::path& program, const std::vector<std::string>& args,
-                    const std::function<void(std::string_view)>& on_line) override {
-    return run_piped_native(program, args, on_line);
-  }
-
- private:
-  static void put(std::FILE* f, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-    std::fflush(f);
-  }
 };
 
 }  // namespace
