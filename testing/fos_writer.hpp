@@ -86,7 +86,7 @@ struct FosScriptVar {
 FosBody fos_script_extra(FosRef script, const std::vector<FosScriptVar>& vars,
                          std::uint32_t trailing_refs = 0, std::uint8_t init_flag = 0);
 
-// One variable in its wire form: word, the value, '|'.
+// One variable in its wire form: word, '|', the value, '|'.
 void fos_script_var(FosBody& out, const FosScriptVar& var);
 
 struct FosInventoryItem {

@@ -145,7 +145,7 @@ struct ScriptExtra {
   friend bool operator==(const ScriptExtra&, const ScriptExtra&) = default;
 };
 
-// One saved script variable: u32 word, a RefId when bit 31 is set else an
+// One saved script variable: u32 word, '|', a RefId when bit 31 is set else an
 // IEEE double, '|'.
 Result<ScriptVar> read_script_var(const FosSave& save, FosReader& r);
 // The body after code 0x0D and its separator.
