@@ -7,6 +7,7 @@
 #endif
 
 #include <cstring>
+#include <stdexcept>
 
 namespace ziz::testing {
 
@@ -146,6 +147,12 @@ Bytes FosWriter::build() {
       static_cast<std::uint32_t>(globals_2.size()),     static_cast<std::uint32_t>(change_forms.size())};
   for (int i = 0; i < 8; ++i) w.patch_u32(offsets.location_table + 4 * i, table[i]);
   return std::move(w).take();
+}
+
+save::FosSave FosWriter::read_back() {
+  auto save = save::read_fos(build());
+  if (!save) throw std::runtime_error("the fixture save does not read: " + save.error().message);
+  return std::move(*save);
 }
 
 }  // namespace ziz::testing

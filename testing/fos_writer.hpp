@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "testing/bytes.hpp"
+#include "ziz/save/fos/save.hpp"
 
 namespace ziz::testing {
 
@@ -73,6 +75,9 @@ class FosBody {
  private:
   ByteWriter w_;
 };
+
+// One extra-data entry: the code, its separator and the body.
+inline FosBody extra_entry(std::uint8_t code, const FosBody& body = {}) { return FosBody().extra(code).body(body); }
 
 // A script variable of a script extra or a quest body.
 struct FosScriptVar {
@@ -158,7 +163,19 @@ struct FosWriter {
   }
 
   Bytes build();
+  // Builds the save and reads it back. A fixture the reader refuses is
+  // broken: that throws, with the reader's message.
+  save::FosSave read_back();
   FosOffsets offsets;
 };
+
+// Per item of a reader's results "<ok>" or its error text, so that a whole
+// list of results compares at once.
+template <class T, class E>
+std::vector<std::string> errors_of(const std::vector<std::expected<T, E>>& items) {
+  std::vector<std::string> out;
+  for (const auto& i : items) out.push_back(i ? "<ok>" : i.error().message);
+  return out;
+}
 
 }  // namespace ziz::testing
