@@ -146,12 +146,7 @@ namespace {
 
 Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r) {
   ExtraListSummary s;
-  const std::uint32_t n = ZIZ_TRY(count_field(r));
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t code = ZIZ_TRY(u8_field(r));
-    const ExtraDataLayout* layout = extra_layout_for(code, EXTRA_INVENTORY);
-    if (!layout) return fail("extra data type {:#04x} of unknown size", code);
-    const ExtraValues v = ZIZ_TRY(read_extra_body(save, r, *layout, EXTRA_INVENTORY));
+  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_INVENTORY, [&](std::uint8_t code, const ExtraValues& v) {
     switch (code) {
       case 0x16:
         s.equipped = true;
@@ -180,7 +175,8 @@ Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r) 
       default:
         break;  // read by its layout and dropped
     }
-  }
+  }));
+  if (unknown) return fail("extra data type {:#04x} of unknown size", *unknown);
   return s;
 }
 

@@ -18,12 +18,7 @@ constexpr std::uint32_t FORM_FLAG_KEPT = 0x00800000;
 // The reference list's entries; false when a code leaves the rest of the
 // body unreadable.
 Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out) {
-  const std::uint32_t n = ZIZ_TRY(count_field(r));
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t code = ZIZ_TRY(u8_field(r));
-    const ExtraDataLayout* layout = extra_layout_for(code, EXTRA_REFERENCE);
-    if (!layout) return false;
-    ExtraValues v = ZIZ_TRY(read_extra_body(save, r, *layout, EXTRA_REFERENCE));
+  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_REFERENCE, [&](std::uint8_t code, ExtraValues& v) {
     switch (code) {
       case 0x0D:
         out.script = std::move(v.script);
@@ -47,8 +42,8 @@ Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out) {
       default:
         break;  // read by its layout and dropped
     }
-  }
-  return true;
+  }));
+  return !unknown;
 }
 
 // The animation block, on its own cursor: a failure leaves both fields empty.

@@ -1,5 +1,6 @@
 #include "ziz/save/fos/world_records.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ziz/save/fos/change_walk.hpp"
@@ -38,10 +39,11 @@ std::vector<Result<CreatedRef>> read_created_refs(const FosSave& save) {
           c.location = loc;
         }
         c.base = form_id_or_none(save, base);
-        for (float v : loc.position)
-          if (!std::isfinite(v)) return fail("non-finite position or rotation in created ref");
-        for (float v : loc.rotation)
-          if (!std::isfinite(v)) return fail("non-finite position or rotation in created ref");
+        const auto finite = [](const std::array<float, 3>& v) {
+          return std::ranges::all_of(v, [](float f) { return std::isfinite(f); });
+        };
+        if (!finite(loc.position) || !finite(loc.rotation))
+          return fail("non-finite position or rotation in created ref");
         return c;
       },
       kind_prefix("created ref"));
