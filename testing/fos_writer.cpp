@@ -7,6 +7,7 @@
 #endif
 
 #include <cstring>
+#include <stdexcept>
 
 namespace ziz::testing {
 
@@ -73,11 +74,6 @@ FosBody fos_move_block(std::uint32_t flags, FosRef cell, std::array<float, 6> po
 
 namespace {
 
-void string_field(ByteWriter& w, std::string_view s, bool trailing) {
-  w.u16(static_cast<std::uint16_t>(s.size())).u8('|').text(s);
-  if (trailing && !s.empty()) w.u8('|');
-}
-
 void global_table(ByteWriter& w, const std::vector<FosGlobalEntry>& table) {
   for (const auto& g : table) w.u32(g.data_type).u32(static_cast<std::uint32_t>(g.data.size())).bytes(g.data);
 }
@@ -88,14 +84,10 @@ Bytes FosWriter::build() {
   ByteWriter w;
   w.text("FO3SAVEGAME");
 
-  ByteWriter h;
-  h.fill(4).u8('|').fill(64).u8('|');
-  h.u32(screenshot_width).u8('|').u32(screenshot_height).u8('|').u32(header_number).u8('|');
-  string_field(h, player_name, true);
-  string_field(h, header_text, true);
-  h.u32(level).u8('|');
-  string_field(h, location, true);
-  string_field(h, play_time, false);
+  FosBody h;
+  h.fill(4).sep().fill(64).sep();
+  h.u32s(screenshot_width).u32s(screenshot_height).u32s(header_number);
+  h.string(player_name).string(header_text).u32s(level).string(location).string(play_time, false);
   w.u32(static_cast<std::uint32_t>(h.size()));
   offsets.header = w.size();
   w.bytes(h.data());
@@ -105,9 +97,9 @@ Bytes FosWriter::build() {
   shot.resize(std::size_t{screenshot_width} * screenshot_height * 3);
   w.bytes(shot).u8(0);
 
-  ByteWriter p;
-  p.u8(static_cast<std::uint8_t>(plugins.size())).u8('|');
-  for (const auto& name : plugins) string_field(p, name, true);
+  FosBody p;
+  p.u8s(static_cast<std::uint8_t>(plugins.size()));
+  for (const auto& name : plugins) p.string(name);
   offsets.plugin_block = w.size();
   w.u32(static_cast<std::uint32_t>(p.size())).bytes(p.data());
 
@@ -146,6 +138,12 @@ Bytes FosWriter::build() {
       static_cast<std::uint32_t>(globals_2.size()),     static_cast<std::uint32_t>(change_forms.size())};
   for (int i = 0; i < 8; ++i) w.patch_u32(offsets.location_table + 4 * i, table[i]);
   return std::move(w).take();
+}
+
+save::FosSave FosWriter::read_back() {
+  auto save = save::read_fos(build());
+  if (!save) throw std::runtime_error("the fixture save does not read: " + save.error().message);
+  return std::move(*save);
 }
 
 }  // namespace ziz::testing

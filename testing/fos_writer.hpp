@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "testing/bytes.hpp"
+#include "ziz/save/fos/save.hpp"
 
 namespace ziz::testing {
 
@@ -74,6 +76,9 @@ class FosBody {
   ByteWriter w_;
 };
 
+// One extra-data entry: the code, its separator and the body.
+inline FosBody extra_entry(std::uint8_t code, const FosBody& body = {}) { return FosBody().extra(code).body(body); }
+
 // A script variable of a script extra or a quest body.
 struct FosScriptVar {
   std::uint32_t index = 0;
@@ -86,7 +91,7 @@ struct FosScriptVar {
 FosBody fos_script_extra(FosRef script, const std::vector<FosScriptVar>& vars,
                          std::uint32_t trailing_refs = 0, std::uint8_t init_flag = 0);
 
-// One variable in its wire form: word, the value, '|'.
+// One variable in its wire form: word, '|', the value, '|'.
 void fos_script_var(FosBody& out, const FosScriptVar& var);
 
 struct FosInventoryItem {
@@ -158,7 +163,19 @@ struct FosWriter {
   }
 
   Bytes build();
+  // Builds the save and reads it back. A fixture the reader refuses is
+  // broken: that throws, with the reader's message.
+  save::FosSave read_back();
   FosOffsets offsets;
 };
+
+// Per item of a reader's results "<ok>" or its error text, so that a whole
+// list of results compares at once.
+template <class T, class E>
+std::vector<std::string> errors_of(const std::vector<std::expected<T, E>>& items) {
+  std::vector<std::string> out;
+  for (const auto& i : items) out.push_back(i ? "<ok>" : i.error().message);
+  return out;
+}
 
 }  // namespace ziz::testing

@@ -1,6 +1,7 @@
 #include "testing/nvse_writer.hpp"
 
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace ziz::testing {
@@ -29,6 +30,57 @@ std::uint16_t count_runs(const std::vector<T>& items, Key key) {
 void write_type(ByteWriter& w, std::string_view type) {
   if (type.size() != 4) throw std::invalid_argument("chunk type must be four bytes");
   w.text(type);
+}
+
+// Owner blocks: u16 runs of records with one owner, each the owner, u16 its
+// record count and the records.
+template <class Record, class WriteRecord>
+void write_owners(ByteWriter& w, const std::vector<Record>& records, WriteRecord write_record) {
+  auto owner = [](const Record& r) { return r.owner; };
+  w.u16(count_runs(records, owner));
+  for_each_run(records, owner, [&](std::size_t first, std::size_t last) {
+    w.u32(records[first].owner).u16(static_cast<std::uint16_t>(last - first));
+    for (std::size_t i = first; i < last; ++i) write_record(w, records[i]);
+  });
+}
+
+// Group blocks: u16 runs of records with one group byte, each the byte and
+// then what `write_group` writes of the run.
+template <class Record, class WriteGroup>
+void write_groups(ByteWriter& w, const std::vector<Record>& records, WriteGroup write_group) {
+  auto group = [](const Record& r) { return r.group_byte; };
+  w.u16(count_runs(records, group));
+  for_each_run(records, group, [&](std::size_t first, std::size_t last) {
+    w.u8(records[first].group_byte);
+    write_group(std::vector<Record>(records.begin() + first, records.begin() + last));
+  });
+}
+
+// JPRM and OSMS: groups of maps, each a str8 name and u16 entries of a key
+// and a plugin value.
+template <class Map, class WriteKey>
+Bytes write_maps(const std::vector<Map>& maps, WriteKey write_key) {
+  ByteWriter w;
+  write_groups(w, maps, [&](const std::vector<Map>& group) {
+    w.u16(static_cast<std::uint16_t>(group.size()));
+    for (const auto& map : group) {
+      write_str8(w, map.name);
+      w.u16(static_cast<std::uint16_t>(map.entries.size()));
+      for (const auto& e : map.entries) {
+        write_key(w, e.key);
+        write_plugin_value(w, e.value);
+      }
+    }
+  });
+  return std::move(w).take();
+}
+
+// JPAV and SOAT: groups of owners of records.
+template <class Record, class WriteRecord>
+Bytes write_owned(const std::vector<Record>& records, WriteRecord write_record) {
+  ByteWriter w;
+  write_groups(w, records, [&](const std::vector<Record>& group) { write_owners(w, group, write_record); });
+  return std::move(w).take();
 }
 
 }  // namespace
@@ -63,6 +115,15 @@ Bytes write_cosave(const CosaveLayout& layout) {
   return std::move(w).take();
 }
 
+save::CosaveChunk cosave_chunk(std::string_view type, std::uint32_t version, Bytes data) {
+  if (type.size() != 4) throw std::invalid_argument("chunk type must be four bytes");
+  save::CosaveChunk c;
+  std::memcpy(c.chunk_type.data(), type.data(), 4);
+  c.version = version;
+  c.data = std::move(data);
+  return c;
+}
+
 void write_plugin_value(ByteWriter& w, const save::CosaveValue& v) {
   if (auto* n = std::get_if<double>(&v)) {
     w.u8(1).f64(*n);
@@ -77,57 +138,26 @@ void write_plugin_value(ByteWriter& w, const save::CosaveValue& v) {
 }
 
 Bytes write_jprm(const std::vector<save::JipRefMap>& maps) {
-  ByteWriter w;
-  auto group = [](const save::JipRefMap& m) { return m.group_byte; };
-  w.u16(count_runs(maps, group));
-  for_each_run(maps, group, [&](std::size_t first, std::size_t last) {
-    w.u8(maps[first].group_byte).u16(static_cast<std::uint16_t>(last - first));
-    for (std::size_t i = first; i < last; ++i) {
-      write_str8(w, maps[i].name);
-      w.u16(static_cast<std::uint16_t>(maps[i].entries.size()));
-      for (const auto& e : maps[i].entries) {
-        w.u32(e.key);
-        write_plugin_value(w, e.value);
-      }
-    }
-  });
-  return std::move(w).take();
+  return write_maps(maps, [](ByteWriter& w, std::uint32_t key) { w.u32(key); });
 }
 
 Bytes write_jpav(const std::vector<save::JipAuxVar>& vars) {
-  ByteWriter w;
-  auto group = [](const save::JipAuxVar& v) { return v.group_byte; };
-  w.u16(count_runs(vars, group));
-  for_each_run(vars, group, [&](std::size_t first, std::size_t last) {
-    const std::vector<save::JipAuxVar> in_group(vars.begin() + first, vars.begin() + last);
-    auto owner = [](const save::JipAuxVar& v) { return v.owner; };
-    w.u8(vars[first].group_byte).u16(count_runs(in_group, owner));
-    for_each_run(in_group, owner, [&](std::size_t a, std::size_t b) {
-      w.u32(in_group[a].owner).u16(static_cast<std::uint16_t>(b - a));
-      for (std::size_t i = a; i < b; ++i) {
-        write_str8(w, in_group[i].name);
-        w.u16(static_cast<std::uint16_t>(in_group[i].values.size()));
-        for (const auto& v : in_group[i].values) write_plugin_value(w, v);
-      }
-    });
+  return write_owned(vars, [](ByteWriter& w, const save::JipAuxVar& var) {
+    write_str8(w, var.name);
+    w.u16(static_cast<std::uint16_t>(var.values.size()));
+    for (const auto& v : var.values) write_plugin_value(w, v);
   });
-  return std::move(w).take();
 }
 
 Bytes write_jpsv(const std::vector<save::JipAddedScriptVar>& vars) {
   ByteWriter w;
-  auto owner = [](const save::JipAddedScriptVar& v) { return v.owner; };
-  w.u16(count_runs(vars, owner));
-  for_each_run(vars, owner, [&](std::size_t first, std::size_t last) {
-    w.u32(vars[first].owner).u16(static_cast<std::uint16_t>(last - first));
-    for (std::size_t i = first; i < last; ++i) {
-      w.u8(vars[i].lead_byte);
-      write_str8(w, vars[i].name);
-      if (auto* ref = std::get_if<save::CosaveForm>(&vars[i].value))
-        w.u64(ref->id);
-      else
-        w.f64(std::get<double>(vars[i].value));
-    }
+  write_owners(w, vars, [](ByteWriter& out, const save::JipAddedScriptVar& var) {
+    out.u8(var.lead_byte);
+    write_str8(out, var.name);
+    if (auto* ref = std::get_if<save::CosaveForm>(&var.value))
+      out.u64(ref->id);
+    else
+      out.f64(std::get<double>(var.value));
   });
   return std::move(w).take();
 }
@@ -140,40 +170,14 @@ Bytes write_jplr(const std::vector<save::JipLinkedRef>& links) {
 }
 
 Bytes write_osms(const std::vector<save::ShowOffStringMap>& maps) {
-  ByteWriter w;
-  auto group = [](const save::ShowOffStringMap& m) { return m.group_byte; };
-  w.u16(count_runs(maps, group));
-  for_each_run(maps, group, [&](std::size_t first, std::size_t last) {
-    w.u8(maps[first].group_byte).u16(static_cast<std::uint16_t>(last - first));
-    for (std::size_t i = first; i < last; ++i) {
-      write_str8(w, maps[i].name);
-      w.u16(static_cast<std::uint16_t>(maps[i].entries.size()));
-      for (const auto& e : maps[i].entries) {
-        write_str8(w, e.key);
-        write_plugin_value(w, e.value);
-      }
-    }
-  });
-  return std::move(w).take();
+  return write_maps(maps, [](ByteWriter& w, const std::string& key) { write_str8(w, key); });
 }
 
 Bytes write_soat(const std::vector<save::ShowOffAuxTimer>& timers) {
-  ByteWriter w;
-  auto group = [](const save::ShowOffAuxTimer& t) { return t.group_byte; };
-  w.u16(count_runs(timers, group));
-  for_each_run(timers, group, [&](std::size_t first, std::size_t last) {
-    const std::vector<save::ShowOffAuxTimer> in_group(timers.begin() + first, timers.begin() + last);
-    auto owner = [](const save::ShowOffAuxTimer& t) { return t.owner; };
-    w.u8(timers[first].group_byte).u16(count_runs(in_group, owner));
-    for_each_run(in_group, owner, [&](std::size_t a, std::size_t b) {
-      w.u32(in_group[a].owner).u16(static_cast<std::uint16_t>(b - a));
-      for (std::size_t i = a; i < b; ++i) {
-        write_str8(w, in_group[i].name);
-        w.u64(in_group[i].first_value).u64(in_group[i].second_value).u32(in_group[i].third_value);
-      }
-    });
+  return write_owned(timers, [](ByteWriter& w, const save::ShowOffAuxTimer& timer) {
+    write_str8(w, timer.name);
+    w.u64(timer.first_value).u64(timer.second_value).u32(timer.third_value);
   });
-  return std::move(w).take();
 }
 
 Bytes write_smgj(const std::vector<save::JgExtraMiscStat>& stats) {

@@ -45,6 +45,9 @@ struct CosaveLayout {
 
 Bytes write_cosave(const CosaveLayout& layout);
 
+// A parsed chunk as the container reader gives it, for the chunk decoders.
+save::CosaveChunk cosave_chunk(std::string_view type, std::uint32_t version, Bytes data);
+
 // Text fields: the string's bytes as they are (UTF-8 or raw windows-1252).
 void write_str8(ByteWriter& w, std::string_view s);
 void write_str16(ByteWriter& w, std::string_view s);

@@ -4,6 +4,7 @@
 // per picked entry; a failing body gives its error behind the kind's prefix
 // and the walk goes on.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,27 @@ inline auto kind_prefix(const char* kind) {
   return [kind](const ChangeForm&, const std::string& message) { return fmt::format("{}: {}", kind, message); };
 }
 
+// Entries of `type` whose change flags have any bit of `any_of`.
+inline auto type_with_flag(std::uint8_t type, std::uint32_t any_of) {
+  return [=](const ChangeForm& cf) { return cf.change_type == type && (cf.change_flags & any_of) != 0; };
+}
+
+// Entries of `type` whose change flags are not 0 and lie within `allowed`.
+inline auto type_with_only(std::uint8_t type, std::uint32_t allowed) {
+  return [=](const ChangeForm& cf) {
+    return cf.change_type == type && cf.change_flags != 0 && (cf.change_flags & ~allowed) == 0;
+  };
+}
+
 // Fails when the cursor has bytes left.
 inline Result<void> expect_consumed(const FosReader& r, const char* message) {
   if (!r.at_end()) return fail_text(message);
+  return {};
+}
+
+// The same, counting the bytes left: "{} bytes left after {what}".
+inline Result<void> expect_consumed_counted(const FosReader& r, const char* what) {
+  if (!r.at_end()) return fail("{} bytes left after {}", r.remaining(), what);
   return {};
 }
 

@@ -2,7 +2,10 @@
 
 #include <bit>
 
+#include "ziz/save/fos/fields.hpp"
+
 namespace ziz::save {
+using namespace detail;
 namespace {
 
 constexpr std::array<std::int8_t, 256> make_layout_index() {
@@ -25,20 +28,9 @@ static_assert([] {
 // vsval n, '|', then n times `element`.
 template <class Element>
 Result<void> read_counted(FosReader& r, Element&& element) {
-  const std::uint32_t n = ZIZ_TRY(r.read_vsval());
-  ZIZ_TRY(r.expect_separator());
+  const std::uint32_t n = ZIZ_TRY(count_field(r));
   for (std::uint32_t i = 0; i < n; ++i) ZIZ_TRY(element());
   return {};
-}
-
-Result<void> ref_field(FosReader& r) {
-  ZIZ_TRY(r.read_ref_id());
-  return r.expect_separator();
-}
-
-Result<void> u8_field(FosReader& r) {
-  ZIZ_TRY(r.read_u8());
-  return r.expect_separator();
 }
 
 Result<void> ref_list(FosReader& r) {
@@ -47,7 +39,8 @@ Result<void> ref_list(FosReader& r) {
 
 Result<void> ref_u8(FosReader& r) {
   ZIZ_TRY(ref_field(r));
-  return u8_field(r);
+  ZIZ_TRY(u8_field(r));
+  return {};
 }
 
 Result<void> limb(FosReader& r) {
@@ -121,8 +114,7 @@ Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const Ext
 }
 
 Result<ScriptVar> read_script_var(const FosSave& save, FosReader& r) {
-  const std::uint32_t word = ZIZ_TRY(r.read_u32());
-  ZIZ_TRY(r.expect_separator());
+  const std::uint32_t word = ZIZ_TRY(u32_field(r));
   ScriptVar var{word & 0x7FFFFFFF, {}};
   if (word & 0x80000000) {
     const PackedRefId ref = ZIZ_TRY(r.read_ref_id());
@@ -137,10 +129,8 @@ Result<ScriptVar> read_script_var(const FosSave& save, FosReader& r) {
 
 Result<ScriptExtra> read_script_extra(const FosSave& save, FosReader& r) {
   ScriptExtra extra;
-  extra.script = form_id_or_none(save, ZIZ_TRY(r.read_ref_id()));
-  ZIZ_TRY(r.expect_separator());
-  const std::uint32_t n = ZIZ_TRY(r.read_vsval());
-  ZIZ_TRY(r.expect_separator());
+  extra.script = form_id_or_none(save, ZIZ_TRY(ref_field(r)));
+  const std::uint32_t n = ZIZ_TRY(count_field(r));
   // A variable is at least word, '|', RefId, '|'.
   extra.variables.reserve(r.reservable(n, 9, 1024));
   for (std::uint32_t i = 0; i < n; ++i) extra.variables.push_back(ZIZ_TRY(read_script_var(save, r)));
@@ -156,14 +146,7 @@ namespace {
 
 Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r) {
   ExtraListSummary s;
-  const std::uint32_t n = ZIZ_TRY(r.read_vsval());
-  ZIZ_TRY(r.expect_separator());
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t code = ZIZ_TRY(r.read_u8());
-    ZIZ_TRY(r.expect_separator());
-    const ExtraDataLayout* layout = extra_layout_for(code, EXTRA_INVENTORY);
-    if (!layout) return fail("extra data type {:#04x} of unknown size", code);
-    const ExtraValues v = ZIZ_TRY(read_extra_body(save, r, *layout, EXTRA_INVENTORY));
+  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_INVENTORY, [&](std::uint8_t code, const ExtraValues& v) {
     switch (code) {
       case 0x16:
         s.equipped = true;
@@ -192,7 +175,8 @@ Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r) 
       default:
         break;  // read by its layout and dropped
     }
-  }
+  }));
+  if (unknown) return fail("extra data type {:#04x} of unknown size", *unknown);
   return s;
 }
 
@@ -200,18 +184,14 @@ Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r) 
 
 Result<std::vector<InventoryEntry>> read_inventory(const FosSave& save, FosReader& r) {
   std::vector<InventoryEntry> items;
-  const std::uint32_t n = ZIZ_TRY(r.read_vsval());
-  ZIZ_TRY(r.expect_separator());
+  const std::uint32_t n = ZIZ_TRY(count_field(r));
   // An item is at least RefId, '|', count, '|', vsval, '|'.
   items.reserve(r.reservable(n, 11, 4096));
   for (std::uint32_t i = 0; i < n; ++i) {
     InventoryEntry item;
-    item.item = form_id_or_none(save, ZIZ_TRY(r.read_ref_id()));
-    ZIZ_TRY(r.expect_separator());
-    item.count = static_cast<std::int32_t>(ZIZ_TRY(r.read_u32()));
-    ZIZ_TRY(r.expect_separator());
-    const std::uint32_t lists = ZIZ_TRY(r.read_vsval());
-    ZIZ_TRY(r.expect_separator());
+    item.item = form_id_or_none(save, ZIZ_TRY(ref_field(r)));
+    item.count = static_cast<std::int32_t>(ZIZ_TRY(u32_field(r)));
+    const std::uint32_t lists = ZIZ_TRY(count_field(r));
     item.extra_lists.reserve(r.reservable(lists, 2, 64));
     for (std::uint32_t l = 0; l < lists; ++l) {
       ExtraListSummary s = ZIZ_TRY(read_inventory_list(save, r));

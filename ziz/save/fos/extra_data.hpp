@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/save/fos/fields.hpp"
 #include "ziz/save/fos/save.hpp"
 
 namespace ziz::save {
@@ -145,7 +146,7 @@ struct ScriptExtra {
   friend bool operator==(const ScriptExtra&, const ScriptExtra&) = default;
 };
 
-// One saved script variable: u32 word, a RefId when bit 31 is set else an
+// One saved script variable: u32 word, '|', a RefId when bit 31 is set else an
 // IEEE double, '|'.
 Result<ScriptVar> read_script_var(const FosSave& save, FosReader& r);
 // The body after code 0x0D and its separator.
@@ -168,6 +169,24 @@ struct ExtraValues {
 // differs between readers.
 Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataLayout& layout,
                                     ExtraReader reader);
+
+// One extra-data list as `reader` reads it: vsval n, '|', then n entries of
+// code, '|' and body, each handed to `entry(code, values)`. Gives the first
+// code the reader does not know (its body, and all after it, cannot be
+// found), or nothing once the whole list is read.
+template <class Entry>
+Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosReader& r, ExtraReader reader,
+                                                    Entry&& entry) {
+  const std::uint32_t n = ZIZ_TRY(detail::count_field(r));
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint8_t code = ZIZ_TRY(detail::u8_field(r));
+    const ExtraDataLayout* layout = extra_layout_for(code, reader);
+    if (!layout) return std::optional<std::uint8_t>(code);
+    ExtraValues values = ZIZ_TRY(read_extra_body(save, r, *layout, reader));
+    entry(code, values);
+  }
+  return std::optional<std::uint8_t>();
+}
 
 struct ExtraListSummary {
   std::optional<float> condition;

@@ -8,6 +8,7 @@ namespace ziz::save {
 namespace {
 
 using testing::Bytes;
+using testing::extra_entry;
 using testing::FosBody;
 using testing::FosInventoryItem;
 using testing::FosRef;
@@ -144,7 +145,6 @@ TEST(ScriptExtra, ReadsVariablesAndChecksItsTail) {
   }
 }
 
-FosBody entry(std::uint8_t code, const FosBody& body = {}) { return FosBody().extra(code).body(body); }
 
 TEST(Inventory, SummarisesListsAndFoldsThemIntoTheItem) {
   const FosSave save = save_with_ids({0x100});
@@ -152,13 +152,14 @@ TEST(Inventory, SummarisesListsAndFoldsThemIntoTheItem) {
   const FosBody inv = testing::fos_inventory({
       {FosRef::index(1), 3, {}},
       {FosRef::form(0x20), -1,
-       {{entry(0x21, FosBody().refs(owner)), entry(0x25, FosBody().f32s(0.5f)), entry(0x8D, FosBody().u8s(0x0B)),
-         entry(0x6E, FosBody().refs(FosRef::bad()).u32s(12)), entry(0x24, FosBody().u16s(9))},
-        {entry(0x21, FosBody().refs(FosRef::null())), entry(0x8D, FosBody().u8s(0x08)), entry(0x17),
-         entry(0x4A, FosBody().u8s(4)), entry(0x0D, testing::fos_script_extra(FosRef::null(), {})),
-         entry(0x2F, FosBody().u32s(1).u8s(2)), entry(0x1C, FosBody().refs(owner))},
+       {{extra_entry(0x21, FosBody().refs(owner)), extra_entry(0x25, FosBody().f32s(0.5f)),
+         extra_entry(0x8D, FosBody().u8s(0x0B)),
+         extra_entry(0x6E, FosBody().refs(FosRef::bad()).u32s(12)), extra_entry(0x24, FosBody().u16s(9))},
+        {extra_entry(0x21, FosBody().refs(FosRef::null())), extra_entry(0x8D, FosBody().u8s(0x08)), extra_entry(0x17),
+         extra_entry(0x4A, FosBody().u8s(4)), extra_entry(0x0D, testing::fos_script_extra(FosRef::null(), {})),
+         extra_entry(0x2F, FosBody().u32s(1).u8s(2)), extra_entry(0x1C, FosBody().refs(owner))},
         {}}},
-      {FosRef::bad(), 1, {{entry(0x16)}}},
+      {FosRef::bad(), 1, {{extra_entry(0x16)}}},
   });
   FosBody in = inv;
   in.u8(0xEE);
@@ -218,10 +219,10 @@ TEST(Inventory, Failures) {
     std::string error;
   };
   const Case cases[] = {
-      {"an actor-only code", one_list({entry(0x89, FosBody().refs(FosRef::null()))}),
+      {"an actor-only code", one_list({extra_entry(0x89, FosBody().refs(FosRef::null()))}),
        "extra data type 0x89 of unknown size"},
-      {"a code no reader knows", one_list({entry(0x0E)}), "extra data type 0x0e of unknown size"},
-      {"a bad script extra", one_list({entry(0x0D, testing::fos_script_extra(FosRef::null(), {}, 0, 5))}),
+      {"a code no reader knows", one_list({extra_entry(0x0E)}), "extra data type 0x0e of unknown size"},
+      {"a bad script extra", one_list({extra_entry(0x0D, testing::fos_script_extra(FosRef::null(), {}, 0, 5))}),
        "unexpected script extra init flag 0x05"},
       {"item count past the bytes", FosBody().vsval(1000000).sep(), "3 bytes past the end at 5"},
       {"wrong separator", FosBody().vsval(0).u8(','), "expected | at 1, found 0x2c"},

@@ -1,8 +1,10 @@
 #include "ziz/save/fos/form_changes.hpp"
 
 #include "ziz/save/fos/change_walk.hpp"
+#include "ziz/save/fos/fields.hpp"
 
 namespace ziz::save {
+using namespace detail;
 namespace {
 
 constexpr std::uint8_t TYPE_INFO = 8;
@@ -11,22 +13,6 @@ constexpr std::uint8_t TYPE_NOTE = 31;
 constexpr std::uint8_t TYPE_FORM_LIST = 37;
 constexpr std::uint8_t TYPE_REPUTATION = 43;
 constexpr std::uint8_t TYPE_CHALLENGE = 50;
-
-Result<std::uint32_t> u32_field(FosReader& r) {
-  const std::uint32_t v = ZIZ_TRY(r.read_u32());
-  ZIZ_TRY(r.expect_separator());
-  return v;
-}
-
-Result<float> f32_field(FosReader& r) {
-  const float v = ZIZ_TRY(r.read_f32());
-  ZIZ_TRY(r.expect_separator());
-  return v;
-}
-
-auto type_with_flag(std::uint8_t type, std::uint32_t flag) {
-  return [=](const ChangeForm& cf) { return cf.change_type == type && (cf.change_flags & flag) != 0; };
-}
 
 // Infos and notes say what they are by an empty body under flag 31.
 std::vector<std::uint32_t> empty_marked_forms(const FosSave& save, std::uint8_t type) {
@@ -40,33 +26,33 @@ std::vector<std::uint32_t> empty_marked_forms(const FosSave& save, std::uint8_t 
 }  // namespace
 
 std::vector<Result<ChallengeChange>> read_challenge_changes(const FosSave& save) {
-  return detail::decode_picked<ChallengeChange>(
+  return decode_picked<ChallengeChange>(
       save, type_with_flag(TYPE_CHALLENGE, 0x2),
       [](const ChangeForm& cf, FosReader& r) -> Result<ChallengeChange> {
         ChallengeChange c{cf.form_id, 0, 0};
         c.progress = ZIZ_TRY(u32_field(r));
         c.second_value = ZIZ_TRY(u32_field(r));
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after challenge"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after challenge"));
         return c;
       },
-      detail::kind_prefix("challenge"));
+      kind_prefix("challenge"));
 }
 
 std::vector<Result<ReputationChange>> read_reputation_changes(const FosSave& save) {
-  return detail::decode_picked<ReputationChange>(
+  return decode_picked<ReputationChange>(
       save, type_with_flag(TYPE_REPUTATION, 0x2),
       [](const ChangeForm& cf, FosReader& r) -> Result<ReputationChange> {
         ReputationChange c{cf.form_id, 0, 0};
         c.first_value = ZIZ_TRY(f32_field(r));
         c.second_value = ZIZ_TRY(f32_field(r));
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after reputation"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after reputation"));
         return c;
       },
-      detail::kind_prefix("reputation"));
+      kind_prefix("reputation"));
 }
 
 std::vector<Result<MiscItemChange>> read_misc_item_changes(const FosSave& save) {
-  return detail::decode_picked<MiscItemChange>(
+  return decode_picked<MiscItemChange>(
       save,
       [](const ChangeForm& cf) {
         return cf.change_type == TYPE_MISC && cf.change_flags >= 1 && cf.change_flags <= 3 &&
@@ -76,10 +62,10 @@ std::vector<Result<MiscItemChange>> read_misc_item_changes(const FosSave& save) 
         MiscItemChange c{cf.form_id, cf.change_flags, std::nullopt, std::nullopt};
         if (cf.change_flags & 0x1) c.flags_word = ZIZ_TRY(u32_field(r));
         if (cf.change_flags & 0x2) c.value_word = ZIZ_TRY(u32_field(r));
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after misc record"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after misc record"));
         return c;
       },
-      detail::kind_prefix("misc"));
+      kind_prefix("misc"));
 }
 
 std::vector<std::uint32_t> said_info_form_ids(const FosSave& save) { return empty_marked_forms(save, TYPE_INFO); }
@@ -87,21 +73,19 @@ std::vector<std::uint32_t> said_info_form_ids(const FosSave& save) { return empt
 std::vector<std::uint32_t> note_form_ids(const FosSave& save) { return empty_marked_forms(save, TYPE_NOTE); }
 
 std::vector<Result<FormListChange>> read_form_list_changes(const FosSave& save) {
-  return detail::decode_picked<FormListChange>(
+  return decode_picked<FormListChange>(
       save, type_with_flag(TYPE_FORM_LIST, 0x80000000u),
       [&](const ChangeForm& cf, FosReader& r) -> Result<FormListChange> {
         FormListChange c{cf.form_id, {}};
         const std::uint32_t n = ZIZ_TRY(u32_field(r));
         c.entries.reserve(r.reservable(n, 4, 4096));
         for (std::uint32_t i = 0; i < n; ++i) {
-          const PackedRefId ref = ZIZ_TRY(r.read_ref_id());
-          ZIZ_TRY(r.expect_separator());
-          c.entries.push_back(form_id_or_none(save, ref));
+          c.entries.push_back(form_id_or_none(save, ZIZ_TRY(ref_field(r))));
         }
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after form list entries"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after form list entries"));
         return c;
       },
-      detail::kind_prefix("form list"));
+      kind_prefix("form list"));
 }
 
 }  // namespace ziz::save

@@ -8,22 +8,10 @@ namespace ziz::save {
 namespace {
 
 using testing::Bytes;
+using testing::errors_of;
 using testing::FosBody;
 using testing::FosRef;
 using testing::FosWriter;
-
-FosSave load(FosWriter& w) {
-  auto save = read_fos(w.build());
-  EXPECT_TRUE(save) << save.error().message;
-  return save ? std::move(*save) : FosSave{};
-}
-
-template <class T>
-std::vector<std::string> errors_of(const std::vector<Result<T>>& items) {
-  std::vector<std::string> out;
-  for (const auto& i : items) out.push_back(i ? "<ok>" : i.error().message);
-  return out;
-}
 
 TEST(ChallengeChanges, BodiesAndSelection) {
   FosWriter w;
@@ -35,7 +23,7 @@ TEST(ChallengeChanges, BodiesAndSelection) {
   w.change_form(50, 0x12, 0x2, Bytes{5, 0, 0, 0});
   w.change_form(50, 0x13, 0x1, Bytes{0xFF});  // not picked, whatever its body
   w.change_form(43, 0x14, 0x2, good);          // another type
-  const auto items = read_challenge_changes(load(w));
+  const auto items = read_challenge_changes(w.read_back());
   EXPECT_EQ(errors_of(items), (std::vector<std::string>{"<ok>", "challenge: bytes left after challenge",
                                                         "challenge: 1 bytes past the end at 4"}));
   EXPECT_EQ(items[0]->form_id, 0x10u);
@@ -48,7 +36,7 @@ TEST(ReputationChanges, AFailureDoesNotStopTheOthers) {
   w.change_form(43, 0x20, 0x2, FosBody().f32(1.5f).u8(',').data());
   w.change_form(43, 0x21, 0x6, FosBody().f32s(-2.0f).f32s(3.25f).data());
   w.change_form(43, 0x22, 0x2, FosBody().f32s(1).f32s(2).u8(0).data());
-  const auto items = read_reputation_changes(load(w));
+  const auto items = read_reputation_changes(w.read_back());
   EXPECT_EQ(errors_of(items), (std::vector<std::string>{"reputation: expected | at 4, found 0x2c", "<ok>",
                                                         "reputation: bytes left after reputation"}));
   EXPECT_EQ(items[1]->form_id, 0x21u);
@@ -65,7 +53,7 @@ TEST(MiscItemChanges, FlagsChooseTheWords) {
   w.change_form(22, 0x34, 2, FosBody().u32s(99).data());
   w.change_form(22, FosRef::created(0x123), 1, FosBody().u32s(1).data());
   w.change_form(22, 0x35, 1, FosBody().u32s(1).u32s(2).data());
-  const auto items = read_misc_item_changes(load(w));
+  const auto items = read_misc_item_changes(w.read_back());
   EXPECT_EQ(errors_of(items), (std::vector<std::string>{"<ok>", "<ok>", "misc: bytes left after misc record"}));
   EXPECT_EQ(items[0]->form_id, 0x33u);
   EXPECT_EQ(items[0]->change_flags, 3u);
@@ -84,7 +72,7 @@ TEST(SaidInfosAndNotes, EmptyBodiesUnderFlag31) {
   w.change_form(8, 0x42, 0x40000000, Bytes{});
   w.change_form(31, 0x43, 0x80000001, Bytes{});
   w.change_form(8, 0x44, 0xFFFFFFFF, Bytes{});
-  const FosSave save = load(w);
+  const FosSave save = w.read_back();
   EXPECT_EQ(said_info_form_ids(save), (std::vector<std::uint32_t>{0x40, 0x44}));
   EXPECT_EQ(note_form_ids(save), (std::vector<std::uint32_t>{0x43}));
 }
@@ -96,7 +84,7 @@ TEST(FormListChanges, EntriesKeepTheirPlaces) {
   w.change_form(37, 0x52, 0x80000000, FosBody().u32s(5).refs(FosRef::form(1)).refs(FosRef::form(2)).data());
   w.change_form(37, 0x53, 0x80000000, FosBody().u32s(1).refs(FosRef::bad()).u8(0).data());
   w.change_form(37, 0x54, 0x80000000, FosBody().u32s(0xFFFFFFFF).data());
-  const auto items = read_form_list_changes(load(w));
+  const auto items = read_form_list_changes(w.read_back());
   EXPECT_EQ(errors_of(items),
             (std::vector<std::string>{"<ok>", "form list: 3 bytes past the end at 13",
                                       "form list: bytes left after form list entries",

@@ -1,6 +1,9 @@
 #include "ziz/save/fos/global_data.hpp"
 
+#include "ziz/save/fos/fields.hpp"
+
 namespace ziz::save {
+using namespace detail;
 namespace {
 
 constexpr std::uint32_t TYPE_MISC_STATS = 0;
@@ -10,21 +13,9 @@ constexpr std::uint32_t TYPE_GLOBALS = 3;
 constexpr std::uint32_t TYPE_WEATHER = 8;
 constexpr std::uint32_t TYPE_RADIO = 10;
 
-template <class T>
-Result<T> then_separator(FosReader& r, Result<T> value) {
-  if (!value) return value;
-  ZIZ_TRY(r.expect_separator());
-  return value;
-}
-Result<std::uint8_t> u8_field(FosReader& r) { return then_separator(r, r.read_u8()); }
-Result<std::uint32_t> u32_field(FosReader& r) { return then_separator(r, r.read_u32()); }
-Result<PackedRefId> ref_field(FosReader& r) { return then_separator(r, r.read_ref_id()); }
-Result<std::uint32_t> count_field(FosReader& r) { return then_separator(r, r.read_vsval()); }
-
 // A count checked against its limit before anything counted is read.
 Result<std::uint32_t> bounded_count(FosReader& r, std::uint32_t limit, const char* message) {
-  const std::uint32_t n = ZIZ_TRY(r.read_vsval());
-  ZIZ_TRY(r.expect_separator());
+  const std::uint32_t n = ZIZ_TRY(count_field(r));
   if (n > limit) return fail_text(message);
   return n;
 }
@@ -149,8 +140,7 @@ Result<std::vector<GlobalValue>> read_global_variables(const FosSave& save) {
   out.reserve(r.reservable(n, 9, 4096));
   for (std::uint32_t i = 0; i < n; ++i) {
     const PackedRefId ref = ZIZ_TRY(ref_field(r));
-    const float value = ZIZ_TRY(r.read_f32());
-    ZIZ_TRY(r.expect_separator());
+    const float value = ZIZ_TRY(f32_field(r));
     if (auto form = form_id_or_none(save, ref)) out.push_back({*form, value});
   }
   return out;
@@ -166,8 +156,7 @@ Result<DeadCounts> read_dead_counts(const FosSave& save) {
   for (std::uint32_t i = 0; i < n; ++i) {
     DeadCount d;
     d.form = form_id_or_none(save, ZIZ_TRY(ref_field(r)));
-    d.count = ZIZ_TRY(r.read_u16());
-    ZIZ_TRY(r.expect_separator());
+    d.count = ZIZ_TRY(u16_field(r));
     out.entries.push_back(d);
   }
   out.trailing_bytes = r.remaining();

@@ -18,9 +18,7 @@ FosSave with_globals(std::vector<testing::FosGlobalEntry> globals, std::vector<s
   FosWriter w;
   w.globals_1 = std::move(globals);
   w.form_ids = std::move(form_ids);
-  auto save = read_fos(w.build());
-  EXPECT_TRUE(save) << save.error().message;
-  return save ? std::move(*save) : FosSave{};
+  return w.read_back();
 }
 
 TEST(MiscStats, FirstEntryOfTypeZero) {

@@ -3,8 +3,10 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/save/fos/change_walk.hpp"
+#include "ziz/save/fos/fields.hpp"
 
 namespace ziz::save {
+using namespace detail;
 namespace {
 
 constexpr std::uint32_t REF_CHANGE_MASK = 0x90801450;
@@ -13,23 +15,10 @@ constexpr std::uint32_t REF_INVENTORY_FLAGS = 0x08000020;
 constexpr std::uint32_t REF_ANIMATION_FLAGS = 0x10800000;
 constexpr std::uint32_t FORM_FLAG_KEPT = 0x00800000;
 
-Result<std::uint32_t> u32_field(FosReader& r) {
-  const std::uint32_t v = ZIZ_TRY(r.read_u32());
-  ZIZ_TRY(r.expect_separator());
-  return v;
-}
-
 // The reference list's entries; false when a code leaves the rest of the
 // body unreadable.
 Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out) {
-  const std::uint32_t n = ZIZ_TRY(r.read_vsval());
-  ZIZ_TRY(r.expect_separator());
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t code = ZIZ_TRY(r.read_u8());
-    ZIZ_TRY(r.expect_separator());
-    const ExtraDataLayout* layout = extra_layout_for(code, EXTRA_REFERENCE);
-    if (!layout) return false;
-    ExtraValues v = ZIZ_TRY(read_extra_body(save, r, *layout, EXTRA_REFERENCE));
+  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_REFERENCE, [&](std::uint8_t code, ExtraValues& v) {
     switch (code) {
       case 0x0D:
         out.script = std::move(v.script);
@@ -53,14 +42,14 @@ Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out) {
       default:
         break;  // read by its layout and dropped
     }
-  }
-  return true;
+  }));
+  return !unknown;
 }
 
 // The animation block, on its own cursor: a failure leaves both fields empty.
 void read_anim_group(FosReader r, RefChange& out) {
-  auto n = r.read_vsval();
-  if (!n || !r.expect_separator() || *n == 0) return;
+  auto n = count_field(r);
+  if (!n || *n == 0) return;
   auto text = r.read_string(true);
   if (!text || text->empty()) return;
   if (iequals(*text, "open"))
@@ -78,10 +67,7 @@ Result<std::optional<RefChange>> decode_ref_change(const FosSave& save, const Ch
   out.change_flags = f;
   ZIZ_TRY(read_move_block(save, f, r));
   if (f & 0x01) out.form_flags = ZIZ_TRY(u32_field(r));
-  if (f & 0x10) {
-    out.scale = ZIZ_TRY(r.read_f32());
-    ZIZ_TRY(r.expect_separator());
-  }
+  if (f & 0x10) out.scale = ZIZ_TRY(f32_field(r));
   if (f & REF_EXTRA_FLAGS) {
     if (!ZIZ_TRY(read_ref_extra(save, r, out))) return std::nullopt;
     if (f & REF_INVENTORY_FLAGS) out.inventory = ZIZ_TRY(read_inventory(save, r));
@@ -108,8 +94,7 @@ Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flag
   if (change_flags & 0x08) ZIZ_TRY(r.skip(7));
   ZIZ_TRY(r.expect_separator());
   if (change_flags & 0x04) {
-    const std::uint32_t n = ZIZ_TRY(r.read_vsval());
-    ZIZ_TRY(r.expect_separator());
+    const std::uint32_t n = ZIZ_TRY(count_field(r));
     ZIZ_TRY(r.skip(n));
   }
   if (cell) {
@@ -137,7 +122,7 @@ std::vector<RefChange> read_ref_changes(const FosSave& save) {
 }
 
 std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save) {
-  return detail::decode_picked<RefPlacement>(
+  return decode_picked<RefPlacement>(
       save,
       [](const ChangeForm& cf) {
         return cf.change_type <= 2 && cf.form_id != PLAYER_REF && cf.form_id < CREATED_FORM_BASE &&
@@ -146,10 +131,7 @@ std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save) {
       [&](const ChangeForm& cf, FosReader& r) -> Result<RefPlacement> {
         const MoveBlock move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
         RefPlacement p{cf.form_id, cf.change_type, std::nullopt, move.place, move.cell_changed};
-        if (cf.change_type != 0) {
-          ZIZ_TRY(r.skip(1));
-          ZIZ_TRY(r.expect_separator());
-        }
+        if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
         if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
         return p;
       },
@@ -163,12 +145,12 @@ namespace {
 // Nothing when the list does not describe a marker or cannot be read.
 std::optional<Result<MapMarkerChange>> read_map_marker(const FosSave& save, const ChangeForm& cf) {
   FosReader r(cf.data);
-  auto n = r.read_vsval();
-  if (!n || !r.expect_separator() || *n == 0) return std::nullopt;
+  auto n = count_field(r);
+  if (!n || *n == 0) return std::nullopt;
   std::optional<std::uint8_t> flags;
   for (std::uint32_t i = 0; i < *n; ++i) {
-    auto code = r.read_u8();
-    if (!code || !r.expect_separator()) return std::nullopt;
+    auto code = u8_field(r);
+    if (!code) return std::nullopt;
     if (*code != 0x74 && *code != 0x2C) return std::nullopt;
     auto v = read_extra_body(save, r, *find_extra_layout(*code), EXTRA_REFERENCE);
     if (!v) return std::nullopt;
@@ -193,7 +175,7 @@ std::vector<Result<MapMarkerChange>> collect_map_markers(const FosSave& save) {
 }
 
 std::vector<Result<PgreChange>> read_pgre_changes(const FosSave& save) {
-  return detail::decode_picked<PgreChange>(
+  return decode_picked<PgreChange>(
       save,
       [](const ChangeForm& cf) {
         return cf.change_type == 4 && cf.form_id < CREATED_FORM_BASE && (cf.change_flags & 0x0F) != 0;
@@ -203,13 +185,12 @@ std::vector<Result<PgreChange>> read_pgre_changes(const FosSave& save) {
         p.form_id = cf.form_id;
         p.move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
         if (cf.change_flags & 0x01) {
-          ZIZ_TRY(r.skip(1));
-          ZIZ_TRY(r.expect_separator());
+          ZIZ_TRY(u8_field(r));  // not kept
           p.form_flags = ZIZ_TRY(u32_field(r));
         }
         return p;
       },
-      detail::kind_prefix("pgre"));
+      kind_prefix("pgre"));
 }
 
 }  // namespace ziz::save

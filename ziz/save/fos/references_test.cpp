@@ -10,17 +10,11 @@ namespace ziz::save {
 namespace {
 
 using testing::Bytes;
+using testing::extra_entry;
 using testing::FosBody;
 using testing::FosRef;
 using testing::FosWriter;
 
-FosSave load(FosWriter& w) {
-  auto save = read_fos(w.build());
-  EXPECT_TRUE(save) << save.error().message;
-  return save ? std::move(*save) : FosSave{};
-}
-
-FosBody entry(std::uint8_t code, const FosBody& body = {}) { return FosBody().extra(code).body(body); }
 
 const std::array<float, 6> POS = {1, 2, 3, 0.5f, 0.25f, 0.125f};
 
@@ -85,7 +79,7 @@ TEST(RefChanges, PickAndKeepRules) {
       {"kept form flags with an empty list", 0x41, FosBody().u32s(0x00800001).vsvals(0),
        [](const RefChange& c) { EXPECT_EQ(c.form_flags, 0x00800001u); }},
       {"other form flags with an empty list", 0x41, FosBody().u32s(0x1).vsvals(0), nullptr},
-      {"a code only inventories know", 0x40, FosBody().extra_list({entry(0x4A, FosBody().u8s(1))}), nullptr},
+      {"a code only inventories know", 0x40, FosBody().extra_list({extra_entry(0x4A, FosBody().u8s(1))}), nullptr},
       {"inventory after the list", 0x60, FosBody().extra_list({}).body(inventory),
        [](const RefChange& c) {
          ASSERT_TRUE(c.inventory);
@@ -117,7 +111,7 @@ TEST(RefChanges, PickAndKeepRules) {
   for (const auto& c : cases) {
     FosWriter w;
     w.change_form(0, 0x1234, c.flags, c.body.data());
-    const auto changes = read_ref_changes(load(w));
+    const auto changes = read_ref_changes(w.read_back());
     if (!c.check) {
       EXPECT_TRUE(changes.empty()) << c.name;
       continue;
@@ -139,24 +133,24 @@ TEST(RefChanges, ReadsEveryKeptExtraAndSkipsTheRest) {
           .body(testing::fos_move_block(0x02, FosRef::form(0xCE11), POS))
           .u32s(0x00800000)
           .extra_list({
-              entry(0x2E, FosBody().refs(key).refs(key).u32s(0x10)),  // fixed part only
-              entry(0x0D, testing::fos_script_extra(FosRef::form(0x51), {})),
-              entry(0x0D, testing::fos_script_extra(FosRef::index(1), {{1, false, 4.0, {}}})),
-              entry(0x21, FosBody().refs(FosRef::created(3))),
-              entry(0x2A, FosBody().u8s(1).u8s(2).refs(key).u32s(30).u32s(40)),
-              entry(0x50, FosBody().u8s(7).u8s(8)),
-              entry(0x56, FosBody().f32s(55.5f)),
-              entry(0x5B, FosBody().refs(FosRef::bad()).u32s(2)),
-              entry(0x18, FosBody().refs(key).fill(12).sep().f32s(1)),
-              entry(0x1B, FosBody().vsvals(2).refs(key).refs(key)),
-              entry(0x8B, FosBody().fill(12).sep().refs(key).u32s(1).u8s(1)),
-              entry(0x92, FosBody().u32s(1).u32s(2)),
+              extra_entry(0x2E, FosBody().refs(key).refs(key).u32s(0x10)),  // fixed part only
+              extra_entry(0x0D, testing::fos_script_extra(FosRef::form(0x51), {})),
+              extra_entry(0x0D, testing::fos_script_extra(FosRef::index(1), {{1, false, 4.0, {}}})),
+              extra_entry(0x21, FosBody().refs(FosRef::created(3))),
+              extra_entry(0x2A, FosBody().u8s(1).u8s(2).refs(key).u32s(30).u32s(40)),
+              extra_entry(0x50, FosBody().u8s(7).u8s(8)),
+              extra_entry(0x56, FosBody().f32s(55.5f)),
+              extra_entry(0x5B, FosBody().refs(FosRef::bad()).u32s(2)),
+              extra_entry(0x18, FosBody().refs(key).fill(12).sep().f32s(1)),
+              extra_entry(0x1B, FosBody().vsvals(2).refs(key).refs(key)),
+              extra_entry(0x8B, FosBody().fill(12).sep().refs(key).u32s(1).u8s(1)),
+              extra_entry(0x92, FosBody().u32s(1).u32s(2)),
           })
           .body(testing::fos_inventory({}));
   w.change_form(0, 0x002BCDEF, 0x02 | 0x01 | 0x40 | 0x20, body.data());
   w.change_form(0, FosRef::created(1), 0x10, FosBody().f32s(1).data());  // created: not here
   w.change_form(1, 0x1235, 0x10, FosBody().f32s(1).data());              // an actor: not here
-  const auto changes = read_ref_changes(load(w));
+  const auto changes = read_ref_changes(w.read_back());
   ASSERT_EQ(changes.size(), 1u);
   const RefChange& c = changes[0];
   EXPECT_EQ(c.form_id, 0x002BCDEFu);
@@ -183,7 +177,7 @@ TEST(RefPlacements, PicksPlacedFormsAndReportsFailures) {
   w.change_form(0, 0x103, 0x10, FosBody().f32s(1).data());  // no bit of 0x0F
   w.change_form(4, 0x104, 0x02, move.data());                // not a reference type
   w.change_form(0, 0x0001ABCD, 0x02, Bytes{1, 2});
-  const auto items = read_ref_placements(load(w));
+  const auto items = read_ref_placements(w.read_back());
   ASSERT_EQ(items.size(), 4u);
   ASSERT_TRUE(items[0]);
   EXPECT_EQ(items[0]->form_id, 0x100u);
@@ -209,17 +203,19 @@ TEST(MapMarkers, OnlyMarkerListsGiveResults) {
     std::optional<std::uint8_t> flags_out;  // a result with these marker flags
     std::string error;                      // or this error item
   };
-  const auto marker = [](std::uint8_t v) { return entry(0x2C, FosBody().u8s(v)); };
+  const auto marker = [](std::uint8_t v) { return extra_entry(0x2C, FosBody().u8s(v)); };
   const Case cases[] = {
       {"a marker", 0x10, 0xA0000000, FosBody().extra_list({marker(3)}), 3, ""},
-      {"plain flags", 0x10, 0x80000000, FosBody().extra_list({entry(0x74, FosBody().refs(FosRef::bad())), marker(1)}),
+      {"plain flags", 0x10, 0x80000000,
+       FosBody().extra_list({extra_entry(0x74, FosBody().refs(FosRef::bad())), marker(1)}),
        1, ""},
       {"the later value wins", 0x10, 0x80000000, FosBody().extra_list({marker(1), marker(3)}), 3, ""},
       {"other flags", 0x10, 0x80000001, FosBody().extra_list({marker(3)}), std::nullopt, ""},
       {"a created form", 0xFF000001, 0x80000000, FosBody().extra_list({marker(3)}), std::nullopt, ""},
-      {"another code", 0x10, 0x80000000, FosBody().extra_list({marker(3), entry(0x21, FosBody().refs(FosRef::null()))}),
+      {"another code", 0x10, 0x80000000,
+       FosBody().extra_list({marker(3), extra_entry(0x21, FosBody().refs(FosRef::null()))}),
        std::nullopt, ""},
-      {"only a 0x74 entry", 0x10, 0x80000000, FosBody().extra_list({entry(0x74, FosBody().refs(FosRef::null()))}),
+      {"only a 0x74 entry", 0x10, 0x80000000, FosBody().extra_list({extra_entry(0x74, FosBody().refs(FosRef::null()))}),
        std::nullopt, ""},
       {"count 0", 0x10, 0x80000000, FosBody().extra_list({}), std::nullopt, ""},
       {"truncated", 0x10, 0x80000000, FosBody().vsvals(1).extra(0x2C).u8(3), std::nullopt, ""},
@@ -230,7 +226,7 @@ TEST(MapMarkers, OnlyMarkerListsGiveResults) {
     FosWriter w;
     w.change_form(0, c.form_id >= CREATED_FORM_BASE ? FosRef::created(c.form_id & 0xFFFFFF) : FosRef::form(c.form_id),
                   c.flags, c.body.data());
-    const auto items = collect_map_markers(load(w));
+    const auto items = collect_map_markers(w.read_back());
     if (!c.flags_out && c.error.empty()) {
       EXPECT_TRUE(items.empty()) << c.name;
       continue;
@@ -255,7 +251,7 @@ TEST(PlacedGrenades, PickAndRead) {
   w.change_form(4, 0x12, 0x02 | 0x01, testing::fos_move_block(0x02, FosRef::form(0xCE11), POS).u8s(0).u32s(7).data());
   w.change_form(4, 0x13, 0x02, testing::fos_move_block(0x02, FosRef::bad(), POS).data());
   w.change_form(4, 0x14, 0x01, Bytes{0x00, '|'});
-  const auto items = read_pgre_changes(load(w));
+  const auto items = read_pgre_changes(w.read_back());
   ASSERT_EQ(items.size(), 4u);
   ASSERT_TRUE(items[0]);
   EXPECT_EQ(items[0]->form_id, 0x10u);

@@ -10,6 +10,7 @@ namespace ziz::save {
 namespace {
 
 using testing::Bytes;
+using testing::extra_entry;
 using testing::FosBody;
 using testing::FosRef;
 
@@ -28,11 +29,10 @@ TEST(WholeSave, EveryReaderFindsItsOwnEntry) {
                  {8, FosBody().refs(FosRef::form(0x3E)).refs(FosRef::null()).take()},
                  {10, FosBody().fill(4).sep().u8s(1).string("").vsvals(1).refs(FosRef::form(0x5EA)).u8s(0).u8s(0).u8s(0).u8s(0).take()}};
 
-  const auto entry = [](std::uint8_t code, FosBody body) { return FosBody().extra(code).body(body); };
   w.change_form(0, 0x100, 0x10 | 0x40,
-                FosBody().f32s(2.0f).extra_list({entry(0x21, FosBody().refs(plugin_form))}).take());
+                FosBody().f32s(2.0f).extra_list({extra_entry(0x21, FosBody().refs(plugin_form))}).take());
   w.change_form(0, 0x101, 0x02, testing::fos_move_block(0x02, FosRef::form(0xCE11), pos).take());
-  w.change_form(0, 0x102, 0x80000000, FosBody().extra_list({entry(0x2C, FosBody().u8s(3))}).take());
+  w.change_form(0, 0x102, 0x80000000, FosBody().extra_list({extra_entry(0x2C, FosBody().u8s(3))}).take());
   w.change_form(0, 0x103, 0x20, testing::fos_inventory({{plugin_form, 5, {}}}).take());
   w.change_form(0, FosRef::created(1), 0,
                 FosBody().ref(FosRef::form(0xCE11)).f32(1).f32(2).f32(3).f32(0).f32(0).f32(0).u8(0)

@@ -1,10 +1,13 @@
 #include "ziz/save/fos/world_records.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ziz/save/fos/change_walk.hpp"
+#include "ziz/save/fos/fields.hpp"
 
 namespace ziz::save {
+using namespace detail;
 namespace {
 
 constexpr std::uint8_t TYPE_REFERENCE = 0;
@@ -17,35 +20,10 @@ constexpr std::uint8_t TYPE_LEVELED_LIST = 40;
 
 constexpr std::size_t LIST_RESERVE_CAP = 4096;
 
-template <class T>
-Result<T> then_separator(FosReader& r, Result<T> value) {
-  if (!value) return value;
-  ZIZ_TRY(r.expect_separator());
-  return value;
-}
-Result<std::uint8_t> u8_field(FosReader& r) { return then_separator(r, r.read_u8()); }
-Result<std::uint16_t> u16_field(FosReader& r) { return then_separator(r, r.read_u16()); }
-Result<std::uint32_t> u32_field(FosReader& r) { return then_separator(r, r.read_u32()); }
-Result<float> f32_field(FosReader& r) { return then_separator(r, r.read_f32()); }
-Result<PackedRefId> ref_field(FosReader& r) { return then_separator(r, r.read_ref_id()); }
-Result<std::uint32_t> count_field(FosReader& r) { return then_separator(r, r.read_vsval()); }
-
-Result<void> bytes_left(const FosReader& r, const char* what) {
-  if (!r.at_end()) return fail("{} bytes left after {}", r.remaining(), what);
-  return {};
-}
-
-// Flags not 0 and within `allowed`.
-auto type_with_only(std::uint8_t type, std::uint32_t allowed) {
-  return [=](const ChangeForm& cf) {
-    return cf.change_type == type && cf.change_flags != 0 && (cf.change_flags & ~allowed) == 0;
-  };
-}
-
 }  // namespace
 
 std::vector<Result<CreatedRef>> read_created_refs(const FosSave& save) {
-  return detail::decode_picked<CreatedRef>(
+  return decode_picked<CreatedRef>(
       save, [](const ChangeForm& cf) { return cf.change_type == TYPE_REFERENCE && cf.form_id >= CREATED_FORM_BASE; },
       [&](const ChangeForm& cf, FosReader& r) -> Result<CreatedRef> {
         CreatedRef c;
@@ -61,19 +39,19 @@ std::vector<Result<CreatedRef>> read_created_refs(const FosSave& save) {
           c.location = loc;
         }
         c.base = form_id_or_none(save, base);
-        for (float v : loc.position)
-          if (!std::isfinite(v)) return fail("non-finite position or rotation in created ref");
-        for (float v : loc.rotation)
-          if (!std::isfinite(v)) return fail("non-finite position or rotation in created ref");
+        const auto finite = [](const std::array<float, 3>& v) {
+          return std::ranges::all_of(v, [](float f) { return std::isfinite(f); });
+        };
+        if (!finite(loc.position) || !finite(loc.rotation))
+          return fail("non-finite position or rotation in created ref");
         return c;
       },
-      detail::kind_prefix("created ref"));
+      kind_prefix("created ref"));
 }
 
 std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save) {
-  return detail::decode_picked<LeveledListChange>(
-      save,
-      [](const ChangeForm& cf) { return cf.change_type == TYPE_LEVELED_LIST && (cf.change_flags & 0x80000000u); },
+  return decode_picked<LeveledListChange>(
+      save, type_with_flag(TYPE_LEVELED_LIST, 0x80000000u),
       [&](const ChangeForm& cf, FosReader& r) -> Result<LeveledListChange> {
         LeveledListChange c{cf.form_id, {}};
         const std::uint32_t n = ZIZ_TRY(count_field(r));
@@ -86,18 +64,15 @@ std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save) {
           e.condition = ZIZ_TRY(f32_field(r));
           c.entries.push_back(e);
         }
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after leveled list entries"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after leveled list entries"));
         return c;
       },
-      detail::kind_prefix("leveled list"));
+      kind_prefix("leveled list"));
 }
 
 std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& save) {
-  return detail::decode_picked<EncounterZoneChange>(
-      save,
-      [](const ChangeForm& cf) {
-        return cf.change_type == TYPE_ENCOUNTER_ZONE && (cf.change_flags & (0x2 | 0x80000000u));
-      },
+  return decode_picked<EncounterZoneChange>(
+      save, type_with_flag(TYPE_ENCOUNTER_ZONE, 0x2 | 0x80000000u),
       [](const ChangeForm& cf, FosReader& r) -> Result<EncounterZoneChange> {
         EncounterZoneChange c{cf.form_id, 0, std::nullopt};
         if (cf.change_flags & 0x2) c.zone_flag = (ZIZ_TRY(u8_field(r)) & 1) != 0;
@@ -105,14 +80,14 @@ std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& sav
           for (int i = 0; i < 4; ++i) c.zone_level = ZIZ_TRY(r.read_u32());
           ZIZ_TRY(r.expect_separator());
         }
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after encounter zone"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after encounter zone"));
         return c;
       },
-      detail::kind_prefix("encounter zone"));
+      kind_prefix("encounter zone"));
 }
 
 std::vector<Result<FactionChange>> read_factions(const FosSave& save) {
-  return detail::decode_picked<FactionChange>(
+  return decode_picked<FactionChange>(
       save, type_with_only(TYPE_FACTION, 0x2 | 0x4 | 0x80000000u),
       [&](const ChangeForm& cf, FosReader& r) -> Result<FactionChange> {
         FactionChange c{cf.form_id, {}, std::nullopt};
@@ -132,30 +107,30 @@ std::vector<Result<FactionChange>> read_factions(const FosSave& save) {
           ZIZ_TRY(u32_field(r));
           ZIZ_TRY(u32_field(r));
         }
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after the faction record"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after the faction record"));
         return c;
       },
-      detail::kind_prefix("faction"));
+      kind_prefix("faction"));
 }
 
 std::vector<Result<TalkingActivatorChange>> read_talking_activators(const FosSave& save) {
   const auto pick = type_with_only(TYPE_TALKING_ACTIVATOR, 0x1 | 0x4 | 0x800000);
-  return detail::decode_picked<TalkingActivatorChange>(
+  return decode_picked<TalkingActivatorChange>(
       save, [&](const ChangeForm& cf) { return cf.form_id < CREATED_FORM_BASE && pick(cf); },
       [&](const ChangeForm& cf, FosReader& r) -> Result<TalkingActivatorChange> {
         TalkingActivatorChange c{cf.form_id, std::nullopt, {}};
         if (cf.change_flags & 0x1) ZIZ_TRY(u32_field(r));
         if (cf.change_flags & 0x4) c.name = ZIZ_TRY(r.read_string(true));
         if (cf.change_flags & 0x800000) c.actor = ExtraRef::of(form_id_or_none(save, ZIZ_TRY(ref_field(r))));
-        ZIZ_TRY(detail::expect_consumed(r, "bytes left after talking activator"));
+        ZIZ_TRY(expect_consumed(r, "bytes left after talking activator"));
         return c;
       },
-      detail::kind_prefix("talking activator"));
+      kind_prefix("talking activator"));
 }
 
 std::vector<Result<ContainerChange>> read_containers(const FosSave& save) {
   constexpr std::uint32_t ALLOWED = 0x20 | 0x8000000 | 0x10000000;
-  return detail::decode_picked<ContainerChange>(
+  return decode_picked<ContainerChange>(
       save,
       [](const ChangeForm& cf) {
         return cf.change_type == TYPE_REFERENCE && cf.form_id < CREATED_FORM_BASE &&
@@ -163,14 +138,14 @@ std::vector<Result<ContainerChange>> read_containers(const FosSave& save) {
       },
       [&](const ChangeForm& cf, FosReader& r) -> Result<ContainerChange> {
         ContainerChange c{cf.form_id, ZIZ_TRY(read_inventory(save, r))};
-        if (!(cf.change_flags & 0x10000000)) ZIZ_TRY(bytes_left(r, "container inventory"));
+        if (!(cf.change_flags & 0x10000000)) ZIZ_TRY(expect_consumed_counted(r, "container inventory"));
         return c;
       },
-      detail::kind_prefix("container"));
+      kind_prefix("container"));
 }
 
 std::vector<Result<CellChange>> read_cells(const FosSave& save) {
-  return detail::decode_picked<CellChange>(
+  return decode_picked<CellChange>(
       save,
       [](const ChangeForm& cf) {
         return cf.change_type == TYPE_CELL && cf.change_flags != 0 && (cf.change_flags & 0x1FFFFFFF & ~0xAu) == 0;
@@ -192,10 +167,10 @@ std::vector<Result<CellChange>> read_cells(const FosSave& save) {
           }
           c.owner = ExtraRef::of(form_id_or_none(save, ZIZ_TRY(ref_field(r))));
         }
-        if (!c.has_fog) ZIZ_TRY(bytes_left(r, "cell"));
+        if (!c.has_fog) ZIZ_TRY(expect_consumed_counted(r, "cell"));
         return c;
       },
-      detail::kind_prefix("cell"));
+      kind_prefix("cell"));
 }
 
 namespace {
@@ -252,7 +227,7 @@ Result<QuestChange> decode_quest(const FosSave& save, const ChangeForm& cf, FosR
 }  // namespace
 
 std::vector<Result<QuestChange>> read_quests(const FosSave& save) {
-  return detail::decode_picked<QuestChange>(
+  return decode_picked<QuestChange>(
       save, [](const ChangeForm& cf) { return cf.change_type == TYPE_QUEST; },
       [&](const ChangeForm& cf, FosReader& r) { return decode_quest(save, cf, r); },
       [](const ChangeForm& cf, const std::string& message) {

@@ -11,22 +11,10 @@ namespace ziz::save {
 namespace {
 
 using testing::Bytes;
+using testing::errors_of;
 using testing::FosBody;
 using testing::FosRef;
 using testing::FosWriter;
-
-FosSave load(FosWriter& w) {
-  auto save = read_fos(w.build());
-  EXPECT_TRUE(save) << save.error().message;
-  return save ? std::move(*save) : FosSave{};
-}
-
-template <class T>
-std::vector<std::string> errors_of(const std::vector<Result<T>>& items) {
-  std::vector<std::string> out;
-  for (const auto& i : items) out.push_back(i ? "<ok>" : i.error().message);
-  return out;
-}
 
 using Errors = std::vector<std::string>;
 
@@ -45,7 +33,7 @@ TEST(CreatedRefs, HeaderAndFiniteChecks) {
   w.change_form(0, FosRef::created(3), 0, created_header(FosRef::form(1), FosRef::form(2), {1, 2, nan, 0, 0, 0}).data());
   w.change_form(0, FosRef::created(4), 0, Bytes{0x40, 0, 1});
   w.change_form(0, 0x10, 0x2, created_header(FosRef::form(1), FosRef::form(2)).data());  // a plugin reference
-  const auto items = read_created_refs(load(w));
+  const auto items = read_created_refs(w.read_back());
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "<ok>", "created ref: non-finite position or rotation in created ref",
                                       "created ref: 4 bytes past the end at 3"}));
   EXPECT_EQ(items[0]->form_id, 0xFF000001u);
@@ -66,7 +54,7 @@ TEST(LeveledLists, Entries) {
   w.change_form(40, 0x61, 0x1, Bytes{0xFF});
   w.change_form(40, 0x62, 0x80000000, FosBody().vsvals(0).u8(1).data());
   w.change_form(40, 0x63, 0x80000000, FosBody().vsval_width(0x3FFFFFFF, 2).sep().data());  // a huge count
-  const auto items = read_leveled_lists(load(w));
+  const auto items = read_leveled_lists(w.read_back());
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "leveled list: bytes left after leveled list entries",
                                       "leveled list: 3 bytes past the end at 5"}));
   ASSERT_EQ(items[0]->entries.size(), 2u);
@@ -84,7 +72,7 @@ TEST(EncounterZones, FlagsAndTrailingBytes) {
   w.change_form(32, 0x71, 0x80000000, FosBody().body(level).u8(0).data());
   w.change_form(32, 0x72, 0x2, FosBody().u8s(3).data());
   w.change_form(32, 0x73, 0x4, Bytes{0xFF});  // not picked
-  const auto items = read_encounter_zones(load(w));
+  const auto items = read_encounter_zones(w.read_back());
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "encounter zone: bytes left after encounter zone", "<ok>"}));
   EXPECT_EQ(items[0]->zone_level, 17u);
   EXPECT_EQ(items[0]->zone_flag, std::nullopt);
@@ -99,7 +87,7 @@ TEST(Factions, RelationsFlagsAndSelection) {
   w.change_form(34, 0x81, 0x1 | 0x2, FosBody().u32s(0).data());  // flag 0x1: not picked
   w.change_form(34, 0x82, 0, Bytes{});                             // no flags: not picked
   w.change_form(34, 0x83, 0x2, FosBody().u32s(1).u8(9).data());
-  const auto items = read_factions(load(w));
+  const auto items = read_factions(w.read_back());
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "faction: bytes left after the faction record"}));
   ASSERT_EQ(items[0]->relations.size(), 1u);
   EXPECT_EQ(items[0]->relations[0].faction, 0xFACu);
@@ -115,7 +103,7 @@ TEST(TalkingActivators, NameAndActor) {
   w.change_form(13, 0x92, 0x2, Bytes{});                                   // flag 0x2: not picked
   w.change_form(13, FosRef::created(1), 0x4, FosBody().string("x").data());  // created: not picked
   w.change_form(13, 0x93, 0x4, FosBody().string("").u8(0).data());
-  const auto items = read_talking_activators(load(w));
+  const auto items = read_talking_activators(w.read_back());
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "<ok>", "talking activator: bytes left after talking activator"}));
   EXPECT_EQ(items[0]->name, "Radio");
   EXPECT_EQ(items[0]->actor, ExtraRef::of(0xAC));
@@ -132,7 +120,7 @@ TEST(Containers, SelectionAndTrailingBytes) {
   w.change_form(0, FosRef::created(5), 0x20, inv.data());  // a created reference
   w.change_form(0, 0xA3, 0x20 | 0x2, inv.data());          // a moved reference: not a container here
   w.change_form(0, 0xA4, 0x8000000, FosBody().u8(0x03).data());
-  const FosSave save = load(w);
+  const FosSave save = w.read_back();
   const auto items = read_containers(save);
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "<ok>", "container: 3 bytes left after container inventory",
                                       "container: bad vsval at 0"}));
@@ -152,7 +140,7 @@ TEST(Cells, FieldsOwnerAndFog) {
   w.change_form(7, 0xB4, 0x80000000 | 0x8, FosBody().fill(9, 0xEE).ref(FosRef::form(0x0B)).u8(0).data());
   w.change_form(7, 0xB5, 0x80000000, FosBody().fill(20).data());  // fog data is not checked
   w.change_form(7, 0xB6, 0x4, Bytes{});                           // bit 2: not picked
-  const auto items = read_cells(load(w));
+  const auto items = read_cells(w.read_back());
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "<ok>", "cell: cell bit 3 owner truncated after fog",
                                       "cell: 1 bytes left after cell", "cell: expected | at 12, found 0x00", "<ok>"}));
   EXPECT_EQ(items[0]->detach_value, 12u);
@@ -180,7 +168,7 @@ TEST(Quests, AllBlocks) {
   w.change_form(9, 0x12AC, 0x40000000, FosBody().vsvals(0).vsvals(0).vsvals(1).data());
   w.change_form(9, 0x12AD, 0x2, FosBody().u8s(1).u8(0).u8(0).data());
   w.change_form(9, 0x12AE, 0, Bytes{});  // every quest is read
-  const auto items = read_quests(load(w));
+  const auto items = read_quests(w.read_back());
   EXPECT_EQ(errors_of(items), (Errors{"<ok>", "quest 000012AC: a non-empty list after the variables",
                                       "quest 000012AD: 2 bytes left over", "<ok>"}));
   const QuestChange& q = *items[0];

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
+#include "testing/nvse_writer.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 #include "ziz/save/nvse/extender_chunks.hpp"
 #include "ziz/save/nvse/plugin_chunks.hpp"
@@ -27,27 +27,22 @@ void decode_all(const NvseCosave& c) {
   for (const auto& u : unknown_cosave_chunks(c)) (void)cosave_chunk_name(u.chunk_type);
 }
 
-CosaveChunk chunk(const char* type, std::uint32_t version, std::span<const std::uint8_t> data) {
-  CosaveChunk out;
-  std::memcpy(out.chunk_type.data(), type, 4);
-  out.version = version;
-  out.data.assign(data.begin(), data.end());
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   if (auto cosave = read_nvse_cosave(bytes)) decode_all(*cosave);
 
+  using ziz::testing::cosave_chunk;
+  const ziz::testing::Bytes body(bytes.begin(), bytes.end());
   NvseCosave bodies;
   bodies.plugins = {
-      {NVSE_OPCODE_BASE, {chunk("SDOM", 0, bytes), chunk("RVRA", 2, bytes)}},
+      {NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, body), cosave_chunk("RVRA", 2, body)}},
       {JIP_OPCODE_BASE,
-       {chunk("JPRM", 10, bytes), chunk("JPAV", 10, bytes), chunk("JPSV", 9, bytes), chunk("JPLR", 9, bytes)}},
-      {SHOW_OFF_OPCODE_BASE, {chunk("OSMS", 10, bytes), chunk("SOAT", 1, bytes)}},
-      {JOHNNY_GUITAR_OPCODE_BASE, {chunk("SMGJ", 1, bytes)}},
+       {cosave_chunk("JPRM", 10, body), cosave_chunk("JPAV", 10, body), cosave_chunk("JPSV", 9, body),
+        cosave_chunk("JPLR", 9, body)}},
+      {SHOW_OFF_OPCODE_BASE, {cosave_chunk("OSMS", 10, body), cosave_chunk("SOAT", 1, body)}},
+      {JOHNNY_GUITAR_OPCODE_BASE, {cosave_chunk("SMGJ", 1, body)}},
   };
   decode_all(bodies);
   (void)decode_cosave_text(bytes);

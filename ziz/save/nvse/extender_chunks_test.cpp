@@ -1,6 +1,5 @@
 #include "ziz/save/nvse/extender_chunks.hpp"
 
-#include <cstring>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -13,13 +12,7 @@ namespace {
 using testing::Bytes;
 using testing::ByteWriter;
 
-CosaveChunk chunk(std::string_view type, std::uint32_t version, Bytes data) {
-  CosaveChunk c;
-  std::memcpy(c.chunk_type.data(), type.data(), 4);
-  c.version = version;
-  c.data = std::move(data);
-  return c;
-}
+using testing::cosave_chunk;
 
 // An RVRA body up to and including its element count.
 ByteWriter rvra_head(std::uint8_t key_type, std::uint8_t packed, std::uint32_t count) {
@@ -31,7 +24,7 @@ ByteWriter rvra_head(std::uint8_t key_type, std::uint8_t packed, std::uint32_t c
 NvseCosave arrays_of(std::vector<Bytes> bodies) {
   NvseCosave c;
   c.plugins.push_back({NVSE_OPCODE_BASE, {}});
-  for (auto& b : bodies) c.plugins[0].chunks.push_back(chunk("RVRA", 2, std::move(b)));
+  for (auto& b : bodies) c.plugins[0].chunks.push_back(cosave_chunk("RVRA", 2, std::move(b)));
   return c;
 }
 
@@ -44,21 +37,21 @@ TEST(ModList, WhichChunkIsRead) {
     std::string error;
   };
   const std::vector<Case> cases{
-      {"no extender record", {{JIP_OPCODE_BASE, {chunk("SDOM", 0, two_names)}}}, std::nullopt, ""},
-      {"another version", {{NVSE_OPCODE_BASE, {chunk("SDOM", 1, two_names)}}}, std::nullopt, ""},
-      {"empty list", {{NVSE_OPCODE_BASE, {chunk("SDOM", 0, {0})}}}, std::vector<std::string>{}, ""},
-      {"names", {{NVSE_OPCODE_BASE, {chunk("SDOM", 0, two_names)}}},
+      {"no extender record", {{JIP_OPCODE_BASE, {cosave_chunk("SDOM", 0, two_names)}}}, std::nullopt, ""},
+      {"another version", {{NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 1, two_names)}}}, std::nullopt, ""},
+      {"empty list", {{NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, {0})}}}, std::vector<std::string>{}, ""},
+      {"names", {{NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, two_names)}}},
        std::vector<std::string>{"FalloutNV.esm", "Dead\xC3\xA9.esp"}, ""},
       {"first of two",
-       {{NVSE_OPCODE_BASE, {chunk("SDOM", 1, {9}), chunk("SDOM", 0, testing::write_sdom({"A.esm"}))}},
-        {NVSE_OPCODE_BASE, {chunk("SDOM", 0, two_names)}}},
+       {{NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 1, {9}), cosave_chunk("SDOM", 0, testing::write_sdom({"A.esm"}))}},
+        {NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, two_names)}}},
        std::vector<std::string>{"A.esm"}, ""},
       {"only the first is decoded",
-       {{NVSE_OPCODE_BASE, {chunk("SDOM", 0, {2})}}, {NVSE_OPCODE_BASE, {chunk("SDOM", 0, two_names)}}},
+       {{NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, {2})}}, {NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, two_names)}}},
        std::nullopt, "truncated: need 2 byte(s) at offset 1, only 0 remaining"},
-      {"byte left over", {{NVSE_OPCODE_BASE, {chunk("SDOM", 0, {0, 0})}}}, std::nullopt,
+      {"byte left over", {{NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, {0, 0})}}}, std::nullopt,
        "SDOM: 1 unexpected trailing byte(s)"},
-      {"empty chunk", {{NVSE_OPCODE_BASE, {chunk("SDOM", 0, {})}}}, std::nullopt,
+      {"empty chunk", {{NVSE_OPCODE_BASE, {cosave_chunk("SDOM", 0, {})}}}, std::nullopt,
        "truncated: need 1 byte(s) at offset 0, only 0 remaining"},
   };
   for (const auto& c : cases) {
@@ -147,8 +140,8 @@ TEST(CosaveArrays, EachChunkFailsByItself) {
 
   NvseCosave c = arrays_of({good.data(), bad.data(), good.data(), trailing.data(), zero.data()});
   // Not arrays: another version, another plugin.
-  c.plugins[0].chunks.push_back(chunk("RVRA", 1, {}));
-  c.plugins.push_back({JIP_OPCODE_BASE, {chunk("RVRA", 2, {})}});
+  c.plugins[0].chunks.push_back(cosave_chunk("RVRA", 1, {}));
+  c.plugins.push_back({JIP_OPCODE_BASE, {cosave_chunk("RVRA", 2, {})}});
 
   const auto arrays = read_cosave_arrays(c);
   ASSERT_EQ(arrays.size(), 5u);

@@ -36,6 +36,63 @@ std::size_t capped(std::size_t count, std::size_t remaining, std::size_t per_ite
   return std::min(count, remaining / per_item);
 }
 
+// u16 n, then n times `item()`.
+template <class Item>
+NvseResult<void> repeat(CosaveReader& r, Item&& item) {
+  const std::uint16_t n = ZIZ_TRY(r.next_u16());
+  for (std::uint16_t i = 0; i < n; ++i) ZIZ_TRY(item());
+  return {};
+}
+
+// The group blocks of JPRM, JPAV, OSMS and SOAT: u16 groups, each its group
+// byte and what the group holds.
+template <class Group>
+NvseResult<void> for_each_group(CosaveReader& r, Group&& group) {
+  return repeat(r, [&]() -> NvseResult<void> { return group(ZIZ_TRY(r.next_u8())); });
+}
+
+// Owner blocks: u16 owners, each its form id and what it holds.
+template <class Owner>
+NvseResult<void> for_each_owner(CosaveReader& r, Owner&& owner) {
+  return repeat(r, [&]() -> NvseResult<void> { return owner(ZIZ_TRY(r.next_u32())); });
+}
+
+// The reference maps of JIP and the string maps of ShowOff: groups of maps,
+// each a str8 name and u16 entries of a key and a tagged value. Room is
+// reserved for no more entries than the remaining bytes can hold.
+template <class Map, class Key>
+NvseResult<void> read_maps(CosaveReader& r, std::vector<Map>& out, std::size_t entry_min, Key&& key) {
+  return for_each_group(r, [&](std::uint8_t group_byte) {
+    return repeat(r, [&]() -> NvseResult<void> {
+      Map map{.group_byte = group_byte};
+      map.name = ZIZ_TRY(r.next_str8());
+      const std::uint16_t entries = ZIZ_TRY(r.next_u16());
+      map.entries.reserve(capped(entries, r.remaining(), entry_min));
+      for (std::uint16_t e = 0; e < entries; ++e) {
+        auto k = ZIZ_TRY(key());
+        CosaveValue value = ZIZ_TRY(read_cosave_value(r));
+        map.entries.push_back({std::move(k), std::move(value)});
+      }
+      out.push_back(std::move(map));
+      return {};
+    });
+  });
+}
+
+// Groups of owners of records (JPAV, SOAT): `record(group_byte, owner)`
+// reads one record.
+template <class Record, class Read>
+NvseResult<void> read_owned(CosaveReader& r, std::vector<Record>& out, Read&& record) {
+  return for_each_group(r, [&](std::uint8_t group_byte) {
+    return for_each_owner(r, [&](std::uint32_t owner) {
+      return repeat(r, [&]() -> NvseResult<void> {
+        out.push_back(ZIZ_TRY(record(group_byte, owner)));
+        return {};
+      });
+    });
+  });
+}
+
 }  // namespace
 
 NvseResult<CosaveValue> read_cosave_value(CosaveReader& r) {
@@ -65,72 +122,36 @@ JipScriptVarValue jip_script_var_value(std::uint64_t raw) {
 }
 
 NvseResult<std::vector<JipRefMap>> read_jip_ref_maps(const NvseCosave& cosave) {
-  return decode_chunks<JipRefMap>(
-      cosave, JIP_OPCODE_BASE, "JPRM", 10,
-      [](CosaveReader& r, std::vector<JipRefMap>& out) -> NvseResult<void> {
-        const std::uint16_t groups = ZIZ_TRY(r.next_u16());
-        for (std::uint16_t g = 0; g < groups; ++g) {
-          const std::uint8_t group_byte = ZIZ_TRY(r.next_u8());
-          const std::uint16_t maps = ZIZ_TRY(r.next_u16());
-          for (std::uint16_t m = 0; m < maps; ++m) {
-            JipRefMap map{.group_byte = group_byte};
-            map.name = ZIZ_TRY(r.next_str8());
-            const std::uint16_t entries = ZIZ_TRY(r.next_u16());
-            map.entries.reserve(capped(entries, r.remaining(), REF_MAP_ENTRY_MIN));
-            for (std::uint16_t e = 0; e < entries; ++e) {
-              const std::uint32_t key = ZIZ_TRY(r.next_u32());
-              CosaveValue value = ZIZ_TRY(read_cosave_value(r));
-              map.entries.push_back({key, std::move(value)});
-            }
-            out.push_back(std::move(map));
-          }
-        }
-        return {};
-      });
+  return decode_chunks<JipRefMap>(cosave, JIP_OPCODE_BASE, "JPRM", 10, [](CosaveReader& r, auto& out) {
+    return read_maps(r, out, REF_MAP_ENTRY_MIN, [&] { return r.next_u32(); });
+  });
 }
 
 NvseResult<std::vector<JipAuxVar>> read_jip_aux_vars(const NvseCosave& cosave) {
-  return decode_chunks<JipAuxVar>(
-      cosave, JIP_OPCODE_BASE, "JPAV", 10,
-      [](CosaveReader& r, std::vector<JipAuxVar>& out) -> NvseResult<void> {
-        const std::uint16_t groups = ZIZ_TRY(r.next_u16());
-        for (std::uint16_t g = 0; g < groups; ++g) {
-          const std::uint8_t group_byte = ZIZ_TRY(r.next_u8());
-          const std::uint16_t owners = ZIZ_TRY(r.next_u16());
-          for (std::uint16_t o = 0; o < owners; ++o) {
-            const std::uint32_t owner = ZIZ_TRY(r.next_u32());
-            const std::uint16_t vars = ZIZ_TRY(r.next_u16());
-            for (std::uint16_t v = 0; v < vars; ++v) {
-              JipAuxVar var{.owner = owner, .group_byte = group_byte};
-              var.name = ZIZ_TRY(r.next_str8());
-              const std::uint16_t values = ZIZ_TRY(r.next_u16());
-              var.values.reserve(capped(values, r.remaining(), VALUE_MIN));
-              for (std::uint16_t e = 0; e < values; ++e) var.values.push_back(ZIZ_TRY(read_cosave_value(r)));
-              out.push_back(std::move(var));
-            }
-          }
-        }
-        return {};
-      });
+  return decode_chunks<JipAuxVar>(cosave, JIP_OPCODE_BASE, "JPAV", 10, [](CosaveReader& r, auto& out) {
+    return read_owned(r, out, [&](std::uint8_t group_byte, std::uint32_t owner) -> NvseResult<JipAuxVar> {
+      JipAuxVar var{.owner = owner, .group_byte = group_byte};
+      var.name = ZIZ_TRY(r.next_str8());
+      const std::uint16_t values = ZIZ_TRY(r.next_u16());
+      var.values.reserve(capped(values, r.remaining(), VALUE_MIN));
+      for (std::uint16_t e = 0; e < values; ++e) var.values.push_back(ZIZ_TRY(read_cosave_value(r)));
+      return var;
+    });
+  });
 }
 
 NvseResult<std::vector<JipAddedScriptVar>> read_jip_script_vars(const NvseCosave& cosave) {
-  return decode_chunks<JipAddedScriptVar>(
-      cosave, JIP_OPCODE_BASE, "JPSV", 9,
-      [](CosaveReader& r, std::vector<JipAddedScriptVar>& out) -> NvseResult<void> {
-        const std::uint16_t owners = ZIZ_TRY(r.next_u16());
-        for (std::uint16_t o = 0; o < owners; ++o) {
-          const std::uint32_t owner = ZIZ_TRY(r.next_u32());
-          const std::uint16_t vars = ZIZ_TRY(r.next_u16());
-          for (std::uint16_t v = 0; v < vars; ++v) {
-            const std::uint8_t lead_byte = ZIZ_TRY(r.next_u8());
-            std::string name = ZIZ_TRY(r.next_str8());
-            const std::uint64_t raw = ZIZ_TRY(r.next_u64());
-            out.push_back({std::move(name), jip_script_var_value(raw), owner, lead_byte});
-          }
-        }
+  return decode_chunks<JipAddedScriptVar>(cosave, JIP_OPCODE_BASE, "JPSV", 9, [](CosaveReader& r, auto& out) {
+    return for_each_owner(r, [&](std::uint32_t owner) {
+      return repeat(r, [&]() -> NvseResult<void> {
+        const std::uint8_t lead_byte = ZIZ_TRY(r.next_u8());
+        std::string name = ZIZ_TRY(r.next_str8());
+        const std::uint64_t raw = ZIZ_TRY(r.next_u64());
+        out.push_back({std::move(name), jip_script_var_value(raw), owner, lead_byte});
         return {};
       });
+    });
+  });
 }
 
 NvseResult<std::vector<JipLinkedRef>> read_jip_linked_refs(const NvseCosave& cosave) {
@@ -153,66 +174,34 @@ NvseResult<std::vector<JipLinkedRef>> read_jip_linked_refs(const NvseCosave& cos
 }
 
 NvseResult<std::vector<ShowOffStringMap>> read_showoff_string_maps(const NvseCosave& cosave) {
-  return decode_chunks<ShowOffStringMap>(
-      cosave, SHOW_OFF_OPCODE_BASE, "OSMS", 10,
-      [](CosaveReader& r, std::vector<ShowOffStringMap>& out) -> NvseResult<void> {
-        const std::uint16_t groups = ZIZ_TRY(r.next_u16());
-        for (std::uint16_t g = 0; g < groups; ++g) {
-          const std::uint8_t group_byte = ZIZ_TRY(r.next_u8());
-          const std::uint16_t maps = ZIZ_TRY(r.next_u16());
-          for (std::uint16_t m = 0; m < maps; ++m) {
-            ShowOffStringMap map{.group_byte = group_byte};
-            map.name = ZIZ_TRY(r.next_str8());
-            const std::uint16_t entries = ZIZ_TRY(r.next_u16());
-            map.entries.reserve(capped(entries, r.remaining(), STRING_MAP_ENTRY_MIN));
-            for (std::uint16_t e = 0; e < entries; ++e) {
-              std::string key = ZIZ_TRY(r.next_str8());
-              CosaveValue value = ZIZ_TRY(read_cosave_value(r));
-              map.entries.push_back({std::move(key), std::move(value)});
-            }
-            out.push_back(std::move(map));
-          }
-        }
-        return {};
-      });
+  return decode_chunks<ShowOffStringMap>(cosave, SHOW_OFF_OPCODE_BASE, "OSMS", 10, [](CosaveReader& r, auto& out) {
+    return read_maps(r, out, STRING_MAP_ENTRY_MIN, [&] { return r.next_str8(); });
+  });
 }
 
 NvseResult<std::vector<ShowOffAuxTimer>> read_showoff_aux_timers(const NvseCosave& cosave) {
-  return decode_chunks<ShowOffAuxTimer>(
-      cosave, SHOW_OFF_OPCODE_BASE, "SOAT", 1,
-      [](CosaveReader& r, std::vector<ShowOffAuxTimer>& out) -> NvseResult<void> {
-        const std::uint16_t groups = ZIZ_TRY(r.next_u16());
-        for (std::uint16_t g = 0; g < groups; ++g) {
-          const std::uint8_t group_byte = ZIZ_TRY(r.next_u8());
-          const std::uint16_t owners = ZIZ_TRY(r.next_u16());
-          for (std::uint16_t o = 0; o < owners; ++o) {
-            const std::uint32_t owner = ZIZ_TRY(r.next_u32());
-            const std::uint16_t timers = ZIZ_TRY(r.next_u16());
-            for (std::uint16_t t = 0; t < timers; ++t) {
-              ShowOffAuxTimer timer{.owner = owner, .group_byte = group_byte};
-              timer.name = ZIZ_TRY(r.next_str8());
-              timer.first_value = ZIZ_TRY(r.next_u64());
-              timer.second_value = ZIZ_TRY(r.next_u64());
-              timer.third_value = ZIZ_TRY(r.next_u32());
-              out.push_back(std::move(timer));
-            }
-          }
-        }
-        return {};
-      });
+  return decode_chunks<ShowOffAuxTimer>(cosave, SHOW_OFF_OPCODE_BASE, "SOAT", 1, [](CosaveReader& r, auto& out) {
+    return read_owned(r, out, [&](std::uint8_t group_byte, std::uint32_t owner) -> NvseResult<ShowOffAuxTimer> {
+      ShowOffAuxTimer timer{.owner = owner, .group_byte = group_byte};
+      timer.name = ZIZ_TRY(r.next_str8());
+      timer.first_value = ZIZ_TRY(r.next_u64());
+      timer.second_value = ZIZ_TRY(r.next_u64());
+      timer.third_value = ZIZ_TRY(r.next_u32());
+      return timer;
+    });
+  });
 }
 
 NvseResult<std::vector<JgExtraMiscStat>> read_jg_extra_misc_stats(const NvseCosave& cosave) {
   return decode_chunks<JgExtraMiscStat>(
       cosave, JOHNNY_GUITAR_OPCODE_BASE, "SMGJ", 1,
-      [](CosaveReader& r, std::vector<JgExtraMiscStat>& out) -> NvseResult<void> {
-        const std::uint16_t count = ZIZ_TRY(r.next_u16());
-        for (std::uint16_t i = 0; i < count; ++i) {
+      [](CosaveReader& r, std::vector<JgExtraMiscStat>& out) {
+        return repeat(r, [&]() -> NvseResult<void> {
           std::string name = ZIZ_TRY(r.next_str16());
           const auto value = static_cast<std::int32_t>(ZIZ_TRY(r.next_u32()));
           out.push_back({std::move(name), value});
-        }
-        return {};
+          return {};
+        });
       });
 }
 

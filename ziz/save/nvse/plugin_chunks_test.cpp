@@ -1,6 +1,5 @@
 #include "ziz/save/nvse/plugin_chunks.hpp"
 
-#include <cstring>
 #include <optional>
 
 #include <bit>
@@ -15,13 +14,7 @@ namespace {
 using testing::Bytes;
 using testing::ByteWriter;
 
-CosaveChunk chunk(std::string_view type, std::uint32_t version, Bytes data) {
-  CosaveChunk c;
-  std::memcpy(c.chunk_type.data(), type.data(), 4);
-  c.version = version;
-  c.data = std::move(data);
-  return c;
-}
+using testing::cosave_chunk;
 
 NvseCosave single(std::uint32_t base, CosaveChunk c) {
   NvseCosave out;
@@ -88,7 +81,7 @@ TEST(PluginChunks, ScriptVariableIsAReferenceOnlyWithALowWordAndNoHighWord) {
     // Through a JPSV chunk: one owner with one variable.
     ByteWriter w;
     w.u16(1).u32(0x14).u16(1).u8(0xAB).u8(1).text("v").u64(c.raw);
-    const auto vars = read_jip_script_vars(single(JIP_OPCODE_BASE, chunk("JPSV", 9, w.data())));
+    const auto vars = read_jip_script_vars(single(JIP_OPCODE_BASE, cosave_chunk("JPSV", 9, w.data())));
     ASSERT_TRUE(vars) << vars.error().message;
     ASSERT_EQ(vars->size(), 1u);
     EXPECT_EQ((*vars)[0].value, c.value) << std::hex << c.raw;
@@ -140,13 +133,13 @@ TEST(PluginChunks, BodyErrors) {
        "truncated: need 2 byte(s) at offset 0, only 0 remaining"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.decode(single(c.base, chunk(c.type, c.version, c.body))), c.message) << c.name;
+    EXPECT_EQ(c.decode(single(c.base, cosave_chunk(c.type, c.version, c.body))), c.message) << c.name;
 }
 
 TEST(PluginChunks, LinkedRefsThatFitExactly) {
   ByteWriter w;
   w.u16(2).u32(1).u32(2).u8(3).u32(4).u32(5).u8(6);
-  const auto links = read_jip_linked_refs(single(JIP_OPCODE_BASE, chunk("JPLR", 9, w.data())));
+  const auto links = read_jip_linked_refs(single(JIP_OPCODE_BASE, cosave_chunk("JPLR", 9, w.data())));
   ASSERT_TRUE(links) << links.error().message;
   EXPECT_EQ(*links, (std::vector<JipLinkedRef>{{1, 2, 3}, {4, 5, 6}}));
 }
@@ -154,7 +147,7 @@ TEST(PluginChunks, LinkedRefsThatFitExactly) {
 TEST(PluginChunks, MiscStatValueIsSigned) {
   ByteWriter w;
   w.u16(1).u16(4).text("Kill").u32(0xFFFFFFFF);
-  const auto stats = read_jg_extra_misc_stats(single(JOHNNY_GUITAR_OPCODE_BASE, chunk("SMGJ", 1, w.data())));
+  const auto stats = read_jg_extra_misc_stats(single(JOHNNY_GUITAR_OPCODE_BASE, cosave_chunk("SMGJ", 1, w.data())));
   ASSERT_TRUE(stats);
   EXPECT_EQ(*stats, (std::vector<JgExtraMiscStat>{{"Kill", -1}}));
 }
@@ -166,14 +159,14 @@ TEST(PluginChunks, ChunksOfOneKindAreJoinedAndFailTogether) {
   const Bytes aux = testing::write_jpav({{.name = "v", .values = {CosaveValue{2.0}}, .owner = 9}});
 
   NvseCosave c;
-  c.plugins.push_back({JIP_OPCODE_BASE, {chunk("JPRM", 10, empty)}});
-  c.plugins.push_back({JIP_OPCODE_BASE, {chunk("JPRM", 10, empty)}});
+  c.plugins.push_back({JIP_OPCODE_BASE, {cosave_chunk("JPRM", 10, empty)}});
+  c.plugins.push_back({JIP_OPCODE_BASE, {cosave_chunk("JPRM", 10, empty)}});
   EXPECT_EQ(read_jip_ref_maps(c).value(), std::vector<JipRefMap>{});
 
-  c.plugins.push_back({JIP_OPCODE_BASE, {chunk("JPRM", 10, good), chunk("JPAV", 10, aux)}});
+  c.plugins.push_back({JIP_OPCODE_BASE, {cosave_chunk("JPRM", 10, good), cosave_chunk("JPAV", 10, aux)}});
   ASSERT_EQ(read_jip_ref_maps(c).value().size(), 1u);
 
-  c.plugins.push_back({JIP_OPCODE_BASE, {chunk("JPRM", 10, bad)}});
+  c.plugins.push_back({JIP_OPCODE_BASE, {cosave_chunk("JPRM", 10, bad)}});
   EXPECT_EQ(read_jip_ref_maps(c).error().message,
             "truncated: need 1 byte(s) at offset 2, only 0 remaining");
   // Another kind is not disturbed by it.
