@@ -123,7 +123,7 @@ BytecodeWriter& BytecodeWriter::bytes(std::span<const std::uint8_t> b) {
 BytecodeWriter& BytecodeWriter::script_name() { return record(OP_SCRIPT_NAME, {}); }
 
 BytecodeWriter& BytecodeWriter::block(std::uint16_t event, const std::optional<std::vector<Arg>>& params,
-                                      std::span<const Stmt> body) {
+                                      const std::vector<Stmt>& body) {
   ByteWriter b;
   b.u16(event).u32(0);
   if (params) b.bytes(param_block(*params));

@@ -35,7 +35,7 @@ class BytecodeWriter {
   BytecodeWriter& script_name();
   // Begin with a worked-out block length, the body, End.
   BytecodeWriter& block(std::uint16_t event, const std::optional<std::vector<script::Arg>>& params,
-                        std::span<const script::Stmt> body);
+                        const std::vector<script::Stmt>& body);
   BytecodeWriter& stmt(const script::Stmt& s);
   BytecodeWriter& stmts(std::span<const script::Stmt> s);
 
