@@ -39,12 +39,12 @@ double IrGen::number() {
 std::string IrGen::text() {
   // Quotation marks, backslashes, controls, the solidus, DEL and characters
   // of two, three and four UTF-8 bytes.
-  static constexpr std::string_view PIECES[] = {
+  static constexpr std::string_view FRAGMENTS[] = {
       "a", "Z", "0", " ", "\"", "\\", "/", "\t", "\n", "\r", "\b", "\f", "\x01", "\x1f",
       "\x7f", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "GetActorValue", "_",
   };
   std::string s;
-  for (auto n = below(8); n > 0; --n) s += PIECES[below(std::size(PIECES))];
+  for (auto n = below(8); n > 0; --n) s += FRAGMENTS[below(std::size(FRAGMENTS))];
   return s;
 }
 

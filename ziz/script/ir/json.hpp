@@ -22,8 +22,7 @@ using ParsedValue = JsonValue;
 
 // ---- whole texts ---------------------------------------------------------------
 
-// Appends the expression's text to `out`; on an error `out` may hold a
-// partial text, which the caller drops.
+// Appends the expression's text to `out`; on an error `out` is left as it was.
 Result<void> xexpr_to_json(const XExpr& expr, std::string& out);
 // A whole text holding one expression; its tag must be a name, not a position.
 Result<XExpr> xexpr_from_json(std::string_view text);

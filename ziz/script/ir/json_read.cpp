@@ -221,25 +221,16 @@ Status read_fields(const Rest& rest, S& s, bool top) {
                FIELDS);
     return st;
   };
-  auto required = [&](std::size_t k) {
-    bool r = false;
-    std::size_t i = 0;
-    std::apply([&](const auto&... f) { ((i++ == k ? (r = f.presence == Presence::Required) : false), ...); },
-               FIELDS);
-    return r;
-  };
-  auto key_of = [&](std::size_t k) {
-    std::string_view key;
-    std::size_t i = 0;
-    std::apply([&](const auto&... f) { ((i++ == k ? (key = f.key, 0) : 0), ...); }, FIELDS);
-    return key;
-  };
+  static constexpr auto KEYS = std::apply(
+      [](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, FIELDS);
+  static constexpr auto REQUIRED = std::apply(
+      [](const auto&... f) { return std::array<bool, N>{(f.presence == Presence::Required)...}; }, FIELDS);
 
   if (rest.array) {
     for (std::size_t k = 0; k < N; ++k) {
       if (k < rest.n_elems) {
         ZIZ_TRY(read_field(k, rest.elems[k]));
-      } else if (required(k)) {
+      } else if (REQUIRED[k]) {
         return invalid_length(k, length_text<S>());
       }
     }
@@ -252,14 +243,14 @@ Status read_fields(const Rest& rest, S& s, bool top) {
     if (m == rest.skip) continue;
     const auto& member = rest.members[m];
     std::size_t k = 0;
-    while (k < N && key_of(k) != member.key) ++k;
+    while (k < N && KEYS[k] != member.key) ++k;
     if (k == N) continue;  // not a field: passed over
     if (seen[k]) return duplicate_field(member.key);
     seen[k] = true;
     ZIZ_TRY(read_field(k, member.value));
   }
   for (std::size_t k = 0; k < N; ++k)
-    if (!seen[k] && required(k)) return missing_field(key_of(k));
+    if (!seen[k] && REQUIRED[k]) return missing_field(KEYS[k]);
   return {};
 }
 
@@ -334,26 +325,33 @@ Status read_tagged(const JsonValue& v, T& out, bool top) {
 
 // ---- plain enumerations -----------------------------------------------------------
 
-template <class E>
-Status read_enum(const JsonValue& v, E& out) {
-  const auto& names = Enum<E>::NAMES;
+// A name as a string, or as the one key of an object whose value is null or
+// an empty object.
+template <std::size_t N>
+Result<std::size_t> enum_index(const JsonValue& v, const std::array<VariantName, N>& names) {
   std::string_view name;
+  const JsonValue* unit = nullptr;
   if (auto* s = v.get_if<std::string>()) {
     name = *s;
   } else if (auto* o = v.get_if<JsonObject>()) {
     if (o->size() != 1) return invalid_value(v, "map with a single key");
     name = o->front().key;
+    unit = &o->front().value;
   } else {
     return invalid_type(v, "string or map");
   }
   auto i = find_name(name, names);
   if (!i) return unknown_variant(name, names);
-  if (auto* o = v.get_if<JsonObject>()) {
-    const auto& unit = o->front().value;
-    auto* inner = unit.get_if<JsonObject>();
-    if (!unit.is_null() && !(inner && inner->empty())) return invalid_type(unit, "unit");
+  if (unit && !unit->is_null()) {
+    auto* inner = unit->get_if<JsonObject>();
+    if (!inner || !inner->empty()) return invalid_type(*unit, "unit");
   }
-  out = static_cast<E>(*i);
+  return *i;
+}
+
+template <class E>
+Status read_enum(const JsonValue& v, E& out) {
+  out = static_cast<E>(ZIZ_TRY(enum_index(v, Enum<E>::NAMES)));
   return {};
 }
 
@@ -374,29 +372,6 @@ Status read_content_value(std::size_t index, const JsonValue& v, T& out, std::in
   return READERS[index](v, out);
 }
 
-// The tag of a type with content, in the object form: a name only.
-template <class T>
-Result<std::size_t> content_kind(const JsonValue& tag) {
-  const auto& names = Content<T>::NAMES;
-  std::string_view name;
-  if (auto* s = tag.get_if<std::string>()) {
-    name = *s;
-  } else if (auto* o = tag.get_if<JsonObject>()) {
-    if (o->size() != 1) return invalid_value(tag, "map with a single key");
-    name = o->front().key;
-  } else {
-    return invalid_type(tag, "string or map");
-  }
-  auto i = find_name(name, names);
-  if (!i) return unknown_variant(name, names);
-  if (auto* o = tag.get_if<JsonObject>()) {
-    const auto& unit = o->front().value;
-    auto* inner = unit.get_if<JsonObject>();
-    if (!unit.is_null() && !(inner && inner->empty())) return invalid_type(unit, "unit");
-  }
-  return *i;
-}
-
 template <class T>
 Status read_content(const JsonValue& v, T& out) {
   using D = Content<T>;
@@ -412,7 +387,7 @@ Status read_content(const JsonValue& v, T& out) {
       if (*u >= N) return invalid_value(tag, fmt::format("variant index 0 <= i < {}", N));
       kind = static_cast<std::size_t>(*u);
     } else {
-      kind = ZIZ_TRY(content_kind<T>(tag));
+      kind = ZIZ_TRY(enum_index(tag, D::NAMES));
     }
     ZIZ_TRY(read_content_value(kind, (*a)[1], out, seq));
     if (a->size() > 2) return invalid_length(a->size(), elements_in_sequence(2));
@@ -428,7 +403,7 @@ Status read_content(const JsonValue& v, T& out) {
   for (const auto& m : *o) {
     if (m.key == D::TAG) {
       if (kind) return duplicate_field(D::TAG);
-      kind = ZIZ_TRY(content_kind<T>(m.value));
+      kind = ZIZ_TRY(enum_index(m.value, D::NAMES));
     } else if (m.key == D::CONTENT) {
       if (content) return duplicate_field(D::CONTENT);
       content = &m.value;

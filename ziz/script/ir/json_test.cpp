@@ -32,11 +32,19 @@ void expect_round_trip(const T& value) {
 
 template <class T, class Make>
 void round_trip_many(Make make, int count = 300) {
+  std::vector<bool> seen;
   for (int seed = 0; seed < count; ++seed) {
     IrGen gen(static_cast<std::uint64_t>(seed) * 7919 + 1);
-    expect_round_trip<T>(make(gen));
+    T value = make(gen);
+    if constexpr (requires { value.v.index(); }) {
+      seen.resize(std::variant_size_v<decltype(value.v)>);
+      seen[value.v.index()] = true;
+    }
+    expect_round_trip<T>(value);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  // The generator reaches every variant, so every variant's text was tried.
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i]) << "variant " << i;
 }
 
 TEST(IrJsonRoundTrip, EveryTypeOfGeneratedValues) {
@@ -154,10 +162,11 @@ TEST(IrJsonDepth, WriterAndReaderShareTheLimit) {
            text.substr(at + leaf.size());
   EXPECT_FALSE(xexpr_from_json(deeper));
 
-  std::string out;
+  std::string out = "prefix";
   auto w = xexpr_to_json(unary_chain(128), out);
   ASSERT_FALSE(w);
   EXPECT_NE(w.error().message.find("127"), std::string::npos);
+  EXPECT_EQ(out, "prefix");  // nothing of the refused text is left
 
   // Arrays and objects count alike, in members a variant passes over too.
   auto with_note = [](int levels) {

@@ -15,7 +15,7 @@ using namespace json_schema;
 
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(std::string& out) : out_(out), start_(out.size()) {}
 
   // Opens an array or object; false once the text would nest too deep, or
   // once anything has been refused (the rest is then not written).
@@ -44,13 +44,16 @@ class Writer {
   void comma() { out_.push_back(','); }
   std::string& out() { return out_; }
 
+  // On a refusal the buffer is cut back to where this text began.
   Result<void> result() {
     if (error_.empty()) return {};
+    out_.resize(start_);
     return fail_text(std::move(error_));
   }
 
  private:
   std::string& out_;
+  std::size_t start_;
   int depth_ = 0;
   std::string error_;
 };
