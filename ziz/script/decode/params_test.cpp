@@ -188,6 +188,25 @@ TEST(DecodeParams, AmbiguousBlocksStayFastWithoutAReading) {
   EXPECT_EQ(d.call.args.back(), Arg(Arg::Var{local(1)}));
 }
 
+TEST(DecodeParams, HostileBlockGivesUpWithinTheBudget) {
+  // A whole 64 KiB body of ambiguous units with a count that cannot fit:
+  // the failed pairs alone would run to tens of millions, so the exact
+  // match stops at its budget and the fallback keeps the block readable.
+  const ScriptLibrary lib = two_operands();
+  const std::size_t units = 10000;
+  ByteWriter w;
+  w.u16(static_cast<std::uint16_t>(units * 2 + 1));
+  for (std::size_t i = 0; i < units; ++i) w.u8('r').u16(1).u8('s').u16(1);
+  ParamCursor cur(w.data());
+  cur.u16();
+  std::vector<Arg> out;
+  FailedPairs failed;
+  EXPECT_FALSE(match_params(cur, lib, true, 0x1234, 0, units * 2 + 1, out, failed));
+  EXPECT_LE(failed.size(), MAX_FAILED_PAIRS);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(cur.pos(), 2u);
+}
+
 TEST(DecodeParams, MatchFailsLeaveCursorAndOutputAsTheyWere) {
   const ScriptLibrary lib = two_operands();
   const Bytes block = {'n', 1, 0, 0, 0, 'r'};
