@@ -7,16 +7,11 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/script/decode/context.hpp"
 
 namespace ziz::script {
 
 namespace {
-
-std::string hex_bytes(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  for (std::uint8_t b : bytes) out += fmt::format("{:02x}", b);
-  return out;
-}
 
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   std::string out;
@@ -201,7 +196,7 @@ void print_arg_words(const PrintContext& ctx, const Arg& arg, std::optional<std:
     void operator()(const Arg::Int32& a) const {
       if (a.value != 0) words.push_back(fmt::format("{}", a.value));
     }
-    void operator()(const Arg::Raw& a) const { words.push_back("?" + hex_bytes(a.value)); }
+    void operator()(const Arg::Raw& a) const { words.push_back("?" + hex_text(a.value)); }
   };
   std::visit(Visit{ctx, opcode, position, words}, arg.v);
 }
@@ -219,7 +214,7 @@ std::string print_tokens(const PrintContext& ctx, std::span<const Token> tokens)
       return std::string(OP_NAMES[static_cast<std::size_t>(t.op)].text);
     }
     std::string operator()(const Token::X& t) const { return "eval " + print_xexpr(ctx, t.e); }
-    std::string operator()(const Token::Raw& t) const { return "?" + hex_bytes(t.bytes); }
+    std::string operator()(const Token::Raw& t) const { return "?" + hex_text(t.bytes); }
   };
   std::vector<std::string> parts;
   parts.reserve(tokens.size());
@@ -332,7 +327,7 @@ void print_stmt_lines(const PrintContext& ctx, const Stmt& stmt, std::vector<std
     void operator()(const Stmt::Break&) const { lines.emplace_back("break"); }
     void operator()(const Stmt::Continue&) const { lines.emplace_back("continue"); }
     void operator()(const Stmt::Raw& s) const {
-      std::string line = fmt::format("?0x{:04x} {}", s.opcode, hex_bytes(s.body));
+      std::string line = fmt::format("?0x{:04x} {}", s.opcode, hex_text(s.body));
       while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
       lines.push_back(std::move(line));
     }

@@ -62,6 +62,8 @@ TEST(DecodeParams, ExactReadingOfAmbiguousReferenceOperands) {
       {"beyond_declared", 0x1235, {2, 0, 'G', 1, 0, 'z', 0, 0, 0, 0, 0, 0, 0xF8, 0x3F},
        {Arg::Var{global(1)}, Arg::Float{1.5}}},
       {"count_zero", 0x1234, {0, 0}, {}},
+      // The stored count decides, not the declared list.
+      {"count_below_declared", 0x1234, {1, 0, 'n', 5, 0, 0, 0}, {Arg::Int{5}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
