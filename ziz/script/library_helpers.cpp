@@ -25,16 +25,16 @@ std::vector<std::string> split_on_any(std::string_view text, std::string_view de
     pos += c.size();
   }
   std::vector<std::string> out;
-  std::size_t piece = 0;
+  std::size_t from = 0;
   std::size_t pos = 0;
   auto cut = [&](std::size_t end) {
-    if (end > piece) out.emplace_back(text.substr(piece, end - piece));
+    if (end > from) out.emplace_back(text.substr(from, end - from));
   };
   while (pos < text.size()) {
     auto c = char_at(text, pos);
     if (std::find(set.begin(), set.end(), c) != set.end()) {
       cut(pos);
-      piece = pos + c.size();
+      from = pos + c.size();
     }
     pos += c.size();
   }
@@ -48,12 +48,12 @@ std::vector<std::string> split_on_text(std::string_view text, std::string_view d
     if (!text.empty()) out.emplace_back(text);
     return out;
   }
-  std::size_t piece = 0;
-  for (std::size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, piece)) {
-    if (at > piece) out.emplace_back(text.substr(piece, at - piece));
-    piece = at + delimiter.size();
+  std::size_t from = 0;
+  for (std::size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, from)) {
+    if (at > from) out.emplace_back(text.substr(from, at - from));
+    from = at + delimiter.size();
   }
-  if (piece < text.size()) out.emplace_back(text.substr(piece));
+  if (from < text.size()) out.emplace_back(text.substr(from));
   return out;
 }
 
