@@ -66,8 +66,9 @@ Bytes param_block(std::span<const Arg> args) {
     }
   }
   ByteWriter w;
-  w.u16(count);
+  w.fill(2);  // the count, patched in below
   for (const Arg& a : args) write_arg(w, a);
+  w.patch_u16(0, count);
   return w.take();
 }
 

@@ -13,6 +13,13 @@ namespace ziz::script {
 
 namespace {
 
+// Raw bytes as one word: "?" and their hexadecimal text.
+std::string raw_word(std::span<const std::uint8_t> bytes) {
+  std::string out = "?";
+  out += hex_text(bytes);
+  return out;
+}
+
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -196,7 +203,7 @@ void print_arg_words(const PrintContext& ctx, const Arg& arg, std::optional<std:
     void operator()(const Arg::Int32& a) const {
       if (a.value != 0) words.push_back(fmt::format("{}", a.value));
     }
-    void operator()(const Arg::Raw& a) const { words.push_back("?" + hex_text(a.value)); }
+    void operator()(const Arg::Raw& a) const { words.push_back(raw_word(a.value)); }
   };
   std::visit(Visit{ctx, opcode, position, words}, arg.v);
 }
@@ -214,7 +221,7 @@ std::string print_tokens(const PrintContext& ctx, std::span<const Token> tokens)
       return std::string(OP_NAMES[static_cast<std::size_t>(t.op)].text);
     }
     std::string operator()(const Token::X& t) const { return "eval " + print_xexpr(ctx, t.e); }
-    std::string operator()(const Token::Raw& t) const { return "?" + hex_text(t.bytes); }
+    std::string operator()(const Token::Raw& t) const { return raw_word(t.bytes); }
   };
   std::vector<std::string> parts;
   parts.reserve(tokens.size());
