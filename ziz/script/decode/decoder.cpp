@@ -353,11 +353,9 @@ class Decoder {
       next_marker(f, e.skip);
       return;
     }
-    const auto [old_index, old_skip] = std::pair{f.marker_index, f.marker_skip};
-    f.marker_index = ctx_.index;
-    f.marker_skip = e.skip;
+    // An ElseIf after the Else: kept in the Else branch as it stands.
     f.otherwise->push_back(Stmt::Unmatched{Marker::ElseIf, e.skip, std::move(e.cond)});
-    skip_check(old_index, old_skip);
+    next_marker(f, e.skip);
     ctx_.report("chain_after_else", "ElseIf");
   }
 
@@ -373,11 +371,9 @@ class Decoder {
       next_marker(f, e.skip);
       return;
     }
-    const auto [old_index, old_skip] = std::pair{f.marker_index, f.marker_skip};
-    f.marker_index = ctx_.index;
-    f.marker_skip = e.skip;
+    // A second Else: kept in the first one's branch.
     f.otherwise->push_back(Stmt::Unmatched{Marker::Else, e.skip, std::nullopt});
-    skip_check(old_index, old_skip);
+    next_marker(f, e.skip);
     ctx_.report("chain_after_else", "Else");
   }
 
