@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
@@ -105,6 +106,37 @@ TEST(Numeric, ShortestDigits) {
   EXPECT_TRUE(shortest_decimal(-2.0).negative);
   EXPECT_EQ(shortest_decimal(0.1f).digits, "1");
   EXPECT_EQ(shortest_text(0.30000000000000004), "0.30000000000000004");
+}
+
+TEST(Numeric, ShortestTextIsPositional) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double x;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0.1, "0.1"},
+      {13.0, "13"},
+      {-2.5, "-2.5"},
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1e15, "1000000000000000"},
+      {1e21, "1" + std::string(21, '0')},
+      // Beyond 2^53 the shortest digits are padded, not the exact integer.
+      {1e23, "1" + std::string(23, '0')},
+      {1e-7, "0.0000001"},
+      {123.25, "123.25"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {5e-324, "0." + std::string(323, '0') + "5"},
+      {std::nan(""), "NaN"},
+      {inf, "inf"},
+      {-inf, "-inf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shortest_text(c.x), c.text) << c.x;
+  // A float keeps its own shortest digits.
+  EXPECT_EQ(shortest_text(0.1f), "0.1");
+  EXPECT_EQ(shortest_text(3e38f), "3" + std::string(38, '0'));
+  EXPECT_EQ(shortest_text(-std::numeric_limits<float>::quiet_NaN()), "NaN");
 }
 
 TEST(Log, CapturingSinkSeesEventsWithFields) {

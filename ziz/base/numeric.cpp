@@ -1,6 +1,7 @@
 #include "ziz/base/numeric.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace ziz {
@@ -35,9 +36,27 @@ ShortestDecimal shortest_decimal_of(F x) {
 
 template <class F>
 std::string shortest_text_of(F x) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, res.ptr);
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+  // Not `chars_format::fixed`: past 2^53 it prints the exact integer
+  // (1e23 as 99999999999999991611392) where the shortest digits give 1 and 23 zeros.
+  const ShortestDecimal d = shortest_decimal_of(x);
+  std::string out = d.negative ? "-" : "";
+  const int n = static_cast<int>(d.digits.size());
+  const int point = n + d.exponent;  // digits before the decimal point
+  if (d.exponent >= 0) {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(d.exponent), '0');
+  } else if (point > 0) {
+    out.append(d.digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(d.digits, static_cast<std::size_t>(point));
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += d.digits;
+  }
+  return out;
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ struct ShortestDecimal {
 ShortestDecimal shortest_decimal(double x);
 ShortestDecimal shortest_decimal(float x);
 
-// Plain shortest text as `std::to_chars` lays it out ("0.1", "1e+20", "inf", "nan").
+// The "{}" text of a float: its shortest digits laid out positionally, never
+// with an exponent or a trailing point ("0.1", "13", "-0", 1e21 as a 1 and 21
+// zeros, 1e-7 as "0.0000001"); "NaN", "inf" and "-inf" otherwise. A float
+// uses its own digits, not those of its widened double.
 std::string shortest_text(double x);
 std::string shortest_text(float x);
 

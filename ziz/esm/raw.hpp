@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/esm/schema.hpp"
 
 namespace ziz::esm {
@@ -35,6 +36,23 @@ struct RecordHeader {
 
   bool compressed() const { return (flags & RECORD_COMPRESSED) != 0; }
 };
+
+// A record header as the snapshot stores it: the 4 signature bytes, then
+// `data_size`, `flags`, `form_id` and `revision` as range-tested u32 varints and
+// the two version words as u16 varints. As with `read_prim`, the stream's
+// primitives are found by argument lookup and their errors pass up unchanged.
+template <class Stream>
+Result<RecordHeader> read_record_header(Stream& in) {
+  RecordHeader h;
+  h.signature = ZIZ_TRY(read_signature(in));
+  h.data_size = ZIZ_TRY(read_u32(in));
+  h.flags = ZIZ_TRY(read_u32(in));
+  h.form_id = ZIZ_TRY(read_u32(in));
+  h.revision = ZIZ_TRY(read_u32(in));
+  h.version = ZIZ_TRY(read_u16(in));
+  h.version2 = ZIZ_TRY(read_u16(in));
+  return h;
+}
 
 struct RawRecord {
   RecordHeader header;

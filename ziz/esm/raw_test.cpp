@@ -8,7 +8,9 @@
 
 #include "testing/bytes.hpp"
 #include "testing/plugin_writer.hpp"
+#include "testing/snap_writer.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/snap/reader.hpp"
 
 namespace ziz::esm {
 namespace {
@@ -40,6 +42,71 @@ std::vector<Sub> simple(const std::vector<Subrecord>& subs) {
   std::vector<Sub> out;
   for (const Subrecord& s : subs) out.push_back({signature_text(s.signature), s.data, s.after_xxxx});
   return out;
+}
+
+TEST(ReadRecordHeader, ReadsTheSnapshotForm) {
+  const Bytes good = testing::SnapWriter()
+                         .signature("NPC_")
+                         .u32(70000)
+                         .u32(RECORD_COMPRESSED)
+                         .u32(0xFFFFFFFF)
+                         .u32(7)
+                         .u16(15)
+                         .u16(65535)
+                         .take();
+  {
+    snap::MemorySource src(good);
+    snap::SnapReader r(src);
+    auto h = read_record_header(r);
+    ASSERT_TRUE(h.has_value()) << h.error().message;
+    EXPECT_EQ(signature_text(h->signature), "NPC_");
+    EXPECT_EQ(h->data_size, 70000u);
+    EXPECT_TRUE(h->compressed());
+    EXPECT_EQ(h->form_id, 0xFFFFFFFFu);
+    EXPECT_EQ(h->revision, 7u);
+    EXPECT_EQ(h->version, 15);
+    EXPECT_EQ(h->version2, 65535);
+    EXPECT_EQ(r.consumed(), good.size());
+  }
+
+  // Each field in its place: a value one past its width fails there.
+  const std::uint64_t over32 = std::uint64_t{1} << 32;
+  auto header = [](std::uint64_t data_size, std::uint64_t flags, std::uint64_t form_id, std::uint64_t revision,
+                   std::uint64_t version, std::uint64_t version2) {
+    return testing::SnapWriter()
+        .signature("WEAP")
+        .varint(data_size)
+        .varint(flags)
+        .varint(form_id)
+        .varint(revision)
+        .varint(version)
+        .varint(version2)
+        .take();
+  };
+  struct Case {
+    const char* what;
+    Bytes in;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"data size", header(over32, 0, 0, 0, 0, 0), "out of range for u32"},
+      {"flags", header(0, over32, 0, 0, 0, 0), "out of range for u32"},
+      {"form id", header(0, 0, over32, 0, 0, 0), "out of range for u32"},
+      {"revision", header(0, 0, 0, over32, 0, 0), "out of range for u32"},
+      {"version", header(0, 0, 0, 0, 65536, 0), "out of range for u16"},
+      {"version2", header(0, 0, 0, 0, 0, 65536), "out of range for u16"},
+      {"signature cut short", Bytes{'N', 'P'}, "1 bytes past the end at 2"},
+      {"ends after the flags", testing::SnapWriter().signature("NPC_").u32(1).u32(2).take(),
+       "1 bytes past the end at 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    snap::MemorySource src(c.in);
+    snap::SnapReader r(src);
+    auto h = read_record_header(r);
+    ASSERT_FALSE(h.has_value());
+    EXPECT_EQ(h.error().message, c.error);
+  }
 }
 
 TEST(SplitPayload, SplitsSubrecordsAndHonoursXxxx) {

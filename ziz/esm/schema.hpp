@@ -66,6 +66,15 @@ constexpr bool is_integer(Prim p) { return static_cast<std::uint8_t>(p) <= stati
 // The primitive of a stored code: "Prim: no variant {}" past 15.
 Result<Prim> prim_from_code(std::uint64_t code);
 
+// A primitive as the snapshot stores it: one varint holding its code. The
+// stream's `read_varint` is found by argument lookup, so this library does not
+// link the snapshot reader, which itself builds on these types; the stream's
+// errors pass up unchanged.
+template <class Stream>
+Result<Prim> read_prim(Stream& in) {
+  return prim_from_code(ZIZ_TRY(read_varint(in)));
+}
+
 // An owning pointer with value semantics, for the recursive parts of a type.
 template <class T>
 class Box {
@@ -203,7 +212,7 @@ inline constexpr int MAX_NAMED_LINKS = 33;
 
 // Follows named types to the first other type; after `MAX_NAMED_LINKS` links
 // it gives the named type it stopped at. A name missing from `typedefs` means
-// a broken schema and fails with "unknown type name {}".
+// a broken schema and fails with "unknown type name \"{}\"".
 Result<const TypeDef*> resolve_type(const Schema& schema, const TypeDef& type);
 
 }  // namespace ziz::esm

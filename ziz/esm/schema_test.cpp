@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "testing/plugin_schema.hpp"
+#include "testing/snap_writer.hpp"
+#include "ziz/snap/reader.hpp"
 
 namespace ziz::esm {
 namespace {
@@ -87,6 +90,40 @@ TEST(PrimFromCode, AcceptsTheSixteenCodes) {
   EXPECT_EQ(prim_from_code(15).value(), Prim::Bytes);
   EXPECT_EQ(prim_from_code(16).error().message, "Prim: no variant 16");
   EXPECT_EQ(prim_from_code(UINT64_MAX).error().message, "Prim: no variant 18446744073709551615");
+}
+
+TEST(ReadPrim, ReadsOneVarintCode) {
+  struct Case {
+    const char* what;
+    Bytes in;
+    std::optional<Prim> prim;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"first code", SnapWriter().varint(0).take(), Prim::U8, nullptr},
+      {"form id", SnapWriter().varint(10).take(), Prim::FormIdRef, nullptr},
+      {"last code", SnapWriter().varint(15).take(), Prim::Bytes, nullptr},
+      {"non-minimal varint", {0x8D, 0x00}, Prim::Text, nullptr},
+      {"past the codes", SnapWriter().varint(16).take(), std::nullopt, "Prim: no variant 16"},
+      {"two-byte code", SnapWriter().varint(300).take(), std::nullopt, "Prim: no variant 300"},
+      {"no data", {}, std::nullopt, "1 bytes past the end at 0"},
+      {"varint too long", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, std::nullopt,
+       "varint too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    snap::MemorySource src(c.in);
+    snap::SnapReader r(src);
+    auto p = read_prim(r);
+    if (c.prim) {
+      ASSERT_TRUE(p.has_value()) << p.error().message;
+      EXPECT_EQ(*p, *c.prim);
+      EXPECT_EQ(r.consumed(), c.in.size());
+    } else {
+      ASSERT_FALSE(p.has_value());
+      EXPECT_EQ(p.error().message, c.error);
+    }
+  }
 }
 
 TEST(TypeDef, CopiesAreDeep) {
