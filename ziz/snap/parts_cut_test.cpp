@@ -101,7 +101,7 @@ TEST(SnapPartsCut, FieldWidths) {
   SnapWriter w;
   testing::write_placed_ref(w, testing::bare_placed_ref());
   const Bytes ref = w.take();
-  // u32_1 (1 byte), signature at 1..4, editor id presence at 5, base at 6..8
+  // u32_1 (1 byte), signature at 1..4, editor id presence at 5, base at 6..7
   // (0x2004 takes two varint bytes), cell 8, field 6 at 9, byte 10, flags
   // 11..12, persistent 13, position from 14.
   struct Case {
