@@ -69,10 +69,10 @@ Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world
 
   if (auto clock = clock_globals(w)) {
     if (auto v = read_double(state.clock_hour);
-        v && std::isfinite(*v) && *v < 24.0 && std::min(static_cast<float>(*v), 23.999998f) == clock->hour)
+        v && std::isfinite(*v) && *v < 24.0 && std::min(narrow_to_f32(*v), 23.999998f) == clock->hour)
       w.clock_hour = ClockPair{*v, clock->hour};
     if (auto v = read_double(state.clock_days_passed);
-        v && std::isfinite(*v) && static_cast<float>(*v) == clock->days_passed)
+        v && std::isfinite(*v) && narrow_to_f32(*v) == clock->days_passed)
       w.clock_days_passed = ClockPair{*v, clock->days_passed};
   }
 

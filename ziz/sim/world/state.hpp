@@ -3,6 +3,7 @@
 // position, the live references and the world's changed maps. Caches,
 // indexes, the journal and temporary edits are not kept.
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,15 @@ struct SimState {
 
 SimState snapshot_world(const World& w);
 Result<void> check_sim_state(const SimState& state);
+
+// Rounds to the nearest 32-bit float as the hardware does, beyond the
+// float range too (to an infinity), without a conversion out of range.
+inline float narrow_to_f32(double d) {
+  constexpr double OVERFLOW_AT = 0x1.ffffffp127;  // halfway past the largest float
+  if (d >= OVERFLOW_AT) return std::numeric_limits<float>::infinity();
+  if (d <= -OVERFLOW_AT) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
 
 // Shortest text that reads back to the same 64-bit value, without exponent.
 std::string plain_decimal(double x);

@@ -225,7 +225,7 @@ Result<double> as_f64(const JsonValue& v, std::string_view what) {
 }
 
 Result<float> as_f32(const JsonValue& v, std::string_view what) {
-  return static_cast<float>(ZIZ_TRY(as_f64(v, what)));
+  return narrow_to_f32(ZIZ_TRY(as_f64(v, what)));
 }
 
 Result<FormId> as_form(const JsonValue& v, std::string_view what) {

@@ -285,6 +285,19 @@ TEST_F(WorldState, ReadRefusesMalformedStates) {
   for (const char* text : cases) EXPECT_FALSE(read_sim_state(text)) << text;
 }
 
+TEST_F(WorldState, FloatsBeyondTheirWidthReadAsInfinities) {
+  auto s = read_sim_state(
+      R"({"format":"ziz.sim.state/1","config":{"respawn_hours":-1e300},"rng_word_pos":"0",)"
+      R"("next_dynamic":1,"globals":{"0x00000038":1e300,"0x00000039":null,"0x0000003A":3.4028235e38}})");
+  ASSERT_TRUE(s) << s.error().message;
+  EXPECT_EQ(s->config.respawn_hours, -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(s->globals.at(GAME_HOUR), std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(s->globals.at(DAYS_PASSED)));
+  EXPECT_EQ(s->globals.at(CHANCE_GLOBAL), std::numeric_limits<float>::max());
+  // Written back, the values that are not finite become null.
+  EXPECT_NE(write_sim_state(*s).find(R"("respawn_hours":null)"), std::string::npos);
+}
+
 // A world changed through the world's operations, saved, written, read and
 // rebuilt answers as before and saves the same text again.
 TEST_F(WorldState, RoundTripThroughTheSavedForm) {
