@@ -53,6 +53,7 @@ void BM_DecodePart2(benchmark::State& state) {
     SnapReader r(src);
     auto world = read_snap_part2(r);
     if (!world) state.SkipWithError(world.error().message.c_str());
+    else if (world->refs.size() != REFS) state.SkipWithError("wrong number of references");
     benchmark::DoNotOptimize(world);
     state.PauseTiming();  // the release of 600,000 records is not the decoder's cost
     world = WorldData{};
@@ -79,7 +80,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("part 2: %zu references, %zu cells, %zu bytes\n", REFS, CELLS, part2_bytes().size());
+  std::printf("placed world: %zu references, %zu cells, %zu bytes\n", REFS, CELLS, part2_bytes().size());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

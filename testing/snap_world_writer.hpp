@@ -27,7 +27,7 @@ void write_base_leveled(SnapWriter& w, const snap::BaseLeveled& l);
 void write_base_data(SnapWriter& w, const snap::BaseData& d);
 void write_base_record(SnapWriter& w, const snap::BaseRecord& b);
 
-// Part 1.
+// The first part: simulation data.
 void write_setting(SnapWriter& w, const snap::Setting& s);
 void write_encounter_zone(SnapWriter& w, const snap::EncounterZone& z);
 void write_snap_part1(SnapWriter& w, const snap::SimData& d);
@@ -46,7 +46,7 @@ void write_radio(SnapWriter& w, const snap::RefRadio& radio);
 void write_opt_radio(SnapWriter& w, const std::optional<snap::RefRadio>& radio);
 void write_placed_ref(SnapWriter& w, const snap::PlacedRef& p);
 
-// Part 2.
+// The second part: the placed world.
 void write_u32_u32_map(SnapWriter& w, const snap::U32Map& m);
 void write_u32_lists_map(SnapWriter& w, const snap::U32ListsMap& m);
 void write_u32_pairs_map(SnapWriter& w, const snap::U32PairsMap& m);

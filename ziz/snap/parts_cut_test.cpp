@@ -50,8 +50,16 @@ Bytes full_stream() {
 TEST(SnapPartsCut, EveryCutNamesTheRequestItFallsIn) {
   const Bytes full = full_stream();
   {
+    // Whole, the two parts read back as written, one after the other.
     MemorySource src(full);
-    ASSERT_TRUE(read_parts(src));
+    SnapReader r(src);
+    auto sim = read_snap_part1(r);
+    ASSERT_TRUE(sim) << sim.error().message;
+    EXPECT_EQ(*sim, testing::full_sim_data());
+    auto world = read_snap_part2(r);
+    ASSERT_TRUE(world) << world.error().message;
+    EXPECT_EQ(*world, testing::full_world_data());
+    EXPECT_TRUE(r.expect_end());
   }
   const std::regex shape(R"((\d+) bytes past the end at (\d+))");
   for (std::size_t chunk : {std::size_t{SnapReader::BLOCK}, std::size_t{3}}) {

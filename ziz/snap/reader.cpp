@@ -14,6 +14,16 @@ Result<std::size_t> MemorySource::read(std::span<std::uint8_t> out) {
   return n;
 }
 
+FileSource::FileSource(std::FILE* file) : file_(file) {
+  // The size of a regular file, less where it stands.
+  const long at = std::ftell(file_);
+  if (at >= 0 && std::fseek(file_, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file_);
+    if (end >= at) remaining_ = static_cast<std::uint64_t>(end - at);
+    if (std::fseek(file_, at, SEEK_SET) != 0) remaining_.reset();
+  }
+}
+
 FileSource::~FileSource() {
   if (file_ != nullptr) std::fclose(file_);
 }
@@ -27,6 +37,8 @@ Result<std::unique_ptr<FileSource>> FileSource::open(const std::string& path) {
 Result<std::size_t> FileSource::read(std::span<std::uint8_t> out) {
   const std::size_t n = std::fread(out.data(), 1, out.size(), file_);
   if (n == 0 && std::ferror(file_)) return fail("{}", std::strerror(errno));
+  // A file that grew since it was measured: the bound is gone.
+  if (remaining_) remaining_ = *remaining_ >= n ? std::optional(*remaining_ - n) : std::nullopt;
   return n;
 }
 

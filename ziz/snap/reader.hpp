@@ -30,12 +30,16 @@ class ByteSource {
   // Reads up to `out.size()` bytes; 0 means the data has ended. An error's
   // text is shown to the user as it stands.
   virtual Result<std::size_t> read(std::span<std::uint8_t> out) = 0;
+  // How many bytes the source can still deliver at most, when it knows; only
+  // the size of reservations depends on it.
+  virtual std::optional<std::uint64_t> remaining() const { return std::nullopt; }
 };
 
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   Result<std::size_t> read(std::span<std::uint8_t> out) override;
+  std::optional<std::uint64_t> remaining() const override { return bytes_.size() - pos_; }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -45,15 +49,17 @@ class MemorySource final : public ByteSource {
 class FileSource final : public ByteSource {
  public:
   // Takes ownership of the open file.
-  explicit FileSource(std::FILE* file) : file_(file) {}
+  explicit FileSource(std::FILE* file);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   static Result<std::unique_ptr<FileSource>> open(const std::string& path);
   Result<std::size_t> read(std::span<std::uint8_t> out) override;
+  std::optional<std::uint64_t> remaining() const override { return remaining_; }
 
  private:
   std::FILE* file_;
+  std::optional<std::uint64_t> remaining_;  // unknown for a stream that cannot seek
 };
 
 using ByteView = std::span<const std::uint8_t>;
@@ -91,6 +97,13 @@ class SnapReader {
   // Stream offset of the next byte.
   std::uint64_t consumed() const { return consumed_; }
 
+  // At most this many bytes can still be read (UINT64_MAX when the source
+  // cannot tell).
+  std::uint64_t max_remaining() const {
+    const auto rest = source_->remaining();
+    return rest ? (filled_ - cursor_) + *rest : UINT64_MAX;
+  }
+
   // The bytes already buffered past the cursor, for decoders that take a
   // value straight from the buffer when it holds the whole value; `skip`
   // hands out `n` of them (n <= buffered().size()).
@@ -118,6 +131,13 @@ class SnapReader {
 inline constexpr std::uint64_t PREALLOC_CAP = 1'048'576;
 inline std::size_t capped(std::uint64_t count) {
   return static_cast<std::size_t>(std::min(count, PREALLOC_CAP));
+}
+// Every element takes at least one byte, so a count beyond what the stream
+// still holds reserves no more than that; reading on still ends in the
+// end-of-data error of the element that runs out.
+inline std::size_t capped(const SnapReader& r, std::uint64_t count) {
+  if (count <= r.buffered().size()) return capped(count);  // no need to ask the source
+  return capped(std::min(count, r.max_remaining()));
 }
 
 using SharedText = std::shared_ptr<const std::string>;
@@ -244,7 +264,7 @@ auto read_list(SnapReader& r, F&& read_elem)
   using T = typename std::invoke_result_t<F, SnapReader&>::value_type;
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   std::vector<T> out;
-  out.reserve(capped(count));
+  out.reserve(capped(r, count));
   for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY(read_elem(r)));
   return out;
 }
@@ -254,7 +274,7 @@ template <class Map, class FK, class FV>
 Result<Map> read_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   Map out;
-  out.reserve(capped(count));
+  out.reserve(capped(r, count));
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));
     auto v = ZIZ_TRY(read_value(r));

@@ -252,3 +252,36 @@ TEST(SnapReader, EndTest) {
 
 }  // namespace
 }  // namespace ziz::snap
+
+namespace ziz::snap {
+namespace {
+
+// Reservations are sized by what the source can still deliver; measuring a
+// file must leave it where it stood.
+TEST(SnapReader, ReservationsFollowWhatRemains) {
+  const std::string path = ::testing::TempDir() + "snap_remaining.bin";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const Bytes body = SnapWriter().count(5'000'000).u8(1).u8(2).u8(3).take();
+    std::fwrite(body.data(), 1, body.size(), f);
+    std::fclose(f);
+  }
+  auto file = FileSource::open(path);
+  ASSERT_TRUE(file);
+  SnapReader r(std::move(*file));
+  EXPECT_EQ(r.max_remaining(), 7u);
+  EXPECT_EQ(read_varint(r).value(), 5'000'000u);
+  EXPECT_EQ(r.max_remaining(), 3u);
+  EXPECT_EQ(capped(r, 5'000'000), 3u);
+  EXPECT_EQ(read_u8(r).value(), 1);  // the first byte after the count, not past the end
+  std::remove(path.c_str());
+
+  Bytes in(10, 0);
+  TrickleSource unknown(in, 4);  // knows nothing of its length
+  SnapReader u(unknown);
+  EXPECT_EQ(capped(u, 5'000'000), PREALLOC_CAP);
+}
+
+}  // namespace
+}  // namespace ziz::snap

@@ -1,6 +1,6 @@
 // The first two snapshot parts over arbitrary bytes. The first byte picks
-// whether part 1 comes first or part 2 stands alone, so that both readers
-// see inputs of their own shape from the start.
+// whether the simulation data comes first or the placed world stands alone,
+// so that both readers see inputs of their own shape from the start.
 #include <cstddef>
 #include <cstdint>
 
