@@ -95,6 +95,14 @@ TEST_F(Globals, ClockGlobalsNeedAllFive) {
   no_day.global_ids.erase("gameday");
   World v = new_world(no_day, snap.world, {});
   EXPECT_EQ(clock_globals(v).error(), SimError::global_undefined("GameDay"));
+
+  // A name whose global no plugin defines is undefined, whatever the world holds.
+  snap::SimData no_month = testing::sample_sim_data();
+  no_month.global_values.erase(GAME_MONTH);
+  World u = new_world(no_month, snap.world, {});
+  u.globals[GAME_MONTH] = 4;
+  EXPECT_EQ(global_value_by_name(u, "gameMonth").error(), SimError::global_undefined("gameMonth"));
+  EXPECT_EQ(global_value(u, GAME_MONTH), 4.0f);
 }
 
 }  // namespace
