@@ -50,7 +50,7 @@ SnapWorld written_snap_world(const SimData& sim, const WorldData& world) {
 
 SimData sample_sim_data() {
   SimData d;
-  auto add = [&](std::uint32_t id, const char (&signature)[5], BaseData data) {
+  auto add = [&](std::uint32_t id, const char(&signature)[5], BaseData data) {
     d.bases.emplace(id, base(id, signature, std::move(data)));
     d.form_types.emplace(id, sig(signature));
   };
@@ -85,13 +85,13 @@ SimData sample_sim_data() {
   d.form_types.emplace(TERMINAL, sig("TERM"));
 
   const std::pair<const char*, std::uint32_t> globals[] = {
-      {"gameyear", GAME_YEAR}, {"gamemonth", GAME_MONTH},     {"gameday", GAME_DAY},
+      {"gameyear", GAME_YEAR}, {"gamemonth", GAME_MONTH},       {"gameday", GAME_DAY},
       {"gamehour", GAME_HOUR}, {"gamedayspassed", DAYS_PASSED}, {"chanceglobal", CHANCE_GLOBAL}};
   for (auto [name, id] : globals) {
     d.global_ids.emplace(name, id);
     d.form_types.emplace(id, sig("GLOB"));
   }
-  d.global_values = {{GAME_YEAR, 2281}, {GAME_MONTH, 9},     {GAME_DAY, 19},
+  d.global_values = {{GAME_YEAR, 2281},  {GAME_MONTH, 9},      {GAME_DAY, 19},
                      {GAME_HOUR, 13.5f}, {DAYS_PASSED, 3.25f}, {CHANCE_GLOBAL, 150}};
   d.settings = {{"fleveledactormulthard", Setting(std::in_place_index<0>, 1.25f)},
                 {"ibarterlevel", Setting(std::in_place_index<1>, 5)},
@@ -104,7 +104,7 @@ SimData sample_sim_data() {
 
 WorldData sample_world_data() {
   WorldData d;
-  auto place = [&](std::uint32_t id, const char (&signature)[5], std::uint32_t base_id,
+  auto place = [&](std::uint32_t id, const char(&signature)[5], std::uint32_t base_id,
                    std::uint32_t cell) -> PlacedRef& {
     PlacedRef p;
     p.signature = sig(signature);

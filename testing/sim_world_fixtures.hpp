@@ -36,12 +36,12 @@ inline constexpr std::uint32_t ZONE_MIN10 = 0x800, ZONE_MATCH = 0x801;
 inline constexpr std::uint32_t CELL = 0x2000, CELL_WEST = 0x2001, INTERIOR = 0x2002;
 inline constexpr std::uint32_t WORLDSPACE = 0x3000;
 // Placed references, all in CELL except the interior one.
-inline constexpr std::uint32_t CHEST_REF = 0x1000;    // leveled lock of level 50
-inline constexpr std::uint32_t RAIDER_REF = 0x1001;   // ACHR, hard, zone ZONE_MIN10
-inline constexpr std::uint32_t DOOR_REF = 0x1002;     // disabled, parent ROCK_REF inverted
+inline constexpr std::uint32_t CHEST_REF = 0x1000;   // leveled lock of level 50
+inline constexpr std::uint32_t RAIDER_REF = 0x1001;  // ACHR, hard, zone ZONE_MIN10
+inline constexpr std::uint32_t DOOR_REF = 0x1002;    // disabled, parent ROCK_REF inverted
 inline constexpr std::uint32_t ROCK_REF = 0x1003;
-inline constexpr std::uint32_t PISTOL_REF = 0x1004;   // count 5, condition 0.5, owned by the player
-inline constexpr std::uint32_t SAFE_REF = 0x1005;     // in INTERIOR, default open
+inline constexpr std::uint32_t PISTOL_REF = 0x1004;  // count 5, condition 0.5, owned by the player
+inline constexpr std::uint32_t SAFE_REF = 0x1005;    // in INTERIOR, default open
 }  // namespace sample
 
 snap::SimData sample_sim_data();

@@ -20,7 +20,8 @@ const std::array<snap::Setting, DEFAULT_SETTINGS.size()>& builtin_values() {
     std::array<snap::Setting, DEFAULT_SETTINGS.size()> out;
     for (std::size_t i = 0; i < DEFAULT_SETTINGS.size(); ++i) {
       const DefaultSetting& d = DEFAULT_SETTINGS[i];
-      out[i] = d.integer ? snap::Setting(static_cast<std::int32_t>(d.value)) : snap::Setting(d.value);
+      out[i] =
+          d.integer ? snap::Setting(static_cast<std::int32_t>(d.value)) : snap::Setting(d.value);
     }
     return out;
   }();

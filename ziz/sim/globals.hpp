@@ -29,7 +29,8 @@ inline constexpr std::array<DefaultSetting, 7> DEFAULT_SETTINGS{{
 
 SimResult<float> global_value(const World& w, FormId id);
 SimResult<void> set_global(World& w, FormId id, float value);
-SimResult<std::pair<FormId, float>> global_value_by_name(const World& w, std::string_view editor_id);
+SimResult<std::pair<FormId, float>> global_value_by_name(const World& w,
+                                                         std::string_view editor_id);
 
 const snap::Setting* builtin_game_setting(std::string_view name);
 const snap::Setting* game_setting(const World& w, std::string_view name);

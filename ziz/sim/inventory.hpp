@@ -45,7 +45,8 @@ std::uint8_t equipped_mods(const Inventory& inv, FormId item);
 std::optional<float> equipped_condition(const Inventory& inv, FormId item);
 bool is_equipped(const Inventory& inv, FormId item);
 std::optional<std::size_t> choose_equip_stack(const ItemStacks& stacks, const StackFilter& filter);
-bool has_equip_candidate(const Inventory& inv, FormId item, const StackFilter& filter, bool exclusive);
+bool has_equip_candidate(const Inventory& inv, FormId item, const StackFilter& filter,
+                         bool exclusive);
 bool has_unbroken_unit(const Inventory& inv, FormId item, const StackFilter& filter);
 
 bool equip_one_unit(Inventory& inv, FormId item, const StackFilter& filter);

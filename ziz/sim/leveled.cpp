@@ -75,8 +75,8 @@ std::optional<LeveledList> leveled_list_of(const World& w, FormId form) {
 
 std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, std::int32_t count,
                                       std::int32_t multiplier, std::optional<float> condition,
-                                      std::uint16_t level, ChaCha8& rng, std::vector<ItemEntry>& out,
-                                      std::uint32_t depth) {
+                                      std::uint16_t level, ChaCha8& rng,
+                                      std::vector<ItemEntry>& out, std::uint32_t depth) {
   if (count < 1) return std::nullopt;
 
   // The list and whether the added entries apply to it.
@@ -142,9 +142,11 @@ std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, st
   return std::nullopt;
 }
 
-SimResult<std::vector<ItemEntry>> resolve_leveled_items(World& w, FormId form, std::uint16_t level) {
+SimResult<std::vector<ItemEntry>> resolve_leveled_items(World& w, FormId form,
+                                                        std::uint16_t level) {
   std::vector<ItemEntry> out;
-  if (auto bad = resolve_leveled(LeveledContext::of(w), form, 1, 1, std::nullopt, level, w.rng, out, 0))
+  if (auto bad =
+          resolve_leveled(LeveledContext::of(w), form, 1, 1, std::nullopt, level, w.rng, out, 0))
     return std::unexpected(SimError::leveled_nesting(*bad));
   std::erase_if(out, [](const ItemEntry& e) { return e.count < 1; });
   return out;
@@ -191,7 +193,8 @@ SimResult<void> inventory_item_check(const World& w, FormId item) {
 
 SimResult<void> add_to_leveled_list(World& w, FormId list, const LeveledEntry& entry) {
   if (!is_leveled_list(*w.sim, list)) {
-    if (w.sim->form_types.contains(list)) return std::unexpected(SimError::not_inventory_item(list));
+    if (w.sim->form_types.contains(list))
+      return std::unexpected(SimError::not_inventory_item(list));
     return std::unexpected(SimError::unknown_base(list));
   }
   if (!is_leveled_list(*w.sim, entry.item)) ZIZ_TRY(inventory_item_check(w, entry.item));

@@ -42,8 +42,8 @@ std::optional<LeveledList> leveled_list_of(const World& w, FormId form);
 // reached at depth 32 (what was appended stays; callers drop it).
 std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, std::int32_t count,
                                       std::int32_t multiplier, std::optional<float> condition,
-                                      std::uint16_t level, ChaCha8& rng, std::vector<ItemEntry>& out,
-                                      std::uint32_t depth);
+                                      std::uint16_t level, ChaCha8& rng,
+                                      std::vector<ItemEntry>& out, std::uint32_t depth);
 SimResult<std::vector<ItemEntry>> resolve_leveled_items(World& w, FormId form, std::uint16_t level);
 
 // A base's own contents: the world's replacement, else a container's or an actor's list.

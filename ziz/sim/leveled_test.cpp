@@ -82,10 +82,10 @@ TEST_F(Leveled, DrawsWordsInOrder) {
       return x;
     };
     std::vector<ItemEntry> want;
-    word();                                    // outer: percentage
-    EXPECT_EQ(word() % 1, 0u);                 // outer: its one candidate
-    for (int roll = 0; roll < 2; ++roll) {     // inner: one roll per unit
-      if (word() % 100 < 50) continue;         // nothing this roll
+    word();                                 // outer: percentage
+    EXPECT_EQ(word() % 1, 0u);              // outer: its one candidate
+    for (int roll = 0; roll < 2; ++roll) {  // inner: one roll per unit
+      if (word() % 100 < 50) continue;      // nothing this roll
       want.push_back(got(word() % 2 == 0 ? PISTOL : STIMPAK, 1));
     }
     auto items = resolve_leveled_items(v, OUTER, 10);
@@ -132,7 +132,8 @@ TEST_F(Leveled, ZeroCountsDrawNothing) {
 
 TEST_F(Leveled, HighestLevelUnlessAllLevels) {
   // Entries at or below 10 have levels 1, 5, 5 and 3: only the two of level 5 compete.
-  list(OUTER, {at(1, PISTOL, 1), at(5, HAT, 1), at(5, STIMPAK, 1), at(3, HOLOTAPE, 1), at(20, PIP_BOY, 1)});
+  list(OUTER, {at(1, PISTOL, 1), at(5, HAT, 1), at(5, STIMPAK, 1), at(3, HOLOTAPE, 1),
+               at(20, PIP_BOY, 1)});
   std::set<FormId> seen;
   auto roll = [&] {
     auto items = resolve_leveled_items(w, OUTER, 10);
@@ -159,8 +160,7 @@ TEST_F(Leveled, CountsMultiplyAndSaturate) {
   EXPECT_EQ(*resolve_leveled_items(w, OUTER, 1), (std::vector<ItemEntry>{got(PISTOL, 6)}));
   // With each-count, three rolls of multiplier 1.
   w.leveled_overrides[INNER].each_count = true;
-  EXPECT_EQ(*resolve_leveled_items(w, OUTER, 1),
-            (std::vector<ItemEntry>(3, got(PISTOL, 2))));
+  EXPECT_EQ(*resolve_leveled_items(w, OUTER, 1), (std::vector<ItemEntry>(3, got(PISTOL, 2))));
 
   list(OUTER, {at(1, INNER, 65535)});
   list(INNER, {at(1, PISTOL, 65535)});
@@ -278,7 +278,8 @@ TEST_F(Leveled, DeathItemsGoToLiveActorsOrWait) {
   EXPECT_EQ((*given)->level, 12);
   EXPECT_EQ((*given)->items, (std::vector<std::pair<FormId, std::int32_t>>{{STIMPAK, 2}}));
 
-  EXPECT_EQ(add_death_item(w, RAIDER_REF, TERMINAL).error(), SimError::not_inventory_item(TERMINAL));
+  EXPECT_EQ(add_death_item(w, RAIDER_REF, TERMINAL).error(),
+            SimError::not_inventory_item(TERMINAL));
   EXPECT_EQ(add_death_item(w, 0x7777, HAT).error(), SimError::unknown_ref(0x7777));
   ASSERT_TRUE(ref_mut(w, ROCK_REF));
   EXPECT_EQ(add_death_item(w, ROCK_REF, HAT).error(), SimError::no_inventory(ROCK_REF));

@@ -16,9 +16,18 @@ TEST(ParseHexFormId, Accepts) {
     std::uint32_t want;
   };
   const Case cases[] = {
-      {"0", 0},          {"f", 15},         {"F", 15},           {"0x1F", 31},
-      {"0X1f", 31},      {"1f", 31},        {"ffffffff", 0xFFFFFFFF}, {"0xFfFfFfFf", 0xFFFFFFFF},
-      {"00000000", 0},   {"+7", 7},         {"+1234567", 0x1234567}, {"0x+1", 1},
+      {"0", 0},
+      {"f", 15},
+      {"F", 15},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"1f", 31},
+      {"ffffffff", 0xFFFFFFFF},
+      {"0xFfFfFfFf", 0xFFFFFFFF},
+      {"00000000", 0},
+      {"+7", 7},
+      {"+1234567", 0x1234567},
+      {"0x+1", 1},
       {"0x00000014", 0x14},
   };
   for (const Case& c : cases) {
@@ -30,9 +39,9 @@ TEST(ParseHexFormId, Accepts) {
 
 TEST(ParseHexFormId, RefusesWithTheWholeText) {
   const std::string_view cases[] = {
-      "",       "0x",    "0X",     "123456789", "0x123456789", "+12345678", "+",  "-",
-      "0x+",    "0x-",   "-1",     "0x-1",      "++1",         "+-1",       "g",  "x1",
-      "0y1",    "0x0x1", " 1",     "1 ",        "\x80",        "1\xff",
+      "",    "0x",    "0X", "123456789", "0x123456789", "+12345678", "+", "-",
+      "0x+", "0x-",   "-1", "0x-1",      "++1",         "+-1",       "g", "x1",
+      "0y1", "0x0x1", " 1", "1 ",        "\x80",        "1\xff",
   };
   for (std::string_view text : cases) {
     auto got = parse_hex_form_id(text);

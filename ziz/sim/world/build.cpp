@@ -64,12 +64,14 @@ Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world
     w.live_ids.insert(w.live_ids.end(), id);
   }
   for (auto it = state.refs.lower_bound(DYNAMIC_FIRST); it != state.refs.end(); ++it)
-    if (!is_actor_signature(form_signature(sim, it->second.base))) w.dynamic_object_refs.insert(it->first);
+    if (!is_actor_signature(form_signature(sim, it->second.base)))
+      w.dynamic_object_refs.insert(it->first);
   w.globals = state.globals;
 
   if (auto clock = clock_globals(w)) {
     if (auto v = read_double(state.clock_hour);
-        v && std::isfinite(*v) && *v < 24.0 && std::min(narrow_to_f32(*v), 23.999998f) == clock->hour)
+        v && std::isfinite(*v) && *v < 24.0 &&
+        std::min(narrow_to_f32(*v), 23.999998f) == clock->hour)
       w.clock_hour = ClockPair{*v, clock->hour};
     if (auto v = read_double(state.clock_days_passed);
         v && std::isfinite(*v) && narrow_to_f32(*v) == clock->days_passed)

@@ -28,7 +28,7 @@ class Cells : public ::testing::Test {
 TEST_F(Cells, BuiltFromLiveReferencesOnFirstQuery) {
   ASSERT_TRUE(ref_mut(w, CHEST_REF));
   ASSERT_TRUE(ref_mut(w, SAFE_REF));
-  ASSERT_TRUE(ref_mut(w, PLAYER_REF));  // no cell
+  ASSERT_TRUE(ref_mut(w, PLAYER_REF));               // no cell
   EXPECT_TRUE(w.cell_index->index.pending.empty());  // nothing queued before the build
   EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));
   EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{SAFE_REF}));

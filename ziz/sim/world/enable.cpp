@@ -18,7 +18,8 @@ std::optional<bool> own_flag(const World& w, FormId id) {
 std::optional<EnableLink> placed_link(const World& w, FormId id) {
   const snap::PlacedRef* p = placed_ref(*w.world_data, id);
   if (p == nullptr || !p->enable_parent) return std::nullopt;
-  return EnableLink{p->enable_parent->parent, static_cast<std::uint8_t>(p->enable_parent->invert ? 1 : 0),
+  return EnableLink{p->enable_parent->parent,
+                    static_cast<std::uint8_t>(p->enable_parent->invert ? 1 : 0),
                     static_cast<std::uint8_t>(p->enable_parent->second_flag ? 1 : 0)};
 }
 

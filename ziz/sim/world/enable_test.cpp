@@ -55,7 +55,13 @@ TEST_F(Enable, ChainWalks) {
       {"cycle keeps the own flag", false, true, true, {{A, B, false}, {B, A, false}}, {}, false},
       {"dangling parent keeps the own flag", false, true, true, {{A, X, false}}, {}, false},
       {"explicit child ignores its parent", true, false, true, {{A, B, false}}, {A}, true},
-      {"explicit parent ends the walk", true, false, true, {{A, B, true}, {B, C, false}}, {B}, true},
+      {"explicit parent ends the walk",
+       true,
+       false,
+       true,
+       {{A, B, true}, {B, C, false}},
+       {B},
+       true},
       {"three links", true, true, false, {{A, B, false}, {B, C, false}}, {}, false},
   };
   for (const Case& c : cases) {

@@ -2,12 +2,12 @@
 // The world's error kinds. Each carries the ids or texts its message names;
 // the message is what a script log or the user finally sees.
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace ziz::sim {
 
@@ -43,15 +43,17 @@ inline constexpr std::uint32_t LEVELED_NESTING_LIMIT = 32;
 
 struct SimError {
   SimErrorKind kind = SimErrorKind::UnknownRef;
-  FormId id = 0;         // the reference, base, item or list the kind names first
-  FormId item = 0;       // NoUnequipped: the item
+  FormId id = 0;           // the reference, base, item or list the kind names first
+  FormId item = 0;         // NoUnequipped: the item
   std::int32_t count = 0;  // NonPositiveCount
-  std::string name;      // actor value, setting or global
-  bool unequip = false;  // ScriptLocked: the refused change was an unequip
+  std::string name;        // actor value, setting or global
+  bool unequip = false;    // ScriptLocked: the refused change was an unequip
 
   static SimError unknown_ref(FormId r) { return {SimErrorKind::UnknownRef, r}; }
   static SimError unknown_base(FormId b) { return {SimErrorKind::UnknownBase, b}; }
-  static SimError unsupported_scene_base(FormId b) { return {SimErrorKind::UnsupportedSceneBase, b}; }
+  static SimError unsupported_scene_base(FormId b) {
+    return {SimErrorKind::UnsupportedSceneBase, b};
+  }
   static SimError no_inventory(FormId r) { return {SimErrorKind::NoInventory, r}; }
   static SimError not_inventory_item(FormId i) { return {SimErrorKind::NotInventoryItem, i}; }
   static SimError non_positive_count(std::int32_t n) {

@@ -35,9 +35,10 @@ const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base);
 const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base);
 
 const snap::PlacedRef* placed_ref(const snap::WorldData& wd, FormId id);
-std::optional<FormId> placed_ref_by_editor_id(const snap::WorldData& wd, std::string_view editor_id);
+std::optional<FormId> placed_ref_by_editor_id(const snap::WorldData& wd,
+                                              std::string_view editor_id);
 std::optional<std::pair<FormId, std::uint32_t>> placed_extra_item(const snap::WorldData& wd,
-                                                                   FormId id);
+                                                                  FormId id);
 std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell);
 std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, FormId worldspace,
                                                   float x, float y);

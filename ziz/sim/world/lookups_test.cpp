@@ -24,8 +24,9 @@ TEST_F(Lookups, ExteriorCellsByPosition) {
     std::optional<FormId> want;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, CELL},           {4095.9f, 10.0f, CELL},     {-0.5f, 0.0f, CELL_WEST},
-      {4096.0f, 0.0f, std::nullopt}, {std::nanf(""), 0.0f, CELL}, {-4096.5f, 0.0f, std::nullopt},
+      {0.0f, 0.0f, CELL},          {4095.9f, 10.0f, CELL},
+      {-0.5f, 0.0f, CELL_WEST},    {4096.0f, 0.0f, std::nullopt},
+      {std::nanf(""), 0.0f, CELL}, {-4096.5f, 0.0f, std::nullopt},
       {1e30f, 0.0f, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -42,14 +43,17 @@ TEST_F(Lookups, NamesInAnyCase) {
   EXPECT_EQ(global_by_name(snap.sim, "GameHour"), GAME_HOUR);
   EXPECT_EQ(global_by_name(snap.sim, "GAMEHOUR"), GAME_HOUR);
   EXPECT_EQ(global_by_name(snap.sim, "gamehour"), GAME_HOUR);
-  EXPECT_EQ(global_default_by_name(snap.sim, "GameHour"), (std::pair<FormId, float>{GAME_HOUR, 13.5f}));
+  EXPECT_EQ(global_default_by_name(snap.sim, "GameHour"),
+            (std::pair<FormId, float>{GAME_HOUR, 13.5f}));
   EXPECT_EQ(global_by_name(snap.sim, "GameHours"), std::nullopt);
   EXPECT_EQ(placed_ref_by_editor_id(snap.world, "LOOTCHESTREF"), CHEST_REF);
   EXPECT_EQ(form_signature(snap.sim, TERMINAL), testing::sig("TERM"));
   EXPECT_EQ(signature_text(snap.sim.bases.at(CHEST)), "CONT");
   snap::BaseRecord odd = snap.sim.bases.at(CHEST);
   odd.signature = {'A', 0xFF, 'B', 'C'};
-  EXPECT_EQ(signature_text(odd), "A\xEF\xBF\xBD" "BC");
+  EXPECT_EQ(signature_text(odd),
+            "A\xEF\xBF\xBD"
+            "BC");
 }
 
 TEST_F(Lookups, BaseDataFollowsOneCloneStep) {
@@ -79,15 +83,12 @@ TEST_F(Lookups, SlotOverlap) {
     bool want;
   };
   const Case cases[] = {
-      {PIP_BOY, HAT, true},   // 0x4 and 0x6
-      {HAT, PIP_BOY, true},
-      {PISTOL, PISTOL, true}, // two weapons
-      {PISTOL, HAT, false},
-      {HAT, PISTOL, false},
-      {STIMPAK, STIMPAK, false},
-      {HAT, 0x7777, false},
+      {PIP_BOY, HAT, true},                          // 0x4 and 0x6
+      {HAT, PIP_BOY, true}, {PISTOL, PISTOL, true},  // two weapons
+      {PISTOL, HAT, false}, {HAT, PISTOL, false},   {STIMPAK, STIMPAK, false}, {HAT, 0x7777, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(equip_slots_overlap(w, c.a, c.b), c.want) << c.a << " " << c.b;
+  for (const Case& c : cases)
+    EXPECT_EQ(equip_slots_overlap(w, c.a, c.b), c.want) << c.a << " " << c.b;
   w.base_overrides[HAT].slot_mask = 0x2;
   EXPECT_FALSE(equip_slots_overlap(w, PIP_BOY, HAT));
 }

@@ -53,7 +53,8 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
   if (auto it = w.death_items.find(id); it != w.death_items.end()) {
     FormId item = it->second;
     w.death_items.erase(it);  // given once, also when it does not resolve
-    std::vector<ItemEntry> items = ZIZ_TRY(resolve_leveled_items(w, item, ref_level_now(w, id).level));
+    std::vector<ItemEntry> items =
+        ZIZ_TRY(resolve_leveled_items(w, item, ref_level_now(w, id).level));
     if (!inventory) inventory.emplace();
     for (const ItemEntry& e : items) insert_items(*inventory, e.item, e.count, e.extra);
   }
@@ -134,7 +135,8 @@ std::optional<FormId> next_respawning_container(const World& w, std::span<const 
     const auto* c = r == nullptr ? nullptr : std::get_if<snap::BaseContainer>(&r->data);
     if (c == nullptr) continue;
     bool respawns = c->flag;
-    if (auto it = w.container_respawn_overrides.find(s->base); it != w.container_respawn_overrides.end())
+    if (auto it = w.container_respawn_overrides.find(s->base);
+        it != w.container_respawn_overrides.end())
       respawns = it->second;
     if (respawns) return id;
   }

@@ -69,9 +69,9 @@ TEST_F(Refs, LeveledLocksRiseWithTheRecordedLevel) {
     std::uint8_t want;
   };
   const Case cases[] = {
-      {31, 50, 100}, {21, 50, 100}, {11, 50, 75}, {1, 50, 50}, {0, 50, 50},
-      {std::nullopt, 50, 50},  // the configured player level 3
-      {60, 101, 101},          // above 100 it never rises
+      {31, 50, 100},  {21, 50, 100}, {11, 50, 75},
+      {1, 50, 50},    {0, 50, 50},   {std::nullopt, 50, 50},  // the configured player level 3
+      {60, 101, 101},                                         // above 100 it never rises
   };
   for (const Case& c : cases) {
     snap::WorldData wd = testing::sample_world_data();

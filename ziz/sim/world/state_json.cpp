@@ -30,11 +30,26 @@ class Writer {
 
   void boolean(bool b) { scalar(b ? "true" : "false"); }
   void null() { scalar("null"); }
-  void uint(std::uint64_t x) { comma(); json_append_uint(out, x); }
-  void integer(std::int64_t x) { comma(); json_append_int(out, x); }
-  void f32(float x) { comma(); json_append_float(out, x); }
-  void f64(double x) { comma(); json_append_double(out, x); }
-  void text(std::string_view s) { comma(); json_append_string(out, s); }
+  void uint(std::uint64_t x) {
+    comma();
+    json_append_uint(out, x);
+  }
+  void integer(std::int64_t x) {
+    comma();
+    json_append_int(out, x);
+  }
+  void f32(float x) {
+    comma();
+    json_append_float(out, x);
+  }
+  void f64(double x) {
+    comma();
+    json_append_double(out, x);
+  }
+  void text(std::string_view s) {
+    comma();
+    json_append_string(out, s);
+  }
   void form(FormId id) { text(snap::form_id_text(id)); }
   void opt_form(const std::optional<FormId>& id) { id ? form(*id) : null(); }
   void vec3(const Vec3& v) {
@@ -81,12 +96,30 @@ class Writer {
 };
 
 void write_extra_members(Writer& w, const ItemExtra& e) {
-  if (e.condition) { w.key("condition"); w.f32(*e.condition); }
-  if (e.owner) { w.key("owner"); w.form(*e.owner); }
-  if (e.equipped) { w.key("equipped"); w.boolean(true); }
-  if (e.mods != 0) { w.key("mods"); w.uint(e.mods); }
-  if (e.live) { w.key("live"); w.boolean(true); }
-  if (e.magazine) { w.key("magazine"); w.uint(*e.magazine); }
+  if (e.condition) {
+    w.key("condition");
+    w.f32(*e.condition);
+  }
+  if (e.owner) {
+    w.key("owner");
+    w.form(*e.owner);
+  }
+  if (e.equipped) {
+    w.key("equipped");
+    w.boolean(true);
+  }
+  if (e.mods != 0) {
+    w.key("mods");
+    w.uint(e.mods);
+  }
+  if (e.live) {
+    w.key("live");
+    w.boolean(true);
+  }
+  if (e.magazine) {
+    w.key("magazine");
+    w.uint(*e.magazine);
+  }
 }
 
 void write_inventory(Writer& w, const Inventory& inv) {
@@ -119,23 +152,37 @@ void write_inventory(Writer& w, const Inventory& inv) {
 
 void write_ref(Writer& w, const RefState& r) {
   w.open_object();
-  w.key("base"); w.form(r.base);
-  w.key("cell"); w.opt_form(r.cell);
-  w.key("pos"); w.vec3(r.pos);
-  w.key("rot"); w.vec3(r.rot);
-  w.key("enabled"); w.boolean(r.enabled);
-  w.key("deleted"); w.boolean(r.deleted);
-  w.key("count"); w.integer(r.count);
-  if (r.inventory) { w.key("inventory"); write_inventory(w, *r.inventory); }
+  w.key("base");
+  w.form(r.base);
+  w.key("cell");
+  w.opt_form(r.cell);
+  w.key("pos");
+  w.vec3(r.pos);
+  w.key("rot");
+  w.vec3(r.rot);
+  w.key("enabled");
+  w.boolean(r.enabled);
+  w.key("deleted");
+  w.boolean(r.deleted);
+  w.key("count");
+  w.integer(r.count);
+  if (r.inventory) {
+    w.key("inventory");
+    write_inventory(w, *r.inventory);
+  }
   if (r.lock) {
     w.key("lock");
     w.open_object();
-    w.key("level"); w.uint(r.lock->level);
-    w.key("key"); w.opt_form(r.lock->key);
-    w.key("locked"); w.boolean(r.lock->locked);
+    w.key("level");
+    w.uint(r.lock->level);
+    w.key("key");
+    w.opt_form(r.lock->key);
+    w.key("locked");
+    w.boolean(r.lock->locked);
     w.close_object();
   }
-  w.key("open"); w.boolean(r.open);
+  w.key("open");
+  w.boolean(r.open);
   if (!is_plain(r.extra)) {
     w.key("extra");
     w.open_object();
@@ -145,17 +192,35 @@ void write_ref(Writer& w, const RefState& r) {
   if (!r.actor_values.empty()) {
     w.key("actor_values");
     w.open_object();
-    for (const auto& [name, v] : r.actor_values) { w.key(name); w.f32(v); }
+    for (const auto& [name, v] : r.actor_values) {
+      w.key(name);
+      w.f32(v);
+    }
     w.close_object();
   }
-  if (r.last_restock) { w.key("last_restock"); w.f32(*r.last_restock); }
-  if (r.outfitted) { w.key("outfitted"); w.boolean(true); }
-  if (r.scale) { w.key("scale"); w.f32(*r.scale); }
+  if (r.last_restock) {
+    w.key("last_restock");
+    w.f32(*r.last_restock);
+  }
+  if (r.outfitted) {
+    w.key("outfitted");
+    w.boolean(true);
+  }
+  if (r.scale) {
+    w.key("scale");
+    w.f32(*r.scale);
+  }
   w.form_map_if_any("equip_locks", r.equip_locks, [&](EquipLock l) {
     w.text(l == EquipLock::NoEquip ? "NoEquip" : "NoUnequip");
   });
-  if (r.dropped_by) { w.key("dropped_by"); w.form(*r.dropped_by); }
-  if (r.player_drop) { w.key("player_drop"); w.boolean(true); }
+  if (r.dropped_by) {
+    w.key("dropped_by");
+    w.form(*r.dropped_by);
+  }
+  if (r.player_drop) {
+    w.key("player_drop");
+    w.boolean(true);
+  }
   if (r.made_at) {
     w.key("made_at");
     w.open_array();
@@ -163,8 +228,14 @@ void write_ref(Writer& w, const RefState& r) {
     w.vec3(r.made_at->second);
     w.close_array();
   }
-  if (r.made_rot) { w.key("made_rot"); w.vec3(*r.made_rot); }
-  if (r.shot) { w.key("shot"); w.boolean(true); }
+  if (r.made_rot) {
+    w.key("made_rot");
+    w.vec3(*r.made_rot);
+  }
+  if (r.shot) {
+    w.key("shot");
+    w.boolean(true);
+  }
   w.close_object();
 }
 
@@ -207,7 +278,8 @@ Result<std::string> as_text(const JsonValue& v, std::string_view what) {
 
 template <class I>
 Result<I> as_int(const JsonValue& v, std::string_view what) {
-  if (const auto* u = v.get_if<std::uint64_t>(); u != nullptr && *u <= std::uint64_t(std::numeric_limits<I>::max()))
+  if (const auto* u = v.get_if<std::uint64_t>();
+      u != nullptr && *u <= std::uint64_t(std::numeric_limits<I>::max()))
     return static_cast<I>(*u);
   if (const auto* i = v.get_if<std::int64_t>();
       i != nullptr && std::is_signed_v<I> && *i >= std::int64_t(std::numeric_limits<I>::min()))
@@ -351,14 +423,16 @@ Result<RefState> read_ref(const JsonValue& v) {
   if (auto m = member(*o, "player_drop")) r.player_drop = ZIZ_TRY(as_bool(*m, "player_drop"));
   if (auto m = member(*o, "made_at")) {
     const JsonArray* a = ZIZ_TRY(as_array(*m, "made_at", 2));
-    r.made_at = MadeAt{ZIZ_TRY(as_opt_form((*a)[0], "made_at")), ZIZ_TRY(as_vec3((*a)[1], "made_at"))};
+    r.made_at =
+        MadeAt{ZIZ_TRY(as_opt_form((*a)[0], "made_at")), ZIZ_TRY(as_vec3((*a)[1], "made_at"))};
   }
   if (auto m = member(*o, "made_rot")) r.made_rot = ZIZ_TRY(as_vec3(*m, "made_rot"));
   if (auto m = member(*o, "shot")) r.shot = ZIZ_TRY(as_bool(*m, "shot"));
   return r;
 }
 
-Result<std::optional<std::pair<float, float>>> read_pair(const JsonValue& v, std::string_view what) {
+Result<std::optional<std::pair<float, float>>> read_pair(const JsonValue& v,
+                                                         std::string_view what) {
   if (v.is_null()) return std::optional<std::pair<float, float>>{};
   const JsonArray* a = ZIZ_TRY(as_array(v, what, 2));
   return std::optional<std::pair<float, float>>{
@@ -370,31 +444,52 @@ Result<std::optional<std::pair<float, float>>> read_pair(const JsonValue& v, std
 std::string write_sim_state(const SimState& s) {
   Writer w;
   w.open_object();
-  w.key("format"); w.text(s.format);
+  w.key("format");
+  w.text(s.format);
   w.key("config");
   w.open_object();
-  w.key("seed"); w.uint(s.config.seed);
-  w.key("player_level"); w.uint(s.config.player_level);
-  w.key("hardcore"); w.boolean(s.config.hardcore);
+  w.key("seed");
+  w.uint(s.config.seed);
+  w.key("player_level");
+  w.uint(s.config.player_level);
+  w.key("hardcore");
+  w.boolean(s.config.hardcore);
   w.key("respawn_hours");
   s.config.respawn_hours ? w.f32(*s.config.respawn_hours) : w.null();
   w.close_object();
-  w.key("rng_word_pos"); w.text(s.rng_word_pos);
-  w.key("next_dynamic"); w.uint(s.next_dynamic);
-  w.key("refs"); w.form_map(s.refs, [&](const RefState& r) { write_ref(w, r); });
-  w.key("globals"); w.form_map(s.globals, [&](float v) { w.f32(v); });
-  if (s.clock_hour) { w.key("clock_hour"); w.text(*s.clock_hour); }
-  if (s.clock_days_passed) { w.key("clock_days_passed"); w.text(*s.clock_days_passed); }
-  w.key("detached_cells"); w.form_map(s.detached_cells, [&](float v) { w.f32(v); });
+  w.key("rng_word_pos");
+  w.text(s.rng_word_pos);
+  w.key("next_dynamic");
+  w.uint(s.next_dynamic);
+  w.key("refs");
+  w.form_map(s.refs, [&](const RefState& r) { write_ref(w, r); });
+  w.key("globals");
+  w.form_map(s.globals, [&](float v) { w.f32(v); });
+  if (s.clock_hour) {
+    w.key("clock_hour");
+    w.text(*s.clock_hour);
+  }
+  if (s.clock_days_passed) {
+    w.key("clock_days_passed");
+    w.text(*s.clock_days_passed);
+  }
+  w.key("detached_cells");
+  w.form_map(s.detached_cells, [&](float v) { w.f32(v); });
   w.form_map_if_any("quest_objects", s.quest_objects, [&](bool b) { w.boolean(b); });
   w.form_map_if_any("leveled_added", s.leveled_added, [&](const std::vector<LeveledEntry>& l) {
     w.open_array();
     for (const LeveledEntry& e : l) {
       w.open_object();
-      w.key("level"); w.uint(e.level);
-      w.key("item"); w.form(e.item);
-      w.key("count"); w.uint(e.count);
-      if (e.condition) { w.key("condition"); w.f32(*e.condition); }
+      w.key("level");
+      w.uint(e.level);
+      w.key("item");
+      w.form(e.item);
+      w.key("count");
+      w.uint(e.count);
+      if (e.condition) {
+        w.key("condition");
+        w.f32(*e.condition);
+      }
       w.close_object();
     }
     w.close_array();
@@ -403,23 +498,35 @@ std::string write_sim_state(const SimState& s) {
   w.form_map_if_any("zone_respawns", s.zone_respawns, [&](bool b) { w.boolean(b); });
   w.form_map_if_any("ref_levels", s.ref_levels, [&](const RefLevel& l) {
     w.open_object();
-    w.key("level"); w.uint(l.level);
-    if (l.all_levels) { w.key("all_levels"); w.boolean(true); }
+    w.key("level");
+    w.uint(l.level);
+    if (l.all_levels) {
+      w.key("all_levels");
+      w.boolean(true);
+    }
     w.close_object();
   });
   w.form_map_if_any("death_items", s.death_items, [&](FormId id) { w.form(id); });
   w.form_map_if_any("deleted_created", s.deleted_created, [&](FormId id) { w.form(id); });
   w.form_map_if_any("created_inventory_sources", s.created_inventory_sources,
                     [&](FormId id) { w.form(id); });
-  if (s.power_armor_training) { w.key("power_armor_training"); w.boolean(true); }
+  if (s.power_armor_training) {
+    w.key("power_armor_training");
+    w.boolean(true);
+  }
   w.form_map_if_any("carry_bonus", s.carry_bonus, [&](double v) { w.f64(v); });
   w.form_map_if_any("weight_rules", s.weight_rules, [&](const WeightRules& r) {
     w.open_object();
-    w.key("light"); write_pair(w, r.light);
-    w.key("heavy_weapons"); write_pair(w, r.heavy_weapons);
-    w.key("weightless"); w.uint(r.weightless);
-    w.key("weightless_worn_armor"); w.boolean(r.weightless_worn_armor);
-    w.key("weightless_worn_power_armor"); w.boolean(r.weightless_worn_power_armor);
+    w.key("light");
+    write_pair(w, r.light);
+    w.key("heavy_weapons");
+    write_pair(w, r.heavy_weapons);
+    w.key("weightless");
+    w.uint(r.weightless);
+    w.key("weightless_worn_armor");
+    w.boolean(r.weightless_worn_armor);
+    w.key("weightless_worn_power_armor");
+    w.boolean(r.weightless_worn_power_armor);
     w.key("ammo_weight");
     r.ammo_weight ? w.boolean(*r.ammo_weight) : w.null();
     w.close_object();
@@ -460,22 +567,23 @@ Result<SimState> read_sim_state(std::string_view json_text) {
   ZIZ_TRY(read_form_map(*o, "detached_cells", s.detached_cells, f32_of("detached_cells")));
   ZIZ_TRY(read_form_map(*o, "quest_objects", s.quest_objects, bool_of("quest_objects")));
   auto added = [](const JsonValue& v) -> Result<std::vector<LeveledEntry>> {
-                          std::vector<LeveledEntry> out;
-                          const JsonArray* list = ZIZ_TRY(as_array(v, "leveled_added"));
-                          for (const JsonValue& ev : *list) {
-                            const JsonObject* e = ZIZ_TRY(as_object(ev, "leveled_added"));
-                            LeveledEntry le;
-                            if (auto m = member(*e, "level")) le.level = ZIZ_TRY(as_int<std::uint16_t>(*m, "level"));
-                            if (auto m = member(*e, "item")) le.item = ZIZ_TRY(as_form(*m, "item"));
-                            if (auto m = member(*e, "count")) le.count = ZIZ_TRY(as_int<std::uint16_t>(*m, "count"));
-                            if (auto m = member(*e, "condition")) le.condition = ZIZ_TRY(as_f32(*m, "condition"));
-                            out.push_back(le);
-                          }
-                          return out;
-                        };
+    std::vector<LeveledEntry> out;
+    const JsonArray* list = ZIZ_TRY(as_array(v, "leveled_added"));
+    for (const JsonValue& ev : *list) {
+      const JsonObject* e = ZIZ_TRY(as_object(ev, "leveled_added"));
+      LeveledEntry le;
+      if (auto m = member(*e, "level")) le.level = ZIZ_TRY(as_int<std::uint16_t>(*m, "level"));
+      if (auto m = member(*e, "item")) le.item = ZIZ_TRY(as_form(*m, "item"));
+      if (auto m = member(*e, "count")) le.count = ZIZ_TRY(as_int<std::uint16_t>(*m, "count"));
+      if (auto m = member(*e, "condition")) le.condition = ZIZ_TRY(as_f32(*m, "condition"));
+      out.push_back(le);
+    }
+    return out;
+  };
   ZIZ_TRY(read_form_map(*o, "leveled_added", s.leveled_added, added));
-  ZIZ_TRY(read_form_map(*o, "zone_levels", s.zone_levels,
-                        [](const JsonValue& v) { return as_int<std::uint16_t>(v, "zone_levels"); }));
+  ZIZ_TRY(read_form_map(*o, "zone_levels", s.zone_levels, [](const JsonValue& v) {
+    return as_int<std::uint16_t>(v, "zone_levels");
+  }));
   ZIZ_TRY(read_form_map(*o, "zone_respawns", s.zone_respawns, bool_of("zone_respawns")));
   auto ref_level_of = [](const JsonValue& v) -> Result<RefLevel> {
     const JsonObject* l = ZIZ_TRY(as_object(v, "ref_levels"));
@@ -497,8 +605,10 @@ Result<SimState> read_sim_state(std::string_view json_text) {
     const JsonObject* r = ZIZ_TRY(as_object(v, "weight_rules"));
     WeightRules out;
     if (auto m = member(*r, "light")) out.light = ZIZ_TRY(read_pair(*m, "light"));
-    if (auto m = member(*r, "heavy_weapons")) out.heavy_weapons = ZIZ_TRY(read_pair(*m, "heavy_weapons"));
-    if (auto m = member(*r, "weightless")) out.weightless = ZIZ_TRY(as_int<std::uint8_t>(*m, "weightless"));
+    if (auto m = member(*r, "heavy_weapons"))
+      out.heavy_weapons = ZIZ_TRY(read_pair(*m, "heavy_weapons"));
+    if (auto m = member(*r, "weightless"))
+      out.weightless = ZIZ_TRY(as_int<std::uint8_t>(*m, "weightless"));
     if (auto m = member(*r, "weightless_worn_armor"))
       out.weightless_worn_armor = ZIZ_TRY(as_bool(*m, "weightless_worn_armor"));
     if (auto m = member(*r, "weightless_worn_power_armor"))

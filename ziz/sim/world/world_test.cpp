@@ -144,8 +144,14 @@ TEST_F(WorldState, ClockTextsArePlainShortestDecimals) {
     const char* text;
   };
   const Case cases[] = {
-      {13.0, "13"},          {7.5, "7.5"},   {23.9999999, "23.9999999"}, {-2.25, "-2.25"},
-      {1e20, "100000000000000000000"}, {1e-7, "0.0000001"}, {0.0, "0"},  {0.1, "0.1"},
+      {13.0, "13"},
+      {7.5, "7.5"},
+      {23.9999999, "23.9999999"},
+      {-2.25, "-2.25"},
+      {1e20, "100000000000000000000"},
+      {1e-7, "0.0000001"},
+      {0.0, "0"},
+      {0.1, "0.1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plain_decimal(c.value), c.text);
@@ -253,21 +259,22 @@ TEST_F(WorldState, ReferenceJsonKeepsItsKeyOrder) {
   s.weight_rules[0x14].light = std::pair{1.0f, 2.0f};
   s.power_armor_training = true;
   std::string text = write_sim_state(s);
-  EXPECT_EQ(text,
-            R"({"format":"ziz.sim.state/1","config":{"seed":0,"player_level":1,"hardcore":false,)"
-            R"("respawn_hours":null},"rng_word_pos":"0","next_dynamic":4278190080,)"
-            R"("refs":{"0x00000014":{"base":"0x00000400","cell":null,"pos":[1.5,-0.0,0.1],)"
-            R"("rot":[0.0,0.0,0.0],"enabled":true,"deleted":false,"count":-2,)"
-            R"("inventory":{"0x00000100":{"count":3,"groups":[{"count":2},)"
-            R"({"count":1,"condition":0.5,"equipped":true,"magazine":0}]},"0x00000103":7},)"
-            R"("lock":{"level":20,"key":null,"locked":true},"open":false,"extra":{"mods":2},)"
-            R"("actor_values":{"Health":50.0},"equip_locks":{"0x00000100":"NoEquip"},)"
-            R"("made_at":[null,[0.0,0.0,0.0]],"shot":true}},"globals":{},"detached_cells":{},)"
-            R"("leveled_added":{"0x00000300":[{"level":3,"item":"0x00000102","count":1},)"
-            R"({"level":4,"item":"0x00000102","count":2,"condition":0.25}]},)"
-            R"("ref_levels":{"0x00000014":{"level":4}},"power_armor_training":true,)"
-            R"("weight_rules":{"0x00000014":{"light":[1.0,2.0],"heavy_weapons":null,"weightless":0,)"
-            R"("weightless_worn_armor":false,"weightless_worn_power_armor":false,"ammo_weight":null}}})");
+  EXPECT_EQ(
+      text,
+      R"({"format":"ziz.sim.state/1","config":{"seed":0,"player_level":1,"hardcore":false,)"
+      R"("respawn_hours":null},"rng_word_pos":"0","next_dynamic":4278190080,)"
+      R"("refs":{"0x00000014":{"base":"0x00000400","cell":null,"pos":[1.5,-0.0,0.1],)"
+      R"("rot":[0.0,0.0,0.0],"enabled":true,"deleted":false,"count":-2,)"
+      R"("inventory":{"0x00000100":{"count":3,"groups":[{"count":2},)"
+      R"({"count":1,"condition":0.5,"equipped":true,"magazine":0}]},"0x00000103":7},)"
+      R"("lock":{"level":20,"key":null,"locked":true},"open":false,"extra":{"mods":2},)"
+      R"("actor_values":{"Health":50.0},"equip_locks":{"0x00000100":"NoEquip"},)"
+      R"("made_at":[null,[0.0,0.0,0.0]],"shot":true}},"globals":{},"detached_cells":{},)"
+      R"("leveled_added":{"0x00000300":[{"level":3,"item":"0x00000102","count":1},)"
+      R"({"level":4,"item":"0x00000102","count":2,"condition":0.25}]},)"
+      R"("ref_levels":{"0x00000014":{"level":4}},"power_armor_training":true,)"
+      R"("weight_rules":{"0x00000014":{"light":[1.0,2.0],"heavy_weapons":null,"weightless":0,)"
+      R"("weightless_worn_armor":false,"weightless_worn_power_armor":false,"ammo_weight":null}}})");
   auto back = read_sim_state(text);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(*back, s);
@@ -301,8 +308,8 @@ TEST_F(WorldState, FloatsBeyondTheirWidthReadAsInfinities) {
 // A world changed through the world's operations, saved, written, read and
 // rebuilt answers as before and saves the same text again.
 TEST_F(WorldState, RoundTripThroughTheSavedForm) {
-  World w = new_world(snap.sim, snap.world, {.seed = 1234, .player_level = 12, .hardcore = true,
-                                              .respawn_hours = 72.5f});
+  World w = new_world(snap.sim, snap.world,
+                      {.seed = 1234, .player_level = 12, .hardcore = true, .respawn_hours = 72.5f});
   // Live references and their contents (draws words for the chest's list).
   ASSERT_TRUE(ref_mut(w, CHEST_REF));
   RefState* player = *ref_inventory(w, PLAYER_REF);
@@ -367,7 +374,8 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   // The same answers.
   for (FormId id : {CHEST_REF, DOOR_REF, ROCK_REF, RAIDER_REF, PISTOL_REF, made})
     EXPECT_EQ(ref_enabled(v, id), ref_enabled(w, id)) << id;
-  for (FormId id : {GAME_HOUR, DAYS_PASSED, CHANCE_GLOBAL}) EXPECT_EQ(global_value(v, id), global_value(w, id));
+  for (FormId id : {GAME_HOUR, DAYS_PASSED, CHANCE_GLOBAL})
+    EXPECT_EQ(global_value(v, id), global_value(w, id));
   EXPECT_EQ(v.clock_hour, w.clock_hour);
   EXPECT_EQ(v.clock_days_passed, w.clock_days_passed);
   EXPECT_EQ(ref_mut(v, gone).error(), SimError::deleted(gone));

@@ -19,7 +19,8 @@ std::uint16_t at_least_one(std::uint16_t level) { return std::max<std::uint16_t>
 std::uint16_t zone_level_from_data(const World& w, FormId zone, std::uint16_t player_level) {
   if (auto z = encounter_zone(w, zone)) {
     int minimum = z->min_level > 0 ? z->min_level : 0;
-    if (player_level < minimum && !z->match_pc_below_min) return static_cast<std::uint16_t>(minimum);
+    if (player_level < minimum && !z->match_pc_below_min)
+      return static_cast<std::uint16_t>(minimum);
   }
   return at_least_one(player_level);
 }
@@ -27,15 +28,18 @@ std::uint16_t zone_level_from_data(const World& w, FormId zone, std::uint16_t pl
 }  // namespace
 
 std::optional<FormId> worldspace_zone(const World& w, FormId worldspace) {
-  if (auto it = w.worldspace_zone_overrides.find(worldspace); it != w.worldspace_zone_overrides.end())
+  if (auto it = w.worldspace_zone_overrides.find(worldspace);
+      it != w.worldspace_zone_overrides.end())
     return it->second;
-  if (auto it = w.world_data->worldspace_zones.find(worldspace); it != w.world_data->worldspace_zones.end())
+  if (auto it = w.world_data->worldspace_zones.find(worldspace);
+      it != w.world_data->worldspace_zones.end())
     return it->second;
   return std::nullopt;
 }
 
 std::optional<FormId> zone_of(const World& w, FormId cell) {
-  if (auto it = w.cell_zone_overrides.find(cell); it != w.cell_zone_overrides.end()) return it->second;
+  if (auto it = w.cell_zone_overrides.find(cell); it != w.cell_zone_overrides.end())
+    return it->second;
   if (auto it = w.world_data->cell_zones.find(cell); it != w.world_data->cell_zones.end())
     return it->second;
   if (auto ws = cell_worldspace(*w.world_data, cell)) return worldspace_zone(w, *ws);
@@ -87,7 +91,8 @@ std::optional<std::uint16_t> fix_zone_level(World& w, FormId zone, std::uint16_t
   return level;
 }
 
-RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level, bool use_fixed_zone_levels) {
+RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level,
+                   bool use_fixed_zone_levels) {
   if (auto it = w.ref_levels.find(ref); it != w.ref_levels.end()) return it->second;
   std::uint16_t base = at_least_one(player_level);
   if (auto zone = ref_zone(w, ref)) {
@@ -120,11 +125,13 @@ RefLevel ref_level_now(const World& w, FormId ref) {
 }
 
 void set_zone_min_level(World& w, FormId zone, std::int8_t minimum) {
-  if (w.sim->encounter_zones.contains(zone)) w.zone_min_level_overrides.insert_or_assign(zone, minimum);
+  if (w.sim->encounter_zones.contains(zone))
+    w.zone_min_level_overrides.insert_or_assign(zone, minimum);
 }
 
 void set_zone_match_pc(World& w, FormId zone, bool value) {
-  if (w.sim->encounter_zones.contains(zone)) w.zone_match_pc_overrides.insert_or_assign(zone, value);
+  if (w.sim->encounter_zones.contains(zone))
+    w.zone_match_pc_overrides.insert_or_assign(zone, value);
 }
 
 }  // namespace ziz::sim

@@ -17,7 +17,8 @@ std::optional<snap::EncounterZone> encounter_zone(const World& w, FormId zone);
 bool zone_flag(const World& w, FormId cell);
 std::optional<std::uint16_t> recorded_zone_level(const World& w, FormId zone);
 std::optional<std::uint16_t> fix_zone_level(World& w, FormId zone, std::uint16_t player_level);
-RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level, bool use_fixed_zone_levels);
+RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level,
+                   bool use_fixed_zone_levels);
 // `ref_level` as every world operation asks it: the current player level, fixed
 // zone levels unless they follow the player.
 RefLevel ref_level_now(const World& w, FormId ref);
