@@ -165,7 +165,12 @@ void json_append_int(std::string& out, std::int64_t x) {
   out.append(buf, r.ptr);
 }
 
-void json_append_double(std::string& out, double x) {
+namespace {
+
+// Lays out shortest digits: plain notation when the first digit's decimal
+// exponent lies within [lo, hi], else scientific.
+template <class F>
+void append_shortest(std::string& out, F x, int lo, int hi) {
   if (!std::isfinite(x)) {
     out.append("null");
     return;
@@ -188,7 +193,7 @@ void json_append_double(std::string& out, double x) {
   int e = 0;
   // from_chars takes a "-" but no "+".
   std::from_chars(sci.data() + epos + (sci[epos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), e);
-  if (e >= -5 && e <= 15) {
+  if (e >= lo && e <= hi) {
     if (e < 0) {
       out.append("0.");
       out.append(static_cast<std::size_t>(-e - 1), '0');
@@ -213,6 +218,12 @@ void json_append_double(std::string& out, double x) {
   out.push_back(e < 0 ? '-' : '+');
   json_append_int(out, e < 0 ? -e : e);
 }
+
+}  // namespace
+
+void json_append_double(std::string& out, double x) { append_shortest(out, x, -5, 15); }
+
+void json_append_float(std::string& out, float x) { append_shortest(out, x, -6, 12); }
 
 namespace {
 

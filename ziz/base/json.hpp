@@ -92,6 +92,9 @@ void json_append_int(std::string& out, std::int64_t x);
 // exponent is within -5..15 ("100.0", "0.00001"), else "1e+16", "1.25e-7";
 // zero is "0.0" or "-0.0". Not finite: "null".
 void json_append_double(std::string& out, double x);
+// The same for a 32-bit value, from its own shortest digits; plain notation
+// for exponents within -6..12.
+void json_append_float(std::string& out, float x);
 
 // The compact text of a whole tree. Refuses a tree nested deeper than
 // `max_depth`, since the reader would refuse its text.

@@ -71,6 +71,30 @@ TEST(JsonFloat, RandomBitPatternsUseShortestDigitsAndReadBack) {
   }
 }
 
+// 32-bit values use their own digits and a wider plain range.
+TEST(JsonFloat, SingleWidthLayoutTable) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.1f, "0.1"},
+      {1e-6f, "0.000001"},
+      {1e-7f, "1e-7"},
+      {1e12f, "1000000000000.0"},
+      {1e13f, "1e+13"},
+      {std::numeric_limits<float>::max(), "3.4028235e+38"},
+      {23.999998f, "23.999998"},
+      {-0.0f, "-0.0"},
+      {std::numeric_limits<float>::quiet_NaN(), "null"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    json_append_float(out, c.value);
+    EXPECT_EQ(out, c.text) << c.text;
+  }
+}
+
 TEST(JsonString, Escapes) {
   struct Case {
     std::string in;

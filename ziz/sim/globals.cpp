@@ -1,0 +1,103 @@
+#include "ziz/sim/globals.hpp"
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/sim/world/lookups.hpp"
+
+namespace ziz::sim {
+
+namespace {
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return out;
+}
+
+// The built-in values as settings, made once.
+const std::array<snap::Setting, DEFAULT_SETTINGS.size()>& builtin_values() {
+  static const auto values = [] {
+    std::array<snap::Setting, DEFAULT_SETTINGS.size()> out;
+    for (std::size_t i = 0; i < DEFAULT_SETTINGS.size(); ++i) {
+      const DefaultSetting& d = DEFAULT_SETTINGS[i];
+      out[i] =
+          d.integer ? snap::Setting(static_cast<std::int32_t>(d.value)) : snap::Setting(d.value);
+    }
+    return out;
+  }();
+  return values;
+}
+
+}  // namespace
+
+SimResult<float> global_value(const World& w, FormId id) {
+  if (auto it = w.globals.find(id); it != w.globals.end()) return it->second;
+  if (auto it = w.sim->global_values.find(id); it != w.sim->global_values.end()) return it->second;
+  return std::unexpected(SimError::unknown_base(id));
+}
+
+SimResult<void> set_global(World& w, FormId id, float value) {
+  if (!w.sim->global_values.contains(id)) return std::unexpected(SimError::unknown_base(id));
+  w.globals.insert_or_assign(id, value);
+  // The precise clock only holds while its global keeps the value it was taken for.
+  if (w.game_hour_id == id) {
+    w.clock_hour.reset();
+  } else if (w.days_passed_id == id) {
+    w.clock_days_passed.reset();
+  }
+  return {};
+}
+
+SimResult<std::pair<FormId, float>> global_value_by_name(const World& w,
+                                                         std::string_view editor_id) {
+  auto id = global_by_name(*w.sim, editor_id);
+  if (!id || !w.sim->global_values.contains(*id))
+    return std::unexpected(SimError::global_undefined(editor_id));
+  float v = ZIZ_TRY(global_value(w, *id));
+  return std::pair{*id, v};
+}
+
+const snap::Setting* builtin_game_setting(std::string_view name) {
+  for (std::size_t i = 0; i < DEFAULT_SETTINGS.size(); ++i)
+    if (iequals(DEFAULT_SETTINGS[i].name, name)) return &builtin_values()[i];
+  return nullptr;
+}
+
+const snap::Setting* game_setting(const World& w, std::string_view name) {
+  std::string key = lower_ascii(name);
+  if (auto it = w.setting_overrides.find(key); it != w.setting_overrides.end()) return &it->second;
+  if (auto it = w.sim->settings.find(key); it != w.sim->settings.end()) return &it->second;
+  return builtin_game_setting(name);
+}
+
+std::optional<float> game_setting_f32(const World& w, std::string_view name) {
+  const snap::Setting* s = game_setting(w, name);
+  return s == nullptr ? std::nullopt : snap::setting_number(*s);
+}
+
+SimResult<void> set_game_setting(World& w, std::string_view name, snap::Setting value) {
+  std::string key = lower_ascii(name);
+  const snap::Setting* declared = nullptr;
+  if (auto it = w.sim->settings.find(key); it != w.sim->settings.end()) {
+    declared = &it->second;
+  } else {
+    declared = builtin_game_setting(name);
+  }
+  if (declared == nullptr) return std::unexpected(SimError::game_setting_undefined(name));
+  if (declared->index() == 3 || declared->index() != value.index())
+    return std::unexpected(SimError::game_setting_wrong_kind(name));
+  w.setting_overrides.insert_or_assign(std::move(key), std::move(value));
+  return {};
+}
+
+SimResult<Clock> clock_globals(const World& w) {
+  Clock c;
+  c.year = ZIZ_TRY(global_value_by_name(w, "GameYear")).second;
+  c.month = ZIZ_TRY(global_value_by_name(w, "GameMonth")).second;
+  c.day = ZIZ_TRY(global_value_by_name(w, "GameDay")).second;
+  c.hour = ZIZ_TRY(global_value_by_name(w, "GameHour")).second;
+  c.days_passed = ZIZ_TRY(global_value_by_name(w, "GameDaysPassed")).second;
+  return c;
+}
+
+}  // namespace ziz::sim

@@ -1,0 +1,76 @@
+#include "ziz/sim/world/cell_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::sim {
+namespace {
+
+using namespace ziz::testing::sample;
+
+class Cells : public ::testing::Test {
+ protected:
+  testing::SnapWorld snap = testing::sample_snap_world();
+  World w = new_world(snap.sim, snap.world, {});
+
+  std::vector<FormId> in(FormId cell) const {
+    std::vector<FormId> out;
+    live_refs_in_cell(w, cell, out);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(Cells, BuiltFromLiveReferencesOnFirstQuery) {
+  ASSERT_TRUE(ref_mut(w, CHEST_REF));
+  ASSERT_TRUE(ref_mut(w, SAFE_REF));
+  ASSERT_TRUE(ref_mut(w, PLAYER_REF));               // no cell
+  EXPECT_TRUE(w.cell_index->index.pending.empty());  // nothing queued before the build
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));
+  EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{SAFE_REF}));
+  const CellIndex& ix = w.cell_index->index;
+  EXPECT_EQ(ix.ref_cell.at(PLAYER_REF), std::nullopt);
+  EXPECT_EQ(ix.ref_cell.size(), 3u);
+}
+
+TEST_F(Cells, MovesDeletionsAndRepeatedQueues) {
+  ASSERT_TRUE(ref_mut(w, CHEST_REF));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));
+  RefState* chest = *ref_mut(w, CHEST_REF);
+  chest->cell = CELL_WEST;
+  ASSERT_TRUE(ref_mut(w, CHEST_REF));  // queued twice, filed once
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{}));
+  EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{CHEST_REF}));
+  EXPECT_FALSE(w.cell_index->index.cell_refs.contains(CELL));
+
+  // Deleted references stay filed; filtering is the caller's.
+  chest = *ref_mut(w, CHEST_REF);
+  chest->deleted = true;
+  EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{CHEST_REF}));
+
+  // Losing its cell, then its live state.
+  chest->cell.reset();
+  note_ref_changed(w, CHEST_REF);
+  EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{}));
+  EXPECT_EQ(w.cell_index->index.ref_cell.at(CHEST_REF), std::nullopt);
+  w.live_refs.erase(CHEST_REF);
+  w.live_ids.erase(CHEST_REF);
+  note_ref_changed(w, CHEST_REF);
+  in(CELL);
+  EXPECT_FALSE(w.cell_index->index.ref_cell.contains(CHEST_REF));
+}
+
+TEST_F(Cells, SwapRemoveKeepsTheOthers) {
+  for (FormId id : {CHEST_REF, RAIDER_REF, ROCK_REF, PISTOL_REF}) ASSERT_TRUE(ref_mut(w, id));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, RAIDER_REF, ROCK_REF, PISTOL_REF}));
+  (*ref_mut(w, RAIDER_REF))->cell = INTERIOR;
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, ROCK_REF, PISTOL_REF}));
+  EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{RAIDER_REF}));
+}
+
+}  // namespace
+}  // namespace ziz::sim

@@ -1,0 +1,64 @@
+#pragma once
+// Leaf queries over the static data, base lookups with the world's changes
+// first, and the two setters of per-reference carrying records. None fails:
+// an unknown id gives an absent answer.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ziz/sim/world/world.hpp"
+
+namespace ziz::sim {
+
+// Item-data fields the world reads, by their meaning. The snapshot stores
+// them as the base-form record's wire fields named here.
+inline bool item_quest_flag(const snap::BaseItem& it) { return it.flag_g; }
+inline bool item_always_worn(const snap::BaseItem& it) { return it.flag_b; }
+inline std::optional<std::int32_t> item_default_count(const snap::BaseItem& it) {
+  return it.opt_i32_b;
+}
+inline std::optional<std::uint32_t> item_value(const snap::BaseItem& it) {
+  auto v = it.unit_value();
+  if (!v) return std::nullopt;
+  return static_cast<std::uint32_t>(*v);
+}
+
+std::optional<FormId> global_by_name(const snap::SimData& sim, std::string_view editor_id);
+std::optional<std::pair<FormId, float>> global_default_by_name(const snap::SimData& sim,
+                                                               std::string_view editor_id);
+std::optional<snap::Signature> form_signature(const snap::SimData& sim, FormId form);
+std::string signature_text(const snap::BaseRecord& base);
+const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base);
+const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base);
+
+const snap::PlacedRef* placed_ref(const snap::WorldData& wd, FormId id);
+std::optional<FormId> placed_ref_by_editor_id(const snap::WorldData& wd,
+                                              std::string_view editor_id);
+std::optional<std::pair<FormId, std::uint32_t>> placed_extra_item(const snap::WorldData& wd,
+                                                                  FormId id);
+std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell);
+std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, FormId worldspace,
+                                                  float x, float y);
+std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, float x, float y);
+// The placed actors ("ACHR", "ACRE") filed under the cells, in order.
+std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,
+                                           const std::vector<FormId>& cells);
+
+const snap::BaseItem* base_data(const World& w, FormId base);
+const BaseOverride* base_override(const World& w, FormId base);
+bool is_quest_item(const World& w, FormId base);
+bool base_flag(const World& w, FormId base);  // power armour
+bool base_always_worn(const World& w, FormId base);
+std::optional<std::uint32_t> base_slot_mask(const World& w, FormId base);
+std::optional<std::uint32_t> base_item_value(const World& w, FormId base);
+std::optional<float> base_damage_threshold(const World& w, FormId base);
+bool equip_slots_overlap(const World& w, FormId a, FormId b);
+bool is_undroppable(const World& w, FormId holder, FormId item);
+
+void set_carry_bonus(World& w, FormId ref, double value);
+void set_weight_rules(World& w, FormId ref, const WeightRules& rules);
+
+}  // namespace ziz::sim

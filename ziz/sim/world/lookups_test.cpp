@@ -1,0 +1,135 @@
+#include "ziz/sim/world/lookups.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "testing/sim_world_fixtures.hpp"
+#include "testing/snap_world_fixtures.hpp"
+
+namespace ziz::sim {
+namespace {
+
+using namespace ziz::testing::sample;
+
+class Lookups : public ::testing::Test {
+ protected:
+  testing::SnapWorld snap = testing::sample_snap_world();
+  World w = new_world(snap.sim, snap.world, {});
+};
+
+TEST_F(Lookups, ExteriorCellsByPosition) {
+  struct Case {
+    float x, y;
+    std::optional<FormId> want;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, CELL},          {4095.9f, 10.0f, CELL},
+      {-0.5f, 0.0f, CELL_WEST},    {4096.0f, 0.0f, std::nullopt},
+      {std::nanf(""), 0.0f, CELL}, {-4096.5f, 0.0f, std::nullopt},
+      {1e30f, 0.0f, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exterior_cell_in_worldspace(snap.world, WORLDSPACE, c.x, c.y), c.want) << c.x;
+    EXPECT_EQ(exterior_cell_at(snap.world, CELL_WEST, c.x, c.y), c.want) << c.x;
+  }
+  EXPECT_EQ(exterior_cell_at(snap.world, INTERIOR, 0, 0), std::nullopt);
+  EXPECT_EQ(exterior_cell_in_worldspace(snap.world, 0x7777, 0, 0), std::nullopt);
+  EXPECT_EQ(cell_worldspace(snap.world, CELL), WORLDSPACE);
+  EXPECT_EQ(cell_worldspace(snap.world, INTERIOR), std::nullopt);
+}
+
+TEST_F(Lookups, NamesInAnyCase) {
+  EXPECT_EQ(global_by_name(snap.sim, "GameHour"), GAME_HOUR);
+  EXPECT_EQ(global_by_name(snap.sim, "GAMEHOUR"), GAME_HOUR);
+  EXPECT_EQ(global_by_name(snap.sim, "gamehour"), GAME_HOUR);
+  EXPECT_EQ(global_default_by_name(snap.sim, "GameHour"),
+            (std::pair<FormId, float>{GAME_HOUR, 13.5f}));
+  EXPECT_EQ(global_by_name(snap.sim, "GameHours"), std::nullopt);
+  EXPECT_EQ(placed_ref_by_editor_id(snap.world, "LOOTCHESTREF"), CHEST_REF);
+  EXPECT_EQ(form_signature(snap.sim, TERMINAL), testing::sig("TERM"));
+  EXPECT_EQ(signature_text(snap.sim.bases.at(CHEST)), "CONT");
+  snap::BaseRecord odd = snap.sim.bases.at(CHEST);
+  odd.signature = {'A', 0xFF, 'B', 'C'};
+  EXPECT_EQ(signature_text(odd),
+            "A\xEF\xBF\xBD"
+            "BC");
+}
+
+TEST_F(Lookups, BaseDataFollowsOneCloneStep) {
+  w.clone_aliases[0xE000] = HAT;
+  w.clone_aliases[0xE001] = 0xE000;
+  EXPECT_EQ(base_data(w, 0xE000), base_data_static(snap.sim, HAT));
+  EXPECT_EQ(base_data(w, 0xE001), nullptr);
+  EXPECT_EQ(base_data(w, CHEST), nullptr);
+  EXPECT_EQ(base_data(w, 0x7777), nullptr);
+
+  // Overrides of the source reach the clone; the clone's own come first.
+  w.base_overrides[HAT].value = 99;
+  EXPECT_EQ(base_item_value(w, 0xE000), 99u);
+  w.base_overrides[0xE000].slot_mask = 0x1;
+  // The clone's own override holds no value: the source's item data answers.
+  EXPECT_EQ(base_item_value(w, 0xE000), 40u);
+  EXPECT_EQ(base_slot_mask(w, 0xE000), 0x1u);
+  EXPECT_EQ(base_damage_threshold(w, HAT), 2.5f);
+  EXPECT_FALSE(base_flag(w, HAT));
+  w.base_overrides[HAT].power_armour = true;
+  EXPECT_TRUE(base_flag(w, HAT));
+}
+
+TEST_F(Lookups, SlotOverlap) {
+  struct Case {
+    FormId a, b;
+    bool want;
+  };
+  const Case cases[] = {
+      {PIP_BOY, HAT, true},                          // 0x4 and 0x6
+      {HAT, PIP_BOY, true}, {PISTOL, PISTOL, true},  // two weapons
+      {PISTOL, HAT, false}, {HAT, PISTOL, false},   {STIMPAK, STIMPAK, false}, {HAT, 0x7777, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(equip_slots_overlap(w, c.a, c.b), c.want) << c.a << " " << c.b;
+  w.base_overrides[HAT].slot_mask = 0x2;
+  EXPECT_FALSE(equip_slots_overlap(w, PIP_BOY, HAT));
+}
+
+TEST_F(Lookups, QuestItemsAndWhatCannotBeDropped) {
+  EXPECT_TRUE(is_quest_item(w, HOLOTAPE));
+  EXPECT_FALSE(is_quest_item(w, STIMPAK));
+  EXPECT_TRUE(is_undroppable(w, PLAYER_REF, HOLOTAPE));
+  EXPECT_FALSE(is_undroppable(w, RAIDER_REF, HOLOTAPE));
+  EXPECT_TRUE(is_undroppable(w, RAIDER_REF, PIP_BOY));  // always-worn armour
+  w.quest_objects[HOLOTAPE] = false;
+  w.quest_objects[STIMPAK] = true;
+  EXPECT_FALSE(is_undroppable(w, PLAYER_REF, HOLOTAPE));
+  EXPECT_TRUE(is_quest_item(w, STIMPAK));
+  w.base_overrides[PIP_BOY].always_worn = false;
+  EXPECT_FALSE(is_undroppable(w, RAIDER_REF, PIP_BOY));
+}
+
+TEST_F(Lookups, CarryingRecordsKeepNoDefaults) {
+  set_carry_bonus(w, RAIDER_REF, 0.000002);
+  EXPECT_EQ(w.carry_bonus.at(RAIDER_REF), 0.000002);
+  set_carry_bonus(w, RAIDER_REF, -0.0000005);
+  EXPECT_FALSE(w.carry_bonus.contains(RAIDER_REF));
+  set_weight_rules(w, RAIDER_REF, {});
+  EXPECT_TRUE(w.weight_rules.empty());
+  WeightRules r;
+  r.ammo_weight = false;
+  set_weight_rules(w, RAIDER_REF, r);
+  EXPECT_EQ(w.weight_rules.at(RAIDER_REF), r);
+  set_weight_rules(w, RAIDER_REF, {});
+  EXPECT_TRUE(w.weight_rules.empty());
+}
+
+TEST_F(Lookups, PlacedActorsOfCells) {
+  snap::WorldData wd = testing::sample_world_data();
+  wd.cell_refs[INTERIOR] = {CHEST_REF, RAIDER_REF, 0x7777};
+  EXPECT_EQ(placed_actors_in_cells(wd, {CELL, 0x7777, INTERIOR}),
+            (std::vector<FormId>{RAIDER_REF, RAIDER_REF}));
+  EXPECT_TRUE(placed_actors_in_cells(wd, {CELL_WEST}).empty());
+  EXPECT_EQ(placed_extra_item(wd, CHEST_REF), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ziz::sim

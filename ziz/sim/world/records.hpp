@@ -1,0 +1,131 @@
+#pragma once
+// Plain records of the live world: configuration, a reference's live state,
+// enable links, per-base overrides, carrying rules and leveled-list entries.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/sim/inventory.hpp"
+
+namespace ziz::sim {
+
+inline constexpr FormId PLAYER_REF = 0x14;
+inline constexpr FormId PLAYER_BASE = 7;
+// References created during play take ids from here to 0xFFFFFFFF.
+inline constexpr FormId DYNAMIC_FIRST = 0xFF000000;
+
+using Vec3 = std::array<float, 3>;
+
+struct SimConfig {
+  std::uint64_t seed = 0;
+  std::uint16_t player_level = 1;
+  bool hardcore = false;
+  std::optional<float> respawn_hours;
+  friend bool operator==(const SimConfig&, const SimConfig&) = default;
+};
+
+struct RefLock {
+  std::uint8_t level = 0;
+  std::optional<FormId> key;
+  bool locked = false;
+  friend bool operator==(const RefLock&, const RefLock&) = default;
+};
+
+enum class EquipLock : std::uint8_t { NoUnequip = 0, NoEquip = 1 };
+
+// Where a created reference was made: its cell and position.
+using MadeAt = std::pair<std::optional<FormId>, Vec3>;
+
+struct RefState {
+  FormId base = 0;
+  std::optional<FormId> cell;
+  Vec3 pos{};
+  Vec3 rot{};
+  bool enabled = true;
+  bool deleted = false;
+  std::int32_t count = 1;
+  std::optional<Inventory> inventory;
+  bool open = false;
+  ItemExtra extra;
+  std::map<std::string, float> actor_values;
+  std::optional<RefLock> lock;
+  std::optional<float> last_restock;
+  bool outfitted = false;
+  std::optional<float> scale;
+  std::map<FormId, EquipLock> equip_locks;
+  std::optional<FormId> dropped_by;
+  bool player_drop = false;
+  std::optional<MadeAt> made_at;
+  std::optional<Vec3> made_rot;
+  bool shot = false;
+  friend bool operator==(const RefState&, const RefState&) = default;
+};
+
+struct EnableLink {
+  FormId parent = 0;
+  std::uint8_t invert = 0;  // bit 0: the child takes the opposite state
+  std::uint8_t second_flag = 0;
+  friend bool operator==(const EnableLink&, const EnableLink&) = default;
+};
+
+struct BaseOverride {
+  std::optional<std::uint32_t> slot_mask;
+  std::optional<float> damage_threshold;
+  std::optional<float> armour_rating;
+  std::optional<float> weight;
+  std::optional<std::uint32_t> value;
+  std::optional<bool> power_armour;
+  std::optional<bool> always_worn;
+  std::optional<snap::ArmorClass> armour_class;
+  friend bool operator==(const BaseOverride&, const BaseOverride&) = default;
+};
+
+// Per-reference carrying rules; the default record changes nothing.
+struct WeightRules {
+  std::optional<std::pair<float, float>> light;
+  std::optional<std::pair<float, float>> heavy_weapons;
+  std::uint8_t weightless = 0;
+  bool weightless_worn_armor = false;
+  bool weightless_worn_power_armor = false;
+  std::optional<bool> ammo_weight;
+  friend bool operator==(const WeightRules&, const WeightRules&) = default;
+};
+
+struct RefLevel {
+  std::uint16_t level = 0;
+  bool all_levels = false;
+  friend bool operator==(const RefLevel&, const RefLevel&) = default;
+};
+
+struct LeveledEntry {
+  std::uint16_t level = 0;
+  FormId item = 0;  // an item or another list
+  std::uint16_t count = 0;
+  std::optional<float> condition;
+  friend bool operator==(const LeveledEntry&, const LeveledEntry&) = default;
+};
+
+struct LeveledList {
+  std::vector<LeveledEntry> entries;
+  std::optional<FormId> chance_none_global;
+  bool all_levels = false;
+  bool each_count = false;
+  bool use_all = false;
+  std::uint8_t chance_none = 0;
+  friend bool operator==(const LeveledList&, const LeveledList&) = default;
+};
+
+// A concrete item with its count and the attributes its units get.
+struct ItemEntry {
+  ItemExtra extra;
+  FormId item = 0;
+  std::int32_t count = 0;
+  friend bool operator==(const ItemEntry&, const ItemEntry&) = default;
+};
+
+}  // namespace ziz::sim

@@ -1,0 +1,146 @@
+#include "ziz/sim/world/refs.hpp"
+
+#include <algorithm>
+
+#include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/zones.hpp"
+
+namespace ziz::sim {
+
+namespace {
+
+// A leveled lock opens harder with the reference's level, up to 100.
+std::uint8_t lock_level(const World& w, FormId id, const snap::RefLock& lock) {
+  if (!lock.leveled || lock.level > 100) return lock.level;
+  std::uint32_t r = w.config.player_level;
+  if (auto it = w.ref_levels.find(id); it != w.ref_levels.end()) r = it->second.level;
+  std::uint32_t steps = (r == 0 ? 0 : r - 1) / 10;
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(100, lock.level + 25 * steps));
+}
+
+}  // namespace
+
+SimResult<RefState*> ref_mut(World& w, FormId id) {
+  if (auto it = w.live_refs.find(id); it != w.live_refs.end()) {
+    register_dynamic_object(w, id, it->second.base);
+    w.changed_ids.insert(id);
+    note_ref_changed(w, id);
+    return &it->second;
+  }
+  if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
+
+  const snap::PlacedRef* placed = placed_ref(*w.world_data, id);
+  FormId base = 0;
+  if (placed != nullptr) {
+    base = placed->base;
+  } else if (id == PLAYER_REF) {
+    base = PLAYER_BASE;
+  } else {
+    return std::unexpected(SimError::unknown_ref(id));
+  }
+  FormId source = base;
+  if (auto it = w.created_inventory_sources.find(id); it != w.created_inventory_sources.end()) {
+    source = it->second;
+  } else if (auto jt = w.inventory_sources.find(id); jt != w.inventory_sources.end()) {
+    source = jt->second;
+  }
+
+  std::optional<Inventory> inventory =
+      ZIZ_TRY(container_contents(w, source, ref_level_now(w, id).level));
+
+  if (auto it = w.death_items.find(id); it != w.death_items.end()) {
+    FormId item = it->second;
+    w.death_items.erase(it);  // given once, also when it does not resolve
+    std::vector<ItemEntry> items =
+        ZIZ_TRY(resolve_leveled_items(w, item, ref_level_now(w, id).level));
+    if (!inventory) inventory.emplace();
+    for (const ItemEntry& e : items) insert_items(*inventory, e.item, e.count, e.extra);
+  }
+
+  if (id == PLAYER_REF && inventory) {
+    std::vector<FormId> worn;
+    for (const auto& [item, stacks] : inventory->items) {
+      const snap::BaseItem* data = base_data(w, item);
+      if (data != nullptr && data->kind == snap::ItemKind::Armor && base_always_worn(w, item))
+        worn.push_back(item);
+    }
+    for (FormId item : worn) equip_one_unit(*inventory, item, {});
+  }
+
+  RefState s;
+  s.base = base;
+  s.inventory = std::move(inventory);
+  s.enabled = true;
+  s.count = 1;
+  if (placed != nullptr) {
+    s.cell = placed->cell;
+    s.pos = placed->pos;
+    s.rot = placed->rot;
+    s.enabled = placed->initially_enabled();
+    if (placed->count) {
+      s.count = *placed->count;
+    } else if (const snap::BaseItem* data = base_data_static(*w.sim, base);
+               data != nullptr && item_default_count(*data)) {
+      s.count = *item_default_count(*data);
+    }
+    s.extra.condition = placed->health;
+    s.extra.owner = placed->owner;
+    if (placed->lock) s.lock = RefLock{lock_level(w, id, *placed->lock), placed->lock->key, true};
+  } else if (const snap::BaseItem* data = base_data_static(*w.sim, base);
+             data != nullptr && item_default_count(*data)) {
+    s.count = *item_default_count(*data);
+  }
+  if (auto it = w.default_open.find(id); it != w.default_open.end()) {
+    s.open = it->second;
+  } else {
+    s.open = placed != nullptr && placed->default_open;
+  }
+
+  auto [slot, inserted] = w.live_refs.emplace(id, std::move(s));
+  (void)inserted;
+  w.live_ids.insert(id);
+  if (placed == nullptr) {
+    w.change_stamp += 1;
+    journal_change(w, id, w.change_stamp);
+  }
+  w.changed_ids.insert(id);
+  note_ref_changed(w, id);
+  return &slot->second;
+}
+
+SimResult<RefState*> ref_inventory(World& w, FormId id) {
+  RefState* s = ZIZ_TRY(ref_mut(w, id));
+  if (s->deleted) return std::unexpected(SimError::deleted(id));
+  if (!s->inventory) return std::unexpected(SimError::no_inventory(id));
+  return s;
+}
+
+bool has_live_dynamic_ref_of(const World& w, FormId base) {
+  for (auto it = w.live_ids.rbegin(); it != w.live_ids.rend() && *it >= DYNAMIC_FIRST; ++it) {
+    const RefState* s = w.live_ref(*it);
+    if (s != nullptr && s->base == base && !s->deleted && s->enabled) return true;
+  }
+  return false;
+}
+
+std::optional<FormId> next_respawning_container(const World& w, std::span<const FormId> ids,
+                                                std::size_t& cursor) {
+  while (cursor < ids.size()) {
+    FormId id = ids[cursor++];
+    const RefState* s = w.live_ref(id);
+    if (s == nullptr) continue;
+    const snap::BaseRecord* r = base_record(*w.sim, s->base);
+    const auto* c = r == nullptr ? nullptr : std::get_if<snap::BaseContainer>(&r->data);
+    if (c == nullptr) continue;
+    bool respawns = c->flag;
+    if (auto it = w.container_respawn_overrides.find(s->base);
+        it != w.container_respawn_overrides.end())
+      respawns = it->second;
+    if (respawns) return id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ziz::sim

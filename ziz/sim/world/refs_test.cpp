@@ -1,0 +1,196 @@
+#include "ziz/sim/world/refs.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/cell_index.hpp"
+#include "ziz/sim/world/enable.hpp"
+
+namespace ziz::sim {
+namespace {
+
+using namespace ziz::testing::sample;
+
+class Refs : public ::testing::Test {
+ protected:
+  testing::SnapWorld snap = testing::sample_snap_world();
+  World w = new_world(snap.sim, snap.world, {.seed = 9, .player_level = 3});
+};
+
+TEST_F(Refs, ThePlayerMaterialisesWithItsBaseInventory) {
+  std::uint64_t stamp = w.change_stamp;
+  RefState* p = *ref_mut(w, PLAYER_REF);
+  EXPECT_EQ(p->base, PLAYER_BASE);
+  EXPECT_EQ(p->pos, (Vec3{0, 0, 0}));
+  EXPECT_EQ(p->cell, std::nullopt);
+  EXPECT_TRUE(p->enabled);
+  EXPECT_EQ(w.change_stamp, stamp + 1);
+  EXPECT_EQ(w.change_journal, (std::vector<JournalEntry>{{stamp + 1, PLAYER_REF}}));
+  // The always-worn armour goes on at once.
+  ASSERT_TRUE(p->inventory);
+  EXPECT_EQ(p->inventory->equipped_index, (std::vector<FormId>{PIP_BOY}));
+  EXPECT_EQ(item_units(*p->inventory, STIMPAK), 3);
+  EXPECT_TRUE(w.changed_ids.contains(PLAYER_REF));
+}
+
+TEST_F(Refs, PlacedReferencesCopyTheirRecord) {
+  std::uint64_t stamp = w.change_stamp;
+  RefState* door = *ref_mut(w, DOOR_REF);
+  EXPECT_FALSE(door->enabled);
+  EXPECT_EQ(door->cell, CELL);
+  EXPECT_EQ(door->rot, (Vec3{0, 0, 1.5f}));
+  EXPECT_EQ(w.change_stamp, stamp);
+  EXPECT_TRUE(w.change_journal.empty());
+
+  RefState* gun = *ref_mut(w, PISTOL_REF);
+  EXPECT_EQ(gun->count, 5);
+  EXPECT_EQ(gun->extra.condition, 0.5f);
+  EXPECT_EQ(gun->extra.owner, PLAYER_REF);
+  EXPECT_FALSE(gun->inventory);
+
+  EXPECT_TRUE((*ref_mut(w, SAFE_REF))->open);
+  EXPECT_FALSE((*ref_mut(w, CHEST_REF))->open);
+}
+
+TEST_F(Refs, CountFallsBackToTheItemDefault) {
+  snap::WorldData wd = testing::sample_world_data();
+  wd.refs[0x1100] = wd.refs.at(ROCK_REF);
+  wd.refs[0x1100].base = STIMPAK;
+  auto s = testing::written_snap_world(snap.sim, wd);
+  World v = new_world(s.sim, s.world, {});
+  EXPECT_EQ((*ref_mut(v, 0x1100))->count, 4);
+  EXPECT_EQ((*ref_mut(v, ROCK_REF))->count, 1);
+}
+
+TEST_F(Refs, LeveledLocksRiseWithTheRecordedLevel) {
+  struct Case {
+    std::optional<std::uint16_t> recorded;
+    std::uint8_t plugin_level;
+    std::uint8_t want;
+  };
+  const Case cases[] = {
+      {31, 50, 100},  {21, 50, 100}, {11, 50, 75},
+      {1, 50, 50},    {0, 50, 50},   {std::nullopt, 50, 50},  // the configured player level 3
+      {60, 101, 101},                                         // above 100 it never rises
+  };
+  for (const Case& c : cases) {
+    snap::WorldData wd = testing::sample_world_data();
+    wd.refs.at(CHEST_REF).lock->level = c.plugin_level;
+    auto s = testing::written_snap_world(snap.sim, wd);
+    World v = new_world(s.sim, s.world, {.player_level = 3});
+    if (c.recorded) v.ref_levels[CHEST_REF] = {*c.recorded, false};
+    RefState* chest = *ref_mut(v, CHEST_REF);
+    ASSERT_TRUE(chest->lock);
+    EXPECT_EQ(chest->lock->level, c.want) << int(c.plugin_level) << " " << c.recorded.value_or(99);
+    EXPECT_TRUE(chest->lock->locked);
+    EXPECT_EQ(chest->lock->key, 0x555u);
+  }
+}
+
+TEST_F(Refs, SecondAccessReturnsTheLiveStateUnchanged) {
+  RefState* first = *ref_mut(w, CHEST_REF);
+  first->pos = {1, 2, 3};
+  std::vector<FormId> out;
+  live_refs_in_cell(w, CELL, out);  // builds the cell index
+  std::uint64_t stamp = w.change_stamp;
+  RefState* again = *ref_mut(w, CHEST_REF);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again->pos, (Vec3{1, 2, 3}));
+  EXPECT_EQ(w.change_stamp, stamp);
+  EXPECT_EQ(w.cell_index->index.pending, (std::vector<FormId>{CHEST_REF}));
+  EXPECT_EQ(w.live_ids.size(), 1u);
+}
+
+TEST_F(Refs, RefusesDeletedAndUnknownIds) {
+  w.deleted_created[0xFF000005] = ROCK;
+  EXPECT_EQ(ref_mut(w, 0xFF000005).error(), SimError::deleted(0xFF000005));
+  EXPECT_EQ(ref_mut(w, 0xFF000006).error(), SimError::unknown_ref(0xFF000006));
+  EXPECT_EQ(ref_mut(w, 0x1234).error().message(), "unknown reference 0x00001234");
+  EXPECT_TRUE(w.live_refs.empty());
+  EXPECT_TRUE(w.live_ids.empty());
+
+  ASSERT_TRUE(set_deleted(w, CHEST_REF, true));
+  EXPECT_EQ(ref_inventory(w, CHEST_REF).error(), SimError::deleted(CHEST_REF));
+  EXPECT_EQ(ref_inventory(w, ROCK_REF).error().message(), "0x00001003 has no inventory");
+}
+
+TEST_F(Refs, InventoryComesFromTheRecordedSource) {
+  w.inventory_sources[ROCK_REF] = RAIDER;
+  EXPECT_EQ(item_units(*(*ref_inventory(w, ROCK_REF))->inventory, PISTOL), 1);
+  // Created sources win over the placed ones.
+  w.created_inventory_sources[DOOR_REF] = CHEST;
+  w.inventory_sources[DOOR_REF] = RAIDER;
+  EXPECT_EQ(item_units(*(*ref_inventory(w, DOOR_REF))->inventory, STIMPAK), 2);
+  // A contents error makes no state.
+  w.inventory_sources[PISTOL_REF] = SELF_LIST;
+  w.content_overrides[SELF_LIST] = {ItemEntry{{}, SELF_LIST, 1}};
+  EXPECT_EQ(ref_mut(w, PISTOL_REF).error(), SimError::leveled_nesting(SELF_LIST));
+  EXPECT_FALSE(w.is_live(PISTOL_REF));
+}
+
+TEST_F(Refs, DeathItemIsGivenOnceEvenWhenItFails) {
+  w.death_items[RAIDER_REF] = SELF_LIST;
+  EXPECT_EQ(ref_mut(w, RAIDER_REF).error(), SimError::leveled_nesting(SELF_LIST));
+  EXPECT_FALSE(w.death_items.contains(RAIDER_REF));
+  RefState* raider = *ref_mut(w, RAIDER_REF);
+  EXPECT_EQ(item_units(*raider->inventory, PISTOL), 1);
+}
+
+TEST_F(Refs, DynamicReferencesAndTheirIds) {
+  RefState rock;
+  rock.base = ROCK;
+  w.live_refs[0xFF000000] = rock;
+  w.live_ids.insert(0xFF000000);
+  std::uint64_t changes = w.dynamic_object_changes;
+  ASSERT_TRUE(ref_mut(w, 0xFF000000));
+  EXPECT_EQ(w.dynamic_object_changes, changes + 1);
+  EXPECT_TRUE(w.dynamic_object_refs.contains(0xFF000000));
+  RefState raider;
+  raider.base = RAIDER;
+  w.live_refs[0xFF000001] = raider;
+  w.live_ids.insert(0xFF000001);
+  ASSERT_TRUE(ref_mut(w, 0xFF000001));
+  EXPECT_FALSE(w.dynamic_object_refs.contains(0xFF000001));
+
+  EXPECT_TRUE(has_live_dynamic_ref_of(w, ROCK));
+  ASSERT_TRUE(set_enabled(w, 0xFF000000, false));
+  EXPECT_FALSE(has_live_dynamic_ref_of(w, ROCK));
+  EXPECT_TRUE(has_live_dynamic_ref_of(w, RAIDER));
+  EXPECT_FALSE(has_live_dynamic_ref_of(w, CHEST));
+}
+
+TEST_F(Refs, NewDynamicIdsPassOverIdsInUse) {
+  // A saved counter may stand below the range or on ids in use.
+  w.next_dynamic = 0x14;
+  w.live_refs[0xFF000000] = RefState{};
+  w.live_ids.insert(0xFF000000);
+  w.deleted_created[0xFF000001] = ROCK;
+  EXPECT_EQ(*take_dynamic_id(w), 0xFF000002u);
+  EXPECT_EQ(w.next_dynamic, 0xFF000003u);
+  EXPECT_EQ(*take_dynamic_id(w), 0xFF000003u);
+
+  // At the end of the range the counter stops instead of wrapping to 0.
+  w.next_dynamic = 0xFFFFFFFE;
+  EXPECT_EQ(*take_dynamic_id(w), 0xFFFFFFFEu);
+  EXPECT_EQ(*take_dynamic_id(w), 0xFFFFFFFFu);
+  w.live_refs[0xFFFFFFFF] = RefState{};
+  w.live_ids.insert(0xFFFFFFFF);
+  auto none = take_dynamic_id(w);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "0xFFFFFFFF is taken, or not a dynamic FormID");
+  EXPECT_EQ(w.next_dynamic, 0xFFFFFFFFu);
+}
+
+TEST_F(Refs, RespawningContainersAmongIds) {
+  for (FormId id : {CHEST_REF, ROCK_REF, SAFE_REF}) ASSERT_TRUE(ref_mut(w, id));
+  const FormId ids[] = {0x7777, ROCK_REF, CHEST_REF, SAFE_REF};
+  std::size_t cursor = 0;
+  EXPECT_EQ(next_respawning_container(w, ids, cursor), CHEST_REF);
+  EXPECT_EQ(cursor, 3u);
+  w.container_respawn_overrides[CHEST] = false;
+  EXPECT_EQ(next_respawning_container(w, ids, cursor), std::nullopt);
+  EXPECT_EQ(cursor, 4u);
+}
+
+}  // namespace
+}  // namespace ziz::sim

@@ -1,0 +1,83 @@
+#include "ziz/sim/world/state.hpp"
+
+#include <cmath>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/uint128.hpp"
+
+namespace ziz::sim {
+
+namespace {
+
+template <class V>
+std::map<FormId, V> without(const std::map<FormId, V>& m, const std::map<FormId, FormId>& gone) {
+  std::map<FormId, V> out;
+  for (const auto& [k, v] : m)
+    if (!gone.contains(k)) out.emplace_hint(out.end(), k, v);
+  return out;
+}
+
+std::optional<std::string> clock_text(const std::optional<ClockPair>& pair) {
+  if (!pair || !std::isfinite(pair->first)) return std::nullopt;
+  return plain_decimal(pair->first);
+}
+
+}  // namespace
+
+std::string plain_decimal(double x) {
+  if (x == 0) return std::signbit(x) ? "-0" : "0";
+  ShortestDecimal d = shortest_decimal(x);
+  std::string out = d.negative ? "-" : "";
+  const int n = static_cast<int>(d.digits.size());
+  if (d.exponent >= 0) {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(d.exponent), '0');
+  } else if (-d.exponent < n) {
+    out.append(d.digits, 0, static_cast<std::size_t>(n + d.exponent));
+    out.push_back('.');
+    out.append(d.digits, static_cast<std::size_t>(n + d.exponent));
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-d.exponent - n), '0');
+    out += d.digits;
+  }
+  return out;
+}
+
+Result<void> check_sim_state(const SimState& state) {
+  if (state.format != SIM_STATE_FORMAT) return fail("unsupported snapshot format {}", state.format);
+  if (!parse_uint128(state.rng_word_pos)) return fail("bad rng_word_pos {}", state.rng_word_pos);
+  return {};
+}
+
+SimState snapshot_world(const World& w) {
+  SimState s;
+  std::map<FormId, FormId> gone = w.deleted_created;
+  for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
+    if (const RefState* r = w.live_ref(*it); r != nullptr && r->deleted) gone[*it] = r->base;
+  s.deleted_created = gone;
+  s.clock_hour = clock_text(w.clock_hour);
+  s.clock_days_passed = clock_text(w.clock_days_passed);
+  s.config = w.config;
+  s.rng_word_pos = to_decimal(w.rng.word_pos());
+  s.next_dynamic = w.next_dynamic;
+  for (const auto& [id, r] : w.live_refs)
+    if (!(id >= DYNAMIC_FIRST && r.deleted)) s.refs.emplace(id, r);
+  s.globals = w.globals;
+  s.detached_cells = w.detached_cells;
+  s.quest_objects = w.quest_objects;
+  s.leveled_added = w.leveled_added;
+  s.zone_levels = w.zone_levels;
+  s.zone_respawns = w.zone_respawns;
+  s.ref_levels = without(w.ref_levels, gone);
+  s.death_items = without(w.death_items, gone);
+  for (const auto& [k, v] : w.created_inventory_sources)
+    if (w.is_live(k) && !gone.contains(k)) s.created_inventory_sources.emplace(k, v);
+  s.power_armor_training = w.power_armor_training;
+  s.carry_bonus = w.carry_bonus;
+  s.weight_rules = w.weight_rules;
+  s.default_open = without(w.default_open, gone);
+  return s;
+}
+
+}  // namespace ziz::sim

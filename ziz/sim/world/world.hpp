@@ -1,0 +1,127 @@
+#pragma once
+// The live world: what changed since the plugins, over the borrowed first two
+// snapshot parts. Placed references get a live state the first time they
+// change; everything else reads through to the static data.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/chacha.hpp"
+#include "ziz/sim/world/cell_index.hpp"
+#include "ziz/sim/world/errors.hpp"
+#include "ziz/sim/world/records.hpp"
+#include "ziz/snap/part1.hpp"
+#include "ziz/snap/part2.hpp"
+
+namespace ziz::sim {
+
+// Multiplicative hash of reference ids.
+struct FormIdHash {
+  std::size_t operator()(FormId id) const {
+    std::uint64_t h = std::uint64_t{id} * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+};
+
+struct JournalEntry {
+  std::uint64_t stamp = 0;
+  FormId ref = 0;
+  friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
+};
+inline constexpr std::size_t JOURNAL_CAPACITY = 2048;
+
+// A precise clock value and the 32-bit global value it was taken for.
+using ClockPair = std::pair<double, float>;
+
+struct World {
+  const snap::SimData* sim = nullptr;
+  const snap::WorldData* world_data = nullptr;
+  SimConfig config;
+  std::optional<std::uint16_t> player_level_now;
+  bool zone_levels_follow_player = false;
+
+  ChaCha8 rng;
+
+  std::optional<FormId> game_hour_id;
+  std::optional<FormId> days_passed_id;
+  std::optional<ClockPair> clock_hour;
+  std::optional<ClockPair> clock_days_passed;
+
+  std::unordered_map<FormId, RefState, FormIdHash> live_refs;
+  std::set<FormId> live_ids;
+  FormId next_dynamic = DYNAMIC_FIRST;
+  std::map<FormId, FormId> deleted_created;
+  std::set<FormId> dynamic_object_refs;
+  std::uint64_t dynamic_object_changes = 1;
+  std::set<FormId> changed_ids;
+  std::uint64_t change_stamp = 0;
+  std::vector<JournalEntry> change_journal;
+  std::uint64_t journal_reset_stamp = 0;
+  // Heap-held so that the world stays movable.
+  std::unique_ptr<GuardedCellIndex> cell_index = std::make_unique<GuardedCellIndex>();
+  std::map<FormId, std::optional<EnableLink>> enable_parent_overrides;
+  std::set<FormId> dynamic_enable_parents;
+  std::set<FormId> explicit_state_refs;
+  std::map<FormId, FormId> scene_copies;  // copy's alias base -> source reference
+  std::map<FormId, FormId> created_inventory_sources;
+  std::map<FormId, FormId> inventory_sources;
+  std::map<FormId, FormId> death_items;
+  std::map<FormId, bool> default_open;
+  std::map<FormId, RefLevel> ref_levels;
+  std::uint64_t lock_changes = 0;
+
+  std::map<FormId, float> globals;
+  std::map<std::string, snap::Setting> setting_overrides;  // lower-case names
+  std::map<FormId, bool> quest_objects;
+  std::map<FormId, FormId> clone_aliases;
+  std::map<FormId, BaseOverride> base_overrides;
+  std::map<FormId, bool> container_respawn_overrides;
+  std::map<FormId, std::vector<ItemEntry>> content_overrides;
+  bool power_armor_training = false;
+
+  std::map<FormId, LeveledList> leveled_overrides;
+  std::map<FormId, std::vector<LeveledEntry>> leveled_added;
+  std::map<FormId, std::uint16_t> zone_levels;
+  std::map<FormId, bool> zone_respawns;
+  std::map<FormId, std::int8_t> zone_min_level_overrides;
+  std::map<FormId, bool> zone_match_pc_overrides;
+  std::map<FormId, std::optional<FormId>> ref_zone_overrides;
+  std::map<FormId, std::optional<FormId>> cell_zone_overrides;
+  std::map<FormId, std::optional<FormId>> worldspace_zone_overrides;
+  std::map<FormId, float> detached_cells;
+
+  std::map<FormId, double> carry_bonus;
+  std::map<FormId, WeightRules> weight_rules;
+
+  std::uint64_t instance_stamp = 0;
+
+  // The level the game set during play, else the configured one.
+  std::uint16_t player_level() const { return player_level_now.value_or(config.player_level); }
+  bool is_live(FormId id) const { return live_refs.contains(id); }
+  const RefState* live_ref(FormId id) const {
+    auto it = live_refs.find(id);
+    return it == live_refs.end() ? nullptr : &it->second;
+  }
+};
+
+World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfig config);
+
+struct SimState;
+// Fails only on the state's format or word position; every other
+// inconsistency of a saved state is taken as it stands.
+Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world,
+                          const SimState& state);
+
+// The next free dynamic id, passing over ids that are live or were created
+// and deleted; `DynamicIdTaken` once the range is used up. Advances `next_dynamic`.
+SimResult<FormId> take_dynamic_id(World& world);
+void register_dynamic_object(World& world, FormId id, FormId base);
+
+}  // namespace ziz::sim

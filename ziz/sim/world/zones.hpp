@@ -1,0 +1,28 @@
+#pragma once
+// Encounter zones of references, cells and worldspaces, fixed zone levels,
+// and the level of a reference.
+
+#include <cstdint>
+#include <optional>
+
+#include "ziz/sim/world/world.hpp"
+
+namespace ziz::sim {
+
+std::optional<FormId> ref_zone(const World& w, FormId ref);
+std::optional<FormId> zone_of(const World& w, FormId cell);
+std::optional<FormId> worldspace_zone(const World& w, FormId worldspace);
+// The zone with the world's overrides applied; none for a form that is not a zone.
+std::optional<snap::EncounterZone> encounter_zone(const World& w, FormId zone);
+bool zone_flag(const World& w, FormId cell);
+std::optional<std::uint16_t> recorded_zone_level(const World& w, FormId zone);
+std::optional<std::uint16_t> fix_zone_level(World& w, FormId zone, std::uint16_t player_level);
+RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level,
+                   bool use_fixed_zone_levels);
+// `ref_level` as every world operation asks it: the current player level, fixed
+// zone levels unless they follow the player.
+RefLevel ref_level_now(const World& w, FormId ref);
+void set_zone_min_level(World& w, FormId zone, std::int8_t minimum);
+void set_zone_match_pc(World& w, FormId zone, bool value);
+
+}  // namespace ziz::sim

@@ -1,0 +1,55 @@
+#include "ziz/snap/form_text.hpp"
+
+#include <fmt/format.h>
+
+namespace ziz::snap {
+
+std::string form_id_text(std::uint32_t id) { return fmt::format("0x{:08X}", id); }
+
+Result<std::uint32_t> parse_hex_form_id(std::string_view text) {
+  auto bad = [&] { return fail("not a hex FormID: {}", text); };
+  std::string_view digits = text;
+  if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+    digits.remove_prefix(2);
+  if (digits.empty() || digits.size() > 8) return bad();
+  if (digits == "+" || digits == "-") return bad();
+  if (digits[0] == '+') digits.remove_prefix(1);
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    std::uint32_t d = 0;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      return bad();
+    }
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+bool is_plain(const StackProps& p) {
+  return !p.condition && !p.owner && !p.equipped && p.mods == 0 && !p.live && !p.magazine;
+}
+
+CompactInventory compact_inventory(InventoryItems items) {
+  CompactInventory out;
+  while (!items.empty()) {
+    auto node = items.extract(items.begin());
+    std::vector<ItemStack>& stacks = node.mapped();
+    if (stacks.size() == 1 && is_plain(stacks[0].extra)) {
+      out.emplace_hint(out.end(), node.key(), BareStacks{stacks[0].count});
+      continue;
+    }
+    std::uint32_t sum = 0;
+    for (const ItemStack& s : stacks) sum += static_cast<std::uint32_t>(s.count);
+    out.emplace_hint(out.end(), node.key(),
+                     GroupedStacks{static_cast<std::int32_t>(sum), std::move(stacks)});
+  }
+  return out;
+}
+
+}  // namespace ziz::snap

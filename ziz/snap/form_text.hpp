@@ -1,0 +1,51 @@
+#pragma once
+// Form ids written as text ("0x0001ABCD"), and the compact saved form of an
+// inventory: a bare count for an item of one plain stack, else its total and
+// every stack.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ziz/base/result.hpp"
+#include "ziz/snap/base_forms.hpp"
+
+namespace ziz::snap {
+
+// "0x" and eight upper-case hexadecimal digits, zero-padded.
+std::string form_id_text(std::uint32_t id);
+
+// One to eight hexadecimal digits after an optional "0x"/"0X" and an optional
+// '+'. Fails with "not a hex FormID: {}" and the whole text.
+Result<std::uint32_t> parse_hex_form_id(std::string_view text);
+
+// One stack of a live inventory: its units and the properties they share.
+struct ItemStack {
+  std::int32_t count = 0;
+  StackProps extra;
+  friend bool operator==(const ItemStack&, const ItemStack&) = default;
+};
+
+// Item form id -> its stacks, in the inventory's order.
+using InventoryItems = std::map<std::uint32_t, std::vector<ItemStack>>;
+
+bool is_plain(const StackProps& p);
+
+struct BareStacks {
+  std::int32_t count = 0;
+  friend bool operator==(const BareStacks&, const BareStacks&) = default;
+};
+struct GroupedStacks {
+  std::int32_t count = 0;  // wrapping sum of the stacks' counts
+  std::vector<ItemStack> groups;
+  friend bool operator==(const GroupedStacks&, const GroupedStacks&) = default;
+};
+using CompactStacks = std::variant<BareStacks, GroupedStacks>;
+using CompactInventory = std::map<std::uint32_t, CompactStacks>;
+
+CompactInventory compact_inventory(InventoryItems items);
+
+}  // namespace ziz::snap
