@@ -1,5 +1,6 @@
 #include "ziz/snap/script_ir.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "ziz/snap/args.hpp"
@@ -11,6 +12,21 @@ using namespace ziz::script;
 namespace {
 
 Result<Bytes> read_byte_list(SnapReader& r) { return read_list(r, read_u8); }
+
+// Lists inside the IR nest, and each open list would keep its own
+// reservation: 127 statement lists claiming a million entries each would
+// hold tens of gigabytes before the data runs out. Inside the IR a list
+// reserves little and grows as its elements actually arrive.
+constexpr std::uint64_t IR_LIST_RESERVE = 64;
+
+template <class T, class F>
+Result<std::vector<T>> read_ir_list(SnapReader& r, F&& read_elem) {
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
+  std::vector<T> out;
+  out.reserve(static_cast<std::size_t>(std::min(count, IR_LIST_RESERVE)));
+  for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY(read_elem()));
+  return out;
+}
 
 Result<double> read_f64(SnapReader& r) { return std::bit_cast<double>(ZIZ_TRY(read_fixed64(r))); }
 
@@ -91,11 +107,10 @@ class IrReader {
 
   template <class T>
   Result<std::vector<T>> list(Result<T> (IrReader::*elem)()) {
-    const std::uint64_t count = ZIZ_TRY(read_varint(r_));
-    std::vector<T> out;
-    out.reserve(capped(count));
-    for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY((this->*elem)()));
-    return out;
+    return read_ir_list<T>(r_, [&] { return (this->*elem)(); });
+  }
+  Result<Bytes> bytes() {
+    return read_ir_list<std::uint8_t>(r_, [&] { return read_u8(r_); });
   }
 
   Result<XExpr> xexpr_fields() {
@@ -144,7 +159,7 @@ class IrReader {
       }
       default: {
         XExpr::Lambda l;
-        l.params = ZIZ_TRY(read_list(r_, read_var_ref));
+        l.params = ZIZ_TRY(read_ir_list<VarRef>(r_, [&] { return read_var_ref(r_); }));
         l.body = ZIZ_TRY(stmts());
         l.value = ZIZ_TRY(opt_boxed());
         l.index = ZIZ_TRY(read_u32(r_));
@@ -198,7 +213,7 @@ class IrReader {
       default: {
         Stmt::Raw s;
         s.opcode = ZIZ_TRY(read_u16(r_));
-        s.body = ZIZ_TRY(read_byte_list(r_));
+        s.body = ZIZ_TRY(bytes());
         return Stmt(std::move(s));
       }
     }
@@ -216,7 +231,7 @@ class IrReader {
       case 3: return Token(Token::Call{ZIZ_TRY(call())});
       case 4: return Token(Token::Op{ZIZ_TRY(read_op(r_))});
       case 5: return Token(Token::X{ZIZ_TRY(xexpr())});
-      default: return Token(Token::Raw{ZIZ_TRY(read_byte_list(r_))});
+      default: return Token(Token::Raw{ZIZ_TRY(bytes())});
     }
   }
 
@@ -231,7 +246,7 @@ class IrReader {
       case 6: return Arg(Arg::String{ZIZ_TRY(read_string(r_))});
       case 7: return Arg(Arg::FormatVars{ZIZ_TRY(args())});
       case 8: return Arg(Arg::Int32{ZIZ_TRY(read_i32(r_))});
-      default: return Arg(Arg::Raw{ZIZ_TRY(read_byte_list(r_))});
+      default: return Arg(Arg::Raw{ZIZ_TRY(bytes())});
     }
   }
 
