@@ -79,7 +79,7 @@ function(ziz_program name)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
   set(srcs ${all})
-  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(/main\\.cpp$)|(/fuzz/)")
+  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(/main\\.cpp$)|(/fuzz/)|(/tools/)")
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
 

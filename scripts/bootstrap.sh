@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build ccache g++ gcc pkg-config
+  cmake ninja-build ccache g++ gcc pkg-config python3
   # fuzzers (libFuzzer)
   clang-16 libclang-rt-16-dev
   # tests and benchmarks

@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the main job on example data made by the
-# project's own test writers.
+# Builds the programs and runs the cook driver's built-in logic step on an
+# example game folder made by the project's own test writers (no file of the
+# real game is used).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 if command -v ccache >/dev/null; then export ZIZ_LAUNCHER=ccache; fi
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
-echo "demo: no program is built yet"
+cmake --build --preset release -j "$(nproc)" --target kzr-cooker kzr-example-game >/dev/null
+
+bin=build/release/kzr/cooker
+work=${1:-build/demo}
+rm -rf "$work"
+mkdir -p "$work"
+"$bin/kzr-example-game" "$work/game"
+# The driver looks for the sister project's schema folders beside itself; the
+# logic step reads none of them, so empty ones serve.
+mkdir -p "$work/tools/schemas/ziz" "$work/tools/schemas/nif"
+cp "$bin/kzr-cooker" "$work/tools/"
+"$work/tools/kzr-cooker" --game "$work/game" --out "$work/cooked" --only logic
+echo
+echo "demo: the cooked folder holds:"
+find "$work/cooked" -type f | sort | while read -r f; do
+  printf '  %8d  %s\n' "$(stat -c %s "$f")" "${f#"$work"/}"
+done

@@ -12,6 +12,8 @@ template <class... Fs>
 struct Overload : Fs... {
   using Fs::operator()...;
 };
+template <class... Fs>
+Overload(Fs...) -> Overload<Fs...>;
 
 void opt_u16(SnapWriter& w, const std::optional<std::uint16_t>& v) {
   w.opt(v, [](SnapWriter& ww, std::uint16_t x) { ww.u16(x); });
@@ -343,6 +345,58 @@ void write_quest_stage_entry(SnapWriter& w, const QuestStageEntry& v) {
   w.opt_string(v.text);
   w.opt(v.script, [](SnapWriter& ww, std::uint64_t x) { ww.varint(x); });
   w.opt_u32(v.form);
+}
+
+void write_package_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::PackageData>>& entries) {
+  write_form_table(w, entries, write_package);
+}
+
+void write_idle_marker_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::IdleSet>>& entries) {
+  write_form_table(w, entries, write_idle_set);
+}
+
+void write_perk_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::PerkData>>& entries) {
+  write_form_table(w, entries, write_perk);
+}
+
+void write_combat_style_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::CombatStyleData>>& entries) {
+  write_form_table(w, entries, write_combat_style);
+}
+
+void write_item_record_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::ItemData>>& entries) {
+  write_form_table(w, entries, write_item_data);
+}
+
+void write_ingestible_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::IngestibleData>>& entries) {
+  write_form_table(w, entries, write_ingestible_data);
+}
+
+void write_effect_list_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, std::vector<snap::EffectItem>>>& entries) {
+  write_form_table(w, entries, write_effect_list);
+}
+
+void write_destructible_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::DestructionData>>& entries) {
+  write_form_table(w, entries, write_destruction_data);
+}
+
+void write_challenge_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::ChallengeData>>& entries) {
+  write_form_table(w, entries, write_challenge);
+}
+
+void write_region_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::RegionData>>& entries) {
+  write_form_table(w, entries, write_region);
+}
+
+void write_idle_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::IdleData>>& entries) {
+  write_form_table(w, entries, write_idle_data);
+}
+
+void write_recipe_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::RecipeData>>& entries) {
+  write_form_table(w, entries, write_recipe);
+}
+
+void write_ref_point_list_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, std::vector<snap::RefPoint>>>& entries) {
+  write_form_table(w, entries, write_ref_point_list);
 }
 
 }  // namespace ziz::testing

@@ -98,6 +98,21 @@ std::unordered_map<K, V> table_of(const std::vector<std::pair<K, V>>& entries) {
   return out;
 }
 
+// The tables of those records, entries in the order given.
+void write_package_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::PackageData>>& entries);
+void write_idle_marker_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::IdleSet>>& entries);
+void write_perk_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::PerkData>>& entries);
+void write_combat_style_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::CombatStyleData>>& entries);
+void write_item_record_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::ItemData>>& entries);
+void write_ingestible_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::IngestibleData>>& entries);
+void write_effect_list_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, std::vector<snap::EffectItem>>>& entries);
+void write_destructible_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::DestructionData>>& entries);
+void write_challenge_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::ChallengeData>>& entries);
+void write_region_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::RegionData>>& entries);
+void write_idle_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::IdleData>>& entries);
+void write_recipe_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, snap::RecipeData>>& entries);
+void write_ref_point_list_map(SnapWriter& w, const std::vector<std::pair<snap::FormId, std::vector<snap::RefPoint>>>& entries);
+
 // Reads `bytes` with `read` and requires that nothing is left over.
 template <class F>
 auto read_all(const Bytes& bytes, F&& read) -> decltype(read(std::declval<snap::SnapReader&>())) {

@@ -18,7 +18,10 @@ class TreeBuilder {
 
   bool null() { return put(JsonValue(nullptr)); }
   bool boolean(bool b) { return put(JsonValue(b)); }
-  bool number_integer(std::int64_t i) { return put(JsonValue(i)); }
+  // "-0" is no negative integer.
+  bool number_integer(std::int64_t i) {
+    return i < 0 ? put(JsonValue(i)) : put(JsonValue(static_cast<std::uint64_t>(i)));
+  }
   bool number_unsigned(std::uint64_t u) { return put(JsonValue(u)); }
   bool number_float(double d, const std::string& /*text*/) { return put(JsonValue(d)); }
   bool string(std::string& s) { return put(JsonValue(std::move(s))); }

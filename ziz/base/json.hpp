@@ -28,16 +28,17 @@ struct JsonValue {
                          JsonArray, JsonObject>;
   V v;
 
-  JsonValue() : v(nullptr) {}
-  JsonValue(std::nullptr_t) : v(nullptr) {}       // NOLINT
-  JsonValue(bool b) : v(b) {}                     // NOLINT
-  JsonValue(std::uint64_t u) : v(u) {}            // NOLINT
-  JsonValue(std::int64_t i) : v(i) {}             // NOLINT
-  JsonValue(double d) : v(d) {}                   // NOLINT
-  JsonValue(std::string s) : v(std::move(s)) {}   // NOLINT
-  JsonValue(const char* s) : v(std::string(s)) {} // NOLINT
-  JsonValue(JsonArray a);                         // NOLINT
-  JsonValue(JsonObject o);                        // NOLINT
+  // Defined below, once `JsonMember` is complete.
+  JsonValue();
+  JsonValue(std::nullptr_t);      // NOLINT
+  JsonValue(bool b);              // NOLINT
+  JsonValue(std::uint64_t u);     // NOLINT
+  JsonValue(std::int64_t i);      // NOLINT
+  JsonValue(double d);            // NOLINT
+  JsonValue(std::string s);       // NOLINT
+  JsonValue(const char* s);       // NOLINT
+  JsonValue(JsonArray a);         // NOLINT
+  JsonValue(JsonObject o);        // NOLINT
 
   bool is_null() const { return std::holds_alternative<std::nullptr_t>(v); }
   bool is_array() const { return std::holds_alternative<JsonArray>(v); }
@@ -55,6 +56,14 @@ struct JsonMember {
   friend bool operator==(const JsonMember&, const JsonMember&) = default;
 };
 
+inline JsonValue::JsonValue() : v(nullptr) {}
+inline JsonValue::JsonValue(std::nullptr_t) : v(nullptr) {}
+inline JsonValue::JsonValue(bool b) : v(b) {}
+inline JsonValue::JsonValue(std::uint64_t u) : v(u) {}
+inline JsonValue::JsonValue(std::int64_t i) : v(i) {}
+inline JsonValue::JsonValue(double d) : v(d) {}
+inline JsonValue::JsonValue(std::string s) : v(std::move(s)) {}
+inline JsonValue::JsonValue(const char* s) : v(std::string(s)) {}
 inline JsonValue::JsonValue(JsonArray a) : v(std::move(a)) {}
 inline JsonValue::JsonValue(JsonObject o) : v(std::move(o)) {}
 inline bool operator==(const JsonValue& a, const JsonValue& b) { return a.v == b.v; }

@@ -92,10 +92,11 @@ TEST(JsonString, Escapes) {
 }
 
 TEST(JsonRead, KeepsNumberKindsOrderAndRepeatedKeys) {
-  auto v = parse_json(R"( {"b":1,"a":-1,"b":1.0,"c":18446744073709551616,"d":[true,null,"s"]} )");
+  auto v = parse_json(R"( {"b":1,"a":-1,"b":1.0,"c":18446744073709551616,"d":[true,null,"s"],"e":-0} )");
   ASSERT_TRUE(v) << v.error().message;
   const auto& o = *v->get_if<JsonObject>();
-  ASSERT_EQ(o.size(), 5u);
+  ASSERT_EQ(o.size(), 6u);
+  EXPECT_EQ(o[5].value, JsonValue(std::uint64_t{0}));
   EXPECT_EQ(o[0].key, "b");
   EXPECT_EQ(o[0].value, JsonValue(std::uint64_t{1}));
   EXPECT_EQ(o[1].value, JsonValue(std::int64_t{-1}));

@@ -14,6 +14,16 @@ Result<std::size_t> MemorySource::read(std::span<std::uint8_t> out) {
   return n;
 }
 
+FileSource::FileSource(std::FILE* file) : file_(file) {
+  // The size of a regular file, less where it stands.
+  const long at = std::ftell(file_);
+  if (at >= 0 && std::fseek(file_, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file_);
+    if (end >= at) remaining_ = static_cast<std::uint64_t>(end - at);
+    if (std::fseek(file_, at, SEEK_SET) != 0) remaining_.reset();
+  }
+}
+
 FileSource::~FileSource() {
   if (file_ != nullptr) std::fclose(file_);
 }
@@ -27,6 +37,8 @@ Result<std::unique_ptr<FileSource>> FileSource::open(const std::string& path) {
 Result<std::size_t> FileSource::read(std::span<std::uint8_t> out) {
   const std::size_t n = std::fread(out.data(), 1, out.size(), file_);
   if (n == 0 && std::ferror(file_)) return fail("{}", std::strerror(errno));
+  // A file that grew since it was measured: the bound is gone.
+  if (remaining_) remaining_ = *remaining_ >= n ? std::optional(*remaining_ - n) : std::nullopt;
   return n;
 }
 
@@ -68,7 +80,21 @@ Result<void> SnapReader::expect_end() {
   return {};
 }
 
-Result<std::uint64_t> read_varint(SnapReader& r) {
+Result<std::uint64_t> read_varint_slow(SnapReader& r) {
+  // With eleven bytes buffered the end of data cannot fall inside the varint:
+  // decode in place.
+  if (const ByteView buf = r.buffered(); buf.size() >= 11) [[likely]] {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+      value |= static_cast<std::uint64_t>(buf[i] & 0x7F) << (7 * i);
+      if ((buf[i] & 0x80) == 0) {
+        r.skip(i + 1);
+        return value;
+      }
+    }
+    r.skip(11);
+    return fail("varint too long");
+  }
   std::uint64_t value = 0;
   for (int i = 0; i < 10; ++i) {
     const std::uint8_t b = ZIZ_TRY(r.read_byte());
@@ -78,22 +104,6 @@ Result<std::uint64_t> read_varint(SnapReader& r) {
   // A tenth byte with its continuation bit set: the eleventh is taken, then refused.
   ZIZ_TRY(r.read_byte());
   return fail("varint too long");
-}
-
-Result<bool> read_bool(SnapReader& r) { return ZIZ_TRY(r.read_byte()) != 0; }
-
-Result<std::uint32_t> read_fixed32(SnapReader& r) {
-  auto b = ZIZ_TRY(r.read_bytes(4));
-  std::uint32_t v;
-  std::memcpy(&v, b.data(), 4);
-  return v;
-}
-
-Result<float> read_f32(SnapReader& r) {
-  const std::uint32_t bits = ZIZ_TRY(read_fixed32(r));
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
 }
 
 Result<std::uint64_t> read_fixed64(SnapReader& r) {
@@ -109,24 +119,12 @@ Result<std::uint16_t> read_u16(SnapReader& r) {
   return static_cast<std::uint16_t>(v);
 }
 
-Result<std::uint32_t> read_u32(SnapReader& r) {
-  const std::uint64_t v = ZIZ_TRY(read_varint(r));
-  if (v > 0xFFFFFFFFull) return fail("out of range for u32");
-  return static_cast<std::uint32_t>(v);
-}
-
 Result<std::uint64_t> read_u64(SnapReader& r) { return read_varint(r); }
 
 Result<std::int16_t> read_i16(SnapReader& r) {
   const std::int64_t v = zigzag_decode(ZIZ_TRY(read_varint(r)));
   if (v < INT16_MIN || v > INT16_MAX) return fail("out of range for i16");
   return static_cast<std::int16_t>(v);
-}
-
-Result<std::int32_t> read_i32(SnapReader& r) {
-  const std::int64_t v = zigzag_decode(ZIZ_TRY(read_varint(r)));
-  if (v < INT32_MIN || v > INT32_MAX) return fail("out of range for i32");
-  return static_cast<std::int32_t>(v);
 }
 
 Result<std::int64_t> read_i64(SnapReader& r) { return zigzag_decode(ZIZ_TRY(read_varint(r))); }
@@ -147,40 +145,27 @@ Result<SharedText> read_shared_text(SnapReader& r) {
 
 Result<Signature> read_signature(SnapReader& r) { return read_fixed_bytes<4>(r); }
 
-Result<bool> read_presence(SnapReader& r) { return ZIZ_TRY(r.read_byte()) != 0; }
-
 Result<std::optional<std::string>> read_opt_string(SnapReader& r) {
-  return read_optional(r, read_string);
+  return read_optional(r, by<read_string>);
 }
-Result<std::optional<std::uint8_t>> read_opt_u8(SnapReader& r) { return read_optional(r, read_u8); }
-Result<std::optional<bool>> read_opt_bool(SnapReader& r) { return read_optional(r, read_bool); }
+Result<std::optional<std::uint8_t>> read_opt_u8(SnapReader& r) {
+  return read_optional(r, by<read_u8>);
+}
+Result<std::optional<bool>> read_opt_bool(SnapReader& r) { return read_optional(r, by<read_bool>); }
 Result<std::optional<std::uint16_t>> read_opt_u16(SnapReader& r) {
-  return read_optional(r, read_u16);
-}
-Result<std::optional<std::uint32_t>> read_opt_u32(SnapReader& r) {
-  return read_optional(r, read_u32);
-}
-Result<std::optional<std::int32_t>> read_opt_i32(SnapReader& r) {
-  return read_optional(r, read_i32);
+  return read_optional(r, by<read_u16>);
 }
 Result<std::optional<std::uint64_t>> read_opt_u64(SnapReader& r) {
-  return read_optional(r, read_varint);
+  return read_optional(r, by<read_varint>);
 }
 Result<std::optional<std::int64_t>> read_opt_i64(SnapReader& r) {
-  return read_optional(r, read_i64);
+  return read_optional(r, by<read_i64>);
 }
-Result<std::optional<float>> read_opt_f32(SnapReader& r) { return read_optional(r, read_f32); }
 Result<std::optional<std::array<std::uint8_t, 7>>> read_opt_bytes7(SnapReader& r) {
-  return read_optional(r, read_fixed_bytes<7>);
+  return read_optional(r, by<read_fixed_bytes<7>>);
 }
 Result<std::optional<std::array<std::uint8_t, 14>>> read_opt_bytes14(SnapReader& r) {
-  return read_optional(r, read_fixed_bytes<14>);
-}
-
-Result<std::array<float, 3>> read_floats3(SnapReader& r) {
-  std::array<float, 3> out{};
-  for (float& f : out) f = ZIZ_TRY(read_f32(r));
-  return out;
+  return read_optional(r, by<read_fixed_bytes<14>>);
 }
 
 Result<std::uint64_t> read_variant(SnapReader& r, std::string_view type_name,
@@ -191,14 +176,16 @@ Result<std::uint64_t> read_variant(SnapReader& r, std::string_view type_name,
 }
 
 Result<std::unordered_map<std::string, std::uint32_t>> read_text_u32_map(SnapReader& r) {
-  return read_hash_map<std::unordered_map<std::string, std::uint32_t>>(r, read_string, read_u32);
+  return read_hash_map<std::unordered_map<std::string, std::uint32_t>>(r, by<read_string>,
+                                                                     by<read_u32>);
 }
 
 Result<TextMapPair> read_text_map_pair(SnapReader& r) {
   TextMapPair out;
-  out.values = ZIZ_TRY((read_ordered_map<std::string, std::uint64_t>(r, read_string, read_varint)));
+  out.values = ZIZ_TRY(
+      (read_ordered_map<std::string, std::uint64_t>(r, by<read_string>, by<read_varint>)));
   out.lists = ZIZ_TRY((read_ordered_map<std::string, std::vector<std::string>>(
-      r, read_string, [](SnapReader& rr) { return read_list(rr, read_string); })));
+      r, by<read_string>, [](SnapReader& rr) { return read_list(rr, by<read_string>); })));
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ziz/base/result.hpp"
@@ -27,12 +30,16 @@ class ByteSource {
   // Reads up to `out.size()` bytes; 0 means the data has ended. An error's
   // text is shown to the user as it stands.
   virtual Result<std::size_t> read(std::span<std::uint8_t> out) = 0;
+  // How many bytes the source can still deliver at most, when it knows; only
+  // the size of reservations depends on it.
+  virtual std::optional<std::uint64_t> remaining() const { return std::nullopt; }
 };
 
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   Result<std::size_t> read(std::span<std::uint8_t> out) override;
+  std::optional<std::uint64_t> remaining() const override { return bytes_.size() - pos_; }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -42,15 +49,17 @@ class MemorySource final : public ByteSource {
 class FileSource final : public ByteSource {
  public:
   // Takes ownership of the open file.
-  explicit FileSource(std::FILE* file) : file_(file) {}
+  explicit FileSource(std::FILE* file);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   static Result<std::unique_ptr<FileSource>> open(const std::string& path);
   Result<std::size_t> read(std::span<std::uint8_t> out) override;
+  std::optional<std::uint64_t> remaining() const override { return remaining_; }
 
  private:
   std::FILE* file_;
+  std::optional<std::uint64_t> remaining_;  // unknown for a stream that cannot seek
 };
 
 using ByteView = std::span<const std::uint8_t>;
@@ -88,6 +97,22 @@ class SnapReader {
   // Stream offset of the next byte.
   std::uint64_t consumed() const { return consumed_; }
 
+  // At most this many bytes can still be read (UINT64_MAX when the source
+  // cannot tell).
+  std::uint64_t max_remaining() const {
+    const auto rest = source_->remaining();
+    return rest ? (filled_ - cursor_) + *rest : UINT64_MAX;
+  }
+
+  // The bytes already buffered past the cursor, for decoders that take a
+  // value straight from the buffer when it holds the whole value; `skip`
+  // hands out `n` of them (n <= buffered().size()).
+  ByteView buffered() const { return ByteView(buffer_.data() + cursor_, filled_ - cursor_); }
+  void skip(std::size_t n) {
+    cursor_ += n;
+    consumed_ += n;
+  }
+
   // Succeeds only when the data ends here: "bytes left over after {}".
   Result<void> expect_end();
 
@@ -107,22 +132,55 @@ inline constexpr std::uint64_t PREALLOC_CAP = 1'048'576;
 inline std::size_t capped(std::uint64_t count) {
   return static_cast<std::size_t>(std::min(count, PREALLOC_CAP));
 }
+// Every element takes at least one byte, so a count beyond what the stream
+// still holds reserves no more than that; reading on still ends in the
+// end-of-data error of the element that runs out.
+inline std::size_t capped(const SnapReader& r, std::uint64_t count) {
+  if (count <= r.buffered().size()) return capped(count);  // no need to ask the source
+  return capped(std::min(count, r.max_remaining()));
+}
 
 using SharedText = std::shared_ptr<const std::string>;
 using Signature = std::array<std::uint8_t, 4>;
 
 // Primitives.
-Result<std::uint64_t> read_varint(SnapReader& r);
+// Varints, floats and 32-bit values are inline: they are most of what the
+// parts read, and a one-byte varint should cost a compare.
+Result<std::uint64_t> read_varint_slow(SnapReader& r);
+inline Result<std::uint64_t> read_varint(SnapReader& r) {
+  if (const ByteView buf = r.buffered(); !buf.empty() && buf[0] < 0x80) [[likely]] {
+    r.skip(1);
+    return buf[0];
+  }
+  return read_varint_slow(r);
+}
 inline Result<std::uint8_t> read_u8(SnapReader& r) { return r.read_byte(); }
-Result<bool> read_bool(SnapReader& r);
-Result<float> read_f32(SnapReader& r);
-Result<std::uint32_t> read_fixed32(SnapReader& r);
+inline Result<bool> read_bool(SnapReader& r) { return ZIZ_TRY(r.read_byte()) != 0; }
+inline Result<std::uint32_t> read_fixed32(SnapReader& r) {
+  std::uint32_t v;
+  if (const ByteView buf = r.buffered(); buf.size() >= 4) [[likely]] {
+    std::memcpy(&v, buf.data(), 4);
+    r.skip(4);
+    return v;
+  }
+  auto b = ZIZ_TRY(r.read_bytes(4));
+  std::memcpy(&v, b.data(), 4);
+  return v;
+}
+inline Result<float> read_f32(SnapReader& r) {
+  return std::bit_cast<float>(ZIZ_TRY(read_fixed32(r)));
+}
 Result<std::uint64_t> read_fixed64(SnapReader& r);
 Result<std::uint16_t> read_u16(SnapReader& r);
-Result<std::uint32_t> read_u32(SnapReader& r);
+inline Result<std::uint32_t> read_u32(SnapReader& r) {
+  const std::uint64_t v = ZIZ_TRY(read_varint(r));
+  if (v > 0xFFFFFFFFull) [[unlikely]]
+    return fail("out of range for u32");
+  return static_cast<std::uint32_t>(v);
+}
 Result<std::uint64_t> read_u64(SnapReader& r);
 Result<std::int16_t> read_i16(SnapReader& r);
-Result<std::int32_t> read_i32(SnapReader& r);
+inline Result<std::int32_t> read_i32(SnapReader& r);
 Result<std::int64_t> read_i64(SnapReader& r);
 Result<std::string> read_string(SnapReader& r);
 Result<SharedText> read_shared_text(SnapReader& r);
@@ -131,6 +189,11 @@ Result<Signature> read_signature(SnapReader& r);
 template <std::size_t N>
 Result<std::array<std::uint8_t, N>> read_fixed_bytes(SnapReader& r) {
   std::array<std::uint8_t, N> out{};
+  if (const ByteView buf = r.buffered(); buf.size() >= N) [[likely]] {
+    std::memcpy(out.data(), buf.data(), N);
+    r.skip(N);
+    return out;
+  }
   for (std::size_t i = 0; i < N; ++i) out[i] = ZIZ_TRY(r.read_byte());
   return out;
 }
@@ -139,8 +202,23 @@ constexpr std::int64_t zigzag_decode(std::uint64_t v) {
   return static_cast<std::int64_t>((v >> 1) ^ (0 - (v & 1)));
 }
 
+inline Result<std::int32_t> read_i32(SnapReader& r) {
+  const std::int64_t v = zigzag_decode(ZIZ_TRY(read_varint(r)));
+  if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
+    return fail("out of range for i32");
+  return static_cast<std::int32_t>(v);
+}
+
+// A reader function as a type of its own: generic readers instantiated with
+// `by<read_u32>` call it directly (and can inline it) instead of through a
+// pointer shared by every reader of the same signature.
+template <auto F>
+inline constexpr auto by = [](SnapReader& r, auto&&... more) {
+  return F(r, std::forward<decltype(more)>(more)...);
+};
+
 // Presence byte: 0 absent, anything else present.
-Result<bool> read_presence(SnapReader& r);
+inline Result<bool> read_presence(SnapReader& r) { return ZIZ_TRY(r.read_byte()) != 0; }
 
 // Reads `T` after a presence byte with `read`.
 template <class F>
@@ -155,14 +233,29 @@ Result<std::optional<std::string>> read_opt_string(SnapReader& r);
 Result<std::optional<std::uint8_t>> read_opt_u8(SnapReader& r);
 Result<std::optional<bool>> read_opt_bool(SnapReader& r);
 Result<std::optional<std::uint16_t>> read_opt_u16(SnapReader& r);
-Result<std::optional<std::uint32_t>> read_opt_u32(SnapReader& r);
-Result<std::optional<std::int32_t>> read_opt_i32(SnapReader& r);
+inline Result<std::optional<std::uint32_t>> read_opt_u32(SnapReader& r) {
+  return read_optional(r, by<read_u32>);
+}
+inline Result<std::optional<std::int32_t>> read_opt_i32(SnapReader& r) {
+  return read_optional(r, by<read_i32>);
+}
 Result<std::optional<std::uint64_t>> read_opt_u64(SnapReader& r);
 Result<std::optional<std::int64_t>> read_opt_i64(SnapReader& r);
-Result<std::optional<float>> read_opt_f32(SnapReader& r);
+inline Result<std::optional<float>> read_opt_f32(SnapReader& r) {
+  return read_optional(r, by<read_f32>);
+}
 Result<std::optional<std::array<std::uint8_t, 7>>> read_opt_bytes7(SnapReader& r);
 Result<std::optional<std::array<std::uint8_t, 14>>> read_opt_bytes14(SnapReader& r);
-Result<std::array<float, 3>> read_floats3(SnapReader& r);
+inline Result<std::array<float, 3>> read_floats3(SnapReader& r) {
+  std::array<float, 3> out{};
+  if (const ByteView buf = r.buffered(); buf.size() >= 12) [[likely]] {
+    std::memcpy(out.data(), buf.data(), 12);
+    r.skip(12);
+    return out;
+  }
+  for (float& f : out) f = ZIZ_TRY(read_f32(r));
+  return out;
+}
 
 // A list: varint count, then the elements.
 template <class F>
@@ -171,7 +264,7 @@ auto read_list(SnapReader& r, F&& read_elem)
   using T = typename std::invoke_result_t<F, SnapReader&>::value_type;
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   std::vector<T> out;
-  out.reserve(capped(count));
+  out.reserve(capped(r, count));
   for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY(read_elem(r)));
   return out;
 }
@@ -181,7 +274,7 @@ template <class Map, class FK, class FV>
 Result<Map> read_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   Map out;
-  out.reserve(capped(count));
+  out.reserve(capped(r, count));
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));
     auto v = ZIZ_TRY(read_value(r));
@@ -190,20 +283,44 @@ Result<Map> read_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
   return out;
 }
 
-// A map ordered by key: collected in stream order, sorted stably, the last of
-// equal keys kept.
+// A map ordered by key; a repeated key keeps the later value. Entries that
+// come in key order (as the cook tool writes them) are appended at the end
+// without a search or an intermediate copy; any other entry is inserted in
+// place, which gives the same map as a stable sort keeping the last of equal
+// keys.
 template <class K, class V, class FK, class FV>
 Result<std::map<K, V>> read_ordered_map(SnapReader& r, FK&& read_key, FV&& read_value) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
-  std::vector<std::pair<K, V>> entries;
-  entries.reserve(capped(count));
+  std::map<K, V> out;
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));
     auto v = ZIZ_TRY(read_value(r));
-    entries.emplace_back(std::move(k), std::move(v));
+    if (out.empty() || out.rbegin()->first < k)
+      out.emplace_hint(out.end(), std::move(k), std::move(v));
+    else
+      out.insert_or_assign(std::move(k), std::move(v));
   }
+  return out;
+}
+
+// As `read_ordered_map`, for large records: an entry in key order is read
+// straight into its map node by `read_into(r, V&)`, with no copy between.
+template <class K, class V, class FK, class FV>
+Result<std::map<K, V>> read_ordered_map_in_place(SnapReader& r, FK&& read_key, FV&& read_into) {
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
   std::map<K, V> out;
-  for (auto& [k, v] : entries) out.insert_or_assign(std::move(k), std::move(v));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto k = ZIZ_TRY(read_key(r));
+    if (out.empty() || out.rbegin()->first < k) {
+      auto it = out.emplace_hint(out.end(), std::piecewise_construct,
+                                 std::forward_as_tuple(std::move(k)), std::forward_as_tuple());
+      ZIZ_TRY(read_into(r, it->second));
+    } else {
+      V v{};
+      ZIZ_TRY(read_into(r, v));
+      out.insert_or_assign(std::move(k), std::move(v));
+    }
+  }
   return out;
 }
 

@@ -73,13 +73,41 @@ TEST(SnapPrimitives, Varints) {
   }
 }
 
+// With eleven or more bytes buffered a varint is decoded in place; it must
+// agree with the byte-at-a-time path, in value, error and bytes taken.
+TEST(SnapPrimitives, VarintsDecodedInPlaceAgree) {
+  const Bytes cases[] = {
+      {0x00},
+      {0x80, 0x01},
+      {0x80, 0x80, 0x00},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
+      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x7F},
+      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00},
+  };
+  auto run = [](const Bytes& in, std::size_t chunk) {
+    TrickleSource src(in, chunk);
+    SnapReader r(src);
+    EXPECT_TRUE(read_u8(r));  // fills the buffer as far as the source allows
+    auto v = read_varint(r);
+    return std::pair(v ? std::to_string(*v) : v.error().message, r.consumed());
+  };
+  for (const Bytes& c : cases) {
+    Bytes padded{0x00};
+    padded.insert(padded.end(), c.begin(), c.end());
+    padded.resize(padded.size() + 12, 0xEE);
+    // A one-byte trickle keeps the buffer short of eleven bytes.
+    EXPECT_EQ(run(padded, padded.size()), run(padded, 1)) << c.size();
+  }
+}
+
 TEST(SnapPrimitives, RangeTestedIntegers) {
   auto enc = [](std::uint64_t v) { return SnapWriter().varint(v).take(); };
   EXPECT_EQ(read_from(enc(65535), read_u16).value(), 65535);
   EXPECT_EQ(error_of(enc(65536), read_u16), "out of range for u16");
   EXPECT_EQ(read_from(enc(4294967295u), read_u32).value(), 4294967295u);
   EXPECT_EQ(error_of(enc(4294967296ull), read_u32), "out of range for u32");
-  EXPECT_EQ(read_from(enc(4294967295u), read_i32).value(), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(read_from(enc(4294967295u), read_i32).value(),
+            std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(error_of(enc(4294967296ull), read_i32), "out of range for i32");
   EXPECT_EQ(read_from(enc(65535), read_i16).value(), -32768);
   EXPECT_EQ(error_of(enc(65536), read_i16), "out of range for i16");
@@ -93,11 +121,12 @@ TEST(SnapPrimitives, FixedRunsReportTheirShortfall) {
   EXPECT_EQ(error_of({'A', 'B'}, read_signature), "1 bytes past the end at 2");
   // A float reports its whole width at its first byte.
   EXPECT_EQ(error_of({0x00, 0x00}, read_f32), "4 bytes past the end at 0");
-  EXPECT_EQ(error_of({0x01, 1, 2, 3}, [](SnapReader& r) -> Result<int> {
-              ZIZ_TRY(read_u8(r));
-              ZIZ_TRY(read_fixed64(r));
-              return 0;
-            }),
+  EXPECT_EQ(error_of({0x01, 1, 2, 3},
+                     [](SnapReader& r) -> Result<int> {
+                       ZIZ_TRY(read_u8(r));
+                       ZIZ_TRY(read_fixed64(r));
+                       return 0;
+                     }),
             "8 bytes past the end at 1");
   auto sig = read_from({'N', 'P', 'C', '_'}, read_signature).value();
   EXPECT_EQ(std::string(sig.begin(), sig.end()), "NPC_");
@@ -117,7 +146,8 @@ TEST(SnapPrimitives, PresenceAndTruthBytes) {
 
 TEST(SnapPrimitives, Texts) {
   EXPECT_EQ(read_from({0x00}, read_string).value(), "");
-  EXPECT_EQ(read_from(SnapWriter().string("Caf\xC3\xA9").take(), read_string).value(), "Caf\xC3\xA9");
+  EXPECT_EQ(read_from(SnapWriter().string("Caf\xC3\xA9").take(), read_string).value(),
+            "Caf\xC3\xA9");
   EXPECT_EQ(error_of({0x02, 0xC3, 0x28}, read_string), "bad UTF-8");
   EXPECT_EQ(error_of({0x05, 'a', 'b'}, read_string), "5 bytes past the end at 1");
   EXPECT_EQ(*read_from(SnapWriter().string("Doc").take(), read_shared_text).value(), "Doc");
@@ -164,8 +194,9 @@ TEST(SnapPrimitives, OrderedSetsSortAndDeduplicate) {
 TEST(SnapPrimitives, VariantIndexes) {
   EXPECT_EQ(error_of({0x03}, [](SnapReader& r) { return read_variant(r, "ArmorClass", 3); }),
             "ArmorClass: no variant 3");
-  EXPECT_EQ(read_from({0x02}, [](SnapReader& r) { return read_variant(r, "ArmorClass", 3); }).value(),
-            2u);
+  EXPECT_EQ(
+      read_from({0x02}, [](SnapReader& r) { return read_variant(r, "ArmorClass", 3); }).value(),
+      2u);
 }
 
 TEST(SnapPrimitives, TextMapPairOrdersKeysBytewise) {
@@ -209,13 +240,47 @@ TEST(SnapReader, EndTest) {
     TrickleSource src(in, SnapReader::BLOCK);
     SnapReader r(src);
     ASSERT_TRUE(r.read_bytes(SnapReader::BLOCK));
-    EXPECT_EQ(r.expect_end().error().message, fmt::format("bytes left over after {}", SnapReader::BLOCK));
+    EXPECT_EQ(r.expect_end().error().message,
+              fmt::format("bytes left over after {}", SnapReader::BLOCK));
   }
   {
     FailingSource src;
     SnapReader r(src);
     EXPECT_EQ(read_u8(r).error().message, "disk on fire");
   }
+}
+
+}  // namespace
+}  // namespace ziz::snap
+
+namespace ziz::snap {
+namespace {
+
+// Reservations are sized by what the source can still deliver; measuring a
+// file must leave it where it stood.
+TEST(SnapReader, ReservationsFollowWhatRemains) {
+  const std::string path = ::testing::TempDir() + "snap_remaining.bin";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const Bytes body = SnapWriter().count(5'000'000).u8(1).u8(2).u8(3).take();
+    std::fwrite(body.data(), 1, body.size(), f);
+    std::fclose(f);
+  }
+  auto file = FileSource::open(path);
+  ASSERT_TRUE(file);
+  SnapReader r(std::move(*file));
+  EXPECT_EQ(r.max_remaining(), 7u);
+  EXPECT_EQ(read_varint(r).value(), 5'000'000u);
+  EXPECT_EQ(r.max_remaining(), 3u);
+  EXPECT_EQ(capped(r, 5'000'000), 3u);
+  EXPECT_EQ(read_u8(r).value(), 1);  // the first byte after the count, not past the end
+  std::remove(path.c_str());
+
+  Bytes in(10, 0);
+  TrickleSource unknown(in, 4);  // knows nothing of its length
+  SnapReader u(unknown);
+  EXPECT_EQ(capped(u, 5'000'000), PREALLOC_CAP);
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ class Box {
  public:
   Box() : p_(std::make_unique<T>()) {}
   Box(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
+  // From anything the node converts from (an alternative of its variant).
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Box> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             std::is_convertible_v<U &&, T>)
+  Box(U&& u) : p_(std::make_unique<T>(std::forward<U>(u))) {}  // NOLINT
   Box(const Box& o) : p_(std::make_unique<T>(*o.p_)) {}
   Box(Box&& o) noexcept : p_(std::move(o.p_)) {}
   Box& operator=(const Box& o) {

@@ -69,7 +69,7 @@ TEST(CombatStyles, TableRoundTripsAndTruncates) {
   b.take_cover_chance = 0.25f;
   const std::vector<std::pair<FormId, CombatStyleData>> entries{{0x0001, a}, {0x0002, b}, {0x0001, b}};
   SnapWriter w;
-  testing::write_form_table(w, entries, testing::write_combat_style);
+  testing::write_combat_style_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_combat_style_map).value(), testing::table_of(entries));
   // The writer gives back the bytes it was read from.
   SnapWriter again;

@@ -10,7 +10,7 @@ Result<RunOn> read_run_on(SnapReader& r) {
     case 1: return RunOn(RunOnTarget{});
     case 2: return RunOn(RunOnReference{ZIZ_TRY(read_opt_u32(r))});
     case 3: return RunOn(RunOnCombatTarget{});
-    case 4: return RunOn(RunOnLinkedRef{});
+    case 4: return RunOn(RunOnLinkedReference{});
     default: return RunOn(RunOnId{ZIZ_TRY(read_u32(r))});
   }
 }

@@ -40,15 +40,15 @@ struct RunOnReference {  // 2: that reference; none when absent
 struct RunOnCombatTarget {  // 3: the subject's current combat target
   friend bool operator==(const RunOnCombatTarget&, const RunOnCombatTarget&) = default;
 };
-struct RunOnLinkedRef {  // 4: the reference the world keeps for the subject
-  friend bool operator==(const RunOnLinkedRef&, const RunOnLinkedRef&) = default;
+struct RunOnLinkedReference {  // 4: the subject's linked reference
+  friend bool operator==(const RunOnLinkedReference&, const RunOnLinkedReference&) = default;
 };
 struct RunOnId {  // 5: no receiver; the id is kept but unused
   std::uint32_t id = 0;
   friend bool operator==(const RunOnId&, const RunOnId&) = default;
 };
 using RunOn = std::variant<RunOnSubject, RunOnTarget, RunOnReference, RunOnCombatTarget,
-                           RunOnLinkedRef, RunOnId>;
+                           RunOnLinkedReference, RunOnId>;
 
 // The right-hand side: a number (tag 0) or a global's current value (tag 1;
 // 0 when the id is absent or no plugin defines the global).

@@ -38,7 +38,7 @@ ConditionList sample_conditions() {
   c.operand = GlobalOperand{};
   out.push_back(c);
   for (RunOn plain : {RunOn(RunOnSubject{}), RunOn(RunOnTarget{}), RunOn(RunOnCombatTarget{}),
-                      RunOn(RunOnLinkedRef{})}) {
+                      RunOn(RunOnLinkedReference{})}) {
     c.run_on = plain;
     c.cmp = Cmp::NotEqual;
     c.operand = -0.5;

@@ -65,7 +65,7 @@ TEST(Packages, TableRoundTripsAndTruncates) {
   SnapWriter w;
   const std::vector<std::pair<FormId, PackageData>> entries{
       {0x1234, other}, {0x5678, full_package()}, {0x1234, PackageData{}}};
-  testing::write_form_table(w, entries, testing::write_package);
+  testing::write_package_map(w, entries);
   auto t = read_all(w.data(), read_package_map);
   ASSERT_TRUE(t) << t.error().message;
   EXPECT_EQ(*t, testing::table_of(entries));
@@ -76,7 +76,7 @@ TEST(Packages, IdleMarkerTable) {
   SnapWriter w;
   const std::vector<std::pair<FormId, IdleSet>> entries{{1, IdleSet{false, true, 0.0f, {}}},
                                                         {2, IdleSet{true, true, 9.0f, {5, 6, 7}}}};
-  testing::write_form_table(w, entries, testing::write_idle_set);
+  testing::write_idle_marker_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_idle_marker_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_idle_marker_map), std::nullopt);
   // Two flag bytes, four float bytes and the count 0: flag byte 2 is true.

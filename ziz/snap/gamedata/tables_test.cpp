@@ -123,5 +123,24 @@ TEST(GameDataLists, FixedRunsAndPairs) {
             "out of range for i32");
 }
 
+TEST(GameDataTables, TruncationCheckCatchesLenientAndMisplacedErrors) {
+  const Bytes two{0x01, 0x02};
+  // A reader that takes whatever is there.
+  auto lenient = [](SnapReader& r) -> Result<int> {
+    (void)read_u8(r);
+    return 0;
+  };
+  EXPECT_NE(testing::truncation_fault(two, lenient), std::nullopt);
+  // A reader that blames the wrong offset.
+  auto misplaced = [](SnapReader& r) -> Result<int> {
+    ZIZ_TRY(read_u8(r));
+    if (!read_u8(r)) return fail("1 bytes past the end at 0");
+    return 0;
+  };
+  EXPECT_NE(testing::truncation_fault(two, misplaced), std::nullopt);
+  auto sound = [](SnapReader& r) -> Result<int> { return ZIZ_TRY(read_fixed_bytes<2>(r)), 0; };
+  EXPECT_EQ(testing::truncation_fault(two, sound), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ziz::snap

@@ -1,0 +1,121 @@
+// Parsing a synthetic 10 MB .fos save with tens of thousands of change
+// forms, beside a plain read (copy and byte sum) of the same bytes. Each
+// parse benchmark reports its time as a multiple of the plain read in the
+// counter "x_plain_read".
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include <benchmark/benchmark.h>
+
+#include "testing/fos_writer.hpp"
+#include "ziz/save/fos.hpp"
+
+namespace {
+
+using namespace ziz::testing;
+
+const Bytes& synthetic_save() {
+  static const Bytes bytes = [] {
+    FosWriter w;
+    w.plugins = {"FalloutNV.esm", "DeadMoney.esm", "HonestHearts.esm"};
+    for (std::uint32_t i = 0; i < 4000; ++i) w.form_ids.push_back(0x01000000 | i);
+    const auto entry = [](std::uint8_t code, FosBody b) { return FosBody().extra(code).body(b); };
+    std::uint32_t id = 0x1000;
+    while (w.change_forms.size() < 120000) {
+      const FosRef item = FosRef::index(1 + id % 4000);
+      // A moved reference with an owner, a script and a small inventory.
+      w.change_form(0, id++, 0x02 | 0x10 | 0x40 | 0x20,
+                    FosBody()
+                        .body(fos_move_block(0x02, FosRef::form(0xCE11), {1, 2, 3, 0, 0, 1}))
+                        .f32s(1.0f)
+                        .extra_list({entry(0x21, FosBody().refs(item)),
+                                     entry(0x0D, fos_script_extra(FosRef::form(0x51), {{1, false, 2.0, {}}})),
+                                     entry(0x2A, FosBody().u8s(1).u8s(0).refs(item).u32s(0).u32s(0))})
+                        .body(fos_inventory({{item, 3, {{entry(0x25, FosBody().f32s(0.5f)), entry(0x16, {})}}},
+                                             {item, 1, {{entry(0x21, FosBody().refs(item)), entry(0x24, FosBody().u16s(2))}}},
+                                             {item, 2, {}},
+                                             {item, 5, {{entry(0x6E, FosBody().refs(item).u32s(20))}}}}))
+                        .take());
+      w.change_form(0, id++, 0x20, fos_inventory({{item, 10, {}}, {item, 2, {{entry(0x21, FosBody().refs(item))}}}}).take());
+      w.change_form(9, id++, 0x80000002,
+                    FosBody().u8s(1).vsvals(2).u8s(10).u8s(1).vsvals(0).u8s(20).u8s(0).vsvals(0).take());
+    }
+    for (int i = 0; i < 200; ++i) w.global(3, FosBody().vsvals(1).refs(FosRef::form(0x6B)).f32s(0.5f).take());
+    return w.build();
+  }();
+  return bytes;
+}
+
+std::uint64_t plain_read(const Bytes& in, Bytes& copy) {
+  std::memcpy(copy.data(), in.data(), in.size());
+  return std::accumulate(copy.begin(), copy.end(), std::uint64_t{0});
+}
+
+// Nanoseconds of the fastest of several plain reads.
+double plain_read_ns() {
+  static const double ns = [] {
+    const Bytes& in = synthetic_save();
+    Bytes copy(in.size());
+    double best = 1e300;
+    for (int i = 0; i < 20; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(plain_read(in, copy));
+      const auto t1 = std::chrono::steady_clock::now();
+      best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count());
+    }
+    return best;
+  }();
+  return ns;
+}
+
+template <class Work>
+void timed(benchmark::State& state, Work&& work) {
+  const Bytes& in = synthetic_save();
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    work(in);
+    const auto t1 = std::chrono::steady_clock::now();
+    total += std::chrono::duration<double, std::nano>(t1 - t0).count();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+  state.counters["x_plain_read"] = total / static_cast<double>(state.iterations()) / plain_read_ns();
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  const Bytes& in = synthetic_save();
+  Bytes copy(in.size());
+  for (auto _ : state) benchmark::DoNotOptimize(plain_read(in, copy));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+  state.counters["size_mb"] = static_cast<double>(in.size()) / 1e6;
+}
+
+void BM_ReadFos(benchmark::State& state) {
+  timed(state, [](const Bytes& in) {
+    auto save = ziz::save::read_fos(in);
+    if (!save) std::abort();
+    benchmark::DoNotOptimize(save->change_forms.size());
+  });
+}
+
+void BM_ReadFosAndBodies(benchmark::State& state) {
+  timed(state, [](const Bytes& in) {
+    auto save = ziz::save::read_fos(in);
+    if (!save) std::abort();
+    benchmark::DoNotOptimize(ziz::save::read_ref_changes(*save).size());
+    benchmark::DoNotOptimize(ziz::save::read_ref_placements(*save).size());
+    benchmark::DoNotOptimize(ziz::save::read_containers(*save).size());
+    benchmark::DoNotOptimize(ziz::save::read_quests(*save).size());
+    benchmark::DoNotOptimize(ziz::save::read_global_variables(*save)->size());
+  });
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFosAndBodies)->Unit(benchmark::kMillisecond);
+
+}  // namespace

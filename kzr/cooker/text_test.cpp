@@ -1,0 +1,49 @@
+#include "kzr/cooker/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kzr::cooker {
+namespace {
+
+TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
+  struct Case {
+    std::string in, want;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain", "plain", true},
+      {"caf\xC3\xA9", "caf\xC3\xA9", true},
+      {"a\xFFz", "a\xEF\xBF\xBDz", false},
+      {"\xE2\x82", "\xEF\xBF\xBD", false},          // cut sequence: one replacement
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", false},  // overlong: each byte
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},  // surrogate
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lossy_utf8(c.in), c.want) << c.in;
+    EXPECT_EQ(valid_utf8(c.in), c.valid) << c.in;
+  }
+}
+
+TEST(Text, TrimAndSplitAtUnicodeWhiteSpace) {
+  EXPECT_EQ(trim("\u3000 a b\t\u00a0"), "a b");
+  EXPECT_EQ(trim("\xC3\xA9"), "\xC3\xA9");  // an accented letter is not white space
+  EXPECT_EQ(split_words(" a\u2028b  c "), (std::vector<std::string_view>{"a", "b", "c"}));
+}
+
+TEST(Text, DebugQuoteEscapes) {
+  struct Case {
+    const char* text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"a \"b\"\\\n\x01", "\"a \\\"b\\\"\\\\\\n\\u{1}\""},
+      {"\x7f\t\r", "\"\\u{7f}\\t\\r\""},
+      // C1 controls are escaped; the rest of that block is not.
+      {"n\xC2\x85l\xC2\x9f\u00a0\u00e9", "\"n\\u{85}l\\u{9f}\u00a0\u00e9\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(debug_quote(c.text), c.quoted) << c.text;
+}
+
+}  // namespace
+}  // namespace kzr::cooker

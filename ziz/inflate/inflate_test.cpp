@@ -1,0 +1,134 @@
+#include "ziz/inflate/inflate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/bytes.hpp"
+#include "testing/plugin_writer.hpp"
+
+namespace ziz::inflate {
+namespace {
+
+using testing::Bytes;
+using testing::Trailer;
+
+Bytes sample(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>((i * 7 + i / 13) & 0xFF);
+  return b;
+}
+
+Bytes concat(Bytes a, std::initializer_list<std::uint8_t> tail) {
+  a.insert(a.end(), tail);
+  return a;
+}
+
+std::uint32_t stored_trailer(const Bytes& stream) {
+  const auto* p = stream.data() + stream.size() - 4;
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+TEST(InflateZlib, TrailerStatusOfRealStreams) {
+  const Bytes plain = sample(3000);
+  const Bytes stream = testing::zlib_stream(plain);
+  const std::uint32_t adler = stored_trailer(stream);
+  Bytes wrong = testing::with_trailer(stream, Trailer::wrong);
+  struct Case {
+    const char* what;
+    Bytes input;
+    TrailerStatus status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"intact", stream, Verified{}, "Verified"},
+      {"no trailer", testing::with_trailer(stream, Trailer::missing), Missing{}, "Missing"},
+      {"wrong trailer", wrong, Mismatch{adler ^ 1, adler},
+       nullptr},
+      {"wrong trailer then 3 bytes", concat(wrong, {1, 2, 3}), Mismatch{adler ^ 1, adler}, nullptr},
+      {"trailer then 3 bytes", concat(stream, {0, 0, 0}), Extra{3}, "Extra { bytes: 3 }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = inflate_zlib(c.input, plain.size());
+    ASSERT_TRUE(r.has_value()) << r.error().message;
+    EXPECT_EQ(r->data, plain);
+    EXPECT_EQ(r->trailer, c.status);
+    if (c.text) {
+      EXPECT_EQ(trailer_text(r->trailer), c.text);
+    }
+  }
+  EXPECT_EQ(trailer_text(Mismatch{1, 4294967295u}), "Mismatch { stored: 1, computed: 4294967295 }");
+}
+
+TEST(InflateZlib, RefusesBadStreams) {
+  const Bytes plain = sample(500);
+  const Bytes stream = testing::zlib_stream(plain);
+  Bytes cut = stream;
+  cut.resize(stream.size() / 2);
+  struct Case {
+    const char* what;
+    Bytes input;
+    std::uint64_t declared;
+    InflateErrorKind kind;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0, InflateErrorKind::truncated, "compressed stream is truncated"},
+      {"two bytes", {0x78, 0x9C}, 0, InflateErrorKind::truncated, "compressed stream is truncated"},
+      {"check not a multiple of 31", {0x78, 0x9D, 0x03, 0x00}, 0, InflateErrorKind::bad_header,
+       "invalid zlib header"},
+      {"method 9", {0x79, 0x9C, 0x03, 0x00}, 0, InflateErrorKind::bad_header, "invalid zlib header"},
+      // 0x881C passes the check but asks for a 64 KiB window.
+      {"window 8", {0x88, 0x1C, 0x03, 0x00}, 0, InflateErrorKind::bad_header, "invalid zlib header"},
+      {"preset dictionary", {0x78, 0xBB, 0x03, 0x00}, 0, InflateErrorKind::preset_dictionary,
+       "zlib preset dictionaries are not supported"},
+      {"reserved block type", {0x78, 0x9C, 0xFF, 0x00}, 10, InflateErrorKind::corrupt_data,
+       "invalid deflate data: invalid block type"},
+      {"deflate data cut short", cut, plain.size(), InflateErrorKind::truncated,
+       "compressed stream is truncated"},
+      {"two trailer bytes", testing::with_trailer(stream, Trailer::two_bytes), plain.size(),
+       InflateErrorKind::truncated, "compressed stream is truncated"},
+      {"one byte more than declared", stream, plain.size() - 1, InflateErrorKind::output_limit,
+       "decompressed output exceeds limit"},
+      {"one byte less than declared", stream, plain.size() + 1, InflateErrorKind::size_mismatch,
+       "decompressed size 500 != expected 501"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = inflate_zlib(c.input, c.declared);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, c.kind);
+    EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+TEST(InflateZlib, GrowsTheBufferForHighlyCompressedData) {
+  // 4 MiB of a repeated pattern deflate to a few KiB: the first buffer (64
+  // times the input) is far too small and must grow to the exact size.
+  Bytes plain(4u << 20);
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i % 5);
+  const Bytes stream = testing::zlib_stream(plain, 9);
+  ASSERT_LT(stream.size() * 64, plain.size());
+  auto r = inflate_zlib(stream, plain.size());
+  ASSERT_TRUE(r.has_value()) << r.error().message;
+  EXPECT_EQ(r->data, plain);
+  EXPECT_EQ(r->trailer, TrailerStatus(Verified{}));
+
+  // The same stream against a tiny declared size stops at the limit.
+  auto small = inflate_zlib(stream, 10);
+  ASSERT_FALSE(small.has_value());
+  EXPECT_EQ(small.error().kind, InflateErrorKind::output_limit);
+}
+
+TEST(InflateZlib, EmptyOutput) {
+  auto r = inflate_zlib(testing::zlib_stream({}), 0);
+  ASSERT_TRUE(r.has_value()) << r.error().message;
+  EXPECT_TRUE(r->data.empty());
+  EXPECT_EQ(r->trailer, TrailerStatus(Verified{}));
+  EXPECT_FALSE(inflate_zlib(testing::zlib_stream(sample(1)), 0).has_value());
+}
+
+}  // namespace
+}  // namespace ziz::inflate

@@ -1,0 +1,101 @@
+#include "ziz/save/fos/mod_index.hpp"
+
+#include <algorithm>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/windows_1252.hpp"
+
+namespace ziz::save {
+
+ModIndexMap build_mod_index_map(std::span<const std::string> save_plugins,
+                                std::span<const std::string> load_order) {
+  ModIndexMap map;
+  map.entries.reserve(save_plugins.size());
+  for (const auto& name : save_plugins) {
+    ModIndexEntry e;
+    for (std::size_t j = 0; j < load_order.size(); ++j) {
+      if (!iequals(name, load_order[j])) continue;
+      // Indexes 255 and up cannot stand in a form id's top byte.
+      e.found = j < 255;
+      e.index = static_cast<std::uint8_t>(j);
+      break;
+    }
+    map.entries.push_back(e);
+  }
+  map.save_plugins.assign(save_plugins.begin(), save_plugins.end());
+  return map;
+}
+
+std::optional<std::uint32_t> remap_form_id(const ModIndexMap& map, std::uint32_t form_id) {
+  if (form_id == 0) return 0;
+  const std::uint32_t top = form_id >> 24;
+  if (top == 0xFF) return form_id;
+  if (top >= map.entries.size() || !map.entries[top].found) return std::nullopt;
+  return std::uint32_t{map.entries[top].index} << 24 | (form_id & 0xFFFFFF);
+}
+
+std::vector<std::string> unmatched_save_plugins(const ModIndexMap& map) {
+  std::vector<std::string> out;
+  const std::size_t n = std::min(map.entries.size(), map.save_plugins.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (!map.entries[i].found) out.push_back(map.save_plugins[i]);
+  return out;
+}
+
+namespace {
+
+constexpr bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view s) {
+  std::size_t begin = s.size();
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t at = pos;
+    const auto cp = next_utf8(s, pos);
+    if (cp && is_white_space(*cp)) continue;
+    begin = std::min(begin, at);
+    end = pos;
+  }
+  return begin < end ? s.substr(begin, end - begin) : std::string_view{};
+}
+
+std::optional<std::uint64_t> parse_field(std::string_view f) {
+  if (!f.empty() && f.front() == '+') f.remove_prefix(1);
+  if (f.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : f) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, c - '0', &v)) return std::nullopt;
+  }
+  return v;
+}
+
+}  // namespace
+
+std::optional<double> parse_play_time(std::string_view text) {
+  text = trim_white_space(text);
+  std::optional<std::uint64_t> fields[3];
+  std::size_t count = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = text.find('.', start);
+    if (count == 3) return std::nullopt;
+    fields[count++] = parse_field(text.substr(start, dot == std::string_view::npos ? dot : dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (count != 3 || !fields[0] || !fields[1] || !fields[2]) return std::nullopt;
+  std::uint64_t total = 0;
+  std::uint64_t part = 0;
+  if (__builtin_mul_overflow(*fields[0], 3600, &total) || __builtin_mul_overflow(*fields[1], 60, &part) ||
+      __builtin_add_overflow(total, part, &total) || __builtin_add_overflow(total, *fields[2], &total))
+    return std::nullopt;
+  return static_cast<double>(total);
+}
+
+std::optional<double> parse_play_time(const FosSave& save) { return parse_play_time(save.play_time); }
+
+}  // namespace ziz::save

@@ -1,0 +1,196 @@
+#include "ziz/save/fos/references.hpp"
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/save/fos/change_walk.hpp"
+#include "ziz/save/fos/fields.hpp"
+
+namespace ziz::save {
+using namespace detail;
+namespace {
+
+constexpr std::uint32_t REF_CHANGE_MASK = 0x90801450;
+constexpr std::uint32_t REF_EXTRA_FLAGS = 0xA0001440;
+constexpr std::uint32_t REF_INVENTORY_FLAGS = 0x08000020;
+constexpr std::uint32_t REF_ANIMATION_FLAGS = 0x10800000;
+constexpr std::uint32_t FORM_FLAG_KEPT = 0x00800000;
+
+// The reference list's entries; false when a code leaves the rest of the
+// body unreadable.
+Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out) {
+  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_REFERENCE, [&](std::uint8_t code, ExtraValues& v) {
+    switch (code) {
+      case 0x0D:
+        out.script = std::move(v.script);
+        break;
+      case 0x21:
+        out.owner = ExtraRef::of(form_id_or_none(save, v.ref(0)));
+        break;
+      case 0x2A:
+        out.lock = RefLock{static_cast<std::uint8_t>(v.word(0)), static_cast<std::uint8_t>(v.word(1)),
+                           form_id_or_none(save, v.ref(2)), v.word(3), v.word(4)};
+        break;
+      case 0x50:
+        out.terminal.emplace(static_cast<std::uint8_t>(v.word(0)), static_cast<std::uint8_t>(v.word(1)));
+        break;
+      case 0x56:
+        out.destructible_health = v.f32(0);
+        break;
+      case 0x5B:
+        out.destructible_stage = v.word(1);
+        break;
+      default:
+        break;  // read by its layout and dropped
+    }
+  }));
+  return !unknown;
+}
+
+// The animation block, on its own cursor: a failure leaves both fields empty.
+void read_anim_group(FosReader r, RefChange& out) {
+  auto n = count_field(r);
+  if (!n || *n == 0) return;
+  auto text = r.read_string(true);
+  if (!text || text->empty()) return;
+  if (iequals(*text, "open"))
+    out.door_open = true;
+  else if (iequals(*text, "close"))
+    out.door_open = false;
+  out.anim_group = std::move(*text);
+}
+
+Result<std::optional<RefChange>> decode_ref_change(const FosSave& save, const ChangeForm& cf) {
+  const std::uint32_t f = cf.change_flags;
+  FosReader r(cf.data);
+  RefChange out;
+  out.form_id = cf.form_id;
+  out.change_flags = f;
+  ZIZ_TRY(read_move_block(save, f, r));
+  if (f & 0x01) out.form_flags = ZIZ_TRY(u32_field(r));
+  if (f & 0x10) out.scale = ZIZ_TRY(f32_field(r));
+  if (f & REF_EXTRA_FLAGS) {
+    if (!ZIZ_TRY(read_ref_extra(save, r, out))) return std::nullopt;
+    if (f & REF_INVENTORY_FLAGS) out.inventory = ZIZ_TRY(read_inventory(save, r));
+  }
+  if ((f & REF_ANIMATION_FLAGS) && !r.at_end()) read_anim_group(r, out);
+
+  const bool kept = (f & 0x10) || out.lock || out.terminal || out.destructible_health ||
+                    out.destructible_stage || (out.form_flags && (*out.form_flags & FORM_FLAG_KEPT)) ||
+                    !out.owner.is_absent() || out.script || out.anim_group || out.door_open || out.inventory;
+  if (!kept) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flags, FosReader& r) {
+  MoveBlock block;
+  if ((change_flags & 0x0E) == 0) return block;
+  const PackedRefId cell_ref = ZIZ_TRY(r.read_ref_id());
+  const std::optional<std::uint32_t> cell = ZIZ_TRY(resolve_ref_id(save, cell_ref));
+  RefPlace place;
+  for (float& v : place.position) v = ZIZ_TRY(r.read_f32());
+  for (float& v : place.rotation) v = ZIZ_TRY(r.read_f32());
+  if (change_flags & 0x08) ZIZ_TRY(r.skip(7));
+  ZIZ_TRY(r.expect_separator());
+  if (change_flags & 0x04) {
+    const std::uint32_t n = ZIZ_TRY(count_field(r));
+    ZIZ_TRY(r.skip(n));
+  }
+  if (cell) {
+    place.cell = *cell;
+    block.place = place;
+  }
+  block.cell_changed = (change_flags & 0x08) != 0;
+  return block;
+}
+
+std::vector<RefChange> read_ref_changes(const FosSave& save) {
+  std::vector<RefChange> out;
+  for (const ChangeForm& cf : save.change_forms) {
+    if (cf.change_type != 0 || cf.form_id >= CREATED_FORM_BASE || (cf.change_flags & REF_CHANGE_MASK) == 0)
+      continue;
+    auto change = decode_ref_change(save, cf);
+    if (!change) {
+      log::debug("ziz_save::fos", "reference change form left out",
+                 {{"form_id", cf.form_id}, {"reason", change.error().message}});
+      continue;
+    }
+    if (*change) out.push_back(std::move(**change));
+  }
+  return out;
+}
+
+std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save) {
+  return decode_picked<RefPlacement>(
+      save,
+      [](const ChangeForm& cf) {
+        return cf.change_type <= 2 && cf.form_id != PLAYER_REF && cf.form_id < CREATED_FORM_BASE &&
+               (cf.change_flags & 0x0F) != 0;
+      },
+      [&](const ChangeForm& cf, FosReader& r) -> Result<RefPlacement> {
+        const MoveBlock move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
+        RefPlacement p{cf.form_id, cf.change_type, std::nullopt, move.place, move.cell_changed};
+        if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
+        if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
+        return p;
+      },
+      [](const ChangeForm& cf, const std::string& message) {
+        return fmt::format("reference {:08X}: {}", cf.form_id, message);
+      });
+}
+
+namespace {
+
+// Nothing when the list does not describe a marker or cannot be read.
+std::optional<Result<MapMarkerChange>> read_map_marker(const FosSave& save, const ChangeForm& cf) {
+  FosReader r(cf.data);
+  auto n = count_field(r);
+  if (!n || *n == 0) return std::nullopt;
+  std::optional<std::uint8_t> flags;
+  for (std::uint32_t i = 0; i < *n; ++i) {
+    auto code = u8_field(r);
+    if (!code) return std::nullopt;
+    if (*code != 0x74 && *code != 0x2C) return std::nullopt;
+    auto v = read_extra_body(save, r, *find_extra_layout(*code), EXTRA_REFERENCE);
+    if (!v) return std::nullopt;
+    if (*code == 0x2C) flags = static_cast<std::uint8_t>(v->word(0));
+  }
+  if (!flags) return std::nullopt;
+  if (!r.at_end())
+    return fail("map marker {:08X}: {} bytes left after extra list", cf.form_id, r.remaining());
+  return MapMarkerChange{cf.form_id, *flags};
+}
+
+}  // namespace
+
+std::vector<Result<MapMarkerChange>> collect_map_markers(const FosSave& save) {
+  std::vector<Result<MapMarkerChange>> out;
+  for (const ChangeForm& cf : save.change_forms) {
+    if (cf.change_type != 0 || cf.form_id >= CREATED_FORM_BASE || (cf.change_flags & ~0x20000000u) != 0x80000000u)
+      continue;
+    if (auto marker = read_map_marker(save, cf)) out.push_back(std::move(*marker));
+  }
+  return out;
+}
+
+std::vector<Result<PgreChange>> read_pgre_changes(const FosSave& save) {
+  return decode_picked<PgreChange>(
+      save,
+      [](const ChangeForm& cf) {
+        return cf.change_type == 4 && cf.form_id < CREATED_FORM_BASE && (cf.change_flags & 0x0F) != 0;
+      },
+      [&](const ChangeForm& cf, FosReader& r) -> Result<PgreChange> {
+        PgreChange p;
+        p.form_id = cf.form_id;
+        p.move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
+        if (cf.change_flags & 0x01) {
+          ZIZ_TRY(u8_field(r));  // not kept
+          p.form_flags = ZIZ_TRY(u32_field(r));
+        }
+        return p;
+      },
+      kind_prefix("pgre"));
+}
+
+}  // namespace ziz::save

@@ -1,0 +1,92 @@
+#pragma once
+// Placed-reference change forms: the position block, the decoded type-0
+// bodies, the placements of references and actors, the map markers found
+// and the placed grenades.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/save/fos/extra_data.hpp"
+#include "ziz/save/fos/save.hpp"
+
+namespace ziz::save {
+
+struct RefPlace {
+  std::uint32_t cell = 0;  // cell or worldspace
+  std::array<float, 3> position{};
+  std::array<float, 3> rotation{};
+  friend bool operator==(const RefPlace&, const RefPlace&) = default;
+};
+
+struct MoveBlock {
+  std::optional<RefPlace> place;
+  bool cell_changed = false;
+  friend bool operator==(const MoveBlock&, const MoveBlock&) = default;
+};
+
+// Reads the position block when `change_flags` has 0x02, 0x04 or 0x08.
+Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flags, FosReader& r);
+
+struct RefLock {
+  std::uint8_t first_byte = 0;
+  std::uint8_t second_byte = 0;
+  std::optional<std::uint32_t> key;
+  std::uint32_t first_word = 0;
+  std::uint32_t second_word = 0;
+  friend bool operator==(const RefLock&, const RefLock&) = default;
+};
+
+struct RefChange {
+  std::uint32_t form_id = 0;
+  std::uint32_t change_flags = 0;
+  std::optional<std::uint32_t> form_flags;
+  std::optional<float> scale;
+  std::optional<ScriptExtra> script;
+  ExtraRef owner;
+  std::optional<RefLock> lock;
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> terminal;
+  std::optional<float> destructible_health;
+  std::optional<std::uint32_t> destructible_stage;
+  std::optional<std::string> anim_group;
+  std::optional<bool> door_open;
+  std::optional<std::vector<InventoryEntry>> inventory;
+};
+
+// Type-0 bodies of plugin references; bodies that cannot be read are left out.
+std::vector<RefChange> read_ref_changes(const FosSave& save);
+
+struct RefPlacement {
+  std::uint32_t form_id = 0;
+  std::uint8_t change_type = 0;
+  std::optional<std::uint32_t> form_flags;
+  std::optional<RefPlace> place;
+  bool cell_changed = false;
+};
+
+// Placements of references and actors (types 0 to 2); a failure item is
+// "reference {:08X}: {}".
+std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save);
+
+struct MapMarkerChange {
+  std::uint32_t form_id = 0;
+  std::uint8_t marker_flags = 0;
+};
+
+// Map markers from the extra data of placed references; unreadable or
+// unfitting lists give nothing.
+std::vector<Result<MapMarkerChange>> collect_map_markers(const FosSave& save);
+
+struct PgreChange {
+  std::uint32_t form_id = 0;
+  MoveBlock move;
+  std::optional<std::uint32_t> form_flags;
+  std::uint8_t change_type = 4;
+};
+
+std::vector<Result<PgreChange>> read_pgre_changes(const FosSave& save);
+
+}  // namespace ziz::save

@@ -1,0 +1,270 @@
+#include "ziz/save/fos/references.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/fos_writer.hpp"
+
+namespace ziz::save {
+namespace {
+
+using testing::Bytes;
+using testing::extra_entry;
+using testing::FosBody;
+using testing::FosRef;
+using testing::FosWriter;
+
+
+const std::array<float, 6> POS = {1, 2, 3, 0.5f, 0.25f, 0.125f};
+
+TEST(MoveBlock, ReadsByTheChangeFlags) {
+  FosSave save;
+  save.form_ids = {0xCE11};
+  const RefPlace place{0xCE11, {1, 2, 3}, {0.5f, 0.25f, 0.125f}};
+  struct Case {
+    const char* name;
+    std::uint32_t flags;
+    FosBody body;
+    std::optional<MoveBlock> expected;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no move flags", 0x01, FosBody(), MoveBlock{}, ""},
+      {"moved", 0x02, testing::fos_move_block(0x02, FosRef::index(1), POS), MoveBlock{place, false}, ""},
+      {"cell changed skips 7 bytes", 0x08, testing::fos_move_block(0x08, FosRef::index(1), POS),
+       MoveBlock{place, true}, ""},
+      {"0x04 skips its counted bytes", 0x04, testing::fos_move_block(0x04, FosRef::index(1), POS, {1, 2, 3}),
+       MoveBlock{place, false}, ""},
+      {"a null cell still reads the numbers", 0x02, testing::fos_move_block(0x02, FosRef::null(), POS),
+       MoveBlock{std::nullopt, false}, ""},
+      {"cell of unknown kind", 0x02, testing::fos_move_block(0x02, FosRef::bad(), POS), std::nullopt,
+       "reference of unknown kind 3"},
+      {"cell past the form ids", 0x02, testing::fos_move_block(0x02, FosRef::index(2), POS), std::nullopt,
+       "reference 2 past the form ID array"},
+      {"no separator", 0x02, FosBody().ref(FosRef::null()).fill(24).u8('x'), std::nullopt,
+       "expected | at 27, found 0x78"},
+  };
+  for (const auto& c : cases) {
+    FosReader r(c.body.data());
+    auto got = read_move_block(save, c.flags, r);
+    if (c.expected) {
+      ASSERT_TRUE(got) << c.name << ": " << got.error().message;
+      EXPECT_EQ(*got, *c.expected) << c.name;
+      EXPECT_TRUE(r.at_end()) << c.name;
+    } else {
+      ASSERT_FALSE(got) << c.name;
+      EXPECT_EQ(got.error().message, c.error) << c.name;
+    }
+  }
+}
+
+TEST(RefChanges, PickAndKeepRules) {
+  const auto inventory = testing::fos_inventory({{FosRef::form(0xF), 2, {}}});
+  struct Case {
+    const char* name;
+    std::uint32_t flags;
+    FosBody body;
+    std::function<void(const RefChange&)> check;  // null: no result
+  };
+  const Case cases[] = {
+      {"inventory flag alone is outside the selection", 0x20, inventory, nullptr},
+      {"form flags alone select nothing", 0x01, FosBody().u32s(0x00800000), nullptr},
+      {"scale alone is kept", 0x10, FosBody().f32s(1.5f),
+       [](const RefChange& c) {
+         EXPECT_EQ(c.scale, 1.5f);
+         EXPECT_TRUE(c.owner.is_absent());
+         EXPECT_FALSE(c.inventory);
+       }},
+      {"kept form flags with an empty list", 0x41, FosBody().u32s(0x00800001).vsvals(0),
+       [](const RefChange& c) { EXPECT_EQ(c.form_flags, 0x00800001u); }},
+      {"other form flags with an empty list", 0x41, FosBody().u32s(0x1).vsvals(0), nullptr},
+      {"a code only inventories know", 0x40, FosBody().extra_list({extra_entry(0x4A, FosBody().u8s(1))}), nullptr},
+      {"inventory after the list", 0x60, FosBody().extra_list({}).body(inventory),
+       [](const RefChange& c) {
+         ASSERT_TRUE(c.inventory);
+         ASSERT_EQ(c.inventory->size(), 1u);
+         EXPECT_EQ((*c.inventory)[0].count, 2);
+       }},
+      {"no inventory without a list", 0x30, FosBody().f32s(1.0f).body(inventory),
+       [](const RefChange& c) { EXPECT_FALSE(c.inventory); }},
+      {"a truncated list leaves the form out", 0x10 | 0x40, FosBody().f32s(1.0f).vsvals(2).extra(0x21), nullptr},
+      {"animation OPEN", 0x00800000, FosBody().vsvals(1).string("OPEN"),
+       [](const RefChange& c) {
+         EXPECT_EQ(c.anim_group, "OPEN");
+         EXPECT_EQ(c.door_open, true);
+       }},
+      {"animation Close", 0x00800000, FosBody().vsvals(1).string("Close"),
+       [](const RefChange& c) { EXPECT_EQ(c.door_open, false); }},
+      {"animation opened", 0x10000000, FosBody().vsvals(1).string("opened"),
+       [](const RefChange& c) {
+         EXPECT_EQ(c.anim_group, "opened");
+         EXPECT_FALSE(c.door_open);
+       }},
+      {"animation count 0", 0x00800000, FosBody().vsvals(0).string("open"), nullptr},
+      {"a broken animation block keeps the form", 0x00800010, FosBody().f32s(2.0f).vsvals(1).u16(40),
+       [](const RefChange& c) {
+         EXPECT_EQ(c.scale, 2.0f);
+         EXPECT_FALSE(c.anim_group);
+       }},
+  };
+  for (const auto& c : cases) {
+    FosWriter w;
+    w.change_form(0, 0x1234, c.flags, c.body.data());
+    const auto changes = read_ref_changes(w.read_back());
+    if (!c.check) {
+      EXPECT_TRUE(changes.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(changes.size(), 1u) << c.name;
+    EXPECT_EQ(changes[0].form_id, 0x1234u);
+    EXPECT_EQ(changes[0].change_flags, c.flags);
+    SCOPED_TRACE(c.name);
+    c.check(changes[0]);
+  }
+}
+
+TEST(RefChanges, ReadsEveryKeptExtraAndSkipsTheRest) {
+  FosWriter w;
+  w.form_ids = {0x5C1};
+  const FosRef key = FosRef::form(0x4E1);
+  const FosBody body =
+      FosBody()
+          .body(testing::fos_move_block(0x02, FosRef::form(0xCE11), POS))
+          .u32s(0x00800000)
+          .extra_list({
+              extra_entry(0x2E, FosBody().refs(key).refs(key).u32s(0x10)),  // fixed part only
+              extra_entry(0x0D, testing::fos_script_extra(FosRef::form(0x51), {})),
+              extra_entry(0x0D, testing::fos_script_extra(FosRef::index(1), {{1, false, 4.0, {}}})),
+              extra_entry(0x21, FosBody().refs(FosRef::created(3))),
+              extra_entry(0x2A, FosBody().u8s(1).u8s(2).refs(key).u32s(30).u32s(40)),
+              extra_entry(0x50, FosBody().u8s(7).u8s(8)),
+              extra_entry(0x56, FosBody().f32s(55.5f)),
+              extra_entry(0x5B, FosBody().refs(FosRef::bad()).u32s(2)),
+              extra_entry(0x18, FosBody().refs(key).fill(12).sep().f32s(1)),
+              extra_entry(0x1B, FosBody().vsvals(2).refs(key).refs(key)),
+              extra_entry(0x8B, FosBody().fill(12).sep().refs(key).u32s(1).u8s(1)),
+              extra_entry(0x92, FosBody().u32s(1).u32s(2)),
+          })
+          .body(testing::fos_inventory({}));
+  w.change_form(0, 0x002BCDEF, 0x02 | 0x01 | 0x40 | 0x20, body.data());
+  w.change_form(0, FosRef::created(1), 0x10, FosBody().f32s(1).data());  // created: not here
+  w.change_form(1, 0x1235, 0x10, FosBody().f32s(1).data());              // an actor: not here
+  const auto changes = read_ref_changes(w.read_back());
+  ASSERT_EQ(changes.size(), 1u);
+  const RefChange& c = changes[0];
+  EXPECT_EQ(c.form_id, 0x002BCDEFu);
+  ASSERT_TRUE(c.script);
+  EXPECT_EQ(*c.script, (ScriptExtra{0x5C1, {{1, ScriptVarValue::of_number(4.0)}}}));
+  EXPECT_EQ(c.owner, ExtraRef::of(0xFF000003));
+  EXPECT_EQ(c.lock, (RefLock{1, 2, 0x4E1, 30, 40}));
+  EXPECT_EQ(c.terminal, (std::pair<std::uint8_t, std::uint8_t>{7, 8}));
+  EXPECT_EQ(c.destructible_health, 55.5f);
+  EXPECT_EQ(c.destructible_stage, 2u);
+  ASSERT_TRUE(c.inventory);
+  EXPECT_TRUE(c.inventory->empty());
+  EXPECT_FALSE(c.scale);
+}
+
+TEST(RefPlacements, PicksPlacedFormsAndReportsFailures) {
+  FosWriter w;
+  const auto move = testing::fos_move_block(0x02, FosRef::form(0xCE11), POS);
+  w.change_form(0, 0x100, 0x03, FosBody().body(move).u32s(9).data());
+  w.change_form(1, 0x101, 0x02, FosBody().body(move).u8s(0xAA).data());  // actor byte
+  w.change_form(2, 0x102, 0x03, FosBody().body(move).u8s(0xAA).u32s(5).data());
+  w.change_form(0, PLAYER_REF, 0x02, move.data());
+  w.change_form(0, FosRef::created(9), 0x02, move.data());
+  w.change_form(0, 0x103, 0x10, FosBody().f32s(1).data());  // no bit of 0x0F
+  w.change_form(4, 0x104, 0x02, move.data());                // not a reference type
+  w.change_form(0, 0x0001ABCD, 0x02, Bytes{1, 2});
+  const auto items = read_ref_placements(w.read_back());
+  ASSERT_EQ(items.size(), 4u);
+  ASSERT_TRUE(items[0]);
+  EXPECT_EQ(items[0]->form_id, 0x100u);
+  EXPECT_EQ(items[0]->change_type, 0);
+  EXPECT_EQ(items[0]->form_flags, 9u);
+  ASSERT_TRUE(items[0]->place);
+  EXPECT_EQ(items[0]->place->cell, 0xCE11u);
+  ASSERT_TRUE(items[1]) << items[1].error().message;
+  EXPECT_EQ(items[1]->change_type, 1);
+  EXPECT_FALSE(items[1]->form_flags);
+  ASSERT_TRUE(items[2]) << items[2].error().message;
+  EXPECT_EQ(items[2]->form_flags, 5u);
+  ASSERT_FALSE(items[3]);
+  EXPECT_EQ(items[3].error().message, "reference 0001ABCD: 3 bytes past the end at 0");
+}
+
+TEST(MapMarkers, OnlyMarkerListsGiveResults) {
+  struct Case {
+    const char* name;
+    std::uint32_t form_id;
+    std::uint32_t flags;
+    FosBody body;
+    std::optional<std::uint8_t> flags_out;  // a result with these marker flags
+    std::string error;                      // or this error item
+  };
+  const auto marker = [](std::uint8_t v) { return extra_entry(0x2C, FosBody().u8s(v)); };
+  const Case cases[] = {
+      {"a marker", 0x10, 0xA0000000, FosBody().extra_list({marker(3)}), 3, ""},
+      {"plain flags", 0x10, 0x80000000,
+       FosBody().extra_list({extra_entry(0x74, FosBody().refs(FosRef::bad())), marker(1)}),
+       1, ""},
+      {"the later value wins", 0x10, 0x80000000, FosBody().extra_list({marker(1), marker(3)}), 3, ""},
+      {"other flags", 0x10, 0x80000001, FosBody().extra_list({marker(3)}), std::nullopt, ""},
+      {"a created form", 0xFF000001, 0x80000000, FosBody().extra_list({marker(3)}), std::nullopt, ""},
+      {"another code", 0x10, 0x80000000,
+       FosBody().extra_list({marker(3), extra_entry(0x21, FosBody().refs(FosRef::null()))}),
+       std::nullopt, ""},
+      {"only a 0x74 entry", 0x10, 0x80000000, FosBody().extra_list({extra_entry(0x74, FosBody().refs(FosRef::null()))}),
+       std::nullopt, ""},
+      {"count 0", 0x10, 0x80000000, FosBody().extra_list({}), std::nullopt, ""},
+      {"truncated", 0x10, 0x80000000, FosBody().vsvals(1).extra(0x2C).u8(3), std::nullopt, ""},
+      {"bytes left over", 0x0001ABCD, 0x80000000, FosBody().extra_list({marker(3)}).u8(0).u8(0), std::nullopt,
+       "map marker 0001ABCD: 2 bytes left after extra list"},
+  };
+  for (const auto& c : cases) {
+    FosWriter w;
+    w.change_form(0, c.form_id >= CREATED_FORM_BASE ? FosRef::created(c.form_id & 0xFFFFFF) : FosRef::form(c.form_id),
+                  c.flags, c.body.data());
+    const auto items = collect_map_markers(w.read_back());
+    if (!c.flags_out && c.error.empty()) {
+      EXPECT_TRUE(items.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(items.size(), 1u) << c.name;
+    if (c.flags_out) {
+      ASSERT_TRUE(items[0]) << c.name << ": " << items[0].error().message;
+      EXPECT_EQ(items[0]->marker_flags, *c.flags_out) << c.name;
+      EXPECT_EQ(items[0]->form_id, c.form_id) << c.name;
+    } else {
+      ASSERT_FALSE(items[0]) << c.name;
+      EXPECT_EQ(items[0].error().message, c.error) << c.name;
+    }
+  }
+}
+
+TEST(PlacedGrenades, PickAndRead) {
+  FosWriter w;
+  w.change_form(4, 0x10, 0x01, Bytes{0x00, '|', 0x2A, 0, 0, 0, '|'});
+  w.change_form(4, 0x11, 0x10, Bytes{});             // no bit of 0x0F
+  w.change_form(4, FosRef::created(0x10), 0x01, Bytes{0x00, '|', 0x2A, 0, 0, 0, '|'});
+  w.change_form(4, 0x12, 0x02 | 0x01, testing::fos_move_block(0x02, FosRef::form(0xCE11), POS).u8s(0).u32s(7).data());
+  w.change_form(4, 0x13, 0x02, testing::fos_move_block(0x02, FosRef::bad(), POS).data());
+  w.change_form(4, 0x14, 0x01, Bytes{0x00, '|'});
+  const auto items = read_pgre_changes(w.read_back());
+  ASSERT_EQ(items.size(), 4u);
+  ASSERT_TRUE(items[0]);
+  EXPECT_EQ(items[0]->form_id, 0x10u);
+  EXPECT_EQ(items[0]->form_flags, 42u);
+  EXPECT_EQ(items[0]->move, MoveBlock{});
+  EXPECT_EQ(items[0]->change_type, 4);
+  ASSERT_TRUE(items[1]);
+  EXPECT_EQ(items[1]->form_flags, 7u);
+  ASSERT_TRUE(items[1]->move.place);
+  EXPECT_EQ(items[1]->move.place->position, (std::array<float, 3>{1, 2, 3}));
+  EXPECT_EQ(items[2].error().message, "pgre: reference of unknown kind 3");
+  EXPECT_EQ(items[3].error().message, "pgre: 4 bytes past the end at 2");
+}
+
+}  // namespace
+}  // namespace ziz::save

@@ -1,0 +1,155 @@
+#include "ziz/save/fos/save.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace ziz::save {
+namespace {
+
+constexpr std::string_view MAGIC = "FO3SAVEGAME";
+
+bool checked_mul(std::uint64_t a, std::uint64_t b, std::uint64_t& out) {
+  return !__builtin_mul_overflow(a, b, &out);
+}
+bool checked_add(std::uint64_t a, std::uint64_t b, std::uint64_t& out) {
+  return !__builtin_add_overflow(a, b, &out);
+}
+
+// The header, on its own cursor: positions in its messages are header-relative.
+Result<void> read_header(ByteSpan header, FosSave& save) {
+  FosReader r(header);
+  ZIZ_TRY(r.skip(4));
+  ZIZ_TRY(r.expect_separator());
+  ZIZ_TRY(r.skip(64));
+  ZIZ_TRY(r.expect_separator());
+  for (std::uint32_t* field : {&save.screenshot_width, &save.screenshot_height, &save.header_number}) {
+    *field = ZIZ_TRY(r.read_u32());
+    ZIZ_TRY(r.expect_separator());
+  }
+  save.player_name = ZIZ_TRY(r.read_string(true));
+  save.header_text = ZIZ_TRY(r.read_string(true));
+  save.level = ZIZ_TRY(r.read_u32());
+  ZIZ_TRY(r.expect_separator());
+  save.location = ZIZ_TRY(r.read_string(true));
+  save.play_time = ZIZ_TRY(r.read_string(false));
+  return {};
+}
+
+Result<void> read_global_table(FosReader r, std::uint32_t count, std::vector<GlobalDataEntry>& out) {
+  out.reserve(out.size() + r.reservable(count, 8, count));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    GlobalDataEntry e;
+    e.data_type = ZIZ_TRY(r.read_u32());
+    const std::uint32_t length = ZIZ_TRY(r.read_u32());
+    const ByteSpan data = ZIZ_TRY(r.take_bytes(length));
+    e.data.assign(data.begin(), data.end());
+    out.push_back(std::move(e));
+  }
+  return {};
+}
+
+Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave& save) {
+  // An entry is at least RefId, flags, type, version and a one-byte length.
+  save.change_forms.reserve(r.reservable(count, 10, count));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ChangeForm cf;
+    const PackedRefId ref = ZIZ_TRY(r.read_ref_id());
+    cf.change_flags = ZIZ_TRY(r.read_u32());
+    const std::uint8_t type = ZIZ_TRY(r.read_u8());
+    cf.change_type = type & 0x3F;
+    const int width = type >> 6;
+    if (width == 3) return fail("bad length width at {}", r.position() + 1);
+    ZIZ_TRY(r.read_u8());  // version
+    std::uint32_t length = 0;
+    if (width == 0)
+      length = ZIZ_TRY(r.read_u8());
+    else if (width == 1)
+      length = ZIZ_TRY(r.read_u16());
+    else
+      length = ZIZ_TRY(r.read_u32());
+    const ByteSpan body = ZIZ_TRY(r.take_bytes(length));
+    cf.data.assign(body.begin(), body.end());
+    cf.form_id = form_id_or_none(save, ref).value_or(0);
+    save.change_forms.push_back(std::move(cf));
+  }
+  return r.position();
+}
+
+}  // namespace
+
+Result<FosSave> read_fos(ByteSpan file) {
+  if (file.size() < MAGIC.size() ||
+      std::string_view(reinterpret_cast<const char*>(file.data()), MAGIC.size()) != MAGIC)
+    return fail("not a FO3SAVEGAME file");
+
+  FosSave save;
+  FosReader r(file, MAGIC.size());
+  const std::uint32_t header_size = ZIZ_TRY(r.read_u32());
+  const ByteSpan header = ZIZ_TRY(r.take_bytes(header_size));
+  ZIZ_TRY(read_header(header, save));
+
+  std::uint64_t pixels = 0;
+  std::uint64_t shot_end = 0;
+  if (!checked_mul(save.screenshot_width, save.screenshot_height, pixels) ||
+      !checked_mul(pixels, 3, pixels) || !checked_add(pixels, r.position(), shot_end))
+    return fail("a screenshot size past any file");
+  if (shot_end > file.size()) return fail("a header or screenshot size past any file");
+  const ByteSpan shot = ZIZ_TRY(r.take_bytes(pixels));
+  save.screenshot.assign(shot.begin(), shot.end());
+
+  ZIZ_TRY(r.skip(1));
+  const std::uint32_t plugin_block = ZIZ_TRY(r.read_u32());
+  std::uint64_t block_end = 0;
+  if (!checked_add(r.position(), plugin_block, block_end)) return fail("a plugin block size past any file");
+  const std::uint8_t plugin_count = ZIZ_TRY(r.read_u8());
+  ZIZ_TRY(r.expect_separator());
+  save.plugins.reserve(plugin_count);
+  for (int i = 0; i < plugin_count; ++i) save.plugins.push_back(ZIZ_TRY(r.read_string(true)));
+  // The location table follows the block, wherever the names ended.
+  r.seek(static_cast<std::size_t>(block_end));
+
+  std::array<std::uint32_t, 8> table{};
+  for (auto& v : table) v = ZIZ_TRY(r.read_u32());
+
+  FosReader ids(file, table[0]);
+  const std::uint32_t id_count = ZIZ_TRY(ids.read_u32());
+  save.form_ids = ZIZ_TRY(ids.read_u32_array(id_count));
+  const std::uint32_t trailing_count = ZIZ_TRY(ids.read_u32());
+  save.trailing_ids = ZIZ_TRY(ids.read_u32_array(trailing_count));
+
+  ZIZ_TRY(read_global_table(FosReader(file, table[2]), table[5], save.global_data));
+  ZIZ_TRY(read_global_table(FosReader(file, table[4]), table[6], save.global_data));
+
+  const std::size_t forms_end = ZIZ_TRY(read_change_forms(FosReader(file, table[3]), table[7], save));
+  if (forms_end != table[4]) return fail("the changed forms end at {}, not at table 2 ({})", forms_end, table[4]);
+  return save;
+}
+
+Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref) {
+  const std::uint32_t value = ref_id_value(ref);
+  switch (ref_id_kind(ref)) {
+    case 0:
+      if (value == 0) return std::nullopt;
+      if (value > save.form_ids.size()) return fail("reference {} past the form ID array", value);
+      return save.form_ids[value - 1];
+    case 1:
+      return value;
+    case 2:
+      return CREATED_FORM_BASE | value;
+    default:
+      return fail("reference of unknown kind {}", 3);
+  }
+}
+
+std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref) {
+  auto r = resolve_ref_id(save, ref);
+  return r ? *r : std::nullopt;
+}
+
+const GlobalDataEntry* find_global_data(const FosSave& save, std::uint32_t data_type) {
+  for (const auto& e : save.global_data)
+    if (e.data_type == data_type) return &e;
+  return nullptr;
+}
+
+}  // namespace ziz::save

@@ -1,0 +1,59 @@
+#pragma once
+// The PC save (.fos) as read whole: header, screenshot, plugin list,
+// form-id array, global data and the change-form index. Change-form bodies
+// and global data entries keep their bytes for the body readers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ziz/base/result.hpp"
+#include "ziz/save/fos/reader.hpp"
+
+namespace ziz::save {
+
+struct GlobalDataEntry {
+  std::uint32_t data_type = 0;
+  std::vector<std::uint8_t> data;
+};
+
+struct ChangeForm {
+  std::vector<std::uint8_t> data;
+  std::uint32_t form_id = 0;  // the resolved RefId; 0 when it does not resolve
+  std::uint32_t change_flags = 0;
+  std::uint8_t change_type = 0;  // low 6 bits of the type byte
+};
+
+struct FosSave {
+  std::string player_name;
+  std::string header_text;
+  std::string location;
+  std::string play_time;
+  std::uint32_t header_number = 0;
+  std::uint32_t level = 0;
+  std::uint32_t screenshot_width = 0;
+  std::uint32_t screenshot_height = 0;
+  std::vector<std::uint8_t> screenshot;  // three bytes a pixel, in file order
+  std::vector<std::string> plugins;
+  std::vector<std::uint32_t> form_ids;  // kind-0 RefIds index it from 1
+  std::vector<std::uint32_t> trailing_ids;
+  std::vector<GlobalDataEntry> global_data;  // table 1, then table 2
+  std::vector<ChangeForm> change_forms;
+};
+
+inline constexpr std::uint32_t CREATED_FORM_BASE = 0xFF000000;
+inline constexpr std::uint32_t PLAYER_REF = 0x14;
+
+Result<FosSave> read_fos(ByteSpan file);
+
+// No reference (nullopt), a form id, or the error of an unknown kind or an
+// index past the form-id array.
+Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref);
+// Every failure taken as no reference.
+std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref);
+
+// The first global data entry of that type, or null.
+const GlobalDataEntry* find_global_data(const FosSave& save, std::uint32_t data_type);
+
+}  // namespace ziz::save

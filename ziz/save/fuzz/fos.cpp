@@ -1,0 +1,79 @@
+// Arbitrary bytes through the .fos reader and every body reader: once as a
+// whole file, and once as the body of a change form of every kind and as
+// every global data entry of a small save.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "ziz/save/fos.hpp"
+
+namespace {
+
+using namespace ziz::save;
+
+void run_readers(const FosSave& save) {
+  (void)read_ref_changes(save);
+  (void)read_ref_placements(save);
+  (void)collect_map_markers(save);
+  (void)read_pgre_changes(save);
+  (void)read_challenge_changes(save);
+  (void)read_reputation_changes(save);
+  (void)read_misc_item_changes(save);
+  (void)said_info_form_ids(save);
+  (void)note_form_ids(save);
+  (void)read_form_list_changes(save);
+  (void)read_created_refs(save);
+  (void)read_leveled_lists(save);
+  (void)read_encounter_zones(save);
+  (void)read_factions(save);
+  (void)read_talking_activators(save);
+  (void)read_containers(save);
+  (void)read_cells(save);
+  (void)read_quests(save);
+  (void)read_misc_stats(save);
+  (void)read_radio_state(save);
+  (void)read_global_variables(save);
+  (void)read_dead_counts(save);
+  (void)read_global_type_1(save);
+  (void)read_weather(save);
+  (void)parse_play_time(save);
+  const ModIndexMap map = build_mod_index_map(save.plugins, save.plugins);
+  for (const auto& cf : save.change_forms) (void)remap_form_id(map, cf.form_id);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  if (auto save = read_fos(bytes)) run_readers(*save);
+
+  // The first four bytes choose the change flags; the rest is the body.
+  std::uint32_t flags = 0;
+  for (std::size_t i = 0; i < 4 && i < size; ++i) flags |= std::uint32_t{data[i]} << (8 * i);
+  const auto body = bytes.subspan(size < 4 ? size : 4);
+  FosSave save;
+  save.form_ids = {0x14, 0x01000001};
+  save.play_time.assign(body.begin(), body.end());
+  static constexpr std::uint8_t TYPES[] = {0, 1, 2, 4, 7, 8, 9, 13, 22, 31, 32, 34, 37, 40, 43, 50};
+  for (std::uint8_t type : TYPES) {
+    for (std::uint32_t form_id : {0x10u, 0xFF000010u}) {
+      ChangeForm cf;
+      cf.data.assign(body.begin(), body.end());
+      cf.form_id = form_id;
+      cf.change_flags = flags;
+      cf.change_type = type;
+      save.change_forms.push_back(std::move(cf));
+    }
+  }
+  for (std::uint32_t type : {0u, 1u, 2u, 3u, 8u, 10u}) save.global_data.push_back({type, {body.begin(), body.end()}});
+  run_readers(save);
+
+  FosReader r(body);
+  (void)read_inventory(save, r);
+  FosReader s(body);
+  (void)read_script_extra(save, s);
+  FosReader m(body);
+  (void)read_move_block(save, flags, m);
+  return 0;
+}

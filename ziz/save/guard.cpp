@@ -1,0 +1,116 @@
+#include "ziz/save/guard.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
+
+namespace ziz::save {
+namespace fs = std::filesystem;
+namespace {
+
+// A path as UTF-8 text; what does not decode becomes U+FFFD.
+std::string path_text(const fs::path& p) {
+  std::string out;
+#ifdef _WIN32
+  const std::wstring& w = p.native();
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    char32_t c = w[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    append_utf8(out, c);
+  }
+#else
+  const std::string& s = p.native();
+  std::size_t pos = 0;
+  while (pos < s.size()) append_utf8(out, next_utf8(s, pos).value_or(U'\uFFFD'));
+#endif
+  return out;
+}
+
+// The longest leading part the file system resolves, canonical, with the
+// components it could not resolve appended again.
+fs::path resolve_existing_prefix(const fs::path& path) {
+  const std::vector<fs::path> parts(path.begin(), path.end());
+  for (std::size_t keep = parts.size(); keep > 0; --keep) {
+    fs::path prefix;
+    for (std::size_t i = 0; i < keep; ++i) prefix /= parts[i];
+    std::error_code ec;
+    fs::path resolved = fs::canonical(prefix, ec);
+    if (ec) continue;
+    for (std::size_t i = keep; i < parts.size(); ++i) resolved /= parts[i];
+    return resolved;
+  }
+  return path;
+}
+
+// Root kept as it is; "." and empty components dropped; ".." removes the
+// component before it.
+fs::path fold_dots(const fs::path& path) {
+  std::vector<fs::path> kept;
+  for (const auto& c : path.relative_path()) {
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(c);
+  }
+  fs::path out = path.root_path();
+  for (const auto& c : kept) out /= c;
+  return out;
+}
+
+bool is_inside(const std::string& key, const std::string& folder_key) {
+  if (key == folder_key) return true;
+  return key.size() > folder_key.size() && key.starts_with(folder_key) && key[folder_key.size()] == '/';
+}
+
+}  // namespace
+
+std::vector<fs::path> game_user_folders(const KnownFolders& folders) {
+  std::vector<fs::path> out;
+  if (auto docs = folders.documents()) out.push_back(*docs / "My Games" / "FalloutNV");
+  if (auto local = folders.local_app_data()) out.push_back(*local / "FalloutNV");
+  return out;
+}
+
+std::string path_comparison_key(const fs::path& path, const std::optional<fs::path>& current_folder) {
+  fs::path absolute = path;
+  if (!path.is_absolute() && current_folder) absolute = *current_folder / path;
+  // A relative path (no current folder known) is compared lexically: the file
+  // system would resolve it against a folder we do not know.
+  const fs::path folded = fold_dots(absolute.is_absolute() ? resolve_existing_prefix(absolute) : absolute);
+  std::string text = path_text(folded);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  return unicode_lowercase(text);
+}
+
+std::expected<void, FolderRefusal> check_outside_game_folders(
+    const fs::path& path, const KnownFolders& folders, const std::optional<fs::path>& current_folder) {
+  const std::string key = path_comparison_key(path, current_folder);
+  for (const auto& folder : game_user_folders(folders)) {
+    if (!is_inside(key, path_comparison_key(folder, current_folder))) continue;
+    return std::unexpected(FolderRefusal{
+        path, fmt::format("it is inside the original game's user folder {}", path_text(folder))});
+  }
+  return {};
+}
+
+std::expected<void, FolderRefusal> check_outside_game_folders(const fs::path& path) {
+  std::error_code ec;
+  fs::path current = fs::current_path(ec);
+  std::optional<fs::path> current_folder;
+  if (!ec) current_folder = std::move(current);
+  return check_outside_game_folders(path, system_known_folders(), current_folder);
+}
+
+}  // namespace ziz::save

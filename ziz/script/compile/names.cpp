@@ -1,0 +1,270 @@
+#include "ziz/script/compile/names.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/script/compile/lookups.hpp"
+
+namespace ziz::script {
+namespace {
+
+constexpr bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::optional<std::uint32_t> hex_form_id(std::string_view text, std::size_t min_len, std::size_t max_len) {
+  if (text.size() < min_len || text.size() > max_len) return std::nullopt;
+  if (!std::ranges::all_of(text, is_hex_digit)) return std::nullopt;
+  std::uint32_t v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v, 16);
+  return v;
+}
+
+std::optional<FormFacts> existing_form(const GenContext& c, std::uint32_t id) {
+  if (!c.host->form_exists(id)) return std::nullopt;
+  return c.host->form_info(id).value_or(FormFacts{id, 0});
+}
+
+bool is_quoted(std::string_view t) { return t.size() >= 2 && t.front() == '"' && t.back() == '"'; }
+
+std::optional<FormFacts> resolve_plain_name(GenContext& c, std::string_view text) {
+  const std::string lower = ascii_lowercase(text);
+  if (lower == "player" || lower == "playerref") return FormFacts{PLAYER_REF, record_signature("REFR")};
+  if (auto it = c.ref_names.find(lower); it != c.ref_names.end()) {
+    const auto info = c.host->form_info(it->second);
+    return FormFacts{it->second, info ? info->signature : 0};
+  }
+  if (auto found = c.host->find_by_editor_id(text)) return found;
+  if (auto id = hex_form_id(text, 8, 8)) return existing_form(c, *id);
+  return std::nullopt;
+}
+
+bool is_float_type(const VarType& t) { return !std::holds_alternative<VarType::Int>(t.v); }
+
+std::string slot_label(const RefSlot& slot) {
+  return std::visit(
+      [](const auto& s) -> std::string {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, RefSlot::Form>) return fmt::format("Form({})", s.form_id);
+        else if constexpr (std::is_same_v<S, RefSlot::Local>) {
+          return fmt::format("Local({})", s.var);
+        } else {
+          return fmt::format("Unmapped({})", s.form_id);
+        }
+      },
+      slot.v);
+}
+
+std::string type_label(const VarType& t) {
+  if (std::holds_alternative<VarType::Int>(t.v)) return "Int";
+  if (std::holds_alternative<VarType::FloatOrRef>(t.v)) return "FloatOrRef";
+  return fmt::format("Other(\"{}\")", std::get<VarType::Other>(t.v).name);
+}
+
+constexpr std::string_view kind_label(VarKind k) {
+  switch (k) {
+    case VarKind::Int: return "Int";
+    case VarKind::Float: return "Float";
+    case VarKind::Ref: return "Ref";
+    case VarKind::String: return "String";
+    case VarKind::Array: return "Array";
+  }
+  return "";
+}
+
+}  // namespace
+
+const NamedSignature* extender_command(const ScriptLibrary& library, std::string_view name) {
+  auto it = library.named_signatures.find(ascii_lowercase(name));
+  return it == library.named_signatures.end() ? nullptr : &it->second;
+}
+
+bool is_variadic_label(std::string_view label) { return label.size() >= 3 && label.starts_with("..."); }
+
+std::optional<VarKind> parse_variable_kind(std::string_view word) {
+  const std::string w = ascii_lowercase(word);
+  if (w == "short" || w == "long" || w == "int") return VarKind::Int;
+  if (w == "float") return VarKind::Float;
+  if (w == "ref" || w == "reference") return VarKind::Ref;
+  if (w == "string_var") return VarKind::String;
+  if (w == "array_var") return VarKind::Array;
+  return std::nullopt;
+}
+
+std::optional<VarKind> var_kind_of_type_code(std::uint8_t code) {
+  if (code > 4) return std::nullopt;
+  return static_cast<VarKind>(code);
+}
+
+VarType var_type_of(VarKind kind) {
+  switch (kind) {
+    case VarKind::Int: return VarType::Int{};
+    case VarKind::Float:
+    case VarKind::Ref: return VarType::FloatOrRef{};
+    case VarKind::String: return VarType::Other{"string_var"};
+    case VarKind::Array: return VarType::Other{"array_var"};
+  }
+  return VarType::Int{};
+}
+
+bool is_number_literal(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  if (text.front() == '.') {
+    text.remove_prefix(1);
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  }
+  int dots = 0;
+  for (char c : text) {
+    if (c == '.') {
+      if (++dots > 1) return false;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<FormFacts> resolve_reference_name(GenContext& context, std::string_view text) {
+  if (!is_quoted(text)) return resolve_plain_name(context, text);
+  // Quotes may nest; only the innermost text can be a name or a hex id.
+  while (is_quoted(text)) text = text.substr(1, text.size() - 2);
+  if (auto found = resolve_plain_name(context, text)) return found;
+  if (auto id = hex_form_id(text, 1, 8)) return existing_form(context, *id);
+  return std::nullopt;
+}
+
+std::optional<ClassicOperand> resolve_operand(GenContext& context, const LineToken& token) {
+  auto as_form = [&](std::string_view name) -> std::optional<ClassicOperand> {
+    const auto facts = resolve_reference_name(context, name);
+    if (!facts) return std::nullopt;
+    const std::uint16_t slot = add_reference(context, RefSlot::Form{facts->form_id}, token.text);
+    if (facts->signature == record_signature("GLOB")) return ClassicOperand::GlobalVar{slot};
+    return ClassicOperand::FormRef{slot};
+  };
+  if (token.kind == LineTokenKind::Quoted) return as_form(token.text);
+  if (token.kind != LineTokenKind::Word) return std::nullopt;
+
+  const std::string& text = token.text;
+  if (is_number_literal(text)) return ClassicOperand::Number{text};
+  if (const std::size_t dot = text.find('.'); dot != std::string::npos && dot != 0)
+    return resolve_remote_variable(context, std::string_view(text).substr(0, dot),
+                                   std::string_view(text).substr(dot + 1));
+  if (const VarDecl* v = find_variable(context.variables, text))
+    return ClassicOperand::LocalVar{static_cast<std::uint16_t>(v->index), is_float_type(v->kind)};
+  return as_form(text);
+}
+
+std::optional<ClassicOperand> resolve_remote_variable(GenContext& context, std::string_view reference,
+                                                      std::string_view variable) {
+  if (find_variable(context.variables, reference))
+    return give_up(context, DiagnosticCode::RemoteVariableOnLocalRef, fmt::format("{}.{}", reference, variable));
+  const auto facts = resolve_reference_name(context, reference);
+  if (!facts) return give_up(context, DiagnosticCode::UnresolvedName, std::string(reference));
+  if (const auto vars = context.host->script_variables(facts->form_id)) {
+    if (const VarDecl* v = find_variable(*vars, variable)) {
+      const std::uint16_t slot = add_reference(context, RefSlot::Form{facts->form_id}, reference);
+      return ClassicOperand::RemoteVar{slot, static_cast<std::uint16_t>(v->index), is_float_type(v->kind)};
+    }
+  }
+  return give_up(context, DiagnosticCode::UnresolvedRemoteVariable, fmt::format("{}.{}", reference, variable));
+}
+
+std::optional<std::uint16_t> resolve_call_target(GenContext& context, std::string_view text) {
+  if (const VarDecl* v = find_variable(context.variables, text)) return add_reference(context, RefSlot::Local{v->index}, text);
+  if (const auto facts = resolve_reference_name(context, text))
+    return add_reference(context, RefSlot::Form{facts->form_id}, text);
+  if (text.size() == 5) {
+    if (const auto facts = short_form_id(context, text)) return add_reference(context, RefSlot::Form{facts->form_id}, text);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint16_t> function_opcode(const ScriptLibrary& library, std::string_view name) {
+  auto it = library.opcodes_by_name.find(ascii_lowercase(name));
+  if (it == library.opcodes_by_name.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken& token) {
+  if (token.kind != LineTokenKind::Word) return std::nullopt;
+  std::string_view text = token.text;
+  FunctionRef f;
+  if (const std::size_t dot = text.find('.'); dot != std::string_view::npos) {
+    if (dot > 0) f.on = std::string(text.substr(0, dot));
+    text = text.substr(dot + 1);
+  }
+  if (!f.on && find_variable(context.variables, text)) return std::nullopt;
+  const auto opcode = function_opcode(*context.library, text);
+  if (!opcode) return std::nullopt;
+  if (*opcode >= 0xF000) {
+    const NamedSignature* command = extender_command(*context.library, text);
+    if (command && excluded_from_classic_calls(*command)) return std::nullopt;
+  }
+  const FunctionEntry* def = context.library->function(*opcode);
+  if (!def) return std::nullopt;
+  f.opcode = *opcode;
+  if (def->arg_count) {
+    f.max_args = static_cast<std::size_t>(*def->arg_count);
+  } else if (std::ranges::none_of(def->params, [](const ParamSpec& p) { return is_variadic_label(p.label); })) {
+    f.max_args = std::max(def->param_encodings.size(), def->params.size());
+  }
+  f.has_params = def->optional_flag_17.value_or(def->arg_count.has_value() || !def->params.empty() ||
+                                                !def->trailer_encodings.empty());
+  return f;
+}
+
+const VarDecl* find_variable(const std::vector<VarDecl>& variables, std::string_view name) {
+  for (const VarDecl& v : variables)
+    if (iequals(v.name, name)) return &v;
+  return nullptr;
+}
+
+std::uint16_t add_reference(GenContext& context, RefSlot slot, std::string_view written) {
+  const std::string lower = ascii_lowercase(written);
+  context.reference_names.resize(context.references.size());
+  for (std::size_t i = 0; i < context.references.size(); ++i)
+    if (context.references[i] == slot && context.reference_names[i] == lower) return static_cast<std::uint16_t>(i + 1);
+  for (std::size_t i = 0; i < context.references.size(); ++i) {
+    if (context.references[i] == slot && !context.reference_names[i]) {
+      context.reference_names[i] = lower;
+      return static_cast<std::uint16_t>(i + 1);
+    }
+  }
+  if (context.lists_given)
+    push_diagnostic(context, DiagnosticCode::ReferenceAdded, false, fmt::format("{} as {}", slot_label(slot), written));
+  context.references.push_back(slot);
+  context.reference_names.emplace_back(lower);
+  return static_cast<std::uint16_t>(context.references.size());
+}
+
+void declare_variable(GenContext& context, std::string_view name, VarKind kind) {
+  const std::string lower = ascii_lowercase(name);
+  if (extender_command(*context.library, lower))
+    push_diagnostic(context, DiagnosticCode::VariableNamedLikeAFunction, std::string(name));
+  VarType type = var_type_of(kind);
+  if (kind == VarKind::Ref) context.ref_variable_names.insert(lower);
+
+  for (VarDecl& v : context.variables) {
+    if (!iequals(v.name, name)) continue;
+    const bool was_plain = !std::holds_alternative<VarType::Other>(v.kind.v);
+    if ((kind == VarKind::String || kind == VarKind::Array) && was_plain) {
+      v.kind = std::move(type);
+      return;
+    }
+    if (v.kind != type)
+      push_diagnostic(context, DiagnosticCode::VariableTypeDiffers, false,
+                      fmt::format("{}: declared {}, the unit's variable list says {}", name, kind_label(kind),
+                                  type_label(v.kind)));
+    return;
+  }
+  std::uint32_t highest = 0;
+  for (const VarDecl& v : context.variables) highest = std::max(highest, v.index);
+  if (context.lists_given) push_diagnostic(context, DiagnosticCode::VariableAdded, false, std::string(name));
+  context.variables.push_back(VarDecl{highest + 1, std::string(name), std::move(type)});
+}
+
+}  // namespace ziz::script

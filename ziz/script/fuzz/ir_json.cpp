@@ -1,0 +1,32 @@
+// Any text: reading never crashes, and whatever reads writes back (the
+// writer accepts every value the reader gives) and reads again equal.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "ziz/script/ir/json.hpp"
+
+namespace {
+
+using namespace ziz::script;
+
+template <class T>
+void check(const ziz::Result<T>& read) {
+  if (!read) return;
+  auto text = ir_to_json_text(*read);
+  if (!text) std::abort();
+  auto again = ir_from_json<T>(*text);
+  if (!again || !(*again == *read)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  check(xexpr_from_json(text));
+  check(xforeach_from_json(text));
+  check(ir_from_json<std::vector<Stmt>>(text));
+  check(ir_from_json<ScriptBody>(text));
+  return 0;
+}

@@ -1,0 +1,65 @@
+#include "ziz/script/library_helpers.hpp"
+
+#include <algorithm>
+
+#include "ziz/base/windows_1252.hpp"
+
+namespace ziz::script {
+
+namespace {
+
+// One character of UTF-8 text: a whole sequence, or one stray byte.
+std::string_view char_at(std::string_view text, std::size_t pos) {
+  std::size_t next = pos;
+  next_utf8(text, next);
+  return text.substr(pos, next - pos);
+}
+
+}  // namespace
+
+std::vector<std::string> split_on_any(std::string_view text, std::string_view delimiters) {
+  std::vector<std::string_view> set;
+  for (std::size_t pos = 0; pos < delimiters.size();) {
+    auto c = char_at(delimiters, pos);
+    set.push_back(c);
+    pos += c.size();
+  }
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  std::size_t pos = 0;
+  auto cut = [&](std::size_t end) {
+    if (end > from) out.emplace_back(text.substr(from, end - from));
+  };
+  while (pos < text.size()) {
+    auto c = char_at(text, pos);
+    if (std::find(set.begin(), set.end(), c) != set.end()) {
+      cut(pos);
+      from = pos + c.size();
+    }
+    pos += c.size();
+  }
+  cut(text.size());
+  return out;
+}
+
+std::vector<std::string> split_on_text(std::string_view text, std::string_view delimiter) {
+  std::vector<std::string> out;
+  if (delimiter.empty()) {
+    if (!text.empty()) out.emplace_back(text);
+    return out;
+  }
+  std::size_t from = 0;
+  for (std::size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, from)) {
+    if (at > from) out.emplace_back(text.substr(from, at - from));
+    from = at + delimiter.size();
+  }
+  if (from < text.size()) out.emplace_back(text.substr(from));
+  return out;
+}
+
+void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+}  // namespace ziz::script

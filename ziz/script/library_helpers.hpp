@@ -1,0 +1,22 @@
+#pragma once
+// Text splitting for the string built-ins, and the 16-bit field writer of
+// the bytecode generator.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ziz::script {
+
+// The non-empty pieces between characters of `delimiters` (a set of characters).
+std::vector<std::string> split_on_any(std::string_view text, std::string_view delimiters);
+
+// The non-empty pieces between non-overlapping matches of `delimiter`, which
+// must not be empty.
+std::vector<std::string> split_on_text(std::string_view text, std::string_view delimiter);
+
+// Low byte first.
+void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value);
+
+}  // namespace ziz::script

@@ -1,0 +1,40 @@
+// Reads game-data tables from arbitrary bytes: the first byte picks the
+// table, the rest is its stream.
+#include <cstddef>
+#include <cstdint>
+
+#include "ziz/snap/gamedata/combat_style.hpp"
+#include "ziz/snap/gamedata/conditions.hpp"
+#include "ziz/snap/gamedata/items.hpp"
+#include "ziz/snap/gamedata/misc_records.hpp"
+#include "ziz/snap/gamedata/packages.hpp"
+#include "ziz/snap/gamedata/perks.hpp"
+
+using namespace ziz::snap;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  MemorySource src(std::span<const std::uint8_t>(data + 1, size - 1));
+  SnapReader r(src);
+  bool ok = false;
+  switch (data[0] % 16) {
+    case 0: ok = read_condition_list(r).has_value(); break;
+    case 1: ok = read_package_map(r).has_value(); break;
+    case 2: ok = read_idle_marker_map(r).has_value(); break;
+    case 3: ok = read_perk_map(r).has_value(); break;
+    case 4: ok = read_combat_style_map(r).has_value(); break;
+    case 5: ok = read_item_record_map(r).has_value(); break;
+    case 6: ok = read_ingestible_map(r).has_value(); break;
+    case 7: ok = read_effect_list_map(r).has_value(); break;
+    case 8: ok = read_destructible_map(r).has_value(); break;
+    case 9: ok = read_challenge_map(r).has_value(); break;
+    case 10: ok = read_region_map(r).has_value(); break;
+    case 11: ok = read_idle_map(r).has_value(); break;
+    case 12: ok = read_recipe_map(r).has_value(); break;
+    case 13: ok = read_ref_point_list_map(r).has_value(); break;
+    case 14: ok = read_quest_stage_entry(r).has_value(); break;
+    default: ok = read_list(r, read_param_enc).has_value(); break;
+  }
+  if (ok) (void)r.expect_end();
+  return 0;
+}

@@ -1,0 +1,23 @@
+// The first two snapshot parts over arbitrary bytes. The first byte picks
+// whether the simulation data comes first or the placed world stands alone,
+// so that both readers see inputs of their own shape from the start.
+#include <cstddef>
+#include <cstdint>
+
+#include "ziz/snap/part1.hpp"
+#include "ziz/snap/part2.hpp"
+
+using namespace ziz::snap;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  MemorySource src(std::span<const std::uint8_t>(data + 1, size - 1));
+  SnapReader r(src);
+  if ((data[0] & 1) == 0) {
+    auto part1 = read_snap_part1(r);
+    if (!part1) return 0;
+  }
+  auto part2 = read_snap_part2(r);
+  if (part2) (void)r.expect_end();
+  return 0;
+}

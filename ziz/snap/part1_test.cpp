@@ -1,0 +1,118 @@
+#include "ziz/snap/part1.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/snap_world_fixtures.hpp"
+#include "testing/snap_world_writer.hpp"
+
+namespace ziz::snap {
+namespace {
+
+using testing::Bytes;
+using testing::SnapWriter;
+
+template <class F>
+auto read_all(const Bytes& bytes, F&& f, std::uint64_t* consumed = nullptr) {
+  MemorySource src(bytes);
+  SnapReader r(src);
+  auto out = f(r);
+  if (consumed != nullptr) *consumed = r.consumed();
+  return out;
+}
+
+TEST(SnapPart1, NineZeroBytesAreAnEmptyPart) {
+  std::uint64_t consumed = 0;
+  auto got = read_all(Bytes(9, 0), read_snap_part1, &consumed);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(*got, SimData{});
+  EXPECT_EQ(consumed, 9u);
+}
+
+TEST(SnapPart1, EveryFamilyReadsBack) {
+  const SimData d = testing::full_sim_data();
+  SnapWriter w;
+  testing::write_snap_part1(w, d);
+  std::uint64_t consumed = 0;
+  auto got = read_all(w.data(), read_snap_part1, &consumed);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(*got, d);
+  EXPECT_EQ(consumed, w.size());
+}
+
+TEST(SnapPart1, RepeatedKeysKeepTheLaterEntry) {
+  BaseRecord first, second;
+  first.form_id = 0x10;
+  first.name = "first";
+  second.form_id = 0x99;  // the record's own id is not compared with the key
+  second.name = "second";
+  SnapWriter w;
+  w.count(3).u32(0x10);
+  testing::write_base_record(w, first);
+  w.u32(0x05);
+  testing::write_base_record(w, first);
+  w.u32(0x10);
+  testing::write_base_record(w, second);
+  w.count(0).count(0).count(0);
+  w.count(2).string("fa").variant(1).i32(1).string("fa").variant(2).string("later");
+  w.count(0).count(0).count(0).count(0);
+  auto got = read_all(w.data(), read_snap_part1);
+  ASSERT_TRUE(got) << got.error().message;
+  ASSERT_EQ(got->bases.size(), 2u);
+  EXPECT_EQ(got->bases.begin()->first, 0x05u);
+  EXPECT_EQ(got->bases.at(0x10), second);
+  EXPECT_EQ(got->settings.at("fa"), Setting(std::in_place_index<2>, std::string("later")));
+}
+
+TEST(SnapPart1, Errors) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string error;
+  };
+  SnapWriter bad_setting, bad_form_type, bad_zone_key, short_global;
+  bad_setting.count(0).count(0).count(0).count(0).count(1).string("x").variant(4);
+  bad_form_type.count(0).count(1).varint(4294967296ull).signature("WEAP");
+  bad_zone_key.count(0).count(0).count(0).count(0).count(0).count(0).count(1).varint(1ull << 33);
+  short_global.count(0).count(0).count(0).count(1).u32(0x38).u8(0).u8(0);
+  const Case cases[] = {
+      {"setting index", bad_setting.take(), "Setting: no variant 4"},
+      {"form-type key", bad_form_type.take(), "out of range for u32"},
+      {"zone key", bad_zone_key.take(), "out of range for u32"},
+      {"global value cut", short_global.take(), "4 bytes past the end at 5"},
+  };
+  for (const Case& c : cases) {
+    auto got = read_all(c.bytes, read_snap_part1);
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.error().message, c.error) << c.name;
+  }
+}
+
+TEST(SnapPart1, LookupsFoldTheAskedNameOnly) {
+  SimData d = testing::full_sim_data();
+  d.settings.emplace("fMixedCase", Setting(std::in_place_index<0>, 1.0f));
+  ASSERT_NE(d.setting("FJumpHeightMin"), nullptr);
+  EXPECT_EQ(setting_number(*d.setting("fjumpheightmin")), 64.0f);
+  EXPECT_EQ(d.setting("fMixedCase"), nullptr);  // stored with capitals: unreachable
+  ASSERT_NE(d.global_id("GameHour"), nullptr);
+  EXPECT_EQ(*d.global_id("GameHour"), 0x38u);
+  EXPECT_EQ(d.global_id("nosuchglobal"), nullptr);
+}
+
+TEST(SnapPart1, SettingNumbersAndZoneLevels) {
+  EXPECT_EQ(setting_number(Setting(std::in_place_index<1>, -30)), -30.0f);
+  EXPECT_EQ(setting_number(Setting(std::in_place_index<2>, std::string("5"))), std::nullopt);
+  EXPECT_EQ(setting_number(Setting(std::in_place_index<3>, std::vector<std::uint8_t>{1})),
+            std::nullopt);
+  // A minimum-level byte of 0xF6 is -10 and counts as 0.
+  auto zone = read_all({0x00, 0x09, 0xF6, 0x02, 0x00}, read_encounter_zone).value();
+  EXPECT_EQ(zone.min_level, -10);
+  EXPECT_EQ(zone.effective_min_level(), 0);
+  EXPECT_EQ(zone.byte_a, 9);
+  EXPECT_TRUE(zone.never_resets);
+  EXPECT_FALSE(zone.match_pc_below_min);
+  EXPECT_EQ(read_all({0x01, 0x07, 0x00, 0x2A, 0x00, 0x01}, read_encounter_zone).value(),
+            (EncounterZone{7u, 0, 42, false, true}));
+}
+
+}  // namespace
+}  // namespace ziz::snap

@@ -1,0 +1,64 @@
+#pragma once
+// The second value of "game.snap": the placed world. Every placed reference,
+// the references of each cell, the exterior cells of each worldspace by grid
+// position, the encounter zones of cells and worldspaces, and activation links.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ziz/snap/placed_ref.hpp"
+#include "ziz/snap/reader.hpp"
+
+namespace ziz::snap {
+
+// Exterior-cell grid position (x, y); ordered x first, both signed.
+using GridCoord = std::pair<std::int32_t, std::int32_t>;
+using CellGrid = std::map<GridCoord, std::uint32_t>;
+using U32Map = std::unordered_map<std::uint32_t, std::uint32_t>;
+using U32ListsMap = std::map<std::uint32_t, std::vector<std::uint32_t>>;
+
+// One reference an activating reference triggers, after its delay.
+struct ActivateChild {
+  std::uint32_t ref = 0;
+  float delay = 0;
+  friend bool operator==(const ActivateChild&, const ActivateChild&) = default;
+};
+using U32PairsMap = std::map<std::uint32_t, std::vector<ActivateChild>>;
+
+// Exterior cells are 4096 units square.
+inline constexpr float CELL_SIZE = 4096.0f;
+GridCoord grid_cell_of(float x, float y);
+
+struct WorldData {
+  std::map<std::uint32_t, PlacedRef> refs;
+  std::unordered_map<std::string, std::uint32_t> ref_ids_by_name;  // lower-case editor ids
+  U32ListsMap cell_refs;                                           // cell -> its references
+  std::unordered_map<std::string, std::uint32_t> text_u32_map_4;
+  U32Map cell_worldspaces;  // exterior cell -> worldspace; interiors are absent
+  std::unordered_map<std::uint32_t, CellGrid> cell_grid;  // worldspace -> its grid
+  U32Map u32_map_7;
+  U32Map u32_map_8;
+  U32ListsMap u32_lists_9;  // only its keys matter
+  U32PairsMap activate_children;
+  U32Map cell_zones;
+  U32Map worldspace_zones;  // for exterior cells without a zone of their own
+  std::uint64_t u64_13 = 0;
+  TextMapPair text_maps;
+  friend bool operator==(const WorldData&, const WorldData&) = default;
+
+  const PlacedRef* placed_ref(std::uint32_t id) const;
+  // By editor id in any ASCII case.
+  const std::uint32_t* ref_id(std::string_view editor_id) const;
+};
+
+Result<U32Map> read_u32_u32_map(SnapReader& r);
+Result<U32ListsMap> read_u32_lists_map(SnapReader& r);
+Result<U32PairsMap> read_u32_pairs_map(SnapReader& r);
+Result<std::unordered_map<std::uint32_t, CellGrid>> read_cell_grid(SnapReader& r);
+Result<WorldData> read_snap_part2(SnapReader& r);
+
+}  // namespace ziz::snap

@@ -1,0 +1,136 @@
+#include "ziz/snap/part2.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "testing/snap_world_fixtures.hpp"
+#include "testing/snap_world_writer.hpp"
+
+namespace ziz::snap {
+namespace {
+
+using testing::Bytes;
+using testing::SnapWriter;
+
+template <class F>
+auto read_all(const Bytes& bytes, F&& f, std::uint64_t* consumed = nullptr) {
+  MemorySource src(bytes);
+  SnapReader r(src);
+  auto out = f(r);
+  if (consumed != nullptr) *consumed = r.consumed();
+  return out;
+}
+
+TEST(SnapPart2, FifteenZeroBytesAreAnEmptyPart) {
+  std::uint64_t consumed = 0;
+  auto got = read_all(Bytes(15, 0), read_snap_part2, &consumed);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(*got, WorldData{});
+  EXPECT_EQ(consumed, 15u);
+}
+
+TEST(SnapPart2, EveryFamilyReadsBack) {
+  for (const WorldData& d : {testing::full_world_data(), testing::synthetic_world_data(500, 40)}) {
+    SnapWriter w;
+    testing::write_snap_part2(w, d);
+    std::uint64_t consumed = 0;
+    auto got = read_all(w.data(), read_snap_part2, &consumed);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, d);
+    EXPECT_EQ(consumed, w.size());
+  }
+}
+
+std::vector<std::uint32_t> ref_keys(const WorldData& d) {
+  std::vector<std::uint32_t> keys;
+  for (const auto& [k, v] : d.refs) keys.push_back(k);
+  return keys;
+}
+
+TEST(SnapPart2, ReferencesAreOrderedByUnsignedKeyAndTheLaterWins) {
+  PlacedRef a = testing::bare_placed_ref(), b = testing::bare_placed_ref();
+  a.base = 111;
+  b.base = 222;
+  SnapWriter w;
+  w.count(5);
+  for (std::uint32_t key : {5u, 7u, 0xFFFFFFFFu, 2u}) testing::write_placed_ref(w.u32(key), a);
+  testing::write_placed_ref(w.u32(7), b);
+  for (int i = 0; i < 12; ++i) w.count(0);  // fields 2 to 12 and u64_13
+  w.count(0).count(0);
+  auto got = read_all(w.data(), read_snap_part2);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(ref_keys(*got), (std::vector<std::uint32_t>{2, 5, 7, 0xFFFFFFFF}));
+  EXPECT_EQ(got->refs.at(7).base, 222u);
+  EXPECT_EQ(got->placed_ref(5)->base, 111u);
+  EXPECT_EQ(got->placed_ref(6), nullptr);
+}
+
+TEST(SnapPart2, OrderedListMapsKeepStreamOrderInsideEachList) {
+  SnapWriter w;
+  w.count(3).u32(9).count(2).u32(3).u32(3).u32(4).count(0).u32(9).count(1).u32(1);
+  auto lists = read_all(w.data(), read_u32_lists_map).value();
+  EXPECT_EQ(lists, (U32ListsMap{{4, {}}, {9, {1}}}));
+  SnapWriter p;
+  p.count(1).u32(8).count(2).u32(2).f32(0.5f).u32(1).f32(-1.0f);
+  EXPECT_EQ(read_all(p.data(), read_u32_pairs_map).value(),
+            (U32PairsMap{{8, {{2, 0.5f}, {1, -1.0f}}}}));
+}
+
+TEST(SnapPart2, CellGrids) {
+  SnapWriter w;
+  w.count(3);
+  w.u32(0xDA).count(2).i32(5).i32(5).u32(0x50).i32(9).i32(9).u32(0x90);
+  w.u32(0x11).count(3).i32(0).i32(-5).u32(0xA).i32(-1).i32(0).u32(0xB).i32(0).i32(-5).u32(0xC);
+  w.u32(0xDA).count(1).i32(1).i32(1).u32(0x11);  // the second grid replaces the whole first
+  auto grids = read_all(w.data(), read_cell_grid).value();
+  EXPECT_EQ(grids.at(0xDA), (CellGrid{{{1, 1}, 0x11}}));
+  const CellGrid& g = grids.at(0x11);
+  std::vector<std::pair<GridCoord, std::uint32_t>> order(g.begin(), g.end());
+  EXPECT_EQ(order,
+            (std::vector<std::pair<GridCoord, std::uint32_t>>{{{-1, 0}, 0xB}, {{0, -5}, 0xC}}));
+
+  SnapWriter bad;
+  bad.count(1).u32(0xDA).count(1).varint(4294967296ull);  // zigzag of 2,147,483,648
+  EXPECT_EQ(read_all(bad.data(), read_cell_grid).error().message, "out of range for i32");
+}
+
+TEST(SnapPart2, GridCellOfPosition) {
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float x, y;
+    GridCoord cell;
+  };
+  const Case cases[] = {
+      {-0.5f, 4096.0f, {-1, 1}},
+      {0.0f, 4095.9f, {0, 0}},
+      {-4096.0f, -4096.5f, {-1, -2}},
+      {NaN, 1e30f, {0, std::numeric_limits<std::int32_t>::max()}},
+      {-std::numeric_limits<float>::infinity(),
+       8192.0f,
+       {std::numeric_limits<std::int32_t>::min(), 2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grid_cell_of(c.x, c.y), c.cell) << c.x << "," << c.y;
+}
+
+TEST(SnapPart2, RangeErrorsComeAfterTheVarint) {
+  SnapWriter w;
+  w.count(1).u32(0x6000).varint(4294967296ull).u8(0x77);
+  MemorySource src(w.data());
+  SnapReader r(src);
+  auto got = read_u32_u32_map(r);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message, "out of range for u32");
+  EXPECT_EQ(r.consumed(), w.size() - 1);
+}
+
+TEST(SnapPart2, LookupByEditorIdFoldsTheQuery) {
+  const WorldData d = testing::full_world_data();
+  ASSERT_NE(d.ref_id("VaultDoorREF"), nullptr);
+  EXPECT_EQ(*d.ref_id("VaultDoorREF"), 0x6100u);
+  EXPECT_EQ(d.ref_id("vaultdoor"), nullptr);
+}
+
+}  // namespace
+}  // namespace ziz::snap

@@ -1,0 +1,144 @@
+#pragma once
+// A placed reference as the plugins author it: base form, cell, position,
+// flags, and the optional extra data that reference records attach.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ziz/snap/reader.hpp"
+
+namespace ziz::snap {
+
+// Ammunition that comes with a placed item.
+struct RefAmmo {
+  std::uint32_t ammo = 0;
+  std::int32_t count = 0;
+  friend bool operator==(const RefAmmo&, const RefAmmo&) = default;
+};
+
+struct RefLock {
+  std::uint8_t level = 0;  // as stored; a leveled lock derives its level at run time
+  std::optional<std::uint32_t> key;
+  bool leveled = false;
+  friend bool operator==(const RefLock&, const RefLock&) = default;
+};
+
+struct RefTeleport {
+  std::uint32_t door = 0;
+  std::array<float, 3> pos{};
+  std::array<float, 3> rot{};
+  bool flag = false;
+  friend bool operator==(const RefTeleport&, const RefTeleport&) = default;
+};
+
+struct EnableParent {
+  std::uint32_t parent = 0;
+  bool invert = false;  // takes the opposite of the parent's enabled state
+  bool second_flag = false;
+  friend bool operator==(const EnableParent&, const EnableParent&) = default;
+};
+
+struct RefPrimitive {
+  bool shape_two = false;
+  std::array<float, 3> bounds{};
+  friend bool operator==(const RefPrimitive&, const RefPrimitive&) = default;
+
+  int type_number() const { return shape_two ? 2 : 1; }
+};
+
+struct ActivateParent {
+  std::uint32_t parent = 0;
+  float delay = 0;
+  friend bool operator==(const ActivateParent&, const ActivateParent&) = default;
+};
+
+struct MapMarkerData {
+  std::uint8_t flags = 0;
+  std::uint8_t kind = 0;
+  friend bool operator==(const MapMarkerData&, const MapMarkerData&) = default;
+};
+
+struct RefRadio {
+  float radius = 0;
+  std::uint32_t broadcast_type = 0;
+  float static_level = 0;
+  std::optional<std::uint32_t> pos_ref;
+  friend bool operator==(const RefRadio&, const RefRadio&) = default;
+};
+
+inline constexpr std::uint32_t REF_FLAG_PERSISTENT = 0x400;
+inline constexpr std::uint32_t REF_FLAG_INITIALLY_DISABLED = 0x800;
+
+struct PlacedRef {
+  std::uint32_t u32_1 = 0;
+  Signature signature{};  // "ACHR" and "ACRE" mark actors
+  std::optional<std::string> editor_id;
+  std::uint32_t base = 0;
+  std::optional<std::uint32_t> cell;
+  std::optional<std::uint32_t> opt_u32_6;
+  std::uint8_t byte_7 = 0;
+  std::uint32_t flags = 0;
+  bool persistent = false;
+  std::array<float, 3> pos{};
+  std::array<float, 3> rot{};  // radians
+  std::optional<float> scale;
+  std::optional<std::int32_t> count;
+  std::optional<RefAmmo> ammo;
+  std::optional<float> health;  // condition as a fraction of full
+  std::optional<std::uint32_t> owner;
+  std::optional<RefLock> lock;
+  std::optional<RefTeleport> teleport;
+  std::optional<EnableParent> enable_parent;
+  std::optional<std::uint32_t> linked_ref;
+  std::optional<float> opt_f32_21;
+  std::optional<std::uint32_t> opt_u32_22;
+  std::optional<std::uint32_t> merchant_container;
+  std::optional<std::uint32_t> map_marker_rep;
+  bool default_open = false;
+  std::optional<RefPrimitive> primitive;
+  std::vector<ActivateParent> activate_parents;
+  bool parent_activate_only = false;
+  std::optional<std::string> activation_prompt;
+  std::optional<float> radiation;
+  std::optional<float> radius;
+  std::optional<std::uint32_t> encounter_zone;  // absent: the cell's zone applies
+  std::optional<std::int32_t> level_modifier;   // 0..3 easy, medium, hard, boss
+  std::optional<MapMarkerData> map_marker;
+  std::optional<RefRadio> radio;
+  friend bool operator==(const PlacedRef&, const PlacedRef&) = default;
+
+  bool initially_enabled() const { return (flags & REF_FLAG_INITIALLY_DISABLED) == 0; }
+  bool is_persistent() const { return persistent || (flags & REF_FLAG_PERSISTENT) != 0; }
+  float scale_or_default() const { return scale.value_or(1.0f); }
+  std::int32_t count_or_default() const { return count.value_or(1); }
+  bool is_actor() const;
+  // The leveled-actor multiplier setting that `level_modifier` selects, if any.
+  std::optional<std::string_view> level_mult_setting() const;
+};
+
+inline constexpr std::string_view LEVELED_ACTOR_MULT_SETTINGS[] = {
+    "fLeveledActorMultEasy",
+    "fLeveledActorMultMedium",
+    "fLeveledActorMultHard",
+    "fLeveledActorMultBoss",
+};
+
+Result<std::optional<RefAmmo>> read_opt_ammo(SnapReader& r);
+Result<RefLock> read_lock(SnapReader& r);
+Result<std::optional<RefLock>> read_opt_lock(SnapReader& r);
+Result<RefTeleport> read_teleport(SnapReader& r);
+Result<std::optional<RefTeleport>> read_opt_teleport(SnapReader& r);
+Result<std::optional<EnableParent>> read_opt_enable_parent(SnapReader& r);
+Result<std::optional<RefPrimitive>> read_opt_primitive(SnapReader& r);
+Result<std::vector<ActivateParent>> read_activate_parents(SnapReader& r);
+Result<std::optional<MapMarkerData>> read_opt_map_marker(SnapReader& r);
+Result<RefRadio> read_radio(SnapReader& r);
+Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r);
+Result<PlacedRef> read_placed_ref(SnapReader& r);
+// Fills `p` field by field; on error `p` holds what was read so far.
+Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p);
+
+}  // namespace ziz::snap

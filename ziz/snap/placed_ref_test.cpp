@@ -1,0 +1,213 @@
+#include "ziz/snap/placed_ref.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/snap_world_fixtures.hpp"
+#include "testing/snap_world_writer.hpp"
+
+namespace ziz::snap {
+namespace {
+
+using testing::Bytes;
+using testing::SnapWriter;
+
+template <class F>
+auto read_all(const Bytes& bytes, F&& f, std::uint64_t* consumed = nullptr) {
+  MemorySource src(bytes);
+  SnapReader r(src);
+  auto out = f(r);
+  if (consumed != nullptr) *consumed = r.consumed();
+  return out;
+}
+
+TEST(PlacedRef, ReadsBackWhatTheWriterWrote) {
+  for (const PlacedRef& p : {testing::full_placed_ref(), testing::bare_placed_ref()}) {
+    SnapWriter w;
+    testing::write_placed_ref(w, p);
+    std::uint64_t consumed = 0;
+    auto got = read_all(w.data(), read_placed_ref, &consumed);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, p);
+    EXPECT_EQ(consumed, w.size());
+  }
+}
+
+// The byte layout spelled out field by field with bare primitives, so that a
+// field order shared by a wrong reader and a wrong writer still shows.
+TEST(PlacedRef, WireLayout) {
+  SnapWriter w;
+  w.u32(1).signature("REFR").present(true).string("Door01").u32(0x2001);
+  w.present(true).u32(0x6000).present(true).u32(6).u8(7).u32(0x800).boolean(true);
+  w.f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
+  w.present(true).f32(0.5f);                                     // scale
+  w.present(true).i32(-4);                                       // count
+  w.present(true).u32(0xA0).i32(-12);                            // ammo, count
+  w.present(true).f32(0.25f);                                    // health
+  w.present(true).u32(0xB0);                                     // owner
+  w.present(true).u8(50).present(true).u32(0xC0).boolean(true);  // lock
+  w.present(true).u32(0xD0).f32(7).f32(8).f32(9).f32(10).f32(11).f32(12).boolean(true);
+  w.present(true).u32(0xE0).boolean(true).boolean(false);  // enable parent
+  w.present(true).u32(0xF0);                               // linked ref
+  w.present(true).f32(21);
+  w.present(true).u32(22);
+  w.present(true).u32(0x100);                              // merchant container
+  w.present(true).u32(0x110);                              // map marker reputation
+  w.boolean(true);                                         // default open
+  w.present(true).boolean(false).f32(13).f32(14).f32(15);  // primitive
+  w.count(1).u32(0x120).f32(0.75f);                        // activate parents
+  w.boolean(true).present(true).string("Push");
+  w.present(true).f32(30).present(true).f32(31).present(true).u32(0x130);
+  w.present(true).i32(-1);      // level modifier
+  w.present(true).u8(2).u8(9);  // map marker
+  w.present(true).f32(100).u32(4).f32(0.5f).present(true).u32(0x140);
+
+  PlacedRef want;
+  want.u32_1 = 1;
+  want.signature = testing::sig("REFR");
+  want.editor_id = "Door01";
+  want.base = 0x2001;
+  want.cell = 0x6000;
+  want.opt_u32_6 = 6;
+  want.byte_7 = 7;
+  want.flags = 0x800;
+  want.persistent = true;
+  want.pos = {1, 2, 3};
+  want.rot = {4, 5, 6};
+  want.scale = 0.5f;
+  want.count = -4;
+  want.ammo = RefAmmo{0xA0, -12};
+  want.health = 0.25f;
+  want.owner = 0xB0;
+  want.lock = RefLock{50, 0xC0u, true};
+  want.teleport = RefTeleport{0xD0, {7, 8, 9}, {10, 11, 12}, true};
+  want.enable_parent = EnableParent{0xE0, true, false};
+  want.linked_ref = 0xF0;
+  want.opt_f32_21 = 21;
+  want.opt_u32_22 = 22;
+  want.merchant_container = 0x100;
+  want.map_marker_rep = 0x110;
+  want.default_open = true;
+  want.primitive = RefPrimitive{false, {13, 14, 15}};
+  want.activate_parents = {{0x120, 0.75f}};
+  want.parent_activate_only = true;
+  want.activation_prompt = "Push";
+  want.radiation = 30;
+  want.radius = 31;
+  want.encounter_zone = 0x130;
+  want.level_modifier = -1;
+  want.map_marker = MapMarkerData{2, 9};
+  want.radio = RefRadio{100, 4, 0.5f, 0x140u};
+
+  std::uint64_t consumed = 0;
+  auto got = read_all(w.data(), read_placed_ref, &consumed);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(*got, want);
+  EXPECT_EQ(consumed, w.size());
+  SnapWriter again;
+  testing::write_placed_ref(again, want);
+  EXPECT_EQ(again.data(), w.data());
+}
+
+TEST(PlacedRef, PresenceAndTruthBytesAreAnyNonZero) {
+  // Bare record, but every presence and truth byte 0x02..0xFF rather than 1.
+  SnapWriter w;
+  w.u32(0).signature("REFR").u8(0).u32(9).u8(0x02).u32(0x6000).u8(0).u8(0xFE).u32(0).u8(0x05);
+  for (int i = 0; i < 6; ++i) w.f32(0);
+  for (int i = 0; i < 13; ++i) w.u8(0);  // fields 12 to 24 absent
+  w.u8(0x80);                            // default open
+  w.u8(0).count(0).u8(0xFF);             // no primitive, no parents, parent-activate-only
+  for (int i = 0; i < 7; ++i) w.u8(0);   // fields 29 to 35 absent
+  auto got = read_all(w.data(), read_placed_ref);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(got->cell, 0x6000u);
+  EXPECT_EQ(got->byte_7, 0xFE);  // a raw byte, not a truth value
+  EXPECT_TRUE(got->persistent);
+  EXPECT_TRUE(got->default_open);
+  EXPECT_TRUE(got->parent_activate_only);
+
+  SnapWriter prim;
+  testing::write_opt_primitive(prim, RefPrimitive{});
+  Bytes shape = prim.take();
+  shape[1] = 0x05;  // the shape flag byte
+  EXPECT_EQ(read_all(shape, read_opt_primitive).value()->type_number(), 2);
+}
+
+TEST(PlacedRef, DerivedValues) {
+  struct Case {
+    std::uint32_t flags;
+    bool persistent_byte;
+    bool enabled;
+    bool persistent;
+  };
+  const Case cases[] = {
+      {0x000, false, true, false}, {0x800, false, false, false}, {0x400, false, true, true},
+      {0x000, true, true, true},   {0xC00, false, false, true},
+  };
+  for (const Case& c : cases) {
+    PlacedRef p;
+    p.flags = c.flags;
+    p.persistent = c.persistent_byte;
+    EXPECT_EQ(p.initially_enabled(), c.enabled) << c.flags;
+    EXPECT_EQ(p.is_persistent(), c.persistent) << c.flags;
+  }
+  PlacedRef p = testing::bare_placed_ref();
+  EXPECT_EQ(p.scale_or_default(), 1.0f);
+  EXPECT_EQ(p.count_or_default(), 1);
+  EXPECT_TRUE(p.is_actor());
+  EXPECT_EQ(p.level_mult_setting(), std::nullopt);
+  p.signature = testing::sig("ACRE");
+  EXPECT_TRUE(p.is_actor());
+  p.signature = testing::sig("ACHX");
+  EXPECT_FALSE(p.is_actor());
+  const std::pair<std::int32_t, std::optional<std::string_view>> mults[] = {
+      {0, "fLeveledActorMultEasy"},
+      {3, "fLeveledActorMultBoss"},
+      {7, std::nullopt},
+      {-1, std::nullopt}};
+  for (const auto& [mod, setting] : mults) {
+    p.level_modifier = mod;
+    EXPECT_EQ(p.level_mult_setting(), setting) << mod;
+  }
+}
+
+TEST(PlacedRef, Errors) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string error;
+    std::uint64_t consumed;  // where the reader stands after the failure
+  };
+  // The bare reference's fields up to and including the scale (field 12).
+  auto lead = [](SnapWriter& w) -> SnapWriter& {
+    w.u32(3).signature("ACHR").u8(0).u32(0x2004).u8(0).u8(0).u8(1).u32(0x800).u8(0);
+    for (int i = 0; i < 6; ++i) w.f32(0);
+    return w.u8(0);
+  };
+  SnapWriter base_too_big;
+  base_too_big.u32(0).signature("REFR").u8(0).varint(4294967296ull);
+  SnapWriter count_w;
+  lead(count_w).u8(1).varint(4294967296ull);
+  const Bytes count_too_big = count_w.take();
+  SnapWriter parents_w;
+  lead(parents_w).u8(0);                         // count
+  for (int i = 0; i < 11; ++i) parents_w.u8(0);  // fields 14 to 24
+  parents_w.u8(0).u8(0);                         // default open, primitive
+  parents_w.count(3).u32(1).f32(0).u32(2).f32(0);
+  const Bytes parents = parents_w.take();
+  const Case cases[] = {
+      {"base past u32", base_too_big.take(), "out of range for u32", 11},
+      {"parents run out", parents, fmt::format("1 bytes past the end at {}", parents.size()),
+       parents.size()},
+      {"count past i32", count_too_big, "out of range for i32", count_too_big.size()},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t consumed = 0;
+    auto got = read_all(c.bytes, read_placed_ref, &consumed);
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.error().message, c.error) << c.name;
+    EXPECT_EQ(consumed, c.consumed) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ziz::snap
