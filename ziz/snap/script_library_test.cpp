@@ -6,7 +6,10 @@
 #include <limits>
 
 #include "testing/snap_gamedata_writer.hpp"
+#include "testing/bytecode_writer.hpp"
+#include "testing/script_fixture.hpp"
 #include "testing/snap_script_writer.hpp"
+#include "ziz/script/decode/decoder.hpp"
 
 namespace ziz::snap {
 namespace {
@@ -243,6 +246,43 @@ TEST(FunctionEntry, Refusals) {
   SnapReader r(src);
   ASSERT_FALSE(read_function_entry(r));
   EXPECT_EQ(r.consumed(), 3u);
+}
+
+}  // namespace
+}  // namespace ziz::snap
+
+namespace ziz::snap {
+namespace {
+
+// The fixture library goes through the section's byte form, and the table
+// read back is what the bytecode decoder reads each call's layout from.
+TEST(ScriptLibrarySection, TableReadFromTheSectionDrivesTheBytecodeDecoder) {
+  namespace sop = testing::script_op;
+  const ScriptLibrary& fixture = testing::script_fixture();
+  auto lib = read_all(library_bytes(fixture), read_script_library);
+  ASSERT_TRUE(lib) << lib.error().message;
+  ASSERT_EQ(*lib, fixture);
+
+  // Calls whose arguments only the table's encodings and trailers tell apart.
+  auto call = [](std::uint16_t opcode, std::vector<Arg> args) {
+    return Stmt(Stmt::Call{Call{std::nullopt, opcode, true, std::move(args)}});
+  };
+  ScriptBody body;
+  body.blocks = {ScriptBlock{
+      testing::script_block::GAME_MODE,
+      std::nullopt,
+      {call(sop::GET_ACTOR_VALUE, {Arg::Enum{16}}),
+       call(sop::GET_POS, {Arg::Axis{U'Z'}}),
+       call(sop::MESSAGE_BOX, {Arg::String{"Hello"}, Arg::FormatVars{{Arg::Int{3}}}}),
+       call(sop::SHOW_MESSAGE, {Arg::Ref{1}, Arg::FormatVars{}, Arg::Int32{5}}),
+       call(sop::SET_TIMER, {Arg::Int32{7}})}}};
+  const Bytes bytecode = testing::write_script_body(body);
+
+  const DecodedScript decoded = decode_bytecode(bytecode, *lib);
+  EXPECT_TRUE(decoded.diagnostics.empty());
+  EXPECT_EQ(to_script_body(decoded), body);
+  // Without the table the same bytes do not decode to those calls.
+  EXPECT_NE(to_script_body(decode_bytecode(bytecode, ScriptLibrary{})), body);
 }
 
 }  // namespace
