@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "testing/random_script_ir.hpp"
+#include "testing/random_unit.hpp"
 #include "testing/snap_gamedata_writer.hpp"
 #include "testing/snap_script_writer.hpp"
 
@@ -193,8 +193,7 @@ TEST(ScriptIr, EveryVariantRoundTrips) {
 
 TEST(ScriptIr, RandomUnitsRoundTrip) {
   for (std::uint64_t seed = 0; seed < 300; ++seed) {
-    testing::RandomScriptIr gen(seed, 8);
-    const CompiledScript script = gen.compiled_script();
+    const CompiledScript script = testing::random_compiled_script(seed, {.max_depth = 6});
     auto back = read_all(bytes_of(script, testing::write_compiled_script), read_compiled_script);
     ASSERT_TRUE(back) << "seed " << seed << ": " << back.error().message;
     ASSERT_EQ(*back, script) << "seed " << seed;
