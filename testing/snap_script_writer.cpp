@@ -4,6 +4,8 @@
 #include <bit>
 #include <type_traits>
 
+#include "testing/snap_gamedata_writer.hpp"
+
 namespace ziz::testing {
 
 using namespace ziz::script;
@@ -306,11 +308,6 @@ void write_param_spec(SnapWriter& w, const ParamSpec& v) {
 
 void write_param_specs(SnapWriter& w, const std::vector<ParamSpec>& v) { w.list(v, write_param_spec); }
 
-void write_script_param_enc(SnapWriter& w, const ParamEnc& v) {
-  w.variant(v.v.index());
-  if (auto* e = std::get_if<ParamEnc::Enum>(&v.v)) w.string(e->name);
-}
-
 void write_function_entry(SnapWriter& w, const FunctionEntry& v) {
   auto strings = [](SnapWriter& ww, const std::vector<std::string>& l) {
     ww.list(l, [](SnapWriter& w3, const std::string& s) { w3.string(s); });
@@ -322,7 +319,7 @@ void write_function_entry(SnapWriter& w, const FunctionEntry& v) {
   w.opt_string(v.optional_text_7);
   write_slot(w, v.optional_u16_8);
   w.u64(v.number_9).u64(v.number_10).u64(v.number_11).boolean(v.flag_12);
-  w.list(v.param_encodings, write_script_param_enc);
+  w.list(v.param_encodings, write_param_enc);
   w.list(v.trailer_encodings, [](SnapWriter& ww, TrailerEnc t) { write_enum(ww, t); });
   write_enum(w, v.encoding_source);
   w.opt(v.arg_count, [](SnapWriter& ww, std::uint64_t n) { ww.u64(n); });

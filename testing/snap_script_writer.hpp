@@ -41,7 +41,6 @@ void write_compiled_script(SnapWriter& w, const snap::CompiledScript& v);
 
 void write_param_spec(SnapWriter& w, const script::ParamSpec& v);
 void write_param_specs(SnapWriter& w, const std::vector<script::ParamSpec>& v);
-void write_script_param_enc(SnapWriter& w, const script::ParamEnc& v);
 void write_function_entry(SnapWriter& w, const script::FunctionEntry& v);
 void write_u16_text_map(SnapWriter& w, const std::map<std::uint16_t, std::string>& v);
 void write_named_signature(SnapWriter& w, const script::NamedSignature& v);

@@ -18,8 +18,6 @@ using namespace ziz::script;
 using testing::Bytes;
 using testing::read_all;
 using testing::SnapWriter;
-// The function table's encodings, not the raw list element of the game data.
-using ParamEnc = script::ParamEnc;
 
 std::string outcome(const Bytes& in, auto&& read) {
   auto res = read_all(in, read);
