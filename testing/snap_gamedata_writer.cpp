@@ -51,8 +51,8 @@ void write_arg_value(SnapWriter& w, const ArgValue& v) {
 }
 
 void write_param_enc(SnapWriter& w, const ParamEnc& v) {
-  w.variant(v.index);
-  if (v.index == 1) w.string(v.text);
+  w.variant(v.v.index());
+  if (const auto* e = std::get_if<ParamEnc::Enum>(&v.v)) w.string(e->name);
 }
 
 void write_u32_list(SnapWriter& w, const std::vector<std::uint32_t>& v) {

@@ -29,10 +29,12 @@ Result<ArgValue> read_arg_value(SnapReader& r) {
 }
 
 Result<ParamEnc> read_param_enc(SnapReader& r) {
-  ParamEnc out;
-  out.index = static_cast<std::uint8_t>(ZIZ_TRY(read_variant(r, "ParamEnc", 4)));
-  if (out.index == 1) out.text = ZIZ_TRY(read_string(r));
-  return out;
+  switch (ZIZ_TRY(read_variant(r, "ParamEnc", script::PARAM_ENC_NAMES.size()))) {
+    case 0: return ParamEnc(ParamEnc::Operand{});
+    case 1: return ParamEnc(ParamEnc::Enum{ZIZ_TRY(read_string(r))});
+    case 2: return ParamEnc(ParamEnc::Axis{});
+    default: return ParamEnc(ParamEnc::String{});
+  }
 }
 
 }  // namespace ziz::snap

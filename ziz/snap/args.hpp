@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/script/library.hpp"
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::snap {
@@ -22,12 +23,9 @@ using ArgValue = std::variant<Value,                // 0
                               std::vector<Value>,   // 4
                               std::int32_t>;        // 5
 
-// One parameter encoding. Only index 1 carries a text; 0, 2 and 3 carry nothing.
-struct ParamEnc {
-  std::uint8_t index = 0;
-  std::string text;
-  friend bool operator==(const ParamEnc&, const ParamEnc&) = default;
-};
+// One parameter encoding of a function table entry; the variant index is
+// its tag, and only `Enum` (tag 1) carries a text.
+using ParamEnc = script::ParamEnc;
 
 // A varint whose low 32 bits must be a Unicode scalar value ("bad char");
 // bits above the low 32 are dropped unseen.

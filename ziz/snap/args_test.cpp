@@ -99,8 +99,9 @@ TEST(ParamEncodings, TagsAndTexts) {
       EXPECT_EQ(res.error().message, c.expect);
       continue;
     }
-    EXPECT_EQ(res->index, c.index);
-    EXPECT_EQ(res->text, c.expect);
+    EXPECT_EQ(res->v.index(), c.index);
+    const auto* e = std::get_if<ParamEnc::Enum>(&res->v);
+    EXPECT_EQ(e != nullptr ? e->name : std::string(), c.expect);
     SnapWriter w;
     testing::write_param_enc(w, *res);
     EXPECT_EQ(w.data(), c.in);

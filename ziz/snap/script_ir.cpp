@@ -1,5 +1,6 @@
 #include "ziz/snap/script_ir.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "ziz/snap/args.hpp"
@@ -12,232 +13,269 @@ namespace {
 
 Result<Bytes> read_byte_list(SnapReader& r) { return read_list(r, read_u8); }
 
+// Lists inside the IR nest, and each open list would keep its own
+// reservation: 127 statement lists claiming a million entries each would
+// hold tens of gigabytes before the data runs out. Inside the IR a list
+// reserves little and grows as its elements actually arrive.
+constexpr std::uint64_t IR_LIST_RESERVE = 64;
+
 Result<double> read_f64(SnapReader& r) { return std::bit_cast<double>(ZIZ_TRY(read_fixed64(r))); }
 
 // Presence byte, then a u16 slot number.
 Result<std::optional<std::uint16_t>> read_slot(SnapReader& r) { return read_opt_u16(r); }
 
 // The recursive readers share one depth count; every node kind opens a level.
+// Nodes are filled where they will live (a parent's heap cell or list slot),
+// so that one level costs a small frame and no copies of whole subtrees.
 class IrReader {
  public:
   explicit IrReader(SnapReader& r) : r_(r) {}
 
-  Result<XExpr> xexpr() { return nested(&IrReader::xexpr_fields); }
-  Result<Stmt> stmt() { return nested(&IrReader::stmt_fields); }
-  Result<Token> token() { return nested(&IrReader::token_fields); }
-  Result<Arg> arg() { return nested(&IrReader::arg_fields); }
+  Result<void> xexpr(XExpr& out) { return nested(&IrReader::xexpr_fields, out); }
+  Result<void> stmt(Stmt& out) { return nested(&IrReader::stmt_fields, out); }
+  Result<void> token(Token& out) { return nested(&IrReader::token_fields, out); }
+  Result<void> arg(Arg& out) { return nested(&IrReader::arg_fields, out); }
 
-  Result<Box<XExpr>> boxed() { return Box<XExpr>(ZIZ_TRY(xexpr())); }
-  Result<std::optional<Box<XExpr>>> opt_boxed() {
-    if (!ZIZ_TRY(read_presence(r_))) return std::optional<Box<XExpr>>{};
-    return std::optional<Box<XExpr>>(ZIZ_TRY(boxed()));
+  Result<void> opt_boxed(std::optional<Box<XExpr>>& out) {
+    if (!ZIZ_TRY(read_presence(r_))) return {};
+    return xexpr(*out.emplace());
+  }
+  Result<void> stmts(std::vector<Stmt>& out) { return list(&IrReader::stmt, out); }
+  Result<void> opt_stmts(std::optional<std::vector<Stmt>>& out) {
+    if (!ZIZ_TRY(read_presence(r_))) return {};
+    return stmts(out.emplace());
+  }
+  Result<void> tokens(std::vector<Token>& out) { return list(&IrReader::token, out); }
+  Result<void> opt_tokens(std::optional<std::vector<Token>>& out) {
+    if (!ZIZ_TRY(read_presence(r_))) return {};
+    return tokens(out.emplace());
+  }
+  Result<void> args(std::vector<Arg>& out) { return list(&IrReader::arg, out); }
+  Result<void> xexprs(std::vector<XExpr>& out) { return list(&IrReader::xexpr, out); }
+
+  Result<void> arm(Arm& out) {
+    ZIZ_TRY(tokens(out.cond));
+    return stmts(out.body);
   }
 
-  Result<std::vector<Stmt>> stmts() { return list(&IrReader::stmt); }
-  Result<std::optional<std::vector<Stmt>>> opt_stmts() {
-    if (!ZIZ_TRY(read_presence(r_))) return std::optional<std::vector<Stmt>>{};
-    return std::optional<std::vector<Stmt>>(ZIZ_TRY(stmts()));
-  }
-  Result<std::vector<Token>> tokens() { return list(&IrReader::token); }
-  Result<std::optional<std::vector<Token>>> opt_tokens() {
-    if (!ZIZ_TRY(read_presence(r_))) return std::optional<std::vector<Token>>{};
-    return std::optional<std::vector<Token>>(ZIZ_TRY(tokens()));
-  }
-  Result<std::vector<Arg>> args() { return list(&IrReader::arg); }
-
-  Result<Arm> arm() {
-    Arm out;
-    out.cond = ZIZ_TRY(tokens());
-    out.body = ZIZ_TRY(stmts());
-    return out;
-  }
-
-  Result<XCall> xcall() {
-    XCall out;
-    if (ZIZ_TRY(read_presence(r_))) out.on = ZIZ_TRY(boxed());
+  Result<void> xcall(XCall& out) {
+    if (ZIZ_TRY(read_presence(r_))) ZIZ_TRY(xexpr(*out.on.emplace()));
     out.func = ZIZ_TRY(read_func_id(r_));
-    out.args = ZIZ_TRY(list(&IrReader::xexpr));
-    return out;
+    return xexprs(out.args);
   }
 
-  Result<Call> call() {
-    Call out;
+  Result<void> call(Call& out) {
     out.on = ZIZ_TRY(read_slot(r_));
     out.opcode = ZIZ_TRY(read_u16(r_));
     out.has_params = ZIZ_TRY(read_bool(r_));
-    out.args = ZIZ_TRY(args());
-    return out;
+    return args(out.args);
   }
 
-  Result<ScriptBlock> event_block() {
-    ScriptBlock out;
+  Result<void> event_block(ScriptBlock& out) {
     out.event = ZIZ_TRY(read_u16(r_));
-    if (ZIZ_TRY(read_presence(r_))) out.params = ZIZ_TRY(args());
-    out.body = ZIZ_TRY(stmts());
-    return out;
+    if (ZIZ_TRY(read_presence(r_))) ZIZ_TRY(args(out.params.emplace()));
+    return stmts(out.body);
+  }
+
+  template <class T>
+  Result<void> list(Result<void> (IrReader::*elem)(T&), std::vector<T>& out) {
+    const std::uint64_t count = ZIZ_TRY(read_varint(r_));
+    out.reserve(static_cast<std::size_t>(std::min(count, IR_LIST_RESERVE)));
+    for (std::uint64_t i = 0; i < count; ++i) ZIZ_TRY((this->*elem)(out.emplace_back()));
+    return {};
+  }
+
+  Result<void> bytes(Bytes& out) {
+    const std::uint64_t count = ZIZ_TRY(read_varint(r_));
+    out.reserve(static_cast<std::size_t>(std::min(count, IR_LIST_RESERVE)));
+    for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY(read_u8(r_)));
+    return {};
   }
 
  private:
   template <class T>
-  Result<T> nested(Result<T> (IrReader::*fields)()) {
+  Result<void> nested(Result<void> (IrReader::*fields)(T&), T& out) {
     if (depth_ >= MAX_IR_DEPTH) {
       return fail("script IR nested deeper than {} levels at {}", MAX_IR_DEPTH, r_.consumed());
     }
     ++depth_;
-    auto out = (this->*fields)();
+    auto res = (this->*fields)(out);
     --depth_;
-    return out;
+    return res;
   }
 
-  template <class T>
-  Result<std::vector<T>> list(Result<T> (IrReader::*elem)()) {
-    const std::uint64_t count = ZIZ_TRY(read_varint(r_));
-    std::vector<T> out;
-    out.reserve(capped(count));
-    for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY((this->*elem)()));
-    return out;
-  }
-
-  Result<XExpr> xexpr_fields() {
-    switch (ZIZ_TRY(read_variant(r_, "XExpr", 12))) {
+  // Variants without nested nodes, apart so that the recursive frames stay small.
+  [[gnu::noinline]] Result<void> xexpr_leaf(std::uint64_t tag, XExpr& out) {
+    switch (tag) {
       case 0: {
-        XExpr::Num n{ZIZ_TRY(read_f64(r_)), {}};
+        auto& n = out.v.emplace<XExpr::Num>();
+        n.value = ZIZ_TRY(read_f64(r_));
         n.text = ZIZ_TRY(read_string(r_));
-        return XExpr(std::move(n));
+        return {};
       }
-      case 1: return XExpr(XExpr::Str{ZIZ_TRY(read_string(r_))});
+      case 1: out.v.emplace<XExpr::Str>().s = ZIZ_TRY(read_string(r_)); return {};
       case 2: {
-        XExpr::Var v;
+        auto& v = out.v.emplace<XExpr::Var>();
         v.var = ZIZ_TRY(read_var_ref(r_));
         v.form = ZIZ_TRY(read_bool(r_));
-        return XExpr(std::move(v));
+        return {};
       }
-      case 3: return XExpr(XExpr::Ref{ZIZ_TRY(read_u16(r_))});
-      case 4: return XExpr(XExpr::Enum{ZIZ_TRY(read_u16(r_))});
-      case 5: return XExpr(XExpr::Axis{ZIZ_TRY(read_char(r_))});
-      case 6: return XExpr(XExpr::Call{ZIZ_TRY(xcall())});
+      case 3: out.v.emplace<XExpr::Ref>().r = ZIZ_TRY(read_u16(r_)); return {};
+      case 4: out.v.emplace<XExpr::Enum>().code = ZIZ_TRY(read_u16(r_)); return {};
+      default: out.v.emplace<XExpr::Axis>().c = ZIZ_TRY(read_char(r_)); return {};
+    }
+  }
+
+  Result<void> lambda(XExpr::Lambda& l) {
+    const std::uint64_t count = ZIZ_TRY(read_varint(r_));
+    l.params.reserve(static_cast<std::size_t>(std::min(count, IR_LIST_RESERVE)));
+    for (std::uint64_t i = 0; i < count; ++i) l.params.push_back(ZIZ_TRY(read_var_ref(r_)));
+    ZIZ_TRY(stmts(l.body));
+    ZIZ_TRY(opt_boxed(l.value));
+    l.index = ZIZ_TRY(read_u32(r_));
+    return {};
+  }
+
+  [[gnu::noinline]] Result<void> stmt_leaf(std::uint64_t tag, Stmt& out) {
+    switch (tag) {
+      case 2: out.v.emplace<Stmt::Return>(); return {};
+      case 9: out.v.emplace<Stmt::Label>().n = ZIZ_TRY(read_i32(r_)); return {};
+      case 10: out.v.emplace<Stmt::GoTo>().n = ZIZ_TRY(read_i32(r_)); return {};
+      case 11: out.v.emplace<Stmt::Break>(); return {};
+      case 12: out.v.emplace<Stmt::Continue>(); return {};
+      default: {
+        auto& s = out.v.emplace<Stmt::Raw>();
+        s.opcode = ZIZ_TRY(read_u16(r_));
+        return bytes(s.body);
+      }
+    }
+  }
+
+  [[gnu::noinline]] Result<void> token_leaf(std::uint64_t tag, Token& out) {
+    switch (tag) {
+      case 0: {
+        auto& n = out.v.emplace<Token::Num>();
+        n.value = ZIZ_TRY(read_f64(r_));
+        n.text = ZIZ_TRY(read_string(r_));
+        return {};
+      }
+      case 1: out.v.emplace<Token::Var>().var = ZIZ_TRY(read_var_ref(r_)); return {};
+      case 2: out.v.emplace<Token::Ref>().r = ZIZ_TRY(read_u16(r_)); return {};
+      case 4: out.v.emplace<Token::Op>().op = ZIZ_TRY(read_op(r_)); return {};
+      default: return bytes(out.v.emplace<Token::Raw>().bytes);
+    }
+  }
+
+  [[gnu::noinline]] Result<void> arg_leaf(std::uint64_t tag, Arg& out) {
+    switch (tag) {
+      case 0: out.v.emplace<Arg::Int>().value = ZIZ_TRY(read_i32(r_)); return {};
+      case 1: out.v.emplace<Arg::Float>().value = ZIZ_TRY(read_f64(r_)); return {};
+      case 2: out.v.emplace<Arg::Ref>().value = ZIZ_TRY(read_u16(r_)); return {};
+      case 3: out.v.emplace<Arg::Var>().value = ZIZ_TRY(read_var_ref(r_)); return {};
+      case 4: out.v.emplace<Arg::Enum>().value = ZIZ_TRY(read_u16(r_)); return {};
+      case 5: out.v.emplace<Arg::Axis>().value = ZIZ_TRY(read_char(r_)); return {};
+      case 6: out.v.emplace<Arg::String>().value = ZIZ_TRY(read_string(r_)); return {};
+      case 8: out.v.emplace<Arg::Int32>().value = ZIZ_TRY(read_i32(r_)); return {};
+      default: return bytes(out.v.emplace<Arg::Raw>().value);
+    }
+  }
+
+  Result<void> xexpr_fields(XExpr& out) {
+    const std::uint64_t tag = ZIZ_TRY(read_variant(r_, "XExpr", XEXPR_NAMES.size()));
+    switch (tag) {
+      case 0: case 1: case 2: case 3: case 4: case 5: return xexpr_leaf(tag, out);
+      case 6: return xcall(out.v.emplace<XExpr::Call>().call);
       case 7: {
-        XExpr::Unary u;
+        auto& u = out.v.emplace<XExpr::Unary>();
         u.op = static_cast<XUnary>(ZIZ_TRY(read_variant(r_, "XUnary", XUNARY_NAMES.size())));
-        u.e = ZIZ_TRY(boxed());
-        return XExpr(std::move(u));
+        return xexpr(*u.e);
       }
       case 8: {
-        XExpr::Binary b;
+        auto& b = out.v.emplace<XExpr::Binary>();
         b.op = ZIZ_TRY(read_xop(r_));
-        b.l = ZIZ_TRY(boxed());
-        b.r = ZIZ_TRY(boxed());
-        return XExpr(std::move(b));
+        ZIZ_TRY(xexpr(*b.l));
+        return xexpr(*b.r);
       }
       case 9: {
-        XExpr::Member m;
-        m.l = ZIZ_TRY(boxed());
+        auto& m = out.v.emplace<XExpr::Member>();
+        ZIZ_TRY(xexpr(*m.l));
         m.key = ZIZ_TRY(read_string(r_));
-        return XExpr(std::move(m));
+        return {};
       }
       case 10: {
-        XExpr::Assign a;
+        auto& a = out.v.emplace<XExpr::Assign>();
         a.op = ZIZ_TRY(read_xassign(r_));
-        a.target = ZIZ_TRY(boxed());
-        a.value = ZIZ_TRY(boxed());
-        return XExpr(std::move(a));
+        ZIZ_TRY(xexpr(*a.target));
+        return xexpr(*a.value);
       }
-      default: {
-        XExpr::Lambda l;
-        l.params = ZIZ_TRY(read_list(r_, read_var_ref));
-        l.body = ZIZ_TRY(stmts());
-        l.value = ZIZ_TRY(opt_boxed());
-        l.index = ZIZ_TRY(read_u32(r_));
-        return XExpr(std::move(l));
-      }
+      default: return lambda(out.v.emplace<XExpr::Lambda>());
     }
   }
 
-  Result<Stmt> stmt_fields() {
-    switch (ZIZ_TRY(read_variant(r_, "Stmt", 14))) {
+  Result<void> stmt_fields(Stmt& out) {
+    const std::uint64_t tag = ZIZ_TRY(read_variant(r_, "Stmt", STMT_NAMES.size()));
+    switch (tag) {
       case 0: {
-        Stmt::Set s;
+        auto& s = out.v.emplace<Stmt::Set>();
         s.target = ZIZ_TRY(read_var_ref(r_));
-        s.expr = ZIZ_TRY(tokens());
-        return Stmt(std::move(s));
+        return tokens(s.expr);
       }
       case 1: {
-        Stmt::If s;
-        s.arms = ZIZ_TRY(list(&IrReader::arm));
-        s.otherwise = ZIZ_TRY(opt_stmts());
-        return Stmt(std::move(s));
+        auto& s = out.v.emplace<Stmt::If>();
+        ZIZ_TRY(list(&IrReader::arm, s.arms));
+        return opt_stmts(s.otherwise);
       }
-      case 2: return Stmt(Stmt::Return{});
-      case 3: return Stmt(Stmt::Call{ZIZ_TRY(call())});
+      case 3: return call(out.v.emplace<Stmt::Call>().call);
       case 4: {
-        Stmt::Unmatched s;
+        auto& s = out.v.emplace<Stmt::Unmatched>();
         s.marker = static_cast<Marker>(ZIZ_TRY(read_variant(r_, "Marker", MARKER_NAMES.size())));
         s.skip = ZIZ_TRY(read_opt_u16(r_));
-        s.cond = ZIZ_TRY(opt_tokens());
-        return Stmt(std::move(s));
+        return opt_tokens(s.cond);
       }
-      case 5: return Stmt(Stmt::Let{ZIZ_TRY(xexpr())});
-      case 6: return Stmt(Stmt::Eval{ZIZ_TRY(xexpr())});
+      case 5: return xexpr(out.v.emplace<Stmt::Let>().expr);
+      case 6: return xexpr(out.v.emplace<Stmt::Eval>().expr);
       case 7: {
-        Stmt::While s;
-        s.cond = ZIZ_TRY(xexpr());
-        s.body = ZIZ_TRY(stmts());
-        return Stmt(std::move(s));
+        auto& s = out.v.emplace<Stmt::While>();
+        ZIZ_TRY(xexpr(s.cond));
+        return stmts(s.body);
       }
       case 8: {
-        Stmt::ForEach s;
-        s.head.var = ZIZ_TRY(xexpr());
-        s.head.source = ZIZ_TRY(xexpr());
-        s.body = ZIZ_TRY(stmts());
-        return Stmt(std::move(s));
+        auto& s = out.v.emplace<Stmt::ForEach>();
+        ZIZ_TRY(xexpr(s.head.var));
+        ZIZ_TRY(xexpr(s.head.source));
+        return stmts(s.body);
       }
-      case 9: return Stmt(Stmt::Label{ZIZ_TRY(read_i32(r_))});
-      case 10: return Stmt(Stmt::GoTo{ZIZ_TRY(read_i32(r_))});
-      case 11: return Stmt(Stmt::Break{});
-      case 12: return Stmt(Stmt::Continue{});
-      default: {
-        Stmt::Raw s;
-        s.opcode = ZIZ_TRY(read_u16(r_));
-        s.body = ZIZ_TRY(read_byte_list(r_));
-        return Stmt(std::move(s));
-      }
+      default: return stmt_leaf(tag, out);
     }
   }
 
-  Result<Token> token_fields() {
-    switch (ZIZ_TRY(read_variant(r_, "Token", 7))) {
-      case 0: {
-        Token::Num n{ZIZ_TRY(read_f64(r_)), {}};
-        n.text = ZIZ_TRY(read_string(r_));
-        return Token(std::move(n));
-      }
-      case 1: return Token(Token::Var{ZIZ_TRY(read_var_ref(r_))});
-      case 2: return Token(Token::Ref{ZIZ_TRY(read_u16(r_))});
-      case 3: return Token(Token::Call{ZIZ_TRY(call())});
-      case 4: return Token(Token::Op{ZIZ_TRY(read_op(r_))});
-      case 5: return Token(Token::X{ZIZ_TRY(xexpr())});
-      default: return Token(Token::Raw{ZIZ_TRY(read_byte_list(r_))});
+  Result<void> token_fields(Token& out) {
+    const std::uint64_t tag = ZIZ_TRY(read_variant(r_, "Token", TOKEN_NAMES.size()));
+    switch (tag) {
+      case 3: return call(out.v.emplace<Token::Call>().call);
+      case 5: return xexpr(out.v.emplace<Token::X>().e);
+      default: return token_leaf(tag, out);
     }
   }
 
-  Result<Arg> arg_fields() {
-    switch (ZIZ_TRY(read_variant(r_, "Arg", ARG_NAMES.size()))) {
-      case 0: return Arg(Arg::Int{ZIZ_TRY(read_i32(r_))});
-      case 1: return Arg(Arg::Float{ZIZ_TRY(read_f64(r_))});
-      case 2: return Arg(Arg::Ref{ZIZ_TRY(read_u16(r_))});
-      case 3: return Arg(Arg::Var{ZIZ_TRY(read_var_ref(r_))});
-      case 4: return Arg(Arg::Enum{ZIZ_TRY(read_u16(r_))});
-      case 5: return Arg(Arg::Axis{ZIZ_TRY(read_char(r_))});
-      case 6: return Arg(Arg::String{ZIZ_TRY(read_string(r_))});
-      case 7: return Arg(Arg::FormatVars{ZIZ_TRY(args())});
-      case 8: return Arg(Arg::Int32{ZIZ_TRY(read_i32(r_))});
-      default: return Arg(Arg::Raw{ZIZ_TRY(read_byte_list(r_))});
-    }
+  Result<void> arg_fields(Arg& out) {
+    const std::uint64_t tag = ZIZ_TRY(read_variant(r_, "Arg", ARG_NAMES.size()));
+    if (tag == 7) return args(out.v.emplace<Arg::FormatVars>().value);
+    return arg_leaf(tag, out);
   }
 
   SnapReader& r_;
   int depth_ = 0;
 };
+
+// Runs one in-place reader on a fresh value.
+template <class T, class F>
+Result<T> read_into(SnapReader& r, F&& fill) {
+  T out{};
+  IrReader ir(r);
+  ZIZ_TRY(fill(ir, out));
+  return out;
+}
 
 }  // namespace
 
@@ -276,28 +314,53 @@ Result<Op> read_op(SnapReader& r) {
   return static_cast<Op>(ZIZ_TRY(read_variant(r, "Op", OP_NAMES.size())));
 }
 
-Result<Call> read_call(SnapReader& r) { return IrReader(r).call(); }
-Result<Arg> read_arg(SnapReader& r) { return IrReader(r).arg(); }
-Result<std::vector<Arg>> read_arg_list(SnapReader& r) { return IrReader(r).args(); }
+Result<Call> read_call(SnapReader& r) {
+  return read_into<Call>(r, [](IrReader& ir, Call& c) { return ir.call(c); });
+}
+Result<Arg> read_arg(SnapReader& r) {
+  return read_into<Arg>(r, [](IrReader& ir, Arg& a) { return ir.arg(a); });
+}
+Result<std::vector<Arg>> read_arg_list(SnapReader& r) {
+  return read_into<std::vector<Arg>>(r, [](IrReader& ir, std::vector<Arg>& a) { return ir.args(a); });
+}
 
 // ---- expressions, statements, tokens --------------------------------------------
 
-Result<XExpr> read_xexpr(SnapReader& r) { return IrReader(r).xexpr(); }
-Result<Box<XExpr>> read_boxed_xexpr(SnapReader& r) { return IrReader(r).boxed(); }
+Result<XExpr> read_xexpr(SnapReader& r) {
+  return read_into<XExpr>(r, [](IrReader& ir, XExpr& e) { return ir.xexpr(e); });
+}
+Result<Box<XExpr>> read_boxed_xexpr(SnapReader& r) {
+  return read_into<Box<XExpr>>(r, [](IrReader& ir, Box<XExpr>& e) { return ir.xexpr(*e); });
+}
 Result<std::optional<Box<XExpr>>> read_opt_boxed_xexpr(SnapReader& r) {
-  return IrReader(r).opt_boxed();
+  return read_into<std::optional<Box<XExpr>>>(
+      r, [](IrReader& ir, std::optional<Box<XExpr>>& e) { return ir.opt_boxed(e); });
 }
-Result<XCall> read_xcall(SnapReader& r) { return IrReader(r).xcall(); }
-Result<Stmt> read_stmt(SnapReader& r) { return IrReader(r).stmt(); }
-Result<std::vector<Stmt>> read_stmt_list(SnapReader& r) { return IrReader(r).stmts(); }
+Result<XCall> read_xcall(SnapReader& r) {
+  return read_into<XCall>(r, [](IrReader& ir, XCall& c) { return ir.xcall(c); });
+}
+Result<Stmt> read_stmt(SnapReader& r) {
+  return read_into<Stmt>(r, [](IrReader& ir, Stmt& s) { return ir.stmt(s); });
+}
+Result<std::vector<Stmt>> read_stmt_list(SnapReader& r) {
+  return read_into<std::vector<Stmt>>(r, [](IrReader& ir, std::vector<Stmt>& s) { return ir.stmts(s); });
+}
 Result<std::optional<std::vector<Stmt>>> read_opt_stmt_list(SnapReader& r) {
-  return IrReader(r).opt_stmts();
+  return read_into<std::optional<std::vector<Stmt>>>(
+      r, [](IrReader& ir, std::optional<std::vector<Stmt>>& s) { return ir.opt_stmts(s); });
 }
-Result<Arm> read_arm(SnapReader& r) { return IrReader(r).arm(); }
-Result<Token> read_token(SnapReader& r) { return IrReader(r).token(); }
-Result<std::vector<Token>> read_token_list(SnapReader& r) { return IrReader(r).tokens(); }
+Result<Arm> read_arm(SnapReader& r) {
+  return read_into<Arm>(r, [](IrReader& ir, Arm& a) { return ir.arm(a); });
+}
+Result<Token> read_token(SnapReader& r) {
+  return read_into<Token>(r, [](IrReader& ir, Token& t) { return ir.token(t); });
+}
+Result<std::vector<Token>> read_token_list(SnapReader& r) {
+  return read_into<std::vector<Token>>(r, [](IrReader& ir, std::vector<Token>& t) { return ir.tokens(t); });
+}
 Result<std::optional<std::vector<Token>>> read_opt_token_list(SnapReader& r) {
-  return IrReader(r).opt_tokens();
+  return read_into<std::optional<std::vector<Token>>>(
+      r, [](IrReader& ir, std::optional<std::vector<Token>>& t) { return ir.opt_tokens(t); });
 }
 
 // ---- units ----------------------------------------------------------------------
@@ -392,7 +455,9 @@ Result<RefSlot> read_ref_slot(SnapReader& r) {
   }
 }
 
-Result<ScriptBlock> read_event_block(SnapReader& r) { return IrReader(r).event_block(); }
+Result<ScriptBlock> read_event_block(SnapReader& r) {
+  return read_into<ScriptBlock>(r, [](IrReader& ir, ScriptBlock& b) { return ir.event_block(b); });
+}
 
 Result<UnitHeader> read_unit_header(SnapReader& r) {
   UnitHeader out;
@@ -414,8 +479,8 @@ Result<ScriptBody> read_unit_body(SnapReader& r) {
   IrReader ir(r);
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   out.blocks.reserve(capped(count));
-  for (std::uint64_t i = 0; i < count; ++i) out.blocks.push_back(ZIZ_TRY(ir.event_block()));
-  out.top = ZIZ_TRY(ir.stmts());
+  for (std::uint64_t i = 0; i < count; ++i) ZIZ_TRY(ir.event_block(out.blocks.emplace_back()));
+  ZIZ_TRY(ir.stmts(out.top));
   return out;
 }
 

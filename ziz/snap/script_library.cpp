@@ -22,17 +22,7 @@ Result<std::vector<ParamSpec>> read_param_specs(SnapReader& r) {
   return read_list(r, read_param_spec);
 }
 
-Result<std::vector<script::ParamEnc>> read_param_encs(SnapReader& r) {
-  return read_list(r, [](SnapReader& rr) -> Result<script::ParamEnc> {
-    snap::ParamEnc e = ZIZ_TRY(read_param_enc(rr));
-    switch (e.index) {
-      case 0: return script::ParamEnc(script::ParamEnc::Operand{});
-      case 1: return script::ParamEnc(script::ParamEnc::Enum{std::move(e.text)});
-      case 2: return script::ParamEnc(script::ParamEnc::Axis{});
-      default: return script::ParamEnc(script::ParamEnc::String{});
-    }
-  });
-}
+Result<std::vector<ParamEnc>> read_param_encs(SnapReader& r) { return read_list(r, read_param_enc); }
 
 Result<std::vector<TrailerEnc>> read_trailer_encs(SnapReader& r) {
   return read_list(r, [](SnapReader& rr) -> Result<TrailerEnc> {

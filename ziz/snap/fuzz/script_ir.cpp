@@ -1,0 +1,46 @@
+// Reads compiled script units and the script function library from arbitrary
+// bytes; the first byte picks the reader. A value that reads is written,
+// read and written again: the two writings must be the same bytes (NaN
+// numbers keep equal bits where they compare unequal).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "testing/snap_script_writer.hpp"
+#include "ziz/snap/script_ir.hpp"
+#include "ziz/snap/script_library.hpp"
+
+using namespace ziz::snap;
+
+namespace {
+
+template <class F, class W>
+void round_trip(std::span<const std::uint8_t> data, F&& read, W&& write) {
+  MemorySource src(data);
+  SnapReader r(src);
+  auto first = read(r);
+  if (!first) return;
+  ziz::testing::SnapWriter w;
+  write(w, *first);
+  MemorySource again_src(w.data());
+  SnapReader again(again_src);
+  auto second = read(again);
+  if (!second || !again.expect_end()) std::abort();
+  ziz::testing::SnapWriter w2;
+  write(w2, *second);
+  if (w2.data() != w.data()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::span<const std::uint8_t> rest(data + 1, size - 1);
+  switch (data[0] % 4) {
+    case 0: round_trip(rest, read_compiled_script, ziz::testing::write_compiled_script); break;
+    case 1: round_trip(rest, read_stmt_list, ziz::testing::write_stmt_list); break;
+    case 2: round_trip(rest, read_token_list, ziz::testing::write_token_list); break;
+    default: round_trip(rest, read_script_library, ziz::testing::write_script_library); break;
+  }
+  return 0;
+}
