@@ -143,6 +143,7 @@ Status read_value(const JsonValue& v, std::string& out) {
 Status read_value(const JsonValue& v, char32_t& out) {
   auto* s = v.get_if<std::string>();
   if (!s) return invalid_type(v, "a character");
+  if (s->empty()) return invalid_value(v, "a character");  // next_utf8 wants a byte at `pos`
   std::size_t pos = 0;
   auto c = next_utf8(*s, pos);
   if (!c || pos != s->size()) return invalid_value(v, "a character");
