@@ -95,8 +95,30 @@ class TreeBuilder {
   std::size_t error_position_ = 0;
 };
 
-// 1-based line and byte column of the byte at `offset`.
-std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t offset) {
+// The offset of the first bracket that opens more than `max_depth` levels;
+// the text before it has been read without fault.
+std::size_t too_deep_at(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return text.size();
+}
+
+}  // namespace
+
+std::string json_place(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
   std::size_t line = 1, start = 0;
   for (std::size_t i = 0; i < offset; ++i)
@@ -104,10 +126,41 @@ std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size
       ++line;
       start = i + 1;
     }
-  return {line, offset - start + 1};
+  return fmt::format(" at line {} column {}", line, offset - start + 1);
 }
 
-}  // namespace
+std::size_t json_skip_space(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+    ++at;
+  return at;
+}
+
+std::size_t json_value_end(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return at;
+  char c = text[at];
+  if (c == '"') {
+    for (++at; at < text.size() && text[at] != '"'; ++at)
+      if (text[at] == '\\') ++at;
+    return at + 1;
+  }
+  if (c == '[' || c == '{') {
+    int depth = 0;
+    for (; at < text.size(); ++at) {
+      c = text[at];
+      if (c == '"') {
+        at = json_value_end(text, at) - 1;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if ((c == ']' || c == '}') && --depth == 0) {
+        return at + 1;
+      }
+    }
+    return at;
+  }
+  // A number or a literal runs up to the next structural byte or space.
+  while (at < text.size() && !std::strchr(",]} \t\n\r", text[at])) ++at;
+  return at;
+}
 
 Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
   // nlohmann passes over a UTF-8 byte-order mark; a JSON text has none.
@@ -118,11 +171,11 @@ Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
                                       /*strict=*/true, /*ignore_comments=*/false);
   if (ok) return std::move(builder.root());
   if (builder.too_deep())
-    return fail("nesting deeper than {} levels", options.max_depth);
+    return fail("nesting deeper than {} levels{}", options.max_depth,
+                json_place(text, too_deep_at(text, options.max_depth)));
   // nlohmann counts the offending byte as read.
   auto pos = builder.error_position();
-  auto [line, column] = line_column(text, pos == 0 ? 0 : pos - 1);
-  return fail("{} at line {} column {}", builder.message(), line, column);
+  return fail("{}{}", builder.message(), json_place(text, pos == 0 ? 0 : pos - 1));
 }
 
 void json_append_string(std::string& out, std::string_view s) {

@@ -80,6 +80,17 @@ struct JsonReadOptions {
 // column counted in bytes.
 Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options = {});
 
+// ---- places in a text ----------------------------------------------------------
+
+// " at line {} column {}" for the byte at `offset`: lines from 1, columns in
+// bytes from 1.
+std::string json_place(std::string_view text, std::size_t offset);
+// For a text that `parse_json` accepted: the first byte at or after `at`
+// that is not whitespace, and the offset just past the value starting at
+// `at`. Readers that work on the tree use them to name where a value stood.
+std::size_t json_skip_space(std::string_view text, std::size_t at);
+std::size_t json_value_end(std::string_view text, std::size_t at);
+
 // ---- compact writing ---------------------------------------------------------
 
 // A quoted string: quotation mark and backslash escaped, \b \t \n \f \r for

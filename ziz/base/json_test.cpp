@@ -148,7 +148,9 @@ TEST(JsonRead, Refusals) {
       {"\"\xC3\"", ""},  // broken UTF-8
       {"/* c */ 1", ""},
       {"[1", ""},
-      {nested(128), "deeper than 127"},
+      {nested(128), "deeper than 127 levels at line 1 column 128"},
+      // Brackets inside strings open nothing.
+      {"{\"a\":\n [\"[{\", " + nested(126) + "]}", "deeper than 127 levels at line 2 column 134"},
       {"{\"a\":" + nested(127) + "}", "deeper than 127"},
   };
   for (const auto& c : cases) {
@@ -157,6 +159,7 @@ TEST(JsonRead, Refusals) {
     EXPECT_NE(v.error().message.find(c.message_part), std::string::npos) << v.error().message;
   }
   EXPECT_TRUE(parse_json(nested(127)));
+  EXPECT_TRUE(parse_json("{\"a\":[\"[{\"," + nested(125) + "]}"));
   EXPECT_TRUE(parse_json(" \t\r\n1\n"));
 }
 

@@ -25,12 +25,15 @@ using ParsedValue = JsonValue;
 // Appends the expression's text to `out`; on an error `out` is left as it was.
 Result<void> xexpr_to_json(const XExpr& expr, std::string& out);
 // A whole text holding one expression; its tag must be a name, not a position.
+// A refusal of the text or of the tag ends in " at line {} column {}"; one
+// among the variant's fields names no place.
 Result<XExpr> xexpr_from_json(std::string_view text);
 // An expression standing inside another value.
 Result<XExpr> xexpr_from_value(const ParsedValue& value);
 
 // The for-each head, a text of its own: {"var":E,"source":S}.
 Result<void> xforeach_to_json(const XForEach& head, std::string& out);
+// Every refusal names a place; one inside a field names the field's.
 Result<XForEach> xforeach_from_json(std::string_view text);
 
 // ---- nested values -------------------------------------------------------------

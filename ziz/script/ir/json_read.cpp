@@ -95,7 +95,7 @@ std::string length_text() {
 // ---- single values ---------------------------------------------------------------
 
 template <class T>
-Status read(const JsonValue& v, T& out, bool top = false);
+Status read(const JsonValue& v, T& out);
 
 template <class I>
 Status read_integer(const JsonValue& v, I& out, std::string_view name) {
@@ -143,6 +143,7 @@ Status read_value(const JsonValue& v, std::string& out) {
 Status read_value(const JsonValue& v, char32_t& out) {
   auto* s = v.get_if<std::string>();
   if (!s) return invalid_type(v, "a character");
+  if (s->empty()) return invalid_value(v, "a character");  // next_utf8 wants a byte at `pos`
   std::size_t pos = 0;
   auto c = next_utf8(*s, pos);
   if (!c || pos != s->size()) return invalid_value(v, "a character");
@@ -181,18 +182,18 @@ Status read_value(const JsonValue& v, std::vector<T>& out) {
 }
 
 template <class T>
-Status read_value(const JsonValue& v, std::optional<T>& out, bool top) {
+Status read_value(const JsonValue& v, std::optional<T>& out) {
   if (v.is_null()) {
     out.reset();
     return {};
   }
   out.emplace();
-  return read(v, *out, top);
+  return read(v, *out);
 }
 
 template <class T>
-Status read_value(const JsonValue& v, Box<T>& out, bool top) {
-  return read(v, *out, top);
+Status read_value(const JsonValue& v, Box<T>& out) {
+  return read(v, *out);
 }
 
 // ---- records and variants ----------------------------------------------------
@@ -209,7 +210,7 @@ struct Rest {
 };
 
 template <class S>
-Status read_fields(const Rest& rest, S& s, bool top) {
+Status read_fields(const Rest& rest, S& s) {
   constexpr auto& FIELDS = Record<S>::FIELDS;
   constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(FIELDS)>>;
 
@@ -217,7 +218,7 @@ Status read_fields(const Rest& rest, S& s, bool top) {
   auto read_field = [&](std::size_t k, const JsonValue& v) -> Status {
     Status st;
     std::size_t i = 0;
-    std::apply([&](const auto&... f) { ((i++ == k ? (st = read(v, s.*(f.member), top), 0) : 0), ...); },
+    std::apply([&](const auto&... f) { ((i++ == k ? (st = read(v, s.*(f.member)), 0) : 0), ...); },
                FIELDS);
     return st;
   };
@@ -255,10 +256,10 @@ Status read_fields(const Rest& rest, S& s, bool top) {
 }
 
 template <class S>
-Status read_record(const JsonValue& v, S& s, bool top) {
-  if (auto* o = v.get_if<JsonObject>()) return read_fields(Rest{.members = o->data(), .n_members = o->size()}, s, top);
+Status read_record(const JsonValue& v, S& s) {
+  if (auto* o = v.get_if<JsonObject>()) return read_fields(Rest{.members = o->data(), .n_members = o->size()}, s);
   if (auto* a = v.get_if<JsonArray>())
-    return read_fields(Rest{.elems = a->data(), .n_elems = a->size(), .array = true}, s, top);
+    return read_fields(Rest{.elems = a->data(), .n_elems = a->size(), .array = true}, s);
   return invalid_type(v, type_text<S>());
 }
 
@@ -267,7 +268,7 @@ Status read_record(const JsonValue& v, S& s, bool top) {
 template <class T, std::size_t I>
 Status read_alternative(const Rest& rest, T& out) {
   std::variant_alternative_t<I, typename T::V> alt{};
-  ZIZ_TRY(read_fields(rest, alt, false));
+  ZIZ_TRY(read_fields(rest, alt));
   out.v = std::move(alt);
   return {};
 }
@@ -295,7 +296,7 @@ Result<std::size_t> variant_of(const JsonValue& tag, const std::array<VariantNam
 }
 
 template <class T>
-Status read_tagged(const JsonValue& v, T& out, bool top) {
+Status read_tagged(const JsonValue& v, T& out) {
   using D = Tagged<T>;
   constexpr auto N = std::variant_size_v<typename T::V>;
   Rest rest;
@@ -319,7 +320,7 @@ Status read_tagged(const JsonValue& v, T& out, bool top) {
   } else {
     return invalid_type(v, fmt::format("internally tagged enum {}", D::NAME));
   }
-  auto index = ZIZ_TRY(variant_of(*tag, D::NAMES, top));
+  auto index = ZIZ_TRY(variant_of(*tag, D::NAMES, /*top=*/false));
   return read_variant(index, rest, out, std::make_index_sequence<N>{});
 }
 
@@ -417,14 +418,136 @@ Status read_content(const JsonValue& v, T& out) {
 // ---- dispatch ------------------------------------------------------------------------
 
 template <class T>
-Status read(const JsonValue& v, T& out, bool top) {
-  if constexpr (IsRecord<T>) return read_record(v, out, top);
-  else if constexpr (IsTagged<T>) return read_tagged(v, out, top);
+Status read(const JsonValue& v, T& out) {
+  if constexpr (IsRecord<T>) return read_record(v, out);
+  else if constexpr (IsTagged<T>) return read_tagged(v, out);
   else if constexpr (IsContent<T>) return read_content(v, out);
   else if constexpr (IsEnum<T>) return read_enum(v, out);
-  else if constexpr (requires { read_value(v, out, top); }) return read_value(v, out, top);
   else return read_value(v, out);
 }
+
+// ---- reading straight from the text ----------------------------------------------
+
+// Where the members or elements of a container stood in the text, one entry
+// for each of the tree's, in order. Offsets of bytes.
+struct TextItem {
+  std::size_t key_last = 0;  // the key's closing quote
+  std::size_t begin = 0;     // the value's first byte
+  std::size_t last = 0;      // the value's last byte
+};
+struct TextItems {
+  std::vector<TextItem> items;
+  std::size_t last = 0;  // the closing bracket
+};
+
+TextItems text_items(std::string_view text, std::size_t begin) {
+  const char close = text[begin] == '{' ? '}' : ']';
+  TextItems c;
+  std::size_t at = json_skip_space(text, begin + 1);
+  while (at < text.size() && text[at] != close) {
+    TextItem item;
+    if (close == '}') {
+      item.key_last = json_value_end(text, at) - 1;
+      at = json_skip_space(text, json_skip_space(text, item.key_last + 1) + 1);  // past the ':'
+    }
+    item.begin = at;
+    std::size_t end = json_value_end(text, at);
+    item.last = end - 1;
+    c.items.push_back(item);
+    at = json_skip_space(text, end);
+    if (at < text.size() && text[at] == ',') at = json_skip_space(text, at + 1);
+  }
+  c.last = at;
+  return c;
+}
+
+// What the text itself holds is read here, so that its refusals name where
+// the reader stood: the tag of a whole expression text, and the for-each
+// head with its two expressions. A variant's fields are read from the tree;
+// their refusals name no place, except inside the head, whose reading gives
+// them the place of the field that held them.
+struct TextReader {
+  std::string_view text;
+
+  std::unexpected<Error> at(std::size_t offset, Error e) const {
+    e.message += json_place(text, offset);
+    return std::unexpected(std::move(e));
+  }
+
+  // `field_place`: where a refusal among the variant's fields is placed.
+  Status xexpr(const JsonValue& v, std::size_t begin, XExpr& out,
+               std::optional<std::size_t> field_place) const {
+    constexpr auto N = std::variant_size_v<XExpr::V>;
+    const std::size_t last = json_value_end(text, begin) - 1;
+    Rest rest;
+    std::size_t index = 0;
+    if (auto* o = v.get_if<JsonObject>()) {
+      const auto items = text_items(text, begin);
+      bool tagged = false;
+      // Members in text order: the tag is judged where it stands.
+      for (std::size_t m = 0; m < o->size(); ++m) {
+        if ((*o)[m].key != Tagged<XExpr>::TAG) continue;
+        if (tagged) return at(items.items[m].key_last, duplicate_field(Tagged<XExpr>::TAG).error());
+        auto i = variant_of((*o)[m].value, XEXPR_NAMES, /*top=*/true);
+        if (!i) return at(items.items[m].last, std::move(i).error());
+        index = *i;
+        tagged = true;
+        rest.skip = m;
+      }
+      if (!tagged) return at(items.last, missing_field(Tagged<XExpr>::TAG).error());
+      rest.members = o->data();
+      rest.n_members = o->size();
+    } else if (auto* a = v.get_if<JsonArray>()) {
+      if (a->empty()) return at(last, missing_field(Tagged<XExpr>::TAG).error());
+      auto i = variant_of(a->front(), XEXPR_NAMES, /*top=*/true);
+      if (!i) return at(json_value_end(text, json_skip_space(text, begin + 1)) - 1, std::move(i).error());
+      index = *i;
+      rest.elems = a->data() + 1;
+      rest.n_elems = a->size() - 1;
+      rest.array = true;
+    } else {
+      return at(last, invalid_type(v, "internally tagged enum XExpr").error());
+    }
+    auto st = read_variant(index, rest, out, std::make_index_sequence<N>{});
+    if (!st && field_place) return at(*field_place, std::move(st).error());
+    return st;
+  }
+
+  Status head(const JsonValue& v, std::size_t begin, XForEach& out) const {
+    using R = Record<XForEach>;
+    static constexpr std::array<std::string_view, 2> KEYS{std::get<0>(R::FIELDS).key,
+                                                          std::get<1>(R::FIELDS).key};
+    XExpr* fields[2] = {&out.var, &out.source};
+    const std::size_t last = json_value_end(text, begin) - 1;
+    if (auto* o = v.get_if<JsonObject>()) {
+      const auto items = text_items(text, begin);
+      bool seen[2] = {};
+      for (std::size_t m = 0; m < o->size(); ++m) {
+        std::size_t k = 0;
+        while (k < 2 && KEYS[k] != (*o)[m].key) ++k;
+        if (k == 2) continue;  // not a field: passed over
+        if (seen[k]) return at(items.items[m].key_last, duplicate_field(KEYS[k]).error());
+        seen[k] = true;
+        const auto& item = items.items[m];
+        ZIZ_TRY(xexpr((*o)[m].value, item.begin, *fields[k], item.last));
+      }
+      for (std::size_t k = 0; k < 2; ++k)
+        if (!seen[k]) return at(items.last, missing_field(KEYS[k]).error());
+      return {};
+    }
+    if (auto* a = v.get_if<JsonArray>()) {
+      const auto items = text_items(text, begin);
+      for (std::size_t k = 0; k < 2; ++k) {
+        if (k >= a->size()) return at(items.last, invalid_length(k, length_text<XForEach>()).error());
+        ZIZ_TRY(xexpr((*a)[k], items.items[k].begin, *fields[k], items.items[k].last));
+      }
+      // Read straight from the text, a third element is text after the value.
+      if (a->size() > 2) return at(items.items[2].begin, Error{"trailing characters"});
+      return {};
+    }
+    return at(last, invalid_type(v, type_text<XForEach>()).error());
+  }
+};
 
 }  // namespace
 
@@ -465,15 +588,14 @@ Result<XExpr> xexpr_from_value(const ParsedValue& value) { return ir_from_value<
 Result<XExpr> xexpr_from_json(std::string_view text) {
   auto tree = ZIZ_TRY(parse_json(text));
   XExpr out;
-  ZIZ_TRY(read(tree, out, /*top=*/true));
+  ZIZ_TRY(TextReader{text}.xexpr(tree, json_skip_space(text, 0), out, std::nullopt));
   return out;
 }
 
 Result<XForEach> xforeach_from_json(std::string_view text) {
   auto tree = ZIZ_TRY(parse_json(text));
   XForEach out;
-  // Each of the head's expressions is read as at the top of a text.
-  ZIZ_TRY(read(tree, out, /*top=*/true));
+  ZIZ_TRY(TextReader{text}.head(tree, json_skip_space(text, 0), out));
   return out;
 }
 

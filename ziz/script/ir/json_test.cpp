@@ -411,11 +411,14 @@ constexpr std::string_view XEXPR_LIST =
     "`assign`, `lambda`";
 
 TEST(IrJsonRead, Refusals) {
-  const std::string unknown_str = fmt::format("unknown variant `Str`, expected {}", XEXPR_LIST);
+  const std::string unknown_str =
+      fmt::format("unknown variant `Str`, expected {} at line 1 column 10", XEXPR_LIST);
+  // What the text itself holds (a whole text's tag, the for-each head) is
+  // refused with the place where it stood; a variant's fields without one.
   const TextCase cases[] = {
       // Duplicates, also when the values agree.
       {TOP, R"({"x":"str","s":"a","s":"b"})", "duplicate field `s`"},
-      {TOP, R"({"x":"str","x":"str","s":"a"})", "duplicate field `x`"},
+      {TOP, R"({"x":"str","x":"str","s":"a"})", "duplicate field `x` at line 1 column 14"},
       {TOP, R"({"x":"ref","r":1,"r":1})", "duplicate field `r`"},
       {VREF, R"({"on":1,"on":1,"var":{"slot":"global","global":1}})", "duplicate field `on`"},
       {VREF, R"({"var":{"slot":"global","slot":"global","global":1}})", "duplicate field `slot`"},
@@ -424,8 +427,8 @@ TEST(IrJsonRead, Refusals) {
       {STMT, R"({"stmt":"set","target":)" LOC R"(,"expr":[],"expr":[]})", "duplicate field `expr`"},
       // Missing fields: the first in field order is named.
       {TOP, R"({"x":"str"})", "missing field `s`"},
-      {TOP, "{}", "missing field `x`"},
-      {TOP, "[]", "missing field `x`"},
+      {TOP, "{}", "missing field `x` at line 1 column 2"},
+      {TOP, "[]", "missing field `x` at line 1 column 2"},
       {TOP, R"({"x":"num"})", "missing field `value`"},
       {TOP, R"({"x":"num","value":1})", "missing field `text`"},
       {TOP, R"({"x":"binary"})", "missing field `op`"},
@@ -447,14 +450,14 @@ TEST(IrJsonRead, Refusals) {
       {STMT, R"([])", "missing field `stmt`"},
       {TOKEN, R"({"t":"num","value":1})", "missing field `text`"},
       {TOKEN, R"({"t":"num"})", "missing field `value`"},
-      {HEAD, R"({"var":{"x":"ref","r":1}})", "missing field `source`"},
+      {HEAD, R"({"var":{"x":"ref","r":1}})", "missing field `source` at line 1 column 25"},
       // Wrong kinds of value.
-      {TOP, R"("str")", "invalid type: string \"str\", expected internally tagged enum XExpr"},
-      {TOP, "3", "invalid type: integer `3`, expected internally tagged enum XExpr"},
-      {TOP, "true", "invalid type: boolean `true`, expected internally tagged enum XExpr"},
-      {TOP, "null", "invalid type: null, expected internally tagged enum XExpr"},
-      {TOP, R"({"x":1,"s":"a"})", "invalid type: integer `1`, expected variant identifier"},
-      {TOP, R"({"x":null,"s":"a"})", "invalid type: null, expected variant identifier"},
+      {TOP, R"("str")", "invalid type: string \"str\", expected internally tagged enum XExpr at line 1 column 5"},
+      {TOP, "3", "invalid type: integer `3`, expected internally tagged enum XExpr at line 1 column 1"},
+      {TOP, "true", "invalid type: boolean `true`, expected internally tagged enum XExpr at line 1 column 4"},
+      {TOP, "null", "invalid type: null, expected internally tagged enum XExpr at line 1 column 4"},
+      {TOP, R"({"x":1,"s":"a"})", "invalid type: integer `1`, expected variant identifier at line 1 column 6"},
+      {TOP, R"({"x":null,"s":"a"})", "invalid type: null, expected variant identifier at line 1 column 9"},
       {EXPR, R"({"x":-1,"s":"a"})", "invalid type: integer `-1`, expected variant identifier"},
       {TOP, R"({"x":"ref","r":1.0})", "invalid type: floating point `1.0`, expected u16"},
       {TOP, R"({"x":"ref","r":"1"})", "invalid type: string \"1\", expected u16"},
@@ -485,7 +488,7 @@ TEST(IrJsonRead, Refusals) {
       {ARG, R"({"kind":"string","value":1})", "invalid type: integer `1`, expected a string"},
       {FUNC, "1", "invalid type: integer `1`, expected adjacently tagged enum FuncId"},
       {ARM, R"("a")", "invalid type: string \"a\", expected struct Arm"},
-      {HEAD, R"("a")", "invalid type: string \"a\", expected struct XForEach"},
+      {HEAD, R"("a")", "invalid type: string \"a\", expected struct XForEach at line 1 column 3"},
       {STMTS, R"({"stmt":"return"})", "invalid type: map, expected a sequence"},
       // An integer field given a float, whatever its value.
       {VREF, R"({"var":{"slot":"local","index":3.0,"letter":"short"}})",
@@ -561,8 +564,8 @@ TEST(IrJsonRead, Refusals) {
       {STMT, R"(["unmatched"])", "invalid length 0, expected struct variant Stmt::Unmatched with 3 elements"},
       {STMT, R"(["if"])", "invalid length 0, expected struct variant Stmt::If with 2 elements"},
       {ARM, R"([[]])", "invalid length 1, expected struct Arm with 2 elements"},
-      {HEAD, R"([["ref",1]])", "invalid length 1, expected struct XForEach with 2 elements"},
-      {HEAD, R"([["ref",1],["ref",2],3])", "invalid length 3, expected 2 elements in sequence"},
+      {HEAD, R"([["ref",1]])", "invalid length 1, expected struct XForEach with 2 elements at line 1 column 11"},
+      {HEAD, R"([["ref",1],["ref",2],3])", "trailing characters at line 1 column 22"},
       // Byte strings.
       {TOKEN, R"({"t":"raw","bytes":"0ab"})", "odd hex length"},
       {TOKEN, R"({"t":"raw","bytes":"0g"})", "invalid digit found in string"},
@@ -573,7 +576,19 @@ TEST(IrJsonRead, Refusals) {
       {ARG, R"({"kind":"raw","value":"abc"})", "odd hex length"},
       // A position stands for a tag only inside another value.
       {HEAD, R"({"var":{"x":3,"r":1},"source":{"x":"ref","r":2}})",
-       "invalid type: integer `3`, expected variant identifier"},
+       "invalid type: integer `3`, expected variant identifier at line 1 column 13"},
+      // Places: lines from 1, byte columns; a whole text's tag is judged
+      // where it stands, before a second tag.
+      {TOP, "{\"s\":\"a\",\n \"x\":\"Str\"}", "unknown variant `Str`, expected one of `num`, `str`, `var`, "
+       "`ref`, `enum`, `axis`, `call`, `unary`, `binary`, `member`, `assign`, `lambda` at line 2 column 10"},
+      {TOP, R"({"x":"bogus","x":"str"})", "unknown variant `bogus`, expected one of `num`, `str`, `var`, "
+       "`ref`, `enum`, `axis`, `call`, `unary`, `binary`, `member`, `assign`, `lambda` at line 1 column 12"},
+      {TOP, R"(["str",5])", "invalid type: integer `5`, expected a string"},
+      // Inside the head, a field's refusal takes the place of the field.
+      {HEAD, R"({"var":{"x":"ref","r":"1"},"source":{"x":"ref","r":2}})",
+       "invalid type: string \"1\", expected u16 at line 1 column 26"},
+      {HEAD, R"([["ref",1],{"x":"str"}])", "missing field `s` at line 1 column 22"},
+      {HEAD, R"({"var":["ref",1],"var":["ref",1]})", "duplicate field `var` at line 1 column 22"},
   };
   for (const auto& c : cases) {
     auto got = c.read(c.in);
