@@ -37,6 +37,7 @@ constexpr std::uint8_t NOTE_CLOSING_TAIL[] = {1, 1, 4, 4, 4, 4, 4};
 constexpr std::uint8_t NOTE_TRIPLE[] = {4, 4, 2};
 constexpr std::uint8_t NOTE_LINK[] = {3, 1, 1};
 constexpr std::uint8_t NOTE_PAIR[] = {3, 1};
+constexpr std::uint8_t ONE_BYTE[] = {1};
 
 bool matches_at(ByteSpan bytes, std::size_t pos, std::span<const std::uint8_t> pattern) {
   return pos <= bytes.size() && pattern.size() <= bytes.size() - pos &&
@@ -122,7 +123,7 @@ std::optional<std::vector<std::uint32_t>> notes_at(const FosSave& save, ByteSpan
     return std::nullopt;
   FosReader closing = r;
   if (skip_fields(closing, NOTE_CLOSING_BYTES)) return notes;
-  if (!skip_fields(r, std::span(NOTE_CLOSING_BYTES).first(1)) || !skip_counted(r, 64, NOTE_TRIPLE) ||
+  if (!skip_fields(r, ONE_BYTE) || !skip_counted(r, 64, NOTE_TRIPLE) ||
       !skip_fields(r, NOTE_CLOSING_TAIL))
     return std::nullopt;
   return notes;
