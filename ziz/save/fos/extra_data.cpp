@@ -51,8 +51,7 @@ Result<void> limb(FosReader& r, ExtraValues& v) {
   const std::uint8_t first = ZIZ_TRY(u8_field(r));
   const std::uint8_t second = ZIZ_TRY(u8_field(r));
   for (int i = 0; i < 2; ++i) ZIZ_TRY(u8_field(r));
-  std::vector<PackedRefId> refs;
-  ZIZ_TRY(ref_list(r, refs));
+  ZIZ_TRY(read_counted(r, [&] { return ref_field(r); }));
   v.limbs.emplace_back(first, second != 0);
   return {};
 }
