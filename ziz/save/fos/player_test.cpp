@@ -160,6 +160,15 @@ TEST(PlayerRecord, LenientPartsAndTheTwoFailures) {
     EXPECT_FALSE(p->weapon_magazine);
     EXPECT_EQ(p->power_armor_training, true);  // from the whole body
   }
+  {  // A scale that is not finite fails the actor data.
+    const auto p = read_player_record(
+        with_ref(PLAYER_FLAGS, player_ref_body(FosBody().u8s(0).f32s(NAN_VALUE).extra_list({}), full_tail()))
+            .read_back());
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->scale);
+    EXPECT_FALSE(p->inventory);
+    EXPECT_FALSE(p->weapon_magazine);
+  }
   {  // Actor data without a list bit has an empty inventory and no tail values.
     const auto p = read_player_record(
         with_ref(0, player_ref_body(FosBody().u8s(0), testing::FosPlayerTail{})).read_back());
