@@ -216,10 +216,10 @@ std::optional<std::uint32_t> find_weapon_magazine(ByteSpan tail) {
   std::uint32_t flag = 0, magazine = 0;
   for (std::size_t i = 0; i < std::size(MAGAZINE_WIDTHS); ++i) {
     if (i == MAGAZINE_FLAG_FIELD || i + 1 == std::size(MAGAZINE_WIDTHS)) {
-      auto v = u32_field(r);
-      if (!v) return std::nullopt;
-      (i == MAGAZINE_FLAG_FIELD ? flag : magazine) = *v;
-    } else if (!skip_fields(r, std::span(MAGAZINE_WIDTHS).subspan(i, 1))) {
+      const auto word = u32_field(r);
+      if (!word) return std::nullopt;
+      (i == MAGAZINE_FLAG_FIELD ? flag : magazine) = *word;
+    } else if (!skip_fields(r, std::span(&MAGAZINE_WIDTHS[i], 1))) {
       return std::nullopt;
     }
   }
