@@ -114,8 +114,83 @@ void BM_ReadFosAndBodies(benchmark::State& state) {
   });
 }
 
+// A player reference whose tail holds 200 KB of other blocks before the
+// values the tail scanners look for, and 20000 placed actors.
+const Bytes& player_save() {
+  static const Bytes bytes = [] {
+    FosWriter w;
+    w.form_ids = {0x01000001};
+    for (std::uint32_t id = 0x1000; id < 0x1000 + 20000; ++id)
+      w.change_form(1, id, 0x02 | 0x10 | 0x800,
+                    FosBody()
+                        .body(fos_move_block(0x02, FosRef::form(0xCE11), {1, 2, 3, 0, 0, 1}))
+                        .u8s(0)
+                        .f32s(1.0f)
+                        .extra_list({FosBody().extra(0x5E).body(fos_ranked_list({{FosRef::index(1), 1}}))})
+                        .body(fos_actor_tail(FosRef::form(0x9A)))
+                        .body(fos_package_state({0, true, 0, std::vector<FosAv>{{16, 5}}, std::vector<FosAv>{}}))
+                        .take());
+    FosPlayerTail tail;
+    tail.magazine = 12;
+    tail.perks = {{FosRef::index(1), 1}};
+    tail.active_effects.assign(40, {FosRef::index(1), 1, 2, 3, 4, FosRef::null(), FosRef::null(), 46});
+    tail.teammate_perks = {{FosRef::index(1), 1}};
+    FosBody body = FosBody()
+                       .body(fos_player_place(FosRef::form(0xCE11), {1, 2, 3, 0, 0, 1}))
+                       .body(fos_actor_values({{16, 10}}))
+                       .u8s(0)
+                       .extra_list({})
+                       .body(fos_inventory({{FosRef::index(1), 1, {}}}));
+    const FosBody scanned = fos_player_tail(tail);
+    // Filler of separated words, after the magazine fields and before the rest.
+    body.bytes(Bytes(scanned.data().begin(), scanned.data().begin() + 286));
+    for (int i = 0; i < 40000; ++i) body.u32s(static_cast<std::uint32_t>(i));
+    body.bytes(Bytes(scanned.data().begin() + 286, scanned.data().end()));
+    w.change_form(1, 0x14, 0x20, body.take());
+    return w.build();
+  }();
+  return bytes;
+}
+
+// Times `work` on the parsed player save beside a plain read of its bytes.
+template <class Work>
+void timed_player(benchmark::State& state, Work&& work) {
+  const Bytes& in = player_save();
+  const auto save = ziz::save::read_fos(in);
+  if (!save) std::abort();
+  Bytes copy(in.size());
+  double plain = 1e300;
+  for (int i = 0; i < 20; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(plain_read(in, copy));
+    plain = std::min(plain, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+  }
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    work(*save);
+    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["x_plain_read"] = total / static_cast<double>(state.iterations()) / plain;
+}
+
+void BM_ActorChanges(benchmark::State& state) {
+  timed_player(state, [](const ziz::save::FosSave& save) {
+    if (ziz::save::read_actor_changes(save).size() != 20000) std::abort();
+  });
+}
+
+void BM_PlayerRecord(benchmark::State& state) {
+  timed_player(state, [](const ziz::save::FosSave& save) {
+    auto player = ziz::save::read_player_record(save);
+    if (!player || player->active_effects.size() != 40 || player->perks.size() != 1) std::abort();
+  });
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFosAndBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActorChanges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerRecord)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testing/bytes.hpp"
@@ -106,6 +108,106 @@ FosBody fos_inventory(const std::vector<FosInventoryItem>& items);
 // The move block for change flags with 0x02, 0x04 or 0x08.
 FosBody fos_move_block(std::uint32_t flags, FosRef cell, std::array<float, 6> pos_rot,
                        const Bytes& moved_bytes = {});
+
+// An actor-value entry: index and value.
+struct FosAv {
+  std::uint8_t index = 0;
+  float value = 0;
+};
+
+// vsval count, '|', then each (index, '|', f32, '|').
+FosBody fos_av_list(const std::vector<FosAv>& entries);
+
+// The marker that follows an actor's base actor-value overrides.
+Bytes fos_av_marker();
+
+// The fixed fields of an actor body's tail and the package RefId.
+FosBody fos_actor_tail(FosRef package);
+
+// An actor's package state. The tag's own part is written when
+// `package_data` is set (the reader reads it only when a package is there).
+struct FosPackageState {
+  std::uint8_t tag = 0;
+  bool package_data = true;
+  std::uint32_t list_count = 0;  // the counted list of tags 12 and 13
+  std::optional<std::vector<FosAv>> damage;
+  std::optional<std::vector<FosAv>> active;
+};
+
+FosBody fos_package_state(const FosPackageState& state);
+
+// The body of extra code 0x5F: (limb, gone) pairs, each with `refs` references.
+FosBody fos_limbs_extra(const std::vector<std::pair<std::uint8_t, std::uint8_t>>& limbs, std::uint32_t refs = 0);
+
+// The 32-byte header of an actor created in the save.
+FosBody fos_created_actor_header(FosRef base, std::array<float, 6> pos_rot, std::uint8_t byte, FosRef cell);
+
+// The place of the player reference: cell, six f32, '|'.
+FosBody fos_player_place(FosRef cell, std::array<float, 6> pos_rot);
+
+// The player's 232 actor-value floats, 0 except those given by index.
+FosBody fos_actor_values(const std::vector<std::pair<std::uint32_t, float>>& values);
+
+struct FosAppearance {
+  float fill = 0;  // every FaceGen float
+  FosRef feature_form_1;
+  FosRef feature_form_2;
+  float feature_scalar = 0;
+  std::uint32_t feature_color = 0;
+  std::vector<FosRef> feature_forms;
+};
+
+FosBody fos_appearance(const FosAppearance& a);
+
+// (RefId, '|', rank, '|') entries after their vsval count.
+FosBody fos_ranked_list(const std::vector<std::pair<FosRef, std::uint8_t>>& entries);
+
+struct FosActiveEffect {
+  FosRef source;
+  std::uint8_t effect_index = 0;
+  float elapsed = 0;
+  float magnitude = 0;
+  float duration = 0;
+  FosRef ref_1;
+  FosRef ref_3;
+  std::uint32_t block_size = 46;
+};
+
+// The counted list of active effects.
+FosBody fos_active_effects(const std::vector<FosActiveEffect>& effects);
+
+// The 77 fields that open the player reference's tail, with the flag word
+// (field 70) and the magazine (field 76).
+FosBody fos_magazine_fields(std::uint32_t flag, std::uint32_t magazine);
+
+// AD DE AD DE '|'.
+Bytes fos_deaddead();
+
+// The block after the last DEADDEAD marker that holds the power-armor flag
+// and, after its eleven reference slots, the note list.
+FosBody fos_notes_block(std::uint8_t power_armor_flag, const std::vector<FosRef>& notes);
+
+// The perk list: three byte fields, the counted list, and its closing of
+// four byte fields and the 25-byte empty marker.
+FosBody fos_perk_block(const std::vector<std::pair<FosRef, std::uint8_t>>& perks);
+
+// The end of the tail: three words, the teammate perks and the closing
+// 54 bytes. The active effects must end right before it.
+FosBody fos_teammate_perk_block(const std::vector<std::pair<FosRef, std::uint8_t>>& perks);
+
+// A whole player-reference tail that every scanner finds its value in.
+struct FosPlayerTail {
+  std::uint32_t magazine_flag = 0;
+  std::uint32_t magazine = 0;
+  std::vector<FosAv> base_av_overrides;
+  std::uint8_t power_armor_flag = 0;
+  std::vector<FosRef> notes;
+  std::vector<std::pair<FosRef, std::uint8_t>> perks;
+  std::vector<FosActiveEffect> active_effects;
+  std::vector<std::pair<FosRef, std::uint8_t>> teammate_perks;
+};
+
+FosBody fos_player_tail(const FosPlayerTail& tail);
 
 struct FosChangeFormEntry {
   FosRef ref;

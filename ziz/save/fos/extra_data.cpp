@@ -33,19 +33,27 @@ Result<void> read_counted(FosReader& r, Element&& element) {
   return {};
 }
 
-Result<void> ref_list(FosReader& r) {
-  return read_counted(r, [&] { return ref_field(r); });
+Result<void> ref_list(FosReader& r, std::vector<PackedRefId>& out) {
+  return read_counted(r, [&]() -> Result<void> {
+    out.push_back(ZIZ_TRY(ref_field(r)));
+    return {};
+  });
 }
 
-Result<void> ref_u8(FosReader& r) {
-  ZIZ_TRY(ref_field(r));
-  ZIZ_TRY(u8_field(r));
+Result<void> ref_u8(FosReader& r, ExtraValues& v) {
+  const PackedRefId ref = ZIZ_TRY(ref_field(r));
+  v.ranked.emplace_back(ref, ZIZ_TRY(u8_field(r)));
   return {};
 }
 
-Result<void> limb(FosReader& r) {
-  for (int i = 0; i < 4; ++i) ZIZ_TRY(u8_field(r));
-  return ref_list(r);
+// A limb entry's references are not kept.
+Result<void> limb(FosReader& r, ExtraValues& v) {
+  const std::uint8_t first = ZIZ_TRY(u8_field(r));
+  const std::uint8_t second = ZIZ_TRY(u8_field(r));
+  for (int i = 0; i < 2; ++i) ZIZ_TRY(u8_field(r));
+  ZIZ_TRY(read_counted(r, [&] { return ref_field(r); }));
+  v.limbs.emplace_back(first, second != 0);
+  return {};
 }
 
 }  // namespace
@@ -89,19 +97,23 @@ Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const Ext
         ZIZ_TRY(r.skip(12));
         break;
       case ExtraField::ref_list:
-        ZIZ_TRY(ref_list(r));
+        ZIZ_TRY(ref_list(r, v.refs));
         continue;
       case ExtraField::ref_u8_list:
-        ZIZ_TRY(read_counted(r, [&] { return ref_u8(r); }));
+        ZIZ_TRY(read_counted(r, [&] { return ref_u8(r, v); }));
         continue;
-      case ExtraField::limb_list:
-        ZIZ_TRY(read_counted(r, [&] { return limb(r); }));
+      case ExtraField::limb_list: {
+        const std::uint32_t n = ZIZ_TRY(count_field(r));
+        // An entry is at least four bytes and a count, each with its '|'.
+        v.limbs.reserve(r.reservable(n, 10, 32));
+        for (std::uint32_t i = 0; i < n; ++i) ZIZ_TRY(limb(r, v));
         continue;
+      }
       case ExtraField::flagged_ref_lists:
         // Only the actor list carries the two lists, and only under flag 0x10.
         if (reader == EXTRA_ACTOR && v.count > 0 && (v.words[v.count - 1] & 0x10)) {
-          ZIZ_TRY(ref_list(r));
-          ZIZ_TRY(ref_list(r));
+          ZIZ_TRY(ref_list(r, v.refs));
+          ZIZ_TRY(ref_list(r, v.refs));
         }
         continue;
       case ExtraField::script:

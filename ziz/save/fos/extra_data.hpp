@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -153,12 +154,15 @@ Result<ScriptVar> read_script_var(const FosSave& save, FosReader& r);
 Result<ScriptExtra> read_script_extra(const FosSave& save, FosReader& r);
 
 // The scalar fields of one extra-data body in wire order (integers as
-// read, f32 as their bits, RefIds packed); lists and byte runs are consumed
-// and not kept.
+// read, f32 as their bits, RefIds packed), the elements of its lists, and
+// the script extra; byte runs are consumed and not kept.
 struct ExtraValues {
   std::array<std::uint32_t, 6> words{};
   std::uint8_t count = 0;
   std::optional<ScriptExtra> script;
+  std::vector<PackedRefId> refs;                                 // ref_list elements, every list appended
+  std::vector<std::pair<PackedRefId, std::uint8_t>> ranked;      // ref_u8_list elements
+  std::vector<std::pair<std::uint8_t, bool>> limbs;              // limb_list: first byte, second byte not 0
 
   std::uint32_t word(std::size_t i) const { return words[i]; }
   float f32(std::size_t i) const;
@@ -171,9 +175,10 @@ Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const Ext
                                     ExtraReader reader);
 
 // One extra-data list as `reader` reads it: vsval n, '|', then n entries of
-// code, '|' and body, each handed to `entry(code, values)`. Gives the first
-// code the reader does not know (its body, and all after it, cannot be
-// found), or nothing once the whole list is read.
+// code, '|' and body, each handed to `entry(code, values)`, which may fail
+// the list by giving an error. Gives the first code the reader does not
+// know (its body, and all after it, cannot be found), or nothing once the
+// whole list is read.
 template <class Entry>
 Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosReader& r, ExtraReader reader,
                                                     Entry&& entry) {
@@ -183,7 +188,10 @@ Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosRead
     const ExtraDataLayout* layout = extra_layout_for(code, reader);
     if (!layout) return std::optional<std::uint8_t>(code);
     ExtraValues values = ZIZ_TRY(read_extra_body(save, r, *layout, reader));
-    entry(code, values);
+    if constexpr (std::is_void_v<decltype(entry(code, values))>)
+      entry(code, values);
+    else
+      ZIZ_TRY(entry(code, values));
   }
   return std::optional<std::uint8_t>();
 }

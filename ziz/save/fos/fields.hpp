@@ -2,7 +2,10 @@
 // Body fields with the '|' that follows each of them: the form in which
 // change-form bodies and global data entries store almost every value.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "ziz/save/fos/reader.hpp"
 
@@ -23,5 +26,19 @@ inline Result<float> f32_field(FosReader& r) { return then_separator(r, r.read_f
 inline Result<PackedRefId> ref_field(FosReader& r) { return then_separator(r, r.read_ref_id()); }
 // A vsval count.
 inline Result<std::uint32_t> count_field(FosReader& r) { return then_separator(r, r.read_vsval()); }
+
+// Fields of the given byte widths, each skipped with the '|' after it.
+inline Result<void> skip_fields(FosReader& r, std::span<const std::uint8_t> widths) {
+  for (std::uint8_t w : widths) {
+    ZIZ_TRY(r.skip(w));
+    ZIZ_TRY(r.expect_separator());
+  }
+  return {};
+}
+
+// Positions and rotations are kept only when every number is finite.
+inline bool all_finite(std::span<const float> values) {
+  return std::ranges::all_of(values, [](float f) { return std::isfinite(f); });
+}
 
 }  // namespace ziz::save::detail

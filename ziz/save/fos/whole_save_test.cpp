@@ -51,6 +51,28 @@ TEST(WholeSave, EveryReaderFindsItsOwnEntry) {
   w.change_form(43, 0x10F, 0x2, FosBody().f32s(1).f32s(2).take());
   w.change_form(50, 0x110, 0x2, FosBody().u32s(3).u32s(0).take());
 
+  // Actors: a placed one, one created in the save, a changed base, and the player.
+  w.change_form(1, 0x111, 0x10 | 0x800,
+                FosBody().u8s(0).f32s(0.5f).extra_list({extra_entry(0x89, FosBody().refs(plugin_form))}).take());
+  w.change_form(2, FosRef::created(2), 0,
+                testing::fos_created_actor_header(FosRef::form(0xBA5F), pos, 0, FosRef::form(0xCE11)).u8s(4).take());
+  w.change_form(11, 0x112, 0x20, FosBody().string("Vulpes").take());
+  w.change_form(10, 0x7, 0x1000000, FosBody().u8s(1).take());
+  w.change_form(33, 0x57E6A, 0x2, FosBody().u32s(40).u32s(41).u32s(42).u32s(0xFFFFFFFF).take());
+  testing::FosPlayerTail tail;
+  tail.magazine = 30;
+  tail.perks = {{plugin_form, 1}};
+  tail.power_armor_flag = 1;
+  w.change_form(1, PLAYER_REF, 0x20,
+                FosBody()
+                    .body(testing::fos_player_place(FosRef::form(0xCE11), pos))
+                    .body(testing::fos_actor_values({{16, 10}}))
+                    .u8s(0)
+                    .extra_list({})
+                    .body(testing::fos_inventory({{plugin_form, 1, {}}}))
+                    .body(testing::fos_player_tail(tail))
+                    .take());
+
   auto parsed = read_fos(w.build());
   ASSERT_TRUE(parsed) << parsed.error().message;
   const FosSave& save = *parsed;
@@ -104,6 +126,29 @@ TEST(WholeSave, EveryReaderFindsItsOwnEntry) {
   EXPECT_EQ(read_challenge_changes(save)[0]->progress, 3u);
   EXPECT_EQ(said_info_form_ids(save), std::vector<std::uint32_t>{0x106});
   EXPECT_EQ(note_form_ids(save), std::vector<std::uint32_t>{0x10A});
+
+  const auto actors = read_actor_changes(save);
+  ASSERT_EQ(actors.size(), 1u);
+  EXPECT_EQ(actors[0].form_id, 0x111u);
+  EXPECT_EQ(actors[0].body.scale, 0.5f);
+  EXPECT_EQ(actors[0].body.ash_pile, 0x01000ABCu);
+  const auto created_actors = read_created_actors(save);
+  ASSERT_EQ(created_actors.size(), 1u);
+  EXPECT_EQ(created_actors[0]->base, 0xBA5Fu);
+  EXPECT_EQ(created_actors[0]->body.value().head_byte, 4);
+  const auto bases = read_actor_bases(save);
+  ASSERT_EQ(bases.size(), 1u);
+  EXPECT_EQ(bases[0]->name, "Vulpes");
+  const auto player = read_player_record(save);
+  ASSERT_TRUE(player) << player.error().message;
+  EXPECT_EQ(player->sex, true);
+  EXPECT_EQ(player->tag_skills, (std::vector<std::uint32_t>{40, 41, 42}));
+  EXPECT_EQ(player->place.value().cell, 0xCE11u);
+  EXPECT_EQ(player->av_effect_modifiers, (std::vector<AvEntry>{{16, 10}}));
+  EXPECT_EQ(player->inventory.value().at(0).item, 0x01000ABCu);
+  EXPECT_EQ(player->weapon_magazine, 30u);
+  EXPECT_EQ(player->perks, (std::vector<RankedForm>{{0x01000ABC, 1}}));
+  EXPECT_EQ(player->power_armor_training, true);
 
   EXPECT_EQ(read_misc_stats(save).value(), std::vector<std::uint32_t>{42});
   const auto place = read_global_type_1(save);

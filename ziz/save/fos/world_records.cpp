@@ -39,10 +39,7 @@ std::vector<Result<CreatedRef>> read_created_refs(const FosSave& save) {
           c.location = loc;
         }
         c.base = form_id_or_none(save, base);
-        const auto finite = [](const std::array<float, 3>& v) {
-          return std::ranges::all_of(v, [](float f) { return std::isfinite(f); });
-        };
-        if (!finite(loc.position) || !finite(loc.rotation))
+        if (!all_finite(loc.position) || !all_finite(loc.rotation))
           return fail("non-finite position or rotation in created ref");
         return c;
       },

@@ -31,6 +31,10 @@ void run_readers(const FosSave& save) {
   (void)read_containers(save);
   (void)read_cells(save);
   (void)read_quests(save);
+  (void)read_actor_changes(save);
+  (void)read_created_actors(save);
+  (void)read_actor_bases(save);
+  (void)read_player_record(save);
   (void)read_misc_stats(save);
   (void)read_radio_state(save);
   (void)read_global_variables(save);
@@ -55,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FosSave save;
   save.form_ids = {0x14, 0x01000001};
   save.play_time.assign(body.begin(), body.end());
-  static constexpr std::uint8_t TYPES[] = {0, 1, 2, 4, 7, 8, 9, 13, 22, 31, 32, 34, 37, 40, 43, 50};
+  static constexpr std::uint8_t TYPES[] = {0, 1, 2, 4, 7, 8, 9, 10, 11, 13, 22, 31, 32, 33, 34, 37, 40, 43, 50};
   for (std::uint8_t type : TYPES) {
-    for (std::uint32_t form_id : {0x10u, 0xFF000010u}) {
+    // The player's own forms too: its reference, its base form and the tag skills.
+    for (std::uint32_t form_id : {0x10u, 0xFF000010u, 0x14u, 0x7u, 0x57E6Au}) {
       ChangeForm cf;
       cf.data.assign(body.begin(), body.end());
       cf.form_id = form_id;
@@ -75,5 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)read_script_extra(save, s);
   FosReader m(body);
   (void)read_move_block(save, flags, m);
+  FosReader p(body);
+  (void)read_package_state(p, 1, true, true);
+  FosReader l(body);
+  (void)read_limbs_extra(l);
+
+  // The tail scanners over the body as the player reference's tail.
+  (void)find_weapon_magazine(body);
+  (void)find_base_av_overrides(body);
+  (void)find_notes(save, body);
+  (void)find_power_armor_flag(save, body);
+  (void)find_perks(save, body);
+  if (auto teammates = find_teammate_perks(save, body)) (void)find_active_effects(save, body, teammates->end);
+  (void)find_active_effects(save, body, body.size());
   return 0;
 }
