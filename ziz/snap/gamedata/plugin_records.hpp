@@ -45,12 +45,11 @@ class DecodedCell {
   DecodedCell() = default;
   explicit DecodedCell(DecodedSubrecords value)
       : owned_(std::make_unique<const DecodedSubrecords>(std::move(value))), value_(owned_.get()) {}
-  DecodedCell(DecodedCell&& o) noexcept
-      : owned_(std::move(o.owned_)), value_(o.value_.exchange(nullptr)), lock_(std::move(o.lock_)) {}
+  // The lock is not moved: each cell keeps its own.
+  DecodedCell(DecodedCell&& o) noexcept : owned_(std::move(o.owned_)), value_(o.value_.exchange(nullptr)) {}
   DecodedCell& operator=(DecodedCell&& o) noexcept {
     owned_ = std::move(o.owned_);
     value_.store(o.value_.exchange(nullptr));
-    lock_ = std::move(o.lock_);
     return *this;
   }
 
@@ -61,7 +60,7 @@ class DecodedCell {
   template <class F>
   const DecodedSubrecords& get_or_set(F&& make) {
     if (const auto* v = get()) return *v;
-    std::lock_guard<std::mutex> guard(*lock_);
+    std::lock_guard<std::mutex> guard(lock_);
     if (const auto* v = get()) return *v;
     owned_ = std::make_unique<const DecodedSubrecords>(make());
     value_.store(owned_.get(), std::memory_order_release);
@@ -71,7 +70,7 @@ class DecodedCell {
  private:
   std::unique_ptr<const DecodedSubrecords> owned_;
   std::atomic<const DecodedSubrecords*> value_{nullptr};
-  std::unique_ptr<std::mutex> lock_ = std::make_unique<std::mutex>();
+  std::mutex lock_;
 };
 
 struct PluginRecord {

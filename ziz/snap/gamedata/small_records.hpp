@@ -93,7 +93,7 @@ class I32KeyedLists {
     std::unique_lock guard(lock_);
     map_.try_emplace(key, std::move(list));
   }
-  Map snapshot() const {
+  Map copy_map() const {
     std::shared_lock guard(lock_);
     return map_;
   }

@@ -121,7 +121,7 @@ TEST(SmallRecords, SignedKeyLists) {
   testing::write_i32_u32_list_map(w, entries);
   auto lists = read_all(w.data(), read_i32_u32_list_map);
   ASSERT_TRUE(lists) << lists.error().message;
-  EXPECT_EQ(lists->snapshot(), testing::table_of(entries));
+  EXPECT_EQ(lists->copy_map(), testing::table_of(entries));
   EXPECT_EQ(lists->find(-1), (std::vector<std::uint32_t>{3}));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_i32_u32_list_map), std::nullopt);
   // Run-time inserts add missing keys and keep the ones there.
