@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/snap_gamedata2_writer.hpp"
 
 namespace ziz::snap {
@@ -89,26 +91,57 @@ TEST(ActorBase, Table) {
   EXPECT_EQ(testing::truncation_fault(w.data(), read_actor_base_map), std::nullopt);
 }
 
-// Each truth value, set alone, is read back
-// into its own field and no other.
-TEST(ActorBase, EachFlagLandsInItsField) {
+// The record's place in the stream for each single-byte value: value n of
+// the record (the signature is value 1) starts at byte n + 2, or n + 9 once
+// the eight bytes of karma (value 25) lie behind it. A byte set there alone in
+// an all-zero record must land in its own field and no other.
+TEST(ActorBase, ValuesByStreamPosition) {
   using B = ActorBaseData;
-  bool B::*const flags[] = {
-      &B::template_factions, &B::female, &B::essential, &B::template_packages, &B::template_ai_data,
-      &B::aux_flag_1, &B::npc_flag_23, &B::template_traits, &B::template_model, &B::template_inventory,
-      &B::template_script, &B::npc_flag_4, &B::flag_20, &B::flag_27, &B::flag_30, &B::creature_flag_15,
-      &B::creature_flag_16, &B::creature_flag_17, &B::flag_11, &B::flag_12, &B::creature_flag_21,
-      &B::pc_level_mult, &B::template_stats, &B::creature_flag_31, &B::creature_flag_29, &B::creature_flag_28,
-      &B::flag_26, &B::creature_flag_23, &B::creature_flag_4, &B::creature_flag_6, &B::creature_flag_5,
-      &B::creature_flag_18, &B::creature_flag_22, &B::flag_9, &B::aux_flag_2, &B::respawn,
-      &B::template_base_data, &B::template_actor_effects,
+  auto at = [](int n) { return static_cast<std::size_t>(n < 25 ? n + 2 : n + 9); };
+  struct Flag {
+    int n;
+    bool B::*field;
   };
-  for (std::size_t i = 0; i < std::size(flags); ++i) {
-    ActorBaseData a;
-    a.*flags[i] = true;
-    SnapWriter w;
-    testing::write_actor_base(w, a);
-    EXPECT_EQ(read_all(w.data(), read_actor_base).value(), a) << "flag " << i;
+  const Flag flags[] = {
+      {3, &B::template_factions}, {5, &B::female}, {6, &B::essential}, {11, &B::template_packages},
+      {32, &B::template_ai_data}, {33, &B::aux_flag_1}, {36, &B::npc_flag_23}, {37, &B::template_traits},
+      {38, &B::template_model}, {39, &B::template_inventory}, {40, &B::template_script}, {43, &B::npc_flag_4},
+      {44, &B::flag_20}, {45, &B::flag_27}, {46, &B::flag_30}, {47, &B::creature_flag_15},
+      {48, &B::creature_flag_16}, {49, &B::creature_flag_17}, {50, &B::flag_11}, {51, &B::flag_12},
+      {52, &B::creature_flag_21}, {54, &B::pc_level_mult}, {57, &B::template_stats}, {58, &B::creature_flag_31},
+      {59, &B::creature_flag_29}, {60, &B::creature_flag_28}, {61, &B::flag_26}, {62, &B::creature_flag_23},
+      {63, &B::creature_flag_4}, {64, &B::creature_flag_6}, {65, &B::creature_flag_5}, {66, &B::creature_flag_18},
+      {67, &B::creature_flag_22}, {68, &B::flag_9}, {69, &B::aux_flag_2}, {70, &B::respawn},
+      {71, &B::template_base_data}, {74, &B::template_actor_effects},
+  };
+  SnapWriter zero;
+  testing::write_actor_base(zero, ActorBaseData{});
+  for (const Flag& f : flags) {
+    Bytes in = zero.data();
+    ASSERT_EQ(in.at(at(f.n)), 0) << f.n;
+    in[at(f.n)] = 0x03;
+    ActorBaseData want;
+    want.*f.field = true;
+    EXPECT_EQ(read_all(in, read_actor_base).value(), want) << "value " << f.n;
+  }
+  // The varint 0x04 is 4 as a u32 and 2 as a zigzag i64.
+  struct Number {
+    int n;
+    std::function<void(ActorBaseData&)> set;
+  };
+  const Number numbers[] = {
+      {14, [](B& a) { a.base_health = 2; }},      {23, [](B& a) { a.aux_i64_1 = 2; }},
+      {24, [](B& a) { a.aux_i64_2 = 2; }},        {26, [](B& a) { a.disposition_base = 2; }},
+      {34, [](B& a) { a.aux_u32_1 = 4; }},        {35, [](B& a) { a.aux_u32_2 = 4; }},
+      {53, [](B& a) { a.level = 2; }},            {55, [](B& a) { a.calc_min_level = 2; }},
+      {56, [](B& a) { a.calc_max_level = 2; }},
+  };
+  for (const Number& v : numbers) {
+    Bytes in = zero.data();
+    in[at(v.n)] = 0x04;
+    ActorBaseData want;
+    v.set(want);
+    EXPECT_EQ(read_all(in, read_actor_base).value(), want) << "value " << v.n;
   }
 }
 

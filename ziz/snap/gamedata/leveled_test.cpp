@@ -60,6 +60,26 @@ TEST(Leveled, CasinoTable) {
   testing::write_casino_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_casino_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_casino_map), std::nullopt);
+  // "Tops", 1.0 and 2.0, 3 decks, winnings 4, forms absent and 5, stands on
+  // 17 by byte 2, texts absent, "a", absent, reels 1 to 7, no fourth text,
+  // one text "z".
+  CasinoData want;
+  want.casino_text = "Tops";
+  want.shuffle_percent = 1.0f;
+  want.blackjack_payout = 2.0f;
+  want.num_decks = 3;
+  want.max_winnings = 4;
+  want.casino_form_2 = 5;
+  want.blackjack_stand_17 = true;
+  want.casino_text_2 = "a";
+  want.reel_stops = {1, 2, 3, 4, 5, 6, 7};
+  want.casino_texts = {"z"};
+  EXPECT_EQ(read_all(Bytes{0x04, 'T', 'o', 'p', 's', 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x03, 0x04,
+                           0x00, 0x01, 0x05, 0x02, 0x00, 0x01, 0x01, 'a', 0x00, 1, 2, 3, 4, 5, 6, 7, 0x00, 0x01,
+                           0x01, 'z'},
+                     read_casino)
+                .value(),
+            want);
   // The seven reel stops are seven varints with no count.
   EXPECT_EQ(read_all(Bytes{1, 2, 3, 4, 5, 6, 0x80, 0x01}, read_u32_seven).value(),
             (std::array<std::uint32_t, 7>{1, 2, 3, 4, 5, 6, 128}));

@@ -73,6 +73,9 @@ TEST(Messages, TerminalTable) {
   testing::write_terminal_map(w, entries);
   EXPECT_EQ(read_all(w.data(), read_terminal_map).value(), testing::table_of(entries));
   EXPECT_EQ(testing::truncation_fault(w.data(), read_terminal_map), std::nullopt);
+  // No first text, "b", bytes 7, 8 and 9, number 10, no items.
+  EXPECT_EQ(read_all(Bytes{0x00, 0x01, 'b', 0x07, 0x08, 0x09, 0x01, 0x0A, 0x00}, read_terminal).value(),
+            (TerminalData{std::nullopt, "b", 7, 8, 9, 10, {}}));
   // A menu item whose note presence byte is 7, then submenu 2, no
   // conditions, wide number 300.
   auto item = read_all(Bytes{0x01, 'a', 0x00, 0x04, 0x07, 0x01, 0x01, 0x02, 0x00, 0x01, 0xAC, 0x02},
