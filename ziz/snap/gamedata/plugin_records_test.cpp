@@ -110,6 +110,37 @@ TEST(PluginSchema, WireForms) {
   EXPECT_EQ(cases[1].size, std::nullopt);
   EXPECT_EQ(cases[1].ty->as<esm::Named>()->name, "T");
 
+  // Subrecord definition: name "n", primitive 2, text "t", optional text
+  // "o" behind presence byte 5.
+  const Bytes sub{0x01, 'n', 0x00, 0x02, 0x01, 't', 0x05, 0x01, 'o'};
+  auto sd = read_all(sub, read_subrecord_def).value();
+  EXPECT_EQ(sd.name, "n");
+  EXPECT_EQ(*sd.ty.as<Prim>(), Prim::U32);
+  EXPECT_EQ(sd.text_2, "t");
+  EXPECT_EQ(sd.opt_text, "o");
+  // Record definition: "R", "S", one subrecord under "DATA", flag bit 3 "f",
+  // no optional text.
+  Bytes rec{0x01, 'R', 0x01, 'S', 0x01, 'D', 'A', 'T', 'A'};
+  rec.insert(rec.end(), sub.begin(), sub.end());
+  rec.insert(rec.end(), {0x01, 0x03, 0x01, 'f', 0x00});
+  auto rd = read_all(rec, read_record_def).value();
+  EXPECT_EQ(rd.name, "R");
+  EXPECT_EQ(rd.text_2, "S");
+  EXPECT_EQ(rd.subrecords.at(esm::make_signature("DATA")).name, "n");
+  ASSERT_EQ(rd.flag_names.size(), 1u);
+  EXPECT_EQ(rd.flag_names[0].bit, 3u);
+  EXPECT_EQ(rd.flag_names[0].name, "f");
+  EXPECT_EQ(rd.opt_text, std::nullopt);
+  // Schema: type "A" a u8, the fallback "EDID", no records, one text "x".
+  Bytes schema{0x01, 0x01, 'A', 0x00, 0x00, 0x01, 'E', 'D', 'I', 'D'};
+  schema.insert(schema.end(), sub.begin(), sub.end());
+  schema.insert(schema.end(), {0x00, 0x01, 0x01, 'x'});
+  auto sc = read_all(schema, read_schema).value();
+  EXPECT_EQ(*sc.typedefs.at("A").as<Prim>(), Prim::U8);
+  EXPECT_EQ(sc.fallback_subrecords.at(esm::make_signature("EDID")).text_2, "t");
+  EXPECT_TRUE(sc.records.empty());
+  EXPECT_EQ(sc.text_list_4, (std::vector<std::string>{"x"}));
+
   // A repeated type name keeps the later definition.
   auto dup = read_all(Bytes{0x02, 0x01, 'A', 0x00, 0x02, 0x01, 'A', 0x00, 0x08, 0x00, 0x00, 0x00}, read_schema)
                  .value();
