@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
-if command -v ccache >/dev/null; then export ZIZ_LAUNCHER=ccache; fi
+if command -v ccache >/dev/null; then
+  export ZIZ_LAUNCHER=ccache CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target kzr-cooker kzr-example-game >/dev/null
 
