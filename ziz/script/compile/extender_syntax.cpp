@@ -1,5 +1,6 @@
 #include "ziz/script/compile/extender_syntax.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 

@@ -1,5 +1,6 @@
 #include "ziz/script/compile/nvse_syntax.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
