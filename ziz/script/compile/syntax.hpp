@@ -47,8 +47,9 @@ struct StrPiece {
   V v;
 
   StrPiece() = default;
-  StrPiece(Lit x) : v(std::move(x)) {}     // NOLINT
-  StrPiece(Interp x) : v(std::move(x)) {}  // NOLINT
+  template <class A>
+    requires is_alternative_v<std::remove_cvref_t<A>, V>
+  StrPiece(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
   friend bool operator==(const StrPiece&, const StrPiece&);
 };
 
@@ -89,8 +90,9 @@ struct NsStrPart {
   V v;
 
   NsStrPart() = default;
-  NsStrPart(Text x) : v(std::move(x)) {}  // NOLINT
-  NsStrPart(Expr x) : v(std::move(x)) {}  // NOLINT
+  template <class A>
+    requires is_alternative_v<std::remove_cvref_t<A>, V>
+  NsStrPart(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
   friend bool operator==(const NsStrPart&, const NsStrPart&) = default;
 };
 
@@ -107,8 +109,9 @@ struct NsLambdaBody {
   V v;
 
   NsLambdaBody() = default;
-  NsLambdaBody(Expr x) : v(std::move(x)) {}   // NOLINT
-  NsLambdaBody(Block x) : v(std::move(x)) {}  // NOLINT
+  template <class A>
+    requires is_alternative_v<std::remove_cvref_t<A>, V>
+  NsLambdaBody(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
   friend bool operator==(const NsLambdaBody&, const NsLambdaBody&) = default;
 };
 
@@ -228,8 +231,9 @@ struct NsForBinding {
   V v;
 
   NsForBinding() = default;
-  NsForBinding(Single x) : v(std::move(x)) {}  // NOLINT
-  NsForBinding(List x) : v(std::move(x)) {}    // NOLINT
+  template <class A>
+    requires is_alternative_v<std::remove_cvref_t<A>, V>
+  NsForBinding(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
   friend bool operator==(const NsForBinding&, const NsForBinding&) = default;
 };
 
