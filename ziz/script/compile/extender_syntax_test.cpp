@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ziz/script/compile/lex.hpp"
+#include "ziz/script/compile/parse_line.hpp"
+
 namespace ziz::script {
 namespace {
 
@@ -195,6 +198,55 @@ TEST(ParseExtItems, ReadsEveryItemKind) {
                         ExtItem::VarDecls{NsVarDecl{"float", {{"f", std::nullopt}}}, 3},
                         ExtItem::EventBlock{"OnHit", std::nullopt, {}, 4},
                     }));
+}
+
+}  // namespace
+}  // namespace ziz::script
+
+namespace ziz::script {
+namespace {
+
+// What the rewrite writes must read back through the classic line parser
+// as the extender's line forms, on the physical lines the map counts.
+TEST(RewriteExtenderScript, OutputReadsAsClassicLines) {
+  auto r = rewrite_extender_script(
+      "name Unit;\n"
+      "array list;\n"
+      "fn (int n, ref who) {\n"
+      "  string s = \"a;b${n}\";\n"
+      "  for (int i = 0; i < n; i++) { if (i == 2) continue; else if (i > 5) break; }\n"
+      "  for ([int k, ref v] in list) { who.Disable(); }\n"
+      "  while (n > 0) n--;\n"
+      "  match (n) { 1 -> f(); _ -> {} }\n"
+      "  return n * 2;\n"
+      "}\n"
+      "OnHit::player { list = [1, 2]; }\n");
+  ASSERT_TRUE(r) << r.error().message;
+  std::vector<std::uint64_t> long_lines;
+  const auto lines = split_source_lines(r->text, long_lines);
+  EXPECT_TRUE(long_lines.empty());
+  std::vector<std::size_t> forms;
+  for (const SourceLine& line : lines) {
+    auto parsed = parse_line(line);
+    ASSERT_TRUE(parsed) << line.text << ": " << parsed.error().message;
+    forms.push_back(parsed->form.v.index());
+    ASSERT_LE(line.line, r->line_map.size());
+  }
+  using F = LineForm::V;
+  constexpr auto at = [](auto tag) { return F(tag).index(); };
+  const std::vector<std::size_t> expected = {
+      at(LineForm::ScriptName{}),  at(LineForm::VarDecl{}),   at(LineForm::VarDecl{}),  at(LineForm::VarDecl{}),
+      at(LineForm::VarDecl{}),     at(LineForm::VarDecl{}),   at(LineForm::VarDecl{}),  at(LineForm::VarDecl{}),
+      at(LineForm::VarDecl{}),     at(LineForm::Begin{}),     at(LineForm::Let{}),      at(LineForm::Let{}),
+      at(LineForm::While{}),       at(LineForm::IfEval{}),    at(LineForm::Let{}),      at(LineForm::Continue{}),
+      at(LineForm::ElseIfEval{}),  at(LineForm::Break{}),     at(LineForm::EndIf{}),    at(LineForm::Let{}),
+      at(LineForm::Loop{}),        at(LineForm::ForEach{}),   at(LineForm::Let{}),      at(LineForm::Let{}),
+      at(LineForm::Eval{}),        at(LineForm::Loop{}),      at(LineForm::While{}),    at(LineForm::Let{}),
+      at(LineForm::Loop{}),        at(LineForm::IfEval{}),    at(LineForm::Eval{}),     at(LineForm::Else{}),
+      at(LineForm::EndIf{}),       at(LineForm::Expr{}),      at(LineForm::Return{}),   at(LineForm::End{}),
+      at(LineForm::Begin{}),       at(LineForm::Let{}),       at(LineForm::End{}),
+  };
+  EXPECT_EQ(forms, expected) << r->text;
 }
 
 }  // namespace
