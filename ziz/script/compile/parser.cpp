@@ -427,8 +427,7 @@ NsResult<NsExpr> parse_expr(NsTokenStream& s, std::uint8_t min_power) {
 }
 
 NsResult<NsExpr> parse_operand(NsTokenStream& s) {
-  Nesting nesting(s);
-  NS_CHECK(nesting.deeper());
+  Nesting nesting(s);  // counts the postfix chain; the operand's own level is its caller's
   const ExtToken* t = current(s);
   if (is_symbol(t, "++") || is_symbol(t, "--")) {
     const std::string op = t->text[0] == '+' ? "+=" : "-=";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ziz/script/compile/extender_syntax.hpp"
+#include "ziz/script/compile/nvse_syntax.hpp"
 
 namespace ziz::script {
 namespace {
@@ -219,7 +220,8 @@ TEST(ParseStmt, RefusesNestingPastTheLimit) {
   };
   const std::vector<std::string> too_deep = {
       repeat("(", 300) + "a" + repeat(")", 300) + ";",
-      "x = " + repeat("-", 300) + "a;",
+      "x = " + repeat("- ", 300) + "a;",
+      "x = " + repeat("--", 300) + "a;",
       "f" + repeat("()", 300) + ";",
       "a" + repeat("[0]", 300) + ";",
       "x = 1" + repeat(" + 1", 300) + ";",
@@ -227,16 +229,25 @@ TEST(ParseStmt, RefusesNestingPastTheLimit) {
       repeat("{", 300) + repeat("}", 300),
       repeat("if (a) ", 300) + "b;",
       repeat("x = fn () -> ", 300) + "1;",
-      "x = " + repeat("\"${", 150) + "1" + repeat("}\"", 150) + ";",
+      // Within the tokenizer's limit, but deeper than the parser's once
+      // the parentheses around it count.
+      "x = " + repeat("(", 100) + repeat("\"${", 200) + "1" + repeat("}\"", 200) + repeat(")", 100) + ";",
   };
   for (const std::string& text : too_deep) {
     Diagnostic error;
     parse_all(text, &error);
     EXPECT_EQ(error.message, "nested deeper than 256 levels") << text.substr(0, 40);
   }
-  EXPECT_EQ(parse_all(repeat("(", 60) + "a" + repeat(")", 60) + ";").size(), 1U);
-  EXPECT_EQ(parse_all("x = 1" + repeat(" + 1", 100) + ";").size(), 1U);
-  EXPECT_EQ(parse_all(repeat("{", 80) + repeat("}", 80)).size(), 1U);
+  // Just inside the limit the unit parses and is written out.
+  for (const std::string& text : {repeat("(", 250) + "a" + repeat(")", 250) + ";", "x = 1" + repeat(" + 1", 250) + ";",
+                                  "f" + repeat("()", 250) + ";", repeat("{", 250) + repeat("}", 250),
+                                  repeat("if (a) ", 250) + "b;", "x = " + repeat("- ", 250) + "a;"}) {
+    const auto stmts = parse_all(text);
+    ASSERT_EQ(stmts.size(), 1U) << text.substr(0, 40);
+    NsEmitter e;
+    emit_stmt(e, stmts[0]);
+    EXPECT_FALSE(e.lines.empty() && !std::holds_alternative<NsStmt::Block>(stmts[0].v)) << text.substr(0, 40);
+  }
 }
 
 TEST(ParseStmt, DeclarationsAndExpressionStatements) {
