@@ -1,22 +1,28 @@
-// Script text through the lexers and the line parser: every input lexes and
-// parses without a crash; lines keep their shape invariants.
+// Script text through the lexers, the line parser and the brace syntax's
+// tokenizer, parser and rewrite: every input lexes and parses without a
+// crash; lines keep their shape invariants.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "ziz/script/compile/console.hpp"
+#include "ziz/script/compile/extender_syntax.hpp"
 #include "ziz/script/compile/lex.hpp"
+#include "ziz/script/compile/nvse_syntax.hpp"
 #include "ziz/script/compile/parse_line.hpp"
+#include "ziz/script/compile/parser.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void classic_lines(std::string_view text) {
   using namespace ziz::script;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<std::uint64_t> long_lines;
   const auto lines = join_continued_conditions(split_source_lines(text, long_lines));
   for (const SourceLine& line : lines) {
     if (line.tokens.empty()) std::abort();
-    (void)parse_line(line);
+    if (auto parsed = parse_line(line)) (void)line_needs_extender(parsed->form);
     std::vector<TokenSpan> spans;
     const auto tokens = lex_line(line.text, &spans);
     if (spans.size() != tokens.size()) std::abort();
@@ -25,5 +31,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto x = lex_expression(line.text);
     (void)extract_inline_declarations(x);
   }
+}
+
+void brace_syntax(std::string_view text) {
+  using namespace ziz::script;
+  (void)detect_console_syntax(text);
+  // The whole text as a unit: the line map covers every generated line.
+  if (auto rewrite = rewrite_extender_script(text)) {
+    std::size_t lines = 0;
+    for (char c : rewrite->text) lines += c == '\n';
+    if (lines != rewrite->line_map.size()) std::abort();
+  } else if (rewrite.error().code != "syntax" || !rewrite.error().error) {
+    std::abort();
+  }
+  // The same text as loose statements, written out one by one.
+  auto tokens = tokenize_extender_script(text, 1);
+  if (!tokens) return;
+  NsTokenStream s(std::move(*tokens));
+  NsEmitter e;
+  while (s.pos < s.tokens.size()) {
+    auto stmt = parse_stmt(s);
+    if (!stmt) break;
+    if (s.depth != 0) std::abort();
+    emit_stmt(e, *stmt);
+  }
+  if (!e.loop_steps.empty()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  classic_lines(text);
+  brace_syntax(text);
   return 0;
 }
