@@ -1,0 +1,40 @@
+// Any text parsed to a tree: reading never crashes, whatever reads writes
+// back, and the written tree reads again equal. The one exception is a
+// number too large to be finite, which is written as null and then refused.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "ziz/base/json.hpp"
+#include "ziz/game/ir/value.hpp"
+
+namespace {
+
+using namespace ziz::game;
+
+template <class T>
+void check(const ziz::JsonValue& tree) {
+  auto read = ir_from_value<T>(tree);
+  if (!read) return;
+  auto written = ir_to_value(*read);
+  if (!written) std::abort();
+  auto again = ir_from_value<T>(*written);
+  if (!again) {
+    if (again.error().message != "invalid type: unit value, expected f64") std::abort();
+    return;
+  }
+  if (!(*again == *read)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto tree = ziz::parse_json(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!tree) return 0;
+  check<XExpr>(*tree);
+  check<std::vector<Stmt>>(*tree);
+  check<std::vector<Token>>(*tree);
+  check<Call>(*tree);
+  return 0;
+}
