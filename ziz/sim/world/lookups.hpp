@@ -41,6 +41,7 @@ std::optional<FormId> global_by_name(const snap::SimData& sim, std::string_view 
 std::optional<std::pair<FormId, float>> global_default_by_name(const snap::SimData& sim,
                                                                std::string_view editor_id);
 std::optional<snap::Signature> form_signature(const snap::SimData& sim, FormId form);
+std::string signature_text(const snap::Signature& signature);
 std::string signature_text(const snap::BaseRecord& base);
 const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base);
 const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base);
