@@ -16,8 +16,8 @@ using snap::ItemKind;
 
 constexpr snap::Signature TACT{'T', 'A', 'C', 'T'};
 
-SimResult<ActivationResult> pick_up(World& w, FormId activator, FormId target,
-                                    const RefState& r, const snap::BaseItem& data, bool simple) {
+SimResult<ActivationResult> pick_up(World& w, FormId activator, FormId target, const RefState& r,
+                                    const snap::BaseItem& data, bool simple) {
   const FormId item = r.base;
   std::int32_t taken = r.count;
   std::optional<std::pair<FormId, std::uint32_t>> along;

@@ -151,14 +151,10 @@ TEST_F(Activate, ByKindOfBase) {
     ActivationResult want;
   };
   const Case cases[] = {
-      {LEVER, false, act::Activated{}},
-      {ROCK_REF, false, act::Activated{}},
-      {RADIO, false, act::Talk{RADIO}},
-      {RAIDER_REF, false, act::Talk{RAIDER_REF}},
-      {LOOT_REF, false, act::NoDefault{"LVLI"}},
-      {NOTE_REF, false, act::NoDefault{"TERM"}},
-      {DUD_REF, false, act::NoDefault{"PROJ"}},
-      {MINE_REF, true, act::NoDefault{"PROJ"}},
+      {LEVER, false, act::Activated{}},          {ROCK_REF, false, act::Activated{}},
+      {RADIO, false, act::Talk{RADIO}},          {RAIDER_REF, false, act::Talk{RAIDER_REF}},
+      {LOOT_REF, false, act::NoDefault{"LVLI"}}, {NOTE_REF, false, act::NoDefault{"TERM"}},
+      {DUD_REF, false, act::NoDefault{"PROJ"}},  {MINE_REF, true, act::NoDefault{"PROJ"}},
       {DOOR_REF, false, act::Disabled{}},
   };
   for (const Case& c : cases) {
@@ -169,8 +165,7 @@ TEST_F(Activate, ByKindOfBase) {
   }
   ASSERT_TRUE(set_deleted(w, LEVER, true));
   EXPECT_EQ(activate_ref(w, PLAYER_REF, LEVER, false)->result, ActivationResult{act::Disabled{}});
-  EXPECT_EQ(activate_ref(w, PLAYER_REF, BROKEN_REF, false).error(),
-            SimError::unknown_base(0x9999));
+  EXPECT_EQ(activate_ref(w, PLAYER_REF, BROKEN_REF, false).error(), SimError::unknown_base(0x9999));
   EXPECT_EQ(activate_ref(w, PLAYER_REF, 0x9998, false).error(), SimError::unknown_ref(0x9998));
 }
 

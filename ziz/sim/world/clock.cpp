@@ -35,8 +35,14 @@ std::int64_t month_length(std::int64_t month) {
 std::int64_t sat_add(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
   if (__builtin_add_overflow(a, b, &r))
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
   return r;
+}
+
+std::int64_t sat_neg(std::int64_t a) {
+  return a == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
+                                                       : -a;
 }
 
 struct Date {
@@ -51,12 +57,11 @@ void advance_days(Date& d, std::int64_t days) {
       d.year = sat_add(d.year, days / 365);
       days %= 365;
     } else if (d.day < 1) {
-      const std::int64_t step = std::min(days, sat_add(1, -std::max(d.day, -std::numeric_limits<std::int64_t>::max())));
+      const std::int64_t step = std::min(days, sat_add(1, sat_neg(d.day)));
       d.day = sat_add(d.day, step);
       days -= step;
     } else if (days >= 31 && d.month < 0 && d.day == 1) {
-      const std::int64_t months =
-          std::min(days / 31, -std::max(d.month, -std::numeric_limits<std::int64_t>::max()));
+      const std::int64_t months = std::min(days / 31, sat_neg(d.month));
       d.month = sat_add(d.month, months);
       days -= 31 * months;
     } else {

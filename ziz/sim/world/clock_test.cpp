@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -51,6 +54,9 @@ TEST_F(ClockTest, CalendarRollsOverMonthsAndYears) {
       {{2281, 5, 10, 12, 7}, 13, {2281, 5, 10, 13, static_cast<float>(7 + 1.0 / 24)}, 1},
       // A whole day inside the hour moves the calendar, not the day count.
       {{2281, 5, 10, 26, 7}, 3, {2281, 5, 11, 3, static_cast<float>(7 + 1.0 / 24)}, 1},
+      // Months before January pass 31 days at a time.
+      {{2281, -2, 1, 24 * 62 + 1, 7}, 2, {2281, 0, 1, 2, static_cast<float>(7 + 1.0 / 24)}, 1},
+      {{2281, 3, 0, 24 + 5, 7}, 6, {2281, 3, 1, 6, static_cast<float>(7 + 1.0 / 24)}, 1},
   };
   for (const Case& c : cases) {
     set_clock(c.from);
@@ -61,14 +67,26 @@ TEST_F(ClockTest, CalendarRollsOverMonthsAndYears) {
   }
 }
 
+TEST_F(ClockTest, AbsurdCalendarsEndQuickly) {
+  const float NAN_F = std::numeric_limits<float>::quiet_NaN();
+  set_clock({NAN_F, 1e20f, -1e20f, 1e30f, NAN_F});
+  auto hours = advance_clock_globals(w, 1);
+  ASSERT_TRUE(hours);
+  EXPECT_TRUE(std::isfinite(*hours));
+  EXPECT_EQ(clock().hour, 1.0f);
+}
+
 TEST_F(ClockTest, TargetsAreHoursOfTheDay) {
   struct Case {
     double target;
     float hour;
     double hours;
   };
-  const Case cases[] = {{30, 6, 16.5},  {-1, 23, 9.5},          {24, 0, 10.5},
-                        {23.9999999, LAST_HOUR, 23.9999999 - 13.5}, {std::nan(""), 0, 10.5}};
+  const Case cases[] = {{30, 6, 16.5},
+                        {-1, 23, 9.5},
+                        {24, 0, 10.5},
+                        {23.9999999, LAST_HOUR, 23.9999999 - 13.5},
+                        {std::nan(""), 0, 10.5}};
   for (const Case& c : cases) {
     World v = new_world(snap.sim, snap.world, {});
     auto hours = advance_clock_globals(v, c.target);
@@ -164,8 +182,7 @@ TEST_F(ClockTest, CellsRespawnAfterTheThreshold) {
     v.detached_cells[CELL] = 10.0f;
     auto got = respawn_cell_if_due(v, CELL, c.never_resets);
     ASSERT_TRUE(got) << c.what;
-    EXPECT_EQ(*got, c.respawns ? std::vector<FormId>{CHEST_REF} : std::vector<FormId>{})
-        << c.what;
+    EXPECT_EQ(*got, c.respawns ? std::vector<FormId>{CHEST_REF} : std::vector<FormId>{}) << c.what;
     EXPECT_FALSE(v.detached_cells.contains(CELL)) << c.what;
   }
   EXPECT_EQ(respawn_cell_if_due(w, CELL, false), std::vector<FormId>{});

@@ -185,8 +185,8 @@ SimResult<ItemCounts> refill_inventory(World& w, FormId ref) {
       const std::int32_t n = std::min(want - item_units(copy, item), stack.count);
       if (n < 1) continue;
       insert_items(copy, item, n, stack.extra);
-      auto it = std::find_if(added.begin(), added.end(),
-                             [&](const auto& e) { return e.first == item; });
+      auto it =
+          std::find_if(added.begin(), added.end(), [&](const auto& e) { return e.first == item; });
       if (it == added.end()) {
         added.emplace_back(item, n);
       } else {
@@ -200,10 +200,11 @@ SimResult<ItemCounts> refill_inventory(World& w, FormId ref) {
       for (FormId item : *outfit) {
         if (base_record(*w.sim, item) == nullptr || is_equipped(copy, item)) continue;
         bool competes = false;
-        for (FormId worn : copy.equipped_index) competes = competes || equip_slots_overlap(w, item, worn);
+        for (FormId worn : copy.equipped_index)
+          competes = competes || equip_slots_overlap(w, item, worn);
         if (competes) continue;
-        bool came_back = std::any_of(added.begin(), added.end(),
-                                     [&](const auto& e) { return e.first == item; });
+        bool came_back =
+            std::any_of(added.begin(), added.end(), [&](const auto& e) { return e.first == item; });
         if (came_back) equip_one_unit(copy, item, {});
       }
     }

@@ -150,9 +150,8 @@ TEST_F(Items, TransfersLeaveWhatTheHolderMustKeep) {
       insert_items(src, HAT, 1, live_key());
       auto moved = transfer_all_items(u, from, CHEST_REF, keep_owner);
       ASSERT_TRUE(moved);
-      const ItemCounts want = from == PLAYER_REF
-                                  ? ItemCounts{{HAT, 2}, {STIMPAK, 3}}
-                                  : ItemCounts{{PISTOL, 1}, {HAT, 2}, {HOLOTAPE, 1}};
+      const ItemCounts want = from == PLAYER_REF ? ItemCounts{{HAT, 2}, {STIMPAK, 3}}
+                                                 : ItemCounts{{PISTOL, 1}, {HAT, 2}, {HOLOTAPE, 1}};
       EXPECT_EQ(*moved, want) << from;
       const Inventory& chest = *u.live_refs.at(CHEST_REF).inventory;
       const ItemStacks& hats = chest.items.at(HAT);
@@ -212,8 +211,7 @@ TEST_F(Items, RefillingTopsUpToTheBaseContents) {
     auto got = refill_inventory(v, PLAYER_REF);
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, c.want) << c.carried;
-    EXPECT_EQ(item_units(*v.live_refs.at(PLAYER_REF).inventory, STIMPAK),
-              std::max(c.carried, 3));
+    EXPECT_EQ(item_units(*v.live_refs.at(PLAYER_REF).inventory, STIMPAK), std::max(c.carried, 3));
   }
   // No contents: nothing changes.
   EXPECT_EQ(*refill_inventory(w, ROCK_REF), ItemCounts{});

@@ -48,8 +48,8 @@ TEST_F(Locks, LeveledLocksReadTheReferenceLevel) {
     std::optional<std::uint16_t> level;
     std::uint8_t want;
   };
-  const Case cases[] = {{20, 21, 70}, {20, 41, 100}, {20, 1, 20},        {20, 0, 20},
-                        {20, std::nullopt, 20},      {101, 200, 101}, {100, 11, 100}};
+  const Case cases[] = {{20, 21, 70},           {20, 41, 100},   {20, 1, 20},   {20, 0, 20},
+                        {20, std::nullopt, 20}, {101, 200, 101}, {100, 11, 100}};
   for (const Case& c : cases) {
     auto s = door_world(c.stored);
     World v = new_world(s.sim, s.world, {.player_level = 3});

@@ -66,8 +66,7 @@ std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
     if (judged == nullptr) continue;
     // A NaN condition is not above 0, so it counts as broken here.
     if (judged->extra.condition && !(*judged->extra.condition > 0.0f)) continue;
-    armour.push_back({i, held[i],
-                      total_order_key(base_damage_threshold(w, held[i]).value_or(0.0f)),
+    armour.push_back({i, held[i], total_order_key(base_damage_threshold(w, held[i]).value_or(0.0f)),
                       total_order_key(armour_rating(w, held[i], *data)),
                       base_slot_mask(w, held[i]).value_or(0)});
   }

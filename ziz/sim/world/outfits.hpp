@@ -14,8 +14,7 @@ FormId inventory_source(const World& w, FormId ref, FormId own_base);
 
 // Armour by damage threshold, then armour rating, slots taken once each, then
 // the best weapon. None for a base that is not an actor.
-std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
-                                                 const Inventory& inv);
+std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base, const Inventory& inv);
 bool outfit_inventory(const World& w, FormId base, Inventory* inv);
 SimResult<bool> ensure_outfitted(World& w, FormId ref);
 SimResult<bool> reset_inventory(World& w, FormId ref);

@@ -37,10 +37,8 @@ testing::SnapWorld outfit_world(const std::vector<Armour>& armour,
     sim.form_types[id] = sim.form_types.at(PISTOL);
   };
   for (const Armour& a : armour)
-    add(a.id, snap::BaseItem{.kind = ItemKind::Armor,
-                             .biped_flags = a.mask,
-                             .dr = a.ar,
-                             .dt = a.dt});
+    add(a.id,
+        snap::BaseItem{.kind = ItemKind::Armor, .biped_flags = a.mask, .dr = a.ar, .dt = a.dt});
   for (const Weapon& g : weapons) {
     snap::BaseItem it{.kind = ItemKind::Weapon, .opt_f32_c = g.rank};
     it.flag_c = g.eligible;

@@ -91,8 +91,8 @@ SimResult<FormId> place_scene_copy(World& w, FormId alias, SceneSource source,
   return id;
 }
 
-SimResult<std::vector<FormId>> drop_stacks(World& w, FormId dropper, FormId item,
-                                           ItemStacks stacks, bool spread) {
+SimResult<std::vector<FormId>> drop_stacks(World& w, FormId dropper, FormId item, ItemStacks stacks,
+                                           bool spread) {
   const RefState* src = ZIZ_TRY(ref_mut(w, dropper));
   const float x = src->pos[0], y = src->pos[1], z = src->pos[2];
   const float heading = src->rot[2];

@@ -17,7 +17,7 @@ SimResult<FormId> place_scene_copy(World& w, FormId alias, SceneSource source,
                                    std::int32_t count);
 // New item references next to `dropper`, one per stack, in stack order. With
 // `spread` each looks for free ground on three rings around the dropper.
-SimResult<std::vector<FormId>> drop_stacks(World& w, FormId dropper, FormId item,
-                                           ItemStacks stacks, bool spread);
+SimResult<std::vector<FormId>> drop_stacks(World& w, FormId dropper, FormId item, ItemStacks stacks,
+                                           bool spread);
 
 }  // namespace ziz::sim

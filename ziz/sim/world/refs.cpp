@@ -10,7 +10,6 @@
 
 namespace ziz::sim {
 
-
 SimResult<RefState*> ref_mut(World& w, FormId id) {
   if (auto it = w.live_refs.find(id); it != w.live_refs.end()) {
     register_dynamic_object(w, id, it->second.base);
@@ -76,7 +75,8 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
     }
     s.extra.condition = placed->health;
     s.extra.owner = placed->owner;
-    if (placed->lock) s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
+    if (placed->lock)
+      s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
   } else if (const snap::BaseItem* data = base_data_static(*w.sim, base);
              data != nullptr && item_default_count(*data)) {
     s.count = *item_default_count(*data);
