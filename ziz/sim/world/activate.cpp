@@ -77,15 +77,16 @@ SimResult<ActivationResult> disarm(World& w, FormId target, const snap::BaseProj
   std::optional<FormId> owner;
   if (const snap::PlacedRef* p = placed_ref(*w.world_data, target)) owner = p->owner;
   ZIZ_TRY(set_deleted(w, target, true));
-  const RefState& t = w.live_refs.at(target);
+  // `set_deleted` left the target live.
+  const RefState& t = w.live_refs.find(target)->second;
   const std::optional<FormId> cell = t.cell;
   const Vec3 pos = t.pos, rot = t.rot;
   if (t.extra.owner) owner = t.extra.owner;
   // A projectile that leaves nothing behind is still disarmed.
   if (!proj.form) return act::Disarmed{std::nullopt, 0};
   const FormId placed = ZIZ_TRY(place_at(w, *proj.form, cell, pos, rot, 1));
-  w.live_refs.at(placed).extra.owner =
-      owner && *owner != PLAYER_REF ? owner : std::optional<FormId>{};
+  if (auto it = w.live_refs.find(placed); it != w.live_refs.end())
+    it->second.extra.owner = owner && *owner != PLAYER_REF ? owner : std::optional<FormId>{};
   return act::Disarmed{placed, *proj.form};
 }
 

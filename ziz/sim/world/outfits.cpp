@@ -62,7 +62,7 @@ std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
   for (std::size_t i = 0; i < held.size(); ++i) {
     const snap::BaseItem* data = base_data_static(*w.sim, held[i]);
     if (data == nullptr || data->kind != snap::ItemKind::Armor) continue;
-    const ItemStack* judged = judged_stack(inv.items.at(held[i]));
+    const ItemStack* judged = judged_stack(inv.items.find(held[i])->second);
     if (judged == nullptr) continue;
     // A NaN condition is not above 0, so it counts as broken here.
     if (judged->extra.condition && !(*judged->extra.condition > 0.0f)) continue;

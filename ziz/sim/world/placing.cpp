@@ -86,7 +86,8 @@ SimResult<FormId> place_scene_copy(World& w, FormId alias, SceneSource source,
   if (auto it = w.scene_copies.find(alias); it != w.scene_copies.end() && it->second != source)
     return std::unexpected(SimError::unsupported_scene_base(alias));
   const FormId id = ZIZ_TRY(place_at(w, source.base, cell, pos, rot, count));
-  w.live_refs.at(id).base = alias;
+  // `place_at` inserted the reference under `id`.
+  if (auto it = w.live_refs.find(id); it != w.live_refs.end()) it->second.base = alias;
   w.scene_copies.insert_or_assign(alias, std::move(source));
   return id;
 }

@@ -74,6 +74,18 @@ TEST_F(Placing, ANewReferenceNeverReplacesALiveOne) {
   EXPECT_EQ(w.live_refs.at(first).base, ROCK);
 }
 
+TEST_F(Placing, TheLastDynamicIdIsHandedOutOnce) {
+  w.next_dynamic = 0xFFFFFFFE;
+  EXPECT_EQ(place_at(w, ROCK, CELL, HERE, TURNED, 1), 0xFFFFFFFEu);
+  EXPECT_EQ(place_at(w, ROCK, CELL, HERE, TURNED, 2), 0xFFFFFFFFu);
+  // The counter never wraps to 0 or into placed ids.
+  EXPECT_EQ(place_at(w, ROCK, CELL, HERE, TURNED, 3).error().kind, SimErrorKind::DynamicIdTaken);
+  EXPECT_EQ(drop_stacks(w, PLAYER_REF, HAT, {ItemStack{1, {}}}, false).error().kind,
+            SimErrorKind::DynamicIdTaken);
+  EXPECT_EQ(w.live_refs.at(0xFFFFFFFF).count, 2);
+  EXPECT_EQ(w.next_dynamic, 0xFFFFFFFFu);
+}
+
 TEST_F(Placing, FailuresLeaveNothingBehind) {
   FormId before = w.next_dynamic;
   EXPECT_EQ(place_at(w, 0x9999, CELL, HERE, TURNED, 1).error(), SimError::unknown_base(0x9999));
