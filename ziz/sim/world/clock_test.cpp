@@ -123,7 +123,10 @@ TEST_F(ClockTest, RestockDaysReplaceAllButLiveStacks) {
     insert_items(*chest.inventory, HAT, 1, live);
     insert_items(*chest.inventory, HOLOTAPE, 1, {});
     v.globals = {{GAME_HOUR, 0.0f}, {DAYS_PASSED, c.from_days}};
+    const std::uint64_t words = v.rng.word_pos().lo;
     ASSERT_TRUE(advance_clock_globals(v, c.hours));
+    // A restock rolls the chest's list: a percentage word and a choice word.
+    EXPECT_EQ(v.rng.word_pos().lo, words + (c.restocked ? 2 : 0));
     const RefState& after = v.live_refs.at(CHEST_REF);
     EXPECT_EQ(after.last_restock, c.restocked) << c.from_days;
     EXPECT_EQ(item_units(*after.inventory, HAT), 1);

@@ -65,6 +65,17 @@ TEST_F(Placing, OnlyNonActorsJoinTheDynamicObjects) {
   EXPECT_TRUE(r.outfitted);
 }
 
+TEST_F(Placing, AContainerRollsItsListOnce) {
+  // The chest's list: a percentage word, then the choice among one candidate.
+  const std::uint64_t before = w.rng.word_pos().lo;
+  FormId chest = *place_at(w, CHEST, CELL, HERE, TURNED, 1);
+  EXPECT_EQ(w.rng.word_pos().lo, before + 2);
+  const RefState& s = w.live_refs.at(chest);
+  EXPECT_EQ(item_units(*s.inventory, PISTOL), 1);
+  EXPECT_EQ(item_units(*s.inventory, STIMPAK), 2);
+  EXPECT_FALSE(s.outfitted);  // not an actor
+}
+
 TEST_F(Placing, ANewReferenceNeverReplacesALiveOne) {
   FormId first = *place_at(w, ROCK, CELL, HERE, TURNED, 7);
   w.next_dynamic = first;  // as a saved state may hold it
