@@ -42,8 +42,10 @@ std::optional<snap::Signature> form_signature(const snap::SimData& sim, FormId f
   return std::nullopt;
 }
 
-std::string signature_text(const snap::BaseRecord& base) {
-  std::string_view raw(reinterpret_cast<const char*>(base.signature.data()), 4);
+std::string signature_text(const snap::BaseRecord& base) { return signature_text(base.signature); }
+
+std::string signature_text(const snap::Signature& signature) {
+  std::string_view raw(reinterpret_cast<const char*>(signature.data()), 4);
   std::string out;
   // Bytes that do not form UTF-8 become U+FFFD one by one.
   for (std::size_t i = 0; i < raw.size();) {

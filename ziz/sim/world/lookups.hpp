@@ -20,6 +20,17 @@ inline bool item_always_worn(const snap::BaseItem& it) { return it.flag_b; }
 inline std::optional<std::int32_t> item_default_count(const snap::BaseItem& it) {
   return it.opt_i32_b;
 }
+// The outfit rule's three weapon flags and its weapon rank.
+inline bool item_outfit_eligible(const snap::BaseItem& it) { return it.flag_c; }
+inline bool item_outfit_excluded(const snap::BaseItem& it) { return it.flag_d; }
+inline bool item_outfit_preferred(const snap::BaseItem& it) { return it.flag_e; }
+inline float item_outfit_rank(const snap::BaseItem& it) { return it.opt_f32_c.value_or(0.0f); }
+// Activation leaves such an item where it lies.
+inline bool item_blocks_activation(const snap::BaseItem& it) { return it.flag_f; }
+// A kind-4 item is used up when equipped only with this value present.
+inline bool item_usable(const snap::BaseItem& it) { return it.opt_u16_a.has_value(); }
+// What a weapon mod adds to the value of the weapon it is installed on.
+inline std::int32_t item_mod_value(const snap::BaseItem& it) { return it.value.value_or(0); }
 inline std::optional<std::uint32_t> item_value(const snap::BaseItem& it) {
   auto v = it.unit_value();
   if (!v) return std::nullopt;
@@ -30,6 +41,7 @@ std::optional<FormId> global_by_name(const snap::SimData& sim, std::string_view 
 std::optional<std::pair<FormId, float>> global_default_by_name(const snap::SimData& sim,
                                                                std::string_view editor_id);
 std::optional<snap::Signature> form_signature(const snap::SimData& sim, FormId form);
+std::string signature_text(const snap::Signature& signature);
 std::string signature_text(const snap::BaseRecord& base);
 const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base);
 const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base);

@@ -4,23 +4,11 @@
 
 #include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/zones.hpp"
 
 namespace ziz::sim {
-
-namespace {
-
-// A leveled lock opens harder with the reference's level, up to 100.
-std::uint8_t lock_level(const World& w, FormId id, const snap::RefLock& lock) {
-  if (!lock.leveled || lock.level > 100) return lock.level;
-  std::uint32_t r = w.config.player_level;
-  if (auto it = w.ref_levels.find(id); it != w.ref_levels.end()) r = it->second.level;
-  std::uint32_t steps = (r == 0 ? 0 : r - 1) / 10;
-  return static_cast<std::uint8_t>(std::min<std::uint32_t>(100, lock.level + 25 * steps));
-}
-
-}  // namespace
 
 SimResult<RefState*> ref_mut(World& w, FormId id) {
   if (auto it = w.live_refs.find(id); it != w.live_refs.end()) {
@@ -87,7 +75,8 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
     }
     s.extra.condition = placed->health;
     s.extra.owner = placed->owner;
-    if (placed->lock) s.lock = RefLock{lock_level(w, id, *placed->lock), placed->lock->key, true};
+    if (placed->lock)
+      s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
   } else if (const snap::BaseItem* data = base_data_static(*w.sim, base);
              data != nullptr && item_default_count(*data)) {
     s.count = *item_default_count(*data);

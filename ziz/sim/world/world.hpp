@@ -40,6 +40,13 @@ inline constexpr std::size_t JOURNAL_CAPACITY = 2048;
 // A precise clock value and the 32-bit global value it was taken for.
 using ClockPair = std::pair<double, float>;
 
+// Provenance of a temporary copy of a scene object.
+struct SceneSource {
+  std::optional<std::string> name;
+  FormId base = 0;
+  friend bool operator==(const SceneSource&, const SceneSource&) = default;
+};
+
 struct World {
   const snap::SimData* sim = nullptr;
   const snap::WorldData* world_data = nullptr;
@@ -69,7 +76,7 @@ struct World {
   std::map<FormId, std::optional<EnableLink>> enable_parent_overrides;
   std::set<FormId> dynamic_enable_parents;
   std::set<FormId> explicit_state_refs;
-  std::map<FormId, FormId> scene_copies;  // copy's alias base -> source reference
+  std::map<FormId, SceneSource> scene_copies;  // keyed by the copy's alias base
   std::map<FormId, FormId> created_inventory_sources;
   std::map<FormId, FormId> inventory_sources;
   std::map<FormId, FormId> death_items;

@@ -1,0 +1,35 @@
+#pragma once
+// Putting one unit of an item on an actor, taking off what it displaces, the
+// script locks on equipping and unequipping, and re-dressing an outfitted actor.
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ziz/sim/world/world.hpp"
+
+namespace ziz::sim {
+
+struct EquipOutcome {
+  std::vector<FormId> unequipped;  // in the order taken off; may hold the item itself
+  bool consumed = false;           // used up instead of worn
+  friend bool operator==(const EquipOutcome&, const EquipOutcome&) = default;
+};
+
+SimResult<EquipOutcome> equip_item(World& w, FormId actor, FormId item, const StackFilter& filter,
+                                   bool allow_broken);
+SimResult<bool> unequip_item(World& w, FormId ref, FormId item);
+SimResult<void> check_unequip_lock(const World& w, FormId ref, FormId item);
+SimResult<void> set_equip_lock(World& w, FormId ref, FormId item, std::optional<EquipLock> lock);
+
+// Both weapons, or armour sharing a biped slot.
+bool items_conflict(const World& w, FormId a, FormId b);
+std::vector<FormId> equip_conflicts(const World& w, FormId item,
+                                    const std::vector<FormId>& equipped);
+std::optional<FormId> locked_conflict(const World& w, FormId item,
+                                      const std::vector<FormId>& equipped,
+                                      const std::map<FormId, EquipLock>& locks);
+
+std::vector<std::pair<FormId, std::vector<FormId>>> equipment_review(World& w, FormId actor);
+
+}  // namespace ziz::sim

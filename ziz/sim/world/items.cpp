@@ -1,0 +1,235 @@
+#include "ziz/sim/world/items.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/outfits.hpp"
+#include "ziz/sim/world/placing.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/zones.hpp"
+
+namespace ziz::sim {
+
+namespace {
+
+SimResult<void> positive(std::int32_t count) {
+  if (count < 1) return std::unexpected(SimError::non_positive_count(count));
+  return {};
+}
+
+SimResult<Inventory*> reach(World& w, FormId ref) {
+  RefState* s = ZIZ_TRY(ref_inventory(w, ref));
+  return &*s->inventory;
+}
+
+bool any_live(const Inventory& inv) {
+  for (const auto& [item, stacks] : inv.items)
+    for (const ItemStack& s : stacks)
+      if (s.extra.live) return true;
+  return false;
+}
+
+SimResult<std::vector<FormId>> drop_pieces(World& w, FormId ref, FormId item, std::int32_t count,
+                                           const StackFilter& filter, bool plain) {
+  ZIZ_TRY(positive(count));
+  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  ItemStacks pieces = take_items(*inv, item, count, filter);
+  for (ItemStack& p : pieces) {
+    p.extra.equipped = false;
+    if (plain) p.extra = ItemExtra{.owner = p.extra.owner};
+  }
+  return drop_stacks(w, ref, item, std::move(pieces), false);
+}
+
+}  // namespace
+
+SimResult<std::int32_t> item_count(World& w, FormId ref, FormId item) {
+  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  return item_units(*inv, item);
+}
+
+SimResult<Inventory*> inventory_mut(World& w, FormId ref) { return reach(w, ref); }
+
+SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t count,
+                               AddCondition condition) {
+  ZIZ_TRY(positive(count));
+  if (!is_leveled_list(*w.sim, item)) ZIZ_TRY(inventory_item_check(w, item));
+  ZIZ_TRY(reach(w, ref));
+  std::vector<ItemEntry> resolved;
+  if (auto bad = resolve_leveled(LeveledContext::of(w), item, count, 1, std::nullopt,
+                                 w.player_level(), w.rng, resolved, 0))
+    return std::unexpected(SimError::leveled_nesting(*bad));
+  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  ItemCounts added;
+  for (ItemEntry& e : resolved) {
+    if (e.count < 1) continue;
+    if (condition.mode == AddCondition::Mode::Full) e.extra.condition.reset();
+    if (condition.mode == AddCondition::Mode::Set) e.extra.condition = condition.value;
+    insert_items(*inv, e.item, e.count, e.extra);
+    added.emplace_back(e.item, e.count);
+  }
+  return added;
+}
+
+SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::int32_t count,
+                                       const ItemExtra& key) {
+  ZIZ_TRY(positive(count));
+  ZIZ_TRY(inventory_item_check(w, item));
+  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  return insert_items(*inv, item, count, key);
+}
+
+SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int32_t count) {
+  ZIZ_TRY(positive(count));
+  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  std::int32_t taken = 0;
+  for (const ItemStack& p : take_items(*inv, item, count, {})) taken += p.count;
+  return taken;
+}
+
+SimResult<std::vector<FormId>> drop_items(World& w, FormId ref, FormId item, std::int32_t count,
+                                          const StackFilter& filter) {
+  return drop_pieces(w, ref, item, count, filter, false);
+}
+
+SimResult<std::vector<FormId>> drop_items_plain(World& w, FormId ref, FormId item,
+                                                std::int32_t count) {
+  return drop_pieces(w, ref, item, count, {}, true);
+}
+
+SimResult<ItemCounts> transfer_all_items(World& w, FormId source, FormId dest, bool keep_owner) {
+  ZIZ_TRY(reach(w, dest));
+  Inventory* from = ZIZ_TRY(reach(w, source));
+  ItemCounts plan;
+  for (const auto& [item, stacks] : from->items) {
+    std::int64_t units = 0;
+    for (const ItemStack& s : stacks)
+      if (!s.extra.live) units += s.count;
+    const auto movable = static_cast<std::int32_t>(std::min<std::int64_t>(units, INT32_MAX));
+    if (movable < 1) continue;
+    const snap::BaseItem* data = base_data(w, item);
+    if (data != nullptr && data->kind == snap::ItemKind::Armor && base_always_worn(w, item))
+      continue;
+    if (source == PLAYER_REF && is_quest_item(w, item)) continue;
+    plan.emplace_back(item, movable);
+  }
+  for (const auto& [item, units] : plan) {
+    from = ZIZ_TRY(reach(w, source));
+    ItemStacks pieces = take_items(*from, item, units, {});
+    Inventory* to = ZIZ_TRY(reach(w, dest));
+    for (ItemStack& p : pieces) {
+      p.extra.equipped = false;
+      if (!keep_owner) p.extra.owner.reset();
+      insert_items(*to, item, p.count, p.extra);
+    }
+  }
+  return plan;
+}
+
+SimResult<void> keep_live_stacks_only(World& w, FormId ref) {
+  RefState* s = ZIZ_TRY(ref_mut(w, ref));
+  if (!s->inventory) return {};
+  if (!any_live(*s->inventory)) {
+    s->inventory.reset();
+    return {};
+  }
+  Inventory live;
+  copy_live_stacks(live, *s->inventory);
+  s->inventory = std::move(live);
+  return {};
+}
+
+SimResult<void> regenerate_inventory(World& w, FormId ref, FormId base) {
+  ZIZ_TRY(ref_mut(w, ref));
+  if (ref >= DYNAMIC_FIRST) {
+    w.inventory_sources.erase(ref);
+    w.created_inventory_sources.insert_or_assign(ref, base);
+  } else {
+    w.inventory_sources.insert_or_assign(ref, base);
+  }
+  std::optional<Inventory> contents =
+      ZIZ_TRY(container_contents(w, base, ref_level_now(w, ref).level));
+  bool outfitted = false;
+  if (contents) {
+    if (auto outfit = choose_outfit(w, base, *contents)) {
+      for (FormId item : *outfit) equip_one_unit(*contents, item, {});
+      outfitted = true;
+    }
+  }
+  RefState* s = ZIZ_TRY(ref_mut(w, ref));
+  if (s->inventory && any_live(*s->inventory)) {
+    if (!contents) contents.emplace();
+    copy_live_stacks(*contents, *s->inventory);
+  }
+  s->inventory = std::move(contents);
+  s->outfitted = outfitted;
+  return {};
+}
+
+SimResult<ItemCounts> refill_inventory(World& w, FormId ref) {
+  RefState* s = ZIZ_TRY(ref_mut(w, ref));
+  const FormId source = inventory_source(w, ref, s->base);
+  std::optional<Inventory> contents =
+      ZIZ_TRY(container_contents(w, source, ref_level_now(w, ref).level));
+  if (!contents) return ItemCounts{};
+  s = ZIZ_TRY(ref_mut(w, ref));
+  Inventory copy = s->inventory.value_or(Inventory{});
+  const bool outfitted = s->outfitted;
+
+  ItemCounts added;
+  for (const auto& [item, stacks] : contents->items) {
+    const std::int32_t want = item_units(*contents, item);
+    for (const ItemStack& stack : stacks) {
+      const std::int32_t n = std::min(want - item_units(copy, item), stack.count);
+      if (n < 1) continue;
+      insert_items(copy, item, n, stack.extra);
+      auto it =
+          std::find_if(added.begin(), added.end(), [&](const auto& e) { return e.first == item; });
+      if (it == added.end()) {
+        added.emplace_back(item, n);
+      } else {
+        it->second += n;
+      }
+    }
+  }
+
+  if (!added.empty() && outfitted) {
+    if (auto outfit = choose_outfit(w, source, copy)) {
+      for (FormId item : *outfit) {
+        if (base_record(*w.sim, item) == nullptr || is_equipped(copy, item)) continue;
+        bool competes = false;
+        for (FormId worn : copy.equipped_index)
+          competes = competes || equip_slots_overlap(w, item, worn);
+        if (competes) continue;
+        bool came_back =
+            std::any_of(added.begin(), added.end(), [&](const auto& e) { return e.first == item; });
+        if (came_back) equip_one_unit(copy, item, {});
+      }
+    }
+  }
+  s = ZIZ_TRY(ref_mut(w, ref));
+  s->inventory = std::move(copy);
+  return added;
+}
+
+SimResult<ItemCounts> remove_all_items(World& w, FormId ref) {
+  RefState* s = ZIZ_TRY(ref_inventory(w, ref));
+  const Inventory& old = *s->inventory;
+  Inventory kept;
+  for (const auto& [item, stacks] : old.items) {
+    const bool stays = is_undroppable(w, ref, item);
+    for (const ItemStack& stack : stacks)
+      if (stack.extra.live || stays) insert_items(kept, item, stack.count, stack.extra);
+  }
+  ItemCounts removed;
+  for (const auto& [item, stacks] : old.items) {
+    const std::int32_t gone = item_units(old, item) - item_units(kept, item);
+    if (gone > 0) removed.emplace_back(item, gone);
+  }
+  s->inventory = std::move(kept);
+  return removed;
+}
+
+}  // namespace ziz::sim

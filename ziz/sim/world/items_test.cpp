@@ -1,0 +1,266 @@
+#include "ziz/sim/world/items.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::sim {
+namespace {
+
+using namespace ziz::testing::sample;
+
+constexpr FormId NOWHERE = 0xDEAD;
+
+ItemExtra live_key() {
+  ItemExtra k;
+  k.live = true;
+  return k;
+}
+
+class Items : public ::testing::Test {
+ protected:
+  testing::SnapWorld snap = testing::sample_snap_world();
+  World w = new_world(snap.sim, snap.world, {.seed = 11, .player_level = 3});
+
+  Inventory& inv(FormId ref) { return *(*ref_mut(w, ref))->inventory; }
+  std::uint64_t words_used() const { return w.rng.word_pos().lo; }
+};
+
+TEST_F(Items, CountsBelowOneAreRefusedFirst) {
+  for (std::int32_t n : {0, -1, INT32_MIN}) {
+    const SimError want = SimError::non_positive_count(n);
+    EXPECT_EQ(add_item(w, NOWHERE, 0x9999, n, AddCondition::keep()).error(), want);
+    EXPECT_EQ(add_item_plain(w, NOWHERE, 0x9999, n, {}).error(), want);
+    EXPECT_EQ(remove_item(w, NOWHERE, 0x9999, n).error(), want);
+    EXPECT_EQ(drop_items(w, NOWHERE, 0x9999, n, {}).error(), want);
+    EXPECT_EQ(drop_items_plain(w, NOWHERE, 0x9999, n).error(), want);
+  }
+  EXPECT_EQ(SimError::non_positive_count(0).message(), "count must be positive, got 0");
+  EXPECT_TRUE(w.live_refs.empty());
+}
+
+TEST_F(Items, ReachingAnInventoryFailsInOrder) {
+  ASSERT_TRUE(set_deleted(w, RAIDER_REF, true));
+  struct Case {
+    FormId ref;
+    FormId item;
+    SimError want;
+  };
+  const Case cases[] = {
+      {PLAYER_REF, 0x9999, SimError::unknown_base(0x9999)},
+      {PLAYER_REF, TERMINAL, SimError::not_inventory_item(TERMINAL)},
+      {NOWHERE, STIMPAK, SimError::unknown_ref(NOWHERE)},
+      {RAIDER_REF, STIMPAK, SimError::deleted(RAIDER_REF)},
+      {ROCK_REF, STIMPAK, SimError::no_inventory(ROCK_REF)},
+  };
+  for (const Case& c : cases) {
+    auto got = add_item(w, c.ref, c.item, 1, AddCondition::keep());
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), c.want) << c.want.message();
+  }
+  EXPECT_EQ(SimError::unknown_base(0x9999).message(), "unknown base form 0x00009999");
+  EXPECT_EQ(item_count(w, RAIDER_REF, PISTOL).error(), SimError::deleted(RAIDER_REF));
+  EXPECT_EQ(item_count(w, PLAYER_REF, HAT), 0);
+}
+
+TEST_F(Items, LeveledListsResolveOnlyThroughAddItem) {
+  // Level 3 leaves the pistol alone: a percentage word, then the choice word.
+  std::uint64_t before = words_used();
+  auto added = add_item(w, PLAYER_REF, LOOT_LIST, 3, AddCondition::keep());
+  ASSERT_TRUE(added);
+  EXPECT_EQ(*added, (ItemCounts{{PISTOL, 3}}));
+  EXPECT_EQ(words_used(), before + 2);
+  EXPECT_EQ(item_count(w, PLAYER_REF, PISTOL), 3);
+  EXPECT_EQ(add_item_plain(w, PLAYER_REF, LOOT_LIST, 1, {}).error(),
+            SimError::not_inventory_item(LOOT_LIST));
+  // A plain item draws nothing.
+  before = words_used();
+  EXPECT_EQ(*add_item(w, PLAYER_REF, HAT, 2, AddCondition::keep()), (ItemCounts{{HAT, 2}}));
+  EXPECT_EQ(words_used(), before);
+  EXPECT_EQ(add_item(w, PLAYER_REF, SELF_LIST, 1, AddCondition::keep()).error(),
+            SimError::leveled_nesting(SELF_LIST));
+}
+
+TEST_F(Items, TheConditionArgumentRewritesResolvedKeys) {
+  w.leveled_overrides[LOOT_LIST].entries = {{1, PISTOL, 1, 0.5f}};
+  struct Case {
+    AddCondition condition;
+    std::optional<float> want;
+  };
+  const Case cases[] = {{AddCondition::keep(), 0.5f},
+                        {AddCondition::full(), std::nullopt},
+                        {AddCondition::set(0.25f), 0.25f}};
+  for (const Case& c : cases) {
+    World v = new_world(snap.sim, snap.world, {.seed = 1});
+    v.leveled_overrides = w.leveled_overrides;
+    ASSERT_TRUE(add_item(v, PLAYER_REF, LOOT_LIST, 1, c.condition));
+    const ItemStacks& stacks = (*ref_mut(v, PLAYER_REF))->inventory->items.at(PISTOL);
+    ASSERT_EQ(stacks.size(), 1u);
+    EXPECT_EQ(stacks[0].extra.condition, c.want);
+  }
+}
+
+TEST_F(Items, RemovingNeverTakesLiveUnits) {
+  ASSERT_TRUE(add_item_plain(w, PLAYER_REF, HAT, 3, {}));
+  EXPECT_EQ(*add_item_plain(w, PLAYER_REF, HAT, 2, live_key()), 5);
+  EXPECT_EQ(remove_item(w, PLAYER_REF, HAT, 5), 3);
+  EXPECT_EQ(item_count(w, PLAYER_REF, HAT), 2);
+}
+
+TEST_F(Items, DropsBecomeItemReferencesBesideTheHolder) {
+  ItemExtra modded;
+  modded.condition = 0.4f;
+  modded.magazine = 30;
+  modded.owner = 0x77;
+  modded.mods = 3;
+  Inventory& p = inv(PLAYER_REF);
+  insert_items(p, PISTOL, 1, modded);
+  equip_one_unit(p, PISTOL, {});
+
+  auto ids = drop_items(w, PLAYER_REF, PISTOL, 1, {});
+  ASSERT_TRUE(ids);
+  ASSERT_EQ(ids->size(), 1u);
+  ItemExtra kept = modded;  // all but the equipped flag
+  EXPECT_EQ(w.live_refs.at((*ids)[0]).extra, kept);
+  EXPECT_TRUE(inv(PLAYER_REF).equipped_index == std::vector<FormId>{PIP_BOY});
+
+  insert_items(inv(PLAYER_REF), PISTOL, 1, modded);
+  ids = drop_items_plain(w, PLAYER_REF, PISTOL, 4);
+  ASSERT_TRUE(ids);
+  ASSERT_EQ(ids->size(), 1u);
+  const RefState& plain = w.live_refs.at((*ids)[0]);
+  EXPECT_EQ(plain.extra, ItemExtra{.owner = 0x77});
+  EXPECT_EQ(plain.base, PISTOL);
+  EXPECT_TRUE(plain.player_drop);
+  EXPECT_EQ(item_count(w, PLAYER_REF, PISTOL), 0);
+}
+
+TEST_F(Items, TransfersLeaveWhatTheHolderMustKeep) {
+  ItemExtra owned;
+  owned.owner = 0x55;
+  for (FormId from : {PLAYER_REF, RAIDER_REF}) {
+    for (bool keep_owner : {false, true}) {
+      World u = new_world(snap.sim, snap.world, {.seed = 3});
+      Inventory& src = *(*ref_mut(u, from))->inventory;
+      insert_items(src, HOLOTAPE, 1, {});
+      insert_items(src, PIP_BOY, 1, {});
+      insert_items(src, HAT, 2, owned);
+      insert_items(src, HAT, 1, live_key());
+      auto moved = transfer_all_items(u, from, CHEST_REF, keep_owner);
+      ASSERT_TRUE(moved);
+      const ItemCounts want = from == PLAYER_REF ? ItemCounts{{HAT, 2}, {STIMPAK, 3}}
+                                                 : ItemCounts{{PISTOL, 1}, {HAT, 2}, {HOLOTAPE, 1}};
+      EXPECT_EQ(*moved, want) << from;
+      const Inventory& chest = *u.live_refs.at(CHEST_REF).inventory;
+      const ItemStacks& hats = chest.items.at(HAT);
+      ASSERT_EQ(hats.size(), 1u);
+      EXPECT_EQ(hats[0].extra.owner, keep_owner ? std::optional<FormId>(0x55) : std::nullopt);
+      EXPECT_EQ(item_units(*u.live_refs.at(from).inventory, HAT), 1);  // the live one stays
+      EXPECT_EQ(item_units(*u.live_refs.at(from).inventory, PIP_BOY), from == PLAYER_REF ? 2 : 1);
+    }
+  }
+}
+
+TEST_F(Items, KeepingLiveStacksOnly) {
+  ASSERT_TRUE(keep_live_stacks_only(w, PLAYER_REF));
+  EXPECT_EQ(item_count(w, PLAYER_REF, STIMPAK).error(), SimError::no_inventory(PLAYER_REF));
+
+  World v = new_world(snap.sim, snap.world, {});
+  insert_items(*(*ref_mut(v, PLAYER_REF))->inventory, HAT, 2, live_key());
+  ASSERT_TRUE(keep_live_stacks_only(v, PLAYER_REF));
+  const Inventory& left = *v.live_refs.at(PLAYER_REF).inventory;
+  EXPECT_EQ(left.items.size(), 1u);
+  EXPECT_EQ(item_units(left, HAT), 2);
+  EXPECT_TRUE(left.equipped_index.empty());
+  EXPECT_TRUE(keep_live_stacks_only(v, ROCK_REF));
+}
+
+TEST_F(Items, RegeneratingRecordsWhereTheContentsCameFrom) {
+  insert_items((*ref_mut(w, ROCK_REF))->inventory.emplace(), HAT, 1, live_key());
+  ASSERT_TRUE(regenerate_inventory(w, ROCK_REF, RAIDER));
+  EXPECT_EQ(w.inventory_sources.at(ROCK_REF), RAIDER);
+  const RefState& rock = w.live_refs.at(ROCK_REF);
+  EXPECT_TRUE(rock.outfitted);
+  EXPECT_EQ(item_units(*rock.inventory, PISTOL), 1);
+  EXPECT_EQ(item_units(*rock.inventory, HAT), 1);  // the live unit came along
+
+  FormId made = 0xFF000010;
+  w.live_refs[made] = RefState{.base = ROCK};
+  w.live_ids.insert(made);
+  w.inventory_sources[made] = CHEST;
+  ASSERT_TRUE(regenerate_inventory(w, made, ROCK));
+  EXPECT_FALSE(w.inventory_sources.contains(made));
+  EXPECT_EQ(w.created_inventory_sources.at(made), ROCK);
+  EXPECT_FALSE(w.live_refs.at(made).inventory);
+  EXPECT_FALSE(w.live_refs.at(made).outfitted);
+}
+
+TEST_F(Items, RefillingTopsUpToTheBaseContents) {
+  struct Case {
+    std::int32_t carried;
+    ItemCounts want;
+  };
+  const Case cases[] = {{1, {{STIMPAK, 2}}}, {3, {}}, {5, {}}};
+  for (const Case& c : cases) {
+    World v = new_world(snap.sim, snap.world, {});
+    Inventory& p = *(*ref_mut(v, PLAYER_REF))->inventory;
+    take_items(p, STIMPAK, 3, {});
+    insert_items(p, STIMPAK, c.carried, {});
+    auto got = refill_inventory(v, PLAYER_REF);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, c.want) << c.carried;
+    EXPECT_EQ(item_units(*v.live_refs.at(PLAYER_REF).inventory, STIMPAK), std::max(c.carried, 3));
+  }
+  // No contents: nothing changes.
+  EXPECT_EQ(*refill_inventory(w, ROCK_REF), ItemCounts{});
+  EXPECT_FALSE(w.live_refs.at(ROCK_REF).inventory);
+}
+
+TEST_F(Items, RefillingRedressesOnlyWhatCameBack) {
+  constexpr FormId RIFLE = 0x105;
+  snap::SimData sim = testing::sample_sim_data();
+  std::get<snap::BaseItem>(sim.bases.at(PISTOL).data).flag_c = true;  // the outfit's weapon
+  sim.bases[RIFLE] = sim.bases.at(ROCK);
+  sim.bases[RIFLE].data = snap::BaseItem{};
+  sim.form_types[RIFLE] = sim.form_types.at(PISTOL);
+  auto s = testing::written_snap_world(sim, snap.world);
+  for (bool holds_rifle : {false, true}) {
+    World v = new_world(s.sim, s.world, {});
+    RefState& r = **ref_mut(v, RAIDER_REF);
+    r.outfitted = true;
+    take_items(*r.inventory, PISTOL, 1, {});
+    if (holds_rifle) {
+      insert_items(*r.inventory, RIFLE, 1, {});
+      equip_one_unit(*r.inventory, RIFLE, {});
+    }
+    auto got = refill_inventory(v, RAIDER_REF);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, (ItemCounts{{PISTOL, 1}}));
+    // The pistol goes on again unless a worn weapon competes for the hands.
+    const Inventory& after = *v.live_refs.at(RAIDER_REF).inventory;
+    EXPECT_EQ(after.equipped_index, std::vector<FormId>{holds_rifle ? RIFLE : PISTOL});
+  }
+}
+
+TEST_F(Items, RemoveAllKeepsLiveAndUndroppableItems) {
+  Inventory& p = inv(PLAYER_REF);
+  insert_items(p, HOLOTAPE, 1, {});
+  insert_items(p, HAT, 2, {});
+  insert_items(p, HAT, 1, live_key());
+  auto removed = remove_all_items(w, PLAYER_REF);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(*removed, (ItemCounts{{HAT, 2}, {STIMPAK, 3}}));
+  const Inventory& left = *w.live_refs.at(PLAYER_REF).inventory;
+  EXPECT_EQ(item_units(left, HOLOTAPE), 1);
+  EXPECT_EQ(item_units(left, PIP_BOY), 1);
+  EXPECT_EQ(left.equipped_index, std::vector<FormId>{PIP_BOY});
+  EXPECT_EQ(item_units(left, HAT), 1);
+  // A second pass finds only what must stay.
+  EXPECT_EQ(*remove_all_items(w, PLAYER_REF), ItemCounts{});
+  EXPECT_EQ(remove_all_items(w, ROCK_REF).error(), SimError::no_inventory(ROCK_REF));
+}
+
+}  // namespace
+}  // namespace ziz::sim

@@ -1,0 +1,73 @@
+// A world changed through placing, item, equipping, lock, value and clock
+// operations survives its saved form: rebuilt, it answers the same and goes
+// on with the same ids and the same words.
+
+#include <gtest/gtest.h>
+
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/clock.hpp"
+#include "ziz/sim/world/equip.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/locks.hpp"
+#include "ziz/sim/world/placing.hpp"
+#include "ziz/sim/world/queries.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/state.hpp"
+
+namespace ziz::sim {
+namespace {
+
+using namespace ziz::testing::sample;
+
+TEST(Operations, SurviveTheSavedForm) {
+  snap::SimData sim = testing::sample_sim_data();
+  std::get<snap::BaseActor>(sim.bases.at(PLAYER_BASE).data).special =
+      std::array<std::uint8_t, 7>{5, 5, 5, 5, 5, 5, 5};
+  auto snap = testing::written_snap_world(sim, testing::sample_world_data());
+  World w = new_world(snap.sim, snap.world, {.seed = 77, .player_level = 4});
+
+  FormId rock = *place_at(w, ROCK, CELL, {1, 2, 3}, {0, 0, 1}, 3);
+  FormId raider = *place_at(w, RAIDER, CELL, {4, 5, 6}, {}, 1);
+  ASSERT_TRUE(add_item(w, PLAYER_REF, LOOT_LIST, 2, AddCondition::set(0.5f)));
+  ASSERT_TRUE(add_item_plain(w, PLAYER_REF, HAT, 1, {}));
+  ASSERT_TRUE(equip_item(w, PLAYER_REF, PISTOL, {}, false));
+  ASSERT_TRUE(set_equip_lock(w, PLAYER_REF, PISTOL, EquipLock::NoUnequip));
+  auto dropped = drop_items(w, PLAYER_REF, HAT, 1, {});
+  ASSERT_TRUE(dropped);
+  ASSERT_TRUE(set_lock_key(w, ROCK_REF, 0x777));
+  ASSERT_TRUE(unlock_ref(w, CHEST_REF));
+  ASSERT_TRUE(set_default_open(w, SAFE_REF, false));
+  ASSERT_TRUE(set_special_value(w, PLAYER_REF, "Luck", 9));
+  ASSERT_TRUE(advance_clock_globals(w, 2.5));
+
+  const std::string text = write_sim_state(snapshot_world(w));
+  auto state = read_sim_state(text);
+  ASSERT_TRUE(state) << state.error().message;
+  auto back = build_world(snap.sim, snap.world, *state);
+  ASSERT_TRUE(back) << back.error().message;
+  World& v = *back;
+  EXPECT_EQ(write_sim_state(snapshot_world(v)), text);
+
+  for (World* x : {&w, &v}) {
+    EXPECT_EQ(special_value(*x, PLAYER_REF, "luck"), 9.0f);
+    EXPECT_EQ(ref_is_locked(*x, CHEST_REF), false);
+    EXPECT_EQ(ref_lock(*x, ROCK_REF), (RefLock{0, 0x777u, false}));
+    EXPECT_EQ(default_open_of(*x, SAFE_REF), false);
+    EXPECT_EQ(check_unequip_lock(*x, PLAYER_REF, PISTOL).error(),
+              SimError::script_locked(PISTOL, true));
+    EXPECT_EQ(x->live_refs.at(rock).count, 3);
+    EXPECT_EQ(x->live_refs.at((*dropped)[0]).base, HAT);
+    EXPECT_TRUE(x->live_refs.at(raider).outfitted);
+    EXPECT_EQ(clock_globals(*x)->hour, 2.5f);
+  }
+  EXPECT_EQ(v.live_refs.at(PLAYER_REF), w.live_refs.at(PLAYER_REF));
+  EXPECT_EQ(v.clock_days_passed, w.clock_days_passed);
+  // Both go on alike: the same next id and the same leveled rolls.
+  EXPECT_EQ(place_at(v, ROCK, CELL, {}, {}, 1), place_at(w, ROCK, CELL, {}, {}, 1));
+  EXPECT_EQ(add_item(v, PLAYER_REF, LOOT_LIST, 1, AddCondition::keep()),
+            add_item(w, PLAYER_REF, LOOT_LIST, 1, AddCondition::keep()));
+  EXPECT_EQ(v.rng.word_pos(), w.rng.word_pos());
+}
+
+}  // namespace
+}  // namespace ziz::sim
