@@ -76,7 +76,7 @@ bool is_arrow_lambda_at(const TokenCursor& cur) {
   for (; i < cur.tokens.size(); ++i) {
     const ExprToken& t = cur.tokens[i];
     if (t.kind == ExprTokenKind::CloseBrace) break;
-    if (t.kind != ExprTokenKind::Word && t.kind != ExprTokenKind::Comma) return false;
+    if ((t.kind != ExprTokenKind::Word || is_number(t)) && t.kind != ExprTokenKind::Comma) return false;
   }
   return i + 1 < cur.tokens.size() && cur.tokens[i + 1].kind == ExprTokenKind::Operator &&
          cur.tokens[i + 1].text == "=>";

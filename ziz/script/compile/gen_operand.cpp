@@ -44,7 +44,7 @@ std::optional<XExpr> arrow_lambda(GenContext& c, TokenCursor& cur) {
     const ExprToken* t = cur.peek();
     if (!t) return give_up(c, DiagnosticCode::Syntax, "a lambda's {params} without =>");
     if (t->kind == ExprTokenKind::CloseBrace) break;
-    if (t->kind == ExprTokenKind::Word) {
+    if (t->kind == ExprTokenKind::Word && !is_number(*t)) {
       words.push_back(t->text);
     } else if (t->kind != ExprTokenKind::Comma) {
       return give_up(c, DiagnosticCode::Syntax, fmt::format("{} in a lambda's parameters", t->text));
