@@ -42,6 +42,15 @@ ScriptLibrary gen_library() {
   add_command(lib, "Ar_Set", "NVSE", {param("array", "array"), param("value", "any")}, true);
   add_command(lib, "TestExpr", "NVSE", {param("expression", "any", "exp")}, true);
   add_command(lib, "GetPackageLocation", "NVSE", {});
+
+  // A game function whose block ends in a 32-bit integer.
+  FunctionEntry timer;
+  timer.opcode = OP_SET_TIMER;
+  timer.name = "SetTimer";
+  timer.params = {param("Seconds", "Integer", std::nullopt, true)};
+  timer.trailer_encodings = {TrailerEnc::Int32};
+  lib.opcodes_by_name.insert_or_assign("settimer", OP_SET_TIMER);
+  lib.functions.insert_or_assign(OP_SET_TIMER, timer);
   return lib;
 }
 

@@ -20,6 +20,8 @@ inline constexpr std::uint32_t FORM_DOOR = 0x600;       // "Door", a reference
 inline constexpr std::uint32_t FORM_GAME_HOUR = 0x700;  // "GameHour", a global
 inline constexpr std::uint32_t FORM_NO_EDID = 0xABC;    // no editor id, a reference
 
+inline constexpr std::uint16_t OP_SET_TIMER = 0x1200;  // no encodings, an Int32 trailer
+
 struct GenFixture {
   GenFixture();
 
