@@ -90,6 +90,13 @@ std::optional<XExpr> block_lambda(GenContext& c, const std::string& word) {
   const auto loop_depth = std::exchange(c.loop_depth, 0);
   const auto line = c.line;
   std::string line_text = c.line_text;
+  // The body's lines are statements of their own: the argument list the
+  // lambda stands in must not change how they read.
+  const bool arg_mode = std::exchange(c.arg_mode, false);
+  const bool bare = std::exchange(c.bare_words_as_text, false);
+  const bool nested = std::exchange(c.nested, false);
+  const bool as_text = std::exchange(c.string_var_names_as_text, false);
+  const bool after_paren = std::exchange(c.continue_after_paren, false);
   ++c.lambda_depth;
 
   std::vector<ParsedLine> parsed;
@@ -110,6 +117,11 @@ std::optional<XExpr> block_lambda(GenContext& c, const std::string& word) {
   }
 
   --c.lambda_depth;
+  c.arg_mode = arg_mode;
+  c.bare_words_as_text = bare;
+  c.nested = nested;
+  c.string_var_names_as_text = as_text;
+  c.continue_after_paren = after_paren;
   Bytes body = std::exchange(c.bytecode, std::move(bytecode));
   c.open_block = open_block;
   c.if_markers = std::move(if_markers);
