@@ -1,16 +1,21 @@
-// Script text through the lexers and the line parser: every input lexes and
-// parses without a crash; lines keep their shape invariants.
+// Script text through the lexers, the line parser and the whole generator:
+// every input lexes, parses and compiles without a crash; lines keep their
+// shape invariants, and the compiled bytecode decodes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "testing/gen_fixture.hpp"
+#include "ziz/script/compile/generate.hpp"
 #include "ziz/script/compile/lex.hpp"
 #include "ziz/script/compile/parse_line.hpp"
+#include "ziz/script/decode/decoder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ziz::script;
+  static const ziz::testing::GenFixture fixture;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<std::uint64_t> long_lines;
   const auto lines = join_continued_conditions(split_source_lines(text, long_lines));
@@ -25,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto x = lex_expression(line.text);
     (void)extract_inline_declarations(x);
   }
+  // The first byte picks a lenient compile (as the game library's) or a strict one (as the console's).
+  const bool lenient = size > 0 && (data[0] & 1) != 0;
+  const CompiledScript compiled = fixture.compile(text, lenient);
+  (void)decode_bytecode(compiled.bytecode, fixture.library);
   return 0;
 }
