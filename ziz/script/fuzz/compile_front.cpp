@@ -1,6 +1,7 @@
-// Script text through the lexers, the line parser and the whole generator:
-// every input lexes, parses and compiles without a crash; lines keep their
-// shape invariants, and the compiled bytecode decodes.
+// Script text through the lexers, the line parser, the brace syntax's
+// tokenizer, parser and rewrite, and the whole generator: every input lexes,
+// parses and compiles without a crash; lines keep their shape invariants, and
+// the compiled bytecode decodes.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,20 +9,24 @@
 #include <string_view>
 
 #include "testing/gen_fixture.hpp"
+#include "ziz/script/compile/console.hpp"
+#include "ziz/script/compile/extender_syntax.hpp"
 #include "ziz/script/compile/generate.hpp"
 #include "ziz/script/compile/lex.hpp"
+#include "ziz/script/compile/nvse_syntax.hpp"
 #include "ziz/script/compile/parse_line.hpp"
+#include "ziz/script/compile/parser.hpp"
 #include "ziz/script/decode/decoder.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void classic_lines(std::string_view text) {
   using namespace ziz::script;
-  static const ziz::testing::GenFixture fixture;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<std::uint64_t> long_lines;
   const auto lines = join_continued_conditions(split_source_lines(text, long_lines));
   for (const SourceLine& line : lines) {
     if (line.tokens.empty()) std::abort();
-    (void)parse_line(line);
+    if (auto parsed = parse_line(line)) (void)line_needs_extender(parsed->form);
     std::vector<TokenSpan> spans;
     const auto tokens = lex_line(line.text, &spans);
     if (spans.size() != tokens.size()) std::abort();
@@ -30,9 +35,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto x = lex_expression(line.text);
     (void)extract_inline_declarations(x);
   }
-  // The first byte picks a lenient compile (as the game library's) or a strict one (as the console's).
-  const bool lenient = size > 0 && (data[0] & 1) != 0;
+}
+
+void brace_syntax(std::string_view text) {
+  using namespace ziz::script;
+  (void)detect_console_syntax(text);
+  // The whole text as a unit: the line map covers every generated line.
+  if (auto rewrite = rewrite_extender_script(text)) {
+    std::size_t lines = 0;
+    for (char c : rewrite->text) lines += c == '\n';
+    if (lines != rewrite->line_map.size()) std::abort();
+  } else if (rewrite.error().code != "syntax" || !rewrite.error().error) {
+    std::abort();
+  }
+  // The same text as loose statements, written out one by one.
+  auto tokens = tokenize_extender_script(text, 1);
+  if (!tokens) return;
+  NsTokenStream s(std::move(*tokens));
+  NsEmitter e;
+  while (s.pos < s.tokens.size()) {
+    auto stmt = parse_stmt(s);
+    if (!stmt) break;
+    if (s.depth != 0) std::abort();
+    emit_stmt(e, *stmt);
+  }
+  if (!e.loop_steps.empty()) std::abort();
+}
+
+// The first byte picks a lenient compile (as the game library's) or a strict
+// one (as the console's).
+void whole_compile(std::string_view text, bool lenient) {
+  using namespace ziz::script;
+  static const ziz::testing::GenFixture fixture;
   const CompiledScript compiled = fixture.compile(text, lenient);
   (void)decode_bytecode(compiled.bytecode, fixture.library);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  classic_lines(text);
+  brace_syntax(text);
+  whole_compile(text, size > 0 && (data[0] & 1) != 0);
   return 0;
 }
