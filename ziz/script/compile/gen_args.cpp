@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/script/compile/names.hpp"
+#include "ziz/script/compile/nvse_syntax.hpp"
 
 namespace ziz::script {
 namespace {
@@ -35,6 +36,7 @@ struct ArgFlags {
 };
 
 struct Callee {
+  FuncId func;
   std::string name;        // lower case
   std::string spelled;     // as the library spells it
   const NamedSignature* command = nullptr;
@@ -48,6 +50,7 @@ struct Callee {
 
 Callee callee_of(const ScriptLibrary& lib, const CommandSig& sig) {
   Callee c;
+  c.func = sig.func;
   if (sig.vanilla) {
     c.function = lib.function(sig.opcode);
     if (c.function) {
@@ -165,7 +168,7 @@ void check_argument(GenContext& c, const Callee& callee, std::size_t k, const XE
     if (const auto* n = std::get_if<FuncId::Name>(&call->call.func.v)) {
       const std::string inner = ascii_lowercase(n->value);
       if ((inner == "getpackagelocation" || inner == "getcurrentfurnitureref" || inner == "removepackageat") &&
-          param_takes_form(*c.library, std::nullopt, callee.name, k))
+          param_takes_form(*c.library, callee.func, k))
         push_diagnostic(c, DiagnosticCode::UntypedResultForForm, true,
                         fmt::format("{} as {}'s argument", n->value, callee.spelled));
     }
@@ -194,8 +197,7 @@ std::optional<XExpr> special_word(GenContext& c, TokenCursor& cur, const Command
     }
   }
 
-  const std::optional<std::uint16_t> opcode = sig.vanilla ? std::optional(sig.opcode) : std::nullopt;
-  if (!param_takes_form(*c.library, opcode, callee.name, k) || !free_standing) return std::nullopt;
+  if (!param_takes_form(*c.library, sig.func, k) || !free_standing) return std::nullopt;
   if (!is_number(*t) && dotless && !var) {
     if (const auto facts = resolve_reference_name(c, t->text); facts && facts->signature == record_signature("GLOB")) {
       ++cur.pos;
@@ -245,20 +247,6 @@ std::optional<bool> brace_group(GenContext& c, TokenCursor& cur, const CommandSi
 }
 
 }  // namespace
-
-bool param_takes_form(const ScriptLibrary& library, std::optional<std::uint16_t> opcode, std::string_view name,
-                      std::size_t index) {
-  const std::vector<ParamSpec>* params = nullptr;
-  if (!opcode) opcode = function_opcode(library, name);
-  if (opcode) {
-    if (const FunctionEntry* f = library.function(*opcode)) params = &f->params;
-  } else if (const NamedSignature* s = extender_command(library, name)) {
-    params = &s->params;
-  }
-  if (!params || index >= params->size()) return false;
-  const std::string& type = (*params)[index].type_name;
-  return type == "reference" || type == "form" || ascii_lowercase(type).find("global") != std::string::npos;
-}
 
 std::optional<std::vector<XExpr>> gen_call_args(GenContext& c, TokenCursor& cur, const CommandSig& sig) {
   const Callee callee = callee_of(*c.library, sig);

@@ -28,9 +28,4 @@ struct SurplusTrial {
 // cursor keeps its new position.
 SurplusTrial count_surplus_args(GenContext& context, TokenCursor& cursor);
 
-// A parameter takes a form: its type is "reference" or "form", or its type
-// names a global. By opcode when given, else by the command's name.
-bool param_takes_form(const ScriptLibrary& library, std::optional<std::uint16_t> opcode, std::string_view name,
-                      std::size_t index);
-
 }  // namespace ziz::script

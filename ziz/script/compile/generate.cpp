@@ -6,6 +6,7 @@
 #include "ziz/script/compile/line_diagnostics.hpp"
 #include "ziz/script/compile/lookups.hpp"
 #include "ziz/script/compile/names.hpp"
+#include "ziz/script/compile/nvse_syntax.hpp"
 #include "ziz/script/compile/route.hpp"
 
 namespace ziz::script {
@@ -155,28 +156,6 @@ bool is_unknown_extender_call(GenContext& c, const ParsedLine& line) {
 
 }  // namespace
 
-bool line_needs_extender(const ParsedLine& line) {
-  return std::visit(
-      [](const auto& f) {
-        using F = std::decay_t<decltype(f)>;
-        if constexpr (std::is_same_v<F, LineForm::Let> || std::is_same_v<F, LineForm::IfEval> ||
-                      std::is_same_v<F, LineForm::ElseIfEval> || std::is_same_v<F, LineForm::Eval> ||
-                      std::is_same_v<F, LineForm::While> || std::is_same_v<F, LineForm::ForEach> ||
-                      std::is_same_v<F, LineForm::Loop> || std::is_same_v<F, LineForm::Break> ||
-                      std::is_same_v<F, LineForm::Continue> || std::is_same_v<F, LineForm::Label> ||
-                      std::is_same_v<F, LineForm::Goto>) {
-          return true;
-        } else if constexpr (std::is_same_v<F, LineForm::Begin>) {
-          return f.block.text.starts_with('_') || iequals(f.block.text, "function");
-        } else if constexpr (std::is_same_v<F, LineForm::VarDecl>) {
-          return f.type_code == TYPE_STRING || f.type_code == TYPE_ARRAY || f.initializer.has_value();
-        } else {
-          return false;
-        }
-      },
-      line.form.v);
-}
-
 CompiledScript generate_unit(GenContext& c, std::string_view source) {
   std::vector<std::uint64_t> long_lines;
   std::vector<SourceLine> lines = join_continued_conditions(split_source_lines(source, long_lines));
@@ -194,7 +173,7 @@ CompiledScript generate_unit(GenContext& c, std::string_view source) {
   }
 
   c.uses_extended = std::ranges::any_of(parsed, [&](const ParsedLine& p) {
-    return line_needs_extender(p) || !p.inline_decls.empty() || is_unknown_extender_call(c, p);
+    return line_needs_extender(p.form) || !p.inline_decls.empty() || is_unknown_extender_call(c, p);
   });
   declare_line_variables(c, parsed);
 

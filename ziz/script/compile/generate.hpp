@@ -17,9 +17,4 @@ CompiledScript generate_unit(GenContext& context, std::string_view source);
 // context serves one compile.
 CompiledScript compile_source(GenContext&& context, std::string_view source);
 
-// The line needs the extender's compile path: its loop and jump forms, a
-// `begin _Block` or `begin function`, and declarations of string or array
-// variables or with an initial value.
-bool line_needs_extender(const ParsedLine& line);
-
 }  // namespace ziz::script
