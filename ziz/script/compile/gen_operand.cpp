@@ -78,6 +78,9 @@ std::optional<XExpr> block_lambda(GenContext& c, const std::string& word) {
   const auto n = lambda_number(std::string_view(word).substr(8));
   if (!n || *n >= c.lambda_sources.size()) return give_up(c, DiagnosticCode::UnresolvedName, word);
   if (c.lambda_depth >= LAMBDA_DEPTH_LIMIT) return give_up(c, DiagnosticCode::Syntax, "lambdas nested too deeply");
+  if (c.lambda_expansions >= std::max(LAMBDA_EXPANSION_FLOOR, 4 * c.lambda_sources.size()))
+    return give_up(c, DiagnosticCode::Syntax, "lambdas expanded too often");
+  ++c.lambda_expansions;
   // Copied: lowering the body may add further sources.
   const LambdaSource source = c.lambda_sources[*n];
   auto params = lambda_params(c, source.params);

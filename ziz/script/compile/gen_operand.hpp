@@ -13,6 +13,8 @@ namespace ziz::script {
 
 // Deepest nesting of block lambdas inside one another's bodies.
 inline constexpr std::uint32_t LAMBDA_DEPTH_LIMIT = 16;
+// Block lambdas one compile lowers, at least; more when it has more sources.
+inline constexpr std::size_t LAMBDA_EXPANSION_FLOOR = 256;
 
 std::optional<XExpr> gen_operand(GenContext& context, TokenCursor& cursor);
 

@@ -182,12 +182,7 @@ CompiledScript generate_unit(GenContext& c, std::string_view source) {
     c.line_text = p.text;
     route_line(c, p);
   }
-  CompiledScript out;
-  out.bytecode = std::move(c.bytecode);
-  out.variables = std::move(c.variables);
-  out.references = std::move(c.references);
-  out.diagnostics = std::move(c.diagnostics);
-  return out;
+  return take_compiled(std::move(c));
 }
 
 CompiledScript compile_source(GenContext&& context, std::string_view source) {

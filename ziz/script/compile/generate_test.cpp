@@ -118,5 +118,21 @@ TEST(GenerateUnit, BlockLambdasCannotNestWithoutEnd) {
   }));
 }
 
+TEST(GenerateUnit, BlockLambdasNamedOverAndOverAreBounded) {
+  // Each body names the one before it ten times: lowering them all would
+  // take 10^8 lowerings of the first.
+  GenContext c = fixture().context(true);
+  c.lambda_sources.push_back(LambdaSource{{}, {SourceLine{lex_line("let x := 1"), "let x := 1", 1}}});
+  for (int n = 1; n < 9; ++n) {
+    std::string text = "let x := __lambda" + std::to_string(n - 1);
+    for (int k = 1; k < 10; ++k) text += " + __lambda" + std::to_string(n - 1);
+    c.lambda_sources.push_back(LambdaSource{{}, {SourceLine{lex_line(text), text, 1}}});
+  }
+  const CompiledScript s = generate_unit(c, "float x\nlet x := __lambda8");
+  EXPECT_TRUE(std::ranges::any_of(s.diagnostics, [](const Diagnostic& d) {
+    return d.code == "syntax" && d.message == "lambdas expanded too often";
+  }));
+}
+
 }  // namespace
 }  // namespace ziz::script
