@@ -92,6 +92,14 @@ TEST(GenerateUnit, FindingsComeInPassOrder) {
   EXPECT_EQ(fixture().print(parsed), std::vector<std::string>{"set x to 2"});
 }
 
+TEST(GenerateUnit, LambdaBodiesReportOnTheirOwnLines) {
+  const CompiledScript s =
+      fixture().compile("float a\nlet a := (begin function {a}\nset a\nlet a := 1\nend)\nlet a := 2");
+  EXPECT_EQ(testing::diagnostic_lines(s.diagnostics), std::vector<std::string>{"syntax 'Set without To' line 3"});
+  EXPECT_EQ(fixture().print(s),
+            (std::vector<std::string>{"let (a := (begin function {a} let (a := 1) end))", "let (a := 2)"}));
+}
+
 TEST(GenerateUnit, TheUnitsFlavour) {
   const std::pair<const char*, bool> cases[] = {
       {"short x\nset x to 1", false},

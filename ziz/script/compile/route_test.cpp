@@ -39,6 +39,12 @@ TEST(RouteLine, ClassicOrRewrittenIntoTheExtendedForms) {
       {"begin GameMode\nNoSuch 1\nend", false, {"begin 0", "end"}, {"unknown_function 'NoSuch' line 2"}},
       {"begin GameMode\nNoSuch 1\nend", true, {"begin 0", "eval nosuch(1)", "end"},
        {"unknown_function 'NoSuch' line 2"}},
+      // On an extended call line a text variable passed for a text parameter
+      // of the extender is passed by its name; elsewhere by its value.
+      {"string_var s\nbegin _GameMode\nSetLabel s\nlet s := s\nend", false,
+       {"begin 0", "eval setlabel(\"s\")", "let (s := s)", "end"}, {}},
+      {"string_var s\nbegin _GameMode\nSetLabel s + s\nend", false, {"begin 0", "eval setlabel((s + s))", "end"},
+       {}},
       // A set rewritten into a let lets a parenthesised call take more arguments.
       {"short x\nset x to (TakeTwo 1) 2", false, {"let (x := taketwo(1 2))"}, {}},
   };
