@@ -68,6 +68,7 @@ void whole_compile(std::string_view text, bool lenient) {
   using namespace ziz::script;
   static const ziz::testing::GenFixture fixture;
   const CompiledScript compiled = fixture.compile(text, lenient);
+  fixture.host.editor_id_queries.clear();  // the host records every query
   (void)decode_bytecode(compiled.bytecode, fixture.library);
 }
 
