@@ -324,9 +324,12 @@ Bytes extended_operand_bytes(const XExpr& expression) {
   std::string json;
   if (!xexpr_to_json(expression, json)) json.clear();
   if (json.size() > 0xFFFF) json.clear();
-  Bytes out{OPERAND_START, EXTENDED_OPERAND};
-  put_u16(out, static_cast<std::uint16_t>(json.size()));
-  put_text(out, json);
+  // Sized up front: GCC sees a two-byte vector grow and warns of overflows.
+  Bytes out(4 + json.size());
+  out[0] = OPERAND_START;
+  out[1] = EXTENDED_OPERAND;
+  set_u16(out, 2, static_cast<std::uint16_t>(json.size()));
+  std::copy(json.begin(), json.end(), out.begin() + 4);
   return out;
 }
 
