@@ -112,6 +112,10 @@ TEST(ClassicExpression, LenientCallWithParenthesesIsExtended) {
   EXPECT_EQ(call->call.args.size(), 1u);
   EXPECT_TRUE(r.diagnostics.empty());
 
+  // Taken only when the extended call spans a "(": here it ends before one.
+  const Result before_paren = expression("SetScale a (b)", true);
+  EXPECT_EQ(before_paren.bytes, " X\xA1\x10\x05\x00\x01\x00s\x01\x00 s\x02\x00"s);
+
   // A failed attempt leaves no diagnostics and no references behind.
   const Result classic = expression("1 + SetScale(Door +", true);
   EXPECT_EQ(classic.diagnostics, std::vector<std::string>{});
