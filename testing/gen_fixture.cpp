@@ -21,8 +21,8 @@ ParamSpec param(std::string label, std::string type, std::optional<std::string> 
 void add_command(ScriptLibrary& lib, std::string name, std::string source, std::vector<ParamSpec> params,
                  bool expr_args = false) {
   const std::string key = ascii_lowercase(name);
-  lib.named_signatures.insert_or_assign(key, NamedSignature{std::move(name), std::move(source), std::move(params),
-                                                            expr_args, false});
+  lib.named_signatures.insert_or_assign(
+      key, NamedSignature{std::move(name), std::move(source), std::move(params), expr_args, false});
 }
 
 ScriptLibrary gen_library() {

@@ -1,9 +1,9 @@
 #include "ziz/script/compile/gen_args.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/script/compile/names.hpp"
@@ -18,7 +18,11 @@ struct ArgFlags {
   TokenCursor& cur;
   bool arg_mode, bare, nested, top_level;
   ArgFlags(GenContext& context, TokenCursor& cursor, bool set_nested)
-      : c(context), cur(cursor), arg_mode(c.arg_mode), bare(c.bare_words_as_text), nested(c.nested),
+      : c(context),
+        cur(cursor),
+        arg_mode(c.arg_mode),
+        bare(c.bare_words_as_text),
+        nested(c.nested),
         top_level(cur.top_level) {
     c.arg_mode = true;
     c.bare_words_as_text = true;
@@ -37,8 +41,8 @@ struct ArgFlags {
 
 struct Callee {
   FuncId func;
-  std::string name;        // lower case
-  std::string spelled;     // as the library spells it
+  std::string name;     // lower case
+  std::string spelled;  // as the library spells it
   const NamedSignature* command = nullptr;
   const FunctionEntry* function = nullptr;
   const std::vector<ParamSpec>* params = nullptr;
@@ -161,8 +165,7 @@ void check_argument(GenContext& c, const Callee& callee, std::size_t k, const XE
   const std::string_view source = callee.source();
   const bool plugin = source != "NVSE" && source != "FOSE1" && source != "GECK1";
   std::string text;
-  if (((callee.name == "setbasekarma" && k == 0) || (plugin && p && p->type_name == "int")) &&
-      has_fraction(arg, text))
+  if (((callee.name == "setbasekarma" && k == 0) || (plugin && p && p->type_name == "int")) && has_fraction(arg, text))
     push_diagnostic(c, DiagnosticCode::FractionForIntParameter, true, fmt::format("{}: {}", callee.spelled, text));
   if (const auto* call = std::get_if<XExpr::Call>(&arg.v)) {
     if (const auto* n = std::get_if<FuncId::Name>(&call->call.func.v)) {

@@ -1,11 +1,11 @@
 #include "ziz/script/compile/gen_classic.hpp"
 
+#include <fmt/format.h>
+
 #include <bit>
 #include <charconv>
 #include <limits>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/windows_1252.hpp"
@@ -26,7 +26,7 @@ void put_text(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(),
 std::uint8_t precedence(std::string_view op) { return binary_precedence(op); }
 
 std::string_view mapped_operator(std::string_view text) {
-  static constexpr std::array<std::string_view, 13> KNOWN{"%", "*", "+", "-", "/", "<", ">",
+  static constexpr std::array<std::string_view, 13> KNOWN{"%",  "*",  "+",  "-",  "/",  "<", ">",
                                                           "==", "!=", "<=", ">=", "&&", "||"};
   for (std::string_view k : KNOWN)
     if (k == text) return k;
@@ -73,8 +73,8 @@ std::int32_t clamped_decimal(std::string_view text) {
     if (v > std::int64_t{1} << 32) break;
   }
   if (negative) v = -v;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // A decimal 32-bit integer with an optional sign; none when it is not one or
@@ -258,7 +258,8 @@ Bytes compile_classic_expression(GenContext& c, std::span<const LineToken> token
         ++i;
         continue;
       case LineTokenKind::Word:
-      case LineTokenKind::Quoted: break;
+      case LineTokenKind::Quoted:
+        break;
     }
     if (const auto fn = resolve_function(c, t)) {
       const bool open_follows = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens.end(),

@@ -62,7 +62,9 @@ TEST(ClassicExpression, PostfixElements) {
       {"(a + 2", " s\x01\x00 2 +"s},
       {"GameHour > 1.5", " G\x01\x00 1.5 >"s},
       {"\"Door\"", " Z\x01\x00"s},
-      {"MyQuest.timer", " r\x01\x00" "f\x02\x00"s},
+      {"MyQuest.timer",
+       " r\x01\x00"
+       "f\x02\x00"s},
   };
   for (const auto& [line, want] : cases) {
     const Result r = expression(line);
@@ -72,8 +74,8 @@ TEST(ClassicExpression, PostfixElements) {
 }
 
 TEST(ClassicExpression, OddTokens) {
-  const Result plus = expression(std::vector<LineToken>{
-      {"a", LineTokenKind::Word}, {"=", LineTokenKind::Operator}, {"5", LineTokenKind::Word}});
+  const Result plus = expression(
+      std::vector<LineToken>{{"a", LineTokenKind::Word}, {"=", LineTokenKind::Operator}, {"5", LineTokenKind::Word}});
   EXPECT_EQ(plus.bytes, " s\x01\x00 5 +"s);
   EXPECT_TRUE(plus.diagnostics.empty());
 
@@ -177,11 +179,14 @@ TEST(CallParameters, EncodedByTheFunctionsDefinition) {
       {"AddItem GameHour 1", false, "\x02\x00r\x01\x00n\x01\x00\x00\x00"s, {}},
       {"SetScale GameHour", false, "\x01\x00G\x01\x00"s, {}},
       {"AddItem r 1", false, "\x02\x00r\x01\x00n\x01\x00\x00\x00"s, {}},
-      {"AddItem nobody 1", false, "\x02\x00n\x00\x00\x00\x00n\x01\x00\x00\x00"s,
-       {"unresolved_name 'nobody' line 0"}},
+      {"AddItem nobody 1", false, "\x02\x00n\x00\x00\x00\x00n\x01\x00\x00\x00"s, {"unresolved_name 'nobody' line 0"}},
       {"AddItem ABC 1", true, "\x02\x00r\x01\x00n\x01\x00\x00\x00"s, {}},
       {"MessageBox \"hi\" a b", false, "\x01\x00\x02\x00hi\x02\x00s\x01\x00s\x02\x00"s, {}},
-      {"MessageBox \"caf\xC3\xA9\"", false, "\x01\x00\x04\x00" "caf\xE9\x00\x00"s, {}},
+      {"MessageBox \"caf\xC3\xA9\"",
+       false,
+       "\x01\x00\x04\x00"
+       "caf\xE9\x00\x00"s,
+       {}},
       {"SetTimer 10 25", false, "\x00\x00\x19\x00\x00\x00"s, {}},
       {"SetTimer x", false, "\x00\x00\x00\x00\x00\x00"s, {}},
       {"Disable", false, ""s, {}},
@@ -209,13 +214,8 @@ TEST(CallParameters, ReferenceVariablesGoThroughTheReferenceList) {
 
 TEST(ArgumentWords, MergesNegativeNumbers) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
-      {"a - 5 b", {"a", "-5", "b"}},
-      {"- 5.25", {"-5.25"}},
-      {"- .5", {"-.5"}},
-      {"- 5.", {"-5."}},
-      {"- 1.2.3", {"1.2.3"}},
-      {"- x", {"x"}},
-      {"\"t\" ( b )", {"t", "b"}},
+      {"a - 5 b", {"a", "-5", "b"}}, {"- 5.25", {"-5.25"}}, {"- .5", {"-.5"}},           {"- 5.", {"-5."}},
+      {"- 1.2.3", {"1.2.3"}},        {"- x", {"x"}},        {"\"t\" ( b )", {"t", "b"}},
   };
   for (const auto& [line, want] : cases) {
     std::vector<std::string> got;

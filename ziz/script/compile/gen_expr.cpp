@@ -34,36 +34,21 @@ struct Infix {
   XAssign assign_op;
 };
 constexpr std::array<Infix, 31> INFIX_OPERATORS{{
-    {":=", 1, 1, true, XOp::Or, XAssign::Set},
-    {"=", 1, 1, true, XOp::Or, XAssign::Set},
-    {"+=", 5, 5, true, XOp::Or, XAssign::Add},
-    {"-=", 5, 5, true, XOp::Or, XAssign::Sub},
-    {"*=", 5, 5, true, XOp::Or, XAssign::Mul},
-    {"/=", 5, 5, true, XOp::Or, XAssign::Div},
-    {"^=", 5, 5, true, XOp::Or, XAssign::Pow},
-    {"|=", 5, 5, true, XOp::Or, XAssign::BitOr},
-    {"&=", 5, 5, true, XOp::Or, XAssign::BitAnd},
-    {"%=", 5, 5, true, XOp::Or, XAssign::Mod},
-    {"||", 3, 4, false, XOp::Or, XAssign::Set},
-    {"&&", 5, 6, false, XOp::And, XAssign::Set},
-    {":", 7, 8, false, XOp::Slice, XAssign::Set},
-    {"::", 7, 8, false, XOp::Pair, XAssign::Set},
-    {"==", 9, 10, false, XOp::Eq, XAssign::Set},
-    {"!=", 9, 10, false, XOp::Ne, XAssign::Set},
-    {">", 11, 12, false, XOp::Gt, XAssign::Set},
-    {"<", 11, 12, false, XOp::Lt, XAssign::Set},
-    {">=", 11, 12, false, XOp::Ge, XAssign::Set},
-    {"<=", 11, 12, false, XOp::Le, XAssign::Set},
-    {"|", 13, 14, false, XOp::BitOr, XAssign::Set},
-    {"&", 15, 16, false, XOp::BitAnd, XAssign::Set},
-    {"<<", 17, 18, false, XOp::Shl, XAssign::Set},
-    {">>", 17, 18, false, XOp::Shr, XAssign::Set},
-    {"+", 19, 20, false, XOp::Add, XAssign::Set},
-    {"-", 19, 20, false, XOp::Sub, XAssign::Set},
-    {"*", 21, 22, false, XOp::Mul, XAssign::Set},
-    {"/", 21, 22, false, XOp::Div, XAssign::Set},
-    {"%", 21, 22, false, XOp::Mod, XAssign::Set},
-    {"^", 23, 24, false, XOp::Pow, XAssign::Set},
+    {":=", 1, 1, true, XOp::Or, XAssign::Set},      {"=", 1, 1, true, XOp::Or, XAssign::Set},
+    {"+=", 5, 5, true, XOp::Or, XAssign::Add},      {"-=", 5, 5, true, XOp::Or, XAssign::Sub},
+    {"*=", 5, 5, true, XOp::Or, XAssign::Mul},      {"/=", 5, 5, true, XOp::Or, XAssign::Div},
+    {"^=", 5, 5, true, XOp::Or, XAssign::Pow},      {"|=", 5, 5, true, XOp::Or, XAssign::BitOr},
+    {"&=", 5, 5, true, XOp::Or, XAssign::BitAnd},   {"%=", 5, 5, true, XOp::Or, XAssign::Mod},
+    {"||", 3, 4, false, XOp::Or, XAssign::Set},     {"&&", 5, 6, false, XOp::And, XAssign::Set},
+    {":", 7, 8, false, XOp::Slice, XAssign::Set},   {"::", 7, 8, false, XOp::Pair, XAssign::Set},
+    {"==", 9, 10, false, XOp::Eq, XAssign::Set},    {"!=", 9, 10, false, XOp::Ne, XAssign::Set},
+    {">", 11, 12, false, XOp::Gt, XAssign::Set},    {"<", 11, 12, false, XOp::Lt, XAssign::Set},
+    {">=", 11, 12, false, XOp::Ge, XAssign::Set},   {"<=", 11, 12, false, XOp::Le, XAssign::Set},
+    {"|", 13, 14, false, XOp::BitOr, XAssign::Set}, {"&", 15, 16, false, XOp::BitAnd, XAssign::Set},
+    {"<<", 17, 18, false, XOp::Shl, XAssign::Set},  {">>", 17, 18, false, XOp::Shr, XAssign::Set},
+    {"+", 19, 20, false, XOp::Add, XAssign::Set},   {"-", 19, 20, false, XOp::Sub, XAssign::Set},
+    {"*", 21, 22, false, XOp::Mul, XAssign::Set},   {"/", 21, 22, false, XOp::Div, XAssign::Set},
+    {"%", 21, 22, false, XOp::Mod, XAssign::Set},   {"^", 23, 24, false, XOp::Pow, XAssign::Set},
     {"->", 0, 0, false, XOp::Or, XAssign::Set},  // member key; handled before the table
 }};
 
@@ -138,8 +123,8 @@ std::string join_token_texts(std::span<const ExprToken> tokens, std::size_t from
 }
 
 ContextSnapshot snapshot_context(const GenContext& c) {
-  return ContextSnapshot{c.variables, c.references, c.reference_names, c.ref_variable_names, c.lambda_count,
-                         c.diagnostics.size()};
+  return ContextSnapshot{c.variables,          c.references,   c.reference_names,
+                         c.ref_variable_names, c.lambda_count, c.diagnostics.size()};
 }
 
 void restore_context(GenContext& c, ContextSnapshot s) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/gen_fixture.hpp"
-#include "ziz/base/ascii.hpp"
 #include "testing/script_print.hpp"
+#include "ziz/base/ascii.hpp"
 #include "ziz/script/compile/gen_args.hpp"
 #include "ziz/script/compile/names.hpp"
 #include "ziz/script/compile/route.hpp"
@@ -206,7 +206,9 @@ TEST(GenCallArgs, ShapesLimitsAndSeparators) {
       {"GetAVx Health", {}, "GetAVx(#16)", {}},
       {"GetActorValue 7", {}, "GetActorValue(#7)", {}},
       {"GetActorValue Nothing", {}, "", {"unknown_enum_name 'actor_value: Nothing' line 0"}},
-      {"GetActorValue Nothing", {.lenient = true}, "GetActorValue(#65535)",
+      {"GetActorValue Nothing",
+       {.lenient = true},
+       "GetActorValue(#65535)",
        {"unknown_enum_name 'actor_value: Nothing' line 0"}},
       {"Ar_Set arr a:b", {}, "Ar_Set(arr (a : b))", {}},
       {"TakeForm GameHour", {}, "TakeForm(0x00000700)", {}},

@@ -1,8 +1,8 @@
 #include "ziz/script/compile/gen_operand.hpp"
 
-#include <charconv>
-
 #include <fmt/format.h>
+
+#include <charconv>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/script/compile/gen_args.hpp"
@@ -336,14 +336,19 @@ std::optional<XExpr> gen_operand(GenContext& c, TokenCursor& cur) {
     return XExpr::Num{decimal_value(t->text).value_or(0.0), t->text};
   }
   switch (t->kind) {
-    case ExprTokenKind::Quoted: ++cur.pos; return XExpr::Str{t->text};
-    case ExprTokenKind::OpenBrace: return arrow_lambda(c, cur);
-    case ExprTokenKind::OpenParen: return parenthesised(c, cur);
+    case ExprTokenKind::Quoted:
+      ++cur.pos;
+      return XExpr::Str{t->text};
+    case ExprTokenKind::OpenBrace:
+      return arrow_lambda(c, cur);
+    case ExprTokenKind::OpenParen:
+      return parenthesised(c, cur);
     case ExprTokenKind::Word: {
       ++cur.pos;
       return word_operand(c, cur, t->text);
     }
-    default: return give_up(c, DiagnosticCode::Syntax, fmt::format("unexpected {}", t->text));
+    default:
+      return give_up(c, DiagnosticCode::Syntax, fmt::format("unexpected {}", t->text));
   }
 }
 

@@ -102,12 +102,8 @@ TEST(GenerateUnit, LambdaBodiesReportOnTheirOwnLines) {
 
 TEST(GenerateUnit, TheUnitsFlavour) {
   const std::pair<const char*, bool> cases[] = {
-      {"short x\nset x to 1", false},
-      {"short x\nlet x := 1", true},
-      {"string_var s", true},
-      {"begin _GameMode\nend", true},
-      {"TakeTwo 1 2", true},
-      {"Disable", false},
+      {"short x\nset x to 1", false}, {"short x\nlet x := 1", true}, {"string_var s", true},
+      {"begin _GameMode\nend", true}, {"TakeTwo 1 2", true},         {"Disable", false},
   };
   for (const auto& [source, extended] : cases) {
     GenContext c = fixture().context(false);

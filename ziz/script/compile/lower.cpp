@@ -158,7 +158,8 @@ void lower_extended_call(GenContext& c) {
     if (std::holds_alternative<XExpr::Call>(e->v)) {
       const LineSurplus trial = count_line_surplus(c, cur);
       if (trial.all_consumed) {
-        push_diagnostic(c, DiagnosticCode::SurplusArguments, false, fmt::format("{} dropped: {}", trial.count, leftover));
+        push_diagnostic(c, DiagnosticCode::SurplusArguments, false,
+                        fmt::format("{} dropped: {}", trial.count, leftover));
       } else {
         push_diagnostic(c, DiagnosticCode::Syntax, true, fmt::format("unexpected {}", leftover));
         return;
@@ -279,8 +280,8 @@ LineSurplus count_line_surplus(GenContext& c, TokenCursor& cur) {
       if (t->kind == ExprTokenKind::Operator && t->text.size() == 1) {
         starts = t->text == "!" || t->text == "#" || t->text == "$" || (t->text == "-" && t->flag != 0);
       } else {
-        starts = t->kind == ExprTokenKind::Word || t->kind == ExprTokenKind::Quoted ||
-                 t->kind == ExprTokenKind::OpenParen;
+        starts =
+            t->kind == ExprTokenKind::Word || t->kind == ExprTokenKind::Quoted || t->kind == ExprTokenKind::OpenParen;
       }
     }
     if (!starts || !gen_expr(c, cur, 25)) {

@@ -55,13 +55,14 @@ struct Lowered {
 Lowered lower(std::string_view source, bool lenient = false) {
   const CompiledScript s = fixture().compile(source, lenient);
   std::vector<std::string> d = testing::diagnostic_lines(s.diagnostics);
-  std::erase_if(d, [](const std::string& x) { return x.starts_with("variable_added") || x.starts_with("reference_added"); });
+  std::erase_if(
+      d, [](const std::string& x) { return x.starts_with("variable_added") || x.starts_with("reference_added"); });
   return Lowered{fixture().print(s), d};
 }
 
 TEST(LowerStatement, JumpCountsOfIfChains) {
-  const CompiledScript s = fixture().compile(
-      "short x\nshort y\nbegin GameMode\nif x\nset x to 1\nelse\nset x to 2\nset y to 3\nendif\nend");
+  const CompiledScript s =
+      fixture().compile("short x\nshort y\nbegin GameMode\nif x\nset x to 1\nelse\nset x to 2\nset y to 3\nendif\nend");
   const auto r = records(s.bytecode);
   ASSERT_EQ(r.size(), 8u);
   EXPECT_EQ(r[1].opcode, OP_IF);
@@ -72,8 +73,8 @@ TEST(LowerStatement, JumpCountsOfIfChains) {
 
   // A nested if counts in the outer arm, and the ref declaration counts
   // without bytes.
-  const CompiledScript nested = fixture().compile(
-      "short x\nbegin GameMode\nif x\nif x\nset x to 1\nendif\nref r\nelseif x\nendif\nend");
+  const CompiledScript nested =
+      fixture().compile("short x\nbegin GameMode\nif x\nif x\nset x to 1\nendif\nref r\nelseif x\nendif\nend");
   const auto n = records(nested.bytecode);
   EXPECT_EQ(n[1].opcode, OP_IF);
   EXPECT_EQ(u16_at(n[1].body, 0), 4);
@@ -116,33 +117,51 @@ struct Case {
 
 TEST(LowerStatement, StatementsAndTheirFindings) {
   const Case cases[] = {
-      {"begin GameMode\nendif\nend", false, {"begin 0", "endif", "end", "decoder: unmatched_endif "},
+      {"begin GameMode\nendif\nend",
+       false,
+       {"begin 0", "endif", "end", "decoder: unmatched_endif "},
        {"unmatched_marker 'EndIf' line 2"}},
-      {"begin GameMode\nelse\nend", false, {"begin 0", "else", "end", "decoder: unmatched_else "},
+      {"begin GameMode\nelse\nend",
+       false,
+       {"begin 0", "else", "end", "decoder: unmatched_else "},
        {"unmatched_marker 'Else' line 2"}},
       {"end", false, {"?0x0011", "decoder: end_without_begin "}, {"end_without_begin '' line 1"}},
-      {"begin NoSuchMode\nend", false, {"?0x0011", "decoder: end_without_begin "},
+      {"begin NoSuchMode\nend",
+       false,
+       {"?0x0011", "decoder: end_without_begin "},
        {"unknown_block 'NoSuchMode' line 1", "end_without_begin '' line 2"}},
       {"begin __NoSuchMode", false, {}, {"unknown_block 'NoSuchMode' line 1"}},
-      {"short x\nbegin GameMode\neval x := 1\neval x + 1\nend", false,
-       {"begin 0", "let (x := 1)", "eval (x + 1)", "end"}, {}},
-      {"short x\nbegin GameMode\nbreak\ncontinue\nend", false, {"begin 0", "end"},
+      {"short x\nbegin GameMode\neval x := 1\neval x + 1\nend",
+       false,
+       {"begin 0", "let (x := 1)", "eval (x + 1)", "end"},
+       {}},
+      {"short x\nbegin GameMode\nbreak\ncontinue\nend",
+       false,
+       {"begin 0", "end"},
        {"outside_a_loop 'break' line 3", "outside_a_loop 'continue' line 4"}},
       {"begin GameMode\nbreak\nend", true, {"begin 0", "break", "end"}, {"outside_a_loop 'break' line 2"}},
       {"begin GameMode\nloop\nend", false, {"begin 0", "end"}, {"loop_without_while '' line 2"}},
-      {"short x\nbegin GameMode\nwhile x\nwhile x\nend\nend", false,
+      {"short x\nbegin GameMode\nwhile x\nwhile x\nend\nend",
+       false,
        {"?0x0011", "begin 0", "while x", "while x", "loop", "loop", "end", "decoder: unterminated_loop ",
         "decoder: end_without_begin "},
        {"while_without_loop '' line 5", "end_without_begin '' line 6"}},
-      {"short x\nbegin GameMode\nwhile x\nbreak\nloop\nend", false, {"begin 0", "while x", "break", "loop", "end"},
+      {"short x\nbegin GameMode\nwhile x\nbreak\nloop\nend", false, {"begin 0", "while x", "break", "loop", "end"}, {}},
+      {"array_var a\nref e\nbegin GameMode\nforeach (e <- a)\nloop\nend",
+       false,
+       {"begin 0", "foreach e <- a", "loop", "end"},
        {}},
-      {"array_var a\nref e\nbegin GameMode\nforeach (e <- a)\nloop\nend", false,
-       {"begin 0", "foreach e <- a", "loop", "end"}, {}},
-      {"array_var a\nbegin GameMode\nforeach a\nloop\nend", false, {"begin 0", "foreach 0 <- 0", "loop", "end"},
+      {"array_var a\nbegin GameMode\nforeach a\nloop\nend",
+       false,
+       {"begin 0", "foreach 0 <- 0", "loop", "end"},
        {"syntax 'foreach without <-' line 3"}},
-      {"array_var a\nbegin GameMode\nforeach a[0] <- a\nloop\nend", false,
-       {"begin 0", "foreach a[0] <- a", "loop", "end"}, {"bad_foreach_variable '' line 3"}},
-      {"short x\nbegin GameMode\nset 5 to 1\nset x x to 1\nNobody.set x to 1\nend", false, {"begin 0", "end"},
+      {"array_var a\nbegin GameMode\nforeach a[0] <- a\nloop\nend",
+       false,
+       {"begin 0", "foreach a[0] <- a", "loop", "end"},
+       {"bad_foreach_variable '' line 3"}},
+      {"short x\nbegin GameMode\nset 5 to 1\nset x x to 1\nNobody.set x to 1\nend",
+       false,
+       {"begin 0", "end"},
        {"bad_set_target '5' line 3", "bad_set_target 'x x' line 4", "unresolved_name 'Nobody' line 5"}},
       {"begin GameMode\nNoFunction 1\nend", false, {"begin 0", "end"}, {"unknown_function 'NoFunction' line 2"}},
       {"short x\nbegin GameMode\nlet x + 1\nend", false, {"begin 0", "end"}, {"let_without_assignment '' line 3"}},
@@ -150,13 +169,19 @@ TEST(LowerStatement, StatementsAndTheirFindings) {
       {"label 3\ngoto 3", false, {"label 3", "goto 3"}, {}},
       {"scn Test\nbegin GameMode\nreturn\nend", false, {"begin 0", "return", "end"}, {}},
       // Call lines of the extended syntax.
-      {"short x\nbegin _GameMode\nTakeTwo x x x\nend", true, {"begin 0", "eval taketwo(x x)", "end"},
+      {"short x\nbegin _GameMode\nTakeTwo x x x\nend",
+       true,
+       {"begin 0", "eval taketwo(x x)", "end"},
        {"surplus_arguments '1 dropped: x' line 3"}},
       {"short x\nbegin _GameMode\nTakeTwo x x )\nend", false, {"begin 0", "end"}, {"syntax 'unexpected )' line 3"}},
-      {"short x\nbegin _GameMode\nTakeTwo x x || x\nend", false, {"begin 0", "eval taketwo(x x)", "end"},
+      {"short x\nbegin _GameMode\nTakeTwo x x || x\nend",
+       false,
+       {"begin 0", "eval taketwo(x x)", "end"},
        {"rest_of_line_dropped 'TakeTwo x x || x' line 3"}},
       {"short x\nbegin _GameMode\nx + 1\nend", false, {"begin 0", "end"}, {"not_a_call 'x + 1' line 3"}},
-      {"begin GameMode\nDisable : now\nend", true, {"begin 0", "Disable", "end"},
+      {"begin GameMode\nDisable : now\nend",
+       true,
+       {"begin 0", "Disable", "end"},
        {"rest_of_line_dropped 'Disable : now' line 2"}},
   };
   for (const auto& c : cases) {

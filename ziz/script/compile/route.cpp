@@ -22,7 +22,8 @@ bool names_extender_only_command(GenContext& c, std::span<const ExprToken> token
   for (const ExprToken& t : tokens) {
     if (t.kind != ExprTokenKind::Word || is_number(t)) continue;
     const std::size_t dot = t.text.rfind('.');
-    const std::string_view part = dot == std::string::npos ? std::string_view(t.text) : std::string_view(t.text).substr(dot + 1);
+    const std::string_view part =
+        dot == std::string::npos ? std::string_view(t.text) : std::string_view(t.text).substr(dot + 1);
     if (part.empty() || !extender_command(*c.library, part)) continue;
     if (function_opcode(*c.library, part)) continue;
     if (find_variable(c.variables, part)) continue;
@@ -60,16 +61,17 @@ std::optional<XExpr> parse_whole_expression(GenContext& c, std::span<const ExprT
   TokenCursor cur{tokens, 0, true};
   auto e = gen_expr(c, cur, 0);
   if (!e) return std::nullopt;
-  if (!cur.at_end()) return give_up(c, DiagnosticCode::Syntax, fmt::format("unexpected {}", join_rest(tokens, cur.pos)));
+  if (!cur.at_end())
+    return give_up(c, DiagnosticCode::Syntax, fmt::format("unexpected {}", join_rest(tokens, cur.pos)));
   return e;
 }
 
 void route_line(GenContext& c, const ParsedLine& line) {
-  bool extended = c.extended_block ||
-                  holds_any<LineForm::Let, LineForm::IfEval, LineForm::ElseIfEval, LineForm::Eval, LineForm::While,
-                            LineForm::ForEach>(line.form);
+  bool extended = c.extended_block || holds_any<LineForm::Let, LineForm::IfEval, LineForm::ElseIfEval, LineForm::Eval,
+                                                LineForm::While, LineForm::ForEach>(line.form);
   if (const auto* cmd = std::get_if<LineForm::Expr>(&line.form.v); cmd && !extended && (c.lenient || c.uses_extended)) {
-    const bool paren = std::ranges::any_of(cmd->tokens, [](const LineToken& t) { return t.kind == LineTokenKind::OpenParen; });
+    const bool paren =
+        std::ranges::any_of(cmd->tokens, [](const LineToken& t) { return t.kind == LineTokenKind::OpenParen; });
     extended = paren || cmd->tokens.empty() || !resolve_function(c, cmd->tokens[0]);
   }
   if (extended && std::ranges::count(c.line_text, '"') % 2 != 0) {
