@@ -226,6 +226,13 @@ TEST(GenCallArgs, ShapesLimitsAndSeparators) {
   }
 }
 
+TEST(GenCallArgs, AnArrowLambdaIsNoBareArgument) {
+  const Parsed bare = parse("Ar_List {a} => a");
+  EXPECT_EQ(bare.printed, "ar_list()");
+  EXPECT_EQ(bare.stopped_at, 1u);
+  EXPECT_EQ(parse("Ar_List ({a} => a)").printed, "ar_list(({a} => a))");
+}
+
 TEST(GenCallArgs, FractionsForIntegerParametersOfPlugins) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"PluginCount 1.5", {"fraction_for_int_parameter 'PluginCount: 1.5' line 0"}},
