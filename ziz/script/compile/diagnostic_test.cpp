@@ -8,6 +8,7 @@
 #include <set>
 
 #include "testing/compile_fixture.hpp"
+#include "testing/gen_fixture.hpp"
 #include "ziz/script/compile/line_diagnostics.hpp"
 #include "ziz/script/compile/names.hpp"
 #include "ziz/script/compile/rest_of_line.hpp"
@@ -101,6 +102,53 @@ TEST(DiagnosticCodes, RaisedByTheFrontEnd) {
   };
   for (const auto& c : cases) {
     const auto got = front_end(c.source, c.lenient ? std::optional(UnitLists{}) : std::nullopt);
+    EXPECT_NE(std::ranges::find(got, c.want), got.end()) << c.code << ": " << c.source;
+    EXPECT_EQ(c.want.code, c.code);
+  }
+}
+
+// Every code the generators raise, each from a small script compiled whole.
+TEST(DiagnosticCodes, RaisedByTheGenerators) {
+  static const testing::GenFixture f;
+  const Case cases[] = {
+      {"syntax", "short a\nlet a := (a", false, {"missing )", "syntax", 2, true}},
+      {"unknown_block", "begin _Sometime", false, {"Sometime", "unknown_block", 1, true}},
+      {"while_without_loop", "short a\nbegin GameMode\nwhile a\nend", false, {"", "while_without_loop", 4, true}},
+      {"loop_without_while", "loop", false, {"", "loop_without_while", 1, true}},
+      {"end_without_begin", "end", false, {"", "end_without_begin", 1, true}},
+      {"outside_a_loop", "continue", false, {"continue", "outside_a_loop", 1, true}},
+      {"outside_a_loop", "continue", true, {"continue", "outside_a_loop", 1, false}},
+      {"unmatched_marker", "short a\nelseif a", false, {"ElseIf", "unmatched_marker", 2, false}},
+      {"bad_set_target", "set 1 to 2", false, {"1", "bad_set_target", 1, true}},
+      {"rest_of_line_dropped", "short a\nbegin _GameMode\nGetPos X + 1\nend", false,
+       {"GetPos X + 1", "rest_of_line_dropped", 3, false}},
+      {"surplus_arguments", "short a\nbegin _GameMode\nTakeTwo a a a\nend", true,
+       {"1 dropped: a", "surplus_arguments", 3, false}},
+      {"unknown_function", "Nothing", false, {"Nothing", "unknown_function", 1, true}},
+      {"unknown_function", "Nothing", true, {"Nothing", "unknown_function", 1, false}},
+      {"not_a_call", "short a\nbegin _GameMode\na\nend", false, {"a", "not_a_call", 3, true}},
+      {"let_without_assignment", "let 1", false, {"", "let_without_assignment", 1, true}},
+      {"bad_foreach_variable", "array_var a\nforeach 1 <- a", false, {"", "bad_foreach_variable", 2, true}},
+      {"lambda_without_end", "let x := (begin function {a}", false, {"", "lambda_without_end", 1, true}},
+      {"line_too_long", "short " + std::string(510, 'x'), false, {"over 512 characters", "line_too_long", 1, false}},
+      {"stray_punctuation", "short a\nset a to a : 1", false, {":", "stray_punctuation", 2, false}},
+      {"unresolved_name", "short a\nset a to b", false, {"b", "unresolved_name", 2, true}},
+      {"unknown_enum_name", "IsCrime Robbery", false, {"crime_type: Robbery", "unknown_enum_name", 1, true}},
+      {"unknown_enum_name", "IsCrime Robbery", true, {"crime_type: Robbery", "unknown_enum_name", 1, false}},
+      {"bad_axis", "GetPos W", false, {"W", "bad_axis", 1, true}},
+      {"mismatched_quotes", "eval \"a", false, {"eval \"a", "mismatched_quotes", 1, true}},
+      {"bad_assignment_target", "let 1 := 2", false, {":=", "bad_assignment_target", 1, true}},
+      {"assignment_to_a_value", "short a\nlet (a + 1) += 2", false, {"+=", "assignment_to_a_value", 2, false}},
+      {"fraction_for_int_parameter", "eval PluginCount 0.5", false,
+       {"PluginCount: 0.5", "fraction_for_int_parameter", 1, true}},
+      {"untyped_result_for_form", "eval TakeForm GetPackageLocation", false,
+       {"GetPackageLocation as TakeForm's argument", "untyped_result_for_form", 1, true}},
+      {"rest_of_parentheses_dropped", "short a\nlet a := (a a)", false,
+       {"a", "rest_of_parentheses_dropped", 2, false}},
+      {"unquoted_argument", "eval TakeForm Nowhere", false, {"Nowhere", "unquoted_argument", 1, false}},
+  };
+  for (const auto& c : cases) {
+    const auto got = f.compile(c.source, c.lenient).diagnostics;
     EXPECT_NE(std::ranges::find(got, c.want), got.end()) << c.code << ": " << c.source;
     EXPECT_EQ(c.want.code, c.code);
   }

@@ -127,6 +127,14 @@ struct GenContext {
   bool string_var_names_as_text = false;
   bool continue_after_paren = false;
 
+  // Nesting of expressions and of block lambdas being generated; both are
+  // bounded so that hostile text cannot exhaust the stack.
+  std::uint32_t expr_depth = 0;
+  std::uint32_t lambda_depth = 0;
+  // Block lambdas lowered so far: a hand-written `__lambda<N>` may name a
+  // body again and again, which must not grow the work without bound.
+  std::size_t lambda_expansions = 0;
+
   const LowerMap& block_names() const { return tables->block_names; }
   const std::unordered_map<std::string, LowerMap>& enums() const { return tables->enums; }
 };

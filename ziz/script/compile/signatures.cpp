@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/script/compile/names.hpp"
+#include "ziz/script/decode/utilities.hpp"
 
 namespace ziz::script {
 namespace {
@@ -18,27 +18,6 @@ constexpr std::array<std::string_view, 6> FORMAT_COMMANDS{
 };
 
 constexpr std::size_t CALL_ARG_LIMIT = 16;
-
-// N of a parameter note "(up to N)" (or "(up-to-N)") that ends the text.
-std::optional<std::uint64_t> repeat_count(std::string_view description) {
-  std::string text = ascii_lowercase(description);
-  for (std::size_t at = text.find("up-to-"); at != std::string::npos; at = text.find("up-to-", at + 6))
-    text.replace(at, 6, "up to ");
-  constexpr std::string_view OPEN = "(up to ";
-  const std::size_t open = text.find(OPEN);
-  if (open == std::string::npos) return std::nullopt;
-  const std::size_t from = open + OPEN.size();
-  if (from >= text.size() || text.back() != ')') return std::nullopt;
-  std::string_view n = std::string_view(text).substr(from, text.size() - 1 - from);
-  while (!n.empty() && (n.front() == ' ' || n.front() == '\t')) n.remove_prefix(1);
-  while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.remove_suffix(1);
-  if (n.starts_with('+')) n.remove_prefix(1);
-  if (n.empty() || !std::ranges::all_of(n, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  std::uint64_t v = 0;
-  const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
-  if (r.ec != std::errc{}) return std::nullopt;
-  return v;
-}
 
 bool contains_format(std::string_view text) { return ascii_lowercase(text).find("format") != std::string::npos; }
 
@@ -80,8 +59,8 @@ std::optional<CommandSig> lookup_command_sig(const ScriptLibrary& library, std::
   for (const ParamSpec& p : command->params) {
     if (!p.label.empty()) add(1);
     std::optional<std::uint64_t> n;
-    if (param_kind(p)) n = repeat_count(*param_kind(p));
-    if (!n) n = repeat_count(p.label);
+    if (param_kind(p)) n = up_to_count(*param_kind(p));
+    if (!n) n = up_to_count(p.label);
     if (n && *n >= 1) add(*n - 1);
   }
   return sig;

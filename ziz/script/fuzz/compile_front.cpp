@@ -1,18 +1,22 @@
-// Script text through the lexers, the line parser and the brace syntax's
-// tokenizer, parser and rewrite: every input lexes and parses without a
-// crash; lines keep their shape invariants.
+// Script text through the lexers, the line parser, the brace syntax's
+// tokenizer, parser and rewrite, and the whole generator: every input lexes,
+// parses and compiles without a crash; lines keep their shape invariants, and
+// the compiled bytecode decodes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "testing/gen_fixture.hpp"
 #include "ziz/script/compile/console.hpp"
 #include "ziz/script/compile/extender_syntax.hpp"
+#include "ziz/script/compile/generate.hpp"
 #include "ziz/script/compile/lex.hpp"
 #include "ziz/script/compile/nvse_syntax.hpp"
 #include "ziz/script/compile/parse_line.hpp"
 #include "ziz/script/compile/parser.hpp"
+#include "ziz/script/decode/decoder.hpp"
 
 namespace {
 
@@ -58,11 +62,22 @@ void brace_syntax(std::string_view text) {
   if (!e.loop_steps.empty()) std::abort();
 }
 
+// The first byte picks a lenient compile (as the game library's) or a strict
+// one (as the console's).
+void whole_compile(std::string_view text, bool lenient) {
+  using namespace ziz::script;
+  static const ziz::testing::GenFixture fixture;
+  const CompiledScript compiled = fixture.compile(text, lenient);
+  fixture.host.editor_id_queries.clear();  // the host records every query
+  (void)decode_bytecode(compiled.bytecode, fixture.library);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   classic_lines(text);
   brace_syntax(text);
+  whole_compile(text, size > 0 && (data[0] & 1) != 0);
   return 0;
 }

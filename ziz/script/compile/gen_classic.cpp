@@ -1,0 +1,493 @@
+#include "ziz/script/compile/gen_classic.hpp"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <charconv>
+#include <limits>
+#include <string>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/script/compile/gen_args.hpp"
+#include "ziz/script/compile/gen_expr.hpp"
+#include "ziz/script/compile/lookups.hpp"
+#include "ziz/script/compile/signatures.hpp"
+#include "ziz/script/ir/json.hpp"
+
+namespace ziz::script {
+namespace {
+
+constexpr std::uint8_t OPERAND_START = 0x20;
+constexpr std::uint8_t EXTENDED_OPERAND = 0xF0;
+
+void put_text(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+
+std::uint8_t precedence(std::string_view op) { return binary_precedence(op); }
+
+std::string_view mapped_operator(std::string_view text) {
+  static constexpr std::array<std::string_view, 13> KNOWN{"%",  "*",  "+",  "-",  "/",  "<", ">",
+                                                          "==", "!=", "<=", ">=", "&&", "||"};
+  for (std::string_view k : KNOWN)
+    if (k == text) return k;
+  return "+";
+}
+
+// One element of the compiled expression, with its leading space.
+void write_element(Bytes& out, const ClassicOperand& operand) {
+  out.push_back(OPERAND_START);
+  std::visit(
+      [&](const auto& o) {
+        using O = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<O, ClassicOperand::Number>) {
+          put_text(out, o.text);
+        } else if constexpr (std::is_same_v<O, ClassicOperand::LocalVar>) {
+          out.push_back(o.is_float ? 'f' : 's');
+          put_u16(out, o.number);
+        } else if constexpr (std::is_same_v<O, ClassicOperand::GlobalVar>) {
+          out.push_back('G');
+          put_u16(out, o.slot);
+        } else if constexpr (std::is_same_v<O, ClassicOperand::RemoteVar>) {
+          out.push_back('r');
+          put_u16(out, o.slot);
+          out.push_back(o.is_float ? 'f' : 's');
+          put_u16(out, o.number);
+        } else {
+          out.push_back('Z');
+          put_u16(out, o.slot);
+        }
+      },
+      operand.v);
+}
+
+std::int32_t clamped_decimal(std::string_view text) {
+  bool negative = false;
+  if (text.starts_with('-') || text.starts_with('+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return 0;
+  std::int64_t v = 0;
+  for (char c : text) {
+    v = v * 10 + (c - '0');
+    if (v > std::int64_t{1} << 32) break;
+  }
+  if (negative) v = -v;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// A decimal 32-bit integer with an optional sign; none when it is not one or
+// does not fit.
+std::optional<std::int32_t> exact_int32(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text == "-") return std::nullopt;
+  std::int32_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+bool is_decimal_number(std::string_view s) {
+  if (s.empty()) return false;
+  int dots = 0;
+  int digits = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.') {
+      if (++dots > 1) return false;
+      if (i + 1 < s.size() && (s[i + 1] < '0' || s[i + 1] > '9')) return false;
+    } else if (s[i] >= '0' && s[i] <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
+bool is_number_word(const LineToken& t) { return t.kind == LineTokenKind::Word && is_number_literal(t.text); }
+
+// The extended reading of a call written with parentheses inside a classic
+// expression; true when it was taken and `at` moved past it.
+bool try_extended_call(GenContext& c, std::span<const LineToken> tokens, std::size_t& at, const FunctionRef& fn,
+                       Bytes& out) {
+  std::vector<TokenSpan> spans;
+  const std::vector<LineToken> line = lex_line(c.line_text, &spans);
+  if (line.size() < tokens.size()) return false;
+  const std::size_t offset = line.size() - tokens.size();
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (line[offset + i] != tokens[i]) return false;
+  const std::u32string chars = to_chars(c.line_text);
+  const std::size_t name_at = offset + at;
+  const std::size_t name_start = spans[name_at].first;
+  auto text_between = [&](std::size_t from, std::size_t to) {
+    return to_utf8(std::u32string_view(chars).substr(from, to - from));
+  };
+
+  ContextSnapshot saved = snapshot_context(c);
+  std::optional<Box<XExpr>> on;
+  if (fn.on) {
+    const auto slot = resolve_call_target(c, *fn.on);
+    if (!slot) {
+      restore_context(c, std::move(saved));
+      return false;
+    }
+    on = Box<XExpr>(XExpr::Ref{*slot});
+  }
+  const std::string name = tokens[at].text.substr(fn.on ? fn.on->size() + 1 : 0);
+  const std::vector<ExprToken> xtokens = lex_expression(text_between(name_start, chars.size()));
+  std::optional<XExpr> result;
+  std::size_t consumed = 0;
+  if (auto sig = lookup_command_sig(*c.library, name); sig && !xtokens.empty()) {
+    TokenCursor cur{xtokens, 1, false};
+    if (auto args = gen_call_args(c, cur, *sig)) {
+      result = XExpr::Call{XCall{std::move(on), sig->func, std::move(*args)}};
+      consumed = cur.pos;
+    }
+  }
+  if (result) {
+    bool open_seen = false;
+    for (std::size_t r = at + 1; r <= tokens.size(); ++r) {
+      if (tokens[r - 1].kind == LineTokenKind::OpenParen && r - 1 > at) open_seen = true;
+      const std::size_t end = spans[offset + r - 1].second;
+      const std::vector<ExprToken> prefix = lex_expression(text_between(name_start, end));
+      if (prefix.size() == consumed && std::equal(prefix.begin(), prefix.end(), xtokens.begin())) {
+        if (!open_seen) break;
+        const Bytes element = extended_operand_bytes(*result);
+        out.insert(out.end(), element.begin(), element.end());
+        at = r;
+        return true;
+      }
+    }
+  }
+  restore_context(c, std::move(saved));
+  return false;
+}
+
+void classic_call(GenContext& c, std::span<const LineToken> tokens, std::size_t& at, const FunctionRef& fn,
+                  Bytes& out) {
+  std::size_t end = at + 1;
+  while (end < tokens.size()) {
+    const LineTokenKind k = tokens[end].kind;
+    if (k == LineTokenKind::Operator || k == LineTokenKind::OpenParen || k == LineTokenKind::CloseParen) break;
+    if (fn.max_args && end - (at + 1) >= *fn.max_args) break;
+    ++end;
+  }
+  const std::vector<LineToken> words = argument_words(tokens.subspan(at + 1, end - at - 1));
+  out.push_back(OPERAND_START);
+  if (fn.on) {
+    if (const auto slot = resolve_call_target(c, *fn.on)) {
+      out.push_back('r');
+      put_u16(out, *slot);
+    } else {
+      push_diagnostic(c, DiagnosticCode::UnresolvedName, true, *fn.on);
+    }
+  }
+  const Bytes block = encode_call_parameters(c, fn, words);
+  out.push_back('X');
+  put_u16(out, fn.opcode);
+  put_u16(out, static_cast<std::uint16_t>(block.size()));
+  out.insert(out.end(), block.begin(), block.end());
+  at = end;
+}
+
+}  // namespace
+
+void put_u16(Bytes& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_u32(Bytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put_i32(Bytes& out, std::int32_t v) { put_u32(out, static_cast<std::uint32_t>(v)); }
+void put_f64(Bytes& out, double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+void set_u16(Bytes& out, std::size_t at, std::uint16_t v) {
+  out[at] = static_cast<std::uint8_t>(v);
+  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void set_u32(Bytes& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+Bytes compile_classic_expression(GenContext& c, std::span<const LineToken> tokens) {
+  Bytes out;
+  std::vector<std::string_view> stack;
+  bool operand_ended = false;
+  auto pop_into_output = [&] {
+    out.push_back(OPERAND_START);
+    put_text(out, stack.back());
+    stack.pop_back();
+  };
+
+  std::size_t i = 0;
+  while (i < tokens.size()) {
+    const LineToken& t = tokens[i];
+    switch (t.kind) {
+      case LineTokenKind::Operator: {
+        if (t.text == "-" && !operand_ended) {
+          stack.push_back("~");
+          ++i;
+          continue;
+        }
+        const std::string_view op = mapped_operator(t.text);
+        const std::uint8_t p = precedence(op);
+        while (!stack.empty() && (stack.back() == "~" || (stack.back() != "(" && precedence(stack.back()) >= p)))
+          pop_into_output();
+        stack.push_back(op);
+        operand_ended = false;
+        ++i;
+        continue;
+      }
+      case LineTokenKind::OpenParen:
+        stack.push_back("(");
+        operand_ended = false;
+        ++i;
+        continue;
+      case LineTokenKind::CloseParen:
+        while (!stack.empty() && stack.back() != "(") pop_into_output();
+        if (!stack.empty()) stack.pop_back();
+        operand_ended = true;
+        ++i;
+        continue;
+      case LineTokenKind::OtherChar:
+        push_diagnostic(c, DiagnosticCode::StrayPunctuation, false, t.text);
+        ++i;
+        continue;
+      case LineTokenKind::Word:
+      case LineTokenKind::Quoted:
+        break;
+    }
+    if (const auto fn = resolve_function(c, t)) {
+      const bool open_follows = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens.end(),
+                                            [](const LineToken& x) { return x.kind == LineTokenKind::OpenParen; });
+      if (!(fn->max_args && (c.lenient || c.uses_extended) && open_follows &&
+            try_extended_call(c, tokens, i, *fn, out)))
+        classic_call(c, tokens, i, *fn, out);
+      operand_ended = true;
+      continue;
+    }
+    if (const auto operand = resolve_operand(c, t)) {
+      write_element(out, *operand);
+    } else {
+      push_diagnostic(c, DiagnosticCode::UnresolvedName, true, t.text);
+      out.push_back(OPERAND_START);
+      out.push_back('0');
+    }
+    operand_ended = true;
+    ++i;
+  }
+  while (!stack.empty()) {
+    if (stack.back() == "(") {
+      stack.pop_back();
+      continue;
+    }
+    pop_into_output();
+  }
+  return out;
+}
+
+void write_operand(Bytes& out, const ClassicOperand& operand) {
+  std::visit(
+      [&](const auto& o) {
+        using O = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<O, ClassicOperand::Number>) {
+          if (o.text.find('.') != std::string::npos) {
+            out.push_back('z');
+            put_f64(out, decimal_value(o.text).value_or(0.0));
+          } else {
+            out.push_back('n');
+            put_i32(out, clamped_decimal(o.text));
+          }
+        } else if constexpr (std::is_same_v<O, ClassicOperand::LocalVar>) {
+          out.push_back(o.is_float ? 'f' : 's');
+          put_u16(out, o.number);
+        } else if constexpr (std::is_same_v<O, ClassicOperand::GlobalVar>) {
+          out.push_back('G');
+          put_u16(out, o.slot);
+        } else if constexpr (std::is_same_v<O, ClassicOperand::RemoteVar>) {
+          out.push_back('r');
+          put_u16(out, o.slot);
+          out.push_back(o.is_float ? 'f' : 's');
+          put_u16(out, o.number);
+        } else {
+          out.push_back('r');
+          put_u16(out, o.slot);
+        }
+      },
+      operand.v);
+}
+
+Bytes extended_operand_bytes(const XExpr& expression) {
+  std::string json;
+  if (!xexpr_to_json(expression, json)) json.clear();
+  if (json.size() > 0xFFFF) json.clear();
+  // Sized up front: GCC sees a two-byte vector grow and warns of overflows.
+  Bytes out(4 + json.size());
+  out[0] = OPERAND_START;
+  out[1] = EXTENDED_OPERAND;
+  set_u16(out, 2, static_cast<std::uint16_t>(json.size()));
+  std::copy(json.begin(), json.end(), out.begin() + 4);
+  return out;
+}
+
+Bytes encode_call_parameters(GenContext& c, const FunctionRef& call, std::span<const LineToken> arguments) {
+  Bytes out;
+  if (!call.has_params) return out;
+  const ScriptLibrary& lib = *c.library;
+  const FunctionEntry* def = lib.function(call.opcode);
+  auto encoding_at = [&](std::size_t k) { return lib.param_encoding(call.opcode, k).value_or(ParamEnc::Operand{}); };
+
+  if (def && !def->trailer_encodings.empty()) {
+    const std::size_t count = std::min(def->param_encodings.size(), arguments.size());
+    put_u16(out, static_cast<std::uint16_t>(count));
+    for (std::size_t k = 0; k < count; ++k)
+      encode_argument(c, out, encoding_at(k), param_type_name(lib, call.opcode, k), arguments[k]);
+    std::vector<const LineToken*> numbers;
+    std::vector<const LineToken*> others;
+    for (const LineToken& t : arguments.subspan(count)) (is_number_word(t) ? numbers : others).push_back(&t);
+    for (TrailerEnc entry : def->trailer_encodings) {
+      if (entry == TrailerEnc::Int32) {
+        put_i32(out, numbers.empty() ? 0 : exact_int32(numbers.back()->text).value_or(0));
+      } else {
+        put_u16(out, static_cast<std::uint16_t>(others.size()));
+        for (const LineToken* t : others) encode_argument(c, out, ParamEnc::Operand{}, "variable", *t);
+      }
+    }
+    return out;
+  }
+
+  std::size_t count = arguments.size();
+  if (call.max_args) count = std::min(count, *call.max_args);
+  put_u16(out, static_cast<std::uint16_t>(count));
+  for (std::size_t k = 0; k < count; ++k)
+    encode_argument(c, out, encoding_at(k), param_type_name(lib, call.opcode, k), arguments[k]);
+  return out;
+}
+
+void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::string_view type_text,
+                     const LineToken& token) {
+  if (const auto* e = std::get_if<ParamEnc::Enum>(&encoding.v)) {
+    std::string_view digits = token.text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    std::uint16_t value = 0;
+    bool found = false;
+    if (!digits.empty() && std::ranges::all_of(digits, [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      found = ec == std::errc{} && end == digits.data() + digits.size();
+    }
+    if (!found) {
+      if (const auto members = c.enums().find(e->name); members != c.enums().end()) {
+        if (const auto m = members->second.find(ascii_lowercase(token.text)); m != members->second.end()) {
+          value = m->second;
+          found = true;
+        }
+      }
+    }
+    if (!found) {
+      push_diagnostic(c, DiagnosticCode::UnknownEnumName, fmt::format("{}: {}", e->name, token.text));
+      value = c.lenient ? 0xFFFF : 0;
+    }
+    put_u16(out, value);
+    return;
+  }
+  if (std::holds_alternative<ParamEnc::Axis>(encoding.v)) {
+    const char up = token.text.empty() ? 'X' : ascii_upper(token.text[0]);
+    if (token.text.size() != 1 || (up != 'X' && up != 'Y' && up != 'Z'))
+      push_diagnostic(c, DiagnosticCode::BadAxis, true, token.text);
+    out.push_back(static_cast<std::uint8_t>(up));
+    return;
+  }
+  if (std::holds_alternative<ParamEnc::String>(encoding.v)) {
+    std::string bytes = token.text;
+    bool encodable = is_valid_utf8(token.text);
+    if (encodable) {
+      std::string encoded;
+      std::size_t pos = 0;
+      while (pos < token.text.size()) {
+        const auto cp = next_utf8(token.text, pos);
+        const auto b = cp ? unicode_to_windows_1252(*cp) : std::nullopt;
+        if (!b) {
+          encodable = false;
+          break;
+        }
+        encoded.push_back(static_cast<char>(*b));
+      }
+      if (encodable) bytes = std::move(encoded);
+    }
+    if (bytes.size() > 0xFFFF) bytes.resize(0xFFFF);
+    put_u16(out, static_cast<std::uint16_t>(bytes.size()));
+    put_text(out, bytes);
+    return;
+  }
+
+  if (token.kind == LineTokenKind::Word) {
+    const std::string lower = ascii_lowercase(token.text);
+    if (c.ref_variable_names.contains(lower)) {
+      const VarDecl* v = find_variable(c.variables, token.text);
+      const std::uint16_t slot = add_reference(c, RefSlot::Local{v ? v->index : 0}, token.text);
+      out.push_back('r');
+      put_u16(out, slot);
+      return;
+    }
+    if (type_text == "float" && is_number_literal(token.text)) {
+      out.push_back('z');
+      put_f64(out, decimal_value(token.text).value_or(0.0));
+      return;
+    }
+  }
+  if (const auto operand = resolve_operand(c, token)) {
+    if (const auto* g = std::get_if<ClassicOperand::GlobalVar>(&operand->v);
+        g && type_text != "int" && type_text != "float" && type_text != "variable") {
+      out.push_back('r');
+      put_u16(out, g->slot);
+      return;
+    }
+    write_operand(out, *operand);
+    return;
+  }
+  if (const auto facts = short_form_id(c, token.text)) {
+    const std::uint16_t slot = add_reference(c, RefSlot::Form{facts->form_id}, token.text);
+    out.push_back(facts->signature == record_signature("GLOB") ? 'G' : 'r');
+    put_u16(out, slot);
+    return;
+  }
+  push_diagnostic(c, DiagnosticCode::UnresolvedName, true, token.text);
+  out.push_back('n');
+  put_i32(out, 0);
+}
+
+std::size_t write_statement(GenContext& c, std::optional<std::uint16_t> reference_slot, std::uint16_t opcode,
+                            std::span<const std::uint8_t> parameters) {
+  if (reference_slot) {
+    put_u16(c.bytecode, 0x001C);
+    put_u16(c.bytecode, *reference_slot);
+  }
+  put_u16(c.bytecode, opcode);
+  const std::size_t length = std::min<std::size_t>(parameters.size(), 0xFFFF);
+  put_u16(c.bytecode, static_cast<std::uint16_t>(length));
+  const std::size_t body = c.bytecode.size();
+  c.bytecode.insert(c.bytecode.end(), parameters.begin(), parameters.begin() + static_cast<std::ptrdiff_t>(length));
+  ++c.statement_count;
+  return body;
+}
+
+std::vector<LineToken> argument_words(std::span<const LineToken> tokens) {
+  std::vector<LineToken> words;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const LineToken& t = tokens[i];
+    if (t.kind == LineTokenKind::Word || t.kind == LineTokenKind::Quoted) {
+      words.push_back(t);
+    } else if (t.kind == LineTokenKind::Operator && t.text == "-" && i + 1 < tokens.size() &&
+               tokens[i + 1].kind == LineTokenKind::Word && is_decimal_number(tokens[i + 1].text)) {
+      words.push_back(LineToken{"-" + tokens[i + 1].text, LineTokenKind::Word});
+      ++i;
+    }
+  }
+  return words;
+}
+
+}  // namespace ziz::script

@@ -1,0 +1,67 @@
+#pragma once
+// The extender's expression syntax into `XExpr` trees: a precedence-climbing
+// parser over the tokens of one expression.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "ziz/script/compile/gen_context.hpp"
+#include "ziz/script/compile/lex.hpp"
+#include "ziz/script/ir/types.hpp"
+
+namespace ziz::script {
+
+// Deepest nesting of expressions (parentheses, operands, arguments) before
+// the generator refuses the line.
+inline constexpr std::uint32_t EXPR_DEPTH_LIMIT = 128;
+
+struct TokenCursor {
+  std::span<const ExprToken> tokens;
+  std::size_t pos = 0;
+  // The expression is the whole rest of its line; only the argument
+  // collector reads it.
+  bool top_level = false;
+
+  const ExprToken* peek(std::size_t ahead = 0) const {
+    return pos + ahead < tokens.size() ? &tokens[pos + ahead] : nullptr;
+  }
+  bool at_end() const { return pos >= tokens.size(); }
+};
+
+// Parses the longest expression at the cursor whose operators bind at least
+// `min_bp`; none means an error was recorded.
+std::optional<XExpr> gen_expr(GenContext& context, TokenCursor& cursor, std::uint8_t min_bp);
+
+// The parts of a context that a trial parse may change, to put back after it.
+struct ContextSnapshot {
+  std::vector<VarDecl> variables;
+  std::vector<RefSlot> references;
+  std::vector<std::optional<std::string>> reference_names;
+  std::unordered_set<std::string> ref_variable_names;
+  std::uint32_t lambda_count = 0;
+  std::size_t diagnostics = 0;
+};
+ContextSnapshot snapshot_context(const GenContext& context);
+void restore_context(GenContext& context, ContextSnapshot snapshot);
+
+// Texts of tokens[from..to) joined by single spaces.
+std::string join_token_texts(std::span<const ExprToken> tokens, std::size_t from, std::size_t to);
+
+// Token tests shared by the operand and argument readers.
+bool is_one_char_operator(const ExprToken* t, char c);
+// The next token exists and is a word not starting with ".", a number, a
+// string, "(", or a one-character "!", "#" or "$".
+bool next_begins_argument(const TokenCursor& cursor);
+// A word, number, string, "(" or a one-character "!", "#" or "$".
+bool can_begin_operand(const ExprToken* t);
+bool is_kind(const ExprToken* t, ExprTokenKind kind);
+
+// Decimal text as a float; none when it does not read.
+std::optional<double> decimal_value(std::string_view text);
+
+}  // namespace ziz::script

@@ -1,0 +1,142 @@
+#include "ziz/script/compile/generate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "testing/gen_fixture.hpp"
+#include "testing/script_print.hpp"
+
+namespace ziz::script {
+namespace {
+
+const testing::GenFixture& fixture() {
+  static const testing::GenFixture f;
+  return f;
+}
+
+std::vector<std::string> body_texts(const LambdaSource& l) {
+  std::vector<std::string> out;
+  for (const SourceLine& s : l.body) out.push_back(s.text);
+  return out;
+}
+
+TEST(GenerateUnit, EmptySource) {
+  GenContext c = fixture().context(true);
+  const CompiledScript s = generate_unit(c, "; only a comment\n\n");
+  EXPECT_TRUE(s.bytecode.empty());
+  EXPECT_TRUE(s.variables.empty());
+  EXPECT_TRUE(s.references.empty());
+  EXPECT_TRUE(s.diagnostics.empty());
+  EXPECT_FALSE(c.uses_extended);
+}
+
+TEST(GenerateUnit, LambdasSpanningLinesAreCutOut) {
+  struct Case {
+    const char* source;
+    std::vector<std::vector<std::string>> params;  // per cut-out lambda
+    std::vector<std::vector<std::string>> bodies;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {"float f\nfloat a\nset f to ({a} =>\na * 2\n) + 1",
+       {{"a"}},
+       {{"a * 2"}},
+       {"let (f := ((begin function {a}  end) + 1))"}},
+      {"float a\nfloat b\ncall x(begin function {a, b}\nprint a\nend) + 1",
+       {{"a", "b"}},
+       {{"print a"}},
+       {"eval call(x ((begin function {a b} eval print(a) end) + 1))"}},
+      {"float a\nset a to (Begin Function {A}\nlet a := 2\nEND )",
+       {{"A"}},
+       {{"let a := 2"}},
+       {"let (a := (begin function {a} let (a := 2) end))"}},
+      // The inner lambda closes first and takes number 0; the outer body holds
+      // its placeholder.
+      {"float a\nset a to (begin function {a}\nset a to (begin function {a}\nlet a := 1\nend)\nend)",
+       {{"a"}, {"a"}},
+       {{"let a := 1"}, {"set a to __lambda0"}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    GenContext ctx = fixture().context(true);
+    const CompiledScript s = generate_unit(ctx, c.source);
+    ASSERT_EQ(ctx.lambda_sources.size(), c.params.size()) << c.source;
+    for (std::size_t i = 0; i < c.params.size(); ++i) {
+      EXPECT_EQ(ctx.lambda_sources[i].params, c.params[i]) << c.source;
+      EXPECT_EQ(body_texts(ctx.lambda_sources[i]), c.bodies[i]) << c.source;
+    }
+    if (!c.printed.empty()) {
+      EXPECT_EQ(fixture().print(s), c.printed) << c.source;
+    }
+    EXPECT_EQ(ctx.lambda_count, c.params.size()) << c.source;
+  }
+}
+
+TEST(GenerateUnit, FindingsComeInPassOrder) {
+  const std::string source = "short x\n(begin function {a} print a end)\n(begin function {b}\nset x\n" +
+                             std::string(513, 'x') + "\nset x to 1\n";
+  const CompiledScript s = fixture().compile(source);
+  EXPECT_EQ(testing::diagnostic_lines(s.diagnostics),
+            (std::vector<std::string>{"lambda_without_end '' line 2", "lambda_without_end '' line 3",
+                                      "line_too_long 'over 512 characters' line 5"}));
+
+  // A closing ")" alone is no line, so the arrow lambda never closes; a line
+  // that does not parse leaves the others compiled.
+  const CompiledScript open = fixture().compile("short x\nset x to ({a} =>\nx\n)\n");
+  EXPECT_EQ(testing::diagnostic_lines(open.diagnostics), std::vector<std::string>{"lambda_without_end '' line 2"});
+  const CompiledScript parsed = fixture().compile("short x\nset x\nset x to 2\n" + std::string(513, 'x'));
+  EXPECT_EQ(testing::diagnostic_lines(parsed.diagnostics),
+            (std::vector<std::string>{"line_too_long 'over 512 characters' line 4", "syntax 'Set without To' line 2",
+                                      "unknown_function '" + std::string(513, 'x') + "' line 4"}));
+  EXPECT_EQ(fixture().print(parsed), std::vector<std::string>{"set x to 2"});
+}
+
+TEST(GenerateUnit, LambdaBodiesReportOnTheirOwnLines) {
+  const CompiledScript s =
+      fixture().compile("float a\nlet a := (begin function {a}\nset a\nlet a := 1\nend)\nlet a := 2");
+  EXPECT_EQ(testing::diagnostic_lines(s.diagnostics), std::vector<std::string>{"syntax 'Set without To' line 3"});
+  EXPECT_EQ(fixture().print(s),
+            (std::vector<std::string>{"let (a := (begin function {a} let (a := 1) end))", "let (a := 2)"}));
+}
+
+TEST(GenerateUnit, TheUnitsFlavour) {
+  const std::pair<const char*, bool> cases[] = {
+      {"short x\nset x to 1", false}, {"short x\nlet x := 1", true}, {"string_var s", true},
+      {"begin _GameMode\nend", true}, {"TakeTwo 1 2", true},         {"Disable", false},
+  };
+  for (const auto& [source, extended] : cases) {
+    GenContext c = fixture().context(false);
+    generate_unit(c, source);
+    EXPECT_EQ(c.uses_extended, extended) << source;
+  }
+}
+
+TEST(GenerateUnit, BlockLambdasCannotNestWithoutEnd) {
+  // A body that names its own placeholder would lower itself forever.
+  GenContext c = fixture().context(true);
+  c.lambda_sources.push_back(LambdaSource{{}, {SourceLine{lex_line("let x := __lambda0"), "let x := __lambda0", 1}}});
+  const CompiledScript s = generate_unit(c, "float x\nlet x := __lambda0");
+  EXPECT_TRUE(std::ranges::any_of(s.diagnostics, [](const Diagnostic& d) {
+    return d.code == "syntax" && d.message == "lambdas nested too deeply";
+  }));
+}
+
+TEST(GenerateUnit, BlockLambdasNamedOverAndOverAreBounded) {
+  // Each body names the one before it ten times: lowering them all would
+  // take 10^8 lowerings of the first.
+  GenContext c = fixture().context(true);
+  c.lambda_sources.push_back(LambdaSource{{}, {SourceLine{lex_line("let x := 1"), "let x := 1", 1}}});
+  for (int n = 1; n < 9; ++n) {
+    std::string text = "let x := __lambda" + std::to_string(n - 1);
+    for (int k = 1; k < 10; ++k) text += " + __lambda" + std::to_string(n - 1);
+    c.lambda_sources.push_back(LambdaSource{{}, {SourceLine{lex_line(text), text, 1}}});
+  }
+  const CompiledScript s = generate_unit(c, "float x\nlet x := __lambda8");
+  EXPECT_TRUE(std::ranges::any_of(s.diagnostics, [](const Diagnostic& d) {
+    return d.code == "syntax" && d.message == "lambdas expanded too often";
+  }));
+}
+
+}  // namespace
+}  // namespace ziz::script
