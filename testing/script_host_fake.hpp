@@ -1,0 +1,87 @@
+#pragma once
+// A script host for interpreter tests: variables in maps, answers from
+// tables, and a record of what the run asked of it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ziz/script/vm/host.hpp"
+
+namespace ziz::testing {
+
+using script::ArrayStore;
+using script::CallArg;
+using script::CallReceiver;
+using script::CommandResult;
+using script::FormId;
+using script::HostResult;
+using script::ScriptValue;
+using script::Value;
+using script::VarRef;
+using script::VmError;
+
+// A local variable of the running script.
+VarRef local_var(std::uint16_t index);
+
+class FakeHost : public script::ScriptHost {
+ public:
+  using VarKey = std::tuple<std::uint32_t, bool, std::uint32_t>;
+  static VarKey key(const VarRef& var);
+
+  std::map<VarKey, Value> vars;
+  std::map<VarKey, std::uint32_t> kinds;  // 1 string_var, 2 array_var
+  std::map<VarKey, std::string> failing_vars;  // get_var and set_var fail with the text
+  std::map<std::uint16_t, Value> slots;
+  std::map<FormId, std::string> names;
+  std::map<FormId, std::vector<FormId>> items;
+  std::map<FormId, std::string> types;
+  std::optional<ArrayStore> store = ArrayStore{};
+  std::optional<std::uint64_t> shared;  // the shared step counter, when given
+  std::function<HostResult<Value>(std::uint16_t, const CallReceiver&, const std::vector<CallArg>&)> vanilla;
+  std::function<CommandResult(std::string_view, const CallReceiver&, std::vector<ScriptValue>)> command;
+
+  // What the run did.
+  std::vector<VmError> warnings;
+  std::vector<std::string> traced;  // statement variant names
+  std::vector<std::tuple<std::uint16_t, CallReceiver, std::vector<CallArg>>> vanilla_calls;
+  std::vector<std::tuple<std::string, CallReceiver, std::vector<ScriptValue>>> command_calls;
+  std::vector<std::optional<std::uint32_t>> waits;  // answered in turn, one per statement
+  std::vector<bool> stops;                          // likewise
+  std::vector<std::optional<std::uint32_t>> jumps;
+  std::size_t stop_asks = 0;
+
+  // Convenience for fixtures.
+  void declare(const VarRef& var, std::uint32_t kind) { kinds[key(var)] = kind; }
+  Value var(const VarRef& v) const;
+  ArrayStore& arrays_ref() { return *store; }
+
+  HostResult<Value> get_var(const VarRef& var) override;
+  HostResult<void> set_var(const VarRef& var, Value value) override;
+  std::uint32_t var_kind(const VarRef& var) override;
+  HostResult<Value> ref_slot(std::uint16_t slot) override;
+  HostResult<Value> call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
+                                 const std::vector<CallArg>& args) override;
+  CommandResult call_command(std::string_view name, const CallReceiver& receiver,
+                             std::vector<ScriptValue> args) override;
+  HostResult<ScriptValue> new_lambda_handle(const script::XExpr& lambda) override;
+  void warn(const VmError& error) override { warnings.push_back(error); }
+  void trace_statement(const script::Stmt& stmt) override;
+  bool take_stop_request() override;
+  std::optional<std::uint32_t> take_pending_jump() override;
+  std::optional<std::uint32_t> take_pending_wait() override;
+  std::uint64_t* shared_step_counter() override { return shared ? &*shared : nullptr; }
+  ArrayStore* arrays() override { return store ? &*store : nullptr; }
+  std::optional<std::string> form_name(FormId id) override;
+  std::optional<std::vector<FormId>> items_of(FormId id) override;
+  std::optional<std::string> form_type(FormId id) override;
+
+ private:
+  std::size_t wait_at_ = 0, jump_at_ = 0;
+};
+
+}  // namespace ziz::testing
