@@ -2,6 +2,21 @@
 
 #include "ziz/script/ir/types.hpp"
 
+namespace ziz::script {
+
+void PrintTo(const ScriptValue& v, std::ostream* os) {
+  if (const auto* n = v.as_num()) *os << "num " << n->value;
+  else if (const auto* r = v.as_ref()) *os << "ref " << r->id;
+  else if (const auto* s = v.as_str()) *os << "str \"" << s->text << '"';
+  else *os << "array " << v.as_array()->id;
+}
+
+void PrintTo(const VmError& e, std::ostream* os) {
+  *os << "error " << static_cast<int>(e.kind) << " \"" << e.display() << '"';
+}
+
+}  // namespace ziz::script
+
 namespace ziz::testing {
 
 VarRef local_var(std::uint16_t index) {

@@ -5,12 +5,19 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "ziz/script/vm/host.hpp"
+
+namespace ziz::script {
+// Readable values in test failures.
+void PrintTo(const ScriptValue& value, std::ostream* os);
+void PrintTo(const VmError& error, std::ostream* os);
+}  // namespace ziz::script
 
 namespace ziz::testing {
 
