@@ -17,6 +17,12 @@ namespace ziz::script {
 // Readable values in test failures.
 void PrintTo(const ScriptValue& value, std::ostream* os);
 void PrintTo(const VmError& error, std::ostream* os);
+template <class T>
+void PrintTo(const VmResult<T>& r, std::ostream* os) {
+  if (!r) return PrintTo(r.error(), os);
+  if constexpr (std::is_same_v<T, ScriptValue>) PrintTo(*r, os);
+  else *os << "a value";
+}
 }  // namespace ziz::script
 
 namespace ziz::testing {
