@@ -43,7 +43,10 @@ struct CallArg {
   struct Code { std::uint16_t value = 0; friend bool operator==(const Code&, const Code&) = default; };
   struct Axis { char letter = 'X'; friend bool operator==(const Axis&, const Axis&) = default; };
   struct Text { std::string text; friend bool operator==(const Text&, const Text&) = default; };
-  std::variant<Number, Code, Axis, Text> v;
+  // The variables after a compiled format string, evaluated.
+  struct List { std::vector<Value> values; friend bool operator==(const List&, const List&) = default; };
+  struct Int32 { std::int32_t value = 0; friend bool operator==(const Int32&, const Int32&) = default; };
+  std::variant<Number, Code, Axis, Text, List, Int32> v;
   friend bool operator==(const CallArg&, const CallArg&) = default;
 };
 
