@@ -83,15 +83,19 @@ bool FakeHost::take_stop_request() {
   return at < stops.size() && stops[at];
 }
 
-std::optional<std::uint32_t> FakeHost::take_pending_jump() {
-  std::size_t at = jump_at_++;
-  return at < jumps.size() ? jumps[at] : std::nullopt;
+namespace {
+
+std::optional<std::uint32_t> take_front(std::vector<std::optional<std::uint32_t>>& queue) {
+  if (queue.empty()) return std::nullopt;
+  auto front = queue.front();
+  queue.erase(queue.begin());
+  return front;
 }
 
-std::optional<std::uint32_t> FakeHost::take_pending_wait() {
-  std::size_t at = wait_at_++;
-  return at < waits.size() ? waits[at] : std::nullopt;
-}
+}  // namespace
+
+std::optional<std::uint32_t> FakeHost::take_pending_jump() { return take_front(jumps); }
+std::optional<std::uint32_t> FakeHost::take_pending_wait() { return take_front(waits); }
 
 std::optional<std::string> FakeHost::form_name(FormId id) {
   auto it = names.find(id);

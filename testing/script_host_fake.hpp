@@ -63,9 +63,9 @@ class FakeHost : public script::ScriptHost {
   std::vector<std::string> traced;  // statement variant names
   std::vector<std::tuple<std::uint16_t, CallReceiver, std::vector<CallArg>>> vanilla_calls;
   std::vector<std::tuple<std::string, CallReceiver, std::vector<ScriptValue>>> command_calls;
-  std::vector<std::optional<std::uint32_t>> waits;  // answered in turn, one per statement
-  std::vector<bool> stops;                          // likewise
-  std::vector<std::optional<std::uint32_t>> jumps;
+  std::vector<std::optional<std::uint32_t>> waits;  // taken from the front, one per statement
+  std::vector<std::optional<std::uint32_t>> jumps;  // likewise
+  std::vector<bool> stops;                          // answered in turn; false past the end
   std::size_t stop_asks = 0;
 
   // Convenience for fixtures.
@@ -92,9 +92,6 @@ class FakeHost : public script::ScriptHost {
   std::optional<std::string> form_name(FormId id) override;
   std::optional<std::vector<FormId>> items_of(FormId id) override;
   std::optional<std::string> form_type(FormId id) override;
-
- private:
-  std::size_t wait_at_ = 0, jump_at_ = 0;
 };
 
 }  // namespace ziz::testing

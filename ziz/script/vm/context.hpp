@@ -25,6 +25,7 @@ struct VmContext {
   std::uint64_t traced = 0;
   std::uint32_t block_depth = 0;
   std::uint32_t wait_amount = 0;
+  bool jumps_locked = false;  // the game's jump requests are ignored
   // Innermost first while a suspended run unwinds: (statement index, branch).
   std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> resume_path;
   std::uint32_t depth = 0;  // open nested evaluations and statement lists

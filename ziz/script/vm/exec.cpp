@@ -445,6 +445,13 @@ VmResult<Flow> exec_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_el
       ctx.traced = ctx.warnings;
       ctx.host.trace_statement(list[i]);
     }
+    if (auto jump = ctx.host.take_pending_jump(); jump && !ctx.jumps_locked) {
+      if (auto at = find_label(list, *jump)) {
+        i = *at;
+        continue;
+      }
+      return Flow{Flow::GoTo, *jump};
+    }
     if (auto wait = ctx.host.take_pending_wait(); wait && ctx.block_depth == 0) {
       ctx.wait_amount = *wait;
       ctx.resume_path.emplace();

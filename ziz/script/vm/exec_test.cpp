@@ -206,6 +206,15 @@ TEST_F(Exec, ForEachOverArraysAndTheSweep) {
   EXPECT_TRUE(store.new_ids.empty());
 }
 
+TEST_F(Exec, JumpsAskedByTheGame) {
+  host.jumps = {std::uint32_t{3}};
+  EXPECT_EQ(run({set(1, 1), set(2, 1), label(3), set(4, 1)}), Flow{});
+  EXPECT_EQ(var(1) + var(2) + var(4), 2);
+  host.jumps = {std::uint32_t{8}};
+  EXPECT_EQ(run({set(5, 1), set(6, 1)}), (Flow{Flow::GoTo, 8}));
+  EXPECT_EQ(var(6), 0);
+}
+
 TEST_F(Exec, StopRequests) {
   // A Set asks once before it assigns, and the list asks after every statement.
   host.stops = {false, true};
@@ -291,7 +300,11 @@ TEST_F(Exec, CallsByOpcodeAsStatements) {
 
 TEST_F(Exec, DeepStatementNestingFailsCleanly) {
   std::vector<Stmt> list = {set(1, 1)};
-  for (int i = 0; i < 3000; ++i) list = {if_({tnum(1)}, std::move(list))};
+  for (int i = 0; i < 3000; ++i) {
+    Stmt wrapped = if_({tnum(1)}, std::move(list));
+    list.clear();
+    list.push_back(std::move(wrapped));
+  }
   auto r = run(list);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, VmErrorKind::MalformedExpression);
