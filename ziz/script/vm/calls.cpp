@@ -11,21 +11,6 @@
 
 namespace ziz::script {
 
-VmResult<void> take_step(VmContext& ctx) {
-  ++ctx.steps;
-  std::uint64_t count = ctx.steps;
-  if (std::uint64_t* shared = ctx.host.shared_step_counter()) count = ++*shared;
-  if (count > ctx.step_limit) return vm_fail(VmError::step_budget(ctx.step_limit));
-  return {};
-}
-
-VmResult<void> soften(VmContext& ctx, VmError error) {
-  if (ctx.strict || !error.recoverable()) return vm_fail(std::move(error));
-  ++ctx.warnings;
-  ctx.host.warn(error);
-  return {};
-}
-
 VmResult<CallReceiver> eval_receiver(VmContext& ctx, const XCall& call) {
   if (!call.on) return CallReceiver{};
   ScriptValue v = ZIZ_TRY(eval_expr(ctx, **call.on));
@@ -141,6 +126,23 @@ VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view
   }
   const ScriptValue* first = element(0);
   return first ? *first : ScriptValue::num(0);
+}
+
+VmResult<ScriptValue> call_arg(VmContext& ctx, const XCall& call, std::size_t pos) {
+  if (pos >= call.args.size()) {
+    std::string name;
+    if (const auto* n = std::get_if<FuncId::Name>(&call.func.v)) name = ascii_lowercase(n->value);
+    else if (const FunctionEntry* f = ctx.library.function(std::get<FuncId::Opcode>(call.func.v).value))
+      name = ascii_lowercase(f->name);
+    return vm_fail(VmError::malformed(fmt::format("{} without argument {}", name, pos + 1)));
+  }
+  return eval_expr(ctx, call.args[pos]);
+}
+
+VmResult<std::optional<ScriptValue>> optional_call_arg(VmContext& ctx, const XCall& call, std::size_t pos) {
+  if (pos >= call.args.size()) return std::optional<ScriptValue>();
+  ScriptValue v = ZIZ_TRY(eval_expr(ctx, call.args[pos]));
+  return std::optional<ScriptValue>(std::move(v));
 }
 
 VmResult<ScriptValue> eval_call(VmContext& ctx, std::string_view name, const XCall& call) {

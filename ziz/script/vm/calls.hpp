@@ -21,6 +21,12 @@ VmResult<CallReceiver> eval_receiver(VmContext& ctx, const XCall& call);
 VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view name, const XCall& call,
                                                 std::span<const std::size_t> outputs);
 
+// The argument at `pos` (from 0), evaluated; a call without it fails with
+// "<name> without argument <pos + 1>", the name lower-cased.
+VmResult<ScriptValue> call_arg(VmContext& ctx, const XCall& call, std::size_t pos);
+// Nothing when the call has no argument there.
+VmResult<std::optional<ScriptValue>> optional_call_arg(VmContext& ctx, const XCall& call, std::size_t pos);
+
 // A call by name: offered to the host's commands; a name nothing answers fails.
 VmResult<ScriptValue> eval_call(VmContext& ctx, std::string_view name, const XCall& call);
 

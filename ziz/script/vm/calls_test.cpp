@@ -148,6 +148,21 @@ TEST_F(Calls, OutputVariables) {
             ScriptValue::str("plain"));
 }
 
+TEST_F(Calls, CodeNamesMatchWithoutCaseFirstInByteOrder) {
+  library.script_var_names["actor_value"] = {{5, "karma"}, {6, "KARMA"}, {7, "Karma"}};
+  ASSERT_TRUE(eval(x::call(GET_AV, {x::num(0), x::str("kArMa")})));
+  EXPECT_EQ(last_args()[1], CallArg{CallArg::Code{6}});  // "KARMA" < "Karma" < "karma"
+}
+
+TEST_F(Calls, Arguments) {
+  XExpr c = x::call("StrLen", {x::num(4)});
+  const XCall& call = std::get<XExpr::Call>(c.v).call;
+  EXPECT_EQ(call_arg(ctx, call, 0), num(4));
+  EXPECT_EQ(call_arg(ctx, call, 1).error(), VmError::malformed("strlen without argument 2"));
+  EXPECT_EQ(optional_call_arg(ctx, call, 1).value(), std::nullopt);
+  EXPECT_EQ(optional_call_arg(ctx, call, 0).value(), std::optional<ScriptValue>(num(4)));
+}
+
 TEST_F(Calls, ByName) {
   host.command = [](std::string_view name, const CallReceiver&, std::vector<ScriptValue> args) -> CommandResult {
     if (name == "fails") return CommandResult{CommandResult::Failed{"bad thing"}};
