@@ -21,8 +21,9 @@ unsigned read_count(std::string_view t) {
   std::uint64_t v = 0;
   for (char c : t) {
     if (c < '0' || c > '9') return 0;
-    if (v > (UINT64_MAX - 9) / 10) return 0;  // beyond 64 bits
-    v = v * 10 + static_cast<unsigned>(c - '0');
+    unsigned d = static_cast<unsigned>(c - '0');
+    if (v > (UINT64_MAX - d) / 10) return 0;  // beyond 64 bits
+    v = v * 10 + d;
   }
   return v > MAX_COUNT ? MAX_COUNT : static_cast<unsigned>(v);
 }

@@ -63,6 +63,8 @@ TEST(FormatNumber, GeneralStyle) {
 
 TEST(FormatNumber, CountsAreCutTo512) {
   EXPECT_EQ(format_number("99999", 'g', 1).size(), 512u);
+  EXPECT_EQ(format_number("18446744073709551615", 'g', 1).size(), 512u);  // the largest count
+  EXPECT_EQ(format_number("18446744073709551616", 'g', 1), "1");          // beyond 64 bits reads 0
   std::string p = format_number(".600", 'f', 1);
   EXPECT_EQ(p.size(), 2u + 512u);  // "1." and 512 digits
   std::string big = format_number("+0512.512", 'f', -1.7976931348623157e308);
