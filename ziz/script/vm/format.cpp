@@ -66,10 +66,10 @@ std::string format_exp(double v, unsigned precision, bool upper) {
   return s;
 }
 
-std::string format_number(std::string_view spec, char letter, double value) {
+std::string format_number(std::string_view directive, char letter, double value) {
   std::size_t nflags = 0;
-  while (nflags < spec.size() && is_flag(spec[nflags])) ++nflags;
-  std::string_view flags = spec.substr(0, nflags), rest = spec.substr(nflags);
+  while (nflags < directive.size() && is_flag(directive[nflags])) ++nflags;
+  std::string_view flags = directive.substr(0, nflags), rest = directive.substr(nflags);
   bool plus = flags.find('+') != std::string_view::npos, left = flags.find('-') != std::string_view::npos,
        space = flags.find(' ') != std::string_view::npos, zero = flags.find('0') != std::string_view::npos;
 

@@ -7,9 +7,9 @@
 
 namespace ziz::script {
 
-// `spec` holds what stood between '%' and the letter: flags "+- 0", width,
+// `directive` holds what stood between '%' and the letter: flags "+- 0", width,
 // '.', precision (each count at most 512). Never fails.
-std::string format_number(std::string_view spec, char letter, double value);
+std::string format_number(std::string_view directive, char letter, double value);
 
 // The default text of a number: "-0" for negative zero, else %g.
 std::string number_text(double value);

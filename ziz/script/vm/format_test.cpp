@@ -12,7 +12,7 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 
 TEST(FormatNumber, FlagsWidthAndPrecision) {
   struct Case {
-    const char* spec;
+    const char* directive;
     char letter;
     double value;
     const char* text;
@@ -44,7 +44,7 @@ TEST(FormatNumber, FlagsWidthAndPrecision) {
       {"010", 'g', INF, "       inf"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(format_number(c.spec, c.letter, c.value), c.text) << c.spec << c.letter << c.value;
+    EXPECT_EQ(format_number(c.directive, c.letter, c.value), c.text) << c.directive << c.letter << c.value;
   }
 }
 
