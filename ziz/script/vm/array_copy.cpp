@@ -1,0 +1,135 @@
+#include "ziz/script/vm/array_copy.hpp"
+
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ziz::script {
+
+namespace {
+
+// Work stacks instead of recursion: a chain of nested arrays of any length
+// is copied and compared in constant call depth.
+struct CopyFrame {
+  std::uint32_t source = 0, copy = 0;
+  std::vector<ArrayElement> elements;
+  std::size_t pos = 0;
+};
+
+std::uint32_t deep_copy_array(ArrayStore& store, std::uint32_t source) {
+  std::unordered_map<std::uint32_t, std::uint32_t> memo;  // copies in progress
+  std::vector<CopyFrame> stack;
+  // Starts the copy of one array: its copy id at once (a cycle or an absent
+  // source), or a new frame (then 0 is returned and the frame delivers).
+  auto open = [&](std::uint32_t id, std::uint32_t& result) -> bool {
+    if (auto m = memo.find(id); m != memo.end()) {
+      result = m->second;
+      return false;
+    }
+    const ArrayEntry* src = array_get(store, id);
+    if (src == nullptr) {
+      result = 0;
+      return false;
+    }
+    CopyFrame f;
+    f.source = id;
+    f.elements = src->entries;
+    f.copy = new_array(store, src->kind, {});
+    memo.emplace(id, f.copy);
+    stack.push_back(std::move(f));
+    return true;
+  };
+  std::uint32_t result = 0;
+  if (!open(source, result)) return result;
+  while (true) {
+    CopyFrame& f = stack.back();
+    if (f.pos < f.elements.size()) {
+      ScriptValue& value = f.elements[f.pos].second;
+      if (const auto* a = value.as_array()) {
+        std::uint32_t child = 0;
+        if (open(a->id, child)) continue;  // resumes here when the child is done
+        value = ScriptValue::array(child);
+        retain_array(store, value);
+      }
+      ++f.pos;
+      continue;
+    }
+    ArrayEntry* out = array_get(store, f.copy);
+    if (out != nullptr) {
+      out->entries = std::move(f.elements);
+      renumber_list(*out);
+    }
+    std::uint32_t done = f.copy;
+    memo.erase(f.source);
+    stack.pop_back();
+    if (stack.empty()) return done;
+    CopyFrame& parent = stack.back();
+    parent.elements[parent.pos].second = ScriptValue::array(done);
+    retain_array(store, parent.elements[parent.pos].second);
+    ++parent.pos;
+  }
+}
+
+enum class Verdict { Equal, Unequal, Open };
+
+struct EqualFrame {
+  const ArrayEntry* left;
+  const ArrayEntry* right;
+  std::size_t pos = 0;
+};
+
+}  // namespace
+
+std::uint32_t copy_array(ArrayStore& store, std::uint32_t source, bool deep) {
+  if (deep) return deep_copy_array(store, source);
+  const ArrayEntry* src = array_get(store, source);
+  if (src == nullptr) return 0;
+  ArrayKind kind = src->kind;
+  std::vector<ArrayElement> elements = src->entries;
+  return new_array(store, kind, std::move(elements));
+}
+
+bool deep_equal(const ArrayStore& store, const ScriptValue& a, const ScriptValue& b) {
+  std::set<std::pair<std::uint32_t, std::uint32_t>> visited;
+  std::vector<EqualFrame> stack;
+  auto judge = [&](const ScriptValue& x, const ScriptValue& y) -> Verdict {
+    const auto* xa = x.as_array();
+    const auto* ya = y.as_array();
+    if (xa && ya) {
+      const ArrayEntry* l = array_get(store, xa->id);
+      const ArrayEntry* r = array_get(store, ya->id);
+      if (!l && !r) return Verdict::Equal;
+      if (!l || !r) return Verdict::Unequal;
+      if (!visited.emplace(xa->id, ya->id).second) return Verdict::Equal;
+      if (l->entries.size() != r->entries.size()) return Verdict::Unequal;
+      stack.push_back({l, r, 0});
+      return Verdict::Open;
+    }
+    if (xa || ya) {
+      const auto* n = xa ? y.as_num() : x.as_num();
+      std::uint32_t id = xa ? xa->id : ya->id;
+      return n && n->value == 0 && array_get(store, id) == nullptr ? Verdict::Equal : Verdict::Unequal;
+    }
+    if (x.v.index() != y.v.index()) return Verdict::Unequal;
+    if (const auto* n = x.as_num()) return n->value == y.as_num()->value ? Verdict::Equal : Verdict::Unequal;
+    return x == y ? Verdict::Equal : Verdict::Unequal;
+  };
+  Verdict first = judge(a, b);
+  if (first != Verdict::Open) return first == Verdict::Equal;
+  while (!stack.empty()) {
+    EqualFrame& f = stack.back();
+    if (f.pos == f.left->entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const ArrayElement& l = f.left->entries[f.pos];
+    const ArrayElement& r = f.right->entries[f.pos];
+    ++f.pos;  // before judging: a child frame may be pushed over this one
+    if (compare_array_keys(l.first, r.first) != 0) return false;
+    if (judge(l.second, r.second) == Verdict::Unequal) return false;
+  }
+  return true;
+}
+
+}  // namespace ziz::script

@@ -1,0 +1,19 @@
+#pragma once
+// Copies of arrays and structural equality of values that may hold arrays,
+// nested and cyclic.
+
+#include <cstdint>
+
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::script {
+
+// The id of the copy, or 0 when the source names no array. A shallow copy
+// shares the nested arrays; a deep one copies them, cycles included.
+std::uint32_t copy_array(ArrayStore& store, std::uint32_t source, bool deep);
+
+// Arrays by content (keys by the key order, texts case-sensitive); 0 equals
+// an id that names no array.
+bool deep_equal(const ArrayStore& store, const ScriptValue& a, const ScriptValue& b);
+
+}  // namespace ziz::script

@@ -1,0 +1,207 @@
+#include "ziz/script/vm/arrays.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "ziz/base/unicode.hpp"
+
+namespace ziz::script {
+
+ScriptValue ArrayKey::to_value() const {
+  if (const double* n = as_num()) return ScriptValue::num(*n);
+  return ScriptValue::str(*as_str());
+}
+
+std::weak_ordering compare_array_keys(const ArrayKey& a, const ArrayKey& b) {
+  const double* na = a.as_num();
+  const double* nb = b.as_num();
+  if (na && nb) {
+    if (*na < *nb) return std::weak_ordering::less;
+    if (*na > *nb) return std::weak_ordering::greater;
+    return std::weak_ordering::equivalent;
+  }
+  if (na) return std::weak_ordering::less;
+  if (nb) return std::weak_ordering::greater;
+  std::string la = unicode_lowercase(*a.as_str());
+  std::string lb = unicode_lowercase(*b.as_str());
+  int c = std::string_view(la).compare(lb);  // bytes, a prefix first
+  if (c < 0) return std::weak_ordering::less;
+  if (c > 0) return std::weak_ordering::greater;
+  return std::weak_ordering::equivalent;
+}
+
+namespace {
+
+std::uint32_t advance(std::uint32_t id) { return id == 0xFFFFFFFFu ? 1 : id + 1; }
+
+bool key_less(const ArrayElement& a, const ArrayElement& b) {
+  return compare_array_keys(a.first, b.first) < 0;
+}
+
+// NaN keys make the order inconsistent, so the sorts are our own: they stay
+// in bounds and stable whatever the comparison answers.
+void insertion_sort(std::vector<ArrayElement>& v) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    std::size_t j = i;
+    while (j > 0 && key_less(v[i], v[j - 1])) --j;
+    if (j != i) std::rotate(v.begin() + static_cast<std::ptrdiff_t>(j), v.begin() + static_cast<std::ptrdiff_t>(i),
+                            v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
+void merge_sort(std::vector<ArrayElement>& v) {
+  const std::size_t n = v.size();
+  std::vector<ArrayElement> buf(n);
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) buf[k++] = key_less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
+      while (i < mid) buf[k++] = std::move(v[i++]);
+      while (j < hi) buf[k++] = std::move(v[j++]);
+    }
+    v.swap(buf);
+  }
+}
+
+}  // namespace
+
+void sort_unique_keys(std::vector<ArrayElement>& elements) {
+  if (elements.size() <= 20) insertion_sort(elements);
+  else merge_sort(elements);
+  std::vector<ArrayElement> out;
+  out.reserve(elements.size());
+  for (auto& e : elements) {
+    if (!out.empty() && compare_array_keys(out.back().first, e.first) == 0) continue;
+    out.push_back(std::move(e));
+  }
+  elements = std::move(out);
+}
+
+std::uint32_t allocate_array_id(ArrayStore& store) {
+  std::uint32_t id = advance(store.next);
+  // Bounded: at most every id is in use once.
+  for (std::size_t tries = 0; store.arrays.contains(id) && tries < store.arrays.size(); ++tries) id = advance(id);
+  store.next = id;
+  return id;
+}
+
+void renumber_list(ArrayEntry& entry) {
+  if (entry.kind != ArrayKind::List) return;
+  for (std::size_t i = 0; i < entry.entries.size(); ++i) entry.entries[i].first = ArrayKey(static_cast<double>(i));
+}
+
+std::uint32_t new_array(ArrayStore& store, ArrayKind kind, std::vector<ArrayElement> elements) {
+  std::uint32_t id = allocate_array_id(store);
+  for (const auto& e : elements) retain_array(store, e.second);
+  ArrayEntry entry;
+  entry.kind = kind;
+  entry.entries = std::move(elements);
+  if (kind == ArrayKind::List) renumber_list(entry);
+  else sort_unique_keys(entry.entries);
+  store.arrays.insert_or_assign(id, std::move(entry));
+  store.new_ids.push_back(id);
+  return id;
+}
+
+ArrayEntry* array_get(ArrayStore& store, std::uint32_t id) {
+  auto it = store.arrays.find(id);
+  return it == store.arrays.end() ? nullptr : &it->second;
+}
+
+const ArrayEntry* array_get(const ArrayStore& store, std::uint32_t id) {
+  auto it = store.arrays.find(id);
+  return it == store.arrays.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+template <class Entry>
+auto find_in(Entry& entry, const ArrayKey& key) -> decltype(&entry.entries[0].second) {
+  std::size_t n = entry.entries.size();
+  if (n == 0) return nullptr;
+  std::size_t base = 0, size = n;
+  while (size > 1) {
+    std::size_t half = size / 2, mid = base + half;
+    if (!(compare_array_keys(entry.entries[mid].first, key) > 0)) base = mid;
+    size -= half;
+  }
+  if (compare_array_keys(entry.entries[base].first, key) == 0) return &entry.entries[base].second;
+  return nullptr;
+}
+
+}  // namespace
+
+ScriptValue* find_element(ArrayEntry& entry, const ArrayKey& key) { return find_in(entry, key); }
+const ScriptValue* find_element(const ArrayEntry& entry, const ArrayKey& key) { return find_in(entry, key); }
+
+void retain_array(ArrayStore& store, const ScriptValue& value) {
+  if (const auto* a = value.as_array()) {
+    if (ArrayEntry* e = array_get(store, a->id)) ++e->refs;
+  }
+}
+
+namespace {
+
+void release_id(ArrayStore& store, std::uint32_t first) {
+  std::vector<std::uint32_t> work{first};
+  while (!work.empty()) {
+    std::uint32_t id = work.back();
+    work.pop_back();
+    auto it = store.arrays.find(id);
+    if (it == store.arrays.end()) continue;
+    std::uint32_t c = it->second.refs;
+    it->second.refs = c == 0 ? 0 : c - 1;
+    if (c > 1) continue;
+    ArrayEntry gone = std::move(it->second);
+    store.arrays.erase(it);
+    // Pushed in reverse so that the elements release in element order.
+    for (auto e = gone.entries.rbegin(); e != gone.entries.rend(); ++e) {
+      if (const auto* a = e->second.as_array(); a && a->id != 0) work.push_back(a->id);
+    }
+  }
+}
+
+}  // namespace
+
+void release_value(ArrayStore& store, const ScriptValue& value) {
+  const auto* a = value.as_array();
+  if (a == nullptr || a->id == 0) return;
+  release_id(store, a->id);
+}
+
+void sweep_new_arrays(ArrayStore& store) {
+  std::vector<std::uint32_t> ids = std::move(store.new_ids);
+  store.new_ids.clear();
+  for (std::uint32_t id : ids) {
+    ArrayEntry* e = array_get(store, id);
+    if (e == nullptr || e->refs != 0) continue;
+    e->refs = 1;
+    release_id(store, id);
+  }
+}
+
+void insert_array_with_id(ArrayStore& store, std::uint32_t id, ArrayEntry entry) {
+  if (id == 0) return;
+  if (entry.kind == ArrayKind::List) renumber_list(entry);
+  else sort_unique_keys(entry.entries);
+  if (entry.refs == 0) entry.refs = 1;
+  store.next = std::max(store.next, id);
+  store.arrays.insert_or_assign(id, std::move(entry));
+}
+
+std::string_view value_type_name(const ArrayStore* store, const ScriptValue& value) {
+  if (value.is_num()) return "Number";
+  if (value.is_ref()) return "Form";
+  if (value.is_str()) return "String";
+  const ArrayEntry* e = store ? array_get(*store, value.as_array()->id) : nullptr;
+  if (e == nullptr) return "<Bad Array>";
+  switch (e->kind) {
+    case ArrayKind::List: return "Array";
+    case ArrayKind::Map: return "Map";
+    case ArrayKind::StringMap: return "StringMap";
+  }
+  return "<Bad Array>";
+}
+
+}  // namespace ziz::script

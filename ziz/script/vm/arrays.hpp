@@ -1,0 +1,95 @@
+#pragma once
+// The extender's array store of one game: lists, maps and string maps under
+// 32-bit ids (never 0), reference-counted, beside the texts of string
+// variables and the JIP data that travels with them.
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::script {
+
+enum class ArrayKind : std::uint8_t { List = 0, Map = 1, StringMap = 2 };
+
+// A number key or a text key; scripts see them as number and text values.
+struct ArrayKey {
+  std::variant<double, std::string> v;
+
+  ArrayKey() : v(0.0) {}
+  ArrayKey(double x) : v(x) {}                 // NOLINT
+  ArrayKey(std::string s) : v(std::move(s)) {}  // NOLINT
+  ArrayKey(const char* s) : v(std::string(s)) {}  // NOLINT
+
+  const double* as_num() const { return std::get_if<double>(&v); }
+  const std::string* as_str() const { return std::get_if<std::string>(&v); }
+  ScriptValue to_value() const;
+  friend bool operator==(const ArrayKey&, const ArrayKey&) = default;
+};
+
+using ArrayElement = std::pair<ArrayKey, ScriptValue>;
+
+struct ArrayEntry {
+  std::vector<ArrayElement> entries;
+  std::uint32_t refs = 0;  // 0: new, not yet referenced
+  ArrayKind kind = ArrayKind::List;
+  friend bool operator==(const ArrayEntry&, const ArrayEntry&) = default;
+};
+
+// The JIP LN and ShowOff data; the functions that own it give it its fields.
+struct JipStore {
+  friend bool operator==(const JipStore&, const JipStore&) = default;
+};
+
+struct ArrayStore {
+  std::map<std::uint32_t, std::string> strings;  // string variables' texts by id
+  std::map<std::uint32_t, ArrayEntry> arrays;
+  std::uint32_t next = 0;  // the id most recently handed out (arrays and strings alike)
+  JipStore jip;            // persistent, saved
+  JipStore jip_temp;       // names beginning with '*'; never saved
+  std::vector<std::uint32_t> new_ids;  // created since the last sweep
+
+  friend bool operator==(const ArrayStore&, const ArrayStore&) = default;
+};
+
+// Numbers before texts; numbers by value (-0 is 0, NaN equals every number);
+// texts by their full Unicode lower case, byte by byte, a prefix first.
+std::weak_ordering compare_array_keys(const ArrayKey& a, const ArrayKey& b);
+
+// A fresh id: `next` advanced past 0 and past ids in use.
+std::uint32_t allocate_array_id(ArrayStore& store);
+
+// Retains the arrays the values name, shapes the elements by kind and
+// inserts the array unreferenced; it lives until the next sweep unless
+// something retains it.
+std::uint32_t new_array(ArrayStore& store, ArrayKind kind, std::vector<ArrayElement> elements);
+
+ArrayEntry* array_get(ArrayStore& store, std::uint32_t id);
+const ArrayEntry* array_get(const ArrayStore& store, std::uint32_t id);
+
+ScriptValue* find_element(ArrayEntry& entry, const ArrayKey& key);
+const ScriptValue* find_element(const ArrayEntry& entry, const ArrayKey& key);
+
+// Keys 0, 1, 2 ... in element order; lists only.
+void renumber_list(ArrayEntry& entry);
+
+// Sorts by key (stable) and keeps the first of equal keys.
+void sort_unique_keys(std::vector<ArrayElement>& elements);
+
+void retain_array(ArrayStore& store, const ScriptValue& value);
+// Drops one reference; an array left without any goes, releasing what it holds.
+void release_value(ArrayStore& store, const ScriptValue& value);
+// Removes the arrays created since the last sweep that nothing retained.
+void sweep_new_arrays(ArrayStore& store);
+// Restores a saved array under its own id; its counts already hold its elements.
+void insert_array_with_id(ArrayStore& store, std::uint32_t id, ArrayEntry entry);
+
+// The type name of a value as the extender's TypeOf gives it.
+std::string_view value_type_name(const ArrayStore* store, const ScriptValue& value);
+
+}  // namespace ziz::script

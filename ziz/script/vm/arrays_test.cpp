@@ -1,0 +1,237 @@
+#include "ziz/script/vm/arrays.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "ziz/script/vm/array_copy.hpp"
+
+namespace ziz::script {
+namespace {
+
+ScriptValue num(double x) { return ScriptValue::num(x); }
+ScriptValue str(const char* s) { return ScriptValue::str(s); }
+ScriptValue arr(std::uint32_t id) { return ScriptValue::array(id); }
+
+std::vector<ArrayKey> keys(const ArrayStore& s, std::uint32_t id) {
+  std::vector<ArrayKey> out;
+  for (const auto& e : array_get(s, id)->entries) out.push_back(e.first);
+  return out;
+}
+
+std::vector<ScriptValue> values(const ArrayStore& s, std::uint32_t id) {
+  std::vector<ScriptValue> out;
+  for (const auto& e : array_get(s, id)->entries) out.push_back(e.second);
+  return out;
+}
+
+std::uint32_t list(ArrayStore& s, std::vector<ScriptValue> vs) {
+  std::vector<ArrayElement> es;
+  for (auto& v : vs) es.emplace_back(0.0, std::move(v));
+  return new_array(s, ArrayKind::List, std::move(es));
+}
+
+TEST(ArrayKeys, Order) {
+  EXPECT_TRUE(compare_array_keys(5.0, "0") < 0);
+  EXPECT_TRUE(compare_array_keys(-0.0, 0.0) == 0);
+  EXPECT_TRUE(compare_array_keys(NAN, 3.0) == 0);
+  EXPECT_TRUE(compare_array_keys("Apple", "apple") == 0);
+  EXPECT_TRUE(compare_array_keys("B", "a") > 0);
+  EXPECT_TRUE(compare_array_keys("ab", "abc") < 0);
+  EXPECT_TRUE(compare_array_keys("ÉTÉ", "été") == 0);
+}
+
+TEST(ArrayStore, IdAllocation) {
+  ArrayStore s;
+  EXPECT_EQ(new_array(s, ArrayKind::List, {}), 1u);
+  s.next = 0xFFFFFFFFu;
+  EXPECT_EQ(new_array(s, ArrayKind::List, {}), 2u);  // 1 is in use, 0 is skipped
+  ArrayStore t;
+  t.arrays[5] = {};
+  t.arrays[6] = {};
+  t.next = 4;
+  EXPECT_EQ(new_array(t, ArrayKind::Map, {}), 7u);
+  EXPECT_EQ(t.next, 7u);
+}
+
+TEST(ArrayStore, ShapesElementsByKind) {
+  ArrayStore s;
+  std::uint32_t m = new_array(s, ArrayKind::Map, {{2.0, str("a")}, {1.0, str("b")}, {2.0, str("c")}});
+  EXPECT_EQ(keys(s, m), (std::vector<ArrayKey>{1.0, 2.0}));
+  EXPECT_EQ(values(s, m), (std::vector<ScriptValue>{str("b"), str("a")}));
+  std::uint32_t sm = new_array(s, ArrayKind::StringMap, {{"B", num(1)}, {"a", num(2)}, {"b", num(3)}});
+  EXPECT_EQ(keys(s, sm), (std::vector<ArrayKey>{"a", "B"}));
+  EXPECT_EQ(values(s, sm), (std::vector<ScriptValue>{num(2), num(1)}));
+  std::uint32_t l = new_array(s, ArrayKind::List, {{"x", str("v")}, {7.0, str("w")}});
+  EXPECT_EQ(keys(s, l), (std::vector<ArrayKey>{0.0, 1.0}));
+  EXPECT_EQ(array_get(s, l)->refs, 0u);
+  EXPECT_EQ(s.new_ids, (std::vector<std::uint32_t>{m, sm, l}));
+}
+
+TEST(ArrayStore, LongMapsSortStablyWithNaNKeys) {
+  ArrayStore s;
+  std::vector<ArrayElement> es;
+  for (int i = 0; i < 50; ++i) es.emplace_back(static_cast<double>((i * 7) % 25), num(i));
+  es.emplace_back(NAN, num(99));  // equal to every number: the order it makes stays in bounds
+  std::uint32_t m = new_array(s, ArrayKind::Map, std::move(es));
+  const auto& entries = array_get(s, m)->entries;
+  EXPECT_LE(entries.size(), 26u);
+  // Of equal keys the first given stays: key 0 came first as element 0.
+  EXPECT_EQ(entries.front().second, num(0));
+}
+
+TEST(ArrayStore, ReleaseAndSweep) {
+  ArrayStore s;
+  std::uint32_t inner = list(s, {num(1)});
+  std::uint32_t shared = list(s, {num(2)});
+  std::uint32_t outer = list(s, {arr(inner), arr(shared)});
+  EXPECT_EQ(array_get(s, inner)->refs, 1u);
+  retain_array(s, arr(shared));  // held elsewhere too
+  std::uint32_t loose = list(s, {});
+  retain_array(s, arr(outer));
+  sweep_new_arrays(s);
+  EXPECT_EQ(array_get(s, loose), nullptr);
+  ASSERT_NE(array_get(s, outer), nullptr);
+  EXPECT_TRUE(s.new_ids.empty());
+
+  retain_array(s, arr(outer));
+  release_value(s, arr(outer));
+  EXPECT_EQ(array_get(s, outer)->refs, 1u);
+  release_value(s, arr(outer));
+  EXPECT_EQ(array_get(s, outer), nullptr);
+  EXPECT_EQ(array_get(s, inner), nullptr);
+  ASSERT_NE(array_get(s, shared), nullptr);
+  EXPECT_EQ(array_get(s, shared)->refs, 1u);
+
+  release_value(s, arr(12345));
+  release_value(s, num(1));
+  std::uint32_t fresh = list(s, {});
+  release_value(s, arr(fresh));  // new and unreferenced: gone at once
+  EXPECT_EQ(array_get(s, fresh), nullptr);
+}
+
+TEST(ArrayStore, DeepChainsReleaseWithoutRecursion) {
+  ArrayStore s;
+  std::uint32_t id = list(s, {});
+  for (int i = 0; i < 200000; ++i) id = list(s, {arr(id)});
+  retain_array(s, arr(id));
+  sweep_new_arrays(s);
+  EXPECT_EQ(s.arrays.size(), 200001u);
+  release_value(s, arr(id));
+  EXPECT_TRUE(s.arrays.empty());
+}
+
+TEST(ArrayStore, InsertWithId) {
+  ArrayStore s;
+  s.next = 3;
+  ArrayEntry e;
+  e.kind = ArrayKind::Map;
+  e.entries = {{2.0, num(1)}, {1.0, num(2)}};
+  insert_array_with_id(s, 9, e);
+  EXPECT_EQ(array_get(s, 9)->refs, 1u);
+  EXPECT_EQ(keys(s, 9), (std::vector<ArrayKey>{1.0, 2.0}));
+  EXPECT_EQ(s.next, 9u);
+  EXPECT_TRUE(s.new_ids.empty());
+  EXPECT_EQ(new_array(s, ArrayKind::List, {}), 10u);
+  insert_array_with_id(s, 0, e);
+  EXPECT_FALSE(s.arrays.contains(0));
+}
+
+TEST(ArrayStore, FindElement) {
+  ArrayStore s;
+  std::uint32_t sm = new_array(s, ArrayKind::StringMap, {{"Name", num(1)}, {"b", num(2)}, {"c", num(3)}});
+  ArrayEntry& e = *array_get(s, sm);
+  EXPECT_EQ(*find_element(e, "NAME"), num(1));
+  EXPECT_EQ(*find_element(e, "C"), num(3));
+  EXPECT_EQ(find_element(e, "d"), nullptr);
+  EXPECT_EQ(find_element(e, 1.0), nullptr);
+  ArrayEntry empty;
+  EXPECT_EQ(find_element(empty, 0.0), nullptr);
+}
+
+TEST(ArrayCopy, ShallowSharesDeepCopies) {
+  ArrayStore s;
+  std::uint32_t seven = list(s, {num(1)});
+  std::uint32_t src = list(s, {arr(seven)});
+  std::uint32_t shallow = copy_array(s, src, false);
+  EXPECT_EQ(values(s, shallow), (std::vector<ScriptValue>{arr(seven)}));
+  EXPECT_EQ(array_get(s, seven)->refs, 2u);
+  std::uint32_t deep = copy_array(s, src, true);
+  std::uint32_t copied = array_get(s, deep)->entries[0].second.as_array()->id;
+  EXPECT_NE(copied, seven);
+  EXPECT_EQ(array_get(s, copied)->refs, 1u);
+  EXPECT_EQ(copy_array(s, 4242, true), 0u);
+  EXPECT_EQ(copy_array(s, 4242, false), 0u);
+}
+
+TEST(ArrayCopy, CyclesReproduceAndListsRenumber) {
+  ArrayStore s;
+  std::uint32_t a = list(s, {num(1), num(2)});
+  array_get(s, a)->entries[1].second = arr(a);  // A holds itself
+  std::uint32_t c = copy_array(s, a, true);
+  EXPECT_EQ(values(s, c), (std::vector<ScriptValue>{num(1), arr(c)}));
+
+  std::uint32_t gaps = list(s, {num(1), num(2), num(3)});
+  array_get(s, gaps)->entries[1].first = 2.0;
+  array_get(s, gaps)->entries[2].first = 5.0;
+  EXPECT_EQ(keys(s, copy_array(s, gaps, true)), (std::vector<ArrayKey>{0.0, 1.0, 2.0}));
+  std::uint32_t m = new_array(s, ArrayKind::Map, {{2.0, num(1)}, {5.0, num(2)}});
+  EXPECT_EQ(keys(s, copy_array(s, m, true)), (std::vector<ArrayKey>{2.0, 5.0}));
+
+  std::uint32_t twice_inner = list(s, {num(9)});
+  std::uint32_t twice = list(s, {arr(twice_inner), arr(twice_inner)});
+  auto v = values(s, copy_array(s, twice, true));
+  EXPECT_NE(v[0], v[1]);  // no cycle: copied twice
+}
+
+TEST(ArrayCopy, DeepChainsCopyWithoutRecursion) {
+  ArrayStore s;
+  std::uint32_t id = list(s, {});
+  for (int i = 0; i < 100000; ++i) id = list(s, {arr(id)});
+  std::uint32_t c = copy_array(s, id, true);
+  EXPECT_TRUE(deep_equal(s, arr(id), arr(c)));
+}
+
+TEST(DeepEqual, Cases) {
+  ArrayStore s;
+  std::uint32_t x = list(s, {num(1), str("a")});
+  std::uint32_t y = list(s, {num(1), str("a")});
+  std::uint32_t m = new_array(s, ArrayKind::Map, {{0.0, num(1)}, {1.0, str("a")}});
+  std::uint32_t upper = list(s, {num(1), str("A")});
+  std::uint32_t released = list(s, {});
+  release_value(s, arr(released));
+  EXPECT_TRUE(deep_equal(s, arr(x), arr(y)));
+  EXPECT_TRUE(deep_equal(s, arr(x), arr(m)));  // kinds are not compared
+  EXPECT_FALSE(deep_equal(s, arr(x), arr(upper)));
+  EXPECT_TRUE(deep_equal(s, num(0), arr(released)));
+  EXPECT_TRUE(deep_equal(s, arr(released), num(-0.0)));
+  EXPECT_FALSE(deep_equal(s, num(0), arr(x)));
+  EXPECT_FALSE(deep_equal(s, num(1), arr(released)));
+  EXPECT_FALSE(deep_equal(s, str("abc"), str("ABC")));
+  EXPECT_FALSE(deep_equal(s, num(NAN), num(NAN)));
+  std::uint32_t sa = new_array(s, ArrayKind::StringMap, {{"abc", num(1)}});
+  std::uint32_t sb = new_array(s, ArrayKind::StringMap, {{"ABC", num(1)}});
+  EXPECT_TRUE(deep_equal(s, arr(sa), arr(sb)));
+
+  // Two pairs of arrays that hold each other.
+  std::uint32_t p = list(s, {num(0)}), q = list(s, {arr(p)});
+  array_get(s, p)->entries[0].second = arr(q);
+  std::uint32_t p2 = list(s, {num(0)}), q2 = list(s, {arr(p2)});
+  array_get(s, p2)->entries[0].second = arr(q2);
+  EXPECT_TRUE(deep_equal(s, arr(p), arr(p2)));
+  array_get(s, q2)->entries.emplace_back(1.0, num(5));
+  EXPECT_FALSE(deep_equal(s, arr(p), arr(p2)));
+}
+
+TEST(ValueTypeName, Names) {
+  ArrayStore s;
+  std::uint32_t l = list(s, {});
+  std::uint32_t sm = new_array(s, ArrayKind::StringMap, {});
+  EXPECT_EQ(value_type_name(&s, arr(l)), "Array");
+  EXPECT_EQ(value_type_name(&s, arr(sm)), "StringMap");
+  EXPECT_EQ(value_type_name(&s, arr(0)), "<Bad Array>");
+  EXPECT_EQ(value_type_name(nullptr, ScriptValue::ref(7)), "Form");
+}
+
+}  // namespace
+}  // namespace ziz::script

@@ -1,0 +1,179 @@
+#include "ziz/script/vm/calls.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/script_host_fake.hpp"
+#include "testing/xexpr_shorthand.hpp"
+#include "ziz/script/vm/eval.hpp"
+
+namespace ziz::script {
+namespace {
+
+using testing::FakeHost;
+using testing::local_var;
+namespace x = testing::x;
+
+ScriptValue num(double v) { return ScriptValue::num(v); }
+
+constexpr std::uint16_t GET_AV = 0x1000;  // number, actor value code, axis, text
+
+struct Calls : ::testing::Test {
+  FakeHost host;
+  ScriptLibrary library;
+  VmContext ctx{host, library};
+
+  Calls() {
+    FunctionEntry f;
+    f.name = "GetThing";
+    f.param_encodings = {ParamEnc::Operand{}, ParamEnc::Enum{"actor_value"}, ParamEnc::Axis{}, ParamEnc::String{}};
+    library.functions[GET_AV] = f;
+    library.script_var_names["actor_value"] = {{16, "Health"}, {23, "Karma"}, {24, "experience"}};
+    host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>& args) -> HostResult<Value> {
+      return Value::num(static_cast<double>(args.size()));
+    };
+  }
+  VmResult<ScriptValue> eval(const XExpr& e) { return eval_expr(ctx, e); }
+  const std::vector<CallArg>& last_args() { return std::get<2>(host.vanilla_calls.back()); }
+};
+
+TEST_F(Calls, ArgumentsByParameterKind) {
+  host.slots[1] = Value::ref(0x14);
+  auto r = eval(x::call(GET_AV, {x::ref(1), x::str("kARMA"), x::str("y"), x::str("free text"), x::code(3),
+                                 x::axis(U'Z'), x::num(2.5)}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, num(7));
+  const auto& args = last_args();
+  ASSERT_EQ(args.size(), 7u);
+  EXPECT_EQ(args[0], (CallArg{CallArg::Number{true, 0x14, 0}}));
+  EXPECT_EQ(args[1], CallArg{CallArg::Code{23}});
+  EXPECT_EQ(args[2], CallArg{CallArg::Axis{'Y'}});
+  EXPECT_EQ(args[3], CallArg{CallArg::Text{"free text"}});
+  EXPECT_EQ(args[4], CallArg{CallArg::Code{3}});
+  EXPECT_EQ(args[5], CallArg{CallArg::Axis{'Z'}});
+  EXPECT_EQ(args[6], (CallArg{CallArg::Number{false, 0, 2.5}}));
+  EXPECT_EQ(std::get<1>(host.vanilla_calls.back()), CallReceiver{});
+}
+
+TEST_F(Calls, TextArgumentFailures) {
+  struct Case {
+    std::vector<XExpr> args;
+    VmError error;
+  };
+  Case cases[] = {
+      {{x::str("5")}, VmError::message(STRING_FOR_NUMBER)},
+      {{x::num(0), x::str("Luck")}, VmError::message("no actor_value named Luck")},
+      {{x::num(0), x::num(0), x::str("xy")}, VmError::message("no axis named xy")},
+      {{x::num(0), x::num(0), x::num(0), x::num(0), x::str("past the list")}, VmError::message(STRING_FOR_NUMBER)},
+  };
+  for (auto& c : cases) EXPECT_EQ(eval(x::call(GET_AV, c.args)).error(), c.error);
+  library.functions[GET_AV].param_encodings[1] = ParamEnc::Enum{"no_such_table"};
+  EXPECT_EQ(eval(x::call(GET_AV, {x::num(0), x::str("Health")})).error(),
+            VmError::message("no no_such_table named Health"));
+  EXPECT_TRUE(host.vanilla_calls.empty());
+}
+
+TEST_F(Calls, Receivers) {
+  EXPECT_EQ(eval(x::call(GET_AV, {x::axis(U'X')}, x::str("abc"))).error(), VmError::message(STRING_FOR_NUMBER));
+  EXPECT_TRUE(host.vanilla_calls.empty());
+  ASSERT_TRUE(eval(x::call(GET_AV, {}, x::num(20))));
+  EXPECT_EQ(std::get<1>(host.vanilla_calls.back()), CallReceiver{CallReceiver::Num{20}});
+  host.slots[2] = Value::ref(0x99);
+  ASSERT_TRUE(eval(x::call(GET_AV, {}, x::ref(2))));
+  EXPECT_EQ(std::get<1>(host.vanilla_calls.back()), CallReceiver{CallReceiver::Ref{0x99}});
+}
+
+TEST_F(Calls, ResultsAndHostFailures) {
+  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>&) -> HostResult<Value> {
+    return Value::ref(7);
+  };
+  EXPECT_EQ(eval(x::call(GET_AV)), ScriptValue::ref(7));
+  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>&) -> HostResult<Value> {
+    return std::unexpected("no calling reference");
+  };
+  EXPECT_EQ(eval(x::call(GET_AV)).error(), VmError::host("no calling reference"));
+}
+
+TEST_F(Calls, UnknownOpcodes) {
+  auto r = eval(x::call(0x2222, {x::axis(U'X')}));  // arguments are not evaluated
+  EXPECT_EQ(r, num(0));
+  EXPECT_EQ(ctx.warnings, 1u);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0], VmError::opcode_not_in_table(0x2222));
+  ctx.strict = true;
+  EXPECT_EQ(eval(x::call(0x2222)).error().display(), "opcode 0x2222 is not in the function table");
+  EXPECT_EQ(ctx.warnings, 1u);
+}
+
+TEST_F(Calls, StepBudget) {
+  ctx.step_limit = 3;
+  ctx.steps = 3;
+  EXPECT_EQ(eval(x::call(0x2222)).error(), VmError::step_budget(3));  // before the lookup
+  EXPECT_TRUE(host.warnings.empty());
+
+  host.shared = 1;  // with a shared counter only it is compared
+  ctx.steps = 100;
+  EXPECT_TRUE(eval(x::call(GET_AV)));
+  EXPECT_TRUE(eval(x::call(GET_AV)));
+  EXPECT_EQ(*host.shared, 3u);
+  EXPECT_EQ(eval(x::call(GET_AV)).error(), VmError::step_budget(3));
+  EXPECT_EQ(ctx.steps, 103u);
+}
+
+TEST_F(Calls, OutputVariables) {
+  ArrayStore& s = *host.store;
+  host.command = [&](std::string_view, const CallReceiver&, std::vector<ScriptValue> args) -> CommandResult {
+    EXPECT_EQ(args, (std::vector<ScriptValue>{num(1), num(4)}));
+    return CommandResult{ScriptValue::array(new_array(s, ArrayKind::List, {{0.0, num(10)}, {0.0, num(11)}, {0.0, num(12)}}))};
+  };
+  const std::size_t outputs[] = {2, 3};
+  XExpr call = x::call("GetTwo", {x::num(1), x::num(4), x::var(5), x::var(6)});
+  auto r = call_command_with_outputs(ctx, "gettwo", std::get<XExpr::Call>(call.v).call, outputs);
+  EXPECT_EQ(r, num(10));
+  EXPECT_EQ(host.var(local_var(5)), Value::num(11));
+  EXPECT_EQ(host.var(local_var(6)), Value::num(12));
+
+  XExpr not_var = x::call("GetTwo", {x::num(1), x::num(4), x::var(7), x::num(0)});
+  EXPECT_EQ(call_command_with_outputs(ctx, "gettwo", std::get<XExpr::Call>(not_var.v).call, outputs), num(10));
+  EXPECT_EQ(host.var(local_var(7)), Value::num(11));
+
+  host.command = [](std::string_view, const CallReceiver&, std::vector<ScriptValue>) -> CommandResult {
+    return CommandResult{CommandResult::NotMine{}};
+  };
+  EXPECT_EQ(call_command_with_outputs(ctx, "gettwo", std::get<XExpr::Call>(call.v).call, outputs).error(),
+            VmError::not_built("the extender function gettwo"));
+  host.command = [](std::string_view, const CallReceiver&, std::vector<ScriptValue>) -> CommandResult {
+    return CommandResult{ScriptValue::str("plain")};
+  };
+  EXPECT_EQ(call_command_with_outputs(ctx, "gettwo", std::get<XExpr::Call>(call.v).call, outputs),
+            ScriptValue::str("plain"));
+}
+
+TEST_F(Calls, CodeNamesMatchWithoutCaseFirstInByteOrder) {
+  library.script_var_names["actor_value"] = {{5, "karma"}, {6, "KARMA"}, {7, "Karma"}};
+  ASSERT_TRUE(eval(x::call(GET_AV, {x::num(0), x::str("kArMa")})));
+  EXPECT_EQ(last_args()[1], CallArg{CallArg::Code{6}});  // "KARMA" < "Karma" < "karma"
+}
+
+TEST_F(Calls, Arguments) {
+  XExpr c = x::call("StrLen", {x::num(4)});
+  const XCall& call = std::get<XExpr::Call>(c.v).call;
+  EXPECT_EQ(call_arg(ctx, call, 0), num(4));
+  EXPECT_EQ(call_arg(ctx, call, 1).error(), VmError::malformed("strlen without argument 2"));
+  EXPECT_EQ(optional_call_arg(ctx, call, 1).value(), std::nullopt);
+  EXPECT_EQ(optional_call_arg(ctx, call, 0).value(), std::optional<ScriptValue>(num(4)));
+}
+
+TEST_F(Calls, ByName) {
+  host.command = [](std::string_view name, const CallReceiver&, std::vector<ScriptValue> args) -> CommandResult {
+    if (name == "fails") return CommandResult{CommandResult::Failed{"bad thing"}};
+    if (name != "double") return CommandResult{CommandResult::NotMine{}};
+    return CommandResult{ScriptValue::num(2 * args.at(0).as_num()->value)};
+  };
+  EXPECT_EQ(eval(x::call("DOUBLE", {x::num(4)})), num(8));
+  EXPECT_EQ(std::get<0>(host.command_calls.back()), "double");
+  EXPECT_EQ(eval(x::call("Fails")).error(), VmError::command("bad thing"));
+  EXPECT_EQ(eval(x::call("Nothing")).error(), VmError::not_built("the extender function Nothing"));
+}
+
+}  // namespace
+}  // namespace ziz::script

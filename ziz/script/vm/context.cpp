@@ -1,0 +1,22 @@
+#include "ziz/script/vm/context.hpp"
+
+#include <utility>
+
+namespace ziz::script {
+
+VmResult<void> take_step(VmContext& ctx) {
+  ++ctx.steps;
+  std::uint64_t count = ctx.steps;
+  if (std::uint64_t* shared = ctx.host.shared_step_counter()) count = ++*shared;
+  if (count > ctx.step_limit) return vm_fail(VmError::step_budget(ctx.step_limit));
+  return {};
+}
+
+VmResult<void> soften(VmContext& ctx, VmError error) {
+  if (ctx.strict || !error.recoverable()) return vm_fail(std::move(error));
+  ++ctx.warnings;
+  ctx.host.warn(error);
+  return {};
+}
+
+}  // namespace ziz::script

@@ -1,0 +1,44 @@
+#pragma once
+// The run context: one per run of a statement list, lent to every operation
+// of that run.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ziz/script/library.hpp"
+#include "ziz/script/vm/host.hpp"
+
+namespace ziz::script {
+
+// How deep expressions (and the arrays written out by "$") may nest.
+inline constexpr std::uint32_t MAX_NESTING = 200;
+
+struct VmContext {
+  ScriptHost& host;
+  const ScriptLibrary& library;
+  std::uint64_t step_limit = 100000;
+  bool strict = false;
+  std::uint64_t steps = 0;
+  std::uint64_t warnings = 0;
+  std::uint64_t traced = 0;
+  std::uint32_t block_depth = 0;
+  std::uint32_t wait_amount = 0;
+  bool jumps_locked = false;  // the game's jump requests are ignored
+  // Innermost first while a suspended run unwinds: (statement index, branch).
+  std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> resume_path;
+  std::uint32_t depth = 0;  // open nested evaluations and statement lists
+
+  VmContext(ScriptHost& h, const ScriptLibrary& lib) : host(h), library(lib) {}
+};
+
+// One step of the budget: the own count and the shared counter rise; the
+// shared one (else the own) is compared with the limit.
+VmResult<void> take_step(VmContext& ctx);
+
+// Reports a recoverable error in a run that is not strict; returns the error
+// back when it must end the run.
+VmResult<void> soften(VmContext& ctx, VmError error);
+
+}  // namespace ziz::script

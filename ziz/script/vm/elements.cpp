@@ -1,0 +1,91 @@
+#include "ziz/script/vm/elements.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ziz/script/vm/format.hpp"
+#include "ziz/script/vm/text.hpp"
+
+namespace ziz::script {
+
+namespace {
+
+constexpr const char* NOT_AN_ARRAY = "[] of something that is not an array";
+constexpr const char* NO_SUCH_ARRAY = "[] of an empty array variable";
+
+}  // namespace
+
+VmResult<ArrayStore*> wrap_array_store(ScriptHost& host) {
+  ArrayStore* store = host.arrays();
+  if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
+  return store;
+}
+
+VmResult<ArrayKey> to_array_key(ScriptHost& host, std::uint32_t id, const ScriptValue& key) {
+  ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
+  const ArrayEntry* entry = array_get(*store, id);
+  if (entry == nullptr) return vm_fail(VmError::message(NO_SUCH_ARRAY));
+  if (entry->kind == ArrayKind::StringMap) {
+    if (const auto* s = key.as_str()) return ArrayKey(s->text);
+    return vm_fail(VmError::message("a string map takes string keys"));
+  }
+  if (key.is_str()) return vm_fail(VmError::message("a list or a map takes number keys"));
+  if (const auto* n = key.as_num()) return ArrayKey(entry->kind == ArrayKind::List ? std::trunc(n->value) : n->value);
+  if (const auto* r = key.as_ref()) return ArrayKey(static_cast<double>(r->id));
+  return ArrayKey(static_cast<double>(key.as_array()->id));
+}
+
+VmResult<ScriptValue> get_array_element(ScriptHost& host, const ScriptValue& container, const ScriptValue& key) {
+  const auto* a = container.as_array();
+  if (a == nullptr) return vm_fail(VmError::message(NOT_AN_ARRAY));
+  ArrayKey k = ZIZ_TRY(to_array_key(host, a->id, key));
+  ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
+  const ArrayEntry* entry = array_get(*store, a->id);
+  if (entry == nullptr) return vm_fail(VmError::message(NO_SUCH_ARRAY));
+  if (const ScriptValue* v = find_element(*entry, k)) return *v;
+  return vm_fail(VmError::no_element(key_text(k)));
+}
+
+VmResult<std::uint32_t> array_slice(ScriptHost& host, std::uint32_t id, const ScriptValue& low,
+                                    const ScriptValue& high) {
+  ArrayKey lo = ZIZ_TRY(to_array_key(host, id, low));
+  ArrayKey hi = ZIZ_TRY(to_array_key(host, id, high));
+  ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
+  const ArrayEntry* entry = array_get(*store, id);
+  if (entry == nullptr) return vm_fail(VmError::message(NO_SUCH_ARRAY));
+  std::vector<ArrayElement> picked;
+  for (const auto& e : entry->entries) {
+    if (compare_array_keys(lo, e.first) <= 0 && compare_array_keys(e.first, hi) <= 0) picked.push_back(e);
+  }
+  return new_array(*store, entry->kind, std::move(picked));
+}
+
+VmResult<void> set_array_element(ScriptHost& host, const ScriptValue& container, const ScriptValue& key,
+                                 ScriptValue value) {
+  const auto* a = container.as_array();
+  if (a == nullptr) return vm_fail(VmError::message(NOT_AN_ARRAY));
+  ArrayKey k = ZIZ_TRY(to_array_key(host, a->id, key));
+  ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
+  ArrayEntry* entry = array_get(*store, a->id);
+  if (entry == nullptr) return vm_fail(VmError::message(NO_SUCH_ARRAY));
+  if (entry->kind == ArrayKind::List) {
+    double n = *k.as_num();
+    if (n < 0) return vm_fail(VmError::message(fmt::format("list key {} is negative", number_text(n))));
+  }
+  retain_array(*store, value);
+  entry = array_get(*store, a->id);  // retaining never removes, but stay on the store's own entry
+  if (ScriptValue* slot = find_element(*entry, k)) {
+    ScriptValue old = std::move(*slot);
+    *slot = std::move(value);
+    release_value(*store, old);
+    return {};
+  }
+  auto pos = entry->entries.begin();
+  while (pos != entry->entries.end() && compare_array_keys(pos->first, k) < 0) ++pos;
+  entry->entries.insert(pos, ArrayElement{std::move(k), std::move(value)});
+  if (entry->kind == ArrayKind::List) renumber_list(*entry);
+  return {};
+}
+
+}  // namespace ziz::script

@@ -1,0 +1,94 @@
+#include "ziz/script/vm/elements.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/script_host_fake.hpp"
+
+namespace ziz::script {
+namespace {
+
+using testing::FakeHost;
+
+ScriptValue num(double x) { return ScriptValue::num(x); }
+ScriptValue str(const char* s) { return ScriptValue::str(s); }
+ScriptValue arr(std::uint32_t id) { return ScriptValue::array(id); }
+
+struct Fixture : ::testing::Test {
+  FakeHost host;
+  std::uint32_t list = new_array(*host.store, ArrayKind::List, {{0.0, num(10)}, {0.0, num(20)}, {0.0, num(30)}});
+  std::uint32_t map = new_array(*host.store, ArrayKind::Map, {{1.5, str("x")}});
+  std::uint32_t smap = new_array(*host.store, ArrayKind::StringMap, {{"Name", num(1)}});
+  std::uint32_t empty_map = new_array(*host.store, ArrayKind::Map, {});
+};
+
+using ArrayElements = Fixture;
+
+TEST_F(ArrayElements, Reads) {
+  struct Case {
+    ScriptValue container, key;
+    VmResult<ScriptValue> result;
+  };
+  const Case cases[] = {
+      {arr(list), num(1), num(20)},
+      {arr(list), num(1.7), num(20)},
+      {arr(list), ScriptValue::ref(2), num(30)},
+      {arr(list), num(5), vm_fail(VmError::no_element("5"))},
+      {arr(list), str("1"), vm_fail(VmError::message("a list or a map takes number keys"))},
+      {arr(map), num(1.5), str("x")},
+      {arr(map), num(1), vm_fail(VmError::no_element("1"))},
+      {arr(smap), str("NAME"), num(1)},
+      {arr(smap), num(1), vm_fail(VmError::message("a string map takes string keys"))},
+      {arr(empty_map), num(-0.0), vm_fail(VmError::no_element("-0"))},
+      {arr(empty_map), num(0.25), vm_fail(VmError::no_element("0.25"))},
+      {num(3), num(0), vm_fail(VmError::message("[] of something that is not an array"))},
+      {arr(999), num(0), vm_fail(VmError::message("[] of an empty array variable"))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get_array_element(host, c.container, c.key), c.result);
+}
+
+TEST_F(ArrayElements, Slices) {
+  std::uint32_t five = new_array(*host.store, ArrayKind::List,
+                                 {{0.0, num(0)}, {0.0, num(1)}, {0.0, num(2)}, {0.0, num(3)}, {0.0, num(4)}});
+  auto elements = [&](std::uint32_t id) { return array_get(*host.store, id)->entries; };
+  std::uint32_t mid = *array_slice(host, five, num(1), num(3));
+  EXPECT_EQ(elements(mid), (std::vector<ArrayElement>{{0.0, num(1)}, {1.0, num(2)}, {2.0, num(3)}}));
+  EXPECT_TRUE(elements(*array_slice(host, five, num(3), num(1))).empty());
+  std::uint32_t m = new_array(*host.store, ArrayKind::Map, {{2.0, num(1)}, {4.0, num(2)}, {6.0, num(3)}});
+  EXPECT_EQ(elements(*array_slice(host, m, num(3), num(6))), (std::vector<ArrayElement>{{4.0, num(2)}, {6.0, num(3)}}));
+  std::uint32_t s = new_array(*host.store, ArrayKind::StringMap,
+                              {{"Apple", num(1)}, {"b", num(2)}, {"C", num(3)}, {"d", num(4)}});
+  std::uint32_t ac = *array_slice(host, s, str("a"), str("c"));
+  EXPECT_EQ(elements(ac).size(), 3u);
+  EXPECT_EQ(elements(ac).back().first, ArrayKey("C"));
+  EXPECT_EQ(array_get(*host.store, ac)->kind, ArrayKind::StringMap);
+
+  std::uint32_t inner = new_array(*host.store, ArrayKind::List, {});
+  std::uint32_t holder = new_array(*host.store, ArrayKind::List, {{0.0, arr(inner)}});
+  ASSERT_TRUE(array_slice(host, holder, num(0), num(0)));
+  EXPECT_EQ(array_get(*host.store, inner)->refs, 2u);  // the slice holds it too
+
+  std::size_t before = host.store->arrays.size();
+  EXPECT_EQ(array_slice(host, s, num(0), str("c")).error(), VmError::message("a string map takes string keys"));
+  EXPECT_EQ(host.store->arrays.size(), before);
+}
+
+TEST_F(ArrayElements, SetStoresAndCounts) {
+  std::uint32_t inner = new_array(*host.store, ArrayKind::List, {});
+  ASSERT_TRUE(set_array_element(host, arr(map), num(7), arr(inner)));
+  EXPECT_EQ(array_get(*host.store, inner)->refs, 1u);
+  ASSERT_TRUE(set_array_element(host, arr(map), num(7), num(1)));  // replaced: its reference goes
+  EXPECT_EQ(array_get(*host.store, inner), nullptr);
+  EXPECT_EQ(get_array_element(host, arr(map), num(7)), num(1));
+  EXPECT_EQ(array_get(*host.store, map)->entries.front().first, ArrayKey(1.5));
+  ASSERT_TRUE(set_array_element(host, arr(smap), str("name"), num(2)));
+  EXPECT_EQ(array_get(*host.store, smap)->entries.size(), 1u);
+  EXPECT_EQ(set_array_element(host, arr(list), num(-1), num(0)).error(), VmError::message("list key -1 is negative"));
+  ASSERT_TRUE(set_array_element(host, arr(list), num(1), str("b")));
+  EXPECT_EQ(get_array_element(host, arr(list), num(1)), str("b"));
+  host.store.reset();
+  EXPECT_EQ(set_array_element(host, arr(list), num(0), num(0)).error(), VmError::not_built(NO_STORE));
+  EXPECT_EQ(get_array_element(host, arr(list), num(0)).error(), VmError::not_built(NO_STORE));
+}
+
+}  // namespace
+}  // namespace ziz::script

@@ -1,0 +1,67 @@
+#include "ziz/script/vm/error.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ziz/script/ir/types.hpp"
+#include "ziz/script/unit.hpp"
+#include "ziz/script/vm/misc.hpp"
+
+namespace ziz::script {
+namespace {
+
+TEST(VmError, DisplayTexts) {
+  struct Case {
+    VmError error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {VmError::step_budget(100000), "step budget of 100000 statements exceeded"},
+      {VmError::opcode_not_in_table(26), "opcode 0x001A is not in the function table"},
+      {VmError::opcode_not_in_table(4096), "opcode 0x1000 is not in the function table"},
+      {VmError::opcode_not_in_table(1000), "opcode 0x03E8 is not in the function table"},
+      {VmError::undecodable("statement"), "undecodable statement"},
+      {VmError::malformed("empty"), "malformed expression: empty"},
+      {VmError::host("abc"), "abc"},
+      {VmError::message("abc"), "abc"},
+      {VmError::command("abc"), "abc"},
+      {VmError::not_built("arrays (B3)"), "not built yet: arrays (B3)"},
+      {VmError::no_element("3"), "no element at key 3"},
+      {VmError::no_reference("GetPos"), "GetPos called on no reference"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.error.display(), c.text);
+}
+
+TEST(VmError, OnlyTheMiddleKindsAreRecoverable) {
+  for (std::uint16_t tag = 0; tag <= 9; ++tag) {
+    VmError e{static_cast<VmErrorKind>(tag), 0, "x"};
+    EXPECT_EQ(e.recoverable(), tag >= 3 && tag <= 7) << tag;
+  }
+}
+
+TEST(TokenOpCode, OneAndTwoByteOperators) {
+  struct Case {
+    const char* token;
+    int code;
+  };
+  const Case cases[] = {
+      {"==", 0}, {"!=", 1}, {"<", 2},  {"<=", 3}, {">", 4},  {">=", 5},  {"&&", 6},  {"||", 7},
+      {"+", 8},  {"-", 9},  {"*", 10}, {"/", 11}, {"%", 12}, {"~", 13},  {"=", 255}, {"!", 255},
+      {"&", 255}, {"|", 255}, {"=<", 255}, {"", 255}, {"===", 255}, {"<=>", 255}, {"a", 255},
+  };
+  for (const auto& c : cases) EXPECT_EQ(token_op_code(c.token), c.code) << c.token;
+}
+
+TEST(UnitKey, NameBarOwner) {
+  UnitHeader unit;
+  unit.unit_name = "X";
+  unit.owner = UnitOwner::Script{0x0001ABCD};
+  std::string owner = unit_owner_label(unit.owner);
+  EXPECT_EQ(unit_key(unit), "X|" + owner);
+  unit.unit_name = "";
+  EXPECT_EQ(unit_key(unit), "|" + owner);
+  unit.unit_name = "a|b";
+  EXPECT_EQ(unit_key(unit), "a|b|" + owner);
+}
+
+}  // namespace
+}  // namespace ziz::script

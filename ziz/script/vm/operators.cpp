@@ -1,0 +1,257 @@
+#include "ziz/script/vm/operators.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
+
+namespace ziz::script {
+
+std::int64_t to_i64(double x) { return saturate_cast<std::int64_t>(x); }
+
+std::vector<std::size_t> char_starts(std::string_view text) {
+  std::vector<std::size_t> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    out.push_back(pos);
+    std::size_t at = pos;
+    if (!next_utf8(text, at)) at = pos + 1;
+    pos = at;
+  }
+  out.push_back(text.size());
+  return out;
+}
+
+std::u32string to_chars32(std::string_view text) {
+  std::u32string out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t at = pos;
+    auto cp = next_utf8(text, at);
+    if (!cp) {
+      out.push_back(static_cast<unsigned char>(text[pos]));
+      at = pos + 1;
+    } else {
+      out.push_back(*cp);
+    }
+    pos = at;
+  }
+  return out;
+}
+
+std::string from_chars32(std::u32string_view chars) {
+  std::string out;
+  for (char32_t c : chars) append_utf8(out, c);
+  return out;
+}
+
+VmResult<double> expect_number(const ScriptValue& v) {
+  if (const auto* n = v.as_num()) return n->value;
+  if (const auto* r = v.as_ref()) return static_cast<double>(r->id);
+  if (const auto* a = v.as_array()) return static_cast<double>(a->id);
+  return vm_fail(VmError::message(STRING_FOR_NUMBER));
+}
+
+namespace {
+
+std::string_view op_name(XOp op) { return variant_name(op, XOP_NAMES); }
+
+VmResult<ScriptValue> text_operator(XOp op, std::string l, std::string r) {
+  if (op == XOp::Add) return ScriptValue::str(std::move(l) + r);
+  std::string a = unicode_lowercase(l), b = unicode_lowercase(r);
+  int c = std::string_view(a).compare(b);
+  switch (op) {
+    case XOp::Eq: return ScriptValue::num(c == 0);
+    case XOp::Ne: return ScriptValue::num(c != 0);
+    case XOp::Gt: return ScriptValue::num(c > 0);
+    case XOp::Lt: return ScriptValue::num(c < 0);
+    case XOp::Ge: return ScriptValue::num(c >= 0);
+    case XOp::Le: return ScriptValue::num(c <= 0);
+    default: return vm_fail(VmError::message(fmt::format("{} on strings", op_name(op))));
+  }
+}
+
+std::int64_t shift_count(double x) {
+  std::int64_t n = to_i64(x);
+  return n < 1 ? 0 : n > 63 ? 63 : n;
+}
+
+}  // namespace
+
+VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right) {
+  if (left.is_str() && right.is_str())
+    return text_operator(op, std::move(std::get<ScriptValue::Str>(left.v).text),
+                         std::move(std::get<ScriptValue::Str>(right.v).text));
+  if (left.is_str() || right.is_str())
+    return vm_fail(VmError::message(fmt::format("{} of a string and a number (use $ or #)", op_name(op))));
+  double l = *expect_number(left), r = *expect_number(right);
+  auto num = [](double x) -> VmResult<ScriptValue> { return ScriptValue::num(x); };
+  if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
+  switch (op) {
+    case XOp::Or: return num(l != 0 ? l : r);
+    case XOp::And: return num(l == 0 ? 0 : r);
+    case XOp::Eq: return num(l == r);
+    case XOp::Ne: return num(l != r);
+    case XOp::Gt: return num(l > r);
+    case XOp::Lt: return num(l < r);
+    case XOp::Ge: return num(l >= r);
+    case XOp::Le: return num(l <= r);
+    case XOp::Add: return num(l + r);
+    case XOp::Sub: return num(l - r);
+    case XOp::Mul: return num(l * r);
+    case XOp::Div: return num(l / r);
+    case XOp::Pow: return num(std::pow(l, r));
+    case XOp::BitOr: return num(static_cast<double>(to_i64(l) | to_i64(r)));
+    case XOp::BitAnd: return num(static_cast<double>(to_i64(l) & to_i64(r)));
+    case XOp::Shl:
+      return num(static_cast<double>(
+          static_cast<std::int64_t>(static_cast<std::uint64_t>(to_i64(l)) << shift_count(r))));
+    case XOp::Shr: return num(static_cast<double>(to_i64(l) >> shift_count(r)));
+    case XOp::Mod: {
+      std::int64_t a = to_i64(l), b = to_i64(r);
+      if (b == 0) return num(static_cast<double>(a));
+      if (a == std::numeric_limits<std::int64_t>::min() && b == -1) return num(0);
+      return num(static_cast<double>(a % b));
+    }
+    case XOp::Slice:
+    case XOp::Pair:
+    case XOp::Subscript: return vm_fail(VmError::not_built("arrays (B3)"));
+  }
+  return vm_fail(VmError::not_built("arrays (B3)"));
+}
+
+double literal_value(std::string_view text, double stored) {
+  if (text.find('.') != std::string_view::npos) return stored;
+  bool plus = !text.empty() && text[0] == '+';
+  std::string_view digits = plus ? text.substr(1) : text;
+  if (digits.empty()) return stored;
+  std::uint64_t v = 0;
+  bool overflow = false;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return stored;
+    if (v > (UINT64_MAX - static_cast<unsigned>(c - '0')) / 10) overflow = true;
+    else v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  constexpr std::uint64_t CAP = 2147483647;
+  if (overflow) return plus ? stored : static_cast<double>(CAP);
+  return static_cast<double>(v > CAP ? CAP : v);
+}
+
+std::optional<double> hex_text_to_number(std::string_view t) {
+  std::uint64_t v = 0;
+  std::size_t n = 0;
+  for (; n < t.size(); ++n) {
+    char c = t[n];
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else break;
+    if (v > (static_cast<std::uint64_t>(INT64_MAX) - d) / 16) return std::nullopt;
+    v = v * 16 + d;
+  }
+  if (n == 0) return std::nullopt;
+  return static_cast<double>(static_cast<std::int64_t>(v));
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The lengths of the prefixes that read completely as a decimal number, in
+// one pass (the words inf and nan are never finite, so they never qualify).
+std::vector<std::size_t> decimal_prefix_ends(std::string_view t) {
+  std::vector<std::size_t> ends;
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  bool digits = false;
+  while (i < t.size() && is_digit(t[i])) {
+    ++i;
+    digits = true;
+    ends.push_back(i);
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (digits) ends.push_back(i);
+    while (i < t.size() && is_digit(t[i])) {
+      ++i;
+      digits = true;
+      ends.push_back(i);
+    }
+  }
+  if (!digits) return {};
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    while (i < t.size() && is_digit(t[i])) ends.push_back(++i);
+  }
+  return ends;
+}
+
+}  // namespace
+
+std::optional<double> text_to_number(std::string_view text) {
+  std::u32string chars = to_chars32(text);
+  std::size_t b = 0, e = chars.size();
+  while (b < e && is_white_space(chars[b])) ++b;
+  while (e > b && is_white_space(chars[e - 1])) --e;
+  if (b == e) return std::nullopt;
+  std::string t = from_chars32(std::u32string_view(chars).substr(b, e - b));
+  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) return hex_text_to_number(std::string_view(t).substr(2));
+  auto ends = decimal_prefix_ends(t);
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    std::string prefix = t.substr(0, *it);
+    double v = std::strtod(prefix.c_str(), nullptr);
+    if (std::isfinite(v)) return v;
+  }
+  return std::nullopt;
+}
+
+std::string cap_text(std::string text) {
+  if (text.size() <= TEXT_CAP) return text;
+  auto starts = char_starts(text);
+  if (starts.size() - 1 > TEXT_CAP) text.resize(starts[TEXT_CAP]);
+  return text;
+}
+
+bool values_equal_loose(const ScriptValue& a, const ScriptValue& b) {
+  if (a.v.index() != b.v.index()) return false;
+  if (const auto* n = a.as_num()) return n->value == b.as_num()->value;
+  if (const auto* s = a.as_str()) return unicode_lowercase(s->text) == unicode_lowercase(b.as_str()->text);
+  if (const auto* r = a.as_ref()) return r->id == b.as_ref()->id;
+  return a.as_array()->id == b.as_array()->id;
+}
+
+namespace {
+
+char32_t fold_one(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  CaseMapping m = full_lowercase(c);
+  return m.size == 1 ? m.front() : c;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_chars(std::u32string_view hay, std::u32string_view needle, std::size_t start,
+                                      bool case_sensitive) {
+  if (needle.empty()) return start <= hay.size() ? std::optional<std::size_t>(start) : std::nullopt;
+  if (needle.size() > hay.size()) return std::nullopt;
+  for (std::size_t p = start; p + needle.size() <= hay.size(); ++p) {
+    bool match = true;
+    for (std::size_t k = 0; k < needle.size() && match; ++k) {
+      char32_t x = hay[p + k], y = needle[k];
+      match = case_sensitive ? x == y : fold_one(x) == fold_one(y);
+    }
+    if (match) return p;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ziz::script

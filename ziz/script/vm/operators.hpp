@@ -1,0 +1,51 @@
+#pragma once
+// The two-operand operators of extender expressions and the small value
+// conversions that the evaluator and the built-ins share.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ziz/script/ir/types.hpp"
+#include "ziz/script/vm/error.hpp"
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::script {
+
+inline constexpr std::size_t TEXT_CAP = 16384;  // characters
+
+VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right);
+
+// A number literal: whole decimal literals read from their text (capped at
+// 2147483647), anything else keeps the stored number.
+double literal_value(std::string_view text, double stored);
+
+// Decimal (the longest finite prefix) or "0x" hexadecimal; none when no
+// number begins the trimmed text.
+std::optional<double> text_to_number(std::string_view text);
+std::optional<double> hex_text_to_number(std::string_view digits);
+
+// At most TEXT_CAP characters.
+std::string cap_text(std::string text);
+
+// Equality of the array searches: kinds must match; texts without case.
+bool values_equal_loose(const ScriptValue& a, const ScriptValue& b);
+
+// The first occurrence of `needle` at or after `start`.
+std::optional<std::size_t> find_chars(std::u32string_view haystack, std::u32string_view needle,
+                                      std::size_t start, bool case_sensitive);
+
+// A number as is, a reference or an array by its id; a text fails.
+VmResult<double> expect_number(const ScriptValue& v);
+
+// Truncates toward zero and saturates to 64 bits; NaN gives 0.
+std::int64_t to_i64(double x);
+
+// Text as its characters; a byte that is not valid UTF-8 counts as one.
+std::u32string to_chars32(std::string_view text);
+std::string from_chars32(std::u32string_view chars);
+// The byte offsets where each character starts, and the text's length last.
+std::vector<std::size_t> char_starts(std::string_view text);
+
+}  // namespace ziz::script

@@ -1,0 +1,150 @@
+#include "ziz/script/vm/operators.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace ziz::script {
+namespace {
+
+ScriptValue num(double x) { return ScriptValue::num(x); }
+ScriptValue str(const char* s) { return ScriptValue::str(s); }
+ScriptValue ref(FormId id) { return ScriptValue::ref(id); }
+
+double number(const VmResult<ScriptValue>& r) {
+  EXPECT_TRUE(r.has_value()) << r.error().display();
+  return r && r->is_num() ? r->as_num()->value : -12345;
+}
+
+TEST(ApplyOperator, Numbers) {
+  constexpr double I64_MIN = static_cast<double>(std::numeric_limits<std::int64_t>::min());
+  struct Case {
+    XOp op;
+    ScriptValue l, r;
+    double result;
+  };
+  const Case cases[] = {
+      {XOp::Mod, num(7.9), num(0.5), 7},  // the divisor passed the zero check, then truncates to 0
+      {XOp::Mod, num(-7), num(3), -1},
+      {XOp::Mod, num(I64_MIN), num(-1), 0},
+      {XOp::Shl, num(1), num(70), I64_MIN},
+      {XOp::Shl, num(5), num(-2), 5},
+      {XOp::Shr, num(-8), num(1), -4},
+      {XOp::BitOr, num(1e30), num(0), 9223372036854775807.0},
+      {XOp::BitAnd, num(NAN), num(7), 0},
+      {XOp::BitAnd, num(6.9), num(3), 2},
+      {XOp::Or, ref(0), num(5), 5},
+      {XOp::Or, num(NAN), num(5), NAN},
+      {XOp::And, num(2), ref(20), 20},
+      {XOp::And, num(0), num(9), 0},
+      {XOp::Eq, ref(20), num(20), 1},
+      {XOp::Ne, num(NAN), num(NAN), 1},
+      {XOp::Le, num(NAN), num(1), 0},
+      {XOp::Pow, num(2), num(10), 1024},
+      {XOp::Sub, ScriptValue::array(3), num(1), 2},
+  };
+  for (const auto& c : cases) {
+    double got = number(apply_operator(c.op, c.l, c.r));
+    if (std::isnan(c.result)) EXPECT_TRUE(std::isnan(got));
+    else EXPECT_EQ(got, c.result) << variant_name(c.op, XOP_NAMES);
+  }
+  EXPECT_TRUE(std::isnan(number(apply_operator(XOp::Div, num(1), num(NAN)))));
+}
+
+TEST(ApplyOperator, Texts) {
+  EXPECT_EQ(number(apply_operator(XOp::Eq, str("ABC"), str("abc"))), 1);
+  EXPECT_EQ(number(apply_operator(XOp::Lt, str("ab"), str("abc"))), 1);
+  EXPECT_EQ(number(apply_operator(XOp::Gt, str("b"), str("A"))), 1);
+  EXPECT_EQ(number(apply_operator(XOp::Eq, str("ÄRGER"), str("ärger"))), 1);  // not ASCII only
+  EXPECT_EQ(apply_operator(XOp::Add, str("Ab"), str("C")), str("AbC"));
+}
+
+TEST(ApplyOperator, Failures) {
+  struct Case {
+    XOp op;
+    ScriptValue l, r;
+    VmError error;
+  };
+  const Case cases[] = {
+      {XOp::Div, num(1), ref(0), VmError::message("division by zero")},
+      {XOp::Mod, num(1), num(-0.0), VmError::message("division by zero")},
+      {XOp::Eq, str("a"), num(1), VmError::message("Eq of a string and a number (use $ or #)")},
+      {XOp::Add, num(1), str("a"), VmError::message("Add of a string and a number (use $ or #)")},
+      {XOp::Sub, str("a"), str("b"), VmError::message("Sub on strings")},
+      {XOp::Slice, num(1), num(2), VmError::not_built("arrays (B3)")},
+      {XOp::Pair, num(1), num(2), VmError::not_built("arrays (B3)")},
+  };
+  for (const auto& c : cases) {
+    auto r = apply_operator(c.op, c.l, c.r);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+TEST(LiteralValue, WholeLiteralsReadFromTheirText) {
+  EXPECT_EQ(literal_value("2147483648", 9), 2147483647);
+  EXPECT_EQ(literal_value("99999999999999999999999", 9), 2147483647);  // beyond 64 bits
+  EXPECT_EQ(literal_value("+99999999999999999999999", 9), 9);
+  EXPECT_EQ(literal_value("+12", 9), 12);
+  EXPECT_EQ(literal_value("007", 9), 7);
+  EXPECT_EQ(literal_value("2.5", 2.5), 2.5);
+  EXPECT_EQ(literal_value("-7", -7.5), -7.5);
+  EXPECT_EQ(literal_value("1e3", 4), 4);
+  EXPECT_EQ(literal_value("", 4), 4);
+  EXPECT_EQ(literal_value("+", 4), 4);
+}
+
+TEST(TextToNumber, DecimalPrefixesAndHex) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {" 0x1F ", 31},   {"0x", std::nullopt}, {"0xZZ", std::nullopt}, {"0Xff", 255},
+      {"+.5e1", 5},     {"12abc", 12},        {"1e5x", 100000},       {"nan", std::nullopt},
+      {"inf", std::nullopt}, {"1e999", 1e99}, {"", std::nullopt},     {"  ", std::nullopt},
+      {"abc", std::nullopt}, {"-3.", -3},     {"\u00A0 42\u3000", 42}, {"1e", 1},
+      {"0x7FFFFFFFFFFFFFFF", 9223372036854775807.0}, {"0x8000000000000000", std::nullopt},
+      {"1e-999", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_to_number(c.text), c.value) << c.text;
+  EXPECT_EQ(hex_text_to_number("-1"), std::nullopt);
+  EXPECT_EQ(hex_text_to_number("10g"), 16);
+}
+
+TEST(CapText, CountsCharactersNotBytes) {
+  EXPECT_EQ(cap_text(std::string(20000, 'a')).size(), 16384u);
+  std::string wide;
+  for (int i = 0; i < 16385; ++i) wide += "é";
+  std::string cut = cap_text(wide);
+  EXPECT_EQ(cut.size(), 2u * 16384u);
+  std::string exact(16384 * 2, 'x');
+  exact.resize(16384);
+  EXPECT_EQ(cap_text(exact), exact);
+}
+
+TEST(ValuesEqualLoose, KindsMustMatch) {
+  EXPECT_TRUE(values_equal_loose(str("Abc"), str("aBC")));
+  EXPECT_FALSE(values_equal_loose(num(20), ref(20)));
+  EXPECT_FALSE(values_equal_loose(num(NAN), num(NAN)));
+  EXPECT_TRUE(values_equal_loose(num(0), num(-0.0)));
+  EXPECT_TRUE(values_equal_loose(ScriptValue::array(4), ScriptValue::array(4)));
+}
+
+TEST(FindChars, Positions) {
+  std::u32string hay = U"Hello ÀBC hello";
+  EXPECT_EQ(find_chars(hay, U"hello", 0, true), 10u);
+  EXPECT_EQ(find_chars(hay, U"hello", 0, false), 0u);
+  EXPECT_EQ(find_chars(hay, U"àbc", 0, false), 6u);
+  EXPECT_EQ(find_chars(hay, U"àbc", 0, true), std::nullopt);
+  EXPECT_EQ(find_chars(hay, U"hello", 11, false), std::nullopt);
+  EXPECT_EQ(find_chars(hay, U"", 15, true), 15u);
+  EXPECT_EQ(find_chars(hay, U"", 16, true), std::nullopt);
+  EXPECT_EQ(find_chars(U"ab", U"abc", 0, true), std::nullopt);
+  EXPECT_EQ(find_chars(U"ab", U"b", 5, true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ziz::script

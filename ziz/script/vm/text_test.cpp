@@ -1,0 +1,90 @@
+#include "ziz/script/vm/text.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "testing/script_host_fake.hpp"
+
+namespace ziz::script {
+namespace {
+
+using testing::FakeHost;
+
+ScriptValue num(double x) { return ScriptValue::num(x); }
+ScriptValue str(const char* s) { return ScriptValue::str(s); }
+ScriptValue arr(std::uint32_t id) { return ScriptValue::array(id); }
+
+// Puts an array under a chosen id, as a restored save would.
+void put(FakeHost& host, std::uint32_t id, ArrayKind kind, std::vector<ArrayElement> es) {
+  ArrayEntry e;
+  e.kind = kind;
+  e.entries = std::move(es);
+  insert_array_with_id(*host.store, id, std::move(e));
+}
+
+TEST(ValueToString, Scalars) {
+  FakeHost host;
+  host.names[0x14] = "Courier";
+  EXPECT_EQ(value_to_string(host, num(3)), "3");
+  EXPECT_EQ(value_to_string(host, num(-0.0)), "-0");
+  EXPECT_EQ(value_to_string(host, num(1e20)), "1e+20");
+  EXPECT_EQ(value_to_string(host, ScriptValue::ref(0)), "<NULL>");
+  EXPECT_EQ(value_to_string(host, ScriptValue::ref(0x14)), "Courier");
+  EXPECT_EQ(value_to_string(host, ScriptValue::ref(0x15)), "<no name>");
+  EXPECT_EQ(value_to_string(host, str("as is")), "as is");
+}
+
+TEST(ArrayToText, OneLineDescriptions) {
+  FakeHost host;
+  put(host, 7, ArrayKind::List, {{0.0, num(5)}, {1.0, str("a")}, {2.0, arr(3)}});
+  put(host, 2, ArrayKind::Map, {{1.5, str("x")}});
+  put(host, 9, ArrayKind::StringMap, {});
+  EXPECT_EQ(value_to_string(host, arr(7)), "array #7 [0: 5, 1: a, 2: array #3]");
+  EXPECT_EQ(array_to_text(host, 2), "map #2 [1.5: x]");
+  EXPECT_EQ(array_to_text(host, 9), "stringmap #9 []");
+  EXPECT_EQ(array_to_text(host, 4), "(no array)");
+  host.store.reset();
+  EXPECT_EQ(array_to_text(host, 7), "(no array)");
+}
+
+TEST(StringizeArray, NestedArraysWrittenOut) {
+  FakeHost host;
+  put(host, 1, ArrayKind::List, {{0.0, num(5)}, {1.0, str("a")}});
+  put(host, 2, ArrayKind::Map, {{1.0, str("x")}, {2.5, num(-0.0)}, {-0.0, num(1)}});
+  put(host, 3, ArrayKind::StringMap, {{"k", num(2)}});
+  put(host, 4, ArrayKind::List, {{0.0, arr(4)}});  // holds itself
+  put(host, 5, ArrayKind::List, {{0.0, num(1)}});
+  put(host, 6, ArrayKind::List, {{0.0, arr(5)}, {1.0, arr(5)}, {2.0, arr(3)}});
+  put(host, 8, ArrayKind::Map, {{NAN, num(1)}});
+  put(host, 10, ArrayKind::Map, {{-INFINITY, num(1)}, {INFINITY, num(2)}});
+  struct Case {
+    std::uint32_t id;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, "[5, a]"},
+      {2, "[-0.000000: 1, 1.000000: x, 2.500000: -0]"},
+      {3, "[k: 2]"},
+      {4, "[array #4]"},
+      {6, "[[1], [1], [k: 2]]"},
+      {8, "[NaN: 1]"},
+      {10, "[-inf: 1, inf: 2]"},
+      {77, "array ID 77 (invalid)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stringize_array(host, c.id), std::string(c.text)) << c.id;
+  host.store.reset();
+  EXPECT_EQ(stringize_array(host, 1).error(), VmError::not_built(NO_STORE));
+}
+
+TEST(StringizeArray, DeepNestingFailsCleanly) {
+  FakeHost host;
+  std::uint32_t id = new_array(*host.store, ArrayKind::List, {});
+  for (int i = 0; i < 5000; ++i) id = new_array(*host.store, ArrayKind::List, {{0.0, arr(id)}});
+  auto r = stringize_array(host, id);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, VmErrorKind::Message);
+}
+
+}  // namespace
+}  // namespace ziz::script

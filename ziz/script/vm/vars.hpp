@@ -1,0 +1,18 @@
+#pragma once
+// Reads and writes of script variables by their declared kind: ordinary,
+// string variable (an id into the store's texts) or array variable (an
+// array id whose reference the variable owns).
+
+#include "ziz/script/vm/error.hpp"
+#include "ziz/script/vm/host.hpp"
+
+namespace ziz::script {
+
+// A stored value as a 32-bit id: a reference's form id, a number truncated
+// and clamped to 0..4294967295 (NaN 0).
+std::uint32_t stored_id(const Value& v);
+
+VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var);
+VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value);
+
+}  // namespace ziz::script
