@@ -5,6 +5,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/script/compile/extender_syntax.hpp"
+#include "ziz/script/compile/generate.hpp"
 #include "ziz/script/compile/lex.hpp"
 
 namespace ziz::script {
@@ -73,6 +74,14 @@ CompiledScript compile_script(std::string_view source, const NameTables& tables,
     if (d.line != 0 && d.line <= rewrite->line_map.size()) d.line = rewrite->line_map[d.line - 1];
   for (Diagnostic& w : rewrite->warnings) unit.diagnostics.push_back(std::move(w));
   return unit;
+}
+
+CompiledScript GeneratorCompiler::compile(GenContext context, std::string_view source) const {
+  return compile_source(std::move(context), source);
+}
+
+CompiledScript compile_script(std::string_view source, const NameTables& tables, const ScriptNameHost& host) {
+  return compile_script(source, tables, host, GeneratorCompiler{});
 }
 
 }  // namespace ziz::script

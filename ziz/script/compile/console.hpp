@@ -30,4 +30,12 @@ ConsoleSyntax detect_console_syntax(std::string_view text);
 CompiledScript compile_script(std::string_view source, const NameTables& tables, const ScriptNameHost& host,
                               const ClassicCompiler& compiler);
 
+// The console's compile through the script generator (`compile_source`).
+class GeneratorCompiler final : public ClassicCompiler {
+ public:
+  CompiledScript compile(GenContext context, std::string_view source) const override;
+};
+
+CompiledScript compile_script(std::string_view source, const NameTables& tables, const ScriptNameHost& host);
+
 }  // namespace ziz::script

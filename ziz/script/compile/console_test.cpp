@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/compile_fixture.hpp"
+#include "testing/gen_fixture.hpp"
 #include "testing/script_fixture.hpp"
 
 namespace ziz::script {
@@ -104,6 +105,25 @@ TEST_F(CompileScript, AnErrorBeforeTheGeneratorCompilesNothing) {
     EXPECT_EQ(unit.diagnostics, (std::vector<Diagnostic>{error})) << text;
   }
   EXPECT_TRUE(compiler.sources.empty());
+}
+
+}  // namespace
+}  // namespace ziz::script
+
+namespace ziz::script {
+namespace {
+
+// The console's own path through the generator, for both syntaxes.
+TEST(ConsoleGenerator, BothSyntaxesCompileThroughTheGenerator) {
+  ziz::testing::GenFixture fx;
+  const CompiledScript classic =
+      compile_script("scn Foo\nshort a\nbegin GameMode\n  set a to 1\nend\n", fx.tables, fx.host);
+  const CompiledScript brace =
+      compile_script("name Foo;\nint a;\nGameMode {\n  a = 1;\n}\n", fx.tables, fx.host);
+  EXPECT_FALSE(has_error(classic.diagnostics));
+  EXPECT_FALSE(has_error(brace.diagnostics));
+  EXPECT_EQ(fx.print(classic), (std::vector<std::string>{"begin 0", "set a to 1", "end"}));
+  EXPECT_EQ(fx.print(brace), (std::vector<std::string>{"begin 0", "let (a := 1)", "end"}));
 }
 
 }  // namespace
