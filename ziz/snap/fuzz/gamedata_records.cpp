@@ -1,0 +1,45 @@
+// Reads the plugin record store and the text, actor, quest and list records
+// of the game data from arbitrary bytes: the first byte picks the reader,
+// the rest is its stream.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ziz/snap/gamedata/actor_base.hpp"
+#include "ziz/snap/gamedata/json_text.hpp"
+#include "ziz/snap/gamedata/leveled.hpp"
+#include "ziz/snap/gamedata/messages.hpp"
+#include "ziz/snap/gamedata/plugin_records.hpp"
+#include "ziz/snap/gamedata/quests.hpp"
+#include "ziz/snap/gamedata/small_records.hpp"
+
+using namespace ziz::snap;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  MemorySource src(std::span<const std::uint8_t>(data + 1, size - 1));
+  SnapReader r(src);
+  bool ok = false;
+  switch (data[0] % 16) {
+    case 0: ok = read_plugin_records(r).has_value(); break;
+    case 1: ok = read_schema(r).has_value(); break;
+    case 2:
+      (void)parse_json_text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+      return 0;
+    case 3: ok = read_message_map(r).has_value(); break;
+    case 4: ok = read_terminal_map(r).has_value(); break;
+    case 5: ok = read_note_map(r).has_value(); break;
+    case 6: ok = read_caravan_card_map(r).has_value(); break;
+    case 7: ok = read_actor_value_text_map(r).has_value(); break;
+    case 8: ok = read_four_flag_record_map(r).has_value(); break;
+    case 9: ok = read_i32_u32_list_map(r).has_value(); break;
+    case 10: ok = read_actor_base_map(r).has_value(); break;
+    case 11: ok = read_quest_map(r).has_value(); break;
+    case 12: ok = read_leveled_list_map(r).has_value(); break;
+    case 13: ok = read_casino_map(r).has_value(); break;
+    case 14: ok = read_record_list_104(r).has_value(); break;
+    default: ok = read_typedef(r).has_value(); break;
+  }
+  if (ok) (void)r.expect_end();
+  return 0;
+}

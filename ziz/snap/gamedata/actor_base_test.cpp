@@ -1,0 +1,183 @@
+#include "ziz/snap/gamedata/actor_base.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/snap_gamedata2_writer.hpp"
+
+namespace ziz::snap {
+namespace {
+
+using testing::Bytes;
+using testing::read_all;
+using testing::SnapWriter;
+
+template <class F>
+std::string error_of(const Bytes& in, F&& read) {
+  auto res = read_all(in, read);
+  return res ? "ok" : res.error().message;
+}
+
+// Every value set to something other than its default, each distinct from
+// its neighbours, so a field read into the wrong place shows.
+ActorBaseData full_base() {
+  ActorBaseData a;
+  a.signature = NPC_SIGNATURE;
+  a.factions = {{0x1B2A4, 0}, {0xFFFFFFFF, 0xFF}};
+  a.template_factions = true;
+  a.voice_type = 0x13;
+  a.female = true;
+  a.race = 0x19;
+  a.class_id = 0x1A;
+  a.packages = {0x100, 0x101};
+  a.template_id = 0x200;
+  a.creature_type = -3;
+  a.energy = 50;
+  a.base_health = -7;
+  a.attributes = std::array<std::uint8_t, 7>{5, 6, 7, 8, 9, 10, 1};
+  a.skill_values = std::array<std::uint8_t, 14>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  a.skill_offsets = std::array<std::uint8_t, 14>{0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+  a.combat_skill = 60;
+  a.aux_opt_i64 = INT64_MIN;
+  a.aux_text_1 = "Ghoul";
+  a.aux_i64_1 = 11;
+  a.aux_i64_2 = -12;
+  a.karma = -250.5;
+  a.disposition_base = 35;
+  a.aggression = 2;
+  a.responsibility = -1;
+  a.assistance = 1;
+  a.aux_flag_1 = true;
+  a.aux_u32_1 = 0xFFFFFFFF;
+  a.aux_u32_2 = 1;
+  a.template_traits = true;
+  a.template_inventory = true;
+  a.combat_style = 0x300;
+  a.flag_20 = true;
+  a.flag_30 = true;
+  a.creature_flag_16 = true;
+  a.flag_12 = true;
+  a.level = 1500;
+  a.pc_level_mult = true;
+  a.calc_min_level = 2;
+  a.calc_max_level = -1;
+  a.creature_flag_31 = true;
+  a.flag_26 = true;
+  a.creature_flag_6 = true;
+  a.creature_flag_22 = true;
+  a.aux_flag_2 = true;
+  a.template_base_data = true;
+  a.aux_form = 0x400;
+  a.template_actor_effects = true;
+  a.actor_effects = {0x500};
+  return a;
+}
+
+TEST(ActorBase, Table) {
+  ActorBaseData creature = full_base();
+  creature.signature = CREA_SIGNATURE;
+  creature.female = false;
+  creature.skill_offsets.reset();
+  creature.npc_flag_23 = true;
+  creature.sneak_skill = 0xFF;
+  creature.death_item = 0x600;
+  creature.aux_text_2 = "effects";
+  const std::vector<std::pair<FormId, ActorBaseData>> entries{
+      {0x10, full_base()}, {0x11, creature}, {0x12, ActorBaseData{}}};
+  SnapWriter w;
+  testing::write_actor_base_map(w, entries);
+  EXPECT_EQ(read_all(w.data(), read_actor_base_map).value(), testing::table_of(entries));
+  EXPECT_EQ(testing::truncation_fault(w.data(), read_actor_base_map), std::nullopt);
+}
+
+// Each truth value, set alone, is read back
+// into its own field and no other.
+TEST(ActorBase, EachFlagLandsInItsField) {
+  using B = ActorBaseData;
+  bool B::*const flags[] = {
+      &B::template_factions, &B::female, &B::essential, &B::template_packages, &B::template_ai_data,
+      &B::aux_flag_1, &B::npc_flag_23, &B::template_traits, &B::template_model, &B::template_inventory,
+      &B::template_script, &B::npc_flag_4, &B::flag_20, &B::flag_27, &B::flag_30, &B::creature_flag_15,
+      &B::creature_flag_16, &B::creature_flag_17, &B::flag_11, &B::flag_12, &B::creature_flag_21,
+      &B::pc_level_mult, &B::template_stats, &B::creature_flag_31, &B::creature_flag_29, &B::creature_flag_28,
+      &B::flag_26, &B::creature_flag_23, &B::creature_flag_4, &B::creature_flag_6, &B::creature_flag_5,
+      &B::creature_flag_18, &B::creature_flag_22, &B::flag_9, &B::aux_flag_2, &B::respawn,
+      &B::template_base_data, &B::template_actor_effects,
+  };
+  for (std::size_t i = 0; i < std::size(flags); ++i) {
+    ActorBaseData a;
+    a.*flags[i] = true;
+    SnapWriter w;
+    testing::write_actor_base(w, a);
+    EXPECT_EQ(read_all(w.data(), read_actor_base).value(), a) << "flag " << i;
+  }
+}
+
+TEST(ActorBase, WireForms) {
+  SnapWriter none;
+  testing::write_actor_base(none, ActorBaseData{});
+  // Signature, then counts, presence bytes and flags: every one a single zero
+  // byte but the eight raw bytes of karma.
+  EXPECT_EQ(none.size(), 4u + 73 + 8);
+
+  ActorBaseData a;
+  a.attributes = std::array<std::uint8_t, 7>{1, 2, 3, 4, 5, 6, 7};
+  SnapWriter w;
+  testing::write_actor_base(w, a);
+  EXPECT_EQ(w.size(), none.size() + 7);
+  // The attributes' presence byte sits after the signature and 13 single
+  // bytes; 0x02 means present as well as 0x01 does.
+  Bytes two = w.take();
+  ASSERT_EQ(two[4 + 13], 0x01);
+  two[4 + 13] = 0x02;
+  EXPECT_EQ(read_all(two, read_actor_base).value(), a);
+
+  // One faction, id 0x14 and rank 0xFF kept as the byte.
+  Bytes faction = none.data();
+  faction[4] = 0x01;
+  faction.insert(faction.begin() + 5, {0x14, 0xFF});
+  EXPECT_EQ(read_all(faction, read_actor_base).value().factions, (std::vector<FactionRank>{{0x14, 0xFF}}));
+}
+
+TEST(ActorBase, Faults) {
+  EXPECT_EQ(error_of(SnapWriter().signature("NPC_").count(1).varint(4294967296ull).take(), read_actor_base),
+            "out of range for u32");
+  // Karma is the first fixed run: signature and 23 single bytes before it.
+  SnapWriter w;
+  testing::write_actor_base(w, ActorBaseData{});
+  const Bytes cut(w.data().begin(), w.data().begin() + 4 + 23 + 3);
+  EXPECT_EQ(error_of(cut, read_actor_base), "8 bytes past the end at 27");
+}
+
+TEST(ActorBase, FlagsWordByRecordType) {
+  ActorBaseData a;
+  a.female = true;           // bit 0 for NPCs only
+  a.creature_flag_31 = true; // bit 31 for creatures only
+  a.npc_flag_4 = true;       // bit 4 for NPCs
+  a.creature_flag_4 = false; // bit 4 for creatures
+  a.essential = true;        // bit 1 for both
+  a.respawn = true;          // bit 3 for both
+  struct Case {
+    const char* sig;
+    std::uint32_t word;
+  };
+  const Case cases[] = {
+      {"NPC_", 0x1u | 0x2 | 0x8 | 0x10},
+      {"CREA", 0x2u | 0x8 | 0x80000000},
+      {"ACHR", 0x2u | 0x8},  // only the bits both types take from one field
+  };
+  for (const Case& c : cases) {
+    a.signature = esm::make_signature(c.sig);
+    EXPECT_EQ(actor_base_flags(a), c.word) << c.sig;
+  }
+  ActorBaseData all;
+  all.signature = CREA_SIGNATURE;
+  all.pc_level_mult = all.flag_9 = all.flag_11 = all.flag_12 = all.flag_20 = all.flag_26 = all.flag_27 =
+      all.flag_30 = true;
+  all.creature_flag_5 = all.creature_flag_6 = all.creature_flag_15 = all.creature_flag_16 =
+      all.creature_flag_17 = all.creature_flag_18 = all.creature_flag_21 = all.creature_flag_22 =
+          all.creature_flag_23 = all.creature_flag_28 = all.creature_flag_29 = true;
+  EXPECT_EQ(actor_base_flags(all), 0x7CF79AE0u);
+}
+
+}  // namespace
+}  // namespace ziz::snap
