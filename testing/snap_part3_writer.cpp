@@ -162,7 +162,7 @@ void write_snap_part3(SnapWriter& w, const snap::GameData& g,
   write_string_vec(w, g.text_list_45);
   form_table(g.ordered_u32_lists_46, write_u32_list);
   form_table(g.ordered_u32_lists_47, write_u32_list);
-  form_table(g.reputation_max, [](SnapWriter& ww, float f) { ww.f32(f); });
+  form_table(g.reputation_values, [](SnapWriter& ww, float f) { ww.f32(f); });
   form_table(g.texts_by_u32_49, text_of);
   form_table(g.scripted_challenges, u32_of);
   form_table(g.u32_by_u32_51, u32_of);

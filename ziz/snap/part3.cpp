@@ -67,7 +67,7 @@ Result<GameData> read_snap_part3(SnapReader& r) {
   g.text_list_45 = ZIZ_TRY(read_string_vec(r));
   g.ordered_u32_lists_46 = ZIZ_TRY(read_ordered_id_list_table(r));
   g.ordered_u32_lists_47 = ZIZ_TRY(read_ordered_id_list_table(r));
-  g.reputation_max = ZIZ_TRY(read_id_f32_table(r));
+  g.reputation_values = ZIZ_TRY(read_id_f32_table(r));
   g.texts_by_u32_49 = ZIZ_TRY(read_form_text_table(r));
   g.scripted_challenges = ZIZ_TRY(read_id_value_table(r));
   g.u32_by_u32_51 = ZIZ_TRY(read_id_value_table(r));

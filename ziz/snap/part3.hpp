@@ -81,7 +81,7 @@ struct GameData {
   std::vector<std::string> text_list_45;                             // 45
   std::map<FormId, IdList> ordered_u32_lists_46;                     // 46
   std::map<FormId, IdList> ordered_u32_lists_47;                     // 47
-  FormTable<float> reputation_max;                                   // 48
+  FormTable<float> reputation_values;                                // 48, the maxima
   FormTable<std::string> texts_by_u32_49;                            // 49
   FormTable<std::uint32_t> scripted_challenges;                      // 50
   FormTable<std::uint32_t> u32_by_u32_51;                            // 51

@@ -111,7 +111,7 @@ GameData sample_game_data() {
   g.text_list_45 = {"forty-five"};
   g.ordered_u32_lists_46 = {{46, {460}}};
   g.ordered_u32_lists_47 = {{47, {470}}, {4, {}}};
-  g.reputation_max = {{48, 100.0f}};
+  g.reputation_values = {{48, 100.0f}};
   g.texts_by_u32_49 = {{49, "forty-nine"}};
   g.scripted_challenges = {{50, 500}};
   g.u32_by_u32_51 = {{51, 510}};
