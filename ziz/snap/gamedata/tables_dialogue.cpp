@@ -1,5 +1,7 @@
 #include "ziz/snap/gamedata/tables_dialogue.hpp"
 
+#include <algorithm>
+
 #include "ziz/base/ascii.hpp"
 
 namespace ziz::snap {
@@ -147,6 +149,44 @@ bool names_animation_file(const IdleData& idle) {
   if (!idle.animation_file) return false;
   const std::string& f = *idle.animation_file;
   return f.size() >= 3 && iequals(std::string_view(f).substr(f.size() - 3), ".kf");
+}
+
+namespace {
+
+struct IdlePick {
+  const OptFormTable<std::vector<std::uint32_t>>& tree;
+  const FormTable<IdleData>& idles;
+  const std::function<bool(const IdleData&)>& holds;
+  std::vector<FormId> path;
+
+  std::optional<FormId> under(FormId parent) {
+    const auto children = tree.find(parent);
+    if (children == tree.end() || path.size() >= MAX_IDLE_DEPTH) return std::nullopt;
+    path.push_back(parent);
+    std::optional<FormId> found;
+    for (const std::uint32_t child : children->second) {
+      const auto idle = idles.find(child);
+      if (tree.contains(child)) {
+        if (std::find(path.begin(), path.end(), child) != path.end()) continue;
+        if (idle == idles.end() || !holds(idle->second)) continue;
+        if ((found = under(child))) break;
+      } else if (idle != idles.end() && names_animation_file(idle->second) && holds(idle->second)) {
+        found = child;
+        break;
+      }
+    }
+    path.pop_back();
+    return found;
+  }
+};
+
+}  // namespace
+
+std::optional<FormId> pick_idle(const OptFormTable<std::vector<std::uint32_t>>& tree,
+                                const FormTable<IdleData>& idles, FormId parent,
+                                const std::function<bool(const IdleData&)>& holds) {
+  IdlePick pick{tree, idles, holds, {}};
+  return pick.under(parent);
 }
 
 }  // namespace ziz::snap

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,5 +135,16 @@ Result<OptFormTable<std::vector<std::uint32_t>>> read_idle_tree(SnapReader& r);
 // An idle names an animation file when its path is present and ends in ".kf"
 // in any case.
 bool names_animation_file(const IdleData& idle);
+
+// The first idle under `parent` whose conditions hold, by `holds(idle)`:
+// a child that is itself a parent in the tree is searched when its own
+// record holds, and its answer, if any, is taken; any other child is the
+// answer when it names an animation file and holds. A parent already on the
+// search path is not entered again, so a loop in the tree ends, and the
+// search goes at most MAX_IDLE_DEPTH parents deep.
+inline constexpr std::size_t MAX_IDLE_DEPTH = 128;
+std::optional<FormId> pick_idle(const OptFormTable<std::vector<std::uint32_t>>& tree,
+                                const FormTable<IdleData>& idles, FormId parent,
+                                const std::function<bool(const IdleData&)>& holds);
 
 }  // namespace ziz::snap

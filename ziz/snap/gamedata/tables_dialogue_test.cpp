@@ -237,3 +237,50 @@ TEST(DialogueTables, Faults) {
 
 }  // namespace
 }  // namespace ziz::snap
+
+namespace ziz::snap {
+namespace {
+
+IdleData idle_named(const char* file, bool flag_a = false) {
+  IdleData idle;
+  if (file) idle.animation_file = file;
+  idle.flag_a = flag_a;  // the test's stand-in for conditions that fail
+  return idle;
+}
+
+TEST(IdleTree, PicksTheFirstIdleWhoseConditionsHold) {
+  // Top level -> 10 (a parent, holds) and 20 (a leaf). 10 -> 11 (fails),
+  // 12 (no animation file), 13. 30 is both a parent and an idle: it is
+  // searched, not taken. 40 and 41 form a loop.
+  const OptFormTable<std::vector<std::uint32_t>> tree{
+      {std::nullopt, {1}}, {1u, {10, 20}}, {10u, {11, 12, 13}}, {2u, {30, 21}}, {30u, {}},
+      {3u, {40}}, {40u, {41}}, {41u, {40, 42}}, {4u, {99, 43}}};
+  const FormTable<IdleData> idles{
+      {10, idle_named(nullptr)}, {11, idle_named("a.kf", true)}, {12, idle_named("b.nif")},
+      {13, idle_named("c.KF")}, {20, idle_named("d.kf")}, {21, idle_named("e.kf")},
+      {30, idle_named("f.kf")}, {40, idle_named(nullptr)}, {41, idle_named(nullptr)},
+      {42, idle_named("g.kf")}, {43, idle_named("h.kf")}};
+  const auto holds = [](const IdleData& idle) { return !idle.flag_a; };
+  EXPECT_EQ(pick_idle(tree, idles, 1, holds), 13u);
+  EXPECT_EQ(pick_idle(tree, idles, 10, holds), 13u);
+  EXPECT_EQ(pick_idle(tree, idles, 2, holds), 21u);  // 30 is an empty parent
+  EXPECT_EQ(pick_idle(tree, idles, 3, holds), 42u);  // the loop back to 40 is skipped
+  EXPECT_EQ(pick_idle(tree, idles, 4, holds), 43u);  // a leaf without a record is passed over
+  EXPECT_EQ(pick_idle(tree, idles, 5, holds), std::nullopt);
+  EXPECT_EQ(pick_idle(tree, idles, 1, [](const IdleData&) { return false; }), std::nullopt);
+
+  // A chain deeper than the search goes ends without an answer.
+  OptFormTable<std::vector<std::uint32_t>> chain;
+  FormTable<IdleData> chain_idles{{100'000, idle_named("deep.kf")}};
+  for (FormId p = 1; p < 100'000; ++p) {
+    chain[p] = {p + 1};
+    chain_idles[p + 1] = idle_named(nullptr);
+  }
+  chain[99'999] = {100'000};
+  chain_idles[100'000] = idle_named("deep.kf");
+  EXPECT_EQ(pick_idle(chain, chain_idles, 1, holds), std::nullopt);
+  EXPECT_EQ(pick_idle(chain, chain_idles, 99'990, holds), 100'000u);
+}
+
+}  // namespace
+}  // namespace ziz::snap
