@@ -1,5 +1,5 @@
 #pragma once
-// Writers of the game-data tables and of the whole of part 3, mirroring
+// Writers of the game-data tables and of the whole third part, mirroring
 // ziz/snap/gamedata/tables_*.hpp and ziz/snap/part3.hpp.
 
 #include <algorithm>
@@ -58,7 +58,7 @@ void write_topic_data(SnapWriter& w, const snap::TopicData& v);
 void write_camera_shot(SnapWriter& w, const snap::CameraShot& v);
 void write_conditioned_list(SnapWriter& w, const snap::ConditionedList& v);
 
-// The whole of part 3. The plugin record store is written from `store` with
+// The whole third part. The plugin record store is written from `store` with
 // the schema of `g.plugin_records`; every hash map goes out in key order.
 void write_snap_part3(SnapWriter& w, const snap::GameData& g,
                       const std::vector<StoredRecord>& store = {});

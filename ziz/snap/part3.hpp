@@ -1,5 +1,5 @@
 #pragma once
-// Part 3 of "game.snap": the game logic's data, one record of 104 values read
+// The third part of "game.snap": the game logic's data, one record of 104 values read
 // back to back in a fixed order with no tag, length or version.
 
 #include <cstdint>

@@ -300,7 +300,7 @@ TEST(SnapPart3, AllZeroStreamIsEmpty) {
   }());
 }
 
-// The bytes of an empty part 3 with field `field` (counted from 1) replaced.
+// The bytes of an empty third part with field `field` (counted from 1) replaced.
 Bytes with_field(int field, const Bytes& value) {
   // Offsets of the one-byte fields: field n > 1 starts at n + 4 up to field
   // 44, which is five bytes; fields 45 on start four bytes further.
