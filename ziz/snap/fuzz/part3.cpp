@@ -1,0 +1,33 @@
+// The third snapshot part and its value and dialogue tables over arbitrary
+// bytes: the first byte picks the reader, the rest is its stream.
+#include <cstddef>
+#include <cstdint>
+
+#include "ziz/snap/gamedata/tables_dialogue.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
+#include "ziz/snap/part3.hpp"
+
+using namespace ziz::snap;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  MemorySource src(std::span<const std::uint8_t>(data + 1, size - 1));
+  SnapReader r(src);
+  bool ok = false;
+  switch (data[0] % 12) {
+    case 0: ok = read_snap_part3(r).has_value(); break;
+    case 1: ok = read_dialogue_info_table(r).has_value(); break;
+    case 2: ok = read_topic_table(r).has_value(); break;
+    case 3: ok = read_camera_shot_table(r).has_value(); break;
+    case 4: ok = read_conditioned_list_table(r).has_value(); break;
+    case 5: ok = read_idle_tree(r).has_value(); break;
+    case 6: ok = read_relation_table(r).has_value(); break;
+    case 7: ok = read_code_triples_table(r).has_value(); break;
+    case 8: ok = read_code_texts_table(r).has_value(); break;
+    case 9: ok = read_ordered_id_list_table(r).has_value(); break;
+    case 10: ok = read_short_sextet_table(r).has_value(); break;
+    default: ok = read_optional_id_list(r).has_value(); break;
+  }
+  if (ok) (void)r.expect_end();
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "ziz/snap/game_data_lookups.hpp"
+
+namespace ziz::snap {
+
+namespace {
+
+std::string lower_ascii_letters(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+  return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<FormMatch> lookup_form_id(const GameData& data, FormId form) {
+  const auto it = data.record_types.find(form);
+  if (it == data.record_types.end()) return std::nullopt;
+  return FormMatch{form, it->second};
+}
+
+std::optional<FormMatch> lookup_editor_id(const GameData& data, std::string_view name) {
+  const auto it = data.forms_by_editor_id.find(lower_ascii_letters(name));
+  if (it == data.forms_by_editor_id.end()) return std::nullopt;
+  return lookup_form_id(data, it->second);
+}
+
+std::optional<std::string> editor_id_of(const GameData& data, FormId form) {
+  const auto it = data.editor_ids.find(form);
+  if (it == data.editor_ids.end()) return std::nullopt;
+  return it->second;
+}
+
+bool is_known_form(const GameData& data, FormId form) { return data.record_types.contains(form); }
+
+std::optional<FormId> quest_script_of(const GameData& data, FormId quest) {
+  const auto it = data.quests.find(quest);
+  if (it == data.quests.end() || !it->second.script) return std::nullopt;
+  if (!data.script_index.contains(*it->second.script)) return std::nullopt;
+  return it->second.script;
+}
+
+std::optional<std::vector<script::VarDecl>> script_vars_of(const GameData& data,
+                                                           const AddedVarNames& added,
+                                                           FormId script) {
+  const auto at = data.script_index.find(script);
+  if (at == data.script_index.end() || at->second >= data.scripts.size()) return std::nullopt;
+  std::vector<script::VarDecl> out = data.scripts[static_cast<std::size_t>(at->second)].header.vars;
+  if (const auto names = added.find(script); names != added.end()) {
+    for (std::size_t k = 0; k < names->second.size(); ++k) {
+      if (names->second[k].empty()) continue;  // the index stays taken
+      out.push_back(script::VarDecl{FIRST_ADDED_VAR + static_cast<std::uint32_t>(k),
+                                    names->second[k], script::VarType::FloatOrRef{}});
+    }
+  }
+  return out;
+}
+
+bool is_numeric_text(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  std::size_t before = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++before;
+  std::size_t after = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++after;
+  }
+  return i == text.size() && (before > 0 || after > 0);
+}
+
+}  // namespace ziz::snap
