@@ -157,7 +157,7 @@ void write_snap_part3(SnapWriter& w, const snap::GameData& g,
   form_table(g.i16_sextuples, write_short_sextet);
   form_table(g.display_names, text_of);
   form_table(g.record_types, [](SnapWriter& ww, const snap::Signature& s) { ww.bytes(s); });
-  write_i32_u32_list_map(w, sorted_entries(g.i32_keyed_lists.snapshot()));
+  write_i32_u32_list_map(w, sorted_entries(g.i32_keyed_lists.copy_map()));
   write_plugin_records(w, g.plugin_records.schema, store);
   write_string_vec(w, g.text_list_45);
   form_table(g.ordered_u32_lists_46, write_u32_list);
