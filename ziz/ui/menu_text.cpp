@@ -4,7 +4,8 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/ui/xml.hpp"
+#include "ziz/ui/paths.hpp"
+#include "ziz/ui/values.hpp"
 
 namespace ziz::ui {
 
@@ -39,7 +40,7 @@ std::string decode_menu_text(std::span<const std::uint8_t> bytes) {
 }
 
 std::string include_path(std::string_view src) {
-  std::string s(trim_white_space(src));
+  std::string s(trim_white(src));
   for (char& c : s)
     if (c == '/') c = '\\';
   const std::string full = fmt::format("menus\\prefabs\\{}", s);
@@ -85,7 +86,7 @@ TilePathParts split_tile_path(std::string_view path) {
   std::size_t from = 0;
   for (;;) {
     const std::size_t sep = path.find_first_of("\\/", from);
-    const std::string_view piece = trim_white_space(path.substr(from, sep - from));
+    const std::string_view piece = trim_white(path.substr(from, sep - from));
     if (!piece.empty()) parts.push_back(piece);
     if (sep == std::string_view::npos) break;
     from = sep + 1;
@@ -96,7 +97,7 @@ TilePathParts split_tile_path(std::string_view path) {
 ChildIndex split_child_index(std::string_view part) {
   const std::size_t colon = part.rfind(':');
   if (colon == std::string_view::npos) return {part, std::nullopt};
-  std::string_view digits = trim_white_space(part.substr(colon + 1));
+  std::string_view digits = trim_white(part.substr(colon + 1));
   if (digits.starts_with('+')) digits.remove_prefix(1);
   if (digits.empty()) return {part, std::nullopt};
   std::uint64_t value = 0;
@@ -118,7 +119,7 @@ std::optional<double> is_builtin_entity(std::string_view name) {
 }
 
 std::optional<std::string> parse_entity_name(std::string_view text) {
-  text = trim_white_space(text);
+  text = trim_white(text);
   if (text.size() < 2 || text.front() != '&') return std::nullopt;
   text.remove_prefix(1);
   if (text.ends_with(';')) text.remove_suffix(1);
@@ -128,6 +129,52 @@ std::optional<std::string> parse_entity_name(std::string_view text) {
     if (!ok) return std::nullopt;
   }
   return ascii_lowercase(text);
+}
+
+std::optional<TileId> nearest_target(const Ui& ui, TileId tile) {
+  if (!tile_is_loaded(ui, tile)) return std::nullopt;
+  auto target = [&](TileId id) {
+    const Trait* t = trait_by_name(tile_or_empty(ui, id), "target");
+    return t != nullptr && value_is_true(t->value);
+  };
+  if (target(tile)) return tile;
+  std::optional<TileId> up = tile_or_empty(ui, tile).parent;
+  while (up && tile_is_loaded(ui, *up)) {
+    if (tile_or_empty(ui, *up).tag == "hotrect" && target(*up)) return up;
+    up = tile_or_empty(ui, *up).parent;
+  }
+  return std::nullopt;
+}
+
+std::optional<TileId> find_tile_by_id(const Ui& ui, TileId start, double id) {
+  std::vector<TileId> stack{start};
+  while (!stack.empty()) {
+    const TileId at = stack.back();
+    stack.pop_back();
+    if (!tile_is_loaded(ui, at)) continue;
+    const Tile& tile = tile_or_empty(ui, at);
+    if (at != start) {
+      const Trait* t = trait_by_name(tile, "id");
+      if (t != nullptr && value_to_number(t->value) == id) return at;
+    }
+    for (auto it = tile.children.rbegin(); it != tile.children.rend(); ++it) stack.push_back(*it);
+  }
+  return std::nullopt;
+}
+
+std::optional<TileId> find_tile_by_reference(const Ui& ui, std::string_view text) {
+  const std::size_t hash = text.find('#');
+  if (hash == std::string_view::npos) return find_tile(ui, text);
+  const auto id = parse_number(text.substr(hash + 1));
+  if (!id) return std::nullopt;
+  const auto menu = find_menu(ui, trim_white(text.substr(0, hash)));
+  if (!menu) return std::nullopt;
+  return find_tile_by_id(ui, *menu, *id);
+}
+
+const Trait* trait_by_name(const Tile& tile, std::string_view name) {
+  const auto i = find_trait(tile, name);
+  return i ? &tile.traits[*i] : nullptr;
 }
 
 }  // namespace ziz::ui

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/ui/node_ops.hpp"
+#include "ziz/ui/tree.hpp"
+
 namespace ziz::ui {
 
 struct MenuCode {
@@ -82,5 +85,18 @@ std::optional<double> is_builtin_entity(std::string_view name);
 // An entity reference written as text ("&name;" or "&name"), its name
 // lower-cased.
 std::optional<std::string> parse_entity_name(std::string_view text);
+
+// The tile that receives a click on `tile`: the tile itself when its
+// "target" trait is true, else the nearest hotrect ancestor whose is.
+std::optional<TileId> nearest_target(const Ui& ui, TileId tile);
+
+// The first tile below `start`, depth first in document order, whose "id"
+// trait reads as `id`; `start` itself is never a match.
+std::optional<TileId> find_tile_by_id(const Ui& ui, TileId start, double id);
+
+// "MenuName#id", or a tile path.
+std::optional<TileId> find_tile_by_reference(const Ui& ui, std::string_view text);
+
+const Trait* trait_by_name(const Tile& tile, std::string_view name);
 
 }  // namespace ziz::ui

@@ -1,6 +1,5 @@
 #include "ziz/ui/xml.hpp"
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -9,32 +8,16 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/ui/programs.hpp"
+#include "ziz/ui/values.hpp"
 
 namespace ziz::ui {
 
 namespace {
 
-// Tile tags and operator names as the tile tree reads them.
-constexpr std::array<std::string_view, 9> TILE_TAGS = {
-    "nif", "rect", "menu", "text", "image", "radial", "window", "hotrect", "template"};
-
-constexpr std::array<std::string_view, 37> OPERATOR_NAMES = {
-    "copy", "add", "sub", "mul", "div", "mod", "min", "max", "floor", "ceil",
-    "round", "trunc", "abs", "neg", "sin", "cos", "log", "pow", "bt", "land",
-    "shl", "shr", "rand", "eq", "neq", "lt", "lte", "gt", "gte", "and",
-    "or", "not", "onlyif", "onlyifnot", "ref", "mult", "onlynotif"};
-
-bool tile_tag(std::string_view name) {
-  for (auto t : TILE_TAGS)
-    if (iequals(name, t)) return true;
-  return false;
-}
-
-bool operator_name(std::string_view name) {
-  for (auto o : OPERATOR_NAMES)
-    if (iequals(name, o)) return true;
-  return false;
-}
+bool tile_tag(std::string_view name) { return is_tile_or_template_kind(name); }
+bool operator_name(std::string_view name) { return operator_code(name) != NOT_AN_OPERATOR; }
+bool is_white_space_only(std::string_view text) { return trim_white(text).empty(); }
 
 bool include_name(std::string_view name) { return iequals(name, "include"); }
 
@@ -72,7 +55,7 @@ bool has_content(const XmlElement& e) {
 void append_text(XmlElement& to, std::string_view text) {
   if (text.empty()) return;
   if (!to.children.empty()) {
-    if (auto* t = std::get_if<TextNode>(&to.children.back().value)) {
+    if (auto* t = std::get_if<TextNode>(&to.children.back().node)) {
       t->text += text;
       return;
     }
@@ -459,29 +442,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t lo = 0;
-  while (lo < text.size()) {
-    std::size_t p = lo;
-    auto c = next_utf8(text, p);
-    if (!c || !is_white_space(*c)) break;
-    lo = p;
-  }
-  std::size_t hi = text.size();
-  while (hi > lo) {
-    // Step back to the start of the last character.
-    std::size_t start = hi - 1;
-    while (start > lo && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t p = start;
-    auto c = next_utf8(text, p);
-    if (!c || p != hi || !is_white_space(*c)) break;
-    hi = start;
-  }
-  return text.substr(lo, hi - lo);
-}
-
-bool is_white_space_only(std::string_view text) { return trim_white_space(text).empty(); }
 
 ParsedXml parse_menu_xml(std::string_view text) { return Parser(text).run(); }
 

@@ -175,12 +175,5 @@ TEST(MenuXml, ElementLines) {
   EXPECT_EQ(rect.children[1].element()->line, 4u);
 }
 
-TEST(MenuXml, TrimWhiteSpace) {
-  EXPECT_EQ(trim_white_space("\u3000\t a b\u00a0\u2028"), "a b");
-  EXPECT_EQ(trim_white_space("\u200b x"), "\u200b x");  // zero-width space is no White_Space
-  EXPECT_TRUE(is_white_space_only(" \u0085\r\n"));
-  EXPECT_FALSE(is_white_space_only(" . "));
-}
-
 }  // namespace
 }  // namespace ziz::ui
