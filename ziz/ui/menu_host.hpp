@@ -17,7 +17,7 @@ namespace ziz::ui {
 // '/' to '\', then ASCII lower case: how paths key the host's tables.
 std::string normalize_game_path(std::string_view path);
 
-class GameUiHost final : public UiHost {
+class GameUiHost : public UiHost {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
