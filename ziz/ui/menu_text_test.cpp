@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ziz/ui/ops.hpp"
+
 namespace ziz::ui {
 namespace {
 
@@ -136,6 +138,82 @@ TEST(MenuText, ParseEntityName) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_entity_name(c.text), c.name);
   }
+}
+
+}  // namespace
+}  // namespace ziz::ui
+
+namespace ziz::ui {
+namespace {
+
+// StatsMenu > hotrect h > rect r > text t, and a plain rect beside h.
+struct ClickTree {
+  Ui ui;
+  TileId menu = add_tile(ui, "menu", "StatsMenu", std::nullopt);
+  TileId h = add_tile(ui, "HotRect", "h", menu);
+  TileId r = add_tile(ui, "rect", "r", h);
+  TileId t = add_tile(ui, "text", "t", r);
+  TileId plain = add_tile(ui, "rect", "plain", menu);
+  TileId inside_plain = add_tile(ui, "text", "p", plain);
+};
+
+TEST(MenuTiles, NearestTarget) {
+  ClickTree f;
+  EXPECT_EQ(nearest_target(f.ui, f.t), std::nullopt);
+  set_trait(f.ui, f.h, "target", TraitValue(std::string("1")));
+  EXPECT_EQ(nearest_target(f.ui, f.t), f.h);
+  // Only hotrect ancestors receive clicks for their children.
+  set_trait(f.ui, f.r, "Target", TraitValue(1.0));
+  EXPECT_EQ(nearest_target(f.ui, f.t), f.h);
+  EXPECT_EQ(nearest_target(f.ui, f.r), f.r);
+  set_trait(f.ui, f.t, "target", TraitValue(Entity{"true"}));
+  EXPECT_EQ(nearest_target(f.ui, f.t), f.t);
+  set_trait(f.ui, f.plain, "target", TraitValue(1.0));
+  EXPECT_EQ(nearest_target(f.ui, f.inside_plain), std::nullopt);
+  unload_tile(f.ui, f.t);
+  EXPECT_EQ(nearest_target(f.ui, f.t), std::nullopt);
+}
+
+TEST(MenuTiles, FindById) {
+  Ui ui;
+  const TileId menu = add_tile(ui, "menu", "StatsMenu", std::nullopt);
+  ui.roots.push_back(menu);
+  const TileId r1 = add_tile(ui, "rect", "r1", menu);
+  const TileId r1a = add_tile(ui, "rect", "r1a", r1);
+  const TileId r1b = add_tile(ui, "rect", "r1b", r1);
+  const TileId r2 = add_tile(ui, "rect", "r2", menu);
+  const TileId alt = add_tile(ui, "rect", "alt", menu);
+  set_trait(ui, menu, "id", TraitValue(12.0));
+  set_trait(ui, r1a, "id", TraitValue(std::string("x")));
+  set_trait(ui, r1b, "ID", TraitValue(std::string(" 12 ")));
+  set_trait(ui, r2, "id", TraitValue(12.0));
+  set_trait(ui, alt, "id", TraitValue(Entity{"hudalt"}));
+
+  EXPECT_EQ(find_tile_by_id(ui, menu, 12), r1b);
+  EXPECT_EQ(find_tile_by_id(ui, menu, 0), r1a);  // a text that does not read is 0
+  EXPECT_EQ(find_tile_by_id(ui, menu, 2), alt);
+  EXPECT_EQ(find_tile_by_id(ui, r1b, 12), std::nullopt);  // the start never matches
+
+  EXPECT_EQ(find_tile_by_reference(ui, "StatsMenu#12"), r1b);
+  EXPECT_EQ(find_tile_by_reference(ui, " statsmenu # +12.0 "), r1b);
+  EXPECT_EQ(find_tile_by_reference(ui, "StatsMenu#twelve"), std::nullopt);
+  EXPECT_EQ(find_tile_by_reference(ui, "MapMenu#12"), std::nullopt);
+  EXPECT_EQ(find_tile_by_reference(ui, "StatsMenu/r2"), r2);
+
+  unload_tile(ui, r1);
+  EXPECT_EQ(find_tile_by_reference(ui, "StatsMenu#12"), r2);
+  unload_tile(ui, menu);
+  EXPECT_EQ(find_tile_by_reference(ui, "StatsMenu#12"), std::nullopt);
+}
+
+TEST(MenuTiles, TraitByName) {
+  Ui ui;
+  const TileId menu = add_tile(ui, "menu", "m", std::nullopt);
+  set_trait(ui, menu, "Visible", TraitValue(1.0));
+  const Trait* t = trait_by_name(tile_or_empty(ui, menu), "visible");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->value, TraitValue(1.0));
+  EXPECT_EQ(trait_by_name(tile_or_empty(ui, menu), "x"), nullptr);
 }
 
 }  // namespace
