@@ -80,11 +80,12 @@ TEST(TraitValues, AsText) {
       {1.5e20, "150000000000000000000"},
       {NaN, "NaN"},
       {INFINITY, "inf"},
-      {-1e300, "-inf"},  // no single-precision value: the double itself
       {std::string("as is"), "as is"},
       {Entity{"hudalt"}, "&hudalt;"},
   };
   for (const Case& c : cases) EXPECT_EQ(value_to_text(c.v), c.want);
+  // Out of single-precision range: the double itself, all its digits.
+  EXPECT_EQ(value_to_text(-1e300), "-1" + std::string(300, '0'));
 }
 
 }  // namespace
