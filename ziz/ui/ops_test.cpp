@@ -197,7 +197,7 @@ TEST(TreeOps, TemplatesAreFoundUpTheTree) {
 
 TEST(TileInput, ClicksSetTraits) {
   Ui ui;
-  UiInput input;
+  UiInputState input;
   const TileId t = add_tile(ui, "hotrect", "button", ui.screen_tile);
   ui.path_cache["x"] = std::nullopt;
   const std::uint64_t version = tile_or_empty(ui, t).trait_set_version;
