@@ -134,5 +134,25 @@ TEST_F(UpdateFixture, ReadsOfAnotherMenuAreRegisteredUnderThatMenu) {
   EXPECT_EQ(num("screen()/r/own"), 0);
 }
 
+TEST_F(UpdateFixture, NamesThatAppearLaterAreFound) {
+  inject("<rect name=\"r\"><tile><copy src=\"late\" trait=\"v\"/></tile>"
+         "<root><copy src=\"NewMenu\" trait=\"v\"/></root></rect>");
+  update_tiles(ui);
+  EXPECT_EQ(num("screen()/r/tile"), 0);
+  EXPECT_EQ(num("screen()/r/root"), 0);
+  inject("<rect name=\"Late\"><v>3</v></rect>");  // a tile of that name below the same menu
+  update_tiles(ui);
+  EXPECT_EQ(num("screen()/r/tile"), 3);
+  // A root of that name, added without touching this menu's shape.
+  const TileId menu = add_tile(ui, "menu", "newmenu", std::nullopt);
+  ui.roots.push_back(menu);
+  set_trait(ui, menu, "v", 8.0);
+  update_tiles(ui);
+  EXPECT_EQ(num("screen()/r/root"), 8);
+  unload_tile(ui, menu);
+  update_tiles(ui);
+  EXPECT_EQ(num("screen()/r/root"), 0);
+}
+
 }  // namespace
 }  // namespace ziz::ui
