@@ -7,11 +7,11 @@
 
 namespace ziz::ui {
 
-struct UiInput {
+struct UiInputState {
   std::optional<TileId> active_tile;  // set by the game
 };
 
-void click_tile(Ui& ui, UiInput& input, TileId id, bool shift);
-std::optional<TileId> active_tile_if_loaded(const UiInput& input, const Ui& ui);
+void click_tile(Ui& ui, UiInputState& input, TileId id, bool shift);
+std::optional<TileId> active_tile_if_loaded(const UiInputState& input, const Ui& ui);
 
 }  // namespace ziz::ui
