@@ -39,7 +39,7 @@ class MenuHost : public ui::UiHost {
       if (iequals(k, name)) return v;
     return std::nullopt;
   }
-  bool host_knows_name(std::string_view name) override {
+  bool host_value_nocase(std::string_view name) override {
     return values.contains(ascii_lowercase(name));
   }
 };
