@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ziz/ui/ops.hpp"
+#include "ziz/ui/paths.hpp"
+
 namespace ziz::ui {
 namespace {
 
@@ -59,6 +62,19 @@ TEST(GameUiHost, Values) {
 TEST(GameUiHost, NormalizedPaths) {
   EXPECT_EQ(normalize_game_path("Menus/Prefabs\\A.XML"), "menus\\prefabs\\a.xml");
   EXPECT_EQ(normalize_game_path("\xC3\x89/"), "\xC3\x89\\");  // non-ASCII kept
+}
+
+// A windows-1252 menu file read through the host and built into the tree.
+TEST(GameUiHost, InjectedFileReachesTheTree) {
+  GameUiHost host;
+  const std::string xml = "<rect name='\x93q\x94'><x>5</x><y>&val;</y></rect>";
+  host.menu_files["menus\\test.xml"] = Bytes(xml.begin(), xml.end());
+  host.values["Val"] = " 7 ";
+  Ui ui;
+  ASSERT_TRUE(inject_file(ui, host, "screen()", "Data/Menus/Test.xml"));
+  EXPECT_EQ(trait_number_at_path(ui, "screen()/\xE2\x80\x9Cq\xE2\x80\x9D/x"), 5.0);
+  EXPECT_EQ(trait_number_at_path(ui, "screen()/\xE2\x80\x9Cq\xE2\x80\x9D/y"), 7.0);
+  EXPECT_FALSE(inject_file(ui, host, "screen()", "menus/missing.xml"));
 }
 
 }  // namespace
