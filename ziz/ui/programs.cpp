@@ -88,10 +88,10 @@ TraitSource parse_source(std::string_view text) {
   if (open == std::string_view::npos) return {K::Name, std::string(t)};
   const std::string fn = ascii_lowercase(t.substr(0, open));
   std::string_view raw = t.substr(open + 1);
-  // Trailing white space first (a sentinel keeps the front), then every ')'.
+  // Trailing white space first, then every ')', then both ends.
   {
-    const std::string probe = "x" + std::string(raw);
-    raw = raw.substr(0, trim_white(probe).size() - 1);
+    const std::string_view inner = trim_white(raw);
+    raw = inner.empty() ? std::string_view{} : raw.substr(0, inner.data() - raw.data() + inner.size());
   }
   while (!raw.empty() && raw.back() == ')') raw.remove_suffix(1);
   const std::string a(trim_white(raw));
