@@ -1,6 +1,7 @@
 #pragma once
 // The small rules that the tile tree and the UI commands share: menu file
-// bytes as text, prefab include paths, tile path parts, built-in entities.
+// bytes as text, prefab include paths, tile path parts, built-in entities,
+// click targets and tiles found by their "id".
 
 #include <array>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+// The trait-content readers come along: the tile builder takes both from here.
 #include "ziz/ui/node_ops.hpp"
 #include "ziz/ui/tree.hpp"
 
