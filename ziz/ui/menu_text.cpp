@@ -1,6 +1,7 @@
-// Stand-ins, for this test binary only, of the menu XML reader's side of the
-// shared rules (menu_text.hpp, parse_menu_xml). The reader's own definitions
-// replace this file when the two halves of the menu engine are joined.
+// The menu XML reader's side of the shared rules: menu file text, include
+// paths, path parts, built-in entities and trait element content. The menu
+// XML reader brings its own definitions of these; when it lands, they replace
+// this file and xml_strict.cpp.
 
 #include <array>
 #include <charconv>
@@ -18,8 +19,48 @@ struct MenuCode {
   std::string_view name;
   std::uint16_t code;
 };
-constexpr std::array<MenuCode, 4> MENU_CODES_SAMPLE = {{
-    {"StatsMenu", 1003}, {"HUDMainMenu", 1004}, {"InventoryMenu", 1002}, {"MessageMenu", 1001}}};
+constexpr std::array<MenuCode, 40> MENU_CODES = {{
+    {"MessageMenu", 1001},
+    {"InventoryMenu", 1002},
+    {"StatsMenu", 1003},
+    {"HUDMainMenu", 1004},
+    {"LoadingMenu", 1007},
+    {"ContainerMenu", 1008},
+    {"DialogMenu", 1009},
+    {"SleepWaitMenu", 1012},
+    {"StartMenu", 1013},
+    {"LockPickMenu", 1014},
+    {"QuantityMenu", 1016},
+    {"AudioMenu", 1017},
+    {"VideoMenu", 1018},
+    {"GameplayMenu", 1020},
+    {"MapMenu", 1023},
+    {"BookMenu", 1026},
+    {"LevelUpMenu", 1027},
+    {"RepairMenu", 1035},
+    {"RaceSexMenu", 1036},
+    {"CreditsMenu", 1047},
+    {"CharGenMenu", 1048},
+    {"TextEditMenu", 1051},
+    {"BarterMenu", 1053},
+    {"SurgeryMenu", 1054},
+    {"HackingMenu", 1055},
+    {"VATSMenu", 1056},
+    {"ComputersMenu", 1057},
+    {"RepairServicesMenu", 1058},
+    {"TutorialMenu", 1059},
+    {"SPECIALBookMenu", 1060},
+    {"ItemModMenu", 1061},
+    {"LoveTesterMenu", 1074},
+    {"CompanionWheelMenu", 1075},
+    {"TraitSelectMenu", 1076},
+    {"RecipeMenu", 1077},
+    {"SlotMachineMenu", 1080},
+    {"BlackJackMenu", 1081},
+    {"RouletteMenu", 1082},
+    {"CaravanMenu", 1083},
+    {"TraitMenu", 1084},
+}};
 
 bool blank(const XmlNode& n) {
   const TextNode* t = n.text();
@@ -82,7 +123,7 @@ ChildIndex split_child_index(std::string_view part) {
 }
 
 std::optional<double> is_builtin_entity(std::string_view name) {
-  for (const MenuCode& m : MENU_CODES_SAMPLE)
+  for (const MenuCode& m : MENU_CODES)
     if (iequals(m.name, name)) return m.code;
   if (name == "true" || name == "hudmain") return 1;
   if (name == "hudalt") return 2;
@@ -200,89 +241,6 @@ bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b, bool ig
       return false;
     }
   }
-}
-
-// A strict little reader: elements, quoted attributes, text, the five
-// predefined references, comments; a defect ends the text with a diagnostic.
-ParsedXml parse_menu_xml(std::string_view text) {
-  ParsedXml out;
-  XmlElement root;
-  std::vector<XmlElement> stack;
-  std::uint32_t line = 1;
-  std::size_t pos = 0;
-  auto top = [&]() -> XmlElement& { return stack.empty() ? root : stack.back(); };
-  auto add_text = [&](std::string_view t) {
-    auto& ch = top().children;
-    if (!ch.empty() && ch.back().text())
-      std::get<TextNode>(ch.back().node).text += t;
-    else
-      ch.push_back(XmlNode{TextNode{std::string(t)}});
-  };
-  while (pos < text.size()) {
-    if (text.compare(pos, 4, "<!--") == 0) {
-      std::size_t end = text.find("-->", pos);
-      pos = end == std::string_view::npos ? text.size() : end + 3;
-    } else if (text.compare(pos, 2, "</") == 0) {
-      std::size_t end = text.find('>', pos);
-      pos = end == std::string_view::npos ? text.size() : end + 1;
-      if (stack.empty()) continue;
-      XmlElement done = std::move(stack.back());
-      stack.pop_back();
-      top().children.push_back(XmlNode{std::move(done)});
-    } else if (text[pos] == '<') {
-      std::size_t end = text.find('>', pos);
-      if (end == std::string_view::npos) {
-        out.diagnostics.push_back("line " + std::to_string(line) + ": tag not closed at the end of the file");
-        break;
-      }
-      std::string_view tag = text.substr(pos + 1, end - pos - 1);
-      const bool self = tag.ends_with("/");
-      if (self) tag.remove_suffix(1);
-      XmlElement e;
-      e.line = line;
-      std::size_t k = tag.find_first_of(" \t\n");
-      e.name = std::string(tag.substr(0, k));
-      while (k != std::string_view::npos && k < tag.size()) {
-        std::size_t eq = tag.find('=', k);
-        if (eq == std::string_view::npos) break;
-        std::string name(trim_white(tag.substr(k, eq - k)));
-        std::size_t q1 = tag.find('"', eq);
-        std::size_t q2 = tag.find('"', q1 + 1);
-        e.attributes.push_back({name, std::string(tag.substr(q1 + 1, q2 - q1 - 1))});
-        k = q2 + 1;
-      }
-      for (char c : tag) line += c == '\n';
-      pos = end + 1;
-      if (self)
-        top().children.push_back(XmlNode{std::move(e)});
-      else
-        stack.push_back(std::move(e));
-    } else if (text[pos] == '&') {
-      std::size_t semi = text.find(';', pos);
-      std::string name(text.substr(pos + 1, semi - pos - 1));
-      pos = semi + 1;
-      if (name == "lt") add_text("<");
-      else if (name == "gt") add_text(">");
-      else if (name == "amp") add_text("&");
-      else top().children.push_back(XmlNode{EntityNode{name}});
-    } else {
-      std::size_t end = text.find_first_of("<&", pos);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view run = text.substr(pos, end - pos);
-      for (char c : run) line += c == '\n';
-      add_text(run);
-      pos = end;
-    }
-  }
-  while (!stack.empty()) {
-    XmlElement done = std::move(stack.back());
-    stack.pop_back();
-    out.diagnostics.push_back("line " + std::to_string(done.line) + ": <" + done.name +
-                              "> not closed at the end of the file");
-    top().children.push_back(XmlNode{std::move(done)});
-  }
-  out.nodes = std::move(root.children);
-  return out;
 }
 
 }  // namespace ziz::ui
