@@ -1,0 +1,173 @@
+#include "ziz/ui/build.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/ui/menu_text.hpp"
+#include "ziz/ui/update.hpp"
+
+namespace ziz::ui {
+namespace {
+
+std::string attribute(const XmlElement& e, std::string_view name) {
+  for (const XmlAttribute& a : e.attributes)
+    if (iequals(a.name, name)) return a.value;
+  return {};
+}
+
+void build_trait(Ui& ui, UiHost& host, TileId parent, const XmlElement& e) {
+  const bool has_elements = std::any_of(e.children.begin(), e.children.end(),
+                                        [](const XmlNode& n) { return n.element() != nullptr; });
+  std::optional<std::vector<TraitStep>> program;
+  TraitValue value = 0.0;
+  if (has_elements) {
+    std::vector<std::string> diagnostics;
+    program = compile_trait_program(e.children, host, diagnostics);
+    for (const std::string& d : diagnostics) ui.messages.push_back(fmt::format("<{}>: {}", e.name, d));
+  } else {
+    value = content_value(e.children, host);
+  }
+
+  const std::uint32_t slot = parent.slot;
+  auto found = find_trait(ui.tiles[slot], e.name);
+  if (!found) {
+    ui.tick += 1;
+    Tile& tile = ui.tiles[slot];
+    Trait t;
+    t.name = e.name;
+    t.value = std::move(value);
+    t.program = std::move(program);
+    t.changed_at = ui.tick;
+    const bool has_program = t.program.has_value();
+    tile.traits.push_back(std::move(t));
+    tile.trait_hashes.push_back(name_hash(e.name));
+    index_added_trait(tile);
+    const auto index = static_cast<std::uint32_t>(tile.traits.size() - 1);
+    if (has_program) tile.program_traits.push_back(index);
+    tile.trait_set_version += 1;
+    if (iequals(e.name, "childcount")) tile.has_childcount = true;
+    ui.dirty = true;
+    note_structure_change(ui, parent);
+    return;
+  }
+
+  const std::uint32_t i = *found;
+  unregister_dependencies(ui, slot, i);
+  Tile& tile = ui.tiles[slot];
+  Trait& t = tile.traits[i];
+  t.name = e.name;
+  t.reads.clear();
+  t.watches.clear();
+  t.written_at = 0;
+  t.from_eval = false;
+  auto& programs = tile.program_traits;
+  if (program) {
+    ui.tick += 1;
+    t.value = 0.0;
+    t.program = std::move(program);
+    t.changed_at = ui.tick;
+    auto pos = std::lower_bound(programs.begin(), programs.end(), i);
+    if (pos == programs.end() || *pos != i) programs.insert(pos, i);
+    ui.dirty = true;
+    notify_dependants(ui, slot, i, true);
+  } else {
+    const bool changed = !same_value(t.value, value);
+    t.value = std::move(value);
+    t.program.reset();
+    std::erase(programs, i);
+    if (changed) {
+      ui.tick += 1;
+      ui.tiles[slot].traits[i].changed_at = ui.tick;
+      ui.dirty = true;
+      notify_dependants(ui, slot, i, false);
+    }
+  }
+}
+
+}  // namespace
+
+void build_elements(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> nodes,
+                    std::uint32_t depth) {
+  for (const XmlNode& node : nodes) {
+    const XmlElement* e = node.element();
+    if (!e) continue;
+    if (is_tile_type(e->name)) {
+      const TileId tile = add_tile(ui, e->name, attribute(*e, "name"), parent);
+      build_elements(ui, host, tile, e->children, depth);
+    } else if (iequals(e->name, "include")) {
+      const std::string src = attribute(*e, "src");
+      if (depth > MAX_INCLUDE_DEPTH) {
+        ui.messages.push_back(fmt::format("include {}: nested too deep; left out", src));
+        continue;
+      }
+      auto loaded = load_include(ui, host, include_path(src));
+      if (!loaded) {
+        ui.messages.push_back(fmt::format("include {}: not found", src));
+        continue;
+      }
+      build_elements(ui, host, parent, *loaded, depth + 1);
+    } else if (iequals(e->name, "template")) {
+      std::string name = attribute(*e, "name");
+      std::vector<XmlNode> content = expand_includes(ui, host, e->children, depth);
+      Tile& tile = ui.tiles[parent.slot];
+      const bool known = std::any_of(tile.templates.begin(), tile.templates.end(), [&](const TileTemplate& t) {
+        return names_match(t.name, name) && nodes_equal(t.elements, content, true);
+      });
+      if (known) continue;
+      tile.templates.push_back({std::move(name), std::move(content)});
+      note_structure_change(ui, parent);
+    } else {
+      build_trait(ui, host, parent, *e);
+    }
+  }
+}
+
+std::optional<std::vector<XmlNode>> load_include(Ui& ui, UiHost& host, std::string_view path) {
+  auto bytes = host.read_menu_file(path);
+  if (!bytes) return std::nullopt;
+  ParsedXml parsed = parse_menu_xml(decode_menu_text(*bytes));
+  for (const std::string& d : parsed.diagnostics) ui.messages.push_back(fmt::format("{}: {}", path, d));
+  return std::move(parsed.nodes);
+}
+
+std::vector<XmlNode> expand_includes(Ui& ui, UiHost& host, std::span<const XmlNode> nodes,
+                                     std::uint32_t depth) {
+  std::vector<XmlNode> out;
+  for (const XmlNode& node : nodes) {
+    const XmlElement* e = node.element();
+    if (!e) {
+      out.push_back(node);
+      continue;
+    }
+    if (iequals(e->name, "include") && depth <= MAX_INCLUDE_DEPTH) {
+      const std::string src = attribute(*e, "src");
+      auto loaded = load_include(ui, host, include_path(src));
+      if (!loaded) {
+        ui.messages.push_back(fmt::format("include {}: not found", src));
+        continue;
+      }
+      auto expanded = expand_includes(ui, host, *loaded, depth + 1);
+      std::move(expanded.begin(), expanded.end(), std::back_inserter(out));
+      continue;
+    }
+    XmlElement copy{e->name, e->attributes, expand_includes(ui, host, e->children, depth), e->line};
+    out.push_back(XmlNode{std::move(copy)});
+  }
+  return out;
+}
+
+bool is_tile_or_template_kind(std::string_view name) {
+  return is_tile_type(name) || iequals(name, "template");
+}
+
+bool skip_past(XmlCursor& cursor, std::u32string_view pattern) {
+  const std::size_t at = cursor.text.find(pattern, cursor.pos);
+  const std::size_t end = at == std::u32string_view::npos ? cursor.text.size() : at + pattern.size();
+  for (std::size_t i = cursor.pos; i < end; ++i)
+    if (cursor.text[i] == U'\n') cursor.line += 1;
+  cursor.pos = end;
+  return at != std::u32string_view::npos;
+}
+
+}  // namespace ziz::ui

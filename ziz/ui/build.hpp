@@ -1,0 +1,24 @@
+#pragma once
+// Parsed menu XML built into tiles, traits and templates below a tile.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ziz/ui/tree.hpp"
+
+namespace ziz::ui {
+
+// Prefab includes nest at most this deep below the caller's own elements.
+inline constexpr std::uint32_t MAX_INCLUDE_DEPTH = 15;
+
+// Expects `parent` to be a loaded tile.
+void build_elements(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> nodes,
+                    std::uint32_t depth);
+std::optional<std::vector<XmlNode>> load_include(Ui& ui, UiHost& host, std::string_view path);
+std::vector<XmlNode> expand_includes(Ui& ui, UiHost& host, std::span<const XmlNode> nodes,
+                                     std::uint32_t depth);
+
+}  // namespace ziz::ui

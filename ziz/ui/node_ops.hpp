@@ -1,0 +1,35 @@
+#pragma once
+// Reading a trait element's content: its plain value, its operator program;
+// and the operations over parsed nodes that the tile builder needs.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ziz/ui/tree.hpp"
+#include "ziz/ui/xml_node.hpp"
+
+namespace ziz::ui {
+
+// nif, rect, menu, text, image, radial, window, hotrect; ASCII case ignored.
+bool is_tile_type(std::string_view name);
+
+// The value of a trait element's plain content, host values resolved.
+TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host);
+
+// The operator program of a trait element's children; elements that are no
+// operator are reported and left out.
+std::vector<TraitStep> compile_trait_program(std::span<const XmlNode> nodes, UiHost& host,
+                                             std::vector<std::string>& diagnostics);
+
+// Node-for-node equality; with `ignore_blank`, blank text nodes are passed
+// over, and below elements only inside tiles.
+bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b, bool ignore_blank);
+
+// The children of the first tile element, pre-order, whose first "name"
+// attribute equals `name` ignoring ASCII case; null when there is none.
+const std::vector<XmlNode>* find_named_tile_element(std::span<const XmlNode> nodes,
+                                                    std::string_view name);
+
+}  // namespace ziz::ui

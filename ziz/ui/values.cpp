@@ -1,0 +1,112 @@
+#include "ziz/ui/values.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/ui/menu_text.hpp"
+
+namespace ziz::ui {
+
+std::string_view trim_white(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t pos = begin;
+    auto cp = next_utf8(text, pos);
+    if (!cp || !is_white_space(*cp)) break;
+    begin = pos;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t pos = start;
+    auto cp = next_utf8(text, pos);
+    if (!cp || pos != end || !is_white_space(*cp)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::optional<double> parse_number(std::string_view text) {
+  std::string_view t = trim_white(text);
+  if (t.empty()) return std::nullopt;
+  std::string_view body = t;
+  if (body.front() == '+') {
+    body.remove_prefix(1);
+    if (body.empty() || body.front() == '-' || body.front() == '+') return std::nullopt;
+  }
+  // from_chars would take "nan(...)"; the menu grammar has only the words.
+  if (body.find('(') != std::string_view::npos) return std::nullopt;
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
+  if (ptr != body.data() + body.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) return std::strtod(std::string(body).c_str(), nullptr);
+  if (ec != std::errc{}) return std::nullopt;
+  return v;
+}
+
+double value_to_number(const TraitValue& v) {
+  if (const double* n = std::get_if<double>(&v)) return *n;
+  if (const std::string* s = std::get_if<std::string>(&v)) return parse_number(*s).value_or(0.0);
+  return is_builtin_entity(std::get<Entity>(v).name).value_or(0.0);
+}
+
+bool value_is_true(const TraitValue& v) {
+  if (const double* n = std::get_if<double>(&v)) return *n != 0;
+  if (const std::string* s = std::get_if<std::string>(&v)) {
+    if (auto n = parse_number(*s)) return *n != 0;
+    if (auto e = parse_entity_name(*s)) return is_builtin_entity(*e).value_or(0.0) != 0;
+    return !trim_white(*s).empty();
+  }
+  return is_builtin_entity(std::get<Entity>(v).name).value_or(0.0) != 0;
+}
+
+namespace {
+
+bool text_equals_entity(const std::string& text, const Entity& e) {
+  if (auto name = parse_entity_name(text)) return *name == e.name;
+  auto built_in = is_builtin_entity(e.name);
+  auto n = parse_number(text);
+  return built_in && n && *built_in == *n;
+}
+
+}  // namespace
+
+bool values_equal(const TraitValue& a, const TraitValue& b) {
+  if (const double* x = std::get_if<double>(&a)) return *x == value_to_number(b);
+  if (const double* y = std::get_if<double>(&b)) return value_to_number(a) == *y;
+  const std::string* sa = std::get_if<std::string>(&a);
+  const std::string* sb = std::get_if<std::string>(&b);
+  if (sa && sb) {
+    if (*sa == *sb) return true;
+    auto ea = parse_entity_name(*sa);
+    auto eb = parse_entity_name(*sb);
+    if (ea && eb) return *ea == *eb;
+    auto na = parse_number(*sa);
+    auto nb = parse_number(*sb);
+    return na && nb && *na == *nb;
+  }
+  if (sa) return text_equals_entity(*sa, std::get<Entity>(b));
+  if (sb) return text_equals_entity(*sb, std::get<Entity>(a));
+  return std::get<Entity>(a).name == std::get<Entity>(b).name;
+}
+
+std::string value_to_text(const TraitValue& v) {
+  if (const double* n = std::get_if<double>(&v)) {
+    const double x = *n;
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) return fmt::format("{}", static_cast<std::int64_t>(x));
+    const float f = static_cast<float>(x);
+    if (std::isfinite(f) && f != 0.0f) return shortest_text(f);
+    return shortest_text(x);
+  }
+  if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+  return "&" + std::get<Entity>(v).name + ";";
+}
+
+}  // namespace ziz::ui
