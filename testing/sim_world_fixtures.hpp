@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "ziz/snap/part1.hpp"
-#include "ziz/snap/part2.hpp"
+#include "ziz/snap/sim_data.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::testing {
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "testing/snap_writer.hpp"
-#include "ziz/snap/part1.hpp"
-#include "ziz/snap/part2.hpp"
+#include "ziz/snap/sim_data.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::testing {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ziz/script/ir/types.hpp"
-#include "ziz/snap/part3.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::snap {
 

@@ -6,8 +6,8 @@
 
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
-#include "ziz/snap/part1.hpp"
-#include "ziz/snap/part2.hpp"
+#include "ziz/snap/sim_data.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::snap {
 namespace {

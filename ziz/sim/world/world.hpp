@@ -17,8 +17,8 @@
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/errors.hpp"
 #include "ziz/sim/world/records.hpp"
-#include "ziz/snap/part1.hpp"
-#include "ziz/snap/part2.hpp"
+#include "ziz/snap/sim_data.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::sim {
 

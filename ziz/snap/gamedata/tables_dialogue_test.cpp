@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/snap_part3_writer.hpp"
+#include "testing/snap_game_data_writer.hpp"
 
 namespace ziz::snap {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "testing/snap_part3_writer.hpp"
+#include "testing/snap_game_data_writer.hpp"
 
 namespace ziz::snap {
 namespace {

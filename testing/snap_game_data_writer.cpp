@@ -1,4 +1,4 @@
-#include "testing/snap_part3_writer.hpp"
+#include "testing/snap_game_data_writer.hpp"
 
 #include <bit>
 

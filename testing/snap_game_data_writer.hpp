@@ -1,6 +1,6 @@
 #pragma once
 // Writers of the game-data tables and of the whole third part, mirroring
-// ziz/snap/gamedata/tables_*.hpp and ziz/snap/part3.hpp.
+// ziz/snap/gamedata/tables_*.hpp and ziz/snap/game_data.hpp.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include "testing/snap_writer.hpp"
 #include "ziz/snap/gamedata/tables_dialogue.hpp"
 #include "ziz/snap/gamedata/tables_values.hpp"
-#include "ziz/snap/part3.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::testing {
 

@@ -9,7 +9,7 @@
 
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
-#include "ziz/snap/part2.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ziz/snap/part3.hpp"
+#include "ziz/snap/game_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "testing/snap_part3_writer.hpp"
+#include "testing/snap_game_data_writer.hpp"
 
 namespace ziz::snap {
 namespace {

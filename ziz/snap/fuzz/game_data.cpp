@@ -5,7 +5,7 @@
 
 #include "ziz/snap/gamedata/tables_dialogue.hpp"
 #include "ziz/snap/gamedata/tables_values.hpp"
-#include "ziz/snap/part3.hpp"
+#include "ziz/snap/game_data.hpp"
 
 using namespace ziz::snap;
 

@@ -1,4 +1,4 @@
-#include "ziz/snap/part3.hpp"
+#include "ziz/snap/game_data.hpp"
 
 #include "ziz/snap/script_library.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/snap/part1.hpp"
+#include "ziz/snap/sim_data.hpp"
 
 #include "ziz/base/ascii.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/snap/part2.hpp"
+#include "ziz/snap/world_data.hpp"
 
 #include <cmath>
 
