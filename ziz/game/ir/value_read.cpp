@@ -495,26 +495,7 @@ Result<T> ir_from_value(const JsonValue& value) {
 }
 
 #define ZIZ_IR_VALUE_TYPE(T) template Result<T> ir_from_value<T>(const JsonValue&);
-ZIZ_IR_VALUE_TYPE(XExpr)
-ZIZ_IR_VALUE_TYPE(Stmt)
-ZIZ_IR_VALUE_TYPE(Token)
-ZIZ_IR_VALUE_TYPE(VarRef)
-ZIZ_IR_VALUE_TYPE(VarSlot)
-ZIZ_IR_VALUE_TYPE(Call)
-ZIZ_IR_VALUE_TYPE(XCall)
-ZIZ_IR_VALUE_TYPE(Arg)
-ZIZ_IR_VALUE_TYPE(FuncId)
-ZIZ_IR_VALUE_TYPE(Arm)
-ZIZ_IR_VALUE_TYPE(XForEach)
-ZIZ_IR_VALUE_TYPE(XOp)
-ZIZ_IR_VALUE_TYPE(XUnary)
-ZIZ_IR_VALUE_TYPE(XAssign)
-ZIZ_IR_VALUE_TYPE(Op)
-ZIZ_IR_VALUE_TYPE(Marker)
-ZIZ_IR_VALUE_TYPE(VarLetter)
-ZIZ_IR_VALUE_TYPE(std::vector<Stmt>)
-ZIZ_IR_VALUE_TYPE(std::vector<Token>)
-ZIZ_IR_VALUE_TYPE(std::vector<Arg>)
+ZIZ_IR_JSON_TYPES(ZIZ_IR_VALUE_TYPE)
 #undef ZIZ_IR_VALUE_TYPE
 
 Result<XExpr> xexpr_from_value(const JsonValue& value) { return read_root<XExpr>(value); }

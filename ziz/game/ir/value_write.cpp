@@ -163,28 +163,8 @@ Result<JsonValue> ir_to_value(const T& value) {
 }
 
 #define ZIZ_IR_VALUE_TYPE(T) template Result<JsonValue> ir_to_value<T>(const T&);
-ZIZ_IR_VALUE_TYPE(XExpr)
-ZIZ_IR_VALUE_TYPE(Stmt)
-ZIZ_IR_VALUE_TYPE(Token)
-ZIZ_IR_VALUE_TYPE(VarRef)
-ZIZ_IR_VALUE_TYPE(VarSlot)
-ZIZ_IR_VALUE_TYPE(Call)
-ZIZ_IR_VALUE_TYPE(XCall)
-ZIZ_IR_VALUE_TYPE(Arg)
-ZIZ_IR_VALUE_TYPE(FuncId)
-ZIZ_IR_VALUE_TYPE(Arm)
-ZIZ_IR_VALUE_TYPE(XForEach)
-ZIZ_IR_VALUE_TYPE(EventBlock)
-ZIZ_IR_VALUE_TYPE(ScriptUnit)
-ZIZ_IR_VALUE_TYPE(XOp)
-ZIZ_IR_VALUE_TYPE(XUnary)
-ZIZ_IR_VALUE_TYPE(XAssign)
-ZIZ_IR_VALUE_TYPE(Op)
-ZIZ_IR_VALUE_TYPE(Marker)
-ZIZ_IR_VALUE_TYPE(VarLetter)
-ZIZ_IR_VALUE_TYPE(std::vector<Stmt>)
-ZIZ_IR_VALUE_TYPE(std::vector<Token>)
-ZIZ_IR_VALUE_TYPE(std::vector<Arg>)
+ZIZ_IR_JSON_TYPES(ZIZ_IR_VALUE_TYPE)
+ZIZ_IR_JSON_BLOCK_TYPES(ZIZ_IR_VALUE_TYPE)
 #undef ZIZ_IR_VALUE_TYPE
 
 Result<JsonValue> xexpr_to_value(const XExpr& expr) { return write_root(expr); }

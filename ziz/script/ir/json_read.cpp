@@ -559,28 +559,8 @@ Result<T> ir_from_value(const ParsedValue& value) {
 }
 
 #define ZIZ_IR_JSON_TYPE(T) template Result<T> ir_from_value<T>(const ParsedValue&);
-ZIZ_IR_JSON_TYPE(XExpr)
-ZIZ_IR_JSON_TYPE(Stmt)
-ZIZ_IR_JSON_TYPE(Token)
-ZIZ_IR_JSON_TYPE(VarRef)
-ZIZ_IR_JSON_TYPE(VarSlot)
-ZIZ_IR_JSON_TYPE(Call)
-ZIZ_IR_JSON_TYPE(XCall)
-ZIZ_IR_JSON_TYPE(Arg)
-ZIZ_IR_JSON_TYPE(FuncId)
-ZIZ_IR_JSON_TYPE(Arm)
-ZIZ_IR_JSON_TYPE(XForEach)
-ZIZ_IR_JSON_TYPE(ScriptBlock)
-ZIZ_IR_JSON_TYPE(ScriptBody)
-ZIZ_IR_JSON_TYPE(XOp)
-ZIZ_IR_JSON_TYPE(XUnary)
-ZIZ_IR_JSON_TYPE(XAssign)
-ZIZ_IR_JSON_TYPE(Op)
-ZIZ_IR_JSON_TYPE(Marker)
-ZIZ_IR_JSON_TYPE(VarLetter)
-ZIZ_IR_JSON_TYPE(std::vector<Stmt>)
-ZIZ_IR_JSON_TYPE(std::vector<Token>)
-ZIZ_IR_JSON_TYPE(std::vector<Arg>)
+ZIZ_IR_JSON_TYPES(ZIZ_IR_JSON_TYPE)
+ZIZ_IR_JSON_BLOCK_TYPES(ZIZ_IR_JSON_TYPE)
 #undef ZIZ_IR_JSON_TYPE
 
 Result<XExpr> xexpr_from_value(const ParsedValue& value) { return ir_from_value<XExpr>(value); }

@@ -196,28 +196,8 @@ Result<void> ir_to_json(const T& value, std::string& out) {
 }
 
 #define ZIZ_IR_JSON_TYPE(T) template Result<void> ir_to_json<T>(const T&, std::string&);
-ZIZ_IR_JSON_TYPE(XExpr)
-ZIZ_IR_JSON_TYPE(Stmt)
-ZIZ_IR_JSON_TYPE(Token)
-ZIZ_IR_JSON_TYPE(VarRef)
-ZIZ_IR_JSON_TYPE(VarSlot)
-ZIZ_IR_JSON_TYPE(Call)
-ZIZ_IR_JSON_TYPE(XCall)
-ZIZ_IR_JSON_TYPE(Arg)
-ZIZ_IR_JSON_TYPE(FuncId)
-ZIZ_IR_JSON_TYPE(Arm)
-ZIZ_IR_JSON_TYPE(XForEach)
-ZIZ_IR_JSON_TYPE(ScriptBlock)
-ZIZ_IR_JSON_TYPE(ScriptBody)
-ZIZ_IR_JSON_TYPE(XOp)
-ZIZ_IR_JSON_TYPE(XUnary)
-ZIZ_IR_JSON_TYPE(XAssign)
-ZIZ_IR_JSON_TYPE(Op)
-ZIZ_IR_JSON_TYPE(Marker)
-ZIZ_IR_JSON_TYPE(VarLetter)
-ZIZ_IR_JSON_TYPE(std::vector<Stmt>)
-ZIZ_IR_JSON_TYPE(std::vector<Token>)
-ZIZ_IR_JSON_TYPE(std::vector<Arg>)
+ZIZ_IR_JSON_TYPES(ZIZ_IR_JSON_TYPE)
+ZIZ_IR_JSON_BLOCK_TYPES(ZIZ_IR_JSON_TYPE)
 #undef ZIZ_IR_JSON_TYPE
 
 Result<void> xexpr_to_json(const XExpr& expr, std::string& out) { return write_text(expr, out); }

@@ -506,3 +506,29 @@ constexpr std::string_view variant_name(E e, const std::array<VariantName, N>& n
 }
 
 }  // namespace ziz::script
+
+// Every IR type with a JSON form, once each, for the explicit instantiations
+// of the readers and writers: `ZIZ_IR_JSON_TYPES(X)` expands to `X(XExpr) ...`.
+// Blocks and bodies are listed apart, since not every form has them.
+#define ZIZ_IR_JSON_TYPES(X) \
+  X(::ziz::script::XExpr) \
+  X(::ziz::script::Stmt) \
+  X(::ziz::script::Token) \
+  X(::ziz::script::VarRef) \
+  X(::ziz::script::VarSlot) \
+  X(::ziz::script::Call) \
+  X(::ziz::script::XCall) \
+  X(::ziz::script::Arg) \
+  X(::ziz::script::FuncId) \
+  X(::ziz::script::Arm) \
+  X(::ziz::script::XForEach) \
+  X(::ziz::script::XOp) \
+  X(::ziz::script::XUnary) \
+  X(::ziz::script::XAssign) \
+  X(::ziz::script::Op) \
+  X(::ziz::script::Marker) \
+  X(::ziz::script::VarLetter) \
+  X(std::vector<::ziz::script::Stmt>) \
+  X(std::vector<::ziz::script::Token>) \
+  X(std::vector<::ziz::script::Arg>)
+#define ZIZ_IR_JSON_BLOCK_TYPES(X) X(::ziz::script::ScriptBlock) X(::ziz::script::ScriptBody)
