@@ -11,6 +11,8 @@ PACKAGES=(
   clang-16 libclang-rt-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # benchmark baselines only
+  rapidjson-dev
   # libraries
   libfmt-dev nlohmann-json3-dev zlib1g-dev libpcre2-dev libtsl-ordered-map-dev
   nettle-dev libqrcodegencpp-dev
