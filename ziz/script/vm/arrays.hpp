@@ -41,8 +41,17 @@ struct ArrayEntry {
   friend bool operator==(const ArrayEntry&, const ArrayEntry&) = default;
 };
 
-// The JIP LN and ShowOff data; the functions that own it give it its fields.
+// The JIP LN and ShowOff data kept beside the arrays. Keys are the qualified
+// names the JIP functions build; the cursors are never saved.
 struct JipStore {
+  // Owner id -> variable name -> its values (never an empty list).
+  std::map<std::uint32_t, std::map<std::string, std::vector<ScriptValue>>> aux;
+  // Map name -> (reference id, value) entries, sorted by reference id.
+  std::map<std::string, std::vector<std::pair<std::uint32_t, ScriptValue>>> refmaps;
+  std::map<std::string, std::uint64_t> refmap_cursors;
+  // Map name -> lookup key -> the key as given and its value.
+  std::map<std::string, std::map<std::string, std::pair<std::string, ScriptValue>>> strmaps;
+  std::map<std::string, std::uint64_t> strmap_cursors;
   friend bool operator==(const JipStore&, const JipStore&) = default;
 };
 

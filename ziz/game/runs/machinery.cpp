@@ -1,0 +1,60 @@
+#include "ziz/game/runs/machinery.hpp"
+
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+void refuse_run(Game& game, std::string_view what) {
+  record_event(game, event::ScriptFailure{std::string(what), std::string(NO_RUN_MACHINERY)});
+}
+
+}  // namespace
+
+void script_index_entry(Game& game, std::size_t script_index, const ScriptRunContext& context) {
+  if (!game.runs) return refuse_run(game, "script_index_entry");
+  game.runs->script_index_entry(game, script_index, context);
+}
+
+bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
+                       std::span<const ScriptValue> extra) {
+  if (!game.runs) {
+    refuse_run(game, "run_block_scripts");
+    return false;
+  }
+  return game.runs->run_block_scripts(game, owner, script, block_type, extra);
+}
+
+Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                        const RunContext& context, std::vector<ScriptValue> args,
+                                                        std::optional<FormId> own_reference) {
+  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
+  return game.runs->call_function_nested(game, callable, context, std::move(args), own_reference);
+}
+
+Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
+                                                      const RunContext& context, std::vector<ScriptValue> args,
+                                                      std::optional<FormId> own_reference) {
+  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
+  return game.runs->run_handler_nested(game, unit, context, std::move(args), own_reference);
+}
+
+void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                       std::optional<FormId> own_reference) {
+  if (game.runs) game.runs->run_event_handler(game, name, std::move(values), own_reference);
+}
+
+void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) {
+  if (game.runs) game.runs->dispatch_jip_event(game, name, values);
+}
+
+bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values) {
+  return game.runs && game.runs->jip_handler_applies(game, handler, values);
+}
+
+void run_conversation(Game& game, std::size_t speech_position) {
+  if (game.runs) game.runs->run_conversation(game, speech_position);
+}
+
+}  // namespace ziz::game
