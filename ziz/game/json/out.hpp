@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "ziz/base/result.hpp"
 
 namespace ziz::game {
 
@@ -63,6 +66,14 @@ class JsonOut {
   // (UTF-8, '/', 0x7F) as it stands.
   void text(std::string_view s);
 
+  // The first refusal of a nested writer; the record writers stop at the
+  // next key once one is held.
+  void refuse(Error e) {
+    if (!error_) error_ = std::move(e);
+  }
+  bool failed() const { return error_.has_value(); }
+  const std::optional<Error>& error() const { return error_; }
+
   std::size_t size() const { return len_; }
   std::string_view view() const { return {data_, len_}; }
   // The text written so far; the buffer is left empty.
@@ -75,6 +86,7 @@ class JsonOut {
   char* data_ = nullptr;
   std::size_t len_ = 0;
   std::size_t cap_ = 0;
+  std::optional<Error> error_;
 };
 
 }  // namespace ziz::game

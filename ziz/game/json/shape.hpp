@@ -88,15 +88,17 @@ struct Field {
   static constexpr Omit OMIT = O;
   using Codec = C;
 
+  // False once a nested writer has refused, which stops the record.
   template <class T>
-  static void write(JsonOut& o, const T& rec, bool& first) {
+  static bool write(JsonOut& o, const T& rec, bool& first) {
     const auto& m = rec.*M;
     if constexpr (O == Omit::Nothing) {
-      if (nothing(m)) return;
+      if (nothing(m)) return true;
     }
     o.bytes(first ? K.bare() : K.with_comma());
     first = false;
     put<C>(o, m);
+    return !o.failed();
   }
 };
 
@@ -122,7 +124,7 @@ struct Fields {
   // The members alone, for a record that writes some keys of its own.
   template <class T>
   static void write_members(JsonOut& o, const T& v, bool& first) {
-    (Fs::write(o, v, first), ...);
+    (Fs::write(o, v, first) && ...);
   }
   template <class T>
   static bool nothing(const T& v) {
@@ -246,6 +248,23 @@ struct Tuple {
   static void put_members(JsonOut& o, const T& t, std::index_sequence<I...>) {
     using std::get;
     ((I == 0 ? void() : o.byte(','), shape::put<C>(o, get<I>(t))), ...);
+  }
+};
+
+// A record written as an array of some of its members, in the order given.
+template <auto M, class C>
+struct Col {
+  static constexpr auto MEMBER = M;
+  using Codec = C;
+};
+template <class... Cs>
+struct Row {
+  template <class T>
+  static void put(JsonOut& o, const T& v) {
+    o.byte('[');
+    bool first = true;
+    ((first ? void() : o.byte(','), first = false, shape::put<typename Cs::Codec>(o, v.*Cs::MEMBER)), ...);
+    o.byte(']');
   }
 };
 

@@ -15,8 +15,7 @@
 
 #include "ziz/base/json.hpp"
 #include "ziz/game/json/shape.hpp"
-#include "ziz/game/json/script_value_shape.hpp"
-#include "ziz/game/json/world_shape.hpp"
+#include "ziz/game/json/snapshot_shape.hpp"
 
 namespace ziz::game::shape {
 
@@ -302,6 +301,81 @@ struct Check<ArrayKeyCodec> {
     } else if (const JsonValue* in = single(k, v, "Str")) {
       check<Text>(k, *in, *x.as_str());
     }
+  }
+};
+
+template <class... Cs>
+struct Check<Row<Cs...>> {
+  template <class T>
+  static void run(Checker& k, const JsonValue& v, const T& rec) {
+    const auto* a = v.get_if<JsonArray>();
+    if (a == nullptr || a->size() != sizeof...(Cs)) return k.fault("not an array of its members");
+    std::size_t i = 0;
+    (at(k, fmt::format("[{}]", i), [&] { check<typename Cs::Codec>(k, (*a)[i++], rec.*Cs::MEMBER); }), ...);
+  }
+};
+
+template <>
+struct Check<OwnerCodec> {
+  static void run(Checker& k, const JsonValue& v, const InstanceOwner& w) {
+    const auto* o = v.get_if<JsonObject>();
+    if (o == nullptr || o->empty() || (*o)[0].key != "kind") return k.fault("owner without kind first");
+    static constexpr const char* KINDS[] = {"ref", "challenge", "item", "effect", "quest"};
+    static constexpr const char* KEYS[] = {"reference", "challenge", "holder", "id", "quest"};
+    const auto kind = static_cast<std::size_t>(w.kind);
+    Check<Text>::run(k, (*o)[0].value, KINDS[kind]);
+    const std::size_t n = w.kind == OwnerKind::Item ? 3 : 2;
+    if (o->size() != n || (*o)[1].key != KEYS[kind]) return k.fault("owner keys");
+    if (w.kind == OwnerKind::Effect) check<Num>(k, (*o)[1].value, w.id);
+    else check<Form>(k, (*o)[1].value, w.id);
+    if (n == 3) {
+      if ((*o)[2].key != "item") return k.fault("owner keys");
+      check<Form>(k, (*o)[2].value, w.item);
+    }
+  }
+};
+
+template <>
+struct Check<ScriptVarCodec> {
+  static void run(Checker& k, const JsonValue& v, const ScriptVarValue& x) {
+    if (x.is_ref()) {
+      if (const JsonValue* in = single(k, v, "ref")) check<Num>(k, *in, x.form_id);
+    } else if (const JsonValue* in = single(k, v, "num")) {
+      check<F64>(k, *in, x.number);
+    }
+  }
+};
+
+// Code has its own tests against the script library's writer; here the
+// text read back must be the value of the code's own text.
+template <>
+struct Check<LambdaCode> {
+  static void run(Checker& k, const JsonValue& v, const XExpr& e) {
+    JsonOut o;
+    auto r = put_code(o, e, 0);
+    auto tree = parse_json(o.view());
+    if (!r || !tree || !(*tree == v)) k.fault("code not as its own text");
+  }
+};
+
+template <>
+struct Check<GrudgeReasonCodec> {
+  static void run(Checker& k, const JsonValue& v, const GrudgeReason& r) {
+    switch (r.kind) {
+      case GrudgeReason::Kind::Assault: return Check<Text>::run(k, v, "Assault");
+      case GrudgeReason::Kind::Aggro: return Check<Text>::run(k, v, "Aggro");
+      case GrudgeReason::Kind::Assist:
+        if (const JsonValue* in = single(k, v, "Assist"))
+          if (const JsonValue* victim = single(k, *in, "victim")) check<Form>(k, *victim, r.victim);
+    }
+  }
+};
+
+template <>
+struct Check<AlarmCauseCodec> {
+  static void run(Checker& k, const JsonValue& v, const AlarmCause& c) {
+    if (c.kind != AlarmCause::Kind::Event) return Check<Name<ALARM_CAUSE_NAMES>>::run(k, v, c.kind);
+    if (const JsonValue* in = single(k, v, "Event")) Check<Name<ALARM_EVENT_NAMES>>::run(k, *in, c.event);
   }
 };
 
