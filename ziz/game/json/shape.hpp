@@ -112,7 +112,6 @@ using WhenSet = Field<K, M, C, Omit::Nothing>;
 template <class... Fs>
 struct Fields {
   using IsShape = void;
-  using List = std::tuple<Fs...>;
 
   template <class T>
   static void write(JsonOut& o, const T& v) {
