@@ -57,4 +57,33 @@ void run_conversation(Game& game, std::size_t speech_position) {
   if (game.runs) game.runs->run_conversation(game, speech_position);
 }
 
+bool has_vanilla_function(const Game& game, std::uint16_t opcode) {
+  return game.runs && game.runs->has_vanilla_function(opcode);
+}
+
+Result<double> call_vanilla_function(Game& game, const ScriptCall& call, std::span<const snap::ArgValue> params) {
+  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
+  return game.runs->call_vanilla_function(game, call, params);
+}
+
+std::optional<double> extender_condition_value(Game& game, const ScriptCall& call, std::optional<FormId> run_on,
+                                               std::span<const snap::ArgValue> params) {
+  if (!game.runs) return std::nullopt;
+  return game.runs->extender_condition_value(game, call, run_on, params);
+}
+
+void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before) {
+  if (game.runs) game.runs->reputation_after_equip(game, before);
+}
+
+std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+                                            const MagicOptions& options) {
+  if (!game.runs) return {};
+  return game.runs->apply_magic_item(game, item, caster, target, options);
+}
+
+void revert_effect_value(Game& game, std::uint32_t effect_id) {
+  if (game.runs) game.runs->revert_effect_value(game, effect_id);
+}
+
 }  // namespace ziz::game

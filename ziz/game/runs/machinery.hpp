@@ -7,6 +7,7 @@
 // failure, the other calls change nothing.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "ziz/base/result.hpp"
+#include "ziz/game/functions/script_call.hpp"
 #include "ziz/game/runs/handlers.hpp"
+#include "ziz/snap/args.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::snap {
@@ -40,6 +43,21 @@ struct BlockOwner {
   FormId item = 0;
 };
 
+// What applying one effect of a magic item gave.
+struct AppliedEffect {
+  std::uint32_t effect_id = 0;
+  std::optional<std::uint16_t> actor_value;  // none for effects without one
+  bool not_applied = false;
+};
+
+// The multipliers of a cast, and its further settings (none set by default).
+struct MagicOptions {
+  double magnitude_mult = 1.0;
+  double duration_mult = 1.0;
+  double third_mult = 1.0;
+  double fourth_mult = 1.0;
+};
+
 class RunMachinery {
  public:
   virtual ~RunMachinery() = default;
@@ -61,6 +79,25 @@ class RunMachinery {
   virtual bool jip_handler_applies(const Game& game, const JipHandler& handler,
                                    std::span<const ScriptValue> values) = 0;
   virtual void run_conversation(Game& game, std::size_t speech_position) = 0;
+
+  // The function registry: whether it has a handler for the opcode, and its
+  // value for one call (a number, or a reference as its id).
+  virtual bool has_vanilla_function(std::uint16_t opcode) const = 0;
+  virtual Result<double> call_vanilla_function(Game& game, const ScriptCall& call,
+                                               std::span<const snap::ArgValue> params) = 0;
+  // The extender's commands for a condition's opcode, by name; none when no
+  // command answered.
+  // A magic item cast by the caller's values: one result per effect.
+  virtual std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+                                                      const MagicOptions& options) = 0;
+  // Undoes an active effect's actor-value change when it is not finished.
+  virtual void revert_effect_value(Game& game, std::uint32_t effect_id) = 0;
+  // The consequences of the player's reputation changes made by an OnEquip
+  // or OnUnequip block, against the map as it was before.
+  virtual void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before) = 0;
+  virtual std::optional<double> extender_condition_value(Game& game, const ScriptCall& call,
+                                                         std::optional<FormId> run_on,
+                                                         std::span<const snap::ArgValue> params) = 0;
 };
 
 // ---- the seams -----------------------------------------------------------------
@@ -79,6 +116,14 @@ void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValu
 void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values);
 bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values);
 void run_conversation(Game& game, std::size_t speech_position);
+bool has_vanilla_function(const Game& game, std::uint16_t opcode);
+Result<double> call_vanilla_function(Game& game, const ScriptCall& call, std::span<const snap::ArgValue> params);
+std::optional<double> extender_condition_value(Game& game, const ScriptCall& call, std::optional<FormId> run_on,
+                                               std::span<const snap::ArgValue> params);
+void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before);
+std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+                                            const MagicOptions& options);
+void revert_effect_value(Game& game, std::uint32_t effect_id);
 
 // The text of a run refused for want of machinery.
 inline constexpr std::string_view NO_RUN_MACHINERY = "this game runs no scripts";

@@ -214,6 +214,7 @@ struct GameQuests {
   std::map<FormId, QuestProgress> quests;
   std::optional<FormId> active_quest;
   std::uint64_t active_quest_changes = 0;
+  std::int32_t current_objective = 0;  // of the active quest, the one the player follows
 };
 
 // The per-actor records, awareness and combat.

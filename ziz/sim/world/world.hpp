@@ -82,6 +82,10 @@ struct World {
   std::map<FormId, FormId> death_items;
   std::map<FormId, bool> default_open;
   std::map<FormId, RefLevel> ref_levels;
+  // The effective bases of placed leveled or templated actors, where they
+  // differ from the placed base; a placed actor takes its base from here
+  // when it first gets a live state. The game fills it when it is built.
+  std::map<FormId, FormId> placed_actor_bases;
   std::uint64_t lock_changes = 0;
 
   std::map<FormId, float> globals;
