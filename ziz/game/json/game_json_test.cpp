@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "testing/game_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/json/shape_check.hpp"
+#include "ziz/game/state/save.hpp"
 
 namespace ziz::game {
 namespace {
@@ -96,6 +98,20 @@ TEST(GameJsonFile, FullStateReadsBackFieldByField) {
                 "power_armor", "young", "toddler", "no_activation_sound",
                 "location_load_screens_only", "topics", "level", "race", "hardcore_was_off",
                 "murderer", "crime_counts", "crime_enemies", "crime_enemy_since"}));
+}
+
+// The state a new game saves, through the game's own save path.
+TEST(GameJsonFile, SavedNewGameReadsBack) {
+  auto cooked = testing::sample_cooked_game();
+  Game g = cooked->new_game();
+  auto saved = save_game(g);
+  ASSERT_TRUE(saved) << saved.error().message;
+  const JsonValue tree = written(*saved);
+  EXPECT_EQ(faults(tree, *saved), std::vector<std::string>{});
+  const auto keys = keys_of(tree);
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[0], "format");
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "fighting"), keys.end());  // present when saved
 }
 
 // A state that holds nothing optional: every key that can be left out is.
