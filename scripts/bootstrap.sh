@@ -11,6 +11,8 @@ PACKAGES=(
   clang-16 libclang-rt-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the script interpreter's benchmark runs the same loop in Lua as its baseline
+  lua5.4
   # libraries
   libfmt-dev nlohmann-json3-dev zlib1g-dev libpcre2-dev libtsl-ordered-map-dev
   nettle-dev libqrcodegencpp-dev

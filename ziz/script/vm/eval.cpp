@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/script/vm/array_walks.hpp"
 #include "ziz/script/vm/calls.hpp"
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/operators.hpp"
@@ -12,7 +13,7 @@
 
 namespace ziz::script {
 
-bool value_is_true(const ScriptValue& v) {
+bool value_truth(const ScriptValue& v) {
   if (const auto* n = v.as_num()) return n->value != 0;
   if (const auto* s = v.as_str()) return !s->text.empty();
   if (const auto* r = v.as_ref()) return r->id != 0;
@@ -61,7 +62,7 @@ VmResult<ScriptValue> eval_unary(VmContext& ctx, const XExpr::Unary& u) {
   }
   ScriptValue v = ZIZ_TRY(eval_expr(ctx, *u.e));
   switch (u.op) {
-    case XUnary::Neg: return ScriptValue::num(-ZIZ_TRY(expect_number(v)));
+    case XUnary::Neg: return ScriptValue::num(-ZIZ_TRY(value_to_number(v)));
     case XUnary::Stringize:
       if (const auto* a = v.as_array()) {
         std::string text = ZIZ_TRY(stringize_array(ctx.host, a->id));
@@ -70,7 +71,7 @@ VmResult<ScriptValue> eval_unary(VmContext& ctx, const XExpr::Unary& u) {
       return ScriptValue::str(value_to_string(ctx.host, v));
     case XUnary::Numericize:
       if (const auto* s = v.as_str()) return ScriptValue::num(text_to_number(s->text).value_or(0));
-      return ScriptValue::num(ZIZ_TRY(expect_number(v)));
+      return ScriptValue::num(ZIZ_TRY(value_to_number(v)));
     case XUnary::Unbox: {
       const auto* a = v.as_array();
       if (a == nullptr) return vm_fail(VmError::message("* of something that is not an array"));
@@ -120,15 +121,15 @@ VmResult<ScriptValue> eval_subscript(VmContext& ctx, const XExpr::Binary& b) {
     };
     if (slice != nullptr) {
       ScriptValue lv = ZIZ_TRY(eval_expr(ctx, *slice->l));
-      double lo = ZIZ_TRY(expect_number(lv));
+      double lo = ZIZ_TRY(value_to_number(lv));
       ScriptValue hv = ZIZ_TRY(eval_expr(ctx, *slice->r));
-      double hi = ZIZ_TRY(expect_number(hv));
+      double hi = ZIZ_TRY(value_to_number(hv));
       std::int64_t start = text_bound(lo, n), end = text_bound(hi, n);
       if (n == 0 || start >= n || end < 0 || start > std::min(end, n - 1)) return ScriptValue::str("");
       return chars(std::max<std::int64_t>(start, 0), std::min(end, n - 1));
     }
     ScriptValue index = ZIZ_TRY(eval_expr(ctx, *b.r));
-    double x = ZIZ_TRY(expect_number(index));
+    double x = ZIZ_TRY(value_to_number(index));
     std::int64_t i = text_bound(x, n);
     if (i < 0 || i >= n) return ScriptValue::str("");
     return chars(i, i);
@@ -153,17 +154,8 @@ VmResult<bool> arrays_equal(VmContext& ctx, std::uint32_t x, std::uint32_t y) {
   const ArrayEntry* r = array_get(*store, y);
   if (!l || !r) return !l && !r;
   if (l->entries.size() != r->entries.size()) return false;
-  for (std::size_t i = 0; i < l->entries.size(); ++i) {
-    const auto& [lk, lv] = l->entries[i];
-    const auto& [rk, rv] = r->entries[i];
-    if (compare_array_keys(lk, rk) != 0 || lv.v.index() != rv.v.index()) return false;
-    if (const auto* n = lv.as_num()) {
-      if (!(n->value == rv.as_num()->value)) return false;
-    } else if (!(lv == rv)) {
-      return false;
-    }
-  }
-  return true;
+  PairCursor cursor{l->entries, r->entries, 0, l->entries.size()};
+  return !entries_differ_shallow(cursor);
 }
 
 VmResult<ScriptValue> eval_binary(VmContext& ctx, const XExpr::Binary& b) {
@@ -277,7 +269,7 @@ VmResult<std::pair<ScriptValue, bool>> eval_condition(VmContext& ctx, const XExp
     return std::pair{ScriptValue::str(it->second), id != 0};
   }
   ScriptValue v = ZIZ_TRY(eval_expr(ctx, expr));
-  bool truth = value_is_true(v);
+  bool truth = value_truth(v);
   return std::pair{std::move(v), truth};
 }
 

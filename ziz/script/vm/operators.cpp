@@ -51,7 +51,7 @@ std::string from_chars32(std::u32string_view chars) {
   return out;
 }
 
-VmResult<double> expect_number(const ScriptValue& v) {
+VmResult<double> value_to_number(const ScriptValue& v) {
   if (const auto* n = v.as_num()) return n->value;
   if (const auto* r = v.as_ref()) return static_cast<double>(r->id);
   if (const auto* a = v.as_array()) return static_cast<double>(a->id);
@@ -90,7 +90,7 @@ VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right
                          std::move(std::get<ScriptValue::Str>(right.v).text));
   if (left.is_str() || right.is_str())
     return vm_fail(VmError::message(fmt::format("{} of a string and a number (use $ or #)", op_name(op))));
-  double l = *expect_number(left), r = *expect_number(right);
+  double l = *value_to_number(left), r = *value_to_number(right);
   auto num = [](double x) -> VmResult<ScriptValue> { return ScriptValue::num(x); };
   if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
   switch (op) {
@@ -239,17 +239,21 @@ char32_t fold_one(char32_t c) {
 
 }  // namespace
 
+bool chars_match_at(std::u32string_view text, std::u32string_view pattern, std::size_t pos, bool case_sensitive) {
+  if (pos > text.size() || pattern.size() > text.size() - pos) return false;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    char32_t x = text[pos + k], y = pattern[k];
+    if (case_sensitive ? x != y : fold_one(x) != fold_one(y)) return false;
+  }
+  return true;
+}
+
 std::optional<std::size_t> find_chars(std::u32string_view hay, std::u32string_view needle, std::size_t start,
                                       bool case_sensitive) {
   if (needle.empty()) return start <= hay.size() ? std::optional<std::size_t>(start) : std::nullopt;
   if (needle.size() > hay.size()) return std::nullopt;
   for (std::size_t p = start; p + needle.size() <= hay.size(); ++p) {
-    bool match = true;
-    for (std::size_t k = 0; k < needle.size() && match; ++k) {
-      char32_t x = hay[p + k], y = needle[k];
-      match = case_sensitive ? x == y : fold_one(x) == fold_one(y);
-    }
-    if (match) return p;
+    if (chars_match_at(hay, needle, p, case_sensitive)) return p;
   }
   return std::nullopt;
 }
