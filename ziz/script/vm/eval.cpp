@@ -26,6 +26,7 @@ FormId form_id_of_number(double x) {
 }
 
 std::string unescape_text(std::string_view t) {
+  if (t.find('%') == std::string_view::npos) return std::string(t);
   std::string out;
   out.reserve(t.size());
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -168,6 +169,9 @@ VmResult<ScriptValue> eval_binary(VmContext& ctx, const XExpr::Binary& b) {
   if (b.op == XOp::Subscript) return eval_subscript(ctx, b);
   ScriptValue left = ZIZ_TRY(eval_expr(ctx, *b.l));
   ScriptValue right = ZIZ_TRY(eval_expr(ctx, *b.r));
+  if (const auto* ln = left.as_num()) {
+    if (const auto* rn = right.as_num()) return number_operator(b.op, ln->value, rn->value);
+  }
   if ((b.op == XOp::Eq || b.op == XOp::Ne) && left.is_array() && right.is_array()) {
     bool eq = ZIZ_TRY(arrays_equal(ctx, left.as_array()->id, right.as_array()->id));
     return ScriptValue::num(eq == (b.op == XOp::Eq) ? 1 : 0);
@@ -213,6 +217,7 @@ VmResult<ScriptValue> eval_assign(VmContext& ctx, const XExpr::Assign& a) {
 
 struct Evaluator {
   VmContext& ctx;
+  const XExpr& expr;
 
   VmResult<ScriptValue> operator()(const XExpr::Num& n) const { return ScriptValue::num(literal_value(n.text, n.value)); }
   VmResult<ScriptValue> operator()(const XExpr::Str& s) const { return ScriptValue::str(unescape_text(s.s)); }
@@ -241,7 +246,11 @@ struct Evaluator {
     return get_array_element(ctx.host, container, ScriptValue::str(m.key));
   }
   VmResult<ScriptValue> operator()(const XExpr::Assign& a) const { return eval_assign(ctx, a); }
-  VmResult<ScriptValue> operator()(const XExpr::Lambda&) const { return vm_fail(VmError::malformed("unreachable")); }
+  VmResult<ScriptValue> operator()(const XExpr::Lambda&) const {
+    auto handle = ctx.host.new_lambda_handle(expr);
+    if (!handle) return vm_fail(VmError::host(std::move(handle.error())));
+    return std::move(*handle);
+  }
 };
 
 }  // namespace
@@ -250,12 +259,7 @@ VmResult<ScriptValue> eval_expr(VmContext& ctx, const XExpr& expr) {
   if (ctx.depth >= MAX_NESTING)
     return vm_fail(VmError::malformed(fmt::format("expressions nested deeper than {}", MAX_NESTING)));
   Depth guard(ctx);
-  if (std::holds_alternative<XExpr::Lambda>(expr.v)) {
-    auto handle = ctx.host.new_lambda_handle(expr);
-    if (!handle) return vm_fail(VmError::host(std::move(handle.error())));
-    return std::move(*handle);
-  }
-  return std::visit(Evaluator{ctx}, expr.v);
+  return std::visit(Evaluator{ctx, expr}, expr.v);
 }
 
 VmResult<std::pair<ScriptValue, bool>> eval_condition(VmContext& ctx, const XExpr& expr) {

@@ -84,13 +84,7 @@ std::int64_t shift_count(double x) {
 
 }  // namespace
 
-VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right) {
-  if (left.is_str() && right.is_str())
-    return text_operator(op, std::move(std::get<ScriptValue::Str>(left.v).text),
-                         std::move(std::get<ScriptValue::Str>(right.v).text));
-  if (left.is_str() || right.is_str())
-    return vm_fail(VmError::message(fmt::format("{} of a string and a number (use $ or #)", op_name(op))));
-  double l = *value_to_number(left), r = *value_to_number(right);
+VmResult<ScriptValue> number_operator(XOp op, double l, double r) {
   auto num = [](double x) -> VmResult<ScriptValue> { return ScriptValue::num(x); };
   if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
   switch (op) {
@@ -126,15 +120,24 @@ VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right
   return vm_fail(VmError::not_built("arrays (B3)"));
 }
 
+VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right) {
+  if (left.is_str() && right.is_str())
+    return text_operator(op, std::move(std::get<ScriptValue::Str>(left.v).text),
+                         std::move(std::get<ScriptValue::Str>(right.v).text));
+  if (left.is_str() || right.is_str())
+    return vm_fail(VmError::message(fmt::format("{} of a string and a number (use $ or #)", op_name(op))));
+  return number_operator(op, *value_to_number(left), *value_to_number(right));
+}
+
 double literal_value(std::string_view text, double stored) {
-  if (text.find('.') != std::string_view::npos) return stored;
-  bool plus = !text.empty() && text[0] == '+';
-  std::string_view digits = plus ? text.substr(1) : text;
-  if (digits.empty()) return stored;
+  std::size_t i = !text.empty() && text[0] == '+' ? 1 : 0;
+  const bool plus = i == 1;
+  if (i == text.size()) return stored;
   std::uint64_t v = 0;
   bool overflow = false;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return stored;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return stored;  // a '.', an exponent or anything else keeps the stored number
     if (v > (UINT64_MAX - static_cast<unsigned>(c - '0')) / 10) overflow = true;
     else v = v * 10 + static_cast<unsigned>(c - '0');
   }

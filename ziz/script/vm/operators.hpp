@@ -16,6 +16,8 @@ namespace ziz::script {
 inline constexpr std::size_t TEXT_CAP = 16384;  // characters
 
 VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right);
+// The same for two numbers (references and arrays count by their ids).
+VmResult<ScriptValue> number_operator(XOp op, double left, double right);
 
 // A number literal: whole decimal literals read from their text (capped at
 // 2147483647), anything else keeps the stored number.
