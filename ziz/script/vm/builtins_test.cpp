@@ -337,6 +337,11 @@ TEST(BuiltinFunctions, ArrayTextWritesNestedArraysOnce) {
   std::vector<std::uint32_t> stack;
   EXPECT_EQ(array_text(host, outer, stack).value(), "[[1: 10], [a: x], [array #3], (no array)]");
   EXPECT_TRUE(stack.empty());
+  // A chain nested past the bound is refused instead of exhausting the stack.
+  std::uint32_t chain = new_array(store, ArrayKind::List, {});
+  for (int i = 0; i < 300; ++i) chain = new_array(store, ArrayKind::List, {{0.0, ScriptValue::array(chain)}});
+  EXPECT_EQ(array_text(host, chain, stack).error(), VmError::message("arrays nested deeper than 200"));
+  EXPECT_TRUE(stack.empty());
   host.store.reset();
   EXPECT_EQ(array_text(host, outer, stack).error(), VmError::not_built(NO_STORE));
 }

@@ -56,12 +56,26 @@ struct Depth {
   Depth& operator=(const Depth&) = delete;
 };
 
+VmResult<ScriptValue> eval_var(VmContext& ctx, const XExpr::Var& v) {
+  ScriptValue value = ZIZ_TRY(read_var(ctx.host, v.var));
+  if (const auto* n = value.as_num(); n && v.form) return ScriptValue::ref(form_id_of_number(n->value));
+  return value;
+}
+
+// Literals and plain variables are most operands; they are read here
+// without another round through the evaluator (they nest nothing).
+inline VmResult<ScriptValue> eval_operand(VmContext& ctx, const XExpr& e) {
+  if (const auto* n = std::get_if<XExpr::Num>(&e.v)) return ScriptValue::num(literal_value(n->text, n->value));
+  if (const auto* v = std::get_if<XExpr::Var>(&e.v)) return eval_var(ctx, *v);
+  return eval_expr(ctx, e);
+}
+
 VmResult<ScriptValue> eval_unary(VmContext& ctx, const XExpr::Unary& u) {
   if (u.op == XUnary::Not) {
     auto [value, truth] = ZIZ_TRY(eval_condition(ctx, *u.e));
     return ScriptValue::num(truth ? 0 : 1);
   }
-  ScriptValue v = ZIZ_TRY(eval_expr(ctx, *u.e));
+  ScriptValue v = ZIZ_TRY(eval_operand(ctx, *u.e));
   switch (u.op) {
     case XUnary::Neg: return ScriptValue::num(-ZIZ_TRY(value_to_number(v)));
     case XUnary::Stringize:
@@ -167,8 +181,8 @@ VmResult<ScriptValue> eval_binary(VmContext& ctx, const XExpr::Binary& b) {
     return decided(ZIZ_TRY(eval_condition(ctx, *b.r)));
   }
   if (b.op == XOp::Subscript) return eval_subscript(ctx, b);
-  ScriptValue left = ZIZ_TRY(eval_expr(ctx, *b.l));
-  ScriptValue right = ZIZ_TRY(eval_expr(ctx, *b.r));
+  ScriptValue left = ZIZ_TRY(eval_operand(ctx, *b.l));
+  ScriptValue right = ZIZ_TRY(eval_operand(ctx, *b.r));
   if (const auto* ln = left.as_num()) {
     if (const auto* rn = right.as_num()) return number_operator(b.op, ln->value, rn->value);
   }
@@ -195,7 +209,7 @@ VmResult<ScriptValue> assign_element(VmContext& ctx, XAssign op, ScriptValue con
 
 VmResult<ScriptValue> eval_assign(VmContext& ctx, const XExpr::Assign& a) {
   if (const auto* var = std::get_if<XExpr::Var>(&a.target->v)) {
-    ScriptValue value = ZIZ_TRY(eval_expr(ctx, *a.value));
+    ScriptValue value = ZIZ_TRY(eval_operand(ctx, *a.value));
     if (a.op != XAssign::Set) {
       ScriptValue current = ZIZ_TRY(read_var(ctx.host, var->var));
       value = ZIZ_TRY(apply_operator(ASSIGN_OPS[static_cast<int>(a.op)], std::move(current), std::move(value)));
@@ -221,11 +235,7 @@ struct Evaluator {
 
   VmResult<ScriptValue> operator()(const XExpr::Num& n) const { return ScriptValue::num(literal_value(n.text, n.value)); }
   VmResult<ScriptValue> operator()(const XExpr::Str& s) const { return ScriptValue::str(unescape_text(s.s)); }
-  VmResult<ScriptValue> operator()(const XExpr::Var& v) const {
-    ScriptValue value = ZIZ_TRY(read_var(ctx.host, v.var));
-    if (const auto* n = value.as_num(); n && v.form) return ScriptValue::ref(form_id_of_number(n->value));
-    return value;
-  }
+  VmResult<ScriptValue> operator()(const XExpr::Var& v) const { return eval_var(ctx, v); }
   VmResult<ScriptValue> operator()(const XExpr::Ref& r) const {
     auto v = ctx.host.ref_slot(r.r);
     if (!v) return vm_fail(VmError::host(std::move(v.error())));
