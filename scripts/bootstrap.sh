@@ -11,8 +11,8 @@ PACKAGES=(
   clang-16 libclang-rt-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # benchmark baselines only
-  rapidjson-dev
+  # benchmark baselines only: RapidJSON, and Lua for the script interpreter's loop
+  rapidjson-dev lua5.4
   # libraries
   libfmt-dev nlohmann-json3-dev zlib1g-dev libpcre2-dev libtsl-ordered-map-dev
   nettle-dev libqrcodegencpp-dev
