@@ -13,23 +13,29 @@ namespace ziz {
 
 namespace {
 
-// Builds the tree bottom-up: the values of the open containers wait on one
-// stack, and a container that closes takes its elements (and an object its
-// keys) from the top in one exactly sized move.
+// Builds the tree bottom-up: the elements of open arrays wait on one stack,
+// the members of open objects on another (a member's value is written into
+// it where it stands), and a container that closes takes its entries from
+// the top in one exactly sized move.
 class TreeBuilder {
  public:
-  void null() { values_.emplace_back(nullptr); }
-  void boolean(bool b) { values_.emplace_back(b); }
-  void string(std::string_view s) { values_.emplace_back(std::string(s)); }
+  TreeBuilder() {
+    values_.reserve(64);
+    members_.reserve(64);
+  }
+
+  void null() { place(JsonValue(nullptr)); }
+  void boolean(bool b) { place(JsonValue(b)); }
+  void string(std::string_view s) { place(JsonValue(std::string(s))); }
   const char* number(const JsonNumber& n) {
     if (n.fits) {
       // "-0" is no negative integer.
       if (!n.negative || n.magnitude == 0) {
-        values_.emplace_back(n.magnitude);
+        place(JsonValue(n.magnitude));
         return nullptr;
       }
       if (n.magnitude <= std::uint64_t{1} << 63) {
-        values_.emplace_back(static_cast<std::int64_t>(0 - n.magnitude));
+        place(JsonValue(static_cast<std::int64_t>(0 - n.magnitude)));
         return nullptr;
       }
     }
@@ -37,34 +43,38 @@ class TreeBuilder {
     // a float reads as its nearest float; one too large has none.
     const JsonDouble d = json_number_double(n.text);
     if (d.overflow) return "number out of range";
-    values_.emplace_back(d.value);
+    place(JsonValue(d.value));
     return nullptr;
   }
-  void begin_array() {}
-  void begin_object() {}
-  void key(std::string_view k) { keys_.emplace_back(k); }
+  void begin_array() { in_object_.push_back(false); }
+  void begin_object() { in_object_.push_back(true); }
+  void key(std::string_view k) { members_.push_back(JsonMember{std::string(k), JsonValue()}); }
   void end_array(std::size_t n) {
+    in_object_.pop_back();
     const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
     JsonArray a(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
     values_.erase(first, values_.end());
-    values_.emplace_back(std::move(a));
+    place(JsonValue(std::move(a)));
   }
   void end_object(std::size_t n) {
-    const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
-    const auto first_key = keys_.end() - static_cast<std::ptrdiff_t>(n);
-    JsonObject o;
-    o.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) o.push_back(JsonMember{std::move(first_key[i]), std::move(first[i])});
-    values_.erase(first, values_.end());
-    keys_.erase(first_key, keys_.end());
-    values_.emplace_back(std::move(o));
+    in_object_.pop_back();
+    const auto first = members_.end() - static_cast<std::ptrdiff_t>(n);
+    JsonObject o(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
+    members_.erase(first, members_.end());
+    place(JsonValue(std::move(o)));
   }
 
   JsonValue take() { return std::move(values_.back()); }
 
  private:
+  void place(JsonValue&& v) {
+    if (!in_object_.empty() && in_object_.back()) members_.back().value = std::move(v);
+    else values_.push_back(std::move(v));
+  }
+
   std::vector<JsonValue> values_;
-  std::vector<std::string> keys_;
+  std::vector<JsonMember> members_;
+  std::vector<bool> in_object_;
 };
 
 }  // namespace
@@ -227,8 +237,14 @@ class Emitter {
   Emitter& operator=(const Emitter&) = delete;
 
   char* room(std::size_t k) {
-    if (out_.size() - n_ < k) grow(k);
+    if (out_.size() - n_ < k) [[unlikely]]
+      grow(k);
     return out_.data() + n_;
+  }
+  template <std::size_t N>
+  void word(const char (&w)[N]) {
+    std::memcpy(room(N - 1), w, N - 1);
+    n_ += N - 1;
   }
   void put(char c) {
     *room(1) = c;
@@ -291,7 +307,7 @@ class Emitter {
  private:
   // Uses the capacity the string already has before asking for more, so
   // that many short appends to one buffer stay linear.
-  void grow(std::size_t k) {
+  [[gnu::noinline]] void grow(std::size_t k) {
     std::size_t want = n_ + k;
     if (want <= out_.capacity()) want = out_.capacity();
     else want = std::max(want, out_.capacity() * 2);
@@ -319,10 +335,11 @@ struct TreeWriter {
   Result<void> write(const JsonValue& value, int depth) {
     switch (value.v.index()) {
       case 0:
-        e.put("null");
+        e.word("null");
         return {};
       case 1:
-        e.put(*std::get_if<bool>(&value.v) ? std::string_view("true") : std::string_view("false"));
+        if (*std::get_if<bool>(&value.v)) e.word("true");
+        else e.word("false");
         return {};
       case 2:
         e.integer(*std::get_if<std::uint64_t>(&value.v));
