@@ -28,11 +28,16 @@ namespace {
 struct Fixture {
   std::string text;
   ziz::JsonValue tree;
+  // The same statements as one text each, as compiled bytecode carries
+  // them in its extended statements.
+  std::vector<std::string> small_texts;
 
   Fixture() {
     ziz::testing::IrGen gen(42, {.max_depth = 3, .max_list = 3});
-    text = ziz::script::ir_to_json_text(gen.body(100'000)).value();
+    const ziz::script::ScriptBody body = gen.body(100'000);
+    text = ziz::script::ir_to_json_text(body).value();
     tree = ziz::parse_json(text).value();
+    for (const auto& stmt : body.top) small_texts.push_back(ziz::script::ir_to_json_text(stmt).value());
   }
 };
 
@@ -83,6 +88,30 @@ void ReadVsRapidJsonDefaults(benchmark::State& state) {
       });
   mb_per_second(state);
 }
+
+// Many small texts, each read and freed on its own.
+void ReadSmallTextsVsRapidJson(benchmark::State& state) {
+  const auto& f = fixture();
+  ziz::bench::interleave(
+      state, "rapidjson",
+      [&] {
+        for (const std::string& t : f.small_texts) {
+          auto tree = ziz::parse_json(t);
+          if (!tree) std::abort();
+          benchmark::DoNotOptimize(tree);
+        }
+      },
+      [&] {
+        for (const std::string& t : f.small_texts) {
+          rapidjson::Document doc;
+          doc.Parse<RAPIDJSON_SAME>(t.data(), t.size());
+          if (doc.HasParseError()) std::abort();
+          benchmark::DoNotOptimize(doc);
+        }
+      });
+  mb_per_second(state);
+}
+BENCHMARK(ReadSmallTextsVsRapidJson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 
 #ifdef ZIZ_BENCH_SIMDJSON
 void ReadVsSimdjson(benchmark::State& state) {

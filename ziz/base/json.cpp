@@ -20,8 +20,8 @@ namespace {
 class TreeBuilder {
  public:
   TreeBuilder() {
-    values_.reserve(64);
-    members_.reserve(64);
+    values_.reserve(16);
+    members_.reserve(16);
   }
 
   void null() { place(JsonValue(nullptr)); }
@@ -139,9 +139,12 @@ JsonDouble json_number_double(std::string_view text) {
 Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
   if (text.starts_with("\xEF\xBB\xBF"))
     return fail("syntax error: byte-order mark before the value at line 1 column 1");
-  const std::string too_deep = fmt::format("nesting deeper than {} levels", options.max_depth);
+  // The usual limit's text is written once, not for every text read.
+  static const std::string usual = fmt::format("nesting deeper than {} levels", JSON_MAX_DEPTH);
+  const std::string too_deep =
+      options.max_depth == JSON_MAX_DEPTH ? std::string() : fmt::format("nesting deeper than {} levels", options.max_depth);
   TreeBuilder builder;
-  ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, too_deep}, builder));
+  ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, too_deep.empty() ? usual : too_deep}, builder));
   return builder.take();
 }
 
