@@ -221,6 +221,11 @@ std::uint32_t find_free_slot(const fs::path& saves) {
   return next_free_slot(slots);
 }
 
+std::uint32_t choose_slot(const fs::path& saves, std::optional<std::uint32_t> requested) {
+  const auto slots = list_slots(saves);
+  return requested ? *requested : next_free_slot(slots);
+}
+
 ziz::Result<fs::path> write_slot(const fs::path& saves, const SlotInfo& info, std::span<const SlotFile> files) {
   const std::string name = slot_folder_name(info.kind);
   const fs::path final_folder = saves / name;

@@ -40,6 +40,11 @@ std::vector<SlotEntry> list_slots(const std::filesystem::path& saves);
 std::uint32_t next_free_slot(std::span<const SlotEntry> slots);
 std::uint32_t find_free_slot(const std::filesystem::path& saves);
 
+// The slot an import writes: the one asked for, else the next free one. The
+// saves folder is scanned either way, so that what a killed run left behind
+// is finished or removed before another slot is written.
+std::uint32_t choose_slot(const std::filesystem::path& saves, std::optional<std::uint32_t> requested);
+
 struct SlotFile {
   std::string name;
   std::string text;

@@ -175,6 +175,18 @@ TEST(SlotScan, AnOldSlotMovedAsideGoesOnceItsSuccessorIsInPlace) {
   EXPECT_EQ(folders(saves), (std::vector<std::string>{"save0002", "save0003"}));
 }
 
+TEST(SlotChoice, ASlotAskedForStillHasTheSavesFolderTidied) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  slot_folder(saves / "save0002", info_of(2));
+  write_bytes(saves / "save0009.tmp/save.txt", "cut off\n");
+  slot_folder(saves / "save0004.tmp", info_of(4));
+  EXPECT_EQ(choose_slot(saves, 12u), 12u);
+  EXPECT_EQ(folders(saves), (std::vector<std::string>{"save0002", "save0004"}));
+  EXPECT_EQ(choose_slot(saves, std::nullopt), 5u);
+  EXPECT_EQ(choose_slot(dir / "missing", std::nullopt), 1u);
+}
+
 TEST(SlotWriting, WritesThroughATemporaryFolderAndReplacesTheOldSlot) {
   TempDir dir;
   const fs::path saves = dir / "deep/saves";

@@ -119,6 +119,30 @@ std::string slot_player_name(const std::string& save_name) {
   return trim_white_space(save_name).empty() ? "Courier" : save_name;
 }
 
+SlotInfo slot_info_for(const ziz::save::FosSave& save, std::uint32_t slot, std::uint32_t level, float hour,
+                       std::uint64_t written) {
+  SlotInfo info;
+  info.name = slot_player_name(save.player_name);
+  info.place = save.location;
+  info.kind = ManualSlot{slot};
+  info.written = written;
+  info.level = level;
+  info.hour = hour;
+  // The save keeps its play time as hours, minutes and seconds; the slot
+  // shows hours.
+  const auto seconds = ziz::save::parse_play_time(save);
+  info.played = seconds ? static_cast<float>(*seconds / 3600.0) : 0.0f;
+  return info;
+}
+
+ziz::Result<std::filesystem::path> write_import_slot(const std::filesystem::path& saves, const SlotInfo& info,
+                                                     std::string save_text, std::string json) {
+  const SlotFile files[] = {{"save.txt", std::move(save_text)}, {"tmr.json", std::move(json)}};
+  auto written = write_slot(saves, info, files);
+  if (!written) return ziz::fail("{}: {}", path_text(saves), written.error().message);
+  return written;
+}
+
 float look_angle(float rotation_z) { return 1.5707964f - rotation_z; }
 
 SlotSummary slot_summary(const PlayerSummary& p) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kzr/dizaviriz/slot_text.hpp"
+#include "kzr/dizaviriz/slots.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/snap/sim_data.hpp"
@@ -65,6 +67,16 @@ std::vector<std::pair<std::int32_t, std::int32_t>> found_places(const ziz::save:
 
 // The slot's name: the save's player name unless it is empty or blank.
 std::string slot_player_name(const std::string& save_name);
+
+// The description of the manual slot `slot` for the save: the player's name,
+// the save's place and play time (in hours), the level and hour of the game.
+SlotInfo slot_info_for(const ziz::save::FosSave& save, std::uint32_t slot, std::uint32_t level, float hour,
+                       std::uint64_t written);
+
+// Writes the slot with its "save.txt" and "tmr.json"; a failure names the
+// saves folder and the system's error.
+ziz::Result<std::filesystem::path> write_import_slot(const std::filesystem::path& saves, const SlotInfo& info,
+                                                     std::string save_text, std::string json);
 
 // Everything the slot's texts and the closing report lines say of the player.
 struct PlayerSummary {

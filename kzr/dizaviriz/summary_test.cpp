@@ -175,6 +175,38 @@ TEST_F(Summary, PlacesFoundAreTheFoundMarkersRoundedSortedAndOnce) {
   EXPECT_EQ(found_places(other, world_data), (std::vector<std::pair<std::int32_t, std::int32_t>>{{512, 1025}}));
 }
 
+TEST_F(Summary, TheSlotsDescriptionAndItsFiles) {
+  ziz::testing::FosWriter w;
+  w.player_name = " \t ";
+  w.location = "Goodsprings";
+  w.play_time = "12.05.09";
+  auto save = w.read_back();
+  SlotInfo info = slot_info_for(save, 7, 3, 9.5f, 1'700'000'000);
+  EXPECT_EQ(info.name, "Courier");
+  EXPECT_EQ(info.place, "Goodsprings");
+  EXPECT_EQ(info.kind, SlotKind{ManualSlot{7}});
+  EXPECT_EQ(info.level, 3u);
+  EXPECT_EQ(info.hour, 9.5f);
+  EXPECT_EQ(info.written, 1'700'000'000u);
+  EXPECT_EQ(info.played, static_cast<float>(43509.0 / 3600.0));
+  EXPECT_EQ(fixed_text(info.played, 1), "12.1");
+  save.play_time = "12.05";
+  save.player_name = "Six";
+  info = slot_info_for(save, 7, 3, 9.5f, 0);
+  EXPECT_EQ(info.played, 0.0f);
+  EXPECT_EQ(info.name, "Six");
+
+  TempDir dir;
+  const auto written = write_import_slot(dir / "saves", info, "quendar save 1\n", "{}");
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(testing::read_bytes(*written / "tmr.json"), "{}");
+  EXPECT_EQ(testing::read_bytes(*written / "save.txt"), "quendar save 1\n");
+  write_bytes(dir / "file", "");
+  const auto failed = write_import_slot(dir / "file", info, "", "");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, (dir / "file").string() + ": Not a directory");
+}
+
 TEST_F(Summary, TheSlotsRecordsAndTheClosingLines) {
   EXPECT_EQ(slot_player_name("   "), "Courier");
   EXPECT_EQ(slot_player_name(""), "Courier");
