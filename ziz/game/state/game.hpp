@@ -215,6 +215,7 @@ struct GameQuests {
   std::optional<FormId> active_quest;
   std::uint64_t active_quest_changes = 0;
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
+  std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
 };
 
 // The per-actor records, awareness and combat.

@@ -67,33 +67,13 @@ snap::DecodedSubrecords decode_record_values(const esm::Schema& schema, const es
 #include <charconv>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz::game {
 
 namespace {
 
-// White space as Unicode defines it, at both ends.
-std::string_view trim(std::string_view s) {
-  auto space_at = [&](std::size_t pos, std::size_t& len) {
-    std::size_t p = pos;
-    auto cp = next_utf8(s, p);
-    len = p - pos;
-    return cp && is_white_space(*cp);
-  };
-  std::size_t start = 0, len = 0;
-  while (start < s.size() && space_at(start, len)) start += len;
-  std::size_t end = s.size();
-  // Walk back to the start of the last character and test it.
-  while (end > start) {
-    std::size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(s[begin]) & 0xC0) == 0x80) --begin;
-    if (!space_at(begin, len) || begin + len != end) break;
-    end = begin;
-  }
-  return s.substr(start, end - start);
-}
+std::string_view trim(std::string_view s) { return trim_white_space(s); }
 
 std::optional<std::uint32_t> karma_level(std::string_view digits) {
   if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
