@@ -10,6 +10,7 @@
 #include "testing/game_fixture.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/game/state/new_game.hpp"
 #include "ziz/sim/globals.hpp"
 
@@ -143,6 +144,20 @@ TEST_F(FileRoots, TheGameReadsItsSideFiles) {
   ASSERT_NE(barter, nullptr);
   EXPECT_EQ(*barter, snap::Setting(std::in_place_index<1>, 9));
   EXPECT_EQ(sim::game_setting(g.sim, "sUnknown"), nullptr);
+}
+
+TEST_F(FileRoots, KarmaTitlesAreReadOncePerGame) {
+  write("Data/NVSE/Plugins/TTW.ini", "[Karma Titles]\nsKarmicTitleGood5=H\xE9ro\n");  // not UTF-8: ISO-8859-1
+  FileSettings s;
+  s.roots = {FileRoot{(dir / "Data").string(), 0}};
+  set_file_settings(s);
+  auto cooked = testing::sample_cooked_game();
+  Game g = cooked->new_game();
+  EXPECT_EQ(karma_titles_table(g).good.at(5), "H\xC3\xA9ro");
+  write("Data/NVSE/Plugins/TTW.ini", "[Karma Titles]\nsKarmicTitleGood5=Other\n");
+  EXPECT_EQ(karma_titles_table(g).good.at(5), "H\xC3\xA9ro");  // the table is kept
+  Game fresh = cooked->new_game();
+  EXPECT_EQ(karma_titles_table(fresh).good.at(5), "Other");
 }
 
 TEST_F(FileRoots, PathsStayBelowTheirRoot) {

@@ -43,6 +43,9 @@ struct GameData;
 namespace ziz::ui {
 struct Ui;
 }
+namespace ziz::game {
+struct KarmaTitles;
+}
 
 namespace ziz::game {
 
@@ -278,6 +281,7 @@ struct GameExtender {
                                 true, true, true, true, true, true};
   std::array<CursorTrait, 6> cursor_traits{};
   std::array<double, 2> cursor_trait_fallbacks{32, 32};  // traits 1 and 2
+  std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
 };
 
 // Menus, messages and the menu tile tree.

@@ -67,6 +67,8 @@ snap::DecodedSubrecords decode_record_values(const esm::Schema& schema, const es
 #include <charconv>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/state/game.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz::game {
@@ -129,6 +131,23 @@ KarmaTitles parse_karma_titles(std::string_view text) {
 KarmaTitles karma_titles_table(std::optional<std::string_view> ini_text) {
   if (!ini_text) return {};
   return parse_karma_titles(*ini_text);
+}
+
+const KarmaTitles& karma_titles_table(Game& game) {
+  if (!game.karma_titles) {
+    std::optional<FileBytes> bytes = find_mod_file(TTW_INI);
+    if (!bytes) {
+      const FileSettings s = file_settings();
+      if (s.host_read_file) bytes = (*s.host_read_file)(TTW_INI);
+    }
+    std::optional<std::string> text;
+    if (bytes) {
+      std::string raw(bytes->begin(), bytes->end());
+      text = is_valid_utf8(raw) ? std::move(raw) : latin1_to_string(*bytes);
+    }
+    game.karma_titles = std::make_unique<const KarmaTitles>(karma_titles_table(text ? std::optional<std::string_view>(*text) : std::nullopt));
+  }
+  return *game.karma_titles;
 }
 
 std::optional<std::string> karma_title(const KarmaTitles& table, std::int64_t level, std::string_view band) {
