@@ -494,7 +494,7 @@ struct GameScripts {
   std::set<std::pair<std::uint16_t, std::string>> reported_unhandled;
   std::set<std::tuple<std::uint16_t, std::string, std::string>> recorded_calls;
   bool scripts_off = false;  // the console's ToggleScripts
-  std::map<ScriptOwner, ScriptTimer> menu_timers;  // the game-clock timers are the instances'
+  std::map<InstanceOwner, ScriptTimer> menu_timers;  // the game-clock timers are the instances'
   std::optional<std::uint32_t> forced_random_percent;
 };
 
@@ -521,10 +521,6 @@ struct GameActors {
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
-  // While the switch is on, operations that change an actor's values or
-  // entry note the actor first.
-  FormSet changed_actors;
-  bool track_changed_actors = false;
   std::map<FormId, AnimationState> animation_states;
   std::unordered_map<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
   std::vector<FormId> idle_pick_requests;  // each once
