@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/script/vm/value.hpp"
+
 namespace ziz::game {
 
 struct Game;
@@ -47,6 +49,29 @@ struct QuestStageRefused {
   std::uint32_t stage = 0;
   friend bool operator==(const QuestStageRefused&, const QuestStageRefused&) = default;
 };
+// The script host wrote a variable of a script instance.
+struct ScriptVariableSet {
+  static constexpr std::uint32_t CODE = 8;
+  std::string owner;     // the owner's event-source text
+  std::string variable;  // its declared name; empty when it has none
+  script::Value value;   // as stored
+  std::uint16_t index = 0;
+  friend bool operator==(const ScriptVariableSet&, const ScriptVariableSet&) = default;
+};
+struct GlobalSet {
+  static constexpr std::uint32_t CODE = 9;
+  FormId global = 0;
+  float value = 0;
+  friend bool operator==(const GlobalSet&, const GlobalSet&) = default;
+};
+struct MessageShown {
+  static constexpr std::uint32_t CODE = 15;
+  std::vector<std::string> buttons;
+  std::vector<std::uint64_t> hidden;  // button indices
+  std::optional<std::string> text;
+  FormId message = 0;  // 0 for a box that no message form holds
+  friend bool operator==(const MessageShown&, const MessageShown&) = default;
+};
 struct ScriptBlockRun {
   static constexpr std::uint32_t CODE = 20;
   std::string script;  // the script's label
@@ -60,11 +85,47 @@ struct ResultScriptRun {
   std::optional<FormId> reference;
   friend bool operator==(const ResultScriptRun&, const ResultScriptRun&) = default;
 };
+// A built-in function failed, or was called on an empty reference.
+struct FunctionFailed {
+  static constexpr std::uint32_t CODE = 24;
+  std::string opcode;    // "0x" and four upper-case hexadecimal digits
+  std::string function;  // its name; empty when the library lacks it
+  std::string unit;      // the calling unit's label
+  std::string error;
+  friend bool operator==(const FunctionFailed&, const FunctionFailed&) = default;
+};
 struct ScriptFailure {
   static constexpr std::uint32_t CODE = 27;
   std::string source;  // what ran
   std::string message;
   friend bool operator==(const ScriptFailure&, const ScriptFailure&) = default;
+};
+struct ScriptWarning {
+  static constexpr std::uint32_t CODE = 28;
+  std::string source;
+  std::string message;
+  friend bool operator==(const ScriptWarning&, const ScriptWarning&) = default;
+};
+struct StatementTraced {
+  static constexpr std::uint32_t CODE = 29;
+  std::string unit;
+  std::string statement;  // as script text
+  friend bool operator==(const StatementTraced&, const StatementTraced&) = default;
+};
+struct ScriptPrinted {
+  static constexpr std::uint32_t CODE = 30;
+  std::string unit;
+  std::string text;  // without any prefix
+  friend bool operator==(const ScriptPrinted&, const ScriptPrinted&) = default;
+};
+// A variable a script named that the target's script does not declare:
+// the unit's label and the target owner's event-source text.
+struct ScriptVariableNote {
+  static constexpr std::uint32_t CODE = 31;
+  std::string unit;
+  std::string owner;
+  std::uint16_t index = 0;
+  friend bool operator==(const ScriptVariableNote&, const ScriptVariableNote&) = default;
 };
 struct ActiveEffectEnded {
   static constexpr std::uint32_t CODE = 35;
@@ -108,8 +169,11 @@ struct ImageSpaceModifierApplied {
 
 struct GameEvent {
   using V = std::variant<event::QuestStarted, event::QuestCompleted, event::QuestFinished,
-                         event::QuestStageSet, event::QuestStageRefused, event::ScriptBlockRun,
-                         event::ResultScriptRun, event::ScriptFailure, event::ActiveEffectEnded,
+                         event::QuestStageSet, event::QuestStageRefused, event::ScriptVariableSet,
+                         event::GlobalSet, event::MessageShown, event::ScriptBlockRun,
+                         event::ResultScriptRun, event::FunctionFailed, event::ScriptFailure,
+                         event::ScriptWarning, event::StatementTraced, event::ScriptPrinted,
+                         event::ScriptVariableNote, event::ActiveEffectEnded,
                          event::InfoSaid, event::ConversationDropped, event::ConversationEnded,
                          event::ImageSpaceModifierApplied>;
   V v;
