@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/base/json.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -85,14 +86,43 @@ struct ResultScriptRun {
   std::optional<FormId> reference;
   friend bool operator==(const ResultScriptRun&, const ResultScriptRun&) = default;
 };
-// A built-in function failed, or was called on an empty reference.
+// A call of a function that is only recorded, once per distinct call.
+struct RecordedCall {
+  static constexpr std::uint32_t CODE = 22;
+  std::string opcode;  // "0x" and four upper-case hexadecimal digits
+  std::string function;
+  std::string unit;
+  std::vector<JsonValue> arguments;
+  std::optional<FormId> receiver;
+  friend bool operator==(const RecordedCall&, const RecordedCall&) = default;
+};
+// A function nothing carries out, once per (opcode, unit).
+struct FunctionUnhandled {
+  static constexpr std::uint32_t CODE = 23;
+  std::string opcode;
+  std::string function;
+  std::string unit;
+  friend bool operator==(const FunctionUnhandled&, const FunctionUnhandled&) = default;
+};
 struct FunctionFailed {
   static constexpr std::uint32_t CODE = 24;
-  std::string opcode;    // "0x" and four upper-case hexadecimal digits
-  std::string function;  // its name; empty when the library lacks it
-  std::string unit;      // the calling unit's label
+  std::string opcode;
+  std::string function;
+  std::string unit;
   std::string error;
   friend bool operator==(const FunctionFailed&, const FunctionFailed&) = default;
+};
+// An argument of another kind than the function wanted, once per (opcode,
+// unit, argument index).
+struct ArgumentMismatch {
+  static constexpr std::uint32_t CODE = 25;
+  std::string opcode;
+  std::string function;
+  std::string unit;
+  std::string found;
+  std::string expected;
+  std::uint64_t index = 0;
+  friend bool operator==(const ArgumentMismatch&, const ArgumentMismatch&) = default;
 };
 struct ScriptFailure {
   static constexpr std::uint32_t CODE = 27;
@@ -171,7 +201,8 @@ struct GameEvent {
   using V = std::variant<event::QuestStarted, event::QuestCompleted, event::QuestFinished,
                          event::QuestStageSet, event::QuestStageRefused, event::ScriptVariableSet,
                          event::GlobalSet, event::MessageShown, event::ScriptBlockRun,
-                         event::ResultScriptRun, event::FunctionFailed, event::ScriptFailure,
+                         event::ResultScriptRun, event::RecordedCall, event::FunctionUnhandled,
+                         event::FunctionFailed, event::ArgumentMismatch, event::ScriptFailure,
                          event::ScriptWarning, event::StatementTraced, event::ScriptPrinted,
                          event::ScriptVariableNote, event::ActiveEffectEnded,
                          event::InfoSaid, event::ConversationDropped, event::ConversationEnded,
