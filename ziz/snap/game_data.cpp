@@ -18,6 +18,11 @@ Result<OptionalTextPair> read_optional_text_pair(SnapReader& r) {
 
 }  // namespace
 
+GameData::GameData() = default;
+GameData::GameData(GameData&&) noexcept = default;
+GameData& GameData::operator=(GameData&&) noexcept = default;
+GameData::~GameData() = default;
+
 Result<GameData> read_snap_part3(SnapReader& r) {
   GameData g;
   g.script_library = ZIZ_TRY(read_script_library(r));
