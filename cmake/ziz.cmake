@@ -44,8 +44,8 @@ set(ZIZ_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options of the test files"
 separate_arguments(ZIZ_TEST_OPTIONS UNIX_COMMAND "${ZIZ_TEST_CXX_FLAGS}")
 
 # Precompiled headers: what nearly every file includes, parsed once per build
-# instead of once per file. Every library and program shares `ziz_pch`, every
-# test binary `ziz_pch_tests`; each is compiled with the very options of the
+# instead of once per file. Every library and program shares `pch_libs`, every
+# test binary `pch_tests`; each is compiled with the very options of the
 # targets that reuse it, as clang requires.
 if(ZIZ_PCH)
   # ccache takes an object built against a precompiled header only when it may
@@ -59,25 +59,28 @@ if(ZIZ_PCH)
   endforeach()
   set(ZIZ_PCH_HEADERS
     <algorithm> <array> <bit> <cmath> <cstddef> <cstdint> <cstring> <expected>
-    <functional> <limits> <map> <memory> <optional> <span> <string>
-    <string_view> <unordered_map> <utility> <variant> <vector>
-    <fmt/format.h>)
-  file(WRITE ${CMAKE_BINARY_DIR}/ziz_pch.cpp "")
-  add_library(ziz_pch OBJECT ${CMAKE_BINARY_DIR}/ziz_pch.cpp)
-  target_link_libraries(ziz_pch PRIVATE ziz_options ziz_coverage fmt::fmt)
-  target_precompile_headers(ziz_pch PRIVATE ${ZIZ_PCH_HEADERS})
+    <filesystem> <functional> <limits> <map> <memory> <optional> <ranges> <set>
+    <span> <string> <string_view> <unordered_map> <unordered_set> <utility>
+    <variant> <vector>
+    <fmt/format.h> <nlohmann/json.hpp>)
+  # The header is compiled as part of a target; an empty file is its source.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_empty.cpp CONTENT "")
+  add_library(pch_libs OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+  target_link_libraries(pch_libs PRIVATE ziz_options ziz_coverage fmt::fmt nlohmann_json::nlohmann_json)
+  target_precompile_headers(pch_libs PRIVATE ${ZIZ_PCH_HEADERS})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Without its time stamp the header's bytes depend on its inputs alone,
     # as ccache needs.
     set(ZIZ_PCH_CREATE_OPTIONS -Xclang -fno-pch-timestamp)
   endif()
-  target_compile_options(ziz_pch PRIVATE ${ZIZ_PCH_CREATE_OPTIONS})
+  target_compile_options(pch_libs PRIVATE ${ZIZ_PCH_CREATE_OPTIONS})
   if(ZIZ_TESTS)
-    add_library(ziz_pch_tests OBJECT ${CMAKE_BINARY_DIR}/ziz_pch.cpp)
-    target_link_libraries(ziz_pch_tests PRIVATE ziz_options fmt::fmt GTest::gtest GTest::gmock)
-    target_precompile_headers(ziz_pch_tests PRIVATE
+    add_library(pch_tests OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+    target_link_libraries(pch_tests PRIVATE
+      ziz_options fmt::fmt nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+    target_precompile_headers(pch_tests PRIVATE
       ${ZIZ_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
-    target_compile_options(ziz_pch_tests PRIVATE ${ZIZ_PCH_CREATE_OPTIONS} ${ZIZ_TEST_OPTIONS})
+    target_compile_options(pch_tests PRIVATE ${ZIZ_PCH_CREATE_OPTIONS} ${ZIZ_TEST_OPTIONS})
   endif()
 endif()
 
@@ -87,9 +90,9 @@ function(ziz_use_pch target kind)
     return()
   endif()
   if(kind STREQUAL "tests")
-    target_precompile_headers(${target} REUSE_FROM ziz_pch_tests)
+    target_precompile_headers(${target} REUSE_FROM pch_tests)
   else()
-    target_precompile_headers(${target} REUSE_FROM ziz_pch)
+    target_precompile_headers(${target} REUSE_FROM pch_libs)
   endif()
 endfunction()
 
@@ -106,16 +109,16 @@ function(ziz_fuzzer target src)
   set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZERS ${target})
 endfunction()
 
-# ziz_test_binary(<target> <label>... SOURCES <files>... LIBS <targets>...)
+# ziz_test_binary(<target> LABEL <label> SOURCES <files>... LIBS <targets>...)
 function(ziz_test_binary target)
-  cmake_parse_arguments(A "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE
     ${A_LIBS} ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${ZIZ_TEST_OPTIONS})
   ziz_use_pch(${target} tests)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+    DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL})
 endfunction()
 
 # ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TESTS_PER_FOLDER])
@@ -126,7 +129,8 @@ endfunction()
 #
 # With TESTS_PER_FOLDER each first-level sub-folder holding `*_test.cpp` files
 # gets its own test binary `<target>_<folder>_tests`, labelled `<target>_<folder>`
-# and `<target>`; `<target>_tests` then builds them all.
+# (`ctest -L <target>` matches them all); `<target>_tests` then builds them all,
+# and test files directly in the library folder form `<target>_top_tests`.
 function(ziz_library name)
   cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS
@@ -148,7 +152,7 @@ function(ziz_library name)
   if(ZIZ_TESTS AND tests)
     set(libs ${name} ${A_TEST_DEPS} ziz_testing)
     if(NOT A_TESTS_PER_FOLDER)
-      ziz_test_binary(${name}_tests LABELS ${name} SOURCES ${tests} LIBS ${libs})
+      ziz_test_binary(${name}_tests LABEL ${name} SOURCES ${tests} LIBS ${libs})
     else()
       # Group the test files by their first folder below the library.
       set(folders "")
@@ -165,7 +169,7 @@ function(ziz_library name)
       list(REMOVE_DUPLICATES folders)
       add_custom_target(${name}_tests)
       foreach(folder IN LISTS folders)
-        ziz_test_binary(${name}_${folder}_tests LABELS ${name}_${folder} ${name}
+        ziz_test_binary(${name}_${folder}_tests LABEL ${name}_${folder}
           SOURCES ${tests_${folder}} LIBS ${libs})
         add_dependencies(${name}_tests ${name}_${folder}_tests)
       endforeach()
@@ -206,6 +210,6 @@ function(ziz_program name)
   ziz_use_pch(${name} lib)
 
   if(ZIZ_TESTS AND tests)
-    ziz_test_binary(${lib}_tests LABELS ${name} SOURCES ${tests} LIBS ${lib} ${A_TEST_DEPS})
+    ziz_test_binary(${lib}_tests LABEL ${name} SOURCES ${tests} LIBS ${lib} ${A_TEST_DEPS})
   endif()
 endfunction()
