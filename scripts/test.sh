@@ -43,7 +43,9 @@ phase "unit tests"
 ctest --preset debug -j "$jobs"
 
 fuzz_seconds=${ZIZ_FUZZ_SECONDS:-5}
-phase "fuzzers (${fuzz_seconds}s each, $jobs at a time)"
+# Each may take up to its 2 GiB limit: at most 8 at a time.
+fuzz_jobs=$((jobs < 8 ? jobs : 8))
+phase "fuzzers (${fuzz_seconds}s each, $fuzz_jobs at a time)"
 run_fuzzer() {
   local f=$1 seconds=$2 work
   work=$(mktemp -d)
@@ -59,7 +61,7 @@ run_fuzzer() {
 }
 export -f run_fuzzer
 find build/debug/fuzz -maxdepth 1 -type f -perm -u+x -name '*_fuzz_*' | sort |
-  xargs -r -P "$jobs" -I{} bash -c 'run_fuzzer "$1" "$2"' _ {} "$fuzz_seconds"
+  xargs -r -P "$fuzz_jobs" -I{} bash -c 'run_fuzzer "$1" "$2"' _ {} "$fuzz_seconds"
 
 phase ""
 echo "== all tests passed [${SECONDS}s]"
