@@ -296,6 +296,30 @@ struct TrespassWarning {
   friend bool operator==(const TrespassWarning&, const TrespassWarning&) = default;
 };
 
+// A sound the game recorded as played.
+struct SoundRequest {
+  std::optional<FormId> emitter;
+  std::optional<std::array<float, 3>> position;
+  FormId sound = 0;
+  std::uint32_t instance = 0;  // filled in when it plays
+  bool flag = false;
+  friend bool operator==(const SoundRequest&, const SoundRequest&) = default;
+};
+struct SoundInstance {
+  std::optional<FormId> emitter;
+  std::uint64_t stamp = 0;  // the game's tick
+  std::uint32_t instance = 0;
+  FormId sound = 0;
+  friend bool operator==(const SoundInstance&, const SoundInstance&) = default;
+};
+// A corner notification of the HUD.
+struct HudMessage {
+  std::string text;
+  std::string icon;
+  double seconds = 0;
+  friend bool operator==(const HudMessage&, const HudMessage&) = default;
+};
+
 // A request the console leaves for the host that runs the game.
 struct HostRequest {
   enum class Kind : std::uint8_t {
@@ -402,8 +426,18 @@ struct AnimationState {
 };
 
 // The live world and the tables about references, cells and forms.
+// A script's moves of GameHour: the hour before the first move, the hour
+// after the latest, and whether they lie more than an hour apart.
+struct TimeJump {
+  double from_hour = 0;
+  double to_hour = 0;
+  bool jumped = false;
+  friend bool operator==(const TimeJump&, const TimeJump&) = default;
+};
+
 struct GameWorld {
   sim::World sim;
+  std::optional<TimeJump> time_jump;
 
   std::map<FormId, FormList> form_lists;  // changed at run time
   FormSet loaded_cells;
@@ -465,6 +499,10 @@ struct GameWorld {
   // While present, what several functions did, at most 256 entries of
   // (kind, id).
   std::optional<std::vector<std::pair<std::uint16_t, FormId>>> capture_list;
+  std::uint32_t sound_instance_counter = 0;
+  std::vector<SoundInstance> sound_instances;
+  std::vector<SoundRequest> recent_sounds;  // at most 256, oldest first
+  std::optional<std::vector<std::pair<FormId, FormId>>> heard_sounds;  // (sound, emitter), at most 256
   std::optional<FormId> weather_shown;
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
@@ -612,6 +650,9 @@ struct GameActors {
   std::optional<double> friend_hit_window;           // seconds; 10 when unset
   std::map<FormId, std::optional<double>> alerted_actors;  // actor -> when the alert ends
   std::vector<FormId> opened_teammate_containers;
+  // Faction relations the combat code worked out; emptied whenever a rule
+  // they follow from changes.
+  std::map<FormPair, std::int32_t> cached_relations;
   // The crime state besides the player's counts.
   std::map<FormId, double> alarm_times;  // actor -> GameDaysPassed when its alarm was raised
   FormSet alarmed_actors;
@@ -639,6 +680,9 @@ struct GamePlayer {
   CoopPresence coop_presence;
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
+  // Requests the character menus read.
+  std::optional<std::pair<std::uint64_t, bool>> tag_skill_request;  // count, flag
+  std::vector<std::pair<FormId, bool>> appearance_changes;          // actor, flag
 
   std::optional<std::uint32_t> last_sleep_hours;
   std::optional<RestState> rest;
@@ -738,6 +782,10 @@ struct GameUi {
   bool casino_flag = false;  // every casino takes bets up to 1000000
   std::vector<VideoRequest> video_requests;
   std::vector<FormId> answered_at_once;  // boxes of at most one button answered without showing
+  std::optional<std::vector<HudMessage>> hud_messages;  // when the game keeps the HUD's list
+  std::uint64_t notification_count = 0;
+  double first_notification_end = 0;  // game clock seconds
+  bool hud_paused = false;
   // The switches that keep ShowMessage from showing anything.
   bool messages_off = false;
   FormSet disabled_messages;
