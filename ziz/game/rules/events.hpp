@@ -80,6 +80,7 @@ struct ActivateChild {
   FormId child = 0;
   float delay = 0;
   friend bool operator==(const ActivateChild&, const ActivateChild&) = default;
+};
 // The script host wrote a variable of a script instance.
 struct ScriptVariableSet {
   static constexpr std::uint32_t CODE = 8;
@@ -167,6 +168,7 @@ struct UndeclaredVarWritten {
   std::uint32_t index = 0;
   std::string label;   // who wrote it
   friend bool operator==(const UndeclaredVarWritten&, const UndeclaredVarWritten&) = default;
+};
 struct ScriptWarning {
   static constexpr std::uint32_t CODE = 28;
   std::string source;
@@ -238,10 +240,29 @@ struct ConversationEnded {
   std::uint32_t step = 0;
   friend bool operator==(const ConversationEnded&, const ConversationEnded&) = default;
 };
+struct SoundPlayed {
+  static constexpr std::uint32_t CODE = 57;
+  std::optional<FormId> emitter;
+  FormId sound = 0;
+  bool flag = false;
+  friend bool operator==(const SoundPlayed&, const SoundPlayed&) = default;
+};
+struct MusicPlayed {
+  static constexpr std::uint32_t CODE = 58;
+  FormId music = 0;
+  friend bool operator==(const MusicPlayed&, const MusicPlayed&) = default;
+};
 struct ImageSpaceModifierApplied {
   static constexpr std::uint32_t CODE = 61;
   FormId modifier = 0;
   friend bool operator==(const ImageSpaceModifierApplied&, const ImageSpaceModifierApplied&) = default;
+};
+
+struct ImageSpaceModifierRemoved {
+  static constexpr std::uint32_t CODE = 62;
+  FormId modifier = 0;
+  std::uint8_t flag = 0;
+  friend bool operator==(const ImageSpaceModifierRemoved&, const ImageSpaceModifierRemoved&) = default;
 };
 
 }  // namespace event
@@ -255,7 +276,8 @@ struct GameEvent {
                          event::ScriptFailure, event::ScriptWarning, event::StatementTraced, event::ScriptPrinted,
                          event::ScriptVariableNote, event::UndeclaredVarWritten, event::ActiveEffectEnded,
                          event::MenuOpened, event::InfoSaid, event::ConversationDropped, event::NothingToSay,
-                         event::ConversationEnded, event::ImageSpaceModifierApplied>;
+                         event::ConversationEnded, event::SoundPlayed, event::MusicPlayed,
+                         event::ImageSpaceModifierApplied, event::ImageSpaceModifierRemoved>;
   V v;
 
   template <class E>
