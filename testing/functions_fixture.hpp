@@ -5,8 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "testing/game_fixture.hpp"
+#include "ziz/game/functions/script_call.hpp"
 
 namespace ziz::testing {
 
@@ -18,5 +23,23 @@ void add_function_table(snap::GameData& data);
 
 // The sample game data with the function table.
 std::unique_ptr<CookedGame> functions_cooked_game();
+
+}  // namespace ziz::testing
+
+namespace ziz::testing {
+
+// One call of a built-in function by its name, as a script makes it.
+struct CallOutcome {
+  game::CallValue value;
+  std::optional<std::string> error;  // the FunctionFailed text the call left
+};
+CallOutcome call_function(game::Game& game, std::string_view name, std::vector<game::CallArg> args = {},
+                          std::optional<game::FormId> receiver = std::nullopt, std::string unit = "TestScript");
+
+// Argument shorthands.
+game::CallArg num_arg(double x);
+game::CallArg ref_arg(game::FormId id);
+game::CallArg code_arg(std::uint16_t code);
+game::CallArg text_arg(std::string text);
 
 }  // namespace ziz::testing

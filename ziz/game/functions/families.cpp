@@ -8,7 +8,11 @@ namespace ziz::game {
 
 std::span<const FunctionFamily> function_families() {
   static const std::vector<FunctionFamily> all = [] {
-    std::vector<FunctionFamily> v;
+    std::vector<FunctionFamily> v{
+        camera_functions(), menu_functions(), message_functions(), radio_functions(),
+        request_functions(), rest_functions(), time_functions(),   vats_functions(),
+        visual_functions(), weather_functions(), world_routines(),
+    };
     for (FunctionFamily f : actor_function_families()) v.push_back(f);
     return v;
   }();

@@ -13,4 +13,17 @@ namespace ziz::game {
 // Every family of the game library, this folder's and the other folders'.
 std::span<const FunctionFamily> function_families();
 
+// This folder's families.
+FunctionFamily camera_functions();
+FunctionFamily menu_functions();
+FunctionFamily message_functions();
+FunctionFamily radio_functions();
+FunctionFamily request_functions();
+FunctionFamily rest_functions();
+FunctionFamily time_functions();
+FunctionFamily vats_functions();
+FunctionFamily visual_functions();
+FunctionFamily weather_functions();
+FunctionFamily world_routines();
+
 }  // namespace ziz::game

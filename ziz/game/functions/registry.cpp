@@ -45,7 +45,7 @@ struct Index {
   std::vector<BindingFault> faults;
 
   const Slot* find(std::uint16_t opcode) const {
-    if (opcode >= WINDOW_FIRST && opcode - WINDOW_FIRST < WINDOW_SIZE) return &window[opcode - WINDOW_FIRST];
+    if (opcode >= WINDOW_FIRST && static_cast<std::size_t>(opcode - WINDOW_FIRST) < WINDOW_SIZE) return &window[opcode - WINDOW_FIRST];
     for (const Slot& s : others)
       if (s.record->opcode == opcode) return &s;
     return nullptr;
@@ -85,7 +85,7 @@ const Index& index() {
   static const Index built = [] {
     Index ix;
     for (const VanillaFunction& r : VANILLA_FUNCTIONS)
-      if (!(r.opcode >= WINDOW_FIRST && r.opcode - WINDOW_FIRST < WINDOW_SIZE) &&
+      if (!(r.opcode >= WINDOW_FIRST && static_cast<std::size_t>(r.opcode - WINDOW_FIRST) < WINDOW_SIZE) &&
           std::none_of(ix.others.begin(), ix.others.end(), [&](const Slot& s) { return s.record->opcode == r.opcode; }))
         ix.others.push_back(Slot{&r, {}});
     ix.faults = join(VANILLA_FUNCTIONS, function_families(),
