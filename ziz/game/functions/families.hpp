@@ -17,6 +17,7 @@ std::span<const FunctionFamily> function_families();
 FunctionFamily camera_functions();
 FunctionFamily menu_functions();
 FunctionFamily message_functions();
+FunctionFamily player_functions();
 FunctionFamily radio_functions();
 FunctionFamily request_functions();
 FunctionFamily rest_functions();

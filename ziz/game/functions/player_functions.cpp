@@ -1,0 +1,49 @@
+// Functions that ask about or act on the player and other actors: whether
+// an actor has talked to the player, the tag-skill request of the
+// character menu, and the name entry of the player.
+
+#include <algorithm>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/families.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t CHARGEN_MENU = 1048;
+constexpr std::uint16_t TEXT_EDIT_MENU = 1051;
+
+CallResult get_talked_to_pc(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  const ActorEntry* e = actor_entry(game, actor);
+  return CallValue::yes_no(e != nullptr && e->talked_to_pc);
+}
+
+CallResult set_tag_skills(Game& game, const ScriptCall&, CallArgs args) {
+  const double count = ZIZ_TRY(arg_number(args, 0));
+  game.tag_skill_request = {saturate_cast<std::uint64_t>(std::max(count, 0.0)), arg_flag_or(args, 1, true)};
+  open_menu(game, CHARGEN_MENU);
+  return ZERO;
+}
+
+CallResult get_player_name(Game& game, const ScriptCall&, CallArgs) {
+  open_menu(game, TEXT_EDIT_MENU);
+  return ZERO;
+}
+
+constexpr FunctionBinding PLAYER_FUNCTIONS[] = {
+    {0x1032, get_talked_to_pc},
+    {0x121A, set_tag_skills},
+    {0x11E1, get_player_name},
+};
+
+}  // namespace
+
+FunctionFamily player_functions() { return PLAYER_FUNCTIONS; }
+
+}  // namespace ziz::game
