@@ -1,11 +1,12 @@
 // Functions that ask about or act on the player and other actors: whether
 // an actor has talked to the player, the tag-skill request of the
-// character menu, and the name entry of the player.
+// character menu, the name entry of the player, and waiting in a package.
 
 #include <algorithm>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -36,7 +37,21 @@ CallResult get_player_name(Game& game, const ScriptCall&, CallArgs) {
   return ZERO;
 }
 
+// Only a package of the wait kinds (1 and 7) that the actor runs now makes
+// it wait.
+CallResult wait(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  const FormId package = ZIZ_TRY(arg_form(args, 0));
+  const snap::PackageData* record = package_record(game, package);
+  if (record == nullptr || (record->package_type.index != 1 && record->package_type.index != 7)) return ZERO;
+  const ActorEntry* e = actor_entry(game, actor);
+  if (e == nullptr || e->current_package != package) return ZERO;
+  actor_entry_mut(game, actor).waiting = package;
+  return ZERO;
+}
+
 constexpr FunctionBinding PLAYER_FUNCTIONS[] = {
+    {0x10B7, wait},
     {0x1032, get_talked_to_pc},
     {0x121A, set_tag_skills},
     {0x11E1, get_player_name},

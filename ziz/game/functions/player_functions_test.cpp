@@ -47,5 +47,31 @@ TEST_F(PlayerFunctions, TagSkillsAndNameOpenTheirMenus) {
   EXPECT_EQ(game.menu, 1051);
 }
 
+TEST(PlayerFunctionsWait, OnlyTheRunningWaitPackage) {
+  constexpr FormId WAIT = 0x7900, SANDBOX = 0x7901, OTHER_WAIT = 0x7902, UNKNOWN = 0x7903;
+  snap::GameData data = sample_game_data();
+  add_function_table(data);
+  for (auto [id, type] : {std::pair{WAIT, 7}, {SANDBOX, 12}, {OTHER_WAIT, 1}}) {
+    snap::PackageData p;
+    p.package_type.index = static_cast<std::uint8_t>(type);
+    data.packages.emplace(id, p);
+  }
+  auto cooked = written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+  Game game = cooked->new_game();
+  const FormId raider = sample::RAIDER_REF;
+  call_function(game, "Wait", {ref_arg(WAIT)}, raider);  // no current package
+  EXPECT_EQ(actor_entry(game, raider), nullptr);
+  actor_entry_mut(game, raider).current_package = SANDBOX;
+  call_function(game, "Wait", {ref_arg(SANDBOX)}, raider);  // not a wait kind
+  call_function(game, "Wait", {ref_arg(OTHER_WAIT)}, raider);  // not the running one
+  call_function(game, "Wait", {ref_arg(UNKNOWN)}, raider);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, std::nullopt);
+  actor_entry_mut(game, raider).current_package = WAIT;
+  call_function(game, "Wait", {ref_arg(WAIT)}, raider);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, WAIT);
+  EXPECT_EQ(call_function(game, "Wait", {}, raider).error, "parameter 1 is not a form");
+  EXPECT_EQ(call_function(game, "Wait", {ref_arg(WAIT)}).error, "no calling reference");
+}
+
 }  // namespace
 }  // namespace ziz::game
