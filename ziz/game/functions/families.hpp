@@ -15,6 +15,7 @@ std::span<const FunctionFamily> function_families();
 
 // This folder's families.
 FunctionFamily camera_functions();
+FunctionFamily combat_functions();
 FunctionFamily menu_functions();
 FunctionFamily message_functions();
 FunctionFamily player_functions();
