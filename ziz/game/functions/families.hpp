@@ -14,6 +14,7 @@ namespace ziz::game {
 std::span<const FunctionFamily> function_families();
 
 // This folder's families.
+FunctionFamily animation_functions();
 FunctionFamily camera_functions();
 FunctionFamily combat_functions();
 FunctionFamily menu_functions();
