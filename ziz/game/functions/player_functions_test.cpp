@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -71,6 +73,54 @@ TEST(PlayerFunctionsWait, OnlyTheRunningWaitPackage) {
   EXPECT_EQ(actor_entry(game, raider)->waiting, WAIT);
   EXPECT_EQ(call_function(game, "Wait", {}, raider).error, "parameter 1 is not a form");
   EXPECT_EQ(call_function(game, "Wait", {ref_arg(WAIT)}).error, "no calling reference");
+}
+
+TEST_F(PlayerFunctions, ActorEntryFlags) {
+  const FormId raider = sample::RAIDER_REF;
+  EXPECT_EQ(call_function(game, "GetTalkedToPCParam", {ref_arg(raider)}).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "GetForceSneak", {}, raider).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "IsWaiting", {}, raider).value, CallValue::num(0));
+  ActorEntry& e = actor_entry_mut(game, raider);
+  e.talked_to_pc = true;
+  e.force_sneak = true;
+  e.waiting = 0x7900;
+  e.current_package = 0x7901;
+  EXPECT_EQ(call_function(game, "GetTalkedToPCParam", {ref_arg(raider)}).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "GetForceSneak", {}, raider).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "IsWaiting", {}, raider).value, CallValue::num(0));  // waits in another package
+  actor_entry_mut(game, raider).current_package = 0x7900;
+  EXPECT_EQ(call_function(game, "IsWaiting", {}, raider).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "GetTalkedToPCParam").error, "parameter 1 is not a form");
+}
+
+TEST_F(PlayerFunctions, StopWaitingTouchesTheActor) {
+  const FormId raider = sample::RAIDER_REF;
+  actor_entry_mut(game, raider).waiting = 0x7900;
+  game.touched_actors.emplace();
+  call_function(game, "StopWaiting", {ref_arg(0x7901)}, raider);  // another package
+  EXPECT_EQ(actor_entry(game, raider)->waiting, 0x7900u);
+  EXPECT_TRUE(game.touched_actors->contains(raider));
+  call_function(game, "StopWaiting", {ref_arg(0x7900)}, raider);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, std::nullopt);
+}
+
+TEST_F(PlayerFunctions, YoungAndToddlerFlags) {
+  const std::size_t changes = game.appearance_changes.size();
+  call_function(game, "SetPCYoung", {text_arg("x")});  // unreadable: set
+  EXPECT_TRUE(game.player.young);
+  call_function(game, "SetPCYoung");
+  call_function(game, "SetPCYoung", {num_arg(std::nan(""))});  // NaN counts as set too
+  EXPECT_EQ(game.appearance_changes.size(), changes + 1);
+  call_function(game, "SetPCYoung", {num_arg(0)});
+  EXPECT_FALSE(game.player.young);
+  EXPECT_EQ(game.appearance_changes.size(), changes + 2);
+  EXPECT_EQ(game.appearance_changes.back(), (std::pair<FormId, bool>{PLAYER_REF, false}));
+  call_function(game, "SetPCToddler", {num_arg(1)});
+  EXPECT_TRUE(game.player.toddler);
+  call_function(game, "SetPCToddler", {num_arg(0)});
+  EXPECT_FALSE(game.player.toddler);
+  call_function(game, "SetPCToddler");
+  EXPECT_TRUE(game.player.toddler);
 }
 
 }  // namespace
