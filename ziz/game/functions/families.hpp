@@ -17,6 +17,7 @@ std::span<const FunctionFamily> function_families();
 FunctionFamily animation_functions();
 FunctionFamily camera_functions();
 FunctionFamily combat_functions();
+FunctionFamily crime_functions();
 FunctionFamily menu_functions();
 FunctionFamily message_functions();
 FunctionFamily player_functions();
