@@ -28,6 +28,7 @@ FunctionFamily time_functions();
 FunctionFamily vats_functions();
 FunctionFamily visual_functions();
 FunctionFamily weather_functions();
+FunctionFamily world_edit_functions();
 FunctionFamily world_routines();
 
 }  // namespace ziz::game
