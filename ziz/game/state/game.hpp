@@ -650,9 +650,6 @@ struct GameActors {
   std::optional<double> friend_hit_window;           // seconds; 10 when unset
   std::map<FormId, std::optional<double>> alerted_actors;  // actor -> when the alert ends
   std::vector<FormId> opened_teammate_containers;
-  // Faction relations the combat code worked out; emptied whenever a rule
-  // they follow from changes.
-  std::map<FormPair, std::int32_t> cached_relations;
   // The crime state besides the player's counts.
   std::map<FormId, double> alarm_times;  // actor -> GameDaysPassed when its alarm was raised
   FormSet alarmed_actors;
