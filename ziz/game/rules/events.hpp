@@ -244,7 +244,7 @@ struct SoundPlayed {
   static constexpr std::uint32_t CODE = 57;
   std::optional<FormId> emitter;
   FormId sound = 0;
-  bool flag = false;
+  std::uint8_t flag = 0;
   friend bool operator==(const SoundPlayed&, const SoundPlayed&) = default;
 };
 struct MusicPlayed {

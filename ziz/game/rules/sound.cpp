@@ -13,7 +13,7 @@ constexpr std::uint32_t BROADCASTS = 0x40000000;
 }  // namespace
 
 void play_sound_event(Game& game, SoundRequest& request) {
-  record_event(game, event::SoundPlayed{request.emitter, request.sound, request.flag});
+  record_event(game, event::SoundPlayed{request.emitter, request.sound, static_cast<std::uint8_t>(request.flag ? 1 : 0)});
   if (game.heard_sounds && request.emitter && *request.emitter != PLAYER_REF &&
       game.heard_sounds->size() < SOUND_LIST_LIMIT)
     game.heard_sounds->emplace_back(request.sound, *request.emitter);
