@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit
-# tests under AddressSanitizer and UBSan, each fuzzer for a few seconds, and a
-# build of the benchmarks.
+# tests under AddressSanitizer and UBSan, each fuzzer for a few seconds from
+# its seeds, and a build of the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,14 +24,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== fuzzers (a few seconds each) [${SECONDS}s]"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-fuzz_seconds=${ZIZ_FUZZ_SECONDS:-5}
-find build/fuzz -type f -perm -u+x -name '*_fuzz_*' | sort | while read -r f; do
-  echo "fuzz: $(basename "$f")"
-  work=$(mktemp -d)
-  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-       -artifact_prefix="$work/" "$work" >"$work/log" 2>&1 || { tail -50 "$work/log"; exit 1; }
-  rm -rf "$work"
-done
+# Each from its seeds alone for a few seconds; nothing is kept between runs.
+ZIZ_FUZZ_FRESH=1 ZIZ_FUZZ_BUILD=build/fuzz bash scripts/fuzz.sh "${ZIZ_FUZZ_SECONDS:-5}"
 
 echo "== benchmarks (build only) [${SECONDS}s]"
 cmake --preset release >/dev/null
