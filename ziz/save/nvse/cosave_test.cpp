@@ -53,7 +53,7 @@ TEST(NvseCosave, EveryChunkKindReadsBackToItsValues) {
 }
 
 TEST(NvseCosave, UnknownChunksAreListedInFileOrder) {
-  const auto cosave = read_nvse_cosave(FullCosave{}.bytes());
+  const auto cosave = read_nvse_cosave(testing::FullCosave{}.bytes());
   ASSERT_TRUE(cosave);
   const std::vector<UnknownChunk> expected{
       {1, NVSE_OPCODE_BASE, chunk_type_code("SDOM"), 1},
