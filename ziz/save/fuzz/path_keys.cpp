@@ -3,7 +3,8 @@
 // is valid UTF-8 with no trailing '/' and no "." or ".." component (a '\'
 // in a POSIX name becomes a '/' of the key, so such texts are left out of
 // that test); a path under a guarded folder with no ".." among its own
-// components is refused, whatever its case.
+// components (before any NUL character, where the system ends it) is
+// refused, whatever its case.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,21 +52,21 @@ bool has_dot_component(std::string_view key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  // A file name cannot hold a NUL byte; the system calls would cut the path there.
-  if (text.find('\0') != std::string::npos) return 0;
+  // The path as the system opens it ends at a NUL character.
+  const std::string opened = text.substr(0, text.find('\0'));
   const Folders& f = folders();
   for (const auto& current : {std::optional<fs::path>(f.current), std::optional<fs::path>()}) {
     const std::string key = path_comparison_key(fs::path(text), current);
     if (!ziz::is_valid_utf8(key)) std::abort();
     if (!key.empty() && key.back() == '/') std::abort();
-    if (text.find('\\') == std::string::npos && has_dot_component(key)) std::abort();
+    if (opened.find('\\') == std::string::npos && has_dot_component(key)) std::abort();
   }
   (void)check_outside_game_folders(fs::path(text), f.known, f.current);
 
   // Under the guarded folder, spelled in upper case, with no way out.
   bool climbs = false;
-  for (const auto& part : fs::path(text)) climbs = climbs || part == "..";
-  if (climbs || fs::path(text).has_root_path()) return 0;
+  for (const auto& part : fs::path(opened)) climbs = climbs || part == "..";
+  if (climbs || fs::path(opened).has_root_path()) return 0;
   const fs::path inside = f.root / "Documents" / "MY GAMES" / "falloutnv" / text;
   if (check_outside_game_folders(inside, f.known, f.current)) std::abort();
   return 0;
