@@ -69,6 +69,7 @@ void path_keys(FuzzSeeds& s) {
     s.add("path_keys", name, std::string(text));
   for (const char* w : {"..", ".", "/", "//", "\\", "My Games", "FalloutNV", "\xCE\xA3", "\xC4\xB0"})
     s.word("path_keys", w);
+  s.word("path_keys", std::string(1, '\0'));
 }
 
 }  // namespace
