@@ -1,7 +1,8 @@
-// Splitting and inflating the compressed records of a synthetic 64 MiB
-// plugin, beside zlib's own `uncompress` of the same streams. Each wrapper
-// benchmark reports `vs_zlib`: its time over the plain inflate's time in this
-// run (1.0 means no overhead).
+// Inflating the compressed records of a synthetic 64 MiB plugin beside
+// libdeflate's and zlib's own decompressors on the same streams, and
+// splitting them into subrecords beside the bare inflate. Each benchmark
+// times its two sides in alternation and reports the median ratio
+// `x_<baseline>` (our time over the baseline's).
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include "bench/interleaved.hpp"
 
 #include "testing/plugin_writer.hpp"
 #include "ziz/esm/raw.hpp"
@@ -116,75 +120,101 @@ const Plugin& plugin() {
   return p;
 }
 
-double zlib_seconds_per_pass = 0;
-
+// One pass over every record, giving a sum so that nothing is optimised away.
 template <class Pass>
-void run(benchmark::State& state, Pass pass, bool baseline) {
-  const Plugin& p = plugin();
+std::uint64_t pass_over(const Plugin& p, Pass&& pass) {
   std::uint64_t sink = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (const esm::RawRecord& r : p.records) sink += pass(r);
-    benchmark::DoNotOptimize(sink);
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                         static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.stream_bytes));
-  state.counters["records"] = static_cast<double>(p.records.size());
-  state.counters["inflated_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * p.plain_bytes), benchmark::Counter::kIsRate,
-                         benchmark::Counter::kIs1024);
-  if (baseline)
-    zlib_seconds_per_pass = seconds;
-  else if (zlib_seconds_per_pass > 0)
-    state.counters["vs_zlib"] = seconds / zlib_seconds_per_pass;
+  for (const esm::RawRecord& r : p.records) sink += pass(r);
+  benchmark::DoNotOptimize(sink);
+  return sink;
 }
+
+std::uint32_t declared_size(std::span<const std::uint8_t> payload) {
+  std::uint32_t declared;
+  std::memcpy(&declared, payload.data(), 4);
+  return declared;
+}
+
+std::uint64_t inflate_pass(const esm::RawRecord& r) {
+  if (!r.header.compressed()) return 0;
+  const auto bytes = r.payload_bytes();
+  auto inflated = inflate::inflate_zlib(bytes.subspan(4), declared_size(bytes));
+  return inflated ? inflated->data.size() : 0;
+}
+
+// libdeflate's own zlib decompressor (header, inflate, Adler-32) into one
+// buffer kept across records: the peer to match.
+struct LibdeflatePass {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  std::vector<std::uint8_t> out;
+  ~LibdeflatePass() { libdeflate_free_decompressor(d); }
+  std::uint64_t operator()(const esm::RawRecord& r) {
+    if (!r.header.compressed()) return 0;
+    const auto bytes = r.payload_bytes();
+    const std::uint32_t declared = declared_size(bytes);
+    if (out.size() < declared) out.resize(declared);
+    std::size_t written = 0;
+    if (libdeflate_zlib_decompress(d, bytes.data() + 4, bytes.size() - 4, out.data(), declared, &written) !=
+        LIBDEFLATE_SUCCESS)
+      return 0;
+    return written;
+  }
+};
 
 // zlib alone: the header, inflate and Adler-32 check of `uncompress`.
-void PlainZlibUncompress(benchmark::State& state) {
+struct ZlibPass {
   std::vector<std::uint8_t> out;
-  run(
-      state,
-      [&](const esm::RawRecord& r) -> std::uint64_t {
-        if (!r.header.compressed()) return 0;
-        const auto& payload = *r.payload;
-        std::uint32_t declared;
-        std::memcpy(&declared, payload.data(), 4);
-        out.resize(declared);
-        uLongf size = declared;
-        if (uncompress(out.data(), &size, payload.data() + 4, static_cast<uLong>(payload.size() - 4)) != Z_OK)
-          return 0;
-        return size;
-      },
-      true);
+  std::uint64_t operator()(const esm::RawRecord& r) {
+    if (!r.header.compressed()) return 0;
+    const auto& payload = *r.payload;
+    const std::uint32_t declared = declared_size(payload);
+    if (out.size() < declared) out.resize(declared);
+    uLongf size = declared;
+    if (uncompress(out.data(), &size, payload.data() + 4, static_cast<uLong>(payload.size() - 4)) != Z_OK) return 0;
+    return size;
+  }
+};
+
+void counters(benchmark::State& state) {
+  const Plugin& p = plugin();
+  state.counters["records"] = static_cast<double>(p.records.size());
+  state.counters["inflated_MB"] = static_cast<double>(p.plain_bytes) / 1e6;
 }
 
-void InflateZlib(benchmark::State& state) {
-  run(
-      state,
-      [](const esm::RawRecord& r) -> std::uint64_t {
-        if (!r.header.compressed()) return 0;
-        const auto bytes = r.payload_bytes();
-        std::uint32_t declared;
-        std::memcpy(&declared, bytes.data(), 4);
-        auto inflated = inflate::inflate_zlib(bytes.subspan(4), declared);
-        return inflated ? inflated->data.size() : 0;
-      },
-      false);
+void InflateZlibVsLibdeflate(benchmark::State& state) {
+  const Plugin& p = plugin();
+  LibdeflatePass peer;
+  ziz::bench::interleave(
+      state, "libdeflate", [&] { pass_over(p, inflate_pass); }, [&] { pass_over(p, peer); });
+  counters(state);
 }
 
-void RecordSubrecords(benchmark::State& state) {
-  run(
-      state,
-      [](const esm::RawRecord& r) -> std::uint64_t {
-        auto subs = esm::record_subrecords(r);
-        return subs ? subs->size() : 0;
-      },
-      false);
+void InflateZlibVsZlib(benchmark::State& state) {
+  const Plugin& p = plugin();
+  ZlibPass peer;
+  ziz::bench::interleave(
+      state, "zlib", [&] { pass_over(p, inflate_pass); }, [&] { pass_over(p, peer); });
+  counters(state);
 }
 
-BENCHMARK(PlainZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(InflateZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(RecordSubrecords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Splitting the records into subrecords, inflating the compressed ones,
+// beside the bare inflate of the same records.
+void RecordSubrecordsVsInflate(benchmark::State& state) {
+  const Plugin& p = plugin();
+  ziz::bench::interleave(
+      state, "inflate",
+      [&] {
+        pass_over(p, [](const esm::RawRecord& r) -> std::uint64_t {
+          auto subs = esm::record_subrecords(r);
+          return subs ? subs->size() : 0;
+        });
+      },
+      [&] { pass_over(p, inflate_pass); });
+  counters(state);
+}
+
+BENCHMARK(InflateZlibVsLibdeflate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+BENCHMARK(InflateZlibVsZlib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(RecordSubrecordsVsInflate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 }  // namespace

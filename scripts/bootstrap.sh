@@ -11,8 +11,10 @@ PACKAGES=(
   clang-16 libclang-rt-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # peers the benchmarks measure against, in the same run (benchmarks only)
+  rapidjson-dev libsimdjson-dev lua5.4
   # libraries
-  libfmt-dev nlohmann-json3-dev zlib1g-dev libpcre2-dev libtsl-ordered-map-dev
+  libfmt-dev nlohmann-json3-dev zlib1g-dev libdeflate-dev libpcre2-dev libtsl-ordered-map-dev
   nettle-dev libqrcodegencpp-dev
   # Unicode tables are generated from these files and checked against ICU
   unicode-data libicu-dev

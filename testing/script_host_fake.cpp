@@ -1,5 +1,6 @@
 #include "testing/script_host_fake.hpp"
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/script/ir/types.hpp"
 
 namespace ziz::script {
@@ -113,6 +114,105 @@ std::optional<std::string> FakeHost::form_type(FormId id) {
   auto it = types.find(id);
   if (it == types.end()) return std::nullopt;
   return it->second;
+}
+
+void FakeHost::trace_call_context(std::string_view name, const CallReceiver& receiver, const script::XCall&) {
+  traced_calls.emplace_back(std::string(name), receiver);
+}
+
+bool FakeHost::runs_without_reference(std::string_view name) {
+  return no_reference_commands.contains(std::string(name));
+}
+
+std::optional<std::string> FakeHost::form_component_text(FormId id, std::int32_t index) {
+  auto it = component_texts.find({id, index});
+  if (it == component_texts.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string FakeHost::pronoun(FormId id, char32_t kind) {
+  auto it = pronouns.find({id, kind});
+  return it == pronouns.end() ? std::string() : it->second;
+}
+
+void FakeHost::record_call(std::string_view name, std::string_view argument, double answer) {
+  recorded.emplace_back(std::string(name), std::string(argument), answer);
+}
+
+std::optional<std::uint16_t> FakeHost::local_var_index(std::string_view name) {
+  auto it = local_names.find(ascii_lowercase(name));
+  if (it == local_names.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> FakeHost::local_var_name(const VarRef& var) {
+  const auto* local = std::get_if<script::VarSlot::Local>(&var.var.v);
+  if (local == nullptr || var.on) return std::nullopt;
+  for (const auto& [name, index] : local_names) {
+    if (index == local->index) return name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> FakeHost::var_binding_index(const VarRef& var) {
+  VarKey k = key(var);
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    if (bindings[i] == k) return i;
+  }
+  bindings.push_back(k);
+  return bindings.size() - 1;
+}
+
+void FakeHost::host_show_message_box(std::string_view text, std::vector<std::string> buttons) {
+  message_boxes.emplace_back(std::string(text), std::move(buttons));
+}
+
+bool FakeHost::debug_mode(std::optional<bool> set, std::uint32_t mode, std::uint32_t index) {
+  debug_calls.emplace_back(set, mode, index);
+  std::string name = mode == 1 ? "mod " + std::to_string(index) : "unit";
+  if (set) {
+    if (*set) debug_on.insert(name);
+    else debug_on.erase(name);
+  }
+  return debug_on.contains(name);
+}
+
+HostResult<ScriptValue> FakeHost::call_function_value(const ScriptValue& callee, const CallReceiver& receiver,
+                                                      std::vector<ScriptValue> args) {
+  function_calls.emplace_back(callee, receiver, args);
+  if (function) return function(callee, receiver, std::move(args));
+  return std::unexpected(std::string("no function to call"));
+}
+
+HostResult<void> FakeHost::set_function_value(ScriptValue value) {
+  if (!in_function) return std::unexpected(std::string("SetFunctionValue outside a user-defined function"));
+  function_values.push_back(std::move(value));
+  return {};
+}
+
+double FakeHost::random_unit() {
+  if (randoms.empty()) return 0;
+  double r = randoms.front();
+  randoms.erase(randoms.begin());
+  return r;
+}
+
+std::optional<FormId> FakeHost::resolve_form(FormId id) {
+  if (auto it = bases.find(id); it != bases.end()) return it->second;
+  if (types.contains(id)) return id;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> FakeHost::mod_index(std::string_view plugin) {
+  auto it = mods.find(ascii_lowercase(plugin));
+  if (it == mods.end()) return std::nullopt;
+  return it->second;
+}
+
+HostResult<ScriptValue> FakeHost::event_request(EventRequest request) {
+  event_requests.push_back(request);
+  if (events) return events(request);
+  return ScriptValue::num(0);
 }
 
 }  // namespace ziz::testing

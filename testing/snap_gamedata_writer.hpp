@@ -92,8 +92,8 @@ void write_form_table(SnapWriter& w, const std::vector<std::pair<snap::FormId, V
 
 // The map a reader builds from those entries: the last of equal keys wins.
 template <class K, class V>
-std::unordered_map<K, V> table_of(const std::vector<std::pair<K, V>>& entries) {
-  std::unordered_map<K, V> out;
+HashMap<K, V> table_of(const std::vector<std::pair<K, V>>& entries) {
+  HashMap<K, V> out;
   for (const auto& [k, v] : entries) out.insert_or_assign(k, v);
   return out;
 }

@@ -26,9 +26,9 @@ void write_opt_list(SnapWriter& w, const std::optional<std::vector<T>>& v, F&& w
   w.present(v.has_value());
   if (v) write_list(w, *v);
 }
-template <class K, class V, class FK, class FV>
-void write_sorted_hash_map(SnapWriter& w, const std::unordered_map<K, V>& m, FK&& wk, FV&& wv) {
-  std::map<K, V> sorted(m.begin(), m.end());
+template <class Map, class FK, class FV>
+void write_sorted_hash_map(SnapWriter& w, const Map& m, FK&& wk, FV&& wv) {
+  std::map<typename Map::key_type, typename Map::mapped_type> sorted(m.begin(), m.end());
   w.map(sorted, wk, wv);
 }
 

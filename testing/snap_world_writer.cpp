@@ -16,9 +16,9 @@ void write_u32_list(SnapWriter& w, const std::vector<std::uint32_t>& l) {
 
 }  // namespace
 
-void write_text_u32_map(SnapWriter& w, const std::unordered_map<std::string, std::uint32_t>& m) {
+void write_text_u32_map(SnapWriter& w, const HashMap<std::string, std::uint32_t>& m) {
   w.count(m.size());
-  for (const auto& [k, v] : m) w.string(k).u32(v);
+  for (const auto* e : key_order(m)) w.string(e->first).u32(e->second);
 }
 
 void write_text_map_pair(SnapWriter& w, const TextMapPair& p) {
@@ -131,16 +131,16 @@ void write_snap_part1(SnapWriter& w, const SimData& d) {
   w.map(
       d.bases, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_base_record);
   w.count(d.form_types.size());
-  for (const auto& [k, v] : d.form_types) write_sig(w.u32(k), v);
+  for (const auto* e : key_order(d.form_types)) write_sig(w.u32(e->first), e->second);
   write_text_u32_map(w, d.global_ids);
   w.count(d.global_values.size());
-  for (const auto& [k, v] : d.global_values) w.u32(k).f32(v);
+  for (const auto* e : key_order(d.global_values)) w.u32(e->first).f32(e->second);
   w.count(d.settings.size());
-  for (const auto& [k, v] : d.settings) write_setting(w.string(k), v);
+  for (const auto* e : key_order(d.settings)) write_setting(w.string(e->first), e->second);
   w.count(d.setting_names.size());
-  for (const auto& [k, v] : d.setting_names) w.string(k).string(v);
+  for (const auto* e : key_order(d.setting_names)) w.string(e->first).string(e->second);
   w.count(d.encounter_zones.size());
-  for (const auto& [k, v] : d.encounter_zones) write_encounter_zone(w.u32(k), v);
+  for (const auto* e : key_order(d.encounter_zones)) write_encounter_zone(w.u32(e->first), e->second);
   write_text_map_pair(w, d.text_maps);
 }
 
@@ -212,7 +212,7 @@ void write_placed_ref(SnapWriter& w, const PlacedRef& p) {
 
 void write_u32_u32_map(SnapWriter& w, const U32Map& m) {
   w.count(m.size());
-  for (const auto& [k, v] : m) w.u32(k).u32(v);
+  for (const auto* e : key_order(m)) w.u32(e->first).u32(e->second);
 }
 
 void write_u32_lists_map(SnapWriter& w, const U32ListsMap& m) {
@@ -228,11 +228,11 @@ void write_u32_pairs_map(SnapWriter& w, const U32PairsMap& m) {
       });
 }
 
-void write_cell_grid(SnapWriter& w, const std::unordered_map<std::uint32_t, CellGrid>& g) {
+void write_cell_grid(SnapWriter& w, const CellGrids& g) {
   w.count(g.size());
-  for (const auto& [worldspace, grid] : g) {
-    w.u32(worldspace).count(grid.size());
-    for (const auto& [xy, cell] : grid) w.i32(xy.first).i32(xy.second).u32(cell);
+  for (const auto* e : key_order(g)) {
+    w.u32(e->first).count(e->second.size());
+    for (const auto& [xy, cell] : e->second) w.i32(xy.first).i32(xy.second).u32(cell);
   }
 }
 

@@ -3,7 +3,6 @@
 // ziz/snap/{base_forms,part1,placed_ref,part2}.hpp, field for field.
 
 #include <string>
-#include <unordered_map>
 
 #include "testing/snap_writer.hpp"
 #include "ziz/snap/sim_data.hpp"
@@ -11,7 +10,7 @@
 
 namespace ziz::testing {
 
-void write_text_u32_map(SnapWriter& w, const std::unordered_map<std::string, std::uint32_t>& m);
+void write_text_u32_map(SnapWriter& w, const HashMap<std::string, std::uint32_t>& m);
 void write_text_map_pair(SnapWriter& w, const snap::TextMapPair& p);
 
 // Base forms.
@@ -50,7 +49,7 @@ void write_placed_ref(SnapWriter& w, const snap::PlacedRef& p);
 void write_u32_u32_map(SnapWriter& w, const snap::U32Map& m);
 void write_u32_lists_map(SnapWriter& w, const snap::U32ListsMap& m);
 void write_u32_pairs_map(SnapWriter& w, const snap::U32PairsMap& m);
-void write_cell_grid(SnapWriter& w, const std::unordered_map<std::uint32_t, snap::CellGrid>& g);
+void write_cell_grid(SnapWriter& w, const snap::CellGrids& g);
 void write_snap_part2(SnapWriter& w, const snap::WorldData& d);
 
 }  // namespace ziz::testing

@@ -2,6 +2,7 @@
 // Writer of "game.snap" primitives, mirroring ziz/snap/reader.hpp one to one.
 // Record and part writers build on it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,17 @@
 #include "testing/bytes.hpp"
 
 namespace ziz::testing {
+
+// A hash map's entries in key order, so that equal maps give equal bytes
+// whatever order the table keeps them in.
+template <class Map>
+std::vector<const typename Map::value_type*> key_order(const Map& m) {
+  std::vector<const typename Map::value_type*> out;
+  out.reserve(m.size());
+  for (const auto& e : m) out.push_back(&e);
+  std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return out;
+}
 
 class SnapWriter {
  public:

@@ -1,120 +1,81 @@
 #include "ziz/base/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
-#include <nlohmann/json.hpp>
+#include "ziz/base/json_reader.hpp"
 
 namespace ziz {
 
 namespace {
 
-// Builds the tree from nlohmann's SAX events; the lexing and the grammar are
-// the library's, the tree shape and the nesting limit ours.
+// Builds the tree bottom-up: the elements of open arrays wait on one stack,
+// the members of open objects on another (a member's value is written into
+// it where it stands), and a container that closes takes its entries from
+// the top in one exactly sized move.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(int max_depth) : max_depth_(max_depth) {}
-
-  bool null() { return put(JsonValue(nullptr)); }
-  bool boolean(bool b) { return put(JsonValue(b)); }
-  // "-0" is no negative integer.
-  bool number_integer(std::int64_t i) {
-    return i < 0 ? put(JsonValue(i)) : put(JsonValue(static_cast<std::uint64_t>(i)));
-  }
-  bool number_unsigned(std::uint64_t u) { return put(JsonValue(u)); }
-  bool number_float(double d, const std::string& /*text*/) { return put(JsonValue(d)); }
-  bool string(std::string& s) { return put(JsonValue(std::move(s))); }
-  bool binary(nlohmann::json::binary_t& /*unused*/) { return false; }
-
-  bool start_object(std::size_t /*unknown*/) { return open(JsonValue(JsonObject{})); }
-  bool start_array(std::size_t /*unknown*/) { return open(JsonValue(JsonArray{})); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-  bool key(std::string& k) {
-    key_ = std::move(k);
-    return true;
+  TreeBuilder() {
+    values_.reserve(16);
+    members_.reserve(16);
   }
 
-  bool parse_error(std::size_t position, const std::string& /*last_token*/,
-                   const nlohmann::detail::exception& ex) {
-    error_position_ = position;
-    std::string what = ex.what();
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: <text>"
-    auto colon = what.find(": ");
-    message_ = colon == std::string::npos ? what : what.substr(colon + 2);
-    return false;
+  void null() { place(JsonValue(nullptr)); }
+  void boolean(bool b) { place(JsonValue(b)); }
+  void string(std::string_view s) { place(JsonValue(std::string(s))); }
+  const char* number(const JsonNumber& n) {
+    if (n.fits) {
+      // "-0" is no negative integer.
+      if (!n.negative || n.magnitude == 0) {
+        place(JsonValue(n.magnitude));
+        return nullptr;
+      }
+      if (n.magnitude <= std::uint64_t{1} << 63) {
+        place(JsonValue(static_cast<std::int64_t>(0 - n.magnitude)));
+        return nullptr;
+      }
+    }
+    // Fractions, exponents and integers beyond 64 bits. A value too small for
+    // a float reads as its nearest float; one too large has none.
+    const JsonDouble d = json_number_double(n.text);
+    if (d.overflow) return "number out of range";
+    place(JsonValue(d.value));
+    return nullptr;
+  }
+  void begin_array() { in_object_.push_back(false); }
+  void begin_object() { in_object_.push_back(true); }
+  void key(std::string_view k) { members_.push_back(JsonMember{std::string(k), JsonValue()}); }
+  void end_array(std::size_t n) {
+    in_object_.pop_back();
+    const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
+    JsonArray a(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+    values_.erase(first, values_.end());
+    place(JsonValue(std::move(a)));
+  }
+  void end_object(std::size_t n) {
+    in_object_.pop_back();
+    const auto first = members_.end() - static_cast<std::ptrdiff_t>(n);
+    JsonObject o(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
+    members_.erase(first, members_.end());
+    place(JsonValue(std::move(o)));
   }
 
-  JsonValue& root() { return root_; }
-  bool too_deep() const { return too_deep_; }
-  const std::string& message() const { return message_; }
-  std::size_t error_position() const { return error_position_; }
+  JsonValue take() { return std::move(values_.back()); }
 
  private:
-  // Places a value in the open container (or as the root) and gives its address.
-  JsonValue* place(JsonValue v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return &root_;
-    }
-    JsonValue& top = *stack_.back();
-    if (auto* a = std::get_if<JsonArray>(&top.v)) {
-      a->push_back(std::move(v));
-      return &a->back();
-    }
-    auto& o = std::get<JsonObject>(top.v);
-    o.push_back(JsonMember{std::move(key_), std::move(v)});
-    return &o.back().value;
-  }
-  bool put(JsonValue v) {
-    place(std::move(v));
-    return true;
-  }
-  bool open(JsonValue v) {
-    if (static_cast<int>(stack_.size()) >= max_depth_) {
-      too_deep_ = true;
-      return false;
-    }
-    // A parent's vector only grows while it is the top, so addresses of
-    // the open containers stay valid.
-    stack_.push_back(place(std::move(v)));
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
-    return true;
+  void place(JsonValue&& v) {
+    if (!in_object_.empty() && in_object_.back()) members_.back().value = std::move(v);
+    else values_.push_back(std::move(v));
   }
 
-  int max_depth_;
-  JsonValue root_;
-  std::vector<JsonValue*> stack_;
-  std::string key_;
-  bool too_deep_ = false;
-  std::string message_;
-  std::size_t error_position_ = 0;
+  std::vector<JsonValue> values_;
+  std::vector<JsonMember> members_;
+  std::vector<bool> in_object_;
 };
-
-// The offset of the first bracket that opens more than `max_depth` levels;
-// the text before it has been read without fault.
-std::size_t too_deep_at(std::string_view text, int max_depth) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > max_depth) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return text.size();
-}
 
 }  // namespace
 
@@ -162,171 +123,272 @@ std::size_t json_value_end(std::string_view text, std::size_t at) {
   return at;
 }
 
+JsonDouble json_number_double(std::string_view text) {
+  JsonDouble out;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out.value);
+  if (ec == std::errc()) return out;
+  // Out of range one way or the other: the C library tells which, and gives
+  // the correctly rounded tiny value.
+  const std::string copy(text);
+  out.value = std::strtod(copy.c_str(), nullptr);
+  if (std::isinf(out.value)) out.overflow = true;
+  else out.underflow = true;
+  return out;
+}
+
 Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
-  // nlohmann passes over a UTF-8 byte-order mark; a JSON text has none.
   if (text.starts_with("\xEF\xBB\xBF"))
     return fail("syntax error: byte-order mark before the value at line 1 column 1");
-  TreeBuilder builder(options.max_depth);
-  bool ok = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json,
-                                      /*strict=*/true, /*ignore_comments=*/false);
-  if (ok) return std::move(builder.root());
-  if (builder.too_deep())
-    return fail("nesting deeper than {} levels{}", options.max_depth,
-                json_place(text, too_deep_at(text, options.max_depth)));
-  // nlohmann counts the offending byte as read.
-  auto pos = builder.error_position();
-  return fail("{}{}", builder.message(), json_place(text, pos == 0 ? 0 : pos - 1));
-}
-
-void json_append_string(std::string& out, std::string_view s) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    out.push_back('\\');
-    switch (c) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case 0x08: out.push_back('b'); break;
-      case 0x09: out.push_back('t'); break;
-      case 0x0A: out.push_back('n'); break;
-      case 0x0C: out.push_back('f'); break;
-      case 0x0D: out.push_back('r'); break;
-      default:
-        out.append("u00");
-        out.push_back(HEX[c >> 4]);
-        out.push_back(HEX[c & 15]);
-    }
-  }
-  out.append(s.data() + run, s.size() - run);
-  out.push_back('"');
-}
-
-void json_append_uint(std::string& out, std::uint64_t x) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  out.append(buf, r.ptr);
-}
-
-void json_append_int(std::string& out, std::int64_t x) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  out.append(buf, r.ptr);
+  // The usual limit's text is written once, not for every text read.
+  static const std::string usual = fmt::format("nesting deeper than {} levels", JSON_MAX_DEPTH);
+  const std::string too_deep =
+      options.max_depth == JSON_MAX_DEPTH ? std::string() : fmt::format("nesting deeper than {} levels", options.max_depth);
+  TreeBuilder builder;
+  ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, too_deep.empty() ? usual : too_deep}, builder));
+  return builder.take();
 }
 
 namespace {
 
-// Lays out shortest digits: plain notation when the first digit's decimal
-// exponent lies within [lo, hi], else scientific.
+// Shortest round-trip digits laid out in plain notation when the first
+// digit's decimal exponent lies within [lo, hi], else scientific; the digits
+// and the exponent come straight from one scientific conversion. Writes at
+// most 32 bytes at `out` and gives the end.
 template <class F>
-void append_shortest(std::string& out, F x, int lo, int hi) {
+char* layout_shortest(char* out, F x, int lo, int hi) {
   if (!std::isfinite(x)) {
-    out.append("null");
-    return;
+    std::memcpy(out, "null", 4);
+    return out + 4;
   }
-  if (std::signbit(x)) out.push_back('-');
+  if (std::signbit(x)) *out++ = '-';
   if (x == 0) {
-    out.append("0.0");
-    return;
+    std::memcpy(out, "0.0", 3);
+    return out + 3;
   }
-  // Scientific shortest form "d.ddde±x" gives the digits and the exponent of
-  // the first one; the layout is ours.
   char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  auto epos = sci.find('e');
+  const char* const end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific).ptr;
+  // "d.ddde+xx": the digits without the point, then the exponent.
   char digits[24];
   int n = 0;
-  for (char c : sci.substr(0, epos))
-    if (c != '.') digits[n++] = c;
+  const char* q = buf;
+  for (; *q != 'e'; ++q)
+    if (*q != '.') digits[n++] = *q;
+  ++q;
+  const bool negative_exponent = *q++ == '-';
   int e = 0;
-  // from_chars takes a "-" but no "+".
-  std::from_chars(sci.data() + epos + (sci[epos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), e);
+  for (; q != end; ++q) e = e * 10 + (*q - '0');
+  if (negative_exponent) e = -e;
+  auto copy = [&](const char* from, int count) {
+    std::memcpy(out, from, static_cast<std::size_t>(count));
+    out += count;
+  };
   if (e >= lo && e <= hi) {
     if (e < 0) {
-      out.append("0.");
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out.append(digits, static_cast<std::size_t>(n));
+      *out++ = '0';
+      *out++ = '.';
+      for (int i = 0; i < -e - 1; ++i) *out++ = '0';
+      copy(digits, n);
     } else if (e >= n - 1) {
-      out.append(digits, static_cast<std::size_t>(n));
-      out.append(static_cast<std::size_t>(e - (n - 1)), '0');
-      out.append(".0");
+      copy(digits, n);
+      for (int i = 0; i < e - (n - 1); ++i) *out++ = '0';
+      *out++ = '.';
+      *out++ = '0';
     } else {
-      out.append(digits, static_cast<std::size_t>(e + 1));
-      out.push_back('.');
-      out.append(digits + e + 1, static_cast<std::size_t>(n - e - 1));
+      copy(digits, e + 1);
+      *out++ = '.';
+      copy(digits + e + 1, n - e - 1);
     }
-    return;
+    return out;
   }
-  out.push_back(digits[0]);
+  *out++ = digits[0];
   if (n > 1) {
-    out.push_back('.');
-    out.append(digits + 1, static_cast<std::size_t>(n - 1));
+    *out++ = '.';
+    copy(digits + 1, n - 1);
   }
-  out.push_back('e');
-  out.push_back(e < 0 ? '-' : '+');
-  json_append_int(out, e < 0 ? -e : e);
+  *out++ = 'e';
+  *out++ = e < 0 ? '-' : '+';
+  return std::to_chars(out, out + 4, e < 0 ? -e : e).ptr;
 }
 
 }  // namespace
 
-void json_append_double(std::string& out, double x) { append_shortest(out, x, -5, 15); }
+namespace {
 
-void json_append_float(std::string& out, float x) { append_shortest(out, x, -6, 12); }
+// Bytes that a JSON string must escape: the quotation mark, the backslash
+// and the controls below 0x20.
+inline bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// Eight bytes at once: true when none of them needs an escape.
+inline bool plain_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+  const std::uint64_t quote = w ^ (ONES * '"'), slash = w ^ (ONES * '\\');
+  // A byte below 0x20 borrows in `w - 0x20`; bytes of 0x80 and more are
+  // let through by `& ~w`.
+  const std::uint64_t stop = ((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) | ((w - ONES * 0x20) & ~w);
+  return (stop & HIGH) == 0;
+}
+
+// Writes into a buffer sized ahead: each piece asks for the room it can take
+// at most, then writes without further checks.
+class Emitter {
+ public:
+  explicit Emitter(std::string& out) : out_(out), n_(out.size()) {}
+  ~Emitter() { out_.resize(n_); }
+  Emitter(const Emitter&) = delete;
+  Emitter& operator=(const Emitter&) = delete;
+
+  char* room(std::size_t k) {
+    if (out_.size() - n_ < k) [[unlikely]]
+      grow(k);
+    return out_.data() + n_;
+  }
+  template <std::size_t N>
+  void word(const char (&w)[N]) {
+    std::memcpy(room(N - 1), w, N - 1);
+    n_ += N - 1;
+  }
+  void put(char c) {
+    *room(1) = c;
+    ++n_;
+  }
+  void put(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    n_ += s.size();
+  }
+
+  void string(std::string_view s) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    // The longest it can take: six bytes for each byte, and the quotes.
+    char* p = room(s.size() * 6 + 2);
+    char* const start = p;
+    *p++ = '"';
+    const char* in = s.data();
+    const char* const end = in + s.size();
+    for (;;) {
+      const char* run = in;
+      while (end - in >= 8 && plain_word(in)) in += 8;
+      while (in != end && !needs_escape(static_cast<unsigned char>(*in))) ++in;
+      std::memcpy(p, run, static_cast<std::size_t>(in - run));
+      p += in - run;
+      if (in == end) break;
+      const auto c = static_cast<unsigned char>(*in++);
+      *p++ = '\\';
+      switch (c) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case 0x08: *p++ = 'b'; break;
+        case 0x09: *p++ = 't'; break;
+        case 0x0A: *p++ = 'n'; break;
+        case 0x0C: *p++ = 'f'; break;
+        case 0x0D: *p++ = 'r'; break;
+        default:
+          *p++ = 'u';
+          *p++ = '0';
+          *p++ = '0';
+          *p++ = HEX[c >> 4];
+          *p++ = HEX[c & 15];
+      }
+    }
+    *p++ = '"';
+    n_ += static_cast<std::size_t>(p - start);
+  }
+
+  template <class I>
+  void integer(I x) {
+    char* p = room(24);
+    n_ += static_cast<std::size_t>(std::to_chars(p, p + 24, x).ptr - p);
+  }
+
+  template <class F>
+  void shortest(F x, int lo, int hi) {
+    char* p = room(40);
+    n_ += static_cast<std::size_t>(layout_shortest(p, x, lo, hi) - p);
+  }
+
+ private:
+  // Uses the capacity the string already has before asking for more, so
+  // that many short appends to one buffer stay linear.
+  [[gnu::noinline]] void grow(std::size_t k) {
+    std::size_t want = n_ + k;
+    if (want <= out_.capacity()) want = out_.capacity();
+    else want = std::max(want, out_.capacity() * 2);
+    out_.resize_and_overwrite(want, [](char*, std::size_t size) { return size; });
+  }
+
+  std::string& out_;
+  std::size_t n_;
+};
+
+}  // namespace
+
+void json_append_string(std::string& out, std::string_view s) { Emitter(out).string(s); }
+void json_append_uint(std::string& out, std::uint64_t x) { Emitter(out).integer(x); }
+void json_append_int(std::string& out, std::int64_t x) { Emitter(out).integer(x); }
+void json_append_double(std::string& out, double x) { Emitter(out).shortest(x, -5, 15); }
+void json_append_float(std::string& out, float x) { Emitter(out).shortest(x, -6, 12); }
 
 namespace {
 
 struct TreeWriter {
-  std::string& out;
+  Emitter& e;
   int max_depth;
 
   Result<void> write(const JsonValue& value, int depth) {
-    return std::visit(
-        [&]<class T>(const T& x) -> Result<void> {
-          if constexpr (std::is_same_v<T, std::nullptr_t>) {
-            out.append("null");
-          } else if constexpr (std::is_same_v<T, bool>) {
-            out.append(x ? "true" : "false");
-          } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-            json_append_uint(out, x);
-          } else if constexpr (std::is_same_v<T, std::int64_t>) {
-            json_append_int(out, x);
-          } else if constexpr (std::is_same_v<T, double>) {
-            json_append_double(out, x);
-          } else if constexpr (std::is_same_v<T, std::string>) {
-            json_append_string(out, x);
-          } else {
-            if (depth >= max_depth) return fail("nesting deeper than {} levels", max_depth);
-            constexpr bool is_array = std::is_same_v<T, JsonArray>;
-            out.push_back(is_array ? '[' : '{');
-            bool first = true;
-            for (const auto& e : x) {
-              if (!first) out.push_back(',');
-              first = false;
-              if constexpr (is_array) {
-                ZIZ_TRY(write(e, depth + 1));
-              } else {
-                json_append_string(out, e.key);
-                out.push_back(':');
-                ZIZ_TRY(write(e.value, depth + 1));
-              }
-            }
-            out.push_back(is_array ? ']' : '}');
-          }
-          return {};
-        },
-        value.v);
+    switch (value.v.index()) {
+      case 0:
+        e.word("null");
+        return {};
+      case 1:
+        if (*std::get_if<bool>(&value.v)) e.word("true");
+        else e.word("false");
+        return {};
+      case 2:
+        e.integer(*std::get_if<std::uint64_t>(&value.v));
+        return {};
+      case 3:
+        e.integer(*std::get_if<std::int64_t>(&value.v));
+        return {};
+      case 4:
+        e.shortest(*std::get_if<double>(&value.v), -5, 15);
+        return {};
+      case 5:
+        e.string(*std::get_if<std::string>(&value.v));
+        return {};
+      case 6: {
+        if (depth >= max_depth) return fail("nesting deeper than {} levels", max_depth);
+        const JsonArray& a = *std::get_if<JsonArray>(&value.v);
+        e.put('[');
+        for (std::size_t i = 0; i < a.size(); ++i) {
+          if (i) e.put(',');
+          ZIZ_TRY(write(a[i], depth + 1));
+        }
+        e.put(']');
+        return {};
+      }
+      default: {
+        if (depth >= max_depth) return fail("nesting deeper than {} levels", max_depth);
+        const JsonObject& o = *std::get_if<JsonObject>(&value.v);
+        e.put('{');
+        for (std::size_t i = 0; i < o.size(); ++i) {
+          if (i) e.put(',');
+          e.string(o[i].key);
+          e.put(':');
+          ZIZ_TRY(write(o[i].value, depth + 1));
+        }
+        e.put('}');
+        return {};
+      }
+    }
   }
 };
 
 }  // namespace
 
 Result<void> write_json(const JsonValue& value, std::string& out, int max_depth) {
-  return TreeWriter{out, max_depth}.write(value, 0);
+  Emitter e(out);
+  return TreeWriter{e, max_depth}.write(value, 0);
 }
 
 Result<std::string> to_json_text(const JsonValue& value, int max_depth) {

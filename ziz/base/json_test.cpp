@@ -163,6 +163,70 @@ TEST(JsonRead, Refusals) {
   EXPECT_TRUE(parse_json(" \t\r\n1\n"));
 }
 
+// Every refusal of the shared reader, with the byte it names.
+TEST(JsonRead, RefusalTextsAndPlaces) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "EOF while parsing a value at line 1 column 1"},
+      {"[1, ", "EOF while parsing a value at line 1 column 5"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"[1", "EOF while parsing a list at line 1 column 3"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"{\"a\":1", "EOF while parsing an object at line 1 column 7"},
+      {"tru", "EOF while parsing a value at line 1 column 4"},
+      {"trUe", "expected value at line 1 column 3"},
+      {"+1", "expected value at line 1 column 1"},
+      {"-", "EOF while parsing a value at line 1 column 2"},
+      {"-x", "invalid number at line 1 column 2"},
+      {"1.", "EOF while parsing a value at line 1 column 3"},
+      {"1.e5", "invalid number at line 1 column 3"},
+      {"1e+", "EOF while parsing a value at line 1 column 4"},
+      {"[1e400]", "number out of range at line 1 column 2"},
+      {"\"ab", "EOF while parsing a string at line 1 column 4"},
+      {"\"a\tb\"", "control character in string at line 1 column 3"},
+      {"\"a\\qb\"", "invalid escape at line 1 column 3"},
+      {"\"\\u12G4\"", "invalid escape at line 1 column 6"},
+      {"\"\\uDC00\"", "lone trailing surrogate in hex escape at line 1 column 2"},
+      {"\"\\uD800x\"", "lone leading surrogate in hex escape at line 1 column 2"},
+      {"\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 2"},
+      {"\"a\xC3(\"", "invalid UTF-8 in string at line 1 column 3"},
+      {"\"\xED\xA0\x80\"", "invalid UTF-8 in string at line 1 column 2"},  // a surrogate
+      {"\"\xC0\xAF\"", "invalid UTF-8 in string at line 1 column 2"},      // overlong
+      {"01", "trailing characters at line 1 column 2"},
+      {"{}\n\n  x", "trailing characters at line 3 column 3"},
+      // A NUL byte ends nothing: it is one more byte after the value.
+      {std::string("123\0garbage", 11), "trailing characters at line 1 column 4"},
+      {std::string("[\"a\0\"]", 6), "control character in string at line 1 column 4"},
+      {"\xEF\xBB\xBF{}", "syntax error: byte-order mark before the value at line 1 column 1"},
+  };
+  for (const auto& c : cases) {
+    auto v = parse_json(c.text);
+    ASSERT_FALSE(v) << c.text;
+    EXPECT_EQ(v.error().message, c.message) << c.text;
+  }
+}
+
+TEST(JsonRead, StringsAndNumbersAsWritten) {
+  auto v = parse_json(std::string(R"(["a\"\\\/\b\f\n\r\t", "\u00e9\ud83d\ude00", ")") + "\xC3\xA9\xF0\x9F\x98\x80" +
+                      R"(", -9223372036854775808, -9223372036854775809, 18446744073709551615, 1e-400, -1E2, 0.5])");
+  ASSERT_TRUE(v) << v.error().message;
+  const JsonArray want{"a\"\\/\b\f\n\r\t",
+                       "\xC3\xA9\xF0\x9F\x98\x80",
+                       "\xC3\xA9\xF0\x9F\x98\x80",
+                       std::int64_t{INT64_MIN},
+                       -9223372036854775809.0,
+                       std::uint64_t{UINT64_MAX},
+                       0.0,
+                       -100.0,
+                       0.5};
+  EXPECT_EQ(*v, JsonValue(want));
+}
+
 TEST(JsonWrite, CompactAndDepthLimited) {
   JsonValue v(JsonObject{{"k", JsonArray{std::uint64_t{1}, std::int64_t{-2}, 0.5, nullptr}},
                          {"k", JsonObject{}}});

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/result.hpp"
 
 namespace ziz::esm {
@@ -30,16 +30,8 @@ constexpr Signature make_signature(std::string_view four) {
   return s;
 }
 
-struct SignatureHash {
-  std::size_t operator()(const Signature& s) const noexcept {
-    const std::uint32_t v = std::uint32_t{s[0]} | std::uint32_t{s[1]} << 8 | std::uint32_t{s[2]} << 16 |
-                            std::uint32_t{s[3]} << 24;
-    return std::hash<std::uint32_t>{}(v);
-  }
-};
-
 template <class T>
-using SignatureMap = std::unordered_map<Signature, T, SignatureHash>;
+using SignatureMap = HashMap<Signature, T>;
 
 // The primitive codes 0 to 15; 0 to 7 are the integers.
 enum class Prim : std::uint8_t {
@@ -191,13 +183,8 @@ struct RecordDef {
   std::optional<std::string> opt_text;
 };
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-
 struct Schema {
-  std::unordered_map<std::string, TypeDef, TextHash, std::equal_to<>> typedefs;
+  HashMap<std::string, TypeDef> typedefs;
   // Used for every record whose own definition lacks the subrecord.
   SignatureMap<SubrecordDef> fallback_subrecords;
   SignatureMap<RecordDef> records;

@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <memory>
 
 namespace ziz::inflate {
 namespace {
@@ -44,13 +47,7 @@ class RawInflater {
 };
 
 std::uint32_t adler32_of(std::span<const std::uint8_t> data) {
-  uLong a = adler32(0L, Z_NULL, 0);
-  while (!data.empty()) {
-    const auto n = static_cast<uInt>(std::min<std::size_t>(data.size(), UINT_MAX));
-    a = adler32(a, data.data(), n);
-    data = data.subspan(n);
-  }
-  return static_cast<std::uint32_t>(a);
+  return libdeflate_adler32(1, data.data(), data.size());
 }
 
 }  // namespace
@@ -67,8 +64,9 @@ std::string trailer_text(const TrailerStatus& status) {
   return std::visit(Text{}, status);
 }
 
-std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
-                                                   std::uint64_t declared_size) {
+namespace {
+
+std::expected<void, InflateError> check_header(std::span<const std::uint8_t> stream) {
   if (stream.size() < 3) return truncated();
   const unsigned cmf = stream[0];
   const unsigned flg = stream[1];
@@ -76,7 +74,44 @@ std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t>
     return error(InflateErrorKind::bad_header, "invalid zlib header");
   if (flg & 0x20)
     return error(InflateErrorKind::preset_dictionary, "zlib preset dictionaries are not supported");
+  return {};
+}
 
+// What follows the deflate stream: nothing, the Adler-32 of the output, or
+// the Adler-32 and more bytes.
+std::expected<Inflated, InflateError> with_trailer(std::vector<std::uint8_t> out,
+                                                   std::span<const std::uint8_t> rest) {
+  if (rest.empty()) return Inflated{std::move(out), Missing{}};
+  if (rest.size() < 4) return truncated();
+  const std::uint32_t stored = (std::uint32_t{rest[0]} << 24) | (std::uint32_t{rest[1]} << 16) |
+                               (std::uint32_t{rest[2]} << 8) | std::uint32_t{rest[3]};
+  const std::uint32_t computed = adler32_of(out);
+  if (stored != computed) return Inflated{std::move(out), Mismatch{stored, computed}};
+  if (rest.size() == 4) return Inflated{std::move(out), Verified{}};
+  return Inflated{std::move(out), Extra{rest.size() - 4}};
+}
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One decompressor per thread, made on first use (it holds its tables).
+libdeflate_decompressor* thread_decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
+  return d.get();
+}
+
+// Deflate gives at most 258 bytes for two bits: a declared size beyond that
+// can only end in a size mismatch, which zlib reports with its byte count.
+bool may_fill(std::uint64_t declared_size, std::size_t deflate_bytes) {
+  return declared_size / 1032 <= deflate_bytes;
+}
+
+}  // namespace
+
+std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std::uint8_t> stream,
+                                                            std::uint64_t declared_size) {
+  if (auto h = check_header(stream); !h) return std::unexpected(std::move(h).error());
   const std::span<const std::uint8_t> deflate = stream.subspan(2);
   // The buffer starts near what the stream can plausibly give and never grows
   // past one byte over the declared size: that byte is how overflow shows.
@@ -134,15 +169,26 @@ std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t>
   out.resize(written);
 
   const std::size_t used = fed - z.avail_in;
-  const std::span<const std::uint8_t> rest = deflate.subspan(used);
-  if (rest.empty()) return Inflated{std::move(out), Missing{}};
-  if (rest.size() < 4) return truncated();
-  const std::uint32_t stored = (std::uint32_t{rest[0]} << 24) | (std::uint32_t{rest[1]} << 16) |
-                               (std::uint32_t{rest[2]} << 8) | std::uint32_t{rest[3]};
-  const std::uint32_t computed = adler32_of(out);
-  if (stored != computed) return Inflated{std::move(out), Mismatch{stored, computed}};
-  if (rest.size() == 4) return Inflated{std::move(out), Verified{}};
-  return Inflated{std::move(out), Extra{rest.size() - 4}};
+  return with_trailer(std::move(out), deflate.subspan(used));
+}
+
+std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
+                                                   std::uint64_t declared_size) {
+  if (auto h = check_header(stream); !h) return std::unexpected(std::move(h).error());
+  const std::span<const std::uint8_t> deflate = stream.subspan(2);
+  libdeflate_decompressor* d = may_fill(declared_size, deflate.size()) ? thread_decompressor() : nullptr;
+  if (d != nullptr) {
+    // The whole output in one call into a buffer of the declared size. Only
+    // a stream that fills it exactly is taken from here; every other outcome
+    // (a fault, a size mismatch, output past the size) is read again by the
+    // stepwise inflater, whose reports and byte counts are the reference.
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(declared_size));
+    std::size_t used = 0, written = 0;
+    const libdeflate_result rc = libdeflate_deflate_decompress_ex(d, deflate.data(), deflate.size(), out.data(),
+                                                                  out.size(), &used, &written);
+    if (rc == LIBDEFLATE_SUCCESS && written == out.size()) return with_trailer(std::move(out), deflate.subspan(used));
+  }
+  return inflate_zlib_stepwise(stream, declared_size);
 }
 
 }  // namespace ziz::inflate

@@ -1,8 +1,10 @@
 #pragma once
 // The zlib streams of compressed plugin records: a 2-byte header, a raw
 // deflate stream and a big-endian Adler-32 trailer. The header and the trailer
-// are checked here; zlib inflates the deflate stream. A trailer that is
-// missing, wrong or followed by extra bytes is reported, not refused.
+// are checked here. libdeflate inflates a stream that fills the declared
+// size in one call; zlib, step by step, every other (so that faults and byte
+// counts are reported alike whatever went wrong). A trailer that is missing,
+// wrong or followed by extra bytes is reported, not refused.
 
 #include <cstdint>
 #include <expected>
@@ -63,5 +65,10 @@ struct Inflated {
 // bounds the memory spent.
 std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
                                                    std::uint64_t declared_size);
+
+// The same by zlib alone: the reference that the one-call path must agree
+// with, byte for byte and report for report.
+std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std::uint8_t> stream,
+                                                            std::uint64_t declared_size);
 
 }  // namespace ziz::inflate

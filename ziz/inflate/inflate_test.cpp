@@ -122,6 +122,36 @@ TEST(InflateZlib, GrowsTheBufferForHighlyCompressedData) {
   EXPECT_EQ(small.error().kind, InflateErrorKind::output_limit);
 }
 
+// The one-call path takes only streams that fill the declared size; every
+// damaged stream must come out as the stepwise zlib path reports it.
+TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
+  const Bytes plain = sample(300);
+  const Bytes stream = testing::zlib_stream(plain);
+  auto same = [](const Bytes& input, std::uint64_t declared) {
+    const auto fast = inflate_zlib(input, declared);
+    const auto reference = inflate_zlib_stepwise(input, declared);
+    ASSERT_EQ(fast.has_value(), reference.has_value());
+    if (fast) {
+      EXPECT_EQ(fast->data, reference->data);
+      EXPECT_EQ(fast->trailer, reference->trailer);
+    } else {
+      EXPECT_EQ(fast.error(), reference.error());
+    }
+  };
+  for (std::size_t at = 0; at < stream.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes damaged = stream;
+      damaged[at] ^= static_cast<std::uint8_t>(1 << bit);
+      SCOPED_TRACE(::testing::Message() << "byte " << at << " bit " << bit);
+      same(damaged, plain.size());
+    }
+    Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at));
+    same(cut, plain.size());
+  }
+  for (std::uint64_t declared : {std::uint64_t{0}, std::uint64_t{299}, std::uint64_t{301}, std::uint64_t{1} << 40})
+    same(stream, declared);
+}
+
 TEST(InflateZlib, EmptyOutput) {
   auto r = inflate_zlib(testing::zlib_stream({}), 0);
   ASSERT_TRUE(r.has_value()) << r.error().message;

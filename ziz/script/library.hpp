@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/ir/types.hpp"
 
 namespace ziz::script {
@@ -108,8 +108,8 @@ struct ScriptLibrary {
   // Block kinds whose `begin` carries a u16 argument count and arguments.
   std::set<std::uint16_t> blocks_with_args;
   // Keys exactly as stored; users look up lower-case names.
-  std::unordered_map<std::string, NamedSignature> named_signatures;
-  std::unordered_map<std::string, std::uint16_t> opcodes_by_name;
+  HashMap<std::string, NamedSignature> named_signatures;
+  HashMap<std::string, std::uint16_t> opcodes_by_name;
 
   // The table's entry for an opcode, or null.
   const FunctionEntry* function(std::uint16_t opcode) const {

@@ -175,8 +175,8 @@ Result<std::uint64_t> read_variant(SnapReader& r, std::string_view type_name,
   return index;
 }
 
-Result<std::unordered_map<std::string, std::uint32_t>> read_text_u32_map(SnapReader& r) {
-  return read_hash_map<std::unordered_map<std::string, std::uint32_t>>(r, by<read_string>,
+Result<HashMap<std::string, std::uint32_t>> read_text_u32_map(SnapReader& r) {
+  return read_hash_map<HashMap<std::string, std::uint32_t>>(r, by<read_string>,
                                                                      by<read_u32>);
 }
 

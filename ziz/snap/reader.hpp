@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/result.hpp"
 
 namespace ziz::snap {
@@ -338,7 +338,7 @@ auto read_ordered_set(SnapReader& r, F&& read_elem)
 Result<std::uint64_t> read_variant(SnapReader& r, std::string_view type_name,
                                    std::uint64_t variant_count);
 
-Result<std::unordered_map<std::string, std::uint32_t>> read_text_u32_map(SnapReader& r);
+Result<HashMap<std::string, std::uint32_t>> read_text_u32_map(SnapReader& r);
 
 struct TextMapPair {
   std::map<std::string, std::uint64_t> values;

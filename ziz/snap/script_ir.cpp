@@ -494,7 +494,7 @@ Result<CompiledScript> read_compiled_script(SnapReader& r) {
 }
 
 const CompiledScript* indexed_script(const std::vector<CompiledScript>& scripts,
-                                     const std::unordered_map<std::uint32_t, std::uint64_t>& index,
+                                     const HashMap<std::uint32_t, std::uint64_t>& index,
                                      std::uint32_t script_form) {
   auto it = index.find(script_form);
   if (it == index.end() || it->second >= scripts.size()) return nullptr;

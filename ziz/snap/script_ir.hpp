@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/ir/types.hpp"
 #include "ziz/script/unit.hpp"
 #include "ziz/snap/reader.hpp"
@@ -71,7 +71,7 @@ Result<std::vector<script::Arg>> read_arg_list(SnapReader& r);
 // The compiled script that a script index gives for a script's form id; null
 // when the form is not indexed or the stored position lies outside `scripts`.
 const CompiledScript* indexed_script(const std::vector<CompiledScript>& scripts,
-                                     const std::unordered_map<std::uint32_t, std::uint64_t>& index,
+                                     const HashMap<std::uint32_t, std::uint64_t>& index,
                                      std::uint32_t script_form);
 
 }  // namespace ziz::snap

@@ -420,7 +420,7 @@ TEST(ScriptIr, HostileNestingFailsWithoutExhaustingTheStack) {
 TEST(ScriptIr, IndexedScriptsStayInsideTheList) {
   std::vector<CompiledScript> scripts(2);
   scripts[1].header.unit_name = "second";
-  const std::unordered_map<std::uint32_t, std::uint64_t> index = {
+  const HashMap<std::uint32_t, std::uint64_t> index = {
       {0x100, 1}, {0x200, 2}, {0x300, std::numeric_limits<std::uint64_t>::max()}, {0x400, 0}};
   ASSERT_NE(indexed_script(scripts, index, 0x100), nullptr);
   EXPECT_EQ(indexed_script(scripts, index, 0x100)->header.unit_name, "second");

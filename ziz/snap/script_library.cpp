@@ -1,6 +1,5 @@
 #include "ziz/snap/script_library.hpp"
 
-#include <unordered_map>
 
 #include "ziz/snap/args.hpp"
 #include "ziz/snap/gamedata/tables.hpp"
@@ -84,9 +83,9 @@ Result<ScriptLibrary> read_script_library(SnapReader& r) {
       r, read_string, read_u16_text_map)));
   const auto kinds = ZIZ_TRY(read_ordered_set(r, read_u16));
   out.blocks_with_args = std::set<std::uint16_t>(kinds.begin(), kinds.end());
-  out.named_signatures = ZIZ_TRY((read_hash_map<std::unordered_map<std::string, NamedSignature>>(
+  out.named_signatures = ZIZ_TRY((read_hash_map<HashMap<std::string, NamedSignature>>(
       r, read_string, read_named_signature)));
-  out.opcodes_by_name = ZIZ_TRY((read_hash_map<std::unordered_map<std::string, std::uint16_t>>(
+  out.opcodes_by_name = ZIZ_TRY((read_hash_map<HashMap<std::string, std::uint16_t>>(
       r, read_string, read_u16)));
   return out;
 }

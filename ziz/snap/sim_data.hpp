@@ -7,10 +7,10 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/snap/base_forms.hpp"
 #include "ziz/snap/reader.hpp"
 
@@ -37,13 +37,13 @@ struct EncounterZone {
 
 struct SimData {
   std::map<std::uint32_t, BaseRecord> bases;
-  std::unordered_map<std::uint32_t, Signature> form_types;
+  HashMap<std::uint32_t, Signature> form_types;
   // Keys are stored lower-case; lookups fold the asked name, not the keys.
-  std::unordered_map<std::string, std::uint32_t> global_ids;
-  std::unordered_map<std::uint32_t, float> global_values;
-  std::unordered_map<std::string, Setting> settings;
-  std::unordered_map<std::string, std::string> setting_names;  // name as the plugin writes it
-  std::unordered_map<std::uint32_t, EncounterZone> encounter_zones;
+  HashMap<std::string, std::uint32_t> global_ids;
+  HashMap<std::uint32_t, float> global_values;
+  HashMap<std::string, Setting> settings;
+  HashMap<std::string, std::string> setting_names;  // name as the plugin writes it
+  HashMap<std::uint32_t, EncounterZone> encounter_zones;
   TextMapPair text_maps;
   friend bool operator==(const SimData&, const SimData&) = default;
 

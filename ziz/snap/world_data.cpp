@@ -65,8 +65,8 @@ Result<U32PairsMap> read_u32_pairs_map(SnapReader& r) {
                                                                      by<read_activate_child_list>);
 }
 
-Result<std::unordered_map<std::uint32_t, CellGrid>> read_cell_grid(SnapReader& r) {
-  return read_hash_map<std::unordered_map<std::uint32_t, CellGrid>>(r, by<read_u32>, by<read_grid>);
+Result<CellGrids> read_cell_grid(SnapReader& r) {
+  return read_hash_map<CellGrids>(r, by<read_u32>, by<read_grid>);
 }
 
 Result<WorldData> read_snap_part2(SnapReader& r) {

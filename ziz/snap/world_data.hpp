@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/snap/placed_ref.hpp"
 #include "ziz/snap/reader.hpp"
 
@@ -18,7 +18,8 @@ namespace ziz::snap {
 // Exterior-cell grid position (x, y); ordered x first, both signed.
 using GridCoord = std::pair<std::int32_t, std::int32_t>;
 using CellGrid = std::map<GridCoord, std::uint32_t>;
-using U32Map = std::unordered_map<std::uint32_t, std::uint32_t>;
+using U32Map = HashMap<std::uint32_t, std::uint32_t>;
+using CellGrids = HashMap<std::uint32_t, CellGrid>;
 using U32ListsMap = std::map<std::uint32_t, std::vector<std::uint32_t>>;
 
 // One reference an activating reference triggers, after its delay.
@@ -35,11 +36,11 @@ GridCoord grid_cell_of(float x, float y);
 
 struct WorldData {
   std::map<std::uint32_t, PlacedRef> refs;
-  std::unordered_map<std::string, std::uint32_t> ref_ids_by_name;  // lower-case editor ids
-  U32ListsMap cell_refs;                                           // cell -> its references
-  std::unordered_map<std::string, std::uint32_t> text_u32_map_4;
+  HashMap<std::string, std::uint32_t> ref_ids_by_name;  // lower-case editor ids
+  U32ListsMap cell_refs;                               // cell -> its references
+  HashMap<std::string, std::uint32_t> text_u32_map_4;
   U32Map cell_worldspaces;  // exterior cell -> worldspace; interiors are absent
-  std::unordered_map<std::uint32_t, CellGrid> cell_grid;  // worldspace -> its grid
+  CellGrids cell_grid;      // worldspace -> its grid
   U32Map u32_map_7;
   U32Map u32_map_8;
   U32ListsMap u32_lists_9;  // only its keys matter
@@ -58,7 +59,7 @@ struct WorldData {
 Result<U32Map> read_u32_u32_map(SnapReader& r);
 Result<U32ListsMap> read_u32_lists_map(SnapReader& r);
 Result<U32PairsMap> read_u32_pairs_map(SnapReader& r);
-Result<std::unordered_map<std::uint32_t, CellGrid>> read_cell_grid(SnapReader& r);
+Result<CellGrids> read_cell_grid(SnapReader& r);
 Result<WorldData> read_snap_part2(SnapReader& r);
 
 }  // namespace ziz::snap

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/ui/tree.hpp"
 
 namespace ziz::ui {
@@ -22,11 +23,11 @@ class GameUiHost : public UiHost {
   using Bytes = std::vector<std::uint8_t>;
 
   // Keys are normalised paths; value_names are lower-cased names.
-  std::unordered_map<std::string, Bytes, KeyedTextHash> menu_files;
-  std::unordered_map<std::string, std::string, KeyedTextHash> values;
-  std::unordered_set<std::string, KeyedTextHash> value_names;
-  std::unordered_set<std::string, KeyedTextHash> present_paths;
-  std::unordered_map<std::string, Bytes, KeyedTextHash> present_files;
+  HashMap<std::string, Bytes> menu_files;
+  HashMap<std::string, std::string> values;
+  HashSet<std::string> value_names;
+  HashSet<std::string> present_paths;
+  HashMap<std::string, Bytes> present_files;
 
   std::vector<std::string> list_menu_files(std::string_view folder) override;
   std::optional<Bytes> read_menu_file(std::string_view path) override;

@@ -1,7 +1,6 @@
 #include "ziz/ui/tree.hpp"
 
 #include <atomic>
-#include <random>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/ui/menu_text.hpp"
@@ -11,25 +10,9 @@ namespace {
 
 std::atomic<std::uint32_t> next_tree_id{1};
 
-std::uint64_t process_text_key() {
-  static const std::uint64_t key = [] {
-    std::random_device rd;
-    return (std::uint64_t{rd()} << 32) ^ rd();
-  }();
-  return key;
-}
-
 const Tile EMPTY_TILE{};
 
 }  // namespace
-
-std::size_t KeyedTextHash::operator()(std::string_view s) const {
-  std::uint64_t h = 0xcbf29ce484222325ull ^ process_text_key();
-  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  return static_cast<std::size_t>(h ^ (h >> 32));
-}
 
 bool same_value(const TraitValue& a, const TraitValue& b) {
   if (a.index() != b.index()) return false;

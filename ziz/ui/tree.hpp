@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/ui/xml_node.hpp"
 
 namespace ziz::ui {
@@ -46,16 +47,8 @@ struct SlotTraitHash {
     return static_cast<std::size_t>(h ^ (h >> 29));
   }
 };
-struct U64Hash {
-  std::size_t operator()(std::uint64_t h) const {
-    return static_cast<std::size_t>((h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull);
-  }
-};
-
-// Per-process keyed hash of texts for the maps filled from script input.
-struct KeyedTextHash {
-  std::size_t operator()(std::string_view s) const;
-};
+// Name hashes come from menu files and scripts, so they are keyed too.
+using U64Hash = KeyedHash<std::uint64_t>;
 
 // ---- values ----------------------------------------------------------------
 
@@ -172,24 +165,24 @@ struct WatchKey {
   std::uint64_t hash = 0;
   bool operator==(const WatchKey&) const = default;
 };
-struct WatchKeyHash {
-  std::size_t operator()(const WatchKey& k) const {
-    return k.is_name ? U64Hash{}(k.hash) : TileIdHash{}(k.menu);
+struct WatchKeyHash : Keyed {
+  std::size_t operator()(const WatchKey& k) const noexcept {
+    return k.is_name ? static_cast<std::size_t>(sip13_word(key(), k.hash)) : TileIdHash{}(k.menu);
   }
 };
 
 using TraitRef = std::pair<TileId, std::uint32_t>;
-using PathCache = std::unordered_map<std::string, std::optional<TraitRef>, KeyedTextHash>;
-using NameIndex = std::unordered_map<std::string, TileId, KeyedTextHash>;
+using PathCache = HashMap<std::string, std::optional<TraitRef>>;
+using NameIndex = HashMap<std::string, TileId>;
 
 struct WrittenKey {
   TileId tile;
   std::string name;  // exactly as passed
   bool operator==(const WrittenKey&) const = default;
 };
-struct WrittenKeyHash {
-  std::size_t operator()(const WrittenKey& k) const {
-    return TileIdHash{}(k.tile) ^ KeyedTextHash{}(k.name);
+struct WrittenKeyHash : Keyed {
+  std::size_t operator()(const WrittenKey& k) const noexcept {
+    return TileIdHash{}(k.tile) ^ static_cast<std::size_t>(sip13(key(), k.name));
   }
 };
 

@@ -8,11 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/compile/diagnostic.hpp"
 #include "ziz/script/compile/lex.hpp"
 #include "ziz/script/ir/types.hpp"
@@ -50,14 +49,14 @@ class ScriptNameHost {
   virtual std::optional<std::vector<VarDecl>> script_variables(std::uint32_t form_id) const = 0;
 };
 
-using LowerMap = std::unordered_map<std::string, std::uint16_t>;
+using LowerMap = HashMap<std::string, std::uint16_t>;
 
 // The lower-cased lookup tables of one script library: built once and shared
 // by every compile against that library (run-time compiles are frequent).
 struct NameTables {
   const ScriptLibrary* library = nullptr;
   LowerMap block_names;                                // lower-case block name -> block type
-  std::unordered_map<std::string, LowerMap> enums;     // name as spelled -> lower-case member -> value
+  HashMap<std::string, LowerMap> enums;                // name as spelled -> lower-case member -> value
 };
 
 // The library keeps block names by block type. Its enumerations are the
@@ -98,8 +97,8 @@ struct GenContext {
   const ScriptNameHost* host = nullptr;
   const NameTables* tables = nullptr;  // block_names and enums
 
-  std::unordered_map<std::string, std::uint32_t> ref_names;  // lower-case editor id -> form id
-  std::unordered_set<std::string> ref_variable_names;        // lower-case names of ref variables
+  HashMap<std::string, std::uint32_t> ref_names;  // lower-case editor id -> form id
+  HashSet<std::string> ref_variable_names;        // lower-case names of ref variables
   std::vector<VarDecl> variables;
   std::vector<RefSlot> references;  // slot = position + 1
   std::vector<std::optional<std::string>> reference_names;  // parallel to `references`, lower case
@@ -136,7 +135,7 @@ struct GenContext {
   std::size_t lambda_expansions = 0;
 
   const LowerMap& block_names() const { return tables->block_names; }
-  const std::unordered_map<std::string, LowerMap>& enums() const { return tables->enums; }
+  const HashMap<std::string, LowerMap>& enums() const { return tables->enums; }
 };
 
 // `tables` must have been built from `library`'s data; all three are borrowed

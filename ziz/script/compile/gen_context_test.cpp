@@ -93,7 +93,7 @@ TEST(GenContext, UnitListsBringVariablesAndNamedReferences) {
   const GenContext c = new_gen_context(t, host, lists);
   EXPECT_EQ(c.variables, lists.variables);
   EXPECT_EQ(c.references, lists.references);
-  EXPECT_EQ(c.ref_names, (std::unordered_map<std::string, std::uint32_t>{{"myref", 0x100}, {"other", 0x400}}));
+  EXPECT_EQ(c.ref_names, (ziz::HashMap<std::string, std::uint32_t>{{"myref", 0x100}, {"other", 0x400}}));
   EXPECT_TRUE(c.lists_given);
   EXPECT_FALSE(c.lenient);
   EXPECT_FALSE(c.check_fractions);

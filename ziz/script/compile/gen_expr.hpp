@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/compile/lex.hpp"
 #include "ziz/script/ir/types.hpp"
@@ -42,7 +42,7 @@ struct ContextSnapshot {
   std::vector<VarDecl> variables;
   std::vector<RefSlot> references;
   std::vector<std::optional<std::string>> reference_names;
-  std::unordered_set<std::string> ref_variable_names;
+  HashSet<std::string> ref_variable_names;
   std::uint32_t lambda_count = 0;
   std::size_t diagnostics = 0;
 };

@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/decode/context.hpp"
 #include "ziz/script/decode/format.hpp"
 #include "ziz/script/ir/types.hpp"
@@ -47,7 +47,7 @@ class FailedPairs {
   static std::uint64_t key(std::size_t pos, std::size_t k) {
     return (static_cast<std::uint64_t>(pos) << 32) ^ static_cast<std::uint64_t>(k);
   }
-  std::unordered_set<std::uint64_t> set_;
+  HashSet<std::uint64_t> set_;
 };
 
 // Past this many failed pairs one block's exact match gives up, so a hostile

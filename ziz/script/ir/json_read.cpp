@@ -6,6 +6,7 @@
 
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/script/ir/json.hpp"
+#include "ziz/script/ir/json_refusals.hpp"
 #include "ziz/script/ir/json_schema.hpp"
 
 namespace ziz::script {
@@ -17,79 +18,14 @@ using Status = Result<void>;
 
 // ---- messages ------------------------------------------------------------------
 
-// How a refused value is told: "integer `5`", "string \"a\"", "map" ...
-std::string unexpected(const JsonValue& v) {
-  return std::visit(
-      []<class T>(const T& x) -> std::string {
-        if constexpr (std::is_same_v<T, std::nullptr_t>) return "null";
-        else if constexpr (std::is_same_v<T, bool>) return fmt::format("boolean `{}`", x);
-        else if constexpr (std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::int64_t>)
-          return fmt::format("integer `{}`", x);
-        else if constexpr (std::is_same_v<T, double>) {
-          std::string s;
-          json_append_double(s, x);
-          return fmt::format("floating point `{}`", s);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          std::string s = "string ";
-          json_append_string(s, x);
-          return s;
-        } else if constexpr (std::is_same_v<T, JsonArray>) return "sequence";
-        else return "map";
-      },
-      v.v);
-}
+using namespace ir_refusal;
 
+// A null is told as "null".
 std::unexpected<Error> invalid_type(const JsonValue& v, std::string_view expected) {
-  return fail("invalid type: {}, expected {}", unexpected(v), expected);
+  return ir_refusal::invalid_type(v, expected, "null");
 }
 std::unexpected<Error> invalid_value(const JsonValue& v, std::string_view expected) {
-  return fail("invalid value: {}, expected {}", unexpected(v), expected);
-}
-std::unexpected<Error> invalid_length(std::size_t n, std::string_view expected) {
-  return fail("invalid length {}, expected {}", n, expected);
-}
-std::unexpected<Error> missing_field(std::string_view key) { return fail("missing field `{}`", key); }
-std::unexpected<Error> duplicate_field(std::string_view key) {
-  return fail("duplicate field `{}`", key);
-}
-
-template <std::size_t N>
-std::unexpected<Error> unknown_variant(std::string_view name, const std::array<VariantName, N>& names) {
-  std::string list;
-  if (N == 2) {
-    list = fmt::format("`{}` or `{}`", names[0].json, names[1].json);
-  } else {
-    list = "one of ";
-    for (std::size_t i = 0; i < N; ++i) {
-      if (i) list += ", ";
-      list += fmt::format("`{}`", names[i].json);
-    }
-  }
-  return fail("unknown variant `{}`, expected {}", name, list);
-}
-
-template <std::size_t N>
-std::optional<std::size_t> find_name(std::string_view name, const std::array<VariantName, N>& names) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (names[i].json == name) return i;
-  return std::nullopt;
-}
-
-std::string elements_in_sequence(std::size_t n) {
-  return fmt::format("{} element{} in sequence", n, n == 1 ? "" : "s");
-}
-
-template <class S>
-std::string type_text() {
-  constexpr auto n = std::tuple_size_v<decltype(Record<S>::FIELDS)>;
-  if constexpr (!Record<S>::VARIANT) return fmt::format("struct {}", Record<S>::NAME);
-  else if constexpr (n == 0) return fmt::format("unit variant {}", Record<S>::NAME);
-  else return fmt::format("struct variant {}", Record<S>::NAME);
-}
-template <class S>
-std::string length_text() {
-  constexpr auto n = std::tuple_size_v<decltype(Record<S>::FIELDS)>;
-  return fmt::format("{} with {} element{}", type_text<S>(), n, n == 1 ? "" : "s");
+  return ir_refusal::invalid_value(v, expected, "null");
 }
 
 // ---- single values ---------------------------------------------------------------

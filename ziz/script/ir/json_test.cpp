@@ -607,6 +607,11 @@ TEST(IrJsonRead, MalformedTextsAreRefusedWithTheirPlace) {
     ASSERT_FALSE(got) << t;
     EXPECT_NE(got.error().message.find(" at line "), std::string::npos) << got.error().message;
   }
+  // A NUL byte after the expression is text after it like any other.
+  const std::string with_nul("{\"x\":\"str\",\"s\":\"a\"}\0junk", 24);
+  auto nul = xexpr_from_json(with_nul);
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(nul.error().message, "trailing characters at line 1 column 20");
   auto got = xexpr_from_json("{\"x\":\"str\",\n\"s\":\"a\"} ?");
   ASSERT_FALSE(got);
   EXPECT_NE(got.error().message.find("at line 2 column 10"), std::string::npos) << got.error().message;

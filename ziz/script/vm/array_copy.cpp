@@ -1,7 +1,7 @@
+#include "ziz/base/hash.hpp"
 #include "ziz/script/vm/array_copy.hpp"
 
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,7 +18,7 @@ struct CopyFrame {
 };
 
 std::uint32_t deep_copy_array(ArrayStore& store, std::uint32_t source) {
-  std::unordered_map<std::uint32_t, std::uint32_t> memo;  // copies in progress
+  HashMap<std::uint32_t, std::uint32_t> memo;  // copies in progress
   std::vector<CopyFrame> stack;
   // Starts the copy of one array: its copy id at once (a cycle or an absent
   // source), or a new frame (then 0 is returned and the frame delivers).

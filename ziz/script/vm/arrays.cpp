@@ -7,9 +7,9 @@
 
 namespace ziz::script {
 
-ScriptValue ArrayKey::to_value() const {
-  if (const double* n = as_num()) return ScriptValue::num(*n);
-  return ScriptValue::str(*as_str());
+ScriptValue key_to_value(const ArrayKey& key) {
+  if (const double* n = key.as_num()) return ScriptValue::num(*n);
+  return ScriptValue::str(*key.as_str());
 }
 
 std::weak_ordering compare_array_keys(const ArrayKey& a, const ArrayKey& b) {
@@ -22,8 +22,28 @@ std::weak_ordering compare_array_keys(const ArrayKey& a, const ArrayKey& b) {
   }
   if (na) return std::weak_ordering::less;
   if (nb) return std::weak_ordering::greater;
-  std::string la = unicode_lowercase(*a.as_str());
-  std::string lb = unicode_lowercase(*b.as_str());
+  const std::string& sa = *a.as_str();
+  const std::string& sb = *b.as_str();
+  // ASCII letters lower-case to ASCII and nothing else does: while both texts
+  // are ASCII the bytes decide without building the lower-case copies.
+  const std::size_t common = std::min(sa.size(), sb.size());
+  bool ascii = true;
+  for (std::size_t i = 0; i < common; ++i) {
+    auto x = static_cast<unsigned char>(sa[i]), y = static_cast<unsigned char>(sb[i]);
+    if ((x | y) & 0x80) {
+      ascii = false;
+      break;
+    }
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  if (ascii) {
+    if (sa.size() == sb.size()) return std::weak_ordering::equivalent;
+    return sa.size() < sb.size() ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  std::string la = unicode_lowercase(sa);
+  std::string lb = unicode_lowercase(sb);
   int c = std::string_view(la).compare(lb);  // bytes, a prefix first
   if (c < 0) return std::weak_ordering::less;
   if (c > 0) return std::weak_ordering::greater;
@@ -38,37 +58,10 @@ bool key_less(const ArrayElement& a, const ArrayElement& b) {
   return compare_array_keys(a.first, b.first) < 0;
 }
 
-// NaN keys make the order inconsistent, so the sorts are our own: they stay
-// in bounds and stable whatever the comparison answers.
-void insertion_sort(std::vector<ArrayElement>& v) {
-  for (std::size_t i = 1; i < v.size(); ++i) {
-    std::size_t j = i;
-    while (j > 0 && key_less(v[i], v[j - 1])) --j;
-    if (j != i) std::rotate(v.begin() + static_cast<std::ptrdiff_t>(j), v.begin() + static_cast<std::ptrdiff_t>(i),
-                            v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-  }
-}
-
-void merge_sort(std::vector<ArrayElement>& v) {
-  const std::size_t n = v.size();
-  std::vector<ArrayElement> buf(n);
-  for (std::size_t width = 1; width < n; width *= 2) {
-    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-      std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-      std::size_t i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) buf[k++] = key_less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
-      while (i < mid) buf[k++] = std::move(v[i++]);
-      while (j < hi) buf[k++] = std::move(v[j++]);
-    }
-    v.swap(buf);
-  }
-}
-
 }  // namespace
 
 void sort_unique_keys(std::vector<ArrayElement>& elements) {
-  if (elements.size() <= 20) insertion_sort(elements);
-  else merge_sort(elements);
+  bounded_stable_sort(elements, key_less);
   std::vector<ArrayElement> out;
   out.reserve(elements.size());
   for (auto& e : elements) {

@@ -3,7 +3,9 @@
 // 32-bit ids (never 0), reference-counted, beside the texts of string
 // variables and the JIP data that travels with them.
 
+#include <algorithm>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,9 +30,11 @@ struct ArrayKey {
 
   const double* as_num() const { return std::get_if<double>(&v); }
   const std::string* as_str() const { return std::get_if<std::string>(&v); }
-  ScriptValue to_value() const;
   friend bool operator==(const ArrayKey&, const ArrayKey&) = default;
 };
+
+// A number key as a number, a text key as a text.
+ScriptValue key_to_value(const ArrayKey& key);
 
 using ArrayElement = std::pair<ArrayKey, ScriptValue>;
 
@@ -41,8 +45,17 @@ struct ArrayEntry {
   friend bool operator==(const ArrayEntry&, const ArrayEntry&) = default;
 };
 
-// The JIP LN and ShowOff data; the functions that own it give it its fields.
+// The JIP LN and ShowOff data kept beside the arrays. Keys are the qualified
+// names the JIP functions build; the cursors are never saved.
 struct JipStore {
+  // Owner id -> variable name -> its values (never an empty list).
+  std::map<std::uint32_t, std::map<std::string, std::vector<ScriptValue>>> aux;
+  // Map name -> (reference id, value) entries, sorted by reference id.
+  std::map<std::string, std::vector<std::pair<std::uint32_t, ScriptValue>>> refmaps;
+  std::map<std::string, std::uint64_t> refmap_cursors;
+  // Map name -> lookup key -> the key as given and its value.
+  std::map<std::string, std::map<std::string, std::pair<std::string, ScriptValue>>> strmaps;
+  std::map<std::string, std::uint64_t> strmap_cursors;
   friend bool operator==(const JipStore&, const JipStore&) = default;
 };
 
@@ -77,6 +90,35 @@ const ScriptValue* find_element(const ArrayEntry& entry, const ArrayKey& key);
 
 // Keys 0, 1, 2 ... in element order; lists only.
 void renumber_list(ArrayEntry& entry);
+
+// A stable sort that stays in bounds whatever the comparison answers (NaN
+// keys and values make the orders inconsistent, which the standard sorts do
+// not allow): an insertion sort up to 20 elements, a merge sort above.
+template <class T, class Less>
+void bounded_stable_sort(std::vector<T>& v, Less less) {
+  const std::size_t n = v.size();
+  if (n <= 20) {
+    for (std::size_t i = 1; i < n; ++i) {
+      std::size_t j = i;
+      while (j > 0 && less(v[i], v[j - 1])) --j;
+      if (j != i)
+        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(j), v.begin() + static_cast<std::ptrdiff_t>(i),
+                    v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+    return;
+  }
+  std::vector<T> buf(n);
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) buf[k++] = less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
+      while (i < mid) buf[k++] = std::move(v[i++]);
+      while (j < hi) buf[k++] = std::move(v[j++]);
+    }
+    v.swap(buf);
+  }
+}
 
 // Sorts by key (stable) and keeps the first of equal keys.
 void sort_unique_keys(std::vector<ArrayElement>& elements);

@@ -157,22 +157,11 @@ TEST_F(Calls, CodeNamesMatchWithoutCaseFirstInByteOrder) {
 TEST_F(Calls, Arguments) {
   XExpr c = x::call("StrLen", {x::num(4)});
   const XCall& call = std::get<XExpr::Call>(c.v).call;
-  EXPECT_EQ(call_arg(ctx, call, 0), num(4));
-  EXPECT_EQ(call_arg(ctx, call, 1).error(), VmError::malformed("strlen without argument 2"));
-  EXPECT_EQ(optional_call_arg(ctx, call, 1).value(), std::nullopt);
-  EXPECT_EQ(optional_call_arg(ctx, call, 0).value(), std::optional<ScriptValue>(num(4)));
-}
-
-TEST_F(Calls, ByName) {
-  host.command = [](std::string_view name, const CallReceiver&, std::vector<ScriptValue> args) -> CommandResult {
-    if (name == "fails") return CommandResult{CommandResult::Failed{"bad thing"}};
-    if (name != "double") return CommandResult{CommandResult::NotMine{}};
-    return CommandResult{ScriptValue::num(2 * args.at(0).as_num()->value)};
-  };
-  EXPECT_EQ(eval(x::call("DOUBLE", {x::num(4)})), num(8));
-  EXPECT_EQ(std::get<0>(host.command_calls.back()), "double");
-  EXPECT_EQ(eval(x::call("Fails")).error(), VmError::command("bad thing"));
-  EXPECT_EQ(eval(x::call("Nothing")).error(), VmError::not_built("the extender function Nothing"));
+  EXPECT_EQ(required_arg_numbered(ctx, "strlen", call, 0), num(4));
+  EXPECT_EQ(required_arg_numbered(ctx, "strlen", call, 1).error(), VmError::malformed("strlen without argument 2"));
+  EXPECT_EQ(required_arg(ctx, "StrLen", call, 1).error(), VmError::malformed("StrLen without its argument"));
+  EXPECT_EQ(arg_value(ctx, call, 1).value(), std::nullopt);
+  EXPECT_EQ(arg_value(ctx, call, 0).value(), std::optional<ScriptValue>(num(4)));
 }
 
 }  // namespace

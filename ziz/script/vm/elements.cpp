@@ -1,9 +1,12 @@
 #include "ziz/script/vm/elements.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/format.hpp"
 #include "ziz/script/vm/text.hpp"
 
@@ -69,22 +72,37 @@ VmResult<void> set_array_element(ScriptHost& host, const ScriptValue& container,
   ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
   ArrayEntry* entry = array_get(*store, a->id);
   if (entry == nullptr) return vm_fail(VmError::message(NO_SUCH_ARRAY));
-  if (entry->kind == ArrayKind::List) {
+  retain_array(*store, value);  // the stored value holds a reference
+  auto& entries = entry->entries;
+  if (entry->kind == ArrayKind::List && k.as_num()) {
     double n = *k.as_num();
-    if (n < 0) return vm_fail(VmError::message(fmt::format("list key {} is negative", number_text(n))));
+    if (!(n >= 0)) {
+      release_value(*store, value);
+      return vm_fail(VmError::message(fmt::format("list key {} is negative", shortest_text(n))));
+    }
+    auto index = saturate_cast<std::uint64_t>(n);
+    if (index < entries.size()) {
+      ScriptValue old = std::exchange(entries[static_cast<std::size_t>(index)].second, std::move(value));
+      release_value(*store, old);
+    } else {
+      entries.emplace_back(ArrayKey(static_cast<double>(entries.size())), std::move(value));
+    }
+    return {};
   }
-  retain_array(*store, value);
-  entry = array_get(*store, a->id);  // retaining never removes, but stay on the store's own entry
-  if (ScriptValue* slot = find_element(*entry, k)) {
-    ScriptValue old = std::move(*slot);
-    *slot = std::move(value);
+  // The first entry whose key does not order before the new one.
+  std::size_t lo = 0, hi = entries.size();
+  while (lo < hi) {
+    std::size_t mid = lo + (hi - lo) / 2;
+    if (compare_array_keys(entries[mid].first, k) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  auto pos = entries.begin() + static_cast<std::ptrdiff_t>(lo);
+  if (pos != entries.end() && compare_array_keys(pos->first, k) == 0) {
+    ScriptValue old = std::exchange(pos->second, std::move(value));
     release_value(*store, old);
     return {};
   }
-  auto pos = entry->entries.begin();
-  while (pos != entry->entries.end() && compare_array_keys(pos->first, k) < 0) ++pos;
-  entry->entries.insert(pos, ArrayElement{std::move(k), std::move(value)});
-  if (entry->kind == ArrayKind::List) renumber_list(*entry);
+  entries.insert(pos, ArrayElement{std::move(k), std::move(value)});
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "testing/script_host_fake.hpp"
 
 namespace ziz::script {
@@ -88,6 +90,47 @@ TEST_F(ArrayElements, SetStoresAndCounts) {
   host.store.reset();
   EXPECT_EQ(set_array_element(host, arr(list), num(0), num(0)).error(), VmError::not_built(NO_STORE));
   EXPECT_EQ(get_array_element(host, arr(list), num(0)).error(), VmError::not_built(NO_STORE));
+}
+
+TEST_F(ArrayElements, SetKeysOfListsAndMaps) {
+  ASSERT_TRUE(set_array_element(host, arr(list), num(100), num(40)));  // appended under the next index
+  ASSERT_TRUE(set_array_element(host, arr(list), num(2.7), num(33)));   // truncated to 2
+  const ArrayEntry* l = array_get(*host.store, list);
+  ASSERT_EQ(l->entries.size(), 4u);
+  EXPECT_EQ(l->entries[3], (ArrayElement{3.0, num(40)}));
+  EXPECT_EQ(l->entries[2], (ArrayElement{2.0, num(33)}));
+  // A NaN index is no index: the reference taken for the value is given back.
+  std::uint32_t inner = new_array(*host.store, ArrayKind::List, {});
+  array_get(*host.store, inner)->refs = 1;
+  EXPECT_EQ(set_array_element(host, arr(list), num(std::nan("")), arr(inner)).error(),
+            VmError::message("list key NaN is negative"));
+  EXPECT_EQ(set_array_element(host, arr(list), num(-1.5), arr(inner)).error(),
+            VmError::message("list key -1 is negative"));
+  EXPECT_EQ(array_get(*host.store, inner)->refs, 1u);
+  // A list's keys are truncated as they are read: -0.5 is the index 0.
+  ASSERT_TRUE(set_array_element(host, arr(list), num(-0.5), num(11)));
+  EXPECT_EQ(get_array_element(host, arr(list), num(0)), num(11));
+  // Maps keep their order and the key text stored first.
+  ASSERT_TRUE(set_array_element(host, arr(map), num(0.5), num(1)));
+  ASSERT_TRUE(set_array_element(host, arr(map), num(9), num(2)));
+  ASSERT_TRUE(set_array_element(host, arr(smap), str("NAME"), num(3)));
+  ASSERT_TRUE(set_array_element(host, arr(smap), str("banana"), num(4)));
+  const ArrayEntry* m = array_get(*host.store, map);
+  ASSERT_EQ(m->entries.size(), 3u);
+  EXPECT_EQ(m->entries[0].first, ArrayKey(0.5));
+  EXPECT_EQ(m->entries[2].first, ArrayKey(9.0));
+  const ArrayEntry* sm = array_get(*host.store, smap);
+  ASSERT_EQ(sm->entries.size(), 2u);
+  EXPECT_EQ(sm->entries[0], (ArrayElement{"banana", num(4)}));
+  EXPECT_EQ(sm->entries[1], (ArrayElement{"Name", num(3)}));
+  EXPECT_EQ(set_array_element(host, num(3), num(0), num(0)).error(),
+            VmError::message("[] of something that is not an array"));
+  // An array stored in itself counts once, and replacing it gives that back.
+  ASSERT_TRUE(set_array_element(host, arr(map), num(1), arr(map)));
+  EXPECT_EQ(array_get(*host.store, map)->refs, 1u);
+  array_get(*host.store, map)->refs = 2;
+  ASSERT_TRUE(set_array_element(host, arr(map), num(1), num(0)));
+  EXPECT_EQ(array_get(*host.store, map)->refs, 1u);
 }
 
 }  // namespace

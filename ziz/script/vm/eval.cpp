@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/script/vm/array_walks.hpp"
 #include "ziz/script/vm/calls.hpp"
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/operators.hpp"
@@ -12,7 +13,7 @@
 
 namespace ziz::script {
 
-bool value_is_true(const ScriptValue& v) {
+bool value_truth(const ScriptValue& v) {
   if (const auto* n = v.as_num()) return n->value != 0;
   if (const auto* s = v.as_str()) return !s->text.empty();
   if (const auto* r = v.as_ref()) return r->id != 0;
@@ -25,6 +26,7 @@ FormId form_id_of_number(double x) {
 }
 
 std::string unescape_text(std::string_view t) {
+  if (t.find('%') == std::string_view::npos) return std::string(t);
   std::string out;
   out.reserve(t.size());
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -54,14 +56,28 @@ struct Depth {
   Depth& operator=(const Depth&) = delete;
 };
 
+VmResult<ScriptValue> eval_var(VmContext& ctx, const XExpr::Var& v) {
+  ScriptValue value = ZIZ_TRY(read_var(ctx.host, v.var));
+  if (const auto* n = value.as_num(); n && v.form) return ScriptValue::ref(form_id_of_number(n->value));
+  return value;
+}
+
+// Literals and plain variables are most operands; they are read here
+// without another round through the evaluator (they nest nothing).
+inline VmResult<ScriptValue> eval_operand(VmContext& ctx, const XExpr& e) {
+  if (const auto* n = std::get_if<XExpr::Num>(&e.v)) return ScriptValue::num(literal_value(n->text, n->value));
+  if (const auto* v = std::get_if<XExpr::Var>(&e.v)) return eval_var(ctx, *v);
+  return eval_expr(ctx, e);
+}
+
 VmResult<ScriptValue> eval_unary(VmContext& ctx, const XExpr::Unary& u) {
   if (u.op == XUnary::Not) {
     auto [value, truth] = ZIZ_TRY(eval_condition(ctx, *u.e));
     return ScriptValue::num(truth ? 0 : 1);
   }
-  ScriptValue v = ZIZ_TRY(eval_expr(ctx, *u.e));
+  ScriptValue v = ZIZ_TRY(eval_operand(ctx, *u.e));
   switch (u.op) {
-    case XUnary::Neg: return ScriptValue::num(-ZIZ_TRY(expect_number(v)));
+    case XUnary::Neg: return ScriptValue::num(-ZIZ_TRY(value_to_number(v)));
     case XUnary::Stringize:
       if (const auto* a = v.as_array()) {
         std::string text = ZIZ_TRY(stringize_array(ctx.host, a->id));
@@ -70,7 +86,7 @@ VmResult<ScriptValue> eval_unary(VmContext& ctx, const XExpr::Unary& u) {
       return ScriptValue::str(value_to_string(ctx.host, v));
     case XUnary::Numericize:
       if (const auto* s = v.as_str()) return ScriptValue::num(text_to_number(s->text).value_or(0));
-      return ScriptValue::num(ZIZ_TRY(expect_number(v)));
+      return ScriptValue::num(ZIZ_TRY(value_to_number(v)));
     case XUnary::Unbox: {
       const auto* a = v.as_array();
       if (a == nullptr) return vm_fail(VmError::message("* of something that is not an array"));
@@ -120,15 +136,15 @@ VmResult<ScriptValue> eval_subscript(VmContext& ctx, const XExpr::Binary& b) {
     };
     if (slice != nullptr) {
       ScriptValue lv = ZIZ_TRY(eval_expr(ctx, *slice->l));
-      double lo = ZIZ_TRY(expect_number(lv));
+      double lo = ZIZ_TRY(value_to_number(lv));
       ScriptValue hv = ZIZ_TRY(eval_expr(ctx, *slice->r));
-      double hi = ZIZ_TRY(expect_number(hv));
+      double hi = ZIZ_TRY(value_to_number(hv));
       std::int64_t start = text_bound(lo, n), end = text_bound(hi, n);
       if (n == 0 || start >= n || end < 0 || start > std::min(end, n - 1)) return ScriptValue::str("");
       return chars(std::max<std::int64_t>(start, 0), std::min(end, n - 1));
     }
     ScriptValue index = ZIZ_TRY(eval_expr(ctx, *b.r));
-    double x = ZIZ_TRY(expect_number(index));
+    double x = ZIZ_TRY(value_to_number(index));
     std::int64_t i = text_bound(x, n);
     if (i < 0 || i >= n) return ScriptValue::str("");
     return chars(i, i);
@@ -153,17 +169,8 @@ VmResult<bool> arrays_equal(VmContext& ctx, std::uint32_t x, std::uint32_t y) {
   const ArrayEntry* r = array_get(*store, y);
   if (!l || !r) return !l && !r;
   if (l->entries.size() != r->entries.size()) return false;
-  for (std::size_t i = 0; i < l->entries.size(); ++i) {
-    const auto& [lk, lv] = l->entries[i];
-    const auto& [rk, rv] = r->entries[i];
-    if (compare_array_keys(lk, rk) != 0 || lv.v.index() != rv.v.index()) return false;
-    if (const auto* n = lv.as_num()) {
-      if (!(n->value == rv.as_num()->value)) return false;
-    } else if (!(lv == rv)) {
-      return false;
-    }
-  }
-  return true;
+  PairCursor cursor{l->entries, r->entries, 0, l->entries.size()};
+  return !entries_differ_shallow(cursor);
 }
 
 VmResult<ScriptValue> eval_binary(VmContext& ctx, const XExpr::Binary& b) {
@@ -174,8 +181,11 @@ VmResult<ScriptValue> eval_binary(VmContext& ctx, const XExpr::Binary& b) {
     return decided(ZIZ_TRY(eval_condition(ctx, *b.r)));
   }
   if (b.op == XOp::Subscript) return eval_subscript(ctx, b);
-  ScriptValue left = ZIZ_TRY(eval_expr(ctx, *b.l));
-  ScriptValue right = ZIZ_TRY(eval_expr(ctx, *b.r));
+  ScriptValue left = ZIZ_TRY(eval_operand(ctx, *b.l));
+  ScriptValue right = ZIZ_TRY(eval_operand(ctx, *b.r));
+  if (const auto* ln = left.as_num()) {
+    if (const auto* rn = right.as_num()) return number_operator(b.op, ln->value, rn->value);
+  }
   if ((b.op == XOp::Eq || b.op == XOp::Ne) && left.is_array() && right.is_array()) {
     bool eq = ZIZ_TRY(arrays_equal(ctx, left.as_array()->id, right.as_array()->id));
     return ScriptValue::num(eq == (b.op == XOp::Eq) ? 1 : 0);
@@ -199,7 +209,7 @@ VmResult<ScriptValue> assign_element(VmContext& ctx, XAssign op, ScriptValue con
 
 VmResult<ScriptValue> eval_assign(VmContext& ctx, const XExpr::Assign& a) {
   if (const auto* var = std::get_if<XExpr::Var>(&a.target->v)) {
-    ScriptValue value = ZIZ_TRY(eval_expr(ctx, *a.value));
+    ScriptValue value = ZIZ_TRY(eval_operand(ctx, *a.value));
     if (a.op != XAssign::Set) {
       ScriptValue current = ZIZ_TRY(read_var(ctx.host, var->var));
       value = ZIZ_TRY(apply_operator(ASSIGN_OPS[static_cast<int>(a.op)], std::move(current), std::move(value)));
@@ -221,14 +231,11 @@ VmResult<ScriptValue> eval_assign(VmContext& ctx, const XExpr::Assign& a) {
 
 struct Evaluator {
   VmContext& ctx;
+  const XExpr& expr;
 
   VmResult<ScriptValue> operator()(const XExpr::Num& n) const { return ScriptValue::num(literal_value(n.text, n.value)); }
   VmResult<ScriptValue> operator()(const XExpr::Str& s) const { return ScriptValue::str(unescape_text(s.s)); }
-  VmResult<ScriptValue> operator()(const XExpr::Var& v) const {
-    ScriptValue value = ZIZ_TRY(read_var(ctx.host, v.var));
-    if (const auto* n = value.as_num(); n && v.form) return ScriptValue::ref(form_id_of_number(n->value));
-    return value;
-  }
+  VmResult<ScriptValue> operator()(const XExpr::Var& v) const { return eval_var(ctx, v); }
   VmResult<ScriptValue> operator()(const XExpr::Ref& r) const {
     auto v = ctx.host.ref_slot(r.r);
     if (!v) return vm_fail(VmError::host(std::move(v.error())));
@@ -249,7 +256,11 @@ struct Evaluator {
     return get_array_element(ctx.host, container, ScriptValue::str(m.key));
   }
   VmResult<ScriptValue> operator()(const XExpr::Assign& a) const { return eval_assign(ctx, a); }
-  VmResult<ScriptValue> operator()(const XExpr::Lambda&) const { return vm_fail(VmError::malformed("unreachable")); }
+  VmResult<ScriptValue> operator()(const XExpr::Lambda&) const {
+    auto handle = ctx.host.new_lambda_handle(expr);
+    if (!handle) return vm_fail(VmError::host(std::move(handle.error())));
+    return std::move(*handle);
+  }
 };
 
 }  // namespace
@@ -258,12 +269,7 @@ VmResult<ScriptValue> eval_expr(VmContext& ctx, const XExpr& expr) {
   if (ctx.depth >= MAX_NESTING)
     return vm_fail(VmError::malformed(fmt::format("expressions nested deeper than {}", MAX_NESTING)));
   Depth guard(ctx);
-  if (std::holds_alternative<XExpr::Lambda>(expr.v)) {
-    auto handle = ctx.host.new_lambda_handle(expr);
-    if (!handle) return vm_fail(VmError::host(std::move(handle.error())));
-    return std::move(*handle);
-  }
-  return std::visit(Evaluator{ctx}, expr.v);
+  return std::visit(Evaluator{ctx, expr}, expr.v);
 }
 
 VmResult<std::pair<ScriptValue, bool>> eval_condition(VmContext& ctx, const XExpr& expr) {
@@ -277,7 +283,7 @@ VmResult<std::pair<ScriptValue, bool>> eval_condition(VmContext& ctx, const XExp
     return std::pair{ScriptValue::str(it->second), id != 0};
   }
   ScriptValue v = ZIZ_TRY(eval_expr(ctx, expr));
-  bool truth = value_is_true(v);
+  bool truth = value_truth(v);
   return std::pair{std::move(v), truth};
 }
 

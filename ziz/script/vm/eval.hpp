@@ -14,7 +14,7 @@ VmResult<ScriptValue> eval_expr(VmContext& ctx, const XExpr& expr);
 VmResult<std::pair<ScriptValue, bool>> eval_condition(VmContext& ctx, const XExpr& expr);
 
 // Numbers other than 0 (NaN too), non-empty texts, non-zero ids.
-bool value_is_true(const ScriptValue& value);
+bool value_truth(const ScriptValue& value);
 
 // A whole number 1..4294967295 as a form id; anything else 0.
 FormId form_id_of_number(double x);

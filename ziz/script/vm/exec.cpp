@@ -244,7 +244,7 @@ VmResult<Flow> foreach_array(VmContext& ctx, const VarRef& var, std::uint32_t id
     if (entry == nullptr || pos >= entry->entries.size()) return Flow{};
     const ArrayElement& el = entry->entries[pos];
     std::vector<ArrayElement> pair;
-    pair.emplace_back(ArrayKey("key"), el.first.to_value());
+    pair.emplace_back(ArrayKey("key"), key_to_value(el.first));
     pair.emplace_back(ArrayKey("value"), el.second);
     std::uint32_t item = new_array(*store, ArrayKind::StringMap, std::move(pair));
     ZIZ_TRY(assign_var(ctx.host, var, ScriptValue::array(item)));

@@ -3,12 +3,17 @@
 // state: every variable, built-in call, command, name and array store comes
 // through one host per run. The game implements it over its state; tests use
 // a fake that keeps variables in maps.
+//
+// The operations stand in the order of the game's host table; the ones no
+// interpreter code calls yet (the JIP LN record, hit, setting and message-box
+// callback queries) take their places when their callers arrive.
 
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -59,6 +64,41 @@ struct CommandResult {
   friend bool operator==(const CommandResult&, const CommandResult&) = default;
 };
 
+// An extender event request, in the order of its tags (0 SetEventHandler,
+// SetEventHandlerAlt being the same with `alt`; 1 RemoveEventHandler;
+// 2 DispatchEvent; 3 DispatchEventAlt; 4 GetCurrentEventName).
+struct EventRequest {
+  using Filters = std::vector<std::pair<ScriptValue, ScriptValue>>;
+  struct SetHandler {
+    std::string event;
+    ScriptValue handler;
+    Filters filters;
+    bool alt = false;
+    friend bool operator==(const SetHandler&, const SetHandler&) = default;
+  };
+  struct RemoveHandler {
+    std::string event;
+    ScriptValue handler;
+    Filters filters;
+    friend bool operator==(const RemoveHandler&, const RemoveHandler&) = default;
+  };
+  struct Dispatch {
+    std::string event;
+    std::optional<ScriptValue> argument;
+    std::optional<std::string> sender;
+    friend bool operator==(const Dispatch&, const Dispatch&) = default;
+  };
+  struct DispatchAlt {
+    CallReceiver receiver;
+    std::string event;
+    std::vector<ScriptValue> arguments;
+    friend bool operator==(const DispatchAlt&, const DispatchAlt&) = default;
+  };
+  struct CurrentEventName { friend bool operator==(const CurrentEventName&, const CurrentEventName&) = default; };
+  std::variant<SetHandler, RemoveHandler, Dispatch, DispatchAlt, CurrentEventName> v;
+  friend bool operator==(const EventRequest&, const EventRequest&) = default;
+};
+
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
@@ -66,32 +106,73 @@ class ScriptHost {
   // Variables; one never written reads as the number 0.
   virtual HostResult<Value> get_var(const VarRef& var) = 0;
   virtual HostResult<void> set_var(const VarRef& var, Value value) = 0;
-  // 0 ordinary, 1 "string_var", anything else "array_var".
-  virtual std::uint32_t var_kind(const VarRef& var) = 0;
   // Entry `slot` (from 1) of the unit's reference list.
   virtual HostResult<Value> ref_slot(std::uint16_t slot) = 0;
-
   virtual HostResult<Value> call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
                                          const std::vector<CallArg>& args) = 0;
-  virtual CommandResult call_command(std::string_view name, const CallReceiver& receiver,
-                                     std::vector<ScriptValue> args) = 0;
-  virtual HostResult<ScriptValue> new_lambda_handle(const XExpr& lambda) = 0;
-
   // A non-fatal error of the running script.
   virtual void warn(const VmError& error) = 0;
+  // A command met a receiver that names no reference; the interpreter has
+  // already decided what the call gives.
+  virtual void trace_call_context(std::string_view name, const CallReceiver& receiver, const XCall& call) = 0;
+  // The commands the host runs itself with no receiver (KillAll, AdvLevel ...).
+  virtual bool runs_without_reference(std::string_view name) = 0;
   virtual void trace_statement(const Stmt& stmt) = 0;
   virtual bool take_stop_request() = 0;
+  // Shared by every run nested in the outermost one; null when there is none.
+  virtual std::uint64_t* shared_step_counter() = 0;
+  // 0 ordinary, 1 "string_var", anything else "array_var".
+  virtual std::uint32_t var_kind(const VarRef& var) = 0;
+  // Lent for one operation; null when the host has no extender values.
+  virtual ArrayStore* arrays() = 0;
+  virtual std::optional<std::string> form_name(FormId id) = 0;
+  // An indexed text of a form: ammunition names, faction rank titles.
+  virtual std::optional<std::string> form_component_text(FormId id, std::int32_t index) = 0;
+  // The object ('o'), possessive ('p') or subject ('s') pronoun; empty when none applies.
+  virtual std::string pronoun(FormId id, char32_t kind) = 0;
+  // One console line of the running script.
+  virtual void print(std::string_view text) = 0;
+  // An answer a plugin query gave, for the call recorder.
+  virtual void record_call(std::string_view name, std::string_view argument, double answer) = 0;
+  // A script error that does not stop the script ("Script error in ...").
+  virtual void script_error(std::string_view text) = 0;
+  virtual CommandResult call_command(std::string_view name, const CallReceiver& receiver,
+                                     std::vector<ScriptValue> args) = 0;
+  // The reference that owns the running unit.
+  virtual std::optional<FormId> unit_owner_ref() = 0;
+  // The running script's declared variables by name (ASCII case ignored), and back.
+  virtual std::optional<std::uint16_t> local_var_index(std::string_view name) = 0;
+  virtual std::optional<std::string> local_var_name(const VarRef& var) = 0;
+  // A position that names the same variable for the game's lifetime.
+  virtual std::optional<std::uint64_t> var_binding_index(const VarRef& var) = 0;
+  // Without buttons a plain message.
+  virtual void host_show_message_box(std::string_view text, std::vector<std::string> buttons) = 0;
+  // A debug switch: mode 1 names the plugin at load-order position `index`,
+  // any other mode the running unit; `set` is applied first.
+  virtual bool debug_mode(std::optional<bool> set, std::uint32_t mode, std::uint32_t index) = 0;
+  // A user-defined function (its script form) or a lambda handle.
+  virtual HostResult<ScriptValue> call_function_value(const ScriptValue& callee, const CallReceiver& receiver,
+                                                      std::vector<ScriptValue> args) = 0;
+  // The result of the innermost user-defined-function call.
+  virtual HostResult<void> set_function_value(ScriptValue value) = 0;
+  virtual std::optional<FormId> udf_caller_ref() = 0;
+  virtual std::optional<std::vector<FormId>> items_of(FormId id) = 0;
+  // Uniform in [0, 1), from the game's one seeded generator.
+  virtual double random_unit() = 0;
+  virtual std::optional<std::string> form_type(FormId id) = 0;
+  // The base form of a reference, or the form itself.
+  virtual std::optional<FormId> resolve_form(FormId id) = 0;
+  // A plugin's load-order position, names compared without ASCII case.
+  virtual std::optional<std::uint32_t> mod_index(std::string_view plugin) = 0;
+  virtual std::optional<FormId> self_ref() = 0;
+  // True the first time the running unit asks (GetGameLoaded: false,
+  // GetGameRestarted: true).
+  virtual bool first_time(bool restarted) = 0;
+  virtual HostResult<ScriptValue> event_request(EventRequest request) = 0;
+  virtual HostResult<ScriptValue> new_lambda_handle(const XExpr& lambda) = 0;
   virtual std::optional<std::uint32_t> take_pending_jump() = 0;
   // The amount a waiting command asked for, taken once.
   virtual std::optional<std::uint32_t> take_pending_wait() = 0;
-  // Shared by every run nested in the outermost one; null when there is none.
-  virtual std::uint64_t* shared_step_counter() = 0;
-  // Lent for one operation; null when the host has no extender values.
-  virtual ArrayStore* arrays() = 0;
-
-  virtual std::optional<std::string> form_name(FormId id) = 0;
-  virtual std::optional<std::vector<FormId>> items_of(FormId id) = 0;
-  virtual std::optional<std::string> form_type(FormId id) = 0;
 };
 
 }  // namespace ziz::script

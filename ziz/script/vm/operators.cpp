@@ -51,7 +51,7 @@ std::string from_chars32(std::u32string_view chars) {
   return out;
 }
 
-VmResult<double> expect_number(const ScriptValue& v) {
+VmResult<double> value_to_number(const ScriptValue& v) {
   if (const auto* n = v.as_num()) return n->value;
   if (const auto* r = v.as_ref()) return static_cast<double>(r->id);
   if (const auto* a = v.as_array()) return static_cast<double>(a->id);
@@ -84,13 +84,7 @@ std::int64_t shift_count(double x) {
 
 }  // namespace
 
-VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right) {
-  if (left.is_str() && right.is_str())
-    return text_operator(op, std::move(std::get<ScriptValue::Str>(left.v).text),
-                         std::move(std::get<ScriptValue::Str>(right.v).text));
-  if (left.is_str() || right.is_str())
-    return vm_fail(VmError::message(fmt::format("{} of a string and a number (use $ or #)", op_name(op))));
-  double l = *expect_number(left), r = *expect_number(right);
+VmResult<ScriptValue> number_operator(XOp op, double l, double r) {
   auto num = [](double x) -> VmResult<ScriptValue> { return ScriptValue::num(x); };
   if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
   switch (op) {
@@ -126,15 +120,24 @@ VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right
   return vm_fail(VmError::not_built("arrays (B3)"));
 }
 
+VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right) {
+  if (left.is_str() && right.is_str())
+    return text_operator(op, std::move(std::get<ScriptValue::Str>(left.v).text),
+                         std::move(std::get<ScriptValue::Str>(right.v).text));
+  if (left.is_str() || right.is_str())
+    return vm_fail(VmError::message(fmt::format("{} of a string and a number (use $ or #)", op_name(op))));
+  return number_operator(op, *value_to_number(left), *value_to_number(right));
+}
+
 double literal_value(std::string_view text, double stored) {
-  if (text.find('.') != std::string_view::npos) return stored;
-  bool plus = !text.empty() && text[0] == '+';
-  std::string_view digits = plus ? text.substr(1) : text;
-  if (digits.empty()) return stored;
+  std::size_t i = !text.empty() && text[0] == '+' ? 1 : 0;
+  const bool plus = i == 1;
+  if (i == text.size()) return stored;
   std::uint64_t v = 0;
   bool overflow = false;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return stored;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return stored;  // a '.', an exponent or anything else keeps the stored number
     if (v > (UINT64_MAX - static_cast<unsigned>(c - '0')) / 10) overflow = true;
     else v = v * 10 + static_cast<unsigned>(c - '0');
   }
@@ -239,17 +242,21 @@ char32_t fold_one(char32_t c) {
 
 }  // namespace
 
+bool chars_match_at(std::u32string_view text, std::u32string_view pattern, std::size_t pos, bool case_sensitive) {
+  if (pos > text.size() || pattern.size() > text.size() - pos) return false;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    char32_t x = text[pos + k], y = pattern[k];
+    if (case_sensitive ? x != y : fold_one(x) != fold_one(y)) return false;
+  }
+  return true;
+}
+
 std::optional<std::size_t> find_chars(std::u32string_view hay, std::u32string_view needle, std::size_t start,
                                       bool case_sensitive) {
   if (needle.empty()) return start <= hay.size() ? std::optional<std::size_t>(start) : std::nullopt;
   if (needle.size() > hay.size()) return std::nullopt;
   for (std::size_t p = start; p + needle.size() <= hay.size(); ++p) {
-    bool match = true;
-    for (std::size_t k = 0; k < needle.size() && match; ++k) {
-      char32_t x = hay[p + k], y = needle[k];
-      match = case_sensitive ? x == y : fold_one(x) == fold_one(y);
-    }
-    if (match) return p;
+    if (chars_match_at(hay, needle, p, case_sensitive)) return p;
   }
   return std::nullopt;
 }

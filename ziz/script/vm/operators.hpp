@@ -16,6 +16,8 @@ namespace ziz::script {
 inline constexpr std::size_t TEXT_CAP = 16384;  // characters
 
 VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right);
+// The same for two numbers (references and arrays count by their ids).
+VmResult<ScriptValue> number_operator(XOp op, double left, double right);
 
 // A number literal: whole decimal literals read from their text (capped at
 // 2147483647), anything else keeps the stored number.
@@ -32,12 +34,17 @@ std::string cap_text(std::string text);
 // Equality of the array searches: kinds must match; texts without case.
 bool values_equal_loose(const ScriptValue& a, const ScriptValue& b);
 
+// Whether `pattern` stands in `text` at character `pos`; without case the
+// characters are folded (ASCII, the Latin-1 capitals, else the one-character
+// Unicode lower case).
+bool chars_match_at(std::u32string_view text, std::u32string_view pattern, std::size_t pos, bool case_sensitive);
+
 // The first occurrence of `needle` at or after `start`.
 std::optional<std::size_t> find_chars(std::u32string_view haystack, std::u32string_view needle,
                                       std::size_t start, bool case_sensitive);
 
 // A number as is, a reference or an array by its id; a text fails.
-VmResult<double> expect_number(const ScriptValue& v);
+VmResult<double> value_to_number(const ScriptValue& v);
 
 // Truncates toward zero and saturates to 64 bits; NaN gives 0.
 std::int64_t to_i64(double x);

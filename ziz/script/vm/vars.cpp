@@ -29,7 +29,9 @@ VmResult<void> set(ScriptHost& host, const VarRef& var, Value value) {
 }  // namespace
 
 VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var) {
-  Value v = ZIZ_TRY(get(host, var));
+  auto got = host.get_var(var);
+  if (!got) return vm_fail(VmError::host(std::move(got.error())));
+  const Value v = *got;
   std::uint32_t kind = host.var_kind(var);
   if (kind == ORDINARY) return v.is_ref() ? ScriptValue::ref(v.form_id) : ScriptValue::num(v.number);
   if (kind == STRING_VAR) {

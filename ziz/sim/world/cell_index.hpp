@@ -5,17 +5,17 @@
 
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/sim/world/records.hpp"
 
 namespace ziz::sim {
 
 struct CellIndex {
   std::vector<FormId> pending;
-  std::unordered_map<FormId, std::vector<FormId>> cell_refs;
-  std::unordered_map<FormId, std::optional<FormId>> ref_cell;
+  HashMap<FormId, std::vector<FormId>> cell_refs;
+  HashMap<FormId, std::optional<FormId>> ref_cell;
   bool built = false;
 };
 

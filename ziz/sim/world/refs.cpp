@@ -23,6 +23,7 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
   FormId base = 0;
   if (placed != nullptr) {
     base = placed->base;
+    if (auto it = w.placed_actor_bases.find(id); it != w.placed_actor_bases.end()) base = it->second;
   } else if (id == PLAYER_REF) {
     base = PLAYER_BASE;
   } else {

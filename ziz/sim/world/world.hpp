@@ -9,10 +9,10 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/chacha.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/errors.hpp"
@@ -21,14 +21,6 @@
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::sim {
-
-// Multiplicative hash of reference ids.
-struct FormIdHash {
-  std::size_t operator()(FormId id) const {
-    std::uint64_t h = std::uint64_t{id} * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-};
 
 struct JournalEntry {
   std::uint64_t stamp = 0;
@@ -61,7 +53,7 @@ struct World {
   std::optional<ClockPair> clock_hour;
   std::optional<ClockPair> clock_days_passed;
 
-  std::unordered_map<FormId, RefState, FormIdHash> live_refs;
+  HashMap<FormId, RefState> live_refs;
   std::set<FormId> live_ids;
   FormId next_dynamic = DYNAMIC_FIRST;
   std::map<FormId, FormId> deleted_created;
@@ -82,6 +74,10 @@ struct World {
   std::map<FormId, FormId> death_items;
   std::map<FormId, bool> default_open;
   std::map<FormId, RefLevel> ref_levels;
+  // The effective bases of placed leveled or templated actors, where they
+  // differ from the placed base; a placed actor takes its base from here
+  // when it first gets a live state. The game fills it when it is built.
+  std::map<FormId, FormId> placed_actor_bases;
   std::uint64_t lock_changes = 0;
 
   std::map<FormId, float> globals;

@@ -1,7 +1,7 @@
+#include "ziz/base/hash.hpp"
 #include "ziz/snap/gamedata/leveled.hpp"
 
 #include <mutex>
-#include <unordered_set>
 
 namespace ziz::snap {
 
@@ -54,7 +54,7 @@ Result<CasinoData> read_casino(SnapReader& r) {
 InternedText InternedText::intern(std::string text) {
   // Set nodes never move, so a stored text's address stays valid for good.
   static std::mutex lock;
-  static auto* texts = new std::unordered_set<std::string>();
+  static auto* texts = new HashSet<std::string>();
   std::lock_guard<std::mutex> guard(lock);
   auto it = texts->find(text);
   if (it == texts->end()) {

@@ -340,6 +340,11 @@ TEST(JsonText, Documents) {
       {"[tru]", "expected value at line 1 column 5"},
       {"[\"abc", "EOF while parsing a string at line 1 column 6"},
       {"{\"a\":1", "EOF while parsing an object at line 1 column 7"},
+      // A NUL byte after the document is a trailing character like any other.
+      {std::string("[1]\0x", 5), "trailing characters at line 1 column 4"},
+      // Past eight members repeated keys are found by a table: same result.
+      {R"({"k1":1,"k2":2,"k3":3,"k1":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k2":10,"k1":11})",
+       R"({"k1":11,"k2":10,"k3":3,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9})"},
   };
   for (const Case& c : cases) {
     auto v = parse_json_text(c.in);

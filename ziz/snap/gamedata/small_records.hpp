@@ -7,9 +7,9 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
 #include "ziz/snap/gamedata/tables.hpp"
 #include "ziz/snap/reader.hpp"
@@ -72,7 +72,7 @@ struct IndexedEntry {
 // the shared lock, inserts the exclusive one. Moving is for building only.
 class I32KeyedLists {
  public:
-  using Map = std::unordered_map<std::int32_t, std::vector<std::uint32_t>>;
+  using Map = HashMap<std::int32_t, std::vector<std::uint32_t>>;
 
   I32KeyedLists() = default;
   explicit I32KeyedLists(Map map) : map_(std::move(map)) {}

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::snap {
@@ -20,12 +20,12 @@ using FormId = std::uint32_t;
 // A game-data table: no order; a later entry with an equal key replaces the
 // earlier one.
 template <class V>
-using FormTable = std::unordered_map<FormId, V>;
+using FormTable = HashMap<FormId, V>;
 template <class V>
-using TextTable = std::unordered_map<std::string, V>;
+using TextTable = HashMap<std::string, V>;
 // The absent key is a key of its own (the top level of a tree, for instance).
 template <class V>
-using OptFormTable = std::unordered_map<std::optional<FormId>, V>;
+using OptFormTable = HashMap<std::optional<FormId>, V>;
 
 // Count, then that many key-value entries.
 template <class Map, class FK, class FV>

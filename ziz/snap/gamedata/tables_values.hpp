@@ -11,16 +11,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/snap/gamedata/tables.hpp"
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::snap {
 
-using IdSet = std::unordered_set<FormId>;
+using IdSet = HashSet<FormId>;
 using IdList = std::vector<std::uint32_t>;
 
 // A faction's reaction to another faction, and rows of that shape.
@@ -58,7 +57,7 @@ struct NameFlag {
 // A need's stage: the stage form, its threshold, and a third number.
 using U32Triple = std::array<std::uint32_t, 3>;
 template <class V>
-using CodeTable = std::unordered_map<std::uint16_t, V>;
+using CodeTable = HashMap<std::uint16_t, V>;
 
 struct CaravanDeck {
   std::string name;

@@ -1,0 +1,54 @@
+#pragma once
+// Two sides of a comparison timed in alternation within each round (which
+// goes first alternates too), so that both see the same load of a shared
+// machine. The figure is the median of the per-round ratios, project time
+// divided by baseline time.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace ziz::bench {
+
+template <class F>
+double seconds_of(F&& run) {
+  const auto t0 = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs with `->UseManualTime()`: the reported time is the project side's.
+// Sets the counters "x_<baseline>" (median ratio) and "<baseline>_ms".
+template <class Ours, class Baseline>
+void interleave(benchmark::State& state, const std::string& baseline_name, Ours&& ours, Baseline&& baseline) {
+  std::vector<double> ratios, base_times;
+  bool ours_first = true;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (ours_first) {
+      a = seconds_of(ours);
+      b = seconds_of(baseline);
+    } else {
+      b = seconds_of(baseline);
+      a = seconds_of(ours);
+    }
+    ours_first = !ours_first;
+    state.SetIterationTime(a);
+    if (b > 0) ratios.push_back(a / b);
+    base_times.push_back(b);
+  }
+  state.counters["x_" + baseline_name] = median(ratios);
+  state.counters[baseline_name + "_ms"] = median(base_times) * 1e3;
+}
+
+}  // namespace ziz::bench

@@ -1,0 +1,181 @@
+// A loop-heavy compiled script (arithmetic, a text built from a number and
+// a list element stored, 10^7 steps of the step budget) run by the
+// interpreter, beside the same loop in Lua 5.4 run by `lua5.4` in the same
+// run. Both figures are the CPU time of the loop alone; "x_lua" is the
+// interpreter's time over Lua's. Both loops must end with the same total.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "testing/compile_fixture.hpp"
+#include "testing/script_host_fake.hpp"
+#include "testing/script_run.hpp"
+#include "ziz/script/compile/generate.hpp"
+#include "ziz/script/vm/exec.hpp"
+#include "ziz/script/vm/vars.hpp"
+
+namespace {
+
+using namespace ziz::script;
+
+constexpr long ITERATIONS = 1666666;  // six steps each: the loop test and five statements
+
+const std::string SCRIPT = fmt::format(R"(scn BenchLoop
+int i
+float x
+float total
+string_var s
+array_var a
+begin GameMode
+let a := Ar_List
+let i := 0
+while i < {}
+  let x := (i * 3 + 7) % 1000 / 7
+  let total := total + x * x - i / 2
+  let s := "item" + $(i % 10)
+  let a[i % 64] := x
+  let i += 1
+loop
+end
+)",
+                                       ITERATIONS);
+
+const std::string LUA = fmt::format(R"(local n = {}
+local a = {{}}
+local i, x, total, s = 0, 0.0, 0.0, ""
+local t0 = os.clock()
+while i < n do
+  x = (i * 3 + 7) % 1000 / 7
+  total = total + x * x - i / 2
+  s = "item" .. (i % 10)
+  a[i % 64] = x
+  i = i + 1
+end
+local t = os.clock() - t0
+io.write(string.format("%.9f %.17g %s\n", t, total, s))
+)",
+                                    ITERATIONS);
+
+// Local variables in a plain vector, as a run's frame holds them.
+class BenchHost : public ziz::testing::FakeHost {
+ public:
+  std::vector<Value> frame = std::vector<Value>(16);
+  std::vector<std::uint32_t> frame_kinds = std::vector<std::uint32_t>(16);
+
+  static std::uint16_t index(const VarRef& v) { return std::get<VarSlot::Local>(v.var.v).index; }
+  HostResult<Value> get_var(const VarRef& v) override { return frame[index(v)]; }
+  HostResult<void> set_var(const VarRef& v, Value value) override {
+    frame[index(v)] = value;
+    return {};
+  }
+  std::uint32_t var_kind(const VarRef& v) override { return frame_kinds[index(v)]; }
+  // What a game host asks of its state after each statement: a flag each.
+  bool take_stop_request() override { return false; }
+  std::optional<std::uint32_t> take_pending_jump() override { return std::nullopt; }
+  std::optional<std::uint32_t> take_pending_wait() override { return std::nullopt; }
+};
+
+struct Compiled {
+  ScriptLibrary library = ziz::testing::vm_test_library();
+  std::vector<Stmt> body;
+  std::vector<VarDecl> vars;
+  Compiled() {
+    NameTables tables = build_name_tables(library);
+    ziz::testing::FakeNameHost names;
+    CompiledScript c = compile_source(new_gen_context(tables, names, UnitLists{}), SCRIPT);
+    vars = c.variables;
+    DecodedScript d = decode_bytecode(c.bytecode, library);
+    if (!d.blocks.empty()) body = d.blocks.front().body;
+  }
+};
+
+const Compiled& compiled() {
+  static const Compiled c;
+  return c;
+}
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct LuaRun {
+  double seconds = 0;
+  double total = 0;
+  bool ok = false;
+};
+
+LuaRun run_lua() {
+  char path[] = "/tmp/ziz_bench_loop_XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return {};
+  { std::ofstream(path) << LUA; }
+  close(fd);
+  LuaRun out;
+  if (FILE* p = popen(fmt::format("lua5.4 {} 2>/dev/null", path).c_str(), "r")) {
+    char s[64] = {};
+    out.ok = std::fscanf(p, "%lf %lf %63s", &out.seconds, &out.total, s) == 3;
+    pclose(p);
+  }
+  std::remove(path);
+  return out;
+}
+
+void BM_ScriptLoop(benchmark::State& state) {
+  const Compiled& c = compiled();
+  if (c.body.empty()) {
+    state.SkipWithError("the benchmark script did not compile");
+    return;
+  }
+  double seconds = 0, lua_seconds = 0, total = 0;
+  for (auto _ : state) {
+    BenchHost host;
+    for (const VarDecl& v : c.vars) {
+      const auto* other = std::get_if<VarType::Other>(&v.kind.v);
+      if (other && other->name == "string_var") host.frame_kinds[v.index] = 1;
+      if (other && other->name == "array_var") host.frame_kinds[v.index] = 2;
+    }
+    VmContext ctx(host, c.library);
+    ctx.step_limit = 20'000'000;
+    double t0 = cpu_seconds();
+    auto flow = exec_stmts(ctx, c.body);
+    seconds += cpu_seconds() - t0;
+    if (!flow) {
+      state.SkipWithError(flow.error().display().c_str());
+      return;
+    }
+    for (const VarDecl& v : c.vars) {
+      if (v.name == "total") total = host.frame[v.index].number;
+    }
+    state.PauseTiming();
+    LuaRun lua = run_lua();
+    state.ResumeTiming();
+    if (!lua.ok) {
+      state.SkipWithError("lua5.4 did not run (scripts/bootstrap.sh installs it)");
+      return;
+    }
+    if (lua.total != total) {
+      state.SkipWithError(fmt::format("the loops disagree: {} against Lua's {}", total, lua.total).c_str());
+      return;
+    }
+    lua_seconds += lua.seconds;
+    state.counters["steps"] = static_cast<double>(ctx.steps);
+  }
+  state.counters["vm_s"] = seconds / static_cast<double>(state.iterations());
+  state.counters["lua_s"] = lua_seconds / static_cast<double>(state.iterations());
+  state.counters["x_lua"] = seconds / lua_seconds;
+}
+
+BENCHMARK(BM_ScriptLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The import: one PC save into one save slot. The driver parses the save and
+// its co-save, has the game library convert them, proves the result holds
+// together by loading it into a second game, reads the player's situation
+// out of that game and writes the slot. It prints nothing: it gives the
+// slot folder and the report lines, or one message.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ziz/base/result.hpp"
+#include "ziz/save/fos/save.hpp"
+#include "ziz/save/nvse/cosave.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/sim_data.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace kzr::dizaviriz {
+
+// Everything `main` lends the import for the call.
+struct ImportRequest {
+  std::span<const std::uint8_t> save;
+  std::optional<std::span<const std::uint8_t>> cosave;
+  const ziz::snap::SimData* sim = nullptr;
+  const ziz::snap::WorldData* world = nullptr;
+  const ziz::snap::GameData* game_data = nullptr;
+  std::filesystem::path cooked;
+  std::filesystem::path saves;
+  std::optional<std::uint32_t> slot;
+  // Plugin file name to its size in the player's game folder, 0 when unknown.
+  std::function<std::uint64_t(std::string_view)> find_game_plugin;
+};
+
+struct ImportResult {
+  std::filesystem::path slot_folder;
+  std::vector<std::string> lines;
+};
+
+ziz::Result<ImportResult> import_save(const ImportRequest& request);
+
+// The import's first steps: the save and the co-save parsed, the plugin
+// check, and the port's load order with the plugins' sizes.
+struct ParsedSave {
+  ziz::save::FosSave save;
+  std::optional<ziz::save::NvseCosave> cosave;
+  std::vector<std::pair<std::string, std::uint64_t>> load_order;
+  std::vector<std::string> lines;
+};
+ziz::Result<ParsedSave> parse_save(const ImportRequest& request);
+
+}  // namespace kzr::dizaviriz

@@ -1,0 +1,193 @@
+#include "kzr/dizaviriz/run.hpp"
+
+#include <chrono>
+#include <memory>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "kzr/dizaviriz/report.hpp"
+#include "kzr/dizaviriz/slot_text.hpp"
+#include "kzr/dizaviriz/text_lines.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/save/guard.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/reader.hpp"
+#include "ziz/snap/sim_data.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace kzr::dizaviriz {
+
+namespace fs = std::filesystem;
+
+std::expected<Options, UsageError> parse_command_line(std::span<const std::string> args) {
+  Options o;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--out") {
+      o.out = has_value ? std::optional(args[++i]) : std::nullopt;
+    } else if (a == "--game") {
+      o.game = has_value ? std::optional(args[++i]) : std::nullopt;
+    } else if (a == "--slot") {
+      // A player who asked for a slot must get that slot or be told, never a
+      // new slot instead.
+      if (!has_value) return std::unexpected(UsageError{"--slot needs a slot number"});
+      const std::string& value = args[++i];
+      const auto slot = parse_whole_number(value);
+      if (!slot) return std::unexpected(UsageError{fmt::format("not a slot number: {}", quote_text(value))});
+      o.slot = *slot;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) return std::unexpected(UsageError{});
+  o.save = std::move(positional[0]);
+  o.cooked = std::move(positional[1]);
+  return o;
+}
+
+fs::path saves_folder(const Options& options) {
+  if (options.out) return path_from_text(*options.out);
+  return path_from_text(options.cooked) / ".." / "saves";
+}
+
+fs::path cosave_path(const fs::path& save) {
+  fs::path p = save;
+  p.replace_extension("nvse");
+  return p;
+}
+
+std::uint64_t find_game_plugin(const std::optional<fs::path>& game, std::string_view plugin) {
+  if (!game) return 0;
+  std::error_code ec;
+  const std::uint64_t size = fs::file_size(*game / "Data" / path_from_text(plugin), ec);
+  return ec ? 0 : size;
+}
+
+namespace {
+
+// A fatal error of the run: one line on the error stream, exit code 1.
+struct Fatal {
+  std::string message;
+};
+
+std::unexpected<Fatal> fatal(std::string message) { return std::unexpected(Fatal{std::move(message)}); }
+
+std::optional<fs::path> current_folder() {
+  std::error_code ec;
+  fs::path here = fs::current_path(ec);
+  if (ec) return std::nullopt;
+  return here;
+}
+
+// The game's own files are only read: no slot goes into its user folders or
+// its install folder.
+std::expected<void, Fatal> check_saves_folder(const fs::path& saves, const std::optional<std::string>& game,
+                                              const ziz::save::KnownFolders& known) {
+  const auto here = current_folder();
+  if (auto ok = ziz::save::check_outside_game_folders(saves, known, here); !ok)
+    return fatal(fmt::format("{}: {}", path_text(saves), ok.error().reason));
+  if (game) {
+    const std::string key = ziz::save::path_comparison_key(saves, here);
+    const std::string game_key = ziz::save::path_comparison_key(path_from_text(*game), here);
+    const bool inside =
+        key == game_key || (key.size() > game_key.size() && key.starts_with(game_key) && key[game_key.size()] == '/');
+    if (inside) return fatal(fmt::format("{}: it is inside the game's install folder {}", path_text(saves), *game));
+  }
+  return {};
+}
+
+struct Snapshot {
+  ziz::snap::SimData sim;
+  ziz::snap::WorldData world;
+  ziz::snap::GameData game;
+};
+
+// "game.snap" read through the 64 KiB buffer in one pass, and nothing after
+// its third part.
+std::expected<Snapshot, Fatal> read_snapshot(const fs::path& path) {
+  const std::string where = path_text(path);
+  auto file = open_for_reading(path);
+  if (!file) return fatal(fmt::format("{}: {} (cook the data first)", where, file.error().message));
+  ziz::snap::SnapReader reader(std::make_unique<ziz::snap::FileSource>(*file));
+  const auto failed = [&](const ziz::Error& e) { return fatal(fmt::format("{}: {}", where, e.message)); };
+  Snapshot s;
+  auto sim = ziz::snap::read_snap_part1(reader);
+  if (!sim) return failed(sim.error());
+  s.sim = std::move(*sim);
+  auto world = ziz::snap::read_snap_part2(reader);
+  if (!world) return failed(world.error());
+  s.world = std::move(*world);
+  auto game = ziz::snap::read_snap_part3(reader);
+  if (!game) return failed(game.error());
+  s.game = std::move(*game);
+  if (auto end = reader.expect_end(); !end) return failed(end.error());
+  return s;
+}
+
+std::string folder_name_text(const fs::path& folder) {
+  const std::string name = path_text(folder.filename());
+  return name.empty() || !ziz::is_valid_utf8(name) ? "?" : name;
+}
+
+std::expected<void, Fatal> run_import(const Options& options, const RunContext& context) {
+  Console& console = context.console;
+  const fs::path saves = saves_folder(options);
+  ZIZ_TRY(check_saves_folder(saves, options.game, context.known_folders));
+
+  const fs::path save_path = path_from_text(options.save);
+  auto save = read_file(save_path);
+  if (!save) return fatal(fmt::format("{}: {}", options.save, save.error().message));
+  // A co-save that cannot be read is no co-save.
+  const auto cosave = read_file(cosave_path(save_path));
+
+  const fs::path cooked = path_from_text(options.cooked);
+  const auto started = std::chrono::steady_clock::now();
+  const Snapshot snapshot = ZIZ_TRY(read_snapshot(cooked / "game.snap"));
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  const float seconds = elapsed.count() > 0 ? std::chrono::duration<float>(elapsed).count() : 0.0f;
+  console.out(fmt::format("game data read in {} s\n", fixed_text(seconds, 1)));
+
+  const auto bytes = [](const std::string& s) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  std::optional<fs::path> game;
+  if (options.game) game = path_from_text(*options.game);
+  ImportRequest request;
+  request.save = bytes(*save);
+  if (cosave) request.cosave = bytes(*cosave);
+  request.sim = &snapshot.sim;
+  request.world = &snapshot.world;
+  request.game_data = &snapshot.game;
+  request.cooked = cooked;
+  request.saves = saves;
+  request.slot = options.slot;
+  request.find_game_plugin = [&game](std::string_view plugin) { return find_game_plugin(game, plugin); };
+
+  auto imported = context.import(request);
+  if (!imported) return fatal(fmt::format("{}: {}", options.save, imported.error().message));
+  for (const std::string& line : imported->lines) console.out(line + "\n");
+  console.out(fmt::format("copy that folder to the Vita as ux0:data/quendar/saves/{}\n",
+                          folder_name_text(imported->slot_folder)));
+  return {};
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args, const RunContext& context) {
+  const auto options = parse_command_line(args);
+  if (!options) {
+    if (!options.error().message.empty()) context.console.err(fmt::format("kzr-dizaviriz: {}\n", options.error().message));
+    context.console.err(fmt::format("{}\n", USAGE));
+    return 2;
+  }
+  if (auto done = run_import(*options, context); !done) {
+    context.console.err(fmt::format("kzr-dizaviriz: {}\n", done.error().message));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kzr::dizaviriz

@@ -1,0 +1,250 @@
+#include "kzr/dizaviriz/slots.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "kzr/dizaviriz/platform.hpp"
+#include "kzr/dizaviriz/text_lines.hpp"
+#include "ziz/base/windows_1252.hpp"
+
+namespace kzr::dizaviriz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+// An old slot moved aside while its successor takes its name; it never
+// outlives a write or a scan.
+constexpr std::string_view ASIDE_SUFFIX = ".old";
+constexpr std::string_view INFO = "info.txt";
+constexpr std::string_view INFO_PART = "info.txt.part";
+constexpr std::string_view SAVE = "save.txt";
+
+std::unexpected<ziz::Error> failure(const std::error_code& ec) { return ziz::fail_text(error_text(ec)); }
+
+}  // namespace
+
+std::string slot_folder_name(const SlotKind& kind) {
+  if (std::holds_alternative<AutoSlot>(kind)) return "auto";
+  if (std::holds_alternative<QuickSlot>(kind)) return "quick";
+  return fmt::format("save{:04}", std::get<ManualSlot>(kind).number);
+}
+
+bool is_slot_folder_name(std::string_view name) {
+  if (name == "auto" || name == "quick") return true;
+  if (!name.starts_with("save")) return false;
+  const std::string_view digits = name.substr(4);
+  if (digits.empty() || digits.front() == '+') return false;
+  const auto number = parse_whole_number(digits);
+  return number && slot_folder_name(ManualSlot{*number}) == name;
+}
+
+std::optional<SlotKind> parse_slot_info(std::string_view text) {
+  std::optional<SlotKind> kind;
+  for (const std::string_view line : text_lines(text)) {
+    const auto [key, rest] = split_key(line);
+    if (key != "kind") continue;
+    const auto tokens = white_space_tokens(rest);
+    kind.reset();
+    if (tokens.empty()) continue;
+    if (tokens[0] == "auto") {
+      kind = AutoSlot{};
+    } else if (tokens[0] == "quick") {
+      kind = QuickSlot{};
+    } else if (tokens[0] == "manual" && tokens.size() >= 2) {
+      if (const auto n = parse_whole_number(tokens[1])) kind = ManualSlot{*n};
+    }
+  }
+  return kind;
+}
+
+namespace {
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool entry_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A temporary folder is complete when its "info.txt" is there whole (it is
+// written under another name and renamed once flushed, and it ends with its
+// "written" line) and its "save.txt" is there.
+bool is_complete(const fs::path& temporary) {
+  if (!is_file(temporary / SAVE)) return false;
+  const auto info = read_file(temporary / INFO);
+  if (!info || !ziz::is_valid_utf8(*info) || !info->ends_with('\n')) return false;
+  const auto lines = text_lines(*info);
+  return !lines.empty() && split_key(lines.back()).key == "written" && parse_slot_info(*info).has_value();
+}
+
+fs::path aside_of(const fs::path& folder) {
+  fs::path p = folder;
+  p += ASIDE_SUFFIX;
+  return p;
+}
+
+// Puts the complete `temporary` folder in `final`'s place. At no moment is
+// `final` a half-removed folder: the old slot is renamed aside whole and
+// removed only after its successor took its name.
+ziz::Result<void> replace_folder(const fs::path& temporary, const fs::path& final_folder) {
+  std::error_code ec;
+  const fs::path aside = aside_of(final_folder);
+  const bool replacing = entry_exists(final_folder);
+  if (replacing) {
+    fs::remove_all(aside, ec);
+    fs::rename(final_folder, aside, ec);
+    if (ec) return failure(ec);
+  }
+  fs::rename(temporary, final_folder, ec);
+  if (ec) return failure(ec);
+  (void)sync_folder(final_folder.parent_path());
+  // What is left of the old slot is tidied by the next scan if this fails.
+  if (replacing) fs::remove_all(aside, ec);
+  return {};
+}
+
+// The folder names directly in `saves` that are folders themselves (links
+// are not followed), or nothing when it cannot be listed.
+std::optional<std::vector<std::string>> folder_names(const fs::path& saves) {
+  std::error_code ec;
+  fs::directory_iterator it(saves, ec);
+  if (ec) return std::nullopt;
+  std::vector<std::string> names;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return std::nullopt;
+    std::error_code sec;
+    if (!fs::is_directory(it->symlink_status(sec))) continue;
+    names.push_back(path_text(it->path().filename()));
+  }
+  return names;
+}
+
+// The slot folder a temporary folder stands for ("save0003.tmp.tmp" gives
+// "save0003"), when its name is one this program gives.
+std::optional<std::string> temporary_target(std::string_view name) {
+  if (!name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
+  while (name.ends_with(TEMPORARY_SUFFIX)) name.remove_suffix(TEMPORARY_SUFFIX.size());
+  if (!is_slot_folder_name(name)) return std::nullopt;
+  return std::string(name);
+}
+
+std::optional<std::string> aside_target(std::string_view name) {
+  if (!name.ends_with(ASIDE_SUFFIX)) return std::nullopt;
+  name.remove_suffix(ASIDE_SUFFIX.size());
+  if (!is_slot_folder_name(name)) return std::nullopt;
+  return std::string(name);
+}
+
+void tidy(const fs::path& saves, const std::vector<std::string>& names) {
+  std::error_code ec;
+  for (const std::string& name : names) {
+    if (!ziz::is_valid_utf8(name)) continue;
+    const auto target = temporary_target(name);
+    if (!target) continue;
+    const fs::path temporary = saves / path_from_text(name);
+    if (is_complete(temporary))
+      (void)replace_folder(temporary, saves / path_from_text(*target));
+    else
+      fs::remove_all(temporary, ec);
+  }
+  // An old slot moved aside goes once its successor is in place; with no
+  // successor (never the case after a write of this program) it comes back.
+  for (const std::string& name : names) {
+    if (!ziz::is_valid_utf8(name)) continue;
+    const auto target = aside_target(name);
+    if (!target) continue;
+    const fs::path aside = saves / path_from_text(name);
+    const fs::path final_folder = saves / path_from_text(*target);
+    if (!entry_exists(aside)) continue;
+    if (entry_exists(final_folder))
+      fs::remove_all(aside, ec);
+    else
+      fs::rename(aside, final_folder, ec);
+  }
+}
+
+}  // namespace
+
+std::vector<SlotEntry> list_slots(const fs::path& saves) {
+  const auto before = folder_names(saves);
+  if (!before) return {};
+  tidy(saves, *before);
+
+  std::vector<SlotEntry> slots;
+  std::error_code ec;
+  fs::directory_iterator it(saves, ec);
+  if (ec) return {};
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code sec;
+    if (!it->is_directory(sec)) continue;
+    const fs::path folder = it->path();
+    const auto info = read_file(folder / INFO);
+    if (!info || !ziz::is_valid_utf8(*info)) continue;
+    auto kind = parse_slot_info(*info);
+    if (!kind || !entry_exists(folder / SAVE)) continue;
+    slots.push_back({folder, *kind});
+  }
+  return slots;
+}
+
+std::uint32_t next_free_slot(std::span<const SlotEntry> slots) {
+  std::set<std::uint32_t> used;
+  for (const SlotEntry& s : slots) {
+    if (const auto* manual = std::get_if<ManualSlot>(&s.kind)) used.insert(manual->number);
+  }
+  if (used.empty()) return 1;
+  constexpr std::uint32_t LAST = std::numeric_limits<std::uint32_t>::max();
+  if (*used.rbegin() != LAST) return *used.rbegin() + 1;
+  // No number above the highest: the lowest one not in use, rather than
+  // wrapping to 0 and perhaps onto a slot in use.
+  std::uint32_t candidate = 1;
+  for (const std::uint32_t n : used) {
+    if (n < candidate) continue;
+    if (n != candidate) break;
+    ++candidate;
+  }
+  return candidate;
+}
+
+std::uint32_t find_free_slot(const fs::path& saves) {
+  const auto slots = list_slots(saves);
+  return next_free_slot(slots);
+}
+
+std::uint32_t choose_slot(const fs::path& saves, std::optional<std::uint32_t> requested) {
+  const auto slots = list_slots(saves);
+  return requested ? *requested : next_free_slot(slots);
+}
+
+ziz::Result<fs::path> write_slot(const fs::path& saves, const SlotInfo& info, std::span<const SlotFile> files) {
+  const std::string name = slot_folder_name(info.kind);
+  const fs::path final_folder = saves / name;
+  const fs::path temporary = saves / (name + std::string(TEMPORARY_SUFFIX));
+
+  std::error_code ec;
+  fs::remove_all(temporary, ec);  // usually there is none
+  ec.clear();
+  fs::create_directories(temporary, ec);
+  if (ec) return failure(ec);
+  for (const SlotFile& file : files) ZIZ_TRY(write_file_synced(temporary / path_from_text(file.name), file.text));
+  // "info.txt" last, and under its own name only once it is whole: from then
+  // on the folder is complete.
+  ZIZ_TRY(write_file_synced(temporary / INFO_PART, slot_info_text(info)));
+  fs::rename(temporary / INFO_PART, temporary / INFO, ec);
+  if (ec) return failure(ec);
+  ZIZ_TRY(sync_folder(temporary));
+  ZIZ_TRY(replace_folder(temporary, final_folder));
+  return final_folder;
+}
+
+}  // namespace kzr::dizaviriz

@@ -1,0 +1,59 @@
+#pragma once
+// The saves folder: one sub-folder per slot ("auto", "quick", "save0007").
+// A slot is written into a sibling temporary folder ("save0007.tmp") that
+// takes the slot's name only once every file in it is whole; the next scan
+// of the folder finishes or removes what a cut-off write left behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kzr/dizaviriz/slot_text.hpp"
+#include "ziz/base/result.hpp"
+
+namespace kzr::dizaviriz {
+
+// "auto", "quick", or "save" and the number with at least four digits.
+std::string slot_folder_name(const SlotKind& kind);
+// A name `slot_folder_name` gives for some kind.
+bool is_slot_folder_name(std::string_view name);
+
+// The slot's kind as its "info.txt" names it; nothing when it names none.
+std::optional<SlotKind> parse_slot_info(std::string_view text);
+
+struct SlotEntry {
+  std::filesystem::path folder;
+  SlotKind kind;
+  friend bool operator==(const SlotEntry&, const SlotEntry&) = default;
+};
+
+// Finishes or removes the temporary folders a cut-off write left, then gives
+// the slots (order unspecified). Never fails: what cannot be read is left out.
+std::vector<SlotEntry> list_slots(const std::filesystem::path& saves);
+
+// One above the highest manual slot number, 1 when there is none; when the
+// highest is 4294967295, the lowest number no manual slot has.
+std::uint32_t next_free_slot(std::span<const SlotEntry> slots);
+std::uint32_t find_free_slot(const std::filesystem::path& saves);
+
+// The slot an import writes: the one asked for, else the next free one. The
+// saves folder is scanned either way, so that what a killed run left behind
+// is finished or removed before another slot is written.
+std::uint32_t choose_slot(const std::filesystem::path& saves, std::optional<std::uint32_t> requested);
+
+struct SlotFile {
+  std::string name;
+  std::string text;
+};
+
+// Writes `files` and "info.txt" (last) into the slot's temporary folder,
+// then puts it in the slot's place, replacing an older slot of that name.
+// Gives the slot folder, or the system's text of the error that stopped it.
+ziz::Result<std::filesystem::path> write_slot(const std::filesystem::path& saves, const SlotInfo& info,
+                                              std::span<const SlotFile> files);
+
+}  // namespace kzr::dizaviriz

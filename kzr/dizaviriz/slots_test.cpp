@@ -1,0 +1,255 @@
+#include "kzr/dizaviriz/slots.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "kzr/dizaviriz/testing/temp_dir.hpp"
+
+namespace kzr::dizaviriz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+// The folders directly in `dir`, sorted.
+std::vector<std::string> folders(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+// A slot folder as another writer (or an older run) left it.
+void slot_folder(const fs::path& folder, std::string_view info, bool with_save = true) {
+  write_bytes(folder / "info.txt", info);
+  if (with_save) write_bytes(folder / "save.txt", "quendar save 1\n");
+}
+
+std::string info_of(std::uint32_t slot) {
+  SlotInfo info;
+  info.kind = ManualSlot{slot};
+  return slot_info_text(info);
+}
+
+TEST(SlotNames, FolderNamesOfEachKind) {
+  EXPECT_EQ(slot_folder_name(AutoSlot{}), "auto");
+  EXPECT_EQ(slot_folder_name(QuickSlot{}), "quick");
+  EXPECT_EQ(slot_folder_name(ManualSlot{7}), "save0007");
+  EXPECT_EQ(slot_folder_name(ManualSlot{0}), "save0000");
+  EXPECT_EQ(slot_folder_name(ManualSlot{12345}), "save12345");
+  EXPECT_EQ(slot_folder_name(ManualSlot{4294967295u}), "save4294967295");
+
+  for (const char* name : {"auto", "quick", "save0007", "save0000", "save12345", "save4294967295"})
+    EXPECT_TRUE(is_slot_folder_name(name)) << name;
+  for (const char* name : {"", "save", "save7", "save007", "save00012", "save+0007", "Save0007", "save0007 ",
+                           "save4294967296", "autos", "my slot", ".tmp"})
+    EXPECT_FALSE(is_slot_folder_name(name)) << name;
+}
+
+TEST(SlotInfoReading, TheKindLineDecides) {
+  struct Case {
+    const char* text;
+    std::optional<SlotKind> kind;
+  };
+  const Case cases[] = {
+      {"kind manual 7\nname x\n", ManualSlot{7}},
+      {"kind manual +0007 extra", ManualSlot{7}},
+      {"kind\u3000manual\t40\n", std::nullopt},  // the key ends at a space only
+      {"kind  manual\t40\r\n", ManualSlot{40}},
+      {"kind auto", AutoSlot{}},
+      {"kind quick now", QuickSlot{}},
+      {"kind manual", std::nullopt},
+      {"kind manual x", std::nullopt},
+      {"kind manual 4294967296", std::nullopt},
+      {"kind Manual 3", std::nullopt},
+      {"kind", std::nullopt},
+      {"name kind manual 3", std::nullopt},
+      {"", std::nullopt},
+      // A later kind line overrides, also by clearing.
+      {"kind auto\nkind manual 2", ManualSlot{2}},
+      {"kind manual 2\nkind bogus", std::nullopt},
+      {"kind manual 2\nkind", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_slot_info(c.text), c.kind) << c.text;
+}
+
+TEST(SlotChoice, OneAboveTheHighestManualNumber) {
+  const auto entries = [](std::vector<SlotKind> kinds) {
+    std::vector<SlotEntry> out;
+    for (auto& k : kinds) out.push_back({"x", k});
+    return out;
+  };
+  constexpr std::uint32_t LAST = std::numeric_limits<std::uint32_t>::max();
+  EXPECT_EQ(next_free_slot({}), 1u);
+  EXPECT_EQ(next_free_slot(entries({AutoSlot{}, QuickSlot{}})), 1u);
+  EXPECT_EQ(next_free_slot(entries({ManualSlot{1}, ManualSlot{2}, ManualSlot{5}})), 6u);
+  EXPECT_EQ(next_free_slot(entries({ManualSlot{0}})), 1u);
+  // At the top of the range the lowest unused number, never a wrap onto slot 0.
+  EXPECT_EQ(next_free_slot(entries({ManualSlot{LAST}})), 1u);
+  EXPECT_EQ(next_free_slot(entries({ManualSlot{LAST}, ManualSlot{1}, ManualSlot{0}, ManualSlot{2}, ManualSlot{4}})), 3u);
+  EXPECT_EQ(next_free_slot(entries({ManualSlot{LAST}, ManualSlot{LAST - 1}})), 1u);
+}
+
+TEST(SlotScan, SlotsComeFromInfoFilesNotFolderNames) {
+  TempDir dir;
+  const fs::path saves = dir / "saves";
+  EXPECT_TRUE(list_slots(saves).empty());
+  EXPECT_EQ(find_free_slot(saves), 1u);
+
+  slot_folder(saves / "save0001", info_of(1));
+  slot_folder(saves / "save0002", info_of(2));
+  slot_folder(saves / "save0005", info_of(5));
+  EXPECT_EQ(find_free_slot(saves), 6u);
+  slot_folder(saves / "my slot", "kind manual 40\n");
+  EXPECT_EQ(find_free_slot(saves), 41u);
+  slot_folder(saves / "save0099", "kind auto\n");  // not manual
+  slot_folder(saves / "save0098", "kind manual\n");
+  slot_folder(saves / "save0097", "kind Manual 97\n");
+  slot_folder(saves / "save0096", "kind manual 96\n", /*with_save=*/false);
+  slot_folder(saves / "save0095", "kind manual \xFF" "95\n");
+  write_bytes(saves / "save0094", "kind manual 94\n");  // a file, not a folder
+  EXPECT_EQ(find_free_slot(saves), 41u);
+
+  auto slots = list_slots(saves);
+  std::ranges::sort(slots, {}, [](const SlotEntry& e) { return e.folder; });
+  ASSERT_EQ(slots.size(), 5u);
+  EXPECT_EQ(slots[0], (SlotEntry{saves / "my slot", ManualSlot{40}}));
+  EXPECT_EQ(slots[4], (SlotEntry{saves / "save0099", AutoSlot{}}));
+}
+
+TEST(SlotScan, CompleteTemporaryFoldersReplaceTheirSlotAndTheOthersGo) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  // A complete leftover replaces the slot it stands for, whole.
+  slot_folder(saves / "save0004", info_of(4));
+  write_bytes(saves / "save0004/old-only.txt", "x");
+  slot_folder(saves / "save0004.tmp", info_of(4));
+  write_bytes(saves / "save0004.tmp/tmr.json", "{}");
+  // Cut off before "info.txt": removed.
+  write_bytes(saves / "save0006.tmp/save.txt", "quendar save 1\n");
+  write_bytes(saves / "save0006.tmp/tmr.json", "{");
+  // Cut off inside "info.txt": it exists but is not whole, so removed.
+  write_bytes(saves / "save0007.tmp/save.txt", "quendar save 1\n");
+  write_bytes(saves / "save0007.tmp/info.txt", "kind manual 7\nname Cou");
+  write_bytes(saves / "save0008.tmp/save.txt", "quendar save 1\n");
+  write_bytes(saves / "save0008.tmp/info.txt.part", info_of(8));
+  // A doubled suffix still names its slot.
+  slot_folder(saves / "save0003.tmp.tmp", info_of(3));
+  slot_folder(saves / "quick.tmp", "kind quick\nwritten 1\n");
+
+  EXPECT_EQ(find_free_slot(saves), 5u);
+  EXPECT_EQ(folders(saves), (std::vector<std::string>{"quick", "save0003", "save0004"}));
+  EXPECT_EQ(read_bytes(saves / "save0004/tmr.json"), "{}");
+  EXPECT_FALSE(fs::exists(saves / "save0004/old-only.txt"));
+}
+
+TEST(SlotScan, TidiesOnlyFoldersItNames) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  // Folders of the user that merely end in ".tmp", and names that are only
+  // the suffix, stay as they are.
+  write_bytes(saves / "my stuff.tmp/letter.txt", "keep");
+  write_bytes(saves / ".tmp/a.txt", "keep");
+  write_bytes(saves / ".tmp.tmp/a.txt", "keep");
+  write_bytes(saves / "save7.tmp/a.txt", "keep");
+  write_bytes(saves / "notes.old/a.txt", "keep");
+  write_bytes(saves / "save0001.tmp", "a file, not a folder");
+  (void)list_slots(saves);
+  EXPECT_EQ(folders(saves),
+            (std::vector<std::string>{".tmp", ".tmp.tmp", "my stuff.tmp", "notes.old", "save0001.tmp", "save7.tmp"}));
+  EXPECT_EQ(read_bytes(saves / "my stuff.tmp/letter.txt"), "keep");
+}
+
+TEST(SlotScan, AnOldSlotMovedAsideGoesOnceItsSuccessorIsInPlace) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  slot_folder(saves / "save0002", info_of(2));
+  slot_folder(saves / "save0002.old", info_of(2));
+  // With no successor the old slot comes back.
+  slot_folder(saves / "save0003.old", info_of(3));
+  EXPECT_EQ(find_free_slot(saves), 4u);
+  EXPECT_EQ(folders(saves), (std::vector<std::string>{"save0002", "save0003"}));
+}
+
+TEST(SlotChoice, ASlotAskedForStillHasTheSavesFolderTidied) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  slot_folder(saves / "save0002", info_of(2));
+  write_bytes(saves / "save0009.tmp/save.txt", "cut off\n");
+  slot_folder(saves / "save0004.tmp", info_of(4));
+  EXPECT_EQ(choose_slot(saves, 12u), 12u);
+  EXPECT_EQ(folders(saves), (std::vector<std::string>{"save0002", "save0004"}));
+  EXPECT_EQ(choose_slot(saves, std::nullopt), 5u);
+  EXPECT_EQ(choose_slot(dir / "missing", std::nullopt), 1u);
+}
+
+TEST(SlotWriting, WritesThroughATemporaryFolderAndReplacesTheOldSlot) {
+  TempDir dir;
+  const fs::path saves = dir / "deep/saves";
+  SlotInfo info;
+  info.name = "Courier";
+  info.kind = ManualSlot{1};
+  const std::vector<SlotFile> files = {{"save.txt", "quendar save 1\n"}, {"tmr.json", "{\"a\":1}"}};
+  auto written = write_slot(saves, info, files);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(*written, saves / "save0001");
+  EXPECT_EQ(folders(saves), std::vector<std::string>{"save0001"});
+  EXPECT_EQ(read_bytes(saves / "save0001/info.txt"), slot_info_text(info));
+  EXPECT_EQ(read_bytes(saves / "save0001/tmr.json"), "{\"a\":1}");
+  EXPECT_EQ(folders(saves / "save0001"), (std::vector<std::string>{"info.txt", "save.txt", "tmr.json"}));
+
+  // Writing the same slot again replaces it; files the new write does not
+  // make are gone.
+  write_bytes(saves / "save0001/extra.txt", "old");
+  info.name = "Six";
+  ASSERT_TRUE(write_slot(saves, info, std::vector<SlotFile>{{"save.txt", "second\n"}}));
+  EXPECT_EQ(folders(saves / "save0001"), (std::vector<std::string>{"info.txt", "save.txt"}));
+  EXPECT_EQ(read_bytes(saves / "save0001/save.txt"), "second\n");
+  EXPECT_EQ(folders(saves), std::vector<std::string>{"save0001"});
+
+  info.kind = ManualSlot{12345};
+  EXPECT_EQ(*write_slot(saves, info, files), saves / "save12345");
+  // A stale temporary folder of the same slot is dropped first.
+  write_bytes(saves / "save0002.tmp/stale.txt", "x");
+  info.kind = ManualSlot{2};
+  ASSERT_TRUE(write_slot(saves, info, files));
+  EXPECT_EQ(folders(saves / "save0002"), (std::vector<std::string>{"info.txt", "save.txt", "tmr.json"}));
+  EXPECT_EQ(find_free_slot(saves), 12346u);
+}
+
+TEST(SlotWriting, AFailedWriteLeavesTheOldSlotAndTheNextScanRemovesTheRest) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  SlotInfo info;
+  info.kind = ManualSlot{3};
+  ASSERT_TRUE(write_slot(saves, info, std::vector<SlotFile>{{"save.txt", "old\n"}}));
+
+  // The second file cannot be made: the write stops with the system's text.
+  const std::vector<SlotFile> files = {{"save.txt", "new\n"}, {"missing/tmr.json", "{}"}};
+  const auto failed = write_slot(saves, info, files);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "No such file or directory");
+  EXPECT_EQ(read_bytes(saves / "save0003/save.txt"), "old\n");
+  EXPECT_TRUE(fs::exists(saves / "save0003.tmp"));
+  EXPECT_EQ(find_free_slot(saves), 4u);
+  EXPECT_EQ(folders(saves), std::vector<std::string>{"save0003"});
+  EXPECT_EQ(read_bytes(saves / "save0003/save.txt"), "old\n");
+}
+
+TEST(SlotWriting, ASavesFolderThatCannotBeMadeFailsWithNothingWritten) {
+  TempDir dir;
+  write_bytes(dir / "file", "in the way");
+  SlotInfo info;
+  info.kind = ManualSlot{1};
+  const auto failed = write_slot(dir / "file/saves", info, std::vector<SlotFile>{{"save.txt", "x"}});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Not a directory");
+  EXPECT_EQ(folders(dir.path()), std::vector<std::string>{"file"});
+}
+
+}  // namespace
+}  // namespace kzr::dizaviriz

@@ -1,0 +1,189 @@
+#include "kzr/dizaviriz/summary.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "kzr/dizaviriz/platform.hpp"
+#include "kzr/dizaviriz/report.hpp"
+#include "kzr/dizaviriz/text_lines.hpp"
+#include "kzr/dizaviriz/weapon_file.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/save/fos/mod_index.hpp"
+#include "ziz/save/fos/references.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
+
+namespace kzr::dizaviriz {
+
+std::uint32_t player_item_count(ziz::sim::World& world, FormId item) {
+  const auto count = ziz::sim::item_count(world, PLAYER, item);
+  return count && *count > 0 ? static_cast<std::uint32_t>(*count) : 0;
+}
+
+std::pair<std::uint32_t, std::uint32_t> loaded_rounds(const std::filesystem::path& cooked, ziz::sim::World& world,
+                                                      FormId weapon) {
+  const auto info = read_weapon_file(cooked, weapon);
+  if (!info || info->clip == 0 || info->melee) return {0, 0};
+  std::uint32_t carried = 0;
+  for (const FormId ammo : info->ammo_ids) {
+    if (const std::uint32_t n = player_item_count(world, ammo); n >= 1) {
+      carried = n;
+      break;
+    }
+  }
+  return {std::min(carried, info->clip), carried};
+}
+
+PlayerPlace player_place(const ziz::snap::WorldData& world, FormId cell, const Vec3& pos) {
+  PlayerPlace place;
+  place.outside = pos;
+  if (const auto worldspace = ziz::sim::cell_worldspace(world, cell)) {
+    place.id = *worldspace;
+    return place;
+  }
+  place.interior = true;
+  place.id = cell;
+  for (const auto& [id, ref] : world.refs) {
+    if (ref.cell != cell || !ref.teleport) continue;
+    const ziz::snap::PlacedRef* door = ziz::sim::placed_ref(world, ref.teleport->door);
+    if (door == nullptr || !door->cell) continue;
+    if (ziz::sim::cell_worldspace(world, *door->cell) != MAIN_WORLDSPACE) continue;
+    place.outside = ref.teleport->pos;
+    break;
+  }
+  return place;
+}
+
+float game_hour(const ziz::sim::World& world) {
+  const auto id = ziz::sim::global_by_name(*world.sim, "GameHour");
+  if (!id) return 12.0f;
+  const auto value = ziz::sim::global_value(world, *id);
+  return value ? *value : 12.0f;
+}
+
+namespace {
+
+bool is_weapon(const ziz::snap::SimData& sim, FormId id) {
+  const auto it = sim.bases.find(id);
+  if (it == sim.bases.end()) return false;
+  const auto* item = std::get_if<ziz::snap::BaseItem>(&it->second.data);
+  return item != nullptr && item->kind == ziz::snap::ItemKind::Weapon;
+}
+
+}  // namespace
+
+Weapons player_weapons(const ziz::sim::RefState& player, const ziz::snap::SimData& sim) {
+  Weapons w;
+  if (!player.inventory) return w;
+  const ziz::sim::Inventory& inv = *player.inventory;
+  for (const auto& [item, stacks] : inv.items) {
+    std::int64_t held = 0;
+    for (const auto& stack : stacks) {
+      if (!stack.extra.live) held += stack.count;
+    }
+    if (held >= 1 && is_weapon(sim, item)) w.carried.push_back(item);
+  }
+  for (const FormId item : inv.equipped_index) {
+    if (!is_weapon(sim, item)) continue;
+    w.carried.push_back(item);
+    if (!w.in_hand) w.in_hand = item;
+  }
+  std::ranges::sort(w.carried);
+  w.carried.erase(std::unique(w.carried.begin(), w.carried.end()), w.carried.end());
+  return w;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> found_places(const ziz::save::FosSave& save,
+                                                                const ziz::snap::WorldData& world) {
+  const std::vector<std::string> port(PORT_PLUGINS.begin(), PORT_PLUGINS.end());
+  const ziz::save::ModIndexMap map = ziz::save::build_mod_index_map(save.plugins, port);
+  std::vector<std::pair<std::int32_t, std::int32_t>> places;
+  for (const auto& marker : ziz::save::collect_map_markers(save)) {
+    if (!marker || (marker->marker_flags & 1) == 0) continue;
+    const auto id = ziz::save::remap_form_id(map, marker->form_id);
+    if (!id) continue;
+    const ziz::snap::PlacedRef* ref = ziz::sim::placed_ref(world, *id);
+    if (ref == nullptr) continue;
+    places.emplace_back(ziz::saturate_cast<std::int32_t>(std::round(ref->pos[0])),
+                        ziz::saturate_cast<std::int32_t>(std::round(ref->pos[1])));
+  }
+  std::ranges::sort(places);
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  return places;
+}
+
+std::string slot_player_name(const std::string& save_name) {
+  return trim_white_space(save_name).empty() ? "Courier" : save_name;
+}
+
+SlotInfo slot_info_for(const ziz::save::FosSave& save, std::uint32_t slot, std::uint32_t level, float hour,
+                       std::uint64_t written) {
+  SlotInfo info;
+  info.name = slot_player_name(save.player_name);
+  info.place = save.location;
+  info.kind = ManualSlot{slot};
+  info.written = written;
+  info.level = level;
+  info.hour = hour;
+  // The save keeps its play time as hours, minutes and seconds; the slot
+  // shows hours.
+  const auto seconds = ziz::save::parse_play_time(save);
+  info.played = seconds ? static_cast<float>(*seconds / 3600.0) : 0.0f;
+  return info;
+}
+
+ziz::Result<std::filesystem::path> write_import_slot(const std::filesystem::path& saves, const SlotInfo& info,
+                                                     std::string save_text, std::string json) {
+  const SlotFile files[] = {{"save.txt", std::move(save_text)}, {"tmr.json", std::move(json)}};
+  auto written = write_slot(saves, info, files);
+  if (!written) return ziz::fail("{}: {}", path_text(saves), written.error().message);
+  return written;
+}
+
+float look_angle(float rotation_z) { return 1.5707964f - rotation_z; }
+
+SlotSummary slot_summary(const PlayerSummary& p) {
+  SlotSummary s;
+  s.found = p.found;
+  if (p.weapons.in_hand) s.weapons = std::pair(*p.weapons.in_hand, p.loaded);
+  s.skills = std::pair(0u, p.skills);
+  s.place_kind = p.place.interior ? PLACE_INTERIOR : 0;
+  s.place_id = p.place.id;
+  s.pins = p.pins;
+  s.items = std::pair(p.stimpaks, p.caps);
+  s.xp = std::pair(p.experience, p.level);
+  s.pos = p.pos;
+  s.look = {look_angle(p.rotation_z), 0.0f};
+  s.outside = p.place.outside;
+  s.hour = p.hour;
+  s.health = static_cast<float>(p.health);
+  s.gun = p.gun;
+  s.kills = 0;
+  return s;
+}
+
+std::string ammunition_line(const PlayerSummary& p) {
+  const auto loaded = std::ranges::count_if(p.loaded, [](const auto& w) { return w.second != 0; });
+  return fmt::format("ammunition: {} of {} weapons loaded; in hand {} in the magazine, {} more", loaded,
+                     p.weapons.carried.size(), p.gun.first, p.gun.second);
+}
+
+std::string written_line(const std::filesystem::path& slot_folder, const SlotKind& kind, const PlayerSummary& p,
+                         std::size_t json_bytes) {
+  const std::string place = fmt::format("{} {:08X}", p.place.interior ? "interior" : "worldspace", p.place.id);
+  const float whole = std::trunc(p.hour);
+  const auto hours = ziz::saturate_cast<std::uint32_t>(whole);
+  const auto minutes = ziz::saturate_cast<std::uint32_t>((p.hour - whole) * 60.0f);
+  const float kib = static_cast<float>(json_bytes) / 1024.0f;
+  return fmt::format(
+      "written: {} ({}), {} at ({}, {}, {}), {:02}:{:02}, level {}, {} health, {} caps, {} Stimpaks, {} weapons, "
+      "{} places found, {} KiB of Telmoor's game",
+      path_text(slot_folder), slot_display_name(kind), place, fixed_text(p.pos[0], 0),
+      fixed_text(p.pos[1], 0), fixed_text(p.pos[2], 0), hours, minutes, p.level, fixed_text(p.health, 0), p.caps,
+      p.stimpaks, p.weapons.carried.size(), p.found.size(), fixed_text(kib, 0));
+}
+
+}  // namespace kzr::dizaviriz

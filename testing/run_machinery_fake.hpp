@@ -1,0 +1,145 @@
+#pragma once
+// A run machinery for the game-state tests: it records what the core asks
+// of it and answers from tables the test fills.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::testing {
+
+struct FakeRuns : game::RunMachinery {
+  struct IndexRun {
+    std::size_t script_index = 0;
+    game::ScriptRunContext context;
+    std::optional<std::pair<game::FormId, std::int32_t>> stage_context;  // as the run saw it
+  };
+  struct BlockRun {
+    game::BlockOwner owner;
+    game::FormId script = 0;
+    std::uint16_t block_type = 0;
+    std::vector<script::ScriptValue> extra;
+  };
+  struct Call {
+    script::ScriptValue callable;
+    std::vector<script::ScriptValue> args;
+  };
+  struct Event {
+    std::string name;
+    std::vector<script::ScriptValue> values;
+  };
+
+  std::vector<IndexRun> index_runs;
+  std::vector<BlockRun> block_runs;
+  std::vector<Call> calls;
+  std::vector<Event> events;
+  std::vector<Event> jip_events;
+  std::vector<std::size_t> conversations;
+  std::map<game::FormId, std::string> failing_callables;  // callable id -> error text
+  bool blocks_run = true;
+  bool jip_applies = false;
+  std::map<std::uint16_t, double> vanilla;    // opcode -> value
+  std::map<std::uint16_t, double> extender;   // opcode -> value
+  std::vector<game::ScriptCall> function_calls;
+
+  // Called by every script run, as the script would act.
+  std::function<void(game::Game&, std::size_t)> on_index_run;
+  void script_index_entry(game::Game& g, std::size_t index, const game::ScriptRunContext& c) override {
+    index_runs.push_back({index, c, g.stage_context});
+    if (on_index_run) on_index_run(g, index);
+  }
+  bool run_block_scripts(game::Game&, const game::BlockOwner& owner, game::FormId script, std::uint16_t type,
+                         std::span<const script::ScriptValue> extra) override {
+    block_runs.push_back({owner, script, type, {extra.begin(), extra.end()}});
+    return blocks_run;
+  }
+  Result<std::optional<script::ScriptValue>> call_function_nested(game::Game&, const script::ScriptValue& callable,
+                                                                  const game::RunContext&,
+                                                                  std::vector<script::ScriptValue> args,
+                                                                  std::optional<game::FormId>) override {
+    calls.push_back({callable, args});
+    if (const auto* r = callable.as_ref(); r != nullptr && failing_callables.contains(r->id))
+      return fail_text(failing_callables.at(r->id));
+    return std::nullopt;
+  }
+  // Units whose runs report a script failure under the given source.
+  std::map<std::string, std::string> failing_units;
+  Result<std::optional<script::ScriptValue>> run_handler_nested(game::Game& g, const snap::CompiledScript& unit,
+                                                                const game::RunContext&,
+                                                                std::vector<script::ScriptValue>,
+                                                                std::optional<game::FormId>) override {
+    if (auto it = failing_units.find(unit.header.unit_name); it != failing_units.end())
+      game::record_event(g, game::event::ScriptFailure{it->second, "failed"});
+    return std::nullopt;
+  }
+  void run_event_handler(game::Game&, std::string_view name, std::vector<script::ScriptValue> values,
+                         std::optional<game::FormId>) override {
+    events.push_back({std::string(name), std::move(values)});
+  }
+  void dispatch_jip_event(game::Game&, std::string_view name, std::span<const script::ScriptValue> values) override {
+    jip_events.push_back({std::string(name), {values.begin(), values.end()}});
+  }
+  bool jip_handler_applies(const game::Game&, const game::JipHandler&, std::span<const script::ScriptValue>) override {
+    return jip_applies;
+  }
+  void run_conversation(game::Game&, std::size_t position) override { conversations.push_back(position); }
+  std::vector<game::AppliedEffect> applied;  // what every cast gives
+  std::vector<std::uint32_t> reverted;
+  std::vector<game::AppliedEffect> apply_magic_item(game::Game&, game::FormId, game::FormId, game::FormId,
+                                                    const game::MagicOptions&) override {
+    return applied;
+  }
+  void revert_effect_value(game::Game&, std::uint32_t id) override { reverted.push_back(id); }
+  std::map<game::FormId, game::DialogueInfoRecord> infos;
+  std::vector<std::pair<game::FormId, game::FormId>> said;  // speaker, info
+  double spoken_length = 4.0;
+  double first_length = 1.5;
+  std::vector<std::pair<game::FormId, std::size_t>> idles;  // info, response
+  std::optional<game::DialogueInfoRecord> dialogue_info_lookup(const game::Game&, game::FormId info) override {
+    auto it = infos.find(info);
+    if (it == infos.end()) return std::nullopt;
+    return it->second;
+  }
+  void book_info_said(game::Game&, game::FormId speaker, game::FormId info, std::uint32_t) override {
+    said.emplace_back(speaker, info);
+  }
+  double info_spoken_length(game::Game&, game::FormId, game::FormId) override { return spoken_length; }
+  double first_response_length(game::Game&, game::FormId, game::FormId) override { return first_length; }
+  void play_dialogue_idles(game::Game&, game::FormId, std::optional<game::FormId>, game::FormId info,
+                           std::size_t response) override {
+    idles.emplace_back(info, response);
+  }
+  std::vector<std::map<game::FormId, game::FloatPair>> reputation_checks;
+  void reputation_after_equip(game::Game&, const std::map<game::FormId, game::FloatPair>& before) override {
+    reputation_checks.push_back(before);
+  }
+  bool has_vanilla_function(std::uint16_t opcode) const override { return vanilla.contains(opcode); }
+  Result<double> call_vanilla_function(game::Game&, const game::ScriptCall& call,
+                                       std::span<const snap::ArgValue>) override {
+    function_calls.push_back(call);
+    return vanilla.at(call.opcode);
+  }
+  std::optional<double> extender_condition_value(game::Game&, const game::ScriptCall& call, std::optional<game::FormId>,
+                                                 std::span<const snap::ArgValue>) override {
+    function_calls.push_back(call);
+    auto it = extender.find(call.opcode);
+    if (it == extender.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// Installs a fake in the game and gives it back for inspection.
+inline FakeRuns& install_fake_runs(game::Game& g) {
+  auto runs = std::make_unique<FakeRuns>();
+  FakeRuns& out = *runs;
+  g.runs = std::move(runs);
+  return out;
+}
+
+}  // namespace ziz::testing

@@ -1,0 +1,426 @@
+#pragma once
+// The one reader of JSON text (RFC 8259) that every format shares: strict,
+// one pass over the bytes, no recursion, nothing after the value but space,
+// tab, line feed and carriage return. It reports what it reads to a handler,
+// which builds the caller's own value; refusals and their places are the
+// reader's, "{description} at line {} column {}", the column counted in
+// bytes from 1, naming the byte at fault (the end of the text when it ran
+// out).
+//
+// A handler has:
+//   void null();  void boolean(bool);  void string(std::string_view);
+//   const char* number(const JsonNumber&);  // nullptr, or why it is refused
+//   void begin_array();  void end_array(std::size_t elements);
+//   void begin_object(); void key(std::string_view);  void end_object(std::size_t members);
+// Texts handed over are views valid for the call only; they are decoded
+// (escapes undone) and well-formed UTF-8.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ziz/base/result.hpp"
+
+namespace ziz {
+
+// A number as written, checked against the grammar but not yet converted:
+// each caller has its own rules for number kinds.
+struct JsonNumber {
+  std::string_view text;
+  bool integral = false;  // no fraction and no exponent
+  bool negative = false;
+  bool fits = false;           // integral, and its digits' value fits 64 bits
+  std::uint64_t magnitude = 0;  // that value, when it fits
+};
+
+// The 64-bit float nearest to a number's text. `overflow`: beyond the range
+// of floats (the value is an infinity); `underflow`: so small that it lost
+// digits to the subnormal range or became zero (the value is that result).
+struct JsonDouble {
+  double value = 0;
+  bool overflow = false;
+  bool underflow = false;
+};
+JsonDouble json_number_double(std::string_view text);
+
+struct JsonSyntax {
+  // Levels of arrays and objects that may be open at once; the bracket that
+  // opens one more is refused with `too_deep`.
+  int max_depth = 127;
+  std::string_view too_deep = "recursion limit exceeded";
+};
+
+// " at line {} column {}" for the byte at `offset`.
+std::string json_place(std::string_view text, std::size_t offset);
+
+namespace json_detail {
+
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Bytes that end a plain run inside a string: the quotation mark, the
+// backslash, controls, and the lead bytes of UTF-8 sequences.
+inline bool ends_plain_run(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
+
+// Eight bytes at once: true when none of them ends a plain run.
+inline bool plain_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+  const std::uint64_t quote = w ^ (ONES * '"'), slash = w ^ (ONES * '\\');
+  const std::uint64_t stop = ((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) | ((w - ONES * 0x20) & ~w) | w;
+  return (stop & HIGH) == 0;
+}
+
+// The length of the well-formed UTF-8 sequence at `p` (whose lead byte is
+// 0x80 or more), or 0.
+inline std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = p[0];
+  const auto rest = static_cast<std::size_t>(end - p);
+  auto cont = [&](std::size_t i) { return i < rest && (p[i] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+inline void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+struct Fault {
+  const char* description;
+  const char* at;
+};
+
+template <class Handler>
+class TextReader {
+ public:
+  TextReader(std::string_view text, const JsonSyntax& syntax, Handler& h)
+      : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), syntax_(syntax), h_(h) {}
+
+  // nullopt when the whole text is one value; else the fault.
+  std::optional<Fault> run() {
+    skip_space();
+    for (;;) {
+      // A value starts here.
+      if (p_ == end_) return Fault{"EOF while parsing a value", p_};
+      switch (*p_) {
+        case '{':
+          if (open_too_deep()) return Fault{too_deep(), p_};
+          ++p_;
+          skip_space();
+          h_.begin_object();
+          if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            h_.end_object(0);
+            break;
+          }
+          stack_.push_back({true, 0});
+          if (auto f = member_key()) return f;
+          continue;
+        case '[':
+          if (open_too_deep()) return Fault{too_deep(), p_};
+          ++p_;
+          skip_space();
+          h_.begin_array();
+          if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            h_.end_array(0);
+            break;
+          }
+          stack_.push_back({false, 0});
+          continue;
+        case '"': {
+          std::string_view s;
+          if (auto f = string(s)) return f;
+          h_.string(s);
+          break;
+        }
+        case 't':
+          if (auto f = literal("true", 4)) return f;
+          h_.boolean(true);
+          break;
+        case 'f':
+          if (auto f = literal("false", 5)) return f;
+          h_.boolean(false);
+          break;
+        case 'n':
+          if (auto f = literal("null", 4)) return f;
+          h_.null();
+          break;
+        default:
+          if (*p_ == '-' || is_digit(*p_)) {
+            if (auto f = number()) return f;
+            break;
+          }
+          return Fault{"expected value", p_};
+      }
+      // A value ended: close what it ends, then find the next value.
+      for (;;) {
+        if (stack_.empty()) {
+          skip_space();
+          if (p_ != end_) return Fault{"trailing characters", p_};
+          return std::nullopt;
+        }
+        Frame& f = stack_.back();
+        ++f.count;
+        skip_space();
+        if (f.object) {
+          if (p_ == end_) return Fault{"EOF while parsing an object", p_};
+          if (*p_ == '}') {
+            ++p_;
+            const std::size_t n = f.count;
+            stack_.pop_back();
+            h_.end_object(n);
+            continue;
+          }
+          if (*p_ != ',') return Fault{"expected `,` or `}`", p_};
+          ++p_;
+          skip_space();
+          if (auto fault = member_key()) return fault;
+          break;
+        }
+        if (p_ == end_) return Fault{"EOF while parsing a list", p_};
+        if (*p_ == ']') {
+          ++p_;
+          const std::size_t n = f.count;
+          stack_.pop_back();
+          h_.end_array(n);
+          continue;
+        }
+        if (*p_ != ',') return Fault{"expected `,` or `]`", p_};
+        ++p_;
+        skip_space();
+        break;
+      }
+    }
+  }
+
+  std::size_t offset(const char* at) const { return static_cast<std::size_t>(at - begin_); }
+
+ private:
+  struct Frame {
+    bool object;
+    std::size_t count;
+  };
+
+  const char* too_deep() const { return too_deep_text_.c_str(); }
+
+  bool open_too_deep() {
+    if (static_cast<int>(stack_.size()) < syntax_.max_depth) return false;
+    too_deep_text_.assign(syntax_.too_deep);
+    return true;
+  }
+
+  void skip_space() {
+    while (p_ != end_ && is_space(*p_)) ++p_;
+  }
+
+  // At a member's key: the key, the colon, and the space before its value.
+  std::optional<Fault> member_key() {
+    if (p_ == end_) return Fault{"EOF while parsing an object", p_};
+    if (*p_ != '"') return Fault{"key must be a string", p_};
+    std::string_view key;
+    if (auto f = string(key)) return f;
+    h_.key(key);
+    skip_space();
+    if (p_ == end_) return Fault{"EOF while parsing an object", p_};
+    if (*p_ != ':') return Fault{"expected `:`", p_};
+    ++p_;
+    skip_space();
+    return std::nullopt;
+  }
+
+  std::optional<Fault> literal(const char* word, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p_ + i == end_) return Fault{"EOF while parsing a value", p_ + i};
+      if (p_[i] != word[i]) return Fault{"expected value", p_ + i};
+    }
+    p_ += n;
+    return std::nullopt;
+  }
+
+  std::optional<Fault> hex4(std::uint32_t& v) {
+    v = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (p_ == end_) return Fault{"EOF while parsing a string", p_};
+      const char c = *p_;
+      std::uint32_t d;
+      if (c >= '0' && c <= '9') d = static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
+      else return Fault{"invalid escape", p_};
+      v = v << 4 | d;
+      ++p_;
+    }
+    return std::nullopt;
+  }
+
+  // At the opening quotation mark. A string without escapes is handed out
+  // as a view of the text itself.
+  std::optional<Fault> string(std::string_view& out) {
+    ++p_;
+    const char* run = p_;  // start of the bytes not yet copied
+    bool copying = false;
+    for (;;) {
+      while (end_ - p_ >= 8 && plain_word(p_)) p_ += 8;
+      while (p_ != end_ && !ends_plain_run(static_cast<unsigned char>(*p_))) ++p_;
+      if (p_ == end_) return Fault{"EOF while parsing a string", p_};
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        if (copying) {
+          scratch_.append(run, p_);
+          out = scratch_;
+        } else {
+          out = std::string_view(run, static_cast<std::size_t>(p_ - run));
+        }
+        ++p_;
+        return std::nullopt;
+      }
+      if (c >= 0x80) {
+        const std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
+                                            reinterpret_cast<const unsigned char*>(end_));
+        if (n == 0) return Fault{"invalid UTF-8 in string", p_};
+        p_ += n;
+        continue;
+      }
+      if (c < 0x20) return Fault{"control character in string", p_};
+      // A backslash: from here on the string is built in the scratch buffer.
+      if (!copying) {
+        scratch_.clear();
+        copying = true;
+      }
+      scratch_.append(run, p_);
+      const char* escape_at = p_;
+      ++p_;
+      if (p_ == end_) return Fault{"EOF while parsing a string", p_};
+      const char e = *p_++;
+      switch (e) {
+        case '"': scratch_ += '"'; break;
+        case '\\': scratch_ += '\\'; break;
+        case '/': scratch_ += '/'; break;
+        case 'b': scratch_ += '\b'; break;
+        case 'f': scratch_ += '\f'; break;
+        case 'n': scratch_ += '\n'; break;
+        case 'r': scratch_ += '\r'; break;
+        case 't': scratch_ += '\t'; break;
+        case 'u': {
+          std::uint32_t cp;
+          if (auto f = hex4(cp)) return f;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return Fault{"lone trailing surrogate in hex escape", escape_at};
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+              return Fault{"lone leading surrogate in hex escape", escape_at};
+            p_ += 2;
+            std::uint32_t low;
+            if (auto f = hex4(low)) return f;
+            if (low < 0xDC00 || low > 0xDFFF) return Fault{"lone leading surrogate in hex escape", escape_at};
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(scratch_, cp);
+          break;
+        }
+        default:
+          return Fault{"invalid escape", escape_at};
+      }
+      run = p_;
+    }
+  }
+
+  bool digit_here() const { return p_ != end_ && is_digit(*p_); }
+
+  std::optional<Fault> number() {
+    const char* start = p_;
+    JsonNumber n;
+    n.integral = true;
+    n.fits = true;
+    if (*p_ == '-') {
+      n.negative = true;
+      ++p_;
+    }
+    if (!digit_here()) return Fault{p_ == end_ ? "EOF while parsing a value" : "invalid number", p_};
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      std::uint64_t m = 0;
+      while (digit_here()) {
+        const auto d = static_cast<std::uint64_t>(*p_ - '0');
+        if (n.fits && (__builtin_mul_overflow(m, 10, &m) || __builtin_add_overflow(m, d, &m))) n.fits = false;
+        ++p_;
+      }
+      n.magnitude = m;
+    }
+    if (p_ != end_ && *p_ == '.') {
+      n.integral = false;
+      ++p_;
+      if (!digit_here()) return Fault{p_ == end_ ? "EOF while parsing a value" : "invalid number", p_};
+      while (digit_here()) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      n.integral = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!digit_here()) return Fault{p_ == end_ ? "EOF while parsing a value" : "invalid number", p_};
+      while (digit_here()) ++p_;
+    }
+    if (!n.integral) {
+      n.fits = false;
+      n.magnitude = 0;
+    }
+    n.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+    if (const char* refused = h_.number(n)) return Fault{refused, start};
+    return std::nullopt;
+  }
+
+  const char* begin_;
+  const char* end_;
+  const char* p_;
+  const JsonSyntax& syntax_;
+  Handler& h_;
+  std::vector<Frame> stack_;
+  std::string scratch_;
+  std::string too_deep_text_;
+};
+
+}  // namespace json_detail
+
+// Reads the whole text as one value into `h`; the first fault ends the
+// reading with its description and place.
+template <class Handler>
+Result<void> read_json_text(std::string_view text, const JsonSyntax& syntax, Handler& h) {
+  json_detail::TextReader<Handler> reader(text, syntax, h);
+  if (const auto fault = reader.run())
+    return fail("{}{}", fault->description, json_place(text, reader.offset(fault->at)));
+  return {};
+}
+
+}  // namespace ziz

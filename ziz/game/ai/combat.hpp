@@ -1,0 +1,15 @@
+#pragma once
+// Combat facts of actors.
+
+#include <cstdint>
+#include <optional>
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The actor's current combat target, as its awareness holds it.
+std::optional<FormId> combat_target_of(const Game& game, FormId actor);
+
+}  // namespace ziz::game

@@ -1,0 +1,19 @@
+#include "ziz/game/convert/save_refs.hpp"
+
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+bool is_temporary_clone_base(const Game& game, FormId base) {
+  return game.instance_parents.contains(base) || game.sim.scene_copies.contains(base) ||
+         game.retired_scene_bases.contains(base);
+}
+
+SaveRefAnswer save_ref_lookup(const Game& game, const std::map<FormId, sim::RefState>& refs,
+                     const std::map<FormId, SceneDescriptor>& retired_scene_bases, FormId reference, FormId base) {
+  if (!is_temporary_clone_base(game, base)) return SaveRefAnswer::Keep;
+  if (refs.contains(reference)) return SaveRefAnswer::Refuse;
+  return retired_scene_bases.contains(base) ? SaveRefAnswer::Keep : SaveRefAnswer::Refuse;
+}
+
+}  // namespace ziz::game

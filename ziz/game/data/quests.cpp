@@ -1,0 +1,17 @@
+#include "ziz/game/data/quests.hpp"
+
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+bool quest_started(Game& game, FormId quest) {
+  if (!game.data.quests.contains(quest)) return false;
+  QuestProgress& progress = game.quests[quest];
+  if (progress.running) return true;
+  progress.running = true;
+  record_event(game, event::QuestStarted{quest});
+  return true;
+}
+
+}  // namespace ziz::game

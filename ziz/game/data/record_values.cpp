@@ -1,0 +1,56 @@
+#include "ziz/game/data/record_values.hpp"
+
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+bool tag_is(const esm::Signature& sig, std::string_view tag) {
+  return tag.size() == 4 && std::equal(sig.begin(), sig.end(), tag.begin(),
+                                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+}
+
+}  // namespace
+
+const esm::Value* record_value(const snap::GameData& data, FormId form, std::string_view tag,
+                               std::string_view path) {
+  if (tag.size() != 4) return nullptr;
+  const snap::DecodedSubrecords* values = form_record_values(data, form);
+  if (values == nullptr) return nullptr;
+  const esm::Value* current = nullptr;
+  for (const auto& [sig, value] : *values) {
+    if (tag_is(sig, tag)) {
+      current = &value;
+      break;
+    }
+  }
+  if (current == nullptr) return nullptr;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t dot = path.find('.', start);
+    if (dot == std::string_view::npos) dot = path.size();
+    const std::string_view segment = path.substr(start, dot - start);
+    start = dot + 1;
+    if (segment.empty()) continue;
+    if (!current->is_object()) return nullptr;
+    auto it = current->find(segment);
+    if (it == current->end()) return nullptr;
+    current = &*it;
+  }
+  if (current->is_object() && current->contains("value") && current->contains("set")) return &current->at("value");
+  return current;
+}
+
+std::vector<const esm::Value*> record_values(const snap::GameData& data, FormId form, std::string_view tag) {
+  std::vector<const esm::Value*> out;
+  if (tag.size() != 4) return out;
+  const snap::DecodedSubrecords* values = form_record_values(data, form);
+  if (values == nullptr) return out;
+  for (const auto& [sig, value] : *values)
+    if (tag_is(sig, tag)) out.push_back(&value);
+  return out;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,184 @@
+#include "ziz/game/data/templates.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/zones.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr int MAX_LEVELED_STEPS = 16;
+constexpr int MAX_TEMPLATE_LINKS = 16;
+
+bool aspect_flag(const snap::ActorBaseData& r, TemplateAspect aspect) {
+  switch (aspect) {
+    case TemplateAspect::Traits: return r.template_traits;
+    case TemplateAspect::Stats: return r.template_stats;
+    case TemplateAspect::Factions: return r.template_factions;
+    case TemplateAspect::ActorEffects: return r.template_actor_effects;
+    case TemplateAspect::AiData: return r.template_ai_data;
+    case TemplateAspect::AiPackages: return r.template_packages;
+    case TemplateAspect::Model: return r.template_model;
+    case TemplateAspect::BaseData: return r.template_base_data;
+    case TemplateAspect::Inventory: return r.template_inventory;
+    case TemplateAspect::Script: return r.template_script;
+    case TemplateAspect::None: return false;
+  }
+  return false;
+}
+
+WalkList walk_list(const snap::LeveledListData& list) {
+  WalkList out;
+  out.entries.reserve(list.entries.size());
+  for (const snap::LeveledEntry& e : list.entries) out.entries.emplace_back(e.level, e.form);
+  out.chance_none = list.chance_none;
+  out.all_levels = (list.list_flags & 1) != 0;
+  return out;
+}
+
+// The game's own version of a list it changed: its replacement, else the
+// game data's list, with the entries the game added.
+std::optional<WalkList> leveled_form_entries(const Game& game, FormId form) {
+  const auto replaced = game.sim.leveled_overrides.find(form);
+  const auto added = game.sim.leveled_added.find(form);
+  if (replaced == game.sim.leveled_overrides.end() && added == game.sim.leveled_added.end()) return std::nullopt;
+  WalkList out;
+  if (replaced != game.sim.leveled_overrides.end()) {
+    for (const sim::LeveledEntry& e : replaced->second.entries) out.entries.emplace_back(e.level, e.item);
+    out.chance_none = replaced->second.chance_none;
+    out.all_levels = replaced->second.all_levels;
+  } else if (auto it = game.data.leveled_lists.find(form); it != game.data.leveled_lists.end()) {
+    out = walk_list(it->second);
+  }
+  if (added != game.sim.leveled_added.end())
+    for (const sim::LeveledEntry& e : added->second) out.entries.emplace_back(e.level, e.item);
+  return out;
+}
+
+// Draws until the word falls below `bound`.
+std::uint32_t draw_below(ChaCha8& rng, std::uint32_t bound) {
+  for (;;) {
+    const std::uint32_t w = rng.next_u32();
+    if (w < bound) return w;
+  }
+}
+
+template <class ListOf>
+std::pair<bool, FormId> leveled_walk(const snap::GameData& data, FormId form, LeveledPick& pick, ListOf&& list_of) {
+  FormId a = form;
+  for (int step = 0; step < MAX_LEVELED_STEPS; ++step) {
+    if (data.actor_bases.contains(a)) return {true, a};
+    const std::optional<WalkList> list = list_of(a);
+    if (!list) return {false, a};
+    const std::optional<FormId> chosen = leveled_pick(pick, a, *list);
+    if (!chosen) return {false, a};
+    a = *chosen;
+  }
+  return {false, a};
+}
+
+template <class Walk>
+TemplateAnswer chain(const snap::GameData& data, FormId base, LeveledPick pick, TemplateAspect aspect, Walk&& walk) {
+  auto [found, f] = walk(base, pick);
+  if (!found) return {};
+  const snap::ActorBaseData* r = &data.actor_bases.at(f);
+  for (int links = 0; links < MAX_TEMPLATE_LINKS; ++links) {
+    if (!r->template_id || !aspect_flag(*r, aspect)) break;
+    auto [next_found, next] = walk(*r->template_id, pick);
+    if (!next_found) break;
+    f = next;
+    r = &data.actor_bases.at(f);
+  }
+  return {f, r};
+}
+
+}  // namespace
+
+std::optional<FormId> leveled_pick(LeveledPick& pick, FormId list_id, const WalkList& list) {
+  if (auto it = std::ranges::find(pick.picks, list_id, &std::pair<FormId, FormId>::first); it != pick.picks.end())
+    return it->second;
+  if (std::ranges::find(pick.nones, list_id) != pick.nones.end()) return std::nullopt;
+
+  std::vector<FormId> candidates;
+  if (pick.all_levels || list.all_levels) {
+    for (const auto& [level, form] : list.entries)
+      if (level <= pick.level) candidates.push_back(form);
+  } else {
+    std::optional<std::uint16_t> top;
+    for (const auto& [level, form] : list.entries)
+      if (level <= pick.level && (!top || level > *top)) top = level;
+    if (top)
+      for (const auto& [level, form] : list.entries)
+        if (level == *top) candidates.push_back(form);
+  }
+  if (candidates.empty()) return std::nullopt;
+
+  if (!pick.rng) pick.rng = ChaCha8::from_seed(pick.seed);
+  if (list.chance_none > 0) {
+    const std::uint32_t roll = draw_below(*pick.rng, 0xFFFFFFA0u) % 100;
+    if (roll < list.chance_none) {
+      pick.nones.push_back(list_id);
+      return std::nullopt;
+    }
+  }
+  const auto n = static_cast<std::uint32_t>(candidates.size());
+  const std::uint32_t word = draw_below(*pick.rng, 0xFFFFFFFFu - (0xFFFFFFFFu % n));
+  const FormId chosen = candidates[word % n];
+  pick.picks.emplace_back(list_id, chosen);
+  return chosen;
+}
+
+std::pair<bool, FormId> leveled_actor_base_data(const snap::GameData& data, FormId form, LeveledPick& pick) {
+  return leveled_walk(data, form, pick, [&](FormId a) -> std::optional<WalkList> {
+    auto it = data.leveled_lists.find(a);
+    if (it == data.leveled_lists.end()) return std::nullopt;
+    return walk_list(it->second);
+  });
+}
+
+std::pair<bool, FormId> leveled_actor_base(const Game& game, FormId form, LeveledPick& pick) {
+  return leveled_walk(game.data, form, pick, [&](FormId a) -> std::optional<WalkList> {
+    if (auto own = leveled_form_entries(game, a)) return own;
+    auto it = game.data.leveled_lists.find(a);
+    if (it == game.data.leveled_lists.end()) return std::nullopt;
+    return walk_list(it->second);
+  });
+}
+
+TemplateAnswer template_chain_data(const snap::GameData& data, FormId base, std::uint32_t seed,
+                                   std::uint16_t level, bool all_levels, TemplateAspect aspect) {
+  return chain(data, base, LeveledPick{seed, level, all_levels, {}, {}, {}}, aspect,
+               [&](FormId f, LeveledPick& p) { return leveled_actor_base_data(data, f, p); });
+}
+
+TemplateAnswer template_chain(const Game& game, FormId base, std::uint32_t seed, std::uint16_t level,
+                              bool all_levels, TemplateAspect aspect) {
+  return chain(game.data, base, LeveledPick{seed, level, all_levels, {}, {}, {}}, aspect,
+               [&](FormId f, LeveledPick& p) { return leveled_actor_base(game, f, p); });
+}
+
+TemplateAnswer template_source(const Game& game, FormId base, FormId reference, TemplateAspect aspect) {
+  std::uint32_t rolls = 0;
+  if (auto it = game.extra.find(reference); it != game.extra.end()) rolls = it->second.rolls;
+  const std::uint32_t seed = rolls == 0 ? reference : reference ^ std::rotl(rolls * 0x9E3779B9u, 16);
+  const double recorded = game.player.level ? static_cast<double>(*game.player.level)
+                                           : static_cast<double>(game.sim.player_level());
+  const double level = std::clamp(recorded, 1.0, 65535.0);
+  const sim::RefLevel at =
+      sim::ref_level(game.sim, reference, static_cast<std::uint16_t>(level), !game.sim.zone_levels_follow_player);
+  return template_chain(game, base, seed, at.level, at.all_levels, aspect);
+}
+
+std::optional<FormId> placed_actor_base(const snap::GameData& data, FormId placed_base, FormId reference,
+                                        std::uint16_t level, bool all_levels) {
+  const TemplateAnswer a = template_chain_data(data, placed_base, reference, level, all_levels, TemplateAspect::Traits);
+  if (a.record == nullptr) return std::nullopt;
+  return a.base;
+}
+
+}  // namespace ziz::game

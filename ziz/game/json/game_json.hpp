@@ -1,0 +1,18 @@
+#pragma once
+// The game-state file of a port save slot, "tmr.json": one saved game state
+// as compact JSON text, written in one pass straight from the record.
+
+#include <string>
+
+#include "ziz/base/result.hpp"
+#include "ziz/game/state/snapshot.hpp"
+
+namespace ziz::game {
+
+// Keys in their fixed order, form ids as "0x" texts, floats from the
+// shortest digits of their own width, keys left out where the form says.
+// Fails only for script code the file could not hold (nesting past 127
+// levels, a character that is not a Unicode scalar).
+Result<std::string> serialize_game_snapshot(const GameSnapshot& snapshot);
+
+}  // namespace ziz::game

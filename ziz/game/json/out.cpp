@@ -1,0 +1,223 @@
+#include "ziz/game/json/out.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+constexpr std::array<char, 512> HEX_PAIRS = [] {
+  constexpr char HEX[] = "0123456789ABCDEF";
+  std::array<char, 512> t{};
+  for (int i = 0; i < 256; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = HEX[i >> 4];
+    t[static_cast<std::size_t>(2 * i + 1)] = HEX[i & 15];
+  }
+  return t;
+}();
+
+// 0: copied as it stands; else the letter after the backslash, or 'u'.
+constexpr std::array<char, 256> ESCAPES = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = 'u';
+  t['\b'] = 'b';
+  t['\t'] = 't';
+  t['\n'] = 'n';
+  t['\f'] = 'f';
+  t['\r'] = 'r';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  return t;
+}();
+
+template <class U>
+int decimal_digits(U x) {
+  int n = 1;
+  for (;;) {
+    if (x < 10) return n;
+    if (x < 100) return n + 1;
+    if (x < 1000) return n + 2;
+    if (x < 10000) return n + 3;
+    x /= 10000;
+    n += 4;
+  }
+}
+
+// Two digits at a time from the end.
+template <class U>
+char* put_unsigned(char* p, U x) {
+  char* end = p + decimal_digits(x);
+  char* q = end;
+  while (x >= 100) {
+    q -= 2;
+    std::memcpy(q, &DIGIT_PAIRS[static_cast<std::size_t>(x % 100) * 2], 2);
+    x /= 100;
+  }
+  if (x >= 10) {
+    q -= 2;
+    std::memcpy(q, &DIGIT_PAIRS[static_cast<std::size_t>(x) * 2], 2);
+  } else {
+    *--q = static_cast<char>('0' + x);
+  }
+  return end;
+}
+
+// Lays out the shortest digits: the standard library's shortest scientific
+// form gives them with the exponent of the first one; the layout is ours.
+template <class F>
+char* put_float(char* p, F x, int lo, int hi) {
+  if (!std::isfinite(x)) {
+    std::memcpy(p, "null", 4);
+    return p + 4;
+  }
+  if (std::signbit(x)) {
+    *p++ = '-';
+    x = -x;
+  }
+  if (x == 0) {
+    std::memcpy(p, "0.0", 3);
+    return p + 3;
+  }
+  char sci[40];
+  const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific).ptr;
+  // "d[.ddd]e±xx": the exponent has two or three digits.
+  const char* ep = end[-4] == 'e' ? end - 4 : end - 5;
+  int e = 0;
+  for (const char* q = ep + 2; q < end; ++q) e = e * 10 + (*q - '0');
+  if (ep[1] == '-') e = -e;
+  const char* rest = sci[1] == '.' ? sci + 2 : sci + 1;  // digits after the first
+  const auto nrest = static_cast<int>(ep - rest);
+  const int n = nrest + 1;
+
+  if (e >= lo && e <= hi) {
+    if (e < 0) {
+      std::memcpy(p, "0.", 2);
+      p += 2;
+      std::memset(p, '0', static_cast<std::size_t>(-e - 1));
+      p += -e - 1;
+      *p++ = sci[0];
+      std::memcpy(p, rest, static_cast<std::size_t>(nrest));
+      return p + nrest;
+    }
+    *p++ = sci[0];
+    if (n > e + 1) {
+      std::memcpy(p, rest, static_cast<std::size_t>(e));
+      p += e;
+      *p++ = '.';
+      std::memcpy(p, rest + e, static_cast<std::size_t>(nrest - e));
+      return p + (nrest - e);
+    }
+    std::memcpy(p, rest, static_cast<std::size_t>(nrest));
+    p += nrest;
+    std::memset(p, '0', static_cast<std::size_t>(e + 1 - n));
+    p += e + 1 - n;
+    std::memcpy(p, ".0", 2);
+    return p + 2;
+  }
+  *p++ = sci[0];
+  if (nrest > 0) {
+    *p++ = '.';
+    std::memcpy(p, rest, static_cast<std::size_t>(nrest));
+    p += nrest;
+  }
+  *p++ = 'e';
+  *p++ = e < 0 ? '-' : '+';
+  return put_unsigned(p, static_cast<unsigned>(e < 0 ? -e : e));
+}
+
+char* escape_into(char* p, const char* s, std::size_t n) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const char esc = ESCAPES[c];
+    if (esc == 0) [[likely]]
+      continue;
+    std::memcpy(p, s + run, i - run);
+    p += i - run;
+    run = i + 1;
+    *p++ = '\\';
+    *p++ = esc;
+    if (esc == 'u') {
+      std::memcpy(p, "00", 2);
+      p[2] = HEX[c >> 4];
+      p[3] = HEX[c & 15];
+      p += 4;
+    }
+  }
+  std::memcpy(p, s + run, n - run);
+  return p + (n - run);
+}
+
+}  // namespace
+
+char* put_u32(char* p, std::uint32_t x) { return put_unsigned(p, x); }
+char* put_u64(char* p, std::uint64_t x) { return put_unsigned(p, x); }
+
+char* put_i64(char* p, std::int64_t x) {
+  if (x >= 0) return put_unsigned(p, static_cast<std::uint64_t>(x));
+  *p++ = '-';
+  // The magnitude of the lowest value has no signed form.
+  return put_unsigned(p, std::uint64_t{0} - static_cast<std::uint64_t>(x));
+}
+
+char* put_form(char* p, std::uint32_t id) {
+  std::memcpy(p, "\"0x", 3);
+  std::memcpy(p + 3, &HEX_PAIRS[(id >> 24) * 2], 2);
+  std::memcpy(p + 5, &HEX_PAIRS[((id >> 16) & 0xFF) * 2], 2);
+  std::memcpy(p + 7, &HEX_PAIRS[((id >> 8) & 0xFF) * 2], 2);
+  std::memcpy(p + 9, &HEX_PAIRS[(id & 0xFF) * 2], 2);
+  p[11] = '"';
+  return p + 12;
+}
+
+char* put_f64(char* p, double x) { return put_float(p, x, -5, 15); }
+char* put_f32(char* p, float x) { return put_float(p, x, -6, 12); }
+
+JsonOut::JsonOut() { grow(128); }
+
+void JsonOut::grow(std::size_t n) {
+  std::size_t cap = cap_ == 0 ? 128 : cap_ * 2;
+  while (cap - len_ < n) cap *= 2;
+  // The bytes past the end are written before they are ever read.
+  buf_.resize_and_overwrite(cap, [](char*, std::size_t k) { return k; });
+  data_ = buf_.data();
+  cap_ = cap;
+}
+
+void JsonOut::text(std::string_view s) {
+  // Each byte takes at most six; long texts go in slices so that the room
+  // asked for stays small.
+  constexpr std::size_t SLICE = 4096;
+  byte('"');
+  while (s.size() > SLICE) {
+    commit(escape_into(room(SLICE * 6), s.data(), SLICE));
+    s.remove_prefix(SLICE);
+  }
+  char* p = escape_into(room(s.size() * 6 + 1), s.data(), s.size());
+  *p++ = '"';
+  commit(p);
+}
+
+std::string JsonOut::take() {
+  buf_.resize(len_);
+  std::string out = std::move(buf_);
+  buf_.clear();
+  data_ = nullptr;
+  len_ = cap_ = 0;
+  grow(128);
+  return out;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,92 @@
+#pragma once
+// The byte buffer the game-state file is written into, with its primitives:
+// decimal integers, floats of either width, form-id texts, escaped texts.
+// Everything is appended straight into one growing buffer; no JSON value
+// tree stands in between.
+//
+// The layout is that of the tree writer in ziz/base, written again here for
+// speed: a record writer reserves room once and fills it through a cursor.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ziz/base/result.hpp"
+
+namespace ziz::game {
+
+// Room that any one number or form-id text needs.
+inline constexpr std::size_t NUMBER_ROOM = 32;
+
+// Cursor primitives: each writes at `p` and returns the end of what it wrote.
+// The caller has made room for them.
+char* put_u32(char* p, std::uint32_t x);
+char* put_u64(char* p, std::uint64_t x);
+char* put_i64(char* p, std::int64_t x);
+// "0x0001ABCD" with its quotes: 12 bytes.
+char* put_form(char* p, std::uint32_t id);
+// Shortest digits that read back to the same value of the float's own width;
+// plain notation for decimal exponents within -5..15 (64-bit) or -6..12
+// (32-bit), else "d.ddde±x"; zero as 0.0 or -0.0; not finite as null.
+char* put_f64(char* p, double x);
+char* put_f32(char* p, float x);
+
+class JsonOut {
+ public:
+  JsonOut();
+
+  // Makes room for `n` more bytes and gives where they go; `commit` the end.
+  char* room(std::size_t n) {
+    if (cap_ - len_ < n) [[unlikely]]
+      grow(n);
+    return data_ + len_;
+  }
+  void commit(char* end) { len_ = static_cast<std::size_t>(end - data_); }
+
+  void byte(char c) {
+    *room(1) = c;
+    ++len_;
+  }
+  void bytes(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    len_ += s.size();
+  }
+  void u64(std::uint64_t x) { commit(put_u64(room(NUMBER_ROOM), x)); }
+  void i64(std::int64_t x) { commit(put_i64(room(NUMBER_ROOM), x)); }
+  void f64(double x) { commit(put_f64(room(NUMBER_ROOM), x)); }
+  void f32(float x) { commit(put_f32(room(NUMBER_ROOM), x)); }
+  void form(std::uint32_t id) { commit(put_form(room(NUMBER_ROOM), id)); }
+  void boolean(bool b) { b ? bytes("true") : bytes("false"); }
+  void null() { bytes("null"); }
+  // A quoted text: quotation mark and backslash escaped, \b \t \n \f \r for
+  // those controls, \u00xx for the other bytes below 0x20, every other byte
+  // (UTF-8, '/', 0x7F) as it stands.
+  void text(std::string_view s);
+
+  // The first refusal of a nested writer; the record writers stop at the
+  // next key once one is held.
+  void refuse(Error e) {
+    if (!error_) error_ = std::move(e);
+  }
+  bool failed() const { return error_.has_value(); }
+  const std::optional<Error>& error() const { return error_; }
+
+  std::size_t size() const { return len_; }
+  std::string_view view() const { return {data_, len_}; }
+  // The text written so far; the buffer is left empty.
+  std::string take();
+
+ private:
+  void grow(std::size_t n);
+
+  std::string buf_;
+  char* data_ = nullptr;
+  std::size_t len_ = 0;
+  std::size_t cap_ = 0;
+  std::optional<Error> error_;
+};
+
+}  // namespace ziz::game

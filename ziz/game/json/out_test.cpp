@@ -1,0 +1,214 @@
+#include "ziz/game/json/out.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "ziz/base/json.hpp"
+
+namespace ziz::game {
+namespace {
+
+std::string f64_text(double x) {
+  JsonOut o;
+  o.f64(x);
+  return o.take();
+}
+std::string f32_text(float x) {
+  JsonOut o;
+  o.f32(x);
+  return o.take();
+}
+
+TEST(GameJsonFloat, WideLayoutAtEachThreshold) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.0, "1.0"},
+      {3.0, "3.0"},
+      {12.5, "12.5"},
+      {-2.5, "-2.5"},
+      {100.0, "100.0"},
+      {0.1, "0.1"},
+      {0.001, "0.001"},
+      {0.000123, "0.000123"},
+      {1e-5, "0.00001"},        // lowest exponent in plain notation
+      {9.9e-6, "9.9e-6"},
+      {1e-6, "1e-6"},
+      {1.25e-7, "1.25e-7"},
+      {1e13, "10000000000000.0"},
+      {1e15, "1000000000000000.0"},  // highest exponent in plain notation
+      {9999999999999998.0, "9999999999999998.0"},
+      {1234567890123.25, "1234567890123.25"},
+      {1e16, "1e+16"},
+      {1.2345678901234568e17, "1.2345678901234568e+17"},
+      {-1e100, "-1e+100"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+      {NaN, "null"},
+      {INF, "null"},
+      {-INF, "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(f64_text(c.value), c.text) << c.text;
+}
+
+TEST(GameJsonFloat, NarrowLayoutUsesItsOwnDigitsAndRanges) {
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.1f, "0.1"},  // not the widened 0.10000000149011612
+      {0.3f, "0.3"},
+      {1.5f, "1.5"},
+      {-0.0f, "-0.0"},
+      {123456.789f, "123456.79"},
+      {16777216.0f, "16777216.0"},
+      {1e-6f, "0.000001"},  // lowest exponent in plain notation
+      {1e-7f, "1e-7"},
+      {1e12f, "1000000000000.0"},  // highest exponent in plain notation
+      {1e13f, "1e+13"},
+      {3.4028235e38f, "3.4028235e+38"},
+      {1e-45f, "1e-45"},
+      {NaN, "null"},
+      {-std::numeric_limits<float>::infinity(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(f32_text(c.value), c.text) << c.text;
+}
+
+// Random bit patterns of both widths: the text reads back to the very value
+// and agrees with the value-tree writer of ziz/base, which follows the same
+// rule on its own.
+TEST(GameJsonFloat, RandomBitPatternsReadBackAndAgreeWithTreeWriter) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200'000; ++i) {
+    const auto bits = rng();
+    const double d = std::bit_cast<double>(bits);
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    std::string tree_d, tree_f;
+    json_append_double(tree_d, d);
+    json_append_float(tree_f, f);
+    const std::string ours_d = f64_text(d), ours_f = f32_text(f);
+    ASSERT_EQ(ours_d, tree_d);
+    ASSERT_EQ(ours_f, tree_f);
+    if (std::isfinite(d)) {
+      double back = 0;
+      std::from_chars(ours_d.data(), ours_d.data() + ours_d.size(), back);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(back), bits) << ours_d;
+    }
+    if (std::isfinite(f)) {
+      float back = 0;
+      std::from_chars(ours_f.data(), ours_f.data() + ours_f.size(), back);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(f)) << ours_f;
+    }
+  }
+}
+
+TEST(GameJsonNumbers, IntegersAndFormIds) {
+  struct Case {
+    std::string got;
+    const char* text;
+  };
+  auto u = [](std::uint64_t x) {
+    JsonOut o;
+    o.u64(x);
+    return o.take();
+  };
+  auto i = [](std::int64_t x) {
+    JsonOut o;
+    o.i64(x);
+    return o.take();
+  };
+  auto form = [](std::uint32_t x) {
+    JsonOut o;
+    o.form(x);
+    return o.take();
+  };
+  const Case cases[] = {
+      {u(0), "0"},
+      {u(9), "9"},
+      {u(10), "10"},
+      {u(99), "99"},
+      {u(100), "100"},
+      {u(1000), "1000"},
+      {u(999999), "999999"},
+      {u(4294967295u), "4294967295"},
+      {u(9007199254740993u), "9007199254740993"},  // above 2^53, whole
+      {u(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+      {i(-1), "-1"},
+      {i(-500), "-500"},
+      {i(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+      {i(std::numeric_limits<std::int64_t>::max()), "9223372036854775807"},
+      {form(0x14), "\"0x00000014\""},
+      {form(0), "\"0x00000000\""},
+      {form(0xFF00ABCD), "\"0xFF00ABCD\""},
+      {form(0xFFFFFFFF), "\"0xFFFFFFFF\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.text);
+}
+
+TEST(GameJsonText, Escapes) {
+  struct Case {
+    std::string in;
+    const char* out;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain", R"("plain")"},
+      {"a\tb", R"("a\tb")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"C:\\Games", R"("C:\\Games")"},
+      {"\b\f\n\r", R"("\b\f\n\r")"},
+      {std::string("\x01", 1), R"("\u0001")"},
+      {std::string("\0", 1), R"("\u0000")"},
+      {"\x1f", R"("\u001f")"},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},  // UTF-8 as it stands
+      {"a/b\x7f", "\"a/b\x7f\""},
+      {"\xff\xfe", "\"\xff\xfe\""},  // any byte sequence, not refused
+  };
+  for (const auto& c : cases) {
+    JsonOut o;
+    o.text(c.in);
+    EXPECT_EQ(o.take(), c.out);
+  }
+}
+
+// Texts longer than one slice of the escaper, escapes standing on the
+// slice boundaries, give the same bytes as the tree writer.
+TEST(GameJsonText, LongTextsAcrossSlices) {
+  std::string s;
+  for (int i = 0; i < 20'000; ++i) s.push_back(static_cast<char>(i % 7 == 0 ? 0x01 : 'a' + i % 26));
+  s[4095] = '"';
+  s[4096] = '\\';
+  std::string expected;
+  json_append_string(expected, s);
+  JsonOut o;
+  o.text(s);
+  EXPECT_EQ(o.take(), expected);
+}
+
+TEST(GameJsonOut, GrowsFromSmallRoomKeepingEveryByte) {
+  JsonOut o;
+  std::string expected;
+  for (int i = 0; i < 100'000; ++i) {
+    o.u64(static_cast<std::uint64_t>(i));
+    o.byte(',');
+    expected += std::to_string(i) + ",";
+  }
+  o.bytes(std::string(5000, 'x'));
+  expected += std::string(5000, 'x');
+  EXPECT_EQ(o.size(), expected.size());
+  EXPECT_EQ(o.take(), expected);
+  EXPECT_EQ(o.size(), 0u);
+}
+
+}  // namespace
+}  // namespace ziz::game

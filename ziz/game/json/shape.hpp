@@ -1,0 +1,351 @@
+#pragma once
+// Record shapes as data. Each record of the game state lists its keys in
+// order, how each value is written (a codec, which also fixes a float's
+// width and whether a 32-bit number is a form id or a plain number) and
+// whether the key is left out when its value holds nothing. One generic
+// writer walks these tables; a test-side checker walks the same tables over
+// the text read back.
+//
+//   template <> struct Shape<RefLock> : Fields<
+//       Always<"level", &RefLock::level, Num>,
+//       Always<"key", &RefLock::key, Form>,          // absent: null
+//       WhenSet<"locked", &RefLock::locked, Bool>> {};  // false: left out
+//
+// "Holds nothing": an absent optional, an empty collection, false, a number
+// equal to zero (so -0.0 too, but not NaN), and for a record every field
+// holding nothing, unless its shape says otherwise with `nothing`.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ziz/game/json/out.hpp"
+
+namespace ziz::game::shape {
+
+// A key as it stands in the text, `,"name":`; the first member of an object
+// drops the comma.
+template <std::size_t N>
+struct Key {
+  char lit[N + 3]{};
+  constexpr Key(const char (&k)[N]) {  // NOLINT: keys are written as literals
+    lit[0] = ',';
+    lit[1] = '"';
+    for (std::size_t i = 0; i + 1 < N; ++i) lit[i + 2] = k[i];
+    lit[N + 1] = '"';
+    lit[N + 2] = ':';
+  }
+  constexpr std::string_view with_comma() const { return {lit, N + 3}; }
+  constexpr std::string_view bare() const { return {lit + 1, N + 2}; }
+  constexpr std::string_view name() const { return {lit + 2, N - 1}; }
+};
+
+template <class T>
+struct Shape;
+
+template <class T>
+concept HasShape = requires { typename Shape<T>::IsShape; };
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+concept Ordered = requires { typename T::key_compare; };
+
+template <class T>
+bool nothing(const T& v);
+
+// ---- fields --------------------------------------------------------------------
+
+enum class Omit : std::uint8_t { Never, Nothing };
+
+template <class C, class T>
+void put(JsonOut& o, const T& v) {
+  if constexpr (IsOptional<T>::value) {
+    if (v) C::put(o, *v);
+    else o.null();
+  } else {
+    C::put(o, v);
+  }
+}
+
+template <Key K, auto M, class C, Omit O>
+struct Field {
+  static constexpr Key KEY = K;
+  static constexpr auto MEMBER = M;
+  static constexpr Omit OMIT = O;
+  using Codec = C;
+
+  // False once a nested writer has refused, which stops the record.
+  template <class T>
+  static bool write(JsonOut& o, const T& rec, bool& first) {
+    const auto& m = rec.*M;
+    if constexpr (O == Omit::Nothing) {
+      if (nothing(m)) return true;
+    }
+    o.bytes(first ? K.bare() : K.with_comma());
+    first = false;
+    put<C>(o, m);
+    return !o.failed();
+  }
+};
+
+// Written whatever it holds (an absent optional as null).
+template <Key K, auto M, class C>
+using Always = Field<K, M, C, Omit::Never>;
+// Left out when it holds nothing.
+template <Key K, auto M, class C>
+using WhenSet = Field<K, M, C, Omit::Nothing>;
+
+template <class... Fs>
+struct Fields {
+  using IsShape = void;
+
+  template <class T>
+  static void write(JsonOut& o, const T& v) {
+    o.byte('{');
+    bool first = true;
+    write_members(o, v, first);
+    o.byte('}');
+  }
+  // The members alone, for a record that writes some keys of its own.
+  template <class T>
+  static void write_members(JsonOut& o, const T& v, bool& first) {
+    (Fs::write(o, v, first) && ...);
+  }
+  template <class T>
+  static bool nothing(const T& v) {
+    return (shape::nothing(v.*Fs::MEMBER) && ...);
+  }
+};
+
+template <class T>
+bool nothing(const T& v) {
+  if constexpr (IsOptional<T>::value) return !v.has_value();
+  else if constexpr (std::is_same_v<T, bool>) return !v;
+  else if constexpr (std::is_arithmetic_v<T>) return v == 0;
+  else if constexpr (HasShape<T>) return Shape<T>::nothing(v);
+  else return v.empty();
+}
+
+// ---- codecs --------------------------------------------------------------------
+
+// A form or reference id: "0x" and eight upper-case hexadecimal digits.
+struct Form {
+  static void put(JsonOut& o, std::uint32_t id) { o.form(id); }
+};
+
+// An integer in decimal, whatever its width.
+struct Num {
+  template <std::integral I>
+    requires(!std::is_same_v<I, bool>)
+  static void put(JsonOut& o, I x) {
+    if constexpr (std::is_signed_v<I>) o.i64(x);
+    else o.u64(x);
+  }
+};
+
+// Rounds as the hardware does, to an infinity beyond the float range, which
+// a plain conversion leaves undefined.
+inline float to_f32(double d) {
+  constexpr double OVERFLOW_AT = 0x1.ffffffp127;  // halfway past the largest float
+  if (d >= OVERFLOW_AT) return INFINITY;
+  if (d <= -OVERFLOW_AT) return -INFINITY;
+  return static_cast<float>(d);
+}
+
+// A float written from the shortest digits of its own width.
+struct F32 {
+  static void put(JsonOut& o, float x) { o.f32(x); }
+  static void put(JsonOut& o, double x) { o.f32(to_f32(x)); }
+};
+struct F64 {
+  static void put(JsonOut& o, double x) { o.f64(x); }
+};
+
+struct Bool {
+  static void put(JsonOut& o, bool b) { o.boolean(b); }
+};
+
+struct Text {
+  static void put(JsonOut& o, std::string_view s) { o.text(s); }
+};
+
+// A record with a shape of its own.
+struct Rec {
+  template <HasShape T>
+  static void put(JsonOut& o, const T& v) {
+    Shape<T>::write(o, v);
+  }
+};
+
+// A unit-only enumeration: the variant's name, from a table of names in
+// the enumeration's order.
+template <auto& NAMES>
+struct Name {
+  template <class E>
+  static void put(JsonOut& o, E e) {
+    const std::string_view n = NAMES[static_cast<std::size_t>(e)];
+    char* p = o.room(n.size() + 2);
+    *p++ = '"';
+    std::memcpy(p, n.data(), n.size());
+    p += n.size();
+    *p++ = '"';
+    o.commit(p);
+  }
+};
+
+// The elements of a sequence, in the order a caller's container keeps them;
+// the members of an unordered set sorted first.
+template <class C>
+struct List {
+  template <class R>
+  static void put(JsonOut& o, const R& r) {
+    if constexpr (requires { typename R::hasher; }) {
+      std::vector<typename R::value_type> sorted(r.begin(), r.end());
+      std::sort(sorted.begin(), sorted.end());
+      put_range(o, sorted);
+    } else {
+      put_range(o, r);
+    }
+  }
+  template <class R>
+  static void put_range(JsonOut& o, const R& r) {
+    o.byte('[');
+    bool first = true;
+    for (const auto& e : r) {
+      if (!first) o.byte(',');
+      first = false;
+      shape::put<C>(o, e);
+    }
+    o.byte(']');
+  }
+};
+
+// A pair, tuple or fixed array: an array of its members, each by its codec.
+template <class... C>
+struct Tuple {
+  template <class T>
+  static void put(JsonOut& o, const T& t) {
+    o.byte('[');
+    put_members(o, t, std::index_sequence_for<C...>{});
+    o.byte(']');
+  }
+  template <class T, std::size_t... I>
+  static void put_members(JsonOut& o, const T& t, std::index_sequence<I...>) {
+    using std::get;
+    ((I == 0 ? void() : o.byte(','), shape::put<C>(o, get<I>(t))), ...);
+  }
+};
+
+// A record written as an array of some of its members, in the order given.
+template <auto M, class C>
+struct Col {
+  static constexpr auto MEMBER = M;
+  using Codec = C;
+};
+template <class... Cs>
+struct Row {
+  template <class T>
+  static void put(JsonOut& o, const T& v) {
+    o.byte('[');
+    bool first = true;
+    ((first ? void() : o.byte(','), first = false, shape::put<typename Cs::Codec>(o, v.*Cs::MEMBER)), ...);
+    o.byte(']');
+  }
+};
+
+// A position or rotation: three 32-bit floats.
+using Pos = Tuple<F32, F32, F32>;
+
+// Map keys, each with the comma before it (unless first) and the colon
+// after it: a form id, the decimal text of an integer, a text.
+struct FormKey {
+  static void put_key(JsonOut& o, bool first, std::uint32_t id) {
+    char* p = o.room(14);
+    if (!first) *p++ = ',';
+    p = put_form(p, id);
+    *p++ = ':';
+    o.commit(p);
+  }
+};
+struct DecKey {
+  template <std::integral I>
+  static void put_key(JsonOut& o, bool first, I x) {
+    char* p = o.room(NUMBER_ROOM);
+    if (!first) *p++ = ',';
+    *p++ = '"';
+    if constexpr (std::is_signed_v<I>) p = put_i64(p, x);
+    else p = put_u64(p, x);
+    *p++ = '"';
+    *p++ = ':';
+    o.commit(p);
+  }
+};
+struct TextKey {
+  static void put_key(JsonOut& o, bool first, std::string_view s) {
+    if (!first) o.byte(',');
+    o.text(s);
+    o.byte(':');
+  }
+};
+
+// An object of the map's entries in ascending key order; an unordered map
+// is sorted by key first.
+template <class K, class V>
+struct Map {
+  template <class M>
+  static void put(JsonOut& o, const M& m) {
+    if constexpr (Ordered<M>) {
+      put_entries(o, m);
+    } else {
+      std::vector<const typename M::value_type*> sorted;
+      sorted.reserve(m.size());
+      for (const auto& e : m) sorted.push_back(&e);
+      std::sort(sorted.begin(), sorted.end(),
+                [](const auto* a, const auto* b) { return a->first < b->first; });
+      o.byte('{');
+      bool first = true;
+      for (const auto* e : sorted) entry(o, first, e->first, e->second);
+      o.byte('}');
+    }
+  }
+  template <class M>
+  static void put_entries(JsonOut& o, const M& m) {
+    o.byte('{');
+    bool first = true;
+    for (const auto& [k, v] : m) entry(o, first, k, v);
+    o.byte('}');
+  }
+  template <class KT, class VT>
+  static void entry(JsonOut& o, bool& first, const KT& k, const VT& v) {
+    K::put_key(o, first, k);
+    first = false;
+    shape::put<V>(o, v);
+  }
+};
+
+template <class V>
+using FormMap = Map<FormKey, V>;
+template <class V>
+using DecMap = Map<DecKey, V>;
+template <class V>
+using TextMap = Map<TextKey, V>;
+
+// A form-id set, list or pair list as an array of form-id texts.
+using Forms = List<Form>;
+using FormPairs = List<Tuple<Form, Form>>;
+
+}  // namespace ziz::game::shape

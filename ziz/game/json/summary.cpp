@@ -1,0 +1,26 @@
+#include "ziz/game/json/summary.hpp"
+
+#include "ziz/sim/world/lookups.hpp"
+
+namespace ziz::game {
+
+std::optional<std::uint32_t> first_weapon_id(std::span<const std::uint32_t> equipped,
+                                             const snap::SimData& sim) {
+  for (std::uint32_t id : equipped) {
+    const snap::BaseItem* item = sim::base_data_static(sim, id);
+    if (item != nullptr && item->kind == snap::ItemKind::Weapon) return id;
+  }
+  return std::nullopt;
+}
+
+const snap::RefTeleport* exit_door_destination(std::uint32_t cell, const snap::WorldData& world) {
+  for (const auto& [id, ref] : world.refs) {
+    if (ref.cell != cell || !ref.teleport) continue;
+    const snap::PlacedRef* door = sim::placed_ref(world, ref.teleport->door);
+    if (door == nullptr || !door->cell) continue;
+    if (sim::cell_worldspace(world, *door->cell) == WASTELAND_WORLDSPACE) return &*ref.teleport;
+  }
+  return nullptr;
+}
+
+}  // namespace ziz::game

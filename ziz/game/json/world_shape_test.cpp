@@ -1,0 +1,140 @@
+#include "ziz/game/json/world_shape.hpp"
+
+#include "ziz/game/json/shape_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace ziz::game {
+namespace {
+
+using namespace sim;
+
+template <class T>
+std::string text_of(const T& v) {
+  JsonOut o;
+  shape::Rec::put(o, v);
+  return o.take();
+}
+
+// A world state with every member set, some to their edge values.
+SimState full_state() {
+  SimState s;
+  s.config = {.seed = 9007199254740993u, .player_level = 30, .hardcore = true,
+              .respawn_hours = std::numeric_limits<float>::infinity()};
+  s.rng_word_pos = "340282366920938463463374607431768211455";
+  s.next_dynamic = 0xFF000123;
+  RefState& r = s.refs[0xFF000001];
+  r.base = 0x1234;
+  r.cell = 0xC1;
+  r.pos = {0.1f, -2.5f, 1e13f};
+  r.rot = {std::numeric_limits<float>::quiet_NaN(), 0, -0.0f};
+  r.enabled = false;
+  r.deleted = true;
+  r.count = -3;
+  Inventory inv;
+  inv.items[0x10] = {{5, {}}};
+  ItemExtra worn;
+  worn.equipped = true;
+  inv.items[0x11] = {{5, worn}};
+  inv.items[0x12] = {{2, {}}, {3, {}}};
+  inv.items[0x13] = {};
+  ItemExtra all;
+  all.condition = 0.75f;
+  all.owner = 0x14;
+  all.equipped = true;
+  all.mods = 7;
+  all.live = true;
+  all.magazine = 0;
+  inv.items[0x14] = {{std::numeric_limits<std::int32_t>::max(), all}, {1, {}}};
+  r.inventory = inv;
+  r.lock = RefLock{100, 0xBEEF, false};
+  r.open = true;
+  r.extra.mods = 2;
+  r.actor_values = {{"Health", 50}, {"agility", 0.5f}, {"Zeta", -1}};
+  r.last_restock = 12.25f;
+  r.outfitted = true;
+  r.scale = 1.5f;
+  r.equip_locks = {{0x10, EquipLock::NoUnequip}, {0x11, EquipLock::NoEquip}};
+  r.dropped_by = 0x14;
+  r.player_drop = true;
+  r.made_at = MadeAt{0xC1, Vec3{1, 2, 3}};
+  r.made_rot = Vec3{0, 0, 3.14159f};
+  r.shot = true;
+  s.refs[0x14] = RefState{.base = 7, .inventory = Inventory{}};
+  s.globals = {{0x38, 13.0f}, {0x39, -1e-7f}};
+  s.clock_hour = "13";
+  s.clock_days_passed = "7.5";
+  s.detached_cells = {{0xC1, 96.5f}};
+  s.quest_objects = {{0x20, true}, {0x21, false}};
+  s.leveled_added[0x30] = {{3, 0x10, 1, std::nullopt}, {1, 0x11, 2, 0.25f}};
+  s.zone_levels = {{0x40, 65535}};
+  s.zone_respawns = {{0x40, false}};
+  s.ref_levels = {{0x14, {4, false}}, {0x15, {5, true}}};
+  s.death_items = {{0x50, 0x51}};
+  s.deleted_created = {{0xFF000002, 0x1234}};
+  s.created_inventory_sources = {{0xFF000001, 0x60}};
+  s.power_armor_training = true;
+  s.carry_bonus = {{0x14, 25.0}};
+  s.weight_rules[0x14] = {.light = std::pair{1.0f, 2.0f}, .weightless = 3, .ammo_weight = false};
+  s.weight_rules[0x15] = {.weightless_worn_armor = true, .weightless_worn_power_armor = true};
+  s.default_open = {{0x70, true}};
+  return s;
+}
+
+// The file's "sim" and the world's own saved form are one text.
+TEST(GameJsonWorld, SameBytesAsTheWorldsSavedForm) {
+  const SimState states[] = {SimState{}, full_state()};
+  for (const SimState& s : states) EXPECT_EQ(text_of(s), write_sim_state(s));
+}
+
+TEST(GameJsonWorld, ReadBackMatchesFieldByField) {
+  const SimState s = full_state();
+  auto tree = parse_json(text_of(s));
+  ASSERT_TRUE(tree) << tree.error().message;
+  shape::Checker k;
+  shape::check<shape::Rec>(k, *tree, s);
+  EXPECT_EQ(k.faults, std::vector<std::string>{});
+
+  // The checker itself notices a changed value, a missing key and a changed order.
+  SimState other = s;
+  other.refs.at(0x14).count = 2;
+  other.globals.erase(0x38);
+  other.refs.at(0xFF000001).actor_values["Health"] = 51;
+  shape::Checker k2;
+  shape::check<shape::Rec>(k2, *tree, other);
+  EXPECT_EQ(k2.faults.size(), 3u) << fmt::format("{}", fmt::join(k2.faults, "\n"));
+}
+
+TEST(GameJsonWorld, InventoryEntriesAndSmallRecords) {
+  const SimState s = full_state();
+  const std::string inv = text_of(*s.refs.at(0xFF000001).inventory);
+  EXPECT_EQ(inv,
+            R"({"0x00000010":5,)"
+            R"("0x00000011":{"count":5,"groups":[{"count":5,"equipped":true}]},)"
+            R"("0x00000012":{"count":5,"groups":[{"count":2},{"count":3}]},)"
+            R"("0x00000013":{"count":0,"groups":[]},)"
+            R"("0x00000014":{"count":-2147483648,"groups":[)"
+            R"({"count":2147483647,"condition":0.75,"owner":"0x00000014","equipped":true,"mods":7,)"
+            R"("live":true,"magazine":0},{"count":1}]}})");
+  // An empty inventory is written, an absent one left out.
+  EXPECT_EQ(text_of(s.refs.at(0x14)),
+            R"({"base":"0x00000007","cell":null,"pos":[0.0,0.0,0.0],"rot":[0.0,0.0,0.0],)"
+            R"("enabled":true,"deleted":false,"count":1,"inventory":{},"open":false})");
+  EXPECT_EQ(text_of(RefState{}).find("inventory"), std::string::npos);
+
+  ItemExtra mods;
+  mods.mods = 2;
+  EXPECT_EQ(text_of(mods), R"({"mods":2})");
+  EXPECT_EQ(text_of(ItemExtra{}), "{}");
+  EXPECT_EQ(text_of(s.weight_rules.at(0x15)),
+            R"({"light":null,"heavy_weapons":null,"weightless":0,"weightless_worn_armor":true,)"
+            R"("weightless_worn_power_armor":true,"ammo_weight":null})");
+  EXPECT_EQ(text_of(s.config),
+            R"({"seed":9007199254740993,"player_level":30,"hardcore":true,"respawn_hours":null})");
+  EXPECT_EQ(text_of(RefLevel{4, false}), R"({"level":4})");
+}
+
+}  // namespace
+}  // namespace ziz::game

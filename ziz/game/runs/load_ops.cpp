@@ -1,0 +1,37 @@
+#include "ziz/game/runs/load_ops.hpp"
+
+#include <fmt/format.h>
+
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+std::string check_coop_slots(const CoopSlotError& error) {
+  if (error.duplicate) return fmt::format("co-op player slot {} given twice", error.slot);
+  return fmt::format("co-op player slot {}: slots are {} to {}", error.slot, COOP_SLOT_FIRST, COOP_SLOT_LAST);
+}
+
+FormSet rebuild_after_load(const GameSnapshot& snapshot) {
+  FormSet out;
+  for (const auto& [actor, a] : snapshot.awareness)
+    if (a.state == AwarenessLevel::Combat || a.state == AwarenessLevel::Lost) out.insert(actor);
+  return out;
+}
+
+void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression) {
+  faces.insert_or_assign(actor, std::move(expression));
+}
+
+void placed_refs_of(Game& game, bool all) {
+  for (const auto& [id, placed] : game.sim.world_data->refs) {
+    if (!placed.is_actor()) continue;
+    const sim::RefState* live = game.sim.live_ref(id);
+    if (!all && live != nullptr && live->base != placed.base) continue;
+    const TemplateAnswer t = template_source(game, placed.base, id, TemplateAspect::Traits);
+    if (t.record != nullptr && t.base != placed.base) game.sim.placed_actor_bases.insert_or_assign(id, t.base);
+    else game.sim.placed_actor_bases.erase(id);
+  }
+}
+
+}  // namespace ziz::game

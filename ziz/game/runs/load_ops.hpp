@@ -1,0 +1,28 @@
+#pragma once
+// Operations of script runs that loading a saved game calls.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "ziz/game/state/queries.hpp"
+#include "ziz/game/state/snapshot.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+// "co-op player slot {} given twice" or "co-op player slot {}: slots are 2 to 4".
+std::string check_coop_slots(const CoopSlotError& error);
+
+// The actors whose saved awareness is Combat or Lost.
+FormSet rebuild_after_load(const GameSnapshot& snapshot);
+
+// Stores the expression text a securitron shows, replacing an earlier one.
+void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression);
+
+// Re-derives the world's template-resolved bases of the placed actors. With
+// `all` clear, actors whose live state carries a base of its own are left out.
+void placed_refs_of(Game& game, bool all);
+
+}  // namespace ziz::game

@@ -1,0 +1,116 @@
+#include "ziz/game/runs/machinery.hpp"
+
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+void refuse_run(Game& game, std::string_view what) {
+  record_event(game, event::ScriptFailure{std::string(what), std::string(NO_RUN_MACHINERY)});
+}
+
+}  // namespace
+
+void script_index_entry(Game& game, std::size_t script_index, const ScriptRunContext& context) {
+  if (!game.runs) return refuse_run(game, "script_index_entry");
+  game.runs->script_index_entry(game, script_index, context);
+}
+
+bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
+                       std::span<const ScriptValue> extra) {
+  if (!game.runs) {
+    refuse_run(game, "run_block_scripts");
+    return false;
+  }
+  return game.runs->run_block_scripts(game, owner, script, block_type, extra);
+}
+
+Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                        const RunContext& context, std::vector<ScriptValue> args,
+                                                        std::optional<FormId> own_reference) {
+  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
+  return game.runs->call_function_nested(game, callable, context, std::move(args), own_reference);
+}
+
+Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
+                                                      const RunContext& context, std::vector<ScriptValue> args,
+                                                      std::optional<FormId> own_reference) {
+  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
+  return game.runs->run_handler_nested(game, unit, context, std::move(args), own_reference);
+}
+
+void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                       std::optional<FormId> own_reference) {
+  if (game.runs) game.runs->run_event_handler(game, name, std::move(values), own_reference);
+}
+
+void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) {
+  if (game.runs) game.runs->dispatch_jip_event(game, name, values);
+}
+
+bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values) {
+  return game.runs && game.runs->jip_handler_applies(game, handler, values);
+}
+
+void run_conversation(Game& game, std::size_t speech_position) {
+  if (game.runs) game.runs->run_conversation(game, speech_position);
+}
+
+bool has_vanilla_function(const Game& game, std::uint16_t opcode) {
+  return game.runs && game.runs->has_vanilla_function(opcode);
+}
+
+Result<double> call_vanilla_function(Game& game, const ScriptCall& call, std::span<const snap::ArgValue> params) {
+  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
+  return game.runs->call_vanilla_function(game, call, params);
+}
+
+std::optional<double> extender_condition_value(Game& game, const ScriptCall& call, std::optional<FormId> run_on,
+                                               std::span<const snap::ArgValue> params) {
+  if (!game.runs) return std::nullopt;
+  return game.runs->extender_condition_value(game, call, run_on, params);
+}
+
+void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before) {
+  if (game.runs) game.runs->reputation_after_equip(game, before);
+}
+
+std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+                                            const MagicOptions& options) {
+  if (!game.runs) return {};
+  return game.runs->apply_magic_item(game, item, caster, target, options);
+}
+
+void revert_effect_value(Game& game, std::uint32_t effect_id) {
+  if (game.runs) game.runs->revert_effect_value(game, effect_id);
+}
+
+std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info) {
+  if (!game.runs) return std::nullopt;
+  return game.runs->dialogue_info_lookup(game, info);
+}
+
+void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag) {
+  if (game.runs) game.runs->book_info_said(game, speaker, info, flag);
+}
+
+double info_spoken_length(Game& game, FormId speaker, FormId info) {
+  return game.runs ? game.runs->info_spoken_length(game, speaker, info) : 0.0;
+}
+
+double first_response_length(Game& game, FormId speaker, FormId info) {
+  return game.runs ? game.runs->first_response_length(game, speaker, info) : 0.0;
+}
+
+void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
+                         std::size_t response) {
+  if (game.runs) game.runs->play_dialogue_idles(game, speaker, listener, info, response);
+}
+
+void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info) {
+  const ScriptValue values[] = {ScriptValue::ref(speaker), ScriptValue::ref(topic), ScriptValue::ref(info)};
+  dispatch_jip_event(game, "dialogtopic", values);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,155 @@
+#pragma once
+// What the game core asks of the subsystems that run scripts, drive
+// conversations and apply magic. The free functions below are the seams
+// the core calls; each hands its call to the machinery installed in the
+// game (`Game::runs`), which the game host provides and tests replace with
+// fakes. A game without machinery runs no script: a run reports a script
+// failure, the other calls change nothing.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ziz/base/result.hpp"
+#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/handlers.hpp"
+#include "ziz/snap/args.hpp"
+#include "ziz/game/state/saved_records.hpp"
+
+namespace ziz::snap {
+struct CompiledScript;
+}
+
+namespace ziz::game {
+
+struct Game;
+
+// A run of a script of the game data's script list.
+struct ScriptRunContext {
+  std::optional<FormId> own_reference;
+  std::optional<FormId> running_quest;
+};
+
+// The owner of a block run: an active effect, or an item in a container.
+struct BlockOwner {
+  enum class Kind : std::uint8_t { Effect, Item };
+  Kind kind = Kind::Effect;
+  std::uint32_t effect_id = 0;
+  FormId container = 0;
+  FormId item = 0;
+};
+
+// What applying one effect of a magic item gave.
+struct AppliedEffect {
+  std::uint32_t effect_id = 0;
+  std::optional<std::uint16_t> actor_value;  // none for effects without one
+  bool not_applied = false;
+};
+
+// The multipliers of a cast, and its further settings (none set by default).
+struct MagicOptions {
+  double magnitude_mult = 1.0;
+  double duration_mult = 1.0;
+  double third_mult = 1.0;
+  double fourth_mult = 1.0;
+};
+
+// A dialogue info as the dialogue code gives it, with the game's edits.
+struct DialogueInfoRecord {
+  std::optional<std::size_t> begin_script;  // positions in the game data's script list
+  std::optional<std::size_t> end_script;
+  std::vector<std::string> responses;  // texts, in the order the dialogue code says them
+  std::optional<FormId> quest;
+  std::uint16_t flags = 0;
+};
+
+class RunMachinery {
+ public:
+  virtual ~RunMachinery() = default;
+
+  virtual void script_index_entry(Game& game, std::size_t script_index, const ScriptRunContext& context) = 0;
+  virtual bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
+                                 std::span<const ScriptValue> extra) = 0;
+  virtual Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                                  const RunContext& context,
+                                                                  std::vector<ScriptValue> args,
+                                                                  std::optional<FormId> own_reference) = 0;
+  virtual Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
+                                                                const RunContext& context,
+                                                                std::vector<ScriptValue> args,
+                                                                std::optional<FormId> own_reference) = 0;
+  virtual void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                                 std::optional<FormId> own_reference) = 0;
+  virtual void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) = 0;
+  virtual bool jip_handler_applies(const Game& game, const JipHandler& handler,
+                                   std::span<const ScriptValue> values) = 0;
+  virtual void run_conversation(Game& game, std::size_t speech_position) = 0;
+
+  // The function registry: whether it has a handler for the opcode, and its
+  // value for one call (a number, or a reference as its id).
+  virtual bool has_vanilla_function(std::uint16_t opcode) const = 0;
+  virtual Result<double> call_vanilla_function(Game& game, const ScriptCall& call,
+                                               std::span<const snap::ArgValue> params) = 0;
+  // The extender's commands for a condition's opcode, by name; none when no
+  // command answered.
+  // A magic item cast by the caller's values: one result per effect.
+  virtual std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+                                                      const MagicOptions& options) = 0;
+  // Undoes an active effect's actor-value change when it is not finished.
+  virtual void revert_effect_value(Game& game, std::uint32_t effect_id) = 0;
+  // Dialogue: the info, the said-info bookkeeping, the spoken lengths and
+  // the speaker's and listener's idles.
+  virtual std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info) = 0;
+  virtual void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag) = 0;
+  virtual double info_spoken_length(Game& game, FormId speaker, FormId info) = 0;
+  virtual double first_response_length(Game& game, FormId speaker, FormId info) = 0;
+  virtual void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
+                                   std::size_t response) = 0;
+  // The consequences of the player's reputation changes made by an OnEquip
+  // or OnUnequip block, against the map as it was before.
+  virtual void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before) = 0;
+  virtual std::optional<double> extender_condition_value(Game& game, const ScriptCall& call,
+                                                         std::optional<FormId> run_on,
+                                                         std::span<const snap::ArgValue> params) = 0;
+};
+
+// ---- the seams -----------------------------------------------------------------
+
+void script_index_entry(Game& game, std::size_t script_index, const ScriptRunContext& context);
+bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
+                       std::span<const ScriptValue> extra);
+Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                        const RunContext& context, std::vector<ScriptValue> args,
+                                                        std::optional<FormId> own_reference);
+Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
+                                                      const RunContext& context, std::vector<ScriptValue> args,
+                                                      std::optional<FormId> own_reference);
+void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                       std::optional<FormId> own_reference);
+void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values);
+bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values);
+void run_conversation(Game& game, std::size_t speech_position);
+bool has_vanilla_function(const Game& game, std::uint16_t opcode);
+Result<double> call_vanilla_function(Game& game, const ScriptCall& call, std::span<const snap::ArgValue> params);
+std::optional<double> extender_condition_value(Game& game, const ScriptCall& call, std::optional<FormId> run_on,
+                                               std::span<const snap::ArgValue> params);
+void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before);
+std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+                                            const MagicOptions& options);
+void revert_effect_value(Game& game, std::uint32_t effect_id);
+std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info);
+void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag);
+double info_spoken_length(Game& game, FormId speaker, FormId info);
+double first_response_length(Game& game, FormId speaker, FormId info);
+void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
+                         std::size_t response);
+void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info);
+
+// The text of a run refused for want of machinery.
+inline constexpr std::string_view NO_RUN_MACHINERY = "this game runs no scripts";
+
+}  // namespace ziz::game

@@ -1,0 +1,172 @@
+#include "ziz/game/state/dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/game_fixture.hpp"
+#include "testing/run_machinery_fake.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::game_sample;
+namespace sample = testing::sample;
+
+class Dispatch : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::sample_cooked_game();
+  Game g = cooked->new_game();
+  testing::FakeRuns& runs = testing::install_fake_runs(g);
+};
+
+TEST_F(Dispatch, FilterValues) {
+  g.form_lists[0x7000] = {sample::PISTOL};
+  const std::uint32_t list = script::new_array(g.arrays, script::ArrayKind::List,
+                                               {{0.0, ScriptValue::num(3)}, {1.0, ScriptValue::str("Rock")}});
+  struct Case {
+    ScriptValue filter, value;
+    std::uint8_t flag;
+    bool match;
+  };
+  const Case cases[] = {
+      {ScriptValue::num(2), ScriptValue::num(2), 0, true},
+      {ScriptValue::num(2), ScriptValue::ref(2), 0, false},
+      {ScriptValue::ref(sample::PISTOL_REF), ScriptValue::ref(sample::PISTOL_REF), 0, true},
+      {ScriptValue::ref(sample::PISTOL), ScriptValue::ref(sample::PISTOL_REF), 0, true},  // its base
+      {ScriptValue::ref(0x7000), ScriptValue::ref(sample::PISTOL_REF), 0, true},          // a list of its base
+      {ScriptValue::ref(0x7000), ScriptValue::ref(sample::ROCK_REF), 0, false},
+      {ScriptValue::ref(sample::PISTOL), ScriptValue::num(sample::PISTOL), 0, false},
+      {ScriptValue::str("ROCK"), ScriptValue::str("rock"), 0, true},
+      {ScriptValue::str("ROCK"), ScriptValue::str("rocks"), 0, false},
+      {ScriptValue::array(list), ScriptValue::num(3), 1, true},
+      {ScriptValue::array(list), ScriptValue::str("rock"), 1, true},
+      {ScriptValue::array(list), ScriptValue::num(3), 0, false},  // the flag is clear
+      {ScriptValue::array(999), ScriptValue::num(3), 1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(event_filter_match(g, c.filter, c.value, c.flag), c.match);
+}
+
+TEST_F(Dispatch, HandlerFilters) {
+  EventHandler h;
+  EXPECT_TRUE(event_filters_match(g, h, {}, std::nullopt));
+  h.filters = {{2, ScriptValue::num(1)}};
+  const ScriptValue one[] = {ScriptValue::num(1)};
+  const ScriptValue two[] = {ScriptValue::num(0), ScriptValue::num(1)};
+  EXPECT_FALSE(event_filters_match(g, h, one, std::nullopt));
+  EXPECT_TRUE(event_filters_match(g, h, two, std::nullopt));
+  h.filters = {{0, ScriptValue::ref(0x50)}};
+  EXPECT_FALSE(event_filters_match(g, h, two, std::nullopt));
+  EXPECT_TRUE(event_filters_match(g, h, two, 0x50u));
+}
+
+TEST_F(Dispatch, CallableArity) {
+  XExpr::Lambda two;
+  two.params.resize(2);
+  g.lambdas.push_back(LambdaEntry{std::nullopt, "u", std::make_shared<const XExpr>(two), nullptr, std::nullopt, 0xFE800000});
+  g.lambda_handles[0xFE800000] = 0;
+  g.lambdas.push_back(LambdaEntry{std::nullopt, "u", std::make_shared<const XExpr>(XExpr::Num{1, "1"}), nullptr,
+                                  std::nullopt, 0xFE800001});
+  g.lambda_handles[0xFE800001] = 1;
+  snap::CompiledScript function;
+  function.body.blocks = {script::ScriptBlock{BLOCK_FUNCTION, std::nullopt, {}}};
+  g.compiled_scripts[0xFE200000] = function;
+  function.body.blocks[0].params = std::vector<script::Arg>(3);
+  g.compiled_scripts[0xFE200001] = function;
+  EXPECT_EQ(callable_arity(g, ScriptValue::ref(0xFE800000)), 2u);
+  EXPECT_EQ(callable_arity(g, ScriptValue::num(0xFE800000)), 2u);
+  EXPECT_EQ(callable_arity(g, ScriptValue::ref(0xFE800001)), std::nullopt);
+  EXPECT_EQ(callable_arity(g, ScriptValue::ref(0xFE200000)), 0u);  // no parameter list
+  EXPECT_EQ(callable_arity(g, ScriptValue::ref(0xFE200001)), 3u);
+  EXPECT_EQ(callable_arity(g, ScriptValue::ref(LAMBDA_SCRIPT)), std::nullopt);  // no Function block
+  EXPECT_EQ(callable_arity(g, ScriptValue::str("x")), std::nullopt);
+}
+
+TEST_F(Dispatch, JohnnyGuitarHandlers) {
+  g.jg_handlers = {
+      JgHandler{{ScriptValue::num(0)}, ScriptValue::ref(1), 0, 7},             // kind 7: 0 matches anything
+      JgHandler{{ScriptValue::ref(sample::PISTOL)}, ScriptValue::ref(2), 0, 7},
+      JgHandler{{std::nullopt, ScriptValue::num(5)}, ScriptValue::ref(3), 0, 7},  // second value missing
+      JgHandler{{}, ScriptValue::ref(4), 0, 3},                                 // another kind
+  };
+  runs.failing_callables[2] = "boom";
+  dispatch_jg_event(g, 7, std::vector{ScriptValue::ref(sample::PISTOL_REF)}, {ScriptValue::num(1)});
+  ASSERT_EQ(runs.calls.size(), 2u);
+  EXPECT_EQ(runs.calls[0].callable, ScriptValue::ref(1));
+  EXPECT_EQ(runs.calls[1].callable, ScriptValue::ref(2));
+  ASSERT_EQ(g.event_log.size(), 1u);
+  EXPECT_EQ(g.event_log[0].event, GameEvent(event::ScriptFailure{"JohnnyGuitar event handler", "boom"}));
+
+  runs.calls.clear();
+  g.jg_handlers = {JgHandler{{}, ScriptValue::ref(1), 2, 4}, JgHandler{{}, ScriptValue::ref(2), 3, 4}};
+  dispatch_jg_event(g, 4, {}, {ScriptValue::num(2.75), ScriptValue::str("s")});
+  ASSERT_EQ(runs.calls.size(), 2u);
+  EXPECT_EQ(runs.calls[0].args, (std::vector{ScriptValue::num(2), ScriptValue::str("s")}));
+  EXPECT_EQ(runs.calls[1].args, (std::vector{ScriptValue::num(2.75), ScriptValue::str("s")}));
+}
+
+TEST_F(Dispatch, CompiledUnitsReportTheirFailures) {
+  snap::CompiledScript unit;
+  unit.header.unit_name = "Once";
+  EXPECT_TRUE(run_compiled_unit(g, unit, {}));
+  runs.failing_units["Once"] = "Other";  // a failure of another source does not count
+  EXPECT_TRUE(run_compiled_unit(g, unit, {}));
+  runs.failing_units["Once"] = "Once";
+  EXPECT_FALSE(run_compiled_unit(g, unit, {}));
+  // A failure logged before the run does not count either.
+  runs.failing_units.clear();
+  EXPECT_TRUE(run_compiled_unit(g, unit, {}));
+}
+
+TEST_F(Dispatch, ItemBlocksAndTheItemAddedEvent) {
+  snap::GameData data = testing::sample_game_data();
+  data.u32_by_u32_34[sample::PISTOL] = ROCK_SCRIPT;
+  data.scripts[1].body.blocks = {script::ScriptBlock{BLOCK_ON_ADD, std::nullopt, {}},
+                                 script::ScriptBlock{BLOCK_ON_EQUIP, std::nullopt, {}}};
+  data.script_library.block_names = {{BLOCK_ON_ADD, "OnAdd"}};
+  auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
+  Game h = other->new_game();
+  testing::FakeRuns& fake = testing::install_fake_runs(h);
+
+  run_item_block(h, 0x50, sample::HAT, BLOCK_ON_ADD, {});  // no script: nothing
+  run_item_block(h, 0x50, sample::PISTOL, BLOCK_ON_UNEQUIP, {});  // no such block
+  EXPECT_TRUE(fake.block_runs.empty());
+
+  h.event_handlers.push_back(EventHandler{"showoff:onadd", "ShowOff:OnAdd", {}, {}, 0, 1, 0});
+  on_item_added(h, 0x50, sample::PISTOL, {}, std::nullopt);
+  ASSERT_EQ(fake.events.size(), 1u);
+  EXPECT_EQ(fake.events[0].values, (std::vector{ScriptValue::ref(sample::PISTOL), ScriptValue::ref(0x50)}));
+  EXPECT_EQ(h.temp_inventory_refs, (std::vector<std::pair<FormId, FormId>>{{0x50, sample::PISTOL}}));
+  EXPECT_FALSE(h.current_ref);
+  ASSERT_EQ(fake.block_runs.size(), 1u);
+  EXPECT_EQ(fake.block_runs[0].owner.kind, BlockOwner::Kind::Item);
+  EXPECT_EQ(fake.block_runs[0].owner.container, 0x50u);
+  EXPECT_EQ(h.event_log.back().event, GameEvent(event::ScriptBlockRun{"0x00003101", "OnAdd", 0x50u}));
+
+  // The player's equip blocks hand the reputations before the run to the check.
+  h.player.reputation[FACTION] = {1, 2};
+  run_item_block(h, PLAYER_REF, sample::PISTOL, BLOCK_ON_EQUIP, {});
+  ASSERT_EQ(fake.reputation_checks.size(), 1u);
+  EXPECT_EQ(fake.reputation_checks[0].at(FACTION), (FloatPair{1, 2}));
+  EXPECT_EQ(h.event_log.back().event, GameEvent(event::ScriptBlockRun{"0x00003101", "?", PLAYER_REF}));
+}
+
+TEST_F(Dispatch, OnLoadQueue) {
+  snap::GameData data = testing::sample_game_data();
+  data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;
+  auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
+  Game h = other->new_game();
+  queue_on_load(h, sample::ROCK_REF);  // its cell is not loaded
+  EXPECT_TRUE(h.pending_onload.empty());
+  h.loaded_cells = {sample::CELL};
+  queue_on_load(h, sample::ROCK_REF);
+  queue_on_load(h, sample::ROCK_REF);
+  queue_on_load(h, sample::CHEST_REF);  // no OnLoad block and no handler
+  EXPECT_EQ(h.pending_onload, std::vector<std::uint32_t>{sample::ROCK_REF});
+  h.event_handlers.push_back(EventHandler{"onload", "OnLoad", {}, {}, 0, 1, 0});
+  queue_on_load(h, sample::CHEST_REF);
+  EXPECT_EQ(h.pending_onload.size(), 2u);
+}
+
+}  // namespace
+}  // namespace ziz::game

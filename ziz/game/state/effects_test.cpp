@@ -1,0 +1,133 @@
+#include "ziz/game/state/effects.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/game_fixture.hpp"
+#include "testing/run_machinery_fake.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::game_sample;
+namespace sample = testing::sample;
+
+constexpr FormId CHEM = 0x8000, MODIFIER = 0x8100, EFFECT_SCRIPT = ROCK_SCRIPT;
+
+class Effects : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked;
+  std::optional<Game> g;
+  testing::FakeRuns* runs = nullptr;
+
+  void build(std::size_t default_objects = 21) {
+    g.reset();
+    snap::GameData data = testing::sample_game_data();
+    data.record_types[CHEM] = {'A', 'L', 'C', 'H'};
+    snap::IngestibleData chem;
+    chem.equip_type = 10;
+    data.ingestibles[CHEM] = chem;
+    data.default_objects.assign(default_objects, std::nullopt);
+    if (default_objects > 20) data.default_objects[20] = MODIFIER;
+    data.flag_value_pairs_81[MODIFIER] = {};
+    data.scripts[1].body.blocks = {script::ScriptBlock{BLOCK_SCRIPT_EFFECT_FINISH, std::nullopt, {}},
+                                   script::ScriptBlock{BLOCK_SCRIPT_EFFECT_UPDATE, std::nullopt, {}}};
+    cooked = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
+    g.emplace(cooked->new_game());
+    runs = &testing::install_fake_runs(*g);
+  }
+  void add_effect(std::uint32_t id, FormId source, bool inactive = false) {
+    g->effects.push_back(ActiveEffect{.id = id, .target = PLAYER_REF, .source = source, .caster = 0x50,
+                                      .script = EFFECT_SCRIPT, .inactive = inactive});
+    g->instances[InstanceOwner::effect(id)] = {};
+  }
+  std::size_t modifier_events() const {
+    std::size_t n = 0;
+    for (const auto& e : g->event_log) n += e.event.as<event::ImageSpaceModifierApplied>() != nullptr;
+    return n;
+  }
+};
+
+TEST_F(Effects, RemovingAnEffect) {
+  build();
+  remove_active_effect(*g, 99, true);
+  EXPECT_TRUE(g->event_log.empty());
+  add_effect(1, 0x8200);
+  add_effect(2, 0x8200, true);
+  remove_active_effect(*g, 1, true);
+  ASSERT_EQ(runs->block_runs.size(), 1u);
+  EXPECT_EQ(runs->block_runs[0].block_type, BLOCK_SCRIPT_EFFECT_FINISH);
+  EXPECT_EQ(runs->block_runs[0].extra, (std::vector{ScriptValue::ref(PLAYER_REF), ScriptValue::ref(0x50)}));
+  EXPECT_EQ(runs->reverted, std::vector<std::uint32_t>{1});
+  EXPECT_FALSE(g->instances.contains(InstanceOwner::effect(1)));
+  EXPECT_EQ(g->event_log.back().event, GameEvent(event::ActiveEffectEnded{1, PLAYER_REF, 0x8200}));
+  remove_active_effect(*g, 2, true);  // inactive: no finish block, still reverted
+  EXPECT_EQ(runs->block_runs.size(), 1u);
+  EXPECT_EQ(runs->reverted, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_TRUE(g->effects.empty());
+}
+
+TEST_F(Effects, TheLastChemEffectWearsOff) {
+  build();
+  add_effect(1, CHEM);
+  add_effect(2, CHEM);
+  remove_active_effect(*g, 1, false);
+  EXPECT_EQ(modifier_events(), 0u);  // another effect of the item remains
+  remove_active_effect(*g, 2, false);
+  EXPECT_EQ(modifier_events(), 1u);
+  ASSERT_EQ(g->image_modifiers.size(), 1u);
+  EXPECT_EQ(g->image_modifiers[0].modifier, MODIFIER);
+  ASSERT_EQ(runs->events.size(), 1u);
+  EXPECT_EQ(runs->events[0].name, "OnApplyIMOD");
+
+  build(20);  // a default objects list too short
+  add_effect(1, CHEM);
+  remove_active_effect(*g, 1, false);
+  EXPECT_EQ(modifier_events(), 0u);
+
+  build();
+  g->tweaks.bRemoveChemWarnOffIMOD = true;
+  add_effect(1, CHEM);
+  remove_active_effect(*g, 1, false);
+  EXPECT_EQ(modifier_events(), 0u);
+}
+
+TEST_F(Effects, UpdateBlocksRecordTheirTime) {
+  build();
+  add_effect(1, 0x8200);
+  g->time = 1.03125;
+  run_effect_block(*g, 1, 0, BLOCK_SCRIPT_EFFECT_UPDATE, 0.5);
+  EXPECT_EQ(g->instances.at(InstanceOwner::effect(1)).run_last, 1.03125);
+  g->time = 1.03;
+  run_effect_block(*g, 1, 7, BLOCK_SCRIPT_EFFECT_UPDATE, 0.5);  // a wrong hint: found by id
+  EXPECT_EQ(g->instances.at(InstanceOwner::effect(1)).run_last, 1.015625);
+  EXPECT_EQ(g->instances.at(InstanceOwner::effect(1)).run_prev, 1.03125);
+  EXPECT_EQ(g->effect_elapsed_seconds, 0.0);  // put back after the run
+  EXPECT_EQ(runs->block_runs.size(), 2u);
+}
+
+TEST_F(Effects, CastKeepsTheCreatedEffects) {
+  build();
+  runs->applied = {{7, 16, false}, {8, std::nullopt, false}, {9, 16, true}, {10, 24, false}};
+  EXPECT_EQ(cast_magic_item(*g, 0x8300, 0x50, PLAYER_REF), (std::vector<std::uint32_t>{7, 10}));
+}
+
+TEST_F(Effects, TemplateActorsAndActorsInCells) {
+  build();
+  EXPECT_TRUE(ref_base_is_template_actor(*g, LEVELED_REF));  // a leveled actor list
+  EXPECT_FALSE(ref_base_is_template_actor(*g, sample::RAIDER_REF));  // no template
+  EXPECT_FALSE(ref_base_is_template_actor(*g, 0x999999));
+  EXPECT_TRUE(actors_in_cells(*g, {}).empty());
+  EXPECT_EQ(actors_in_cells(*g, {sample::CELL}), (std::vector<FormId>{sample::RAIDER_REF, LEVELED_REF}));
+  auto raider = sim::ref_mut(g->sim, sample::RAIDER_REF);
+  ASSERT_TRUE(raider);
+  (*raider)->cell = sample::INTERIOR;
+  g->moved.insert(sample::RAIDER_REF);
+  EXPECT_EQ(actors_in_cells(*g, {sample::CELL}), std::vector<FormId>{LEVELED_REF});
+  EXPECT_EQ(actors_in_cells(*g, {sample::INTERIOR}), std::vector<FormId>{sample::RAIDER_REF});
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,70 @@
+#include "ziz/game/state/new_game.hpp"
+
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/formats/tweaks.hpp"
+#include "ziz/game/menus/jip_ccc.hpp"
+#include "ziz/game/state/lazy_tables.hpp"
+#include "ziz/sim/world/zones.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+// Placed leveled or templated actors get their effective base from the
+// game data before the world first copies them.
+void settle_placed_actor_bases(const snap::GameData& data, sim::World& world) {
+  std::map<FormId, FormId> bases;
+  for (const auto& [id, placed] : world.world_data->refs) {
+    if (!placed.is_actor()) continue;
+    const sim::RefLevel level = sim::ref_level_now(world, id);
+    const std::optional<FormId> base = placed_actor_base(data, placed.base, id, level.level, level.all_levels);
+    if (base && *base != placed.base) bases.emplace(id, *base);
+  }
+  world.placed_actor_bases = std::move(bases);
+}
+
+// The flags of the starting weather's DATA, or 1 (pleasant) when the record
+// gives none.
+std::uint8_t weather_flags(const snap::GameData& data) {
+  const esm::Value* flags = record_value(data, START_WEATHER, "DATA", "flags");
+  if (flags != nullptr) {
+    if (flags->is_number_unsigned()) return static_cast<std::uint8_t>(flags->get<std::uint64_t>() & 0xFF);
+    if (flags->is_number_integer() && flags->get<std::int64_t>() >= 0)
+      return static_cast<std::uint8_t>(flags->get<std::int64_t>() & 0xFF);
+  }
+  return 1;
+}
+
+}  // namespace
+
+Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config) {
+  (void)creation_instant();
+
+  settle_placed_actor_bases(data, world);
+  set_jip_ccc_mod_index(data.plugin_names, world);
+  TweaksSettings tweaks;
+  apply_tweaks_settings(read_tweaks_ini_values(), tweaks);
+  if (const GameSettingOverrides overrides = read_tweaks_game_settings(); !overrides.empty())
+    apply_tweaks_game_settings(world, overrides);
+  KnvseIni knvse = read_knvse_ini();
+
+  Game game(data, std::move(world), config);
+  game.tweaks = tweaks;
+  game.knvse_settings = std::move(knvse);
+  game.anim_rng = ChaCha8::from_seed(config.seed ^ ANIM_RNG_SEED_XOR);
+  game.rng = ChaCha8::from_seed(config.seed ^ RNG_SEED_XOR);
+
+  if (auto it = data.plugin_records.records.find(START_WEATHER);
+      it != data.plugin_records.records.end() && it->second.raw.header.signature == esm::make_signature("WTHR")) {
+    const std::uint8_t flags = weather_flags(data);
+    game.weather_shown = START_WEATHER;
+    game.weather_percent = 1.0f;
+    game.weather_class = flags;
+    game.raining = (flags & 0x4) != 0;
+  }
+  return game;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,83 @@
+#include "ziz/game/state/queries.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+std::string hex_id(FormId id) { return fmt::format("0x{:08X}", id); }
+
+ScriptVarValue find_script_var(const Game& game, const InstanceOwner& owner, std::uint16_t index) {
+  auto it = game.instances.find(owner);
+  if (it == game.instances.end()) return ScriptVarValue::num(0);
+  auto var = it->second.vars.find(index);
+  if (var == it->second.vars.end()) return ScriptVarValue::num(0);
+  return var->second;
+}
+
+bool ref_is_enabled(const Game& game, FormId ref) {
+  if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr && live->deleted) return false;
+  auto enabled = sim::ref_enabled(game.sim, ref);
+  return enabled && *enabled;
+}
+
+std::string form_display_name(const Game& game, FormId form) {
+  const FormId id = resolve_form_id(game, form).value_or(form);
+  if (auto it = game.name_edits.find(id); it != game.name_edits.end()) return it->second;
+  if (auto it = game.forms.saved_names.find(id); it != game.forms.saved_names.end()) return it->second;
+  // An instanced form takes the name of the form it was made from. Each
+  // step follows one entry, so the walk ends within the map's size even
+  // when the entries form a loop.
+  FormId source = id;
+  for (std::size_t steps = 0; steps < game.instance_parents.size(); ++steps) {
+    auto it = game.instance_parents.find(source);
+    if (it == game.instance_parents.end()) break;
+    source = it->second;
+  }
+  if (auto it = game.data.display_names.find(source); it != game.data.display_names.end()) return it->second;
+  if (auto it = game.data.record_types.find(id);
+      it != game.data.record_types.end() && it->second == snap::Signature{'S', 'T', 'A', 'T'})
+    return "<no name>";
+  return {};
+}
+
+void cut_speech(Game& game, FormId speaker) {
+  auto it = std::ranges::find(game.speech, speaker, &SpeechLine::speaker);
+  if (it == game.speech.end()) return;
+  if ((it->greeting || it->farewell) && it->target == PLAYER_REF) {
+    run_conversation(game, static_cast<std::size_t>(it - game.speech.begin()));
+    return;
+  }
+  const SpeechLine line = *it;
+  game.speech.erase(it);
+  record_event(game, event::ConversationDropped{speaker, line.info, true});
+  if (line.target && line.conversation)
+    record_event(game, event::ConversationEnded{"cut", speaker, *line.target, *line.conversation});
+}
+
+void report_script_error(Game& game, std::string label, std::string message) {
+  if (message.ends_with(" is not a function script") || message.ends_with(" has no Function block")) {
+    if (!game.reported_errors.emplace(label, message).second) return;
+  }
+  record_event(game, event::ScriptFailure{std::move(label), std::move(message)});
+}
+
+std::expected<std::vector<CoopPartner>, CoopSlotError> sort_coop_players(std::vector<CoopPartner> players) {
+  auto in_range = [](std::uint8_t slot) { return slot >= COOP_SLOT_FIRST && slot <= COOP_SLOT_LAST; };
+  if (players.empty() || (players.size() == 1 && in_range(players[0].slot))) return players;
+  std::ranges::stable_sort(players, {}, &CoopPartner::slot);
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const std::uint8_t slot = players[i].slot;
+    if (!in_range(slot)) return std::unexpected(CoopSlotError{false, slot});
+    if (i > 0 && players[i - 1].slot == slot) return std::unexpected(CoopSlotError{true, slot});
+  }
+  return players;
+}
+
+}  // namespace ziz::game

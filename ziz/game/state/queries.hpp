@@ -1,0 +1,53 @@
+#pragma once
+// Small questions and reports on the game state that many game operations
+// share: script variables, enabled references, display names, the end of
+// an actor's line, once-only script errors and the co-op slot order.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "ziz/game/state/saved_records.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+// The stored value of a script instance's variable; the number 0 when the
+// owner has no instance or the instance no such variable.
+ScriptVarValue find_script_var(const Game& game, const InstanceOwner& owner, std::uint16_t index);
+
+// False for a live reference marked deleted and for one the world cannot
+// tell (an unknown id).
+bool ref_is_enabled(const Game& game, FormId ref);
+
+// A name given at run time, else a name set by script, else the full name of
+// the form (or of the form it was instanced from); "<no name>" for a
+// nameless static, else empty. References are named by their base.
+std::string form_display_name(const Game& game, FormId form);
+
+// Ends the speaker's first line. A greeting or farewell to the player is
+// handed to its conversation instead.
+void cut_speech(Game& game, FormId speaker);
+
+// Records a script failure; one whose message says a form is no function
+// script, or has no Function block, only once per label and message.
+void report_script_error(Game& game, std::string label, std::string message);
+
+inline constexpr std::uint8_t COOP_SLOT_FIRST = 2;
+inline constexpr std::uint8_t COOP_SLOT_LAST = 4;
+
+struct CoopSlotError {
+  bool duplicate = false;
+  std::uint8_t slot = 0;
+  friend bool operator==(const CoopSlotError&, const CoopSlotError&) = default;
+};
+
+// The co-op partners ordered by slot; every slot from 2 to 4, none twice.
+std::expected<std::vector<CoopPartner>, CoopSlotError> sort_coop_players(std::vector<CoopPartner> players);
+
+// "0x" and eight upper-case hexadecimal digits, as messages write ids.
+std::string hex_id(FormId id);
+
+}  // namespace ziz::game

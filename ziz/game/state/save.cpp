@@ -1,0 +1,187 @@
+#include "ziz/game/state/save.hpp"
+
+#include <set>
+
+#include "ziz/base/log.hpp"
+#include "ziz/game/convert/save_refs.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/game/state/validate.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+bool worth_saving(const AwarenessEntry& a) {
+  return a.committed || a.prefer_player || !a.targets.empty() || !a.shared.empty() || !a.alarms.empty() ||
+         a.next_idle_bark || a.fighting || a.at || a.combat_began || a.rolled_for;
+}
+
+ExtenderState extender_state(const script::ArrayStore& store) {
+  ExtenderState ext;
+  ext.strings = store.strings;
+  ext.arrays = store.arrays;
+  ext.next = store.next;
+  ext.jip = store.jip;
+  // Iteration positions last only while the game runs.
+  ext.jip.refmap_cursors.clear();
+  ext.jip.strmap_cursors.clear();
+  return ext;
+}
+
+std::string_view choose_format(bool retired, bool lambdas) {
+  if (retired) return lambdas ? GAME_STATE_FORMAT_RETIRED_LAMBDAS : GAME_STATE_FORMAT_RETIRED;
+  return lambdas ? GAME_STATE_FORMAT_LAMBDAS : GAME_STATE_FORMAT;
+}
+
+}  // namespace
+
+GameSnapshot snapshot_game(const Game& game) {
+  GameSnapshot s;
+  s.sim = sim::snapshot_world(game.sim);
+
+  // Temporary reference copies last only as long as the game that made them.
+  std::map<FormId, FormId> dropped;
+  for (const auto& [id, copy] : game.temp_ref_copies) {
+    auto it = s.sim.refs.find(id);
+    if (it == s.sim.refs.end()) continue;
+    dropped.emplace(id, it->second.base);
+    s.sim.refs.erase(it);
+  }
+
+  s.forms = game.forms;
+  for (const auto& [id, owner] : game.owner_overrides) {
+    if (auto it = s.sim.refs.find(id); it != s.sim.refs.end()) it->second.extra.owner = owner;
+    else if (owner) s.forms.cell_owners.insert_or_assign(id, *owner);
+    else s.forms.cell_owners.erase(id);
+  }
+
+  std::set<FormId> dropped_bases;
+  for (const auto& [id, base] : dropped) dropped_bases.insert(base);
+  for (const auto& [alias, desc] : game.retired_scene_bases)
+    if (dropped_bases.contains(alias)) s.retired_scene_bases.emplace(alias, desc);
+  for (FormId base : dropped_bases) {
+    auto it = game.sim.scene_copies.find(base);
+    if (it == game.sim.scene_copies.end()) continue;
+    SceneDescriptor d;
+    d.original = it->second.base;
+    if (auto kind = game.data.record_types.find(d.original); kind != game.data.record_types.end())
+      d.kind = kind->second;
+    d.model_override = it->second.name;
+    s.retired_scene_bases.insert_or_assign(base, std::move(d));
+  }
+  if (!s.retired_scene_bases.empty()) s.clone_sequence_floor = game.clone_sequence_floor;
+  s.format = choose_format(!s.retired_scene_bases.empty(), !game.lambdas.empty());
+
+  s.ext = extender_state(game.arrays);
+  s.lambdas.reserve(game.lambdas.size());
+  for (const LambdaEntry& e : game.lambdas) s.lambdas.push_back(SavedLambda{e.handle, e.unit, *e.expr, e.owner});
+  for (const auto& [id, vars] : game.nx)
+    if (!dropped.contains(id)) s.nx.emplace(id, vars);
+
+  s.quests = game.quests;
+  for (const auto& [id, entry] : game.extra) s.extra.emplace(id, entry.saved_part());
+  s.player = game.player;
+  s.form_lists = game.form_lists;
+  s.loaded_cells = game.loaded_cells;
+  s.moved = game.moved;
+  s.menu = game.menu;
+  s.loading = game.loading;
+  s.message_box = game.message_box;
+  s.boxes = game.boxes;
+  s.queued = game.queued;
+  s.speech = game.speech;
+  s.planted = game.planted;
+  s.said = game.said;
+  s.said_day = game.said_day;
+  s.dialogue = game.dialogue;
+  s.frame = game.frame;
+  s.time = game.time;
+  s.pending_onload = game.pending_onload;
+  s.restored_onload = game.restored_onload;
+  s.effects = game.effects;
+  s.next_effect = game.next_effect;
+  s.image_modifiers = game.image_modifiers;
+  s.locks = game.locks;
+  s.terminals = game.terminals;
+  s.terminal_locks = game.terminal_locks;
+  s.terminal_retries = game.terminal_retries;
+  s.pipboy_radio_on = game.pipboy_radio_on;
+  s.pipboy_station = game.pipboy_station;
+  s.npc_radios = game.npc_radios;
+  s.weather_shown = game.weather_shown;
+  s.raining = game.raining;
+  s.forgiven = game.forgiven;
+  s.nav_switches = game.nav_switches;
+  s.securitron_faces = game.securitron_faces;
+  s.fade_moves = game.fade_moves;
+  for (const auto& [id, deadline] : game.fading_out) s.fading_out.insert(id);
+  s.coop = game.coop;
+  for (CoopPartner& p : s.coop) p.extra = p.extra.saved_part();
+  s.due_children = game.due_children;
+  s.menu_under = game.menu_under;
+  s.tutorial = game.tutorial;
+  s.say_to_unsaid = game.say_to_unsaid;
+  s.queued_ref_events = game.queued_ref_events;
+  s.forced_combat = game.forced_combat;
+  s.object_groups = game.object_groups;
+  s.jip10 = game.jip10;
+  s.script_worn = game.script_worn;
+  s.coop_checked = game.coop_checked;
+  s.coop_presence = game.coop_presence;
+  s.coop_checkpoint_gear = game.coop_checkpoint_gear;
+
+  s.instances.assign(game.instances.begin(), game.instances.end());
+  s.grudges.assign(game.grudges.begin(), game.grudges.end());
+  s.form_instances.assign(game.form_instances.begin(), game.form_instances.end());
+
+  s.rng_word_pos = to_decimal(game.rng.word_pos());
+
+  for (const auto& [id, seen] : game.door_open_seen) {
+    const sim::RefState* live = game.sim.live_ref(id);
+    if (live != nullptr && live->open != seen) s.door_open_seen.emplace(id, seen);
+  }
+
+  for (const auto& [actor, a] : game.awareness)
+    if (worth_saving(a)) s.awareness.emplace(actor, static_cast<const AwarenessEntry&>(a));
+  if (!game.forced_combat.empty()) {
+    FormPairSet pairs;
+    for (const auto& [actor, a] : game.awareness)
+      for (FormId target : a.scripted_targets) pairs.emplace(actor, target);
+    s.scripted_combat = std::move(pairs);
+  }
+  s.fighting = game.fighting;
+  s.extra_misc_stats.insert(game.extra_misc_stats.begin(), game.extra_misc_stats.end());
+
+  s.said_day_days_clock = true;
+  s.template_onloads_run = true;
+  return s;
+}
+
+Result<GameSnapshot> save_game(const Game& game) {
+  GameSnapshot s = snapshot_game(game);
+  auto refuse = [](FormId ref, FormId base) {
+    return fail("saving reference {} of temporary cloned base {} is not supported yet", hex_id(ref), hex_id(base));
+  };
+  for (const auto& [id, state] : s.sim.refs)
+    if (save_ref_lookup(game, s.sim.refs, s.retired_scene_bases, id, state.base) == SaveRefAnswer::Refuse)
+      return refuse(id, state.base);
+  for (const auto& [id, base] : s.sim.deleted_created)
+    if (save_ref_lookup(game, s.sim.refs, s.retired_scene_bases, id, base) == SaveRefAnswer::Refuse)
+      return refuse(id, base);
+  ZIZ_TRY(validate_snapshot(s));
+  ZIZ_TRY(check_retired_scene_bases(game, s));
+
+  bool session_edits = !game.combat_style_edits.empty() || !game.combat_style_copies.empty();
+  for (auto it = game.instance_parents.begin(); !session_edits && it != game.instance_parents.end(); ++it)
+    session_edits = combat_style_source(game, it->first);
+  if (session_edits)
+    log::warn("ziz_game::combat_style_session",
+              "save: combat-style edits and temporary copies are session-only; loading resets them and uses "
+              "authored fallback styles");
+  return s;
+}
+
+}  // namespace ziz::game

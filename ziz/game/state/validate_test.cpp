@@ -1,0 +1,219 @@
+#include "ziz/game/state/validate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "testing/game_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+namespace sample = testing::sample;
+
+constexpr FormId ALIAS = 0xFE000010;  // sequence number 16
+constexpr FormId DELETED = 0xFF000001;
+
+// A state that saved one retired scene base: a copy of the sample rock whose
+// only reference was deleted.
+GameSnapshot retired_state() {
+  GameSnapshot s;
+  s.format = GAME_STATE_FORMAT_RETIRED;
+  s.retired_scene_bases[ALIAS] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+  s.clone_sequence_floor = 16;
+  s.sim.deleted_created[DELETED] = ALIAS;
+  s.sim.next_dynamic = 0xFF000002;
+  return s;
+}
+
+std::string message_of(const Result<void>& r) { return r ? "" : r.error().message; }
+
+TEST(ValidateSnapshot, EveryCheckAndItsMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(GameSnapshot&)> change;
+    bool versioned;
+    std::string message;  // empty: valid
+  };
+  const std::string inconsistent = "inconsistent retired scene provenance or live reference";
+  const Case cases[] = {
+      {"plain state", [](GameSnapshot&) {}, false, ""},
+      {"plain state with lambdas format", [](GameSnapshot& s) { s.format = GAME_STATE_FORMAT_LAMBDAS; }, false, ""},
+      {"plain with a reservation", [](GameSnapshot& s) { s.clone_sequence_floor = 1; }, false,
+       "retired scene save format requires provenance and an identity reservation"},
+      {"plain with a retired base", [](GameSnapshot& s) { s.retired_scene_bases[ALIAS] = {}; }, false,
+       "retired scene provenance requires the versioned snapshot format"},
+      {"versioned state", [](GameSnapshot&) {}, true, ""},
+      {"versioned with lambdas", [](GameSnapshot& s) { s.format = GAME_STATE_FORMAT_RETIRED_LAMBDAS; }, true, ""},
+      {"versioned without retired bases",
+       [](GameSnapshot& s) { s.retired_scene_bases.clear(); }, true,
+       "unsupported snapshot format ziz.game.state/2-retired-scenes: retired scene provenance is absent"},
+      {"versioned without a reservation", [](GameSnapshot& s) { s.clone_sequence_floor.reset(); }, true,
+       "invalid retired scene clone sequence reservation"},
+      {"reservation 0", [](GameSnapshot& s) { s.clone_sequence_floor = 0; }, true,
+       "invalid retired scene clone sequence reservation"},
+      {"reservation 0x200000", [](GameSnapshot& s) { s.clone_sequence_floor = 0x200000; }, true,
+       "invalid retired scene clone sequence reservation"},
+      {"reservation 0x1FFFFF", [](GameSnapshot& s) { s.clone_sequence_floor = 0x1FFFFF; }, true, ""},
+      {"format in another case", [](GameSnapshot& s) { s.format = "ZIZ.game.state/1"; }, false,
+       "unsupported snapshot format ZIZ.game.state/1"},
+      {"format with a trailing space", [](GameSnapshot& s) { s.format = "ziz.game.state/1 "; }, false,
+       "unsupported snapshot format ziz.game.state/1 "},
+      {"sequence above the reservation", [](GameSnapshot& s) { s.clone_sequence_floor = 15; }, true, inconsistent},
+      {"no deleted reference of the base", [](GameSnapshot& s) { s.sim.deleted_created.clear(); }, true,
+       inconsistent},
+      {"original zero", [](GameSnapshot& s) { s.retired_scene_bases[ALIAS].original = 0; }, true, inconsistent},
+      {"original itself", [](GameSnapshot& s) { s.retired_scene_bases[ALIAS].original = ALIAS; }, true,
+       inconsistent},
+      {"original a retired base",
+       [](GameSnapshot& s) {
+         s.retired_scene_bases[ALIAS].original = 0xFE000001;
+         s.retired_scene_bases[0xFE000001] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+         s.sim.deleted_created[0xFF000000] = 0xFE000001;
+       },
+       true, inconsistent},
+      {"alias a live reference", [](GameSnapshot& s) { s.sim.refs[ALIAS] = {}; }, true, inconsistent},
+      {"alias a deleted reference", [](GameSnapshot& s) { s.sim.deleted_created[ALIAS] = sample::ROCK; }, true,
+       inconsistent},
+      {"kind not a scene kind", [](GameSnapshot& s) { s.retired_scene_bases[ALIAS].kind = {'W', 'E', 'A', 'P'}; },
+       true, inconsistent},
+      {"kind MSTT", [](GameSnapshot& s) { s.retired_scene_bases[ALIAS].kind = {'M', 'S', 'T', 'T'}; }, true, ""},
+      {"kind PROJ", [](GameSnapshot& s) { s.retired_scene_bases[ALIAS].kind = {'P', 'R', 'O', 'J'}; }, true, ""},
+      {"a live reference of the base",
+       [](GameSnapshot& s) {
+         sim::RefState r;
+         r.base = ALIAS;
+         s.sim.refs[0x1234] = r;
+       },
+       true, inconsistent},
+      {"deleted reference not created at run time",
+       [](GameSnapshot& s) {
+         s.sim.deleted_created.clear();
+         s.sim.deleted_created[0x00FEFFFF] = ALIAS;
+       },
+       true, inconsistent},
+      {"deleted reference at next_dynamic", [](GameSnapshot& s) { s.sim.next_dynamic = DELETED; }, true,
+       inconsistent},
+      {"deleted reference still live", [](GameSnapshot& s) { s.sim.refs[DELETED] = {}; }, true, inconsistent},
+      {"world format", [](GameSnapshot& s) { s.sim.format = "ziz.sim.state/2"; }, false,
+       "unsupported snapshot format ziz.sim.state/2"},
+      {"world word position", [](GameSnapshot& s) { s.sim.rng_word_pos = "x"; }, false, "bad rng_word_pos x"},
+      {"co-op slots in order", [](GameSnapshot& s) { s.coop = {{.slot = 3}, {.slot = 2}}; }, false, ""},
+      {"co-op slot twice", [](GameSnapshot& s) { s.coop = {{.slot = 2}, {.slot = 2}}; }, false,
+       "co-op player slot 2 given twice"},
+      {"co-op slot out of range", [](GameSnapshot& s) { s.coop = {{.slot = 5}}; }, false,
+       "co-op player slot 5: slots are 2 to 4"},
+  };
+  for (const Case& c : cases) {
+    GameSnapshot s = c.versioned ? retired_state() : GameSnapshot{};
+    c.change(s);
+    EXPECT_EQ(message_of(validate_snapshot(s)), c.message) << c.what;
+  }
+}
+
+TEST(ValidateSnapshot, AliasRanges) {
+  for (FormId alias : {0x00FE0000u, 0x01000000u, 0xFE000000u, 0xFE200000u}) {
+    GameSnapshot s = retired_state();
+    s.retired_scene_bases.clear();
+    s.retired_scene_bases[alias] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+    s.sim.deleted_created[DELETED] = alias;
+    EXPECT_EQ(message_of(validate_snapshot(s)), "invalid retired scene alias identity") << alias;
+  }
+  const std::pair<FormId, std::uint32_t> valid[] = {
+      {0x00FE0001, 1}, {0x00FFFFFF, 0x1FFFF}, {0xFE000001, 1}, {0xFE1FFFFF, 0x1FFFFF}};
+  for (auto [alias, n] : valid) {
+    EXPECT_EQ(clone_sequence_number(alias), n);
+    GameSnapshot s = retired_state();
+    s.retired_scene_bases.clear();
+    s.retired_scene_bases[alias] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+    s.sim.deleted_created[DELETED] = alias;
+    s.clone_sequence_floor = 0x1FFFFF;
+    EXPECT_EQ(message_of(validate_snapshot(s)), "") << alias;
+  }
+}
+
+TEST(ValidateSnapshot, TheSmallerAliasDecides) {
+  GameSnapshot s = retired_state();
+  // 0xFE000005 fails the kind, 0xFE000010 has no deleted reference: the first decides.
+  s.retired_scene_bases[0xFE000005] = SceneDescriptor{sample::ROCK, {'W', 'E', 'A', 'P'}, std::nullopt};
+  s.sim.deleted_created.clear();
+  s.sim.deleted_created[DELETED] = 0xFE000005;
+  EXPECT_EQ(message_of(validate_snapshot(s)), "inconsistent retired scene provenance or live reference");
+  s.retired_scene_bases[0xFE000005].kind = {'S', 'T', 'A', 'T'};
+  s.retired_scene_bases[0x00FE0000] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+  EXPECT_EQ(message_of(validate_snapshot(s)), "invalid retired scene alias identity");
+}
+
+TEST(ValidateSnapshot, RandomPositionText) {
+  const std::pair<const char*, bool> cases[] = {
+      {"12", true}, {"+12", true}, {"0", true}, {"00012", true},
+      {"340282366920938463463374607431768211455", true},
+      {"340282366920938463463374607431768211456", false},
+      {"", false}, {"+", false}, {"-1", false}, {"-0", false}, {"12a", false}, {" 1", false}, {"++1", false},
+  };
+  for (auto [text, ok] : cases) {
+    GameSnapshot s;
+    s.rng_word_pos = text;
+    EXPECT_EQ(message_of(validate_snapshot(s)), ok ? "" : std::string("bad rng_word_pos ") + text) << text;
+  }
+}
+
+class RetiredScenes : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::sample_cooked_game();
+  Game g = cooked->new_game();
+  GameSnapshot s = retired_state();
+  std::string check() { return message_of(check_retired_scene_bases(g, s)); }
+};
+
+TEST_F(RetiredScenes, AgainstTheGame) {
+  const std::string conflicting = "retired scene base 0xFE000010 has a conflicting or unsupported original";
+  EXPECT_EQ(check(), "");
+  EXPECT_EQ(message_of(check_retired_scene_bases(g, GameSnapshot{})), "");
+
+  s.retired_scene_bases[ALIAS].original = sample::PISTOL;  // known, but not a static
+  EXPECT_EQ(check(), conflicting);
+  s.retired_scene_bases[ALIAS].original = 0x999999;  // unknown
+  EXPECT_EQ(check(), conflicting);
+  s.retired_scene_bases[ALIAS].original = sample::ROCK;
+
+  g.script_overrides[sample::ROCK] = 0x3101;  // a script given at run time
+  EXPECT_EQ(check(), conflicting);
+  g.script_overrides[sample::ROCK] = std::nullopt;  // its script taken away
+  EXPECT_EQ(check(), "");
+  g.instance_parents[sample::ROCK] = sample::PISTOL;  // itself a clone
+  EXPECT_EQ(check(), conflicting);
+  g.instance_parents.clear();
+
+  // A live clone needs a descriptor that agrees with the clone map and the save.
+  g.instance_parents[ALIAS] = sample::ROCK;
+  EXPECT_EQ(check(), "retired scene base 0xFE000010 has no admitted scene descriptor");
+  g.sim.scene_copies[ALIAS] = sim::SceneSource{std::nullopt, sample::ROCK};
+  EXPECT_EQ(check(), "");
+  g.sim.scene_copies[ALIAS].name = "rocks\\big.nif";
+  EXPECT_EQ(check(), "retired scene base 0xFE000010 has inconsistent runtime provenance");
+  s.retired_scene_bases[ALIAS].model_override = "rocks\\big.nif";
+  EXPECT_EQ(check(), "");
+  g.instance_parents[ALIAS] = sample::HAT;
+  EXPECT_EQ(check(), "retired scene base 0xFE000010 has inconsistent runtime provenance");
+}
+
+TEST_F(RetiredScenes, ScriptedOriginalAndKnownAlias) {
+  // The sample rock carries no script in this game data; a base that does is refused.
+  snap::GameData data = testing::sample_game_data();
+  data.u32_by_u32_34[sample::ROCK] = testing::game_sample::ROCK_SCRIPT;
+  auto scripted = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(),
+                                               data, testing::sample_records(1));
+  Game sg = scripted->new_game();
+  EXPECT_EQ(message_of(check_retired_scene_bases(sg, s)),
+            "retired scene base 0xFE000010 has a conflicting or unsupported original");
+  // An alias that the game data knows is not a clone identity.
+  s.retired_scene_bases.clear();
+  s.retired_scene_bases[sample::ROCK] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+  EXPECT_EQ(check(), "retired scene base 0x00000600 has a conflicting or unsupported original");
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,550 @@
+#include "ziz/script/vm/array_functions.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/script/vm/array_copy.hpp"
+#include "ziz/script/vm/array_walks.hpp"
+#include "ziz/script/vm/calls.hpp"
+#include "ziz/script/vm/elements.hpp"
+#include "ziz/script/vm/eval.hpp"
+#include "ziz/script/vm/operators.hpp"
+#include "ziz/script/vm/text.hpp"
+
+namespace ziz::script {
+
+ScriptValue bad_index(ArrayKind kind) {
+  return kind == ArrayKind::StringMap ? ScriptValue::str("") : ScriptValue::num(-99999);
+}
+
+namespace {
+
+constexpr std::uint64_t COUNT_CAP = 1000000;
+
+// Counts and indexes: truncated toward zero, negatives and NaN 0, saturated.
+std::uint64_t count_of(double x) { return saturate_cast<std::uint64_t>(x); }
+
+struct ArrayCall {
+  VmContext& ctx;
+  std::string_view name;
+  const XCall& call;
+
+  bool has(std::size_t i) const { return i < call.args.size(); }
+  VmResult<ScriptValue> arg(std::size_t i) const { return required_arg_numbered(ctx, name, call, i); }
+  VmResult<std::optional<ScriptValue>> optional(std::size_t i) const { return arg_value(ctx, call, i); }
+  VmResult<double> number(std::size_t i) const {
+    ScriptValue v = ZIZ_TRY(arg(i));
+    return value_to_number(v);
+  }
+  VmResult<ArrayStore*> store() const { return wrap_array_store(ctx.host); }
+  VmError misuse(std::string_view text) const { return VmError::message(std::string(text)); }
+  VmError empty_variable() const { return VmError::message(fmt::format("{} of an empty array variable", name)); }
+  // A slice expression's bounds as keys of the array.
+  VmResult<KeyRange> range(std::uint32_t id, const XExpr::Binary& slice) const {
+    ScriptValue lo = ZIZ_TRY(eval_expr(ctx, *slice.l));
+    ScriptValue hi = ZIZ_TRY(eval_expr(ctx, *slice.r));
+    ArrayKey klo = ZIZ_TRY(to_array_key(ctx.host, id, lo));
+    ArrayKey khi = ZIZ_TRY(to_array_key(ctx.host, id, hi));
+    return KeyRange{std::move(klo), std::move(khi)};
+  }
+};
+
+// The id of a nonzero array value.
+std::uint32_t array_id(const ScriptValue& v) {
+  const auto* a = v.as_array();
+  return a ? a->id : 0;
+}
+
+const XExpr::Binary* as_slice(const XExpr& e) {
+  const auto* b = std::get_if<XExpr::Binary>(&e.v);
+  return b && b->op == XOp::Slice ? b : nullptr;
+}
+
+VmResult<ScriptValue> new_array_value(const ArrayCall& c, ArrayKind kind, std::vector<ArrayElement> elements) {
+  ArrayStore* store = ZIZ_TRY(c.store());
+  return ScriptValue::array(new_array(*store, kind, std::move(elements)));
+}
+
+VmResult<ScriptValue> ar_map(const ArrayCall& c) {
+  for (const XExpr& a : c.call.args) {
+    const auto* pair = std::get_if<XExpr::Binary>(&a.v);
+    if (pair == nullptr || pair->op != XOp::Pair) return vm_fail(c.misuse("Ar_Map takes key::value pairs"));
+  }
+  std::vector<ArrayElement> elements;
+  std::optional<bool> text_keys;
+  for (const XExpr& a : c.call.args) {
+    const auto& pair = std::get<XExpr::Binary>(a.v);
+    ScriptValue key = ZIZ_TRY(eval_expr(c.ctx, *pair.l));
+    ScriptValue value = ZIZ_TRY(eval_expr(c.ctx, *pair.r));
+    if (!key.is_num() && !key.is_str()) return vm_fail(c.misuse("Ar_Map keys are numbers or strings"));
+    if (!text_keys) text_keys = key.is_str();
+    if (key.is_str() != *text_keys) continue;
+    ArrayKey k = key.is_str() ? ArrayKey(std::move(std::get<ScriptValue::Str>(key.v).text))
+                              : ArrayKey(key.as_num()->value);
+    elements.emplace_back(std::move(k), std::move(value));
+  }
+  return new_array_value(c, text_keys.value_or(false) ? ArrayKind::StringMap : ArrayKind::Map, std::move(elements));
+}
+
+VmResult<ScriptValue> ar_range(const ArrayCall& c) {
+  double start = std::trunc(ZIZ_TRY(c.number(0)));
+  double end = std::trunc(ZIZ_TRY(c.number(1)));
+  double step = 1;
+  if (c.has(2)) step = std::trunc(ZIZ_TRY(c.number(2)));
+  if (step == 0) {
+    c.ctx.host.script_error("Ar_Range with a step of 0");
+    return ScriptValue::array(0);
+  }
+  std::vector<ArrayElement> elements;
+  for (double i = start; (step > 0 && i <= end) || (step < 0 && i >= end); i += step) {
+    if (elements.size() >= COUNT_CAP + 1) break;
+    elements.emplace_back(ArrayKey(0.0), ScriptValue::num(i));
+  }
+  return new_array_value(c, ArrayKind::List, std::move(elements));
+}
+
+// Ar_First, Ar_Last, Ar_Next, Ar_Prev.
+VmResult<ScriptValue> ar_walk_key(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.empty_variable());
+  const bool step = c.name == "ar_next" || c.name == "ar_prev";
+  if (!step) {
+    ArrayStore* store = ZIZ_TRY(c.store());
+    const ArrayEntry* e = array_get(*store, id);
+    if (e == nullptr) return vm_fail(VmError::message(fmt::format("{} of an empty array", c.name)));
+    if (e->entries.empty()) return bad_index(e->kind);
+    return key_to_value(c.name == "ar_first" ? e->entries.front().first : e->entries.back().first);
+  }
+  ScriptValue key = ZIZ_TRY(c.arg(1));
+  ArrayKey k = ZIZ_TRY(to_array_key(c.ctx.host, id, key));
+  ArrayStore* store = ZIZ_TRY(c.store());
+  const ArrayEntry* e = array_get(*store, id);
+  if (e == nullptr) return vm_fail(VmError::message("[] of an empty array variable"));
+  const auto& entries = e->entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (compare_array_keys(entries[i].first, k) != 0) continue;
+    if (c.name == "ar_next") return i + 1 < entries.size() ? key_to_value(entries[i + 1].first) : bad_index(e->kind);
+    return i > 0 ? key_to_value(entries[i - 1].first) : bad_index(e->kind);
+  }
+  return bad_index(e->kind);
+}
+
+VmResult<ScriptValue> ar_find(const ArrayCall& c) {
+  ScriptValue sought = ZIZ_TRY(c.arg(0));
+  ScriptValue v = ZIZ_TRY(c.arg(1));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.misuse("Ar_Find in an empty array variable"));
+  std::optional<KeyRange> range;
+  if (c.has(2)) {
+    if (const auto* slice = as_slice(c.call.args[2])) range = ZIZ_TRY(c.range(id, *slice));
+  }
+  ArrayStore* store = ZIZ_TRY(c.store());
+  const ArrayEntry* e = array_get(*store, id);
+  if (e == nullptr) return vm_fail(c.misuse("Ar_Find in an empty array"));
+  EntryCursor cursor{e->entries, 0};
+  if (const ArrayElement* found = next_matching_entry(cursor, range, sought)) return key_to_value(found->first);
+  return bad_index(e->kind);
+}
+
+VmResult<ScriptValue> ar_erase(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.misuse("Ar_Erase of an empty array variable"));
+  std::optional<KeyRange> range;
+  if (c.has(1)) {
+    if (const auto* slice = as_slice(c.call.args[1])) {
+      range = ZIZ_TRY(c.range(id, *slice));
+    } else {
+      ScriptValue key = ZIZ_TRY(eval_expr(c.ctx, c.call.args[1]));
+      ArrayKey k = ZIZ_TRY(to_array_key(c.ctx.host, id, key));
+      range = KeyRange{k, k};
+    }
+  }
+  ArrayStore* store = ZIZ_TRY(c.store());
+  ArrayEntry* e = array_get(*store, id);
+  if (e == nullptr) return ScriptValue::num(0);
+  std::vector<ScriptValue> removed;
+  std::vector<ArrayElement> kept;
+  kept.reserve(e->entries.size());
+  for (auto& entry : e->entries) {
+    if (erase_keep_test(range, removed, entry)) kept.push_back(std::move(entry));
+  }
+  e->entries = std::move(kept);
+  renumber_list(*e);
+  for (const ScriptValue& r : removed) release_value(*store, r);
+  return ScriptValue::num(static_cast<double>(removed.size()));
+}
+
+VmResult<ScriptValue> ar_insert(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  double index = ZIZ_TRY(c.number(1));
+  ScriptValue value = ZIZ_TRY(c.arg(2));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.misuse("Ar_Insert into an empty array variable"));
+  ArrayStore* store = ZIZ_TRY(c.store());
+  ArrayEntry* e = array_get(*store, id);
+  if (e == nullptr) return ScriptValue::num(0);
+  if (e->kind != ArrayKind::List) return vm_fail(c.misuse("Ar_Insert takes a list"));
+  if (!(index >= 0) || index > static_cast<double>(e->entries.size())) return ScriptValue::num(0);
+  auto at = static_cast<std::size_t>(index);
+  retain_array(*store, value);
+  e = array_get(*store, id);
+  e->entries.insert(e->entries.begin() + static_cast<std::ptrdiff_t>(at), ArrayElement{ArrayKey(0.0), std::move(value)});
+  renumber_list(*e);
+  return ScriptValue::num(1);
+}
+
+VmResult<ScriptValue> ar_insert_range(const ArrayCall& c) {
+  ScriptValue target = ZIZ_TRY(c.arg(0));
+  double index = ZIZ_TRY(c.number(1));
+  ScriptValue source = ZIZ_TRY(c.arg(2));
+  std::uint32_t tid = array_id(target), sid = array_id(source);
+  if (tid == 0 || sid == 0) return ScriptValue::num(0);
+  ArrayStore* store = ZIZ_TRY(c.store());
+  const ArrayEntry* s = array_get(*store, sid);
+  if (s == nullptr || s->kind != ArrayKind::List) return ScriptValue::num(0);
+  std::vector<ArrayElement> copied = s->entries;
+  ArrayEntry* t = array_get(*store, tid);
+  if (t == nullptr || t->kind != ArrayKind::List || !(index >= 0) || index > static_cast<double>(t->entries.size()))
+    return ScriptValue::num(0);
+  auto at = static_cast<std::ptrdiff_t>(index);
+  for (const auto& e : copied) retain_array(*store, e.second);
+  t = array_get(*store, tid);
+  t->entries.insert(t->entries.begin() + at, std::make_move_iterator(copied.begin()), std::make_move_iterator(copied.end()));
+  renumber_list(*t);
+  return ScriptValue::num(1);
+}
+
+VmResult<ScriptValue> ar_resize(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  double size = ZIZ_TRY(c.number(1));
+  ScriptValue pad = ZIZ_TRY(c.optional(2)).value_or(ScriptValue::num(0));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return ScriptValue::num(0);
+  ArrayStore* store = ZIZ_TRY(c.store());
+  ArrayEntry* e = array_get(*store, id);
+  if (e == nullptr || e->kind != ArrayKind::List || !(size >= 0)) return ScriptValue::num(0);
+  auto n = static_cast<std::size_t>(std::min(count_of(size), COUNT_CAP));
+  std::vector<ScriptValue> removed;
+  while (e->entries.size() > n) {
+    removed.push_back(std::move(e->entries.back().second));
+    e->entries.pop_back();
+  }
+  std::size_t added = 0;
+  while (e->entries.size() < n) {
+    e->entries.emplace_back(ArrayKey(0.0), pad);
+    ++added;
+  }
+  renumber_list(*e);
+  for (std::size_t i = 0; i < added; ++i) retain_array(*store, pad);
+  for (auto it = removed.rbegin(); it != removed.rend(); ++it) release_value(*store, *it);
+  return ScriptValue::num(1);
+}
+
+VmResult<ScriptValue> ar_unique(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.misuse("Ar_Unique of an empty array variable"));
+  ArrayStore* store = ZIZ_TRY(c.store());
+  const ArrayEntry* e = array_get(*store, id);
+  if (e == nullptr) return vm_fail(c.misuse("Ar_Unique of an empty array"));
+  std::vector<ArrayElement> taken;
+  for (const auto& entry : e->entries) {
+    bool seen = std::any_of(taken.begin(), taken.end(),
+                            [&](const ArrayElement& t) { return values_equal_loose(t.second, entry.second); });
+    if (!seen) taken.push_back(entry);
+  }
+  ArrayKind kind = e->kind;
+  return ScriptValue::array(new_array(*store, kind, std::move(taken)));
+}
+
+// ---- sorting and per-element functions ------------------------------------
+
+VmResult<ScriptValue> call_script_function(VmContext& ctx, const ScriptValue& fn, std::vector<ScriptValue> args) {
+  auto r = ctx.host.call_function_value(fn, CallReceiver{}, std::move(args));
+  if (!r) return vm_fail(VmError::host(std::move(r.error())));
+  return std::move(*r);
+}
+
+VmResult<std::vector<ScriptValue>> values_of(const ArrayCall& c, std::uint32_t id) {
+  ArrayStore* store = ZIZ_TRY(c.store());
+  std::vector<ScriptValue> out;
+  if (const ArrayEntry* e = array_get(*store, id)) {
+    out.reserve(e->entries.size());
+    for (const auto& entry : e->entries) out.push_back(entry.second);
+  }
+  return out;
+}
+
+struct SortRecord {
+  bool other = false;  // not a number
+  std::string text;
+  double number = 0;
+  ScriptValue value;
+};
+
+bool record_less(const SortRecord& a, const SortRecord& b) {
+  if (a.other != b.other) return !a.other;
+  if (int t = a.text.compare(b.text); t != 0) return t < 0;
+  return a.number < b.number;  // NaN: neither orders first
+}
+
+VmResult<ScriptValue> ar_sort(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  bool descending = false;
+  if (c.has(1)) descending = value_truth(ZIZ_TRY(c.arg(1)));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.empty_variable());
+  std::vector<ScriptValue> values = ZIZ_TRY(values_of(c, id));
+  const bool alpha = c.name == "ar_sortalpha";
+  std::vector<SortRecord> records;
+  for (auto& value : values) {
+    if (value.v.index() != values.front().v.index()) continue;
+    SortRecord r;
+    r.other = !value.is_num();
+    if (value.is_str() || (alpha && (value.is_ref() || value.is_array())))
+      r.text = unicode_lowercase(value_to_string(c.ctx.host, value));
+    if (const auto* n = value.as_num()) r.number = n->value;
+    else if (!alpha && !value.is_str()) r.number = *value_to_number(value);
+    r.value = std::move(value);
+    records.push_back(std::move(r));
+  }
+  bounded_stable_sort(records, record_less);
+  if (descending) std::reverse(records.begin(), records.end());
+  std::vector<ArrayElement> elements;
+  elements.reserve(records.size());
+  for (auto& r : records) elements.emplace_back(ArrayKey(0.0), std::move(r.value));
+  return new_array_value(c, ArrayKind::List, std::move(elements));
+}
+
+VmResult<ScriptValue> one_element_list(const ArrayCall& c, const ScriptValue& v) {
+  std::vector<ArrayElement> one;
+  one.emplace_back(ArrayKey(0.0), v);
+  return new_array_value(c, ArrayKind::List, std::move(one));
+}
+
+VmResult<ScriptValue> ar_custom_sort(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  ScriptValue fn = ZIZ_TRY(c.arg(1));
+  bool descending = false;
+  if (c.has(2)) descending = value_truth(ZIZ_TRY(c.arg(2)));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.misuse("Ar_CustomSort of an empty array variable"));
+  std::vector<ScriptValue> values = ZIZ_TRY(values_of(c, id));
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    for (std::size_t j = i; j > 0; --j) {
+      ZIZ_TRY(take_step(c.ctx));
+      ScriptValue a = ZIZ_TRY(one_element_list(c, values[j]));
+      ScriptValue b = ZIZ_TRY(one_element_list(c, values[j - 1]));
+      ScriptValue r = ZIZ_TRY(call_script_function(c.ctx, fn, {a, b}));
+      if (!value_truth(r)) break;
+      std::swap(values[j], values[j - 1]);
+    }
+  }
+  if (descending) std::reverse(values.begin(), values.end());
+  std::vector<ArrayElement> elements;
+  elements.reserve(values.size());
+  for (auto& value : values) elements.emplace_back(ArrayKey(0.0), std::move(value));
+  return new_array_value(c, ArrayKind::List, std::move(elements));
+}
+
+VmResult<ScriptValue> ar_generate(const ArrayCall& c) {
+  std::uint64_t count = std::min(count_of(ZIZ_TRY(c.number(0))), COUNT_CAP);
+  ScriptValue generator = ZIZ_TRY(c.arg(1));
+  auto key_generator = ZIZ_TRY(c.optional(2));
+  std::vector<ArrayElement> elements;
+  std::optional<bool> text_keys;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    ZIZ_TRY(take_step(c.ctx));
+    ScriptValue value = ZIZ_TRY(call_script_function(c.ctx, generator, {}));
+    if (!key_generator) {
+      elements.emplace_back(ArrayKey(static_cast<double>(elements.size())), std::move(value));
+      continue;
+    }
+    ScriptValue key = ZIZ_TRY(call_script_function(c.ctx, *key_generator, {}));
+    if (!key.is_num() && !key.is_str()) return ScriptValue::num(0);
+    if (!text_keys) text_keys = key.is_str();
+    if (key.is_str() != *text_keys) continue;  // as Ar_Map, a key of the other type is dropped
+    ArrayKey k = key.is_str() ? ArrayKey(std::move(std::get<ScriptValue::Str>(key.v).text))
+                              : ArrayKey(key.as_num()->value);
+    elements.emplace_back(std::move(k), std::move(value));
+  }
+  ArrayKind kind = !key_generator ? ArrayKind::List : text_keys.value_or(false) ? ArrayKind::StringMap : ArrayKind::Map;
+  return new_array_value(c, kind, std::move(elements));
+}
+
+VmResult<ScriptValue> per_element(const ArrayCall& c) {
+  ScriptValue v = ZIZ_TRY(c.arg(0));
+  ScriptValue fn = ZIZ_TRY(c.arg(1));
+  std::uint32_t id = array_id(v);
+  if (id == 0) return vm_fail(c.empty_variable());
+  ArrayStore* store = ZIZ_TRY(c.store());
+  std::vector<ArrayElement> elements;
+  ArrayKind kind = ArrayKind::List;
+  if (const ArrayEntry* e = array_get(*store, id)) {
+    elements = e->entries;
+    kind = e->kind;
+  }
+  const std::string_view n = c.name;
+  std::vector<ArrayElement> kept;
+  for (const auto& [key, value] : elements) {
+    ZIZ_TRY(take_step(c.ctx));
+    std::vector<ArrayElement> pair;
+    pair.emplace_back(ArrayKey("key"), key_to_value(key));
+    pair.emplace_back(ArrayKey("value"), value);
+    ScriptValue element_map = ZIZ_TRY(new_array_value(c, ArrayKind::StringMap, std::move(pair)));
+    ScriptValue r = ZIZ_TRY(call_script_function(c.ctx, fn, {element_map}));
+    const bool truth = value_truth(r);
+    if (n == "ar_any" && truth) return ScriptValue::num(1);
+    if (n == "ar_all" && !truth) return ScriptValue::num(0);
+    if (n == "ar_findwhere" && truth) return key_to_value(key);
+    if (n == "ar_filter" && truth) kept.emplace_back(key, value);
+    if (n == "ar_mapto") kept.emplace_back(key, std::move(r));
+  }
+  if (n == "ar_any" || n == "ar_findwhere" || n == "ar_foreach") return ScriptValue::num(0);
+  if (n == "ar_all") return ScriptValue::num(1);
+  return new_array_value(c, kind, std::move(kept));
+}
+
+// ---- the table -------------------------------------------------------------
+
+VmResult<ScriptValue> not_ours(const ArrayCall& c) {
+  if (auto outputs = out_arg_positions(c.name)) return call_command_with_outputs(c.ctx, c.name, c.call, *outputs);
+  std::vector<ScriptValue> args;
+  args.reserve(c.call.args.size());
+  for (const XExpr& a : c.call.args) args.push_back(ZIZ_TRY(eval_expr(c.ctx, a)));
+  CommandResult r = c.ctx.host.call_command(c.name, CallReceiver{}, std::move(args));
+  if (auto* f = std::get_if<CommandResult::Failed>(&r.v)) return vm_fail(VmError::host(std::move(f->text)));
+  if (auto* value = std::get_if<ScriptValue>(&r.v)) return std::move(*value);
+  return vm_fail(VmError::not_built(fmt::format("the extender function {} (task D2)", c.name)));
+}
+
+}  // namespace
+
+VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, const XCall& call) {
+  const ArrayCall c{ctx, n, call};
+  if (n == "typeof") {
+    auto v = c.arg(0);
+    if (!v) {
+      if (v.error().kind == VmErrorKind::NoElementAtKey) return ScriptValue::str("NULL");
+      return vm_fail(std::move(v.error()));
+    }
+    ArrayStore* store = nullptr;
+    if (v->is_array()) store = ZIZ_TRY(c.store());
+    return ScriptValue::str(std::string(value_type_name(store, *v)));
+  }
+  if (n == "ar_null") return ScriptValue::array(0);
+  if (n == "ar_list") {
+    std::vector<ArrayElement> elements;
+    elements.reserve(call.args.size());
+    for (const XExpr& a : call.args) elements.emplace_back(ArrayKey(0.0), ZIZ_TRY(eval_expr(ctx, a)));
+    return new_array_value(c, ArrayKind::List, std::move(elements));
+  }
+  if (n == "ar_map") return ar_map(c);
+  if (n == "ar_construct") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    ArrayKind kind = ArrayKind::List;
+    if (const auto* s = v.as_str()) {
+      if (iequals(s->text, "map")) kind = ArrayKind::Map;
+      else if (iequals(s->text, "stringmap")) kind = ArrayKind::StringMap;
+    }
+    return new_array_value(c, kind, {});
+  }
+  if (n == "ar_init") {
+    std::uint64_t count = std::min(count_of(ZIZ_TRY(c.number(0))), COUNT_CAP);
+    ScriptValue value = ZIZ_TRY(c.arg(1));
+    std::vector<ArrayElement> elements(static_cast<std::size_t>(count), ArrayElement{ArrayKey(0.0), value});
+    return new_array_value(c, ArrayKind::List, std::move(elements));
+  }
+  if (n == "ar_range") return ar_range(c);
+  if (n == "ar_size") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    if (!v.is_array()) return ScriptValue::num(-1);
+    ArrayStore* store = ZIZ_TRY(c.store());
+    const ArrayEntry* e = array_get(*store, array_id(v));
+    return ScriptValue::num(e ? static_cast<double>(e->entries.size()) : -1);
+  }
+  if (n == "ar_packed") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    return ScriptValue::num(v.is_array() && array_kind(ctx.host, array_id(v)) == ArrayKind::List ? 1 : 0);
+  }
+  if (n == "ar_haskey") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    std::uint32_t id = array_id(v);
+    if (id == 0) return ScriptValue::num(0);
+    ScriptValue key = ZIZ_TRY(c.arg(1));
+    ArrayKey k = ZIZ_TRY(to_array_key(ctx.host, id, key));
+    ArrayStore* store = ZIZ_TRY(c.store());
+    const ArrayEntry* e = array_get(*store, id);
+    return ScriptValue::num(e && has_key(*e, k) ? 1 : 0);
+  }
+  if (n == "ar_keys") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    std::uint32_t id = array_id(v);
+    if (id == 0) return vm_fail(c.misuse("Ar_Keys of an empty array variable"));
+    ArrayStore* store = ZIZ_TRY(c.store());
+    const ArrayEntry* e = array_get(*store, id);
+    std::vector<ArrayElement> keys = e ? keys_as_list(e->entries) : std::vector<ArrayElement>{};
+    return ScriptValue::array(new_array(*store, ArrayKind::List, std::move(keys)));
+  }
+  if (n == "ar_first" || n == "ar_last" || n == "ar_next" || n == "ar_prev") return ar_walk_key(c);
+  if (n == "ar_find") return ar_find(c);
+  if (n == "ar_append") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    std::uint32_t id = array_id(v);
+    if (id == 0) return vm_fail(c.misuse("Ar_Append to an empty array variable"));
+    ScriptValue value = ZIZ_TRY(c.arg(1));
+    ArrayStore* store = ZIZ_TRY(c.store());
+    const ArrayEntry* e = array_get(*store, id);
+    if (e == nullptr || e->kind != ArrayKind::List) return vm_fail(c.misuse("Ar_Append takes a list"));
+    ZIZ_TRY(set_array_element(ctx.host, v, ScriptValue::num(static_cast<double>(e->entries.size())), std::move(value)));
+    return ScriptValue::num(0);
+  }
+  if (n == "ar_insert") return ar_insert(c);
+  if (n == "ar_insertrange") return ar_insert_range(c);
+  if (n == "ar_erase") return ar_erase(c);
+  if (n == "ar_resize") return ar_resize(c);
+  if (n == "ar_copy" || n == "ar_deepcopy") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    std::uint32_t id = array_id(v);
+    if (id == 0) return vm_fail(c.empty_variable());
+    ArrayStore* store = ZIZ_TRY(c.store());
+    return ScriptValue::array(copy_array(*store, id, n == "ar_deepcopy"));
+  }
+  if (n == "ar_unique") return ar_unique(c);
+  if (n == "ar_deepequals") {
+    ScriptValue a = ZIZ_TRY(c.arg(0));
+    ScriptValue b = ZIZ_TRY(c.arg(1));
+    ArrayStore* store = ZIZ_TRY(c.store());
+    return ScriptValue::num(deep_equal(*store, a, b) ? 1 : 0);
+  }
+  if (n == "ar_dump") {
+    ScriptValue v = ZIZ_TRY(c.arg(0));
+    std::uint32_t id = array_id(v);
+    ctx.host.print(id == 0 ? std::string("(no array)") : array_to_text(ctx.host, id));
+    return ScriptValue::num(0);
+  }
+  if (n == "ar_dumpid") {
+    double x = ZIZ_TRY(c.number(0));
+    ctx.host.print(array_to_text(ctx.host, saturate_cast<std::uint32_t>(x)));
+    return ScriptValue::num(0);
+  }
+  if (n == "ar_dumpf") return ScriptValue::num(0);
+  if (n == "ar_badnumericindex") return ScriptValue::num(-99999);
+  if (n == "ar_badstringindex") return ScriptValue::str("");
+  if (n == "ar_sort" || n == "ar_sortalpha") return ar_sort(c);
+  if (n == "ar_customsort") return ar_custom_sort(c);
+  if (n == "ar_generate") return ar_generate(c);
+  if (n == "ar_foreach" || n == "ar_filter" || n == "ar_mapto" || n == "ar_any" || n == "ar_all" ||
+      n == "ar_findwhere")
+    return per_element(c);
+  return not_ours(c);
+}
+
+}  // namespace ziz::script

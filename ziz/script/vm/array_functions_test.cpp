@@ -1,0 +1,342 @@
+#include "ziz/script/vm/array_functions.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/script_cases.hpp"
+#include "testing/script_host_fake.hpp"
+#include "testing/xexpr_shorthand.hpp"
+#include "ziz/script/vm/array_walks.hpp"
+#include "ziz/script/vm/eval.hpp"
+
+namespace ziz::script {
+namespace {
+
+using testing::check_expr_cases;
+using testing::fails;
+using testing::FakeHost;
+using testing::num;
+using testing::numbers;
+using testing::text;
+namespace x = testing::x;
+
+const ScriptLibrary& library() {
+  static const ScriptLibrary lib = testing::vm_test_library();
+  return lib;
+}
+
+TEST(ArrayFunctions, BuildingAndReading) {
+  check_expr_cases(
+      {
+          {"(TypeOf 5)", text("Number")},
+          {"(TypeOf Player)", text("Form")},
+          {"(TypeOf \"x\")", text("String")},
+          {"(TypeOf (Ar_List))", text("Array")},
+          {"(TypeOf (Ar_Map 1::2))", text("Map")},
+          {"(TypeOf (Ar_Map \"a\"::2))", text("StringMap")},
+          {"(TypeOf (Ar_Null))", text("<Bad Array>")},
+          {"(TypeOf (Ar_List 1)[5])", text("NULL")},
+          {"(TypeOf (Sqrt \"x\"))", fails("a string where a number is expected (use #)")},
+          {"(Ar_List 4, 5)[1]", num(5)},
+          {"(Ar_Size (Ar_List 4, 5))", num(2)},
+          {"(Ar_Size (Ar_List))", num(0)},
+          {"(Ar_Size (Ar_Null))", num(-1)},
+          {"(Ar_Size 3)", num(-1)},
+          {"(Ar_Size (Ar_Map 1::\"a\", \"b\"::2))", num(1)},
+          {"(Ar_Size (Ar_Map))", num(0)},
+          {"(TypeOf (Ar_Map))", text("Map")},
+          {"(Ar_Map 1::\"a\", 1::\"b\")[1]", text("a")},
+          {"(Ar_Map 1, 2)", fails("Ar_Map takes key::value pairs")},
+          {"(Ar_Map Player::1)", fails("Ar_Map keys are numbers or strings")},
+          {"(TypeOf (Ar_Construct \"StRiNgMaP\"))", text("StringMap")},
+          {"(TypeOf (Ar_Construct \"map\"))", text("Map")},
+          {"(TypeOf (Ar_Construct \"array\"))", text("Array")},
+          {"(TypeOf (Ar_Construct 2))", text("Array")},
+          {"(Ar_Init 3, \"x\")[2]", text("x")},
+          {"(Ar_Size (Ar_Init -3, 1))", num(0)},
+          {"(Ar_Size (Ar_Init 5000000, 1))", num(1000000)},
+          {"(Ar_Range 1, 5)", numbers({1, 2, 3, 4, 5})},
+          {"(Ar_Range 5, 1, -2)", numbers({5, 3, 1})},
+          {"(Ar_Range 0.9, 3.9)", numbers({0, 1, 2, 3})},
+          {"(Ar_Range 3, 1)", numbers({})},
+          {"(Ar_Range 1, 3, (Sqrt -1))", numbers({})},
+          {"(Ar_Size (Ar_Range 0, 5000000))", num(1000001)},
+          {"(Ar_Packed (Ar_List))", num(1)},
+          {"(Ar_Packed (Ar_Map))", num(0)},
+          {"(Ar_Packed 4)", num(0)},
+          {"(Ar_HasKey (Ar_List 7, 8), 1.5)", num(1)},
+          {"(Ar_HasKey (Ar_List 7, 8), 2)", num(0)},
+          {"(Ar_HasKey (Ar_Map \"k\"::1), \"K\")", num(1)},
+          {"(Ar_HasKey 5, (Sqrt \"x\"))", num(0)},
+          {"(Ar_HasKey (Ar_Map \"k\"::1), 1)", fails("a string map takes string keys")},
+          {"(Ar_Keys (Ar_Map 5::1, 2::1))", numbers({2, 5})},
+          {"(Ar_Keys (Ar_Null))", fails("Ar_Keys of an empty array variable")},
+          {"(Ar_First (Ar_Map 5::1, 2::1))", num(2)},
+          {"(Ar_Last (Ar_Map 5::1, 2::1))", num(5)},
+          {"(Ar_First (Ar_Construct \"stringmap\"))", text("")},
+          {"(Ar_First (Ar_List))", num(-99999)},
+          {"(Ar_First 0)", fails("ar_first of an empty array variable")},
+          {"(Ar_Next (Ar_List 1, 2, 3), 1)", num(2)},
+          {"(Ar_Next (Ar_List 1, 2, 3), 2)", num(-99999)},
+          {"(Ar_Next (Ar_List 1, 2, 3), 7)", num(-99999)},
+          {"(Ar_Prev (Ar_List 1, 2, 3), 0)", num(-99999)},
+          {"(Ar_Prev (Ar_Map \"a\"::1, \"b\"::2), \"B\")", text("a")},
+          {"(Ar_BadNumericIndex)", num(-99999)},
+          {"(Ar_BadStringIndex)", text("")},
+      },
+      library());
+}
+
+TEST(ArrayFunctions, SearchingAndComparing) {
+  check_expr_cases(
+      {
+          {"(Ar_Find \"abc\", (Ar_List \"x\", \"ABC\"))", num(1)},
+          {"(Ar_Find 20, (Ar_List 10, 20, 30, 20))", num(1)},
+          {"(Ar_Find 20, (Ar_List 10, 20, 30, 20), 2:3)", num(3)},
+          {"(Ar_Find 20, (Ar_List 10, 20, 30, 20), 3:1)", num(-99999)},
+          {"(Ar_Find (Sqrt -1), (Ar_List (Sqrt -1)))", num(-99999)},
+          {"(Ar_Find \"abc\", (Ar_Map \"k1\"::\"abc\", \"k0\"::\"ABC\"))", text("k0")},
+          {"(Ar_Find 1, (Ar_Map \"Apple\"::1, \"banana\"::1), \"a\":\"b\")", text("Apple")},
+          {"(Ar_Find 2, (Ar_Map \"Apple\"::1, \"banana\"::2), \"a\":\"b\")", text("")},
+          {"(Ar_Find 1, (Ar_List))", num(-99999)},
+          {"(Ar_Find 1, 5)", fails("Ar_Find in an empty array variable")},
+          {"(Ar_Size (Ar_Unique (Ar_List 1, \"a\", 1, \"A\", 2)))", num(3)},
+          {"(Ar_Unique (Ar_Map 1::\"x\", 4::\"X\", 5::\"y\"))[5]", text("y")},
+          {"(Ar_Unique (Ar_Null))", fails("Ar_Unique of an empty array variable")},
+          {"(Ar_DeepEquals (Ar_List 1, (Ar_List 2)), (Ar_List 1, (Ar_List 2)))", num(1)},
+          {"(Ar_DeepEquals (Ar_List \"a\"), (Ar_List \"A\"))", num(0)},
+          {"(Ar_List 1, 2) == (Ar_List 1, 2)", num(1)},
+          {"(Ar_List \"a\") == (Ar_List \"A\")", num(0)},
+          {"(Ar_Map \"K\"::1) == (Ar_Map \"k\"::1)", num(1)},
+          {"(Ar_List (Ar_List 1)) != (Ar_List (Ar_List 1))", num(1)},
+          {"(Ar_Null) == (Ar_Null)", num(1)},
+      },
+      library());
+}
+
+// What a list holds after a statement that changes it.
+struct Change {
+  std::string statement;
+  double result;
+  std::vector<double> after;
+};
+
+void check_changes(const std::string& initial, const std::vector<Change>& changes) {
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.statement);
+    FakeHost host;
+    auto run = testing::run_script("scn T\narray_var a\nfloat r\nbegin GameMode\nlet a := " + initial +
+                                       "\nlet r := " + c.statement + "\nend\n",
+                                   host, library());
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+    EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(c.result));
+    auto a = testing::script_var(run, host, "a");
+    ASSERT_TRUE(a && a->is_array());
+    const ArrayEntry* e = array_get(*host.store, a->as_array()->id);
+    ASSERT_NE(e, nullptr);
+    std::vector<double> values, keys;
+    for (const auto& [k, v] : e->entries) {
+      values.push_back(v.as_num() ? v.as_num()->value : -1);
+      keys.push_back(k.as_num() ? *k.as_num() : -1);
+    }
+    EXPECT_EQ(values, c.after);
+    if (e->kind == ArrayKind::List) {
+      for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], static_cast<double>(i));
+    }
+  }
+}
+
+TEST(ArrayFunctions, ChangingLists) {
+  check_changes("(Ar_List 10, 20, 30, 40, 50)",
+                {
+                    {"(Ar_Erase a)", 5, {}},
+                    {"(Ar_Erase a, 1:3)", 3, {10, 50}},
+                    {"(Ar_Erase a, 7)", 0, {10, 20, 30, 40, 50}},
+                    {"(Ar_Erase a, 1.7)", 1, {10, 30, 40, 50}},
+                    {"(Ar_Insert a, 5, 60)", 1, {10, 20, 30, 40, 50, 60}},
+                    {"(Ar_Insert a, 6, 60)", 0, {10, 20, 30, 40, 50}},
+                    {"(Ar_Insert a, -1, 60)", 0, {10, 20, 30, 40, 50}},
+                    {"(Ar_Insert a, 1.9, 15)", 1, {10, 15, 20, 30, 40, 50}},
+                    {"(Ar_InsertRange a, 1, (Ar_List 1, 2))", 1, {10, 1, 2, 20, 30, 40, 50}},
+                    {"(Ar_InsertRange a, 9, (Ar_List 1, 2))", 0, {10, 20, 30, 40, 50}},
+                    {"(Ar_InsertRange a, 0, (Ar_Map 1::1))", 0, {10, 20, 30, 40, 50}},
+                    {"(Ar_Resize a, 2)", 1, {10, 20}},
+                    {"(Ar_Resize a, 7, 9)", 1, {10, 20, 30, 40, 50, 9, 9}},
+                    {"(Ar_Resize a, -1)", 0, {10, 20, 30, 40, 50}},
+                    {"(Ar_Append a, 60)", 0, {10, 20, 30, 40, 50, 60}},
+                })
+      ;
+  check_changes("(Ar_Map 1::10, 3::30, 5::50)",
+                {
+                    {"(Ar_Erase a, 2:4)", 1, {10, 50}},
+                    {"(Ar_Resize a, 1)", 0, {10, 30, 50}},
+                });
+  check_changes("(Ar_List)", {{"(Ar_Resize a, 3)", 1, {0, 0, 0}}});
+}
+
+TEST(ArrayFunctions, ChangingMisuse) {
+  check_expr_cases({{"(Ar_Erase 5)", fails("Ar_Erase of an empty array variable")},
+                    {"(Ar_Append (Ar_Null), 1)", fails("Ar_Append to an empty array variable")},
+                    {"(Ar_Append (Ar_Map), 1)", fails("Ar_Append takes a list")},
+                    {"(Ar_Insert (Ar_Null), 0, 1)", fails("Ar_Insert into an empty array variable")},
+                    {"(Ar_Insert (Ar_Map), 0, 1)", fails("Ar_Insert takes a list")},
+                    {"(Ar_Insert (Ar_List), \"x\", 1)", fails("a string where a number is expected (use #)")},
+                    {"(Ar_Copy 0)", fails("ar_copy of an empty array variable")},
+                    {"(Ar_Erase (Ar_List 1), \"k\")", fails("a list or a map takes number keys")},
+                    {"(Ar_Resize 5, 1)", num(0)},
+                    {"(Ar_InsertRange 5, 0, 6)", num(0)},
+                    {"(Ar_NotAFunction 1)", fails("not built yet: the extender function ar_notafunction (task D2)")}},
+                   library());
+}
+
+TEST(ArrayFunctions, ReferenceCountsOfStoredArrays) {
+  FakeHost host;
+  auto run = testing::run_script(
+      "scn T\narray_var a\narray_var inner\nfloat r\nbegin GameMode\n"
+      "let inner := (Ar_List 1)\n"
+      "let a := (Ar_Init 3, inner)\n"
+      "let r := (Ar_Resize a, 1)\n"
+      "let r := (Ar_Erase a)\n"
+      "end\n",
+      host, library());
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  auto inner = testing::script_var(run, host, "inner");
+  ASSERT_TRUE(inner && inner->is_array());
+  // Three copies were retained, two released by the resize, one by the erase:
+  // only the variable holds it now.
+  EXPECT_EQ(array_get(*host.store, inner->as_array()->id)->refs, 1u);
+}
+
+TEST(ArrayFunctions, DumpsPrintTheArraysText) {
+  FakeHost host;
+  auto run = testing::run_script(
+      "scn T\narray_var a\nfloat r\nbegin GameMode\nlet a := (Ar_List 5, \"x\")\nlet r := (Ar_Dump a)\n"
+      "let r := (Ar_DumpID 1)\nlet r := (Ar_DumpID 99)\nlet r := (Ar_Dump 7)\nlet r := (Ar_DumpF (Sqrt \"x\"))\nend\n",
+      host, library());
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(host.printed,
+            (std::vector<std::string>{"array #1 [0: 5, 1: x]", "array #1 [0: 5, 1: x]", "(no array)", "(no array)"}));
+}
+
+TEST(ArrayFunctions, SortingAndCopies) {
+  check_expr_cases(
+      {
+          {"(Ar_Sort (Ar_List 3, \"a\", 1))", numbers({1, 3})},
+          {"(Ar_Sort (Ar_List 3, \"a\", 1), 1)", numbers({3, 1})},
+          {"(Ar_Size (Ar_Sort (Ar_List 2, (Sqrt -1), 1)))", num(3)},
+          {"(Ar_SortAlpha (Ar_List \"b\", \"A\", \"a\"))[0]", text("A")},
+          {"(Ar_SortAlpha (Ar_List \"b\", \"A\", \"a\"))[1]", text("a")},
+          {"(Ar_SortAlpha (Ar_List \"b\", \"A\", \"a\"))[2]", text("b")},
+          {"(Ar_Sort (Ar_List \"b\", \"ab\", \"a\"))[1]", text("ab")},
+          {"(Ar_Sort 0)", fails("ar_sort of an empty array variable")},
+          {"(Ar_Copy (Ar_Map 2::20))[2]", num(20)},
+          {"(TypeOf (Ar_DeepCopy (Ar_Map \"k\"::(Ar_List))))", text("StringMap")},
+      },
+      library());
+}
+
+TEST(ArrayFunctions, ScriptFunctionsPerElement) {
+  // The host's function answers by what it is given: the element map's
+  // value times two, or whether a comparison list's value is larger.
+  auto setup = [](FakeHost& h) {
+    h.function = [&h](const ScriptValue& callee, const CallReceiver&, std::vector<ScriptValue> args) -> HostResult<ScriptValue> {
+      ArrayStore& store = h.arrays_ref();
+      double id = callee.as_num() ? callee.as_num()->value : 0;
+      if (id == 1) {  // doubles the element's value
+        const ArrayEntry* map = array_get(store, args.at(0).as_array()->id);
+        return ScriptValue::num(2 * find_element(*map, ArrayKey("value"))->as_num()->value);
+      }
+      if (id == 2) {  // true for an even value
+        const ArrayEntry* map = array_get(store, args.at(0).as_array()->id);
+        return ScriptValue::num(std::fmod(find_element(*map, ArrayKey("value"))->as_num()->value, 2) == 0);
+      }
+      if (id == 3) {  // a belongs before b when larger
+        double a = array_get(store, args.at(0).as_array()->id)->entries[0].second.as_num()->value;
+        double b = array_get(store, args.at(1).as_array()->id)->entries[0].second.as_num()->value;
+        return ScriptValue::num(a > b);
+      }
+      if (id == 4) return ScriptValue::num(7);
+      if (id == 5) return ScriptValue::ref(9);
+      if (id == 6) return std::unexpected(std::string("the function failed"));
+      return ScriptValue::num(0);
+    };
+  };
+  check_expr_cases(
+      {
+          {"(Ar_MapTo (Ar_List 1, 2, 3), 1)", numbers({2, 4, 6})},
+          {"(Ar_Filter (Ar_List 1, 2, 3, 4), 2)", numbers({2, 4})},
+          {"(Ar_Keys (Ar_Filter (Ar_Map \"a\"::1, \"b\"::2), 2))[0]", text("b")},
+          {"(Ar_Any (Ar_List 1, 3, 4), 2)", num(1)},
+          {"(Ar_Any (Ar_List), 2)", num(0)},
+          {"(Ar_All (Ar_List 2, 3), 2)", num(0)},
+          {"(Ar_All (Ar_List), 6)", num(1)},
+          {"(Ar_FindWhere (Ar_Map 5::1, 7::2, 9::4), 2)", num(7)},
+          {"(Ar_FindWhere (Ar_List 1), 2)", num(0)},
+          {"(Ar_ForEach (Ar_List 1, 2), 1)", num(0)},
+          {"(Ar_CustomSort (Ar_List 3, 1, 2), 3)", numbers({3, 2, 1})},
+          {"(Ar_CustomSort (Ar_List 3, 1, 2), 0)", numbers({3, 1, 2})},
+          {"(Ar_CustomSort (Ar_List 3, 1, 2), 0, 1)", numbers({2, 1, 3})},
+          {"(Ar_Generate 3, 4)", numbers({7, 7, 7})},
+          {"(Ar_Generate 3, 4, 5)", num(0)},
+          {"(Ar_Generate -1, 4)", numbers({})},
+          {"(Ar_MapTo (Ar_List 1), 6)", fails("the function failed")},
+          {"(Ar_ForEach 0, 1)", fails("ar_foreach of an empty array variable")},
+          {"(Ar_CustomSort (Ar_Null), 3)", fails("Ar_CustomSort of an empty array variable")},
+          {"(Ar_ForEach (Ar_List 1))", fails("malformed expression: ar_foreach without argument 2")},
+      },
+      library(), setup);
+}
+
+TEST(ArrayFunctions, StepsOfPerElementCallsCountAgainstTheBudget) {
+  FakeHost host;
+  host.function = [](const ScriptValue&, const CallReceiver&, std::vector<ScriptValue>) -> HostResult<ScriptValue> {
+    return ScriptValue::num(1);
+  };
+  // One statement, then five elements: the limit of 5 is passed at the fifth.
+  auto run = testing::run_script(
+      "scn T\nfloat r\nbegin GameMode\nlet r := (Ar_ForEach (Ar_Range 1, 5), 1)\nend\n", host, library(), true, 5);
+  ASSERT_TRUE(run.result && !*run.result);
+  EXPECT_EQ(run.result->error(), VmError::step_budget(5));
+  EXPECT_EQ(host.function_calls.size(), 4u);
+  // Sorting n values by a script function costs at most n(n-1)/2 steps.
+  FakeHost sort_host;
+  sort_host.function = host.function;
+  auto sorted = testing::run_script(
+      "scn T\nfloat r\nbegin GameMode\nlet r := (Ar_Size (Ar_CustomSort (Ar_Range 1, 5), 1))\nend\n", sort_host,
+      library(), true, 11);
+  ASSERT_TRUE(sorted.result && *sorted.result) << sorted.result->error().display();
+  EXPECT_EQ(sort_host.function_calls.size(), 10u);
+}
+
+TEST(ArrayEntryWalks, FindEraseAndCompare) {
+  std::vector<ArrayElement> list = {{0.0, ScriptValue::num(10)}, {1.0, ScriptValue::num(20)},
+                                    {2.0, ScriptValue::num(30)}, {3.0, ScriptValue::num(20)}};
+  EntryCursor cursor{list, 0};
+  const ArrayElement* first = next_matching_entry(cursor, std::nullopt, ScriptValue::num(20));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first->first.as_num(), 1);
+  EXPECT_EQ(cursor.pos, 2u);
+  const ArrayElement* second = next_matching_entry(cursor, std::nullopt, ScriptValue::num(20));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(*second->first.as_num(), 3);
+  EXPECT_EQ(next_matching_entry(cursor, std::nullopt, ScriptValue::num(20)), nullptr);
+  EXPECT_EQ(cursor.pos, 4u);
+
+  std::vector<ScriptValue> removed;
+  KeyRange range{1.0, 2.0};
+  EXPECT_TRUE(erase_keep_test(range, removed, list[0]));
+  EXPECT_FALSE(erase_keep_test(range, removed, list[1]));
+  EXPECT_FALSE(erase_keep_test(std::nullopt, removed, list[3]));
+  EXPECT_EQ(removed, (std::vector<ScriptValue>{ScriptValue::num(20), ScriptValue::num(20)}));
+
+  std::vector<ArrayElement> a = {{"K", ScriptValue::str("v")}}, b = {{"k", ScriptValue::str("v")}},
+                            c = {{"k", ScriptValue::str("V")}};
+  PairCursor same{a, b, 0, 1};
+  EXPECT_FALSE(entries_differ_shallow(same));
+  PairCursor differ{a, c, 0, 1};
+  EXPECT_TRUE(entries_differ_shallow(differ));
+  EXPECT_EQ(differ.pos, 1u);
+}
+
+}  // namespace
+}  // namespace ziz::script
