@@ -18,7 +18,7 @@ snap::Condition is_player() {
 
 // Every field holds something, and fields of one type hold different
 // things, so that a field read in another's place shows.
-snap::GameData sample_game_data() {
+snap::GameData full_game_data() {
   using namespace snap;
   GameData g;
   g.script_library.block_names = {{0, "GameMode"}};
@@ -209,7 +209,7 @@ esm::RecordHeader header(const char* sig, std::uint32_t form_id) {
 
 }  // namespace
 
-std::vector<StoredRecord> sample_record_store() {
+std::vector<StoredRecord> full_record_store() {
   return {
       {0x10, header("WEAP", 0x10), {1, 2, 3}, 0, std::nullopt},
       {0x11, header("MISC", 0x11), {}, 5, std::vector<std::pair<std::string, std::string>>{{"EDID", "\"Caps\""}}},

@@ -10,8 +10,8 @@
 
 namespace ziz::testing {
 
-snap::GameData sample_game_data();
+snap::GameData full_game_data();
 // The plugin record store written with it.
-std::vector<StoredRecord> sample_record_store();
+std::vector<StoredRecord> full_record_store();
 
 }  // namespace ziz::testing

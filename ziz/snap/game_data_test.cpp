@@ -17,12 +17,12 @@ using testing::truncation_fault;
 
 Bytes encode(const GameData& g) {
   SnapWriter w;
-  testing::write_snap_part3(w, g, testing::sample_record_store());
+  testing::write_snap_part3(w, g, testing::full_record_store());
   return w.take();
 }
 
 TEST(SnapPart3, WholeRecordRoundTrips) {
-  const Bytes bytes = encode(testing::sample_game_data());
+  const Bytes bytes = encode(testing::full_game_data());
   auto g = read_all(bytes, read_snap_part3);
   ASSERT_TRUE(g) << g.error().message;
   // Written again, the record gives the same bytes: nothing was lost.
@@ -70,7 +70,7 @@ TEST(SnapPart3, WholeRecordRoundTrips) {
 }
 
 TEST(SnapPart3, EveryCutEndsInTheEndOfData) {
-  EXPECT_EQ(truncation_fault(encode(testing::sample_game_data()), read_snap_part3), std::nullopt);
+  EXPECT_EQ(truncation_fault(encode(testing::full_game_data()), read_snap_part3), std::nullopt);
 }
 
 TEST(SnapPart3, AllZeroStreamIsEmpty) {

@@ -86,7 +86,7 @@ void parts(FuzzSeeds& s) {
   // The file program: the first byte picks the reader (low two bits) and
   // where the first block ends (the top five).
   const Bytes part3 = written([](SnapWriter& w) {
-    testing::write_snap_part3(w, testing::sample_game_data(), testing::sample_record_store());
+    testing::write_snap_part3(w, testing::full_game_data(), testing::full_record_store());
   });
   for (std::uint8_t at : {0, 5, 31}) {
     const std::string n = std::to_string(at);
@@ -148,7 +148,7 @@ void script_units(FuzzSeeds& s) {
 void game_data(FuzzSeeds& s, const GameData& g) {
   const auto u16_key = [](SnapWriter& w, std::uint16_t k) { w.u16(k); };
   add_stream(s, "game_data", "part_3", 0, written([&](SnapWriter& w) {
-               testing::write_snap_part3(w, g, testing::sample_record_store());
+               testing::write_snap_part3(w, g, testing::full_record_store());
              }),
              reads(read_snap_part3));
   add_stream(s, "game_data", "empty_part_3", 0, Bytes(115, 0), reads(read_snap_part3));
@@ -186,7 +186,7 @@ void game_data(FuzzSeeds& s, const GameData& g) {
 void records(FuzzSeeds& s, const GameData& g) {
   const char* stem = "gamedata_records";
   add_stream(s, stem, "plugin_records", 0, written([&](SnapWriter& w) {
-               testing::write_plugin_records(w, g.plugin_records.schema, testing::sample_record_store());
+               testing::write_plugin_records(w, g.plugin_records.schema, testing::full_record_store());
              }),
              reads(read_plugin_records));
   add_stream(s, stem, "schema", 1, written([&](SnapWriter& w) { testing::write_schema(w, g.plugin_records.schema); }),
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
   parts(seeds);
   primitives(seeds);
   script_units(seeds);
-  const GameData g = testing::sample_game_data();
+  const GameData g = testing::full_game_data();
   game_data(seeds, g);
   records(seeds, g);
   tables(seeds, g);
