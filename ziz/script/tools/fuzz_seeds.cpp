@@ -135,6 +135,21 @@ void generated(FuzzSeeds& s) {
   }
 }
 
+// Format strings of the extender's printing commands; the program gives them
+// the values 0, 20, "text" and -1.5.
+void format_strings(FuzzSeeds& s) {
+  const char* const formats[][2] = {
+      {"numbers", "%g of %.2f, %5.1e and %x%%"},
+      {"forms_and_texts", "%n has %z; %i %k %v"},
+      {"stretch", "%{shown %g%}%{hidden %f%} %r%q"},
+      {"pronouns", "%po %pp %ps %c %B %E %G %a %b %e"},
+  };
+  for (const auto& [name, text] : formats) s.add("format_string", name, std::string(text));
+  for (const char* d : {"%g", "%.2f", "%e", "%x", "%n", "%z", "%i", "%k", "%v", "%r", "%q", "%c", "%a", "%b", "%B",
+                        "%E", "%G", "%p", "%{", "%}", "%%"})
+    s.word("format_string", d);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,5 +157,6 @@ int main(int argc, char** argv) {
   const testing::GenFixture fixture;
   sources(seeds, fixture);
   generated(seeds);
+  format_strings(seeds);
   return seeds.finish();
 }
