@@ -5,10 +5,13 @@
 #
 #   scripts/fuzz.sh [seconds] [name-pattern]
 #
-# ZIZ_FUZZ_BUILD   build tree holding fuzzers.txt (default build/fuzz; the
+# ZIZ_FUZZ_BUILD   build tree holding fuzzers.txt (default build/debug; the
 #                  list names every program, its seeds and its dictionary)
+# ZIZ_FUZZ_LIST    another list of that form (a subset, or another order)
 # ZIZ_FUZZ_JOBS    programs run side by side (default 1), one process each
 # ZIZ_FUZZ_FRESH=1 start from the seeds alone and keep nothing (CI)
+# ZIZ_FUZZ_SEEDS=0 neither seeds nor dictionary: the baseline the seeds are
+#                  measured against (implies ZIZ_FUZZ_FRESH=1)
 # ZIZ_FUZZ_ARGS    more libFuzzer flags, e.g. "-max_len=65536"
 #
 # A finding stops the run: its input is kept as fuzz-findings/<program>/crash-*
@@ -18,9 +21,10 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 pattern=${2:-}
-build=${ZIZ_FUZZ_BUILD:-build/fuzz}
+build=${ZIZ_FUZZ_BUILD:-build/debug}
 jobs=${ZIZ_FUZZ_JOBS:-1}
-list="$build/fuzzers.txt"
+list=${ZIZ_FUZZ_LIST:-$build/fuzzers.txt}
+if [[ ${ZIZ_FUZZ_SEEDS:-1} == 0 ]]; then export ZIZ_FUZZ_FRESH=1; fi
 if [[ ! -f $list ]]; then
   echo "fuzz: no $list (configure and build the fuzz programs first)" >&2
   exit 2
@@ -47,9 +51,11 @@ run_one() {
   mkdir -p "$corpus" "$findings"
   local args=(-max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$findings/")
-  [[ -f $dict ]] && args+=(-dict="$dict")
   local dirs=("$corpus")
-  [[ -d $seeds ]] && dirs+=("$seeds")
+  if [[ ${ZIZ_FUZZ_SEEDS:-1} != 0 ]]; then
+    [[ -f $dict ]] && args+=(-dict="$dict")
+    [[ -d $seeds ]] && dirs+=("$seeds")
+  fi
   local log="$findings/last.log"
   # shellcheck disable=SC2086
   if ! "$binary" "${args[@]}" ${ZIZ_FUZZ_ARGS:-} "${dirs[@]}" >"$log" 2>&1; then
