@@ -1,4 +1,5 @@
-# Shared build rules: warnings, sanitizers, and one function per kind of target.
+# Shared build rules: warnings, sanitizers, precompiled headers, and one
+# function per kind of target.
 
 add_library(ziz_options INTERFACE)
 target_compile_options(ziz_options INTERFACE
@@ -18,15 +19,25 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     -Wno-builtin-macro-redefined -U__cpp_concepts -D__cpp_concepts=202002L)
 endif()
 if(ZIZ_SANITIZE)
+  # Every finding stops the program: a test or a fuzz run that carries on past
+  # undefined behaviour proves nothing.
   target_compile_options(ziz_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(ziz_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Coverage for libFuzzer: every object but the test files carries the
+# counters, so that the fuzz programs link the very libraries the tests link;
+# only they link libFuzzer itself (`ziz_fuzzer`). In the test binaries and the
+# programs the sanitizer runtime's empty hooks take the counters.
+add_library(ziz_coverage INTERFACE)
 if(ZIZ_FUZZ)
-  target_compile_options(ziz_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  target_link_options(ziz_options INTERFACE -fsanitize=address,undefined)
-  # The seed corpora and dictionaries the seed writers make; see ziz_fuzzers.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZIZ_FUZZ needs clang (libFuzzer)")
+  endif()
+  target_compile_options(ziz_coverage INTERFACE -fsanitize=fuzzer-no-link)
+  # The seed corpora and dictionaries the seed writers make; see
+  # ziz_fuzz_programs.
   set(ZIZ_FUZZ_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds)
   add_custom_target(fuzz_seeds)
 endif()
@@ -39,41 +50,78 @@ macro(ziz_folder_files out)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
 endmacro()
 
-# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...])
-#
-# Called from a library folder. Every .cpp below the folder is a source, except
-# `*_test.cpp` (the library's test binary `<target>_tests`) and the files under
-# `fuzz/` (one libFuzzer program each, `<target>_fuzz_<file>`).
-function(ziz_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
-  ziz_folder_files(all)
-  set(srcs ${all})
-  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^|/)(fuzz|tools)/")
-  set(tests ${all})
-  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
-  set(fuzzers ${all})
-  list(FILTER fuzzers INCLUDE REGEX "(^|/)fuzz/[^/]+\\.cpp$")
-  foreach(l IN ITEMS srcs tests fuzzers)
-    list(TRANSFORM ${l} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+# Extra compile options of the test files alone (the debug preset builds them
+# at -O0: they are most of the code to compile and little of the work to run).
+set(ZIZ_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options of the test files")
+separate_arguments(ZIZ_TEST_OPTIONS UNIX_COMMAND "${ZIZ_TEST_CXX_FLAGS}")
+
+# Precompiled headers: what nearly every file includes, parsed once per build
+# instead of once per file. Every library and program shares `pch_libs`, every
+# test binary `pch_tests`; each is compiled with the very options of the
+# targets that reuse it, as clang requires.
+if(ZIZ_PCH)
+  # ccache takes an object built against a precompiled header only when it may
+  # ignore the header's macros and time stamps.
+  foreach(lang C CXX)
+    if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "(^|/)ccache$")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CMAKE_${lang}_COMPILER_LAUNCHER})
+    endif()
   endforeach()
-
-  add_library(${name} STATIC ${srcs})
-  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ziz_options)
-
-  if(ZIZ_TESTS AND tests)
-    add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE
-      ${name} ${A_TEST_DEPS} ziz_testing ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  set(ZIZ_PCH_HEADERS
+    <algorithm> <array> <bit> <cmath> <cstddef> <cstdint> <cstring> <expected>
+    <filesystem> <functional> <limits> <map> <memory> <optional> <ranges> <set>
+    <span> <string> <string_view> <unordered_map> <unordered_set> <utility>
+    <variant> <vector>
+    <fmt/format.h> <nlohmann/json.hpp>)
+  # The header is compiled as part of a target; an empty file is its source.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_empty.cpp CONTENT "")
+  add_library(pch_libs OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+  target_link_libraries(pch_libs PRIVATE ziz_options ziz_coverage fmt::fmt nlohmann_json::nlohmann_json)
+  target_precompile_headers(pch_libs PRIVATE ${ZIZ_PCH_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without its time stamp the header's bytes depend on its inputs alone,
+    # as ccache needs.
+    set(ZIZ_PCH_CREATE_OPTIONS -Xclang -fno-pch-timestamp)
   endif()
+  target_compile_options(pch_libs PRIVATE ${ZIZ_PCH_CREATE_OPTIONS})
+  if(ZIZ_TESTS)
+    add_library(pch_tests OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+    target_link_libraries(pch_tests PRIVATE
+      ziz_options fmt::fmt nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+    target_precompile_headers(pch_tests PRIVATE
+      ${ZIZ_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+    target_compile_options(pch_tests PRIVATE ${ZIZ_PCH_CREATE_OPTIONS} ${ZIZ_TEST_OPTIONS})
+  endif()
+endif()
 
-  ziz_fuzzers(${name} SOURCES ${fuzzers} LINK ${name} ${A_TEST_DEPS} ziz_testing)
+# ziz_use_pch(<target> <lib|tests>)
+function(ziz_use_pch target kind)
+  if(NOT ZIZ_PCH)
+    return()
+  endif()
+  if(kind STREQUAL "tests")
+    target_precompile_headers(${target} REUSE_FROM pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM pch_libs)
+  endif()
 endfunction()
 
-# ziz_fuzzers(<owner> SOURCES <files>... LINK <targets>...)
+# ziz_fuzzer(<target> <source> <libraries>...)
+#
+# One libFuzzer program. All of them land in `<build>/fuzz/`, where the test
+# script finds them.
+function(ziz_fuzzer target src)
+  add_executable(${target} ${src})
+  target_link_libraries(${target} PRIVATE ${ARGN} ziz_options ziz_coverage)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  ziz_use_pch(${target} lib)
+  set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZERS ${target})
+endfunction()
+
+# ziz_fuzz_programs(<owner> SOURCES <files>... LINK <targets>...)
 #
 # Each source is one libFuzzer program `<owner>_fuzz_<stem>`. When the calling
 # folder has `tools/fuzz_seeds.cpp`, that program (`<owner>_fuzz_seeds`) is
@@ -81,7 +129,7 @@ endfunction()
 # into the build tree: `<seeds>/<stem>/` and `<seeds>/<stem>.dict`, with
 # <seeds> = ${ZIZ_FUZZ_SEEDS}/<owner>. Every program is listed in
 # `fuzzers.txt` at the top of the build tree (see ziz_write_fuzzer_list).
-function(ziz_fuzzers owner)
+function(ziz_fuzz_programs owner)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   if(NOT ZIZ_FUZZ OR NOT A_SOURCES)
     return()
@@ -90,10 +138,7 @@ function(ziz_fuzzers owner)
   foreach(f IN LISTS A_SOURCES)
     get_filename_component(stem ${f} NAME_WE)
     set(t ${owner}_fuzz_${stem})
-    add_executable(${t} ${f})
-    target_link_libraries(${t} PRIVATE ${A_LINK} ziz_options)
-    target_link_options(${t} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZERS ${t})
+    ziz_fuzzer(${t} ${f} ${A_LINK})
     set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZER_LINES
       "${t}\t$<TARGET_FILE:${t}>\t${seeds}/${stem}\t${seeds}/${stem}.dict")
   endforeach()
@@ -114,17 +159,93 @@ function(ziz_fuzzers owner)
   endif()
 endfunction()
 
-# Writes `fuzzers.txt` into the top of the build tree: one line per fuzz
-# program, tab-separated: its target name, its binary, its seed folder and its
-# dictionary (either may be missing). scripts/fuzz.sh runs what it lists.
-# Called once, after every folder.
+# Called once, after every folder: the target `ziz_fuzzers` builds every fuzz
+# program (into <build>/fuzz/) and writes their seeds, and `fuzzers.txt` at
+# the top of the build tree lists one program a line, tab-separated: its
+# target name, its binary, its seed folder and its dictionary (either may be
+# missing). scripts/fuzz.sh runs what it lists.
 function(ziz_write_fuzzer_list)
-  if(NOT ZIZ_FUZZ)
+  get_property(fuzzers GLOBAL PROPERTY ZIZ_FUZZERS)
+  if(NOT ZIZ_FUZZ OR NOT fuzzers)
     return()
   endif()
+  add_custom_target(ziz_fuzzers)
+  add_dependencies(ziz_fuzzers ${fuzzers} fuzz_seeds)
   get_property(lines GLOBAL PROPERTY ZIZ_FUZZER_LINES)
   list(JOIN lines "\n" text)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n")
+endfunction()
+
+# ziz_test_binary(<target> LABEL <label> SOURCES <files>... LIBS <targets>...)
+function(ziz_test_binary target)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE
+    ${A_LIBS} ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${ZIZ_TEST_OPTIONS})
+  ziz_use_pch(${target} tests)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL})
+endfunction()
+
+# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TESTS_PER_FOLDER])
+#
+# Called from a library folder. Every .cpp below the folder is a source, except
+# `*_test.cpp` (the library's test binary `<target>_tests`) and the files under
+# `fuzz/` (one libFuzzer program each, `<target>_fuzz_<file>`).
+#
+# With TESTS_PER_FOLDER each first-level sub-folder holding `*_test.cpp` files
+# gets its own test binary `<target>_<folder>_tests`, labelled `<target>_<folder>`
+# (`ctest -L <target>` matches them all); `<target>_tests` then builds them all,
+# and test files directly in the library folder form `<target>_top_tests`.
+function(ziz_library name)
+  cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS" ${ARGN})
+  ziz_folder_files(all)
+  set(srcs ${all})
+  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^|/)(fuzz|tools)/")
+  set(tests ${all})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "(^|/)(fuzz|tools)/")
+  set(fuzzers ${all})
+  list(FILTER fuzzers INCLUDE REGEX "(^|/)fuzz/[^/]+\\.cpp$")
+  foreach(l IN ITEMS srcs tests fuzzers)
+    list(TRANSFORM ${l} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  endforeach()
+
+  add_library(${name} STATIC ${srcs})
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ziz_options ziz_coverage)
+  ziz_use_pch(${name} lib)
+
+  if(ZIZ_TESTS AND tests)
+    set(libs ${name} ${A_TEST_DEPS} ziz_testing)
+    if(NOT A_TESTS_PER_FOLDER)
+      ziz_test_binary(${name}_tests LABEL ${name} SOURCES ${tests} LIBS ${libs})
+    else()
+      # Group the test files by their first folder below the library.
+      set(folders "")
+      foreach(t IN LISTS tests)
+        file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${t})
+        if(rel MATCHES "^([^/]+)/")
+          set(folder ${CMAKE_MATCH_1})
+        else()
+          set(folder top)
+        endif()
+        list(APPEND folders ${folder})
+        list(APPEND tests_${folder} ${t})
+      endforeach()
+      list(REMOVE_DUPLICATES folders)
+      add_custom_target(${name}_tests)
+      foreach(folder IN LISTS folders)
+        ziz_test_binary(${name}_${folder}_tests LABEL ${name}_${folder}
+          SOURCES ${tests_${folder}} LIBS ${libs})
+        add_dependencies(${name}_tests ${name}_${folder}_tests)
+      endforeach()
+    endif()
+  endif()
+
+  ziz_fuzz_programs(${name} SOURCES ${fuzzers} LINK ${name} ${A_TEST_DEPS} ziz_testing)
 endfunction()
 
 # ziz_program(<target> [DEPS <targets>...] [TEST_DEPS <targets>...])
@@ -140,6 +261,7 @@ function(ziz_program name)
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^main\\.cpp$)|(^|/)(fuzz|tools)/")
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "(^|/)(fuzz|tools)/")
   foreach(l IN ITEMS srcs tests)
     list(TRANSFORM ${l} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   endforeach()
@@ -147,16 +269,14 @@ function(ziz_program name)
   add_library(${lib} STATIC ${srcs})
   set_target_properties(${lib} PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${lib} PUBLIC ${A_DEPS} PRIVATE ziz_options)
+  target_link_libraries(${lib} PUBLIC ${A_DEPS} PRIVATE ziz_options ziz_coverage)
+  ziz_use_pch(${lib} lib)
 
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-  target_link_libraries(${name} PRIVATE ${lib} ziz_options)
+  target_link_libraries(${name} PRIVATE ${lib} ziz_options ziz_coverage)
+  ziz_use_pch(${name} lib)
 
   if(ZIZ_TESTS AND tests)
-    add_executable(${lib}_tests ${tests})
-    target_link_libraries(${lib}_tests PRIVATE
-      ${lib} ${A_TEST_DEPS} ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    ziz_test_binary(${lib}_tests LABEL ${name} SOURCES ${tests} LIBS ${lib} ${A_TEST_DEPS})
   endif()
 endfunction()

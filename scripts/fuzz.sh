@@ -26,7 +26,7 @@ jobs=${ZIZ_FUZZ_JOBS:-1}
 list=${ZIZ_FUZZ_LIST:-$build/fuzzers.txt}
 if [[ ${ZIZ_FUZZ_SEEDS:-1} == 0 ]]; then export ZIZ_FUZZ_FRESH=1; fi
 if [[ ! -f $list ]]; then
-  echo "fuzz: no $list (configure and build the fuzz programs first)" >&2
+  echo "fuzz: no $list (build the target ziz_fuzzers first)" >&2
   exit 2
 fi
 

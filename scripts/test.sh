@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit
-# tests under AddressSanitizer and UBSan, each fuzzer for a few seconds from
-# its seeds, and a build of the benchmarks.
+# Installs what is missing, then builds everything once (clang, AddressSanitizer
+# and UBSan: the tests, the fuzzers and the benchmarks in one tree), runs every
+# unit test and each fuzzer for a few seconds from its seeds. Prints each
+# phase's time and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,24 +11,45 @@ bash scripts/bootstrap.sh
 if command -v ccache >/dev/null; then
   export ZIZ_LAUNCHER=ccache
   # Paths relative to the checkout, so that clones in other folders share
-  # the cache; room for the three builds.
+  # the cache.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 fi
 jobs=$(nproc)
 
-echo "== unit tests (debug, ASan + UBSan) [${SECONDS}s]"
+# Findings stop the program at once, with a symbolized stack.
+symbolizer=/usr/lib/llvm-16/bin/llvm-symbolizer
+if [[ -x $symbolizer ]]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+phases=()
+phase_start=$SECONDS
+phase_name=""
+phase() {
+  if [[ -n $phase_name ]]; then
+    phases+=("$(printf '%6ds  %s' $((SECONDS - phase_start)) "$phase_name")")
+  fi
+  phase_name=$1
+  phase_start=$SECONDS
+  [[ -n $phase_name ]] && echo "== $phase_name [${SECONDS}s]"
+  return 0
+}
+
+phase "build (clang, ASan + UBSan): libraries, programs, tests, fuzzers, benchmarks"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset debug -j "$jobs"
 
-echo "== fuzzers (a few seconds each) [${SECONDS}s]"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-# Each from its seeds alone for a few seconds; nothing is kept between runs.
-ZIZ_FUZZ_FRESH=1 ZIZ_FUZZ_BUILD=build/fuzz bash scripts/fuzz.sh "${ZIZ_FUZZ_SECONDS:-5}"
+phase "unit tests"
+ctest --preset debug -j "$jobs"
 
-echo "== benchmarks (build only) [${SECONDS}s]"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+fuzz_seconds=${ZIZ_FUZZ_SECONDS:-5}
+# Each may take up to its 2 GiB limit: at most 8 at a time.
+fuzz_jobs=$((jobs < 8 ? jobs : 8))
+phase "fuzzers (${fuzz_seconds}s each from its seeds, $fuzz_jobs at a time)"
+# Nothing is kept between runs; the list of programs is the build's.
+ZIZ_FUZZ_FRESH=1 ZIZ_FUZZ_BUILD=build/debug ZIZ_FUZZ_JOBS=$fuzz_jobs bash scripts/fuzz.sh "$fuzz_seconds"
+
+phase ""
 echo "== all tests passed [${SECONDS}s]"
+printf '%s\n' "${phases[@]}"
+printf '%6ds  total\n' "$SECONDS"
