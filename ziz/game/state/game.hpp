@@ -208,6 +208,7 @@ struct GameScripts {
   std::vector<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
+  std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
@@ -229,6 +230,8 @@ struct GameActors {
   FormPairSet forced_combat;
   std::map<FormPair, Grudge> grudges;
   std::map<FormId, double> forgiven;
+  // (victim, attacker) -> the game seconds clock at each hit.
+  std::map<FormPair, std::vector<double>> hit_log;
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
