@@ -250,6 +250,7 @@ struct GamePlayer {
   CoopPresence coop_presence;
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
+  std::vector<FormId> completing_challenges;  // whose completion is being carried out
 };
 
 struct GameDialogue {
