@@ -162,6 +162,11 @@ struct GameWorld {
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
   bool raining = false;
+  // The weather shown before the current one, and the transition's counter
+  // and state; the saved state does not keep them.
+  std::optional<FormId> previous_weather;
+  std::uint32_t weather_counter = 0;
+  std::uint8_t weather_state = 0;
 
   std::vector<PlantedItem> planted;
   std::vector<DueChild> due_children;
@@ -235,6 +240,8 @@ struct GameActors {
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
+  // While present, every actor whose entry is changed is added first.
+  std::optional<FormSet> touched_actors;
 };
 
 struct PendingNotice {
