@@ -35,6 +35,7 @@
 #include "ziz/sim/world/world.hpp"
 #include "ziz/snap/gamedata/combat_style.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
+#include "ziz/snap/gamedata/perks.hpp"
 #include "ziz/snap/script_ir.hpp"
 
 namespace ziz::snap {
@@ -143,6 +144,9 @@ struct GameWorld {
   std::map<FormId, SceneDescriptor> retired_scene_bases;
   std::uint32_t clone_sequence_floor = 0;  // the clone sequence counter
   std::map<FormId, TempRefCopy> temp_ref_copies;
+  std::map<FormId, snap::PerkData> perk_edits;  // perks edited or made during play
+  // Base form -> the ACBS flag word a script gave it (sex and flag changes).
+  std::unordered_map<FormId, std::uint32_t> flag_word_overrides;
   std::unordered_map<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
   std::unordered_map<FormId, std::optional<FormId>> script_overrides;  // form -> script
   std::unordered_map<FormId, snap::CombatStyleData> combat_style_edits;
@@ -240,6 +244,7 @@ struct GameActors {
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
+  bool god_mode = false;  // the console's ToggleGodMode
   // While present, every actor whose entry is changed is added first.
   std::optional<FormSet> touched_actors;
 };
