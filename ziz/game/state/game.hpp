@@ -108,6 +108,19 @@ struct Awareness : AwarenessEntry {
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
+// An area effect that fades over its duration.
+struct TimedAreaEvent {
+  double elapsed = 0;  // seconds
+  FormId location = 0;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float strength = 0;
+  float radius = 0;
+  float duration = 0;  // seconds
+  friend bool operator==(const TimedAreaEvent&, const TimedAreaEvent&) = default;
+};
+
 // A door's teleport destination set at run time: the destination door, its
 // position and the rotation about z.
 struct TeleportOverride {
@@ -298,6 +311,9 @@ struct GamePlayer {
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
   std::vector<FormId> completing_challenges;  // whose completion is being carried out
+  // Run-time replacements of the need stages' thresholds and spells.
+  std::unordered_map<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
+  std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
 };
 
 struct GameDialogue {
@@ -317,6 +333,8 @@ struct GameEffects {
   std::unordered_map<FormId, std::uint8_t> effect_flag_overrides;
   std::unordered_map<FormId, FormId> effect_script_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
+  double next_effect_tick = 0;  // the game seconds clock of the next once-a-second pass
+  std::vector<TimedAreaEvent> timed_area_events;
 };
 
 // The extender's stores and the settings of its command modules.
