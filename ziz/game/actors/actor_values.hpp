@@ -1,5 +1,8 @@
 #pragma once
-// Actor values as the game keeps them.
+// Actor values of references: where the base, the modifiers and the damage
+// of each are stored, and the operations that change them. A value is
+// base + permanent modifier + temporary modifier - damage; the player's XP
+// (code 24) is the game's experience.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +15,37 @@ namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
+
+inline constexpr std::uint16_t AV_STRENGTH = 5;
+inline constexpr std::uint16_t AV_LUCK = 11;
+inline constexpr std::uint16_t AV_CARRY_WEIGHT = 13;
+inline constexpr std::uint16_t AV_HEALTH = 16;
+inline constexpr std::uint16_t AV_XP = 24;
+inline constexpr std::uint16_t AV_RAD_LEVEL = 54;
+
+// The base value: a SPECIAL attribute the world keeps for a live reference,
+// else an explicit base of the actor's entry, else the derived value.
+Result<double> base_actor_value(Game& game, FormId ref, std::uint16_t code);
+
+// The current value.
+Result<double> actor_value(Game& game, FormId ref, std::uint16_t code);
+
+// Base plus permanent modifier; 0 when the base cannot be read.
+double actor_value_current_or_stored(Game& game, FormId ref, std::uint16_t code);
+
+// The stored damage becomes `damage` (removed when not above 0).
+void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damage);
+
+Result<void> set_actor_value_base(Game& game, FormId ref, std::uint16_t code, double value);
+Result<void> mod_actor_value_base(Game& game, FormId ref, std::uint16_t code, double delta);
+// The permanent modifier moves by `delta`.
+Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, double delta);
+// The temporary modifier moves by `delta`.
+void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, double delta);
+
+// After Strength or Carry Weight changed: the world's carry bonus of the
+// reference follows its Carry Weight (with the player's perks).
+void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code);
 
 // A S.P.E.C.I.A.L. attribute (codes 5 to 11) as the world keeps it for the
 // actor: its base with the permanent modifier; 0 when the world has none
@@ -29,22 +63,12 @@ Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text)
 // Without white space and "_", in Unicode lower case.
 std::string normalize_value_name(std::string_view text);
 
-// The base of an actor value: a S.P.E.C.I.A.L. attribute the world stores
-// less its permanent modifier, else the actor entry's stored base. Values
-// the game derives from records and settings are not worked out here; they
-// fail with "{code} of {label} has no stored base".
-Result<double> base_actor_value(const Game& game, FormId ref, std::uint16_t code);
-
-// The base with the permanent and temporary modifiers, less the damage;
-// the player's experience (24) is the player's own field.
-Result<double> actor_value(const Game& game, FormId ref, std::uint16_t code);
-
 // The base, the permanent modifier and the damage; absent parts count 0.
 struct ActorValueParts {
   double base = 0;
   double modifier = 0;
   double damage = 0;
 };
-Result<ActorValueParts> base_actor_value_opt(const Game& game, FormId ref, std::uint16_t code);
+Result<ActorValueParts> base_actor_value_opt(Game& game, FormId ref, std::uint16_t code);
 
 }  // namespace ziz::game

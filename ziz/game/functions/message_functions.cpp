@@ -78,7 +78,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
   }
 
   const std::vector<std::uint32_t> hidden32 = message_hidden_buttons(game, message, call.self_ref);
-  const std::vector<std::uint64_t> hidden(hidden32.begin(), hidden32.end());
+  const std::vector<std::uint64_t> hidden(hidden32.begin(), hidden32.end());  // as the box keeps them
   const std::uint64_t buttons = record.buttons.size();
   bool pending = false;
   if (!game.message_box) {
@@ -91,7 +91,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
   const std::uint64_t count = pending ? buttons : 0;
 
   if (text) text = expand_text_codes(game, *text);
-  record_event(game, event::MessageShown{pending ? record.buttons : std::vector<std::string>{}, hidden, text, message});
+  record_event(game, event::MessageShown{pending ? record.buttons : std::vector<std::string>{}, hidden32, text, message});
 
   if (count == 0 && !box) {
     std::string icon;

@@ -41,6 +41,7 @@
 #include "ziz/snap/gamedata/conditions.hpp"
 #include "ziz/snap/gamedata/items.hpp"
 #include "ziz/snap/gamedata/packages.hpp"
+#include "ziz/snap/gamedata/perks.hpp"
 #include "ziz/snap/script_ir.hpp"
 
 namespace ziz::snap {
@@ -168,6 +169,19 @@ struct CombatStyleCopy {
 struct Awareness : AwarenessEntry {
   FormSet scripted_targets;
   friend bool operator==(const Awareness&, const Awareness&) = default;
+};
+
+// An area effect that fades over its duration.
+struct TimedAreaEvent {
+  double elapsed = 0;  // seconds
+  FormId location = 0;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float strength = 0;
+  float radius = 0;
+  float duration = 0;  // seconds
+  friend bool operator==(const TimedAreaEvent&, const TimedAreaEvent&) = default;
 };
 
 // A door's teleport destination set at run time: the destination door, its
@@ -460,6 +474,7 @@ struct GameWorld {
   std::map<FormId, SceneDescriptor> retired_scene_bases;
   std::uint32_t clone_sequence_floor = 0;  // the clone sequence counter
   std::map<FormId, TempRefCopy> temp_ref_copies;
+  std::map<FormId, snap::PerkData> perk_edits;  // perks edited or made during play
   HashMap<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
   HashMap<FormId, std::optional<FormId>> script_overrides;  // form -> script
   HashMap<FormId, snap::CombatStyleData> combat_style_edits;
@@ -507,6 +522,11 @@ struct GameWorld {
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
   bool raining = false;
+  // The weather shown before the current one, and the transition's counter
+  // and state; the saved state does not keep them.
+  std::optional<FormId> previous_weather;
+  std::uint32_t weather_counter = 0;
+  std::uint8_t weather_state = 0;
 
   std::vector<PlantedItem> planted;
   std::vector<DueChild> due_children;
@@ -578,6 +598,7 @@ struct GameScripts {
   std::vector<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
+  std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
   // What the interpreter's host keeps between and across runs.
   std::vector<std::string> console_output;  // printed lines and script errors
@@ -630,6 +651,8 @@ struct GameActors {
   FormPairSet forced_combat;
   std::map<FormPair, Grudge> grudges;
   std::map<FormId, double> forgiven;
+  // (victim, attacker) -> the game seconds clock at each hit.
+  std::map<FormPair, std::vector<double>> hit_log;
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
@@ -646,7 +669,6 @@ struct GameActors {
   };
   std::vector<DetectionEvent> detection_events;
   FormSet attacked;
-  std::map<FormPair, std::vector<double>> hit_log;  // (victim, attacker) -> game times of the hits
   std::optional<double> friend_hit_window;           // seconds; 10 when unset
   std::map<FormId, std::optional<double>> alerted_actors;  // actor -> when the alert ends
   std::vector<FormId> opened_teammate_containers;
@@ -659,9 +681,9 @@ struct GameActors {
   std::map<FormId, TrespassWarning> trespass_warnings_built;  // the second map, made with the game
   std::map<FormId, LastHit> last_hits;
   // The console toggles that spare the player and switch actors off.
-  bool god_mode = false;
   bool actors_ai_off = false;
   bool detection_off = false;
+  bool god_mode = false;  // the console's ToggleGodMode
 };
 
 struct PendingNotice {
@@ -694,6 +716,10 @@ struct GamePlayer {
   bool coop_guest = false;  // this game plays a co-op partner's session
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
+  std::vector<FormId> completing_challenges;  // whose completion is being carried out
+  // Run-time replacements of the need stages' thresholds and spells.
+  HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
+  std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
 };
 
 struct GameDialogue {
@@ -715,6 +741,8 @@ struct GameEffects {
   std::unordered_map<FormId, std::uint8_t> effect_flag_overrides;
   std::unordered_map<FormId, FormId> effect_script_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
+  double next_effect_tick = 0;  // the game seconds clock of the next once-a-second pass
+  std::vector<TimedAreaEvent> timed_area_events;
 };
 
 // The extender's stores and the settings of its command modules.
