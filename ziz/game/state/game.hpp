@@ -26,6 +26,7 @@
 #include "ziz/base/chacha.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/reward_tracker.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -263,6 +264,11 @@ struct GameActors {
   // before the change.
   std::optional<FormSet> touched_actors;
   std::map<FormId, std::uint32_t> base_flags_overrides;  // actor base -> ACBS flags word
+  std::map<FormId, FormId> race_overrides;               // reference -> race
+  // Actors whose appearance changed, with a flag byte, in call order.
+  std::vector<std::pair<FormId, std::uint8_t>> appearance_changes;
+  // Activating actor -> (what it activated last, the game clock then); not saved.
+  std::map<FormId, std::pair<std::int32_t, double>> last_activations;
   std::map<FormId, Awareness> awareness;
   FormSet fighting;
   FormPairSet forced_combat;
@@ -281,11 +287,17 @@ struct PendingNotice {
 
 struct GamePlayer {
   PlayerState player;
+  // The second base set of disabled controls and the sets of the per-mod
+  // disabling sources, one byte per control; the first base set is the
+  // player's own `controls_disabled`.
+  std::array<std::uint8_t, 7> controls_disabled_second{};
+  std::map<std::string, std::array<std::uint8_t, 7>> controls_disabled_sources;
   std::vector<CoopPartner> coop;  // ordered by slot
   std::map<FormId, std::vector<CoopCheckedItem>> coop_checked;
   CoopPresence coop_presence;
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
+  RewardTracker rewards;
 };
 
 struct GameDialogue {
@@ -314,6 +326,11 @@ struct GameExtender {
   Jip10State jip10;
   std::unordered_map<std::string, double> extra_misc_stats;
   TweaksSettings tweaks;
+  std::uint8_t tweaks_emulation = 0;  // 1 while the tweaks plugin is emulated
+  // The game's INI settings: "key:section" in lower case -> value text;
+  // built from the game data's INI texts the first time it is asked for.
+  std::optional<std::unordered_map<std::string, std::string>> ini_settings;
+  std::optional<std::pair<double, double>> display_size;  // width and height set at run time
   KnvseIni knvse_settings;
   std::array<float, 6> game_volumes{100, 50, 60, 100, 60, 50};
   bool hud_cursor = false;
