@@ -298,6 +298,8 @@ struct GamePlayer {
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
   RewardTracker rewards;
+  // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
+  std::optional<FormSet> coop_doctor_scripts;
 };
 
 struct GameDialogue {
