@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -89,6 +90,11 @@ std::set<FormId> build_coop_doctor_scripts(const snap::GameData& data) {
     if (std::ranges::any_of(named, [&](FormId q) { return doctor_quests.contains(q); })) scripts.insert(id);
   }
   return scripts;
+}
+
+const std::set<FormId>& coop_doctor_scripts(Game& game) {
+  if (!game.coop_doctor_scripts) game.coop_doctor_scripts = build_coop_doctor_scripts(game.data);
+  return *game.coop_doctor_scripts;
 }
 
 }  // namespace ziz::game

@@ -15,6 +15,7 @@ struct GameData;
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 inline constexpr std::uint16_t OP_SET_STAGE = 0x1039;
@@ -33,5 +34,7 @@ std::map<std::uint16_t, std::uint32_t> script_opcode_counts(const snap::Compiled
 std::vector<FormId> quests_of_script(const snap::GameData& data, std::uint64_t position);
 
 std::set<FormId> build_coop_doctor_scripts(const snap::GameData& data);
+// The game's doctor scripts, built from its game data the first time.
+const std::set<FormId>& coop_doctor_scripts(Game& game);
 
 }  // namespace ziz::game

@@ -2,6 +2,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/coop_scripts.hpp"
+#include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -81,6 +82,20 @@ TEST(CoopScripts, DoctorScriptsCallSetStageAndNameADoctorQuest) {
   broken.stages[0] = {snap::QuestStageEntry{0, {}, std::nullopt, 999, std::nullopt}};
   d.data.quests.insert_or_assign(0x100, broken);
   EXPECT_EQ(build_coop_doctor_scripts(d.data), (std::set<FormId>{0x203}));
+}
+
+TEST(CoopScripts, TheGameKeepsTheSetItFoundFirst) {
+  testing::DataParts p;
+  Data d;
+  d.data = std::move(p.data);
+  d.quest(0x7100, {OP_RESET_HEALTH});
+  d.script(0x7200, {OP_SET_STAGE}, {0x7100});
+  p.data = std::move(d.data);
+  testing::DataGame g(p);
+  EXPECT_FALSE(g.game.coop_doctor_scripts);
+  EXPECT_EQ(coop_doctor_scripts(g.game), (std::set<FormId>{0x7200}));
+  g.game.coop_doctor_scripts->insert(0x7300);  // kept, not found again
+  EXPECT_EQ(coop_doctor_scripts(g.game), (std::set<FormId>{0x7200, 0x7300}));
 }
 
 }  // namespace
