@@ -269,6 +269,10 @@ struct GameActors {
   std::vector<std::pair<FormId, std::uint8_t>> appearance_changes;
   // Activating actor -> (what it activated last, the game clock then); not saved.
   std::map<FormId, std::pair<std::int32_t, double>> last_activations;
+  // Actor -> seven movement flag bytes (byte 2: sneaking), and the movement
+  // flag byte kept beside them.
+  std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
+  std::uint8_t movement_flag = 0;
   std::map<FormId, Awareness> awareness;
   FormSet fighting;
   FormPairSet forced_combat;
@@ -300,6 +304,7 @@ struct GamePlayer {
   RewardTracker rewards;
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
+  bool first_person = false;  // the player's view, as IsPC1stPerson reads it
 };
 
 struct GameDialogue {
