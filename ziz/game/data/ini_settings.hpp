@@ -7,16 +7,16 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
 
 struct Game;
 
-using IniSettings = std::unordered_map<std::string, std::string>;
+using IniSettings = HashMap<std::string, std::string>;
 
 // Lines longer than this, and lines past this count in one text, are not read.
 inline constexpr std::size_t MAX_INI_LINE_BYTES = 4096;
