@@ -15,4 +15,10 @@ bool combat_style_source(const Game& game, FormId clone) {
   return game.data.combat_styles.contains(form);
 }
 
+bool is_eyes_record(const snap::GameData& data, std::optional<FormId> form) {
+  if (!form) return false;
+  auto it = data.record_types.find(*form);
+  return it != data.record_types.end() && it->second == snap::Signature{'E', 'Y', 'E', 'S'};
+}
+
 }  // namespace ziz::game

@@ -17,10 +17,15 @@ const snap::CompiledScript* data_script(const snap::GameData& data, FormId scrip
 
 }  // namespace ziz::game
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
 
 namespace ziz::game {
 
@@ -41,6 +46,50 @@ std::optional<FormId> reference_script(const Game& game, FormId reference) {
 std::string form_label(const snap::GameData& data, FormId form) {
   if (auto it = data.editor_ids.find(form); it != data.editor_ids.end()) return it->second;
   return fmt::format("0x{:08X}", form);
+}
+
+namespace {
+
+// What a typed write into an integer variable stores.
+ScriptVarValue as_integer_value(const ScriptVarValue& v) {
+  const double x = v.is_ref() ? static_cast<double>(v.form_id) : v.number;
+  if (!(x >= -2147483648.0 && x < 2147483648.0)) return ScriptVarValue::num(-2147483648.0);
+  return ScriptVarValue::num(std::trunc(x));
+}
+
+enum class VarKind : std::uint8_t { Integer, Plain, Unknown };
+
+VarKind declared_kind(const Game& game, FormId script, std::uint16_t index) {
+  if (const snap::CompiledScript* s = data_script(game.data, script)) {
+    auto it = std::ranges::find_if(s->header.vars, [&](const script::VarDecl& d) { return d.index == index; });
+    if (it != s->header.vars.end())
+      return std::holds_alternative<script::VarType::Int>(it->kind.v) ? VarKind::Integer : VarKind::Plain;
+  }
+  if (index & 0x8000) {
+    if (auto added = game.jip10.added_vars.find(script); added != game.jip10.added_vars.end()) {
+      const std::size_t pos = index & 0x7FFF;
+      if (pos < added->second.size() && !added->second[pos].empty()) return VarKind::Plain;
+    }
+  }
+  return VarKind::Unknown;
+}
+
+}  // namespace
+
+void set_script_var(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t index,
+                    ScriptVarValue value, std::string_view label, bool as_integer) {
+  switch (declared_kind(game, script, index)) {
+    case VarKind::Integer:
+      value = as_integer_value(value);
+      break;
+    case VarKind::Plain:
+      break;
+    case VarKind::Unknown:
+      record_event(game, event::ScriptVariableNote{form_label(game.data, script), std::string(label), index});
+      if (as_integer) value = as_integer_value(value);
+      break;
+  }
+  store_instance_var(game, owner, script, index, value);
 }
 
 }  // namespace ziz::game

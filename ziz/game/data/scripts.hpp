@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::snap {
 struct GameData;
@@ -33,5 +36,15 @@ std::optional<FormId> reference_script(const Game& game, FormId reference);
 
 // The editor id of a form, else "0x" and eight upper-case hexadecimal digits.
 std::string form_label(const snap::GameData& data, FormId form);
+
+// Stores a value into the owner's instance of `script`, the instance made
+// when the owner has none. A variable the script declares as an integer
+// takes the number truncated (a reference its id; outside the 32-bit range
+// -2147483648); a declared float or reference variable and an added one
+// (index bit 0x8000) take the value as it is. A variable neither declared
+// nor added is noted as an event naming `label` and stored all the same,
+// truncated when `as_integer` is set.
+void set_script_var(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t index,
+                    ScriptVarValue value, std::string_view label, bool as_integer);
 
 }  // namespace ziz::game

@@ -66,6 +66,14 @@ struct ScriptFailure {
   std::string message;
   friend bool operator==(const ScriptFailure&, const ScriptFailure&) = default;
 };
+// A script variable was written that its script does not declare.
+struct ScriptVariableNote {
+  static constexpr std::uint32_t CODE = 31;
+  std::string source;  // what caused the write
+  std::string label;   // who wrote it
+  std::uint16_t index = 0;
+  friend bool operator==(const ScriptVariableNote&, const ScriptVariableNote&) = default;
+};
 struct ActiveEffectEnded {
   static constexpr std::uint32_t CODE = 35;
   std::uint32_t effect_id = 0;
@@ -109,7 +117,8 @@ struct ImageSpaceModifierApplied {
 struct GameEvent {
   using V = std::variant<event::QuestStarted, event::QuestCompleted, event::QuestFinished,
                          event::QuestStageSet, event::QuestStageRefused, event::ScriptBlockRun,
-                         event::ResultScriptRun, event::ScriptFailure, event::ActiveEffectEnded,
+                         event::ResultScriptRun, event::ScriptFailure, event::ScriptVariableNote,
+                         event::ActiveEffectEnded,
                          event::InfoSaid, event::ConversationDropped, event::ConversationEnded,
                          event::ImageSpaceModifierApplied>;
   V v;
