@@ -1,0 +1,136 @@
+#include "ziz/game/convert/fos_convert.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/convert_fixture.hpp"
+#include "testing/nvse_writer.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/validate.hpp"
+#include "ziz/save/nvse/cosave.hpp"
+#include "ziz/sim/world/world.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::convert_sample;
+using testing::FosBody;
+using testing::FosRef;
+
+class Convert : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::convert_cooked_game();
+  ConvertOptions options = testing::convert_options();
+  testing::FosWriter save = testing::convert_save();
+
+  FosConversion run(const save::NvseCosave* cosave = nullptr) { return testing::convert(*cooked, save, options, cosave); }
+};
+
+TEST_F(Convert, AnEmptySaveGivesAStateThatValidatesAndLoads) {
+  save.plugins = {"FalloutNV.esm"};
+  const FosConversion out = run();
+  EXPECT_EQ(out.report.format, "ziz.save.fos_convert/1");
+  EXPECT_TRUE(out.report.missing_plugins.empty());
+  EXPECT_TRUE(out.report.warnings.empty());
+  // A save without the player's change form has no inventory to read.
+  EXPECT_EQ(out.report.left_out,
+            (ReportCounts{{"player_inventory: not read (missing player record or unmapped layout)", 1}}));
+  EXPECT_EQ(out.body.format, "tmr.save.body/1");
+  EXPECT_EQ(out.body.engine.format, "tmr.engine.state/1");
+  EXPECT_EQ(out.body.fos.plugins, save.plugins);
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+  auto world = sim::build_world(cooked->sim, cooked->world, out.body.snapshot.sim);
+  ASSERT_TRUE(world) << world.error().message;
+  auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), out.body.snapshot);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+}
+
+TEST_F(Convert, PluginsOutsideTheLoadOrderAreNamedAndTheirFormsLeftOut) {
+  save.plugins = {"FALLOUTNV.ESM", "Missing.esp"};
+  save.global(3, FosBody().vsvals(2).refs(FosRef::index(1)).f32s(1.0f).refs(FosRef::form(GAME_DAY)).f32s(4.0f).take());
+  const FosConversion out = run();
+  EXPECT_EQ(out.report.missing_plugins, std::vector<std::string>{"Missing.esp"});
+  ASSERT_FALSE(out.report.warnings.empty());
+  EXPECT_EQ(out.report.warnings[0], "save references 1 plugin(s) not in the loaded order: Missing.esp");
+  EXPECT_EQ(out.report.left_out.at("global: form of a plugin not loaded"), 1u);
+  // The first plugin matched without regard to case.
+  EXPECT_EQ(out.report.converted.at("globals"), 1u);
+  EXPECT_EQ(out.body.snapshot.sim.globals.at(GAME_DAY), 4.0f);
+}
+
+TEST_F(Convert, TheFinalScanReportsEveryChangeFormNoPassTook) {
+  struct Case {
+    std::uint8_t kind;
+    FosRef ref;
+    std::uint32_t flags;
+    const char* left_out;  // null: never reported
+  };
+  const Case cases[] = {
+      {35, FosRef::form(0x9000), 0x1, "changed_form: PACK (kind 35) unmapped"},
+      {35, FosRef::created(0x10), 0x1, "changed_form: created PACK (0xFF) unsupported"},
+      {60, FosRef::form(0x9001), 0x1, "changed_form: UNKNOWN (kind 60) unmapped"},
+      {3, FosRef::form(0x9002), 0x1, "changed_form: PMIS (kind 3) unmapped"},
+      {1, FosRef::form(0x14), 0x80000000, nullptr},          // the player
+      {9, FosRef::form(0x9003), 0x80000000, nullptr},        // quests always count
+      {33, FosRef::form(0x57E6A), 0x1, "changed_form: CLAS (kind 33) unmapped"},
+      {32, FosRef::form(0x9004), 0x4, "changed_form: ECZN (kind 32) unmapped"},
+      {43, FosRef::form(0x9005), 0x4, "changed_form: REPU (kind 43) unmapped"},
+      {8, FosRef::form(0x9006), 0x80000000, nullptr},        // said info, empty body
+  };
+  for (const Case& k : cases) {
+    save = testing::convert_save();
+    testing::Bytes body;
+    if (k.kind == 9) body = {};  // a quest body the reader refuses is still not scanned
+    save.change_form(k.kind, k.ref, k.flags, body);
+    const FosConversion out = run();
+    std::uint64_t scanned = 0;
+    for (const auto& [text, n] : out.report.left_out)
+      if (text.starts_with("changed_form: ")) scanned += n;
+    if (k.left_out == nullptr) {
+      EXPECT_EQ(scanned, 0u) << int(k.kind);
+    } else {
+      EXPECT_EQ(scanned, 1u) << k.left_out;
+      EXPECT_EQ(out.report.left_out.count(k.left_out), 1u) << k.left_out;
+    }
+  }
+}
+
+TEST_F(Convert, EqualLeftOutItemsShareOneKey) {
+  save.change_form(35, 0x9000, 1, {});
+  save.change_form(35, 0x9001, 1, {});
+  const FosConversion out = run();
+  EXPECT_EQ(out.report.left_out.at("changed_form: PACK (kind 35) unmapped"), 2u);
+}
+
+TEST_F(Convert, ACoSaveBesideTheSaveIsUsedOrNamedAsIgnored) {
+  options.cosave_detected = true;
+  FosConversion out = run();
+  EXPECT_TRUE(out.report.cosave_ignored);
+  EXPECT_FALSE(out.report.cosave_used);
+  EXPECT_EQ(out.report.warnings.at(0),
+            "adjacent .nvse co-save detected and ignored (not provided or failed to parse)");
+
+  const save::NvseCosave cosave;
+  out = run(&cosave);
+  EXPECT_FALSE(out.report.cosave_ignored);
+  EXPECT_TRUE(out.report.cosave_used);
+  for (const std::string& w : out.report.warnings) EXPECT_EQ(w.find("co-save"), std::string::npos);
+}
+
+TEST_F(Convert, TheHeaderGivesThePlayerNameLevelAndPlayTime) {
+  save.player_name = "Six";
+  save.level = 12;
+  save.play_time = "2.00.30";
+  FosConversion out = run();
+  EXPECT_EQ(out.body.snapshot.player.name, "Six");
+  EXPECT_EQ(out.body.snapshot.player.level, 12);
+  EXPECT_DOUBLE_EQ(out.body.snapshot.time, 2 * 3600 + 30);
+
+  save.level = 0;
+  save.play_time = "not a time";
+  out = run();
+  EXPECT_FALSE(out.body.snapshot.player.level);
+  EXPECT_DOUBLE_EQ(out.body.snapshot.time, 0.0);
+}
+
+}  // namespace
+}  // namespace ziz::game
