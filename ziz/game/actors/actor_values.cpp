@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/derived_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"

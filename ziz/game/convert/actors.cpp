@@ -6,7 +6,7 @@
 
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/items.hpp"
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/actors.hpp"
@@ -86,7 +86,7 @@ bool convert_actor_data(Conversion& c, FormId actor, const save::ActorBody& body
     applied = true;
   }
   if (body.script)
-    applied = convert_saved_ref_vars(c.game, c.data, c.world, actor, *body.script, c.mods, c.created_ref_ids,
+    applied = convert_saved_ref_vars(c.game, actor, *body.script, c.mods, c.created_ref_ids,
                                      key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
               applied;
   if (body.inventory && convert_actor_items(c, actor, *body.inventory)) {

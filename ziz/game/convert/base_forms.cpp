@@ -7,7 +7,7 @@
 
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/convert/context.hpp"
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/created_actors.hpp"
 #include "ziz/save/fos/form_changes.hpp"

@@ -9,7 +9,7 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/convert/context.hpp"
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/player.hpp"
@@ -134,7 +134,7 @@ void convert_appearance(Conversion& c, const save::FosPlayer& r) {
   look.race = *race;
   look.female = r.sex.value_or(false);
   if (auto hair = mapped_feature(c, a.feature_form_1); hair && is_hair_record(true, *hair, c.data)) look.hair = hair;
-  if (auto eyes = mapped_feature(c, a.feature_form_2); eyes && is_eyes_record(c.data, *eyes)) look.eyes = eyes;
+  if (auto eyes = mapped_feature(c, a.feature_form_2); eyes && is_eyes_record(c.game, *eyes)) look.eyes = eyes;
   look.hair_color = a.feature_color;
   look.head_parts = head_part_list(a.feature_forms, c.mods, c.data);
   look.fggs.assign(a.facegen_geometry_symmetric.begin(), a.facegen_geometry_symmetric.end());

@@ -8,7 +8,7 @@
 #include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/items.hpp"
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/references.hpp"
@@ -231,7 +231,7 @@ void convert_reference_extras(Conversion& c) {
     }
     applied = take_owner(c, ref, r.owner) || applied;
     if (r.script)
-      applied = convert_saved_ref_vars(c.game, c.data, c.world, ref, *r.script, c.mods, c.created_ref_ids,
+      applied = convert_saved_ref_vars(c.game, ref, *r.script, c.mods, c.created_ref_ids,
                                        key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
                 applied;
     if (r.inventory && !c.handled.containers.contains(r.form_id))

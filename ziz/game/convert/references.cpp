@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ziz/game/convert/context.hpp"
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/references.hpp"
 #include "ziz/sim/world/enable.hpp"

@@ -167,11 +167,4 @@ struct ActorEntry {
 // holding NaN is never default.
 inline bool actor_entry_is_default(const ActorEntry& entry) { return entry == ActorEntry{}; }
 
-struct Game;
-
-// The reference's entry for change, a default one inserted first when it has
-// none. While the game records touched actors, the reference joins them
-// before the entry is handed out.
-ActorEntry& actor_entry_mut(Game& game, FormId reference);
-
 }  // namespace ziz::game

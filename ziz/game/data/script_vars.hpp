@@ -1,33 +1,45 @@
 #pragma once
-// The saved script variables of a reference carried into its script
-// instance: the script chosen, each variable checked against its
-// declaration and its value mapped into the load order.
+// Script variables by name, and the script variables a PC save holds for a
+// changed reference or actor carried into the game's instances.
 
 #include <cstdint>
 #include <map>
-#include <string>
+#include <optional>
 #include <string_view>
 
-#include "ziz/save/fos/extra_data.hpp"
-#include "ziz/save/fos/mod_index.hpp"
+#include "ziz/game/convert/report.hpp"
+#include "ziz/game/state/saved_records.hpp"
 
-namespace ziz::snap {
-struct GameData;
-struct WorldData;
-}  // namespace ziz::snap
+namespace ziz::save {
+struct ScriptExtra;
+struct ModIndexMap;
+}  // namespace ziz::save
 
 namespace ziz::game {
 
 struct Game;
-using FormId = std::uint32_t;
-using ReportCounts = std::map<std::string, std::uint64_t>;
 
-// True when at least one variable was stored; every variable that cannot be
-// is one left-out entry under `category`, each stored one a count of
-// `count_key`.
-bool convert_saved_ref_vars(Game& game, const snap::GameData& data, const snap::WorldData& world, FormId reference,
-                            const save::ScriptExtra& saved, const save::ModIndexMap& mods,
-                            const std::map<FormId, FormId>& created_ref_ids, std::string_view count_key,
-                            std::string_view category, ReportCounts& converted, ReportCounts& left_out);
+// The full address of one script variable.
+struct VarAddress {
+  InstanceOwner owner;
+  FormId script = 0;
+  std::uint16_t index = 0;
+  friend bool operator==(const VarAddress&, const VarAddress&) = default;
+};
+
+// The variable of `script` named `name` (only A to Z compared without
+// case): a declared one first, else one added at run time, whose index is
+// 0x8000 and its position.
+std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
+                                             FormId script);
+
+// Stores the saved variables of one reference into its instance, each
+// through the declared type of its script; what cannot be carried is
+// counted in `left_out` under `category` with its reason. True when a
+// variable was stored.
+bool convert_saved_ref_vars(Game& game, FormId reference, const save::ScriptExtra& saved,
+                            const save::ModIndexMap& mod_index, const std::map<FormId, FormId>& created_forms,
+                            std::string_view count_key, std::string_view category, ReportCounts& converted,
+                            ReportCounts& left_out);
 
 }  // namespace ziz::game

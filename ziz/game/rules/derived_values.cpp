@@ -95,6 +95,4 @@ Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code) {
   return fail("the derived value of actor value {} is not available", code);
 }
 
-std::optional<std::uint32_t> base_flags_override(const Game&, FormId) { return std::nullopt; }
-
 }  // namespace ziz::game

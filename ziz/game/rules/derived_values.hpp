@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ziz/base/result.hpp"
+#include "ziz/game/rules/base_flags.hpp"
 
 namespace ziz::game {
 
@@ -20,10 +21,7 @@ Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code);
 // A skill from its governing attribute and Luck.
 double skill_bonus(Game& game, FormId ref, std::uint16_t skill);
 
-// The game's override of a base's ACBS flag word; the game records none of
-// its own yet, so there is none.
-std::optional<std::uint32_t> base_flags_override(const Game& game, FormId base);
-// The flag word override that sex tests read.
-inline std::optional<std::uint32_t> actor_sex(const Game& game, FormId base) { return base_flags_override(game, base); }
+// The game's override of a base's ACBS flag word, which sex tests read.
+inline std::optional<std::uint32_t> actor_sex(const Game& game, FormId base) { return actor_base_flags_override(game, base); }
 
 }  // namespace ziz::game

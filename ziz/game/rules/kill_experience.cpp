@@ -28,7 +28,7 @@ double actor_level(const Game& game, FormId actor) {
   if (t.record == nullptr) return 1.0;
   const snap::ActorBaseData& r = *t.record;
   bool mult = r.pc_level_mult;
-  if (auto flags = base_flags_override(game, t.base)) mult = (*flags & 0x80) != 0;
+  if (auto flags = actor_base_flags_override(game, t.base)) mult = (*flags & 0x80) != 0;
   if (!mult) return std::max(static_cast<double>(r.level), 1.0);
   double level = std::round(static_cast<double>(r.level) * player_level(game) / 1000.0);
   level = std::max(level, static_cast<double>(r.calc_min_level));
