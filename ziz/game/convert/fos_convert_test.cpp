@@ -132,5 +132,42 @@ TEST_F(Convert, TheHeaderGivesThePlayerNameLevelAndPlayTime) {
   EXPECT_DOUBLE_EQ(out.body.snapshot.time, 0.0);
 }
 
+TEST_F(Convert, EachDamagedPartIsReportedAndTheRestConverted) {
+  // Globals: one good, one of the missing plugin.
+  save.global(3, FosBody().vsvals(2).refs(FosRef::form(GAME_DAY)).f32s(9.0f).refs(FosRef::index(1)).f32s(1.0f).take());
+  // A placed reference whose flag word the body does not hold, one of the
+  // missing plugin, and a good one that is disabled.
+  save.change_form(0, DOOR_PLACED, 0x1, {});
+  save.change_form(0, FosRef::index(1), 0x1, FosBody().u32s(0).take());
+  save.change_form(0, CRATE_REF, 0x1, FosBody().u32s(0x800).take());
+  // A quest body the reader cannot follow, a change-form kind of no layout.
+  save.change_form(9, SIDE_QUEST, 0x4, {0x01});
+  save.change_form(60, 0x9001, 0x1, {});
+  // The co-save: a good statistic and auxiliary variables one byte too long.
+  save::NvseCosave cosave;
+  testing::Bytes jpav = testing::write_jpav({{"Counter", {1.0}, 0x000014, 0}});
+  jpav.push_back(0);
+  cosave.plugins = {{0x2200, {testing::cosave_chunk("JPAV", 10, jpav)}},
+                    {0x3100, {testing::cosave_chunk("SMGJ", 1, testing::write_smgj({{"Kills", 3}}))}}};
+  const FosConversion out = run(&cosave);
+
+  const ReportCounts expected = {
+      {"changed_form: UNKNOWN (kind 60) unmapped", 1},
+      {"cosave_jip_aux: JPAV chunk malformed", 1},
+      {"global: form of a plugin not loaded", 1},
+      {"player_inventory: not read (missing player record or unmapped layout)", 1},
+      {"quest: record layout not understood", 1},
+      {"reference: change flags of unmapped layout", 1},
+      {"reference: form of a plugin not loaded", 1},
+  };
+  EXPECT_EQ(out.report.left_out, expected);
+  EXPECT_EQ(out.body.snapshot.sim.globals.at(GAME_DAY), 9.0f);
+  EXPECT_EQ(out.body.snapshot.extra_misc_stats.at("kills"), 3.0);
+  EXPECT_FALSE(out.body.snapshot.sim.refs.at(CRATE_REF).enabled);
+  EXPECT_EQ(out.report.converted.at("references"), 1u);
+  EXPECT_TRUE(out.report.cosave_used);
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
 }  // namespace
 }  // namespace ziz::game

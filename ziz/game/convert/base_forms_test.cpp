@@ -1,0 +1,82 @@
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "testing/convert_fixture.hpp"
+#include "ziz/game/state/validate.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::convert_sample;
+using testing::Bytes;
+using testing::FosBody;
+using testing::FosRef;
+
+class BaseForms : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+
+  FosConversion run() { return testing::convert(*cooked, save, testing::convert_options()); }
+};
+
+TEST_F(BaseForms, ReputationsChallengesNotesAndSaidInfos) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Reputations: fame then infamy in the save, negatives raised to 0.
+  save.change_form(43, REPUTATION, 0x6, FosBody().f32s(-2.0f).f32s(3.25f).take());
+  save.change_form(43, PERK, 0x6, FosBody().f32s(1).f32s(1).take());
+  save.change_form(43, FosRef::index(1), 0x6, FosBody().f32s(1).f32s(1).take());
+  save.change_form(43, REPUTATION, 0x6, FosBody().f32s(nan).f32s(1).take());
+  save.change_form(43, REPUTATION, 0x2, FosBody().f32(1.5f).u8(',').take());
+  // Challenges: progress against the threshold (0 counts as 1).
+  auto challenge = [](std::uint32_t progress) { return FosBody().u32s(progress).u32s(0).take(); };
+  save.change_form(50, CHALLENGE, 0x2, challenge(2));
+  save.change_form(50, EASY_CHALLENGE, 0x2, challenge(1));
+  save.change_form(50, NOTE, 0x2, challenge(1));
+  // Notes and said infos: bit 31 with no body.
+  save.change_form(31, NOTE, 0x80000000, {});
+  save.change_form(31, INFO, 0x80000000, {});
+  save.change_form(8, INFO, 0x80000000, {});
+  save.change_form(8, FosRef::index(1), 0x80000000, {});
+  const FosConversion out = run();
+  const PlayerState& player = out.body.snapshot.player;
+
+  EXPECT_EQ(player.reputation, (std::map<FormId, FloatPair>{{REPUTATION, {3.25, 0.0}}}));
+  EXPECT_EQ(player.challenges.at(CHALLENGE).progress, 2u);
+  EXPECT_FALSE(player.challenges.at(CHALLENGE).completed);
+  EXPECT_TRUE(player.challenges.at(EASY_CHALLENGE).completed);
+  EXPECT_EQ(player.notes, FormSet{NOTE});
+  EXPECT_TRUE(out.body.snapshot.said.contains({0, INFO}));
+  EXPECT_EQ(out.report.hypothesis_fields.at("notes (NOTE bit 31) [hypothesis]"), 1u);
+
+  const ReportCounts expected = {
+      {"challenge: no CHAL record", 1},
+      {"note: no NOTE record", 1},
+      {"player_inventory: not read (missing player record or unmapped layout)", 1},
+      {"reputation: form of a plugin not loaded", 1},
+      {"reputation: no REPU record", 1},
+      {"reputation: non-finite value", 1},
+      {"reputation: record not understood", 1},
+      {"said_info: form of a plugin not loaded", 1},
+  };
+  EXPECT_EQ(out.report.left_out, expected);
+  EXPECT_EQ(out.report.converted.at("said_infos"), 1u);
+  EXPECT_EQ(out.report.converted.at("challenges"), 2u);
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
+TEST_F(BaseForms, MiscItemsTakeTheirQuestFlagAndValue) {
+  save.change_form(22, SCRAP, 0x3, FosBody().u32s(0x400).u32s(250).take());
+  save.change_form(22, RIFLE, 0x2, FosBody().u32s(99).take());
+  save.change_form(22, SCRAP, 0x1, FosBody().u32s(1).u32s(2).take());
+  const FosConversion out = run();
+  const FormChanges& forms = out.body.snapshot.forms;
+  EXPECT_EQ(forms.quest_items, (std::map<FormId, bool>{{SCRAP, true}}));
+  EXPECT_EQ(forms.item_values, (std::map<FormId, std::int32_t>{{SCRAP, 250}}));
+  EXPECT_EQ(out.report.left_out.at("misc: record layout not understood"), 1u);
+  EXPECT_EQ(out.report.left_out.count("changed_form: MISC (kind 22) unmapped"), 1u);  // the rifle is no MISC
+}
+
+}  // namespace
+}  // namespace ziz::game

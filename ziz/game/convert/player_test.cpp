@@ -1,0 +1,121 @@
+#include "ziz/game/convert/player.hpp"
+
+#include <cmath>
+#include <algorithm>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "testing/convert_fixture.hpp"
+#include "ziz/game/state/validate.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::convert_sample;
+using testing::extra_entry;
+using testing::FosBody;
+using testing::FosRef;
+
+constexpr std::uint32_t PLAYER_FLAGS = 0x10 | 0x20 | 0x800 | 0x400000;
+const float NAN_VALUE = std::numeric_limits<float>::quiet_NaN();
+// The save's form-id array holds MISSING_FORM at index 1.
+const FosRef MISSING = FosRef::index(1);
+
+// The player's base form 7: spells, S.P.E.C.I.A.L., the name and the
+// appearance.
+testing::Bytes player_base(const std::vector<FosRef>& spells, std::array<std::uint8_t, 7> special) {
+  testing::FosAppearance look;
+  look.fill = 0.5f;
+  look.feature_form_1 = FosRef::form(HAIR);
+  look.feature_form_2 = FosRef::form(EYES);
+  look.feature_color = 0x00332211;
+  look.feature_forms = {FosRef::form(HEAD_PART), FosRef::form(HAIR), FosRef::form(HEAD_PART)};
+  FosBody b;
+  b.u8(0x01).fill(23).sep().vsvals(static_cast<std::uint32_t>(spells.size()));
+  for (FosRef s : spells) b.refs(s);
+  b.vsvals(1).fill(3).sep();
+  for (std::uint8_t v : special) b.u8(v);
+  b.sep().fill(20).sep().fill(28).sep().string("Courier").body(testing::fos_appearance(look)).u8s(0);
+  return b.take();
+}
+
+// The player reference 0x14: its place, actor values, factions, teammates,
+// inventory and tail.
+testing::Bytes player_ref(const std::vector<std::pair<std::uint32_t, float>>& values,
+                          const std::vector<std::pair<FosRef, std::uint8_t>>& factions,
+                          const std::vector<testing::FosInventoryItem>& items, const testing::FosPlayerTail& tail) {
+  return FosBody()
+      .body(testing::fos_player_place(FosRef::form(CELL), {100, 200, 300, 0, 0, 1.5f}))
+      .body(testing::fos_actor_values(values))
+      .u8s(0)
+      .f32s(1.25f)
+      .extra_list({
+          extra_entry(0x1D, FosBody().vsvals(2).refs(FosRef::form(GUARD_REF)).refs(FosRef::form(0x9999))),
+          extra_entry(0x5E, testing::fos_ranked_list(factions)),
+      })
+      .body(testing::fos_inventory(items))
+      .body(testing::fos_player_tail(tail))
+      .take();
+}
+
+class Player : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+
+  FosConversion run() { return testing::convert(*cooked, save, testing::convert_options()); }
+};
+
+TEST_F(Player, TheCharacterIsCarriedOverAndWhatCannotBeIsReported) {
+  save.change_form(10, 0x7, 0x2 | 0x10 | 0x4 | 0x8 | 0x200 | 0x20 | 0x800 | 0x1000000,
+                   player_base({FosRef::form(SPELL), FosRef::form(PERK), MISSING}, {1, 2, 3, 4, 5, 6, 7}));
+  save.change_form(33, 0x57E6A, 0x2, FosBody().u32s(32).u32s(0xFFFFFFFF).u32s(41).u32s(45).take());
+  testing::FosPlayerTail tail;
+  tail.perks = {{FosRef::form(PERK), 2}, {FosRef::form(SPELL), 1}, {MISSING, 1}};
+  save.change_form(1, 0x14, PLAYER_FLAGS,
+                   player_ref({{5, 3}, {24, 250}, {54, 40}, {16, NAN_VALUE}},
+                              {{FosRef::form(FACTION), 2}, {FosRef::form(PERK), 1}, {MISSING, 0}}, {}, tail));
+  const FosConversion out = run();
+  const GameSnapshot& s = out.body.snapshot;
+
+  const ActorEntry& player = s.extra.at(0x14);
+  EXPECT_EQ(player.spells, std::vector<FormId>{SPELL});
+  EXPECT_EQ(player.factions, (std::map<FormId, std::int8_t>{{FACTION, 2}}));
+  EXPECT_EQ(out.report.converted.at("player_special"), 7u);
+  EXPECT_EQ(out.report.converted.at("player_perks"), 1u);
+
+  const ReportCounts& left = out.report.left_out;
+  EXPECT_EQ(left.at("player_spell: not a SPEL record"), 1u);
+  EXPECT_EQ(left.at("player_spell: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(left.at("player_faction: not a FACT record"), 1u);
+  EXPECT_EQ(left.at("player_faction: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(left.at("player_perk: not a PERK record"), 1u);
+  EXPECT_EQ(left.at("player_perk: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(left.at("player_teammate: not a placed reference of load order"), 1u);
+  EXPECT_EQ(out.report.converted.at("player_teammates"), 1u);
+  EXPECT_TRUE(s.extra.at(GUARD_REF).teammate);
+
+  // The look: head parts from the HDPT entries only, hair and eyes by type.
+  ASSERT_TRUE(s.player.look);
+  EXPECT_EQ(s.player.look->head_parts, (std::vector<FormId>{HEAD_PART, HEAD_PART}));
+  EXPECT_EQ(s.player.look->hair, std::optional<FormId>(HAIR));
+  EXPECT_EQ(s.player.look->eyes, std::optional<FormId>(EYES));
+  EXPECT_EQ(s.player.look->race, RACE);
+
+  // Which change forms of the player the final scan takes as handled.
+  for (const auto& [text, n] : left) EXPECT_FALSE(text.starts_with("changed_form: ")) << text;
+  ASSERT_TRUE(validate_snapshot(s));
+}
+
+TEST_F(Player, ABrokenPlayerRecordSkipsTheStageWithAWarning) {
+  // Tag skills that stop short make the record unreadable.
+  save.change_form(33, 0x57E6A, 0x2, FosBody().u32s(1).u32(2).take());
+  const FosConversion out = run();
+  EXPECT_EQ(out.report.left_out.at("player: player record malformed"), 1u);
+  EXPECT_NE(std::ranges::find(out.report.warnings, "failed to decode player record"), out.report.warnings.end());
+  EXPECT_FALSE(out.report.left_out.contains("player_inventory: not read (missing player record or unmapped layout)"));
+}
+
+}  // namespace
+}  // namespace ziz::game
