@@ -5,6 +5,7 @@
 #include "testing/convert_fixture.hpp"
 #include "testing/nvse_writer.hpp"
 #include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
 #include "ziz/game/state/validate.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 #include "ziz/sim/world/world.hpp"
@@ -167,6 +168,63 @@ TEST_F(Convert, EachDamagedPartIsReportedAndTheRestConverted) {
   EXPECT_EQ(out.report.converted.at("references"), 1u);
   EXPECT_TRUE(out.report.cosave_used);
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
+TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
+  save.plugins = {"FalloutNV.esm"};
+  save.form_ids = {};
+  // Global data: globals and misc statistics.
+  save.global(3, FosBody().vsvals(1).refs(FosRef::form(GAME_DAY)).f32s(12.0f).take());
+  save.global(0, FosBody().u32s(2).u32s(5).u32s(7).take());
+  // A created reference, placed references moved and disabled.
+  {
+    FosBody b;
+    b.ref(FosRef::form(CELL));
+    for (float v : {10.0f, 20.0f, 0.0f, 0.0f, 0.0f, 1.0f}) b.f32(v);
+    save.change_form(0, FosRef::created(0x40), 0, b.u8(0).refs(FosRef::form(ROCK)).take());
+  }
+  save.change_form(0, DOOR_PLACED, 0x3,
+                   FosBody().body(testing::fos_move_block(0x2, FosRef::form(CELL), {5, 6, 7, 0, 0, 0})).u32s(0x20).take());
+  save.change_form(0, CRATE_REF, 0x1, FosBody().u32s(0x800).take());
+  // Quest flags, the player's tag skills, base-form changes.
+  save.change_form(9, SIDE_QUEST, 0x2, FosBody().u8s(0x01).take());
+  save.change_form(33, 0x57E6A, 0x2, FosBody().u32s(32).u32s(41).u32s(45).u32s(0xFFFFFFFF).take());
+  save.change_form(43, REPUTATION, 0x6, FosBody().f32s(4.0f).f32s(1.0f).take());
+  save.change_form(50, CHALLENGE, 0x2, FosBody().u32s(3).u32s(0).take());
+  save.change_form(31, NOTE, 0x80000000, {});
+  save.change_form(8, INFO, 0x80000000, {});
+  save.change_form(22, SCRAP, 0x2, FosBody().u32s(40).take());
+  // The co-save: every chunk type the import reads.
+  save::CosaveArray list;
+  list.id = 7;
+  list.elements = {{0.0, 2.0}, {1.0, save::CosaveForm{0x00000A}}, {2.0, std::string("text")}};
+  save::NvseCosave cosave;
+  cosave.plugins = {
+      {0x1400, {testing::cosave_chunk("SDOM", 0, testing::write_sdom({"FalloutNV.esm"})),
+                testing::cosave_chunk("RVRA", 2, testing::write_rvra(list))}},
+      {0x2200, {testing::cosave_chunk("JPAV", 10, testing::write_jpav({{"_Aux", {1.0}, 0x000014, 0}})),
+                testing::cosave_chunk("JPRM", 10, testing::write_jprm({{"_Map", {{0x000014, 2.0}}, 0}})),
+                testing::cosave_chunk("JPSV", 9, testing::write_jpsv({{"Added", 3.0, SCRIPTED_QUEST, 0}}))}},
+      {0x3100, {testing::cosave_chunk("SMGJ", 1, testing::write_smgj({{"Kills", 3}}))}},
+      {0x3C93, {testing::cosave_chunk("OSMS", 10, testing::write_osms({{"_Str", {{"k", 1.0}}, 0}}))}},
+  };
+  const FosConversion out = run(&cosave);
+
+  const ReportCounts expected_left_out = {
+      {"player_inventory: not read (missing player record or unmapped layout)", 1}};
+  EXPECT_EQ(out.report.left_out, expected_left_out);
+  for (const char* key : {"globals", "created_refs", "references", "reference_places", "quests", "player_tag_skills",
+                          "reputations", "challenges", "notes", "said_infos", "misc_values", "cosave_arrays",
+                          "cosave_jip_aux_vars", "cosave_jip_refmaps", "cosave_jip_added_script_vars",
+                          "cosave_jg_extra_misc_stats", "cosave_showoff_strmaps"})
+    EXPECT_TRUE(out.report.converted.contains(key)) << key;
+
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+  auto world = sim::build_world(cooked->sim, cooked->world, out.body.snapshot.sim);
+  ASSERT_TRUE(world) << world.error().message;
+  auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), out.body.snapshot);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(save_game(*loaded).value().sim.globals.at(GAME_DAY), 12.0f);
 }
 
 }  // namespace
