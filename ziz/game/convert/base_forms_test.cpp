@@ -78,5 +78,59 @@ TEST_F(BaseForms, MiscItemsTakeTheirQuestFlagAndValue) {
   EXPECT_EQ(out.report.left_out.count("changed_form: MISC (kind 22) unmapped"), 1u);  // the rifle is no MISC
 }
 
+TEST_F(BaseForms, FactionsFormListsAndLeveledLists) {
+  const float inf = std::numeric_limits<float>::infinity();
+  // Relations (modifier, reaction) and the flag word.
+  save.change_form(34, FACTION, 0x6,
+                   FosBody()
+                       .vsvals(3)
+                       .refs(FosRef::form(OTHER_FACTION)).u32s(0xFFFFFFFE).u32s(2)
+                       .refs(FosRef::index(1)).u32s(1).u32s(1)
+                       .refs(FosRef::form(0x9000)).u32s(5).u32s(4)
+                       .u32s(0x10041)
+                       .take());
+  save.change_form(34, OTHER_FACTION, 0x2, FosBody().u32s(1).u8(9).take());
+  // A form list's additions in save order; a list that is no FLST.
+  save.change_form(37, FORM_LIST, 0x80000000,
+                   FosBody().u32s(3).refs(FosRef::form(PISTOL)).refs(FosRef::index(1)).refs(FosRef::form(HAT)).take());
+  save.change_form(37, PERK, 0x80000000, FosBody().u32s(1).refs(FosRef::form(PISTOL)).take());
+  // Leveled-list entries: (item, level, count, condition).
+  save.change_form(40, LOOT_LIST, 0x80000000,
+                   FosBody()
+                       .vsvals(3)
+                       .refs(FosRef::form(STIMPAK)).u16s(4).u16s(0).f32s(1.5f)
+                       .refs(FosRef::form(PISTOL)).u16s(2).u16s(3).f32s(inf)
+                       .refs(FosRef::index(1)).u16s(1).u16s(1).f32s(0.5f)
+                       .take());
+  save.change_form(40, PISTOL, 0x80000000, FosBody().vsvals(0).take());
+  const FosConversion out = run();
+  const FormChanges& forms = out.body.snapshot.forms;
+
+  EXPECT_EQ(forms.faction_flags, (std::map<FormId, std::uint16_t>{{FACTION, 0x0041}}));
+  EXPECT_EQ(forms.faction_reactions, (FactionValues{{FACTION, {{OTHER_FACTION, 2}}}}));
+  EXPECT_EQ(forms.faction_modifiers, (FactionValues{{FACTION, {{OTHER_FACTION, -2}, {0x9000, 5}}}}));
+  EXPECT_EQ(out.body.snapshot.form_lists.at(FORM_LIST), (FormList{PISTOL, HAT}));
+  EXPECT_FALSE(out.body.snapshot.form_lists.contains(PERK));
+  const std::vector<sim::LeveledEntry> added = {{4, STIMPAK, 1, 1.0f}, {2, PISTOL, 3, std::nullopt}};
+  EXPECT_EQ(out.body.snapshot.sim.leveled_added.at(LOOT_LIST), added);
+
+  const ReportCounts expected = {
+      {"changed_form: FACT (kind 34) unmapped", 1},  // the faction that did not decode
+      {"faction: record not understood", 1},
+      {"faction_relation: form of a plugin not loaded", 1},
+      {"faction_relation: reaction outside 0..=3", 1},
+      {"form_list: no FLST record", 1},
+      {"form_list_entry: form of a plugin not loaded", 1},
+      {"leveled_list: no LVLI record", 1},
+      {"leveled_list_condition: non-finite value", 1},
+      {"leveled_list_entry: form of a plugin not loaded", 1},
+      {"player_inventory: not read (missing player record or unmapped layout)", 1},
+  };
+  EXPECT_EQ(out.report.left_out, expected);
+  EXPECT_EQ(out.report.converted.at("leveled_list_entries"), 2u);
+  EXPECT_EQ(out.report.converted.at("leveled_lists"), 1u);
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
 }  // namespace
 }  // namespace ziz::game
