@@ -132,5 +132,39 @@ TEST_F(BaseForms, FactionsFormListsAndLeveledLists) {
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
 }
 
+TEST_F(BaseForms, EncounterZonesAndCells) {
+  auto zone = [](std::uint32_t level) { return FosBody().u32(0).u32(0).u32(0).u32(level).sep(); };
+  save.change_form(32, ZONE_MIN10, 0x80000000, zone(12).take());
+  save.change_form(32, ZONE_MATCH, 0x80000002, FosBody().u8s(1).body(zone(0)).take());  // level 0 dropped quietly
+  save.change_form(32, ZONE_MATCH, 0x80000000, zone(70000).take());
+  save.change_form(32, ROCK, 0x80000000, zone(3).take());
+  // Detach time 48 hours and the public flag; owners.
+  save.change_form(7, CELL, 0x40000002, FosBody().u32s(48).u8s(0x20).take());
+  save.change_form(7, CELL_WEST, 0x8, FosBody().refs(FosRef::form(FACTION)).take());
+  save.change_form(7, INTERIOR, 0x8, FosBody().refs(FosRef::form(ROCK)).take());
+  save.change_form(7, ROCK, 0x2, FosBody().u8s(0).take());
+  const FosConversion out = run();
+  const sim::SimState& sim = out.body.snapshot.sim;
+  const FormChanges& forms = out.body.snapshot.forms;
+
+  EXPECT_EQ(sim.zone_levels.at(ZONE_MIN10), 12);
+  EXPECT_EQ(sim.zone_respawns.at(ZONE_MATCH), false);
+  EXPECT_EQ(forms.public_cells, (std::map<FormId, bool>{{CELL, true}}));
+  EXPECT_EQ(sim.detached_cells.at(CELL), 2.0f);
+  EXPECT_TRUE(forms.visited_cells.contains(CELL));
+  EXPECT_EQ(forms.cell_owners, (std::map<FormId, FormId>{{CELL_WEST, FACTION}}));
+
+  const ReportCounts expected = {
+      {"cell: no CELL record", 1},
+      {"cell_owner: not an NPC_ or FACT record", 1},
+      {"changed_form: CELL (kind 7) unmapped", 2},
+      {"encounter_zone: no ECZN record", 1},
+      {"encounter_zone: zone level out of range", 1},
+      {"player_inventory: not read (missing player record or unmapped layout)", 1},
+  };
+  EXPECT_EQ(out.report.left_out, expected);
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
 }  // namespace
 }  // namespace ziz::game
