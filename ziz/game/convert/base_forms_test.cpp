@@ -166,5 +166,39 @@ TEST_F(BaseForms, EncounterZonesAndCells) {
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
 }
 
+TEST_F(BaseForms, ActorBasesAndTalkingActivators) {
+  auto acbs = [](std::uint8_t first) { return FosBody().u8(first).fill(23).sep(); };
+  // Essential, male where the game data has her female, and a name.
+  save.change_form(10, GUARD, 0x22, FosBody().body(acbs(0x2)).string("Gate Guard").take());
+  save.change_form(11, CREATURE, 0x2, acbs(0x1).take());  // a creature keeps its sex
+  save.change_form(10, ROCK, 0x2, acbs(0).take());         // no actor base: skipped quietly
+  save.change_form(10, RAIDER, 0x20, FosBody().u8(1).take());
+  save.change_form(13, TALKER, 0x800004, FosBody().string("Speaker").refs(FosRef::form(GUARD_REF)).take());
+  save.change_form(13, SCRAP, 0x4, FosBody().string("Scrap").take());
+  const FosConversion out = run();
+  const GameSnapshot& s = out.body.snapshot;
+
+  EXPECT_EQ(s.forms.essential, (std::map<FormId, bool>{{GUARD, true}, {CREATURE, false}}));
+  EXPECT_EQ(s.forms.saved_names.at(GUARD), "Gate Guard");
+  EXPECT_EQ(s.forms.saved_names.at(TALKER), "Speaker");
+  EXPECT_FALSE(s.forms.saved_names.contains(SCRAP));
+  EXPECT_EQ(s.extra.at(GUARD_REF).female, std::optional<bool>(false));
+  for (FormId ref : {TALKER_REF, TALKER_REF_2}) {
+    EXPECT_EQ(s.extra.at(ref).talking_actor, std::optional<FormId>(GUARD_REF));
+    EXPECT_TRUE(s.extra.at(ref).talking_actor_set);
+  }
+  EXPECT_EQ(out.report.converted.at("actor_base_sex"), 1u);
+  EXPECT_EQ(out.report.converted.at("talking_activator_actors"), 1u);
+
+  const ReportCounts expected = {
+      {"actor_base: record layout not understood", 1},
+      {"changed_form: NPC_ (kind 10) unmapped", 2},
+      {"changed_form: TACT (kind 13) unmapped", 1},
+      {"player_inventory: not read (missing player record or unmapped layout)", 1},
+  };
+  EXPECT_EQ(out.report.left_out, expected);
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
 }  // namespace
 }  // namespace ziz::game
