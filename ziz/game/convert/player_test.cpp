@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/game/state/validate.hpp"
 
 namespace ziz::game {
@@ -115,6 +116,56 @@ TEST_F(Player, ABrokenPlayerRecordSkipsTheStageWithAWarning) {
   EXPECT_EQ(out.report.left_out.at("player: player record malformed"), 1u);
   EXPECT_NE(std::ranges::find(out.report.warnings, "failed to decode player record"), out.report.warnings.end());
   EXPECT_FALSE(out.report.left_out.contains("player_inventory: not read (missing player record or unmapped layout)"));
+}
+
+TEST_F(Player, InventoryEquipmentHotkeysAndAmmunition) {
+  save.change_form(33, 0x57E6A, 0x2, FosBody().u32s(32).u32s(41).u32s(45).u32s(0xFFFFFFFF).take());
+  const std::vector<testing::FosInventoryItem> items = {
+      // Worn, half worn down, 12 rounds of AMMO loaded, on hotkey 2.
+      {FosRef::form(RIFLE), 1,
+       {{extra_entry(0x16), extra_entry(0x25, FosBody().f32s(50)),
+         extra_entry(0x6E, FosBody().refs(FosRef::form(AMMO)).u32s(12)), extra_entry(0x4A, FosBody().u8s(2))}}},
+      // Two stacks: one of a single helmet at 100 of 200, one owned by a
+      // form of the missing plugin.
+      {FosRef::form(HELMET), 2,
+       {{extra_entry(0x25, FosBody().f32s(100)), extra_entry(0x24, FosBody().u16s(1))},
+        {extra_entry(0x21, FosBody().refs(MISSING))}}},
+      {FosRef::form(STIMPAK), 3, {{extra_entry(0x4A, FosBody().u8s(3))}}},
+      {FosRef::form(PISTOL), 1, {{extra_entry(0x4A, FosBody().u8s(1))}}},
+      {MISSING, 1, {}},
+  };
+  save.change_form(1, 0x14, PLAYER_FLAGS, player_ref({}, {}, items, {}));
+  const FosConversion out = run();
+
+  EXPECT_EQ(out.body.engine.chosen_ammo, (std::map<FormId, FormId>{{RIFLE, AMMO}}));
+  ASSERT_TRUE(out.body.engine.weapon_magazine);
+  EXPECT_EQ(*out.body.engine.weapon_magazine, (WeaponMagazine{RIFLE, 12, AMMO}));
+  JsonArray slots(8, JsonValue(nullptr));
+  slots[2] = JsonObject{{"item", JsonValue(std::uint64_t{RIFLE})}, {"mods", JsonValue(std::uint64_t{0})}};
+  EXPECT_EQ(out.body.engine.sections.at("hotkeys"), JsonValue(slots));
+
+  const ReportCounts& left = out.report.left_out;
+  EXPECT_EQ(left.at("player_hotkey: item kind cannot be hotkeyed"), 1u);
+  EXPECT_EQ(left.at("player_hotkey: reserved or out-of-range hotkey slot"), 1u);
+  EXPECT_EQ(left.at("player_item: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(left.at("player_item_owner: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(out.report.converted.at("player_items"), 4u);
+  EXPECT_EQ(out.report.converted.at("player_equipped"), 1u);
+  EXPECT_EQ(out.report.hypothesis_fields.at("player_chosen_ammo (extra 0x6E) [hypothesis]"), 1u);
+
+  // The helmets: one at half condition, one without; the rifle worn.
+  const auto& player = out.body.snapshot.sim.refs.at(0x14);
+  ASSERT_TRUE(player.inventory);
+  std::int32_t helmets = 0, half = 0;
+  for (const auto& stack : player.inventory->items.at(HELMET)) {
+    helmets += stack.count;
+    if (stack.extra.condition == 0.5f) half += stack.count;
+  }
+  const bool rifle_worn = sim::is_equipped(*player.inventory, RIFLE);
+  EXPECT_EQ(helmets, 2);
+  EXPECT_EQ(half, 1);
+  EXPECT_TRUE(rifle_worn);
+  ASSERT_TRUE(validate_snapshot(out.body.snapshot));
 }
 
 }  // namespace
