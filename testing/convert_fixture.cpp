@@ -144,7 +144,8 @@ snap::GameData convert_game_data() {
   drain.magnitude = 30;
   drain.actor_value = 5;
   snap::Condition never;
-  never.function = 0xFFFF;  // no such function: it never holds
+  never.function = 0xFFFF;  // no such function: its value is 0, so "!= 0" never holds
+  never.cmp = snap::Cmp::NotEqual;
   drain.conditions = {never};
   g.effect_lists.insert_or_assign(SPELL, std::vector<snap::EffectItem>{health, drain});
   snap::ItemData health_base;

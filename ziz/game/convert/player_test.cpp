@@ -168,5 +168,49 @@ TEST_F(Player, InventoryEquipmentHotkeysAndAmmunition) {
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
 }
 
+TEST_F(Player, ActiveEffectsAndThePlace) {
+  save.change_form(33, 0x57E6A, 0x2, FosBody().u32s(32).u32s(41).u32s(45).u32s(0xFFFFFFFF).take());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  testing::FosPlayerTail tail;
+  // (source, index, elapsed, magnitude, duration, caster, third reference)
+  tail.active_effects = {
+      {FosRef::form(SPELL), 0, 1, 0, 10, FosRef::form(GUARD_REF), FosRef::null(), 46},  // applied now
+      {FosRef::form(SPELL), 1, 0, 30.4f, 10, FosRef::null(), FosRef::null(), 46},  // its condition fails
+      {FosRef::form(SPELL), 5, 0, 1, 10, FosRef::null(), FosRef::null(), 46},
+      {FosRef::form(SPELL), 0, 5, 1, 5, FosRef::null(), FosRef::null(), 46},  // run out: passed over
+      {MISSING, 0, 0, 1, 10, FosRef::null(), FosRef::null(), 46},
+      {FosRef::form(SPELL), 0, 0, nan, 10, FosRef::null(), FosRef::null(), 46},
+  };
+  save.change_form(1, 0x14, PLAYER_FLAGS, player_ref({}, {}, {}, tail));
+  const FosConversion out = run();
+  const GameSnapshot& s = out.body.snapshot;
+
+  const std::vector<ActiveEffect>& effects = s.effects;
+  ASSERT_EQ(effects.size(), 2u);
+  EXPECT_EQ(effects[0].source, SPELL);
+  EXPECT_EQ(effects[0].effect, HEALTH_EFFECT);
+  EXPECT_EQ(effects[0].magnitude, 7u);  // the record's magnitude when the save holds 0
+  EXPECT_EQ(effects[0].caster, std::optional<FormId>(GUARD_REF));
+  EXPECT_FALSE(effects[0].inactive);
+  EXPECT_EQ(effects[1].magnitude, 30u);
+  EXPECT_TRUE(effects[1].inactive);
+  EXPECT_EQ(effects[1].id, effects[0].id + 1);
+  EXPECT_EQ(out.report.left_out.at("player_active_effect: effect index not in source record"), 1u);
+  EXPECT_EQ(out.report.left_out.at("player_active_effect: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(out.report.left_out.at("player_active_effect: non-finite value"), 1u);
+
+  // The place: CELL, an exterior cell of WORLDSPACE.
+  const sim::RefState& player = s.sim.refs.at(0x14);
+  EXPECT_EQ(player.cell, std::optional<FormId>(CELL));
+  EXPECT_EQ(player.pos, (sim::Vec3{100, 200, 300}));
+  EXPECT_EQ(out.header.place.found, 1u);
+  EXPECT_EQ(out.header.place.worldspace, WORLDSPACE);
+  EXPECT_EQ(out.header.place.interior, 0u);
+  EXPECT_EQ(out.header.place.cell, CELL);
+  EXPECT_NEAR(out.header.place.heading_deg, 85.9437f, 1e-3);
+  EXPECT_EQ(out.report.converted.at("player_place"), 1u);
+  ASSERT_TRUE(validate_snapshot(s));
+}
+
 }  // namespace
 }  // namespace ziz::game
