@@ -7,7 +7,6 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
-#include "ziz/game/rules/derived_values.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -58,45 +57,6 @@ void present_placed_ref(Game& game, FormId ref, std::uint32_t player_level, std:
   if (auto type = sim::form_signature(*game.sim.sim, placed->base); type && *type == CONT &&
                                                                      !game.sim.ref_levels.contains(ref))
     record_level(game, ref, player_level);
-}
-
-double npc_base_health(Game& game, FormId ref) {
-  const double level = actor_level(game, ref);
-  auto base = resolve_form_id(game, ref);
-  if (!base) return 100.0;
-  const TemplateAnswer stats = template_source(game, *base, ref, TemplateAspect::Stats);
-  if (stats.record == nullptr) return 100.0;
-
-  double endurance = 0.0;
-  if (auto e = base_actor_value(game, ref, 7)) {
-    endurance = *e;
-    if (auto entry = game.extra.find(ref); entry != game.extra.end())
-      if (auto m = entry->second.av_permanent.find(7); m != entry->second.av_permanent.end()) endurance += m->second;
-  }
-  const double base_health = static_cast<double>(stats.record->base_health);
-  const double levels = std::max(level - 1.0, 0.0);
-  if (ref == PLAYER_REF)
-    return base_health + setting(game, "fAVDHealthEnduranceOffset", 0.0) +
-           endurance * setting(game, "fAVDHealthEnduranceMult", 20.0) + levels * setting(game, "fAVDHealthLevelMult", 5.0);
-  if (stats.record->signature == CREA) return std::max(base_health, 1.0);
-  bool level_counts = stats.record->npc_flag_4;
-  if (auto flags = actor_sex(game, stats.base)) level_counts = (*flags & 0x10) != 0;
-  const double health = base_health + std::max(endurance - 1.0, 0.0) * setting(game, "fAVDNPCHealthEnduranceMult", 5.0) +
-                        (level_counts ? levels * setting(game, "fAVDNPCHealthLevelMult", 5.0) : 0.0);
-  return std::max(health, 1.0);
-}
-
-void ref_effect_apply(Game& game, FormId actor, ActorValueChange& change) {
-  double d = change.amount;
-  const bool floored = (change.code >= 5 && change.code <= 11) || (change.code >= 32 && change.code <= 45);
-  if (d < 0.0 && floored) {
-    auto current = actor_value(game, actor, change.code);
-    const double floor = current ? -std::max(*current, 0.0) : -0.0;
-    if (!std::isnan(floor)) d = std::max(d, floor);
-  }
-  if (change.mode != 0) (void)force_actor_value(game, actor, change.code, d);
-  else set_actor_value_player_aware(game, actor, change.code, d);
-  change.applied = d;
 }
 
 }  // namespace ziz::game

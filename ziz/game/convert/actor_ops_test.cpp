@@ -1,4 +1,4 @@
-#include "ziz/game/convert/actor_ops.hpp"
+#include "ziz/game/convert/effect_apply.hpp"
 
 #include <cmath>
 #include <limits>
@@ -7,6 +7,7 @@
 
 #include "testing/convert_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/convert/base_health.hpp"
 #include "ziz/game/data/actors.hpp"
 
 namespace ziz::game {
@@ -36,18 +37,25 @@ TEST_F(ActorOps, DecreasesOfSpecialValuesAndSkillsStopAtZero) {
       {ROCK_REF, 32, -30, -0.0},  // nothing to take from a value of 0: the floor is -0
   };
   for (const Case& k : cases) {
-    ActorValueChange change{k.amount, 0, k.code, 0};
+    EffectChange change;
+    change.amount = k.amount;
+    change.code = k.code;
     ref_effect_apply(game, k.actor, change);
     EXPECT_EQ(change.applied, k.applied) << k.actor << " " << k.code << " " << k.amount;
     EXPECT_EQ(std::signbit(change.applied), std::signbit(k.applied));
   }
-  ActorValueChange odd{nan, 0, 5, 0};
+  EffectChange odd;
+  odd.amount = nan;
+  odd.code = 5;
   ref_effect_apply(game, 0x14, odd);
   EXPECT_TRUE(std::isnan(odd.applied));  // a NaN amount is no decrease
 }
 
 TEST_F(ActorOps, PermanentChangesGoToThePermanentModifier) {
-  ActorValueChange change{-2, 0, 7, 1};
+  EffectChange change;
+  change.amount = -2;
+  change.code = 7;
+  change.permanent_pool = true;
   ref_effect_apply(game, 0x14, change);
   EXPECT_EQ(change.applied, -2);
   EXPECT_EQ(actor_entry(game, 0x14)->av_permanent.at(7), -2);

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/convert/actor_ops.hpp"
+#include "ziz/game/convert/effect_apply.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/player.hpp"
 #include "ziz/game/data/activation.hpp"
@@ -112,9 +112,7 @@ void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
   std::optional<EffectChange> change = effect_change(d, e, magnitude);
   const bool pass = conditions_hold(c, e, caster, fmt::format("{} effect {}", form_label(c.data, *source), saved.effect_index));
   if (change && pass && change->kind == EffectChangeKind::Modifier) {
-    ActorValueChange apply{change->amount, change->applied, change->code, change->permanent_pool ? std::uint8_t{1} : std::uint8_t{0}};
-    ref_effect_apply(c.game, PLAYER_REF, apply);
-    change->applied = apply.applied;
+    ref_effect_apply(c.game, PLAYER_REF, *change);
   }
   std::optional<FormId> script;
   if (d != nullptr && d->form_a && data_script(c.data, *d->form_a) != nullptr) script = d->form_a;

@@ -77,7 +77,7 @@ void queue_activate_children(Game& game, FormId reference) {
   auto it = children.find(reference);
   if (it == children.end()) return;
   for (const snap::ActivateChild& child : it->second) {
-    record_event(game, event::ActivateChild{reference, child.ref, child.delay});
+    record_event(game, event::ActivationScheduled{reference, child.ref, child.delay});
     // A NaN delay counts as none too, so that the child still comes due.
     const double delay = child.delay > 0 ? static_cast<double>(child.delay) : 0.0;
     game.due_children.push_back(DueChild{delay + game.time, reference, child.ref});

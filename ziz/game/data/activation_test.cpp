@@ -36,10 +36,10 @@ TEST(Activation, ChildrenAreQueuedAfterTheirDelaysEachAfterItsEvent) {
   queue_activate_children(game, LEVER);
   EXPECT_EQ(game.due_children, (std::vector<DueChild>{{102.5, LEVER, GATE}, {100, LEVER, LIGHT}, {100, LEVER, TRAP}}));
   ASSERT_EQ(game.event_log.size(), events_before + 3);
-  const auto* first = game.event_log[events_before].event.as<event::ActivateChild>();
+  const auto* first = game.event_log[events_before].event.as<event::ActivationScheduled>();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(*first, (event::ActivateChild{LEVER, GATE, 2.5f}));
-  EXPECT_EQ(game.event_log[events_before + 1].event.as<event::ActivateChild>()->child, LIGHT);
+  EXPECT_EQ(*first, (event::ActivationScheduled{LEVER, GATE, 2.5f}));
+  EXPECT_EQ(game.event_log[events_before + 1].event.as<event::ActivationScheduled>()->linked, LIGHT);
 }
 
 TEST(Activation, TheLastActivationOfAnActorReplacesTheEarlier) {

@@ -40,6 +40,7 @@
 #include "ziz/snap/gamedata/conditions.hpp"
 #include "ziz/snap/gamedata/items.hpp"
 #include "ziz/snap/gamedata/packages.hpp"
+#include "ziz/snap/gamedata/perks.hpp"
 #include "ziz/snap/script_ir.hpp"
 
 namespace ziz::snap {
@@ -109,6 +110,19 @@ struct Awareness : AwarenessEntry {
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
+// An area effect that fades over its duration.
+struct TimedAreaEvent {
+  double elapsed = 0;  // seconds
+  FormId location = 0;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float strength = 0;
+  float radius = 0;
+  float duration = 0;  // seconds
+  friend bool operator==(const TimedAreaEvent&, const TimedAreaEvent&) = default;
+};
+
 // A door's teleport destination set at run time: the destination door, its
 // position and the rotation about z.
 struct TeleportOverride {
@@ -168,6 +182,7 @@ struct GameWorld {
   std::map<FormId, SceneDescriptor> retired_scene_bases;
   std::uint32_t clone_sequence_floor = 0;  // the clone sequence counter
   std::map<FormId, TempRefCopy> temp_ref_copies;
+  std::map<FormId, snap::PerkData> perk_edits;  // perks edited or made during play
   HashMap<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
   HashMap<FormId, std::optional<FormId>> script_overrides;  // form -> script
   HashMap<FormId, snap::CombatStyleData> combat_style_edits;
@@ -250,6 +265,7 @@ struct GameScripts {
   std::vector<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
+  std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
@@ -284,9 +300,12 @@ struct GameActors {
   FormPairSet forced_combat;
   std::map<FormPair, Grudge> grudges;
   std::map<FormId, double> forgiven;
+  // (victim, attacker) -> the game seconds clock at each hit.
+  std::map<FormPair, std::vector<double>> hit_log;
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
+  bool god_mode = false;  // the console's ToggleGodMode
 };
 
 struct PendingNotice {
@@ -311,6 +330,10 @@ struct GamePlayer {
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
+  std::vector<FormId> completing_challenges;  // whose completion is being carried out
+  // Run-time replacements of the need stages' thresholds and spells.
+  HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
+  std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
 };
 
 struct GameDialogue {
@@ -330,6 +353,8 @@ struct GameEffects {
   HashMap<FormId, std::uint8_t> effect_flag_overrides;
   HashMap<FormId, FormId> effect_script_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
+  double next_effect_tick = 0;  // the game seconds clock of the next once-a-second pass
+  std::vector<TimedAreaEvent> timed_area_events;
 };
 
 // The extender's stores and the settings of its command modules.
