@@ -5,7 +5,7 @@
 
 namespace ziz::game {
 
-std::vector<float> blend_face_morphs(float percent, const std::vector<float>& from, const std::vector<float>& to) {
+std::vector<float> blend_face_morphs(float percent, std::span<const float> from, std::span<const float> to) {
   const double t = std::isnan(percent) ? 0.0 : std::clamp(static_cast<double>(percent) / 100.0, 0.0, 1.0);
   const std::size_t n = std::max(from.size(), to.size());
   std::vector<float> out(n);

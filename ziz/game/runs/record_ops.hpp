@@ -1,12 +1,15 @@
 #pragma once
-// Small record and actor operations that several script functions share.
+// Small record, item and weapon operations that script functions and
+// extender commands share.
 
+#include <span>
 #include <vector>
 
 namespace ziz::game {
 
-// Blends `from` toward `to` by `percent` (held to 0..100): as many values as
-// the longer list, a missing value counting as 0.
-std::vector<float> blend_face_morphs(float percent, const std::vector<float>& from, const std::vector<float>& to);
+// MatchFaceGeometry: each value moved from `from` towards `to` by the
+// percent (clamped to 0..100), a missing value counting 0; as long as the
+// longer list.
+std::vector<float> blend_face_morphs(float percent, std::span<const float> from, std::span<const float> to);
 
 }  // namespace ziz::game

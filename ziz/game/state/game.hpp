@@ -326,14 +326,14 @@ struct GamePlayer {
   CoopPresence coop_presence;
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
-  RewardTracker rewards;
-  // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
-  std::optional<FormSet> coop_doctor_scripts;
-  bool first_person = false;  // the player's view, as IsPC1stPerson reads it
   std::vector<FormId> completing_challenges;  // whose completion is being carried out
   // Run-time replacements of the need stages' thresholds and spells.
   HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
   std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
+  RewardTracker rewards;
+  // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
+  std::optional<FormSet> coop_doctor_scripts;
+  bool first_person = false;  // the player's view, as IsPC1stPerson reads it
 };
 
 struct GameDialogue {
