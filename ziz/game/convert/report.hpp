@@ -1,28 +1,39 @@
 #pragma once
-// The counts of the PC-save conversion's report: what was converted and
-// what was left out, each under a key, in byte order of the keys.
+// The conversion's report: what was carried over from the PC save, what was
+// left out and why, and the warnings. Every pass counts into it through the
+// two counting operations below; the importer prints the totals.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
+#include <vector>
 
 namespace ziz::game {
 
-using ReportCounts = std::map<std::string, std::uint64_t, std::less<>>;
+inline constexpr std::string_view CONVERT_REPORT_FORMAT = "ziz.save.fos_convert/1";
 
-// Raises the key's count by one, adding it at 1.
-inline void count_report_key(ReportCounts& counts, std::string_view key) {
-  auto it = counts.find(key);
-  if (it == counts.end()) counts.emplace(std::string(key), 1);
-  else ++it->second;
-}
+// Key to count, ordered by the keys' bytes.
+using ReportCounts = std::map<std::string, std::uint64_t>;
 
-// Counts the key "{category}: {reason}".
-inline void count_report_pair(ReportCounts& counts, std::string_view category, std::string_view reason) {
-  count_report_key(counts, fmt::format("{}: {}", category, reason));
-}
+struct ConvertReport {
+  std::string format{CONVERT_REPORT_FORMAT};
+  std::vector<std::string> missing_plugins;  // save plugins not in the load order, in save order
+  std::vector<std::string> warnings;
+  ReportCounts converted;
+  ReportCounts hypothesis_fields;  // keys end in " [hypothesis]"
+  ReportCounts left_out;           // keys are "category: reason"
+  bool cosave_ignored = false;
+  bool cosave_used = false;
+  friend bool operator==(const ConvertReport&, const ConvertReport&) = default;
+};
+
+// One more of `key`.
+void count_report_key(ReportCounts& counts, std::string_view key);
+// One more of "category: reason".
+void count_report_pair(ReportCounts& counts, std::string_view category, std::string_view reason);
+
+// The count of a key, 0 when it was never counted.
+std::uint64_t report_count(const ReportCounts& counts, std::string_view key);
 
 }  // namespace ziz::game

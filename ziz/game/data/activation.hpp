@@ -1,13 +1,16 @@
 #pragma once
 // What an activation leaves behind: the activate-parent's children queued
 // for their delays, the last thing each actor activated, the outcome as the
-// event log keeps it, and a live reference's placement.
+// event log keeps it, a live reference's placement, and what follows when
+// the set of loaded cells changes (after an activation, after a script moves
+// the player, and after the conversion places the player).
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
 #include "ziz/base/json.hpp"
+#include "ziz/game/state/saved_records.hpp"
 #include "ziz/sim/world/activate.hpp"
 
 namespace ziz::game {
@@ -33,5 +36,13 @@ struct Placement {
 };
 // The live reference's position and rotation; none when it has no live state.
 std::optional<Placement> ref_placement(Game& game, FormId reference);
+
+// The cells the player's new cell loads become the loaded cells.
+void activation_followup(Game& game, std::optional<FormId> cell);
+
+// Brings the game up to date with a new set of loaded cells: when the cells
+// that went were left, which cells were visited, the levels of the zones
+// and actors of the cells that came in, and the set itself.
+void cell_change_update(Game& game, FormSet cells);
 
 }  // namespace ziz::game

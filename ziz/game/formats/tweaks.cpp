@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/convert/tweaks_ini.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/globals.hpp"
@@ -59,8 +60,7 @@ std::optional<double> read_real(std::string_view v) {
 }
 
 const std::string* find(const TweaksIni& ini, std::string_view section, std::string_view key) {
-  auto it = ini.find({std::string(section), ascii_lowercase(key)});
-  return it == ini.end() ? nullptr : &it->second;
+  return tweaks_ini_value(ini, section, key);
 }
 
 }  // namespace

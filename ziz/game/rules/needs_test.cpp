@@ -231,6 +231,8 @@ TEST(EffectsOverTime, PerSecondChangesStopAtTheirDuration) {
 
 TEST(EffectsOverTime, WithdrawalWaitsWhileTheChemWorks) {
   auto g = game();
+  // A Strength to take the point from: a decrease stops at zero.
+  g->extra[PLAYER_REF].actor_values[5] = 5;
   g->extra[PLAYER_REF].av_temporary[5] = -1;
   g->effects = {
       ActiveEffect{.id = 1, .target = PLAYER_REF, .source = ADDICTION, .permanent = true,

@@ -1,0 +1,474 @@
+// Changes of base forms: faction flags and relations, form lists, leveled
+// lists, reputations, challenges, notes, said infos, encounter zones, cells,
+// actor bases, talking activators and misc items.
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/game/ai/reactions.hpp"
+#include "ziz/game/convert/context.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/save/fos/created_actors.hpp"
+#include "ziz/save/fos/form_changes.hpp"
+#include "ziz/save/fos/player_tail.hpp"
+#include "ziz/save/fos/world_records.hpp"
+#include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+namespace key {
+constexpr std::string_view FACTION = "faction";
+constexpr std::string_view FACTION_FLAGS = "faction_flags";
+constexpr std::string_view FACTION_RELATION = "faction_relation";
+constexpr std::string_view FACTION_RELATIONS = "faction_relations";
+constexpr std::string_view FACTION_MODIFIERS = "faction_modifiers";
+constexpr std::string_view FORM_LIST = "form_list";
+constexpr std::string_view FORM_LIST_ENTRY = "form_list_entry";
+constexpr std::string_view FORM_LISTS = "form_lists";
+constexpr std::string_view LEVELED_LIST = "leveled_list";
+constexpr std::string_view LEVELED_LIST_ENTRY = "leveled_list_entry";
+constexpr std::string_view LEVELED_LIST_CONDITION = "leveled_list_condition";
+constexpr std::string_view LEVELED_LIST_ENTRIES = "leveled_list_entries";
+constexpr std::string_view LEVELED_LISTS = "leveled_lists";
+constexpr std::string_view REPUTATION = "reputation";
+constexpr std::string_view REPUTATIONS = "reputations";
+constexpr std::string_view CHALLENGE = "challenge";
+constexpr std::string_view CHALLENGES = "challenges";
+constexpr std::string_view NOTE = "note";
+constexpr std::string_view NOTES = "notes";
+constexpr std::string_view NOTES_HYPOTHESIS = "notes (NOTE bit 31) [hypothesis]";
+constexpr std::string_view SAID_INFO = "said_info";
+constexpr std::string_view SAID_INFOS = "said_infos";
+constexpr std::string_view ZONE = "encounter_zone";
+constexpr std::string_view ZONES = "encounter_zones";
+constexpr std::string_view ZONE_RESPAWNS = "encounter_zone_respawns";
+constexpr std::string_view CELL = "cell";
+constexpr std::string_view CELL_PUBLIC = "cell_public_flags";
+constexpr std::string_view VISITED = "visited_cells";
+constexpr std::string_view DETACHED = "detached_cells";
+constexpr std::string_view CELL_OWNER = "cell_owner";
+constexpr std::string_view CELL_OWNERS = "cell_owners";
+constexpr std::string_view ACTOR_BASE = "actor_base";
+constexpr std::string_view ESSENTIAL = "actor_base_essential";
+constexpr std::string_view BASE_NAMES = "actor_base_names";
+constexpr std::string_view BASE_SEX = "actor_base_sex";
+constexpr std::string_view TACT = "talking_activator";
+constexpr std::string_view TACT_ACTOR = "talking_activator_actor";
+constexpr std::string_view TACT_NAMES = "tact_names";
+constexpr std::string_view TACT_ACTORS = "talking_activator_actors";
+constexpr std::string_view MISC = "misc";
+constexpr std::string_view MISC_QUEST_ITEMS = "misc_quest_items";
+constexpr std::string_view MISC_VALUES = "misc_values";
+}  // namespace key
+
+namespace reason {
+constexpr std::string_view REACTION_RANGE = "reaction outside 0..=3";
+constexpr std::string_view NO_FLST = "no FLST record";
+constexpr std::string_view NO_LVLI = "no LVLI record";
+constexpr std::string_view INVALID_ENTRY = "not a valid item or leveled list";
+constexpr std::string_view NO_REPU = "no REPU record";
+constexpr std::string_view NO_CHAL = "no CHAL record";
+constexpr std::string_view NO_NOTE = "no NOTE record";
+constexpr std::string_view NO_INFO = "no INFO record";
+constexpr std::string_view NO_ECZN = "no ECZN record";
+constexpr std::string_view ZONE_LEVEL = "zone level out of range";
+constexpr std::string_view NO_CELL = "no CELL record";
+constexpr std::string_view NOT_OWNER = "not an NPC_ or FACT record";
+}  // namespace reason
+
+constexpr std::uint32_t FEMALE_BYTE_FLAG = 0x01000000;
+
+void convert_factions(Conversion& c) {
+  bool relations_changed = false;
+  for (const auto& entry : save::read_factions(c.save)) {
+    if (!entry) {
+      c.leave_out(key::FACTION, REASON_RECORD_NOT_UNDERSTOOD);
+      continue;
+    }
+    auto faction = c.resolve(key::FACTION, entry->form_id);
+    if (!faction) continue;
+    FormChanges& forms = c.game.forms;
+    if (entry->faction_flags) {
+      forms.faction_flags.insert_or_assign(*faction, static_cast<std::uint16_t>(*entry->faction_flags & 0xFFFF));
+      c.handled.factions.insert(entry->form_id);
+      c.count(key::FACTION_FLAGS);
+    }
+    if (entry->relations.empty()) continue;
+    c.handled.factions.insert(entry->form_id);
+    for (const save::FactionRelation& r : entry->relations) {
+      auto other = c.resolve(key::FACTION_RELATION, r.faction);
+      if (!other) continue;
+      if (r.reaction >= 4) {
+        c.leave_out(key::FACTION_RELATION, reason::REACTION_RANGE);
+      } else {
+        forms.faction_reactions[*faction].insert_or_assign(*other, r.reaction);
+        relations_changed = true;
+        c.count(key::FACTION_RELATIONS);
+      }
+      if (r.modifier != 0) {
+        forms.faction_modifiers[*faction].insert_or_assign(*other, static_cast<std::int32_t>(r.modifier));
+        relations_changed = true;
+        c.count(key::FACTION_MODIFIERS);
+      }
+    }
+  }
+  // The game keeps no cache of faction relations that would need emptying.
+  (void)relations_changed;
+}
+
+void convert_form_lists(Conversion& c) {
+  for (const auto& entry : save::read_form_list_changes(c.save)) {
+    if (!entry) {
+      c.leave_out(key::FORM_LIST, REASON_RECORD_NOT_UNDERSTOOD);
+      continue;
+    }
+    auto list = c.resolve(key::FORM_LIST, entry->form_id);
+    if (!list) continue;
+    if (!c.is_record(*list, "FLST")) {
+      c.leave_out(key::FORM_LIST, reason::NO_FLST);
+      continue;
+    }
+    FormList added;
+    for (const auto& form : entry->entries)
+      if (auto id = c.resolve(key::FORM_LIST_ENTRY, form)) added.push_back(*id);
+    if (added.empty()) continue;
+    c.game.form_lists.insert_or_assign(*list, std::move(added));
+    c.count(key::FORM_LISTS);
+  }
+}
+
+void convert_leveled_lists(Conversion& c) {
+  for (const auto& entry : save::read_leveled_lists(c.save)) {
+    if (!entry) {
+      c.leave_out(key::LEVELED_LIST, REASON_RECORD_NOT_UNDERSTOOD);
+      continue;
+    }
+    auto list = c.resolve(key::LEVELED_LIST, entry->form_id);
+    if (!list) continue;
+    if (!sim::is_leveled_list(c.sim, *list)) {
+      c.leave_out(key::LEVELED_LIST, reason::NO_LVLI);
+      continue;
+    }
+    bool added = false;
+    for (const save::LeveledEntry& e : entry->entries) {
+      auto item = c.resolve(key::LEVELED_LIST_ENTRY, e.form);
+      if (!item) continue;
+      sim::LeveledEntry le;
+      le.item = *item;
+      le.level = e.value_a;
+      le.count = e.value_b <= 1 ? 1 : e.value_b;
+      if (!std::isfinite(e.condition)) c.leave_out(key::LEVELED_LIST_CONDITION, REASON_NON_FINITE);
+      else le.condition = std::clamp(e.condition, 0.0f, 1.0f);
+      if (sim::add_to_leveled_list(c.game.sim, *list, le)) {
+        c.count(key::LEVELED_LIST_ENTRIES);
+        added = true;
+      } else {
+        c.leave_out(key::LEVELED_LIST_ENTRY, reason::INVALID_ENTRY);
+      }
+    }
+    if (added) c.count(key::LEVELED_LISTS);
+  }
+}
+
+void convert_reputations(Conversion& c) {
+  for (const auto& entry : save::read_reputation_changes(c.save)) {
+    if (!entry) {
+      c.leave_out(key::REPUTATION, REASON_RECORD_NOT_UNDERSTOOD);
+      continue;
+    }
+    auto id = c.resolve(key::REPUTATION, entry->form_id);
+    if (!id) continue;
+    if (!c.data.reputation_values.contains(*id) && !c.is_record(*id, "REPU")) {
+      c.leave_out(key::REPUTATION, reason::NO_REPU);
+      continue;
+    }
+    if (!std::isfinite(entry->first_value) || !std::isfinite(entry->second_value)) {
+      c.leave_out(key::REPUTATION, REASON_NON_FINITE);
+      continue;
+    }
+    c.game.player.reputation.insert_or_assign(
+        *id, FloatPair{std::max(entry->second_value, 0.0f), std::max(entry->first_value, 0.0f)});
+    c.count(key::REPUTATIONS);
+  }
+}
+
+void convert_challenges(Conversion& c) {
+  for (const auto& entry : save::read_challenge_changes(c.save)) {
+    if (!entry) {
+      c.leave_out(key::CHALLENGE, REASON_RECORD_NOT_UNDERSTOOD);
+      continue;
+    }
+    auto id = c.resolve(key::CHALLENGE, entry->form_id);
+    if (!id) continue;
+    std::uint32_t threshold = 1;
+    if (auto it = c.data.challenges.find(*id); it != c.data.challenges.end()) {
+      threshold = std::max<std::uint32_t>(it->second.threshold, 1);
+    } else if (!c.is_record(*id, "CHAL")) {
+      c.leave_out(key::CHALLENGE, reason::NO_CHAL);
+      continue;
+    }
+    ChallengeProgress& p = c.game.player.challenges[*id];
+    p.progress = entry->progress;
+    if (p.progress >= threshold) p.completed = true;
+    c.count(key::CHALLENGES);
+  }
+}
+
+bool is_note(const Conversion& c, FormId id) { return c.data.notes.contains(id) || c.is_record(id, "NOTE"); }
+
+void convert_notes(Conversion& c) {
+  std::set<std::uint32_t> seen;
+  auto take = [&](std::uint32_t saved) {
+    auto id = c.resolve(key::NOTE, saved);
+    if (!id) return false;
+    if (!is_note(c, *id)) {
+      c.leave_out(key::NOTE, reason::NO_NOTE);
+      return false;
+    }
+    c.game.player.notes.insert(*id);
+    c.count(key::NOTES);
+    return true;
+  };
+  auto player = std::ranges::find_if(c.save.change_forms, [](const save::ChangeForm& cf) {
+    return cf.change_type == 1 && cf.form_id == save::PLAYER_REF;
+  });
+  if (player != c.save.change_forms.end()) {
+    for (std::uint32_t saved : save::find_notes(c.save, player->data)) {
+      seen.insert(saved);
+      take(saved);
+    }
+  }
+  for (std::uint32_t saved : save::note_form_ids(c.save)) {
+    if (!seen.insert(saved).second) continue;
+    if (take(saved)) c.hypothesis(key::NOTES_HYPOTHESIS);
+  }
+}
+
+void convert_said_infos(Conversion& c) {
+  for (std::uint32_t saved : save::said_info_form_ids(c.save)) {
+    auto id = c.resolve(key::SAID_INFO, saved);
+    if (!id) continue;
+    if (!c.data.dialogue_entries.contains(*id) && !c.is_record(*id, "INFO")) {
+      c.leave_out(key::SAID_INFO, reason::NO_INFO);
+      continue;
+    }
+    count_reaction(c.game, 0, *id);
+    c.count(key::SAID_INFOS);
+  }
+}
+
+void convert_zones(Conversion& c) {
+  for (const auto& entry : save::read_encounter_zones(c.save)) {
+    if (!entry) {
+      c.leave_out(key::ZONE, REASON_RECORD_NOT_UNDERSTOOD);
+      continue;
+    }
+    auto id = c.resolve(key::ZONE, entry->form_id);
+    if (!id) continue;
+    if (!c.sim.encounter_zones.contains(*id) && !c.is_record(*id, "ECZN")) {
+      c.leave_out(key::ZONE, reason::NO_ECZN);
+      continue;
+    }
+    const bool valid = entry->zone_level >= 1 && entry->zone_level <= 65535;
+    auto store = [&] {
+      c.game.sim.zone_levels.insert_or_assign(*id, static_cast<std::uint16_t>(entry->zone_level));
+      c.count(key::ZONES);
+    };
+    if (!entry->zone_flag) {
+      if (valid) store();
+      else c.leave_out(key::ZONE, reason::ZONE_LEVEL);
+      continue;
+    }
+    c.game.sim.zone_respawns.insert_or_assign(*id, !*entry->zone_flag);
+    c.count(key::ZONE_RESPAWNS);
+    if (valid) store();
+  }
+}
+
+void convert_cells(Conversion& c) {
+  for (const auto& entry : save::read_cells(c.save)) {
+    if (!entry) {
+      c.leave_out(key::CELL, REASON_RECORD_NOT_UNDERSTOOD);
+      continue;
+    }
+    const save::CellChange& cell = *entry;
+    auto id = c.resolve(key::CELL, cell.form_id);
+    if (!id) continue;
+    if (!c.is_record(*id, "CELL")) {
+      c.leave_out(key::CELL, reason::NO_CELL);
+      continue;
+    }
+    bool applied = false;
+    if (cell.public_flags) {
+      c.game.forms.public_cells.insert_or_assign(*id, (*cell.public_flags & 0x20) != 0);
+      c.count(key::CELL_PUBLIC);
+      applied = true;
+    }
+    if (cell.detach_value || cell.has_fog) {
+      c.game.forms.visited_cells.insert(*id);
+      c.count(key::VISITED);
+      applied = true;
+    }
+    if (cell.detach_value) {
+      c.game.sim.detached_cells.insert_or_assign(*id, static_cast<float>(*cell.detach_value) / 24.0f);
+      c.count(key::DETACHED);
+    }
+    if (!cell.owner.is_absent()) {
+      if (cell.owner.kind == save::ExtraRef::Kind::no_form) {
+        c.leave_out(key::CELL_OWNER, REASON_NOT_IN_ARRAY);
+      } else if (auto owner = c.resolve(key::CELL_OWNER, cell.owner.form)) {
+        if (!c.is_record(*owner, "FACT") && !c.is_record(*owner, "NPC_")) {
+          c.leave_out(key::CELL_OWNER, reason::NOT_OWNER);
+        } else {
+          c.game.forms.cell_owners.insert_or_assign(*id, *owner);
+          c.count(key::CELL_OWNERS);
+          applied = true;
+        }
+      }
+    }
+    if (applied) c.handled.cells.insert(cell.form_id);
+  }
+}
+
+// The change form's own id when it maps to a record of one of the kinds.
+std::optional<FormId> usable(const Conversion& c, std::uint32_t id, std::initializer_list<std::string_view> kinds) {
+  auto mapped = resolve_save_form(c.mods, id);
+  if (!mapped) return std::nullopt;
+  for (std::string_view k : kinds)
+    if (c.is_record(*mapped, k)) return *mapped;
+  return std::nullopt;
+}
+
+// The placed references of the load order whose base is `base`, in id order.
+std::vector<FormId> placed_of_base(const Conversion& c, FormId base) {
+  std::vector<FormId> refs;
+  for (const auto& [id, p] : c.world.refs)
+    if (p.base == base) refs.push_back(id);
+  return refs;
+}
+
+void take_name(Conversion& c, FormId form, const std::optional<std::string>& name, std::string_view count_key,
+               bool& applied) {
+  if (!name || name->empty()) return;
+  c.game.forms.names.erase(form);
+  c.game.forms.saved_names.insert_or_assign(form, *name);
+  c.count(count_key);
+  applied = true;
+}
+
+void convert_actor_bases(Conversion& c) {
+  for (const auto& entry : save::read_actor_bases(c.save)) {
+    if (!entry) {
+      c.leave_out(key::ACTOR_BASE, REASON_LAYOUT_NOT_UNDERSTOOD);
+      continue;
+    }
+    const save::ActorBaseChange& b = *entry;
+    auto base = usable(c, b.form_id, {"NPC_", "CREA"});
+    if (!base) continue;
+    bool applied = false;
+    if (b.essential) {
+      c.game.forms.essential.insert_or_assign(*base, *b.essential);
+      c.count(key::ESSENTIAL);
+      applied = true;
+    }
+    take_name(c, *base, b.name, key::BASE_NAMES, applied);
+    if (b.sex && c.is_record(*base, "NPC_")) {
+      const bool byte_flag = (b.change_flags & FEMALE_BYTE_FLAG) != 0;
+      auto npc = c.data.actor_bases.find(*base);
+      const bool differs = npc != c.data.actor_bases.end() && npc->second.female != *b.sex;
+      if (byte_flag || differs) {
+        std::vector<FormId> refs = placed_of_base(c, *base);
+        for (const auto& [id, from] : c.created_actor_bases)
+          if (from == *base) refs.push_back(id);
+        for (FormId ref : refs) actor_entry_mut(c.game, ref).female = *b.sex;
+        if (!refs.empty()) c.count(key::BASE_SEX);
+        applied = applied || !refs.empty() || byte_flag;
+      }
+    }
+    if (applied) c.handled.actor_bases.insert(b.form_id);
+  }
+}
+
+void convert_talking_activators(Conversion& c) {
+  for (const auto& entry : save::read_talking_activators(c.save)) {
+    if (!entry) {
+      c.leave_out(key::TACT, REASON_LAYOUT_NOT_UNDERSTOOD);
+      continue;
+    }
+    const save::TalkingActivatorChange& t = *entry;
+    auto activator = usable(c, t.form_id, {"TACT"});
+    if (!activator) continue;
+    bool applied = false;
+    take_name(c, *activator, t.name, key::TACT_NAMES, applied);
+    if (!t.actor.is_absent()) {
+      std::optional<FormId> actor;
+      bool usable_actor = true;
+      if (t.actor.kind == save::ExtraRef::Kind::form) {
+        actor = c.resolve(key::TACT_ACTOR, t.actor.form);
+        if (!actor) {
+          usable_actor = false;
+        } else if (sim::placed_ref(c.world, *actor) == nullptr) {
+          c.leave_out(key::TACT_ACTOR, REASON_NOT_PLACED);
+          usable_actor = false;
+        }
+      }
+      if (usable_actor) {
+        const std::vector<FormId> refs = placed_of_base(c, *activator);
+        for (FormId ref : refs) {
+          ActorEntry& e = actor_entry_mut(c.game, ref);
+          e.talking_actor = actor;
+          e.talking_actor_set = true;
+        }
+        if (!refs.empty()) {
+          c.count(key::TACT_ACTORS);
+          applied = true;
+        }
+      }
+    }
+    if (applied) c.handled.talking_activators.insert(t.form_id);
+  }
+}
+
+void convert_misc_items(Conversion& c) {
+  for (const auto& entry : save::read_misc_item_changes(c.save)) {
+    if (!entry) {
+      c.leave_out(key::MISC, REASON_LAYOUT_NOT_UNDERSTOOD);
+      continue;
+    }
+    auto item = usable(c, entry->form_id, {"MISC"});
+    if (!item) continue;
+    if (entry->flags_word) {
+      c.game.forms.quest_items.insert_or_assign(*item, (*entry->flags_word & 0x400) != 0);
+      c.count(key::MISC_QUEST_ITEMS);
+    }
+    if (entry->value_word) {
+      c.game.forms.item_values.insert_or_assign(*item, static_cast<std::int32_t>(*entry->value_word));
+      c.count(key::MISC_VALUES);
+    }
+    c.handled.misc.insert(entry->form_id);
+  }
+}
+
+}  // namespace
+
+void convert_base_forms(Conversion& c) {
+  convert_factions(c);
+  convert_form_lists(c);
+  convert_leveled_lists(c);
+  convert_reputations(c);
+  convert_challenges(c);
+  convert_notes(c);
+  convert_said_infos(c);
+  convert_zones(c);
+  convert_cells(c);
+  convert_actor_bases(c);
+  convert_talking_activators(c);
+  convert_misc_items(c);
+}
+
+}  // namespace ziz::game

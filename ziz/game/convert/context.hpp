@@ -1,0 +1,149 @@
+#pragma once
+// The working state of one conversion, shared by its passes, and the one
+// rule by which a form id of the PC save is mapped into the load order.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <array>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ziz/esm/schema.hpp"
+#include "ziz/game/convert/fos_convert.hpp"
+#include "ziz/game/convert/report.hpp"
+#include "ziz/save/fos/created_actors.hpp"
+#include "ziz/save/fos/player_tail.hpp"
+#include "ziz/save/fos/mod_index.hpp"
+#include "ziz/save/port_header.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+// Why a saved form id does not map into the load order.
+enum class SaveFormError : std::uint8_t { NotInArray, Zero, Created, PluginNotLoaded };
+
+inline constexpr std::string_view REASON_NOT_IN_ARRAY = "not in save form ID array";
+inline constexpr std::string_view REASON_ZERO = "zero form ID";
+inline constexpr std::string_view REASON_CREATED = "created form (0xFF)";
+inline constexpr std::string_view REASON_NOT_LOADED = "form of a plugin not loaded";
+inline constexpr std::string_view REASON_NON_FINITE = "non-finite value";
+inline constexpr std::string_view REASON_NON_FINITE_TRANSFORM = "non-finite transform";
+inline constexpr std::string_view REASON_NOT_PLACED = "not a placed reference of load order";
+inline constexpr std::string_view REASON_NO_CELL = "cell or worldspace not present in load order";
+inline constexpr std::string_view REASON_RECORD_NOT_UNDERSTOOD = "record not understood";
+inline constexpr std::string_view REASON_LAYOUT_NOT_UNDERSTOOD = "record layout not understood";
+
+std::string_view save_form_reason(SaveFormError error);
+
+// A saved form id (none: the reader could not resolve it) in load-order
+// numbering: the top byte indexes the save's plugins, whose load-order
+// position replaces it.
+std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& mods,
+                                                       std::optional<std::uint32_t> id);
+
+// The exterior cell of a worldspace at a position, else the id itself when
+// it is a cell that holds placed references or an exterior cell the world
+// data knows; none otherwise.
+std::optional<FormId> find_place_cell(const snap::WorldData& world, FormId id, float x, float y);
+
+// The save header's record of where the player stands: the worldspace of an
+// exterior cell, else the mapped player-location reference when its plugin
+// is loaded; the angles in degrees.
+save::HeaderPlace player_place_record(const snap::WorldData& world, std::optional<std::uint32_t> location_ref,
+                                      const save::ModIndexMap& mods, FormId cell, const std::array<float, 3>& pos,
+                                      float rot_x, float rot_z);
+
+// Save form ids of the change forms a pass took, for the final scan.
+struct HandledForms {
+  std::set<std::uint32_t> created_refs;
+  std::set<std::uint32_t> created_actors;
+  std::set<std::uint32_t> placed_actors;
+  std::set<std::uint32_t> ref_extras;
+  std::set<std::uint32_t> map_markers;
+  std::set<std::uint32_t> pgre;
+  std::set<std::uint32_t> factions;
+  std::set<std::uint32_t> cells;
+  std::set<std::uint32_t> actor_bases;
+  std::set<std::uint32_t> talking_activators;
+  std::set<std::uint32_t> misc;
+  std::set<std::uint32_t> containers;  // inventories already converted; the scan does not read it
+};
+
+// A created actor placed again, with what the save keeps of it.
+struct CreatedActorWork {
+  FormId id = 0;  // its new reference
+  save::CreatedActor change;
+};
+
+struct Conversion {
+  const save::FosSave& save;
+  const snap::GameData& data;
+  const snap::SimData& sim;
+  const snap::WorldData& world;
+  const ConvertOptions& options;
+  Game& game;
+  ConvertReport& report;
+  save::ModIndexMap mods;
+  EngineState engine;
+
+  // Save id of a created reference -> its copy in the port's world.
+  std::map<FormId, FormId> created_ref_ids;
+  std::vector<CreatedActorWork> created_actors;
+  std::vector<std::pair<FormId, FormId>> created_actor_bases;  // new id, base; in placing order
+  HandledForms handled;
+  save::HeaderPlace place;  // where the player stands, for the save header
+  std::optional<std::string> weather_editor_id;
+
+  void count(std::string_view key) { count_report_key(report.converted, key); }
+  void hypothesis(std::string_view key) { count_report_key(report.hypothesis_fields, key); }
+  void leave_out(std::string_view category, std::string_view reason) {
+    count_report_pair(report.left_out, category, reason);
+  }
+  void warn(std::string text) { report.warnings.push_back(std::move(text)); }
+
+  // The load-order id, or none after leaving out (category, reason).
+  std::optional<FormId> resolve(std::string_view category, std::optional<std::uint32_t> id);
+  // The same, created forms followed to their copies ("created form (0xFF)"
+  // when there is none).
+  std::optional<FormId> resolve_following(std::string_view category, std::optional<std::uint32_t> id);
+
+  // The record signature of a load-order form in the game data.
+  std::optional<esm::Signature> signature(FormId id) const;
+  bool is_record(FormId id, std::string_view four) const;
+};
+
+// ---- the passes, in the order the driver runs them --------------------------
+
+void convert_global_data(Conversion& c);
+void convert_created_refs(Conversion& c);
+void convert_quests(Conversion& c);
+void convert_player(Conversion& c);
+// Placed references and actors: flags and places, containers, placed
+// actors, extra data, map markers, created actors, ash piles, grenades.
+void convert_references(Conversion& c);
+void convert_base_forms(Conversion& c);
+
+// The passes of the reference stage.
+void convert_reference_places(Conversion& c);
+void convert_containers(Conversion& c);
+void convert_placed_actors(Conversion& c, std::vector<std::pair<FormId, std::uint32_t>>& ash_piles);
+void convert_reference_extras(Conversion& c);
+void convert_map_markers(Conversion& c);
+void convert_created_actors(Conversion& c, std::vector<std::pair<FormId, std::uint32_t>>& ash_piles);
+void convert_ash_piles(Conversion& c, const std::vector<std::pair<FormId, std::uint32_t>>& ash_piles);
+void convert_grenades(Conversion& c);
+
+// The three actor-value lists of an actor other than the player; true when
+// a value was written.
+bool convert_actor_values(Conversion& c, FormId actor, std::span<const save::AvEntry> damage,
+                          std::span<const save::AvEntry> base_overrides, std::span<const save::AvEntry> permanent);
+void scan_change_forms(Conversion& c);
+
+}  // namespace ziz::game

@@ -1,0 +1,273 @@
+// Placed references other than actors: the inventories of containers, the
+// extra data of references (scale, lock, terminal, destruction, door,
+// animation group, owner, script variables, inventory) and map markers.
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/game/convert/anim_groups.hpp"
+#include "ziz/game/convert/context.hpp"
+#include "ziz/game/convert/items.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/script_vars.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/save/fos/references.hpp"
+#include "ziz/save/fos/world_records.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+namespace key {
+constexpr std::string_view CONTAINER = "container";
+constexpr std::string_view CONTAINERS = "containers";
+constexpr std::string_view SCALE = "ref_scale";
+constexpr std::string_view SCALES = "ref_scales";
+constexpr std::string_view LOCK_KEY = "lock_key";
+constexpr std::string_view LOCKS = "locks";
+constexpr std::string_view TERMINALS = "terminals";
+constexpr std::string_view HACKED_HYPOTHESIS = "terminals (extra 0x50 bit-7 hacked) [hypothesis]";
+constexpr std::string_view DESTRUCTIBLE_HEALTH = "destructible_health";
+constexpr std::string_view DESTRUCTIBLES = "destructibles";
+constexpr std::string_view DOORS = "doors_open_state";
+constexpr std::string_view ANIM_GROUPS = "object_anim_groups";
+constexpr std::string_view OWNER = "ref_owner";
+constexpr std::string_view OWNERS = "ref_owners";
+constexpr std::string_view SCRIPT_VARS = "ref_script_vars";
+constexpr std::string_view SCRIPT_VAR = "ref_script_var";
+constexpr std::string_view MAP_MARKER = "map_marker";
+constexpr std::string_view MAP_MARKERS = "map_markers";
+}  // namespace key
+
+namespace reason {
+constexpr std::string_view INVENTORY_LAYOUT = "inventory layout not understood";
+constexpr std::string_view NOT_ITEM = "not an inventory item";
+constexpr std::string_view NOT_OWNER = "not an NPC_ or FACT record";
+constexpr std::string_view NOT_MARKER = "not a MapMarker reference of load order";
+}  // namespace reason
+
+constexpr snap::Signature CONT{'C', 'O', 'N', 'T'}, DOOR{'D', 'O', 'O', 'R'}, TERM{'T', 'E', 'R', 'M'};
+constexpr FormId MAP_MARKER_BASE = 0x10;
+constexpr std::uint32_t FORM_DESTROYED = 0x00800000;
+
+std::optional<snap::Signature> base_signature(const Conversion& c, FormId ref) {
+  const snap::PlacedRef* p = sim::placed_ref(c.world, ref);
+  if (p == nullptr) return std::nullopt;
+  return sim::form_signature(c.sim, p->base);
+}
+
+// The inventory of a placed container; true when it counts as converted.
+bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, const std::vector<save::InventoryEntry>& items) {
+  bool converted = convert_container_items(c, ref, items);
+  if (!converted && base_signature(c, ref) == CONT)
+    converted = std::ranges::all_of(items, [](const save::InventoryEntry& e) { return e.count == 0; });
+  if (!converted) return false;
+  c.handled.containers.insert(save_id);
+  c.count(key::CONTAINERS);
+  return true;
+}
+
+bool take_lock(Conversion& c, FormId ref, const save::RefLock& lock) {
+  std::optional<FormId> key;
+  if (lock.key) {
+    if (auto id = c.resolve(key::LOCK_KEY, lock.key)) {
+      if (sim::base_data_static(c.sim, *id) != nullptr) key = *id;
+      else c.leave_out(key::LOCK_KEY, reason::NOT_ITEM);
+    }
+  }
+  auto s = sim::ref_mut(c.game.sim, ref);
+  if (!s) return false;
+  (*s)->lock = sim::RefLock{lock.first_byte, key, (lock.second_byte & 0x01) != 0};
+  c.count(key::LOCKS);
+  return true;
+}
+
+bool take_terminal(Conversion& c, FormId ref, std::uint8_t state, std::uint8_t lock) {
+  bool recorded = false;
+  if (state & 0x80) {
+    c.game.terminals.insert_or_assign(ref, TerminalState::Hacked);
+    c.hypothesis(key::HACKED_HYPOTHESIS);
+    recorded = true;
+  } else if (state & 0x01) {
+    c.game.terminals.insert_or_assign(ref, TerminalState::LockedOut);
+    recorded = true;
+  }
+  if (lock == 0xFE) {
+    c.game.terminal_locks.insert_or_assign(ref, TerminalLock{false, -1});
+    recorded = true;
+  } else if (lock < 0xFD) {
+    c.game.terminal_locks.insert_or_assign(ref, TerminalLock{true, lock});
+    recorded = true;
+  }
+  if (recorded) c.count(key::TERMINALS);
+  return recorded;
+}
+
+bool take_destruction(Conversion& c, FormId ref, const save::RefChange& r) {
+  const snap::PlacedRef* placed = sim::placed_ref(c.world, ref);
+  const snap::DestructionData* d = nullptr;
+  if (placed != nullptr)
+    if (auto it = c.data.destructibles.find(placed->base); it != c.data.destructibles.end()) d = &it->second;
+  const double max = d != nullptr ? static_cast<double>(d->health) : 0.0;
+
+  bool applied = false;
+  if (r.destructible_health) {
+    const float h = *r.destructible_health;
+    if (!std::isfinite(h)) {
+      c.leave_out(key::DESTRUCTIBLE_HEALTH, REASON_NON_FINITE);
+    } else if (d != nullptr && max > 0) {
+      actor_entry_mut(c.game, ref).damage = std::clamp(max - static_cast<double>(h), 0.0, max);
+      applied = true;
+    }
+  }
+  const snap::DestructionStage* stage = nullptr;
+  if (r.destructible_stage && d != nullptr) {
+    auto it = std::ranges::find_if(d->stages, [&](const snap::DestructionStage& s) { return s.index == *r.destructible_stage; });
+    if (it != d->stages.end()) stage = &*it;
+    else if (*r.destructible_stage < d->stages.size()) stage = &d->stages[*r.destructible_stage];
+  }
+  const bool health_gone = r.destructible_health && std::isfinite(*r.destructible_health) &&
+                           *r.destructible_health <= 0.0f && (d != nullptr || r.destructible_stage);
+  const bool destroyed = (stage != nullptr && (stage->flags & 0x04)) ||
+                         (r.form_flags && (*r.form_flags & FORM_DESTROYED)) || health_gone;
+  if (destroyed) {
+    ActorEntry& e = actor_entry_mut(c.game, ref);
+    e.destroyed = true;
+    if (d != nullptr && max > 0 && !e.damage) e.damage = max;
+    c.count(key::DESTRUCTIBLES);
+    return true;
+  }
+  if (d != nullptr && r.destructible_stage) {
+    auto e = c.game.extra.find(ref);
+    const bool has_damage = e != c.game.extra.end() && e->second.damage;
+    if (!has_damage && max > 0 && stage != nullptr) {
+      const double p = std::min<double>(stage->health_percent, 100.0);
+      actor_entry_mut(c.game, ref).damage = std::min(max, max * (100.0 - p) / 100.0);
+      c.count(key::DESTRUCTIBLES);
+      return true;
+    }
+  }
+  if (applied) c.count(key::DESTRUCTIBLES);
+  return applied;
+}
+
+bool take_owner(Conversion& c, FormId ref, const save::ExtraRef& owner) {
+  if (owner.is_absent()) return false;
+  if (owner.kind == save::ExtraRef::Kind::no_form) {
+    c.leave_out(key::OWNER, REASON_NOT_IN_ARRAY);
+    return false;
+  }
+  auto id = c.resolve(key::OWNER, owner.form);
+  if (!id) return false;
+  if (!c.is_record(*id, "NPC_") && !c.is_record(*id, "FACT")) {
+    c.leave_out(key::OWNER, reason::NOT_OWNER);
+    return false;
+  }
+  auto s = sim::ref_mut(c.game.sim, ref);
+  if (!s) return false;
+  (*s)->extra.owner = *id;
+  c.count(key::OWNERS);
+  return true;
+}
+
+}  // namespace
+
+void convert_containers(Conversion& c) {
+  for (const auto& entry : save::read_containers(c.save)) {
+    if (!entry) {
+      c.leave_out(key::CONTAINER, reason::INVENTORY_LAYOUT);
+      continue;
+    }
+    auto ref = c.resolve(key::CONTAINER, entry->form_id);
+    if (!ref) continue;
+    if (sim::placed_ref(c.world, *ref) == nullptr) {
+      c.leave_out(key::CONTAINER, REASON_NOT_PLACED);
+      continue;
+    }
+    take_inventory(c, entry->form_id, *ref, entry->inventory);
+  }
+}
+
+void convert_reference_extras(Conversion& c) {
+  std::map<FormId, ObjectGroup> groups;
+  for (const save::RefChange& r : save::read_ref_changes(c.save)) {
+    auto resolved = resolve_save_form(c.mods, r.form_id);
+    if (!resolved || sim::placed_ref(c.world, *resolved) == nullptr) continue;
+    const FormId ref = *resolved;
+    const auto signature = base_signature(c, ref);
+    bool applied = false;
+
+    if (r.scale) {
+      const float s = *r.scale;
+      if (!std::isfinite(s)) {
+        c.leave_out(key::SCALE, REASON_NON_FINITE);
+      } else if (s > 0.0f && std::fabs(s - 1.0f) > 0.00001f) {
+        if (auto state = sim::ref_mut(c.game.sim, ref)) {
+          (*state)->scale = s;
+          c.count(key::SCALES);
+          applied = true;
+        }
+      }
+    }
+    if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
+    if (r.terminal && signature == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
+    applied = take_destruction(c, ref, r) || applied;
+    if (r.door_open && signature == DOOR) {
+      if (auto state = sim::ref_mut(c.game.sim, ref)) {
+        (*state)->open = *r.door_open;
+        c.count(key::DOORS);
+        applied = true;
+      }
+    }
+    if (r.anim_group && signature != DOOR) {
+      if (auto group = anim_group_lookup(c.game, *r.anim_group)) {
+        groups.insert_or_assign(ref, ObjectGroup{*group, *r.anim_group});
+        c.count(key::ANIM_GROUPS);
+        applied = true;
+      }
+    }
+    applied = take_owner(c, ref, r.owner) || applied;
+    if (r.script)
+      applied = convert_saved_ref_vars(c.game, ref, *r.script, c.mods, c.created_ref_ids,
+                                       key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
+                applied;
+    if (r.inventory && !c.handled.containers.contains(r.form_id))
+      applied = take_inventory(c, r.form_id, ref, *r.inventory) || applied;
+    if (applied) c.handled.ref_extras.insert(r.form_id);
+  }
+  // The new table replaces the cooked game's whole.
+  if (!groups.empty()) c.game.object_groups = std::move(groups);
+}
+
+void convert_map_markers(Conversion& c) {
+  for (const auto& entry : save::collect_map_markers(c.save)) {
+    if (!entry) {
+      c.leave_out(key::MAP_MARKER, REASON_LAYOUT_NOT_UNDERSTOOD);
+      continue;
+    }
+    c.handled.map_markers.insert(entry->form_id);
+    auto id = c.resolve(key::MAP_MARKER, entry->form_id);
+    if (!id) continue;
+    const snap::PlacedRef* p = sim::placed_ref(c.world, *id);
+    if (p == nullptr || !(p->map_marker || p->base == MAP_MARKER_BASE)) {
+      c.leave_out(key::MAP_MARKER, reason::NOT_MARKER);
+      continue;
+    }
+    if (entry->marker_flags & 0x01) c.game.player.map_markers.insert(*id);
+    if (entry->marker_flags & 0x02) {
+      c.game.player.travel_markers.insert(*id);
+      c.game.player.found_markers.insert(*id);
+    }
+    c.count(key::MAP_MARKERS);
+  }
+  if (!c.game.player.found_markers.empty()) {
+    JsonArray ids;
+    for (FormId id : c.game.player.found_markers) ids.emplace_back(std::uint64_t{id});
+    c.engine.sections.insert_or_assign("map_markers_found", JsonValue(std::move(ids)));
+  }
+}
+
+}  // namespace ziz::game

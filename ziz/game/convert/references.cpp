@@ -1,0 +1,166 @@
+// The reference stage's first and last passes: form flags and places of
+// placed references and actors, and of placed grenades and projectiles; the
+// player's place record; the order of the stage's passes.
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/game/convert/context.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/save/fos/references.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+namespace key {
+constexpr std::string_view REFERENCE = "reference";
+constexpr std::string_view REFERENCES = "references";
+constexpr std::string_view PLACE = "reference_place";
+constexpr std::string_view PLACES = "reference_places";
+constexpr std::string_view ACTOR_DEAD = "actor_dead";
+constexpr std::string_view PGRE = "pgre";
+constexpr std::string_view PGRE_FLAGS = "pgre_flags";
+constexpr std::string_view PGRE_PLACE = "pgre_place";
+constexpr std::string_view PGRE_PLACES = "pgre_places";
+}  // namespace key
+
+constexpr std::string_view UNMAPPED_LAYOUT = "change flags of unmapped layout";
+
+constexpr std::uint32_t FORM_DISABLED = 0x800, FORM_DELETED = 0x20, FORM_TALKED = 0x40, FORM_DEAD = 0x10000;
+constexpr float DEGREES = 57.29578f;
+
+bool finite(const std::array<float, 3>& v) { return std::ranges::all_of(v, [](float x) { return std::isfinite(x); }); }
+
+// The load-order id of a placed reference, or none after leaving it out.
+std::optional<FormId> placed(Conversion& c, std::string_view category, std::uint32_t id) {
+  auto ref = c.resolve(category, id);
+  if (!ref) return std::nullopt;
+  if (sim::placed_ref(c.world, *ref) == nullptr) {
+    c.leave_out(category, REASON_NOT_PLACED);
+    return std::nullopt;
+  }
+  return ref;
+}
+
+void set_flags(Conversion& c, FormId ref, std::uint32_t flags) {
+  (void)sim::set_enabled(c.game.sim, ref, (flags & FORM_DISABLED) == 0);
+  (void)sim::set_deleted(c.game.sim, ref, (flags & FORM_DELETED) != 0);
+}
+
+bool move_to(Conversion& c, FormId ref, FormId cell, const save::RefPlace& place) {
+  auto s = sim::ref_mut(c.game.sim, ref);
+  if (!s) return false;
+  (*s)->cell = cell;
+  (*s)->pos = place.position;
+  (*s)->rot = place.rotation;
+  return true;
+}
+
+}  // namespace
+
+save::HeaderPlace player_place_record(const snap::WorldData& world, std::optional<std::uint32_t> location_ref,
+                                      const save::ModIndexMap& mods, FormId cell, const std::array<float, 3>& pos,
+                                      float rot_x, float rot_z) {
+  save::HeaderPlace p;
+  if (auto ws = sim::cell_worldspace(world, cell)) {
+    p.found = 1;
+    p.worldspace = *ws;
+    p.interior = 0;
+  } else {
+    p.interior = 1;
+    if (auto mapped = resolve_save_form(mods, location_ref)) {
+      p.found = 1;
+      p.worldspace = *mapped;
+    }
+  }
+  p.cell = cell;
+  p.pos = pos;
+  p.heading_deg = rot_z * DEGREES;
+  p.pitch_deg = rot_x * DEGREES;
+  return p;
+}
+
+void convert_reference_places(Conversion& c) {
+  for (const auto& entry : save::read_ref_placements(c.save)) {
+    if (!entry) {
+      c.leave_out(key::REFERENCE, UNMAPPED_LAYOUT);
+      continue;
+    }
+    const save::RefPlacement& r = *entry;
+    auto ref = placed(c, key::REFERENCE, r.form_id);
+    if (!ref) continue;
+    if (r.form_flags) {
+      set_flags(c, *ref, *r.form_flags);
+      if (r.change_type != 0) {
+        if (*r.form_flags & FORM_TALKED) actor_entry_mut(c.game, *ref).talked_to_pc = true;
+        if (*r.form_flags & FORM_DEAD) {
+          actor_entry_mut(c.game, *ref).dead = true;
+          c.count(key::ACTOR_DEAD);
+        }
+      }
+      c.count(key::REFERENCES);
+    }
+    if (!r.place) continue;
+    if (!finite(r.place->position) || !finite(r.place->rotation)) {
+      c.leave_out(key::PLACE, REASON_NON_FINITE_TRANSFORM);
+      continue;
+    }
+    auto where = c.resolve(key::PLACE, r.place->cell);
+    if (!where) continue;
+    auto cell = find_place_cell(c.world, *where, r.place->position[0], r.place->position[1]);
+    if (!cell) {
+      c.leave_out(key::PLACE, REASON_NO_CELL);
+      continue;
+    }
+    if (move_to(c, *ref, *cell, *r.place)) c.count(key::PLACES);
+  }
+}
+
+void convert_grenades(Conversion& c) {
+  for (const auto& entry : save::read_pgre_changes(c.save)) {
+    if (!entry) {
+      c.leave_out(key::PGRE, UNMAPPED_LAYOUT);
+      continue;
+    }
+    const save::PgreChange& g = *entry;
+    auto ref = placed(c, key::PGRE, g.form_id);
+    if (!ref) continue;
+    bool wrote = false;
+    if (g.form_flags) {
+      set_flags(c, *ref, *g.form_flags);
+      c.count(key::PGRE_FLAGS);
+      wrote = true;
+    }
+    if (const auto& place = g.move.place) {
+      if (!finite(place->position) || !finite(place->rotation)) {
+        c.leave_out(key::PGRE_PLACE, REASON_NON_FINITE_TRANSFORM);
+      } else if (auto where = resolve_save_form(c.mods, place->cell)) {
+        if (auto cell = find_place_cell(c.world, *where, place->position[0], place->position[1]);
+            cell && move_to(c, *ref, *cell, *place)) {
+          c.count(key::PGRE_PLACES);
+          wrote = true;
+        }
+      }
+    }
+    if (wrote) c.handled.pgre.insert(g.form_id);
+  }
+}
+
+void convert_references(Conversion& c) {
+  std::vector<std::pair<FormId, std::uint32_t>> ash_piles;
+  convert_reference_places(c);
+  convert_containers(c);
+  convert_placed_actors(c, ash_piles);
+  convert_reference_extras(c);
+  convert_map_markers(c);
+  convert_created_actors(c, ash_piles);
+  convert_ash_piles(c, ash_piles);
+  convert_grenades(c);
+}
+
+}  // namespace ziz::game
