@@ -88,7 +88,7 @@ CallResult set_pc_young(Game& game, const ScriptCall&, CallArgs args) {
   const bool young = player_flag_argument(args);
   if (young == game.player.young) return ZERO;
   game.player.young = young;
-  game.appearance_changes.emplace_back(PLAYER_REF, false);
+  game.appearance_changes.emplace_back(PLAYER_REF, std::uint8_t{0});
   return ZERO;
 }
 
