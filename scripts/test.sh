@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit
-# tests under AddressSanitizer and UBSan, each fuzzer for a few seconds, and a
-# build of the benchmarks.
+# tests under AddressSanitizer and UBSan, each fuzzer for a few seconds, a
+# build of the benchmarks, and the Windows phase (scripts/windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,4 +36,9 @@ done
 echo "== benchmarks (build only) [${SECONDS}s]"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+
+echo "== Windows: cross-build, tests under Wine, the example against Linux [${SECONDS}s]"
+windows_start=$SECONDS
+bash scripts/windows.sh build/release/kzr/cooker
+echo "== Windows phase took $((SECONDS - windows_start))s"
 echo "== all tests passed [${SECONDS}s]"

@@ -4,6 +4,7 @@
 
 #include "kzr/cooker/testing/fake_system.hpp"
 #include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
 namespace {
@@ -162,6 +163,41 @@ TEST(FindGame, WithoutARegistryOnlyTheDefaultSteamFolderIsAsked) {
   EXPECT_EQ(find_game(sys), std::nullopt);
   EXPECT_TRUE(sys.captured.empty());
 }
+
+#ifdef _WIN32
+// The installers' keys in the real registry (under Wine, the test prefix's),
+// written with `reg add` and found by the game detection through `reg query`.
+class RealRegistry : public ::testing::Test {
+ protected:
+  static constexpr const char* KEYS[] = {RETAIL_WOW, GOG};
+  void SetUp() override { remove_keys(); }
+  void TearDown() override { remove_keys(); }
+  static void remove_keys() {
+    for (const char* key : KEYS) capture_native("reg", {"delete", key, "/f"});
+  }
+  // Writing below HKLM needs an administrator on Windows itself; Wine lets
+  // anyone.
+  static bool add(const char* key, const char* name, const fs::path& value) {
+    capture_native("reg", {"add", key, "/v", name, "/t", "REG_SZ", "/d", path_text(value), "/f"});
+    return reg_value(host_system(), key, name) == path_text(value);
+  }
+};
+
+TEST_F(RealRegistry, RetailAndGogKeysAreFound) {
+  TempDir t;
+  make_game(t / "GOG Games/Fallout New Vegas");
+  make_game(t / "Steam Library/Retail copy/Data");
+  System& sys = host_system();
+  ASSERT_TRUE(sys.windows());
+  if (!add(GOG, "path", t / "GOG Games/Fallout New Vegas")) GTEST_SKIP() << "no right to write below HKLM";
+  EXPECT_EQ(find_game(sys), t / "GOG Games/Fallout New Vegas");
+  // The retail key comes first.
+  ASSERT_TRUE(add(RETAIL_WOW, "Installed Path", t / "Steam Library/Retail copy"));
+  EXPECT_EQ(find_game(sys), t / "Steam Library/Retail copy/Data");
+  remove_keys();
+  EXPECT_EQ(reg_value(sys, GOG, "path"), std::nullopt);
+}
+#endif
 
 }  // namespace
 }  // namespace kzr::cooker
