@@ -19,12 +19,14 @@ set -euo pipefail
 #              --disable-shared, then the options
 #   make       the source's own Makefile with the cross compilers: options are
 #              make's arguments, then "--" and the files to install (headers
-#              to include/, archives to lib/), paths in the source
+#              to include/, archives to lib/), paths in the source; "a=b"
+#              installs a as b
 # Lines for the libraries the conventions name, each cross-built with these
 # options (add the line when the code starts to use the library):
 #   pcre2      | pcre2      | cmake     | -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_STATIC_PIC=ON
-#   libdeflate | libdeflate | make      | libdeflate.a -- libdeflate.h libdeflate.a
+#   libdeflate | libdeflate | make      | libdeflatestatic.lib -- libdeflate.h libdeflatestatic.lib=libdeflate.a
 #   nettle     | nettle     | autotools | --disable-documentation --disable-openssl --disable-public-key
+#                (its assembler sources need m4 on the bootstrap list)
 WINDOWS_LIBS=(
 )
 
@@ -99,9 +101,10 @@ for line in "${WINDOWS_LIBS[@]}"; do
         CXX="${launcher[*]:+${launcher[*]} }$triple-g++-posix" AR=$triple-ar RANLIB=$triple-ranlib \
         "${targets[@]}") >"$work/$name/log" 2>&1 || { tail -40 "$work/$name/log"; exit 1; }
       for f in "${files[@]}"; do
-        case $f in
-          *.a) cp "$src/$f" "$prefix/lib/" ;;
-          *) cp "$src/$f" "$prefix/include/" ;;
+        from=${f%%=*} to=$(basename "${f#*=}")
+        case $to in
+          *.a) cp "$src/$from" "$prefix/lib/$to" ;;
+          *) cp "$src/$from" "$prefix/include/$to" ;;
         esac
       done
       ;;

@@ -47,10 +47,10 @@ done
 phase "test programs under Wine"
 # A running server keeps each program's start short; it is this prefix's own.
 "${wine[@]}" cmd /c exit >/dev/null 2>&1 || true
-WINEPREFIX=$prefix wineserver -p 120
+WINEPREFIX=$prefix wineserver -p 120 2>/dev/null || true  # already running: kept
 stop_server() { WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; }
 trap stop_server EXIT
-logs=$build/test-logs
+logs=$root/$build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 mapfile -t tests < <(find "$build" -name '*_tests.exe' -not -path '*/googletest/*' | sort)
@@ -60,7 +60,7 @@ printf '%s\n' "${tests[@]}" | xargs -P "$jobs" -I{} bash -c '
   exe=$1; log=$ZIZ_TEST_LOGS/$(basename "$exe" .exe).log
   # Tests that make temporary files use the build folder of their program.
   cd "$(dirname "$exe")"
-  if $ZIZ_WINE_RUN "$(basename "$exe")" --gtest_brief=1 >"$log" 2>&1; then echo ok >"$log.status"
+  if $ZIZ_WINE_RUN "$(basename "$exe")" >"$log" 2>&1; then echo ok >"$log.status"
   else echo failed >"$log.status"; fi' _ {}
 failed=0
 passed=0
@@ -74,10 +74,12 @@ for exe in "${tests[@]}"; do
     failed=$((failed + 1))
   fi
 done
-skipped=$(cat "$logs"/*.log | grep -c '^\[  SKIPPED \] [A-Za-z]' || true)
+# Each skipped test by name, after the reason it gave.
+skip_line='^\[  SKIPPED \] [A-Za-z_0-9/.]* ('
+skipped=$(cat "$logs"/*.log | grep -c "$skip_line" || true)
 echo "windows: ${#tests[@]} test programs, $passed tests passed, $skipped skipped, $failed programs failed"
 if ((skipped > 0)); then
-  grep -h -B1 '^\[  SKIPPED \] [A-Za-z]' "$logs"/*.log | grep -v '^--$' | sed 's/^/  /'
+  grep -h -B1 "$skip_line" "$logs"/*.log | grep -v '^--$' | paste - - | sed 's/^\(.*\)\t\[  SKIPPED \] \([^ ]*\).*/  \2: \1/'
 fi
 ((failed == 0)) || exit 1
 
