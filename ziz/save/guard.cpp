@@ -7,7 +7,6 @@
 
 #include "ziz/base/path.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/base/windows_1252.hpp"
 
 namespace ziz::save {
 namespace fs = std::filesystem;
