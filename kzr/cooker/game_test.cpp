@@ -175,23 +175,26 @@ class RealRegistry : public ::testing::Test {
   static void remove_keys() {
     for (const char* key : KEYS) capture_native("reg", {"delete", key, "/f"});
   }
-  // Writing below HKLM needs an administrator on Windows itself; Wine lets
-  // anyone.
+  // Whether the value is there to read: writing below HKLM needs an
+  // administrator on Windows itself; Wine lets anyone.
   static bool add(const char* key, const char* name, const fs::path& value) {
     capture_native("reg", {"add", key, "/v", name, "/t", "REG_SZ", "/d", path_text(value), "/f"});
-    return reg_value(host_system(), key, name) == path_text(value);
+    return reg_value(host_system(), key, name).has_value();
   }
 };
 
 TEST_F(RealRegistry, RetailAndGogKeysAreFound) {
   TempDir t;
-  make_game(t / "GOG Games/Fallout New Vegas");
+  // ASCII names: Wine's reg prints to a pipe in the OEM code page.
+  const fs::path gog = t / "GOG Games/Fallout New Vegas";
+  make_game(gog);
   make_game(t / "Steam Library/Retail copy/Data");
   System& sys = host_system();
   ASSERT_TRUE(sys.windows());
-  if (!add(GOG, "path", t / "GOG Games/Fallout New Vegas")) GTEST_SKIP() << "no right to write below HKLM";
-  EXPECT_EQ(find_game(sys), t / "GOG Games/Fallout New Vegas");
+  if (!add(GOG, "path", gog)) GTEST_SKIP() << "no right to write below HKLM";
+  EXPECT_EQ(find_game(sys), gog);
   // The retail key comes first.
+  EXPECT_EQ(reg_value(sys, GOG, "path"), path_text(gog));
   ASSERT_TRUE(add(RETAIL_WOW, "Installed Path", t / "Steam Library/Retail copy"));
   EXPECT_EQ(find_game(sys), t / "Steam Library/Retail copy/Data");
   remove_keys();
