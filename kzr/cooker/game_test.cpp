@@ -1,5 +1,10 @@
 #include "kzr/cooker/game.hpp"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "kzr/cooker/testing/fake_system.hpp"
@@ -165,6 +170,11 @@ TEST(FindGame, WithoutARegistryOnlyTheDefaultSteamFolderIsAsked) {
 }
 
 #ifdef _WIN32
+bool under_wine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 // The installers' keys in the real registry (under Wine, the test prefix's),
 // written with `reg add` and found by the game detection through `reg query`.
 class RealRegistry : public ::testing::Test {
@@ -191,7 +201,11 @@ TEST_F(RealRegistry, RetailAndGogKeysAreFound) {
   make_game(t / "Steam Library/Retail copy/Data");
   System& sys = host_system();
   ASSERT_TRUE(sys.windows());
-  if (!add(GOG, "path", gog)) GTEST_SKIP() << "no right to write below HKLM";
+  if (!add(GOG, "path", gog)) {
+    // Wine lets anyone write there: under it a missing key is a fault.
+    ASSERT_FALSE(under_wine()) << "reg add wrote no key";
+    GTEST_SKIP() << "no right to write below HKLM";
+  }
   EXPECT_EQ(find_game(sys), gog);
   // The retail key comes first.
   EXPECT_EQ(reg_value(sys, GOG, "path"), path_text(gog));
