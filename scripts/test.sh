@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds everything once (clang, AddressSanitizer
 # and UBSan: the tests, the fuzzers and the benchmarks in one tree), runs every
-# unit test and each fuzzer for a few seconds. Prints each phase's time and the
-# total.
+# unit test and each fuzzer for a few seconds, then the Windows phase
+# (scripts/windows.sh). Prints each phase's time and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,6 +62,9 @@ run_fuzzer() {
 export -f run_fuzzer
 find build/debug/fuzz -maxdepth 1 -type f -perm -u+x -name '*_fuzz_*' | sort |
   xargs -r -P "$fuzz_jobs" -I{} bash -c 'run_fuzzer "$1" "$2"' _ {} "$fuzz_seconds"
+
+phase "Windows: cross-build, tests under Wine, the example against Linux"
+bash scripts/windows.sh build/debug/kzr/cooker
 
 phase ""
 echo "== all tests passed [${SECONDS}s]"
