@@ -716,7 +716,6 @@ struct GamePlayer {
   std::vector<PendingNotice> pending_notices;
   // Requests the character menus read.
   std::optional<std::pair<std::uint64_t, bool>> tag_skill_request;  // count, flag
-  std::vector<std::pair<FormId, bool>> appearance_changes;          // actor, flag
 
   std::optional<std::uint32_t> last_sleep_hours;
   std::optional<RestState> rest;
