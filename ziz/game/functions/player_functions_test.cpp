@@ -114,7 +114,7 @@ TEST_F(PlayerFunctions, YoungAndToddlerFlags) {
   call_function(game, "SetPCYoung", {num_arg(0)});
   EXPECT_FALSE(game.player.young);
   EXPECT_EQ(game.appearance_changes.size(), changes + 2);
-  EXPECT_EQ(game.appearance_changes.back(), (std::pair<FormId, bool>{PLAYER_REF, false}));
+  EXPECT_EQ(game.appearance_changes.back(), (std::pair<FormId, std::uint8_t>{PLAYER_REF, 0}));
   call_function(game, "SetPCToddler", {num_arg(1)});
   EXPECT_TRUE(game.player.toddler);
   call_function(game, "SetPCToddler", {num_arg(0)});
