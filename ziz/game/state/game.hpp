@@ -667,7 +667,7 @@ struct GameActors {
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
   std::map<FormId, AnimationState> animation_states;
-  std::unordered_map<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
+  HashMap<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
   std::vector<FormId> idle_pick_requests;  // each once
   // Detection and hits as the combat functions read them.
   struct DetectionEvent {
@@ -724,7 +724,7 @@ struct GamePlayer {
   std::optional<SpecialPointsRequest> special_points;
   std::uint8_t vats_mode = 0;  // 4: the player's VATS attack
   std::optional<VatsState> vats;
-  std::unordered_map<FormId, FormId> casino_chip_edits;
+  HashMap<FormId, FormId> casino_chip_edits;
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session

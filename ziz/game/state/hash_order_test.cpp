@@ -48,8 +48,12 @@ Played play(const HashKey& key) {
   Game g = cooked->new_game();
   for (std::uint32_t i = 0; i < ROCKS; ++i) {
     const FormId id = FIRST_ROCK + i;
-    if (i % 3 == 0) EXPECT_TRUE(sim::set_enabled(g.sim, id, false));
-    if (i % 5 == 0) EXPECT_TRUE(sim::ref_mut(g.sim, id));
+    if (i % 3 == 0) {
+      EXPECT_TRUE(sim::set_enabled(g.sim, id, false));
+    }
+    if (i % 5 == 0) {
+      EXPECT_TRUE(sim::ref_mut(g.sim, id));
+    }
     if (i % 6 == 0) g.owner_overrides[id] = FACTION;
     if (i % 7 == 0) g.said.insert({id, i % 3 + 1});
     if (i % 11 == 0) g.extra[id].dead = true;

@@ -46,9 +46,15 @@ Played play(const HashKey& key) {
   World w = new_world(snap.sim, snap.world, {.seed = 9});
   for (std::uint32_t i = 0; i < ROCKS; ++i) {
     const FormId id = FIRST_ROCK + i;
-    if (i % 3 == 0) EXPECT_TRUE(set_enabled(w, id, false));
-    if (i % 5 == 0) EXPECT_TRUE(ref_mut(w, id));
-    if (i % 7 == 0) EXPECT_TRUE(set_deleted(w, id, true));
+    if (i % 3 == 0) {
+      EXPECT_TRUE(set_enabled(w, id, false));
+    }
+    if (i % 5 == 0) {
+      EXPECT_TRUE(ref_mut(w, id));
+    }
+    if (i % 7 == 0) {
+      EXPECT_TRUE(set_deleted(w, id, true));
+    }
   }
   for (int i = 0; i < 200; ++i)
     EXPECT_TRUE(place_at(w, STIMPAK, CELL, {static_cast<float>(i), 1, 2}, {}, 1 + i % 4));
