@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/base/json.hpp"
+
 namespace ziz::game {
 
 struct Game;
@@ -60,6 +62,44 @@ struct ResultScriptRun {
   std::optional<FormId> reference;
   friend bool operator==(const ResultScriptRun&, const ResultScriptRun&) = default;
 };
+// A call of a function that is only recorded, once per distinct call.
+struct RecordedCall {
+  static constexpr std::uint32_t CODE = 22;
+  std::string opcode;  // "0x" and four upper-case hexadecimal digits
+  std::string function;
+  std::string unit;
+  std::vector<JsonValue> arguments;
+  std::optional<FormId> receiver;
+  friend bool operator==(const RecordedCall&, const RecordedCall&) = default;
+};
+// A function nothing carries out, once per (opcode, unit).
+struct FunctionUnhandled {
+  static constexpr std::uint32_t CODE = 23;
+  std::string opcode;
+  std::string function;
+  std::string unit;
+  friend bool operator==(const FunctionUnhandled&, const FunctionUnhandled&) = default;
+};
+struct FunctionFailed {
+  static constexpr std::uint32_t CODE = 24;
+  std::string opcode;
+  std::string function;
+  std::string unit;
+  std::string error;
+  friend bool operator==(const FunctionFailed&, const FunctionFailed&) = default;
+};
+// An argument of another kind than the function wanted, once per (opcode,
+// unit, argument index).
+struct ArgumentMismatch {
+  static constexpr std::uint32_t CODE = 25;
+  std::string opcode;
+  std::string function;
+  std::string unit;
+  std::string found;
+  std::string expected;
+  std::uint64_t index = 0;
+  friend bool operator==(const ArgumentMismatch&, const ArgumentMismatch&) = default;
+};
 struct ScriptFailure {
   static constexpr std::uint32_t CODE = 27;
   std::string source;  // what ran
@@ -109,7 +149,8 @@ struct ImageSpaceModifierApplied {
 struct GameEvent {
   using V = std::variant<event::QuestStarted, event::QuestCompleted, event::QuestFinished,
                          event::QuestStageSet, event::QuestStageRefused, event::ScriptBlockRun,
-                         event::ResultScriptRun, event::ScriptFailure, event::ActiveEffectEnded,
+                         event::ResultScriptRun, event::RecordedCall, event::FunctionUnhandled,
+                         event::FunctionFailed, event::ArgumentMismatch, event::ScriptFailure, event::ActiveEffectEnded,
                          event::InfoSaid, event::ConversationDropped, event::ConversationEnded,
                          event::ImageSpaceModifierApplied>;
   V v;

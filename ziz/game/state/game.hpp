@@ -211,6 +211,14 @@ struct GameScripts {
 
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
+
+  // What the function dispatcher has reported once: (opcode, unit, argument
+  // index) mismatches, (opcode, unit) unhandled calls, and (opcode, unit,
+  // call text) recorded calls. Not saved.
+  std::set<std::tuple<std::uint16_t, std::string, std::uint64_t>> reported_mismatches;
+  std::set<std::pair<std::uint16_t, std::string>> reported_unhandled;
+  std::set<std::tuple<std::uint16_t, std::string, std::string>> recorded_calls;
+  bool scripts_off = false;  // the console's ToggleScripts
 };
 
 struct GameQuests {
@@ -232,6 +240,10 @@ struct GameActors {
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
+  // The console toggles that spare the player and switch actors off.
+  bool god_mode = false;
+  bool actors_ai_off = false;
+  bool detection_off = false;
 };
 
 struct PendingNotice {
@@ -295,6 +307,8 @@ struct GameUi {
   std::vector<std::uint32_t> notifications;
   std::vector<std::uint32_t> tutorial;
   std::unique_ptr<ui::Ui> ui;
+  // The codes of the console toggles run, in order, for the embedding host.
+  std::vector<std::uint8_t> toggle_requests;
 };
 
 // ---- the game --------------------------------------------------------------------
