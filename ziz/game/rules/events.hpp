@@ -24,6 +24,11 @@ struct QuestStarted {
   FormId quest = 0;
   friend bool operator==(const QuestStarted&, const QuestStarted&) = default;
 };
+struct QuestStopped {
+  static constexpr std::uint32_t CODE = 1;
+  FormId quest = 0;
+  friend bool operator==(const QuestStopped&, const QuestStopped&) = default;
+};
 struct QuestCompleted {
   static constexpr std::uint32_t CODE = 2;
   FormId quest = 0;
@@ -48,6 +53,30 @@ struct QuestStageRefused {
   FormId quest = 0;
   std::uint32_t stage = 0;
   friend bool operator==(const QuestStageRefused&, const QuestStageRefused&) = default;
+};
+struct ItemPickedUp {
+  static constexpr std::uint32_t CODE = 13;
+  FormId actor = 0;
+  FormId item = 0;
+  std::int32_t count = 0;
+  friend bool operator==(const ItemPickedUp&, const ItemPickedUp&) = default;
+};
+// An activation: its outcome object (none for a repeated door), the target
+// and the actor.
+struct Activation {
+  static constexpr std::uint32_t CODE = 18;
+  std::optional<JsonValue> outcome;
+  FormId target = 0;
+  FormId actor = 0;
+  friend bool operator==(const Activation&, const Activation&) = default;
+};
+// A reference activated as the child of an activated parent, after a delay.
+struct ActivateChild {
+  static constexpr std::uint32_t CODE = 19;
+  FormId parent = 0;
+  FormId child = 0;
+  float delay = 0;
+  friend bool operator==(const ActivateChild&, const ActivateChild&) = default;
 };
 struct ScriptBlockRun {
   static constexpr std::uint32_t CODE = 20;
@@ -106,6 +135,14 @@ struct ScriptFailure {
   std::string message;
   friend bool operator==(const ScriptFailure&, const ScriptFailure&) = default;
 };
+// A script-owned variable that the owner's script does not declare was written.
+struct UndeclaredVarWritten {
+  static constexpr std::uint32_t CODE = 31;
+  std::string source;  // the owner's event-source text
+  std::uint32_t index = 0;
+  std::string label;   // who wrote it
+  friend bool operator==(const UndeclaredVarWritten&, const UndeclaredVarWritten&) = default;
+};
 struct ActiveEffectEnded {
   static constexpr std::uint32_t CODE = 35;
   std::uint32_t effect_id = 0;
@@ -130,6 +167,18 @@ struct ConversationDropped {
   bool flag = false;
   friend bool operator==(const ConversationDropped&, const ConversationDropped&) = default;
 };
+struct MenuOpened {
+  static constexpr std::uint32_t CODE = 43;
+  std::uint16_t menu = 0;
+  friend bool operator==(const MenuOpened&, const MenuOpened&) = default;
+};
+// A speaker had no info it could say for a topic.
+struct NothingToSay {
+  static constexpr std::uint32_t CODE = 47;
+  FormId speaker = 0;
+  FormId topic = 0;
+  friend bool operator==(const NothingToSay&, const NothingToSay&) = default;
+};
 struct ConversationEnded {
   static constexpr std::uint32_t CODE = 55;
   std::string reason;  // "cut"
@@ -147,12 +196,13 @@ struct ImageSpaceModifierApplied {
 }  // namespace event
 
 struct GameEvent {
-  using V = std::variant<event::QuestStarted, event::QuestCompleted, event::QuestFinished,
-                         event::QuestStageSet, event::QuestStageRefused, event::ScriptBlockRun,
-                         event::ResultScriptRun, event::RecordedCall, event::FunctionUnhandled,
-                         event::FunctionFailed, event::ArgumentMismatch, event::ScriptFailure, event::ActiveEffectEnded,
-                         event::InfoSaid, event::ConversationDropped, event::ConversationEnded,
-                         event::ImageSpaceModifierApplied>;
+  using V = std::variant<event::QuestStarted, event::QuestStopped, event::QuestCompleted, event::QuestFinished,
+                         event::QuestStageSet, event::QuestStageRefused, event::ItemPickedUp, event::Activation,
+                         event::ActivateChild, event::ScriptBlockRun, event::ResultScriptRun,
+                         event::RecordedCall, event::FunctionUnhandled, event::FunctionFailed,
+                         event::ArgumentMismatch, event::ScriptFailure, event::UndeclaredVarWritten,
+                         event::ActiveEffectEnded, event::MenuOpened, event::InfoSaid, event::ConversationDropped,
+                         event::NothingToSay, event::ConversationEnded, event::ImageSpaceModifierApplied>;
   V v;
 
   template <class E>

@@ -25,6 +25,7 @@
 
 #include "ziz/base/chacha.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -35,6 +36,8 @@
 #include "ziz/sim/world/world.hpp"
 #include "ziz/snap/gamedata/combat_style.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
+#include "ziz/snap/gamedata/items.hpp"
+#include "ziz/snap/gamedata/packages.hpp"
 #include "ziz/snap/script_ir.hpp"
 
 namespace ziz::snap {
@@ -104,6 +107,26 @@ struct Awareness : AwarenessEntry {
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
+// A door's teleport destination set at run time: the destination door, its
+// position and the rotation about z.
+struct TeleportOverride {
+  FormId door = 0;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float rot_z = 0;
+  friend bool operator==(const TeleportOverride&, const TeleportOverride&) = default;
+};
+
+// An encounter zone's owner and reset switch as scripts set them. A byte
+// of 2 in `never_resets` leaves the zone's own switch.
+struct ZoneOverride {
+  std::uint8_t owner_set = 0;
+  FormId owner = 0;  // 0: no owner
+  std::uint8_t never_resets = 2;
+  friend bool operator==(const ZoneOverride&, const ZoneOverride&) = default;
+};
+
 // A cursor trait of the SUP plugin: a plain value, or a gradual change from
 // `from` to `to` that is evaluated against the game clock when read.
 struct CursorTrait {
@@ -147,6 +170,18 @@ struct GameWorld {
   std::unordered_map<FormId, std::optional<FormId>> script_overrides;  // form -> script
   std::unordered_map<FormId, snap::CombatStyleData> combat_style_edits;
   std::unordered_map<FormId, CombatStyleCopy> combat_style_copies;
+  // Record fields edited at run time, read before the game data.
+  FieldEdits field_edits;
+  // Records created or edited at run time and per-form overrides, keyed by
+  // the id that was edited; each is asked before the game data.
+  std::unordered_map<FormId, snap::PackageData> package_edits;
+  std::unordered_map<FormId, FormId> linked_ref_overrides;  // 0: linked to nothing
+  std::unordered_map<FormId, snap::DestructionData> destruction_edits;
+  std::unordered_map<FormId, std::optional<FormId>> water_effect_overrides;  // water type -> spell
+  std::unordered_map<FormId, TeleportOverride> teleport_overrides;           // by door reference
+  std::unordered_map<FormId, ZoneOverride> zone_overrides;
+  std::map<FormId, bool> playable;  // forms made playable or not at run time
+  FormSet power_armor;              // armour whose edited general flags mark power armour
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
   std::set<FormId> anim_refresh;  // references whose animation data scripts asked to refresh
@@ -231,7 +266,11 @@ struct GameQuests {
 
 // The per-actor records, awareness and combat.
 struct GameActors {
-  std::map<FormId, ActorEntry> extra;
+  std::map<FormId, ActorEntry> extra;  // the actors map
+  // While change tracking is on, every actor whose entry changes, added
+  // before the change.
+  std::optional<FormSet> touched_actors;
+  std::map<FormId, std::uint32_t> base_flags_overrides;  // actor base -> ACBS flags word
   std::map<FormId, Awareness> awareness;
   FormSet fighting;
   FormPairSet forced_combat;
@@ -273,6 +312,10 @@ struct GameDialogue {
 struct GameEffects {
   std::vector<ActiveEffect> effects;
   std::uint32_t next_effect = 1;
+  // Magic-effect fields set at run time: the flags byte, and the script of
+  // a script effect.
+  std::unordered_map<FormId, std::uint8_t> effect_flag_overrides;
+  std::unordered_map<FormId, FormId> effect_script_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
 };
 
