@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ziz/base/json.hpp"
+#include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
 
@@ -78,6 +79,29 @@ struct ActivateChild {
   float delay = 0;
   friend bool operator==(const ActivateChild&, const ActivateChild&) = default;
 };
+// The script host wrote a variable of a script instance.
+struct ScriptVariableSet {
+  static constexpr std::uint32_t CODE = 8;
+  std::string owner;     // the owner's event-source text
+  std::string variable;  // its declared name; empty when it has none
+  script::Value value;   // as stored
+  std::uint16_t index = 0;
+  friend bool operator==(const ScriptVariableSet&, const ScriptVariableSet&) = default;
+};
+struct GlobalSet {
+  static constexpr std::uint32_t CODE = 9;
+  FormId global = 0;
+  float value = 0;
+  friend bool operator==(const GlobalSet&, const GlobalSet&) = default;
+};
+struct MessageShown {
+  static constexpr std::uint32_t CODE = 15;
+  std::vector<std::string> buttons;
+  std::vector<std::uint64_t> hidden;  // button indices
+  std::optional<std::string> text;
+  FormId message = 0;  // 0 for a box that no message form holds
+  friend bool operator==(const MessageShown&, const MessageShown&) = default;
+};
 struct ScriptBlockRun {
   static constexpr std::uint32_t CODE = 20;
   std::string script;  // the script's label
@@ -143,6 +167,33 @@ struct UndeclaredVarWritten {
   std::string label;   // who wrote it
   friend bool operator==(const UndeclaredVarWritten&, const UndeclaredVarWritten&) = default;
 };
+struct ScriptWarning {
+  static constexpr std::uint32_t CODE = 28;
+  std::string source;
+  std::string message;
+  friend bool operator==(const ScriptWarning&, const ScriptWarning&) = default;
+};
+struct StatementTraced {
+  static constexpr std::uint32_t CODE = 29;
+  std::string unit;
+  std::string statement;  // as script text
+  friend bool operator==(const StatementTraced&, const StatementTraced&) = default;
+};
+struct ScriptPrinted {
+  static constexpr std::uint32_t CODE = 30;
+  std::string unit;
+  std::string text;  // without any prefix
+  friend bool operator==(const ScriptPrinted&, const ScriptPrinted&) = default;
+};
+// A variable a script named that the target's script does not declare:
+// the unit's label and the target owner's event-source text.
+struct ScriptVariableNote {
+  static constexpr std::uint32_t CODE = 31;
+  std::string unit;
+  std::string owner;
+  std::uint16_t index = 0;
+  friend bool operator==(const ScriptVariableNote&, const ScriptVariableNote&) = default;
+};
 struct ActiveEffectEnded {
   static constexpr std::uint32_t CODE = 35;
   std::uint32_t effect_id = 0;
@@ -197,12 +248,15 @@ struct ImageSpaceModifierApplied {
 
 struct GameEvent {
   using V = std::variant<event::QuestStarted, event::QuestStopped, event::QuestCompleted, event::QuestFinished,
-                         event::QuestStageSet, event::QuestStageRefused, event::ItemPickedUp, event::Activation,
+                         event::QuestStageSet, event::QuestStageRefused, event::ScriptVariableSet,
+                         event::GlobalSet, event::ItemPickedUp, event::MessageShown, event::Activation,
                          event::ActivateChild, event::ScriptBlockRun, event::ResultScriptRun,
                          event::RecordedCall, event::FunctionUnhandled, event::FunctionFailed,
-                         event::ArgumentMismatch, event::ScriptFailure, event::UndeclaredVarWritten,
-                         event::ActiveEffectEnded, event::MenuOpened, event::InfoSaid, event::ConversationDropped,
-                         event::NothingToSay, event::ConversationEnded, event::ImageSpaceModifierApplied>;
+                         event::ArgumentMismatch, event::ScriptFailure, event::ScriptWarning,
+                         event::StatementTraced, event::ScriptPrinted, event::ScriptVariableNote,
+                         event::UndeclaredVarWritten, event::ActiveEffectEnded, event::MenuOpened,
+                         event::InfoSaid, event::ConversationDropped, event::NothingToSay,
+                         event::ConversationEnded, event::ImageSpaceModifierApplied>;
   V v;
 
   template <class E>

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "ziz/base/chacha.hpp"
+#include "ziz/base/hash.hpp"
+#include "ziz/base/uint128.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/formats/tweaks.hpp"
@@ -66,6 +68,7 @@ struct GameConfig {
   bool trace_var_writes = false;
   bool message_boxes = true;
   bool notify_single_button = false;  // with message boxes: fewer than two buttons notify
+  bool print_prefix = false;  // printed lines of a plugin's script begin "[<plugin>] "
 
   // The game a PC save is converted into, and the one that loads the
   // converted state back to prove it holds together.
@@ -86,6 +89,65 @@ inline constexpr FormId PLAYER_REF = 0x14;
 inline constexpr FormId PLAYER_BASE = 7;
 
 // ---- sub-states -----------------------------------------------------------------
+
+// A variable that keeps one binding position for the game's life: a global
+// (kind -1, its form in `id`) or a variable of an owner's script instance
+// (the owner's kind and ids).
+struct VarBinding {
+  std::int32_t kind = -1;
+  std::uint32_t id = 0;
+  std::uint32_t second = 0;
+  std::uint16_t index = 0;
+  friend bool operator==(const VarBinding&, const VarBinding&) = default;
+};
+
+// The script unit that called the extender's dispatcher last.
+struct CallingSource {
+  std::optional<std::string> name;  // the unit's name in lower case; none for the console
+  std::optional<FormId> owner;      // the unit's owning reference
+  friend bool operator==(const CallingSource&, const CallingSource&) = default;
+};
+
+// Calls and time spent per extender command, by lower-case name.
+struct CommandProfileEntry {
+  std::uint64_t count = 0;
+  Uint128 micros;
+  friend bool operator==(const CommandProfileEntry&, const CommandProfileEntry&) = default;
+};
+using CommandProfile = HashMap<std::string, CommandProfileEntry>;
+
+// The answers that plugin queries (IsPluginInstalled, GetModIndex ...) gave,
+// by command, argument and asking unit.
+struct RecordedCall {
+  std::string command;
+  std::string argument;
+  std::string label;
+  std::optional<std::string> source;  // the unit's lower-case name; none for the console
+  friend auto operator<=>(const RecordedCall&, const RecordedCall&) = default;
+};
+using CallRecorder = std::map<RecordedCall, double>;
+
+// The text of a script compiled at run time, kept for diagnostics.
+struct RetainedSource {
+  std::optional<std::string> file;
+  std::string text;
+  friend bool operator==(const RetainedSource&, const RetainedSource&) = default;
+};
+
+// The last hit an actor took, as the hit functions of scripts read it.
+struct LastHit {
+  std::optional<FormId> attacker;
+  std::optional<FormId> weapon;
+  std::optional<FormId> projectile;
+  std::optional<std::array<float, 3>> first_point;
+  std::optional<std::array<float, 3>> second_point;
+  double health = 0;
+  double limb = 0;
+  double fatigue = 0;
+  double base_weapon = 0;
+  std::uint16_t flags = 0;
+  friend bool operator==(const LastHit&, const LastHit&) = default;
+};
 
 // A temporary copy of a reference; it lasts only as long as the game that
 // made it, and saving drops it.
@@ -184,6 +246,9 @@ struct GameWorld {
   FormSet power_armor;              // armour whose edited general flags mark power armour
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
+  FormSet typeless_ids;                  // ids that name no record type
+  std::map<FormId, FormId> form_copies;  // a copied form -> the form it copies
+  std::map<std::pair<FormId, std::int32_t>, std::string> rank_titles;  // (faction, rank) -> male title
   std::set<FormId> anim_refresh;  // references whose animation data scripts asked to refresh
 
   LockState locks;
@@ -244,6 +309,22 @@ struct GameScripts {
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
 
+  // What the interpreter's host keeps between and across runs.
+  std::vector<std::string> console_output;  // printed lines and script errors
+  std::set<std::string> debug_set;          // lower-case plugin or unit names
+  std::set<std::string> game_loaded_units;     // labels that asked GetGameLoaded
+  std::set<std::string> game_restarted_units;  // and GetGameRestarted
+  bool stop_requested = false;
+  std::optional<std::uint32_t> pending_jump;
+  std::optional<std::uint32_t> pending_wait;
+  std::map<std::uint16_t, script::Value> global_frame;
+  std::vector<VarBinding> var_bindings;  // only appended
+  std::set<std::pair<FormId, std::uint16_t>> reported_empty_calls;  // (owner, opcode)
+  CallingSource calling_source;
+  std::optional<CommandProfile> command_profile;
+  std::optional<CallRecorder> call_recorder;
+  std::map<FormId, RetainedSource> compile_sources;  // of `compiled_scripts`
+
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
 
@@ -262,6 +343,7 @@ struct GameQuests {
   std::uint64_t active_quest_changes = 0;
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
   std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
+  std::map<std::pair<FormId, std::int32_t>, std::string> objective_texts;  // (quest, objective) -> text
 };
 
 // The per-actor records, awareness and combat.
@@ -279,6 +361,7 @@ struct GameActors {
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
+  std::map<FormId, LastHit> last_hits;
   // The console toggles that spare the player and switch actors off.
   bool god_mode = false;
   bool actors_ai_off = false;
@@ -298,6 +381,11 @@ struct GamePlayer {
   CoopPresence coop_presence;
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
+  std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
+  std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
+  bool coop_guest = false;  // this game plays a co-op partner's session
+  // Quest variables the co-op host shares with a guest: (quest, index).
+  std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
 };
 
 struct GameDialogue {
@@ -347,6 +435,7 @@ struct GameUi {
   std::vector<std::uint32_t> boxes;  // message ids of the boxes shown, in order
   std::vector<QueuedMessageBox> queued;
   std::uint64_t message_serial = 0;  // the last serial a queued box took
+  std::optional<ScriptValue> pending_callback;  // handed over by a JIP LN message box
   std::vector<std::uint32_t> notifications;
   std::vector<std::uint32_t> tutorial;
   std::unique_ptr<ui::Ui> ui;
