@@ -50,6 +50,7 @@ struct Ui;
 }
 namespace ziz::game {
 struct KarmaTitles;
+struct FactionCaches;
 }
 
 namespace ziz::game {
@@ -308,6 +309,8 @@ struct GameScripts {
   std::vector<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
+  std::vector<JgActorValueHandler> jg_actor_value_handlers;
+  bool actor_value_handlers_running = false;
 
   // What the interpreter's host keeps between and across runs.
   std::vector<std::string> console_output;  // printed lines and script errors
@@ -366,6 +369,17 @@ struct GameActors {
   bool god_mode = false;
   bool actors_ai_off = false;
   bool detection_off = false;
+  // The base an actor value had before the first SetActorValue on it, per
+  // (reference, code); written once per pair.
+  std::map<std::pair<FormId, std::uint16_t>, double> prior_base_values;
+  bool refresh_in_progress = false;  // GetActorValue's refresh of its receiver
+  bool refresh_guard = false;        // the refresh of an actor after its equipment changed
+  // Faction lists and actor relations computed once; none in a new game.
+  std::unique_ptr<FactionCaches> faction_caches;
+  // Faction reactions the extender set for this session, by (A << 32 | B).
+  HashMap<std::uint64_t, std::int64_t> temp_faction_reactions;
+  // Faction ranks of base records changed by the extender.
+  std::map<FormPair, std::int8_t> base_faction_ranks;
 };
 
 struct PendingNotice {
@@ -386,6 +400,10 @@ struct GamePlayer {
   bool coop_guest = false;  // this game plays a co-op partner's session
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
+  double player_radiation = 0;  // the player's radiation level
+  // 1 and 2 keep a damage kill from taking the player; 2 also keeps
+  // DamageActorValue off the player's Health.
+  std::uint8_t player_kill_protection = 0;
 };
 
 struct GameDialogue {
