@@ -4,6 +4,7 @@
 // readers of the log compare. Only the variants that are raised so far are
 // declared; the others join as their modules are built.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,41 @@ struct ItemPickedUp {
   FormId item = 0;
   std::int32_t count = 0;
   friend bool operator==(const ItemPickedUp&, const ItemPickedUp&) = default;
+};
+struct ReferenceEnabled {
+  static constexpr std::uint32_t CODE = 10;
+  FormId reference = 0;
+  std::uint8_t flag = 0;  // the fade flag
+  friend bool operator==(const ReferenceEnabled&, const ReferenceEnabled&) = default;
+};
+struct ReferenceDisabled {
+  static constexpr std::uint32_t CODE = 11;
+  FormId reference = 0;
+  std::uint8_t flag = 0;  // the fade flag
+  friend bool operator==(const ReferenceDisabled&, const ReferenceDisabled&) = default;
+};
+struct ItemsAdded {
+  static constexpr std::uint32_t CODE = 13;
+  FormId holder = 0;
+  FormId item = 0;
+  std::int32_t count = 0;
+  bool silent = false;
+  friend bool operator==(const ItemsAdded&, const ItemsAdded&) = default;
+};
+struct ItemsRemoved {
+  static constexpr std::uint32_t CODE = 14;
+  FormId holder = 0;
+  FormId item = 0;
+  std::int32_t count = 0;
+  bool silent = false;
+  friend bool operator==(const ItemsRemoved&, const ItemsRemoved&) = default;
+};
+struct ReferenceMoved {
+  static constexpr std::uint32_t CODE = 17;
+  std::optional<FormId> cell;
+  FormId reference = 0;
+  std::array<float, 3> position{};
+  friend bool operator==(const ReferenceMoved&, const ReferenceMoved&) = default;
 };
 // An activation: its outcome object (none for a repeated door), the target
 // and the actor.
@@ -244,19 +280,37 @@ struct ImageSpaceModifierApplied {
   friend bool operator==(const ImageSpaceModifierApplied&, const ImageSpaceModifierApplied&) = default;
 };
 
+struct ReputationChanged {
+  static constexpr std::uint32_t CODE = 63;
+  std::uint32_t axis = 0;  // 0 infamy, 1 fame
+  double value = 0;
+  FormId reputation = 0;
+  friend bool operator==(const ReputationChanged&, const ReputationChanged&) = default;
+};
+// A reaction line's occasion, such as a knock-down's cause.
+struct ReactionTopicSaid {
+  static constexpr std::uint32_t CODE = 64;
+  std::string reaction;
+  FormId actor = 0;
+  friend bool operator==(const ReactionTopicSaid&, const ReactionTopicSaid&) = default;
+};
+
 }  // namespace event
 
 struct GameEvent {
   using V = std::variant<event::QuestStarted, event::QuestStopped, event::QuestCompleted, event::QuestFinished,
                          event::QuestStageSet, event::QuestStageRefused, event::ScriptVariableSet,
-                         event::GlobalSet, event::ItemPickedUp, event::MessageShown, event::Activation,
+                         event::GlobalSet, event::ReferenceEnabled, event::ReferenceDisabled, event::ItemPickedUp,
+                         event::ItemsAdded, event::ItemsRemoved, event::MessageShown, event::ReferenceMoved,
+                         event::Activation,
                          event::ActivateChild, event::ScriptBlockRun, event::ResultScriptRun,
                          event::RecordedCall, event::FunctionUnhandled, event::FunctionFailed,
                          event::ArgumentMismatch, event::ScriptFailure, event::ScriptWarning,
                          event::StatementTraced, event::ScriptPrinted, event::ScriptVariableNote,
                          event::UndeclaredVarWritten, event::ActiveEffectEnded, event::MenuOpened,
                          event::InfoSaid, event::ConversationDropped, event::NothingToSay,
-                         event::ConversationEnded, event::ImageSpaceModifierApplied>;
+                         event::ConversationEnded, event::ImageSpaceModifierApplied, event::ReputationChanged,
+                         event::ReactionTopicSaid>;
   V v;
 
   template <class E>
