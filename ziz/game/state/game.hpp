@@ -215,6 +215,8 @@ struct GameWorld {
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
   std::map<FormId, double> fading_out;  // reference -> deadline in seconds of the game clock
+  // References whose OnEnable or OnDisable event is being dispatched.
+  HashSet<FormId> enable_event_guard;
   NavSwitches nav_switches;
   std::map<FormId, ObjectGroup> object_groups;
   std::map<FormId, std::string> securitron_faces;
