@@ -1,8 +1,9 @@
 #pragma once
 // A written game with actors for the actor-function tests: the sample game
-// with the player's attributes, a few NPC and creature bases with stats,
-// factions and templates, and actors placed in the sample cell. A test
-// adds what it needs to the parts before the game is built.
+// with the player's attributes, an NPC and a creature base with their
+// attributes, and one actor of each placed in the sample cell. A test adds
+// what it needs (factions, templates, settings) to the parts before the
+// game is built.
 
 #include <array>
 #include <cstdint>
