@@ -1,9 +1,12 @@
 #include "ziz/game/actors/item_counts.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -66,6 +69,20 @@ CallResult get_container_inventory_count(Game& game, const ScriptCall& call, Cal
   return CallValue::num(static_cast<double>(kinds));
 }
 
+// Truncated and saturated to a signed 32-bit value; NaN gives 0.
+std::int32_t int32_of(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<std::int32_t>(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
+}
+
+CallResult set_item_value(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId base = resolve_form_id(game, receiver).value_or(receiver);
+  const double value = ZIZ_TRY(arg_number(args, 0));
+  game.forms.item_values.insert_or_assign(base, int32_of(value));
+  return CallValue::num(0);
+}
+
 CallResult set_quest_object(Game& game, const ScriptCall&, CallArgs args) {
   const FormId item = ZIZ_TRY(arg_form(args, 0));
   bool flag = true;
@@ -79,6 +96,7 @@ constexpr std::array BINDINGS{
     FunctionBinding{0x102f, get_item_count},
     FunctionBinding{0x127a, get_container_inventory_count},
     FunctionBinding{0x110d, set_quest_object},
+    FunctionBinding{0x1155, set_item_value},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Counting what a reference holds, quest-object marks, and the form-type
-// numbers of item records.
+// Counting what a reference holds, item values and quest-object marks,
+// and the form-type numbers of item records.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@ namespace ziz::game {
 // that is no inventory item.
 std::optional<std::uint8_t> form_type_of_signature(const snap::Signature& signature);
 
-// GetItemCount, GetContainerInventoryCount and SetQuestObject.
+// GetItemCount, GetContainerInventoryCount, SetItemValue and SetQuestObject.
 FunctionFamily item_count_functions();
 
 }  // namespace ziz::game

@@ -16,7 +16,8 @@ using testing::text_arg;
 namespace sample = testing::sample;
 
 constexpr FormId KIT = 0x6800;  // FLST: stimpaks and the pistol
-constexpr std::uint16_t GET_ITEM_COUNT = 0x102f, GET_CONTAINER_COUNT = 0x127a, SET_QUEST_OBJECT = 0x110d;
+constexpr std::uint16_t GET_ITEM_COUNT = 0x102f, GET_CONTAINER_COUNT = 0x127a, SET_QUEST_OBJECT = 0x110d,
+                        SET_ITEM_VALUE = 0x1155;
 
 struct ItemCountsTest : ::testing::Test {
   testing::ActorParts parts;
@@ -71,6 +72,17 @@ TEST_F(ItemCountsTest, QuestObjectMarks) {
   EXPECT_FALSE(game().sim.quest_objects.at(sample::STIMPAK));
   ASSERT_TRUE(call(SET_QUEST_OBJECT, std::nullopt, {ref_arg(sample::STIMPAK), text_arg("no")}));
   EXPECT_TRUE(game().sim.quest_objects.at(sample::STIMPAK));
+}
+
+TEST_F(ItemCountsTest, ItemValuesGoToTheBaseForm) {
+  ASSERT_TRUE(call(SET_ITEM_VALUE, sample::PISTOL_REF, {num_arg(25.9)}));
+  EXPECT_EQ(game().forms.item_values.at(sample::PISTOL), 25);
+  ASSERT_TRUE(call(SET_ITEM_VALUE, sample::PISTOL_REF, {num_arg(1e12)}));
+  EXPECT_EQ(game().forms.item_values.at(sample::PISTOL), 2147483647);
+  ASSERT_TRUE(call(SET_ITEM_VALUE, GHOST_REF, {num_arg(-40)}));  // no base: the id itself
+  EXPECT_EQ(game().forms.item_values.at(GHOST_REF), -40);
+  EXPECT_EQ(call(SET_ITEM_VALUE, sample::PISTOL_REF, {}).error().message, "parameter 1 is missing");
+  EXPECT_FALSE(game().forms.item_values.contains(sample::PISTOL_REF));
 }
 
 TEST(FormTypeOfSignature, ItemRecordsOnly) {
