@@ -50,6 +50,14 @@ constexpr bool is_condition(std::uint16_t code) {
 constexpr bool is_need(std::uint16_t code) { return code == RAD_LEVEL || (code >= DEHYDRATION && code <= SLEEP_DEPRIVATION); }
 }  // namespace av
 
+// The codes by the names the rules' modules spell them.
+inline constexpr std::uint16_t AV_STRENGTH = av::STRENGTH;
+inline constexpr std::uint16_t AV_LUCK = av::LUCK;
+inline constexpr std::uint16_t AV_CARRY_WEIGHT = av::CARRY_WEIGHT;
+inline constexpr std::uint16_t AV_HEALTH = av::HEALTH;
+inline constexpr std::uint16_t AV_XP = av::XP;
+inline constexpr std::uint16_t AV_RAD_LEVEL = av::RAD_LEVEL;
+
 // ---- reading ------------------------------------------------------------------------
 
 // The current value; fails only when the base does.

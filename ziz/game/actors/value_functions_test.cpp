@@ -7,7 +7,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/derived_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -192,7 +192,7 @@ void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId
     } else if (added_var(game, *script, index) != nullptr) {
       convert = false;
     } else {
-      record_event(game, event::UndeclaredVarWritten{event_source_text(owner), index, std::string(label)});
+      record_event(game, event::ScriptVariableNote{std::string(label), event_source_text(owner), index});
     }
   }
   if (convert) {

@@ -135,9 +135,9 @@ TEST(ScriptLookups, StoredVariablesTakeTheirDeclaredType) {
     EXPECT_EQ(game.instances.at(owner).vars.at(c.index), c.stored) << c.index;
     ASSERT_EQ(game.event_log.size(), events + (c.reported ? 1 : 0)) << c.index;
     if (c.reported) {
-      const auto* e = game.event_log.back().event.as<event::UndeclaredVarWritten>();
+      const auto* e = game.event_log.back().event.as<event::ScriptVariableNote>();
       ASSERT_NE(e, nullptr);
-      EXPECT_EQ(*e, (event::UndeclaredVarWritten{"ref:0x00009400", c.index, "SetRefVariable"}));
+      EXPECT_EQ(*e, (event::ScriptVariableNote{"SetRefVariable", "ref:0x00009400", c.index}));
     }
   }
   EXPECT_EQ(game.instances.at(owner).script, SCRIPT);

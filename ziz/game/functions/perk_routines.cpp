@@ -1,7 +1,9 @@
 #include "ziz/game/functions/perk_routines.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <variant>
 
 #include "ziz/snap/gamedata/perks.hpp"
 
@@ -9,63 +11,75 @@ namespace ziz::game {
 
 namespace {
 
-struct DataPair {
-  std::uint32_t first_word = 0;
-  float first = 0;
-  float second = 0;
-};
+constexpr std::size_t PERK_ABILITY = 0;  // the effect variant that names a spell
 
-// The data bytes as two 32-bit fields, when there are at least eight.
-std::optional<DataPair> data_pair(const snap::PerkEntryPoint& e) {
-  if (e.data_bytes.size() < 8) return std::nullopt;
-  DataPair p;
-  std::memcpy(&p.first_word, e.data_bytes.data(), 4);
-  std::memcpy(&p.first, e.data_bytes.data(), 4);
-  std::memcpy(&p.second, e.data_bytes.data() + 4, 4);
-  return p;
+std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+float f32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  const std::uint32_t bits = u32_at(bytes, at);
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
 }
 
 }  // namespace
 
-std::optional<EntryStep> perk_entry_operation(const snap::PerkEntryPoint& effect,
-                                              const std::function<double(std::uint16_t)>& actor_value,
-                                              const std::function<double()>& fraction) {
-  const std::optional<double> v = effect.value ? std::optional<double>(*effect.value) : std::nullopt;
-  // The data of the actor-value types: a code and a multiplier.
-  auto scaled = [&]() -> std::optional<double> {
-    auto p = data_pair(effect);
-    if (!p) return std::nullopt;
-    const auto code = static_cast<std::uint16_t>(p->first_word & 0xFFFF);
-    return static_cast<double>(p->second) * actor_value(code);
+std::vector<FormId> perk_abilities_at_rank(const snap::PerkData& perk, std::uint8_t rank) {
+  std::optional<std::uint8_t> best;
+  for (const snap::PerkEntry& e : perk.entries) {
+    const auto* spell = std::get_if<PERK_ABILITY>(&e.effect);
+    if (spell != nullptr && *spell != 0 && e.rank < rank && (!best || e.rank > *best)) best = e.rank;
+  }
+  std::vector<FormId> out;
+  if (!best) return out;
+  for (const snap::PerkEntry& e : perk.entries) {
+    const auto* spell = std::get_if<PERK_ABILITY>(&e.effect);
+    if (spell != nullptr && *spell != 0 && e.rank == *best) out.push_back(*spell);
+  }
+  return out;
+}
+
+std::optional<PerkStep> perk_entry_operation(const snap::PerkEntryPoint& effect,
+                                             const std::function<double(std::uint16_t)>& actor_value,
+                                             const std::function<double()>& fraction) {
+  const std::vector<std::uint8_t>& data = effect.data_bytes;
+  const bool pair = data.size() >= 8;
+  const auto scaled_value = [&]() -> double {
+    const auto code = static_cast<std::uint16_t>(u32_at(data, 0));
+    return static_cast<double>(f32_at(data, 4)) * actor_value(code);
   };
+  const std::optional<double> v =
+      effect.value ? std::optional<double>(static_cast<double>(*effect.value)) : std::nullopt;
   switch (effect.entry_function) {
-    case 1: if (v) return EntryStep{EntryOperation::Set, *v}; return std::nullopt;
-    case 2: if (v) return EntryStep{EntryOperation::Add, *v}; return std::nullopt;
-    case 3: if (v) return EntryStep{EntryOperation::Multiply, *v}; return std::nullopt;
+    case 1: return v ? std::optional(PerkStep{PerkOperation::Set, *v}) : std::nullopt;
+    case 2: return v ? std::optional(PerkStep{PerkOperation::Add, *v}) : std::nullopt;
+    case 3: return v ? std::optional(PerkStep{PerkOperation::Multiply, *v}) : std::nullopt;
     case 4: {
-      auto p = data_pair(effect);
-      if (!p) return std::nullopt;
-      const double lo = p->first;
-      const double hi = p->second;
-      return EntryStep{EntryOperation::Add, lo + (hi - lo) * fraction()};
+      if (!pair) return std::nullopt;
+      const double lo = f32_at(data, 0);
+      const double hi = f32_at(data, 4);
+      return PerkStep{PerkOperation::Add, lo + (hi - lo) * fraction()};
     }
-    case 5: if (auto s = scaled()) return EntryStep{EntryOperation::Add, *s}; return std::nullopt;
-    case 6: return EntryStep{EntryOperation::Absolute, v.value_or(0)};
-    case 7: return EntryStep{EntryOperation::NegativeAbsolute, v.value_or(0)};
-    case 12: if (auto s = scaled()) return EntryStep{EntryOperation::Set, *s}; return std::nullopt;
-    case 13: if (auto s = scaled()) return EntryStep{EntryOperation::Multiply, *s}; return std::nullopt;
-    case 14: if (auto s = scaled()) return EntryStep{EntryOperation::Multiply, 1 + *s}; return std::nullopt;
+    case 5: return pair ? std::optional(PerkStep{PerkOperation::Add, scaled_value()}) : std::nullopt;
+    case 6: return PerkStep{PerkOperation::Absolute, v.value_or(0)};
+    case 7: return PerkStep{PerkOperation::NegativeAbsolute, v.value_or(0)};
+    case 12: return pair ? std::optional(PerkStep{PerkOperation::Set, scaled_value()}) : std::nullopt;
+    case 13: return pair ? std::optional(PerkStep{PerkOperation::Multiply, scaled_value()}) : std::nullopt;
+    case 14: return pair ? std::optional(PerkStep{PerkOperation::Multiply, 1 + scaled_value()}) : std::nullopt;
     default: return std::nullopt;
   }
 }
 
-double apply_entry_step(const EntryStep& step, double value) {
+double apply_perk_step(const PerkStep& step, double value) {
   switch (step.operation) {
-    case EntryOperation::Set: return step.value;
-    case EntryOperation::Add: return step.value + value;
-    case EntryOperation::Multiply: return step.value * value;
-    case EntryOperation::Absolute: return std::fabs(value);
-    case EntryOperation::NegativeAbsolute: return -std::fabs(value);
+    case PerkOperation::Set: return step.value;
+    case PerkOperation::Add: return step.value + value;
+    case PerkOperation::Multiply: return step.value * value;
+    case PerkOperation::Absolute: return std::abs(value);
+    case PerkOperation::NegativeAbsolute: return -std::abs(value);
   }
   return value;
 }

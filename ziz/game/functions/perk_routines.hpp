@@ -1,31 +1,40 @@
 #pragma once
-// The perk routines several rules share: turning one entry-point effect of
-// a perk into an operation on a running value.
+// Routines of the perk rules that several callers share: the ability spells
+// of a perk at a rank, and what one entry-point effect does to a value.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ziz::snap {
+struct PerkData;
 struct PerkEntryPoint;
-}
+}  // namespace ziz::snap
 
 namespace ziz::game {
 
-enum class EntryOperation : std::uint8_t { Set, Add, Multiply, Absolute, NegativeAbsolute };
+using FormId = std::uint32_t;
 
-struct EntryStep {
-  EntryOperation operation = EntryOperation::Set;
+enum class PerkOperation : std::uint8_t { Set = 0, Add = 1, Multiply = 2, Absolute = 3, NegativeAbsolute = 4 };
+
+struct PerkStep {
+  PerkOperation operation = PerkOperation::Set;
   double value = 0;
+  friend bool operator==(const PerkStep&, const PerkStep&) = default;
 };
 
-// `actor_value` reads the current value of a code for the perk's owner;
-// `fraction` gives the random fraction of function type 4 (asked only then).
-std::optional<EntryStep> perk_entry_operation(const snap::PerkEntryPoint& effect,
-                                              const std::function<double(std::uint16_t)>& actor_value,
-                                              const std::function<double()>& fraction);
+// The spells of the perk's abilities of the highest entry rank below `rank`.
+std::vector<FormId> perk_abilities_at_rank(const snap::PerkData& perk, std::uint8_t rank);
 
-// The running value after one step.
-double apply_entry_step(const EntryStep& step, double value);
+// The operation of one entry-point effect, or none. `actor_value` reads a
+// value of the actor the entry point is evaluated for; `fraction` is asked
+// only by the random-range function type.
+std::optional<PerkStep> perk_entry_operation(const snap::PerkEntryPoint& effect,
+                                             const std::function<double(std::uint16_t)>& actor_value,
+                                             const std::function<double()>& fraction);
+
+// Applies one step to a running value.
+double apply_perk_step(const PerkStep& step, double value);
 
 }  // namespace ziz::game

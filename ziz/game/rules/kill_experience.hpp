@@ -1,16 +1,19 @@
 #pragma once
-// Kill experience: what a victim is worth, and the level of an actor.
+// What a kill pays: the experience a victim is worth, how it is shared
+// between the host player and the co-op guests, the recent hits by players
+// that the sharing and the reward's health threshold rely on, and the level
+// of an actor.
 
 #include <cstdint>
+#include <optional>
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
 
-// The player's level override, else the world's; another actor's entry
-// override, else its base's level (following the player's when the base
-// says so), never below 1.
+// The player's level, an actor's own override, or its base's level (which
+// may follow the player's).
 double actor_level(const Game& game, FormId actor);
 
 }  // namespace ziz::game

@@ -40,6 +40,7 @@
 #include "ziz/snap/gamedata/conditions.hpp"
 #include "ziz/snap/gamedata/items.hpp"
 #include "ziz/snap/gamedata/packages.hpp"
+#include "ziz/snap/gamedata/perks.hpp"
 #include "ziz/snap/script_ir.hpp"
 
 namespace ziz::snap {
@@ -170,6 +171,19 @@ struct Awareness : AwarenessEntry {
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
+// An area effect that fades over its duration.
+struct TimedAreaEvent {
+  double elapsed = 0;  // seconds
+  FormId location = 0;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float strength = 0;
+  float radius = 0;
+  float duration = 0;  // seconds
+  friend bool operator==(const TimedAreaEvent&, const TimedAreaEvent&) = default;
+};
+
 // A door's teleport destination set at run time: the destination door, its
 // position and the rotation about z.
 struct TeleportOverride {
@@ -231,6 +245,7 @@ struct GameWorld {
   std::map<FormId, SceneDescriptor> retired_scene_bases;
   std::uint32_t clone_sequence_floor = 0;  // the clone sequence counter
   std::map<FormId, TempRefCopy> temp_ref_copies;
+  std::map<FormId, snap::PerkData> perk_edits;  // perks edited or made during play
   HashMap<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
   HashMap<FormId, std::optional<FormId>> script_overrides;  // form -> script
   HashMap<FormId, snap::CombatStyleData> combat_style_edits;
@@ -265,6 +280,11 @@ struct GameWorld {
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
   bool raining = false;
+  // The weather shown before the current one, and the transition's counter
+  // and state; the saved state does not keep them.
+  std::optional<FormId> previous_weather;
+  std::uint32_t weather_counter = 0;
+  std::uint8_t weather_state = 0;
 
   std::vector<PlantedItem> planted;
   std::vector<DueChild> due_children;
@@ -329,6 +349,7 @@ struct GameScripts {
   std::optional<CommandProfile> command_profile;
   std::optional<CallRecorder> call_recorder;
   std::map<FormId, RetainedSource> compile_sources;  // of `compiled_scripts`
+  std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
@@ -363,6 +384,8 @@ struct GameActors {
   FormPairSet forced_combat;
   std::map<FormPair, Grudge> grudges;
   std::map<FormId, double> forgiven;
+  // (victim, attacker) -> the game seconds clock at each hit.
+  std::map<FormPair, std::vector<double>> hit_log;
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
@@ -406,6 +429,10 @@ struct GamePlayer {
   // 1 and 2 keep a damage kill from taking the player; 2 also keeps
   // DamageActorValue off the player's Health.
   std::uint8_t player_kill_protection = 0;
+  std::vector<FormId> completing_challenges;  // whose completion is being carried out
+  // Run-time replacements of the need stages' thresholds and spells.
+  HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
+  std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
 };
 
 struct GameDialogue {
@@ -425,6 +452,8 @@ struct GameEffects {
   std::unordered_map<FormId, std::uint8_t> effect_flag_overrides;
   std::unordered_map<FormId, FormId> effect_script_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
+  double next_effect_tick = 0;  // the game seconds clock of the next once-a-second pass
+  std::vector<TimedAreaEvent> timed_area_events;
 };
 
 // The extender's stores and the settings of its command modules.
