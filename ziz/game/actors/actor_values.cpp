@@ -1,138 +1,247 @@
 #include "ziz/game/actors/actor_values.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 #include <charconv>
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/snap/game_data.hpp"
+#include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perks.hpp"
+#include "ziz/game/runs/jg_handlers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/weight.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
 
-constexpr std::uint16_t PERK_CARRY_WEIGHT = 22;
+constexpr std::uint8_t CARRY_WEIGHT_ENTRY_POINT = 22;
+constexpr double TEMPORARY_EPSILON = 1e-9;
 
-bool is_special(std::uint16_t code) { return code >= AV_STRENGTH && code <= AV_LUCK; }
-
-double stored(const Game& game, FormId ref, const ActorValueMap ActorEntry::*map, std::uint16_t code) {
-  const ActorEntry* e = actor_entry(game, ref);
-  if (e == nullptr) return 0;
-  auto it = (e->*map).find(code);
-  return it == (e->*map).end() ? 0 : it->second;
+double stored(const ActorValueMap& map, std::uint16_t code) {
+  auto it = map.find(code);
+  return it == map.end() ? 0.0 : it->second;
 }
 
-bool god_mode_refuses(const Game& game, FormId ref, std::uint16_t code, double delta) {
-  return code == AV_RAD_LEVEL && delta > 0 && ref == PLAYER_REF && game.god_mode;
+double stored_of(const Game& game, FormId ref, ActorValueMap ActorEntry::*field, std::uint16_t code) {
+  const ActorEntry* e = actor_entry(game, ref);
+  return e == nullptr ? 0.0 : stored(e->*field, code);
+}
+
+std::string_view special_name(std::uint16_t code) { return SPECIAL_VALUE_NAMES[code - av::STRENGTH]; }
+
+// The change handlers of the player see the value before and after a change.
+template <class Body>
+auto watched(Game& game, FormId ref, std::uint16_t code, Body&& body) {
+  const bool watch = ref == PLAYER_REF && !game.jg_actor_value_handlers.empty() &&
+                     !game.actor_value_handlers_running;
+  if (!watch) return body();
+  const Result<double> before = actor_value(game, ref, code);
+  auto result = body();
+  const Result<double> after = actor_value(game, ref, code);
+  if (before && after && !(*before == *after)) run_actor_value_handlers(game, code, *before, *after);
+  return result;
+}
+
+bool god_mode_spares(const Game& game, FormId ref) { return ref == PLAYER_REF && game.god_mode; }
+
+Result<void> set_base_body(Game& game, FormId ref, std::uint16_t code, double value) {
+  if (av::is_attribute(code)) {
+    ZIZ_TRY(base_actor_value(game, ref, code));
+    const double named = permanent_of(game, ref, code) + value;
+    if (sim::set_special_value(game.sim, ref, special_name(code), static_cast<float>(named))) {
+      refresh_encumbrance(game, ref, code);
+      return {};
+    }
+    // A reference the world does not keep takes the base in its entry.
+  }
+  actor_entry_mut(game, ref).actor_values.insert_or_assign(code, value);
+  refresh_encumbrance(game, ref, code);
+  return {};
 }
 
 }  // namespace
 
+// ---- reading ------------------------------------------------------------------------
+
+double damage_of(const Game& game, FormId ref, std::uint16_t code) {
+  return stored_of(game, ref, &ActorEntry::av_damage, code);
+}
+double temporary_of(const Game& game, FormId ref, std::uint16_t code) {
+  return stored_of(game, ref, &ActorEntry::av_temporary, code);
+}
+double permanent_of(const Game& game, FormId ref, std::uint16_t code) {
+  return stored_of(game, ref, &ActorEntry::av_permanent, code);
+}
+
 Result<double> base_actor_value(Game& game, FormId ref, std::uint16_t code) {
-  if (is_special(code)) {
-    if (const sim::RefState* live = game.sim.live_ref(ref)) {
-      auto it = live->actor_values.find(std::string(SPECIAL_NAMES[code - AV_STRENGTH]));
-      if (it != live->actor_values.end())
-        return static_cast<double>(it->second) - stored(game, ref, &ActorEntry::av_permanent, code);
+  if (av::is_attribute(code)) {
+    if (const sim::RefState* s = game.sim.live_ref(ref)) {
+      if (auto it = s->actor_values.find(std::string(special_name(code))); it != s->actor_values.end())
+        return static_cast<double>(it->second) - permanent_of(game, ref, code);
     }
   }
-  if (const ActorEntry* e = actor_entry(game, ref)) {
+  if (const ActorEntry* e = actor_entry(game, ref))
     if (auto it = e->actor_values.find(code); it != e->actor_values.end()) return it->second;
-  }
   return derived_actor_value(game, ref, code);
 }
 
 Result<double> actor_value(Game& game, FormId ref, std::uint16_t code) {
-  if (ref == PLAYER_REF && code == AV_XP) return game.player.xp;
+  if (ref == PLAYER_REF && code == av::XP) return game.player.xp;
   const double base = ZIZ_TRY(base_actor_value(game, ref, code));
-  return base + stored(game, ref, &ActorEntry::av_permanent, code) +
-         stored(game, ref, &ActorEntry::av_temporary, code) - stored(game, ref, &ActorEntry::av_damage, code);
+  const ActorEntry* e = actor_entry(game, ref);
+  if (e == nullptr) return base;
+  return base + stored(e->av_permanent, code) + stored(e->av_temporary, code) - stored(e->av_damage, code);
+}
+
+Result<BaseParts> base_actor_value_opt(Game& game, FormId ref, std::uint16_t code) {
+  const double base = ZIZ_TRY(base_actor_value(game, ref, code));
+  return BaseParts{base, permanent_of(game, ref, code), damage_of(game, ref, code)};
+}
+
+Result<double> permanent_value(Game& game, FormId ref, std::uint16_t code) {
+  const double base = ZIZ_TRY(base_actor_value(game, ref, code));
+  return base + permanent_of(game, ref, code);
 }
 
 double actor_value_current_or_stored(Game& game, FormId ref, std::uint16_t code) {
-  auto base = base_actor_value(game, ref, code);
-  if (!base) return 0;
-  return *base + stored(game, ref, &ActorEntry::av_permanent, code);
+  auto v = permanent_value(game, ref, code);
+  return v ? *v : 0.0;
 }
 
+double clamped_actor_value(Game& game, FormId ref, std::uint16_t code) {
+  auto r = actor_value(game, ref, code);
+  const double v = r ? *r : 0.0;
+  if (av::is_attribute(code)) return std::clamp(v, 1.0, 10.0);
+  if (av::is_skill(code)) return std::clamp(v, 0.0, 100.0);
+  return v;
+}
+
+// ---- changing ------------------------------------------------------------------------
+
 void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damage) {
-  constexpr std::uint16_t ACTION_POINTS = 12;
-  if (code == ACTION_POINTS && ref == PLAYER_REF && game.god_mode &&
-      damage > stored(game, ref, &ActorEntry::av_damage, code))
-    return;
-  ActorEntry& e = actor_entry_mut(game, ref);
-  if (damage > 0)
-    e.av_damage[code] = damage;
-  else
-    e.av_damage.erase(code);
-  refresh_encumbrance(game, ref, code);
+  watched(game, ref, code, [&] {
+    if (code == av::ACTION_POINTS && god_mode_spares(game, ref) && damage > damage_of(game, ref, code)) return 0;
+    ActorEntry& e = actor_entry_mut(game, ref);
+    if (damage > 0) e.av_damage.insert_or_assign(code, damage);
+    else e.av_damage.erase(code);
+    refresh_encumbrance(game, ref, code);
+    return 0;
+  });
+}
+
+Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, double delta) {
+  return watched(game, ref, code, [&]() -> Result<void> {
+    if (code == av::RAD_LEVEL && delta > 0 && god_mode_spares(game, ref)) return {};
+    const double base = ZIZ_TRY(base_actor_value(game, ref, code));
+    const double before = permanent_of(game, ref, code);
+    ActorEntry& e = actor_entry_mut(game, ref);
+    const double now = before + delta;
+    if (now == 0) e.av_permanent.erase(code);
+    else e.av_permanent.insert_or_assign(code, now);
+    if (av::is_attribute(code))
+      (void)sim::set_special_value(game.sim, ref, special_name(code), static_cast<float>(base + now));
+    refresh_encumbrance(game, ref, code);
+    return {};
+  });
 }
 
 Result<void> set_actor_value_base(Game& game, FormId ref, std::uint16_t code, double value) {
-  if (is_special(code)) {
-    ZIZ_TRY(base_actor_value(game, ref, code));
-    const double permanent = stored(game, ref, &ActorEntry::av_permanent, code);
-    if (sim::set_special_value(game.sim, ref, SPECIAL_NAMES[code - AV_STRENGTH],
-                               static_cast<float>(permanent + value))) {
-      refresh_encumbrance(game, ref, code);
-      return {};
-    }
-  }
-  actor_entry_mut(game, ref).actor_values[code] = value;
-  refresh_encumbrance(game, ref, code);
-  return {};
+  return watched(game, ref, code, [&] { return set_base_body(game, ref, code, value); });
+}
+
+void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, double delta) {
+  watched(game, ref, code, [&] {
+    ActorEntry& e = actor_entry_mut(game, ref);
+    const double t = stored(e.av_temporary, code) + delta;
+    if (std::fabs(t) <= TEMPORARY_EPSILON) e.av_temporary.erase(code);
+    else e.av_temporary.insert_or_assign(code, t);
+    refresh_encumbrance(game, ref, code);
+    return 0;
+  });
 }
 
 Result<void> mod_actor_value_base(Game& game, FormId ref, std::uint16_t code, double delta) {
-  if (god_mode_refuses(game, ref, code, delta)) return {};
+  if (code == av::RAD_LEVEL && delta > 0 && god_mode_spares(game, ref)) return {};
   const double base = ZIZ_TRY(base_actor_value(game, ref, code));
   return set_actor_value_base(game, ref, code, base + delta);
 }
 
-Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, double delta) {
-  if (god_mode_refuses(game, ref, code, delta)) return {};
+Result<void> adjust_need_value(Game& game, FormId ref, std::uint16_t code, double delta) {
+  const double v = ZIZ_TRY(actor_value(game, ref, code));
+  const double h = std::max(v + delta, 0.0) - v;
+  if (code == av::RAD_LEVEL && h > 0 && god_mode_spares(game, ref)) return {};
   const double base = ZIZ_TRY(base_actor_value(game, ref, code));
-  const double old = stored(game, ref, &ActorEntry::av_permanent, code);
-  ActorEntry& e = actor_entry_mut(game, ref);
-  if (old + delta == 0)
-    e.av_permanent.erase(code);
-  else
-    e.av_permanent[code] = old + delta;
-  if (is_special(code))
-    (void)sim::set_special_value(game.sim, ref, SPECIAL_NAMES[code - AV_STRENGTH],
-                                 static_cast<float>(base + old + delta));
-  refresh_encumbrance(game, ref, code);
-  return {};
+  return set_actor_value_base(game, ref, code, base + h);
 }
 
-void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, double delta) {
-  ActorEntry& e = actor_entry_mut(game, ref);
-  double t = delta;
-  if (auto it = e.av_temporary.find(code); it != e.av_temporary.end()) t += it->second;
-  if (std::abs(t) <= 1e-9)
-    e.av_temporary.erase(code);
-  else
-    e.av_temporary[code] = t;
-  refresh_encumbrance(game, ref, code);
+void restore_damage_by(Game& game, FormId ref, std::uint16_t code, double amount) {
+  damage_actor_value(game, ref, code, damage_of(game, ref, code) - std::max(amount, 0.0));
 }
 
 void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code) {
-  if ((code & ~std::uint16_t{8}) != AV_STRENGTH) return;
-  auto base = sim::carry_weight(game.sim, ref);
-  if (!base) return;
-  auto value = actor_value(game, ref, AV_CARRY_WEIGHT);
-  if (!value) return;
-  double v = *value;
-  if (ref == PLAYER_REF) v = perk_entry_point_value(game, PLAYER_REF, PERK_CARRY_WEIGHT, {}, std::nullopt, v).value;
-  sim::set_carry_bonus(game.sim, ref, v - *base);
+  if ((code & ~std::uint16_t{8}) != av::STRENGTH) return;
+  const auto carry = sim::carry_weight(game.sim, ref);
+  if (!carry) return;
+  auto v = actor_value(game, ref, av::CARRY_WEIGHT);
+  if (!v) return;
+  double effective = *v;
+  if (ref == PLAYER_REF) effective = perk_entry_point_value(game, ref, CARRY_WEIGHT_ENTRY_POINT, {}, {}, *v).value;
+  sim::set_carry_bonus(game.sim, ref, effective - static_cast<double>(*carry));
+}
+
+void add_actor_value_damage(Game& game, FormId actor, std::uint16_t code, double amount) {
+  const double added = std::isnan(amount) ? 0.0 : std::max(amount, 0.0);
+  damage_actor_value(game, actor, code, damage_of(game, actor, code) + added);
+  if (code == av::FATIGUE && amount > 0) limb_reaction(game, actor);
+}
+
+// ---- names -------------------------------------------------------------------------
+
+std::string normalize_value_name(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::optional<char32_t> cp = next_utf8(text, pos);
+    const char32_t c = cp.value_or(U'\uFFFD');
+    if (c == U'_' || is_white_space(c)) continue;
+    const CaseMapping lower = full_lowercase(c);
+    for (std::uint8_t i = 0; i < lower.size; ++i) append_utf8(out, lower.chars[i]);
+  }
+  return out;
+}
+
+Result<std::uint16_t> parse_actor_value(const Game&, std::string_view text) {
+  if (!text.empty() && text != "+" && text != "-") {
+    std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    std::uint16_t code = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (ec == std::errc{} && end == digits.data() + digits.size() && !digits.empty() && digits.front() != '-')
+      return code;
+  }
+  const std::string wanted = normalize_value_name(text);
+  // The cooked game data carries no named code tables of its own, so the
+  // aliases and the display names are the whole name path.
+  for (const ActorValueAlias& alias : ACTOR_VALUE_ALIASES)
+    if (normalize_value_name(alias.name) == wanted) return alias.code;
+  if (auto code = actor_value_by_name(text)) return *code;
+  return fail("no actor value named {}", text);
+}
+
+std::optional<std::uint16_t> actor_value_by_name(std::string_view name) {
+  const std::string wanted = normalize_value_name(name);
+  for (std::size_t code = 0; code < ACTOR_VALUE_NAMES.size(); ++code)
+    if (normalize_value_name(ACTOR_VALUE_NAMES[code]) == wanted) return static_cast<std::uint16_t>(code);
+  return std::nullopt;
 }
 
 double attribute_value(const Game& game, FormId actor, std::uint16_t code) {
@@ -141,71 +250,5 @@ double attribute_value(const Game& game, FormId actor, std::uint16_t code) {
   return v ? static_cast<double>(*v) : 0.0;
 }
 
-const std::array<std::string_view, 77> ACTOR_VALUE_NAMES{
-    "Aggression", "Confidence", "Energy", "Responsibility", "Mood", "Strength", "Perception", "Endurance",
-    "Charisma", "Intelligence", "Agility", "Luck", "Action Points", "Carry Weight", "Critical Chance",
-    "Heal Rate", "Health", "Melee Damage", "Damage Resistance", "Poison Resistance", "Rad Resistance",
-    "Speed Multiplier", "Fatigue", "Karma", "XP", "Perception Condition", "Endurance Condition",
-    "Left Attack Condition", "Right Attack Condition", "Left Mobility Condition", "Right Mobility Condition",
-    "Brain Condition", "Barter", "Big Guns", "Energy Weapons", "Explosives", "Lockpick", "Medicine",
-    "Melee Weapons", "Repair", "Science", "Guns", "Sneak", "Speech", "Survival", "Unarmed", "Inventory Weight",
-    "Paralysis", "Invisibility", "Chameleon", "Night Eye", "Turbo", "Fire Resistance", "Water Breathing",
-    "Rad Level", "Bloody Mess", "Unarmed Damage", "Assistance", "Electric Resistance", "Frost Resistance",
-    "Energy Resistance", "EMP Resistance", "Variable01", "Variable02", "Variable03", "Variable04", "Variable05",
-    "Variable06", "Variable07", "Variable08", "Variable09", "Variable10", "Ignore Crippled Limbs", "Dehydration",
-    "Hunger", "Sleep Deprivation", "Damage Threshold",
-};
-
-namespace {
-
-constexpr std::pair<std::string_view, std::uint16_t> ACTOR_VALUE_ALIASES[] = {
-    {"CritChance", 14},     {"PoisonResist", 19}, {"DetectLifeRange", 51}, {"FireResist", 52},
-    {"ElectricResist", 58}, {"FrostResist", 59},  {"EnergyResist", 60},    {"EMPResist", 61},
-};
-
-}  // namespace
-
-std::string normalize_value_name(std::string_view text) {
-  std::string kept;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const std::optional<char32_t> c = next_utf8(text, pos);
-    if (!c) {
-      kept.push_back(text[start]);
-      pos = start + 1;
-      continue;
-    }
-    if (*c == '_' || is_white_space(*c)) continue;
-    kept.append(text.substr(start, pos - start));
-  }
-  return unicode_lowercase(kept);
-}
-
-Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text) {
-  if (!text.empty() && text != "+" && text != "-") {
-    std::string_view digits = text;
-    if (digits[0] == '+') digits.remove_prefix(1);
-    std::uint16_t code = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    if (!digits.empty() && digits[0] != '-' && ec == std::errc() && end == digits.data() + digits.size()) return code;
-  }
-  const std::string n = normalize_value_name(text);
-  if (auto named = game.data.script_library.script_var_names.find("actor_value");
-      named != game.data.script_library.script_var_names.end())
-    for (const auto& [code, name] : named->second)
-      if (normalize_value_name(name) == n) return code;
-  for (const auto& [alias, code] : ACTOR_VALUE_ALIASES)
-    if (normalize_value_name(alias) == n) return code;
-  for (std::size_t code = 0; code < ACTOR_VALUE_NAMES.size(); ++code)
-    if (normalize_value_name(ACTOR_VALUE_NAMES[code]) == n) return static_cast<std::uint16_t>(code);
-  return fail("no actor value named {}", text);
-}
-
-Result<ActorValueParts> base_actor_value_opt(Game& game, FormId ref, std::uint16_t code) {
-  const double base = ZIZ_TRY(base_actor_value(game, ref, code));
-  return ActorValueParts{base, stored(game, ref, &ActorEntry::av_permanent, code),
-                         stored(game, ref, &ActorEntry::av_damage, code)};
-}
 
 }  // namespace ziz::game

@@ -1,14 +1,21 @@
 #pragma once
-// Actor values of references: where the base, the modifiers and the damage
-// of each are stored, and the operations that change them. A value is
-// base + permanent modifier + temporary modifier - damage; the player's XP
-// (code 24) is the game's experience.
+// Actor values: where the numbers of an actor's 16-bit actor-value codes
+// live, how the base, permanent and current value of a code follow from
+// what is stored, and the operations every module uses to change them.
+//
+// The world keeps the seven attributes by lower-case name (their permanent
+// value); the actor's entry keeps, per code, an explicit base, the
+// permanent modifier, the damage and the temporary modifier. The current
+// value is base + permanent + temporary − damage; the player's XP is the
+// game's experience.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/base/result.hpp"
 
 namespace ziz::game {
@@ -16,35 +23,90 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-inline constexpr std::uint16_t AV_STRENGTH = 5;
-inline constexpr std::uint16_t AV_LUCK = 11;
-inline constexpr std::uint16_t AV_CARRY_WEIGHT = 13;
-inline constexpr std::uint16_t AV_HEALTH = 16;
-inline constexpr std::uint16_t AV_XP = 24;
-inline constexpr std::uint16_t AV_RAD_LEVEL = 54;
+namespace av {
+inline constexpr std::uint16_t STRENGTH = 5;
+inline constexpr std::uint16_t LUCK = 11;
+inline constexpr std::uint16_t ACTION_POINTS = 12;
+inline constexpr std::uint16_t CARRY_WEIGHT = 13;
+inline constexpr std::uint16_t HEALTH = 16;
+inline constexpr std::uint16_t FATIGUE = 22;
+inline constexpr std::uint16_t XP = 24;
+inline constexpr std::uint16_t PERCEPTION_CONDITION = 25;
+inline constexpr std::uint16_t BRAIN_CONDITION = 31;
+inline constexpr std::uint16_t BARTER = 32;
+inline constexpr std::uint16_t UNARMED = 45;
+inline constexpr std::uint16_t RAD_LEVEL = 54;
+inline constexpr std::uint16_t DEHYDRATION = 73;
+inline constexpr std::uint16_t SLEEP_DEPRIVATION = 75;
 
-// The base value: a SPECIAL attribute the world keeps for a live reference,
-// else an explicit base of the actor's entry, else the derived value.
+constexpr bool is_attribute(std::uint16_t code) { return code >= STRENGTH && code <= LUCK; }
+constexpr bool is_skill(std::uint16_t code) { return code >= BARTER && code <= UNARMED; }
+// The six limbs (no brain).
+constexpr bool is_limb(std::uint16_t code) { return code >= PERCEPTION_CONDITION && code <= 30; }
+// The limbs and the brain.
+constexpr bool is_condition(std::uint16_t code) {
+  return code >= PERCEPTION_CONDITION && code <= BRAIN_CONDITION;
+}
+// Radiation and the three hardcore needs.
+constexpr bool is_need(std::uint16_t code) { return code == RAD_LEVEL || (code >= DEHYDRATION && code <= SLEEP_DEPRIVATION); }
+}  // namespace av
+
+// The codes by the names the rules' modules spell them.
+inline constexpr std::uint16_t AV_STRENGTH = av::STRENGTH;
+inline constexpr std::uint16_t AV_LUCK = av::LUCK;
+inline constexpr std::uint16_t AV_CARRY_WEIGHT = av::CARRY_WEIGHT;
+inline constexpr std::uint16_t AV_HEALTH = av::HEALTH;
+inline constexpr std::uint16_t AV_XP = av::XP;
+inline constexpr std::uint16_t AV_RAD_LEVEL = av::RAD_LEVEL;
+
+// ---- reading ------------------------------------------------------------------------
+
+// The current value; fails only when the base does.
+Result<double> actor_value(Game& game, FormId ref, std::uint16_t code);
+// The base: the world's attribute less the permanent modifier, else the
+// entry's explicit base, else the value derived from the actor's records.
 Result<double> base_actor_value(Game& game, FormId ref, std::uint16_t code);
 
-// The current value.
-Result<double> actor_value(Game& game, FormId ref, std::uint16_t code);
+struct BaseParts {
+  double base = 0;
+  double permanent = 0;
+  double damage = 0;
+};
+Result<BaseParts> base_actor_value_opt(Game& game, FormId ref, std::uint16_t code);
 
-// Base plus permanent modifier; 0 when the base cannot be read.
+// Base + permanent modifier.
+Result<double> permanent_value(Game& game, FormId ref, std::uint16_t code);
+// The same, 0 when the base fails.
 double actor_value_current_or_stored(Game& game, FormId ref, std::uint16_t code);
+// The current value, attributes clamped to 1..10 and skills to 0..100; 0
+// when the read fails.
+double clamped_actor_value(Game& game, FormId ref, std::uint16_t code);
 
-// The stored damage becomes `damage` (removed when not above 0).
-void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damage);
+// The stored damage and temporary modifier, 0 when absent.
+double damage_of(const Game& game, FormId ref, std::uint16_t code);
+double temporary_of(const Game& game, FormId ref, std::uint16_t code);
+double permanent_of(const Game& game, FormId ref, std::uint16_t code);
+
+// ---- changing ------------------------------------------------------------------------
+// Each records the actor as changed before it touches its entry, and for
+// the player runs the actor-value change handlers when the value moved.
 
 Result<void> set_actor_value_base(Game& game, FormId ref, std::uint16_t code, double value);
 Result<void> mod_actor_value_base(Game& game, FormId ref, std::uint16_t code, double delta);
-// The permanent modifier moves by `delta`.
+// Permanent modifier += delta.
 Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, double delta);
-// The temporary modifier moves by `delta`.
+// Stores `damage` as the damage (callers pass the accumulated amount); 0 or
+// less removes it.
+void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damage);
+// Damage − max(amount, 0).
+void restore_damage_by(Game& game, FormId ref, std::uint16_t code, double amount);
+// Temporary modifier += delta.
 void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, double delta);
+// Moves the base of a need by `delta`, never below a value of 0.
+Result<void> adjust_need_value(Game& game, FormId ref, std::uint16_t code, double delta);
 
-// After Strength or Carry Weight changed: the world's carry bonus of the
-// reference follows its Carry Weight (with the player's perks).
+// Keeps the world's carry-weight bonus in step after Strength or Carry
+// Weight changed; reports nothing.
 void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code);
 
 // A S.P.E.C.I.A.L. attribute (codes 5 to 11) as the world keeps it for the
@@ -52,23 +114,18 @@ void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code);
 // or the code is no attribute.
 double attribute_value(const Game& game, FormId actor, std::uint16_t code);
 
-// The display names of the actor values by code.
-extern const std::array<std::string_view, 77> ACTOR_VALUE_NAMES;
+// Adds `amount` (0 for a negative or NaN amount) to the stored damage, and
+// for Fatigue lets the actor react.
+void add_actor_value_damage(Game& game, FormId actor, std::uint16_t code, double amount);
 
-// A code from a decimal number (an optional "+", at most 65535) or from a
-// name: the game data's "actor_value" names, the aliases, then the display
-// names, compared without white space, "_" or case.
+// ---- names -------------------------------------------------------------------------
+
+// A code from a number (0..65535, optional "+") or a name: the aliases,
+// then the display names.
 Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text);
-
-// Without white space and "_", in Unicode lower case.
+// The code whose display name folds to the same text; aliases not tried.
+std::optional<std::uint16_t> actor_value_by_name(std::string_view name);
+// Drops white space and '_', lower-cases the rest.
 std::string normalize_value_name(std::string_view text);
-
-// The base, the permanent modifier and the damage; absent parts count 0.
-struct ActorValueParts {
-  double base = 0;
-  double modifier = 0;
-  double damage = 0;
-};
-Result<ActorValueParts> base_actor_value_opt(Game& game, FormId ref, std::uint16_t code);
 
 }  // namespace ziz::game

@@ -1,15 +1,66 @@
 #include "ziz/game/actors/form_lists.hpp"
 
+#include <algorithm>
+#include <array>
+
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
-std::vector<FormId> form_list_members(const Game& game, FormId list) {
-  if (auto it = game.form_lists.find(list); it != game.form_lists.end()) return it->second;
-  if (auto it = game.data.form_lists.find(list); it != game.data.form_lists.end())
-    return std::vector<FormId>(it->second.begin(), it->second.end());
-  return {};
+namespace {
+
+constexpr snap::Signature FORM_LIST_SIGNATURE{'F', 'L', 'S', 'T'};
+
+bool holds(const auto& list, FormId form) { return std::ranges::find(list, form) != list.end(); }
+
+CallResult is_in_list(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId list = ZIZ_TRY(arg_form(args, 0));
+  const std::optional<FormId> base = resolve_form_id(game, receiver);
+  return CallValue::yes_no(base && form_list_contains(game, list, *base));
 }
+
+CallResult add_form_to_form_list(Game& game, const ScriptCall&, CallArgs args) {
+  const FormId list = ZIZ_TRY(arg_form(args, 0));
+  const FormId item = ZIZ_TRY(arg_form(args, 1));
+  auto type = game.data.record_types.find(list);
+  if (type == game.data.record_types.end() || type->second != FORM_LIST_SIGNATURE)
+    return fail("{} is not a form list", form_label(game.data, list));
+  const bool known = holds(form_list_members(game, list), item);
+  FormList& added = game.form_lists[list];
+  if (auto it = std::ranges::find(added, item); it != added.end()) {
+    std::rotate(added.begin(), it, it + 1);  // moved to the front
+    return CallValue::num(0);
+  }
+  if (!known) added.insert(added.begin(), item);
+  return CallValue::num(0);
+}
+
+constexpr std::array BINDINGS{
+    FunctionBinding{0x1174, is_in_list},
+    FunctionBinding{0x1233, add_form_to_form_list},
+};
+
+}  // namespace
+
+std::vector<FormId> form_list_members(const Game& game, FormId list) {
+  std::vector<FormId> out;
+  if (auto it = game.form_lists.find(list); it != game.form_lists.end())
+    out.assign(it->second.begin(), it->second.end());
+  if (auto it = game.data.form_lists.find(list); it != game.data.form_lists.end())
+    out.insert(out.end(), it->second.begin(), it->second.end());
+  return out;
+}
+
+bool form_list_contains(const Game& game, FormId list, FormId form) {
+  if (auto it = game.form_lists.find(list); it != game.form_lists.end() && holds(it->second, form)) return true;
+  auto it = game.data.form_lists.find(list);
+  return it != game.data.form_lists.end() && holds(it->second, form);
+}
+
+FunctionFamily form_list_functions() { return BINDINGS; }
 
 }  // namespace ziz::game

@@ -1,16 +1,22 @@
 #pragma once
-// Form lists as the running game holds them.
+// Form lists as the running game holds them: the entries scripts added,
+// newest first, before the members the game data gives.
 
 #include <cstdint>
 #include <vector>
+
+#include "ziz/game/functions/registry.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
 
-// The members of a form list, changed at run time or as the game data
-// gives them; empty for a form that is no form list.
+// The members of a form list; empty for a form that is no form list.
 std::vector<FormId> form_list_members(const Game& game, FormId list);
+bool form_list_contains(const Game& game, FormId list, FormId form);
+
+// IsInList and AddFormToFormList.
+FunctionFamily form_list_functions();
 
 }  // namespace ziz::game

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ziz/base/result.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/host.hpp"
 

@@ -71,6 +71,16 @@ struct JgHandler {
   friend bool operator==(const JgHandler&, const JgHandler&) = default;
 };
 
+// One JohnnyGuitar registration for the player's actor-value changes.
+struct JgActorValueHandler {
+  ScriptValue callable;
+  std::optional<std::uint16_t> actor_value;  // the only code it is for, when given
+  // Pass the values unrounded and run on every change; else whole numbers,
+  // and a change within one whole number does not count.
+  bool exact = false;
+  friend bool operator==(const JgActorValueHandler&, const JgActorValueHandler&) = default;
+};
+
 // One registration of a form-event handler: an actor died (kind 1), a
 // quest completed (2), a challenge completed (3).
 struct FormEventHandler {

@@ -53,6 +53,7 @@ struct Ui;
 }
 namespace ziz::game {
 struct KarmaTitles;
+struct FactionCaches;
 }
 
 namespace ziz::game {
@@ -461,6 +462,8 @@ struct GameWorld {
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
   std::map<FormId, double> fading_out;  // reference -> deadline in seconds of the game clock
+  // References whose OnEnable or OnDisable event is being dispatched.
+  HashSet<FormId> enable_event_guard;
   NavSwitches nav_switches;
   std::map<FormId, ObjectGroup> object_groups;
   std::map<FormId, std::string> securitron_faces;
@@ -599,7 +602,8 @@ struct GameScripts {
   std::vector<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
-  std::vector<FormEventHandler> form_event_handlers;  // in registration order
+  std::vector<JgActorValueHandler> jg_actor_value_handlers;
+  bool actor_value_handlers_running = false;
 
   // What the interpreter's host keeps between and across runs.
   std::vector<std::string> console_output;  // printed lines and script errors
@@ -616,6 +620,7 @@ struct GameScripts {
   std::optional<CommandProfile> command_profile;
   std::optional<CallRecorder> call_recorder;
   std::map<FormId, RetainedSource> compile_sources;  // of `compiled_scripts`
+  std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
@@ -694,6 +699,17 @@ struct GameActors {
   bool actors_ai_off = false;
   bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
+  // The base an actor value had before the first SetActorValue on it, per
+  // (reference, code); written once per pair.
+  std::map<std::pair<FormId, std::uint16_t>, double> prior_base_values;
+  bool refresh_in_progress = false;  // GetActorValue's refresh of its receiver
+  bool refresh_guard = false;        // the refresh of an actor after its equipment changed
+  // Faction lists and actor relations computed once; none in a new game.
+  std::unique_ptr<FactionCaches> faction_caches;
+  // Faction reactions the extender set for this session, by (A << 32 | B).
+  HashMap<std::uint64_t, std::int64_t> temp_faction_reactions;
+  // Faction ranks of base records changed by the extender.
+  std::map<FormPair, std::int8_t> base_faction_ranks;
 };
 
 struct PendingNotice {
@@ -730,6 +746,10 @@ struct GamePlayer {
   bool coop_guest = false;  // this game plays a co-op partner's session
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
+  double player_radiation = 0;  // the player's radiation level
+  // 1 and 2 keep a damage kill from taking the player; 2 also keeps
+  // DamageActorValue off the player's Health.
+  std::uint8_t player_kill_protection = 0;
   std::vector<FormId> completing_challenges;  // whose completion is being carried out
   // Run-time replacements of the need stages' thresholds and spells.
   HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold

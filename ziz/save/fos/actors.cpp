@@ -1,5 +1,6 @@
 #include "ziz/save/fos/actors.hpp"
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/save/fos/fields.hpp"
 
@@ -15,8 +16,8 @@ constexpr std::uint32_t PACKAGE_ACTIVE_FLAG = 0x100000;
 constexpr std::uint32_t PACKAGE_DAMAGE_FLAG = 0x200000;
 
 constexpr std::uint32_t MAX_PACKAGE_COUNT = 256;
-constexpr std::uint32_t MAX_AV_COUNT = 77;
-constexpr std::uint8_t MAX_AV_INDEX = 76;
+constexpr std::uint32_t MAX_AV_COUNT = ACTOR_VALUE_COUNT;
+constexpr std::uint8_t MAX_AV_INDEX = ACTOR_VALUE_COUNT - 1;
 
 // Field widths, each followed by '|'.
 constexpr std::uint8_t TAIL_FIXED[] = {1, 1, 1, 1, 1, 1, 1, 1, 4, 4, 1, 1, 3, 3, 4, 4, 4};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/save/fos/created_actors.hpp"
 #include "ziz/save/fos/fields.hpp"
 
@@ -19,7 +20,7 @@ constexpr std::uint32_t NO_TAG_SKILL = 0xFFFFFFFF;
 
 // Actor values: 77 effect modifiers, 77 permanent ones, 77 damage ones and
 // the health damage.
-constexpr std::uint32_t AV_COUNT = 77;
+constexpr std::uint32_t AV_COUNT = ACTOR_VALUE_COUNT;
 constexpr std::uint32_t AV_FLOATS = 3 * AV_COUNT + 1;
 
 constexpr std::uint32_t ACTOR_DATA_LIST_FLAGS = 0xA8060820;

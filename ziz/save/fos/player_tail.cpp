@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/save/fos/fields.hpp"
 
 namespace ziz::save {
@@ -190,17 +191,17 @@ std::optional<std::size_t> find_av_marker(ByteSpan bytes) { return find_first(by
 
 std::optional<AvEntryList> find_av_entry_list(ByteSpan bytes, std::size_t end) {
   if (end > bytes.size()) return std::nullopt;
-  for (std::uint32_t c = 77; c >= 1; --c) {
+  for (std::uint32_t c = ACTOR_VALUE_COUNT; c >= 1; --c) {
     if (end < 7 * std::size_t{c}) continue;
     const std::size_t s = end - 7 * std::size_t{c};
     const auto start = vsval_count_before(bytes, s, c);
     if (!start || (*start > 0 && bytes[*start - 1] != SEP)) continue;
     AvEntryList list{{}, *start};
-    std::bitset<77> seen;
+    std::bitset<ACTOR_VALUE_COUNT> seen;
     for (std::uint32_t i = 0; i < c; ++i) {
       const std::size_t p = s + 7 * std::size_t{i};
       const std::uint8_t index = bytes[p];
-      if (index > 76 || seen[index] || bytes[p + 1] != SEP || bytes[p + 6] != SEP) break;
+      if (index >= ACTOR_VALUE_COUNT || seen[index] || bytes[p + 1] != SEP || bytes[p + 6] != SEP) break;
       const float value = *FosReader(bytes, p + 2).read_f32();
       if (!std::isfinite(value)) break;
       seen.set(index);

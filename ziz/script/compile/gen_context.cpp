@@ -3,35 +3,11 @@
 #include <array>
 #include <set>
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/base/ascii.hpp"
 
 namespace ziz::script {
 namespace {
-
-constexpr std::array<std::string_view, 77> ACTOR_VALUE_NAMES{
-    "Aggression", "Confidence", "Energy", "Responsibility", "Mood", "Strength", "Perception", "Endurance",
-    "Charisma", "Intelligence", "Agility", "Luck", "Action Points", "Carry Weight", "Critical Chance",
-    "Heal Rate", "Health", "Melee Damage", "Damage Resistance", "Poison Resistance", "Rad Resistance",
-    "Speed Multiplier", "Fatigue", "Karma", "XP", "Perception Condition", "Endurance Condition",
-    "Left Attack Condition", "Right Attack Condition", "Left Mobility Condition", "Right Mobility Condition",
-    "Brain Condition", "Barter", "Big Guns", "Energy Weapons", "Explosives", "Lockpick", "Medicine",
-    "Melee Weapons", "Repair", "Science", "Guns", "Sneak", "Speech", "Survival", "Unarmed", "Inventory Weight",
-    "Paralysis", "Invisibility", "Chameleon", "Night Eye", "Turbo", "Fire Resistance", "Water Breathing",
-    "Rad Level", "Bloody Mess", "Unarmed Damage", "Assistance", "Electric Resistance", "Frost Resistance",
-    "Energy Resistance", "EMP Resistance", "Variable01", "Variable02", "Variable03", "Variable04", "Variable05",
-    "Variable06", "Variable07", "Variable08", "Variable09", "Variable10", "Ignore Crippled Limbs", "Dehydration",
-    "Hunger", "Sleep Deprivation", "Damage Threshold",
-};
-
-struct ActorValueAlias {
-  std::string_view name;
-  std::uint16_t code;
-};
-
-constexpr std::array<ActorValueAlias, 8> ACTOR_VALUE_ALIASES{{
-    {"CritChance", 14}, {"PoisonResist", 19}, {"DetectLifeRange", 51}, {"FireResist", 52},
-    {"ElectricResist", 58}, {"FrostResist", 59}, {"EnergyResist", 60}, {"EMPResist", 61},
-}};
 
 std::string without_spaces_lower(std::string_view name) {
   std::string out;

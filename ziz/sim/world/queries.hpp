@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::sim {
 
 // The seven SPECIAL names in the order actor records store them.
-inline constexpr std::string_view SPECIAL_NAMES[] = {
-    "strength", "perception", "endurance", "charisma", "intelligence", "agility", "luck"};
+inline constexpr auto SPECIAL_NAMES = SPECIAL_VALUE_NAMES;
 
 SimResult<float> special_value(const World& w, FormId ref, std::string_view name);
 SimResult<void> set_special_value(World& w, FormId ref, std::string_view name, float value);

@@ -64,14 +64,14 @@ Result<ConsoleLines> get_actor_value_info(Game& game, const ConsoleCall& call, C
   if (words.empty()) return fail("an actor value: GetAVInfo Strength");
   const FormId target = target_of(call);
   const std::uint16_t code = ZIZ_TRY(parse_actor_value(game, words[0]));
-  const ActorValueParts parts = ZIZ_TRY(base_actor_value_opt(game, target, code));
+  const BaseParts parts = ZIZ_TRY(base_actor_value_opt(game, target, code));
   const double now = ZIZ_TRY(actor_value(game, target, code));
   std::string name = words[0];
   const auto& enums = game.data.script_library.script_var_names;
   if (auto e = enums.find("actor_value"); e != enums.end())
     if (auto label = e->second.find(code); label != e->second.end()) name = label->second;
   return ConsoleLines{fmt::format("{} ({}) on {}: now {:.2f} = base {:.2f} + modifier {:.2f} - damage {:.2f}", name,
-                                  code, ref_label(game, target), now, parts.base, parts.modifier, parts.damage)};
+                                  code, ref_label(game, target), now, parts.base, parts.permanent, parts.damage)};
 }
 
 Result<ConsoleLines> reset_dialogue_flags(Game& game, const ConsoleCall&, ConsoleWords) {

@@ -1,0 +1,174 @@
+#include "ziz/game/actors/actor_values.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/queries.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+
+struct ActorValuesTest : ::testing::Test {
+  testing::ActorParts parts;
+  std::optional<testing::DataGame> g;
+  Game& game() { return g->game; }
+  void build() { g.emplace(parts); }
+  const ActorEntry& entry(FormId ref) { return *actor_entry(game(), ref); }
+};
+
+TEST_F(ActorValuesTest, CurrentValueSumsTheStoredParts) {
+  build();
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::HEALTH, 100));
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::HEALTH, 15));
+  set_actor_value_player_aware(game(), SETTLER_REF, av::HEALTH, 7);
+  damage_actor_value(game(), SETTLER_REF, av::HEALTH, 30);
+  EXPECT_EQ(actor_value(game(), SETTLER_REF, av::HEALTH).value(), 100 + 15 + 7 - 30);
+  EXPECT_EQ(permanent_value(game(), SETTLER_REF, av::HEALTH).value(), 115);
+  const BaseParts p = base_actor_value_opt(game(), SETTLER_REF, av::HEALTH).value();
+  EXPECT_EQ(p.base, 100);
+  EXPECT_EQ(p.permanent, 15);
+  EXPECT_EQ(p.damage, 30);
+
+  // The body stores the damage it is given; callers accumulate.
+  damage_actor_value(game(), SETTLER_REF, av::HEALTH, 5);
+  damage_actor_value(game(), SETTLER_REF, av::HEALTH, 5);
+  EXPECT_EQ(damage_of(game(), SETTLER_REF, av::HEALTH), 5);
+  restore_damage_by(game(), SETTLER_REF, av::HEALTH, -3);  // a negative restore restores nothing
+  EXPECT_EQ(damage_of(game(), SETTLER_REF, av::HEALTH), 5);
+  restore_damage_by(game(), SETTLER_REF, av::HEALTH, 9);
+  EXPECT_FALSE(entry(SETTLER_REF).av_damage.contains(av::HEALTH));
+}
+
+TEST_F(ActorValuesTest, EntriesDisappearAtTheirZero) {
+  build();
+  set_actor_value_player_aware(game(), SETTLER_REF, av::HEALTH, 0.25);
+  set_actor_value_player_aware(game(), SETTLER_REF, av::HEALTH, -0.25 + 5e-10);
+  EXPECT_FALSE(entry(SETTLER_REF).av_temporary.contains(av::HEALTH));
+
+  const double tiny = std::ldexp(1.0, -31);  // below 1e-9, and exact in the sums
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::HEALTH, 0.25));
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::HEALTH, -0.25 + tiny));
+  EXPECT_TRUE(entry(SETTLER_REF).av_permanent.contains(av::HEALTH));  // only exactly 0 removes it
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::HEALTH, -tiny));
+  EXPECT_FALSE(entry(SETTLER_REF).av_permanent.contains(av::HEALTH));
+
+  damage_actor_value(game(), SETTLER_REF, av::FATIGUE, 4);
+  damage_actor_value(game(), SETTLER_REF, av::FATIGUE, -1);
+  EXPECT_FALSE(entry(SETTLER_REF).av_damage.contains(av::FATIGUE));
+}
+
+TEST_F(ActorValuesTest, AnAttributeLivesInTheWorldAsBasePlusModifier) {
+  build();
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::STRENGTH, 2));
+  EXPECT_EQ(actor_value(game(), SETTLER_REF, av::STRENGTH).value(), 7);
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::STRENGTH, 8.3));
+  EXPECT_DOUBLE_EQ(base_actor_value(game(), SETTLER_REF, av::STRENGTH).value(),
+                   static_cast<double>(static_cast<float>(10.3)) - 2);
+  EXPECT_EQ(sim::special_value(game().sim, SETTLER_REF, "strength").value(), 10.3f);
+  // The base went to the world, not to the entry.
+  EXPECT_FALSE(entry(SETTLER_REF).actor_values.contains(av::STRENGTH));
+}
+
+TEST_F(ActorValuesTest, ThePlayersXpIsTheGamesExperience) {
+  build();
+  game().player.xp = 1234;
+  ASSERT_TRUE(force_actor_value(game(), PLAYER_REF, av::XP, 50));
+  damage_actor_value(game(), PLAYER_REF, av::XP, 10);
+  EXPECT_EQ(actor_value(game(), PLAYER_REF, av::XP).value(), 1234);
+}
+
+TEST_F(ActorValuesTest, GodModeSparesThePlayerOnlyOneWay) {
+  build();
+  game().god_mode = true;
+  damage_actor_value(game(), PLAYER_REF, av::ACTION_POINTS, 10);
+  EXPECT_EQ(damage_of(game(), PLAYER_REF, av::ACTION_POINTS), 0);
+  game().god_mode = false;
+  damage_actor_value(game(), PLAYER_REF, av::ACTION_POINTS, 10);
+  game().god_mode = true;
+  damage_actor_value(game(), PLAYER_REF, av::ACTION_POINTS, 4);  // lowering is applied
+  EXPECT_EQ(damage_of(game(), PLAYER_REF, av::ACTION_POINTS), 4);
+
+  const double rads = actor_value(game(), PLAYER_REF, av::RAD_LEVEL).value();
+  ASSERT_TRUE(force_actor_value(game(), PLAYER_REF, av::RAD_LEVEL, 20));
+  ASSERT_TRUE(mod_actor_value_base(game(), PLAYER_REF, av::RAD_LEVEL, 20));
+  ASSERT_TRUE(adjust_need_value(game(), PLAYER_REF, av::RAD_LEVEL, 20));
+  EXPECT_EQ(actor_value(game(), PLAYER_REF, av::RAD_LEVEL).value(), rads);
+  // The same on another actor is applied.
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::RAD_LEVEL, 20));
+  EXPECT_EQ(permanent_of(game(), SETTLER_REF, av::RAD_LEVEL), 20);
+}
+
+TEST_F(ActorValuesTest, NeedsNeverFallBelowZero) {
+  build();
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::DEHYDRATION, 30));
+  ASSERT_TRUE(adjust_need_value(game(), SETTLER_REF, av::DEHYDRATION, 10));
+  EXPECT_EQ(actor_value(game(), SETTLER_REF, av::DEHYDRATION).value(), 40);
+  ASSERT_TRUE(adjust_need_value(game(), SETTLER_REF, av::DEHYDRATION, -1000));
+  EXPECT_EQ(actor_value(game(), SETTLER_REF, av::DEHYDRATION).value(), 0);
+}
+
+TEST_F(ActorValuesTest, ClampedValuesKeepAttributesAndSkillsInRange) {
+  build();
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::LUCK, 20));
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::BARTER, -40));
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::HEALTH, 900));
+  EXPECT_EQ(clamped_actor_value(game(), SETTLER_REF, av::LUCK), 10);
+  EXPECT_EQ(clamped_actor_value(game(), SETTLER_REF, av::BARTER), 0);
+  EXPECT_EQ(clamped_actor_value(game(), SETTLER_REF, av::HEALTH), 900);
+}
+
+TEST_F(ActorValuesTest, ChangesRecordTheActorAsChanged) {
+  build();
+  game().touched_actors.emplace();
+  damage_actor_value(game(), DOG_REF, av::HEALTH, 3);
+  EXPECT_TRUE(game().touched_actors->contains(DOG_REF));
+}
+
+TEST_F(ActorValuesTest, AddedDamageAccumulates) {
+  build();
+  add_actor_value_damage(game(), SETTLER_REF, av::HEALTH, 5);
+  add_actor_value_damage(game(), SETTLER_REF, av::HEALTH, 5);
+  add_actor_value_damage(game(), SETTLER_REF, av::HEALTH, -7);
+  add_actor_value_damage(game(), SETTLER_REF, av::HEALTH, std::nan(""));
+  EXPECT_EQ(damage_of(game(), SETTLER_REF, av::HEALTH), 10);
+}
+
+TEST(ActorValueByName, DisplayNamesOnly) {
+  const std::pair<std::string_view, std::optional<std::uint16_t>> cases[] = {
+      {"action points", 12}, {"ActionPoints", 12}, {"Action_Points", 12}, {"CritChance", std::nullopt},
+      {"Damage Threshold", 76}, {"", std::nullopt},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(actor_value_by_name(name), code) << name;
+}
+
+TEST(ParseActorValue, NumbersAndNames) {
+  testing::DataGame g{testing::ActorParts{}};
+  struct Case {
+    std::string_view text;
+    std::optional<std::uint16_t> code;
+  };
+  const Case cases[] = {
+      {"16", 16},           {"+16", 16},          {"65535", 65535},     {"-1", std::nullopt},
+      {"70000", std::nullopt}, {"health", 16},    {"CritChance", 14},   {"critical_chance", 14},
+      {"CRITICAL CHANCE", 14}, {"Rad Level", 54}, {"action\tpoints", 12}, {"+", std::nullopt},
+      {"", std::nullopt},   {"Strength ", 5},
+  };
+  for (const Case& c : cases) {
+    const Result<std::uint16_t> r = parse_actor_value(g.game, c.text);
+    if (c.code) {
+      EXPECT_EQ(r.value_or(9999), *c.code) << c.text;
+    } else {
+      ASSERT_FALSE(r) << c.text;
+      EXPECT_EQ(r.error().message, "no actor value named " + std::string(c.text));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,112 @@
+#include "ziz/game/actors/item_counts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr snap::Signature sig(std::string_view s) {
+  return {static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]), static_cast<std::uint8_t>(s[2]),
+          static_cast<std::uint8_t>(s[3])};
+}
+
+struct FormType {
+  snap::Signature signature;
+  std::uint8_t number;
+};
+constexpr std::array<FormType, 10> ITEM_FORM_TYPES{{
+    {sig("ARMO"), 24}, {sig("BOOK"), 25}, {sig("INGR"), 29}, {sig("LIGH"), 30}, {sig("MISC"), 31},
+    {sig("WEAP"), 40}, {sig("AMMO"), 41}, {sig("KEYM"), 46}, {sig("ALCH"), 47}, {sig("NOTE"), 49},
+}};
+
+std::optional<snap::Signature> record_signature(const Game& game, FormId id) {
+  auto it = game.data.record_types.find(id);
+  if (it == game.data.record_types.end()) return std::nullopt;
+  return it->second;
+}
+
+// An item argument names one item, or a form list of items.
+std::vector<FormId> expand_items(const Game& game, FormId id) {
+  if (record_signature(game, id) == sig("FLST")) return form_list_members(game, id);
+  return {id};
+}
+
+CallResult get_item_count(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId item = ZIZ_TRY(arg_form(args, 0));
+  std::uint32_t total = 0;  // a wrapping signed 32-bit sum
+  for (FormId id : expand_items(game, item)) {
+    if (record_signature(game, id) == sig("NOTE")) continue;  // notes are kept by the Pip-Boy
+    const sim::SimResult<std::int32_t> n = sim::item_count(game.sim, receiver, id);
+    if (!n) return fail_text(n.error().message());
+    total += static_cast<std::uint32_t>(*n);
+  }
+  return CallValue::num(static_cast<std::int32_t>(total));
+}
+
+CallResult get_container_inventory_count(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, receiver);
+  if (!state) return fail_text(state.error().message());
+  if (!(*state)->inventory) return CallValue::num(0);
+  std::size_t kinds = 0;
+  for (const auto& [id, stacks] : (*state)->inventory->items) {
+    std::uint32_t units = 0;
+    for (const snap::ItemStack& s : stacks) units += static_cast<std::uint32_t>(s.count);
+    if (static_cast<std::int32_t>(units) >= 1) ++kinds;
+  }
+  return CallValue::num(static_cast<double>(kinds));
+}
+
+// Truncated and saturated to a signed 32-bit value; NaN gives 0.
+std::int32_t int32_of(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<std::int32_t>(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
+}
+
+CallResult set_item_value(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId base = resolve_form_id(game, receiver).value_or(receiver);
+  const double value = ZIZ_TRY(arg_number(args, 0));
+  game.forms.item_values.insert_or_assign(base, int32_of(value));
+  return CallValue::num(0);
+}
+
+CallResult set_quest_object(Game& game, const ScriptCall&, CallArgs args) {
+  const FormId item = ZIZ_TRY(arg_form(args, 0));
+  bool flag = true;
+  if (args.size() > 1)
+    if (const auto* n = std::get_if<CallArg::Number>(&args[1].v)) flag = n->is_ref ? n->form_id != 0 : n->value != 0;
+  game.sim.quest_objects.insert_or_assign(item, flag);
+  return CallValue::num(0);
+}
+
+constexpr std::array BINDINGS{
+    FunctionBinding{0x102f, get_item_count},
+    FunctionBinding{0x127a, get_container_inventory_count},
+    FunctionBinding{0x110d, set_quest_object},
+    FunctionBinding{0x1155, set_item_value},
+};
+
+}  // namespace
+
+std::optional<std::uint8_t> form_type_of_signature(const snap::Signature& signature) {
+  for (const FormType& t : ITEM_FORM_TYPES)
+    if (t.signature == signature) return t.number;
+  return std::nullopt;
+}
+
+FunctionFamily item_count_functions() { return BINDINGS; }
+
+}  // namespace ziz::game

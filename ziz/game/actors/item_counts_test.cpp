@@ -1,0 +1,95 @@
+#include "ziz/game/actors/item_counts.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/items.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+using testing::num_arg;
+using testing::ref_arg;
+using testing::text_arg;
+namespace sample = testing::sample;
+
+constexpr FormId KIT = 0x6800;  // FLST: stimpaks and the pistol
+constexpr std::uint16_t GET_ITEM_COUNT = 0x102f, GET_CONTAINER_COUNT = 0x127a, SET_QUEST_OBJECT = 0x110d,
+                        SET_ITEM_VALUE = 0x1155;
+
+struct ItemCountsTest : ::testing::Test {
+  testing::ActorParts parts;
+  std::optional<testing::DataGame> g;
+  ItemCountsTest() {
+    parts.set_type(KIT, "FLST");
+    parts.data.form_lists.insert_or_assign(KIT, snap::IdList{sample::STIMPAK, sample::PISTOL});
+    parts.set_type(sample::HOLOTAPE, "NOTE");
+    g.emplace(parts);
+  }
+  Game& game() { return g->game; }
+  CallResult call(std::uint16_t opcode, std::optional<FormId> receiver, std::vector<script::CallArg> args = {}) {
+    return vanilla_function_by_opcode(opcode)->handler(game(), testing::call_on(receiver, opcode), args);
+  }
+  void give(FormId ref, FormId item, std::int32_t n) {
+    ASSERT_TRUE(sim::add_item(game().sim, ref, item, n, sim::AddCondition::keep()));
+  }
+};
+
+TEST_F(ItemCountsTest, CountsAddUpOverAFormListAndSkipNotes) {
+  auto held = [&](FormId item) { return call(GET_ITEM_COUNT, PLAYER_REF, {ref_arg(item)})->number; };
+  const double before = held(sample::PISTOL) + held(sample::STIMPAK);
+  const double stimpaks = held(sample::STIMPAK);
+  give(PLAYER_REF, sample::STIMPAK, 3);
+  give(PLAYER_REF, sample::PISTOL, 4);
+  give(PLAYER_REF, sample::HOLOTAPE, 1);
+  EXPECT_EQ(call(GET_ITEM_COUNT, PLAYER_REF, {ref_arg(KIT)})->number, 7 + before);
+  EXPECT_EQ(call(GET_ITEM_COUNT, PLAYER_REF, {num_arg(sample::STIMPAK)})->number, stimpaks + 3);
+  EXPECT_EQ(call(GET_ITEM_COUNT, PLAYER_REF, {ref_arg(sample::HOLOTAPE)})->number, 0);
+
+  const CallResult unknown = call(GET_ITEM_COUNT, GHOST_REF, {ref_arg(sample::STIMPAK)});
+  ASSERT_FALSE(unknown);  // the world's refusal, not 0
+  EXPECT_FALSE(unknown.error().message.empty());
+  EXPECT_EQ(call(GET_ITEM_COUNT, PLAYER_REF, {text_arg("stimpak")}).error().message, "parameter 1 is not a form");
+  EXPECT_EQ(call(GET_ITEM_COUNT, std::nullopt, {ref_arg(KIT)}).error().message, "no calling reference");
+}
+
+TEST_F(ItemCountsTest, ContainerCountsDistinctItems) {
+  const double before = call(GET_CONTAINER_COUNT, sample::RAIDER_REF)->number;
+  give(sample::RAIDER_REF, sample::STIMPAK, 10);
+  give(sample::RAIDER_REF, sample::HAT, 2);
+  EXPECT_EQ(call(GET_CONTAINER_COUNT, sample::RAIDER_REF)->number, before + 2);
+  ASSERT_TRUE(sim::remove_item(game().sim, sample::RAIDER_REF, sample::HAT, 2));
+  EXPECT_EQ(call(GET_CONTAINER_COUNT, sample::RAIDER_REF)->number, before + 1);
+  EXPECT_EQ(call(GET_CONTAINER_COUNT, sample::ROCK_REF)->number, 0);  // no inventory
+}
+
+TEST_F(ItemCountsTest, QuestObjectMarks) {
+  ASSERT_TRUE(call(SET_QUEST_OBJECT, std::nullopt, {ref_arg(sample::STIMPAK)}));
+  EXPECT_TRUE(game().sim.quest_objects.at(sample::STIMPAK));
+  ASSERT_TRUE(call(SET_QUEST_OBJECT, std::nullopt, {ref_arg(sample::STIMPAK), num_arg(0)}));
+  EXPECT_FALSE(game().sim.quest_objects.at(sample::STIMPAK));
+  ASSERT_TRUE(call(SET_QUEST_OBJECT, std::nullopt, {ref_arg(sample::STIMPAK), text_arg("no")}));
+  EXPECT_TRUE(game().sim.quest_objects.at(sample::STIMPAK));
+}
+
+TEST_F(ItemCountsTest, ItemValuesGoToTheBaseForm) {
+  ASSERT_TRUE(call(SET_ITEM_VALUE, sample::PISTOL_REF, {num_arg(25.9)}));
+  EXPECT_EQ(game().forms.item_values.at(sample::PISTOL), 25);
+  ASSERT_TRUE(call(SET_ITEM_VALUE, sample::PISTOL_REF, {num_arg(1e12)}));
+  EXPECT_EQ(game().forms.item_values.at(sample::PISTOL), 2147483647);
+  ASSERT_TRUE(call(SET_ITEM_VALUE, GHOST_REF, {num_arg(-40)}));  // no base: the id itself
+  EXPECT_EQ(game().forms.item_values.at(GHOST_REF), -40);
+  EXPECT_EQ(call(SET_ITEM_VALUE, sample::PISTOL_REF, {}).error().message, "parameter 1 is missing");
+  EXPECT_FALSE(game().forms.item_values.contains(sample::PISTOL_REF));
+}
+
+TEST(FormTypeOfSignature, ItemRecordsOnly) {
+  const std::pair<std::string_view, std::optional<std::uint8_t>> cases[] = {
+      {"KEYM", 46}, {"ARMO", 24}, {"NOTE", 49}, {"WEAP", 40}, {"CONT", std::nullopt}, {"keym", std::nullopt}};
+  for (const auto& [four, number] : cases) EXPECT_EQ(form_type_of_signature(testing::sig(four)), number) << four;
+}
+
+}  // namespace
+}  // namespace ziz::game

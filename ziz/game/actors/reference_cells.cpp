@@ -1,0 +1,87 @@
+#include "ziz/game/actors/reference_cells.hpp"
+
+#include <array>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/zones.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+std::optional<FormId> worldspace_of(const Game& game, FormId cell) {
+  const auto& exteriors = game.sim.world_data->cell_worldspaces;
+  auto it = exteriors.find(cell);
+  if (it == exteriors.end()) return std::nullopt;
+  return it->second;
+}
+
+CallResult get_in_cell(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId cell = ZIZ_TRY(arg_form(args, 0));
+  return CallValue::yes_no(ref_in_cell(game, receiver, cell));
+}
+
+CallResult get_in_same_cell(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId other = ZIZ_TRY(arg_form(args, 0));
+  const std::optional<FormId> mine = current_cell(game, receiver);
+  return CallValue::yes_no(mine && mine == current_cell(game, other));
+}
+
+CallResult get_in_worldspace(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId worldspace = ZIZ_TRY(arg_form(args, 0));
+  const std::optional<FormId> cell = current_cell(game, receiver);
+  return CallValue::yes_no(cell && worldspace_of(game, *cell) == worldspace);
+}
+
+CallResult get_in_zone(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId zone = ZIZ_TRY(arg_form(args, 0));
+  const std::optional<FormId> cell = current_cell(game, receiver);
+  return CallValue::yes_no(cell && sim::zone_of(game.sim, *cell) == zone);
+}
+
+CallResult is_in_interior(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const std::optional<FormId> cell = current_cell(game, receiver);
+  return CallValue::yes_no(cell && !worldspace_of(game, *cell));
+}
+
+constexpr std::array BINDINGS{
+    FunctionBinding{0x1043, get_in_cell},       FunctionBinding{0x1020, get_in_same_cell},
+    FunctionBinding{0x1136, get_in_worldspace}, FunctionBinding{0x11be, get_in_zone},
+    FunctionBinding{0x112c, is_in_interior},
+};
+
+}  // namespace
+
+std::optional<FormId> current_cell(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
+  if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, reference)) return placed->cell;
+  return std::nullopt;
+}
+
+bool ref_in_cell(const Game& game, FormId reference, FormId cell) {
+  const std::optional<FormId> at = current_cell(game, reference);
+  if (!at) return false;
+  if (*at == cell) return true;
+  const auto given = game.data.editor_ids.find(cell);
+  const auto current = game.data.editor_ids.find(*at);
+  if (given == game.data.editor_ids.end() || current == game.data.editor_ids.end()) return false;
+  return istarts_with(current->second, given->second);
+}
+
+bool in_loaded_cell(const Game& game, FormId reference) {
+  const std::optional<FormId> at = current_cell(game, reference);
+  return at && game.loaded_cells.contains(*at);
+}
+
+FunctionFamily reference_cell_functions() { return BINDINGS; }
+
+}  // namespace ziz::game

@@ -1,0 +1,27 @@
+#pragma once
+// Where a reference is: its cell, the worldspace and encounter zone of that
+// cell, and whether the cell is loaded.
+
+#include <cstdint>
+#include <optional>
+
+#include "ziz/game/functions/registry.hpp"
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The live reference's cell, else the placed reference's; never makes the
+// reference live.
+std::optional<FormId> current_cell(const Game& game, FormId reference);
+
+// In the cell, or in a cell whose editor id begins with the cell's (ASCII
+// case folded).
+bool ref_in_cell(const Game& game, FormId reference, FormId cell);
+bool in_loaded_cell(const Game& game, FormId reference);
+
+// GetInCell, GetInSameCell, GetInWorldspace, GetInZone and IsInInterior.
+FunctionFamily reference_cell_functions();
+
+}  // namespace ziz::game

@@ -1,0 +1,76 @@
+#include "ziz/game/actors/reference_cells.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+using testing::ref_arg;
+namespace sample = testing::sample;
+
+constexpr std::uint16_t GET_IN_CELL = 0x1043, GET_IN_SAME_CELL = 0x1020, GET_IN_WORLDSPACE = 0x1136,
+                        GET_IN_ZONE = 0x11be, IS_IN_INTERIOR = 0x112c;
+constexpr FormId NAMELESS = 0x6900;  // a cell whose editor id is empty
+
+struct ReferenceCellsTest : ::testing::Test {
+  testing::ActorParts parts;
+  std::optional<testing::DataGame> g;
+  ReferenceCellsTest() {
+    parts.data.editor_ids.insert_or_assign(sample::CELL, "GoodspringsNorth");
+    parts.data.editor_ids.insert_or_assign(sample::CELL_WEST, "GOODSPRINGS");
+    parts.data.editor_ids.insert_or_assign(NAMELESS, "");
+    g.emplace(parts);
+  }
+  double on(std::uint16_t opcode, FormId receiver, std::optional<FormId> arg = std::nullopt) {
+    std::vector<script::CallArg> args;
+    if (arg) args.push_back(ref_arg(*arg));
+    const CallResult r = vanilla_function_by_opcode(opcode)->handler(g->game, testing::call_on(receiver, opcode), args);
+    EXPECT_TRUE(r) << (r ? "" : r.error().message);
+    return r ? r->number : -1;
+  }
+};
+
+TEST_F(ReferenceCellsTest, WhereAReferenceIs) {
+  struct Case {
+    std::uint16_t opcode;
+    FormId receiver;
+    std::optional<FormId> arg;
+    double expected;
+  };
+  const Case cases[] = {
+      {GET_IN_CELL, SETTLER_REF, sample::CELL, 1},
+      {GET_IN_CELL, SETTLER_REF, sample::CELL_WEST, 1},  // its editor id begins the other's, case folded
+      {GET_IN_CELL, SETTLER_REF, sample::INTERIOR, 0},
+      {GET_IN_CELL, SETTLER_REF, NAMELESS, 1},
+      {GET_IN_CELL, sample::SAFE_REF, NAMELESS, 0},  // the interior has no editor id
+      {GET_IN_CELL, GHOST_REF, NAMELESS, 0},
+      {GET_IN_SAME_CELL, SETTLER_REF, DOG_REF, 1},
+      {GET_IN_SAME_CELL, SETTLER_REF, sample::SAFE_REF, 0},
+      {GET_IN_SAME_CELL, GHOST_REF, GHOST_REF, 0},
+      {GET_IN_WORLDSPACE, SETTLER_REF, sample::WORLDSPACE, 1},
+      {GET_IN_WORLDSPACE, sample::SAFE_REF, sample::WORLDSPACE, 0},
+      {GET_IN_ZONE, SETTLER_REF, sample::ZONE_MATCH, 1},
+      {GET_IN_ZONE, SETTLER_REF, sample::ZONE_MIN10, 0},
+      {IS_IN_INTERIOR, sample::SAFE_REF, std::nullopt, 1},
+      {IS_IN_INTERIOR, SETTLER_REF, std::nullopt, 0},
+      {IS_IN_INTERIOR, GHOST_REF, std::nullopt, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(on(c.opcode, c.receiver, c.arg), c.expected) << c.opcode << " " << c.receiver;
+  // Reading a cell never makes a placed reference live.
+  EXPECT_FALSE(g->game.sim.is_live(DOG_REF));
+}
+
+TEST_F(ReferenceCellsTest, LoadedCells) {
+  EXPECT_FALSE(in_loaded_cell(g->game, SETTLER_REF));
+  g->game.loaded_cells.insert(sample::CELL);
+  EXPECT_TRUE(in_loaded_cell(g->game, SETTLER_REF));
+  EXPECT_FALSE(in_loaded_cell(g->game, sample::SAFE_REF));
+  EXPECT_FALSE(in_loaded_cell(g->game, GHOST_REF));
+}
+
+}  // namespace
+}  // namespace ziz::game

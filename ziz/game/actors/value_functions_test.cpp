@@ -1,0 +1,203 @@
+#include "ziz/game/actors/value_functions.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "testing/run_machinery_fake.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+using testing::code_arg;
+using testing::num_arg;
+using testing::text_arg;
+using Args = std::vector<script::CallArg>;
+
+enum : std::uint16_t {
+  GET_AV = 0x100e, SET_AV = 0x100f, MOD_AV = 0x1010, FORCE_AV = 0x110e, DAMAGE_AV = 0x1181, RESTORE_AV = 0x1182,
+  GET_BASE_AV = 0x1115, GET_PERMANENT_AV = 0x11ef, HEALTH_PERCENT = 0x11af, FATIGUE_PERCENT = 0x1080,
+  RESET_HEALTH = 0x1150, RADIATION = 0x11f7,
+};
+
+CallResult call(Game& game, std::uint16_t opcode, std::optional<FormId> receiver, const Args& args = {},
+                std::string_view unit = {}) {
+  const FunctionImpl* impl = vanilla_function_by_opcode(opcode);
+  EXPECT_TRUE(impl != nullptr && impl->handler != nullptr) << opcode_text(opcode);
+  if (impl == nullptr || impl->handler == nullptr) return fail("unbound");
+  ScriptCall c = testing::call_on(receiver, opcode);
+  if (!unit.empty()) c.unit_name = std::make_shared<const std::string>(unit);
+  return impl->handler(game, c, args);
+}
+double value(Game& game, std::uint16_t opcode, std::optional<FormId> receiver, const Args& args = {}) {
+  const CallResult r = call(game, opcode, receiver, args);
+  EXPECT_TRUE(r) << opcode_text(opcode) << ": " << (r ? "" : r.error().message);
+  return r ? r->number : -999;
+}
+
+struct ValueFunctionsTest : ::testing::Test {
+  testing::ActorParts parts;
+  std::optional<testing::DataGame> g;
+  testing::FakeRuns* runs = nullptr;
+  void build() {
+    g.emplace(parts);
+    runs = &testing::install_fake_runs(g->game);
+    ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::HEALTH, 100));
+  }
+  Game& game() { return g->game; }
+  double av(FormId ref, std::uint16_t code) { return value(game(), GET_AV, ref, {code_arg(code)}); }
+};
+
+TEST_F(ValueFunctionsTest, ArgumentErrors) {
+  build();
+  struct Case {
+    std::uint16_t opcode;
+    std::optional<FormId> receiver;
+    Args args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {GET_AV, std::nullopt, {code_arg(16)}, "no calling reference"},
+      {RESET_HEALTH, std::nullopt, {}, "no calling reference"},
+      {GET_AV, SETTLER_REF, {text_arg("Health")}, "parameter 1 is not a code"},
+      {DAMAGE_AV, SETTLER_REF, {}, "parameter 1 is not a code"},
+      {DAMAGE_AV, SETTLER_REF, {code_arg(16)}, "parameter 2 is missing"},
+  };
+  for (const Case& c : cases) {
+    const CallResult r = call(game(), c.opcode, c.receiver, c.args);
+    ASSERT_FALSE(r) << opcode_text(c.opcode);
+    EXPECT_EQ(r.error().message, c.error);
+  }
+  // A number is clamped and truncated to a code.
+  EXPECT_EQ(value(game(), GET_AV, SETTLER_REF, {num_arg(16.8)}), 100);
+}
+
+TEST_F(ValueFunctionsTest, DamageAndRestoreByCodeGroup) {
+  build();
+  value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(10)});
+  value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(-10)});
+  EXPECT_EQ(damage_of(game(), SETTLER_REF, av::HEALTH), 20);
+  ASSERT_EQ(runs->jip_events.size(), 2u);
+  EXPECT_EQ(runs->jip_events[1].name, "healthdamage");
+  EXPECT_EQ(runs->jip_events[1].values,
+            (std::vector{ScriptValue::ref(SETTLER_REF), ScriptValue::num(-10), ScriptValue::ref(0)}));
+  value(game(), RESTORE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(50)});
+  EXPECT_FALSE(actor_entry(game(), SETTLER_REF)->av_damage.contains(av::HEALTH));
+
+  // A need moves its base, never below 0.
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::DEHYDRATION, 5));
+  value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::DEHYDRATION), num_arg(10)});
+  EXPECT_EQ(base_actor_value(game(), SETTLER_REF, av::DEHYDRATION).value(), 15);
+  value(game(), RESTORE_AV, SETTLER_REF, {code_arg(av::DEHYDRATION), num_arg(-4)});
+  EXPECT_EQ(av(SETTLER_REF, av::DEHYDRATION), 15);  // a negative restore restores nothing
+  value(game(), RESTORE_AV, SETTLER_REF, {code_arg(av::DEHYDRATION), num_arg(1000)});
+  EXPECT_EQ(av(SETTLER_REF, av::DEHYDRATION), 0);
+}
+
+TEST_F(ValueFunctionsTest, ALimbIsCrippledOnceAndNoFurther) {
+  build();
+  constexpr std::uint16_t PERCEPTION_CONDITION = 25;
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, PERCEPTION_CONDITION, 30));
+  for (int i = 0; i < 2; ++i)
+    value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(PERCEPTION_CONDITION), num_arg(100)});
+  EXPECT_EQ(damage_of(game(), SETTLER_REF, PERCEPTION_CONDITION), 30);
+  EXPECT_EQ(av(SETTLER_REF, PERCEPTION_CONDITION), 0);
+  ASSERT_EQ(runs->jip_events.size(), 1u);
+  EXPECT_EQ(runs->jip_events[0].name, "crippledlimb");
+  EXPECT_EQ(runs->jip_events[0].values, (std::vector{ScriptValue::ref(SETTLER_REF), ScriptValue::num(0)}));
+  value(game(), RESET_HEALTH, SETTLER_REF);
+  EXPECT_EQ(av(SETTLER_REF, PERCEPTION_CONDITION), 30);
+}
+
+TEST_F(ValueFunctionsTest, ForceModAndGodMode) {
+  build();
+  value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(20)});
+  value(game(), FORCE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(100)});
+  EXPECT_EQ(permanent_of(game(), SETTLER_REF, av::HEALTH), 20);
+  EXPECT_EQ(av(SETTLER_REF, av::HEALTH), 100);
+  EXPECT_EQ(value(game(), GET_PERMANENT_AV, SETTLER_REF, {code_arg(av::HEALTH)}), 120);
+  EXPECT_EQ(value(game(), GET_BASE_AV, SETTLER_REF, {code_arg(av::HEALTH)}), 100);
+
+  ASSERT_TRUE(set_actor_value_base(game(), PLAYER_REF, av::HEALTH, 200));
+  game().god_mode = true;
+  const Args lowering[] = {{code_arg(av::HEALTH), num_arg(-50)}, {code_arg(27), num_arg(-50)}};
+  for (const Args& a : lowering) value(game(), MOD_AV, PLAYER_REF, a);
+  value(game(), FORCE_AV, PLAYER_REF, {code_arg(av::HEALTH), num_arg(10)});
+  value(game(), DAMAGE_AV, PLAYER_REF, {code_arg(av::HEALTH), num_arg(10)});
+  EXPECT_EQ(av(PLAYER_REF, av::HEALTH), 200);
+  value(game(), MOD_AV, PLAYER_REF, {code_arg(av::HEALTH), num_arg(50)});
+  EXPECT_EQ(av(PLAYER_REF, av::HEALTH), 250);
+
+  game().god_mode = false;
+  game().player_kill_protection = 2;
+  value(game(), DAMAGE_AV, PLAYER_REF, {code_arg(av::HEALTH), num_arg(10)});
+  EXPECT_EQ(av(PLAYER_REF, av::HEALTH), 250);
+  value(game(), DAMAGE_AV, PLAYER_REF, {code_arg(av::FATIGUE), num_arg(10)});
+  EXPECT_EQ(damage_of(game(), PLAYER_REF, av::FATIGUE), 10);
+}
+
+TEST_F(ValueFunctionsTest, SetActorValueKeepsTheFirstPriorBase) {
+  build();
+  value(game(), SET_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(150)});
+  value(game(), SET_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(170)});
+  EXPECT_EQ(game().prior_base_values.at({SETTLER_REF, av::HEALTH}), 100);
+  EXPECT_EQ(av(SETTLER_REF, av::HEALTH), 170);
+}
+
+TEST_F(ValueFunctionsTest, ThePlayersSkillsTakeTheirBonuses) {
+  parts.set_setting("fAVDTagSkillBonus", 15);
+  build();
+  game().player.tag_skills = {av::BARTER};
+  const double bonus = skill_bonus(game(), PLAYER_REF, av::BARTER);
+  value(game(), SET_AV, PLAYER_REF, {code_arg(av::BARTER), num_arg(50)});
+  EXPECT_EQ(base_actor_value(game(), PLAYER_REF, av::BARTER).value(), 50 + bonus + 15);
+  value(game(), SET_AV, PLAYER_REF, {code_arg(av::BARTER + 1), num_arg(50)});
+  EXPECT_EQ(base_actor_value(game(), PLAYER_REF, av::BARTER + 1).value(),
+            50 + skill_bonus(game(), PLAYER_REF, av::BARTER + 1));
+
+  // The revision script keeps skills and attributes as they are.
+  log::CapturingSink sink;
+  const double strength = base_actor_value(game(), PLAYER_REF, av::STRENGTH).value();
+  for (std::uint16_t code : {av::BARTER, av::STRENGTH})
+    ASSERT_TRUE(call(game(), SET_AV, PLAYER_REF, {code_arg(code), num_arg(1)}, "FalloutNV.esm|scpt 0x001164a4"));
+  EXPECT_EQ(base_actor_value(game(), PLAYER_REF, av::BARTER).value(), 50 + bonus + 15);
+  EXPECT_EQ(base_actor_value(game(), PLAYER_REF, av::STRENGTH).value(), strength);
+  const auto logs = sink.events("ziz_game::revision", log::Level::info);
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0].message, "revision: keeps the skill Barter (points spent stay)");
+  EXPECT_EQ(logs[1].message, "revision: keeps the attribute Strength (points are moved on the attributes page)");
+  // Another script of the same plugin is no revision.
+  ASSERT_TRUE(call(game(), SET_AV, PLAYER_REF, {code_arg(av::STRENGTH), num_arg(3)}, "FalloutNV.esm|SCPT 0x001164A5"));
+  EXPECT_EQ(base_actor_value(game(), PLAYER_REF, av::STRENGTH).value(), 3);
+}
+
+TEST_F(ValueFunctionsTest, Percentages) {
+  build();
+  value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(25)});
+  EXPECT_EQ(value(game(), HEALTH_PERCENT, SETTLER_REF), 0.75);
+  value(game(), FORCE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(300)});
+  EXPECT_EQ(value(game(), HEALTH_PERCENT, SETTLER_REF), 3);  // not capped at 1
+  actor_entry_mut(game(), SETTLER_REF).dead = true;
+  EXPECT_EQ(value(game(), HEALTH_PERCENT, SETTLER_REF), 0);
+  ASSERT_TRUE(set_actor_value_base(game(), DOG_REF, av::HEALTH, 0));
+  EXPECT_EQ(value(game(), HEALTH_PERCENT, DOG_REF), 1);
+
+  ASSERT_TRUE(set_actor_value_base(game(), DOG_REF, av::FATIGUE, 0));
+  EXPECT_EQ(value(game(), FATIGUE_PERCENT, DOG_REF), 1);
+  ASSERT_TRUE(set_actor_value_base(game(), DOG_REF, av::FATIGUE, 200));
+  damage_actor_value(game(), DOG_REF, av::FATIGUE, 250);
+  EXPECT_EQ(value(game(), FATIGUE_PERCENT, DOG_REF), -0.25);  // no clamping
+
+  game().player_radiation = 120;
+  EXPECT_EQ(value(game(), RADIATION, PLAYER_REF), 120);
+  EXPECT_EQ(value(game(), RADIATION, SETTLER_REF), 0);
+}
+
+}  // namespace
+}  // namespace ziz::game
