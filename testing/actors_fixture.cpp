@@ -38,10 +38,6 @@ void ActorParts::set_setting(std::string_view name, float value) {
   sim.setting_names.insert_or_assign(key, std::string(name));
 }
 
-script::CallArg num_arg(double x) { return script::CallArg{script::CallArg::Number{false, 0, x}}; }
-script::CallArg ref_arg(std::uint32_t id) { return script::CallArg{script::CallArg::Number{true, id, 0}}; }
-script::CallArg code_arg(std::uint16_t code) { return script::CallArg{script::CallArg::Code{code}}; }
-script::CallArg text_arg(std::string text) { return script::CallArg{script::CallArg::Text{std::move(text)}}; }
 
 game::ScriptCall call_on(std::optional<std::uint32_t> receiver, std::uint16_t opcode) {
   game::ScriptCall c;

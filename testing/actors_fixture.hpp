@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/functions_fixture.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/functions/script_call.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"
@@ -35,12 +36,8 @@ struct ActorParts : DataParts {
   void set_setting(std::string_view name, float value);
 };
 
-// Calls of built-in functions straight into a handler, and the argument
-// values they take.
-script::CallArg num_arg(double x);
-script::CallArg ref_arg(std::uint32_t id);
-script::CallArg code_arg(std::uint16_t code);
-script::CallArg text_arg(std::string text);
+// Calls of built-in functions straight into a handler; the argument values
+// they take are the functions fixture's shorthands.
 
 game::ScriptCall call_on(std::optional<std::uint32_t> receiver, std::uint16_t opcode = 0);
 
