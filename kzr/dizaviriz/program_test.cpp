@@ -91,6 +91,45 @@ TEST_F(Program, BadInputEndsWithOneClearLineAndNoSlot) {
   }
 }
 
+// The import a player runs: the slot folder written whole, the report on
+// standard output, nothing on the error stream.
+TEST_F(Program, TheExampleImportsIntoASlotAndAgainIntoTheSameOrANewOne) {
+  const fs::path saves = dir / "saves";
+  const auto first = import({"--out", saves.string()});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  ADD_FAILURE() << first.out;
+  const fs::path slot = saves / "save0001";
+  for (const char* f : {"info.txt", "save.txt", "tmr.json"}) EXPECT_TRUE(fs::is_regular_file(slot / f)) << f;
+  const std::string save_txt = read_bytes(slot / "save.txt");
+  const std::string json = read_bytes(slot / "tmr.json");
+  EXPECT_TRUE(json.starts_with("{")) << json.substr(0, 40);
+
+  // Into the same number again: replaced, nothing else in the folder.
+  const auto again = import({"--out", saves.string(), "--slot", "1"});
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(read_bytes(slot / "save.txt"), save_txt);
+  EXPECT_EQ(read_bytes(slot / "tmr.json"), json);
+  // Without a number: the next one.
+  const auto next = import({"--out", saves.string()});
+  ASSERT_EQ(next.code, 0) << next.err;
+  EXPECT_TRUE(next.out.ends_with("copy that folder to the Vita as ux0:data/quendar/saves/save0002\n")) << next.out;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(saves)) names.push_back(e.path().filename().string());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"save0001", "save0002"}));
+}
+
+TEST_F(Program, ASavesFolderThatCannotBeWrittenEndsWithOneLineAndNoSlot) {
+  const fs::path saves = dir / "saves";
+  write_bytes(saves, "a file where the saves folder should be");
+  const auto run = import({"--out", saves.string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.starts_with(fmt::format("kzr-dizaviriz: {}: {}: ", save().string(), saves.string()))) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(run.out.contains("written: ")) << run.out;
+}
+
 }  // namespace
 }  // namespace kzr::dizaviriz
 
