@@ -96,7 +96,7 @@ namespace fs = std::filesystem;
 // The whole import of the example, with the snapshot parts as "game.snap"
 // gives them back, the weapon files in a cooked folder and a saves folder.
 class Import : public ::testing::Test {
- protected:
+ public:
   Import()
       : parts(ziz::testing::written_snap_world(testing::example_detail::sim_data(),
                                                testing::example_detail::world_data())) {
@@ -172,19 +172,19 @@ TEST_F(Import, TheExampleBecomesASlotWithItsReport) {
   EXPECT_FALSE(json.contains("\n"));
 }
 
-TEST_F(Import, WhatTheSlotDependsOnInTheSave) {
-  // The player's name blank, no co-save, a slot number asked for.
-  ziz::testing::FosWriter w;
-  Request blank;
-  files.cosave.reset();
+TEST_F(Import, ACoSaveThatDoesNotReadStillImportsIntoTheSlotAskedFor) {
+  files.cosave->resize(files.cosave->size() - 3);
   ImportRequest r = request();
   r.slot = 12;
   const auto imported = import_save(r);
   ASSERT_TRUE(imported) << imported.error().message;
   EXPECT_EQ(imported->slot_folder, dir / "saves" / "save0012");
-  EXPECT_EQ(imported->lines.size(), 7u);  // no co-save, no warning of it
-  (void)w;
-  (void)blank;
+  ASSERT_GE(imported->lines.size(), 3u);
+  EXPECT_TRUE(imported->lines[2].starts_with("warning: the .nvse co-save did not read (NvseError(\""))
+      << imported->lines[2];
+  EXPECT_TRUE(imported->lines.back().starts_with("written: " + (dir / "saves" / "save0012").string() + " (Save 12)"))
+      << imported->lines.back();
+  EXPECT_TRUE(slot_file(dir / "saves" / "save0012", "info.txt").starts_with("kind manual 12\n"));
 }
 
 TEST_F(Import, AFailingStepDropsTheReportAndWritesNoSlot) {

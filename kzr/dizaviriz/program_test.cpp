@@ -98,11 +98,25 @@ TEST_F(Program, TheExampleImportsIntoASlotAndAgainIntoTheSameOrANewOne) {
   const auto first = import({"--out", saves.string()});
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_EQ(first.err, "");
-  ADD_FAILURE() << first.out;
   const fs::path slot = saves / "save0001";
+  const std::string json = read_bytes(slot / "tmr.json");
+  // The timing line aside, the report as the player reads it.
+  const std::size_t timing = first.out.find('\n');
+  ASSERT_TRUE(first.out.starts_with("game data read in ")) << first.out;
+  EXPECT_EQ(first.out.substr(timing + 1),
+            fmt::format("save: Example Courier (level 4, Example Shack, played 3.25.10)\n"
+                        "warning: the save was made with plugins Quendar does not have; what they added is left "
+                        "out: [\"ExampleMod.esp\"]\n"
+                        "converted: 15 parts, 1 left out, 1 warnings\n"
+                        "  left out: 1 player_av_modifier: active-effect modifier (re-applied by worn gear)\n"
+                        "  warning: save references 1 plugin(s) not in the loaded order: ExampleMod.esp\n"
+                        "ammunition: 1 of 2 weapons loaded; in hand 12 in the magazine, 18 more\n"
+                        "written: {} (Save 1), interior 00100200 at (40, 16, 8), 09:30, level 4, 100 health, 250 "
+                        "caps, 3 Stimpaks, 2 weapons, 2 places found, {:.0f} KiB of Telmoor's game\n"
+                        "copy that folder to the Vita as ux0:data/quendar/saves/save0001\n",
+                        slot.string(), json.size() / 1024.0f));
   for (const char* f : {"info.txt", "save.txt", "tmr.json"}) EXPECT_TRUE(fs::is_regular_file(slot / f)) << f;
   const std::string save_txt = read_bytes(slot / "save.txt");
-  const std::string json = read_bytes(slot / "tmr.json");
   EXPECT_TRUE(json.starts_with("{")) << json.substr(0, 40);
 
   // Into the same number again: replaced, nothing else in the folder.
