@@ -58,10 +58,10 @@ std::uint32_t whole_clamped(double value) {
   return std::isnan(value) ? 0 : ziz::saturate_cast<std::uint32_t>(std::trunc(value));
 }
 
-// What the slot and the closing lines say of the player, read out of the
-// game that loaded the converted state.
-ziz::Result<PlayerSummary> summarize(const ImportRequest& request, const ziz::save::FosSave& save,
-                                     ziz::game::Game& game) {
+}  // namespace
+
+ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const ziz::save::FosSave& save,
+                                            ziz::game::Game& game) {
   ziz::sim::World& world = game.sim;
   const ziz::sim::RefState* live = world.live_ref(PLAYER);
   if (live == nullptr) return ziz::fail("the save has no player");
@@ -99,8 +99,6 @@ ziz::Result<PlayerSummary> summarize(const ImportRequest& request, const ziz::sa
   return p;
 }
 
-}  // namespace
-
 ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   ParsedSave parsed = ZIZ_TRY(parse_save(request));
   ImportResult result{{}, std::move(parsed.lines)};
@@ -125,7 +123,7 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
                                    snapshot);
   if (!game) return ziz::fail("game: {}", game.error().message);
 
-  const PlayerSummary player = ZIZ_TRY(summarize(request, save, *game));
+  const PlayerSummary player = ZIZ_TRY(summarize_player(request, save, *game));
   result.lines.push_back(ammunition_line(player));
 
   auto json = ziz::game::serialize_game_snapshot(snapshot);

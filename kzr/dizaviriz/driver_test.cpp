@@ -11,6 +11,9 @@
 #include "kzr/dizaviriz/testing/temp_dir.hpp"
 #include "testing/fos_writer.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/new_game.hpp"
+#include "ziz/sim/world/world.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
@@ -209,6 +212,31 @@ TEST_F(Import, AFailingStepDropsTheReportAndWritesNoSlot) {
     EXPECT_TRUE(imported.error().message.starts_with(c.message)) << c.what << ": " << imported.error().message;
     EXPECT_FALSE(fs::is_directory(dir / "saves")) << c.what;
   }
+}
+
+// A loaded game whose world has no live player, or a player nowhere: the
+// conversion always places the player, so the game is built here.
+TEST_F(Import, ThePlayerMustBeLiveAndInAKnownCell) {
+  const auto save = ziz::save::read_fos(files.save);
+  ASSERT_TRUE(save);
+  const ImportRequest r = request();
+  const auto game_with = [&](const std::function<void(ziz::sim::World&)>& change) {
+    ziz::sim::World world = ziz::sim::new_world(parts.sim, parts.world, {});
+    change(world);
+    return ziz::game::new_game(game_data, std::move(world), ziz::game::GameConfig::verification());
+  };
+  auto placed = game_with([](ziz::sim::World& w) { w.live_refs[PLAYER].cell = testing::example::SHACK; });
+  ASSERT_TRUE(summarize_player(r, *save, placed));
+
+  auto gone = game_with([](ziz::sim::World& w) { w.live_refs.erase(PLAYER); });
+  const auto no_player = summarize_player(r, *save, gone);
+  ASSERT_FALSE(no_player);
+  EXPECT_EQ(no_player.error().message, "the save has no player");
+
+  auto nowhere = game_with([](ziz::sim::World& w) { w.live_refs[PLAYER].cell.reset(); });
+  const auto no_cell = summarize_player(r, *save, nowhere);
+  ASSERT_FALSE(no_cell);
+  EXPECT_EQ(no_cell.error().message, "the player's cell is not known");
 }
 
 }  // namespace
