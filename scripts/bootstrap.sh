@@ -19,7 +19,29 @@ PACKAGES=(
   nettle-dev libqrcodegencpp-dev
   # Unicode tables are generated from these files and checked against ICU
   unicode-data libicu-dev
+  # the Windows build: mingw-w64 (POSIX threads), its zlib, Wine for the tests
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+
+# The libraries the Windows build cross-builds come from Debian's source
+# packages: their lists are the binary lists' twins.
+updated=0
+src_list=/etc/apt/sources.list.d/ziz-debian-src.sources
+if bash "$(dirname "$0")/windows-libs.sh" --needs-sources && [[ ! -f $src_list ]]; then
+  PACKAGES+=(dpkg-dev)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    if grep -q '^Types: deb$' "$f" && grep -q 'debian-archive-keyring' "$f"; then
+      sed 's/^Types: deb$/Types: deb-src/' "$f"
+      echo
+    fi
+  done | "${sudo[@]}" tee "$src_list" >/dev/null
+  "${sudo[@]}" apt-get update -qq
+  updated=1
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -33,8 +55,5 @@ if ((${#missing[@]} == 0)); then
 fi
 
 echo "bootstrap: installing ${missing[*]}"
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
+if ((updated == 0)); then "${sudo[@]}" apt-get update -qq; fi
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

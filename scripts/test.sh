@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds everything once (clang, AddressSanitizer
 # and UBSan: the tests, the fuzzers and the benchmarks in one tree), runs every
-# unit test and each fuzzer for a few seconds from its seeds. Prints each
-# phase's time and the total.
+# unit test and each fuzzer for a few seconds from its seeds, then the Windows
+# phase (scripts/windows.sh). Prints each phase's time and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,6 +48,9 @@ fuzz_jobs=$((jobs < 8 ? jobs : 8))
 phase "fuzzers (${fuzz_seconds}s each from its seeds, $fuzz_jobs at a time)"
 # Nothing is kept between runs; the list of programs is the build's.
 ZIZ_FUZZ_FRESH=1 ZIZ_FUZZ_BUILD=build/debug ZIZ_FUZZ_JOBS=$fuzz_jobs bash scripts/fuzz.sh "$fuzz_seconds"
+
+phase "Windows: cross-build, tests under Wine, the example against Linux"
+bash scripts/windows.sh build/debug/kzr/cooker
 
 phase ""
 echo "== all tests passed [${SECONDS}s]"

@@ -209,6 +209,46 @@ std::optional<std::uint32_t> FakeHost::mod_index(std::string_view plugin) {
   return it->second;
 }
 
+std::optional<std::string> FakeHost::mod_name(std::uint32_t index) {
+  for (const auto& [name, i] : mods) {
+    if (i == index) return name;
+  }
+  return std::nullopt;
+}
+
+namespace {
+template <class M, class K>
+auto found(const M& map, const K& key) -> std::optional<typename M::mapped_type> {
+  auto it = map.find(key);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+}  // namespace
+
+std::optional<ScriptValue> FakeHost::form_field(FormId id, std::string_view tag, std::string_view path) {
+  return found(fields, std::tuple{id, std::string(tag), std::string(path)});
+}
+
+std::optional<ScriptValue> FakeHost::last_hit(FormId actor, std::string_view field, std::uint64_t index) {
+  return found(hits, std::tuple{actor, std::string(field), index});
+}
+
+std::optional<std::string> FakeHost::body_part_name(FormId id, std::int64_t part) {
+  return found(body_parts, std::pair{id, part});
+}
+
+std::optional<ScriptValue> FakeHost::host_game_setting(std::string_view name) {
+  return found(settings, ascii_lowercase(name));
+}
+
+std::optional<std::string> FakeHost::indexed_text(FormId quest, std::int32_t index) {
+  return found(objectives, std::pair{quest, index});
+}
+
+std::optional<std::uint16_t> FakeHost::actor_value_code(std::string_view text) {
+  return found(actor_values, ascii_lowercase(text));
+}
+
 HostResult<ScriptValue> FakeHost::event_request(EventRequest request) {
   event_requests.push_back(request);
   if (events) return events(request);

@@ -62,6 +62,8 @@ class FakeHost : public script::ScriptHost {
   std::function<CommandResult(std::string_view, const CallReceiver&, std::vector<ScriptValue>)> command;
   std::function<HostResult<ScriptValue>(const ScriptValue&, const CallReceiver&, std::vector<ScriptValue>)> function;
   std::function<HostResult<ScriptValue>(const EventRequest&)> events;
+  // The function families by name: ("jip", "regex" or "strmap", lower-case name).
+  std::function<FamilyAnswer(std::string_view, std::string_view)> families;
   std::set<std::string> no_reference_commands;  // runs_without_reference answers yes
   std::map<std::pair<FormId, std::int32_t>, std::string> component_texts;
   std::map<std::pair<FormId, char32_t>, std::string> pronouns;
@@ -72,6 +74,13 @@ class FakeHost : public script::ScriptHost {
   bool in_function = false;  // set_function_value refuses outside a user-defined function
   std::vector<double> randoms;  // random_unit answers in turn, then 0
   std::set<std::string> debug_on;  // "unit", or "mod <index>"
+  std::optional<std::string> mod_key;
+  std::map<std::tuple<FormId, std::string, std::string>, ScriptValue> fields;  // form_field
+  std::map<std::tuple<FormId, std::string, std::uint64_t>, ScriptValue> hits;  // last_hit
+  std::map<std::pair<FormId, std::int64_t>, std::string> body_parts;
+  std::map<std::string, ScriptValue> settings;  // lower case
+  std::map<std::pair<FormId, std::int32_t>, std::string> objectives;
+  std::map<std::string, std::uint16_t> actor_values;  // lower case
 
   // What the run did.
   std::vector<std::pair<std::string, CallReceiver>> traced_calls;
@@ -83,6 +92,7 @@ class FakeHost : public script::ScriptHost {
   std::vector<std::tuple<ScriptValue, CallReceiver, std::vector<ScriptValue>>> function_calls;
   std::vector<EventRequest> event_requests;
   std::vector<ScriptValue> function_values;  // set_function_value, in order
+  std::vector<std::optional<ScriptValue>> callbacks;  // set_pending_callback, in order
   std::vector<VarKey> bindings;              // var_binding_index positions
   std::set<bool> first_asked;
 
@@ -121,10 +131,12 @@ class FakeHost : public script::ScriptHost {
   void script_error(std::string_view text) override { script_errors.emplace_back(text); }
   CommandResult call_command(std::string_view name, const CallReceiver& receiver,
                              std::vector<ScriptValue> args) override;
+  std::optional<std::string> unit_mod_key() override { return mod_key; }
   std::optional<FormId> unit_owner_ref() override { return owner_ref; }
   std::optional<std::uint16_t> local_var_index(std::string_view name) override;
   std::optional<std::string> local_var_name(const VarRef& var) override;
   std::optional<std::uint64_t> var_binding_index(const VarRef& var) override;
+  void set_pending_callback(std::optional<ScriptValue> value) override { callbacks.push_back(std::move(value)); }
   void host_show_message_box(std::string_view text, std::vector<std::string> buttons) override;
   bool debug_mode(std::optional<bool> set, std::uint32_t mode, std::uint32_t index) override;
   HostResult<ScriptValue> call_function_value(const ScriptValue& callee, const CallReceiver& receiver,
@@ -136,12 +148,34 @@ class FakeHost : public script::ScriptHost {
   std::optional<std::string> form_type(FormId id) override;
   std::optional<FormId> resolve_form(FormId id) override;
   std::optional<std::uint32_t> mod_index(std::string_view plugin) override;
+  std::optional<std::string> mod_name(std::uint32_t index) override;
+  std::optional<ScriptValue> form_field(FormId id, std::string_view tag, std::string_view path) override;
+  std::optional<ScriptValue> last_hit(FormId actor, std::string_view field, std::uint64_t index) override;
+  std::optional<std::string> body_part_name(FormId id, std::int64_t part) override;
+  std::optional<ScriptValue> host_game_setting(std::string_view name) override;
+  std::optional<std::string> indexed_text(FormId quest, std::int32_t index) override;
   std::optional<FormId> self_ref() override { return self; }
+  std::optional<std::uint16_t> actor_value_code(std::string_view text) override;
   bool first_time(bool restarted) override { return first_asked.insert(restarted).second; }
   HostResult<ScriptValue> event_request(EventRequest request) override;
   HostResult<ScriptValue> new_lambda_handle(const script::XExpr& lambda) override;
   std::optional<std::uint32_t> take_pending_jump() override;
   std::optional<std::uint32_t> take_pending_wait() override;
+  FamilyAnswer jip_functions(script::VmContext&, std::string_view name, const script::XCall&) override {
+    return family("jip", name);
+  }
+  FamilyAnswer regex_functions(script::VmContext&, std::string_view name, const script::XCall&) override {
+    return family("regex", name);
+  }
+  FamilyAnswer aux_string_map_functions(script::VmContext&, std::string_view name, const script::XCall&) override {
+    return family("strmap", name);
+  }
+
+ private:
+  FamilyAnswer family(std::string_view which, std::string_view name) {
+    if (families) return families(which, name);
+    return std::optional<ScriptValue>();
+  }
 };
 
 }  // namespace ziz::testing

@@ -33,7 +33,7 @@ class Achievements : public ::testing::Test {
 TEST_F(Achievements, WritesSeventyFiveInNumberOrder) {
   auto r = write(achievement_schema());
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(*r, "75 achievements -> " + (t / "cooked/achievements.json").string());
+  EXPECT_EQ(*r, "75 achievements -> " + (t / "cooked" / "achievements.json").string());
   std::string text = json();
   EXPECT_TRUE(text.starts_with("{\"1\":" + a01() + ",\"2\":{\"key\":\"A02\"")) << text.substr(0, 300);
   EXPECT_TRUE(text.ends_with("\"75\":{\"key\":\"A75\",\"names\":{\"english\":\"Name A75\",\"german\":\"Titel A75\"},"

@@ -7,6 +7,7 @@
 #include "kzr/cooker/testing/fake_system.hpp"
 #include "kzr/cooker/testing/key_values_writer.hpp"
 #include "kzr/cooker/testing/kitchen.hpp"
+#include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(CookRun, WholeBuiltInCookThenNothingLeftToDo) {
                                           "[2/46] gamesnap ...",
                                           "  kzr-gamesnap: working",
                                           "[42/46] achievements ...",
-                                          "  75 achievements -> " + out + "/achievements.json",
+                                          "  75 achievements -> " + (k.cooked() / "achievements.json").string(),
                                           "[46/46] texpak ...",
                                           "The cook is done in 23 s.",
                                           "Copy the folder " + out + " to the Vita as ux0:data/quendar/cooked",
@@ -112,9 +113,11 @@ TEST_F(CookRun, WholeBuiltInCookThenNothingLeftToDo) {
                                       }));
   EXPECT_FALSE(has(sys.out_lines, "Warning: that may not be enough room."));
   EXPECT_EQ(k.runs().size(), 44u);  // every step but the driver's own two
-  EXPECT_EQ(k.runs()[0], fmt::format("kzr-gamesnap {0}/_work/logic {1}/schemas/ziz {0}/game.snap FalloutNV.esm "
-                                     "DeadMoney.esm",
-                                     out, k.tools().string()));
+  // Paths the driver joins use the platform's separator; "{out}/game.snap"
+  // is the step's own text.
+  const std::string logic = (k.cooked() / "_work" / "logic").string();
+  const std::string schemas = (k.tools() / "schemas" / "ziz").string();
+  EXPECT_EQ(k.runs()[0], fmt::format("kzr-gamesnap {} {} {}/game.snap FalloutNV.esm DeadMoney.esm", logic, schemas, out));
   EXPECT_TRUE(fs::exists(k.cooked() / "achievements.json"));
   EXPECT_EQ(read_bytes(k.cooked() / "_work/done/gamesnap"), "0 s\n");
   // Every step done: the logic copies are gone.
@@ -123,10 +126,10 @@ TEST_F(CookRun, WholeBuiltInCookThenNothingLeftToDo) {
             fmt::format("data {}\nplugins FalloutNV.esm DeadMoney.esm\nplugin FalloutNV.esm {}\n"
                         "plugin DeadMoney.esm {}\ncooker 0.1.0\n",
                         data, fs::file_size(k.data() / "FalloutNV.esm"), fs::file_size(k.data() / "DeadMoney.esm")));
-  EXPECT_TRUE(in_order(log(), {"== step logic (@logic " + data + " " + out + "/_work/logic FalloutNV.esm DeadMoney.esm)",
+  EXPECT_TRUE(in_order(log(), {"== step logic (@logic " + data + " " + logic + " FalloutNV.esm DeadMoney.esm)",
                                "2 forms, 0 referenced by other references", "done in 0 s",
-                               "== step gamesnap (kzr-gamesnap " + out + "/_work/logic " + k.tools().string() +
-                                   "/schemas/ziz " + out + "/game.snap FalloutNV.esm DeadMoney.esm)",
+                               "== step gamesnap (kzr-gamesnap " + logic + " " + schemas + " " + out +
+                                   "/game.snap FalloutNV.esm DeadMoney.esm)",
                                "kzr-gamesnap: working", "done in 0 s"}));
 
   sys.clock = 0;
@@ -137,7 +140,7 @@ TEST_F(CookRun, WholeBuiltInCookThenNothingLeftToDo) {
 }
 
 TEST_F(CookRun, RequiredFailureStopsAndTheNextRunResumesThere) {
-  write_script(k.tools() / "flaky", "echo \"flaky $*\"; [ -e \"$KZR_TEST_RECORD/fixed\" ] || exit 3\n");
+  install_tool(k.tools(), "flaky");
   steps("first kzr-radio {out}\n?extra kzr-missing\nsecond flaky a b\nthird kzr-music {out}\n");
   EXPECT_EQ(cook(with_steps()), 1);
   const std::string log_path = (k.cooked() / "cook-log.txt").string();
@@ -145,7 +148,7 @@ TEST_F(CookRun, RequiredFailureStopsAndTheNextRunResumesThere) {
                                           "[1/4] first ...",
                                           "  first done in 0 s",
                                           "[2/4] extra ...",
-                                          "  " + (k.tools() / "kzr-missing").string() + " is missing next to the cooker",
+                                          "  " + (k.tools() / exe_name("kzr-missing")).string() + " is missing next to the cooker",
                                           "  extra did not work; going on without it",
                                           "[3/4] second ...",
                                           "  flaky a b",
@@ -154,7 +157,7 @@ TEST_F(CookRun, RequiredFailureStopsAndTheNextRunResumesThere) {
                                           "Run kzr-cooker again to go on from there (the steps done are kept).",
                                       }));
   EXPECT_FALSE(has(sys.out_lines, "[4/4] third ..."));
-  EXPECT_TRUE(in_order(log(), {"missing tool " + (k.tools() / "kzr-missing").string(), "== step second (flaky a b)",
+  EXPECT_TRUE(in_order(log(), {"missing tool " + (k.tools() / exe_name("kzr-missing")).string(), "== step second (flaky a b)",
                                "flaky a b", "flaky ended with exit code: 3"}));
   EXPECT_TRUE(marker("first"));
   EXPECT_FALSE(marker("extra"));
@@ -168,7 +171,7 @@ TEST_F(CookRun, RequiredFailureStopsAndTheNextRunResumesThere) {
 }
 
 TEST_F(CookRun, ToolOutputOfBothStreamsIsShownAndLogged) {
-  write_script(k.tools() / "noisy", "echo only-stderr >&2; printf 'bad \\377 line\\n'; echo after\n");
+  install_tool(k.tools(), "noisy");
   steps("n noisy\n");
   EXPECT_EQ(cook(with_steps()), 0);
   EXPECT_TRUE(has(sys.out_lines, "  only-stderr"));
@@ -178,10 +181,21 @@ TEST_F(CookRun, ToolOutputOfBothStreamsIsShownAndLogged) {
 }
 
 TEST_F(CookRun, AToolThatCannotStartFailsItsStepWithoutALogLine) {
-  write_bytes(k.tools() / "plain-file", "not a program");
+  const fs::path plain = k.tools() / exe_name("plain-file");
+  write_bytes(plain, "not a program");
   steps("?x plain-file\ny kzr-radio\n");
   ASSERT_EQ(cook(with_steps()), 0);
-  EXPECT_TRUE(in_order(sys.out_lines, {"  plain-file did not start: Permission denied",
+  // The system's text: the C library's, or Windows' message naming the program.
+  const std::string start = "  plain-file did not start: ";
+  auto line = std::find_if(sys.out_lines.begin(), sys.out_lines.end(), [&](auto& l) { return l.starts_with(start); });
+  ASSERT_NE(line, sys.out_lines.end()) << sys.all_out();
+  if (ON_WINDOWS) {
+    EXPECT_NE(line->find(path_text(plain)), std::string::npos) << *line;
+    EXPECT_EQ(line->find("%1"), std::string::npos) << *line;
+  } else {
+    EXPECT_EQ(*line, start + "Permission denied");
+  }
+  EXPECT_TRUE(in_order(sys.out_lines, {*line,
                                        "  x did not work; going on without it", "[2/2] y ...", "Left out: x"}));
   // Nothing between the two step headers; the two streams' lines in either order.
   Lines got = log();
@@ -223,7 +237,7 @@ TEST_F(CookRun, FromAndOnlyRunSelectedStepsWhateverTheirMarkers) {
 }
 
 TEST_F(CookRun, LogicPluginsAreMadeAgainForAStepThatNeedsThem) {
-  write_script(k.tools() / "needs-logic", "test -f \"$1/FalloutNV.esm\" && test -f \"$1/DeadMoney.esm\"\n");
+  install_tool(k.tools(), "needs-logic");
   steps("logic @logic {data} {logic} {plugins}\nhostility needs-logic {logic} {plugins}\n");
   ASSERT_EQ(cook(with_steps()), 0);
   EXPECT_FALSE(fs::exists(k.cooked() / "_work/logic"));
@@ -257,6 +271,9 @@ TEST_F(CookRun, ManifestChangeRestartsButANewDriverResumes) {
        [&] { write_bytes(k.data() / "FalloutNV.esm", plugin_header({}) + "more"); return Lines{}; }},
       {"the same copy by another path",
        [&] {
+         // Windows: its folder names match in any letter case (a link needs
+         // a privilege there).
+         if (ON_WINDOWS) return Lines{"--game", (k.root / "FALLOUT NEW VEGAS").string()};
          fs::create_directory_symlink(k.game(), k.root / "link");
          return Lines{"--game", (k.root / "link").string()};
        }},
@@ -276,7 +293,7 @@ TEST_F(CookRun, ModProfile) {
   write_bytes(k.data() / "Master.esm", plugin_header({"FalloutNV.esm"}));
   steps("a kzr-radio {plugins}\n");
   ASSERT_EQ(cook(with_steps({"--profile", "My_Mods-1", "--mods", "Mod.esp, Master.esm"})), 0) << sys.all_out();
-  fs::path out = k.tools() / "profiles/My_Mods-1/cooked";
+  fs::path out = k.tools() / "profiles" / "My_Mods-1" / "cooked";
   EXPECT_EQ(read_bytes(out / "profile.txt"), "name My_Mods-1\nmods Master.esm Mod.esp\n");
   EXPECT_TRUE(in_order(sys.out_lines, {"Plugins: FalloutNV.esm, DeadMoney.esm, Master.esm, Mod.esp",
                                        "Mod profile: My_Mods-1 (2 mods)", "  loose data 1",

@@ -1,9 +1,15 @@
 #include "kzr/cooker/game.hpp"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "kzr/cooker/testing/fake_system.hpp"
 #include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
 namespace {
@@ -162,6 +168,53 @@ TEST(FindGame, WithoutARegistryOnlyTheDefaultSteamFolderIsAsked) {
   EXPECT_EQ(find_game(sys), std::nullopt);
   EXPECT_TRUE(sys.captured.empty());
 }
+
+#ifdef _WIN32
+bool under_wine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// The installers' keys in the real registry (under Wine, the test prefix's),
+// written with `reg add` and found by the game detection through `reg query`.
+class RealRegistry : public ::testing::Test {
+ protected:
+  static constexpr const char* KEYS[] = {RETAIL_WOW, GOG};
+  void SetUp() override { remove_keys(); }
+  void TearDown() override { remove_keys(); }
+  static void remove_keys() {
+    for (const char* key : KEYS) capture_native("reg", {"delete", key, "/f"});
+  }
+  // Whether the value is there to read: writing below HKLM needs an
+  // administrator on Windows itself; Wine lets anyone.
+  static bool add(const char* key, const char* name, const fs::path& value) {
+    capture_native("reg", {"add", key, "/v", name, "/t", "REG_SZ", "/d", path_text(value), "/f"});
+    return reg_value(host_system(), key, name).has_value();
+  }
+};
+
+TEST_F(RealRegistry, RetailAndGogKeysAreFound) {
+  TempDir t;
+  // ASCII names: Wine's reg prints to a pipe in the OEM code page.
+  const fs::path gog = t / "GOG Games/Fallout New Vegas";
+  make_game(gog);
+  make_game(t / "Steam Library/Retail copy/Data");
+  System& sys = host_system();
+  ASSERT_TRUE(sys.windows());
+  if (!add(GOG, "path", gog)) {
+    // Wine lets anyone write there: under it a missing key is a fault.
+    ASSERT_FALSE(under_wine()) << "reg add wrote no key";
+    GTEST_SKIP() << "no right to write below HKLM";
+  }
+  EXPECT_EQ(find_game(sys), gog);
+  // The retail key comes first.
+  EXPECT_EQ(reg_value(sys, GOG, "path"), path_text(gog));
+  ASSERT_TRUE(add(RETAIL_WOW, "Installed Path", t / "Steam Library/Retail copy"));
+  EXPECT_EQ(find_game(sys), t / "Steam Library/Retail copy/Data");
+  remove_keys();
+  EXPECT_EQ(reg_value(sys, GOG, "path"), std::nullopt);
+}
+#endif
 
 }  // namespace
 }  // namespace kzr::cooker

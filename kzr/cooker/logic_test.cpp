@@ -4,6 +4,7 @@
 
 #include "kzr/cooker/testing/plugin_writer.hpp"
 #include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
 namespace {
@@ -135,7 +136,8 @@ TEST(LogicPlugins, Errors) {
   };
   for (const auto& c : cases) {
     TempDir t;
-    for (const auto& [name, bytes] : c.files) write_bytes(t / "Data" / name, bytes);
+    // Names are UTF-8 text, as the load order gives them.
+    for (const auto& [name, bytes] : c.files) write_bytes(t / "Data" / path_of(name), bytes);
     EXPECT_EQ(logic::write(t / "Data", t / "logic", c.load_order), std::unexpected(c.error)) << c.what;
     EXPECT_FALSE(fs::exists(t / "logic")) << c.what;
   }

@@ -62,7 +62,8 @@ TEST_F(Program, StepsFileIsReadOrTheRunFails) {
   const Case cases[] = {
       {(k.root / "none.txt").string(), "No such file or directory"},
       {(k.root / "bad.txt").string(), "stream did not contain valid UTF-8"},
-      {k.root.path().string(), "Is a directory"},
+      // The C runtime's text for a folder opened as a file.
+      {k.root.path().string(), ON_WINDOWS ? "Permission denied" : "Is a directory"},
   };
   for (const auto& c : cases) {
     for (const char* flag : {"--list", "--help"}) {
@@ -99,10 +100,10 @@ TEST_F(Program, ACookKilledWhileAToolRunsResumesWhereItStopped) {
     Driver driver(exe, args, k.root / "logs");
     ASSERT_TRUE(wait_for(k.record() / "held"));
     driver.kill_now();
-    EXPECT_EQ(driver.wait().code, -SIGKILL);
+    EXPECT_EQ(driver.wait().code, KILLED);
   }
   // The tool outlives its driver; it goes too, before writing anything.
-  ::kill(std::stoi(read_bytes(k.record() / "held")), SIGKILL);
+  kill_process(std::stol(read_bytes(k.record() / "held")));
   fs::remove(k.record() / "hold.kzr-navcook");
   EXPECT_TRUE(fs::exists(k.cooked() / "_work/done/animated"));
   EXPECT_FALSE(fs::exists(k.cooked() / "_work/done/navcook"));

@@ -37,6 +37,32 @@ std::string exit_code_text(uint32_t code) {
   return fmt::format("exit code: {}", code);
 }
 
+std::string fill_first_insert(std::string_view message, std::string_view subject) {
+  std::string out;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '%' && i + 1 < message.size()) {
+      // "%%" is a percent sign that starts no insert.
+      if (message[i + 1] == '%') {
+        out += "%%";
+        ++i;
+        continue;
+      }
+      if (message[i + 1] == '1' && (i + 2 >= message.size() || message[i + 2] < '0' || message[i + 2] > '9')) {
+        out += subject;
+        ++i;
+        // "%1!s!": the insert's printf form goes with it.
+        if (i + 1 < message.size() && message[i + 1] == '!') {
+          size_t end = message.find('!', i + 2);
+          if (end != std::string_view::npos) i = end;
+        }
+        continue;
+      }
+    }
+    out += message[i];
+  }
+  return out;
+}
+
 std::string LineSplitter::clean(const std::string& line) { return lossy_utf8(line); }
 
 namespace {

@@ -103,6 +103,10 @@ class LineSplitter {
   std::string pending_;
 };
 
+// A system message read without its inserts, with each "%1" replaced by
+// `subject`; other inserts are kept as they stand.
+std::string fill_first_insert(std::string_view message, std::string_view subject);
+
 // The Windows command line of one program and its arguments, quoted by the
 // rules of the C runtime's argument parser, so that each argument arrives as
 // it was given.

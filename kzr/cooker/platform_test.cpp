@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
 namespace {
 
+using testing::install_tool;
+using testing::ON_WINDOWS;
 using testing::TempDir;
-using testing::write_script;
 
 struct Lines {
   std::vector<std::string> lines;
@@ -19,13 +21,8 @@ struct Lines {
 
 TEST(ChildProcess, LinesOfBothStreamsArriveAndTheExitCodeIsKept) {
   TempDir dir;
-  write_script(dir / "tool",
-               "printf 'one\\r\\ntwo\\n'\n"
-               "echo 'to stderr' >&2\n"
-               "printf 'no line end'\n"
-               "exit 3\n");
   Lines got;
-  auto run = run_piped_native(dir / "tool", {}, got.sink());
+  auto run = run_piped_native(install_tool(dir.path(), "streams"), {}, got.sink());
   EXPECT_EQ(run.kind, ToolRun::Kind::Exited);
   EXPECT_FALSE(run.success);
   EXPECT_EQ(run.status, "exit code: 3");
@@ -58,9 +55,8 @@ TEST(LineSplitter, LinesEndAtLineFeeds) {
 
 TEST(ChildProcess, OrderOfArrivalIsKeptAcrossStreams) {
   TempDir dir;
-  write_script(dir / "tool", "echo a; sleep 0.2; echo b >&2; sleep 0.2; echo c\n");
   Lines got;
-  auto run = run_piped_native(dir / "tool", {}, got.sink());
+  auto run = run_piped_native(install_tool(dir.path(), "paced"), {}, got.sink());
   EXPECT_TRUE(run.success);
   EXPECT_EQ(run.status, "exit code: 0");
   EXPECT_EQ(got.lines, (std::vector<std::string>{"a", "b", "c"}));
@@ -70,12 +66,8 @@ TEST(ChildProcess, ALineThatIsNotUtf8IsCleanedAndReadingGoesOn) {
   TempDir dir;
   // Enough output after the bad line to fill a pipe: a reader that stopped
   // would block or kill the tool.
-  write_script(dir / "tool",
-               "printf 'bad \\377 byte\\n'\n"
-               "i=0; while [ $i -lt 3000 ]; do echo \"line $i of the rest\"; i=$((i+1)); done\n"
-               "echo last\n");
   Lines got;
-  auto run = run_piped_native(dir / "tool", {}, got.sink());
+  auto run = run_piped_native(install_tool(dir.path(), "flood"), {}, got.sink());
   EXPECT_TRUE(run.success) << run.status;
   ASSERT_EQ(got.lines.size(), 3002u);
   EXPECT_EQ(got.lines.front(), "bad \xEF\xBF\xBD byte");
@@ -84,29 +76,43 @@ TEST(ChildProcess, ALineThatIsNotUtf8IsCleanedAndReadingGoesOn) {
 
 TEST(ChildProcess, ArgumentsNeverPassThroughAShell) {
   TempDir dir;
-  write_script(dir / "tool", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
-  std::vector<std::string> args{"a b", "$(touch pwned)", "*", "x;y", "'q'", ""};
+  std::vector<std::string> args{"a b", "$(touch pwned)", "*", "x;y", "'q'", "", "say \"hi\"", "C:\\dir\\",
+                                "a&b|c", "%PATH%", "caf\xC3\xA9 \xE2\x82\xAC"};
   Lines got;
-  auto run = run_piped_native(dir / "tool", args, got.sink());
+  auto run = run_piped_native(install_tool(dir.path(), "echo-args"), args, got.sink());
   EXPECT_TRUE(run.success);
-  EXPECT_EQ(got.lines, (std::vector<std::string>{"[a b]", "[$(touch pwned)]", "[*]", "[x;y]", "['q']", "[]"}));
+  std::vector<std::string> want;
+  for (const auto& a : args) want.push_back("[" + a + "]");
+  EXPECT_EQ(got.lines, want);
   EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
 TEST(ChildProcess, AProgramThatCannotStartGivesTheSystemText) {
   TempDir dir;
-  testing::write_bytes(dir / "not-executable", "#!/bin/sh\necho hi\n");
+  const auto program = dir / testing::exe_name("not-executable");
+  testing::write_bytes(program, "not a program\n");
   Lines got;
-  auto run = run_piped_native(dir / "not-executable", {}, got.sink());
+  auto run = run_piped_native(program, {}, got.sink());
   EXPECT_EQ(run.kind, ToolRun::Kind::NotStarted);
-  EXPECT_EQ(run.error, "Permission denied");
+  if (ON_WINDOWS) {
+    // The system's message names the program in place of its "%1".
+    EXPECT_NE(run.error.find(path_text(program)), std::string::npos) << run.error;
+    EXPECT_EQ(run.error.find("%1"), std::string::npos) << run.error;
+  } else {
+    EXPECT_EQ(run.error, "Permission denied");
+  }
   EXPECT_TRUE(got.lines.empty());
 }
 
 TEST(ChildProcess, CaptureReadsStandardOutputOnly) {
+  if (ON_WINDOWS) {
+    // Windows captures only its system programs, from the system folder.
+    EXPECT_EQ(capture_native("cmd", {"/c", "echo out x&echo err 1>&2&exit 5"}), "out x\r\n");
+    EXPECT_EQ(capture_native("kzr-no-such-program", {}), std::nullopt);
+    return;
+  }
   TempDir dir;
-  write_script(dir / "tool", "echo \"out $1\"; echo err >&2; exit 5\n");
-  EXPECT_EQ(capture_native((dir / "tool").string(), {"x"}), "out x\n");
+  EXPECT_EQ(capture_native(install_tool(dir.path(), "out-and-err").string(), {"x"}), "out x\n");
   EXPECT_EQ(capture_native((dir / "missing").string(), {}), std::nullopt);
 }
 
@@ -114,6 +120,21 @@ TEST(ExitStatus, TopBitCodesAreHexadecimal) {
   EXPECT_EQ(exit_code_text(0), "exit code: 0");
   EXPECT_EQ(exit_code_text(3), "exit code: 3");
   EXPECT_EQ(exit_code_text(0xC0000005u), "exit code: 0xc0000005");
+}
+
+TEST(SystemMessage, TheFirstInsertNamesTheProgram) {
+  struct Case {
+    const char* message;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"%1 is not a valid Win32 application.", "C:\\t\\x.exe is not a valid Win32 application."},
+      {"The file %1!s! is in use.", "The file C:\\t\\x.exe is in use."},
+      {"Access is denied.", "Access is denied."},
+      {"%1 and %2, %10, 100%% sure", "C:\\t\\x.exe and %2, %10, 100%% sure"},
+      {"ends in %", "ends in %"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fill_first_insert(c.message, "C:\\t\\x.exe"), c.want) << c.message;
 }
 
 TEST(WindowsCommandLine, EachArgumentSurvivesTheRuntimeParser) {

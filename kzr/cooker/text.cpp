@@ -197,7 +197,9 @@ std::string path_text(const std::filesystem::path& p) {
 
 std::filesystem::path path_of(std::string_view utf8) {
 #ifdef _WIN32
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  // Made valid first: the library throws on a bad sequence.
+  std::string valid = lossy_utf8(utf8);
+  return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
 #else
   return std::filesystem::path(utf8);
 #endif

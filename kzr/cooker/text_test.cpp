@@ -25,6 +25,16 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   }
 }
 
+TEST(Text, PathsFromUtf8TextComeBackAsTheSameText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Fallout New Vegas\\Data", "Fallout New Vegas\\Data"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80.esp", "caf\xC3\xA9 \xF0\x9F\x98\x80.esp"},
+      // A bad sequence becomes U+FFFD on the way back, on every platform.
+      {"M\xFF.esp", "M\xEF\xBF\xBD.esp"},
+  };
+  for (const auto& [text, back] : cases) EXPECT_EQ(path_text(path_of(text)), back) << text;
+}
+
 TEST(Text, TrimAndSplitAtUnicodeWhiteSpace) {
   EXPECT_EQ(trim("\u3000 a b\t\u00a0"), "a b");
   EXPECT_EQ(trim("\xC3\xA9"), "\xC3\xA9");  // an accented letter is not white space

@@ -33,14 +33,16 @@ std::string narrow(std::wstring_view wide) {
   return s;
 }
 
-std::string error_text(DWORD code) {
+// The system's text for an error code. Its "%1" names the program the
+// error is about ("%1 is not a valid Win32 application.").
+std::string error_text(DWORD code, std::string_view program) {
   wchar_t* buffer = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = n ? narrow(std::wstring_view(buffer, n)) : "error " + std::to_string(code);
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
+  return fill_first_insert(text, program);
 }
 
 struct Handle {
@@ -49,6 +51,14 @@ struct Handle {
   explicit Handle(HANDLE x) : h(x) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : h(other.release()) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      h = other.release();
+    }
+    return *this;
+  }
   ~Handle() { reset(); }
   void reset() {
     if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -214,7 +224,7 @@ ToolRun run_piped_native(const std::filesystem::path& program, const std::vector
   ToolRun run;
   Handle out_read, out_write, err_read, err_write;
   if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) {
-    run.error = error_text(GetLastError());
+    run.error = error_text(GetLastError(), path_text(program));
     return run;
   }
   auto started = start(program.wstring(), args, out_write.h, err_write.h);
@@ -223,7 +233,7 @@ ToolRun run_piped_native(const std::filesystem::path& program, const std::vector
   out_write.reset();
   err_write.reset();
   if (!started.process.h) {
-    run.error = error_text(started.error);
+    run.error = error_text(started.error, path_text(program));
     return run;
   }
   LineChannel channel(2);
@@ -236,7 +246,7 @@ ToolRun run_piped_native(const std::filesystem::path& program, const std::vector
   if (WaitForSingleObject(started.process.h, INFINITE) == WAIT_FAILED ||
       !GetExitCodeProcess(started.process.h, &code)) {
     run.kind = ToolRun::Kind::WaitFailed;
-    run.error = error_text(GetLastError());
+    run.error = error_text(GetLastError(), path_text(program));
     return run;
   }
   run.kind = ToolRun::Kind::Exited;

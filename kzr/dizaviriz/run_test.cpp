@@ -8,6 +8,7 @@
 
 #include "kzr/dizaviriz/testing/example.hpp"
 #include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/platform.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
@@ -62,7 +63,7 @@ TEST(CommandLine, OptionsTakeTheNextArgumentWhateverItLooksLike) {
 
 TEST(CommandLine, PathsMadeFromTheArguments) {
   Options o{"x/Save 3.fos", "data/cooked", std::nullopt, std::nullopt, std::nullopt};
-  EXPECT_EQ(path_text(saves_folder(o)), "data/cooked/../saves");
+  EXPECT_EQ(path_text(saves_folder(o)), path_text(fs::path("data/cooked") / ".." / "saves"));
   o.out = "elsewhere";
   EXPECT_EQ(path_text(saves_folder(o)), "elsewhere");
   EXPECT_EQ(path_text(cosave_path("x/Save 3.fos")), "x/Save 3.nvse");
@@ -143,7 +144,7 @@ TEST_F(Run, PrintsTheTimingTheReportAndWhereToCopyTheSlot) {
   EXPECT_EQ(seen_save, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   EXPECT_TRUE(seen_cosave);
   EXPECT_EQ(seen_slot, 7u);
-  EXPECT_EQ(path_text(seen_saves), path_text(dir / "cooked") + "/../saves");
+  EXPECT_EQ(path_text(seen_saves), path_text(dir / "cooked" / ".." / "saves"));
   EXPECT_EQ(seen_refs, testing::example_detail::world_data().refs.size());
   EXPECT_EQ(seen_size, 4u);
 }
@@ -167,14 +168,17 @@ TEST_F(Run, TheClosingLineNamesTheSlotFolderOrAQuestionMark) {
   import_result = ImportResult{"/", {}};
   ASSERT_EQ(run_with(args()), 0);
   EXPECT_TRUE(console.out_text.ends_with("saves/?\n"));
+  // A name that is no UTF-8 happens on POSIX only: Windows names are UTF-16.
+  if (ziz::testing::ON_WINDOWS) return;
   import_result = ImportResult{"saves/save\xFF", {}};
   ASSERT_EQ(run_with(args()), 0);
   EXPECT_TRUE(console.out_text.ends_with("saves/?\n"));
 }
 
 TEST_F(Run, FatalErrorsBeforeTheImport) {
-  const std::string cooked = path_text(dir / "cooked");
-  const std::string snap = cooked + "/game.snap";
+  const std::string snap = path_text(dir / "cooked" / "game.snap");
+  // The save is opened through the system, the snapshot through the C library.
+  const char* no_save = ziz::testing::ON_WINDOWS ? "File not found" : "No such file or directory";
   struct Case {
     const char* what;
     std::function<void()> spoil;
@@ -183,7 +187,7 @@ TEST_F(Run, FatalErrorsBeforeTheImport) {
   const std::string bytes = read_bytes(dir / "cooked/game.snap");
   const Case cases[] = {
       {"no save", [&] { fs::remove(save); },
-       fmt::format("kzr-dizaviriz: {}: No such file or directory\n", path_text(save))},
+       fmt::format("kzr-dizaviriz: {}: {}\n", path_text(save), no_save)},
       {"no snapshot", [&] { fs::remove(dir / "cooked/game.snap"); },
        fmt::format("kzr-dizaviriz: {}: No such file or directory (cook the data first)\n", snap)},
       {"a byte left over", [&] { write_bytes(dir / "cooked/game.snap", bytes + "x"); },

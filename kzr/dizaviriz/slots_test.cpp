@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/platform.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
@@ -232,7 +233,7 @@ TEST(SlotWriting, AFailedWriteLeavesTheOldSlotAndTheNextScanRemovesTheRest) {
   const std::vector<SlotFile> files = {{"save.txt", "new\n"}, {"missing/tmr.json", "{}"}};
   const auto failed = write_slot(saves, info, files);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message, "No such file or directory");
+  EXPECT_EQ(failed.error().message, ziz::testing::ON_WINDOWS ? "Path not found" : "No such file or directory");
   EXPECT_EQ(read_bytes(saves / "save0003/save.txt"), "old\n");
   EXPECT_TRUE(fs::exists(saves / "save0003.tmp"));
   EXPECT_EQ(find_free_slot(saves), 4u);

@@ -1,9 +1,13 @@
 #include "ziz/base/unicode.hpp"
 
 #include <gtest/gtest.h>
+// ICU checks the generated tables where it is built (not in the Windows
+// build, which has no ICU).
+#if ZIZ_HAVE_ICU
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -18,6 +22,7 @@
 namespace ziz {
 namespace {
 
+#if ZIZ_HAVE_ICU
 constexpr char32_t LAST_CP = 0x10FFFF;
 
 bool is_surrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
@@ -99,6 +104,8 @@ TEST(Unicode, FullMappingsAgreeWithIcuForEveryCodePoint) {
   }
 }
 
+#endif  // ZIZ_HAVE_ICU
+
 TEST(Unicode, OutOfRangeValuesMapToThemselves) {
   for (std::uint32_t cp : {0x110000u, 0xFFFFFFFFu}) {
     EXPECT_EQ(std::uint32_t(simple_lowercase(cp)), cp);
@@ -137,8 +144,10 @@ TEST(Unicode, TextCaseMapping) {
   for (const Case& c : cases) {
     EXPECT_EQ(unicode_lowercase(c.text), c.lower) << c.text;
     EXPECT_EQ(unicode_uppercase(c.text), c.upper) << c.text;
+#if ZIZ_HAVE_ICU
     EXPECT_EQ(icu_case(c.text, IcuCase::lower), c.lower) << c.text;
     EXPECT_EQ(icu_case(c.text, IcuCase::upper), c.upper) << c.text;
+#endif
   }
 }
 
@@ -160,6 +169,7 @@ TEST(Unicode, InvalidBytesBecomeReplacementCharacters) {
   }
 }
 
+#if ZIZ_HAVE_ICU
 TEST(Unicode, RandomTextsAgreeWithIcu) {
   // Texts drawn from characters that stress the context rules: sigmas, cased
   // letters, case-ignorables (some also cased), uncased letters and marks.
@@ -177,6 +187,7 @@ TEST(Unicode, RandomTextsAgreeWithIcu) {
     ASSERT_EQ(unicode_uppercase(text), icu_case(text, IcuCase::upper)) << text;
   }
 }
+#endif  // ZIZ_HAVE_ICU
 
 }  // namespace
 }  // namespace ziz

@@ -107,6 +107,18 @@ bool may_fill(std::uint64_t declared_size, std::size_t deflate_bytes) {
   return declared_size / 1032 <= deflate_bytes;
 }
 
+// libdeflate takes the two length symbols that the fixed Huffman code
+// reserves (286 and 287) as lengths, where zlib refuses the stream. A stream
+// whose first block is its last and is not fixed-Huffman holds no fixed
+// block (dynamic blocks cannot code those symbols), so only such a stream
+// is read in one call.
+bool one_block_without_fixed_code(std::span<const std::uint8_t> deflate) {
+  if (deflate.empty()) return false;
+  const bool final_block = (deflate[0] & 1) != 0;
+  const unsigned type = (deflate[0] >> 1) & 3;
+  return final_block && type != 1;
+}
+
 }  // namespace
 
 std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std::uint8_t> stream,
@@ -176,7 +188,8 @@ std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t>
                                                    std::uint64_t declared_size) {
   if (auto h = check_header(stream); !h) return std::unexpected(std::move(h).error());
   const std::span<const std::uint8_t> deflate = stream.subspan(2);
-  libdeflate_decompressor* d = may_fill(declared_size, deflate.size()) ? thread_decompressor() : nullptr;
+  libdeflate_decompressor* d =
+      may_fill(declared_size, deflate.size()) && one_block_without_fixed_code(deflate) ? thread_decompressor() : nullptr;
   if (d != nullptr) {
     // The whole output in one call into a buffer of the declared size. Only
     // a stream that fills it exactly is taken from here; every other outcome

@@ -5,35 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/path.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/base/windows_1252.hpp"
 
 namespace ziz::save {
 namespace fs = std::filesystem;
 namespace {
-
-// A path as UTF-8 text; what does not decode becomes U+FFFD.
-std::string path_text(const fs::path& p) {
-  std::string out;
-#ifdef _WIN32
-  const std::wstring& w = p.native();
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    char32_t c = w[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // a lone surrogate
-    }
-    append_utf8(out, c);
-  }
-#else
-  const std::string& s = p.native();
-  std::size_t pos = 0;
-  while (pos < s.size()) append_utf8(out, next_utf8(s, pos).value_or(U'\uFFFD'));
-#endif
-  return out;
-}
 
 // The longest leading part the file system resolves, canonical, with the
 // components it could not resolve appended again.

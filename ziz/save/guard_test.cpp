@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/platform.hpp"
+#include "ziz/base/path.hpp"
+
 namespace ziz::save {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path utf8_path(std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string utf8_text(const fs::path& p) {
-  const auto s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using ziz::testing::SavedEnv;
+using ziz::testing::set_env;
+using ziz::testing::unset_env;
+
+fs::path utf8_path(std::string_view s) { return ziz::path_of(s); }
+std::string utf8_text(const fs::path& p) { return ziz::path_text(p); }
 
 // A fresh folder holding a user profile:
 //   root/Documents Ü/My Games/FalloutNV/Saves/Save 1.fos
@@ -39,7 +43,7 @@ class GuardTest : public ::testing::Test {
   }
 
   static std::string fmt_name(unsigned v) { return "ziz-guard-" + std::to_string(v); }
-  fs::path docs() const { return root_ / fs::path("Documents \xC3\x9C"); }
+  fs::path docs() const { return root_ / utf8_path("Documents \xC3\x9C"); }
   fs::path cwd() const { return root_ / "Work" / "Sub"; }
   FixedKnownFolders folders() const { return {docs(), root_ / "Local"}; }
 
@@ -123,60 +127,43 @@ TEST_F(GuardTest, WithoutACurrentFolderARelativePathIsComparedAsGiven) {
   EXPECT_EQ(path_comparison_key("a/./B/../C/", std::nullopt), "a/c");
 }
 
-#ifndef _WIN32
 TEST_F(GuardTest, SymbolicLinksAreFollowed) {
+  ZIZ_SKIP_ON_WINDOWS("making a symbolic link needs a privilege there");
   fs::create_directory_symlink(docs() / "My Games", root_ / "Games Link");
   EXPECT_NE(verdict(root_ / "Games Link" / "falloutnv" / "new.txt", folders()), "");
   EXPECT_EQ(verdict(root_ / "Games Link" / "FalloutNV2", folders()), "");
 }
 
 // Restores the folder variables when a test has changed them.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (auto& e : vars_)
-      if (const char* v = std::getenv(e.name)) e.saved = v;
-  }
-  ~SavedEnvironment() {
-    for (auto& e : vars_) {
-      if (e.saved)
-        ::setenv(e.name, e.saved->c_str(), 1);
-      else
-        ::unsetenv(e.name);
-    }
-  }
-
- private:
-  struct Var {
-    const char* name;
-    std::optional<std::string> saved;
-  };
-  Var vars_[3] = {{"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}, {"XDG_DATA_HOME", {}}};
+struct SavedEnvironment {
+  SavedEnv home{"HOME"}, documents{"XDG_DOCUMENTS_DIR"}, data{"XDG_DATA_HOME"};
 };
 
 TEST(SystemKnownFolders, FollowXdgThenHome) {
+  ZIZ_SKIP_ON_WINDOWS("the XDG folders; Windows asks the shell for its known folders");
   const SavedEnvironment saved;
-  ::setenv("HOME", "/home/courier", 1);
-  ::unsetenv("XDG_DOCUMENTS_DIR");
-  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  set_env("HOME", "/home/courier");
+  unset_env("XDG_DOCUMENTS_DIR");
+  set_env("XDG_DATA_HOME", "relative/ignored");
   const auto& f = system_known_folders();
   EXPECT_EQ(f.documents(), fs::path("/home/courier/Documents"));
   EXPECT_EQ(f.local_app_data(), fs::path("/home/courier/.local/share"));
-  ::setenv("XDG_DOCUMENTS_DIR", "/data/docs", 1);
-  ::setenv("XDG_DATA_HOME", "/data/share", 1);
+  set_env("XDG_DOCUMENTS_DIR", "/data/docs");
+  set_env("XDG_DATA_HOME", "/data/share");
   EXPECT_EQ(f.documents(), fs::path("/data/docs"));
   EXPECT_EQ(f.local_app_data(), fs::path("/data/share"));
-  ::unsetenv("HOME");
-  ::unsetenv("XDG_DOCUMENTS_DIR");
-  ::unsetenv("XDG_DATA_HOME");
+  unset_env("HOME");
+  unset_env("XDG_DOCUMENTS_DIR");
+  unset_env("XDG_DATA_HOME");
   EXPECT_EQ(f.documents(), std::nullopt);
   EXPECT_EQ(f.local_app_data(), std::nullopt);
 }
 
 TEST_F(GuardTest, TheUsersOwnFoldersAndCurrentFolderByDefault) {
+  ZIZ_SKIP_ON_WINDOWS("the folders come from the XDG variables; WindowsKnownFoldersAreGuarded covers Windows");
   const SavedEnvironment saved;
-  ::setenv("XDG_DOCUMENTS_DIR", utf8_text(docs()).c_str(), 1);
-  ::setenv("XDG_DATA_HOME", utf8_text(root_ / "Local").c_str(), 1);
+  set_env("XDG_DOCUMENTS_DIR", utf8_text(docs()));
+  set_env("XDG_DATA_HOME", utf8_text(root_ / "Local"));
   const fs::path before = fs::current_path();
   fs::current_path(cwd());
   const auto relative = check_outside_game_folders("../../Local/FalloutNV/x.ini");
@@ -187,6 +174,39 @@ TEST_F(GuardTest, TheUsersOwnFoldersAndCurrentFolderByDefault) {
             "it is inside the original game's user folder " + utf8_text(root_ / "Local" / "FalloutNV"));
   EXPECT_TRUE(beside);
   EXPECT_FALSE(check_outside_game_folders(docs() / "MY GAMES" / "FalloutNV"));
+}
+
+#ifdef _WIN32
+// The folders the shell reports (under Wine: the prefix's own user folders)
+// are guarded, whatever letter case a path spells them in.
+TEST(SystemKnownFolders, WindowsKnownFoldersAreGuarded) {
+  const auto& f = system_known_folders();
+  const auto docs = f.documents();
+  const auto local = f.local_app_data();
+  ASSERT_TRUE(docs && local);
+  EXPECT_TRUE(docs->is_absolute()) << utf8_text(*docs);
+  EXPECT_TRUE(local->is_absolute()) << utf8_text(*local);
+  struct Case {
+    fs::path path;
+    std::optional<fs::path> refused_for;
+  };
+  const Case cases[] = {
+      {*docs / "My Games" / "FalloutNV" / "Saves" / "Save 1.fos", *docs / "My Games" / "FalloutNV"},
+      {*docs / "my games" / "FALLOUTNV" / "FalloutPrefs.ini", *docs / "My Games" / "FalloutNV"},
+      {*local / "FalloutNV" / "plugins.txt", *local / "FalloutNV"},
+      {utf8_path(utf8_text(*local) + "/FalloutNV/../FalloutNV/x"), *local / "FalloutNV"},
+      {*docs / "My Games" / "FalloutNV2" / "a.fos", std::nullopt},
+      {*local / "FalloutNV.bak", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto r = check_outside_game_folders(c.path);
+    if (!c.refused_for) {
+      EXPECT_TRUE(r) << utf8_text(c.path);
+      continue;
+    }
+    ASSERT_FALSE(r) << utf8_text(c.path);
+    EXPECT_EQ(r.error().reason, "it is inside the original game's user folder " + utf8_text(*c.refused_for));
+  }
 }
 #endif
 

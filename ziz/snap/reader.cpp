@@ -28,8 +28,12 @@ FileSource::~FileSource() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-Result<std::unique_ptr<FileSource>> FileSource::open(const std::string& path) {
+Result<std::unique_ptr<FileSource>> FileSource::open(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::FILE* f = _wfopen(path.c_str(), L"rb");
+#else
   std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
   if (f == nullptr) return fail("{}", std::strerror(errno));
   return std::make_unique<FileSource>(f);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,7 +54,7 @@ class FileSource final : public ByteSource {
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
-  static Result<std::unique_ptr<FileSource>> open(const std::string& path);
+  static Result<std::unique_ptr<FileSource>> open(const std::filesystem::path& path);
   Result<std::size_t> read(std::span<std::uint8_t> out) override;
   std::optional<std::uint64_t> remaining() const override { return remaining_; }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "testing/snap_writer.hpp"
+#include "ziz/base/path.hpp"
 
 namespace ziz::snap {
 namespace {
@@ -281,6 +284,24 @@ TEST(SnapReader, ReservationsFollowWhatRemains) {
   TrickleSource unknown(in, 4);  // knows nothing of its length
   SnapReader u(unknown);
   EXPECT_EQ(capped(u, 5'000'000), PREALLOC_CAP);
+}
+
+// The file is named by a path, so a folder name outside the ANSI code page
+// reaches the file on Windows too.
+TEST(SnapReader, FileIsOpenedByItsPath) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ziz::path_of("snap \xC3\x9C \xE2\x82\xAC \xF0\x9F\x98\x80");
+  std::filesystem::create_directories(dir);
+  const Bytes body = SnapWriter().u8(7).take();
+  std::ofstream(dir / "game.snap", std::ios::binary).write(reinterpret_cast<const char*>(body.data()), 1);
+  {
+    auto file = FileSource::open(dir / "game.snap");
+    ASSERT_TRUE(file) << file.error().message;
+    SnapReader r(std::move(*file));
+    EXPECT_EQ(read_u8(r).value(), 7);
+    EXPECT_FALSE(FileSource::open(dir / "other.snap"));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

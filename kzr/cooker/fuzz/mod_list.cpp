@@ -20,17 +20,17 @@ namespace {
 using namespace kzr::cooker;
 
 const std::filesystem::path& data_folder() {
-  static const testing::TempDir dir;
+  static const kzr::cooker::testing::TempDir dir;
   static const std::filesystem::path data = [] {
     const std::filesystem::path d = dir / "Data";
     std::filesystem::create_directories(d);
     auto put = [&](std::string_view name, const std::string& bytes) {
       std::ofstream(d / std::string(name), std::ios::binary) << bytes;
     };
-    put("FalloutNV.esm", testing::plugin_header({}));
-    put("Mod.esm", testing::plugin_header({"FalloutNV.esm"}));
-    put("Patch.esp", testing::plugin_header({"FalloutNV.esm", "MOD.ESM"}));
-    put("Orphan.esp", testing::plugin_header({"Missing.esm"}));
+    put("FalloutNV.esm", kzr::cooker::testing::plugin_header({}));
+    put("Mod.esm", kzr::cooker::testing::plugin_header({"FalloutNV.esm"}));
+    put("Patch.esp", kzr::cooker::testing::plugin_header({"FalloutNV.esm", "MOD.ESM"}));
+    put("Orphan.esp", kzr::cooker::testing::plugin_header({"Missing.esm"}));
     put("Broken.esp", "TES3");
     return d;
   }();

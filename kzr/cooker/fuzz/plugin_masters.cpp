@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kzr::cooker;
-  static const testing::TempDir dir;
+  static const kzr::cooker::testing::TempDir dir;
   const std::filesystem::path plugin = dir / "Input.esp";
   {
     std::ofstream out(plugin, std::ios::binary | std::ios::trunc);

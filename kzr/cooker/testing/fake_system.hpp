@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kzr/cooker/platform.hpp"
+#include "testing/platform.hpp"
 
 namespace kzr::cooker::testing {
 
@@ -28,7 +29,7 @@ class FakeSystem : public System {
   std::map<std::string, std::string> env;
 
   ~FakeSystem() override {
-    for (const auto& [name, value] : env) ::unsetenv(name.c_str());
+    for (const auto& [name, value] : env) ziz::testing::unset_env(name);
   }
 
   std::filesystem::path tool_dir() override { return tools; }
@@ -41,10 +42,11 @@ class FakeSystem : public System {
   void err(std::string_view line) override { err_lines.emplace_back(line); }
   void set_env(const std::string& name, const std::string& value) override {
     env[name] = value;
-    ::setenv(name.c_str(), value.c_str(), 1);
+    ziz::testing::set_env(name, value);
   }
   bool windows() const override { return is_windows; }
-  std::string program_suffix() const override { return ""; }
+  // The real one: the tools are real programs.
+  std::string program_suffix() const override { return ziz::testing::ON_WINDOWS ? ".exe" : ""; }
   std::optional<std::string> capture(const std::string& program, const std::vector<std::string>& args) override {
     std::vector<std::string> call{program};
     call.insert(call.end(), args.begin(), args.end());

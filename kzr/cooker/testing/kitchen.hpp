@@ -3,7 +3,7 @@
 // folder with Telmoor's schema folders and fake tools, and the folder where
 // the fake tools record what they were run with and what they wrote.
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,22 +17,6 @@ inline constexpr const char* TOOLS[] = {"kzr-gamesnap", "kzr-cook",     "kzr-act
                                         "kzr-navpieces", "kzr-dialogue", "kzr-music",   "kzr-radio",     "kzr-loading",
                                         "kzr-voices",    "kzr-lips",     "kzr-voicepak", "kzr-texpak"};
 
-// A tool that records its run, prints to both streams, writes one output
-// file named by its arguments, and waits while the file "hold.<name>" exists.
-inline constexpr const char* FAKE_TOOL = R"sh(name=$(basename "$0")
-rec="$KZR_TEST_RECORD"
-if [ -e "$rec/hold.$name" ]; then
-  echo $$ > "$rec/held.tmp"; mv "$rec/held.tmp" "$rec/held"
-  while [ -e "$rec/hold.$name" ]; do sleep 0.02; done
-fi
-printf '%s\n' "$name $*" >> "$rec/runs.txt"
-echo "$name: working"
-echo "$name: a note on stderr" >&2
-if [ -n "$KZR_LOOSE_DATA" ]; then echo "loose data $KZR_LOOSE_DATA"; fi
-printf '%s\n' "$*" > "$rec/out/$name.$(printf '%s' "$*" | cksum | cut -d' ' -f1)"
-exit 0
-)sh";
-
 class Kitchen {
  public:
   Kitchen() {
@@ -42,12 +26,14 @@ class Kitchen {
     std::filesystem::create_directories(tools() / "schemas/ziz");
     std::filesystem::create_directories(tools() / "schemas/nif");
     std::filesystem::create_directories(record() / "out");
-    for (const char* t : TOOLS) write_script(tools() / t, FAKE_TOOL);
-    ::setenv("KZR_TEST_RECORD", record().c_str(), 1);
+    // Each records its run, prints to both streams, writes one output file
+    // named by its arguments, and waits while the file "hold.<name>" exists.
+    for (const char* t : TOOLS) install_tool(tools(), t);
+    set_env("KZR_TEST_RECORD", record().string());
   }
   ~Kitchen() {
-    ::unsetenv("KZR_TEST_RECORD");
-    ::unsetenv("KZR_LOOSE_DATA");
+    unset_env("KZR_TEST_RECORD");
+    unset_env("KZR_LOOSE_DATA");
   }
 
   std::filesystem::path game() const { return root / "Fallout New Vegas"; }

@@ -5,21 +5,25 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "kzr/cooker/platform.hpp"
 #include "kzr/cooker/testing/example_plugin.hpp"
+#include "kzr/cooker/text.hpp"
 
 using namespace kzr::cooker::testing;
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::vector<std::string> args = kzr::cooker::command_line_args(argc, argv);
+  if (args.size() != 1) {
     std::fprintf(stderr, "usage: kzr-example-game <folder>\n");
     return 2;
   }
-  const std::filesystem::path data = std::filesystem::path(argv[1]) / "Data";
+  const std::filesystem::path data = kzr::cooker::path_of(args[0]) / "Data";
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   if (ec) {
-    std::fprintf(stderr, "kzr-example-game: %s: %s\n", data.string().c_str(), ec.message().c_str());
+    std::fprintf(stderr, "kzr-example-game: %s: %s\n", kzr::cooker::path_text(data).c_str(), ec.message().c_str());
     return 1;
   }
   const std::string bytes = example_master();

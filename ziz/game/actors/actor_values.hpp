@@ -4,7 +4,10 @@
 // base + permanent modifier + temporary modifier - damage; the player's XP
 // (code 24) is the game's experience.
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "ziz/base/result.hpp"
 
@@ -43,5 +46,29 @@ void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, do
 // After Strength or Carry Weight changed: the world's carry bonus of the
 // reference follows its Carry Weight (with the player's perks).
 void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code);
+
+// A S.P.E.C.I.A.L. attribute (codes 5 to 11) as the world keeps it for the
+// actor: its base with the permanent modifier; 0 when the world has none
+// or the code is no attribute.
+double attribute_value(const Game& game, FormId actor, std::uint16_t code);
+
+// The display names of the actor values by code.
+extern const std::array<std::string_view, 77> ACTOR_VALUE_NAMES;
+
+// A code from a decimal number (an optional "+", at most 65535) or from a
+// name: the game data's "actor_value" names, the aliases, then the display
+// names, compared without white space, "_" or case.
+Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text);
+
+// Without white space and "_", in Unicode lower case.
+std::string normalize_value_name(std::string_view text);
+
+// The base, the permanent modifier and the damage; absent parts count 0.
+struct ActorValueParts {
+  double base = 0;
+  double modifier = 0;
+  double damage = 0;
+};
+Result<ActorValueParts> base_actor_value_opt(Game& game, FormId ref, std::uint16_t code);
 
 }  // namespace ziz::game

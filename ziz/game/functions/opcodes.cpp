@@ -1,13 +1,22 @@
 #include "ziz/game/functions/opcodes.hpp"
 
+#include <array>
 #include <unordered_map>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/game/functions/vanilla_functions.hpp"
 
 namespace ziz::game {
 
-std::span<const CommandOpcode> system_command_opcodes() { return {}; }
+std::span<const CommandOpcode> system_command_opcodes() {
+  static constexpr auto table = [] {
+    std::array<CommandOpcode, VANILLA_FUNCTIONS.size()> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = {VANILLA_FUNCTIONS[i].name, VANILLA_FUNCTIONS[i].opcode};
+    return t;
+  }();
+  return table;
+}
 
 const std::string& opcode_catalogue_text() {
   static const std::string text = [] {

@@ -19,3 +19,16 @@ void fire_on_apply_imod(Game& game, FormId modifier) {
 }
 
 }  // namespace ziz::game
+
+namespace ziz::game {
+
+void fire_on_remove_imod(Game& game, FormId modifier) {
+  auto& list = game.image_modifiers;
+  for (auto it = std::ranges::find(list, modifier, &ImageModifierEntry::modifier); it != list.end();
+       it = std::ranges::find(list, modifier, &ImageModifierEntry::modifier)) {
+    run_event_handler(game, "OnRemoveIMOD", {ScriptValue::ref(modifier)}, std::nullopt);
+    list.erase(std::ranges::find(list, modifier, &ImageModifierEntry::modifier));
+  }
+}
+
+}  // namespace ziz::game

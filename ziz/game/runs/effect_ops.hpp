@@ -13,3 +13,11 @@ using FormId = std::uint32_t;
 void fire_on_apply_imod(Game& game, FormId modifier);
 
 }  // namespace ziz::game
+
+namespace ziz::game {
+
+// While an instance of the modifier is applied, raises "OnRemoveIMOD" for
+// it and removes the first such instance.
+void fire_on_remove_imod(Game& game, FormId modifier);
+
+}  // namespace ziz::game

@@ -82,10 +82,10 @@ double condition_value(Game& game, const snap::Condition& c, std::optional<FormI
                        const std::string& label) {
   ScriptCall call;
   call.receiver = run_on;
-  call.own_reference = run_on;
-  call.label = std::make_shared<const std::string>(label);
+  call.self_ref = run_on;
+  call.unit_name = std::make_shared<const std::string>(label);
   call.opcode = static_cast<std::uint16_t>(0x1000 + c.function);
-  call.condition = true;
+  call.is_condition = true;
 
   switch (c.function) {
     case 123: return greets_player(game, run_on);

@@ -133,8 +133,8 @@ TEST_F(Conditions, CallsOfTheRegistryAndTheExtender) {
   EXPECT_EQ(condition_value(g, cond(1, Cmp::Equal, 0.0), 0x50, "x"), 3.0);
   EXPECT_EQ(condition_value(g, cond(0x500, Cmp::Equal, 0.0), 0x50, "x"), 7.0);
   ASSERT_EQ(runs.function_calls.size(), 2u);
-  EXPECT_TRUE(runs.function_calls[0].condition);
-  EXPECT_EQ(runs.function_calls[0].own_reference, 0x50u);
+  EXPECT_TRUE(runs.function_calls[0].is_condition);
+  EXPECT_EQ(runs.function_calls[0].self_ref, 0x50u);
   EXPECT_EQ(runs.function_calls[1].opcode, 0x1500);
 }
 
@@ -151,7 +151,7 @@ TEST_F(Conditions, HiddenMessageButtons) {
   testing::FakeRuns& fake = testing::install_fake_runs(h);
   fake.vanilla = {{0x1001, 1.0}};
   EXPECT_EQ(message_hidden_buttons(h, 0x7100, std::nullopt), std::vector<std::uint32_t>{1});
-  EXPECT_EQ(*fake.function_calls[0].label, "MESG 0x00007100 button 1");
+  EXPECT_EQ(*fake.function_calls[0].unit_name, "MESG 0x00007100 button 1");
   // An edit replaces a button's list.
   h.condition_edits[{1, 0x7100, 2}] = {cond(1, snap::Cmp::Equal, 5.0)};
   EXPECT_EQ(message_hidden_buttons(h, 0x7100, std::nullopt), (std::vector<std::uint32_t>{1, 2}));

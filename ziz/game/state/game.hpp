@@ -21,10 +21,12 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ziz/base/chacha.hpp"
 #include "ziz/base/hash.hpp"
+#include "ziz/base/uint128.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
@@ -69,6 +71,7 @@ struct GameConfig {
   bool trace_var_writes = false;
   bool message_boxes = true;
   bool notify_single_button = false;  // with message boxes: fewer than two buttons notify
+  bool print_prefix = false;  // printed lines of a plugin's script begin "[<plugin>] "
 
   // The game a PC save is converted into, and the one that loads the
   // converted state back to prove it holds together.
@@ -89,6 +92,65 @@ inline constexpr FormId PLAYER_REF = 0x14;
 inline constexpr FormId PLAYER_BASE = 7;
 
 // ---- sub-states -----------------------------------------------------------------
+
+// A variable that keeps one binding position for the game's life: a global
+// (kind -1, its form in `id`) or a variable of an owner's script instance
+// (the owner's kind and ids).
+struct VarBinding {
+  std::int32_t kind = -1;
+  std::uint32_t id = 0;
+  std::uint32_t second = 0;
+  std::uint16_t index = 0;
+  friend bool operator==(const VarBinding&, const VarBinding&) = default;
+};
+
+// The script unit that called the extender's dispatcher last.
+struct CallingSource {
+  std::optional<std::string> name;  // the unit's name in lower case; none for the console
+  std::optional<FormId> owner;      // the unit's owning reference
+  friend bool operator==(const CallingSource&, const CallingSource&) = default;
+};
+
+// Calls and time spent per extender command, by lower-case name.
+struct CommandProfileEntry {
+  std::uint64_t count = 0;
+  Uint128 micros;
+  friend bool operator==(const CommandProfileEntry&, const CommandProfileEntry&) = default;
+};
+using CommandProfile = HashMap<std::string, CommandProfileEntry>;
+
+// The answers that plugin queries (IsPluginInstalled, GetModIndex ...) gave,
+// by command, argument and asking unit.
+struct RecordedCall {
+  std::string command;
+  std::string argument;
+  std::string label;
+  std::optional<std::string> source;  // the unit's lower-case name; none for the console
+  friend auto operator<=>(const RecordedCall&, const RecordedCall&) = default;
+};
+using CallRecorder = std::map<RecordedCall, double>;
+
+// The text of a script compiled at run time, kept for diagnostics.
+struct RetainedSource {
+  std::optional<std::string> file;
+  std::string text;
+  friend bool operator==(const RetainedSource&, const RetainedSource&) = default;
+};
+
+// The last hit an actor took, as the hit functions of scripts read it.
+struct LastHit {
+  std::optional<FormId> attacker;
+  std::optional<FormId> weapon;
+  std::optional<FormId> projectile;
+  std::optional<std::array<float, 3>> first_point;
+  std::optional<std::array<float, 3>> second_point;
+  double health = 0;
+  double limb = 0;
+  double fatigue = 0;
+  double base_weapon = 0;
+  std::uint16_t flags = 0;
+  friend bool operator==(const LastHit&, const LastHit&) = default;
+};
 
 // A temporary copy of a reference; it lasts only as long as the game that
 // made it, and saving drops it.
@@ -157,9 +219,240 @@ struct CursorTrait {
   friend bool operator==(const CursorTrait&, const CursorTrait&) = default;
 };
 
+// A weather set by SetWeather (not forced) or ForceWeather (forced).
+struct WeatherOverride {
+  FormId weather = 0;
+  bool forced = false;
+  bool flag = false;  // the second argument's truth
+  friend bool operator==(const WeatherOverride&, const WeatherOverride&) = default;
+};
+
+// The menu-clock timer of a script instance: the latest frame stamped and
+// the one before it.
+struct ScriptTimer {
+  double latest = 0;
+  std::optional<double> earlier;
+  friend bool operator==(const ScriptTimer&, const ScriptTimer&) = default;
+};
+
+// What the player is doing while time passes.
+struct RestState {
+  enum class Kind : std::uint8_t { Waiting, Sleeping };
+  std::uint32_t hours = 0;
+  Kind kind = Kind::Waiting;
+  friend bool operator==(const RestState&, const RestState&) = default;
+};
+
+// A request to the part of the host that shows the sleep and wait menu.
+struct RestRequest {
+  enum class Kind : std::uint8_t { OpenMenu, SetSleepHours, WakeUp };
+  Kind kind = Kind::OpenMenu;
+  bool sleep = false;        // OpenMenu: sleep, else wait
+  bool second_flag = false;  // OpenMenu
+  std::uint32_t hours = 0;   // SetSleepHours
+  friend bool operator==(const RestRequest&, const RestRequest&) = default;
+};
+
+// The S.P.E.C.I.A.L. points the character menu is to hand out: kind 0 adds
+// points, kind 1 sets them.
+struct SpecialPointsRequest {
+  std::uint32_t kind = 0;
+  std::int32_t points = 0;
+  friend bool operator==(const SpecialPointsRequest&, const SpecialPointsRequest&) = default;
+};
+
+// The player's VATS targeting as a saved game restores it.
+struct VatsState {
+  struct Outcome {
+    std::uint8_t flag = 0;
+    std::array<std::uint8_t, 4> flags{};
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+  };
+  double measure = 0;
+  double target_height = 0;
+  FormId subject = 0;
+  FormId target = 0;
+  std::optional<std::uint16_t> target_part;
+  std::uint8_t success = 0;
+  std::optional<Outcome> outcome;
+  friend bool operator==(const VatsState&, const VatsState&) = default;
+};
+
+// What the camera functions leave for the host to apply.
+struct CameraState {
+  bool hud_hidden = false;
+  bool fly_camera = false;
+  std::vector<std::int32_t> fly_camera_args;
+  std::array<double, 5> fly_camera_pose{};  // x, y, z, pitch and heading in degrees
+  std::optional<float> ufo_speed_mult;
+  std::array<std::optional<float>, 2> fov{};            // the current copy
+  std::array<std::optional<float>, 2> fov_requested{};  // always set alike
+  friend bool operator==(const CameraState&, const CameraState&) = default;
+};
+
+// The crime log's entries: karma changes and crimes.
+struct KarmaChange {
+  std::string reason;
+  double delta = 0;
+  double karma = 0;  // the new karma
+  friend bool operator==(const KarmaChange&, const KarmaChange&) = default;
+};
+struct CrimeRecord {
+  std::vector<FormId> witnesses;
+  std::vector<FormId> alarmed;
+  std::optional<FormId> actor;
+  std::uint8_t kind = 0;  // 0 theft, 2 trespass, 3 assault
+  friend bool operator==(const CrimeRecord&, const CrimeRecord&) = default;
+};
+using CrimeLogEntry = std::variant<KarmaChange, CrimeRecord>;
+
+struct TrespassWarning {
+  std::uint32_t count = 0;
+  friend bool operator==(const TrespassWarning&, const TrespassWarning&) = default;
+};
+
+// A sound the game recorded as played.
+struct SoundRequest {
+  std::optional<FormId> emitter;
+  std::optional<std::array<float, 3>> position;
+  FormId sound = 0;
+  std::uint32_t instance = 0;  // filled in when it plays
+  bool flag = false;
+  friend bool operator==(const SoundRequest&, const SoundRequest&) = default;
+};
+struct SoundInstance {
+  std::optional<FormId> emitter;
+  std::uint64_t stamp = 0;  // the game's tick
+  std::uint32_t instance = 0;
+  FormId sound = 0;
+  friend bool operator==(const SoundInstance&, const SoundInstance&) = default;
+};
+// A corner notification of the HUD.
+struct HudMessage {
+  std::string text;
+  std::string icon;
+  double seconds = 0;
+  friend bool operator==(const HudMessage&, const HudMessage&) = default;
+};
+
+// A request the console leaves for the host that runs the game.
+struct HostRequest {
+  enum class Kind : std::uint8_t {
+    Pick, Quit, CloseMenus, Save, Load, LockpickMenu, LocationMarker, ClearMarkers, FirstPerson, SetVelocity, MoveTo,
+  };
+  Kind kind = Kind::Quit;
+  FormId ref = 0;       // Pick, SetVelocity
+  std::string name;     // Save, Load, LocationMarker; MoveTo: the label
+  std::uint8_t level = 0;  // LockpickMenu: 0 Very Easy to 4 Very Hard; LocationMarker: the colour
+  std::array<float, 3> pos{};  // LocationMarker, MoveTo
+  char axis = 'X';      // SetVelocity
+  float speed = 0;      // SetVelocity: units per second
+  std::optional<FormId> worldspace;  // MoveTo: none for an interior
+  FormId cell = 0;      // MoveTo
+  float heading = 0;    // MoveTo: degrees
+  friend bool operator==(const HostRequest&, const HostRequest&) = default;
+};
+
+// An actor's face as the console's MFG command sets it.
+struct FaceState {
+  std::map<std::uint8_t, float> phonemes;   // 0 to 15
+  std::map<std::uint8_t, float> modifiers;  // 0 to 16
+  bool expression_on = false;
+  std::uint8_t expression = 0;  // 0 to 14
+  float expression_intensity = 0;
+  bool empty() const { return phonemes.empty() && modifiers.empty() && !expression_on && expression == 0 && expression_intensity == 0; }
+  friend bool operator==(const FaceState&, const FaceState&) = default;
+};
+
+// A splatter of blood or dirt on the screen.
+struct ScreenSplatter {
+  std::optional<float> duration;  // seconds
+  std::uint32_t amount = 0;
+  float factor_a = 1;
+  float factor_b = 1;
+  friend bool operator==(const ScreenSplatter&, const ScreenSplatter&) = default;
+};
+
+// Magic-shader visuals shown on references.
+struct ShaderVisual {
+  bool timed = false;
+  double duration = 0;
+  std::uint64_t sequence = 0;
+  FormId target = 0;
+  FormId shader = 0;
+  friend bool operator==(const ShaderVisual&, const ShaderVisual&) = default;
+};
+struct ShaderFamilyRecord {
+  FormId target = 0;
+  FormId neutral = 0;  // the neutral shader of the family on the target
+  FormId shader = 0;   // the family shader it stands for
+  std::uint8_t family = 0;
+  friend bool operator==(const ShaderFamilyRecord&, const ShaderFamilyRecord&) = default;
+};
+struct ShaderVisuals {
+  std::vector<ShaderVisual> active;
+  std::vector<ShaderFamilyRecord> families;
+  std::uint64_t sequence = 0;
+  std::uint64_t changes = 0;
+  friend bool operator==(const ShaderVisuals&, const ShaderVisuals&) = default;
+};
+
+// What a script handed a menu before it opens.
+struct BarterRequest {
+  FormId merchant = 0;
+  std::int32_t price_modifier = 0;
+  friend bool operator==(const BarterRequest&, const BarterRequest&) = default;
+};
+struct RecipeMenuRequest {
+  std::optional<FormId> reference;
+  FormId category = 0;
+  friend bool operator==(const RecipeMenuRequest&, const RecipeMenuRequest&) = default;
+};
+struct CaravanRequest {
+  FormId opponent = 0;
+  FormId deck = 0;
+  std::int32_t number = 0;
+  float fraction = 0.25f;
+  friend bool operator==(const CaravanRequest&, const CaravanRequest&) = default;
+};
+struct CasinoRequest {
+  std::optional<FormId> caller;
+  FormId casino = 0;
+  std::uint32_t min_bet = 1;
+  std::uint32_t max_bet = 0;
+  std::uint32_t extra = 0;
+  friend bool operator==(const CasinoRequest&, const CasinoRequest&) = default;
+};
+struct VideoRequest {
+  std::string path;  // under the Data folder
+  std::array<bool, 4> flags{};
+  friend bool operator==(const VideoRequest&, const VideoRequest&) = default;
+};
+
+// The per-actor animation state scripts ask about.
+struct AnimationState {
+  std::optional<std::string> current;  // the current animation's name
+  bool flag_a = false;
+  bool flag_b = false;
+  bool flag_c = false;  // IsPlayerActionActive
+  bool force_hit_reaction = false;
+  std::int8_t action = -1;  // none
+  friend bool operator==(const AnimationState&, const AnimationState&) = default;
+};
+
 // The live world and the tables about references, cells and forms.
+// A script's moves of GameHour: the hour before the first move, the hour
+// after the latest, and whether they lie more than an hour apart.
+struct TimeJump {
+  double from_hour = 0;
+  double to_hour = 0;
+  bool jumped = false;
+  friend bool operator==(const TimeJump&, const TimeJump&) = default;
+};
+
 struct GameWorld {
   sim::World sim;
+  std::optional<TimeJump> time_jump;
 
   std::map<FormId, FormList> form_lists;  // changed at run time
   FormSet loaded_cells;
@@ -201,6 +494,9 @@ struct GameWorld {
   FormSet power_armor;              // armour whose edited general flags mark power armour
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
+  FormSet typeless_ids;                  // ids that name no record type
+  std::map<FormId, FormId> form_copies;  // a copied form -> the form it copies
+  std::map<std::pair<FormId, std::int32_t>, std::string> rank_titles;  // (faction, rank) -> male title
   std::set<FormId> anim_refresh;  // references whose animation data scripts asked to refresh
 
   LockState locks;
@@ -208,8 +504,21 @@ struct GameWorld {
   std::map<FormId, TerminalLock> terminal_locks;
   FormSet terminal_retries;
   bool pipboy_radio_on = false;
-  std::optional<FormId> pipboy_station;
+  std::optional<FormId> pipboy_station;  // the station PipBoyRadio chose
+  std::optional<FormId> radio_station;   // the station playing, set when the game is built
+  std::uint32_t radio_commands = 0;
+  std::uint32_t radio_station_updates = 0;
   std::map<FormId, FormId> npc_radios;
+  std::vector<std::pair<FormId, std::optional<FormId>>> radio_conversations;  // speaker, form
+  std::optional<FormId> current_music;
+  std::vector<FormId> music_history;  // oldest first, at most 256
+  // While present, what several functions did, at most 256 entries of
+  // (kind, id).
+  std::optional<std::vector<std::pair<std::uint16_t, FormId>>> capture_list;
+  std::uint32_t sound_instance_counter = 0;
+  std::vector<SoundInstance> sound_instances;
+  std::vector<SoundRequest> recent_sounds;  // at most 256, oldest first
+  std::optional<std::vector<std::pair<FormId, FormId>>> heard_sounds;  // (sound, emitter), at most 256
   std::optional<FormId> weather_shown;
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
@@ -227,8 +536,33 @@ struct GameWorld {
   std::vector<std::uint32_t> restored_onload;
   std::map<FormId, FormId> furniture_users;    // actor -> furniture
 
+  std::optional<WeatherOverride> weather_override;
+  bool weather_override_released = false;
+  FormSet cells_to_reset;  // interiors ResetInterior marked
+  std::uint64_t kill_quest_updates = 0;
+  std::map<FormId, FormId> name_messages;  // form -> the message whose text names it
+  std::optional<FormId> last_exterior_door;
+  std::map<FormId, double> swing_traps;  // trap -> game time of its last update
+  bool all_visible = false;
+  bool no_avoidance = false;
+  std::map<FormId, FaceState> face_states;
+  // Requests for the renderer.
+  std::vector<float> hit_shader_requests;
+  std::vector<float> sfx_fade_requests;
+  std::vector<ScreenSplatter> screen_splatters;
+  float splatter_fade = 0;
+  bool splatter_fade_flag = false;
+  std::uint64_t splatter_clears = 0;
+  FormSet applied_image_modifiers;
+  ShaderVisuals shader_visuals;
+  std::map<FormId, float> actor_alphas;  // below 1 only
+  std::map<std::pair<FormId, std::string>, std::string> texture_swaps;  // (form, texture key) -> path
+
   std::uint64_t frame = 0;
   double time = 0;  // game time in seconds
+  double menu_time = 0;  // the menu clock, running while the base menu is up
+  std::optional<double> time_multiplier;  // SetGlobalTimeMultiplier
+  bool time_multiplier_flag = false;
   std::uint64_t tick = 0;
   bool loading = false;
 };
@@ -267,8 +601,34 @@ struct GameScripts {
   std::vector<JgHandler> jg_handlers;
   std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
+  // What the interpreter's host keeps between and across runs.
+  std::vector<std::string> console_output;  // printed lines and script errors
+  std::set<std::string> debug_set;          // lower-case plugin or unit names
+  std::set<std::string> game_loaded_units;     // labels that asked GetGameLoaded
+  std::set<std::string> game_restarted_units;  // and GetGameRestarted
+  bool stop_requested = false;
+  std::optional<std::uint32_t> pending_jump;
+  std::optional<std::uint32_t> pending_wait;
+  std::map<std::uint16_t, script::Value> global_frame;
+  std::vector<VarBinding> var_bindings;  // only appended
+  std::set<std::pair<FormId, std::uint16_t>> reported_empty_calls;  // (owner, opcode)
+  CallingSource calling_source;
+  std::optional<CommandProfile> command_profile;
+  std::optional<CallRecorder> call_recorder;
+  std::map<FormId, RetainedSource> compile_sources;  // of `compiled_scripts`
+
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
+
+  // What the function dispatcher has reported once: (opcode, unit, argument
+  // index) mismatches, (opcode, unit) unhandled calls, and (opcode, unit,
+  // call text) recorded calls. Not saved.
+  std::set<std::tuple<std::uint16_t, std::string, std::uint64_t>> reported_mismatches;
+  std::set<std::pair<std::uint16_t, std::string>> reported_unhandled;
+  std::set<std::tuple<std::uint16_t, std::string, std::string>> recorded_calls;
+  bool scripts_off = false;  // the console's ToggleScripts
+  std::map<InstanceOwner, ScriptTimer> menu_timers;  // the game-clock timers are the instances'
+  std::optional<std::uint32_t> forced_random_percent;
 };
 
 struct GameQuests {
@@ -277,6 +637,7 @@ struct GameQuests {
   std::uint64_t active_quest_changes = 0;
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
   std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
+  std::map<std::pair<FormId, std::int32_t>, std::string> objective_texts;  // (quest, objective) -> text
 };
 
 // The per-actor records, awareness and combat.
@@ -305,6 +666,33 @@ struct GameActors {
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
+  std::map<FormId, AnimationState> animation_states;
+  std::unordered_map<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
+  std::vector<FormId> idle_pick_requests;  // each once
+  // Detection and hits as the combat functions read them.
+  struct DetectionEvent {
+    double loudness = 0;
+    FormId target = 0;
+    std::array<float, 3> pos{};
+    std::uint8_t kind = 3;
+    friend bool operator==(const DetectionEvent&, const DetectionEvent&) = default;
+  };
+  std::vector<DetectionEvent> detection_events;
+  FormSet attacked;
+  std::optional<double> friend_hit_window;           // seconds; 10 when unset
+  std::map<FormId, std::optional<double>> alerted_actors;  // actor -> when the alert ends
+  std::vector<FormId> opened_teammate_containers;
+  // The crime state besides the player's counts.
+  std::map<FormId, double> alarm_times;  // actor -> GameDaysPassed when its alarm was raised
+  FormSet alarmed_actors;
+  std::optional<FormId> last_crime_victim;
+  std::vector<CrimeLogEntry> crime_log;
+  std::map<FormId, TrespassWarning> trespass_warnings;
+  std::map<FormId, TrespassWarning> trespass_warnings_built;  // the second map, made with the game
+  std::map<FormId, LastHit> last_hits;
+  // The console toggles that spare the player and switch actors off.
+  bool actors_ai_off = false;
+  bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
 };
 
@@ -326,6 +714,22 @@ struct GamePlayer {
   CoopPresence coop_presence;
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
+  // Requests the character menus read.
+  std::optional<std::pair<std::uint64_t, bool>> tag_skill_request;  // count, flag
+
+  std::optional<std::uint32_t> last_sleep_hours;
+  std::optional<RestState> rest;
+  std::vector<RestRequest> rest_requests;
+  std::optional<std::uint64_t> added_tag_skills;  // AddTagSkills' request
+  std::optional<SpecialPointsRequest> special_points;
+  std::uint8_t vats_mode = 0;  // 4: the player's VATS attack
+  std::optional<VatsState> vats;
+  std::unordered_map<FormId, FormId> casino_chip_edits;
+  std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
+  std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
+  bool coop_guest = false;  // this game plays a co-op partner's session
+  // Quest variables the co-op host shares with a guest: (quest, index).
+  std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
   std::vector<FormId> completing_challenges;  // whose completion is being carried out
   // Run-time replacements of the need stages' thresholds and spells.
   HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
@@ -343,6 +747,8 @@ struct GameDialogue {
   std::map<FormId, std::map<FormId, double>> said_day;
   std::optional<DialogueState> dialogue;
   std::vector<FormPair> say_to_unsaid;
+  std::optional<FormId> talking_activator_context;  // the actor of the line being chosen
+  FormSet conversation_actors;
 };
 
 struct GameEffects {
@@ -390,9 +796,48 @@ struct GameUi {
   std::vector<std::uint32_t> boxes;  // message ids of the boxes shown, in order
   std::vector<QueuedMessageBox> queued;
   std::uint64_t message_serial = 0;  // the last serial a queued box took
+  std::optional<ScriptValue> pending_callback;  // handed over by a JIP LN message box
   std::vector<std::uint32_t> notifications;
   std::vector<std::uint32_t> tutorial;
   std::unique_ptr<ui::Ui> ui;
+  // The codes of the console toggles run, in order, for the embedding host.
+  std::vector<std::uint8_t> toggle_requests;
+  std::optional<std::uint16_t> base_menu;  // the start menu the game is paused under
+  bool menu_mode_4 = false;
+  bool vats_menu = false;
+  CameraState camera;
+  // Requests for the host that runs the game, each counted per call.
+  std::uint32_t save_requests = 0;
+  std::uint32_t system_save_requests = 0;
+  std::uint32_t autosave_requests = 0;
+  std::uint32_t exit_requests = 0;
+  std::uint64_t pipboy_reset_requests = 0;
+  std::uint64_t disable_mines_requests = 0;
+  bool terminal_back_request = false;
+  bool loading_menu = false;
+  std::vector<HostRequest> host_requests;  // the console's, for the host to take
+  // Menu parameters scripts leave for the menus.
+  std::uint8_t race_menu_mode = 0;  // 0 race and sex, 1 barber, 2 plastic surgeon
+  bool gene_projector = false;
+  std::uint32_t race_menu_step = 0;
+  std::vector<FormId> repair_service_requests;
+  std::vector<BarterRequest> barter_requests;
+  std::vector<RecipeMenuRequest> recipe_menu_requests;
+  std::vector<CaravanRequest> caravan_requests;
+  std::vector<CasinoRequest> roulette_requests;
+  std::vector<CasinoRequest> blackjack_requests;
+  std::vector<CasinoRequest> slot_machine_requests;
+  bool casino_flag = false;  // every casino takes bets up to 1000000
+  std::vector<VideoRequest> video_requests;
+  std::vector<FormId> answered_at_once;  // boxes of at most one button answered without showing
+  std::optional<std::vector<HudMessage>> hud_messages;  // when the game keeps the HUD's list
+  std::uint64_t notification_count = 0;
+  double first_notification_end = 0;  // game clock seconds
+  bool hud_paused = false;
+  // The switches that keep ShowMessage from showing anything.
+  bool messages_off = false;
+  FormSet disabled_messages;
+  bool dlc_load_messages_off = false;
 };
 
 // ---- the game --------------------------------------------------------------------

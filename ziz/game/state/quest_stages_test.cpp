@@ -107,7 +107,7 @@ TEST_F(QuestStages, EntriesWhoseConditionsHoldRunTheirScripts) {
   EXPECT_FALSE(g->stage_context);  // put back
   // Conditions run on the player, labelled with the stage.
   ASSERT_FALSE(runs->function_calls.empty());
-  EXPECT_EQ(*runs->function_calls[0].label, "QUST 0x00003300 stage 10");
+  EXPECT_EQ(*runs->function_calls[0].unit_name, "QUST 0x00003300 stage 10");
   EXPECT_EQ(runs->function_calls[0].receiver, PLAYER_REF);
   ASSERT_EQ(runs->jip_events.size(), 1u);
   EXPECT_EQ(runs->jip_events[0].name, "queststage");

@@ -1,6 +1,7 @@
 // The search of a call by name and the commands it forwards with argument
 // handling of their own.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "testing/script_host_fake.hpp"
@@ -202,16 +203,35 @@ TEST_F(CallEvaluation, EventRequests) {
 }
 
 TEST_F(CallEvaluation, TaggedNamesAndTheOrderOfTheSearch) {
-  // A JIP-tagged name that nothing answers stops at its own message.
+  // A host without the JIP LN families: a JIP-tagged name that nothing
+  // answers stops at its own message.
   host.command = [](std::string_view, const CallReceiver&, std::vector<ScriptValue>) {
     return CommandResult{CommandResult::NotMine{}};
   };
   EXPECT_EQ(eval(x::call("JipTestCommand")).error(),
-            VmError::not_built("the JIP LN function JipTestCommand (tasks J5–J10)"));
+            VmError::not_built("the JIP LN function JipTestCommand"));
   EXPECT_EQ(eval(x::call("LUTestCommand")).error(),
-            VmError::not_built("the JIP LN function LUTestCommand (tasks J5–J10)"));
+            VmError::not_built("the JIP LN function LUTestCommand"));
   EXPECT_EQ(eval(x::call("ValidateRegex", {x::str("a+")})).error(),
-            VmError::not_built("the JIP LN function validateregex (tasks J5–J10)"));
+            VmError::not_built("the JIP LN function ValidateRegex"));
+  // A host that has them is asked in the order of the search: the string
+  // maps by their prefix whatever the tag, the JIP names before the game.
+  std::vector<std::string> asked;
+  host.families = [&](std::string_view which, std::string_view name) -> ScriptHost::FamilyAnswer {
+    asked.push_back(fmt::format("{} {}", which, name));
+    if (which == "jip" && name == "jiptestcommand") return std::optional<ScriptValue>(num(4));
+    if (which == "regex") return std::optional<ScriptValue>(num(6));
+    return std::optional<ScriptValue>();
+  };
+  host.command_calls.clear();
+  EXPECT_EQ(eval(x::call("JipTestCommand")), num(4));
+  EXPECT_EQ(eval(x::call("ValidateRegex", {x::str("a+")})), num(6));
+  EXPECT_EQ(eval(x::call("AuxStringMapArrayGetSize", {x::str("m")})).error(),
+            VmError::not_built("the extender function AuxStringMapArrayGetSize (tasks C, D)"));
+  EXPECT_EQ(asked, (std::vector<std::string>{"jip jiptestcommand", "regex validateregex",
+                                             "strmap auxstringmaparraygetsize"}));
+  EXPECT_EQ(host.command_calls.size(), 1u);  // only the string map's name reached the game
+  host.families = nullptr;
   // An "Anh" name that the family declines has its arguments evaluated by
   // it, and the search goes on (here to the game, which knows nothing).
   host.command = [](std::string_view name, const CallReceiver&, std::vector<ScriptValue>) {

@@ -13,7 +13,6 @@
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/format_string.hpp"
-#include "ziz/script/vm/jip/jip.hpp"
 #include "ziz/script/vm/own_commands.hpp"
 #include "ziz/script/vm/plugin_builtins.hpp"
 #include "ziz/script/vm/text.hpp"
@@ -462,7 +461,10 @@ VmResult<ScriptValue> eval_call(VmContext& ctx, std::string_view name, const XCa
   // 3. The plugin that provides the command.
   const std::string_view tag = plugin_tag(ctx.library, lower);
   // 4. The regular-expression check.
-  if (lower == "validateregex") return regex_functions(ctx, lower, call);
+  if (lower == "validateregex") {
+    if (auto r = passed(ctx.host.regex_functions(ctx, lower, call))) return std::move(*r);
+    return vm_fail(VmError::not_built(fmt::format("the JIP LN function {}", name)));
+  }
   // 5. The quaternion and vector commands.
   if (auto r = passed(quaternion_commands(ctx, lower, call))) return std::move(*r);
   // 6. The "Anh" and "ITR" families.
@@ -487,13 +489,13 @@ VmResult<ScriptValue> eval_call(VmContext& ctx, std::string_view name, const XCa
   if (auto outputs = out_arg_positions(lower)) return call_command_with_outputs(ctx, lower, call, *outputs);
   // 9. The auxiliary string-map arrays.
   if (lower.size() >= 17 && starts_with(lower, "auxstringmaparray")) {
-    if (auto r = passed(aux_string_map_functions(ctx, lower, call))) return std::move(*r);
+    if (auto r = passed(ctx.host.aux_string_map_functions(ctx, lower, call))) return std::move(*r);
   }
   // 10. The JIP LN functions; a tagged name goes no further.
   if (tag == "JIP" || tag == "LU") {
-    if (auto r = passed(jip_functions(ctx, lower, call))) return std::move(*r);
+    if (auto r = passed(ctx.host.jip_functions(ctx, lower, call))) return std::move(*r);
     if (auto r = passed(call_by_name_on(ctx, lower, call))) return std::move(*r);
-    return vm_fail(VmError::not_built(fmt::format("the JIP LN function {} (tasks J5–J10)", name)));
+    return vm_fail(VmError::not_built(fmt::format("the JIP LN function {}", name)));
   }
   // 11. The value, text and bit commands, then "isactordetected".
   if (auto r = passed(own_commands(ctx, lower, name, call))) return std::move(*r);

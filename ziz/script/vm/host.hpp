@@ -4,9 +4,11 @@
 // through one host per run. The game implements it over its state; tests use
 // a fake that keeps variables in maps.
 //
-// The operations stand in the order of the game's host table; the ones no
-// interpreter code calls yet (the JIP LN record, hit, setting and message-box
-// callback queries) take their places when their callers arrive.
+// The operations stand in the order of the game's host table. Beyond it come
+// the wait of the running statement and the function families by name that
+// a host may answer with the interpreter's help (the JIP LN functions, the
+// regular-expression functions and the auxiliary string maps): they need the
+// game's data, so the game provides them.
 
 #include <cstdint>
 #include <expected>
@@ -23,6 +25,8 @@
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::script {
+
+struct VmContext;
 
 // A host operation's failure text.
 template <class T>
@@ -66,7 +70,9 @@ struct CommandResult {
 
 // An extender event request, in the order of its tags (0 SetEventHandler,
 // SetEventHandlerAlt being the same with `alt`; 1 RemoveEventHandler;
-// 2 DispatchEvent; 3 DispatchEventAlt; 4 GetCurrentEventName).
+// 2 DispatchEvent; 3 DispatchEventAlt; 4 GetCurrentEventName; 5 a JIP LN
+// event handler; 6 a JIP LN main-loop callback). The registrations of 5 and
+// 6 ask the game to note the registering script.
 struct EventRequest {
   using Filters = std::vector<std::pair<ScriptValue, ScriptValue>>;
   struct SetHandler {
@@ -95,7 +101,24 @@ struct EventRequest {
     friend bool operator==(const DispatchAlt&, const DispatchAlt&) = default;
   };
   struct CurrentEventName { friend bool operator==(const CurrentEventName&, const CurrentEventName&) = default; };
-  std::variant<SetHandler, RemoveHandler, Dispatch, DispatchAlt, CurrentEventName> v;
+  // A JIP LN handler of a named game event (the SetOn...EventHandler family).
+  struct JipHandler {
+    bool add = true;
+    ScriptValue callback;
+    std::string event;  // lower case
+    std::vector<ScriptValue> filters;
+    friend bool operator==(const JipHandler&, const JipHandler&) = default;
+  };
+  // A callable the game calls from its main loop (SetGameMainLoopCallback).
+  struct MainLoopCallback {
+    bool add = true;
+    std::uint32_t mode = 3;
+    std::uint64_t interval = 1;  // at least 1
+    CallReceiver receiver;
+    ScriptValue callback;
+    friend bool operator==(const MainLoopCallback&, const MainLoopCallback&) = default;
+  };
+  std::variant<SetHandler, RemoveHandler, Dispatch, DispatchAlt, CurrentEventName, JipHandler, MainLoopCallback> v;
   friend bool operator==(const EventRequest&, const EventRequest&) = default;
 };
 
@@ -138,6 +161,9 @@ class ScriptHost {
   virtual void script_error(std::string_view text) = 0;
   virtual CommandResult call_command(std::string_view name, const CallReceiver& receiver,
                                      std::vector<ScriptValue> args) = 0;
+  // The key that keeps one plugin's JIP LN values apart from another's; none
+  // for the console and the other units made at run time.
+  virtual std::optional<std::string> unit_mod_key() = 0;
   // The reference that owns the running unit.
   virtual std::optional<FormId> unit_owner_ref() = 0;
   // The running script's declared variables by name (ASCII case ignored), and back.
@@ -145,6 +171,9 @@ class ScriptHost {
   virtual std::optional<std::string> local_var_name(const VarRef& var) = 0;
   // A position that names the same variable for the game's lifetime.
   virtual std::optional<std::uint64_t> var_binding_index(const VarRef& var) = 0;
+  // The value a JIP LN message box hands back through its callback; the game
+  // keeps it with the pending box and reads it back never.
+  virtual void set_pending_callback(std::optional<ScriptValue> value) = 0;
   // Without buttons a plain message.
   virtual void host_show_message_box(std::string_view text, std::vector<std::string> buttons) = 0;
   // A debug switch: mode 1 names the plugin at load-order position `index`,
@@ -164,7 +193,21 @@ class ScriptHost {
   virtual std::optional<FormId> resolve_form(FormId id) = 0;
   // A plugin's load-order position, names compared without ASCII case.
   virtual std::optional<std::uint32_t> mod_index(std::string_view plugin) = 0;
+  virtual std::optional<std::string> mod_name(std::uint32_t index) = 0;
+  // A field of the form's record ("DATA", "speed"; an empty path names the
+  // subrecord's whole value), the game's field edits first.
+  virtual std::optional<ScriptValue> form_field(FormId id, std::string_view tag, std::string_view path) = 0;
+  // A field of the actor's last hit ("attacker", "health", "flag", "3d" ...).
+  virtual std::optional<ScriptValue> last_hit(FormId actor, std::string_view field, std::uint64_t index) = 0;
+  // The name of a body part of a body-part-data form.
+  virtual std::optional<std::string> body_part_name(FormId id, std::int64_t part) = 0;
+  // A game setting: a number or a text.
+  virtual std::optional<ScriptValue> host_game_setting(std::string_view name) = 0;
+  // The display text of a quest objective.
+  virtual std::optional<std::string> indexed_text(FormId quest, std::int32_t index) = 0;
   virtual std::optional<FormId> self_ref() = 0;
+  // The actor-value code a text names: a number or an actor-value name.
+  virtual std::optional<std::uint16_t> actor_value_code(std::string_view text) = 0;
   // True the first time the running unit asks (GetGameLoaded: false,
   // GetGameRestarted: true).
   virtual bool first_time(bool restarted) = 0;
@@ -173,6 +216,22 @@ class ScriptHost {
   virtual std::optional<std::uint32_t> take_pending_jump() = 0;
   // The amount a waiting command asked for, taken once.
   virtual std::optional<std::uint32_t> take_pending_wait() = 0;
+
+  // The function families by name the game provides; a host without them
+  // answers none, and the call goes on as for a name no family knows.
+  using FamilyAnswer = VmResult<std::optional<ScriptValue>>;
+  // The names the script library tags "JIP" or "LU".
+  virtual FamilyAnswer jip_functions(VmContext&, std::string_view /*lower_name*/, const XCall&) {
+    return std::optional<ScriptValue>();
+  }
+  // "validateregex".
+  virtual FamilyAnswer regex_functions(VmContext&, std::string_view /*lower_name*/, const XCall&) {
+    return std::optional<ScriptValue>();
+  }
+  // The names that begin with "auxstringmaparray".
+  virtual FamilyAnswer aux_string_map_functions(VmContext&, std::string_view /*lower_name*/, const XCall&) {
+    return std::optional<ScriptValue>();
+  }
 };
 
 }  // namespace ziz::script

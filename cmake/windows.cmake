@@ -1,0 +1,53 @@
+# The libraries of the Windows build, all from Debian: zlib from its mingw-w64
+# package, the header-only libraries from their Debian packages, GoogleTest
+# from the source that libgtest-dev installs, and every other compiled library
+# from the prefix that scripts/windows-libs.sh cross-builds into the build
+# tree (found through CMAKE_FIND_ROOT_PATH).
+
+# Static archives over import libraries (the platform's defaults prefer the
+# latter, and are set after the toolchain file).
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+# Cross-built by scripts/windows-libs.sh; named as the Linux build's
+# pkg-config target so that the libraries link it alike.
+find_path(ZIZ_LIBDEFLATE_INCLUDE libdeflate.h REQUIRED)
+find_library(ZIZ_LIBDEFLATE_LIBRARY deflate REQUIRED)
+add_library(PkgConfig::LIBDEFLATE INTERFACE IMPORTED)
+target_include_directories(PkgConfig::LIBDEFLATE SYSTEM INTERFACE ${ZIZ_LIBDEFLATE_INCLUDE})
+target_link_libraries(PkgConfig::LIBDEFLATE INTERFACE ${ZIZ_LIBDEFLATE_LIBRARY})
+
+# Header-only libraries are reached through a folder of their own, so that
+# /usr/include (the host's C library) never joins the target's include path.
+set(ZIZ_WINDOWS_HEADERS ${CMAKE_BINARY_DIR}/windows-headers)
+file(MAKE_DIRECTORY ${ZIZ_WINDOWS_HEADERS})
+foreach(dir IN ITEMS fmt nlohmann tsl)
+  if(EXISTS /usr/include/${dir} AND NOT EXISTS ${ZIZ_WINDOWS_HEADERS}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${ZIZ_WINDOWS_HEADERS}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
+add_library(fmt::fmt INTERFACE IMPORTED)
+target_include_directories(fmt::fmt SYSTEM INTERFACE ${ZIZ_WINDOWS_HEADERS})
+target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY=1)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${ZIZ_WINDOWS_HEADERS})
+if(EXISTS ${ZIZ_WINDOWS_HEADERS}/tsl)
+  add_library(tsl::ordered_map INTERFACE IMPORTED)
+  target_include_directories(tsl::ordered_map SYSTEM INTERFACE ${ZIZ_WINDOWS_HEADERS})
+endif()
+
+if(ZIZ_TESTS)
+  set(ZIZ_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, as libgtest-dev installs it")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${ZIZ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(t IN ITEMS gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${t})
+      add_library(GTest::${t} ALIAS ${t})
+    endif()
+  endforeach()
+  include(GoogleTest)
+  enable_testing()
+endif()

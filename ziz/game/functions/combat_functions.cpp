@@ -1,0 +1,100 @@
+// The alert, detection-event, teammate-container and hit functions of
+// combat: those that read or write the game's own records of them.
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/families.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr double FRIEND_HIT_WINDOW = 10;  // seconds, while scripts set none
+
+CallResult get_is_alerted(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  const ActorEntry* e = actor_entry(game, actor);
+  return CallValue::yes_no((e != nullptr && e->alerted) || game.alerted_actors.contains(actor));
+}
+
+CallResult set_alert(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  actor_entry_mut(game, actor).alerted = is_on(arg_number_or(args, 0, 0));
+  return ZERO;
+}
+
+std::optional<std::array<float, 3>> position_of(const Game& game, FormId ref) {
+  if (const sim::RefState* s = game.sim.live_ref(ref)) return s->pos;
+  if (game.sim.world_data != nullptr)
+    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(ref)) return p->pos;
+  return std::nullopt;
+}
+
+CallResult create_detection_event(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId source = ZIZ_TRY(required_calling_ref(call));
+  const FormId target = ZIZ_TRY(arg_form(args, 0));
+  const double loudness = arg_number_or(args, 1, 0);
+  const double kind = arg_number_or(args, 2, 3);
+  const std::optional<std::array<float, 3>> pos = position_of(game, source);
+  if (!pos) return ZERO;
+  game.detection_events.push_back(GameActors::DetectionEvent{
+      loudness > 0 ? loudness : 0.0, target, *pos,
+      static_cast<std::uint8_t>(std::min<std::uint64_t>(saturate_cast<std::uint64_t>(kind), 3))});
+  return ZERO;
+}
+
+CallResult open_teammate_container(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  bool open = false;
+  if (auto force = arg_number(args, 0); force && *force != 0) {
+    open = true;
+  } else if (actor != PLAYER_REF) {
+    const ActorEntry* e = actor_entry(game, actor);
+    open = e != nullptr && e->teammate && !e->dead;
+  }
+  if (open) game.opened_teammate_containers.push_back(actor);
+  return CallValue::ref(0);
+}
+
+CallResult get_attacked(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  return CallValue::yes_no(game.attacked.contains(actor));
+}
+
+// Hits of the friend on the caller within the window before now.
+CallResult get_friend_hit(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId victim = ZIZ_TRY(required_calling_ref(call));
+  FormId friend_id = 0;
+  if (call.is_condition && args.empty()) {
+    if (!game.condition_target) return ZERO;
+    friend_id = *game.condition_target;
+  } else {
+    friend_id = ZIZ_TRY(arg_form(args, 0));
+  }
+  const double window = game.friend_hit_window.value_or(FRIEND_HIT_WINDOW);
+  auto it = game.hit_log.find(FormPair{victim, friend_id});
+  if (it == game.hit_log.end()) return ZERO;
+  const auto recent = std::ranges::count_if(it->second, [&](double t) { return game.time - t < window; });
+  return CallValue::num(static_cast<double>(recent));
+}
+
+constexpr FunctionBinding COMBAT_FUNCTIONS[] = {
+    {0x105B, get_is_alerted},
+    {0x105A, set_alert},
+    {0x1068, create_detection_event},
+    {0x11C8, open_teammate_container},
+    {0x103F, get_attacked},
+    {0x1120, get_friend_hit},
+};
+
+}  // namespace
+
+FunctionFamily combat_functions() { return COMBAT_FUNCTIONS; }
+
+}  // namespace ziz::game

@@ -1,0 +1,547 @@
+#include <gtest/gtest.h>
+
+#include "testing/data_fixture.hpp"
+#include "testing/functions_fixture.hpp"
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/functions/console/commands.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/console/support.hpp"
+#include "ziz/game/functions/console/words.hpp"
+#include "ziz/game/functions/console_refs.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace ziz::testing;
+using sample::CELL;
+
+constexpr FormId SCRIPT = 0x9100, QUEST = 0x9200, BASE = 0x9300, REF = 0x9400, BARE_REF = 0x9401;
+
+DataParts console_parts() {
+  DataParts p;
+  add_function_table(p.data);
+  p.add_script(SCRIPT, compiled_script("CounterScript", {{0, "count", true}, {1, "Ratio", false}, {2, "target", false}}));
+  p.data.u32_by_u32_34 = {{BASE, SCRIPT}};
+  snap::QuestData q;
+  q.form_id = QUEST;
+  q.script = SCRIPT;
+  p.data.quests.emplace(QUEST, q);
+  p.data.editor_ids.emplace(QUEST, "CounterQuest");
+  p.data.forms_by_editor_id.emplace("counterquest", QUEST);
+  p.data.editor_ids.emplace(SCRIPT, "CounterScript");
+  p.place(REF, BASE, "REFR", CELL);
+  p.place(BARE_REF, sample::ROCK, "REFR", CELL);
+  p.data.script_library.script_var_names["actor_value"] = {{16, "Health"}, {5, "Strength"}};
+  return p;
+}
+
+// One console line as the console runs it: an optional "<ref>." before the
+// command selects that reference, "set" goes to the assignment.
+Result<ConsoleLines> run_line(Game& game, std::string_view line, std::optional<FormId> selected = std::nullopt) {
+  const std::optional<ConsoleLine> parsed = parse_console_line(line);
+  if (!parsed) return fail("empty line");
+  ConsoleCall call{selected, game.active_quest};
+  if (parsed->reference) call.selected = ZIZ_TRY(form_from_text(game, *parsed->reference));
+  if (iequals(parsed->command, "set")) return console_set_variable(game, call, parsed->args);
+  const std::optional<ConsoleHandler> handler = console_command_by_name(parsed->command);
+  if (!handler) return fail("no console command {}", parsed->command);
+  return (*handler)(game, call, parsed->args);
+}
+
+struct LineCase {
+  const char* line;
+  std::vector<std::string> lines;  // the output, or the one error text
+  bool error = false;
+};
+
+void expect_lines(Game& game, std::span<const LineCase> cases, std::optional<FormId> selected = std::nullopt) {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    Result<ConsoleLines> out = run_line(game, c.line, selected);
+    if (c.error) {
+      ASSERT_FALSE(out.has_value());
+      ASSERT_EQ(c.lines.size(), 1u);
+      EXPECT_EQ(out.error().message, c.lines[0]);
+    } else {
+      ASSERT_TRUE(out.has_value()) << out.error().message;
+      EXPECT_EQ(*out, c.lines);
+    }
+  }
+}
+
+TEST(ConsoleLines, ShowAndPick) {
+  DataGame g(console_parts());
+  const LineCase cases[] = {
+      {"Show GameHour", {"GameHour = 13.50"}},
+      {"show \"gameyear\"", {"gameyear = 2281"}},  // the name as typed, quotes gone
+      {"Show", {"Show <global>"}, true},
+      {"Show LootChestRef", {"No global LootChestRef"}, true},  // a form, but no global
+      {"PickRefByID LootChestRef", {}},
+      {"PickRefByID 0000ABCD", {}},  // queued whether or not it exists
+      {"PickRefByID", {"prid <reference>"}, true},
+  };
+  expect_lines(g.game, cases);
+  ASSERT_EQ(g.game.host_requests.size(), 2u);
+  EXPECT_EQ(g.game.host_requests[0], (HostRequest{.kind = HostRequest::Kind::Pick, .ref = sample::CHEST_REF}));
+  EXPECT_EQ(g.game.host_requests[1].ref, 0xABCDu);
+}
+
+TEST(ConsoleLines, ShowInventory) {
+  DataParts p = console_parts();
+  p.sim.bases.at(sample::STIMPAK).name = "Stimpak";
+  DataGame g(p);
+  Game& game = g.game;
+  sim::RefState* chest = *sim::ref_inventory(game.sim, sample::CHEST_REF);
+  sim::ItemStack worn{1, {}};
+  worn.extra.equipped = true;
+  worn.extra.condition = 75.4f;
+  chest->inventory->items = {{sample::STIMPAK, {{2, {}}, {4, {}}}}, {sample::HAT, {worn}}};
+  chest->inventory->equipped_index = {sample::HAT};
+  const LineCase chest_lines[] = {
+      {"ShowInventory",
+       {"0x00001000 LootChestRef: 3 stack(s)", "  1 x 0x00000102 0x00000102 (equipped) condition 75",
+        "  2 x 0x00000103 0x00000103 \"Stimpak\"", "  4 x 0x00000103 0x00000103 \"Stimpak\""}},
+  };
+  expect_lines(game, chest_lines, sample::CHEST_REF);
+
+  // Without a selection the player's; a reference without an inventory or a
+  // deleted one answers the world's error after its label.
+  Result<ConsoleLines> player = run_line(game, "ShowInventory");
+  ASSERT_TRUE(player.has_value());
+  EXPECT_EQ(player->front().substr(0, 18), "0x00000014 player:");
+  (*sim::ref_mut(game.sim, sample::CHEST_REF))->inventory->items.clear();
+  const LineCase other[] = {
+      {"LootChestRef.ShowInventory", {"0x00001000 LootChestRef: 0 stack(s)"}},
+  };
+  expect_lines(game, other);
+  (*sim::ref_mut(game.sim, sample::CHEST_REF))->deleted = true;
+  Result<ConsoleLines> deleted = run_line(game, "LootChestRef.ShowInventory");
+  ASSERT_FALSE(deleted.has_value());
+  EXPECT_TRUE(deleted.error().message.starts_with("0x00001000 LootChestRef: ")) << deleted.error().message;
+  (*sim::ref_mut(game.sim, BARE_REF))->inventory.reset();
+  Result<ConsoleLines> bare = run_line(game, "ShowInventory", BARE_REF);
+  ASSERT_FALSE(bare.has_value());
+  EXPECT_TRUE(bare.error().message.starts_with("0x00009401 (")) << bare.error().message;
+}
+
+TEST(ConsoleLines, ActorValueInfo) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  ActorEntry& player = actor_entry_mut(game, PLAYER_REF);
+  player.actor_values[16] = 100;
+  player.av_permanent[16] = 5;
+  player.av_temporary[16] = 10;
+  player.av_damage[16] = 20;
+  player.actor_values[40] = 30;
+  const LineCase cases[] = {
+      // The temporary modifier has no term: now is 10 above the sum shown.
+      {"GetActorValueInfo Health",
+       {"Health (16) on 0x00000014 player: now 95.00 = base 100.00 + modifier 5.00 - damage 20.00"}},
+      {"GetActorValueInfo 16",
+       {"Health (16) on 0x00000014 player: now 95.00 = base 100.00 + modifier 5.00 - damage 20.00"}},
+      // No label in the enumeration: the word as typed.
+      {"GetActorValueInfo science",
+       {"science (40) on 0x00000014 player: now 30.00 = base 30.00 + modifier 0.00 - damage 0.00"}},
+      {"GetActorValueInfo", {"an actor value: GetAVInfo Strength"}, true},
+      {"GetActorValueInfo Charm", {"no actor value named Charm"}, true},
+  };
+  expect_lines(game, cases);
+}
+
+TEST(ConsoleLines, Resets) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  game.said = {{1, 2}, {3, 4}, {5, 6}};
+  game.said_counts = {{2, 1}, {4, 1}, {6, 1}};
+  game.said_day = {{0x10, {{1, 0.5}, {2, 0.5}}}, {0x11, {{3, 1.0}}}};
+  game.terminals = {{0x700, TerminalState::Hacked}, {0x701, TerminalState::LockedOut}};
+  game.terminal_retries = {0x700, 0x702, 0x703};
+  game.terminal_locks[0x700] = {};
+  const LineCase cases[] = {
+      {"ResetDialogueFlags", {"Dialogue flags reset: 3 lines said once, 3 once a day"}},
+      {"ResetDialogueFlags", {"Dialogue flags reset: 0 lines said once, 0 once a day"}},
+      {"ResetAllTerminals", {"2 terminals reset"}},
+      {"ResetAllTerminals", {"0 terminals reset"}},
+  };
+  expect_lines(game, cases);
+  EXPECT_TRUE(game.said_counts.empty());
+  EXPECT_TRUE(game.terminal_retries.empty());
+  EXPECT_TRUE(game.terminal_locks.contains(0x700));  // script-set locks stay
+}
+
+TEST(ConsoleLines, Assignments) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  const LineCase cases[] = {
+      {"set GameMonth to 4", {"GameMonth = 4"}},
+      {"set gameday TO 2.5", {"gameday = 2.50"}},
+      {"set GameYear to LootChestRef", {"GameYear = 4096"}},  // the form's id as a number
+      {"set CounterQuest.count to 2.7", {"0x00009200 CounterQuest.count = 2"}},  // read back, narrowed
+      {"set CounterQuest.ratio to 0.25", {"0x00009200 CounterQuest.ratio = 0.25"}},
+      {"set CounterQuest.target to LootChestRef", {"0x00009200 CounterQuest.target = 0x00001000 LootChestRef"}},
+      {"set GameMonth = 3", {"set <variable> to <value>"}, true},
+      {"set GameMonth to", {"set <variable> to <value>"}, true},
+      {"set nothing to 1", {"No global nothing, and no reference selected"}, true},
+      {"set CounterQuest.missing to 1", {"CounterScript has no variable missing"}, true},
+      {"set LootChestRef.count to 1", {"0x00001000 LootChestRef runs no script"}, true},
+      {"set GameMonth to NoSuchForm", {"no form named NoSuchForm"}, true},
+  };
+  expect_lines(game, cases);
+  EXPECT_EQ(sim::global_value(game.sim, sample::GAME_MONTH), 4.0f);
+
+  // With a reference selected, a plain name and a name with a dot at its
+  // edge are variables of that reference.
+  const LineCase selected[] = {
+      {"set count to 7", {"0x00009400 (0x00009300).count = 7"}},
+      {"set .count to 1", {"CounterScript has no variable .count"}, true},
+  };
+  expect_lines(game, selected, REF);
+  EXPECT_EQ(find_script_var(game, InstanceOwner::ref(REF), 0), ScriptVarValue::num(7));
+}
+
+TEST(ConsoleLines, GameHourMovesAreRecorded) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  const std::pair<const char*, TimeJump> moves[] = {
+      {"set GameHour to 14", {13.5, 14, false}},
+      {"set GameHour to 23", {13.5, 23, true}},
+      {"set GameHour to 1", {13.5, 1, true}},
+  };
+  for (const auto& [line, want] : moves) {
+    ASSERT_TRUE(run_line(game, line).has_value()) << line;
+    EXPECT_EQ(game.time_jump, want) << line;
+  }
+  game.time_jump.reset();
+  ASSERT_TRUE(run_line(game, "set GameHour to 0.5").has_value());
+  EXPECT_EQ(game.time_jump, (TimeJump{1, 0.5, false}));  // across midnight the short way
+}
+
+TEST(ConsoleLines, OperatorsOutsideQuotes) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a+b", true}, {"(x)", true}, {"x|y", true}, {"\"a+b\"", false},
+      {"5.0", false}, {"", false},  {"\"a\"+b", true},
+  };
+  for (auto [text, want] : cases) EXPECT_EQ(has_operator_char(text), want) << text;
+}
+
+TEST(ConsoleLines, WhichLinesTheEvaluatorTakes) {
+  DataGame g(console_parts());
+  struct Case {
+    const char* line;
+    bool want;
+  };
+  const Case cases[] = {
+      {"set x to x+1", true},
+      {"set x to 5", false},
+      {"set x to -5", false},
+      {"set x to \"a-b\"", false},
+      {"x+1", true},
+      {"player.AddItem LootChestRef -1", false},
+      {"GetActorValue Health*2", true},
+      {"ShowVars", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ConsoleLine> parsed = parse_console_line(c.line);
+    ASSERT_TRUE(parsed.has_value()) << c.line;
+    EXPECT_EQ(needs_console_eval(g.game, c.line, parsed->command, parsed->args), c.want) << c.line;
+  }
+}
+
+TEST(ConsoleSupport, NamesAndVariables) {
+  const std::pair<const char*, const char*> names[] = {
+      {"Left Hand", "lefthand"}, {"1st-Person", "1stperson"}, {"-- !", ""}, {"Caf\xc3\xa9 Noir", "cafnoir"}};
+  for (auto [text, want] : names) EXPECT_EQ(normalize_enum_name(text), want) << text;
+  const std::vector<script::VarDecl> vars{{4, "DoOnce", {}}, {7, "", {}}, {9, "doonce", {}}};
+  EXPECT_EQ(declared_var_index("doonce", vars), 4);
+  EXPECT_EQ(declared_var_index("", vars), 7);
+  EXPECT_EQ(declared_var_index("timer", vars), std::nullopt);
+}
+
+TEST(ConsoleSupport, DoorsIntoACell) {
+  constexpr FormId INSIDE = 0x9600, OUT_WEST = 0x9601, OUT_EAST = 0x9602, INNER = 0x9603, NOWHERE = 0x9604,
+                   ELSEWHERE = 0x9605;
+  DataParts p = console_parts();
+  p.place(INSIDE, sample::ROCK, "REFR", sample::INTERIOR);
+  for (auto [id, cell, door] : {std::tuple{OUT_EAST, CELL, INSIDE}, {OUT_WEST, sample::CELL_WEST, INSIDE},
+                                {INNER, sample::INTERIOR, INSIDE}, {NOWHERE, CELL, FormId{0xDEAD}},
+                                {ELSEWHERE, CELL, FormId{sample::ROCK_REF}}})
+    p.place(id, sample::ROCK, "REFR", cell).teleport = snap::RefTeleport{door, {}, {}, false};
+  DataGame g(p);
+  EXPECT_EQ(doors_into_cell(g.game, sample::INTERIOR), (std::vector<FormId>{OUT_WEST, OUT_EAST}));
+  EXPECT_EQ(doors_into_cell(g.game, CELL), (std::vector<FormId>{ELSEWHERE}));
+  EXPECT_TRUE(doors_into_cell(g.game, sample::CELL_WEST).empty());
+}
+
+TEST(ConsoleLines, GameSettings) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  const LineCase cases[] = {
+      {"SetGameSetting fLeveledActorMultHard 64", {"fLeveledActorMultHard: 1.25 -> 64"}},
+      {"SetGameSetting fLeveledActorMultHard abc", {"fLeveledActorMultHard takes a number"}, true},
+      {"SetGameSetting fLeveledActorMultHard", {"setgs <setting> <value>"}, true},
+      {"SetGameSetting iBarterLevel 2.7", {"iBarterLevel: 5 -> 2"}},
+      {"SetGameSetting iBarterLevel -2.7", {"iBarterLevel: 2 -> -2"}},
+      {"SetGameSetting iBarterLevel 1e20 ignored", {"iBarterLevel: -2 -> 2147483647"}},
+      {"SetGameSetting iBarterLevel abc", {"iBarterLevel takes a whole number"}, true},
+      // Quotes go only at the two ends of the joined words.
+      {"SetGameSetting sGreeting \"a b\" c", {"sGreeting: \"Howdy\" -> \"a b\" c\""}},
+      {"SetGameSetting bBlob 1", {"bBlob: its value is not read by this engine"}, true},
+      {"SetGameSetting NoSuchSetting 1", {"No game setting NoSuchSetting"}, true},
+      {"SetStringSetting sGreeting \"Hi there\"", {"sGreeting: \"a b\" c\" -> \"Hi there\""}},
+      {"SetStringSetting sGreeting", {"setgs <setting> <value>"}, true},
+      {"SetStringSetting fLeveledActorMultHard 2", {"fLeveledActorMultHard is not a string setting"}, true},
+      {"SetStringSetting", {"SetStringSetting <settig> <text>"}, true},
+      {"GetINISetting fDefaultFOV:Display",
+       {"INI settings are not built: the engine keeps no store of the original's INI values"}, true},
+      {"SetINISetting", {"INI settings are not built: the engine keeps no store of the original's INI values"}, true},
+  };
+  expect_lines(game, cases);
+  EXPECT_EQ(*sim::game_setting(game.sim, "ibarterlevel"), snap::Setting(std::in_place_index<1>, 2147483647));
+  EXPECT_EQ(*sim::game_setting(game.sim, "fleveledactormulthard"), snap::Setting(std::in_place_index<0>, 64.0f));
+}
+
+TEST(ConsoleLines, HostRequestsAndMenus) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  game.screen_splatters.resize(2);
+  const std::uint64_t clears = game.splatter_clears;
+  const LineCase cases[] = {
+      {"QuitGame now", {"Quitting"}},
+      {"CloseAllMenus", {}},
+      {"SaveGame \"My Save\"", {}},
+      {"SaveGame", {"save <name>"}, true},
+      {"LoadGame", {}},
+      {"ShowLockPickMenu", {"Practice lock (Average): the lockpicking menu opens"}},
+      {"ShowLockPickMenu +5", {"Practice lock (Very Hard): the lockpicking menu opens"}},
+      {"ShowLockPickMenu 0", {"difficulty 1 (Very Easy) to 5 (Very Hard)"}, true},
+      {"ShowLockPickMenu 6", {"difficulty 1 (Very Easy) to 5 (Very Hard)"}, true},
+      {"ShowLockPickMenu -1", {"difficulty 1 (Very Easy) to 5 (Very Hard)"}, true},
+      {"ShowLockPickMenu 256", {"difficulty 1 (Very Easy) to 5 (Very Hard)"}, true},
+      {"PlaceLocationMarker 10.4 20 -3", {"Location marker 10 20 -3 placed"}},
+      {"PlaceLocationMarker 1 2 3 \"\" 9", {"Location marker 1 2 3 placed"}},
+      {"PlaceLocationMarker 1 2 3 Camp", {"Location marker Camp placed"}},
+      {"PlaceLocationMarker 1 2 3 Camp 12", {"the colour is 0 (white) to 9"}, true},
+      {"PlaceLocationMarker 1 2", {"PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]"}, true},
+      {"ClearLocationMarkers", {}},
+      {"Show1stPerson", {}},
+      {"ToggleFogOfWar", {"The local map has no fog of war here: it always shows the whole map"}},
+      {"ClearScreenBlood", {"Screen blood cleared"}},
+      {"TestRaceSexTerimnal", {"The race menu opens"}},
+  };
+  expect_lines(game, cases);
+  using K = HostRequest::Kind;
+  std::vector<HostRequest> want{{.kind = K::Quit}, {.kind = K::CloseMenus}, {.kind = K::Save, .name = "My Save"},
+                                {.kind = K::Load}, {.kind = K::LockpickMenu, .level = 2},
+                                {.kind = K::LockpickMenu, .level = 4},
+                                {.kind = K::LocationMarker, .name = "10 20 -3", .pos = {10.4f, 20, -3}},
+                                {.kind = K::LocationMarker, .name = "1 2 3", .level = 9, .pos = {1, 2, 3}},
+                                {.kind = K::LocationMarker, .name = "Camp", .pos = {1, 2, 3}},
+                                {.kind = K::ClearMarkers}, {.kind = K::FirstPerson}};
+  EXPECT_EQ(game.host_requests, want);
+  EXPECT_TRUE(game.screen_splatters.empty());
+  EXPECT_EQ(game.splatter_clears, clears + 1);
+  EXPECT_EQ(game.race_menu_mode, 0);
+  EXPECT_EQ(game.menu, 1036);
+}
+
+TEST(ConsoleLines, ReferencesAndFaces) {
+  DataParts p = console_parts();
+  for (FormId id : {sample::ROCK_REF, sample::CHEST_REF}) p.world.refs.at(id).flags |= snap::REF_FLAG_PERSISTENT;
+  DataGame g(p);
+  Game& game = g.game;
+  const LineCase before[] = {
+      {"PersistentRefCount", {"Persistent references: 3"}},
+      {"DeleteReference", {"select a reference first, or ref.zap"}, true},
+      {"player.DeleteReference", {"not the player"}, true},
+      {"LootChestRef.DeleteReference", {"0x00001000 LootChestRef deleted"}},
+      {"PersistentRefCount", {"Persistent references: 2"}},  // marked for delete
+      {"SetDefaultOpen 1", {"SetDefaultOpen requires a calling reference"}, true},
+      {"SetVel x 1", {"select a reference first, or ref.SetVel"}, true},
+      {"MFG phoneme 3 40", {"select an actor first, or ref.MFG"}, true},
+  };
+  expect_lines(game, before);
+  EXPECT_TRUE(actor_entry(game, sample::CHEST_REF)->marked_for_delete);
+
+  const LineCase selected[] = {
+      {"SetDefaultOpen 2", {"SetDefaultOpen >> 0x00001003 default_open = 1"}},
+      {"SetDefaultOpen -0", {"SetDefaultOpen >> 0x00001003 default_open = 0"}},
+      {"SetDefaultOpen abc", {"SetDefaultOpen: \"abc\" is not an integer"}, true},
+      {"SetDefaultOpen 1 2", {"SetDefaultOpen expects 1 argument (0 or 1)"}, true},
+      {"SetVel y 100", {}},
+      {"SetVel \"z\" -2.5", {}},
+      {"SetVel w 100", {"[ref.]SetVel <X|Y|Z> <units per second>"}, true},
+      {"SetVel x", {"[ref.]SetVel <X|Y|Z> <units per second>"}, true},
+      {"MFG", {"MFG Expression|Phoneme|Modifier <id> <intensity 0-100>, or MFG Reset"}, true},
+      {"MFG smile 1 50", {"MFG Expression|Phoneme|Modifier <id> <intensity 0-100>, or MFG Reset"}, true},
+      {"MFG expression 15 50", {"expression IDs are 0 to 14"}, true},
+      {"MFG phoneme 16 50", {"phoneme IDs are 0 to 15"}, true},
+      {"MFG modifier 17 50", {"modifier IDs are 0 to 16"}, true},
+      {"MFG phoneme 3 40", {"0x00001003 (0x00000600): MFG phoneme 3 at 40"}},
+      {"MFG phoneme 3 0", {"0x00001003 (0x00000600): MFG phoneme 3 at 0"}},
+  };
+  expect_lines(game, selected, sample::ROCK_REF);
+  EXPECT_FALSE(game.face_states.contains(sample::ROCK_REF));  // back to the empty state
+  using K = HostRequest::Kind;
+  EXPECT_EQ(game.host_requests,
+            (std::vector<HostRequest>{{.kind = K::SetVelocity, .ref = sample::ROCK_REF, .axis = 'Y', .speed = 100},
+                                      {.kind = K::SetVelocity, .ref = sample::ROCK_REF, .axis = 'Z', .speed = -2.5f}}));
+
+  const LineCase faces[] = {
+      {"MFG modifier 15 -250", {"0x00001003 (0x00000600): MFG modifier 15 at -100"}},
+      {"MFG Modifier 3 -250", {"0x00001003 (0x00000600): MFG modifier 3 at 0"}},
+      {"MFG expression 2 250", {"0x00001003 (0x00000600): MFG expression Happy at 100"}},
+  };
+  expect_lines(game, faces, sample::ROCK_REF);
+  const FaceState& face = game.face_states.at(sample::ROCK_REF);
+  EXPECT_EQ(face.modifiers, (std::map<std::uint8_t, float>{{15, -100.0f}}));
+  EXPECT_TRUE(face.expression_on);
+  EXPECT_EQ(face.expression, 2);
+  const LineCase reset[] = {{"MFG Reset", {"0x00001003 (0x00000600): MFG reset"}}};
+  expect_lines(game, reset, sample::ROCK_REF);
+  EXPECT_FALSE(game.face_states.contains(sample::ROCK_REF));
+}
+
+TEST(ConsoleLines, QuestsAndVariables) {
+  using game_sample::SIDE_QUEST;
+  using game_sample::START_QUEST;
+  DataParts p = console_parts();
+  p.data.forms_by_editor_id.emplace("startquest", START_QUEST);
+  DataGame g(p);
+  Game& game = g.game;
+  game.quests.clear();
+  QuestProgress start;
+  start.running = true;
+  start.completed = true;
+  start.current_stage = 10;
+  start.stages_done = {10};
+  QuestProgress side;
+  side.failed = true;
+  game.quests = {{START_QUEST, start}, {SIDE_QUEST, side}};
+  const LineCase cases[] = {
+      {"ShowQuests", {"0x00003000 StartQuest: stage 10, completed", "1 running, 1 finished and stopped"}},
+      {"ShowQuestStages StartQuest", {"StartQuest: running, completed, stage 10", "  stage 10: done", "  stage 20: -"}},
+      {"ShowQuestStages 3001", {"0x00003001: not running, stage 0", "  stage 5: -"}},
+      {"ShowQuestStages CounterQuest", {"CounterQuest: not running, stage 0"}},
+      {"ShowQuestStages", {"a quest's Editor ID or FormID"}, true},
+      {"ShowQuestStages 600", {"0x00000600 is not a quest"}, true},
+      {"ShowQuestVars CounterQuest", {"CounterQuest (script CounterScript):", "  count = 0", "  Ratio = 0", "  target = 0"}},
+      {"set CounterQuest.Ratio to 1.5", {"0x00009200 CounterQuest.Ratio = 1.50"}},
+      {"set CounterQuest.target to player", {"0x00009200 CounterQuest.target = 0x00000014 player"}},
+      {"ShowQuestVars CounterQuest",
+       {"CounterQuest (script CounterScript):", "  count = 0", "  Ratio = 1.50", "  target = 0x00000014 player"}},
+      {"ShowQuestVars StartQuest", {"StartQuest runs no script"}, true},
+      {"ShowVars", {"select a reference first (click it, or prid)"}, true},
+      {"ShowVars LootChestRef", {"0x00001000 LootChestRef runs no script"}, true},
+      {"ShowVars 9400", {"0x00009400 (0x00009300) (script CounterScript):", "  count = 0", "  Ratio = 0", "  target = 0"}},
+      {"CompleteAllQuestStages", {"2 stage(s) of 3 quests marked done (stage scripts not run)"}},
+      {"CompleteAllQuestStages", {"0 stage(s) of 3 quests marked done (stage scripts not run)"}},
+      {"StartAllQuests", {"2 quests started (3 in all)"}},
+      {"StartAllQuests", {"0 quests started (3 in all)"}},
+  };
+  expect_lines(game, cases);
+  game.quests.clear();
+  const LineCase none[] = {{"ShowQuests", {"No quest is running", "0 running, 0 finished and stopped"}}};
+  expect_lines(game, none);
+}
+
+TEST(ConsoleWords, LinesIntoWords) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"player.additem f 1", {"player.additem", "f", "1"}},
+      {"a,b  c", {"a", "b", "c"}},
+      {"say \"a, b\" c", {"say", "\"a, b\"", "c"}},
+      {"x\"\"", {"\"x\""}},  // text before an opening quote joins the quoted word
+      {"say \"\"", {"say", "\"\""}},
+      {"say \"open end", {"say", "\"open end\""}},
+      {"say \"", {"say"}},
+      {"a\xc2\xa0" "b\xe3\x80\x80" "c", {"a", "b", "c"}},  // Unicode white space
+      {"", {}},
+  };
+  for (const auto& [line, want] : cases) EXPECT_EQ(split_console_words(line), want) << line;
+
+  const std::optional<ConsoleLine> line = parse_console_line("player.additem f 1");
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->command, "additem");
+  EXPECT_EQ(line->reference, "player");
+  EXPECT_EQ(line->args, (std::vector<std::string>{"f", "1"}));
+  for (const char* edge : {".additem", "additem."}) {
+    const std::optional<ConsoleLine> l = parse_console_line(edge);
+    ASSERT_TRUE(l.has_value());
+    EXPECT_EQ(l->command, edge);
+    EXPECT_EQ(l->reference, std::nullopt);
+  }
+  EXPECT_EQ(parse_console_line("  "), std::nullopt);
+}
+
+TEST(ConsoleWords, LabelsAndValues) {
+  DataGame g(console_parts());
+  const Game& game = g.game;
+  EXPECT_EQ(ref_label(game, PLAYER_REF), "0x00000014 player");
+  EXPECT_EQ(ref_label(game, QUEST), "0x00009200 CounterQuest");
+  EXPECT_EQ(ref_label(game, sample::CHEST_REF), "0x00001000 LootChestRef");  // the placed editor id
+  EXPECT_EQ(ref_label(game, REF), "0x00009400 (0x00009300)");
+  const std::pair<CallValue, const char*> values[] = {
+      {CallValue::num(2.0), "2"},  {CallValue::num(0.5), "0.50"}, {CallValue::num(-3), "-3"},
+      {CallValue::ref(0), "none"}, {CallValue::ref(PLAYER_REF), "0x00000014 player"},
+  };
+  for (const auto& [v, want] : values) EXPECT_EQ(value_text(game, v), want);
+  EXPECT_EQ(form_from_text(game, "\"CounterQuest\""), QUEST);
+  EXPECT_EQ(form_from_text(game, "0xA"), 10u);
+  EXPECT_EQ(cell_label(game.data, *game.sim.world_data, std::nullopt), "no cell");
+  EXPECT_EQ(cell_label(game.data, *game.sim.world_data, sample::INTERIOR), "0x00002002 0x00002002");
+  EXPECT_EQ(cell_label(game.data, *game.sim.world_data, CELL), "0x00002000 StartQuest (exterior)");
+}
+
+TEST(ConsoleRefs, FormTexts) {
+  constexpr FormId SECOND = 0x9402;
+  DataParts p = console_parts();
+  p.place(SECOND, BASE, "REFR", CELL);
+  p.data.forms_by_editor_id.emplace("counterscript", SCRIPT);
+  DataGame g(p);
+  struct Case {
+    const char* text;
+    std::variant<FormId, const char*> want;
+  };
+  const Case cases[] = {
+      {"PLAYER", FormId{0x14}},
+      {"PlayerRef", FormId{0x14}},
+      {"player1", "no form named player1"},
+      {"0x0000ABCD", FormId{0xABCD}},
+      {"0X+1f", FormId{0x1F}},
+      {"0x000000ABC", "not a hex FormID: 0x000000ABC"},
+      {"0xZZ", "not a hex FormID: 0xZZ"},
+      {"0x", "not a hex FormID: 0x"},
+      {"lootchestref", FormId{sample::CHEST_REF}},
+      {"counterquest", FormId{QUEST}},
+      {"GameHour", FormId{sample::GAME_HOUR}},
+      {"scripted:CounterScript", FormId{REF}},
+      {"scripted:CounterScript#+2", FormId{SECOND}},
+      {"scripted:CounterScript#3", "no placed reference number 3 runs CounterScript"},
+      {"scripted:CounterScript#0", "bad index in CounterScript (1-based)"},
+      {"scripted:CounterScript#-1", "bad index in CounterScript (1-based)"},
+      {"scripted:CounterScript#", "bad index in CounterScript (1-based)"},
+      {"scripted:Nothing#1", "no form named Nothing"},
+      {"Scripted:CounterScript", "no form named Scripted:CounterScript"},  // prefixes keep their case
+      {"placed:0x9300", FormId{REF}},
+      {"placed:scripted:CounterScript#2", "no placed reference of scripted:CounterScript#2"},
+      {"created:0x9300", "no reference of 0x9300 was created"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Result<FormId> got = resolve_console_ref(g.game, c.text);
+    if (const FormId* id = std::get_if<FormId>(&c.want)) {
+      ASSERT_TRUE(got.has_value()) << got.error().message;
+      EXPECT_EQ(*got, *id);
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().message, std::get<const char*>(c.want));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ziz::game

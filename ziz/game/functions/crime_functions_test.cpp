@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "testing/functions_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace ziz::testing;
+
+class CrimeFunctions : public ::testing::Test {
+ protected:
+  std::unique_ptr<CookedGame> cooked = functions_cooked_game();
+  Game game = cooked->new_game();
+  const FormId raider = sample::RAIDER_REF;
+};
+
+TEST_F(CrimeFunctions, CountsVictimAndMurderer) {
+  EXPECT_EQ(call_function(game, "GetMinorCrimeCount", {}, raider).value, CallValue::num(0));  // no entry
+  game.player.crime_counts[raider] = {2, 5};
+  EXPECT_EQ(call_function(game, "GetMinorCrimeCount", {}, raider).value, CallValue::num(2));
+  EXPECT_EQ(call_function(game, "GetMajorCrimeCount", {}, raider).value, CallValue::num(5));
+  EXPECT_EQ(call_function(game, "GetMajorCrimeCount").error, "no calling reference");
+
+  EXPECT_EQ(call_function(game, "IsActorAVictim", {}, raider).value, CallValue::num(0));
+  game.last_crime_victim = raider;
+  EXPECT_EQ(call_function(game, "IsActorAVictim", {}, raider).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "IsActorAVictim", {}, PLAYER_REF).value, CallValue::num(0));
+
+  EXPECT_EQ(call_function(game, "IsPCAMurderer").value, CallValue::num(0));
+  game.player.murderer = true;
+  EXPECT_EQ(call_function(game, "IsPCAMurderer").value, CallValue::num(1));
+}
+
+TEST_F(CrimeFunctions, TrespassWarningsTakeTheLargerCount) {
+  game.trespass_warnings[raider] = {1};
+  game.trespass_warnings_built[raider] = {3};
+  const std::pair<std::vector<CallArg>, double> cases[] = {
+      {{}, 3}, {{ref_arg(PLAYER_REF)}, 3}, {{ref_arg(sample::CHEST_REF)}, 0}, {{num_arg(1)}, 0}, {{num_arg(0)}, 3}};
+  for (const auto& [args, want] : cases)
+    EXPECT_EQ(call_function(game, "GetTrespassWarningLevel", args, raider).value, CallValue::num(want));
+  EXPECT_EQ(call_function(game, "GetTrespassWarningLevel", {}, PLAYER_REF).value, CallValue::num(0));
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,106 @@
+#include "ziz/game/functions/dispatcher.hpp"
+
+#include <fmt/format.h>
+
+#include "ziz/base/log.hpp"
+#include "ziz/game/functions/console/toggles.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t GET_SECONDS_PASSED = 0x100C;
+constexpr std::uint16_t CONSOLE_OPCODES = 0xF000;
+
+CallValue unhandled(Game& game, const ScriptCall& call) {
+  auto key = std::pair(call.opcode, std::string(call.unit()));
+  if (game.reported_unhandled.contains(key)) return CallValue::num(0);
+  game.reported_unhandled.insert(std::move(key));
+  const std::string name = function_name(game, call.opcode);
+  log::debug("ziz_game::game", "unhandled script function",
+             {{"opcode", call.opcode}, {"name", name}, {"unit", call.unit()}});
+  record_event(game, event::FunctionUnhandled{opcode_text(call.opcode), name, std::string(call.unit())});
+  return CallValue::num(0);
+}
+
+CallValue run_native(Game& game, const ScriptCall& call, CallArgs args, FunctionHandler handler,
+                     std::optional<double> seconds_passed) {
+  std::vector<ArgMismatch> outer = take_thread_mismatches();
+  CallResult result = (seconds_passed && call.opcode == GET_SECONDS_PASSED && !call.var_owner)
+                          ? CallResult(CallValue::num(*seconds_passed))
+                          : handler(game, call, args);
+  const std::vector<ArgMismatch> noted = take_arg_mismatches(std::move(outer));
+  if (!result) {
+    // The mismatches of a failed call go unreported: its error says more.
+    record_event(game, event::FunctionFailed{opcode_text(call.opcode), function_name(game, call.opcode),
+                                             std::string(call.unit()), std::move(result.error().message)});
+    return CallValue::num(0);
+  }
+  for (const ArgMismatch& m : noted) {
+    auto key = std::tuple(call.opcode, std::string(call.unit()), std::uint64_t{m.index});
+    if (game.reported_mismatches.contains(key)) continue;
+    game.reported_mismatches.insert(std::move(key));
+    record_event(game, event::ArgumentMismatch{opcode_text(call.opcode), function_name(game, call.opcode),
+                                               std::string(call.unit()), m.found, m.expected, m.index});
+  }
+  return *result;
+}
+
+}  // namespace
+
+std::string opcode_text(std::uint16_t opcode) { return fmt::format("0x{:04X}", opcode); }
+
+std::string function_name(const Game& game, std::uint16_t opcode) {
+  if (const script::FunctionEntry* f = game.data.script_library.function(opcode)) return f->name;
+  return opcode_text(opcode);
+}
+
+const FunctionImpl* function_impl_for(const Game& game, std::uint16_t opcode) {
+  if (const FunctionImpl* impl = vanilla_function_by_opcode(opcode)) return impl;
+  if (opcode < CONSOLE_OPCODES) return nullptr;
+  const script::FunctionEntry* f = game.data.script_library.function(opcode);
+  if (f == nullptr) return nullptr;
+  const ConsoleToggle* toggle = console_toggle_by_name(f->name);
+  return toggle != nullptr ? &toggle->implementation : nullptr;
+}
+
+CallValue call_vanilla_function(Game& game, const ScriptCall& call, CallArgs args,
+                                std::optional<double> seconds_passed) {
+  return run_implementation(game, call, args, function_impl_for(game, call.opcode), seconds_passed);
+}
+
+CallValue run_implementation(Game& game, const ScriptCall& call, CallArgs args, const FunctionImpl* impl,
+                             std::optional<double> seconds_passed) {
+  if (impl == nullptr) return unhandled(game, call);
+  switch (impl->kind) {
+    case ImplKind::Native:
+      // A native record whose family is not built has no handler yet.
+      if (impl->handler == nullptr) return unhandled(game, call);
+      return run_native(game, call, args, impl->handler, seconds_passed);
+    case ImplKind::NoOp: return CallValue::num(0);
+    case ImplKind::Recorded: return note_recorded_call(game, call, args);
+  }
+  return CallValue::num(0);
+}
+
+CallValue note_recorded_call(Game& game, const ScriptCall& call, CallArgs args) {
+  const std::optional<FormId> receiver = calling_ref(call);
+  std::vector<JsonValue> values;
+  values.reserve(args.size());
+  for (const CallArg& a : args) values.push_back(call_arg_value(game.data, a));
+  // The receiver and the arguments' JSON text: equal calls give equal texts.
+  std::string text = receiver ? fmt::format("0x{:08X}", *receiver) : std::string("none");
+  text += to_json_text(JsonValue(JsonArray(values))).value_or("[]");
+  auto key = std::tuple(call.opcode, std::string(call.unit()), std::move(text));
+  if (!game.recorded_calls.contains(key)) {
+    game.recorded_calls.insert(std::move(key));
+    record_event(game, event::RecordedCall{opcode_text(call.opcode), function_name(game, call.opcode),
+                                           std::string(call.unit()), std::move(values), receiver});
+  }
+  return CallValue::num(0);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,34 @@
+#pragma once
+// The function families: each exports the (opcode, handler) bindings of the
+// built-in functions it carries out, and the registry's index is built from
+// the list below. A family of another folder is reached through that
+// folder's own list (the actors folder's `actor_function_families`).
+
+#include <span>
+
+#include "ziz/game/functions/registry.hpp"
+
+namespace ziz::game {
+
+// Every family of the game library, this folder's and the other folders'.
+std::span<const FunctionFamily> function_families();
+
+// This folder's families.
+FunctionFamily animation_functions();
+FunctionFamily camera_functions();
+FunctionFamily combat_functions();
+FunctionFamily crime_functions();
+FunctionFamily menu_functions();
+FunctionFamily message_functions();
+FunctionFamily player_functions();
+FunctionFamily radio_functions();
+FunctionFamily request_functions();
+FunctionFamily rest_functions();
+FunctionFamily time_functions();
+FunctionFamily vats_functions();
+FunctionFamily visual_functions();
+FunctionFamily weather_functions();
+FunctionFamily world_edit_functions();
+FunctionFamily world_routines();
+
+}  // namespace ziz::game

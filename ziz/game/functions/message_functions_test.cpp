@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "testing/functions_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace ziz::testing;
+
+constexpr FormId NOTICE = 0x7800, BOX = 0x7801, SHORT = 0x7802;
+
+std::unique_ptr<CookedGame> message_game() {
+  snap::GameData data = sample_game_data();
+  add_function_table(data);
+  snap::MessageData notice;
+  notice.shown_text = "You have %.0f caps, &pcsex;";
+  data.messages.emplace(NOTICE, notice);
+  snap::MessageData box;
+  box.flag = true;
+  box.shown_text = "Pick one";
+  box.buttons = {"Yes", "No"};
+  data.messages.emplace(BOX, box);
+  snap::MessageData short_of_values;
+  short_of_values.shown_text = "%g and %g";
+  short_of_values.number_b = 5;
+  data.messages.emplace(SHORT, short_of_values);
+  data.editor_ids.emplace(SHORT, "TwoValues");
+  return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+}
+
+class MessageFunctions : public ::testing::Test {
+ protected:
+  std::unique_ptr<CookedGame> cooked = message_game();
+  Game game = cooked->new_game();
+};
+
+TEST_F(MessageFunctions, NoticesGoToTheHud) {
+  game.hud_messages.emplace();
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(NOTICE), num_arg(250)}).error, std::nullopt);
+  ASSERT_EQ(game.hud_messages->size(), 1u);
+  // The values fill the text, then its codes expand; two seconds by default.
+  EXPECT_EQ(game.hud_messages->front(), (HudMessage{"You have 250 caps, male", "", 2}));
+  EXPECT_EQ(game.message_box, std::nullopt);
+  EXPECT_EQ(game.notification_count, 1u);
+
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(SHORT), num_arg(1)}).error,
+            "TwoValues needs more variables than given");
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(SHORT), num_arg(1), num_arg(2), num_arg(3)}).error, std::nullopt);
+  EXPECT_EQ(game.hud_messages->back(), (HudMessage{"1 and 2", "", 5}));
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(sample::ROCK)}).error, "0x00000600 is not a message");
+}
+
+TEST_F(MessageFunctions, ABoxWaitsForItsAnswer) {
+  call_function(game, "ShowMessage", {ref_arg(BOX)});
+  ASSERT_TRUE(game.message_box.has_value());
+  EXPECT_EQ(game.message_box->message, BOX);
+  EXPECT_EQ(game.message_box->buttons, 2u);
+  EXPECT_EQ(game.menu, 1001);  // the message menu opens
+
+  // A notice does not replace the unanswered box.
+  call_function(game, "ShowMessage", {ref_arg(NOTICE), num_arg(1)});
+  EXPECT_EQ(game.message_box->message, BOX);
+
+  EXPECT_EQ(call_function(game, "GetButtonPressed").value, CallValue::num(-1));  // not answered yet
+  game.message_box->pressed = 1;
+  EXPECT_EQ(call_function(game, "GetButtonPressed", {}, std::nullopt, "OtherScript").value, CallValue::num(-1));
+  EXPECT_TRUE(game.message_box.has_value());  // another script leaves it pending
+  EXPECT_EQ(call_function(game, "GetButtonPressed").value, CallValue::num(1));
+  EXPECT_EQ(game.message_box, std::nullopt);
+  EXPECT_EQ(call_function(game, "GetButtonPressed").value, CallValue::num(-1));
+}
+
+TEST_F(MessageFunctions, SwitchedOffMessagesShowNothing) {
+  game.messages_off = true;
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(BOX)}).error, std::nullopt);
+  game.messages_off = false;
+  game.disabled_messages.insert(BOX);
+  call_function(game, "ShowMessage", {ref_arg(BOX)});
+  EXPECT_EQ(game.message_box, std::nullopt);
+  EXPECT_EQ(game.notification_count, 0u);
+}
+
+}  // namespace
+}  // namespace ziz::game

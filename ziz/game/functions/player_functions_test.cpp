@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "testing/functions_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace ziz::testing;
+
+class PlayerFunctions : public ::testing::Test {
+ protected:
+  std::unique_ptr<CookedGame> cooked = functions_cooked_game();
+  Game game = cooked->new_game();
+};
+
+TEST_F(PlayerFunctions, TalkedToThePlayer) {
+  const FormId raider = sample::RAIDER_REF;
+  EXPECT_EQ(call_function(game, "GetTalkedToPC", {}, raider).value, CallValue::num(0));  // no entry
+  actor_entry_mut(game, raider).talked_to_pc = true;
+  EXPECT_EQ(call_function(game, "GetTalkedToPC", {}, raider).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "GetTalkedToPC").error, "no calling reference");
+}
+
+TEST_F(PlayerFunctions, TagSkillsAndNameOpenTheirMenus) {
+  struct Case {
+    std::vector<CallArg> args;
+    std::pair<std::uint64_t, bool> want;
+  };
+  const Case cases[] = {
+      {{num_arg(3)}, {3, true}},
+      {{num_arg(-2), num_arg(0)}, {0, false}},
+      {{num_arg(2.9), num_arg(5)}, {2, true}},
+      {{num_arg(1e30)}, {UINT64_MAX, true}},
+  };
+  for (const Case& c : cases) {
+    game.menu.reset();
+    ASSERT_EQ(call_function(game, "SetTagSkills", c.args).error, std::nullopt);
+    EXPECT_EQ(game.tag_skill_request, c.want);
+    EXPECT_EQ(game.menu, 1048);
+  }
+  EXPECT_EQ(call_function(game, "SetTagSkills").error, "parameter 1 is missing");
+  EXPECT_EQ(game.tag_skill_request, (std::pair<std::uint64_t, bool>{UINT64_MAX, true}));
+  call_function(game, "GetPlayerName");
+  EXPECT_EQ(game.menu, 1051);
+}
+
+TEST(PlayerFunctionsWait, OnlyTheRunningWaitPackage) {
+  constexpr FormId WAIT = 0x7900, SANDBOX = 0x7901, OTHER_WAIT = 0x7902, UNKNOWN = 0x7903;
+  snap::GameData data = sample_game_data();
+  add_function_table(data);
+  for (auto [id, type] : {std::pair{WAIT, 7}, {SANDBOX, 12}, {OTHER_WAIT, 1}}) {
+    snap::PackageData p;
+    p.package_type.index = static_cast<std::uint8_t>(type);
+    data.packages.emplace(id, p);
+  }
+  auto cooked = written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+  Game game = cooked->new_game();
+  const FormId raider = sample::RAIDER_REF;
+  call_function(game, "Wait", {ref_arg(WAIT)}, raider);  // no current package
+  EXPECT_EQ(actor_entry(game, raider), nullptr);
+  actor_entry_mut(game, raider).current_package = SANDBOX;
+  call_function(game, "Wait", {ref_arg(SANDBOX)}, raider);  // not a wait kind
+  call_function(game, "Wait", {ref_arg(OTHER_WAIT)}, raider);  // not the running one
+  call_function(game, "Wait", {ref_arg(UNKNOWN)}, raider);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, std::nullopt);
+  actor_entry_mut(game, raider).current_package = WAIT;
+  call_function(game, "Wait", {ref_arg(WAIT)}, raider);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, WAIT);
+  EXPECT_EQ(call_function(game, "Wait", {}, raider).error, "parameter 1 is not a form");
+  EXPECT_EQ(call_function(game, "Wait", {ref_arg(WAIT)}).error, "no calling reference");
+}
+
+TEST_F(PlayerFunctions, ActorEntryFlags) {
+  const FormId raider = sample::RAIDER_REF;
+  EXPECT_EQ(call_function(game, "GetTalkedToPCParam", {ref_arg(raider)}).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "GetForceSneak", {}, raider).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "IsWaiting", {}, raider).value, CallValue::num(0));
+  ActorEntry& e = actor_entry_mut(game, raider);
+  e.talked_to_pc = true;
+  e.force_sneak = true;
+  e.waiting = 0x7900;
+  e.current_package = 0x7901;
+  EXPECT_EQ(call_function(game, "GetTalkedToPCParam", {ref_arg(raider)}).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "GetForceSneak", {}, raider).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "IsWaiting", {}, raider).value, CallValue::num(0));  // waits in another package
+  actor_entry_mut(game, raider).current_package = 0x7900;
+  EXPECT_EQ(call_function(game, "IsWaiting", {}, raider).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "GetTalkedToPCParam").error, "parameter 1 is not a form");
+}
+
+TEST_F(PlayerFunctions, StopWaitingTouchesTheActor) {
+  const FormId raider = sample::RAIDER_REF;
+  actor_entry_mut(game, raider).waiting = 0x7900;
+  game.touched_actors.emplace();
+  call_function(game, "StopWaiting", {ref_arg(0x7901)}, raider);  // another package
+  EXPECT_EQ(actor_entry(game, raider)->waiting, 0x7900u);
+  EXPECT_TRUE(game.touched_actors->contains(raider));
+  call_function(game, "StopWaiting", {ref_arg(0x7900)}, raider);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, std::nullopt);
+}
+
+TEST_F(PlayerFunctions, YoungAndToddlerFlags) {
+  const std::size_t changes = game.appearance_changes.size();
+  call_function(game, "SetPCYoung", {text_arg("x")});  // unreadable: set
+  EXPECT_TRUE(game.player.young);
+  call_function(game, "SetPCYoung");
+  call_function(game, "SetPCYoung", {num_arg(std::nan(""))});  // NaN counts as set too
+  EXPECT_EQ(game.appearance_changes.size(), changes + 1);
+  call_function(game, "SetPCYoung", {num_arg(0)});
+  EXPECT_FALSE(game.player.young);
+  EXPECT_EQ(game.appearance_changes.size(), changes + 2);
+  EXPECT_EQ(game.appearance_changes.back(), (std::pair<FormId, std::uint8_t>{PLAYER_REF, 0}));
+  call_function(game, "SetPCToddler", {num_arg(1)});
+  EXPECT_TRUE(game.player.toddler);
+  call_function(game, "SetPCToddler", {num_arg(0)});
+  EXPECT_FALSE(game.player.toddler);
+  call_function(game, "SetPCToddler");
+  EXPECT_TRUE(game.player.toddler);
+}
+
+}  // namespace
+}  // namespace ziz::game

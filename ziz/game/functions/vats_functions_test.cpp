@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "testing/functions_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace ziz::testing;
+
+TEST(VatsFunctions, ValuesOfTheTargeting) {
+  auto cooked = functions_cooked_game();
+  Game g = cooked->new_game();
+  // Without a VATS state nothing is read, not even a bad code.
+  EXPECT_EQ(call_function(g, "GetVATSValue", {text_arg("x")}).value, CallValue::num(0));
+  EXPECT_TRUE(g.reported_mismatches.empty());
+
+  VatsState v;
+  v.measure = 812.5;
+  v.target = sample::ROCK_REF;
+  v.subject = sample::PISTOL;
+  v.target_part = 3;
+  v.success = 1;
+  v.outcome = VatsState::Outcome{0, {1, 0, 1, 0}};
+  g.vats = v;
+  struct Case {
+    std::vector<CallArg> args;
+    double want;
+  };
+  const Case cases[] = {
+      {{num_arg(4)}, 812.5},                          // the measure, whatever the value
+      {{num_arg(6)}, 1},                              // no value
+      {{num_arg(6), num_arg(0)}, 1},
+      {{num_arg(6), num_arg(2)}, 0},
+      {{num_arg(2), ref_arg(sample::ROCK_REF)}, 1},   // the target
+      {{num_arg(2), ref_arg(sample::ROCK)}, 1},       // or its base
+      {{num_arg(2), ref_arg(sample::PISTOL)}, 0},
+      {{num_arg(0), ref_arg(sample::PISTOL)}, 1},
+      {{num_arg(5), num_arg(3)}, 1},
+      {{num_arg(7), num_arg(0)}, 1},
+      {{num_arg(8), num_arg(0)}, 0},                  // the outcome's flag byte is 0
+      {{num_arg(11), num_arg(0)}, 1},
+      {{num_arg(12), num_arg(0)}, 0},
+      {{num_arg(2), text_arg("x")}, 0},               // a value of another kind
+      {{num_arg(99), num_arg(1)}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(call_function(g, "GetVATSValue", c.args).value, CallValue::num(c.want));
+  EXPECT_EQ(call_function(g, "GetVATSValue", {text_arg("x")}).error, "parameter 1 is not a code");
+  g.vats->outcome.reset();
+  EXPECT_EQ(call_function(g, "GetVATSValue", {num_arg(11), num_arg(0)}).value, CallValue::num(0));
+  EXPECT_EQ(call_function(g, "GetVATSTargetHeight").value, CallValue::num(0));
+}
+
+TEST(VatsFunctions, TargetsAreMarkedAndLogged) {
+  auto cooked = functions_cooked_game();
+  Game g = cooked->new_game();
+  log::CapturingSink sink;
+  g.touched_actors.emplace();
+  EXPECT_EQ(call_function(g, "SetVatsTarget", {num_arg(2)}).error, "no calling reference");
+  call_function(g, "SetVatsTarget", {num_arg(2)}, 0x1001);
+  EXPECT_EQ(g.extra.at(0x1001).vats_target, true);
+  call_function(g, "SetVatsTarget", {text_arg("on")}, 0x1001);
+  EXPECT_EQ(g.extra.at(0x1001).vats_target, false);
+  EXPECT_TRUE(g.touched_actors->contains(0x1001));
+  const auto logged = sink.events("ziz_game::vats", log::Level::info);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].message, "vats: 00001001 VATS targeting on");
+  EXPECT_EQ(logged[1].message, "vats: 00001001 VATS targeting off");
+}
+
+}  // namespace
+}  // namespace ziz::game

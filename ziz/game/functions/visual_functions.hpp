@@ -1,0 +1,20 @@
+#pragma once
+// The visual requests shared with the console and the extender's commands.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace ziz::game {
+
+struct Game;
+
+// Empties the screen splatters and counts the clearing.
+void clear_screen_splatters(Game& game);
+
+// The texture key (trimmed, without leading "#", lower case) and the new
+// path (trimmed, "\" between its parts, lower case, under "textures\" and
+// ending in ".dds") of a texture swap.
+std::pair<std::string, std::string> texture_swap_pair(std::string_view texture, std::string_view new_texture);
+
+}  // namespace ziz::game

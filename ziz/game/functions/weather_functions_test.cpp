@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "testing/functions_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace ziz::testing;
+
+TEST(WeatherFunctions, ClassificationAndShares) {
+  auto cooked = functions_cooked_game();
+  Game g = cooked->new_game();
+  g.weather_class = 0x2;  // cloudy
+  g.weather_percent = 0.4f;
+  EXPECT_EQ(call_function(g, "IsCloudy").value, CallValue::num(0.4f));
+  EXPECT_EQ(call_function(g, "IsPleasant").value, CallValue::num(0));
+  EXPECT_EQ(call_function(g, "GetCurrentWeatherPercent").value, CallValue::num(0.4f));
+  g.weather_percent.reset();
+  EXPECT_EQ(call_function(g, "IsCloudy").value, CallValue::num(0));
+  g.weather_class = 0x8;
+  EXPECT_EQ(call_function(g, "IsSnowing").value, CallValue::num(0));
+  g.raining = true;
+  EXPECT_EQ(call_function(g, "IsSnowing").value, CallValue::num(1));
+  EXPECT_EQ(call_function(g, "IsRaining").value, CallValue::num(1));
+}
+
+TEST(WeatherFunctions, OverridesAndRelease) {
+  auto cooked = functions_cooked_game();
+  Game g = cooked->new_game();
+  const FormId current = *g.weather_shown;
+  const FormId other = 0x99999;  // unknown to the game data: accepted
+  EXPECT_EQ(call_function(g, "GetIsCurrentWeather", {ref_arg(current)}).value, CallValue::num(1));
+  EXPECT_EQ(call_function(g, "SetWeather", {ref_arg(other)}).value, CallValue::num(0));
+  EXPECT_EQ(call_function(g, "GetIsCurrentWeather", {ref_arg(other)}).value, CallValue::num(1));
+  EXPECT_EQ(call_function(g, "GetIsCurrentWeather", {ref_arg(current)}).value, CallValue::num(0));
+  EXPECT_FALSE(g.weather_override->forced);
+
+  call_function(g, "ReleaseWeatherOverride");
+  call_function(g, "ForceWeather", {ref_arg(current)});
+  EXPECT_TRUE(g.weather_override_released);  // no flag leaves the release
+  EXPECT_TRUE(g.weather_override->forced);
+  call_function(g, "ForceWeather", {ref_arg(current), num_arg(1)});
+  EXPECT_FALSE(g.weather_override_released);
+  EXPECT_TRUE(g.weather_override->flag);
+
+  // A form of another record type is refused by its label.
+  EXPECT_EQ(call_function(g, "SetWeather", {ref_arg(game_sample::FACTION)}).error, "PowderGangers is not a weather");
+  EXPECT_EQ(g.weather_override->weather, current);
+  EXPECT_EQ(call_function(g, "SetWeather").error, "parameter 1 is not a form");
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,75 @@
+// Edits of the world and its forms that scripts make: zone respawns, the
+// kill-quest-update counter, merchant containers and the activation sound.
+
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/families.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint8_t OVERRIDE_UNSET = 2;
+
+// The world's flag decides from now on: an override the zone has is unset,
+// and none is made.
+CallResult set_zone_respawns(Game& game, const ScriptCall&, CallArgs args) {
+  const FormId zone = ZIZ_TRY(arg_form(args, 0));
+  const double flag = ZIZ_TRY(arg_number(args, 1));
+  game.sim.zone_respawns.insert_or_assign(zone, is_on(flag));
+  if (auto it = game.zone_overrides.find(zone); it != game.zone_overrides.end()) it->second.never_resets = OVERRIDE_UNSET;
+  return ZERO;
+}
+
+CallResult kill_quest_updates(Game& game, const ScriptCall&, CallArgs) {
+  game.kill_quest_updates += 1;
+  return ZERO;
+}
+
+// Only a persistent placed reference can hold a merchant's stock.
+CallResult set_merchant_container(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  const FormId container = ZIZ_TRY(arg_form(args, 0));
+  const snap::PlacedRef* placed = game.sim.world_data ? game.sim.world_data->placed_ref(container) : nullptr;
+  if (placed == nullptr || !placed->is_persistent()) return ZERO;
+  ActorEntry& e = actor_entry_mut(game, actor);
+  e.merchant_container = container;
+  e.merchant_container_cleared = false;
+  return ZERO;
+}
+
+CallResult set_no_activation_sound(Game& game, const ScriptCall&, CallArgs args) {
+  FormId sound = 0;
+  if (!args.empty() && std::holds_alternative<CallArg::Text>(args[0].v)) {
+    const std::string& name = std::get<CallArg::Text>(args[0].v).text;
+    const std::optional<FormId> found = form_by_editor_id(game.data, name);
+    if (!found) return fail("no form has the editor ID {}", name);
+    sound = *found;
+  } else {
+    sound = ZIZ_TRY(arg_form(args, 0));
+  }
+  game.player.no_activation_sound = sound;
+  return ZERO;
+}
+
+CallResult clear_no_activation_sound(Game& game, const ScriptCall&, CallArgs) {
+  game.player.no_activation_sound.reset();
+  return ZERO;
+}
+
+constexpr FunctionBinding WORLD_EDIT_FUNCTIONS[] = {
+    {0x11EA, set_zone_respawns},
+    {0x1231, kill_quest_updates},
+    {0x11B7, set_merchant_container},
+    {0x11FC, set_no_activation_sound},
+    {0x11FD, clear_no_activation_sound},
+};
+
+}  // namespace
+
+FunctionFamily world_edit_functions() { return WORLD_EDIT_FUNCTIONS; }
+
+}  // namespace ziz::game
