@@ -1,10 +1,25 @@
 #include "kzr/dizaviriz/driver.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "kzr/dizaviriz/report.hpp"
+#include "kzr/dizaviriz/slot_text.hpp"
+#include "kzr/dizaviriz/slots.hpp"
+#include "kzr/dizaviriz/summary.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/convert/fos_convert.hpp"
+#include "ziz/game/json/game_json.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/experience.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/validate.hpp"
+#include "ziz/sim/world/world.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 
@@ -37,12 +52,91 @@ ziz::Result<ParsedSave> parse_save(const ImportRequest& request) {
   return parsed;
 }
 
+namespace {
+
+std::uint32_t whole_clamped(double value) {
+  return std::isnan(value) ? 0 : ziz::saturate_cast<std::uint32_t>(std::trunc(value));
+}
+
+}  // namespace
+
+ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const ziz::save::FosSave& save,
+                                            ziz::game::Game& game) {
+  ziz::sim::World& world = game.sim;
+  const ziz::sim::RefState* live = world.live_ref(PLAYER);
+  if (live == nullptr) return ziz::fail("the save has no player");
+  const ziz::sim::RefState player = *live;
+  if (!player.cell) return ziz::fail("the player's cell is not known");
+
+  PlayerSummary p;
+  p.pos = player.pos;
+  p.rotation_z = player.rot[2];
+  p.place = player_place(*request.world, *player.cell, player.pos);
+  p.hour = game_hour(world);
+
+  auto health = ziz::game::actor_value(game, PLAYER, HEALTH);
+  p.health = health ? *health : ziz::game::actor_value_current_or_stored(game, PLAYER, HEALTH);
+
+  const ziz::game::XpSettings xp = ziz::game::xp_settings(game);
+  p.experience = whole_clamped(xp.experience);
+  p.level = static_cast<std::uint32_t>(std::max<std::int32_t>(xp.level, 1));
+  for (const std::uint16_t skill : SKILLS) {
+    const auto value = ziz::game::derived_actor_value(game, PLAYER, skill);
+    p.skills.push_back(value ? whole_clamped(*value) : 0);
+  }
+  p.caps = player_item_count(world, CAPS);
+  p.stimpaks = player_item_count(world, STIMPAK);
+  p.pins = player_item_count(world, BOBBY_PIN);
+
+  p.weapons = player_weapons(player, *request.sim);
+  for (const FormId weapon : p.weapons.carried)
+    p.loaded.emplace_back(weapon, loaded_rounds(request.cooked, world, weapon).first);
+  if (p.weapons.in_hand) {
+    const auto [magazine, carried] = loaded_rounds(request.cooked, world, *p.weapons.in_hand);
+    p.gun = {magazine, carried - magazine};
+  }
+  p.found = found_places(save, *request.world);
+  return p;
+}
+
 ziz::Result<ImportResult> import_save(const ImportRequest& request) {
-  ZIZ_TRY(parse_save(request));
-  // The conversion of the save into the game state, its validation and the
-  // load into a second game belong to the game library, which does not have
-  // them yet; until it does no import can finish.
-  return ziz::fail("conversion: {}", "this build of Quendar cannot convert PC saves yet");
+  ParsedSave parsed = ZIZ_TRY(parse_save(request));
+  ImportResult result{{}, std::move(parsed.lines)};
+  const ziz::save::FosSave& save = parsed.save;
+
+  ziz::game::ConvertOptions options;
+  options.load_order = std::move(parsed.load_order);
+  options.make_thumbnail = false;
+  options.cosave_detected = parsed.cosave.has_value();
+  auto converted = ziz::game::fos_convert(save, parsed.cosave ? &*parsed.cosave : nullptr, *request.game_data,
+                                          *request.sim, *request.world, options);
+  if (!converted) return ziz::fail("conversion: {}", converted.error().message);
+  const ziz::game::GameSnapshot& snapshot = converted->body.snapshot;
+  for (std::string& line : conversion_report_lines(converted->report.converted, converted->report.left_out,
+                                                              converted->report.warnings)) result.lines.push_back(std::move(line));
+
+  if (auto valid = ziz::game::validate_snapshot(snapshot); !valid)
+    return ziz::fail("the converted game does not hold together: {}", valid.error().message);
+  auto world = ziz::sim::build_world(*request.sim, *request.world, snapshot.sim);
+  if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
+  auto game = ziz::game::load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(),
+                                   snapshot);
+  if (!game) return ziz::fail("game: {}", game.error().message);
+
+  const PlayerSummary player = ZIZ_TRY(summarize_player(request, save, *game));
+  result.lines.push_back(ammunition_line(player));
+
+  auto json = ziz::game::serialize_game_snapshot(snapshot);
+  if (!json) return ziz::fail("json: {}", json.error().message);
+
+  const std::uint32_t slot = request.slot ? *request.slot : find_free_slot(request.saves);
+  const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
+  const std::size_t json_bytes = json->size();
+  std::filesystem::path folder =
+      ZIZ_TRY(write_import_slot(request.saves, info, slot_text(slot_summary(player)), std::move(*json)));
+  result.lines.push_back(written_line(folder, info.kind, player, json_bytes));
+  result.slot_folder = std::move(folder);
+  return result;
 }
 
 }  // namespace kzr::dizaviriz

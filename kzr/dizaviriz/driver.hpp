@@ -14,12 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include "kzr/dizaviriz/summary.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/sim_data.hpp"
 #include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+struct Game;
+}
 
 namespace kzr::dizaviriz {
 
@@ -53,5 +58,10 @@ struct ParsedSave {
   std::vector<std::string> lines;
 };
 ziz::Result<ParsedSave> parse_save(const ImportRequest& request);
+
+// What the slot and the closing lines say of the player, read out of the
+// game that loaded the converted state.
+ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const ziz::save::FosSave& save,
+                                            ziz::game::Game& game);
 
 }  // namespace kzr::dizaviriz

@@ -1,10 +1,19 @@
 #include "kzr/dizaviriz/driver.hpp"
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "kzr/dizaviriz/report.hpp"
 #include "kzr/dizaviriz/testing/example.hpp"
+#include "kzr/dizaviriz/testing/temp_dir.hpp"
 #include "testing/fos_writer.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/new_game.hpp"
+#include "ziz/sim/world/world.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
@@ -77,6 +86,157 @@ TEST(ImportStart, OnlyThePortsTenPluginsGiveNoWarning) {
   const auto parsed = parse_save(request());
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->lines, std::vector<std::string>{"save: Courier (level 1, Goodsprings, played 1.02.03)"});
+}
+
+}  // namespace
+}  // namespace kzr::dizaviriz
+
+namespace kzr::dizaviriz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole import of the example, with the snapshot parts as "game.snap"
+// gives them back, the weapon files in a cooked folder and a saves folder.
+class Import : public ::testing::Test {
+ public:
+  Import()
+      : parts(ziz::testing::written_snap_world(testing::example_detail::sim_data(),
+                                               testing::example_detail::world_data())) {
+    for (const auto& [name, text] : testing::example_files().weapon_files)
+      testing::example_detail::write_bytes(dir / "cooked" / "weapon" / name, text);
+  }
+  ImportRequest request() {
+    ImportRequest r = files();
+    r.sim = &parts.sim;
+    r.world = &parts.world;
+    r.game_data = &game_data;
+    r.cooked = dir / "cooked";
+    r.saves = dir / "saves";
+    return r;
+  }
+  std::string slot_file(const fs::path& folder, const char* name) {
+    std::ifstream in(folder / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  testing::TempDir dir;
+  ziz::testing::SnapWorld parts;
+  ziz::snap::GameData game_data;
+  Request files;
+};
+
+TEST_F(Import, TheExampleBecomesASlotWithItsReport) {
+  const auto imported = import_save(request());
+  ASSERT_TRUE(imported) << imported.error().message;
+  const fs::path slot = dir / "saves" / "save0001";
+  EXPECT_EQ(imported->slot_folder, slot);
+  const std::string json = slot_file(slot, "tmr.json");
+  EXPECT_EQ(imported->lines,
+            (std::vector<std::string>{
+                "save: Example Courier (level 4, Example Shack, played 3.25.10)",
+                "warning: the save was made with plugins Quendar does not have; what they added is left out: "
+                "[\"ExampleMod.esp\"]",
+                "converted: 15 parts, 1 left out, 1 warnings",
+                "  left out: 1 player_av_modifier: active-effect modifier (re-applied by worn gear)",
+                "  warning: save references 1 plugin(s) not in the loaded order: ExampleMod.esp",
+                "ammunition: 1 of 2 weapons loaded; in hand 12 in the magazine, 18 more",
+                fmt::format("written: {} (Save 1), interior 00100200 at (40, 16, 8), 09:30, level 4, 100 health, "
+                            "250 caps, 3 Stimpaks, 2 weapons, 2 places found, {:.0f} KiB of Telmoor's game",
+                            slot.string(), json.size() / 1024.0f),
+            }));
+  // The player stands in the shack; outside is where its door comes out.
+  // The pistol in hand holds a full clip of 12 of the 30 rounds carried.
+  EXPECT_EQ(slot_file(slot, "save.txt"),
+            "quendar save 1\n"
+            "place I00100200\n"
+            "pos 40.0 16.0 8.0\n"
+            "look 1.0708 0.0000\n"
+            "outside 1000.0 2000.0 50.0\n"
+            "hour 9.500\n"
+            "health 100.0\n"
+            "gun 12 18\n"
+            "kills 0\n"
+            "found 512,1025 4609,-301\n"
+            "items 3 250\n"
+            "xp 0 4\n"
+            "pins 5\n"
+            "skills 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+            "weapons 00100001 00100001:12 00100002:0\n");
+  const std::string info = slot_file(slot, "info.txt");
+  EXPECT_TRUE(info.starts_with("kind manual 1\nname Example Courier\nlevel 4\nplace Example Shack\nhour 9.500\n"
+                               "played 3.4\nwritten "))
+      << info;
+  // The state written is the converted game, as the game-state JSON writer
+  // gives it: compact, one object.
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json.front(), '{');
+  EXPECT_EQ(json.back(), '}');
+  EXPECT_FALSE(json.contains("\n"));
+}
+
+TEST_F(Import, ACoSaveThatDoesNotReadStillImportsIntoTheSlotAskedFor) {
+  files.cosave->resize(files.cosave->size() - 3);
+  ImportRequest r = request();
+  r.slot = 12;
+  const auto imported = import_save(r);
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->slot_folder, dir / "saves" / "save0012");
+  ASSERT_GE(imported->lines.size(), 3u);
+  EXPECT_TRUE(imported->lines[2].starts_with("warning: the .nvse co-save did not read (NvseError(\""))
+      << imported->lines[2];
+  EXPECT_TRUE(imported->lines.back().starts_with("written: " + (dir / "saves" / "save0012").string() + " (Save 12)"))
+      << imported->lines.back();
+  EXPECT_TRUE(slot_file(dir / "saves" / "save0012", "info.txt").starts_with("kind manual 12\n"));
+}
+
+TEST_F(Import, AFailingStepDropsTheReportAndWritesNoSlot) {
+  struct Case {
+    const char* what;
+    std::function<void(Import&)> spoil;
+    std::string message;  // the start of it
+  };
+  const Case cases[] = {
+      {"not a save", [](Import& t) { t.files.save.resize(40); }, "not a save Quendar can read ("},
+      {"a saves folder that is a file",
+       [](Import& t) { testing::example_detail::write_bytes(t.dir / "saves", "not a folder"); },
+       (dir / "saves").string() + ": "},
+  };
+  for (const Case& c : cases) {
+    Import& t = *this;
+    fs::remove_all(dir / "saves");
+    files = Request{};
+    c.spoil(t);
+    const auto imported = import_save(request());
+    ASSERT_FALSE(imported) << c.what;
+    EXPECT_TRUE(imported.error().message.starts_with(c.message)) << c.what << ": " << imported.error().message;
+    EXPECT_FALSE(fs::is_directory(dir / "saves")) << c.what;
+  }
+}
+
+// A loaded game whose world has no live player, or a player nowhere: the
+// conversion always places the player, so the game is built here.
+TEST_F(Import, ThePlayerMustBeLiveAndInAKnownCell) {
+  const auto save = ziz::save::read_fos(files.save);
+  ASSERT_TRUE(save);
+  const ImportRequest r = request();
+  const auto game_with = [&](const std::function<void(ziz::sim::World&)>& change) {
+    ziz::sim::World world = ziz::sim::new_world(parts.sim, parts.world, {});
+    change(world);
+    return ziz::game::new_game(game_data, std::move(world), ziz::game::GameConfig::verification());
+  };
+  auto placed = game_with([](ziz::sim::World& w) { w.live_refs[PLAYER].cell = testing::example::SHACK; });
+  ASSERT_TRUE(summarize_player(r, *save, placed));
+
+  auto gone = game_with([](ziz::sim::World& w) { w.live_refs.erase(PLAYER); });
+  const auto no_player = summarize_player(r, *save, gone);
+  ASSERT_FALSE(no_player);
+  EXPECT_EQ(no_player.error().message, "the save has no player");
+
+  auto nowhere = game_with([](ziz::sim::World& w) { w.live_refs[PLAYER].cell.reset(); });
+  const auto no_cell = summarize_player(r, *save, nowhere);
+  ASSERT_FALSE(no_cell);
+  EXPECT_EQ(no_cell.error().message, "the player's cell is not known");
 }
 
 }  // namespace

@@ -91,6 +91,59 @@ TEST_F(Program, BadInputEndsWithOneClearLineAndNoSlot) {
   }
 }
 
+// The import a player runs: the slot folder written whole, the report on
+// standard output, nothing on the error stream.
+TEST_F(Program, TheExampleImportsIntoASlotAndAgainIntoTheSameOrANewOne) {
+  const fs::path saves = dir / "saves";
+  const auto first = import({"--out", saves.string()});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  const fs::path slot = saves / "save0001";
+  const std::string json = read_bytes(slot / "tmr.json");
+  // The timing line aside, the report as the player reads it.
+  const std::size_t timing = first.out.find('\n');
+  ASSERT_TRUE(first.out.starts_with("game data read in ")) << first.out;
+  EXPECT_EQ(first.out.substr(timing + 1),
+            fmt::format("save: Example Courier (level 4, Example Shack, played 3.25.10)\n"
+                        "warning: the save was made with plugins Quendar does not have; what they added is left "
+                        "out: [\"ExampleMod.esp\"]\n"
+                        "converted: 15 parts, 1 left out, 1 warnings\n"
+                        "  left out: 1 player_av_modifier: active-effect modifier (re-applied by worn gear)\n"
+                        "  warning: save references 1 plugin(s) not in the loaded order: ExampleMod.esp\n"
+                        "ammunition: 1 of 2 weapons loaded; in hand 12 in the magazine, 18 more\n"
+                        "written: {} (Save 1), interior 00100200 at (40, 16, 8), 09:30, level 4, 100 health, 250 "
+                        "caps, 3 Stimpaks, 2 weapons, 2 places found, {:.0f} KiB of Telmoor's game\n"
+                        "copy that folder to the Vita as ux0:data/quendar/saves/save0001\n",
+                        slot.string(), json.size() / 1024.0f));
+  for (const char* f : {"info.txt", "save.txt", "tmr.json"}) EXPECT_TRUE(fs::is_regular_file(slot / f)) << f;
+  const std::string save_txt = read_bytes(slot / "save.txt");
+  EXPECT_TRUE(json.starts_with("{")) << json.substr(0, 40);
+
+  // Into the same number again: replaced, nothing else in the folder.
+  const auto again = import({"--out", saves.string(), "--slot", "1"});
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(read_bytes(slot / "save.txt"), save_txt);
+  EXPECT_EQ(read_bytes(slot / "tmr.json"), json);
+  // Without a number: the next one.
+  const auto next = import({"--out", saves.string()});
+  ASSERT_EQ(next.code, 0) << next.err;
+  EXPECT_TRUE(next.out.ends_with("copy that folder to the Vita as ux0:data/quendar/saves/save0002\n")) << next.out;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(saves)) names.push_back(e.path().filename().string());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"save0001", "save0002"}));
+}
+
+TEST_F(Program, ASavesFolderThatCannotBeWrittenEndsWithOneLineAndNoSlot) {
+  const fs::path saves = dir / "saves";
+  write_bytes(saves, "a file where the saves folder should be");
+  const auto run = import({"--out", saves.string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.starts_with(fmt::format("kzr-dizaviriz: {}: {}: ", save().string(), saves.string()))) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(run.out.contains("written: ")) << run.out;
+}
+
 }  // namespace
 }  // namespace kzr::dizaviriz
 

@@ -10,6 +10,7 @@
 #include "kzr/dizaviriz/text_lines.hpp"
 #include "kzr/dizaviriz/weapon_file.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/json/summary.hpp"
 #include "ziz/save/fos/mod_index.hpp"
 #include "ziz/save/fos/references.hpp"
 #include "ziz/sim/globals.hpp"
@@ -46,14 +47,7 @@ PlayerPlace player_place(const ziz::snap::WorldData& world, FormId cell, const V
   }
   place.interior = true;
   place.id = cell;
-  for (const auto& [id, ref] : world.refs) {
-    if (ref.cell != cell || !ref.teleport) continue;
-    const ziz::snap::PlacedRef* door = ziz::sim::placed_ref(world, ref.teleport->door);
-    if (door == nullptr || !door->cell) continue;
-    if (ziz::sim::cell_worldspace(world, *door->cell) != MAIN_WORLDSPACE) continue;
-    place.outside = ref.teleport->pos;
-    break;
-  }
+  if (const auto* exit = ziz::game::exit_door_destination(cell, world)) place.outside = exit->pos;
   return place;
 }
 
@@ -87,10 +81,9 @@ Weapons player_weapons(const ziz::sim::RefState& player, const ziz::snap::SimDat
     if (held >= 1 && is_weapon(sim, item)) w.carried.push_back(item);
   }
   for (const FormId item : inv.equipped_index) {
-    if (!is_weapon(sim, item)) continue;
-    w.carried.push_back(item);
-    if (!w.in_hand) w.in_hand = item;
+    if (is_weapon(sim, item)) w.carried.push_back(item);
   }
+  w.in_hand = ziz::game::first_weapon_id(inv.equipped_index, sim);
   std::ranges::sort(w.carried);
   w.carried.erase(std::unique(w.carried.begin(), w.carried.end()), w.carried.end());
   return w;

@@ -27,6 +27,7 @@ inline constexpr FormId MAIN_WORLDSPACE = 0x000DA726;
 inline constexpr FormId CAPS = 0x0000000F;
 inline constexpr FormId STIMPAK = 0x00015169;
 inline constexpr FormId BOBBY_PIN = 0x0000000A;
+inline constexpr std::uint16_t HEALTH = 16;
 // The skills' actor-value codes, in the order "save.txt" lists them.
 inline constexpr std::uint16_t SKILLS[] = {32, 34, 35, 41, 36, 37, 38, 39, 40, 42, 43, 44, 45};
 
