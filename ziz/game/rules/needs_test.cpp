@@ -229,6 +229,22 @@ TEST(EffectsOverTime, PerSecondChangesStopAtTheirDuration) {
   EXPECT_EQ(g->extra.at(NPC).av_damage.at(15), 30);
 }
 
+TEST(EffectsOverTime, AnEndlessSpanMendsAllDamageAndNothingBecomesNaN) {
+  auto g = game();
+  g->extra[NPC].av_damage[15] = 50;
+  g->extra[NPC].av_damage[16] = 20;
+  g->effects = {
+      ActiveEffect{.id = 1, .target = NPC, .source = 0x9999, .permanent = true,
+                   .change = EffectChange{.code = 15, .kind = EffectChangeKind::PerSecond, .amount = 1}},
+      ActiveEffect{.id = 2, .target = NPC, .source = 0x9999, .permanent = true,
+                   .change = EffectChange{.code = 16, .kind = EffectChangeKind::PerSecond, .amount = 0}},
+  };
+  advance_active_effects(*g, INF);
+  EXPECT_FALSE(g->extra.at(NPC).av_damage.contains(15));
+  EXPECT_EQ(g->extra.at(NPC).av_damage.at(16), 20);  // 0 x infinity applies nothing
+  EXPECT_EQ(g->effects[1].change->applied, 0);
+}
+
 TEST(EffectsOverTime, WithdrawalWaitsWhileTheChemWorks) {
   auto g = game();
   // A Strength to take the point from: a decrease stops at zero.

@@ -9,6 +9,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/perk_routines.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/draws.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
@@ -24,11 +25,6 @@ constexpr std::uint8_t RANDOM_RANGE = 4;     // the function type that draws
 const snap::PerkEntryPoint* entry_point_of(const snap::PerkEntry& e, std::uint8_t entry_point) {
   const auto* ep = std::get_if<PERK_ENTRY_POINT>(&e.effect);
   return ep != nullptr && ep->entry_point == entry_point ? ep : nullptr;
-}
-
-bool living_teammate(const Game& game, FormId actor) {
-  auto it = game.extra.find(actor);
-  return it != game.extra.end() && it->second.teammate && !it->second.dead;
 }
 
 double clamped_value(Game& game, FormId actor, std::uint16_t code) {
@@ -90,7 +86,7 @@ std::vector<AppliedPerkEffect> apply_perk_entry_points(Game& game, FormId actor,
   std::vector<std::pair<FormId, std::uint8_t>> perks;
   if (actor == PLAYER_REF) {
     perks.assign(game.player.perks.begin(), game.player.perks.end());
-  } else if (!game.player.teammate_perks.empty() && living_teammate(game, actor)) {
+  } else if (!game.player.teammate_perks.empty() && is_living_teammate(game, actor)) {
     perks = actor_perks(game, actor);
   } else if (auto it = game.extra.find(actor); it != game.extra.end()) {
     perks.assign(it->second.perks.begin(), it->second.perks.end());

@@ -1,6 +1,11 @@
 #include "ziz/game/rules/text_codes.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <variant>
+
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/format.hpp"
 #include "ziz/sim/globals.hpp"
@@ -10,46 +15,51 @@ namespace ziz::game {
 
 namespace {
 
-constexpr bool is_name_char(char c) {
+bool name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-const snap::ActorBaseData* player_base(const Game& game) {
+const snap::ActorBaseData* player_npc(const Game& game) {
   auto it = game.data.actor_bases.find(PLAYER_BASE);
-  return it == game.data.actor_bases.end() ? nullptr : &it->second;
+  if (it == game.data.actor_bases.end() || it->second.signature != snap::NPC_SIGNATURE) return nullptr;
+  return &it->second;
 }
 
-std::string display_name(const Game& game, FormId form) {
-  auto it = game.data.display_names.find(form);
+bool player_female(const Game& game) {
+  if (game.player.look) return game.player.look->female;
+  if (game.player.female) return *game.player.female;
+  const snap::ActorBaseData* npc = player_npc(game);
+  if (npc == nullptr) return false;
+  if (auto flags = base_flags_override(game, PLAYER_BASE)) return (*flags & 1) != 0;
+  return npc->female;
+}
+
+std::string display_name(const Game& game, std::optional<FormId> form) {
+  if (!form) return {};
+  auto it = game.data.display_names.find(*form);
   return it == game.data.display_names.end() ? std::string() : it->second;
 }
 
-bool player_is_female(const Game& game) {
-  if (game.player.female) return *game.player.female;
-  const snap::ActorBaseData* base = player_base(game);
-  if (base == nullptr || base->signature != snap::Signature{'N', 'P', 'C', '_'}) return false;
-  if (auto it = game.base_flags_overrides.find(PLAYER_BASE); it != game.base_flags_overrides.end())
-    return (it->second & 1) != 0;
-  return base->female;
-}
-
-std::optional<std::string> code_text(const Game& game, std::string_view name) {
-  const std::string n = ascii_lowercase(name);
-  if (n == "pcname") return game.player.name ? *game.player.name : display_name(game, PLAYER_BASE);
-  if (n == "pcrace") {
-    std::optional<FormId> race = game.player.race;
-    if (!race)
-      if (const snap::ActorBaseData* base = player_base(game)) race = base->race;
-    return race ? display_name(game, *race) : std::string();
+std::optional<std::string> replacement(const Game& game, std::string_view name) {
+  const std::string code = ascii_lowercase(name);
+  if (code == "pcname") return game.player.name ? *game.player.name : display_name(game, PLAYER_BASE);
+  if (code == "pcrace") {
+    std::optional<FormId> race;
+    if (game.player.look) race = game.player.look->race;
+    else if (game.player.race) race = game.player.race;
+    else if (const snap::ActorBaseData* npc = player_npc(game)) race = npc->race;
+    return display_name(game, race);
   }
-  if (n == "pcsex") return player_is_female(game) ? "female" : "male";
-  if (n == "pcsexpronoun") return player_is_female(game) ? "she" : "he";
-  if (n == "pcsexpossessive") return player_is_female(game) ? "her" : "his";
-  const snap::Setting* s = sim::game_setting(game.sim, name);
-  if (s == nullptr) return std::nullopt;
-  if (const float* f = std::get_if<float>(s)) return script::number_text(*f);
-  if (const std::int32_t* i = std::get_if<std::int32_t>(s)) return std::to_string(*i);
-  if (const std::string* t = std::get_if<std::string>(s)) return *t;
+  const bool female = player_female(game);
+  if (code == "pcsex") return female ? "female" : "male";
+  if (code == "pcsexpronoun") return female ? "she" : "he";
+  if (code == "pcsexpossessive") return female ? "her" : "his";
+
+  const snap::Setting* setting = sim::game_setting(game.sim, name);
+  if (setting == nullptr) return std::nullopt;
+  if (const float* f = std::get_if<float>(setting)) return script::number_text(*f);
+  if (const std::int32_t* i = std::get_if<std::int32_t>(setting)) return std::to_string(*i);
+  if (const std::string* s = std::get_if<std::string>(setting)) return *s;
   return std::nullopt;
 }
 
@@ -58,24 +68,24 @@ std::optional<std::string> code_text(const Game& game, std::string_view name) {
 std::string expand_text_codes(const Game& game, std::string_view text) {
   if (text.find('&') == std::string_view::npos) return std::string(text);
   std::string out;
+  out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] != '&') {
-      out.push_back(text[i++]);
+      out += text[i++];
       continue;
     }
-    const std::size_t semi = text.find(';', i + 1);
-    if (semi != std::string_view::npos && semi > i + 1) {
-      const std::string_view name = text.substr(i + 1, semi - i - 1);
-      if (std::all_of(name.begin(), name.end(), is_name_char))
-        if (auto replacement = code_text(game, name)) {
-          out += *replacement;
-          i = semi + 1;
-          continue;
-        }
+    const std::size_t end = text.find(';', i + 1);
+    const std::string_view name = end == std::string_view::npos ? std::string_view() : text.substr(i + 1, end - i - 1);
+    std::optional<std::string> with;
+    if (!name.empty() && std::ranges::all_of(name, name_char)) with = replacement(game, name);
+    if (!with) {
+      out += '&';
+      ++i;
+      continue;
     }
-    out.push_back('&');
-    ++i;
+    out += *with;
+    i = end + 1;
   }
   return out;
 }

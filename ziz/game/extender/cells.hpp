@@ -1,0 +1,17 @@
+#pragma once
+// The references that stand in a cell now.
+
+#include <cstdint>
+#include <vector>
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The placed references of the cell that the game has not moved away, and
+// those it moved or created there; ascending, no repeats. Deleted ones only
+// when asked for.
+std::vector<FormId> cell_references(const Game& game, FormId cell, bool include_deleted);
+
+}  // namespace ziz::game

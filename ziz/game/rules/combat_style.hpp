@@ -1,0 +1,21 @@
+#pragma once
+// Two questions about an actor: the combat style that governs it now, and
+// whether it is a living teammate of the player.
+
+#include <cstdint>
+#include <optional>
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// Its current package's style, else the one set on it in the game, else its
+// base record's; each only when the game data defines that style. The id is
+// the one the package, entry or record holds.
+std::optional<FormId> actor_combat_style(const Game& game, FormId actor);
+
+// Never the player; an actor made a teammate that is not dead.
+bool is_living_teammate(const Game& game, FormId actor);
+
+}  // namespace ziz::game

@@ -1,0 +1,66 @@
+#include "ziz/game/rules/text_codes.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/rules_fixture.hpp"
+
+namespace ziz::game {
+namespace {
+
+constexpr FormId HUMAN = 0x8B01, GHOUL = 0x8B02;
+
+testing::RulesGame game() {
+  return testing::rules_game({
+      .data =
+          [](snap::GameData& d) {
+            d.actor_bases[PLAYER_BASE].signature = snap::NPC_SIGNATURE;
+            d.actor_bases[PLAYER_BASE].race = HUMAN;
+            d.display_names[HUMAN] = "Caucasian";
+            d.display_names[GHOUL] = "Ghoul";
+            d.display_names[PLAYER_BASE] = "Courier";
+          },
+      .sim =
+          [](snap::SimData& sim) {
+            sim.settings["ihcdays"] = std::int32_t{-5};
+            sim.settings["fhalf"] = 2.5f;
+            sim.settings["fnegzero"] = -0.0f;
+            sim.settings["sgreeting"] = std::string("Howdy");
+          },
+  });
+}
+
+TEST(TextCodes, CodesAndWhatStaysAsWritten) {
+  auto g = game();
+  struct Case {
+    std::string_view text, expanded;
+  };
+  const Case cases[] = {
+      {"no codes; none at all", "no codes; none at all"},
+      {"&PCName; and &pcname;", "Courier and Courier"},
+      {"&pcrace;/&pcsex;/&pcsexpronoun;/&pcsexpossessive;", "Caucasian/male/he/his"},
+      {"&&pcsex;", "&male"},
+      {"&pc name;", "&pc name;"},
+      {"&unknown; stays", "&unknown; stays"},
+      {"a & b", "a & b"},
+      {"&;", "&;"},
+      {"&iHCDays; &fHalf; &fNegZero; &sGreeting;", "-5 2.5 -0 Howdy"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand_text_codes(*g, c.text), c.expanded) << c.text;
+}
+
+TEST(TextCodes, ThePlayersNameRaceAndSexInTheirOrder) {
+  auto g = game();
+  g->base_flags_overrides[PLAYER_BASE] = 1;
+  EXPECT_EQ(expand_text_codes(*g, "&pcsex;"), "female");
+  g->player.female = false;
+  g->player.race = GHOUL;
+  g->player.name = "Six";
+  EXPECT_EQ(expand_text_codes(*g, "&pcname; &pcrace; &pcsex;"), "Six Ghoul male");
+  g->player.look = CharacterLook{.race = HUMAN, .female = true};
+  EXPECT_EQ(expand_text_codes(*g, "&pcrace; &pcsexpossessive;"), "Caucasian her");
+  g->player.look->race = 0x8BFF;  // a race without a name
+  EXPECT_EQ(expand_text_codes(*g, "[&pcrace;]"), "[]");
+}
+
+}  // namespace
+}  // namespace ziz::game
