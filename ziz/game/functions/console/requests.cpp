@@ -22,23 +22,6 @@ ConsoleLines request(Game& game, HostRequest r, ConsoleLines lines = {}) {
   return lines;
 }
 
-// Digits with an optional "+", at most 255.
-std::optional<std::uint8_t> read_u8(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  std::uint8_t v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<float> read_float(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  float v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 constexpr std::string_view LOCK_LEVELS[] = {"Very Easy", "Easy", "Average", "Hard", "Very Hard"};
 
 }  // namespace
@@ -91,7 +74,7 @@ Result<ConsoleLines> test_race_sex_terminal(Game& game, const ConsoleCall&, Cons
 Result<ConsoleLines> show_lock_pick_menu(Game& game, const ConsoleCall&, ConsoleWords words) {
   std::uint8_t level = 2;
   if (!words.empty()) {
-    auto n = read_u8(words[0]);
+    auto n = read_number<std::uint8_t>(words[0]);
     if (!n || *n < 1 || *n > 5) return fail("difficulty 1 (Very Easy) to 5 (Very Hard)");
     level = static_cast<std::uint8_t>(*n - 1);
   }
@@ -103,7 +86,7 @@ Result<ConsoleLines> show_lock_pick_menu(Game& game, const ConsoleCall&, Console
 Result<ConsoleLines> place_location_marker(Game& game, const ConsoleCall&, ConsoleWords words) {
   std::array<float, 3> pos{};
   for (std::size_t i = 0; i < 3; ++i) {
-    auto v = i < words.size() ? read_float(words[i]) : std::nullopt;
+    auto v = i < words.size() ? read_number<float>(words[i]) : std::nullopt;
     if (!v) return fail("PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]");
     pos[i] = *v;
   }
@@ -112,7 +95,7 @@ Result<ConsoleLines> place_location_marker(Game& game, const ConsoleCall&, Conso
   if (words.size() > 3) r.name = std::string(strip_quotes(words[3]));
   if (r.name.empty()) r.name = fmt::format("{:.0f} {:.0f} {:.0f}", pos[0], pos[1], pos[2]);
   if (words.size() > 4) {
-    auto colour = read_u8(words[4]);
+    auto colour = read_number<std::uint8_t>(words[4]);
     if (!colour || *colour > 9) return fail("the colour is 0 (white) to 9");
     r.level = *colour;
   }

@@ -15,22 +15,6 @@ namespace ziz::game::console {
 
 namespace {
 
-std::optional<double> read_double(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<float> read_float(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  float v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::string setting_value_text(const snap::Setting& s) {
   return std::visit(
       []<class T>(const T& v) -> std::string {
@@ -52,11 +36,11 @@ Result<ConsoleLines> set_game_setting(Game& game, const ConsoleCall&, ConsoleWor
   const snap::Setting old = *current;
   snap::Setting value;
   if (std::holds_alternative<float>(old)) {
-    auto f = read_float(words[1]);
+    auto f = read_number<float>(words[1]);
     if (!f) return fail("{} takes a number", name);
     value = *f;
   } else if (std::holds_alternative<std::int32_t>(old)) {
-    auto d = read_double(words[1]);
+    auto d = read_number<double>(words[1]);
     if (!d) return fail("{} takes a whole number", name);
     value = saturate_cast<std::int32_t>(*d);
   } else if (std::holds_alternative<std::string>(old)) {

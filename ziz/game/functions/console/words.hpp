@@ -3,6 +3,7 @@
 // command, reference and arguments; argument words read as forms; and the
 // texts that name references, values and cells in their output.
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,17 @@ struct WorldData;
 namespace ziz::game {
 
 struct Game;
+
+// A whole argument word as a number of type T: digits with an optional "+"
+// (when `plus_allowed`), nothing before or after.
+template <class T>
+std::optional<T> read_number(std::string_view s, bool plus_allowed = true) {
+  if (plus_allowed && !s.empty() && s[0] == '+') s.remove_prefix(1);
+  T v{};
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
 
 // Words split at white space and commas outside double quotes; a quoted
 // stretch is one word, kept with its quotes.

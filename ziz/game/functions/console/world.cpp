@@ -26,15 +26,6 @@ constexpr std::string_view EXPRESSIONS[] = {"Anger",        "Fear",         "Hap
 
 constexpr std::string_view MFG_USAGE = "MFG Expression|Phoneme|Modifier <id> <intensity 0-100>, or MFG Reset";
 
-template <class T>
-std::optional<T> read_number(std::string_view s, bool plus_allowed = true) {
-  if (plus_allowed && !s.empty() && s[0] == '+') s.remove_prefix(1);
-  T v{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 void set_face_intensity(std::map<std::uint8_t, float>& map, std::uint8_t id, float intensity) {
   if (intensity == 0) map.erase(id);  // NaN is kept like any other value
   else map.insert_or_assign(id, intensity);
