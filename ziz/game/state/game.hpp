@@ -27,6 +27,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -211,6 +212,7 @@ struct GameWorld {
   std::unordered_map<FormId, CombatStyleCopy> combat_style_copies;
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
+  FieldEdits field_edits;                // record fields edited at run time
   FormSet typeless_ids;                  // ids that name no record type
   std::map<FormId, FormId> form_copies;  // a copied form -> the form it copies
   std::map<std::pair<FormId, std::int32_t>, std::string> rank_titles;  // (faction, rank) -> male title
