@@ -53,4 +53,43 @@ std::vector<const esm::Value*> record_values(const snap::GameData& data, FormId 
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> faction_rank_titles(const snap::GameData& data, FormId form) {
+  std::vector<std::pair<std::string, std::string>> ranks;
+  const snap::DecodedSubrecords* values = form_record_values(data, form);
+  if (values == nullptr) return ranks;
+  auto text = [](const esm::Value& v) { return v.is_string() ? v.get<std::string>() : std::string(); };
+  for (const auto& [sig, value] : *values) {
+    if (tag_is(sig, "RNAM")) ranks.emplace_back();
+    else if (tag_is(sig, "MNAM") && !ranks.empty()) ranks.back().first = text(value);
+    else if (tag_is(sig, "FNAM") && !ranks.empty()) ranks.back().second = text(value);
+  }
+  return ranks;
+}
+
+std::optional<std::string> record_body_part_name(const snap::GameData& data, FormId form, std::int64_t part_type) {
+  const snap::DecodedSubrecords* values = form_record_values(data, form);
+  if (values == nullptr) return std::nullopt;
+  std::string name;
+  bool named = false;
+  for (const auto& [sig, value] : *values) {
+    if (tag_is(sig, "BPTN")) {
+      name = value.is_string() ? value.get<std::string>() : std::string();
+      named = true;
+    } else if (tag_is(sig, "BPNN")) {
+      if (!named) name.clear();
+    } else if (tag_is(sig, "BPND")) {
+      if (value.is_object()) {
+        auto it = value.find("part_type");
+        if (it != value.end()) {
+          const bool fits = it->is_number_integer() &&
+                            (!it->is_number_unsigned() || it->get<std::uint64_t>() <= 0x7FFFFFFFFFFFFFFFull);
+          if (fits && it->get<std::int64_t>() == part_type) return name;
+        }
+      }
+      named = false;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace ziz::game

@@ -2,7 +2,10 @@
 // Field values of the game data's plugin records, decoded on first use.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ziz/esm/decode.hpp"
@@ -23,5 +26,12 @@ const esm::Value* record_value(const snap::GameData& data, FormId form, std::str
 
 // Every subrecord value with `tag`, in record order.
 std::vector<const esm::Value*> record_values(const snap::GameData& data, FormId form, std::string_view tag);
+
+// A faction's (male, female) rank titles, one pair per rank in record order.
+std::vector<std::pair<std::string, std::string>> faction_rank_titles(const snap::GameData& data, FormId form);
+
+// The name of the first body part of a body-part-data record whose part
+// type is `part_type`.
+std::optional<std::string> record_body_part_name(const snap::GameData& data, FormId form, std::int64_t part_type);
 
 }  // namespace ziz::game
