@@ -164,6 +164,11 @@ struct ActiveEffectEnded {
   FormId source = 0;
   friend bool operator==(const ActiveEffectEnded&, const ActiveEffectEnded&) = default;
 };
+struct MenuOpened {
+  static constexpr std::uint32_t CODE = 43;
+  std::uint16_t menu = 0;
+  friend bool operator==(const MenuOpened&, const MenuOpened&) = default;
+};
 struct InfoSaid {
   static constexpr std::uint32_t CODE = 45;
   std::optional<FormId> listener;
@@ -204,7 +209,7 @@ struct GameEvent {
                          event::ResultScriptRun, event::RecordedCall, event::FunctionUnhandled,
                          event::FunctionFailed, event::ArgumentMismatch, event::ScriptFailure,
                          event::ScriptWarning, event::StatementTraced, event::ScriptPrinted,
-                         event::ScriptVariableNote, event::ActiveEffectEnded,
+                         event::ScriptVariableNote, event::ActiveEffectEnded, event::MenuOpened,
                          event::InfoSaid, event::ConversationDropped, event::ConversationEnded,
                          event::ImageSpaceModifierApplied>;
   V v;
