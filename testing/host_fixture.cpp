@@ -1,5 +1,6 @@
 #include "testing/host_fixture.hpp"
 
+#include "testing/functions_fixture.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/script/vm/eval.hpp"
 
@@ -33,6 +34,7 @@ void add_jip_names(snap::GameData& data, const std::vector<const char*>& names) 
 
 std::unique_ptr<CookedGame> host_cooked_game() {
   snap::GameData data = sample_game_data();
+  add_function_table(data);
   add_jip_names(data, {"sv_RegexMatch", "sv_RegexSearch", "sv_RegexReplace", "AuxiliaryVariableSetFloat",
                        "AuxiliaryVariableGetFloat", "AuxiliaryVariableSetString", "AuxiliaryVariableGetString",
                        "AuxiliaryVariableGetSize", "AuxiliaryVariableErase", "AuxiliaryVariableGetAll",

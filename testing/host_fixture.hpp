@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/game_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/script/vm/context.hpp"
 

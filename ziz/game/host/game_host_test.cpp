@@ -109,7 +109,9 @@ std::vector<HostCase> host_cases() {
                      EXPECT_TRUE(events_of<event::FunctionUnhandled>(g).empty());
                    }});
   cases.push_back({"GetModName names the plugin at a load-order place", nullptr,
-                   {x::call("GetModName", {x::num(0)})}, SV::str("FalloutNV.esm"), nullptr});
+                   {x::call("GetModName", {x::num(0)})}, SV::str("FalloutNV"), nullptr});
+  cases.push_back({"GetModName keeps the extension when asked", nullptr,
+                   {x::call("GetModName", {x::num(0), x::num(1)})}, SV::str("FalloutNV.esm"), nullptr});
   cases.push_back({"LNGetName gives a form's display name", nullptr,
                    {x::call("LNGetName", {x::num(sample::PISTOL)})}, SV::str("9mm Pistol"), nullptr});
   cases.push_back({"GetRandomInRange draws from the game's numbers", nullptr,
@@ -194,10 +196,12 @@ TEST(GameHost, RunsNestedInOneShareTheStepCount) {
   HostRun outer(game);
   HostRun inner(game);
   EXPECT_EQ(outer.host.shared_step_counter(), inner.host.shared_step_counter());
-  ASSERT_TRUE(outer.eval(x::num(1)));
+  const std::vector<Stmt> body{Stmt::Eval{x::num(1)}};
+  ASSERT_TRUE(script::exec_stmts(outer.ctx, body));
   const std::uint64_t after_outer = game.run_steps;
-  ASSERT_TRUE(inner.eval(x::call("GetGameLoaded")));
-  EXPECT_GT(game.run_steps, after_outer);
+  EXPECT_GT(after_outer, 0u);
+  ASSERT_TRUE(script::exec_stmts(inner.ctx, body));
+  EXPECT_EQ(game.run_steps, 2 * after_outer);
 }
 
 TEST(GameHost, VariableBindingsKeepTheirPlaces) {

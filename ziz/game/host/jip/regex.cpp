@@ -242,14 +242,14 @@ VmResult<ScriptValue> regex_replace(VmContext& ctx, std::string_view name, const
   const ScriptValue fallback = ScriptValue::str({});
   auto input = ZIZ_TRY(subject_and_pattern(ctx, name, call));
   if (!input) return fallback;
-  const std::string& spec = input->second;
-  const std::size_t bar = spec.find('|');
+  const std::string& replacing = input->second;
+  const std::size_t bar = replacing.find('|');
   if (bar == std::string::npos) {
     ctx.host.script_error(fmt::format("{} needs \"replacement|pattern\"", name));
     return fallback;
   }
-  const std::string_view replacement = std::string_view(spec).substr(0, bar);
-  const std::string_view pattern = std::string_view(spec).substr(bar + 1);
+  const std::string_view replacement = std::string_view(replacing).substr(0, bar);
+  const std::string_view pattern = std::string_view(replacing).substr(bar + 1);
   auto code = compile(pattern);
   if (!code) {
     ctx.host.script_error(invalid_pattern(name, pattern, code.error().text));

@@ -63,7 +63,7 @@ TEST_F(Regex, MatchIsOfTheWholeSubject) {
       {"ab\nc", "ab.c", 0, nullptr},  // "." takes no line break
       {"\xC3\xA9t\xC3\xA9", "\\w{3}", 1, nullptr},  // Unicode-aware classes
       {"abc", "(ab", 0, "sv_regexmatch: the pattern ^(?:(ab)$ is not valid (missing closing parenthesis)"},
-      {"abc", "a)(b", 0, "sv_regexmatch: the pattern ^(?:a)(b)$ is not valid (unmatched closing parenthesis)"},
+      {"abc", "a)b", 0, "sv_regexmatch: the pattern ^(?:a)b)$ is not valid (unmatched closing parenthesis)"},
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -121,7 +121,7 @@ TEST_F(Regex, AnInvalidSearchPatternShowsItsErrorAndGivesArrayZero) {
 
 struct ReplaceCase {
   const char* subject;
-  const char* spec;
+  const char* replacing;
   const char* result;
 };
 
@@ -140,9 +140,9 @@ TEST_F(Regex, ReplaceRewritesEveryMatch) {
       {"aaa", "|a", ""},
   };
   for (const ReplaceCase& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.replacing);
     HostRun run(game);
-    auto r = run.eval(x::call("sv_RegexReplace", strs({c.subject, c.spec})));
+    auto r = run.eval(x::call("sv_RegexReplace", strs({c.subject, c.replacing})));
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(*r, ScriptValue::str(c.result));
   }
@@ -154,10 +154,10 @@ TEST_F(Regex, ReplaceWithoutSeparatorOrValidPatternGivesTheEmptyText) {
       {"X", "sv_regexreplace needs \"replacement|pattern\""},
       {"X|(b", "sv_regexreplace: the pattern (b is not valid (missing closing parenthesis)"},
   };
-  for (const auto& [spec, error] : cases) {
+  for (const auto& [replacing, error] : cases) {
     game.console_output.clear();
     HostRun run(game);
-    auto r = run.eval(x::call("sv_RegexReplace", strs({"abc", spec})));
+    auto r = run.eval(x::call("sv_RegexReplace", strs({"abc", replacing})));
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, ScriptValue::str(""));
     EXPECT_EQ(errors(), std::vector<std::string>{error});
