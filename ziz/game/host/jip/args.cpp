@@ -211,4 +211,24 @@ bool selected(std::string_view key, const std::optional<std::string>& mod_key, b
   return !is_public(display_name(key)) && mark != std::string_view::npos && key.substr(mark + 1) == *mod_key;
 }
 
+VmResult<double> eval_number(VmContext& ctx, const script::XExpr& e) {
+  const ScriptValue v = ZIZ_TRY(script::eval_expr(ctx, e));
+  return expect_number(v);
+}
+
+VmResult<FormOrNumber> eval_form_or_number(VmContext& ctx, const script::XExpr& e) {
+  const ScriptValue v = ZIZ_TRY(script::eval_expr(ctx, e));
+  return expect_form_or_number(v);
+}
+
+VmResult<double> number_call_arg(VmContext& ctx, std::string_view name, const XCall& call, std::size_t pos) {
+  const ScriptValue v = ZIZ_TRY(call_arg(ctx, name, call, pos));
+  return expect_number(v);
+}
+
+VmResult<FormOrNumber> form_call_arg(VmContext& ctx, std::string_view name, const XCall& call, std::size_t pos) {
+  const ScriptValue v = ZIZ_TRY(call_arg(ctx, name, call, pos));
+  return expect_form_or_number(v);
+}
+
 }  // namespace ziz::game::jip

@@ -38,6 +38,12 @@ struct FormOrNumber {
 };
 VmResult<FormOrNumber> expect_form_or_number(const ScriptValue& v);
 
+// An expression, or argument `pos`, evaluated and read by the rules above.
+VmResult<double> eval_number(VmContext& ctx, const script::XExpr& e);
+VmResult<FormOrNumber> eval_form_or_number(VmContext& ctx, const script::XExpr& e);
+VmResult<double> number_call_arg(VmContext& ctx, std::string_view name, const XCall& call, std::size_t pos);
+VmResult<FormOrNumber> form_call_arg(VmContext& ctx, std::string_view name, const XCall& call, std::size_t pos);
+
 // A reference's id (0 for the null one), a whole number 1..2^32-1 as an id,
 // 0 for any other number; a text fails.
 VmResult<FormId> form_id_of_value(const ScriptValue& v);

@@ -49,7 +49,7 @@ VmResult<ScriptValue> main_loop_callback(VmContext& ctx, std::string_view name, 
   if (std::optional<ScriptValue> mode = ZIZ_TRY(optional_call_arg(ctx, call, 3)))
     request.mode = whole_u32(ZIZ_TRY(expect_number(*mode)));
   if (call.on) {
-    const FormOrNumber on = ZIZ_TRY(expect_form_or_number(ZIZ_TRY(script::eval_expr(ctx, **call.on))));
+    const FormOrNumber on = ZIZ_TRY(eval_form_or_number(ctx, **call.on));
     request.receiver = on.form ? script::CallReceiver{script::CallReceiver::Ref{on.id}}
                                : script::CallReceiver{script::CallReceiver::Num{on.number}};
   }

@@ -95,10 +95,10 @@ VmResult<ScriptValue> form_from_mod(VmContext& ctx, std::string_view name, const
 VmResult<ScriptValue> ref_to_string(VmContext& ctx, const XCall& call) {
   FormId id = 0;
   if (!call.args.empty()) {
-    id = ZIZ_TRY(expect_form_or_number(ZIZ_TRY(script::eval_expr(ctx, call.args[0])))).form_id();
+    id = ZIZ_TRY(eval_form_or_number(ctx, call.args[0])).form_id();
     if (id != 0) id = ctx.host.resolve_form(id).value_or(id);
   } else if (call.on) {
-    id = ZIZ_TRY(expect_form_or_number(ZIZ_TRY(script::eval_expr(ctx, **call.on)))).form_id();
+    id = ZIZ_TRY(eval_form_or_number(ctx, **call.on)).form_id();
   }
   if (id == 0) return ScriptValue::str("");
   const std::string plugin = ctx.host.mod_name(id >> 24).value_or("");
@@ -106,7 +106,7 @@ VmResult<ScriptValue> ref_to_string(VmContext& ctx, const XCall& call) {
 }
 
 VmResult<ScriptValue> mod_name(VmContext& ctx, std::string_view name, const XCall& call) {
-  const double x = ZIZ_TRY(expect_number(ZIZ_TRY(call_arg(ctx, name, call, 0))));
+  const double x = ZIZ_TRY(number_call_arg(ctx, name, call, 0));
   const std::optional<ScriptValue> keep = ZIZ_TRY(optional_call_arg(ctx, call, 1));
   if (x < 0) return ScriptValue::str("");
   std::optional<std::string> plugin = ctx.host.mod_name(whole_u32(x));
@@ -117,15 +117,15 @@ VmResult<ScriptValue> mod_name(VmContext& ctx, std::string_view name, const XCal
 }
 
 VmResult<ScriptValue> validate_mod_index(VmContext& ctx, std::string_view name, const XCall& call) {
-  const double x = ZIZ_TRY(expect_number(ZIZ_TRY(call_arg(ctx, name, call, 0))));
+  const double x = ZIZ_TRY(number_call_arg(ctx, name, call, 0));
   if (x < 0 || !ctx.host.mod_name(whole_u32(x))) return ScriptValue::num(-1);
   return ScriptValue::num(std::trunc(x));
 }
 
 VmResult<ScriptValue> ln_get_name(VmContext& ctx, const XCall& call) {
   FormId id = 0;
-  if (!call.args.empty()) id = ZIZ_TRY(expect_form_or_number(ZIZ_TRY(script::eval_expr(ctx, call.args[0])))).form_id();
-  else if (call.on) id = ZIZ_TRY(expect_form_or_number(ZIZ_TRY(script::eval_expr(ctx, **call.on)))).form_id();
+  if (!call.args.empty()) id = ZIZ_TRY(eval_form_or_number(ctx, call.args[0])).form_id();
+  else if (call.on) id = ZIZ_TRY(eval_form_or_number(ctx, **call.on)).form_id();
   else id = ctx.host.self_ref().value_or(0);
   if (id == 0) return ScriptValue::str("");
   return ScriptValue::str(ctx.host.form_name(id).value_or(""));
@@ -159,13 +159,13 @@ VmResult<ScriptValue> form_function(VmContext& ctx, std::string_view name, const
   if (name == "validatemodindex") return validate_mod_index(ctx, name, call);
   if (name == "lngetname") return ln_get_name(ctx, call);
   if (name == "getbodypartname") {
-    const FormId form = ZIZ_TRY(expect_form_or_number(ZIZ_TRY(call_arg(ctx, name, call, 0)))).form_id();
-    const std::int64_t part = whole_i64(ZIZ_TRY(expect_number(ZIZ_TRY(call_arg(ctx, name, call, 1)))));
+    const FormId form = ZIZ_TRY(form_call_arg(ctx, name, call, 0)).form_id();
+    const std::int64_t part = whole_i64(ZIZ_TRY(number_call_arg(ctx, name, call, 1)));
     return ScriptValue::str(ctx.host.body_part_name(form, part).value_or(""));
   }
   if (name == "getobjectivetext") {
-    const FormId quest = ZIZ_TRY(expect_form_or_number(ZIZ_TRY(call_arg(ctx, name, call, 0)))).form_id();
-    const std::int32_t index = whole_i32(ZIZ_TRY(expect_number(ZIZ_TRY(call_arg(ctx, name, call, 1)))));
+    const FormId quest = ZIZ_TRY(form_call_arg(ctx, name, call, 0)).form_id();
+    const std::int32_t index = whole_i32(ZIZ_TRY(number_call_arg(ctx, name, call, 1)));
     return ScriptValue::str(ctx.host.indexed_text(quest, index).value_or(""));
   }
   if (name == "getstringsetting") {

@@ -25,9 +25,9 @@ VmResult<double> number_arg(VmContext& ctx, std::string_view name, const XCall& 
 VmResult<ScriptValue> extreme_of(VmContext& ctx, const XCall& call, bool max) {
   const std::size_t n = std::min<std::size_t>(call.args.size(), 5);
   if (n == 0) return ScriptValue::num(0);
-  double running = ZIZ_TRY(expect_number(ZIZ_TRY(script::eval_expr(ctx, call.args[0]))));
+  double running = ZIZ_TRY(eval_number(ctx, call.args[0]));
   for (std::size_t i = 1; i < n; ++i) {
-    const double v = ZIZ_TRY(expect_number(ZIZ_TRY(script::eval_expr(ctx, call.args[i]))));
+    const double v = ZIZ_TRY(eval_number(ctx, call.args[i]));
     if (std::isnan(v)) continue;
     if (std::isnan(running)) running = v;
     else running = max ? std::max(running, v) : std::min(running, v);

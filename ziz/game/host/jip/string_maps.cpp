@@ -144,7 +144,10 @@ VmResult<ScriptValue> validate_values(VmContext& ctx, const std::string& map) {
 
 VmResult<ScriptValue> get_all(VmContext& ctx, const XCall& call) {
   bool temporary = false;
-  if (!call.args.empty()) temporary = ZIZ_TRY(number_of(ZIZ_TRY(script::eval_expr(ctx, call.args[0])))) != 0;
+  if (!call.args.empty()) {
+    const ScriptValue type = ZIZ_TRY(script::eval_expr(ctx, call.args[0]));
+    temporary = ZIZ_TRY(number_of(type)) != 0;
+  }
   script::ArrayStore* store = ZIZ_TRY(store_of(ctx));
   const JipStore& jip = temporary ? store->jip_temp : store->jip;
   if (jip.strmaps.empty()) return ScriptValue::array(0);
