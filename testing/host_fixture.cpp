@@ -43,7 +43,7 @@ std::unique_ptr<CookedGame> host_cooked_game() {
                        "RefMapArrayGetNext", "RefMapArrayGetKeys", "RefMapArrayErase", "RefMapArrayGetType",
                        "RefMapArraySetString", "RefMapArraySetValue", "RefMapArrayDestroy", "fSin", "fCos", "fAsin",
                        "fAcos", "fAtan", "fAtan2", "fSqrt", "GetMinOf", "GetMaxOf", "GetRandomInRange", "ar_Cat", "GetModName",
-                       "RefToString", "StringToRef", "LNGetName", "MessageBoxExAlt"});
+                       "RefToString", "StringToRef", "LNGetName", "MessageBoxExAlt", "SetOnHitEventHandler"});
   return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
 }
 

@@ -145,5 +145,52 @@ TEST_F(JipFunctions, StringMapWalksEndAndListingsSeparateTheStores) {
   EXPECT_NE(persistent, temporary);
 }
 
+struct BoxCase {
+  std::string text;
+  std::string message;
+  std::vector<std::string> buttons;
+};
+
+TEST_F(JipFunctions, MessageBoxesSplitTheirButtonsAndKeepTheCallback) {
+  std::string many = "m";
+  std::vector<std::string> first_255;
+  for (int i = 1; i <= 300; ++i) {
+    many += "|b" + std::to_string(i);
+    if (i <= 255) first_255.push_back("b" + std::to_string(i));
+  }
+  const BoxCase cases[] = {
+      {"Continue?", "Continue?", {"Ok"}},
+      {"Leave?|Yes|No", "Leave?", {"Yes", "No"}},
+      {"Leave?|", "Leave?", {""}},
+      {"^Title^Body|A", "Body", {"A"}},
+      {"^Only one", "^Only one", {"Ok"}},
+      {many, "m", first_255},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    game.event_log.clear();
+    HostRun run(game);
+    EXPECT_EQ(call(run, "MessageBoxExAlt", {x::str("callback"), x::str(c.text)}), ScriptValue::num(0));
+    EXPECT_EQ(game.pending_callback, ScriptValue::str("callback"));
+    std::vector<event::MessageShown> shown;
+    for (const LoggedEvent& e : game.event_log)
+      if (const auto* m = e.event.as<event::MessageShown>()) shown.push_back(*m);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.message);
+    EXPECT_EQ(shown[0].buttons, c.buttons);
+  }
+}
+
+TEST_F(JipFunctions, EventRegistrationsReachTheGameAndItsRefusalEndsTheCall) {
+  HostRun run(game);
+  auto r = run.eval(x::call("SetOnHitEventHandler", {x::num(1), x::num(1), x::num(0x14)}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, script::VmErrorKind::HostError);
+  EXPECT_EQ(r.error().text, "this game serves no extender events");
+  auto missing = run.eval(x::call("SetOnHitEventHandler", {x::num(1)}));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text, "setonhiteventhandler without argument 2");
+}
+
 }  // namespace
 }  // namespace ziz::game
