@@ -43,7 +43,8 @@ std::unique_ptr<CookedGame> host_cooked_game() {
                        "RefMapArrayGetNext", "RefMapArrayGetKeys", "RefMapArrayErase", "RefMapArrayGetType",
                        "RefMapArraySetString", "RefMapArraySetValue", "RefMapArrayDestroy", "fSin", "fCos", "fAsin",
                        "fAcos", "fAtan", "fAtan2", "fSqrt", "GetMinOf", "GetMaxOf", "GetRandomInRange", "ar_Cat", "GetModName",
-                       "RefToString", "StringToRef", "LNGetName", "MessageBoxExAlt", "SetOnHitEventHandler"});
+                       "RefToString", "StringToRef", "LNGetName", "MessageBoxExAlt", "SetOnHitEventHandler", "GetHitAttacker", "GetHitWeapon",
+                       "GetHitHealthDamage", "GetHitExtendedFlag", "GetHit3DData"});
   return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
 }
 
