@@ -32,7 +32,7 @@ void add_jip_names(snap::GameData& data, const std::vector<const char*>& names) 
   }
 }
 
-std::unique_ptr<CookedGame> host_cooked_game() {
+std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& extra) {
   snap::GameData data = sample_game_data();
   add_function_table(data);
   add_jip_names(data, {"sv_RegexMatch", "sv_RegexSearch", "sv_RegexReplace", "AuxiliaryVariableSetFloat",
@@ -44,8 +44,11 @@ std::unique_ptr<CookedGame> host_cooked_game() {
                        "RefMapArraySetString", "RefMapArraySetValue", "RefMapArrayDestroy", "fSin", "fCos", "fAsin",
                        "fAcos", "fAtan", "fAtan2", "fSqrt", "GetMinOf", "GetMaxOf", "GetRandomInRange", "ar_Cat", "GetModName",
                        "RefToString", "StringToRef", "LNGetName", "MessageBoxExAlt", "SetOnHitEventHandler", "GetHitAttacker", "GetHitWeapon",
-                       "GetHitHealthDamage", "GetHitExtendedFlag", "GetHit3DData"});
-  return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+                       "GetHitHealthDamage", "GetHitExtendedFlag", "GetHit3DData", "GetWeaponKillImpulse", "GetWeaponCritFlags",
+                       "GetFormDescription", "GetAmmoProjectile"});
+  std::vector<StoredRecord> records = sample_records(1);
+  records.insert(records.end(), extra.begin(), extra.end());
+  return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, records);
 }
 
 HostRun::HostRun(game::Game& g, snap::CompiledScript u, game::VarFrame frame)

@@ -33,7 +33,8 @@ snap::CompiledScript host_unit(std::string name = "HostUnit.esp");
 // the JIP LN dispatcher.
 void add_jip_names(snap::GameData& data, const std::vector<const char*>& names);
 
-std::unique_ptr<CookedGame> host_cooked_game();
+// The sample game, its records and `extra` records beside them.
+std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& extra = {});
 
 // One run over a game: its host and context.
 struct HostRun {
