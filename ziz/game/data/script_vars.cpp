@@ -1,97 +1,109 @@
 #include "ziz/game/data/script_vars.hpp"
 
-#include <cmath>
-#include <variant>
+#include <bit>
 
-#include <fmt/format.h>
-
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/rules/events.hpp"
-#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/small_ops.hpp"
+#include "ziz/save/fos/extra_data.hpp"
+#include "ziz/save/fos/mod_index.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
 
-const script::VarDecl* declaration(const Game& game, FormId script, std::uint16_t index) {
-  const snap::CompiledScript* unit = compiled_script(game, script);
-  if (unit == nullptr) return nullptr;
-  for (const script::VarDecl& d : unit->header.vars) {
-    if (d.index == index) return &d;
-  }
-  return nullptr;
+constexpr FormId CREATED_FIRST = 0xFF000000;
+
+bool finite_bits(double v) { return (std::bit_cast<std::uint64_t>(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull; }
+
+bool declares(const snap::CompiledScript& s, std::uint32_t index) {
+  if (index > 0xFFFF) return false;
+  for (const script::VarDecl& d : s.header.vars)
+    if (d.index == index) return true;
+  return false;
 }
 
-const std::string* added_variable(const Game& game, FormId script, std::uint16_t index) {
-  if (index < 0x8000) return nullptr;
-  auto it = game.jip10.added_vars.find(script);
-  if (it == game.jip10.added_vars.end()) return nullptr;
-  const std::size_t pos = index - 0x8000u;
-  if (pos >= it->second.size() || it->second[pos].empty()) return nullptr;
-  return &it->second[pos];
-}
-
-std::optional<FormId> quest_script(const Game& game, FormId quest) {
-  auto it = game.data.quests.find(quest);
-  if (it == game.data.quests.end() || !it->second.script) return std::nullopt;
-  if (compiled_script(game, *it->second.script) == nullptr) return std::nullopt;
-  return *it->second.script;
+// The script the saved variables belong to: the saved one when its plugin
+// is loaded and the game data has it, else the reference's base's.
+std::optional<FormId> saved_vars_script(const Game& game, FormId reference, const save::ScriptExtra& saved,
+                                        const save::ModIndexMap& mod_index) {
+  if (saved.script && *saved.script != 0 && *saved.script < CREATED_FIRST)
+    if (const std::optional<std::uint32_t> id = save::remap_form_id(mod_index, *saved.script))
+      if (script_by_id(game.data, *id) != nullptr) return *id;
+  std::optional<FormId> base;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) base = placed->base;
+  else if (const sim::RefState* live = game.sim.live_ref(reference)) base = live->base;
+  if (!base) return std::nullopt;
+  return base_script(game.data, *base);
 }
 
 }  // namespace
 
-double script_integer(double x) {
-  if (!(x >= -2147483648.0 && x < 2147483648.0)) return -2147483648.0;
-  return std::trunc(x);
-}
-
-Result<SlotTarget> script_slot_target(const Game& game, const snap::CompiledScript& unit, std::uint16_t slot,
-                                      std::optional<FormId> local_form) {
-  const auto& refs = unit.header.refs;
-  std::optional<FormId> form = local_form;
-  if (!form && slot >= 1 && slot <= refs.size()) {
-    if (const auto* f = std::get_if<script::RefSlot::Form>(&refs[slot - 1u].v)) form = f->form_id;
+std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
+                                             FormId script) {
+  if (const snap::CompiledScript* s = script_by_id(game.data, script))
+    for (const script::VarDecl& d : s->header.vars)
+      if (iequals(d.name, name)) return VarAddress{owner, script, static_cast<std::uint16_t>(d.index)};
+  if (auto it = game.jip10.added_vars.find(script); it != game.jip10.added_vars.end()) {
+    const std::vector<std::string>& names = it->second;
+    for (std::size_t p = 0; p < names.size() && p <= 0x7FFF; ++p)
+      if (!names[p].empty() && iequals(names[p], name))
+        return VarAddress{owner, script, static_cast<std::uint16_t>(0x8000 + p)};
   }
-  if (!form || *form == 0) return fail("reference slot {} is empty", slot);
-  if (game.data.quests.contains(*form)) {
-    if (auto script = quest_script(game, *form)) return SlotTarget{*form, InstanceOwner::quest(*form), *script};
-  } else if (auto script = reference_script(game, *form)) {
-    return SlotTarget{*form, InstanceOwner::ref(*form), *script};
-  }
-  return fail("{} runs no script", form_label(game.data, *form));
-}
-
-std::optional<std::string> variable_name_of(const Game& game, FormId script, std::uint16_t index) {
-  if (const std::string* added = added_variable(game, script, index)) return *added;
-  if (const script::VarDecl* d = declaration(game, script, index)) return d->name;
   return std::nullopt;
 }
 
-bool script_has_variable(const Game& game, FormId script, std::uint16_t index) {
-  if (index >= 0x8000) return added_variable(game, script, index) != nullptr;
-  return declaration(game, script, index) != nullptr;
-}
-
-void set_script_var(Game& game, const InstanceOwner& owner, bool type_check, FormId script, std::uint16_t index,
-                    script::Value value, std::string_view label, bool integer) {
-  const auto number = [&] { return value.is_ref() ? static_cast<double>(value.form_id) : value.number; };
-  if (type_check) {
-    const script::VarDecl* d = index < 0x8000 ? declaration(game, script, index) : nullptr;
-    if (d != nullptr && std::holds_alternative<script::VarType::Int>(d->kind.v)) {
-      value = script::Value::num(script_integer(number()));
-    } else if (d == nullptr && added_variable(game, script, index) == nullptr) {
-      record_event(game, event::ScriptWarning{std::string(label),
-                                              fmt::format("variable {} is not declared by script 0x{:08X}", index,
-                                                          script)});
-      if (integer) value = script::Value::num(script_integer(number()));
-    }
-  } else if (integer) {
-    value = script::Value::num(script_integer(number()));
+bool convert_saved_ref_vars(Game& game, FormId reference, const save::ScriptExtra& saved,
+                            const save::ModIndexMap& mod_index, const std::map<FormId, FormId>& created_forms,
+                            std::string_view count_key, std::string_view category, ReportCounts& converted,
+                            ReportCounts& left_out) {
+  const std::optional<FormId> script = saved_vars_script(game, reference, saved, mod_index);
+  if (!script) {
+    if (!saved.variables.empty()) count_report_pair(left_out, category, "reference has no script in load order");
+    return false;
   }
-  store_instance_var(game, owner, script, index, value);
+  const snap::CompiledScript& compiled = *script_by_id(game.data, *script);
+  bool stored = false;
+  for (const save::ScriptVar& var : saved.variables) {
+    auto leave_out = [&](std::string_view reason) { count_report_pair(left_out, category, reason); };
+    if (!declares(compiled, var.index)) {
+      leave_out("not declared in script");
+      continue;
+    }
+    std::optional<ScriptVarValue> value;
+    bool created = false;
+    switch (var.value.kind) {
+      case save::ScriptVarValue::Kind::number:
+        if (!finite_bits(var.value.number)) leave_out("non-finite value");
+        else value = ScriptVarValue::num(var.value.number);
+        break;
+      case save::ScriptVarValue::Kind::ref:
+        if (!var.value.ref) {
+          value = ScriptVarValue::ref(0);
+        } else if (*var.value.ref == 0) {
+          leave_out("zero form ID");
+        } else if (*var.value.ref < CREATED_FIRST) {
+          if (const std::optional<std::uint32_t> id = save::remap_form_id(mod_index, *var.value.ref))
+            value = ScriptVarValue::ref(*id);
+          else leave_out("form of a plugin not loaded");
+        } else if (auto it = created_forms.find(*var.value.ref); it != created_forms.end()) {
+          value = ScriptVarValue::ref(it->second);
+          created = true;
+        } else {
+          leave_out("created form (0xFF)");
+        }
+        break;
+      case save::ScriptVarValue::Kind::unresolved: leave_out("not in save form ID array"); break;
+    }
+    if (!value) continue;
+    set_script_var(game, InstanceOwner::ref(reference), *script, static_cast<std::uint16_t>(var.index), *value,
+                   "fos_convert", false);
+    count_report_key(converted, count_key);
+    if (created) count_report_key(converted, "created_ref_script_vars");
+    stored = true;
+  }
+  return stored;
 }
 
 }  // namespace ziz::game

@@ -1,53 +1,45 @@
 #pragma once
-// Script variables addressed from outside their script: the target a
-// reference-list slot names, a variable's declared name, and writes into an
-// owner's instance converted to the variable's declared type.
+// Script variables by name, and the script variables a PC save holds for a
+// changed reference or actor carried into the game's instances.
 
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "ziz/base/result.hpp"
+#include "ziz/game/convert/report.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
-namespace ziz::snap {
-struct CompiledScript;
-}
+namespace ziz::save {
+struct ScriptExtra;
+struct ModIndexMap;
+}  // namespace ziz::save
 
 namespace ziz::game {
 
 struct Game;
 
-// The owner and script a reference-list slot of `unit` names: a quest with
-// its script, or a reference with the script it runs. A slot that names no
-// form fails with "reference slot {} is empty", a form that runs no script
-// with "{} runs no script" (the form's label).
-struct SlotTarget {
-  FormId form = 0;
+// The full address of one script variable.
+struct VarAddress {
   InstanceOwner owner;
   FormId script = 0;
+  std::uint16_t index = 0;
+  friend bool operator==(const VarAddress&, const VarAddress&) = default;
 };
-Result<SlotTarget> script_slot_target(const Game& game, const snap::CompiledScript& unit, std::uint16_t slot,
-                                      std::optional<FormId> local_form);
 
-// The declared name of a script's variable; indices from 0x8000 name the
-// variables added at run time.
-std::optional<std::string> variable_name_of(const Game& game, FormId script, std::uint16_t index);
+// The variable of `script` named `name` (only A to Z compared without
+// case): a declared one first, else one added at run time, whose index is
+// 0x8000 and its position.
+std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
+                                             FormId script);
 
-// Whether the script declares the index, or added a named variable of it.
-bool script_has_variable(const Game& game, FormId script, std::uint16_t index);
-
-// Stores into the owner's instance of the script's variables. With
-// `type_check` a declared integer variable takes the number truncated and
-// clamped to 32 bits, any other declared or added variable the value as it
-// is; a variable the script lacks is reported as a warning of `label` and
-// stored, truncated when `integer` is set.
-void set_script_var(Game& game, const InstanceOwner& owner, bool type_check, FormId script, std::uint16_t index,
-                    script::Value value, std::string_view label, bool integer);
-
-// A number as a script integer: truncated toward zero inside
-// [-2^31, 2^31), -2^31 for anything else (NaN included).
-double script_integer(double x);
+// Stores the saved variables of one reference into its instance, each
+// through the declared type of its script; what cannot be carried is
+// counted in `left_out` under `category` with its reason. True when a
+// variable was stored.
+bool convert_saved_ref_vars(Game& game, FormId reference, const save::ScriptExtra& saved,
+                            const save::ModIndexMap& mod_index, const std::map<FormId, FormId>& created_forms,
+                            std::string_view count_key, std::string_view category, ReportCounts& converted,
+                            ReportCounts& left_out);
 
 }  // namespace ziz::game

@@ -88,7 +88,7 @@ TEST_F(Dispatcher, SecondsPassedOfARunWithoutAScriptInstance) {
   ScriptCall call = call_from("A", 0x100C);
   EXPECT_EQ(run_implementation(game, call, {}, &SECONDS, 2.5), CallValue::num(2.5));
   EXPECT_EQ(run_implementation(game, call, {}, &SECONDS, std::nullopt), CallValue::num(7));
-  call.var_owner = ScriptOwner::ref(0x14);
+  call.var_owner = InstanceOwner::ref(0x14);
   EXPECT_EQ(run_implementation(game, call, {}, &SECONDS, 2.5), CallValue::num(7));
   ScriptCall other = call_from("A", 0x1001);
   EXPECT_EQ(run_implementation(game, other, {}, &SECONDS, 2.5), CallValue::num(7));

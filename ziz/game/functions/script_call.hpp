@@ -33,7 +33,7 @@ struct ScriptCall {
   std::shared_ptr<const std::string> unit_name;  // the running unit, for reports
   // The running script instance's variable and timer key; none for a
   // function or lambda frame, a global frame, a condition or the console.
-  std::optional<ScriptOwner> var_owner;
+  std::optional<InstanceOwner> var_owner;
   std::uint16_t opcode = 0;
   bool is_condition = false;
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/data/script_vars.hpp"
+#include "ziz/game/data/script_targets.hpp"
 #include "ziz/game/host/jip/jip.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"

@@ -6,7 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/menus.hpp"
-#include "ziz/game/data/script_vars.hpp"
+#include "ziz/game/data/script_targets.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/host/provenance.hpp"
