@@ -25,17 +25,6 @@ using script::Value;
 using script::VarRef;
 using script::VarSlot;
 
-std::string event_source_text(const InstanceOwner& owner) {
-  switch (owner.kind) {
-    case OwnerKind::Ref: return fmt::format("ref:0x{:08X}", owner.id);
-    case OwnerKind::Quest: return fmt::format("quest:0x{:08X}", owner.id);
-    case OwnerKind::Item: return fmt::format("item:0x{:08X}@0x{:08X}", owner.item, owner.id);
-    case OwnerKind::Effect: return fmt::format("effect:{}", owner.id);
-    case OwnerKind::Challenge: return fmt::format("challenge:0x{:08X}", owner.id);
-  }
-  return {};
-}
-
 const std::string& unit_label(const snap::CompiledScript& unit) {
   return unit.display_name ? *unit.display_name : unit.header.unit_name;
 }
@@ -108,11 +97,6 @@ std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit) {
 bool unit_owned_by_script_runner(const snap::CompiledScript& unit) {
   const auto* o = std::get_if<script::UnitOwner::Other>(&unit.header.owner.v);
   return o != nullptr && o->record_type == "SR";
-}
-
-std::optional<std::string> script_source_name(std::string_view unit_name) {
-  if (unit_name == "console" || unit_name == "query") return std::nullopt;
-  return ascii_lowercase(unit_name);
 }
 
 GameHost::GameHost(Game& g, const snap::CompiledScript& u, VarFrame f) : frame(std::move(f)), game(g), unit(u) {}

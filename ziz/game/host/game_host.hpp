@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -37,18 +38,12 @@ struct VarFrame {
   static VarFrame global() { return {Kind::Global, {}, {}}; }
 };
 
-// "ref:0x00000014", "quest:0x...", "item:<item>@<holder>", "effect:7",
-// "challenge:0x...": how events and messages name an owner.
-std::string event_source_text(const InstanceOwner& owner);
-
 // The unit's text in messages: its label, else its name.
 const std::string& unit_label(const snap::CompiledScript& unit);
 // The reference that owns a unit, when a reference owns it.
 std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit);
 // Whether the unit is the script runner's ("SR").
 bool unit_owned_by_script_runner(const snap::CompiledScript& unit);
-// The name in ASCII lower case, none for the console and for queries.
-std::optional<std::string> script_source_name(std::string_view unit_name);
 
 class GameHost final : public script::ScriptHost {
  public:
