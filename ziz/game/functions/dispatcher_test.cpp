@@ -147,7 +147,7 @@ TEST_F(Dispatcher, RecordedFunctionsAreRecordedOncePerDistinctCall) {
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].function, "ToggleWireframe");
   EXPECT_EQ(r[0].receiver, 0x14u);
-  EXPECT_EQ(r[0].arguments.size(), 1u);
+  EXPECT_EQ(r[0].args.size(), 1u);
   EXPECT_EQ(r[2].receiver, 0x20u);
 }
 
