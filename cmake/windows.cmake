@@ -17,6 +17,12 @@ find_library(ZIZ_LIBDEFLATE_LIBRARY deflate REQUIRED)
 add_library(PkgConfig::LIBDEFLATE INTERFACE IMPORTED)
 target_include_directories(PkgConfig::LIBDEFLATE SYSTEM INTERFACE ${ZIZ_LIBDEFLATE_INCLUDE})
 target_link_libraries(PkgConfig::LIBDEFLATE INTERFACE ${ZIZ_LIBDEFLATE_LIBRARY})
+find_path(ZIZ_PCRE2_INCLUDE pcre2.h REQUIRED)
+find_library(ZIZ_PCRE2_LIBRARY NAMES pcre2-8-static pcre2-8 REQUIRED)
+add_library(PkgConfig::PCRE2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::PCRE2 SYSTEM INTERFACE ${ZIZ_PCRE2_INCLUDE})
+target_compile_definitions(PkgConfig::PCRE2 INTERFACE PCRE2_STATIC)
+target_link_libraries(PkgConfig::PCRE2 INTERFACE ${ZIZ_PCRE2_LIBRARY})
 
 # Header-only libraries are reached through a folder of their own, so that
 # /usr/include (the host's C library) never joins the target's include path.

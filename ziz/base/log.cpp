@@ -32,6 +32,12 @@ void emit(std::string_view target, Level level, std::string_view message,
   sink->receive(Event{std::string(target), level, std::string(message), std::vector<Field>(fields)});
 }
 
+void emit(std::string_view target, Level level, std::string_view message, std::vector<Field> fields) {
+  Sink* sink = g_sink.load(std::memory_order_acquire);
+  if (sink == nullptr) return;
+  sink->receive(Event{std::string(target), level, std::string(message), std::move(fields)});
+}
+
 const FieldValue* Event::field(std::string_view name) const {
   for (const Field& f : fields)
     if (f.name == name) return &f.value;

@@ -64,6 +64,9 @@ bool enabled();
 
 void emit(std::string_view target, Level level, std::string_view message,
           std::initializer_list<Field> fields = {});
+// For events whose fields are known only while they are gathered (some left
+// out when they have no value).
+void emit(std::string_view target, Level level, std::string_view message, std::vector<Field> fields);
 
 inline void debug(std::string_view target, std::string_view message,
                   std::initializer_list<Field> fields = {}) {

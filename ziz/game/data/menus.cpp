@@ -1,5 +1,6 @@
 #include "ziz/game/data/menus.hpp"
 
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -15,7 +16,6 @@ void open_menu(Game& game, std::uint16_t code) {
 }
 
 void queue_message_menu(Game& game, std::uint32_t message) {
-  constexpr std::uint16_t MESSAGE_MENU = 1001;
   if (!game.config.message_boxes) return;
   std::uint64_t buttons = 0;
   if (auto it = game.data.messages.find(message); it != game.data.messages.end()) buttons = it->second.buttons.size();
@@ -23,6 +23,13 @@ void queue_message_menu(Game& game, std::uint32_t message) {
   game.queued.push_back(QueuedMessageBox{buttons, game.message_serial});
   game.boxes.push_back(message);
   if (!game.menu) open_menu(game, MESSAGE_MENU);
+}
+
+void message_queue_snapshot(Game& game) {
+  if (game.queued.size() == game.boxes.size()) return;
+  game.queued.clear();
+  for (std::size_t i = 0; i < game.boxes.size(); ++i)
+    game.queued.push_back(QueuedMessageBox{std::nullopt, ++game.message_serial});
 }
 
 }  // namespace ziz::game

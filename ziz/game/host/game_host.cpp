@@ -1,0 +1,327 @@
+// The host object, its frames and the variable and run-state operations.
+
+#include "ziz/game/host/game_host.hpp"
+
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/script_targets.hpp"
+#include "ziz/game/host/jip/jip.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/script_ir.hpp"
+
+namespace ziz::game {
+
+using script::HostResult;
+using script::RefSlot;
+using script::Value;
+using script::VarRef;
+using script::VarSlot;
+
+const std::string& unit_label(const snap::CompiledScript& unit) {
+  return unit.display_name ? *unit.display_name : unit.header.unit_name;
+}
+
+namespace {
+
+bool is_reference_type(std::string_view type) {
+  for (std::string_view t : {"REFR", "ACHR", "ACRE", "PGRE", "PMIS", "PBEA", "PFLA"}) {
+    if (type == t) return true;
+  }
+  return false;
+}
+
+std::uint16_t var_index(const VarRef& var) {
+  if (const auto* g = std::get_if<VarSlot::Global>(&var.var.v)) return g->index;
+  return std::get<VarSlot::Local>(var.var.v).index;
+}
+
+bool is_global(const VarRef& var) { return std::holds_alternative<VarSlot::Global>(var.var.v); }
+
+bool written_as_float(const VarRef& var) {
+  const auto* l = std::get_if<VarSlot::Local>(&var.var.v);
+  return l != nullptr && l->letter == script::VarLetter::Float;
+}
+
+const script::VarDecl* declared(const snap::CompiledScript& unit, std::uint16_t index) {
+  for (const script::VarDecl& d : unit.header.vars) {
+    if (d.index == index) return &d;
+  }
+  return nullptr;
+}
+
+std::uint32_t kind_of_type(const script::VarType& type) {
+  const auto* other = std::get_if<script::VarType::Other>(&type.v);
+  if (other == nullptr) return 0;
+  if (other->name == "array_var") return 2;
+  if (other->name == "string_var") return 1;
+  return 0;
+}
+
+double number_of(const Value& v) { return v.is_ref() ? static_cast<double>(v.form_id) : v.number; }
+
+// The slot's entry as an error text shows it.
+std::string slot_text(const snap::CompiledScript& unit, std::uint16_t n) {
+  if (n < 1 || n > unit.header.refs.size()) return "None";
+  const RefSlot& s = unit.header.refs[n - 1u];
+  if (const auto* l = std::get_if<RefSlot::Local>(&s.v)) return fmt::format("Some(Local({}))", l->var);
+  if (const auto* u = std::get_if<RefSlot::Unmapped>(&s.v)) return fmt::format("Some(Unmapped({}))", u->form_id);
+  return fmt::format("Some(Form({}))", std::get<RefSlot::Form>(s.v).form_id);
+}
+
+// The form of global slot n, or the error that names the slot's entry.
+HostResult<FormId> global_form(const snap::CompiledScript& unit, std::uint16_t n) {
+  if (n >= 1 && n <= unit.header.refs.size()) {
+    if (const auto* f = std::get_if<RefSlot::Form>(&unit.header.refs[n - 1u].v)) return f->form_id;
+  }
+  return std::unexpected(fmt::format("global slot {} is {}", n, slot_text(unit, n)));
+}
+
+}  // namespace
+
+std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit) {
+  const auto& owner = unit.header.owner.v;
+  if (const auto* p = std::get_if<script::UnitOwner::Patrol>(&owner)) return p->form_id;
+  if (const auto* o = std::get_if<script::UnitOwner::Other>(&owner); o && is_reference_type(o->record_type))
+    return o->form_id;
+  return std::nullopt;
+}
+
+bool unit_owned_by_script_runner(const snap::CompiledScript& unit) {
+  const auto* o = std::get_if<script::UnitOwner::Other>(&unit.header.owner.v);
+  return o != nullptr && o->record_type == "SR";
+}
+
+GameHost::GameHost(Game& g, const snap::CompiledScript& u, VarFrame f) : frame(std::move(f)), game(g), unit(u) {}
+
+std::optional<InstanceOwner> GameHost::instance_owner() const {
+  if (frame.kind != VarFrame::Kind::Instance) return std::nullopt;
+  return frame.owner;
+}
+
+// ---- variables ---------------------------------------------------------------------
+
+HostResult<GameHost::RemoteTarget> GameHost::remote_target(std::uint16_t slot) {
+  std::optional<FormId> local_form;
+  if (slot >= 1 && slot <= unit.header.refs.size()) {
+    if (const auto* l = std::get_if<RefSlot::Local>(&unit.header.refs[slot - 1u].v)) {
+      Value held = ZIZ_TRY(read_own(static_cast<std::uint16_t>(l->var)));
+      local_form = held.is_ref() ? held.form_id : 0;
+    }
+  }
+  auto target = script_slot_target(game, unit, slot, local_form);
+  if (!target) return std::unexpected(target.error().message);
+  return RemoteTarget{target->owner, target->script};
+}
+
+HostResult<Value> GameHost::read_own(std::uint16_t index) {
+  switch (frame.kind) {
+    case VarFrame::Kind::Local: {
+      auto it = frame.locals.find(index);
+      return it == frame.locals.end() ? Value::num(0) : it->second;
+    }
+    case VarFrame::Kind::Global: {
+      auto it = game.global_frame.find(index);
+      return it == game.global_frame.end() ? Value::num(0) : it->second;
+    }
+    case VarFrame::Kind::Instance: return find_script_var(game, frame.owner, index);
+  }
+  return Value::num(0);
+}
+
+HostResult<Value> GameHost::get_var(const VarRef& var) {
+  const std::uint16_t n = var_index(var);
+  if (is_global(var)) {
+    const FormId id = ZIZ_TRY(global_form(unit, n));
+    auto value = sim::global_value(game.sim, id);
+    if (!value) return std::unexpected(fmt::format("{}", value.error()));
+    return Value::num(static_cast<double>(*value));
+  }
+  if (var.on) {
+    const RemoteTarget target = ZIZ_TRY(remote_target(*var.on));
+    if (!script_has_variable(game, target.script, n))
+      record_event(game, event::ScriptVariableNote{unit_label(unit), event_source_text(target.owner), n});
+    if (target.owner.kind == OwnerKind::Quest && frame.kind == VarFrame::Kind::Instance &&
+        frame.owner.kind == OwnerKind::Ref && game.coop_guest) {
+      if (auto it = game.coop_quest_vars.find({target.owner.id, n}); it != game.coop_quest_vars.end())
+        return it->second;
+    }
+    return find_script_var(game, target.owner, n);
+  }
+  return read_own(n);
+}
+
+HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
+  const std::uint16_t n = var_index(var);
+  const bool integer = !written_as_float(var);
+  if (is_global(var)) {
+    const FormId id = ZIZ_TRY(global_form(unit, n));
+    const float stored = static_cast<float>(number_of(value));
+    auto set = sim::set_global(game.sim, id, stored);
+    if (!set) return std::unexpected(fmt::format("{}", set.error()));
+    record_event(game, event::GlobalSet{id, stored});
+    return {};
+  }
+  const std::string& label = unit_label(unit);
+  if (var.on) {
+    const RemoteTarget target = ZIZ_TRY(remote_target(*var.on));
+    if (!script_has_variable(game, target.script, n))
+      record_event(game, event::ScriptVariableNote{label, event_source_text(target.owner), n});
+    set_script_var(game, target.owner, true, target.script, n, value, label, integer);
+    record_event(game, event::ScriptVariableSet{event_source_text(target.owner),
+                                                variable_name_of(game, target.script, n).value_or(""),
+                                                find_script_var(game, target.owner, n), n});
+    return {};
+  }
+  if (frame.kind == VarFrame::Kind::Instance) {
+    FormId script = 0;
+    if (auto it = game.instances.find(frame.owner); it != game.instances.end() && it->second.script)
+      script = *it->second.script;
+    set_script_var(game, frame.owner, true, script, n, value, label, integer);
+    if (game.config.trace_var_writes) {
+      record_event(game, event::ScriptVariableSet{event_source_text(frame.owner),
+                                                  variable_name_of(game, script, n).value_or(""),
+                                                  find_script_var(game, frame.owner, n), n});
+    }
+    return {};
+  }
+  const script::VarDecl* d = declared(unit, n);
+  const bool integral = d != nullptr ? std::holds_alternative<script::VarType::Int>(d->kind.v) : integer;
+  if (integral) value = Value::num(script_integer(number_of(value)));
+  auto& map = frame.kind == VarFrame::Kind::Local ? frame.locals : game.global_frame;
+  map.insert_or_assign(n, value);
+  return {};
+}
+
+HostResult<Value> GameHost::ref_slot(std::uint16_t n) {
+  if (n < 1 || n > unit.header.refs.size())
+    return std::unexpected(fmt::format("reference slot {} is not in the list", n));
+  const RefSlot& s = unit.header.refs[n - 1u];
+  if (const auto* f = std::get_if<RefSlot::Form>(&s.v)) return Value::ref(f->form_id);
+  if (const auto* l = std::get_if<RefSlot::Local>(&s.v)) return read_own(static_cast<std::uint16_t>(l->var));
+  return std::unexpected(fmt::format("reference slot {} holds unmapped FormID 0x{:08X}", n,
+                                     std::get<RefSlot::Unmapped>(s.v).form_id));
+}
+
+std::uint32_t GameHost::var_kind(const VarRef& var) {
+  if (is_global(var)) return 0;
+  const std::uint16_t n = var_index(var);
+  if (var.on) {
+    auto target = remote_target(*var.on);
+    if (!target) return 0;
+    const snap::CompiledScript* script = nullptr;
+    if (auto it = game.compiled_scripts.find(target->script); it != game.compiled_scripts.end()) script = &it->second;
+    else script = snap::indexed_script(game.data.scripts, game.data.script_index, target->script);
+    if (script == nullptr) return 0;
+    const script::VarDecl* d = declared(*script, n);
+    return d != nullptr ? kind_of_type(d->kind) : 0;
+  }
+  const script::VarDecl* d = declared(unit, n);
+  return d != nullptr ? kind_of_type(d->kind) : 0;
+}
+
+std::optional<std::uint16_t> GameHost::local_var_index(std::string_view name) {
+  for (const script::VarDecl& d : unit.header.vars) {
+    if (iequals(d.name, name)) return static_cast<std::uint16_t>(d.index);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> GameHost::local_var_name(const VarRef& var) {
+  if (is_global(var) || var.on) return std::nullopt;
+  const script::VarDecl* d = declared(unit, var_index(var));
+  if (d == nullptr) return std::nullopt;
+  return d->name;
+}
+
+std::optional<std::uint64_t> GameHost::binding_position(const VarBinding& binding, bool global) {
+  auto& list = game.var_bindings;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const VarBinding& b = list[i];
+    if (b.kind != binding.kind || b.id != binding.id) continue;
+    if (global) return i;
+    if (b.index != binding.index) continue;
+    if (binding.kind == static_cast<std::int32_t>(OwnerKind::Item) && b.second != binding.second) continue;
+    return i;
+  }
+  list.push_back(binding);
+  return list.size() - 1;
+}
+
+std::optional<std::uint64_t> GameHost::var_binding_index(const VarRef& var) {
+  const std::uint16_t n = var_index(var);
+  if (is_global(var)) {
+    auto form = global_form(unit, n);
+    if (!form) return std::nullopt;
+    return binding_position(VarBinding{-1, *form, 0, n}, true);
+  }
+  std::optional<InstanceOwner> owner;
+  if (var.on) {
+    auto target = remote_target(*var.on);
+    if (!target) return std::nullopt;
+    owner = target->owner;
+  } else {
+    owner = instance_owner();
+  }
+  if (!owner) return std::nullopt;
+  return binding_position(VarBinding{static_cast<std::int32_t>(owner->kind), owner->id, owner->item, n}, false);
+}
+
+script::HostResult<void> GameHost::set_function_value(ScriptValue value) {
+  if (game.udf_frames.empty()) return std::unexpected(std::string("SetFunctionValue outside a user-defined function"));
+  UdfFrame& top = game.udf_frames.back();
+  script::retain_array(game.arrays, value);
+  if (top.value) script::release_value(game.arrays, *top.value);
+  top.value = std::move(value);
+  return {};
+}
+
+std::optional<FormId> GameHost::udf_caller_ref() {
+  if (game.udf_frames.empty()) return std::nullopt;
+  return game.udf_frames.back().caller;
+}
+
+std::optional<FormId> GameHost::unit_owner_ref() { return unit_owner_reference(unit); }
+
+std::optional<std::string> GameHost::unit_mod_key() {
+  const std::string& name = unit.header.unit_name;
+  if (name == "CompileScript" || name == "console" || name == "query" || name.starts_with("ScriptRunner\\") ||
+      unit_owned_by_script_runner(unit))
+    return std::nullopt;
+  return ascii_lowercase(name);
+}
+
+std::uint64_t* GameHost::shared_step_counter() { return &game.run_steps; }
+
+bool GameHost::take_stop_request() { return std::exchange(game.stop_requested, false); }
+
+std::optional<std::uint32_t> GameHost::take_pending_jump() { return std::exchange(game.pending_jump, std::nullopt); }
+
+std::optional<std::uint32_t> GameHost::take_pending_wait() { return std::exchange(game.pending_wait, std::nullopt); }
+
+script::ArrayStore* GameHost::arrays() { return &game.arrays; }
+
+// ---- the JIP LN families -------------------------------------------------------
+
+FamilyAnswer GameHost::jip_functions(script::VmContext& ctx, std::string_view lower_name, const script::XCall& call) {
+  return game::jip_functions(ctx, lower_name, call);
+}
+
+FamilyAnswer GameHost::regex_functions(script::VmContext& ctx, std::string_view lower_name,
+                                       const script::XCall& call) {
+  return game::regex_functions(ctx, lower_name, call);
+}
+
+FamilyAnswer GameHost::aux_string_map_functions(script::VmContext& ctx, std::string_view lower_name,
+                                                const script::XCall& call) {
+  return game::aux_string_map_functions(ctx, lower_name, call);
+}
+
+}  // namespace ziz::game

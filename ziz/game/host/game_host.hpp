@@ -1,0 +1,141 @@
+#pragma once
+// The game's script host: one per run of a script block, event handler,
+// user-defined function or lambda. It borrows the game for the whole run
+// and answers every question the interpreter asks of the game; a nested run
+// builds a host of its own while this one waits.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/state/lambdas.hpp"
+#include "ziz/game/state/saved_records.hpp"
+#include "ziz/script/vm/host.hpp"
+
+namespace ziz::snap {
+struct CompiledScript;
+}
+
+namespace ziz::game {
+
+struct Game;
+struct VarBinding;
+
+// Where a run's own variables live: a script instance stored in the game,
+// a map of the run's own (user-defined functions and lambdas), or the
+// game's global frame shared by every run in it.
+struct VarFrame {
+  enum class Kind : std::uint32_t { Instance = 0, Local = 1, Global = 2 };
+  Kind kind = Kind::Local;
+  InstanceOwner owner;  // Instance
+  LocalsMap locals;     // Local
+
+  static VarFrame instance(InstanceOwner owner) { return {Kind::Instance, owner, {}}; }
+  static VarFrame local(LocalsMap locals = {}) { return {Kind::Local, {}, std::move(locals)}; }
+  static VarFrame global() { return {Kind::Global, {}, {}}; }
+};
+
+// The unit's text in messages: its label, else its name.
+const std::string& unit_label(const snap::CompiledScript& unit);
+// The reference that owns a unit, when a reference owns it.
+std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit);
+// Whether the unit is the script runner's ("SR").
+bool unit_owned_by_script_runner(const snap::CompiledScript& unit);
+
+class GameHost final : public script::ScriptHost {
+ public:
+  GameHost(Game& game, const snap::CompiledScript& unit, VarFrame frame);
+
+  std::optional<double> seconds_passed;  // for GetSecondsPassed
+  std::optional<FormId> self_reference;  // the run's own reference
+  std::optional<FormId> action_reference;  // what caused the run
+  std::optional<FormId> quest;           // on whose behalf it runs
+  VarFrame frame;
+  Game& game;
+  const snap::CompiledScript& unit;
+
+  // ---- variables and run state ----
+  script::HostResult<script::Value> get_var(const script::VarRef& var) override;
+  script::HostResult<void> set_var(const script::VarRef& var, script::Value value) override;
+  script::HostResult<script::Value> ref_slot(std::uint16_t slot) override;
+  std::uint32_t var_kind(const script::VarRef& var) override;
+  std::optional<std::uint16_t> local_var_index(std::string_view name) override;
+  std::optional<std::string> local_var_name(const script::VarRef& var) override;
+  std::optional<std::uint64_t> var_binding_index(const script::VarRef& var) override;
+  script::HostResult<void> set_function_value(ScriptValue value) override;
+  std::optional<FormId> udf_caller_ref() override;
+  std::optional<FormId> self_ref() override { return self_reference; }
+  std::optional<FormId> unit_owner_ref() override;
+  std::optional<std::string> unit_mod_key() override;
+  std::uint64_t* shared_step_counter() override;
+  bool take_stop_request() override;
+  std::optional<std::uint32_t> take_pending_jump() override;
+  std::optional<std::uint32_t> take_pending_wait() override;
+  script::ArrayStore* arrays() override;
+
+  // ---- calls ----
+  script::HostResult<script::Value> call_vanilla(std::uint16_t opcode, const script::CallReceiver& receiver,
+                                                 const std::vector<script::CallArg>& args) override;
+  script::CommandResult call_command(std::string_view name, const script::CallReceiver& receiver,
+                                     std::vector<ScriptValue> args) override;
+  bool runs_without_reference(std::string_view name) override;
+  void trace_call_context(std::string_view name, const script::CallReceiver& receiver,
+                          const script::XCall& call) override;
+  void record_call(std::string_view name, std::string_view argument, double answer) override;
+  script::HostResult<ScriptValue> call_function_value(const ScriptValue& callee, const script::CallReceiver& receiver,
+                                                      std::vector<ScriptValue> args) override;
+  script::HostResult<ScriptValue> new_lambda_handle(const script::XExpr& lambda) override;
+
+  // ---- messages, diagnostics and event requests ----
+  void warn(const script::VmError& error) override;
+  void trace_statement(const script::Stmt& stmt) override;
+  void print(std::string_view text) override;
+  void script_error(std::string_view text) override;
+  void set_pending_callback(std::optional<ScriptValue> value) override;
+  void host_show_message_box(std::string_view text, std::vector<std::string> buttons) override;
+  bool debug_mode(std::optional<bool> set, std::uint32_t mode, std::uint32_t index) override;
+  script::HostResult<ScriptValue> event_request(script::EventRequest request) override;
+
+  // ---- game queries ----
+  std::optional<std::string> form_name(FormId id) override;
+  std::optional<std::string> form_component_text(FormId id, std::int32_t index) override;
+  std::string pronoun(FormId id, char32_t kind) override;
+  std::optional<std::vector<FormId>> items_of(FormId id) override;
+  double random_unit() override;
+  std::optional<std::string> form_type(FormId id) override;
+  std::optional<FormId> resolve_form(FormId id) override;
+  std::optional<std::uint32_t> mod_index(std::string_view plugin) override;
+  std::optional<std::string> mod_name(std::uint32_t index) override;
+  std::optional<ScriptValue> form_field(FormId id, std::string_view tag, std::string_view path) override;
+  std::optional<ScriptValue> last_hit(FormId actor, std::string_view field, std::uint64_t index) override;
+  std::optional<std::string> body_part_name(FormId id, std::int64_t part) override;
+  std::optional<ScriptValue> host_game_setting(std::string_view name) override;
+  std::optional<std::string> indexed_text(FormId quest, std::int32_t index) override;
+  std::optional<std::uint16_t> actor_value_code(std::string_view text) override;
+  bool first_time(bool restarted) override;
+
+  // ---- the JIP LN families ----
+  FamilyAnswer jip_functions(script::VmContext& ctx, std::string_view lower_name, const script::XCall& call) override;
+  FamilyAnswer regex_functions(script::VmContext& ctx, std::string_view lower_name,
+                               const script::XCall& call) override;
+  FamilyAnswer aux_string_map_functions(script::VmContext& ctx, std::string_view lower_name,
+                                        const script::XCall& call) override;
+
+  // The frame's owner in an instance frame.
+  std::optional<InstanceOwner> instance_owner() const;
+
+ private:
+  // The target of another reference's variable: its owner and script.
+  struct RemoteTarget {
+    InstanceOwner owner;
+    FormId script = 0;
+  };
+  script::HostResult<RemoteTarget> remote_target(std::uint16_t slot);
+  script::HostResult<script::Value> read_own(std::uint16_t index);
+  std::optional<std::uint64_t> binding_position(const VarBinding& binding, bool global);
+};
+
+}  // namespace ziz::game

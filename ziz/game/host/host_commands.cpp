@@ -1,0 +1,161 @@
+#include "ziz/game/host/host_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/host/game_host.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/locks.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CallReceiver;
+using script::CommandResult;
+
+namespace {
+
+constexpr std::string_view PLAYER_COMMANDS[] = {"KillAll",       "AdvLevel",       "ShowNameMenu",   "SetPCExpelled",
+                                                "KillAllActors", "AdvancePCLevel", "ModPCAttribute", "RemoveReputationExact"};
+
+CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
+CommandResult zero() { return CommandResult{ScriptValue::num(0)}; }
+
+bool world_knows(const Game& game, FormId id) {
+  return id == PLAYER_REF || game.sim.live_ref(id) != nullptr ||
+         (game.sim.world_data != nullptr && game.sim.world_data->placed_ref(id) != nullptr);
+}
+
+// The player commands accept no receiver, or one the world knows; they act
+// on the player whatever it is.
+std::optional<std::string> player_receiver_error(const Game& game, const CallReceiver& receiver) {
+  if (std::holds_alternative<CallReceiver::None>(receiver.v)) return std::nullopt;
+  if (const auto* r = std::get_if<CallReceiver::Ref>(&receiver.v); r && r->id == 0) return std::nullopt;
+  if (const auto* n = std::get_if<CallReceiver::Num>(&receiver.v); n && n->value == 0) return std::nullopt;
+  const std::optional<FormId> id = receiver_form(receiver);
+  if (!id || !world_knows(game, *id)) return std::string("invalid calling reference");
+  return std::nullopt;
+}
+
+std::optional<std::string> count_error(std::string_view name, std::size_t n, std::size_t least, std::size_t most) {
+  if (n >= least && n <= most) return std::nullopt;
+  if (least == most) return fmt::format("{} expects {} arguments", name, least);
+  return fmt::format("{} expects {}..={} arguments", name, least, most);
+}
+
+std::int32_t whole_i32(double x) { return saturate_cast<std::int32_t>(x); }
+
+// A faction named by a call argument: a reference or form id whose record is a faction.
+std::optional<FormId> faction_of(const Game& game, const ScriptValue& v) {
+  FormId id = 0;
+  if (const auto* r = v.as_ref()) id = r->id;
+  else if (const auto* n = v.as_num(); n && n->value >= 1 && n->value <= 4294967295.0 && std::trunc(n->value) == n->value)
+    id = static_cast<FormId>(n->value);
+  auto it = game.data.record_types.find(id);
+  if (id == 0 || it == game.data.record_types.end() || it->second != snap::Signature{'F', 'A', 'C', 'T'})
+    return std::nullopt;
+  return id;
+}
+
+CommandResult player_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
+                             const std::vector<ScriptValue>& args) {
+  Game& game = host.game;
+  if (auto e = player_receiver_error(game, receiver)) return failed(std::move(*e));
+  const std::string lower = ascii_lowercase(name);
+  const bool advance = lower == "advlevel" || lower == "advancepclevel";
+  const bool name_menu = lower == "shownamemenu";
+  const bool expel = lower == "setpcexpelled";
+  std::size_t least = 0, most = 0;
+  if (expel) least = most = 2;
+  if (auto e = count_error(name, args.size(), least, most)) return failed(std::move(*e));
+  for (const ScriptValue& a : args) {
+    const auto* n = a.as_num();
+    if (a.is_array() || (n != nullptr && !std::isfinite(n->value)))
+      return failed("unsupported player command argument");
+  }
+  if (advance) {
+    const std::int64_t current = game.pending_level.value_or(game.player.level.value_or(game.sim.player_level()));
+    const std::int64_t level = std::min<std::int64_t>(current + 1, std::numeric_limits<std::int32_t>::max());
+    game.pending_level = static_cast<std::int32_t>(level);
+    game.level_up_request = static_cast<std::uint16_t>(std::clamp<std::int64_t>(level, 1, 65535));
+    open_menu(game, LEVEL_UP_MENU);
+    return zero();
+  }
+  if (name_menu) {
+    open_menu(game, NAME_MENU);
+    return zero();
+  }
+  // SetPCExpelled faction, flag.
+  const std::optional<FormId> faction = faction_of(game, args[0]);
+  if (!faction) return failed("SetPCExpelled needs a faction");
+  const auto* flag = args[1].as_num();
+  const std::int32_t on = flag != nullptr ? whole_i32(flag->value) : 0;
+  if (on != 0) game.player.expelled_from.insert(*faction);
+  else game.player.expelled_from.erase(*faction);
+  return zero();
+}
+
+// The calling reference of SetDefaultOpen: the explicit receiver, else the
+// run's own reference.
+std::variant<FormId, std::string> target_of(GameHost& host, const CallReceiver& receiver, std::string_view name) {
+  if (!std::holds_alternative<CallReceiver::None>(receiver.v)) {
+    if (auto id = receiver_form(receiver)) return *id;
+    return std::string("invalid calling reference");
+  }
+  if (host.self_reference) return *host.self_reference;
+  return fmt::format("{} requires a calling reference", name);
+}
+
+CommandResult set_default_open(GameHost& host, const CallReceiver& receiver, const std::vector<ScriptValue>& args) {
+  auto target = target_of(host, receiver, "SetDefaultOpen");
+  if (auto* e = std::get_if<std::string>(&target)) return failed(std::move(*e));
+  if (args.size() != 1) return failed("setdefaultopen expects 1 argument");
+  const auto* n = args[0].as_num();
+  if (n == nullptr || !std::isfinite(n->value)) return failed("SetDefaultOpen expects a numeric defaultOpen argument");
+  auto set = sim::set_default_open(host.game.sim, std::get<FormId>(target), whole_i32(n->value) != 0);
+  if (!set) return failed(fmt::format("{}", set.error()));
+  return zero();
+}
+
+// JohnnyGuitar's world-to-screen call of old: the three results go to the
+// calling script's variables of the names in arguments 1 to 3. The game has
+// no camera view, so the projection gives 0 throughout.
+CommandResult legacy_world_to_screen(GameHost& host, const std::vector<ScriptValue>& args) {
+  const std::array<double, 3> projected{0, 0, 0};
+  const double result = 0;
+  for (std::size_t i = 0; i < 3 && i < args.size(); ++i) {
+    const auto* s = args[i].as_str();
+    if (s == nullptr) continue;
+    const std::optional<std::uint16_t> index = host.local_var_index(s->text);
+    if (!index) continue;
+    script::VarRef var{std::nullopt, script::VarSlot::Local{*index, script::VarLetter::Float}};
+    if (auto set = host.set_var(var, script::Value::num(projected[i])); !set) return failed(std::move(set.error()));
+  }
+  return CommandResult{ScriptValue::num(result)};
+}
+
+}  // namespace
+
+bool is_player_command(std::string_view name) {
+  return std::ranges::any_of(PLAYER_COMMANDS, [&](std::string_view c) { return iequals(c, name); });
+}
+
+std::optional<CommandResult> host_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
+                                          const std::vector<ScriptValue>& args) {
+  if (iequals(name, "jglegacyworldtoscreen")) return legacy_world_to_screen(host, args);
+  // The effects of KillAll, KillAllActors, ModPCAttribute and
+  // RemoveReputationExact, and ModScale, belong to the game's actor
+  // functions; the dispatcher by name answers them.
+  if (iequals(name, "advlevel") || iequals(name, "advancepclevel") || iequals(name, "shownamemenu") ||
+      iequals(name, "setpcexpelled"))
+    return player_command(host, name, receiver, args);
+  if (iequals(name, "setdefaultopen")) return set_default_open(host, receiver, args);
+  return std::nullopt;
+}
+
+}  // namespace ziz::game

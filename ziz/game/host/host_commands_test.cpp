@@ -1,0 +1,114 @@
+#include "ziz/game/host/host_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/host_fixture.hpp"
+#include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/locks.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CallReceiver;
+using script::CommandResult;
+using script::ScriptValue;
+using testing::HostRun;
+namespace sample = testing::sample;
+namespace gs = testing::game_sample;
+
+CallReceiver none() { return CallReceiver{CallReceiver::None{}}; }
+CallReceiver ref(FormId id) { return CallReceiver{CallReceiver::Ref{id}}; }
+CallReceiver number(double n) { return CallReceiver{CallReceiver::Num{n}}; }
+
+std::string failure_of(const CommandResult& r) {
+  const auto* f = std::get_if<CommandResult::Failed>(&r.v);
+  return f ? f->text : std::string("<no failure>");
+}
+
+struct RefusedCase {
+  const char* name;
+  CallReceiver receiver;
+  std::vector<ScriptValue> args;
+  const char* error;
+};
+
+TEST(HostCommands, ChecksComeBeforeAnyChange) {
+  const RefusedCase cases[] = {
+      {"AdvancePCLevel", ref(0x0BADF00D), {}, "invalid calling reference"},
+      {"AdvancePCLevel", number(2.5), {}, "invalid calling reference"},
+      {"AdvLevel", none(), {ScriptValue::num(1)}, "AdvLevel expects 0 arguments"},
+      {"setpcexpelled", none(), {ScriptValue::ref(gs::FACTION)}, "setpcexpelled expects 2 arguments"},
+      {"SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::array(1)},
+       "unsupported player command argument"},
+      {"SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::num(std::nan(""))},
+       "unsupported player command argument"},
+      {"SetDefaultOpen", none(), {ScriptValue::num(1)}, "SetDefaultOpen requires a calling reference"},
+      {"SetDefaultOpen", number(-3), {ScriptValue::num(1)}, "invalid calling reference"},
+      {"SetDefaultOpen", ref(sample::SAFE_REF), {}, "setdefaultopen expects 1 argument"},
+      {"SetDefaultOpen", ref(sample::SAFE_REF), {ScriptValue::str("1")},
+       "SetDefaultOpen expects a numeric defaultOpen argument"},
+  };
+  const auto cooked = testing::host_cooked_game();
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game = cooked->new_game();
+    HostRun run(game);
+    EXPECT_EQ(failure_of(run.host.call_command(c.name, c.receiver, c.args)), c.error);
+    EXPECT_EQ(game.pending_level, std::nullopt);
+    EXPECT_EQ(game.menu, std::nullopt);
+    EXPECT_TRUE(game.player.expelled_from.empty());
+  }
+}
+
+TEST(HostCommands, PlayerCommandsActOnThePlayer) {
+  const auto cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+  game.player.level = 4;
+  HostRun run(game);
+  // The null reference counts as no receiver; a placed reference passes.
+  EXPECT_EQ(run.host.call_command("AdvancePCLevel", ref(0), {}), CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(run.host.call_command("advancepclevel", ref(sample::ROCK_REF), {}), CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(game.pending_level, 6);
+  EXPECT_EQ(game.level_up_request, 6);
+  EXPECT_EQ(game.menu, LEVEL_UP_MENU);
+
+  run.host.call_command("SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::num(1.9)});
+  EXPECT_TRUE(game.player.expelled_from.contains(gs::FACTION));
+  run.host.call_command("SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::num(0.5)});
+  EXPECT_FALSE(game.player.expelled_from.contains(gs::FACTION));
+  EXPECT_TRUE(run.host.runs_without_reference("KILLALL"));
+  EXPECT_FALSE(run.host.runs_without_reference("SetDefaultOpen"));
+}
+
+TEST(HostCommands, SetDefaultOpenUsesTheReceiverElseTheOwnReference) {
+  const auto cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+  HostRun run(game);
+  run.host.self_reference = sample::SAFE_REF;
+  EXPECT_EQ(run.host.call_command("SetDefaultOpen", none(), {ScriptValue::num(0)}),
+            CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(sim::default_open_of(game.sim, sample::SAFE_REF).value_or(true), false);
+  run.host.call_command("SetDefaultOpen", number(sample::SAFE_REF), {ScriptValue::num(2)});
+  EXPECT_EQ(sim::default_open_of(game.sim, sample::SAFE_REF).value_or(false), true);
+}
+
+TEST(HostCommands, LegacyWorldToScreenWritesOnlyDeclaredVariables) {
+  const auto cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+  HostRun run(game);
+  run.host.frame.locals[testing::host_var::SPEED] = script::Value::num(9);
+  const CommandResult r = run.host.call_command(
+      "JGLegacyWorldToScreen", none(),
+      {ScriptValue::str("SPEED"), ScriptValue::str("undeclared"), ScriptValue::num(3), ScriptValue::num(1)});
+  EXPECT_EQ(r, CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(run.host.frame.locals.at(testing::host_var::SPEED), script::Value::num(0));
+  EXPECT_EQ(run.host.frame.locals.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,270 @@
+// The game queries of the host: names, pronouns, record types, plugins,
+// record fields, last hits, settings, texts, actor-value codes, what a
+// ForEach walks, random numbers and the first-time tests.
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/host/game_host.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr FormId CAMERA_OVERLAY_FIRST = 0xFE7F0001;
+constexpr FormId CAMERA_OVERLAY_SECOND = 0xFE7F0002;
+
+std::optional<std::string> record_type_text(const snap::GameData& data, FormId id) {
+  auto it = data.record_types.find(id);
+  if (it == data.record_types.end()) return std::nullopt;
+  return std::string(it->second.begin(), it->second.end());
+}
+
+// A copied form followed to the form it copies; the walk ends within the
+// map's size even when the entries form a loop.
+FormId copy_source(const Game& game, FormId id) {
+  for (std::size_t steps = 0; steps < game.form_copies.size(); ++steps) {
+    auto it = game.form_copies.find(id);
+    if (it == game.form_copies.end()) break;
+    id = it->second;
+  }
+  return id;
+}
+
+std::optional<std::string> display_name_of(const Game& game, FormId id) {
+  if (auto it = game.name_edits.find(id); it != game.name_edits.end()) return it->second;
+  if (auto it = game.data.display_names.find(id); it != game.data.display_names.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<FormId> base_of_reference(const Game& game, FormId id) {
+  if (const sim::RefState* live = game.sim.live_ref(id)) return live->base;
+  if (const snap::PlacedRef* placed = game.sim.world_data ? game.sim.world_data->placed_ref(id) : nullptr)
+    return placed->base;
+  return std::nullopt;
+}
+
+const snap::ActorBaseData* npc_record(const Game& game, FormId base) {
+  auto it = game.data.actor_bases.find(base);
+  if (it == game.data.actor_bases.end() || it->second.signature != snap::Signature{'N', 'P', 'C', '_'}) return nullptr;
+  return &it->second;
+}
+
+// The base that supplies a base form's traits, at most 16 template hops.
+FormId traits_base(const Game& game, FormId base) {
+  const TemplateAnswer t = template_chain(game, base, 0, game.sim.player_level(), false, TemplateAspect::Traits);
+  return t.record != nullptr ? t.base : base;
+}
+
+}  // namespace
+
+std::optional<std::string> GameHost::form_name(FormId id) {
+  if (id == PLAYER_REF && game.player.name) return game.player.name;
+  if (auto name = display_name_of(game, id)) return name;
+  if (auto base = resolve_form_id(game, id); base && *base != id) return display_name_of(game, *base);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t index) {
+  if (id == 0) return std::nullopt;
+  const FormId form = copy_source(game, resolve_form_id(game, id).value_or(id));
+  const std::optional<std::string> type = record_type_text(game.data, form);
+  if (type == "AMMO") {
+    if (!game.data.plugin_records.records.contains(form)) return std::nullopt;
+    const char* tag = index == 1 ? "ONAM" : index == 2 ? "QNAM" : "FULL";
+    const esm::Value* v = record_value(game.data, form, tag, "");
+    return v != nullptr && v->is_string() ? v->get<std::string>() : std::string();
+  }
+  if (type == "FACT") {
+    if (index < 0) return std::nullopt;
+    if (auto it = game.rank_titles.find({form, index}); it != game.rank_titles.end()) return it->second;
+    const auto ranks = faction_rank_titles(game.data, form);
+    if (static_cast<std::size_t>(index) >= ranks.size()) return std::string();
+    return ranks[static_cast<std::size_t>(index)].first;
+  }
+  return std::nullopt;
+}
+
+std::string GameHost::pronoun(FormId id, char32_t kind) {
+  if (id == 0 || (kind != U'o' && kind != U'p' && kind != U's')) return {};
+  std::optional<bool> female;
+  bool known = false;
+  if (id == PLAYER_REF) {
+    known = true;
+    if (game.player.look) female = game.player.look->female;
+    else if (game.player.female) female = game.player.female;
+    else if (const snap::ActorBaseData* npc = npc_record(game, PLAYER_BASE)) female = npc->female;
+  } else if (auto base = base_of_reference(game, id)) {
+    known = true;
+    const TemplateAnswer t = template_source(game, *base, id, TemplateAspect::Traits);
+    const FormId effective = t.record != nullptr ? t.base : *base;
+    if (const snap::ActorBaseData* npc = npc_record(game, effective)) {
+      auto entry = game.extra.find(id);
+      if (entry != game.extra.end() && entry->second.female) female = entry->second.female;
+      else female = npc->female;
+    }
+  } else if (npc_record(game, id) != nullptr) {
+    known = true;
+    female = npc_record(game, traits_base(game, id)) ? npc_record(game, traits_base(game, id))->female
+                                                     : npc_record(game, id)->female;
+  } else {
+    known = game.data.record_types.contains(id) || sim::form_signature(*game.sim.sim, id).has_value();
+  }
+  if (female) {
+    if (*female) return kind == U'o' ? "her" : kind == U'p' ? "her" : "she";
+    return kind == U'o' ? "him" : kind == U'p' ? "his" : "he";
+  }
+  if (!known) return {};
+  return kind == U'p' ? "its" : "it";
+}
+
+std::optional<std::vector<FormId>> GameHost::items_of(FormId id) {
+  if (record_type_text(game.data, id) == "FLST") return form_list_members(game, id);
+  auto state = sim::ref_mut(game.sim, id);
+  if (!state) return std::nullopt;
+  const sim::RefState& ref = **state;
+  std::vector<FormId> out;
+  if (ref.deleted || !ref.inventory) return out;
+  const std::vector<std::pair<FormId, std::int32_t>> counts = [&] {
+    std::vector<std::pair<FormId, std::int32_t>> c;
+    for (const auto& [item, stacks] : ref.inventory->items) {
+      std::int64_t total = 0;
+      for (const auto& s : stacks) total += s.count;
+      if (total >= 1) c.emplace_back(item, 0);
+    }
+    return c;
+  }();
+  for (const auto& [item, unused] : counts) {
+    auto temp = temp_inventory_ref(game, id, item);
+    if (!temp) break;  // the table is full: the walk stops where the game stops
+    out.push_back(*temp);
+  }
+  return out;
+}
+
+double GameHost::random_unit() { return static_cast<double>(game.rng.next_u32()) * 0x1p-32; }
+
+std::optional<std::string> GameHost::form_type(FormId id) {
+  if (game.typeless_ids.contains(id)) return std::nullopt;
+  if (id >= TEMP_INVENTORY_REF_FIRST && id < 0xFE7E0000 && id - TEMP_INVENTORY_REF_FIRST < game.temp_inventory_refs.size())
+    return "REFR";
+  if (game.compiled_scripts.contains(id) || game.lambda_handles.contains(id)) return "SCPT";
+  if (auto type = record_type_text(game.data, copy_source(game, id))) return type;
+  if (id == PLAYER_REF) return "ACHR";
+  if (id == CAMERA_OVERLAY_FIRST || id == CAMERA_OVERLAY_SECOND) return "REFR";
+  if (auto base = base_of_reference(game, id)) {
+    std::optional<std::string> base_type = record_type_text(game.data, *base);
+    if (!base_type) {
+      if (auto sig = sim::form_signature(*game.sim.sim, *base)) base_type = std::string(sig->begin(), sig->end());
+    }
+    if (base_type == "NPC_") return "ACHR";
+    if (base_type == "CREA") return "ACRE";
+    return "REFR";
+  }
+  return std::nullopt;
+}
+
+std::optional<FormId> GameHost::resolve_form(FormId id) { return resolve_form_id(game, id); }
+
+std::optional<std::uint32_t> GameHost::mod_index(std::string_view plugin) {
+  const auto& names = game.data.plugin_names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (iequals(names[i], plugin)) return static_cast<std::uint32_t>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> GameHost::mod_name(std::uint32_t index) {
+  if (index >= game.data.plugin_names.size()) return std::nullopt;
+  return game.data.plugin_names[index];
+}
+
+std::optional<ScriptValue> GameHost::form_field(FormId id, std::string_view tag, std::string_view path) {
+  return get_form_field(game, id, tag, path);
+}
+
+std::optional<ScriptValue> GameHost::last_hit(FormId actor, std::string_view field, std::uint64_t index) {
+  auto it = game.last_hits.find(actor);
+  if (it == game.last_hits.end()) return std::nullopt;
+  const LastHit& hit = it->second;
+  if (field == "attacker") return ScriptValue::ref(hit.attacker.value_or(0));
+  if (field == "weapon") return ScriptValue::ref(hit.weapon.value_or(0));
+  if (field == "projectile") return ScriptValue::ref(hit.projectile.value_or(0));
+  if (field == "health") return ScriptValue::num(hit.health);
+  if (field == "fatigue") return ScriptValue::num(hit.fatigue);
+  if (field == "limb") return ScriptValue::num(hit.limb);
+  if (field == "base_weapon") return ScriptValue::num(hit.base_weapon);
+  if (field == "flag") return ScriptValue::num(index > 15 ? 0.0 : static_cast<double>((hit.flags >> index) & 1u));
+  if (field == "3d") {
+    std::vector<script::ArrayElement> elements;
+    auto add = [&](const std::optional<std::array<float, 3>>& p) {
+      for (float f : *p) {
+        elements.emplace_back(script::ArrayKey(static_cast<double>(elements.size())),
+                              ScriptValue::num(static_cast<double>(f)));
+      }
+    };
+    if (index == 0 && hit.first_point) add(hit.first_point);
+    else if (index == 1 && hit.second_point) add(hit.second_point);
+    else if (index == 2 && hit.first_point && hit.second_point) {
+      add(hit.first_point);
+      add(hit.second_point);
+    } else {
+      return std::nullopt;
+    }
+    return ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::List, std::move(elements)));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> GameHost::body_part_name(FormId id, std::int64_t part) {
+  const auto& edits = game.field_edits.values;
+  if (auto it = edits.find({id, fmt::format("BPTD#{}/BPTN", part)}); it != edits.end() && it->second.is_str())
+    return it->second.as_str()->text;
+  return record_body_part_name(game.data, id, part);
+}
+
+std::optional<ScriptValue> GameHost::host_game_setting(std::string_view name) {
+  const snap::Setting* s = sim::game_setting(game.sim, name);
+  if (s == nullptr) return std::nullopt;
+  if (const float* f = std::get_if<float>(s)) return ScriptValue::num(static_cast<double>(*f));
+  if (const std::int32_t* i = std::get_if<std::int32_t>(s))
+    return ScriptValue::num(static_cast<double>(static_cast<float>(*i)));
+  if (const std::string* t = std::get_if<std::string>(s)) return ScriptValue::str(*t);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameHost::indexed_text(FormId quest_id, std::int32_t index) {
+  if (auto it = game.objective_texts.find({quest_id, index}); it != game.objective_texts.end()) return it->second;
+  auto q = game.data.quests.find(quest_id);
+  if (q == game.data.quests.end()) return std::nullopt;
+  auto o = q->second.objectives.find(index);
+  if (o == q->second.objectives.end() || !o->second.text) return std::nullopt;
+  return o->second.text;
+}
+
+std::optional<std::uint16_t> GameHost::actor_value_code(std::string_view text) {
+  auto code = parse_actor_value(game, text);
+  if (!code) return std::nullopt;
+  return *code;
+}
+
+bool GameHost::first_time(bool restarted) {
+  auto& set = restarted ? game.game_restarted_units : game.game_loaded_units;
+  return set.insert(unit_label(unit)).second;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "testing/host_fixture.hpp"
+#include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::ScriptValue;
+using script::XExpr;
+using testing::HostRun;
+namespace x = testing::x;
+
+class JipFunctions : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+
+  ScriptValue call(HostRun& run, const char* name, std::vector<XExpr> args = {}) {
+    auto r = run.eval(x::call(name, std::move(args)));
+    EXPECT_TRUE(r) << name << ": " << r.error().display();
+    return r ? *r : ScriptValue::num(-99);
+  }
+  std::vector<ScriptValue> elements(const ScriptValue& v) const {
+    std::vector<ScriptValue> out;
+    const auto* id = v.as_array();
+    if (id == nullptr) return {ScriptValue::str("<not an array>")};
+    const script::ArrayEntry* a = script::array_get(game.arrays, id->id);
+    if (a == nullptr) return {ScriptValue::str("<no array>")};
+    for (const auto& [key, value] : a->entries) out.push_back(value);
+    return out;
+  }
+};
+
+struct MathCase {
+  const char* name;
+  std::vector<double> args;
+  double result;
+  double tolerance;
+};
+
+TEST_F(JipFunctions, TrigonometryInDegreesAndTheExtremes) {
+  const MathCase cases[] = {
+      {"fSin", {90}, 1, 0},
+      {"fCos", {90}, 0, 1e-16},
+      {"fAsin", {2}, 90, 0},  // clamped into the domain
+      {"fAcos", {-5}, 180, 0},
+      {"fAtan2", {0, 0}, 0, 0},
+      {"fAtan2", {1, -1}, 135, 1e-3},  // the arctangents are a fast approximation
+      {"fAtan2", {-0.0, -1}, 180, 1e-3},  // +180, not -180
+      {"fAtan", {1}, 45, 1e-3},
+      {"fSqrt", {-4}, 0, 0},
+      {"GetMaxOf", {1, 9, 3, 4, 5, 99}, 9, 0},  // the sixth is never read
+      {"GetMinOf", {}, 0, 0},
+      {"GetMinOf", {4, -2, 7}, -2, 0},
+      {"GetRandomInRange", {5, 5}, 5, 0},
+  };
+  for (const MathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostRun run(game);
+    std::vector<XExpr> args;
+    for (double a : c.args) args.push_back(x::num(a));
+    const ScriptValue r = call(run, c.name, std::move(args));
+    ASSERT_TRUE(r.is_num());
+    if (c.tolerance == 0) EXPECT_EQ(r.as_num()->value, c.result);
+    else EXPECT_NEAR(r.as_num()->value, c.result, c.tolerance);
+  }
+}
+
+TEST_F(JipFunctions, RandomRangeStaysInsideItsWholeNumbers) {
+  HostRun run(game);
+  for (int i = 0; i < 50; ++i) {
+    const double r = call(run, "GetRandomInRange", {x::num(1.9), x::num(4.9)}).as_num()->value;
+    EXPECT_TRUE(r == 1 || r == 2 || r == 3) << r;
+  }
+}
+
+TEST_F(JipFunctions, ReferenceMapsAreWalkedInReferenceOrder) {
+  HostRun run(game);
+  for (double ref : {0x500, 0x100, 0x300})
+    EXPECT_EQ(call(run, "RefMapArraySetFloat", {x::str("m"), x::num(ref / 0x100), x::num(ref)}), ScriptValue::num(1));
+  call(run, "RefMapArraySetFloat", {x::str("M"), x::num(7), x::num(0x300)});  // replaces; names ignore case
+  EXPECT_EQ(call(run, "RefMapArrayGetSize", {x::str("m")}), ScriptValue::num(3));
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetNext", {x::str("m")})),
+            (std::vector{ScriptValue::ref(0x100), ScriptValue::num(1)}));  // a table never walked starts first
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetFirst", {x::str("m")})),
+            (std::vector{ScriptValue::ref(0x100), ScriptValue::num(1)}));
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetNext", {x::str("m")})),
+            (std::vector{ScriptValue::ref(0x300), ScriptValue::num(7)}));
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetNext", {x::str("m")})),
+            (std::vector{ScriptValue::ref(0x500), ScriptValue::num(5)}));
+  EXPECT_EQ(call(run, "RefMapArrayGetNext", {x::str("m")}), ScriptValue::array(0));
+}
+
+TEST_F(JipFunctions, ReferenceMapValuesAndErasure) {
+  HostRun run(game);
+  const XExpr ref = x::num(0x100);
+  call(run, "RefMapArraySetString", {x::str("t"), x::str("text"), ref});
+  EXPECT_EQ(call(run, "RefMapArrayGetFloat", {x::str("t"), ref}), ScriptValue::num(0));
+  EXPECT_EQ(call(run, "RefMapArrayGetType", {x::str("t"), ref}), ScriptValue::num(4));
+  EXPECT_EQ(call(run, "RefMapArraySetValue", {x::str("t"), x::num(3), ref}), ScriptValue::num(0));
+  EXPECT_EQ(call(run, "RefMapArrayGetFloat", {x::str("t"), ref}), ScriptValue::num(3));
+  EXPECT_EQ(call(run, "RefMapArrayErase", {x::str("t"), ref}), ScriptValue::num(0));
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetKeys", {x::str("t")})), std::vector<ScriptValue>{});
+  EXPECT_EQ(call(run, "RefMapArrayDestroy", {x::str("t")}), ScriptValue::num(0));  // erasing the last took it
+  auto no_name = run.eval(x::call("RefMapArrayGetSize", {x::num(2)}));
+  ASSERT_FALSE(no_name);
+  EXPECT_EQ(no_name.error().text, "refmaparraygetsize without a name");
+}
+
+TEST_F(JipFunctions, StringMapsIgnoreTheCaseOfKeysAndNames) {
+  HostRun run(game);
+  call(run, "AuxStringMapArraySetFloat", {x::str("Prices"), x::str("Caps"), x::num(1)});
+  call(run, "AuxStringMapArraySetFloat", {x::str("prices"), x::str("CAPS"), x::num(2)});
+  call(run, "AuxStringMapArraySetString", {x::str("prices"), x::str("ammo"), x::str("many")});
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetSize", {x::str("PRICES")}), ScriptValue::num(2));
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetFloat", {x::str("prices"), x::str("caps")}), ScriptValue::num(2));
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetValueType", {x::str("prices"), x::str("ammo")}), ScriptValue::num(4));
+  EXPECT_EQ(call(run, "AuxStringMapArrayEraseKey", {x::str("prices"), x::str("none")}), ScriptValue::num(0));
+  EXPECT_EQ(call(run, "AuxStringMapArrayEraseKey", {x::str("prices"), x::str("ammo")}), ScriptValue::num(1));
+}
+
+TEST_F(JipFunctions, StringMapWalksEndAndListingsSeparateTheStores) {
+  HostRun run(game);
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetAll"), ScriptValue::array(0));  // no map at all
+  call(run, "AuxStringMapArraySetFloat", {x::str("*temp"), x::str("k"), x::num(1)});
+  call(run, "AuxStringMapArraySetFloat", {x::str("kept"), x::str("k"), x::num(2)});
+  EXPECT_EQ(elements(call(run, "AuxStringMapArrayGetFirst", {x::str("kept")})),
+            (std::vector{ScriptValue::str("k"), ScriptValue::num(2)}));
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetNext", {x::str("kept")}), ScriptValue::array(0));
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetNext", {x::str("kept")}), ScriptValue::array(0));
+  EXPECT_EQ(game.arrays.jip.strmaps.size(), 1u);
+  EXPECT_EQ(game.arrays.jip_temp.strmaps.size(), 1u);
+  const ScriptValue persistent = call(run, "AuxStringMapArrayGetAll");
+  const ScriptValue temporary = call(run, "AuxStringMapArrayGetAll", {x::num(1)});
+  ASSERT_TRUE(persistent.is_array() && temporary.is_array());
+  EXPECT_EQ(elements(persistent).size(), 1u);
+  EXPECT_EQ(elements(temporary).size(), 1u);
+  EXPECT_NE(persistent, temporary);
+}
+
+struct BoxCase {
+  std::string text;
+  std::string message;
+  std::vector<std::string> buttons;
+};
+
+TEST_F(JipFunctions, MessageBoxesSplitTheirButtonsAndKeepTheCallback) {
+  std::string many = "m";
+  std::vector<std::string> first_255;
+  for (int i = 1; i <= 300; ++i) {
+    many += "|b" + std::to_string(i);
+    if (i <= 255) first_255.push_back("b" + std::to_string(i));
+  }
+  const BoxCase cases[] = {
+      {"Continue?", "Continue?", {"Ok"}},
+      {"Leave?|Yes|No", "Leave?", {"Yes", "No"}},
+      {"Leave?|", "Leave?", {""}},
+      {"^Title^Body|A", "Body", {"A"}},
+      {"^Only one", "^Only one", {"Ok"}},
+      {many, "m", first_255},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    game.event_log.clear();
+    HostRun run(game);
+    EXPECT_EQ(call(run, "MessageBoxExAlt", {x::str("callback"), x::str(c.text)}), ScriptValue::num(0));
+    EXPECT_EQ(game.pending_callback, ScriptValue::str("callback"));
+    std::vector<event::MessageShown> shown;
+    for (const LoggedEvent& e : game.event_log)
+      if (const auto* m = e.event.as<event::MessageShown>()) shown.push_back(*m);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.message);
+    EXPECT_EQ(shown[0].buttons, c.buttons);
+  }
+}
+
+TEST_F(JipFunctions, EventRegistrationsReachTheGameAndItsRefusalEndsTheCall) {
+  HostRun run(game);
+  auto r = run.eval(x::call("SetOnHitEventHandler", {x::num(1), x::num(1), x::num(0x14)}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, script::VmErrorKind::HostError);
+  EXPECT_EQ(r.error().text, "this game serves no extender events");
+  auto missing = run.eval(x::call("SetOnHitEventHandler", {x::num(1)}));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text, "setonhiteventhandler without argument 2");
+}
+
+}  // namespace
+}  // namespace ziz::game
