@@ -3,6 +3,7 @@
 // of it and answers from tables the test fills.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,8 +48,11 @@ struct FakeRuns : game::RunMachinery {
   std::map<std::uint16_t, double> extender;   // opcode -> value
   std::vector<game::ScriptCall> function_calls;
 
+  // Called by every script run, as the script would act.
+  std::function<void(game::Game&, std::size_t)> on_index_run;
   void script_index_entry(game::Game& g, std::size_t index, const game::ScriptRunContext& c) override {
     index_runs.push_back({index, c, g.stage_context});
+    if (on_index_run) on_index_run(g, index);
   }
   bool run_block_scripts(game::Game&, const game::BlockOwner& owner, game::FormId script, std::uint16_t type,
                          std::span<const script::ScriptValue> extra) override {
@@ -92,6 +96,25 @@ struct FakeRuns : game::RunMachinery {
     return applied;
   }
   void revert_effect_value(game::Game&, std::uint32_t id) override { reverted.push_back(id); }
+  std::map<game::FormId, game::DialogueInfoRecord> infos;
+  std::vector<std::pair<game::FormId, game::FormId>> said;  // speaker, info
+  double spoken_length = 4.0;
+  double first_length = 1.5;
+  std::vector<std::pair<game::FormId, std::size_t>> idles;  // info, response
+  std::optional<game::DialogueInfoRecord> dialogue_info_lookup(const game::Game&, game::FormId info) override {
+    auto it = infos.find(info);
+    if (it == infos.end()) return std::nullopt;
+    return it->second;
+  }
+  void book_info_said(game::Game&, game::FormId speaker, game::FormId info, std::uint32_t) override {
+    said.emplace_back(speaker, info);
+  }
+  double info_spoken_length(game::Game&, game::FormId, game::FormId) override { return spoken_length; }
+  double first_response_length(game::Game&, game::FormId, game::FormId) override { return first_length; }
+  void play_dialogue_idles(game::Game&, game::FormId, std::optional<game::FormId>, game::FormId info,
+                           std::size_t response) override {
+    idles.emplace_back(info, response);
+  }
   std::vector<std::map<game::FormId, game::FloatPair>> reputation_checks;
   void reputation_after_equip(game::Game&, const std::map<game::FormId, game::FloatPair>& before) override {
     reputation_checks.push_back(before);

@@ -17,3 +17,21 @@ struct KnvseIni {
 };
 
 }  // namespace ziz::game
+
+#include <string_view>
+
+#include "ziz/game/files/file_access.hpp"
+
+namespace ziz::game {
+
+inline constexpr std::string_view KNVSE_INI = "NVSE\\Plugins\\kNVSE.ini";
+
+// The INI through the file-access roots, else the host's copy; no file
+// gives empty lists.
+KnvseIni read_knvse_ini();
+// The legacy animation time paths of an INI file's bytes.
+std::vector<std::string> parse_knvse_ini(const FileBytes& bytes);
+// Lower case, '\' separators, no empty or blank-padded folders, no leading "meshes".
+std::string normalize_anim_path(std::string_view path);
+
+}  // namespace ziz::game

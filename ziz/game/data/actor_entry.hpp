@@ -163,4 +163,8 @@ struct ActorEntry {
   }
 };
 
+// Whether the entry still equals the one a first write creates; a float
+// holding NaN is never default.
+inline bool actor_entry_is_default(const ActorEntry& entry) { return entry == ActorEntry{}; }
+
 }  // namespace ziz::game

@@ -1,6 +1,5 @@
 #include "ziz/game/functions/opcodes.hpp"
 
-#include <mutex>
 #include <unordered_map>
 
 #include "ziz/base/ascii.hpp"
@@ -58,11 +57,24 @@ OpcodeMaps build(std::string_view catalogue) {
   return maps;
 }
 
-// Both maps are process-wide, built once by the first user.
-const OpcodeMaps& embedded_maps() {
-  static std::once_flag once;
-  static OpcodeMaps maps;
-  std::call_once(once, [] { maps = build(opcode_catalogue_text()); });
+// Each map is process-wide, built by its own pass the first time it is
+// asked for; users arriving meanwhile wait for it.
+const OpcodeMaps& name_map() {
+  static const OpcodeMaps maps = [] {
+    OpcodeMaps m;
+    each_entry(opcode_catalogue_text(),
+               [&](const std::string& name, std::uint32_t op) { m.by_name.insert_or_assign(ascii_lowercase(name), op); });
+    return m;
+  }();
+  return maps;
+}
+const OpcodeMaps& opcode_map() {
+  static const OpcodeMaps maps = [] {
+    OpcodeMaps m;
+    each_entry(opcode_catalogue_text(),
+               [&](const std::string& name, std::uint32_t op) { m.by_opcode[op].push_back(name); });
+    return m;
+  }();
   return maps;
 }
 
@@ -79,8 +91,8 @@ std::vector<std::string> lookup(const OpcodeMaps& maps, std::uint32_t opcode) {
 
 }  // namespace
 
-std::optional<std::uint32_t> opcode_by_name(std::string_view name) { return lookup(embedded_maps(), name); }
-std::vector<std::string> names_by_opcode(std::uint32_t opcode) { return lookup(embedded_maps(), opcode); }
+std::optional<std::uint32_t> opcode_by_name(std::string_view name) { return lookup(name_map(), name); }
+std::vector<std::string> names_by_opcode(std::uint32_t opcode) { return lookup(opcode_map(), opcode); }
 
 std::optional<std::uint32_t> opcode_by_name(std::string_view catalogue, std::string_view name) {
   return lookup(build(catalogue), name);

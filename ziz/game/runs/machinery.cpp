@@ -86,4 +86,31 @@ void revert_effect_value(Game& game, std::uint32_t effect_id) {
   if (game.runs) game.runs->revert_effect_value(game, effect_id);
 }
 
+std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info) {
+  if (!game.runs) return std::nullopt;
+  return game.runs->dialogue_info_lookup(game, info);
+}
+
+void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag) {
+  if (game.runs) game.runs->book_info_said(game, speaker, info, flag);
+}
+
+double info_spoken_length(Game& game, FormId speaker, FormId info) {
+  return game.runs ? game.runs->info_spoken_length(game, speaker, info) : 0.0;
+}
+
+double first_response_length(Game& game, FormId speaker, FormId info) {
+  return game.runs ? game.runs->first_response_length(game, speaker, info) : 0.0;
+}
+
+void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
+                         std::size_t response) {
+  if (game.runs) game.runs->play_dialogue_idles(game, speaker, listener, info, response);
+}
+
+void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info) {
+  const ScriptValue values[] = {ScriptValue::ref(speaker), ScriptValue::ref(topic), ScriptValue::ref(info)};
+  dispatch_jip_event(game, "dialogtopic", values);
+}
+
 }  // namespace ziz::game

@@ -58,6 +58,15 @@ struct MagicOptions {
   double fourth_mult = 1.0;
 };
 
+// A dialogue info as the dialogue code gives it, with the game's edits.
+struct DialogueInfoRecord {
+  std::optional<std::size_t> begin_script;  // positions in the game data's script list
+  std::optional<std::size_t> end_script;
+  std::vector<std::string> responses;  // texts, in the order the dialogue code says them
+  std::optional<FormId> quest;
+  std::uint16_t flags = 0;
+};
+
 class RunMachinery {
  public:
   virtual ~RunMachinery() = default;
@@ -92,6 +101,14 @@ class RunMachinery {
                                                       const MagicOptions& options) = 0;
   // Undoes an active effect's actor-value change when it is not finished.
   virtual void revert_effect_value(Game& game, std::uint32_t effect_id) = 0;
+  // Dialogue: the info, the said-info bookkeeping, the spoken lengths and
+  // the speaker's and listener's idles.
+  virtual std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info) = 0;
+  virtual void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag) = 0;
+  virtual double info_spoken_length(Game& game, FormId speaker, FormId info) = 0;
+  virtual double first_response_length(Game& game, FormId speaker, FormId info) = 0;
+  virtual void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
+                                   std::size_t response) = 0;
   // The consequences of the player's reputation changes made by an OnEquip
   // or OnUnequip block, against the map as it was before.
   virtual void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before) = 0;
@@ -124,6 +141,13 @@ void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& befor
 std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
                                             const MagicOptions& options);
 void revert_effect_value(Game& game, std::uint32_t effect_id);
+std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info);
+void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag);
+double info_spoken_length(Game& game, FormId speaker, FormId info);
+double first_response_length(Game& game, FormId speaker, FormId info);
+void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
+                         std::size_t response);
+void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info);
 
 // The text of a run refused for want of machinery.
 inline constexpr std::string_view NO_RUN_MACHINERY = "this game runs no scripts";

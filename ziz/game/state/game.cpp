@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/ui/tree.hpp"
 
 namespace ziz::game {

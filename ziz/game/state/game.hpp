@@ -43,6 +43,9 @@ struct GameData;
 namespace ziz::ui {
 struct Ui;
 }
+namespace ziz::game {
+struct KarmaTitles;
+}
 
 namespace ziz::game {
 
@@ -215,6 +218,7 @@ struct GameQuests {
   std::optional<FormId> active_quest;
   std::uint64_t active_quest_changes = 0;
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
+  std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
 };
 
 // The per-actor records, awareness and combat.
@@ -277,6 +281,7 @@ struct GameExtender {
                                 true, true, true, true, true, true};
   std::array<CursorTrait, 6> cursor_traits{};
   std::array<double, 2> cursor_trait_fallbacks{32, 32};  // traits 1 and 2
+  std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
 };
 
 // Menus, messages and the menu tile tree.

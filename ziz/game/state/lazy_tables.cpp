@@ -67,33 +67,15 @@ snap::DecodedSubrecords decode_record_values(const esm::Schema& schema, const es
 #include <charconv>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/base/unicode.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/state/game.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz::game {
 
 namespace {
 
-// White space as Unicode defines it, at both ends.
-std::string_view trim(std::string_view s) {
-  auto space_at = [&](std::size_t pos, std::size_t& len) {
-    std::size_t p = pos;
-    auto cp = next_utf8(s, p);
-    len = p - pos;
-    return cp && is_white_space(*cp);
-  };
-  std::size_t start = 0, len = 0;
-  while (start < s.size() && space_at(start, len)) start += len;
-  std::size_t end = s.size();
-  // Walk back to the start of the last character and test it.
-  while (end > start) {
-    std::size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(s[begin]) & 0xC0) == 0x80) --begin;
-    if (!space_at(begin, len) || begin + len != end) break;
-    end = begin;
-  }
-  return s.substr(start, end - start);
-}
+std::string_view trim(std::string_view s) { return trim_white_space(s); }
 
 std::optional<std::uint32_t> karma_level(std::string_view digits) {
   if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
@@ -149,6 +131,23 @@ KarmaTitles parse_karma_titles(std::string_view text) {
 KarmaTitles karma_titles_table(std::optional<std::string_view> ini_text) {
   if (!ini_text) return {};
   return parse_karma_titles(*ini_text);
+}
+
+const KarmaTitles& karma_titles_table(Game& game) {
+  if (!game.karma_titles) {
+    std::optional<FileBytes> bytes = find_mod_file(TTW_INI);
+    if (!bytes) {
+      const FileSettings s = file_settings();
+      if (s.host_read_file) bytes = (*s.host_read_file)(TTW_INI);
+    }
+    std::optional<std::string> text;
+    if (bytes) {
+      std::string raw(bytes->begin(), bytes->end());
+      text = is_valid_utf8(raw) ? std::move(raw) : latin1_to_string(*bytes);
+    }
+    game.karma_titles = std::make_unique<const KarmaTitles>(karma_titles_table(text ? std::optional<std::string_view>(*text) : std::nullopt));
+  }
+  return *game.karma_titles;
 }
 
 std::optional<std::string> karma_title(const KarmaTitles& table, std::int64_t level, std::string_view band) {

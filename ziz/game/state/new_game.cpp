@@ -2,6 +2,7 @@
 
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/menus/jip_ccc.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -11,16 +12,12 @@ namespace ziz::game {
 
 namespace {
 
-bool is_actor_record(const snap::Signature& s) {
-  return s == snap::Signature{'A', 'C', 'H', 'R'} || s == snap::Signature{'A', 'C', 'R', 'E'};
-}
-
 // Placed leveled or templated actors get their effective base from the
 // game data before the world first copies them.
 void settle_placed_actor_bases(const snap::GameData& data, sim::World& world) {
   std::map<FormId, FormId> bases;
   for (const auto& [id, placed] : world.world_data->refs) {
-    if (!is_actor_record(placed.signature)) continue;
+    if (!placed.is_actor()) continue;
     const sim::RefLevel level = sim::ref_level_now(world, id);
     const std::optional<FormId> base = placed_actor_base(data, placed.base, id, level.level, level.all_levels);
     if (base && *base != placed.base) bases.emplace(id, *base);
@@ -47,8 +44,15 @@ Game new_game(const snap::GameData& data, sim::World world, const GameConfig& co
 
   settle_placed_actor_bases(data, world);
   set_jip_ccc_mod_index(data.plugin_names, world);
+  TweaksSettings tweaks;
+  apply_tweaks_settings(read_tweaks_ini_values(), tweaks);
+  if (const GameSettingOverrides overrides = read_tweaks_game_settings(); !overrides.empty())
+    apply_tweaks_game_settings(world, overrides);
+  KnvseIni knvse = read_knvse_ini();
 
   Game game(data, std::move(world), config);
+  game.tweaks = tweaks;
+  game.knvse_settings = std::move(knvse);
   game.anim_rng = ChaCha8::from_seed(config.seed ^ ANIM_RNG_SEED_XOR);
   game.rng = ChaCha8::from_seed(config.seed ^ RNG_SEED_XOR);
 

@@ -11,8 +11,10 @@ inline constexpr std::uint64_t ANIM_RNG_SEED_XOR = 0xA11F01D5;
 inline constexpr FormId START_WEATHER = 0x00064609;
 
 // Finishes the world with what follows from the game data (the effective
-// bases of placed actors, the companion-control index global), seeds the
-// random generators and gives every field its starting value. The game data
+// bases of placed actors, the companion-control index global, the tweaks
+// plugin's game-setting overrides), reads the tweaks and animation-extender
+// INI files, seeds the random generators and gives every field its
+// starting value. The game data
 // is borrowed for the game's whole life; the world moves in.
 Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config);
 

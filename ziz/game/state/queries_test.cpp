@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -142,6 +144,27 @@ TEST(CoopPlayers, SortedBySlotWithinTheirRange) {
       EXPECT_EQ(check_coop_slots(r.error()), c.error);
     }
   }
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+TEST(ActorEntry, DefaultAndItsSavedPart) {
+  ActorEntry e;
+  EXPECT_TRUE(actor_entry_is_default(e));
+  e.level = 0;  // present, though 0
+  EXPECT_FALSE(actor_entry_is_default(e));
+  e.level.reset();
+  e.player_damage = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(actor_entry_is_default(e));
+  e.player_damage = 0;
+  e.used_item = 0x10;
+  e.ai_procedure = 3;
+  EXPECT_FALSE(actor_entry_is_default(e));
+  EXPECT_TRUE(actor_entry_is_default(e.saved_part()));  // runtime fields are not saved
 }
 
 }  // namespace

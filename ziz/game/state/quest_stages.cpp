@@ -1,5 +1,7 @@
 #include "ziz/game/state/quest_stages.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
@@ -76,12 +78,17 @@ bool quest_stage_result(Game& game, FormId quest, std::int32_t stage) {
   const bool suppressed = result_scripts_suppressed(game, values);
   dispatch_jip_event(game, "queststage", values);
 
+  const bool too_deep = game.stage_depth >= MAX_STAGE_DEPTH;
+  if (too_deep && std::ranges::any_of(chosen, [&](std::uint32_t i) { return entries[i].script.has_value(); }))
+    report_script_error(game, label, fmt::format("quest stages nested deeper than {} levels", MAX_STAGE_DEPTH));
   for (std::uint32_t i : chosen) {
     const snap::QuestStageEntry& entry = entries[i];
-    if (entry.script && !suppressed) {
+    if (entry.script && !suppressed && !too_deep) {
       const auto saved_context = game.stage_context;
       game.stage_context = std::pair{quest, stage};
+      ++game.stage_depth;
       script_index_entry(game, static_cast<std::size_t>(*entry.script), ScriptRunContext{std::nullopt, quest});
+      --game.stage_depth;
       game.stage_context = saved_context;
     }
     if ((entry.flags & ENTRY_COMPLETES) != 0) {

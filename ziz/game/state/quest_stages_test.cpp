@@ -156,5 +156,22 @@ TEST_F(QuestStages, CompleteFailAndNextQuest) {
   EXPECT_EQ(g->active_quest, NEXT);
 }
 
+TEST_F(QuestStages, ResultScriptsThatSetTheirOwnStageEnd) {
+  build(0x08, {{10, {entry(0, 0)}}});
+  // The stage's result script sets the stage again, and so on without end.
+  runs->on_index_run = [](Game& game, std::size_t) { quest_stage_result(game, QUEST, 10); };
+  ASSERT_TRUE(quest_stage_result(*g, QUEST, 10));
+  EXPECT_EQ(runs->index_runs.size(), MAX_STAGE_DEPTH);
+  EXPECT_EQ(g->stage_depth, 0u);
+  std::size_t failures = 0;
+  for (const GameEvent& e : events())
+    if (const auto* f = e.as<event::ScriptFailure>()) {
+      ++failures;
+      EXPECT_EQ(f->source, "QUST 0x00003300 stage 10");
+      EXPECT_EQ(f->message, "quest stages nested deeper than 64 levels");
+    }
+  EXPECT_EQ(failures, 1u);
+}
+
 }  // namespace
 }  // namespace ziz::game

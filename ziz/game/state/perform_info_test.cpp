@@ -1,0 +1,96 @@
+#include "ziz/game/state/perform_info.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/game_fixture.hpp"
+#include "testing/run_machinery_fake.hpp"
+
+namespace ziz::game {
+namespace {
+
+constexpr FormId SPEAKER = 0x50, OTHER = 0x60, TOPIC = 0x70, INFO = 0x80, GATE = 0x90;
+
+class PerformInfo : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::sample_cooked_game();
+  Game g = cooked->new_game();
+  testing::FakeRuns& runs = testing::install_fake_runs(g);
+
+  std::vector<std::uint32_t> codes() const {
+    std::vector<std::uint32_t> out;
+    for (const LoggedEvent& e : g.event_log) out.push_back(e.event.code());
+    return out;
+  }
+};
+
+TEST_F(PerformInfo, AnUnknownInfoChangesNothing) {
+  g.speech.push_back(SpeechLine{.speaker = SPEAKER, .info = 1});
+  perform_info(g, SPEAKER, std::nullopt, TOPIC, INFO, InfoMode::Plain, 0, std::nullopt);
+  EXPECT_EQ(g.speech.size(), 1u);
+  EXPECT_TRUE(g.event_log.empty());
+}
+
+TEST_F(PerformInfo, SaysTheLineAndCutsTheCompetingOnes) {
+  runs.infos[INFO] = DialogueInfoRecord{0, 1, {"Hello there."}, 0x3300, 0};
+  g.speech = {
+      SpeechLine{.speaker = SPEAKER, .info = 1},                                                  // its own line
+      SpeechLine{.speaker = OTHER, .target = PLAYER_REF, .info = 2, .greeting = true, .through = GATE},  // carried on
+      SpeechLine{.speaker = 0x61, .target = 0x62, .info = 3, .conversation = 4, .through = GATE},        // cut
+      SpeechLine{.speaker = 0x63, .info = 5},                                                      // elsewhere
+  };
+  perform_info(g, SPEAKER, PLAYER_REF, TOPIC, INFO, InfoMode::SayTo, 9, GATE);
+  ASSERT_EQ(g.speech.size(), 3u);
+  EXPECT_EQ(g.speech[0].speaker, OTHER);
+  EXPECT_EQ(g.speech[1].speaker, 0x63u);
+  const SpeechLine& said = g.speech[2];
+  EXPECT_EQ(said.speaker, SPEAKER);
+  EXPECT_EQ(said.target, PLAYER_REF);
+  EXPECT_TRUE(said.say_to);
+  EXPECT_FALSE(said.greeting);
+  EXPECT_FALSE(said.conversation);  // only in a conversation
+  EXPECT_EQ(said.remaining, 4.0);
+  EXPECT_EQ(said.through, GATE);
+  EXPECT_FALSE(said.end_ran);
+  EXPECT_EQ(runs.conversations, std::vector<std::size_t>{0});  // its place once the own line went
+  EXPECT_EQ(runs.said, (std::vector<std::pair<FormId, FormId>>{{SPEAKER, INFO}}));
+  EXPECT_EQ(runs.idles, (std::vector<std::pair<FormId, std::size_t>>{{INFO, 0}}));
+  // The own line ends, the cut line ends its conversation; then the line is said.
+  EXPECT_EQ(codes(), (std::vector<std::uint32_t>{46, 46, 55, 45, 21}));
+  // Only the begin result script runs without the end flag, as the speaker with the info's quest.
+  ASSERT_EQ(runs.index_runs.size(), 1u);
+  EXPECT_EQ(runs.index_runs[0].script_index, 0u);
+  EXPECT_EQ(runs.index_runs[0].context.own_reference, SPEAKER);
+  EXPECT_EQ(runs.index_runs[0].context.running_quest, 0x3300u);
+  ASSERT_EQ(runs.jip_events.size(), 1u);
+  EXPECT_EQ(runs.jip_events[0].name, "dialogtopic");
+}
+
+TEST_F(PerformInfo, ConversationLinesAndTheEndScript) {
+  runs.infos[INFO] = DialogueInfoRecord{std::nullopt, 1, {"a", "b"}, std::nullopt, 0x0008};
+  g.jg_handlers.push_back(JgHandler{{ScriptValue::ref(SPEAKER)}, ScriptValue::ref(0x1234), 0, 8});
+  perform_info(g, SPEAKER, OTHER, TOPIC, INFO, InfoMode::Conversation, 7, std::nullopt);
+  const SpeechLine& said = g.speech.back();
+  EXPECT_EQ(said.conversation, 7u);
+  EXPECT_EQ(said.remaining, 1.5);  // the first response only
+  EXPECT_TRUE(said.end_ran);
+  ASSERT_EQ(runs.index_runs.size(), 1u);
+  EXPECT_EQ(runs.index_runs[0].script_index, 1u);
+  ASSERT_EQ(runs.calls.size(), 1u);
+  EXPECT_EQ(runs.calls[0].args,
+            (std::vector{ScriptValue::ref(SPEAKER), ScriptValue::str("a"), ScriptValue::ref(TOPIC)}));
+}
+
+TEST_F(PerformInfo, AnInfoWithoutResponses) {
+  runs.infos[INFO] = DialogueInfoRecord{};
+  runs.spoken_length = 0;
+  g.jg_handlers.push_back(JgHandler{{}, ScriptValue::ref(0x1234), 0, 8});
+  perform_info(g, SPEAKER, std::nullopt, TOPIC, INFO, InfoMode::Greeting, 0, std::nullopt);
+  EXPECT_EQ(g.speech.back().remaining, 0.0);
+  EXPECT_TRUE(g.speech.back().greeting);
+  EXPECT_TRUE(runs.idles.empty());
+  ASSERT_EQ(runs.calls.size(), 1u);
+  EXPECT_EQ(runs.calls[0].args[1], ScriptValue::str(""));
+}
+
+}  // namespace
+}  // namespace ziz::game
