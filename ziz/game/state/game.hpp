@@ -104,6 +104,14 @@ struct Awareness : AwarenessEntry {
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
+// A message as the recorder keeps it: its text, icon and display time.
+struct ShownMessage {
+  std::string text;
+  std::string icon;
+  double seconds = 0;
+  friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
+};
+
 // A cursor trait of the SUP plugin: a plain value, or a gradual change from
 // `from` to `to` that is evaluated against the game clock when read.
 struct CursorTrait {
@@ -174,6 +182,8 @@ struct GameWorld {
   double time = 0;  // game time in seconds
   std::uint64_t tick = 0;
   bool loading = false;
+  bool time_frozen = false;  // the extender's freeze-time command
+  bool menu_hold = false;    // MenuMode counts menu 1007 as open
 };
 
 // Script instances, lambdas and the machinery of script runs.
@@ -209,6 +219,41 @@ struct GameScripts {
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
 
+  // Script runs under way and what they leave for the outermost one.
+  bool last_call_set_value = false;  // the last finished call ended with a value its body set
+  std::vector<DeferredDeath> deferred_deaths;
+  LocalsMap global_frame;  // the variables of runs in the global frame
+
+  // Run-time compilation: the sources of compiled scripts (an excerpt, or
+  // none), console statements compiled once per text, script-runner files
+  // by lower-case name, and the compiler's name tables of the game data.
+  std::map<FormId, std::optional<std::string>> compiled_sources;
+  std::unordered_map<std::string, UnitOutcome> console_sources;  // at most 256
+  std::unordered_map<std::string, UnitOutcome> script_runner_units;
+  std::shared_ptr<const CompileTables> compile_tables;
+
+  // Event dispatch: the names of the events being raised (innermost last),
+  // main-loop callbacks and who registered JIP handlers, by serial.
+  std::vector<std::string> current_event_names;
+  std::vector<MainLoopCallback> main_loop_callbacks;
+  std::unordered_map<std::uint64_t, SharedRegistration> registration_contexts;
+
+  // JohnnyGuitar handlers of the player's perks, quests and actor values.
+  std::vector<JgHandler> jg_perk_handlers;
+  std::vector<JgHandler> jg_quest_handlers;
+  std::vector<JgActorValueHandler> jg_actor_value_handlers;
+  bool actor_value_handlers_running = false;
+
+  // Events raised by game actions.
+  std::unordered_map<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
+  bool pre_activation_guard = false;
+  std::vector<AuxTimerStopHandler> aux_timer_stop_handlers;
+
+  // Tracked changes of the global GameHour.
+  bool hour_jump = false;
+  float hour_before_jump = 0;
+  float tracked_hour = 0;
+
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
 };
@@ -224,6 +269,7 @@ struct GameQuests {
 // The per-actor records, awareness and combat.
 struct GameActors {
   std::map<FormId, ActorEntry> extra;
+  FormSet created_packages;  // ids of the AI packages created at run time
   std::map<FormId, Awareness> awareness;
   FormSet fighting;
   FormPairSet forced_combat;
@@ -294,6 +340,13 @@ struct GameUi {
   std::uint64_t message_serial = 0;  // the last serial a queued box took
   std::vector<std::uint32_t> notifications;
   std::vector<std::uint32_t> tutorial;
+
+  // Messages shown through ShowMessage and the host's message box.
+  std::uint64_t shown_message_count = 0;
+  double message_deadline = 0;  // seconds of the game clock
+  bool messages_suppressed = false;
+  std::uint8_t message_recording = 0;  // nonzero: shown messages are recorded
+  std::vector<ShownMessage> recorded_messages;
   std::unique_ptr<ui::Ui> ui;
 };
 
