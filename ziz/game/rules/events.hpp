@@ -47,6 +47,29 @@ struct QuestStageRefused {
   std::uint32_t stage = 0;
   friend bool operator==(const QuestStageRefused&, const QuestStageRefused&) = default;
 };
+struct ObjectiveDisplayed {
+  static constexpr std::uint32_t CODE = 6;
+  FormId quest = 0;
+  std::int32_t objective = 0;
+  std::uint8_t displayed = 0;
+  friend bool operator==(const ObjectiveDisplayed&, const ObjectiveDisplayed&) = default;
+};
+struct ObjectiveCompleted {
+  static constexpr std::uint32_t CODE = 7;
+  FormId quest = 0;
+  std::int32_t objective = 0;
+  std::uint8_t completed = 0;
+  std::uint8_t flag = 0;  // the quest's completed flag, 1 for a hidden objective
+  friend bool operator==(const ObjectiveCompleted&, const ObjectiveCompleted&) = default;
+};
+struct ItemUsed {
+  static constexpr std::uint32_t CODE = 14;
+  FormId actor = 0;
+  FormId item = 0;
+  std::uint32_t count = 0;
+  bool flag = false;
+  friend bool operator==(const ItemUsed&, const ItemUsed&) = default;
+};
 struct ScriptBlockRun {
   static constexpr std::uint32_t CODE = 20;
   std::string script;  // the script's label
@@ -60,11 +83,33 @@ struct ResultScriptRun {
   std::optional<FormId> reference;
   friend bool operator==(const ResultScriptRun&, const ResultScriptRun&) = default;
 };
+// An extender command reached by opcode failed.
+struct ExtenderCommandFailed {
+  static constexpr std::uint32_t CODE = 24;
+  std::string opcode;  // "0x{:04X}"
+  std::string name;
+  std::string message;
+  friend bool operator==(const ExtenderCommandFailed&, const ExtenderCommandFailed&) = default;
+};
 struct ScriptFailure {
   static constexpr std::uint32_t CODE = 27;
   std::string source;  // what ran
   std::string message;
   friend bool operator==(const ScriptFailure&, const ScriptFailure&) = default;
+};
+struct ScriptWarning {
+  static constexpr std::uint32_t CODE = 28;
+  std::string source;  // a category or a unit's name
+  std::string message;
+  friend bool operator==(const ScriptWarning&, const ScriptWarning&) = default;
+};
+struct ActiveEffectAdded {
+  static constexpr std::uint32_t CODE = 34;
+  std::uint32_t effect_id = 0;
+  FormId target = 0;
+  FormId source = 0;
+  FormId effect = 0;  // the base effect
+  friend bool operator==(const ActiveEffectAdded&, const ActiveEffectAdded&) = default;
 };
 struct ActiveEffectEnded {
   static constexpr std::uint32_t CODE = 35;
@@ -72,6 +117,35 @@ struct ActiveEffectEnded {
   FormId target = 0;
   FormId source = 0;
   friend bool operator==(const ActiveEffectEnded&, const ActiveEffectEnded&) = default;
+};
+struct ActiveEffectExtended {
+  static constexpr std::uint32_t CODE = 36;
+  std::uint32_t effect_id = 0;
+  FormId target = 0;
+  FormId source = 0;
+  double duration = 0;
+  friend bool operator==(const ActiveEffectExtended&, const ActiveEffectExtended&) = default;
+};
+struct SkillBookRead {
+  static constexpr std::uint32_t CODE = 38;
+  FormId actor = 0;
+  FormId book = 0;
+  std::uint16_t skill = 0;
+  double points = 0;
+  std::optional<double> after;
+  std::vector<FormId> perks;
+  friend bool operator==(const SkillBookRead&, const SkillBookRead&) = default;
+};
+struct AddictionCured {
+  static constexpr std::uint32_t CODE = 40;
+  FormId actor = 0;
+  FormId spell = 0;
+  friend bool operator==(const AddictionCured&, const AddictionCured&) = default;
+};
+struct MenuClosed {
+  static constexpr std::uint32_t CODE = 44;
+  std::uint16_t menu = 0;
+  friend bool operator==(const MenuClosed&, const MenuClosed&) = default;
 };
 struct InfoSaid {
   static constexpr std::uint32_t CODE = 45;
@@ -103,15 +177,25 @@ struct ImageSpaceModifierApplied {
   FormId modifier = 0;
   friend bool operator==(const ImageSpaceModifierApplied&, const ImageSpaceModifierApplied&) = default;
 };
+struct ImageSpaceModifierRemoved {
+  static constexpr std::uint32_t CODE = 62;
+  FormId modifier = 0;
+  bool flag = false;
+  friend bool operator==(const ImageSpaceModifierRemoved&, const ImageSpaceModifierRemoved&) = default;
+};
 
 }  // namespace event
 
 struct GameEvent {
   using V = std::variant<event::QuestStarted, event::QuestCompleted, event::QuestFinished,
-                         event::QuestStageSet, event::QuestStageRefused, event::ScriptBlockRun,
-                         event::ResultScriptRun, event::ScriptFailure, event::ActiveEffectEnded,
-                         event::InfoSaid, event::ConversationDropped, event::ConversationEnded,
-                         event::ImageSpaceModifierApplied>;
+                         event::QuestStageSet, event::QuestStageRefused, event::ObjectiveDisplayed,
+                         event::ObjectiveCompleted, event::ItemUsed, event::ScriptBlockRun,
+                         event::ResultScriptRun, event::ExtenderCommandFailed, event::ScriptFailure,
+                         event::ScriptWarning, event::ActiveEffectAdded, event::ActiveEffectEnded,
+                         event::ActiveEffectExtended, event::SkillBookRead, event::AddictionCured,
+                         event::InfoSaid, event::MenuClosed, event::ConversationDropped,
+                         event::ConversationEnded, event::ImageSpaceModifierApplied,
+                         event::ImageSpaceModifierRemoved>;
   V v;
 
   template <class E>
