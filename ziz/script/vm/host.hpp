@@ -66,7 +66,8 @@ struct CommandResult {
 
 // An extender event request, in the order of its tags (0 SetEventHandler,
 // SetEventHandlerAlt being the same with `alt`; 1 RemoveEventHandler;
-// 2 DispatchEvent; 3 DispatchEventAlt; 4 GetCurrentEventName).
+// 2 DispatchEvent; 3 DispatchEventAlt; 4 GetCurrentEventName; 5 the JIP LN
+// "SetOn...EventHandler" commands; 6 SetGameMainLoopCallback).
 struct EventRequest {
   using Filters = std::vector<std::pair<ScriptValue, ScriptValue>>;
   struct SetHandler {
@@ -95,7 +96,24 @@ struct EventRequest {
     friend bool operator==(const DispatchAlt&, const DispatchAlt&) = default;
   };
   struct CurrentEventName { friend bool operator==(const CurrentEventName&, const CurrentEventName&) = default; };
-  std::variant<SetHandler, RemoveHandler, Dispatch, DispatchAlt, CurrentEventName> v;
+  struct SetJipHandler {
+    bool add = true;
+    ScriptValue handler;
+    std::string event;  // the lower-case command name between "seton" and "eventhandler"
+    std::vector<ScriptValue> values;
+    friend bool operator==(const SetJipHandler&, const SetJipHandler&) = default;
+  };
+  struct SetMainLoopCallback {
+    bool add = true;
+    std::uint32_t flags = 0;
+    std::uint64_t delay = 0;  // ticks
+    CallReceiver receiver;
+    ScriptValue handler;
+    friend bool operator==(const SetMainLoopCallback&, const SetMainLoopCallback&) = default;
+  };
+  std::variant<SetHandler, RemoveHandler, Dispatch, DispatchAlt, CurrentEventName, SetJipHandler,
+               SetMainLoopCallback>
+      v;
   friend bool operator==(const EventRequest&, const EventRequest&) = default;
 };
 
