@@ -26,33 +26,6 @@ bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::
   return game.runs->run_block_scripts(game, owner, script, block_type, extra);
 }
 
-Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
-                                                        const RunContext& context, std::vector<ScriptValue> args,
-                                                        std::optional<FormId> own_reference) {
-  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
-  return game.runs->call_function_nested(game, callable, context, std::move(args), own_reference);
-}
-
-Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
-                                                      const RunContext& context, std::vector<ScriptValue> args,
-                                                      std::optional<FormId> own_reference) {
-  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
-  return game.runs->run_handler_nested(game, unit, context, std::move(args), own_reference);
-}
-
-void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
-                       std::optional<FormId> own_reference) {
-  if (game.runs) game.runs->run_event_handler(game, name, std::move(values), own_reference);
-}
-
-void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) {
-  if (game.runs) game.runs->dispatch_jip_event(game, name, values);
-}
-
-bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values) {
-  return game.runs && game.runs->jip_handler_applies(game, handler, values);
-}
-
 void run_conversation(Game& game, std::size_t speech_position) {
   if (game.runs) game.runs->run_conversation(game, speech_position);
 }
@@ -106,11 +79,6 @@ double first_response_length(Game& game, FormId speaker, FormId info) {
 void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
                          std::size_t response) {
   if (game.runs) game.runs->play_dialogue_idles(game, speaker, listener, info, response);
-}
-
-void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info) {
-  const ScriptValue values[] = {ScriptValue::ref(speaker), ScriptValue::ref(topic), ScriptValue::ref(info)};
-  dispatch_jip_event(game, "dialogtopic", values);
 }
 
 }  // namespace ziz::game

@@ -134,14 +134,16 @@ void dispatch_jg_event(Game& game, std::uint8_t kind, std::span<const ScriptValu
     if (kind == ACTOR_VALUE_KIND && h.option % 2 == 0)
       for (ScriptValue& a : call_args)
         if (const auto* n = a.as_num()) a = ScriptValue::num(std::trunc(n->value));
-    auto run = call_function_nested(game, h.callable, RunContext{}, std::move(call_args), std::nullopt);
-    if (!run) report_script_error(game, "JohnnyGuitar event handler", run.error().message);
+    auto run = call_function_nested(game, h.callable, {}, std::move(call_args), std::nullopt, {});
+    if (!run) report_script_error(game, "JohnnyGuitar event handler", run.error());
   }
 }
 
 bool run_compiled_unit(Game& game, const snap::CompiledScript& unit, std::vector<ScriptValue> args) {
   const std::size_t mark = game.event_log.size();
-  (void)run_handler_nested(game, unit, RunContext{}, std::move(args), std::nullopt);
+  // A handler run takes no arguments: the unit reads what it needs itself.
+  (void)args;
+  (void)run_handler_nested(game, unit, unit.body.top, LocalFrame::own(), RunContext{}, std::nullopt);
   const std::string label = unit_label(unit);
   if (game.event_log.size() < mark) return true;
   for (std::size_t i = mark; i < game.event_log.size(); ++i)
@@ -185,7 +187,8 @@ void on_item_added(Game& game, FormId container, FormId item, std::span<const Sc
     }
     const std::optional<FormId> saved = game.current_ref;
     game.current_ref = ref;
-    run_event_handler(game, "ShowOff:OnAdd", {ScriptValue::ref(item), ScriptValue::ref(container)}, added_reference);
+    run_event_handler(game, "ShowOff:OnAdd", {ScriptValue::ref(item), ScriptValue::ref(container)},
+                      added_reference.has_value(), added_reference.value_or(0));
     game.current_ref = saved;
   }
   run_item_block(game, container, item, BLOCK_ON_ADD, extra);
