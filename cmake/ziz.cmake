@@ -1,4 +1,5 @@
-# Shared build rules: warnings, sanitizers, and one function per kind of target.
+# Shared build rules: warnings, sanitizers, precompiled headers, and one
+# function per kind of target.
 
 add_library(ziz_options INTERFACE)
 target_compile_options(ziz_options INTERFACE
@@ -18,52 +19,167 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     -Wno-builtin-macro-redefined -U__cpp_concepts -D__cpp_concepts=202002L)
 endif()
 if(ZIZ_SANITIZE)
+  # Every finding stops the program: a test or a fuzz run that carries on past
+  # undefined behaviour proves nothing.
   target_compile_options(ziz_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(ziz_options INTERFACE -fsanitize=address,undefined)
-endif()
-if(ZIZ_FUZZ)
-  target_compile_options(ziz_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(ziz_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...])
+# Coverage for libFuzzer: every object but the test files carries the
+# counters, so that the fuzz programs link the very libraries the tests link;
+# only they link libFuzzer itself (`ziz_fuzzer`). In the test binaries and the
+# programs the sanitizer runtime's empty hooks take the counters.
+add_library(ziz_coverage INTERFACE)
+if(ZIZ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZIZ_FUZZ needs clang (libFuzzer)")
+  endif()
+  target_compile_options(ziz_coverage INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# Extra compile options of the test files alone (the debug preset builds them
+# at -O0: they are most of the code to compile and little of the work to run).
+set(ZIZ_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options of the test files")
+separate_arguments(ZIZ_TEST_OPTIONS UNIX_COMMAND "${ZIZ_TEST_CXX_FLAGS}")
+
+# Precompiled headers: what nearly every file includes, parsed once per build
+# instead of once per file. Every library and program shares `pch_libs`, every
+# test binary `pch_tests`; each is compiled with the very options of the
+# targets that reuse it, as clang requires.
+if(ZIZ_PCH)
+  # ccache takes an object built against a precompiled header only when it may
+  # ignore the header's macros and time stamps.
+  foreach(lang C CXX)
+    if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "(^|/)ccache$")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CMAKE_${lang}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+  set(ZIZ_PCH_HEADERS
+    <algorithm> <array> <bit> <cmath> <cstddef> <cstdint> <cstring> <expected>
+    <filesystem> <functional> <limits> <map> <memory> <optional> <ranges> <set>
+    <span> <string> <string_view> <unordered_map> <unordered_set> <utility>
+    <variant> <vector>
+    <fmt/format.h> <nlohmann/json.hpp>)
+  # The header is compiled as part of a target; an empty file is its source.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_empty.cpp CONTENT "")
+  add_library(pch_libs OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+  target_link_libraries(pch_libs PRIVATE ziz_options ziz_coverage fmt::fmt nlohmann_json::nlohmann_json)
+  target_precompile_headers(pch_libs PRIVATE ${ZIZ_PCH_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without its time stamp the header's bytes depend on its inputs alone,
+    # as ccache needs.
+    set(ZIZ_PCH_CREATE_OPTIONS -Xclang -fno-pch-timestamp)
+  endif()
+  target_compile_options(pch_libs PRIVATE ${ZIZ_PCH_CREATE_OPTIONS})
+  if(ZIZ_TESTS)
+    add_library(pch_tests OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+    target_link_libraries(pch_tests PRIVATE
+      ziz_options fmt::fmt nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+    target_precompile_headers(pch_tests PRIVATE
+      ${ZIZ_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+    target_compile_options(pch_tests PRIVATE ${ZIZ_PCH_CREATE_OPTIONS} ${ZIZ_TEST_OPTIONS})
+  endif()
+endif()
+
+# ziz_use_pch(<target> <lib|tests>)
+function(ziz_use_pch target kind)
+  if(NOT ZIZ_PCH)
+    return()
+  endif()
+  if(kind STREQUAL "tests")
+    target_precompile_headers(${target} REUSE_FROM pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM pch_libs)
+  endif()
+endfunction()
+
+# ziz_fuzzer(<target> <source> <libraries>...)
+#
+# One libFuzzer program. All of them land in `<build>/fuzz/`, where the test
+# script finds them.
+function(ziz_fuzzer target src)
+  add_executable(${target} ${src})
+  target_link_libraries(${target} PRIVATE ${ARGN} ziz_options ziz_coverage)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  ziz_use_pch(${target} lib)
+  set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZERS ${target})
+endfunction()
+
+# ziz_test_binary(<target> LABEL <label> SOURCES <files>... LIBS <targets>...)
+function(ziz_test_binary target)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE
+    ${A_LIBS} ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${ZIZ_TEST_OPTIONS})
+  ziz_use_pch(${target} tests)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL})
+endfunction()
+
+# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TESTS_PER_FOLDER])
 #
 # Called from a library folder. Every .cpp below the folder is a source, except
 # `*_test.cpp` (the library's test binary `<target>_tests`) and the files under
 # `fuzz/` (one libFuzzer program each, `<target>_fuzz_<file>`).
+#
+# With TESTS_PER_FOLDER each first-level sub-folder holding `*_test.cpp` files
+# gets its own test binary `<target>_<folder>_tests`, labelled `<target>_<folder>`
+# (`ctest -L <target>` matches them all); `<target>_tests` then builds them all,
+# and test files directly in the library folder form `<target>_top_tests`.
 function(ziz_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
   set(srcs ${all})
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(/fuzz/)|(/tools/)")
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "(/fuzz/)|(/tools/)")
   set(fuzzers ${all})
   list(FILTER fuzzers INCLUDE REGEX "/fuzz/[^/]+\\.cpp$")
 
   add_library(${name} STATIC ${srcs})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ziz_options)
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ziz_options ziz_coverage)
+  ziz_use_pch(${name} lib)
 
   if(ZIZ_TESTS AND tests)
-    add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE
-      ${name} ${A_TEST_DEPS} ziz_testing ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    set(libs ${name} ${A_TEST_DEPS} ziz_testing)
+    if(NOT A_TESTS_PER_FOLDER)
+      ziz_test_binary(${name}_tests LABEL ${name} SOURCES ${tests} LIBS ${libs})
+    else()
+      # Group the test files by their first folder below the library.
+      set(folders "")
+      foreach(t IN LISTS tests)
+        file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${t})
+        if(rel MATCHES "^([^/]+)/")
+          set(folder ${CMAKE_MATCH_1})
+        else()
+          set(folder top)
+        endif()
+        list(APPEND folders ${folder})
+        list(APPEND tests_${folder} ${t})
+      endforeach()
+      list(REMOVE_DUPLICATES folders)
+      add_custom_target(${name}_tests)
+      foreach(folder IN LISTS folders)
+        ziz_test_binary(${name}_${folder}_tests LABEL ${name}_${folder}
+          SOURCES ${tests_${folder}} LIBS ${libs})
+        add_dependencies(${name}_tests ${name}_${folder}_tests)
+      endforeach()
+    endif()
   endif()
 
   if(ZIZ_FUZZ)
     foreach(f IN LISTS fuzzers)
       get_filename_component(stem ${f} NAME_WE)
-      add_executable(${name}_fuzz_${stem} ${f})
-      target_link_libraries(${name}_fuzz_${stem} PRIVATE ${name} ${A_TEST_DEPS} ziz_testing ziz_options)
-      target_link_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer)
-      set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZERS ${name}_fuzz_${stem})
+      ziz_fuzzer(${name}_fuzz_${stem} ${f} ${name} ${A_TEST_DEPS} ziz_testing)
     endforeach()
   endif()
 endfunction()
@@ -86,16 +202,14 @@ function(ziz_program name)
   add_library(${lib} STATIC ${srcs})
   set_target_properties(${lib} PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${lib} PUBLIC ${A_DEPS} PRIVATE ziz_options)
+  target_link_libraries(${lib} PUBLIC ${A_DEPS} PRIVATE ziz_options ziz_coverage)
+  ziz_use_pch(${lib} lib)
 
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-  target_link_libraries(${name} PRIVATE ${lib} ziz_options)
+  target_link_libraries(${name} PRIVATE ${lib} ziz_options ziz_coverage)
+  ziz_use_pch(${name} lib)
 
   if(ZIZ_TESTS AND tests)
-    add_executable(${lib}_tests ${tests})
-    target_link_libraries(${lib}_tests PRIVATE
-      ${lib} ${A_TEST_DEPS} ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${lib}_tests DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    ziz_test_binary(${lib}_tests LABEL ${name} SOURCES ${tests} LIBS ${lib} ${A_TEST_DEPS})
   endif()
 endfunction()

@@ -7,8 +7,9 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build ccache g++ gcc pkg-config python3
-  # fuzzers (libFuzzer)
-  clang-16 libclang-rt-16-dev
+  # the test build: clang with its sanitizer and libFuzzer runtimes, its
+  # linker, and llvm-symbolizer-16 for the sanitizers' stack traces
+  clang-16 libclang-rt-16-dev lld-16 llvm-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the benchmarks measure against, in the same run (benchmarks only)

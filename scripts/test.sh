@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit
-# tests under AddressSanitizer and UBSan, each fuzzer for a few seconds, and a
-# build of the benchmarks.
+# Installs what is missing, then builds everything once (clang, AddressSanitizer
+# and UBSan: the tests, the fuzzers and the benchmarks in one tree), runs every
+# unit test and each fuzzer for a few seconds. Prints each phase's time and the
+# total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,30 +11,59 @@ bash scripts/bootstrap.sh
 if command -v ccache >/dev/null; then
   export ZIZ_LAUNCHER=ccache
   # Paths relative to the checkout, so that clones in other folders share
-  # the cache; room for the three builds.
+  # the cache.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 fi
 jobs=$(nproc)
 
-echo "== unit tests (debug, ASan + UBSan) [${SECONDS}s]"
+# Findings stop the program at once, with a symbolized stack.
+symbolizer=/usr/lib/llvm-16/bin/llvm-symbolizer
+if [[ -x $symbolizer ]]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+phases=()
+phase_start=$SECONDS
+phase_name=""
+phase() {
+  if [[ -n $phase_name ]]; then
+    phases+=("$(printf '%6ds  %s' $((SECONDS - phase_start)) "$phase_name")")
+  fi
+  phase_name=$1
+  phase_start=$SECONDS
+  [[ -n $phase_name ]] && echo "== $phase_name [${SECONDS}s]"
+  return 0
+}
+
+phase "build (clang, ASan + UBSan): libraries, programs, tests, fuzzers, benchmarks"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset debug -j "$jobs"
 
-echo "== fuzzers (a few seconds each) [${SECONDS}s]"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+phase "unit tests"
+ctest --preset debug -j "$jobs"
+
 fuzz_seconds=${ZIZ_FUZZ_SECONDS:-5}
-find build/fuzz -type f -perm -u+x -name '*_fuzz_*' | sort | while read -r f; do
-  echo "fuzz: $(basename "$f")"
+# Each may take up to its 2 GiB limit: at most 8 at a time.
+fuzz_jobs=$((jobs < 8 ? jobs : 8))
+phase "fuzzers (${fuzz_seconds}s each, $fuzz_jobs at a time)"
+run_fuzzer() {
+  local f=$1 seconds=$2 work
   work=$(mktemp -d)
-  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-       -artifact_prefix="$work/" "$work" >"$work/log" 2>&1 || { tail -50 "$work/log"; exit 1; }
-  rm -rf "$work"
-done
+  if "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+       -artifact_prefix="$work/" "$work" >"$work/log" 2>&1; then
+    echo "fuzz: $(basename "$f") ok"
+    rm -rf "$work"
+  else
+    echo "fuzz: $(basename "$f") FAILED (input and log kept in $work)"
+    tail -60 "$work/log"
+    return 1
+  fi
+}
+export -f run_fuzzer
+find build/debug/fuzz -maxdepth 1 -type f -perm -u+x -name '*_fuzz_*' | sort |
+  xargs -r -P "$fuzz_jobs" -I{} bash -c 'run_fuzzer "$1" "$2"' _ {} "$fuzz_seconds"
 
-echo "== benchmarks (build only) [${SECONDS}s]"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+phase ""
 echo "== all tests passed [${SECONDS}s]"
+printf '%s\n' "${phases[@]}"
+printf '%6ds  total\n' "$SECONDS"

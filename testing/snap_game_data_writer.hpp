@@ -29,10 +29,19 @@ auto sorted_entries(const Map& m) {
   return out;
 }
 
-// Any map, written in key order.
+// Any map, written in key order. Only the keys are sorted (one sort per key
+// type, not one per table type), and each value is found again by its key.
 template <class Map, class FK, class FV>
 void write_sorted(SnapWriter& w, const Map& m, FK&& write_key, FV&& write_value) {
-  write_table(w, sorted_entries(m), write_key, write_value);
+  std::vector<typename Map::key_type> keys;
+  keys.reserve(m.size());
+  for (const auto& entry : m) keys.push_back(entry.first);
+  std::sort(keys.begin(), keys.end());
+  w.count(keys.size());
+  for (const auto& k : keys) {
+    write_key(w, k);
+    write_value(w, m.find(k)->second);
+  }
 }
 template <class Map, class FV>
 void write_sorted_form_table(SnapWriter& w, const Map& m, FV&& write_value) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 // Shorthands for building extender expressions in the interpreter's tests.
 
 #include <cstdint>
@@ -19,7 +20,7 @@ using script::XUnary;
 // A number literal; whole numbers are spelled as integers.
 inline XExpr num(double v) {
   std::string text = std::to_string(v);
-  if (v == static_cast<double>(static_cast<long long>(v)) && v >= 0) text = std::to_string(static_cast<long long>(v));
+  if (v >= 0 && v < 9.2e18 && v == std::floor(v)) text = std::to_string(static_cast<long long>(v));
   return XExpr::Num{v, text};
 }
 inline XExpr str(std::string s) { return XExpr::Str{std::move(s)}; }

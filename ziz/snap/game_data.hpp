@@ -34,6 +34,13 @@ using OptionalTextPair = std::pair<std::optional<std::string>, std::optional<std
 // Fields in stream order. Values whose meaning lies with the game code alone
 // are named after their position and shape.
 struct GameData {
+  // Compiled once, in game_data.cpp: a hundred hash tables of distinct types
+  // would cost every file that moves or drops one.
+  GameData();
+  GameData(GameData&&) noexcept;
+  GameData& operator=(GameData&&) noexcept;
+  ~GameData();
+
   script::ScriptLibrary script_library;                              // 1
   CodeTable<std::vector<std::string>> condition_param_kinds;         // 2
   std::vector<std::string> plugin_names;                             // 3, in load order

@@ -193,7 +193,7 @@ struct Rec {
 
 // A unit-only enumeration: the variant's name, from a table of names in
 // the enumeration's order.
-template <auto& NAMES>
+template <const auto& NAMES>
 struct Name {
   template <class E>
   static void put(JsonOut& o, E e) {

@@ -137,7 +137,7 @@ struct Check<Text> {
   }
 };
 
-template <auto& NAMES>
+template <const auto& NAMES>
 struct Check<Name<NAMES>> {
   template <class E>
   static void run(Checker& k, const JsonValue& v, E e) {

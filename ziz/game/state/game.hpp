@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ziz/base/chacha.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -144,17 +145,17 @@ struct GameWorld {
 
   // Forms instanced or copied at run time.
   std::map<FormId, FormInstance> form_instances;
-  std::unordered_map<FormId, FormId> instance_parents;  // the temporary-clone map
-  std::unordered_map<FormId, std::string> instance_edids;
+  HashMap<FormId, FormId> instance_parents;  // the temporary-clone map
+  HashMap<FormId, std::string> instance_edids;
   std::uint32_t instance_counter = 0;  // highest N of an editor id "Inst" N
-  std::unordered_map<FormId, std::string> name_edits;  // names given at run time
+  HashMap<FormId, std::string> name_edits;  // names given at run time
   std::map<FormId, SceneDescriptor> retired_scene_bases;
   std::uint32_t clone_sequence_floor = 0;  // the clone sequence counter
   std::map<FormId, TempRefCopy> temp_ref_copies;
-  std::unordered_map<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
-  std::unordered_map<FormId, std::optional<FormId>> script_overrides;  // form -> script
-  std::unordered_map<FormId, snap::CombatStyleData> combat_style_edits;
-  std::unordered_map<FormId, CombatStyleCopy> combat_style_copies;
+  HashMap<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
+  HashMap<FormId, std::optional<FormId>> script_overrides;  // form -> script
+  HashMap<FormId, snap::CombatStyleData> combat_style_edits;
+  HashMap<FormId, CombatStyleCopy> combat_style_copies;
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
   std::set<FormId> anim_refresh;  // references whose animation data scripts asked to refresh
@@ -191,13 +192,13 @@ struct GameScripts {
   std::map<InstanceOwner, ScriptInstance> instances;
 
   std::vector<LambdaEntry> lambdas;
-  std::unordered_map<std::uint32_t, std::size_t> lambda_handles;  // handle -> index in `lambdas`
+  HashMap<std::uint32_t, std::size_t> lambda_handles;  // handle -> index in `lambdas`
   std::unordered_map<LambdaSite, std::uint32_t, LambdaSiteHash> lambda_sites;
   std::uint32_t next_lambda_handle = LAMBDA_HANDLE_FIRST;
 
   std::vector<UdfFrame> udf_frames;  // its length is the call depth
   std::uint32_t next_script_id = RUNTIME_SCRIPT_FIRST;
-  std::unordered_map<FormId, snap::CompiledScript> compiled_scripts;  // compiled at run time
+  HashMap<FormId, snap::CompiledScript> compiled_scripts;  // compiled at run time
   std::uint64_t run_steps = 0;  // shared by the runs nested in one outermost run
   std::uintptr_t nest_stack_base = 0;
   std::uint64_t nest_stack_limit = 0x20000;
@@ -298,7 +299,7 @@ struct GamePlayer {
 struct GameDialogue {
   std::vector<SpeechLine> speech;
   FormPairSet said;
-  std::unordered_map<std::uint32_t, std::uint32_t> said_counts;  // second id of `said` -> pairs
+  HashMap<std::uint32_t, std::uint32_t> said_counts;  // second id of `said` -> pairs
   std::map<FormId, std::map<FormId, double>> said_day;
   std::optional<DialogueState> dialogue;
   std::vector<FormPair> say_to_unsaid;
@@ -315,7 +316,7 @@ struct GameExtender {
   script::ArrayStore arrays;  // saved as `ext`
   std::map<FormId, NxVars> nx;
   Jip10State jip10;
-  std::unordered_map<std::string, double> extra_misc_stats;
+  HashMap<std::string, double> extra_misc_stats;
   TweaksSettings tweaks;
   KnvseIni knvse_settings;
   std::array<float, 6> game_volumes{100, 50, 60, 100, 60, 50};

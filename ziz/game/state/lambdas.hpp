@@ -3,6 +3,7 @@
 // A handle calls its lambda as a form id calls a user-defined function, so
 // handles keep to a range of their own.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/game/ir/types.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -51,17 +53,16 @@ struct LambdaSite {
   friend bool operator==(const LambdaSite&, const LambdaSite&) = default;
 };
 
-struct LambdaSiteHash {
-  std::size_t operator()(const LambdaSite& s) const {
-    std::size_t h = std::hash<const void*>{}(s.unit);
-    auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-    mix(static_cast<std::uint32_t>(s.index));
-    if (s.owner) {
-      mix(static_cast<std::uint64_t>(s.owner->kind) + 1);
-      mix(s.owner->id);
-      mix(s.owner->item);
-    }
-    return h;
+// Sites are keyed by owners a script names, so they take the keyed hash.
+struct LambdaSiteHash : Keyed {
+  std::size_t operator()(const LambdaSite& s) const noexcept {
+    const std::array<std::uint64_t, 4> words{
+        reinterpret_cast<std::uintptr_t>(s.unit),
+        static_cast<std::uint32_t>(s.index),
+        s.owner ? static_cast<std::uint64_t>(s.owner->kind) + 1 : 0,
+        s.owner ? (static_cast<std::uint64_t>(s.owner->id) << 32 | s.owner->item) : 0};
+    return static_cast<std::size_t>(
+        sip13(key(), std::string_view(reinterpret_cast<const char*>(words.data()), sizeof words)));
   }
 };
 

@@ -187,7 +187,7 @@ std::optional<std::uint32_t> form_text(const JsonValue& v) {
 }
 
 template <class K>
-void append_once(std::unordered_map<K, std::vector<std::size_t>>& index, K key, std::size_t rule) {
+void append_once(HashMap<K, std::vector<std::size_t>>& index, K key, std::size_t rule) {
   auto& list = index[key];
   if (list.empty() || list.back() != rule) list.push_back(rule);
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
 
 #include "ziz/esm/raw.hpp"
@@ -64,9 +65,9 @@ std::optional<std::string> karma_title(const KarmaTitles& table, std::int64_t le
 // ---- sorting-icon rule index -------------------------------------------------------
 
 struct YsiRuleIndex {
-  std::unordered_map<std::string, std::size_t> plugin_positions;  // lower-case file name
-  std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_form;
-  std::unordered_map<std::uint16_t, std::vector<std::size_t>> by_form_type;
+  HashMap<std::string, std::size_t> plugin_positions;  // lower-case file name
+  HashMap<std::uint32_t, std::vector<std::size_t>> by_form;
+  HashMap<std::uint16_t, std::vector<std::size_t>> by_form_type;
   std::vector<std::size_t> general;
 };
 

@@ -166,7 +166,7 @@ TEST_F(Load, MessageBoxSerials) {
 TEST_F(Load, SaidCounts) {
   GameSnapshot s = fresh();
   s.said = {{1, 5}, {2, 5}, {3, 7}};
-  EXPECT_EQ(loaded(s).said_counts, (std::unordered_map<std::uint32_t, std::uint32_t>{{5, 2}, {7, 1}}));
+  EXPECT_EQ(loaded(s).said_counts, (HashMap<std::uint32_t, std::uint32_t>{{5, 2}, {7, 1}}));
 }
 
 TEST_F(Load, FormInstancesRaiseTheCounters) {

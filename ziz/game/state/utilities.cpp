@@ -79,8 +79,9 @@ std::string normalize_event_name(std::string_view name) {
 }
 
 [[gnu::noinline]] std::uintptr_t stack_position() {
-  volatile char here = 0;
-  return reinterpret_cast<std::uintptr_t>(&here);
+  // The frame address, not a local's: under AddressSanitizer's use-after-return
+  // checks locals live on a fake stack in the heap.
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
 namespace {

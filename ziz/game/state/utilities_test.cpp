@@ -41,15 +41,18 @@ TEST(NormalizeEventName, EquipEventsTakeTheirActorNames) {
 }
 
 [[gnu::noinline]] std::uintptr_t deeper(int n) {
-  volatile char pad[256] = {};
-  (void)pad;
-  return n == 0 ? stack_position() : deeper(n - 1);
+  volatile int level = n;
+  const std::uintptr_t inner = n == 0 ? stack_position() : deeper(n - 1);
+  // Reading `level` after the call keeps it from being a tail call: each
+  // level keeps its frame while the next one runs.
+  return inner + static_cast<std::uintptr_t>(level - n);
 }
 
 TEST(StackPosition, DeeperFramesLieFurtherDown) {
   const std::uintptr_t here = stack_position();
-  const std::uintptr_t there = deeper(8);
-  EXPECT_GT(here > there ? here - there : there - here, 8u * 256u);
+  const std::uintptr_t there = deeper(64);
+  // Every frame holds at least a return address and a saved frame pointer.
+  EXPECT_GT(here > there ? here - there : there - here, 64u * 2 * sizeof(void*));
 }
 
 TEST(CallArgValue, EachKindOfArgument) {

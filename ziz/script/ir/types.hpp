@@ -182,7 +182,13 @@ struct Arg {
   template <class A>
     requires is_alternative_v<std::remove_cvref_t<A>, V>
   Arg(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
-  friend bool operator==(const Arg&, const Arg&) = default;
+  // Compiled once, in types.cpp (see there).
+  Arg(const Arg&);
+  Arg(Arg&&) noexcept;
+  Arg& operator=(const Arg&);
+  Arg& operator=(Arg&&) noexcept;
+  ~Arg();
+  friend bool operator==(const Arg&, const Arg&);
 };
 inline constexpr std::array<VariantName, 10> ARG_NAMES{{
     {"Int", "int"},   {"Float", "float"},   {"Ref", "ref"},   {"Var", "var"},
@@ -278,7 +284,13 @@ struct XExpr {
   template <class A>
     requires is_alternative_v<std::remove_cvref_t<A>, V>
   XExpr(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
-  friend bool operator==(const XExpr&, const XExpr&) = default;
+  // Compiled once, in types.cpp (see there).
+  XExpr(const XExpr&);
+  XExpr(XExpr&&) noexcept;
+  XExpr& operator=(const XExpr&);
+  XExpr& operator=(XExpr&&) noexcept;
+  ~XExpr();
+  friend bool operator==(const XExpr&, const XExpr&);
 };
 inline constexpr std::array<VariantName, 12> XEXPR_NAMES{{
     {"Num", "num"},     {"Str", "str"},       {"Var", "var"},       {"Ref", "ref"},
@@ -310,7 +322,13 @@ struct Token {
   template <class A>
     requires is_alternative_v<std::remove_cvref_t<A>, V>
   Token(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
-  friend bool operator==(const Token&, const Token&) = default;
+  // Compiled once, in types.cpp (see there).
+  Token(const Token&);
+  Token(Token&&) noexcept;
+  Token& operator=(const Token&);
+  Token& operator=(Token&&) noexcept;
+  ~Token();
+  friend bool operator==(const Token&, const Token&);
 };
 inline constexpr std::array<VariantName, 7> TOKEN_NAMES{{
     {"Num", "num"}, {"Var", "var"}, {"Ref", "ref"}, {"Call", "call"},
@@ -383,7 +401,13 @@ struct Stmt {
   template <class A>
     requires is_alternative_v<std::remove_cvref_t<A>, V>
   Stmt(A&& a) : v(std::forward<A>(a)) {}  // NOLINT
-  friend bool operator==(const Stmt&, const Stmt&) = default;
+  // Compiled once, in types.cpp (see there).
+  Stmt(const Stmt&);
+  Stmt(Stmt&&) noexcept;
+  Stmt& operator=(const Stmt&);
+  Stmt& operator=(Stmt&&) noexcept;
+  ~Stmt();
+  friend bool operator==(const Stmt&, const Stmt&);
 };
 inline constexpr std::array<VariantName, 14> STMT_NAMES{{
     {"Set", "set"},       {"If", "if"},         {"Return", "return"}, {"Call", "call"},
