@@ -229,15 +229,15 @@ struct GameScripts {
   // none), console statements compiled once per text, script-runner files
   // by lower-case name, and the compiler's name tables of the game data.
   std::map<FormId, std::optional<std::string>> compiled_sources;
-  std::unordered_map<std::string, UnitOutcome> console_sources;  // at most 256
-  std::unordered_map<std::string, UnitOutcome> script_runner_units;
+  HashMap<std::string, UnitOutcome> console_sources;  // at most 256
+  HashMap<std::string, UnitOutcome> script_runner_units;
   std::shared_ptr<const CompileTables> compile_tables;
 
   // Event dispatch: the names of the events being raised (innermost last),
   // main-loop callbacks and who registered JIP handlers, by serial.
   std::vector<std::string> current_event_names;
   std::vector<MainLoopCallback> main_loop_callbacks;
-  std::unordered_map<std::uint64_t, SharedRegistration> registration_contexts;
+  HashMap<std::uint64_t, SharedRegistration> registration_contexts;
 
   // JohnnyGuitar handlers of the player's perks, quests and actor values.
   std::vector<JgHandler> jg_perk_handlers;
@@ -246,7 +246,7 @@ struct GameScripts {
   bool actor_value_handlers_running = false;
 
   // Events raised by game actions.
-  std::unordered_map<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
+  HashMap<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
   bool pre_activation_guard = false;
   std::vector<AuxTimerStopHandler> aux_timer_stop_handlers;
 
