@@ -42,7 +42,8 @@ script::ScriptLibrary runs_test_library() {
   return lib;
 }
 
-std::unique_ptr<CookedGame> cooked_game_with_scripts(const std::vector<ScriptSource>& scripts) {
+std::unique_ptr<CookedGame> cooked_game_with_scripts(const std::vector<ScriptSource>& scripts,
+                                                     const std::function<void(snap::GameData&)>& edit) {
   snap::GameData data = sample_game_data();
   const script::ScriptLibrary lib = runs_test_library();
   for (auto& [key, opcode] : lib.opcodes_by_name) data.script_library.opcodes_by_name.insert_or_assign(key, opcode);
@@ -91,6 +92,7 @@ std::unique_ptr<CookedGame> cooked_game_with_scripts(const std::vector<ScriptSou
     data.u64_by_text[scripts[i].editor_id] = data.scripts.size();
     data.scripts.push_back(std::move(units[i]));
   }
+  if (edit) edit(data);
   return written_cooked_game(sim, sample_game_world_data(), data, sample_records(1));
 }
 

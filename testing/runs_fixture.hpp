@@ -5,6 +5,7 @@
 // snapshot with the others' records.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ script::ScriptLibrary runs_test_library();
 // The sample game with these scripts, each a SCPT record, and three float
 // globals RunsA, RunsB and RunsC (beside the sample's iJIPCCCModIndex)
 // where scripts leave values for the tests to read.
-std::unique_ptr<CookedGame> cooked_game_with_scripts(const std::vector<ScriptSource>& scripts);
+// `edit` changes the game data further before it is written.
+std::unique_ptr<CookedGame> cooked_game_with_scripts(const std::vector<ScriptSource>& scripts,
+                                                     const std::function<void(snap::GameData&)>& edit = {});
 
 }  // namespace ziz::testing
