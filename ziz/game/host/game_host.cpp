@@ -347,8 +347,8 @@ bool GameHost::first_time(bool) { return false; }
 
 HostResult<ScriptValue> GameHost::event_request(script::EventRequest request) {
   SharedRegistration registration;
-  const auto* jip = std::get_if<script::EventRequest::SetJipHandler>(&request.v);
-  const auto* loop = std::get_if<script::EventRequest::SetMainLoopCallback>(&request.v);
+  const auto* jip = std::get_if<script::EventRequest::JipHandler>(&request.v);
+  const auto* loop = std::get_if<script::EventRequest::MainLoopCallback>(&request.v);
   if ((jip != nullptr && jip->add) || (loop != nullptr && loop->add)) {
     RegistrationContext r;
     r.kind = "record_unit";

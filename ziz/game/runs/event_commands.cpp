@@ -203,21 +203,21 @@ bool values_begin_with(std::string_view event, const std::vector<ScriptValue>& v
   return true;
 }
 
-Answer set_jip_handler(Game& game, EventRequest::SetJipHandler& r, SharedRegistration registration) {
+Answer set_jip_handler(Game& game, EventRequest::JipHandler& r, SharedRegistration registration) {
   if (r.add) {
     const bool repeat = std::ranges::any_of(game.jip_handlers, [&](const JipHandler& h) {
-      return h.name == r.event && same_callable(h.callable, r.handler) && h.values.size() == r.values.size() &&
-             values_begin_with(r.event, h.values, r.values);
+      return h.name == r.event && same_callable(h.callable, r.callback) && h.values.size() == r.filters.size() &&
+             values_begin_with(r.event, h.values, r.filters);
     });
     if (repeat) return answer(r.event == "queststage" ? 0 : 1);
     const std::uint64_t serial = ++game.jip_serial;
-    game.jip_handlers.push_back(JipHandler{r.event, std::move(r.values), std::move(r.handler), serial});
+    game.jip_handlers.push_back(JipHandler{r.event, std::move(r.filters), std::move(r.callback), serial});
     if (registration) game.registration_contexts.insert_or_assign(serial, std::move(registration));
     return answer(1);
   }
   bool removed = false;
   std::erase_if(game.jip_handlers, [&](const JipHandler& h) {
-    if (h.name != r.event || !same_callable(h.callable, r.handler) || !values_begin_with(r.event, h.values, r.values))
+    if (h.name != r.event || !same_callable(h.callable, r.callback) || !values_begin_with(r.event, h.values, r.filters))
       return false;
     game.registration_contexts.erase(h.serial);
     removed = true;
@@ -232,25 +232,25 @@ bool zero_callable(const ScriptValue& callable) {
   return false;
 }
 
-Answer set_main_loop_callback(Game& game, EventRequest::SetMainLoopCallback& r, SharedRegistration registration) {
+Answer set_main_loop_callback(Game& game, EventRequest::MainLoopCallback& r, SharedRegistration registration) {
   const std::optional<FormId> receiver = receiver_of(r.receiver);
   std::erase_if(game.main_loop_callbacks, [&](const MainLoopCallback& c) {
-    if (!same_callable(c.callable, r.handler) || c.receiver != receiver) return false;
+    if (!same_callable(c.callable, r.callback) || c.receiver != receiver) return false;
     game.registration_contexts.erase(c.serial);
     return true;
   });
-  const std::uint64_t delay = std::max<std::uint64_t>(r.delay, 1);
-  if (r.add && zero_callable(r.handler)) {
-    const std::string callable = format_extender_value(r.handler);
+  const std::uint64_t delay = std::max<std::uint64_t>(r.interval, 1);
+  if (r.add && zero_callable(r.callback)) {
+    const std::string callable = format_extender_value(r.callback);
     report_handler_error(game, "JIP main-loop callback", fmt::format("cannot register zero callable token {}", callable),
                          fmt::format("registration=0 callable={} receiver={} delay={} flags={}", callable,
                                      receiver ? fmt::format("0x{:08X}", *receiver) : std::string("none"), delay,
-                                     r.flags),
+                                     r.mode),
                          registration);
   } else if (r.add) {
     const std::uint64_t serial = ++game.jip_serial;
     game.main_loop_callbacks.push_back(
-        MainLoopCallback{std::move(r.handler), receiver, delay, game.tick + delay, serial, r.flags});
+        MainLoopCallback{std::move(r.callback), receiver, delay, game.tick + delay, serial, r.mode});
     if (registration) game.registration_contexts.insert_or_assign(serial, std::move(registration));
   }
   return answer(0);
@@ -274,7 +274,7 @@ Answer event_command(Game& game, EventRequest request, std::string_view unit, Sh
           return answer(1);
         } else if constexpr (std::is_same_v<R, EventRequest::CurrentEventName>) {
           return ScriptValue::str(game.current_event_names.empty() ? std::string() : game.current_event_names.back());
-        } else if constexpr (std::is_same_v<R, EventRequest::SetJipHandler>) {
+        } else if constexpr (std::is_same_v<R, EventRequest::JipHandler>) {
           return set_jip_handler(game, r, std::move(registration));
         } else {
           return set_main_loop_callback(game, r, std::move(registration));

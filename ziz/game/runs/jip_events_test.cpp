@@ -7,6 +7,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/runs/event_commands.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 
@@ -41,7 +42,7 @@ class Jip : public ::testing::Test {
   float global(FormId id) { return sim::global_value(g.sim, id).value(); }
   void add(std::string event, FormId fn, std::vector<ScriptValue> values = {}) {
     ASSERT_TRUE(event_command(g,
-                              script::EventRequest{script::EventRequest::SetJipHandler{true, ref(fn), std::move(event),
+                              script::EventRequest{script::EventRequest::JipHandler{true, ref(fn), std::move(event),
                                                                                        std::move(values)}},
                               "Test", nullptr));
   }
@@ -129,6 +130,17 @@ TEST_F(Jip, DialogueTopicsHandTheInfoToHandlersFilteredOnIt) {
     dispatch_dialogtopic_event(g, sample::RAIDER_REF, TOPIC, INFO);
     EXPECT_EQ(global(RUNS_A), c.runs_a);
   }
+}
+
+TEST_F(Jip, AListOfValuesBeginsWithTheReceiverOfEventsRaisedOnOne) {
+  g.jip_handlers = {JipHandler{"healthdamage", {ref(sample::RAIDER_REF)}, ref(FN_ONE), 1},
+                    JipHandler{"menuopen", {num(1004)}, ref(FN_TWO), 2}};
+  const ScriptValue damage[] = {ref(sample::RAIDER_REF), num(-5), ref(0)};
+  dispatch_jip_event(g, "healthdamage", damage);
+  const ScriptValue menu[] = {num(1004)};
+  dispatch_jip_event(g, "menuopen", menu);
+  EXPECT_EQ(global(RUNS_A), 12.0f);
+  EXPECT_FALSE(jip_handler_applies(g, g.jip_handlers[0], std::span<const ScriptValue>(menu)));
 }
 
 TEST(JipText, ValuesAsDescriptionsWriteThem) {

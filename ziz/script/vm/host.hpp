@@ -66,8 +66,9 @@ struct CommandResult {
 
 // An extender event request, in the order of its tags (0 SetEventHandler,
 // SetEventHandlerAlt being the same with `alt`; 1 RemoveEventHandler;
-// 2 DispatchEvent; 3 DispatchEventAlt; 4 GetCurrentEventName; 5 the JIP LN
-// "SetOn...EventHandler" commands; 6 SetGameMainLoopCallback).
+// 2 DispatchEvent; 3 DispatchEventAlt; 4 GetCurrentEventName; 5 a JIP LN
+// event handler; 6 a JIP LN main-loop callback). The registrations of 5 and
+// 6 ask the game to note the registering script.
 struct EventRequest {
   using Filters = std::vector<std::pair<ScriptValue, ScriptValue>>;
   struct SetHandler {
@@ -96,24 +97,24 @@ struct EventRequest {
     friend bool operator==(const DispatchAlt&, const DispatchAlt&) = default;
   };
   struct CurrentEventName { friend bool operator==(const CurrentEventName&, const CurrentEventName&) = default; };
-  struct SetJipHandler {
+  // A JIP LN handler of a named game event (the SetOn...EventHandler family).
+  struct JipHandler {
     bool add = true;
-    ScriptValue handler;
-    std::string event;  // the lower-case command name between "seton" and "eventhandler"
-    std::vector<ScriptValue> values;
-    friend bool operator==(const SetJipHandler&, const SetJipHandler&) = default;
+    ScriptValue callback;
+    std::string event;  // lower case
+    std::vector<ScriptValue> filters;
+    friend bool operator==(const JipHandler&, const JipHandler&) = default;
   };
-  struct SetMainLoopCallback {
+  // A callable the game calls from its main loop (SetGameMainLoopCallback).
+  struct MainLoopCallback {
     bool add = true;
-    std::uint32_t flags = 0;
-    std::uint64_t delay = 0;  // ticks
+    std::uint32_t mode = 3;
+    std::uint64_t interval = 1;  // at least 1
     CallReceiver receiver;
-    ScriptValue handler;
-    friend bool operator==(const SetMainLoopCallback&, const SetMainLoopCallback&) = default;
+    ScriptValue callback;
+    friend bool operator==(const MainLoopCallback&, const MainLoopCallback&) = default;
   };
-  std::variant<SetHandler, RemoveHandler, Dispatch, DispatchAlt, CurrentEventName, SetJipHandler,
-               SetMainLoopCallback>
-      v;
+  std::variant<SetHandler, RemoveHandler, Dispatch, DispatchAlt, CurrentEventName, JipHandler, MainLoopCallback> v;
   friend bool operator==(const EventRequest&, const EventRequest&) = default;
 };
 
