@@ -175,6 +175,13 @@ std::string escaped_prefix(std::string_view text, std::size_t max_chars) {
 
 }  // namespace
 
+bool jip_event_has_receiver(std::string_view name) {
+  static constexpr std::array<std::string_view, 12> ON_A_REFERENCE{
+      "hit",         "criticalhit",  "healthdamage", "crippledlimb", "ragdoll",   "playgroup",
+      "reloadweapon", "animaction", "useaiditem",   "dialogtopic",  "fireweapon", "projectileimpact"};
+  return std::ranges::find(ON_A_REFERENCE, name) != ON_A_REFERENCE.end();
+}
+
 std::string escape_text(std::string_view text) { return escaped_prefix(text, text.size()); }
 
 std::string format_extender_value(const ScriptValue& value) {

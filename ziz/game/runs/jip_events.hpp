@@ -24,6 +24,9 @@ std::uint64_t dispatch_jip_event(Game& game, std::string_view name, bool has_rec
 // the info, any other the topic.
 void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info);
 
+// Whether game code raises the event on a reference ("hit", "ragdoll" ...).
+bool jip_event_has_receiver(std::string_view name);
+
 // Whether the handler's filter values accept the event.
 bool jip_handler_applies(const Game& game, const JipHandler& handler, bool has_receiver, FormId receiver,
                          std::span<const ScriptValue> arguments);

@@ -81,4 +81,41 @@ void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> liste
   if (game.runs) game.runs->play_dialogue_idles(game, speaker, listener, info, response);
 }
 
+namespace {
+
+// The receiver and arguments of a JIP LN event given as one list.
+std::pair<std::optional<FormId>, std::span<const ScriptValue>> split_receiver(std::string_view name,
+                                                                             std::span<const ScriptValue> values) {
+  if (!jip_event_has_receiver(name) || values.empty()) return {std::nullopt, values};
+  const auto* r = values.front().as_ref();
+  return {r ? std::optional<FormId>(r->id) : std::nullopt, values.subspan(1)};
+}
+
+}  // namespace
+
+Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                        const RunContext& context, std::vector<ScriptValue> args,
+                                                        std::optional<FormId> own_reference) {
+  auto r = call_function_nested(game, callable, script::CallReceiver{}, std::move(args), own_reference,
+                                NestedCallContext{context, std::nullopt});
+  if (!r) return fail_text(std::move(r.error()));
+  return std::optional<ScriptValue>(std::move(*r));
+}
+
+void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                       std::optional<FormId> own_reference) {
+  (void)run_event_handler(game, name, std::move(values), own_reference.has_value(), own_reference.value_or(0));
+}
+
+void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) {
+  const auto [receiver, args] = split_receiver(name, values);
+  (void)dispatch_jip_event(game, name, receiver.has_value(), receiver.value_or(0),
+                           std::vector<ScriptValue>(args.begin(), args.end()));
+}
+
+bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values) {
+  const auto [receiver, args] = split_receiver(handler.name, values);
+  return jip_handler_applies(game, handler, receiver.has_value(), receiver.value_or(0), args);
+}
+
 }  // namespace ziz::game

@@ -131,6 +131,17 @@ double first_response_length(Game& game, FormId speaker, FormId info);
 void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
                          std::size_t response);
 
+// The core's earlier call forms, on the real runs. A call runs on the
+// context's own reference with `own_reference` as its caller. A JIP LN
+// event's values begin with its receiver when the event has one.
+Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                        const RunContext& context, std::vector<ScriptValue> args,
+                                                        std::optional<FormId> own_reference);
+void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                       std::optional<FormId> own_reference);
+void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values);
+bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values);
+
 // The text of a run refused for want of machinery.
 inline constexpr std::string_view NO_RUN_MACHINERY = "this game runs no scripts";
 
