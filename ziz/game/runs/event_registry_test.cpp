@@ -19,7 +19,7 @@ using script::EventRequest;
 using Request = decltype(EventRequest::v);
 
 constexpr FormId FN_ONE = 0x4101, FN_TWO = 0x4102, FN_THREE = 0x4103, FN_REMOVE_SELF = 0x4104, FN_NAME = 0x4105,
-                 FN_LOOP = 0x4106, FN_INNER = 0x4107;
+                 FN_LOOP = 0x4106, FN_INNER = 0x4107, FN_MAP = 0x4108;
 
 // A function that appends its digit to RunsA, so that the global reads as
 // the order in which the handlers ran.
@@ -42,6 +42,7 @@ std::unique_ptr<testing::CookedGame> cooked_handlers() {
        "  if eval s == \"OnDrop\"\n    set RunsA to RunsA * 10 + 3\n  endif\nEnd\n"},
       {FN_LOOP, "FnLoop", "scn FnLoop\nBegin Function {}\n  while 1\n  loop\nEnd\n"},
       {FN_INNER, "FnInner", "scn FnInner\nBegin Function {}\n  set RunsB to RunsB + 1\nEnd\n"},
+      {FN_MAP, "FnMap", "scn FnMap\narray_var m\nBegin Function {m}\n  let RunsA := Ar_Size m\nEnd\n"},
   });
 }
 
@@ -248,6 +249,47 @@ TEST_F(Events, TheCurrentEventNameNests) {
   EXPECT_EQ(global(testing::runs_sample::RUNS_B), 1.0f);
   EXPECT_TRUE(g.current_event_names.empty());
   EXPECT_EQ(request(EventRequest::CurrentEventName{}).value(), str(""));
+}
+
+TEST_F(Events, DispatchEventHandsOverAMapOfTheEventAndItsSender) {
+  ASSERT_TRUE(set("MyEvent", FN_MAP));
+  EXPECT_EQ(request(EventRequest::Dispatch{"MyEvent", std::nullopt, std::nullopt}).value(), num(1));
+  EXPECT_EQ(global(testing::runs_sample::RUNS_A), 2.0f);  // eventName and eventSender
+  // A list of the script's own keeps its elements and gains the two keys
+  // only when it is a string map.
+  const std::uint32_t list = script::new_array(g.arrays, script::ArrayKind::List,
+                                               {{script::ArrayKey(0.0), num(1)}});
+  EXPECT_EQ(request(EventRequest::Dispatch{"MyEvent", ScriptValue::array(list), std::string("Me")}).value(), num(1));
+  EXPECT_EQ(global(testing::runs_sample::RUNS_A), 1.0f);
+}
+
+TEST_F(Events, JipRegistrationsAndMainLoopCallbacks) {
+  using Jip = EventRequest::JipHandler;
+  EXPECT_EQ(request(Jip{true, ref(FN_ONE), "hit", {ref(sample::RAIDER_REF), num(3)}}).value(), num(1));
+  EXPECT_EQ(request(Jip{true, ref(FN_ONE), "hit", {ref(sample::RAIDER_REF), num(3)}}).value(), num(1));
+  EXPECT_EQ(g.jip_handlers.size(), 1u);  // a repeat keeps one
+  EXPECT_EQ(request(Jip{true, ref(FN_ONE), "queststage", {}}).value(), num(1));
+  EXPECT_EQ(request(Jip{true, ref(FN_ONE), "queststage", {}}).value(), num(0));
+  // Removal by the first of the values it was registered with.
+  EXPECT_EQ(request(Jip{false, ref(FN_ONE), "hit", {ref(sample::RAIDER_REF)}}).value(), num(1));
+  EXPECT_EQ(g.jip_handlers.size(), 1u);
+
+  using Loop = EventRequest::MainLoopCallback;
+  const script::CallReceiver on{script::CallReceiver::Ref{sample::ROCK_REF}};
+  g.tick = 100;
+  ASSERT_TRUE(request(Loop{true, 3, 5, on, ref(FN_ONE)}));
+  ASSERT_TRUE(request(Loop{true, 1, 0, on, ref(FN_ONE)}));  // replaces it; an interval of 0 is 1
+  ASSERT_EQ(g.main_loop_callbacks.size(), 1u);
+  EXPECT_EQ(g.main_loop_callbacks[0].delay, 1u);
+  EXPECT_EQ(g.main_loop_callbacks[0].due_tick, 101u);
+  EXPECT_EQ(g.main_loop_callbacks[0].flags, 1u);
+  EXPECT_EQ(g.main_loop_callbacks[0].receiver, sample::ROCK_REF);
+  // A zero callable is reported, not kept.
+  EXPECT_EQ(request(Loop{true, 3, 1, {}, ref(0)}).value(), num(0));
+  EXPECT_EQ(g.main_loop_callbacks.size(), 1u);
+  ASSERT_FALSE(g.event_log.empty());
+  EXPECT_EQ(g.event_log.back().event,
+            GameEvent(event::ScriptFailure{"JIP main-loop callback", "cannot register zero callable token ref:0x00000000"}));
 }
 
 }  // namespace
