@@ -36,7 +36,19 @@ if(ZIZ_FUZZ)
     message(FATAL_ERROR "ZIZ_FUZZ needs clang (libFuzzer)")
   endif()
   target_compile_options(ziz_coverage INTERFACE -fsanitize=fuzzer-no-link)
+  # The seed corpora and dictionaries the seed writers make; see
+  # ziz_fuzz_programs.
+  set(ZIZ_FUZZ_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds)
+  add_custom_target(fuzz_seeds)
 endif()
+
+# The .cpp and .hpp files below the calling folder, as paths relative to it:
+# the rules below look at where a file lies inside the folder, never at the
+# folders above it (a checkout may itself lie in a folder named "fuzz").
+macro(ziz_folder_files out)
+  file(GLOB_RECURSE ${out} CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+endmacro()
 
 # Extra compile options of the test files alone (the debug preset builds them
 # at -O0: they are most of the code to compile and little of the work to run).
@@ -109,6 +121,61 @@ function(ziz_fuzzer target src)
   set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZERS ${target})
 endfunction()
 
+# ziz_fuzz_programs(<owner> SOURCES <files>... LINK <targets>...)
+#
+# Each source is one libFuzzer program `<owner>_fuzz_<stem>`. When the calling
+# folder has `tools/fuzz_seeds.cpp`, that program (`<owner>_fuzz_seeds`) is
+# built and run to write the seed corpora and dictionaries of these programs
+# into the build tree: `<seeds>/<stem>/` and `<seeds>/<stem>.dict`, with
+# <seeds> = ${ZIZ_FUZZ_SEEDS}/<owner>. Every program is listed in
+# `fuzzers.txt` at the top of the build tree (see ziz_write_fuzzer_list).
+function(ziz_fuzz_programs owner)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  if(NOT ZIZ_FUZZ OR NOT A_SOURCES)
+    return()
+  endif()
+  set(seeds ${ZIZ_FUZZ_SEEDS}/${owner})
+  foreach(f IN LISTS A_SOURCES)
+    get_filename_component(stem ${f} NAME_WE)
+    set(t ${owner}_fuzz_${stem})
+    ziz_fuzzer(${t} ${f} ${A_LINK})
+    set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZER_LINES
+      "${t}\t$<TARGET_FILE:${t}>\t${seeds}/${stem}\t${seeds}/${stem}.dict")
+  endforeach()
+  set(writer ${CMAKE_CURRENT_SOURCE_DIR}/tools/fuzz_seeds.cpp)
+  if(EXISTS ${writer})
+    add_executable(${owner}_fuzz_seeds ${writer})
+    target_link_libraries(${owner}_fuzz_seeds PRIVATE ${A_LINK} ziz_options)
+    # Written anew whenever the writer (or what it links) changes.
+    add_custom_command(OUTPUT ${seeds}.stamp
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
+      COMMAND ${owner}_fuzz_seeds ${seeds}
+      COMMAND ${CMAKE_COMMAND} -E touch ${seeds}.stamp
+      DEPENDS ${owner}_fuzz_seeds
+      COMMENT "Writing the fuzz seeds of ${owner}"
+      VERBATIM)
+    add_custom_target(${owner}_fuzz_seed_files ALL DEPENDS ${seeds}.stamp)
+    add_dependencies(fuzz_seeds ${owner}_fuzz_seed_files)
+  endif()
+endfunction()
+
+# Called once, after every folder: the target `ziz_fuzzers` builds every fuzz
+# program (into <build>/fuzz/) and writes their seeds, and `fuzzers.txt` at
+# the top of the build tree lists one program a line, tab-separated: its
+# target name, its binary, its seed folder and its dictionary (either may be
+# missing). scripts/fuzz.sh runs what it lists.
+function(ziz_write_fuzzer_list)
+  get_property(fuzzers GLOBAL PROPERTY ZIZ_FUZZERS)
+  if(NOT ZIZ_FUZZ OR NOT fuzzers)
+    return()
+  endif()
+  add_custom_target(ziz_fuzzers)
+  add_dependencies(ziz_fuzzers ${fuzzers} fuzz_seeds)
+  get_property(lines GLOBAL PROPERTY ZIZ_FUZZER_LINES)
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n")
+endfunction()
+
 # ziz_test_binary(<target> LABEL <label> SOURCES <files>... LIBS <targets>...)
 function(ziz_test_binary target)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
@@ -133,15 +200,17 @@ endfunction()
 # and test files directly in the library folder form `<target>_top_tests`.
 function(ziz_library name)
   cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB_RECURSE all CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  ziz_folder_files(all)
   set(srcs ${all})
-  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(/fuzz/)|(/tools/)")
+  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^|/)(fuzz|tools)/")
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
-  list(FILTER tests EXCLUDE REGEX "(/fuzz/)|(/tools/)")
+  list(FILTER tests EXCLUDE REGEX "(^|/)(fuzz|tools)/")
   set(fuzzers ${all})
-  list(FILTER fuzzers INCLUDE REGEX "/fuzz/[^/]+\\.cpp$")
+  list(FILTER fuzzers INCLUDE REGEX "(^|/)fuzz/[^/]+\\.cpp$")
+  foreach(l IN ITEMS srcs tests fuzzers)
+    list(TRANSFORM ${l} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  endforeach()
 
   add_library(${name} STATIC ${srcs})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
@@ -176,12 +245,7 @@ function(ziz_library name)
     endif()
   endif()
 
-  if(ZIZ_FUZZ)
-    foreach(f IN LISTS fuzzers)
-      get_filename_component(stem ${f} NAME_WE)
-      ziz_fuzzer(${name}_fuzz_${stem} ${f} ${name} ${A_TEST_DEPS} ziz_testing)
-    endforeach()
-  endif()
+  ziz_fuzz_programs(${name} SOURCES ${fuzzers} LINK ${name} ${A_TEST_DEPS} ziz_testing)
 endfunction()
 
 # ziz_program(<target> [DEPS <targets>...] [TEST_DEPS <targets>...])
@@ -192,12 +256,15 @@ function(ziz_program name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
   string(REPLACE "-" "_" lib ${name})
   set(lib ${lib}_lib)
-  file(GLOB_RECURSE all CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  ziz_folder_files(all)
   set(srcs ${all})
-  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(/main\\.cpp$)|(/fuzz/)|(/tools/)")
+  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^main\\.cpp$)|(^|/)(fuzz|tools)/")
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "(^|/)(fuzz|tools)/")
+  foreach(l IN ITEMS srcs tests)
+    list(TRANSFORM ${l} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  endforeach()
 
   add_library(${lib} STATIC ${srcs})
   set_target_properties(${lib} PROPERTIES LINKER_LANGUAGE CXX)

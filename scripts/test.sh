@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds everything once (clang, AddressSanitizer
 # and UBSan: the tests, the fuzzers and the benchmarks in one tree), runs every
-# unit test and each fuzzer for a few seconds. Prints each phase's time and the
-# total.
+# unit test and each fuzzer for a few seconds from its seeds. Prints each
+# phase's time and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,23 +45,9 @@ ctest --preset debug -j "$jobs"
 fuzz_seconds=${ZIZ_FUZZ_SECONDS:-5}
 # Each may take up to its 2 GiB limit: at most 8 at a time.
 fuzz_jobs=$((jobs < 8 ? jobs : 8))
-phase "fuzzers (${fuzz_seconds}s each, $fuzz_jobs at a time)"
-run_fuzzer() {
-  local f=$1 seconds=$2 work
-  work=$(mktemp -d)
-  if "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-       -artifact_prefix="$work/" "$work" >"$work/log" 2>&1; then
-    echo "fuzz: $(basename "$f") ok"
-    rm -rf "$work"
-  else
-    echo "fuzz: $(basename "$f") FAILED (input and log kept in $work)"
-    tail -60 "$work/log"
-    return 1
-  fi
-}
-export -f run_fuzzer
-find build/debug/fuzz -maxdepth 1 -type f -perm -u+x -name '*_fuzz_*' | sort |
-  xargs -r -P "$fuzz_jobs" -I{} bash -c 'run_fuzzer "$1" "$2"' _ {} "$fuzz_seconds"
+phase "fuzzers (${fuzz_seconds}s each from its seeds, $fuzz_jobs at a time)"
+# Nothing is kept between runs; the list of programs is the build's.
+ZIZ_FUZZ_FRESH=1 ZIZ_FUZZ_BUILD=build/debug ZIZ_FUZZ_JOBS=$fuzz_jobs bash scripts/fuzz.sh "$fuzz_seconds"
 
 phase ""
 echo "== all tests passed [${SECONDS}s]"

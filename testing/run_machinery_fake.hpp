@@ -30,6 +30,23 @@ struct FakeRuns : game::RunMachinery {
 
   std::vector<IndexRun> index_runs;
   std::vector<BlockRun> block_runs;
+  // Calls made in the core's earlier form, answered here: recorded, and
+  // failing with the text given for their callable.
+  struct Call {
+    script::ScriptValue callable;
+    std::vector<script::ScriptValue> args;
+  };
+  std::vector<Call> calls;
+  std::map<game::FormId, std::string> failing_callables;  // callable id -> error text
+  bool answers_calls = true;  // false: such calls run the real functions
+  std::optional<Result<std::optional<script::ScriptValue>>> answer_call(
+      game::Game&, const script::ScriptValue& callable, const std::vector<script::ScriptValue>& args) override {
+    if (!answers_calls) return std::nullopt;
+    calls.push_back({callable, args});
+    if (const auto* r = callable.as_ref(); r != nullptr && failing_callables.contains(r->id))
+      return Result<std::optional<script::ScriptValue>>(fail_text(failing_callables.at(r->id)));
+    return Result<std::optional<script::ScriptValue>>(std::optional<script::ScriptValue>());
+  }
   std::vector<std::size_t> conversations;
   bool blocks_run = true;
   std::map<std::uint16_t, double> vanilla;    // opcode -> value

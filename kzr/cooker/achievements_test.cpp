@@ -13,42 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-void bit(KvWriter& w, const std::string& entry, const std::string& name, bool with_display = true) {
-  w.section(entry).text("name", name);
-  if (with_display) {
-    w.section("display")
-        .section("name")
-        .text("english", "Name " + name)
-        .text("token", "#NEW_ACHIEVEMENT")
-        .text("german", "Titel " + name)
-        .end()
-        .section("desc")
-        .text("english", "Desc " + name)
-        .end()
-        .integer("hidden", 0)
-        .end();
-  }
-  w.end();
-}
-
-// A schema with the achievements A01..A75 (or those `skip` leaves out), a stat
-// of another type, and `more` written into the achievements' bits.
-std::string schema(const std::function<void(KvWriter&)>& more = {}, int skip = 0) {
-  KvWriter w;
-  w.section("22380").text("gamename", "FalloutNV").section("stats");
-  w.section("0").integer("type", 1).section("bits").end().end();
-  w.section("1").text("type", "ACHIEVEMENTS").section("bits");
-  for (int n = 1; n <= 75; ++n)
-    if (n != skip) bit(w, std::to_string(n - 1), fmt::format("A{:02}", n));
-  if (more) more(w);
-  w.end().end();
-  w.section("2").text("type", "achievements").section("bits");  // wrong case: not the achievements
-  bit(w, "0", "A01");
-  w.end().end();
-  w.end().end().end();
-  return w.bytes();
-}
-
 std::string a01(const std::string& hidden = "false") {
   return R"({"key":"A01","names":{"english":"Name A01","german":"Titel A01"},)"
          R"("descriptions":{"english":"Desc A01"},"hidden":)" +
@@ -67,7 +31,7 @@ class Achievements : public ::testing::Test {
 };
 
 TEST_F(Achievements, WritesSeventyFiveInNumberOrder) {
-  auto r = write(schema());
+  auto r = write(achievement_schema());
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, "75 achievements -> " + (t / "cooked/achievements.json").string());
   std::string text = json();
@@ -77,7 +41,7 @@ TEST_F(Achievements, WritesSeventyFiveInNumberOrder) {
   EXPECT_EQ(text.find('\n'), std::string::npos);
   // A second run replaces the file whole.
   write_bytes(t / "cooked/achievements.json", std::string(100000, ' '));
-  ASSERT_TRUE(write(schema()));
+  ASSERT_TRUE(write(achievement_schema()));
   EXPECT_EQ(json(), text);
 }
 
@@ -110,16 +74,16 @@ TEST_F(Achievements, HiddenLanguagesAndEscapes) {
       c.display(w);
       w.end().end();
     };
-    ASSERT_TRUE(write(schema(bits, 1))) << c.what;
+    ASSERT_TRUE(write(achievement_schema(bits, 1))) << c.what;
     EXPECT_EQ(json().substr(0, json().find("},\"2\":") + 1), "{\"1\":{\"key\":\"A01\"," + c.want + "}") << c.what;
   }
 }
 
 TEST_F(Achievements, SchemaFaults) {
   auto extra_bit = [](std::string entry, std::string name, bool display = true) {
-    return [=](KvWriter& w) { bit(w, entry, name, display); };
+    return [=](KvWriter& w) { achievement_bit(w, entry, name, display); };
   };
-  std::string cut_top = schema();
+  std::string cut_top = achievement_schema();
   cut_top.pop_back();  // no end byte of the top section: still whole
   struct Case {
     const char* what;
@@ -128,21 +92,21 @@ TEST_F(Achievements, SchemaFaults) {
   };
   const Case cases[] = {
       {"top section without its end byte", cut_top, std::nullopt},
-      {"bytes after the end are ignored", schema() + "\x07junk", std::nullopt},
-      {"A+5 beside A05", schema(extra_bit("zz", "A+5")), "A+5 twice"},
+      {"bytes after the end are ignored", achievement_schema() + "\x07junk", std::nullopt},
+      {"A+5 beside A05", achievement_schema(extra_bit("zz", "A+5")), "A+5 twice"},
       {"names of other shapes are ignored",
-       schema([](KvWriter& w) {
-         bit(w, "x1", "A7");
-         bit(w, "x2", "A100");
-         bit(w, "x3", "B01");
-         bit(w, "x4", "A-1");
+       achievement_schema([](KvWriter& w) {
+         achievement_bit(w, "x1", "A7");
+         achievement_bit(w, "x2", "A100");
+         achievement_bit(w, "x3", "B01");
+         achievement_bit(w, "x4", "A-1");
          w.integer("x5", 3);
          w.section("x6").integer("name", 1).end();
        }),
        std::nullopt},
-      {"A00 makes 76", schema(extra_bit("zz", "A00")), "expected A01 to A75, found 76 entries"},
-      {"one missing", schema({}, 40), "expected A01 to A75, found 74 entries"},
-      {"no display", schema(extra_bit("zz", "A40", false), 40), "A40 has no display"},
+      {"A00 makes 76", achievement_schema(extra_bit("zz", "A00")), "expected A01 to A75, found 76 entries"},
+      {"one missing", achievement_schema({}, 40), "expected A01 to A75, found 74 entries"},
+      {"no display", achievement_schema(extra_bit("zz", "A40", false), 40), "A40 has no display"},
       {"no stats", KvWriter().section("22380").section("other").end().end().end().bytes(), "no stats in the schema"},
       {"stats not a section", KvWriter().section("22380").text("stats", "x").end().end().bytes(),
        "no stats in the schema"},

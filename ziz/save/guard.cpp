@@ -68,6 +68,12 @@ fs::path fold_dots(const fs::path& path) {
   return out;
 }
 
+fs::path before_nul(const fs::path& path) {
+  const auto& native = path.native();
+  const auto nul = native.find(fs::path::value_type{});
+  return nul == fs::path::string_type::npos ? path : fs::path(native.substr(0, nul));
+}
+
 bool is_inside(const std::string& key, const std::string& folder_key) {
   if (key == folder_key) return true;
   return key.size() > folder_key.size() && key.starts_with(folder_key) && key[folder_key.size()] == '/';
@@ -82,7 +88,10 @@ std::vector<fs::path> game_user_folders(const KnownFolders& folders) {
   return out;
 }
 
-std::string path_comparison_key(const fs::path& path, const std::optional<fs::path>& current_folder) {
+std::string path_comparison_key(const fs::path& given, const std::optional<fs::path>& current_folder) {
+  // The system calls that open a path end it at its first NUL character, so
+  // the key does too: "FalloutNV\0/../x" opens the guarded folder itself.
+  const fs::path path = before_nul(given);
   fs::path absolute = path;
   if (!path.is_absolute() && current_folder) absolute = *current_folder / path;
   // A relative path (no current folder known) is compared lexically: the file

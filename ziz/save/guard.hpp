@@ -27,7 +27,8 @@ std::vector<std::filesystem::path> game_user_folders(const KnownFolders& folders
 // The text two paths are compared by: absolute, the longest existing leading
 // part resolved by the file system and the rest appended, "." and ".."
 // folded, '/' separated, no trailing '/', Unicode lower case. Without a
-// current folder a relative path stays relative.
+// current folder a relative path stays relative. A NUL character ends the
+// path, as it does for the system calls that open it.
 std::string path_comparison_key(const std::filesystem::path& path,
                                 const std::optional<std::filesystem::path>& current_folder);
 

@@ -98,6 +98,15 @@ TEST_F(GuardTest, RefusesPathsInsideEachGuardedFolderAndAcceptsTheirNeighbours) 
   }
 }
 
+TEST_F(GuardTest, ANulCharacterEndsThePathAsItDoesForTheSystem) {
+  // Opened, this path makes a new file in the guarded folder; its ".." come
+  // after the NUL.
+  const fs::path hidden = docs() / (std::string("My Games/FalloutNV/new.ini") + '\0' + "/../../../Outside.txt");
+  EXPECT_NE(verdict(hidden, folders()), "");
+  EXPECT_EQ(path_comparison_key(std::string("a/b") + '\0' + "/../c", std::nullopt), "a/b");
+  EXPECT_EQ(verdict(root_ / (std::string("Work") + '\0' + "/FalloutNV"), folders()), "");
+}
+
 TEST_F(GuardTest, AnAbsentKnownFolderIsNotGuarded) {
   const fs::path save = docs() / "My Games" / "FalloutNV" / "Saves" / "Save 1.fos";
   const fs::path ini = root_ / "Local" / "FalloutNV" / "a.ini";

@@ -1,28 +1,114 @@
 #include "ziz/game/data/scripts.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/host.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
-std::optional<FormId> base_script(const snap::GameData& data, FormId base) {
-  auto it = data.u32_by_u32_34.find(base);
-  if (it == data.u32_by_u32_34.end()) return std::nullopt;
-  if (data_script(data, it->second) == nullptr) return std::nullopt;
+namespace {
+
+constexpr std::uint16_t SET_TALKING_ACTIVATOR_ACTOR = 0x1171;
+constexpr std::uint16_t ADDED_VAR_BIT = 0x8000;
+
+// The form of a 1-based reference-list position, when the entry there is one.
+std::optional<FormId> slot_form(const snap::CompiledScript& s, std::uint16_t position) {
+  if (position == 0 || position > s.header.refs.size()) return std::nullopt;
+  if (const auto* f = std::get_if<script::RefSlot::Form>(&s.header.refs[position - 1].v)) return f->form_id;
+  return std::nullopt;
+}
+
+const script::VarDecl* declaration(const snap::CompiledScript& s, std::uint16_t index) {
+  for (const script::VarDecl& d : s.header.vars)
+    if (d.index == index) return &d;
+  return nullptr;
+}
+
+// The name added at run time for an index with bit 15 set, when it has one.
+const std::string* added_var(const Game& game, FormId script, std::uint16_t index) {
+  if ((index & ADDED_VAR_BIT) == 0) return nullptr;
+  auto it = game.jip10.added_vars.find(script);
+  if (it == game.jip10.added_vars.end()) return nullptr;
+  const std::size_t at = index & 0x7FFF;
+  if (at >= it->second.size() || it->second[at].empty()) return nullptr;
+  return &it->second[at];
+}
+
+// A number truncated to a 32-bit integer; out of range, or not a number,
+// gives the lowest integer.
+double integer_value(double v) {
+  if (!(v >= -2147483648.0 && v < 2147483648.0)) return -2147483648.0;
+  return std::trunc(v);
+}
+
+struct TalkSearch {
+  FormId speaker = 0;
+  std::optional<FormId> candidate;
+  bool ambiguous = false;
+
+  void walk(const snap::CompiledScript& s, bool own, const std::vector<script::Stmt>& list) {
+    for (const script::Stmt& stmt : list) {
+      if (ambiguous) return;
+      std::visit(
+          [&](const auto& st) {
+            using T = std::decay_t<decltype(st)>;
+            if constexpr (std::is_same_v<T, script::Stmt::Call>) {
+              consider(s, own, st.call);
+            } else if constexpr (std::is_same_v<T, script::Stmt::If>) {
+              for (const script::Arm& arm : st.arms) walk(s, own, arm.body);
+              if (st.otherwise) walk(s, own, *st.otherwise);
+            } else if constexpr (std::is_same_v<T, script::Stmt::While> ||
+                                 std::is_same_v<T, script::Stmt::ForEach>) {
+              walk(s, own, st.body);
+            }
+          },
+          stmt.v);
+    }
+  }
+
+  void consider(const snap::CompiledScript& s, bool own, const script::Call& call) {
+    if (call.opcode != SET_TALKING_ACTIVATOR_ACTOR) return;
+    const bool receiver = call.on ? slot_form(s, *call.on) == speaker : own;
+    if (!receiver || call.args.empty()) return;
+    const auto* arg = std::get_if<script::Arg::Ref>(&call.args.front().v);
+    if (arg == nullptr) return;
+    const std::optional<FormId> actor = slot_form(s, arg->value);
+    if (!actor) return;
+    if (!candidate) candidate = actor;
+    else if (*candidate != *actor) ambiguous = true;
+  }
+};
+
+}  // namespace
+
+std::string form_label(const snap::GameData& data, FormId form) {
+  if (auto it = data.editor_ids.find(form); it != data.editor_ids.end()) return it->second;
+  return fmt::format("0x{:08X}", form);
+}
+
+std::optional<FormId> form_by_editor_id(const snap::GameData& data, std::string_view name) {
+  auto it = data.forms_by_editor_id.find(ascii_lowercase(name));
+  if (it == data.forms_by_editor_id.end()) return std::nullopt;
   return it->second;
 }
 
-const snap::CompiledScript* data_script(const snap::GameData& data, FormId script) {
-  return snap::indexed_script(data.scripts, data.script_index, script);
+std::optional<FormId> base_script(const snap::GameData& data, FormId base) {
+  auto it = data.u32_by_u32_34.find(base);
+  if (it == data.u32_by_u32_34.end()) return std::nullopt;
+  if (script_by_id(data, it->second) == nullptr) return std::nullopt;
+  return it->second;
 }
 
-}  // namespace ziz::game
-
-#include <fmt/format.h>
-
-#include "ziz/game/data/templates.hpp"
-#include "ziz/game/state/game.hpp"
-
-namespace ziz::game {
+const snap::CompiledScript* script_by_id(const snap::GameData& data, FormId script) {
+  return snap::indexed_script(data.scripts, data.script_index, script);
+}
 
 std::optional<FormId> reference_script(const Game& game, FormId reference) {
   FormId base = 0;
@@ -38,9 +124,95 @@ std::optional<FormId> reference_script(const Game& game, FormId reference) {
   return base_script(game.data, base);
 }
 
-std::string form_label(const snap::GameData& data, FormId form) {
-  if (auto it = data.editor_ids.find(form); it != data.editor_ids.end()) return it->second;
-  return fmt::format("0x{:08X}", form);
+std::optional<FormId> talking_activator_actor(const Game& game, FormId speaker) {
+  std::optional<FormId> own_script;
+  if (const std::optional<FormId> base = resolve_form_id(game, speaker)) own_script = base_script(game.data, *base);
+  TalkSearch search{speaker, std::nullopt, false};
+  // Walk the scripts in the script table's order: the compiled-script list.
+  std::vector<std::pair<std::uint64_t, FormId>> order;
+  order.reserve(game.data.script_index.size());
+  for (const auto& [script_id, position] : game.data.script_index) order.emplace_back(position, script_id);
+  std::ranges::sort(order);
+  for (const auto& [position, script_id] : order) {
+    if (position >= game.data.scripts.size()) continue;
+    const snap::CompiledScript& s = game.data.scripts[position];
+    const bool own = own_script == script_id;
+    search.walk(s, own, s.body.top);
+    for (const script::ScriptBlock& block : s.body.blocks) search.walk(s, own, block.body);
+    if (search.ambiguous) return std::nullopt;
+  }
+  return search.candidate;
+}
+
+std::optional<ScriptOwner> quest_script(const Game& game, FormId id) {
+  if (auto it = game.data.quests.find(id); it != game.data.quests.end()) {
+    const std::optional<FormId>& script = it->second.script;
+    if (script && script_by_id(game.data, *script) != nullptr) return ScriptOwner{1, id, *script};
+    return std::nullopt;
+  }
+  if (const std::optional<FormId> script = reference_script(game, id)) return ScriptOwner{0, id, *script};
+  return std::nullopt;
+}
+
+std::optional<std::string> script_source_name(std::string_view label) {
+  if (label == "console" || label == "query") return std::nullopt;
+  return std::string(label);
+}
+
+Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& game, std::uint16_t slot) {
+  const script::HostResult<script::Value> value = host.ref_slot(slot);
+  if (!value) return fail_text(value.error());
+  FormId id = 0;
+  if (value->is_ref()) {
+    id = value->form_id;
+  } else {
+    const double n = value->number;
+    if (n >= 1 && n <= 4294967295.0 && std::trunc(n) == n) id = static_cast<FormId>(n);
+  }
+  if (id == 0) return fail("reference slot {} is empty", slot);
+  if (const std::optional<ScriptOwner> owner = quest_script(game, id)) return *owner;
+  return fail("{} runs no script", form_label(game.data, id));
+}
+
+std::optional<std::string> script_var_name(const Game& game, FormId script, std::uint16_t index) {
+  if (const snap::CompiledScript* s = script_by_id(game.data, script))
+    if (const script::VarDecl* d = declaration(*s, index)) return d->name;
+  if (const std::string* added = added_var(game, script, index)) return *added;
+  return std::nullopt;
+}
+
+void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId> script, std::uint16_t index,
+                    ScriptVarValue value, std::string_view label, bool as_integer) {
+  bool convert = as_integer;
+  if (script) {
+    const snap::CompiledScript* s = script_by_id(game.data, *script);
+    const script::VarDecl* d = s != nullptr ? declaration(*s, index) : nullptr;
+    if (d != nullptr) {
+      convert = std::holds_alternative<script::VarType::Int>(d->kind.v);
+    } else if (added_var(game, *script, index) != nullptr) {
+      convert = false;
+    } else {
+      record_event(game, event::ScriptVariableNote{std::string(label), event_source_text(owner), index});
+    }
+  }
+  if (convert) {
+    const double n = value.is_ref() ? static_cast<double>(value.form_id) : value.number;
+    value = ScriptVarValue::num(integer_value(n));
+  }
+  ScriptInstance& instance = game.instances[owner];
+  if (!instance.script && script) instance.script = script;
+  instance.vars.insert_or_assign(index, value);
+}
+
+std::string event_source_text(const InstanceOwner& owner) {
+  switch (owner.kind) {
+    case OwnerKind::Ref: return fmt::format("ref:0x{:08X}", owner.id);
+    case OwnerKind::Quest: return fmt::format("quest:0x{:08X}", owner.id);
+    case OwnerKind::Item: return fmt::format("item:0x{:08X}@0x{:08X}", owner.item, owner.id);
+    case OwnerKind::Effect: return fmt::format("effect:{}", owner.id);
+    case OwnerKind::Challenge: return fmt::format("challenge:0x{:08X}", owner.id);
+  }
+  return {};
 }
 
 }  // namespace ziz::game

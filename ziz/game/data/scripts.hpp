@@ -1,37 +1,90 @@
 #pragma once
-// Which script a form carries.
+// Script lookups over the game data and the game state: the text that names
+// a form in messages, forms by editor id, the script of a base form, quest
+// or reference, the compiled script of a script form, the owner a script
+// reaches through one of its reference slots, the talking actor of a
+// speaker, stored script variables written with their declared type, and
+// the text form of a script instance's owner.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "ziz/base/result.hpp"
+#include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::snap {
 struct GameData;
 struct CompiledScript;
 }  // namespace ziz::snap
-
-namespace ziz::game {
-
-using FormId = std::uint32_t;
-
-// The script a base form names, when the game data's script table holds it.
-std::optional<FormId> base_script(const snap::GameData& data, FormId base);
-
-// The compiled script of a script form of the game data, or null.
-const snap::CompiledScript* data_script(const snap::GameData& data, FormId script);
-
-}  // namespace ziz::game
+namespace ziz::script {
+class ScriptHost;
+}
 
 namespace ziz::game {
 
 struct Game;
 
-// The script a reference runs: its current base (live, then placed, then
-// the player's), resolved through templates for actors, then the game's
-// script overrides, then the base's own script.
-std::optional<FormId> reference_script(const Game& game, FormId reference);
-
 // The editor id of a form, else "0x" and eight upper-case hexadecimal digits.
 std::string form_label(const snap::GameData& data, FormId form);
+
+// The form stored under the name lowered in A to Z only; exact match.
+std::optional<FormId> form_by_editor_id(const snap::GameData& data, std::string_view name);
+
+// The script a base form names, when the game data's script table holds it.
+std::optional<FormId> base_script(const snap::GameData& data, FormId base);
+
+// The compiled script of a script form of the game data, or null.
+const snap::CompiledScript* script_by_id(const snap::GameData& data, FormId script);
+inline const snap::CompiledScript* data_script(const snap::GameData& data, FormId script) {
+  return script_by_id(data, script);
+}
+
+// The script a reference runs: its current base (live, then placed, then
+// the player's), the template that supplies the script aspect for actors,
+// then the game's script overrides, then the base's own script.
+std::optional<FormId> reference_script(const Game& game, FormId reference);
+
+// The actor the load order's scripts name as the speaker's talking actor
+// (SetTalkingActivatorActor); none when no script does or two name
+// different actors.
+std::optional<FormId> talking_activator_actor(const Game& game, FormId speaker);
+
+// The form a script reaches and the script it runs.
+struct ScriptOwner {
+  std::uint32_t kind = 0;  // 0 a reference, 1 a quest
+  FormId form = 0;
+  FormId script = 0;
+  friend bool operator==(const ScriptOwner&, const ScriptOwner&) = default;
+};
+
+// A quest's own script (a quest is never taken as a reference), else the
+// reference's script.
+std::optional<ScriptOwner> quest_script(const Game& game, FormId id);
+
+// None for the units "console" and "query", else the label itself.
+std::optional<std::string> script_source_name(std::string_view label);
+
+// The owner whose variables the running script reaches through one of its
+// reference slots. Fails with "reference slot {} is empty" and "{} runs no
+// script"; a slot error of the host passes through.
+Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& game, std::uint16_t slot);
+
+// The declared name of a script's variable; for an index with bit 15 set,
+// the name added at run time at (index & 0x7FFF).
+std::optional<std::string> script_var_name(const Game& game, FormId script, std::uint16_t index);
+
+// Stores a script variable of `owner`'s instance. With a script whose
+// declaration of the index is of the integer kind, the value is truncated
+// to a 32-bit integer; a variable the script neither declares nor added at
+// run time is reported (an undeclared-variable event naming `label`) and
+// then stored, converted only when `as_integer` is set. Without a script
+// nothing is looked up.
+void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId> script, std::uint16_t index,
+                    ScriptVarValue value, std::string_view label, bool as_integer);
+
+// "ref:0x…", "quest:0x…", "item:<item>@<holder>", "effect:<n>", "challenge:0x…".
+std::string event_source_text(const InstanceOwner& owner);
 
 }  // namespace ziz::game

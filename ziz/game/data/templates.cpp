@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <unordered_set>
 
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -41,6 +42,8 @@ WalkList walk_list(const snap::LeveledListData& list) {
   return out;
 }
 
+}  // namespace
+
 // The game's own version of a list it changed: its replacement, else the
 // game data's list, with the entries the game added.
 std::optional<WalkList> leveled_form_entries(const Game& game, FormId form) {
@@ -59,6 +62,8 @@ std::optional<WalkList> leveled_form_entries(const Game& game, FormId form) {
     for (const sim::LeveledEntry& e : added->second) out.entries.emplace_back(e.level, e.item);
   return out;
 }
+
+namespace {
 
 // Draws until the word falls below `bound`.
 std::uint32_t draw_below(ChaCha8& rng, std::uint32_t bound) {
@@ -162,16 +167,78 @@ TemplateAnswer template_chain(const Game& game, FormId base, std::uint32_t seed,
                [&](FormId f, LeveledPick& p) { return leveled_actor_base(game, f, p); });
 }
 
-TemplateAnswer template_source(const Game& game, FormId base, FormId reference, TemplateAspect aspect) {
+namespace {
+
+// The seed of a reference's walks: its id, mixed with its re-roll count.
+std::uint32_t leveled_seed(const Game& game, FormId reference) {
   std::uint32_t rolls = 0;
   if (auto it = game.extra.find(reference); it != game.extra.end()) rolls = it->second.rolls;
-  const std::uint32_t seed = rolls == 0 ? reference : reference ^ std::rotl(rolls * 0x9E3779B9u, 16);
-  const double recorded = game.player.level ? static_cast<double>(*game.player.level)
-                                           : static_cast<double>(game.sim.player_level());
+  return rolls == 0 ? reference : reference ^ std::rotl(rolls * 0x9E3779B9u, 16);
+}
+
+// The level at which the reference's lists choose, as `world` tells it.
+sim::RefLevel leveled_level(const Game& game, const sim::World& world, FormId reference) {
+  const double recorded =
+      game.player.level ? static_cast<double>(*game.player.level) : static_cast<double>(world.player_level());
   const double level = std::clamp(recorded, 1.0, 65535.0);
-  const sim::RefLevel at =
-      sim::ref_level(game.sim, reference, static_cast<std::uint16_t>(level), !game.sim.zone_levels_follow_player);
-  return template_chain(game, base, seed, at.level, at.all_levels, aspect);
+  return sim::ref_level(world, reference, static_cast<std::uint16_t>(level), !world.zone_levels_follow_player);
+}
+
+bool is_leveled_list(const snap::GameData& data, FormId form) { return data.leveled_lists.contains(form); }
+
+void collect_bases(const snap::GameData& data, FormId form, TemplateAspect aspect, int depth,
+                   std::unordered_set<FormId>& examined, std::vector<FormId>& out) {
+  constexpr int MAX_DEPTH = 32;
+  if (depth > MAX_DEPTH || !examined.insert(form).second) return;
+  if (auto it = data.actor_bases.find(form); it != data.actor_bases.end()) {
+    const snap::ActorBaseData& r = it->second;
+    const bool follows = r.template_id && aspect_flag(r, aspect) &&
+                         (data.actor_bases.contains(*r.template_id) || is_leveled_list(data, *r.template_id));
+    if (!follows) out.push_back(form);
+    else collect_bases(data, *r.template_id, aspect, depth + 1, examined, out);
+    return;
+  }
+  if (auto it = data.leveled_lists.find(form); it != data.leveled_lists.end())
+    for (const snap::LeveledEntry& e : it->second.entries) collect_bases(data, e.form, aspect, depth + 1, examined, out);
+}
+
+}  // namespace
+
+TemplateAnswer template_source(const Game& game, FormId base, FormId reference, TemplateAspect aspect) {
+  const sim::RefLevel at = leveled_level(game, game.sim, reference);
+  return template_chain(game, base, leveled_seed(game, reference), at.level, at.all_levels, aspect);
+}
+
+FormId template_base(const snap::GameData& data, FormId form, TemplateAspect aspect) {
+  constexpr int MAX_LINKS = 15;
+  auto it = data.actor_bases.find(form);
+  if (it == data.actor_bases.end()) return form;
+  FormId current = form;
+  for (int links = 0;; ++links) {
+    const snap::ActorBaseData& r = it->second;
+    if (!r.template_id || !aspect_flag(r, aspect)) return current;
+    auto next = data.actor_bases.find(*r.template_id);
+    if (next == data.actor_bases.end()) return current;
+    if (links == MAX_LINKS) return form;  // a 16th link: the chain is too long
+    current = *r.template_id;
+    it = next;
+  }
+}
+
+FormId traits_base(const Game& game, const sim::World& world, FormId base, FormId reference) {
+  const sim::RefLevel at = leveled_level(game, world, reference);
+  const TemplateAnswer a =
+      template_chain(game, base, leveled_seed(game, reference), at.level, at.all_levels, TemplateAspect::Traits);
+  return a.record != nullptr ? a.base : base;
+}
+
+std::vector<FormId> possible_bases(const snap::GameData& data, FormId form, TemplateAspect aspect) {
+  std::unordered_set<FormId> examined;
+  std::vector<FormId> out;
+  collect_bases(data, form, aspect, 0, examined, out);
+  std::ranges::sort(out);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 std::optional<FormId> placed_actor_base(const snap::GameData& data, FormId placed_base, FormId reference,

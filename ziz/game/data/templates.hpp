@@ -16,6 +16,10 @@ struct GameData;
 struct ActorBaseData;
 }  // namespace ziz::snap
 
+namespace ziz::sim {
+struct World;
+}
+
 namespace ziz::game {
 
 struct Game;
@@ -62,6 +66,21 @@ TemplateAnswer template_chain(const Game& game, FormId base, std::uint32_t seed,
 
 // The base that supplies `aspect` for `reference`, whose base form is `base`.
 TemplateAnswer template_source(const Game& game, FormId base, FormId reference, TemplateAspect aspect);
+
+// The game's own version of a leveled list it changed; none otherwise.
+std::optional<WalkList> leveled_form_entries(const Game& game, FormId form);
+
+// Template links followed inside the game data alone, with no leveled step
+// and no seed; a chain with a 16th link gives the starting form.
+FormId template_base(const snap::GameData& data, FormId form, TemplateAspect aspect);
+
+// The traits base of a reference, with the level taken from `world`; the
+// base itself when the walk finds nothing.
+FormId traits_base(const Game& game, const sim::World& world, FormId base, FormId reference);
+
+// Every actor base the form can lead to, whatever the levels and chances,
+// ascending and without repeats.
+std::vector<FormId> possible_bases(const snap::GameData& data, FormId form, TemplateAspect aspect);
 
 // The effective base of a placed actor while the game is built, before any
 // list changed: its placed base through leveled lists and the traits

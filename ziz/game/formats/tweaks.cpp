@@ -176,6 +176,7 @@ std::size_t apply_tweaks_settings(const TweaksIni& ini, TweaksSettings& s) {
   flag("tweaks", "bWeightlessWornArmor", s.bWeightlessWornArmor);
   flag("tweaks", "bWeightlessWornPowerArmor", s.bWeightlessWornPowerArmor);
   flag("tweaks", "bHardcoreTweaks", s.bHardcoreTweaks);
+  flag("tweaks", "bCustomPopupIcons", s.bCustomPopupIcons);
   flag("tweaks", "bNoMaxCasinoBet", s.bNoMaxCasinoBet);
   flag("tweaks", "bPreventNPCAddiction", s.bPreventNPCAddiction);
   flag("tweaks", "bStealingSendsNoAlarm", s.bStealingSendsNoAlarm);

@@ -33,6 +33,10 @@ struct TweaksSettings {
   bool bAmmoWeight = true;
   bool bEssentialCompanions = false;
   bool bSleepingHeals = false;
+  bool bCustomPopupIcons = false;
+  // Nothing in the INI sets these two; they silence the need notices.
+  bool silence_dehydration_notice = false;
+  bool silence_sleep_notice = false;
   bool bNoMaxCasinoBet = false;
   bool bPreventNPCAddiction = false;
   bool bStealingSendsNoAlarm = false;

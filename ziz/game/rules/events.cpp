@@ -1,11 +1,68 @@
 #include "ziz/game/rules/events.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
+namespace {
+
+// A variant's position in the union is its kind code.
+template <std::size_t... I>
+constexpr bool codes_are_positions(std::index_sequence<I...>) {
+  return ((std::variant_alternative_t<I, GameEvent::V>::CODE == I) && ...);
+}
+static_assert(std::variant_size_v<GameEvent::V> == GameEvent::KINDS);
+static_assert(codes_are_positions(std::make_index_sequence<GameEvent::KINDS>{}));
+
+bool has_jg_handler(const Game& game, std::uint8_t kind) {
+  return std::ranges::any_of(game.jg_handlers, [kind](const JgHandler& h) { return h.kind == kind; });
+}
+
+// Items the player acquires: the challenges of the item itself first, then
+// those of a form list that holds it.
+void advance_acquire_challenges(Game& game, const event::ItemsAdded& added) {
+  if (added.holder != PLAYER_REF || added.count < 1) return;
+  const double count = added.count;
+  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_ACQUIRE_ITEM))
+    if (c.record->form_a && *c.record->form_a == added.item) advance_challenge(game, c.id, count);
+  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_ACQUIRE_LISTED_ITEM)) {
+    if (!c.record->form_a) continue;
+    auto list = game.data.form_lists.find(*c.record->form_a);
+    if (list != game.data.form_lists.end() && std::ranges::find(list->second, added.item) != list->second.end())
+      advance_challenge(game, c.id, count);
+  }
+}
+
+}  // namespace
+
 void record_event(Game& game, GameEvent event) {
+  std::optional<std::uint8_t> handler_kind;
+  std::vector<ScriptValue> args;
+  if (const auto* finished = event.as<event::QuestFinished>(); finished && has_jg_handler(game, JG_QUEST_FINISHED)) {
+    handler_kind = JG_QUEST_FINISHED;
+    args = {ScriptValue::ref(finished->quest)};
+  } else if (const auto* changed = event.as<event::ReputationChanged>();
+             changed && has_jg_handler(game, JG_REPUTATION_CHANGED)) {
+    FloatPair values{0.0, 0.0};
+    if (auto it = game.player.reputation.find(changed->reputation); it != game.player.reputation.end())
+      values = it->second;
+    handler_kind = JG_REPUTATION_CHANGED;
+    args = {ScriptValue::ref(changed->reputation), ScriptValue::num(values.second), ScriptValue::num(values.first)};
+  }
+
   game.event_log.push_back(LoggedEvent{std::move(event), game.tick});
+  // The log may grow while the challenges and handlers below run.
+  if (const auto* added = game.event_log.back().event.as<event::ItemsAdded>()) {
+    const event::ItemsAdded copy = *added;
+    advance_acquire_challenges(game, copy);
+  }
+  if (handler_kind) dispatch_jg_event(game, *handler_kind, args, args);
 }
 
 }  // namespace ziz::game

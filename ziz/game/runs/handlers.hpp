@@ -174,4 +174,13 @@ struct AuxTimerStopHandler {
   friend bool operator==(const AuxTimerStopHandler&, const AuxTimerStopHandler&) = default;
 };
 
+// One registration of a form-event handler: an actor died (kind 1), a
+// quest completed (2), a challenge completed (3).
+struct FormEventHandler {
+  ScriptValue callable;
+  std::uint8_t kind = 0;
+  std::optional<FormId> filter;  // a form, or a form list of forms
+  friend bool operator==(const FormEventHandler&, const FormEventHandler&) = default;
+};
+
 }  // namespace ziz::game

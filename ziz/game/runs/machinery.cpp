@@ -96,6 +96,8 @@ std::pair<std::optional<FormId>, std::span<const ScriptValue>> split_receiver(st
 Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
                                                         const RunContext& context, std::vector<ScriptValue> args,
                                                         std::optional<FormId> own_reference) {
+  if (game.runs)
+    if (auto answered = game.runs->answer_call(game, callable, args)) return std::move(*answered);
   auto r = call_function_nested(game, callable, script::CallReceiver{}, std::move(args), own_reference,
                                 NestedCallContext{context, std::nullopt});
   if (!r) return fail_text(std::move(r.error()));

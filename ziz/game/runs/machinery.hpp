@@ -81,6 +81,12 @@ class RunMachinery {
   virtual bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
                                  std::span<const ScriptValue> extra) = 0;
   virtual void run_conversation(Game& game, std::size_t speech_position) = 0;
+  // A call made in the core's earlier form that the machinery answers
+  // itself; none lets it run as any other call.
+  virtual std::optional<Result<std::optional<ScriptValue>>> answer_call(Game&, const ScriptValue& /*callable*/,
+                                                                        const std::vector<ScriptValue>& /*args*/) {
+    return std::nullopt;
+  }
 
   // The function registry: whether it has a handler for the opcode, and its
   // value for one call (a number, or a reference as its id).

@@ -71,12 +71,12 @@ bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::
     flags.displayed = displayed == 1;
     if (completed != UNCHANGED) flags.completed = completed == 1;
     if (flags.displayed != before.displayed)
-      record_event(game, event::ObjectiveDisplayed{quest, objective, static_cast<std::uint8_t>(flags.displayed)});
+      record_event(game, event::ObjectiveDisplayed{quest, static_cast<std::uint32_t>(objective), flags.displayed});
   }
   if (flags.completed != before.completed) {
-    const std::uint8_t flag = flags.displayed ? static_cast<std::uint8_t>(progress.completed) : 1;
-    record_event(game,
-                 event::ObjectiveCompleted{quest, objective, static_cast<std::uint8_t>(flags.completed), flag});
+    // The quest's completed flag for a displayed objective, else set.
+    const bool flag = flags.displayed ? progress.completed : true;
+    record_event(game, event::ObjectiveCompleted{quest, static_cast<std::uint32_t>(objective), flags.completed, flag});
   }
   refresh_current_objective(game);
   return true;

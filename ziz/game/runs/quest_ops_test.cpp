@@ -50,7 +50,7 @@ TEST_F(Objectives, DisplayingStartsTheQuestAndRaisesTheEventOnce) {
   EXPECT_TRUE(set_objective_state(g, QUEST, 10, 1, 2));
   EXPECT_TRUE(g.quests[QUEST].running);
   EXPECT_EQ(global(RUNS_A), 10.0f);
-  EXPECT_EQ(objective_events(), (std::vector{GameEvent(event::ObjectiveDisplayed{QUEST, 10, 1})}));
+  EXPECT_EQ(objective_events(), (std::vector{GameEvent(event::ObjectiveDisplayed{QUEST, 10, true})}));
   EXPECT_TRUE(set_objective_state(g, QUEST, 10, 1, 2));  // already displayed
   EXPECT_EQ(global(RUNS_A), 10.0f);
   EXPECT_TRUE(objective_events().empty());
@@ -65,15 +65,15 @@ TEST_F(Objectives, Completing) {
   };
   const Step steps[] = {
       // Completed while hidden: no ShowOff event, and the flag reads 1.
-      {20, 2, 1, 0, {GameEvent(event::ObjectiveCompleted{QUEST, 20, 1, 1})}},
+      {20, 2, 1, 0, {GameEvent(event::ObjectiveCompleted{QUEST, 20, true, true})}},
       // Coming into view clears the completed flag.
       {20, 1, 2, 0,
-       {GameEvent(event::ObjectiveDisplayed{QUEST, 20, 1}), GameEvent(event::ObjectiveCompleted{QUEST, 20, 0, 0})}},
-      {20, 2, 1, 20, {GameEvent(event::ObjectiveCompleted{QUEST, 20, 1, 0})}},
+       {GameEvent(event::ObjectiveDisplayed{QUEST, 20, true}), GameEvent(event::ObjectiveCompleted{QUEST, 20, false, false})}},
+      {20, 2, 1, 20, {GameEvent(event::ObjectiveCompleted{QUEST, 20, true, false})}},
       {20, 2, 1, 20, {}},  // again: nothing
       // Displayed and completed at once raises both events.
       {30, 1, 1, 50,
-       {GameEvent(event::ObjectiveDisplayed{QUEST, 30, 1}), GameEvent(event::ObjectiveCompleted{QUEST, 30, 1, 0})}},
+       {GameEvent(event::ObjectiveDisplayed{QUEST, 30, true}), GameEvent(event::ObjectiveCompleted{QUEST, 30, true, false})}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(::testing::Message() << s.objective << " " << int(s.displayed) << " " << int(s.completed));

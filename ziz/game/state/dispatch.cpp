@@ -134,8 +134,8 @@ void dispatch_jg_event(Game& game, std::uint8_t kind, std::span<const ScriptValu
     if (kind == ACTOR_VALUE_KIND && h.option % 2 == 0)
       for (ScriptValue& a : call_args)
         if (const auto* n = a.as_num()) a = ScriptValue::num(std::trunc(n->value));
-    auto run = call_function_nested(game, h.callable, {}, std::move(call_args), std::nullopt, {});
-    if (!run) report_script_error(game, "JohnnyGuitar event handler", run.error());
+    auto run = call_function_nested(game, h.callable, RunContext{}, std::move(call_args), std::nullopt);
+    if (!run) report_script_error(game, "JohnnyGuitar event handler", run.error().message);
   }
 }
 

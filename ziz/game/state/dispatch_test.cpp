@@ -85,20 +85,26 @@ TEST_F(Dispatch, CallableArity) {
 }
 
 TEST_F(Dispatch, JohnnyGuitarHandlers) {
-  // Callables that are no function scripts: each call that is made fails
-  // with a text naming its callable.
   g.jg_handlers = {
       JgHandler{{ScriptValue::num(0)}, ScriptValue::ref(1), 0, 7},             // kind 7: 0 matches anything
       JgHandler{{ScriptValue::ref(sample::PISTOL)}, ScriptValue::ref(2), 0, 7},
       JgHandler{{std::nullopt, ScriptValue::num(5)}, ScriptValue::ref(3), 0, 7},  // second value missing
       JgHandler{{}, ScriptValue::ref(4), 0, 3},                                 // another kind
   };
+  runs.failing_callables[2] = "boom";
   dispatch_jg_event(g, 7, std::vector{ScriptValue::ref(sample::PISTOL_REF)}, {ScriptValue::num(1)});
-  ASSERT_EQ(g.event_log.size(), 2u);
-  EXPECT_EQ(g.event_log[0].event,
-            GameEvent(event::ScriptFailure{"JohnnyGuitar event handler", "0x00000001 is not a function script"}));
-  EXPECT_EQ(g.event_log[1].event,
-            GameEvent(event::ScriptFailure{"JohnnyGuitar event handler", "0x00000002 is not a function script"}));
+  ASSERT_EQ(runs.calls.size(), 2u);
+  EXPECT_EQ(runs.calls[0].callable, ScriptValue::ref(1));
+  EXPECT_EQ(runs.calls[1].callable, ScriptValue::ref(2));
+  ASSERT_EQ(g.event_log.size(), 1u);
+  EXPECT_EQ(g.event_log[0].event, GameEvent(event::ScriptFailure{"JohnnyGuitar event handler", "boom"}));
+
+  runs.calls.clear();
+  g.jg_handlers = {JgHandler{{}, ScriptValue::ref(1), 2, 4}, JgHandler{{}, ScriptValue::ref(2), 3, 4}};
+  dispatch_jg_event(g, 4, {}, {ScriptValue::num(2.75), ScriptValue::str("s")});
+  ASSERT_EQ(runs.calls.size(), 2u);
+  EXPECT_EQ(runs.calls[0].args, (std::vector{ScriptValue::num(2), ScriptValue::str("s")}));
+  EXPECT_EQ(runs.calls[1].args, (std::vector{ScriptValue::num(2.75), ScriptValue::str("s")}));
 }
 
 TEST(DispatchRuns, JohnnyGuitarActorValuesAreWholeUnlessTheOptionIsOdd) {

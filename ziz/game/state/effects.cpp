@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/game/data/items.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/effect_ops.hpp"
 #include "ziz/game/state/game.hpp"
@@ -56,8 +57,8 @@ void remove_active_effect(Game& game, std::uint32_t effect_id, bool run_finish) 
   game.instances.erase(InstanceOwner::effect(effect_id));
   record_event(game, event::ActiveEffectEnded{ended.id, ended.target, ended.source});
 
-  const snap::IngestibleData* ingestible = ingestible_data(game, ended.source);
-  if (ingestible == nullptr || ended.target != PLAYER_REF || ingestible->equip_type != CHEMS ||
+  const std::optional<snap::IngestibleData> ingestible = ingestible_data(game, ended.source);
+  if (!ingestible || ended.target != PLAYER_REF || ingestible->equip_type != CHEMS ||
       game.tweaks.bRemoveChemWarnOffIMOD)
     return;
   const bool remains = std::ranges::any_of(game.effects, [&](const ActiveEffect& e) {

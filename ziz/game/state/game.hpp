@@ -26,6 +26,7 @@
 #include "ziz/base/chacha.hpp"
 #include "ziz/base/hash.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -36,6 +37,9 @@
 #include "ziz/sim/world/world.hpp"
 #include "ziz/snap/gamedata/combat_style.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
+#include "ziz/snap/gamedata/items.hpp"
+#include "ziz/snap/gamedata/packages.hpp"
+#include "ziz/snap/gamedata/perks.hpp"
 #include "ziz/snap/script_ir.hpp"
 
 namespace ziz::snap {
@@ -113,6 +117,39 @@ struct ShownMessage {
   friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
 };
 
+// An area effect that fades over its duration.
+struct TimedAreaEvent {
+  double elapsed = 0;  // seconds
+  FormId location = 0;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float strength = 0;
+  float radius = 0;
+  float duration = 0;  // seconds
+  friend bool operator==(const TimedAreaEvent&, const TimedAreaEvent&) = default;
+};
+
+// A door's teleport destination set at run time: the destination door, its
+// position and the rotation about z.
+struct TeleportOverride {
+  FormId door = 0;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float rot_z = 0;
+  friend bool operator==(const TeleportOverride&, const TeleportOverride&) = default;
+};
+
+// An encounter zone's owner and reset switch as scripts set them. A byte
+// of 2 in `never_resets` leaves the zone's own switch.
+struct ZoneOverride {
+  std::uint8_t owner_set = 0;
+  FormId owner = 0;  // 0: no owner
+  std::uint8_t never_resets = 2;
+  friend bool operator==(const ZoneOverride&, const ZoneOverride&) = default;
+};
+
 // A cursor trait of the SUP plugin: a plain value, or a gradual change from
 // `from` to `to` that is evaluated against the game clock when read.
 struct CursorTrait {
@@ -152,10 +189,23 @@ struct GameWorld {
   std::map<FormId, SceneDescriptor> retired_scene_bases;
   std::uint32_t clone_sequence_floor = 0;  // the clone sequence counter
   std::map<FormId, TempRefCopy> temp_ref_copies;
+  std::map<FormId, snap::PerkData> perk_edits;  // perks edited or made during play
   HashMap<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
   HashMap<FormId, std::optional<FormId>> script_overrides;  // form -> script
   HashMap<FormId, snap::CombatStyleData> combat_style_edits;
   HashMap<FormId, CombatStyleCopy> combat_style_copies;
+  // Record fields edited at run time, read before the game data.
+  FieldEdits field_edits;
+  // Records created or edited at run time and per-form overrides, keyed by
+  // the id that was edited; each is asked before the game data.
+  std::unordered_map<FormId, snap::PackageData> package_edits;
+  std::unordered_map<FormId, FormId> linked_ref_overrides;  // 0: linked to nothing
+  std::unordered_map<FormId, snap::DestructionData> destruction_edits;
+  std::unordered_map<FormId, std::optional<FormId>> water_effect_overrides;  // water type -> spell
+  std::unordered_map<FormId, TeleportOverride> teleport_overrides;           // by door reference
+  std::unordered_map<FormId, ZoneOverride> zone_overrides;
+  std::map<FormId, bool> playable;  // forms made playable or not at run time
+  FormSet power_armor;              // armour whose edited general flags mark power armour
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
   std::set<FormId> anim_refresh;  // references whose animation data scripts asked to refresh
@@ -171,6 +221,11 @@ struct GameWorld {
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
   bool raining = false;
+  // The weather shown before the current one, and the transition's counter
+  // and state; the saved state does not keep them.
+  std::optional<FormId> previous_weather;
+  std::uint32_t weather_counter = 0;
+  std::uint8_t weather_state = 0;
 
   std::vector<PlantedItem> planted;
   std::vector<DueChild> due_children;
@@ -219,6 +274,7 @@ struct GameScripts {
   std::vector<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
+  std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
   // Script runs under way and what they leave for the outermost one.
   bool last_call_set_value = false;  // the last finished call ended with a value its body set
@@ -269,16 +325,23 @@ struct GameQuests {
 
 // The per-actor records, awareness and combat.
 struct GameActors {
-  std::map<FormId, ActorEntry> extra;
+  std::map<FormId, ActorEntry> extra;  // the actors map
+  // While change tracking is on, every actor whose entry changes, added
+  // before the change.
+  std::optional<FormSet> touched_actors;
+  std::map<FormId, std::uint32_t> base_flags_overrides;  // actor base -> ACBS flags word
   FormSet created_packages;  // ids of the AI packages created at run time
   std::map<FormId, Awareness> awareness;
   FormSet fighting;
   FormPairSet forced_combat;
   std::map<FormPair, Grudge> grudges;
   std::map<FormId, double> forgiven;
+  // (victim, attacker) -> the game seconds clock at each hit.
+  std::map<FormPair, std::vector<double>> hit_log;
   std::uint8_t difficulty = 2;  // 0 very easy to 4 very hard, 5 custom
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
+  bool god_mode = false;  // the console's ToggleGodMode
 };
 
 struct PendingNotice {
@@ -294,6 +357,10 @@ struct GamePlayer {
   CoopPresence coop_presence;
   std::map<FormId, std::vector<std::pair<FormId, std::int32_t>>> coop_checkpoint_gear;
   std::vector<PendingNotice> pending_notices;
+  std::vector<FormId> completing_challenges;  // whose completion is being carried out
+  // Run-time replacements of the need stages' thresholds and spells.
+  HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
+  std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
 };
 
 struct GameDialogue {
@@ -308,7 +375,13 @@ struct GameDialogue {
 struct GameEffects {
   std::vector<ActiveEffect> effects;
   std::uint32_t next_effect = 1;
+  // Magic-effect fields set at run time: the flags byte, and the script of
+  // a script effect.
+  std::unordered_map<FormId, std::uint8_t> effect_flag_overrides;
+  std::unordered_map<FormId, FormId> effect_script_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
+  double next_effect_tick = 0;  // the game seconds clock of the next once-a-second pass
+  std::vector<TimedAreaEvent> timed_area_events;
 };
 
 // The extender's stores and the settings of its command modules.

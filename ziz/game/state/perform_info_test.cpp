@@ -80,6 +80,7 @@ TEST_F(PerformInfo, RaisesDialogtopic) {
 }
 
 TEST_F(PerformInfo, ConversationLinesAndTheEndScript) {
+  runs.answers_calls = false;
   runs.infos[INFO] = DialogueInfoRecord{std::nullopt, 1, {"a", "b"}, std::nullopt, 0x0008};
   g.jg_handlers.push_back(JgHandler{{ScriptValue::ref(SPEAKER)}, ScriptValue::ref(0x1234), 0, 8});
   perform_info(g, SPEAKER, OTHER, TOPIC, INFO, InfoMode::Conversation, 7, std::nullopt);
@@ -95,6 +96,7 @@ TEST_F(PerformInfo, ConversationLinesAndTheEndScript) {
 }
 
 TEST_F(PerformInfo, AnInfoWithoutResponses) {
+  runs.answers_calls = false;
   runs.infos[INFO] = DialogueInfoRecord{};
   runs.spoken_length = 0;
   g.jg_handlers.push_back(JgHandler{{}, ScriptValue::ref(0x1234), 0, 8});

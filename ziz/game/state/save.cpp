@@ -176,7 +176,7 @@ Result<GameSnapshot> save_game(const Game& game) {
 
   bool session_edits = !game.combat_style_edits.empty() || !game.combat_style_copies.empty();
   for (auto it = game.instance_parents.begin(); !session_edits && it != game.instance_parents.end(); ++it)
-    session_edits = combat_style_source(game, it->first);
+    session_edits = combat_style_source(game, it->first).defined;
   if (session_edits)
     log::warn("ziz_game::combat_style_session",
               "save: combat-style edits and temporary copies are session-only; loading resets them and uses "

@@ -55,7 +55,6 @@ struct InstanceOwner {
   friend bool operator==(const InstanceOwner&, const InstanceOwner&) = default;
   friend auto operator<=>(const InstanceOwner&, const InstanceOwner&) = default;
 };
-using ScriptOwner = InstanceOwner;
 
 // The stored value of a script variable: a number or a reference.
 using ScriptVarValue = script::Value;

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testing/nvse_fixtures.hpp"
 #include "testing/nvse_writer.hpp"
 #include "ziz/save/nvse/extender_chunks.hpp"
 #include "ziz/save/nvse/plugin_chunks.hpp"
@@ -26,93 +27,8 @@ std::string error_of(const Bytes& bytes) {
   return r.error().message;
 }
 
-// A co-save holding every chunk kind the decoders read, plus chunks that no
-// decoder reads, spread over repeated plugins.
-struct FullCosave {
-  std::vector<std::string> mods{"FalloutNV.esm", "Caf\xC3\xA9.esp"};
-  std::vector<CosaveArray> arrays{
-      {.head_byte = 7,
-       .id = 5,
-       .kind = CosaveArrayKind::Array,
-       .byte_list = {1, 2},
-       .elements = {{0.0, CosaveValue{2.5}}, {1.0, CosaveValue{std::string("text")}}}},
-      {.head_byte = 0,
-       .id = 6,
-       .kind = CosaveArrayKind::Map,
-       .elements = {{-3.5, CosaveValue{CosaveForm{0x01000ABC}}}, {9.0, CosaveValue{CosaveArrayRef{5}}}}},
-      {.head_byte = 1,
-       .id = 7,
-       .kind = CosaveArrayKind::StringMap,
-       .elements = {{std::string("key"), CosaveValue{1.0}}}},
-  };
-  std::vector<JipRefMap> ref_maps{
-      {.name = "*Map", .entries = {{0x14, CosaveValue{4.0}}, {0x0100F00D, CosaveValue{std::string("v")}}}, .group_byte = 1},
-      {.name = "Second", .entries = {}, .group_byte = 1},
-      {.name = "Other", .entries = {{7, CosaveValue{CosaveForm{0xFF000001}}}}, .group_byte = 2},
-  };
-  std::vector<JipAuxVar> aux_vars{
-      {.name = "av1", .values = {CosaveValue{1.0}, CosaveValue{CosaveForm{3}}}, .owner = 0x14, .group_byte = 0},
-      {.name = "av2", .values = {}, .owner = 0x14, .group_byte = 0},
-      {.name = "av3", .values = {CosaveValue{std::string("x")}}, .owner = 0x0200AAAA, .group_byte = 3},
-  };
-  std::vector<JipAddedScriptVar> script_vars{
-      {.name = "iCount", .value = 12.0, .owner = 0x14, .lead_byte = 0x55},
-      {.name = "rTarget", .value = CosaveForm{0x00123456}, .owner = 0x0300BEEF, .lead_byte = 0},
-  };
-  std::vector<JipLinkedRef> linked{{0x01000001, 0x01000002, 9}, {0xFF000010, 0, 0}};
-  std::vector<ShowOffStringMap> string_maps{
-      {.name = "SM", .entries = {{"a", CosaveValue{2.0}}, {"", CosaveValue{CosaveForm{1}}}}, .group_byte = 4},
-  };
-  std::vector<ShowOffAuxTimer> timers{
-      {.name = "t1", .first_value = 0x0102030405060708, .second_value = 9, .owner = 0x14, .third_value = 0xDEADBEEF, .group_byte = 1},
-      {.name = "t2", .first_value = 0, .second_value = ~0ull, .owner = 0x15, .third_value = 0, .group_byte = 1},
-  };
-  std::vector<JgExtraMiscStat> stats{{"Caps Found", 1234}, {"Neg", -1}};
-
-  Bytes bytes() const {
-    CosaveLayout layout{.header_word_1 = 0xAABBCCDD, .header_word_2 = 42};
-    layout.plugins.push_back(
-        {.opcode_base = NVSE_OPCODE_BASE,
-         .chunks = {
-             {"SDOM", 0, testing::write_sdom(mods)},
-             {"EVTS", 0, {1, 2, 3}},
-             {"RVRA", 2, testing::write_rvra(arrays[0])},
-             {"RVRA", 2, testing::write_rvra(arrays[1])},
-             {"SDOM", 1, {0xFF}},  // another version: unknown, never read
-             {"XXXX", 0, {}},
-         }});
-    layout.plugins.push_back(
-        {.opcode_base = JIP_OPCODE_BASE,
-         .chunks = {
-             {"JPRM", 10, testing::write_jprm({ref_maps[0], ref_maps[1]})},
-             {"JPAV", 10, testing::write_jpav(aux_vars)},
-             {"JPSV", 9, testing::write_jpsv(script_vars)},
-             {"JPLR", 9, testing::write_jplr(linked)},
-             {"JPRM", 9, {0xEE}},  // old version: unknown, never read
-         }});
-    layout.plugins.push_back({.opcode_base = SHOW_OFF_OPCODE_BASE,
-                            .chunks = {
-                                {"OSMS", 10, testing::write_osms(string_maps)},
-                                {"SOAT", 1, testing::write_soat(timers)},
-                            }});
-    layout.plugins.push_back({.opcode_base = JOHNNY_GUITAR_OPCODE_BASE,
-                            .chunks = {{"SMGJ", 1, testing::write_smgj(stats)}}});
-    layout.plugins.push_back({.opcode_base = 0x9999, .chunks = {{std::string("\x01XY\x7F", 4), 3, {0, 0}}}});
-    // A second extender and JIP record: their chunks continue the lists.
-    layout.plugins.push_back({.opcode_base = NVSE_OPCODE_BASE,
-                            .chunks = {{"RVRA", 2, testing::write_rvra(arrays[2])},
-                                       {"SDOM", 0, testing::write_sdom({"Ignored.esp"})}}});
-    layout.plugins.push_back(
-        {.opcode_base = JIP_OPCODE_BASE, .chunks = {{"JPRM", 10, testing::write_jprm({ref_maps[2]})}}});
-    // JIP's chunk types under ShowOff's base are not JIP's chunks.
-    layout.plugins.push_back(
-        {.opcode_base = SHOW_OFF_OPCODE_BASE, .chunks = {{"JPLR", 9, testing::write_jplr(linked)}}});
-    return testing::write_cosave(layout);
-  }
-};
-
 TEST(NvseCosave, EveryChunkKindReadsBackToItsValues) {
-  const FullCosave f;
+  const testing::FullCosave f;
   const auto cosave = read_nvse_cosave(f.bytes());
   ASSERT_TRUE(cosave) << cosave.error().message;
   EXPECT_EQ(cosave->format_version, 1u);
@@ -137,7 +53,7 @@ TEST(NvseCosave, EveryChunkKindReadsBackToItsValues) {
 }
 
 TEST(NvseCosave, UnknownChunksAreListedInFileOrder) {
-  const auto cosave = read_nvse_cosave(FullCosave{}.bytes());
+  const auto cosave = read_nvse_cosave(testing::FullCosave{}.bytes());
   ASSERT_TRUE(cosave);
   const std::vector<UnknownChunk> expected{
       {1, NVSE_OPCODE_BASE, chunk_type_code("SDOM"), 1},

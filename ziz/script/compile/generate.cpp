@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/script/compile/line_diagnostics.hpp"
 #include "ziz/script/compile/lookups.hpp"
 #include "ziz/script/compile/names.hpp"
@@ -22,25 +24,44 @@ struct OpenLambda {
   std::vector<SourceLine> body;
 };
 
-constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim_end(std::string_view s) {
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
+// White space as the lexers count it (Unicode White_Space), on the UTF-8
+// text of a line: a no-break space before "=>" is white space here too.
+// The length of the white-space character at `at`, else 0.
+std::size_t space_at(std::string_view s, std::size_t at) {
+  if (at >= s.size()) return 0;
+  std::size_t pos = at;
+  const std::optional<char32_t> c = next_utf8(s, pos);
+  return c && is_white_space(*c) ? pos - at : 0;
 }
+
 std::string_view trim_start(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (const std::size_t n = space_at(s, 0)) s.remove_prefix(n);
   return s;
 }
+std::string_view trim_end(std::string_view s) {
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    if (const std::size_t n = space_at(s, pos)) {
+      pos += n;
+    } else {
+      (void)next_utf8(s, pos);
+      end = pos;
+    }
+  }
+  return s.substr(0, end);
+}
 
+// Pieces between white space and the given separator characters.
 std::vector<std::string> split_params(std::string_view s, std::string_view separators) {
   std::vector<std::string> out;
   std::string piece;
-  for (char c : s) {
-    if (separators.find(c) != std::string_view::npos) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t n = space_at(s, pos);
+    if (n > 0 || separators.find(s[pos]) != std::string_view::npos) {
       if (!piece.empty()) out.push_back(std::exchange(piece, {}));
+      pos += n > 0 ? n : 1;
     } else {
-      piece += c;
+      piece += s[pos++];
     }
   }
   if (!piece.empty()) out.push_back(piece);
@@ -63,7 +84,7 @@ std::optional<OpenLambda> arrow_opening(const SourceLine& line) {
   if (!lead.ends_with('(')) return std::nullopt;
   OpenLambda l;
   l.kind = LambdaKind::Arrow;
-  l.params = split_params(before.substr(open + 1, close - open - 1), ", \t");
+  l.params = split_params(before.substr(open + 1, close - open - 1), ",");
   l.prefix = std::string(line.text.substr(0, lead.size() - 1));
   l.line = line.line;
   return l;
@@ -75,14 +96,14 @@ std::optional<OpenLambda> block_opening(const SourceLine& line) {
     std::string_view rest = trim_start(text.substr(p + 1));
     if (!starts_with_word(rest, "begin")) continue;
     rest.remove_prefix(5);
-    if (rest.empty() || !is_space(rest.front())) continue;
+    if (space_at(rest, 0) == 0) continue;
     rest = trim_start(rest);
     if (!starts_with_word(rest, "function")) continue;
     rest.remove_prefix(8);
     const std::size_t brace = rest.find('}');
     OpenLambda l;
     l.kind = LambdaKind::BeginFunction;
-    l.params = split_params(rest.substr(0, brace), " \t,{}");
+    l.params = split_params(rest.substr(0, brace), ",{}");
     l.prefix = std::string(text.substr(0, p));
     l.line = line.line;
     return l;

@@ -57,6 +57,16 @@ TEST(GenerateUnit, LambdasSpanningLinesAreCutOut) {
        {{"a"}, {"a"}},
        {{"let a := 1"}, {"set a to __lambda0"}},
        {}},
+      // White space is Unicode's, as the lexers have it: a no-break space
+      // (U+00A0) or an ideographic space (U+3000) stands where a space does.
+      {"float f\nfloat a\nfloat b\nset f to ({a,\u00A0b}\u00A0=>\na * b\n\u3000) + 1",
+       {{"a", "b"}},
+       {{"a * b"}},
+       {}},
+      {"float a\nset a to (begin\u00A0function\u3000{a}\nlet a := 2\nend\u00A0)",
+       {{"a"}},
+       {{"let a := 2"}},
+       {"let (a := (begin function {a} let (a := 2) end))"}},
   };
   for (const auto& c : cases) {
     GenContext ctx = fixture().context(true);

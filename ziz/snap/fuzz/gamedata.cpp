@@ -1,8 +1,10 @@
 // Reads game-data tables from arbitrary bytes: the first byte picks the
-// table, the rest is its stream.
+// table, the rest is its stream, handed out in chunks whose sizes the
+// bytes after the first choose, so that values span the reader's refills.
 #include <cstddef>
 #include <cstdint>
 
+#include "testing/chunked_source.hpp"
 #include "ziz/snap/gamedata/combat_style.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
 #include "ziz/snap/gamedata/items.hpp"
@@ -14,7 +16,8 @@ using namespace ziz::snap;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  MemorySource src(std::span<const std::uint8_t>(data + 1, size - 1));
+  std::span<const std::uint8_t> in(data + 1, size - 1);
+  auto src = ziz::testing::take_chunked_source(in);
   SnapReader r(src);
   bool ok = false;
   switch (data[0] % 16) {

@@ -1,10 +1,12 @@
 // Reads the plugin record store and the text, actor, quest and list records
 // of the game data from arbitrary bytes: the first byte picks the reader,
-// the rest is its stream.
+// the rest is its stream, handed out in chunks whose sizes the bytes after
+// the first choose, so that values span the reader's refills.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "testing/chunked_source.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"
 #include "ziz/snap/gamedata/json_text.hpp"
 #include "ziz/snap/gamedata/leveled.hpp"
@@ -17,14 +19,15 @@ using namespace ziz::snap;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  MemorySource src(std::span<const std::uint8_t>(data + 1, size - 1));
+  std::span<const std::uint8_t> in(data + 1, size - 1);
+  auto src = ziz::testing::take_chunked_source(in);
   SnapReader r(src);
   bool ok = false;
   switch (data[0] % 16) {
     case 0: ok = read_plugin_records(r).has_value(); break;
     case 1: ok = read_schema(r).has_value(); break;
     case 2:
-      (void)parse_json_text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+      (void)parse_json_text(std::string_view(reinterpret_cast<const char*>(in.data()), in.size()));
       return 0;
     case 3: ok = read_message_map(r).has_value(); break;
     case 4: ok = read_terminal_map(r).has_value(); break;

@@ -1,9 +1,11 @@
 // The first two snapshot parts over arbitrary bytes. The first byte picks
 // whether the simulation data comes first or the placed world stands alone,
-// so that both readers see inputs of their own shape from the start.
+// so that both readers see inputs of their own shape from the start; the
+// stream is handed out in chunks the input's front chooses.
 #include <cstddef>
 #include <cstdint>
 
+#include "testing/chunked_source.hpp"
 #include "ziz/snap/sim_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -11,7 +13,8 @@ using namespace ziz::snap;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  MemorySource src(std::span<const std::uint8_t>(data + 1, size - 1));
+  std::span<const std::uint8_t> in(data + 1, size - 1);
+  auto src = ziz::testing::take_chunked_source(in);
   SnapReader r(src);
   if ((data[0] & 1) == 0) {
     auto part1 = read_snap_part1(r);

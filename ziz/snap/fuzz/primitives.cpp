@@ -1,38 +1,18 @@
-// Drives every primitive over arbitrary bytes, chosen by the input itself.
+// Drives every primitive over arbitrary bytes, chosen by the input itself,
+// handed to the reader in chunks of sizes the input's front chooses.
 #include <cstddef>
 #include <cstdint>
 
-#include "ziz/snap/reader.hpp"
+#include "testing/chunked_source.hpp"
+#include "testing/snap_primitive_walk.hpp"
 
 using namespace ziz::snap;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemorySource src(std::span<const std::uint8_t>(data, size));
+  std::span<const std::uint8_t> in(data, size);
+  auto src = ziz::testing::take_chunked_source(in);
   SnapReader r(src);
-  for (int steps = 0; steps < 4096; ++steps) {
-    auto op = read_u8(r);
-    if (!op) break;
-    bool ok = true;
-    switch (*op % 16) {
-      case 0: ok = read_varint(r).has_value(); break;
-      case 1: ok = read_u16(r).has_value(); break;
-      case 2: ok = read_u32(r).has_value(); break;
-      case 3: ok = read_i16(r).has_value(); break;
-      case 4: ok = read_i32(r).has_value(); break;
-      case 5: ok = read_i64(r).has_value(); break;
-      case 6: ok = read_string(r).has_value(); break;
-      case 7: ok = read_signature(r).has_value(); break;
-      case 8: ok = read_f32(r).has_value(); break;
-      case 9: ok = read_fixed64(r).has_value(); break;
-      case 10: ok = read_opt_string(r).has_value(); break;
-      case 11: ok = read_list(r, read_u32).has_value(); break;
-      case 12: ok = read_text_map_pair(r).has_value(); break;
-      case 13: ok = read_text_u32_map(r).has_value(); break;
-      case 14: ok = read_ordered_set(r, read_i32).has_value(); break;
-      default: ok = read_opt_bytes14(r).has_value(); break;
-    }
-    if (!ok) break;
-  }
+  ziz::testing::walk_snap_primitives(r);
   (void)r.expect_end();
   return 0;
 }

@@ -1,11 +1,13 @@
 // Reads compiled script units and the script function library from arbitrary
-// bytes; the first byte picks the reader. A value that reads is written,
-// read and written again: the two writings must be the same bytes (NaN
-// numbers keep equal bits where they compare unequal).
+// bytes; the first byte picks the reader, the next ones the chunks the
+// stream is handed out in. A value that reads is written, read and written
+// again: the two writings must be the same bytes (NaN numbers keep equal
+// bits where they compare unequal).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "testing/chunked_source.hpp"
 #include "testing/snap_script_writer.hpp"
 #include "ziz/snap/script_ir.hpp"
 #include "ziz/snap/script_library.hpp"
@@ -16,7 +18,7 @@ namespace {
 
 template <class F, class W>
 void round_trip(std::span<const std::uint8_t> data, F&& read, W&& write) {
-  MemorySource src(data);
+  auto src = ziz::testing::take_chunked_source(data);
   SnapReader r(src);
   auto first = read(r);
   if (!first) return;

@@ -1,0 +1,21 @@
+#include "ziz/game/data/actors.hpp"
+
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+void touch_actor(Game& game, FormId actor) {
+  if (game.touched_actors) game.touched_actors->insert(actor);
+}
+
+ActorEntry& actor_entry_mut(Game& game, FormId actor) {
+  touch_actor(game, actor);
+  return game.extra[actor];
+}
+
+const ActorEntry* actor_entry(const Game& game, FormId actor) {
+  auto it = game.extra.find(actor);
+  return it == game.extra.end() ? nullptr : &it->second;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,70 @@
+#pragma once
+// The game's overlay of edited record fields. Script commands store new
+// values for fields of plugin records here; every reader of a form's field
+// asks the overlay before the game data, which is never changed.
+//
+// A key is the four-character subrecord tag, "/", and the dotted field path
+// ("WMI1/", "DATA/value", "BMDT/general_flags"), byte for byte; keys are
+// case-sensitive. Other command modules keep keys of their own shape here
+// ("BPTD#<n>/<field>").
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::game {
+
+using FormId = std::uint32_t;
+
+struct FieldKey {
+  FormId form = 0;
+  std::string key;
+  friend bool operator==(const FieldKey&, const FieldKey&) = default;
+  friend auto operator<=>(const FieldKey&, const FieldKey&) = default;
+};
+
+struct FieldKeyHash {
+  std::size_t operator()(const FieldKey& k) const {
+    const std::size_t h = std::hash<std::string_view>{}(k.key);
+    return h ^ (std::size_t{k.form} * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+struct FieldEdits {
+  std::unordered_map<FieldKey, script::ScriptValue, FieldKeyHash> values;
+  std::set<FieldKey> model_keys;  // the forms whose model paths were edited, with the key
+  bool models_changed = false;    // never cleared once set
+
+  const script::ScriptValue* find(FormId form, std::string_view key) const {
+    auto it = values.find(FieldKey{form, std::string(key)});
+    return it == values.end() ? nullptr : &it->second;
+  }
+};
+
+// The key of one field: the tag, "/" and the path.
+inline std::string field_key(std::string_view tag, std::string_view path) {
+  std::string key;
+  key.reserve(tag.size() + 1 + path.size());
+  key.append(tag).push_back('/');
+  key.append(path);
+  return key;
+}
+
+// Whether a key names a model path: exactly "MODL/", "WNAM/", "WNM1/" to
+// "WNM7/" or "MWD1/" to "MWD7/".
+bool is_model_path_key(std::string_view key);
+
+// Stores the value under (form, key) and answers the value the key held
+// before. A model path key also marks the form in `model_keys` and sets
+// `models_changed`.
+std::optional<script::ScriptValue> set_form_field(FieldEdits& edits, FormId form, std::string_view key,
+                                                  script::ScriptValue value);
+
+}  // namespace ziz::game

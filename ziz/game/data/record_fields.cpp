@@ -1,0 +1,147 @@
+#include "ziz/game/data/record_fields.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/effect_properties.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/rules/base_flags.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+std::optional<FormId> reference_field(const Game& game, FormId form, std::string_view tag) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, "");
+  if (!v) return std::nullopt;
+  const auto* r = v->as_ref();
+  if (r == nullptr || r->id == 0) return std::nullopt;
+  return r->id;
+}
+
+double number_or_zero(const std::optional<script::ScriptValue>& v) {
+  if (!v) return 0;
+  const auto* n = v->as_num();
+  return n != nullptr ? n->value : 0;
+}
+
+// A number clamped to 0..4294967295 and truncated (NaN gives 0).
+std::uint32_t clamp_u32(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0));
+}
+
+const script::ScriptValue* edit(const Game& game, FormId form, std::string_view key) {
+  return game.field_edits.find(form, key);
+}
+
+// The integer value of an ETYP subrecord; -1 when absent or no integer
+// within the signed 64-bit range.
+std::int64_t record_equip_type(const Game& game, FormId form) {
+  const esm::Value* v = record_value(game.data, form, "ETYP", "");
+  if (v == nullptr) return -1;
+  if (v->is_number_integer() && !v->is_number_unsigned()) return v->get<std::int64_t>();
+  if (v->is_number_unsigned()) {
+    const auto u = v->get<std::uint64_t>();
+    return u > static_cast<std::uint64_t>(INT64_MAX) ? -1 : static_cast<std::int64_t>(u);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<FormId> read_form_rnam(const Game& game, FormId form) { return reference_field(game, form, "RNAM"); }
+std::optional<FormId> read_form_wmi1(const Game& game, FormId form) { return reference_field(game, form, "WMI1"); }
+std::optional<FormId> read_form_wnam(const Game& game, FormId form) { return reference_field(game, form, "WNAM"); }
+
+std::pair<double, double> read_cell_grid(const Game& game, FormId cell) {
+  return {number_or_zero(get_form_field(game, cell, "XCLC", "x")),
+          number_or_zero(get_form_field(game, cell, "XCLC", "y"))};
+}
+
+std::uint32_t form_field_u32(const Game& game, FormId form, std::string_view name) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, "DATA", name);
+  if (!v) return 0;
+  if (const auto* n = v->as_num()) return clamp_u32(n->value);
+  if (const auto* r = v->as_ref()) return r->id;
+  if (const auto* a = v->as_array()) return a->id;
+  return 0;
+}
+
+std::uint32_t actor_base_flags(const Game& game, FormId base) {
+  if (const std::optional<std::uint32_t> word = actor_base_flags_override(game, base)) return *word;
+  if (const std::optional<script::ScriptValue> v = get_form_field(game, base, "ACBS", "flags"))
+    if (const auto* n = v->as_num()) return clamp_u32(n->value);
+  auto it = game.data.actor_bases.find(clone_source(game, base));
+  if (it == game.data.actor_bases.end()) return 0;
+  return snap::actor_base_flags(it->second);
+}
+
+void set_form_playable(Game& game, FormId form, bool playable) {
+  if (is_armor_record(game, form)) {
+    std::uint8_t flags = 0;
+    if (const std::optional<script::ScriptValue> v = get_form_field(game, form, "BMDT", "general_flags");
+        v && v->as_num() != nullptr) {
+      flags = static_cast<std::uint8_t>(clamp_u32(v->as_num()->value) & 0xFF);
+    } else if (const snap::BaseItem* item = sim::base_data(game.sim, form)) {
+      snap::BaseItem armor = *item;
+      if (const sim::BaseOverride* o = sim::base_override(game.sim, form)) {
+        if (o->armour_class) armor.armor_class = *o->armour_class;
+        if (o->power_armour) armor.power_armor = *o->power_armour;
+      }
+      flags = static_cast<std::uint8_t>(armor.armor_flag_bits());
+    }
+    flags = static_cast<std::uint8_t>((flags & ~0x40) | (playable ? 0 : 0x40));
+    set_armor_general_flags(game, form, flags);
+    return;
+  }
+  game.playable.insert_or_assign(form, playable);
+}
+
+std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId form) {
+  const FormId source = clone_source(game, form);
+  auto type = game.data.record_types.find(source);
+  if (type == game.data.record_types.end() || type->second != esm::make_signature("ALCH")) return std::nullopt;
+  snap::IngestibleData out;
+  if (auto it = game.data.ingestibles.find(source); it != game.data.ingestibles.end()) out = it->second;
+  else out.equip_type = record_equip_type(game, source);
+
+  auto reference = [](const script::ScriptValue& v) -> std::optional<FormId> {
+    const auto* r = v.as_ref();
+    if (r == nullptr || r->id == 0) return std::nullopt;
+    return r->id;
+  };
+  auto number = [](const script::ScriptValue& v) -> std::optional<double> {
+    const auto* n = v.as_num();
+    return n != nullptr ? std::optional<double>(n->value) : std::nullopt;
+  };
+  if (const script::ScriptValue* v = edit(game, form, "ENIT/flags"))
+    if (auto n = number(*v)) out.flags = static_cast<std::uint8_t>(std::isnan(*n) ? 0 : std::clamp(*n, 0.0, 255.0));
+  if (const script::ScriptValue* v = edit(game, form, "ENIT/addiction_chance"))
+    if (auto n = number(*v)) out.addiction_chance = static_cast<float>(*n);
+  if (const script::ScriptValue* v = edit(game, form, "ENIT/withdrawal_effect")) out.withdrawal_effect = reference(*v);
+  if (const script::ScriptValue* v = edit(game, form, "ENIT/sound_consume")) out.sound_consume = reference(*v);
+  if (const script::ScriptValue* v = edit(game, form, "ETYP/"))
+    if (auto n = number(*v)) out.equip_type = saturate_cast<std::int64_t>(*n);
+  if (const script::ScriptValue* v = edit(game, form, "ENIT/value"))
+    if (auto n = number(*v)) out.value = saturate_cast<std::int32_t>(*n);
+  return out;
+}
+
+std::optional<snap::ItemData> magic_effect_data(const Game& game, FormId effect) {
+  auto it = game.data.item_records.find(clone_source(game, effect));
+  if (it == game.data.item_records.end()) return std::nullopt;
+  snap::ItemData out = it->second;
+  if (const std::optional<std::uint8_t> flags = form_byte_property(game, effect))
+    out.value_a = (out.value_a & ~0xFFu) | *flags;
+  if (out.kind == 1) out.form_a = form_table_u32_property(game, effect);
+  return out;
+}
+
+}  // namespace ziz::game

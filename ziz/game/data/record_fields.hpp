@@ -1,0 +1,48 @@
+#pragma once
+// Readers of record fields with the game's edits applied: the reference a
+// weapon mod or a race names, a cell's grid position, flag words, an actor
+// base's flags, an ingestible's data and a magic effect's data; and making
+// a form playable or not. Every reader asks the edit overlay first, then
+// the game data, following the clone rule where it says so.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "ziz/snap/gamedata/items.hpp"
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The whole field "RNAM", "WMI1" or "WNAM" when it reads as a reference
+// other than the null reference.
+std::optional<FormId> read_form_rnam(const Game& game, FormId form);
+std::optional<FormId> read_form_wmi1(const Game& game, FormId form);
+std::optional<FormId> read_form_wnam(const Game& game, FormId form);
+
+// A cell's "XCLC" x and y; 0 each when absent or not a number.
+std::pair<double, double> read_cell_grid(const Game& game, FormId cell);
+
+// The field "DATA/" and `name` as an unsigned 32-bit word: a number clamped
+// and truncated, a reference or array its id, anything else 0.
+std::uint32_t form_field_u32(const Game& game, FormId form, std::string_view name);
+
+// The ACBS flags word: the game's override, else the edited "ACBS/flags",
+// else built from the game data's base of the clone source; 0 without any.
+std::uint32_t actor_base_flags(const Game& game, FormId base);
+
+// Makes a form playable or not; for armour through its general-flags byte.
+void set_form_playable(Game& game, FormId form, bool playable);
+
+// An ingestible's data (the source of a clone must be an ALCH record), with
+// the requested form's own field edits applied.
+std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId form);
+
+// A magic effect's data after the clone rule; its flags byte and script are
+// the requested effect's own, with the game's overrides.
+std::optional<snap::ItemData> magic_effect_data(const Game& game, FormId effect);
+
+}  // namespace ziz::game

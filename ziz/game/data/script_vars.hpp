@@ -1,0 +1,45 @@
+#pragma once
+// Script variables by name, and the script variables a PC save holds for a
+// changed reference or actor carried into the game's instances.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "ziz/game/convert/report.hpp"
+#include "ziz/game/state/saved_records.hpp"
+
+namespace ziz::save {
+struct ScriptExtra;
+struct ModIndexMap;
+}  // namespace ziz::save
+
+namespace ziz::game {
+
+struct Game;
+
+// The full address of one script variable.
+struct VarAddress {
+  InstanceOwner owner;
+  FormId script = 0;
+  std::uint16_t index = 0;
+  friend bool operator==(const VarAddress&, const VarAddress&) = default;
+};
+
+// The variable of `script` named `name` (only A to Z compared without
+// case): a declared one first, else one added at run time, whose index is
+// 0x8000 and its position.
+std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
+                                             FormId script);
+
+// Stores the saved variables of one reference into its instance, each
+// through the declared type of its script; what cannot be carried is
+// counted in `left_out` under `category` with its reason. True when a
+// variable was stored.
+bool convert_saved_ref_vars(Game& game, FormId reference, const save::ScriptExtra& saved,
+                            const save::ModIndexMap& mod_index, const std::map<FormId, FormId>& created_forms,
+                            std::string_view count_key, std::string_view category, ReportCounts& converted,
+                            ReportCounts& left_out);
+
+}  // namespace ziz::game

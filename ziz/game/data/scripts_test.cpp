@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "testing/data_fixture.hpp"
+#include "testing/script_host_fake.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using testing::call_stmt;
+using testing::compiled_script;
+using testing::DataGame;
+using testing::DataParts;
+using testing::sample::CELL;
+
+constexpr FormId SCRIPT = 0x9100, QUEST_SCRIPT = 0x9101, MISSING_SCRIPT = 0x9102, OTHER = 0x9103;
+constexpr FormId QUEST = 0x9200, BROKEN_QUEST = 0x9201;
+constexpr FormId BASE = 0x9300, BARE_BASE = 0x9301, NPC = 0x9302, TEMPLATE = 0x9303;
+constexpr FormId REF = 0x9400, NPC_REF = 0x9401, SPEAKER = 0x9402, ACTOR = 0x9403, ACTOR_2 = 0x9404;
+constexpr FormId SPEAKER_BASE = 0x9500, SPEAKER_SCRIPT = 0x9501, TALKER = 0x9502, TALKER_2 = 0x9503;
+constexpr std::uint16_t TALKING_ACTOR = 0x1171;
+
+DataParts parts() {
+  DataParts p;
+  p.add_script(SCRIPT, compiled_script("RefScript", {{0, "count", true}, {1, "ratio", false}, {3, "", false}}));
+  p.add_script(QUEST_SCRIPT, compiled_script("QuestScript", {{0, "stage", true}}));
+  p.data.u32_by_u32_34 = {{BASE, SCRIPT}, {BARE_BASE, MISSING_SCRIPT}, {TEMPLATE, QUEST_SCRIPT}};
+  snap::QuestData q;
+  q.form_id = QUEST;
+  q.script = QUEST_SCRIPT;
+  p.data.quests.emplace(QUEST, q);
+  snap::QuestData broken;
+  broken.form_id = BROKEN_QUEST;
+  broken.script = MISSING_SCRIPT;
+  p.data.quests.emplace(BROKEN_QUEST, broken);
+  p.data.editor_ids.emplace(QUEST, "MyQuest");
+  p.data.forms_by_editor_id.emplace("myquest", QUEST);
+  p.data.forms_by_editor_id.emplace("caf\xc3\xa9", BASE);
+
+  snap::ActorBaseData templ;
+  templ.signature = snap::NPC_SIGNATURE;
+  snap::ActorBaseData npc = templ;
+  npc.template_id = TEMPLATE;
+  npc.template_script = true;
+  p.data.actor_bases.emplace(NPC, npc);
+  p.data.actor_bases.emplace(TEMPLATE, templ);
+  p.data.u32_by_u32_34.emplace(NPC, SCRIPT);
+  p.place(REF, BASE, "REFR", CELL);
+  p.place(NPC_REF, NPC, "ACHR", CELL);
+  return p;
+}
+
+TEST(ScriptLookups, FormLabelsAndEditorIds) {
+  DataGame g(parts());
+  const snap::GameData& d = g.game.data;
+  EXPECT_EQ(form_label(d, QUEST), "MyQuest");
+  EXPECT_EQ(form_label(d, 0xAB), "0x000000AB");
+  EXPECT_EQ(form_by_editor_id(d, "MYQUEST"), QUEST);
+  EXPECT_EQ(form_by_editor_id(d, "caf\xc3\xa9"), BASE);
+  EXPECT_EQ(form_by_editor_id(d, "CAF\xc3\x89"), std::nullopt);  // only A to Z fold
+  EXPECT_EQ(script_source_name("console"), std::nullopt);
+  EXPECT_EQ(script_source_name("query"), std::nullopt);
+  EXPECT_EQ(script_source_name("Console"), "Console");
+}
+
+TEST(ScriptLookups, ReferenceScripts) {
+  DataParts p = parts();
+  p.place(0x9405, BARE_BASE, "REFR", CELL);
+  DataGame g(p);
+  Game& game = g.game;
+  EXPECT_EQ(reference_script(game, REF), SCRIPT);
+  EXPECT_EQ(reference_script(game, 0x9405), std::nullopt);  // its script is not in the table
+  EXPECT_EQ(reference_script(game, NPC_REF), QUEST_SCRIPT);  // the template supplies the script
+  EXPECT_EQ(reference_script(game, 0xDEAD), std::nullopt);
+  // The player without a live or placed record runs base 7's script.
+  EXPECT_EQ(reference_script(game, PLAYER_REF), std::nullopt);
+  game.script_overrides[PLAYER_BASE] = SCRIPT;
+  EXPECT_EQ(reference_script(game, PLAYER_REF), SCRIPT);
+  game.script_overrides[BASE] = std::nullopt;  // RemoveScript
+  EXPECT_EQ(reference_script(game, REF), std::nullopt);
+}
+
+TEST(ScriptLookups, QuestScriptsAndReferenceSlots) {
+  DataGame g(parts());
+  Game& game = g.game;
+  EXPECT_EQ(quest_script(game, QUEST), (ScriptOwner{1, QUEST, QUEST_SCRIPT}));
+  EXPECT_EQ(quest_script(game, BROKEN_QUEST), std::nullopt);  // never taken as a reference
+  EXPECT_EQ(quest_script(game, REF), (ScriptOwner{0, REF, SCRIPT}));
+
+  testing::FakeHost host;
+  host.slots = {{1, script::Value::ref(QUEST)}, {2, script::Value::num(REF)}, {3, script::Value::num(7.5)},
+                {4, script::Value::ref(0)}, {5, script::Value::num(BARE_BASE)}};
+  EXPECT_EQ(script_slot_target(host, game, 1).value(), (ScriptOwner{1, QUEST, QUEST_SCRIPT}));
+  EXPECT_EQ(script_slot_target(host, game, 2).value(), (ScriptOwner{0, REF, SCRIPT}));
+  struct Case {
+    std::uint16_t slot;
+    const char* error;
+  };
+  const Case errors[] = {{3, "reference slot 3 is empty"},
+                         {4, "reference slot 4 is empty"},
+                         {5, "0x00009301 runs no script"},
+                         {9, "reference slot 9 is empty"}};  // the host's own text
+  for (const Case& c : errors) EXPECT_EQ(script_slot_target(host, game, c.slot).error().message, c.error);
+}
+
+TEST(ScriptLookups, StoredVariablesTakeTheirDeclaredType) {
+  DataGame g(parts());
+  Game& game = g.game;
+  const InstanceOwner owner = InstanceOwner::ref(REF);
+  game.jip10.added_vars[SCRIPT] = {"", "added"};
+  struct Case {
+    std::uint16_t index;
+    ScriptVarValue value;
+    bool as_integer;
+    ScriptVarValue stored;
+    bool reported;
+  };
+  const Case cases[] = {
+      {0, ScriptVarValue::num(3.9), false, ScriptVarValue::num(3), false},
+      {0, ScriptVarValue::num(-3.9), false, ScriptVarValue::num(-3), false},
+      {0, ScriptVarValue::num(3e9), false, ScriptVarValue::num(-2147483648.0), false},
+      {0, ScriptVarValue::num(2147483648.0), false, ScriptVarValue::num(-2147483648.0), false},
+      {0, ScriptVarValue::num(-2147483648.0), false, ScriptVarValue::num(-2147483648.0), false},
+      {0, ScriptVarValue::ref(0xF0000000), false, ScriptVarValue::num(-2147483648.0), false},
+      {0, ScriptVarValue::ref(0x1234), false, ScriptVarValue::num(0x1234), false},
+      {1, ScriptVarValue::num(2.5), true, ScriptVarValue::num(2.5), false},     // declared float
+      {0x8001, ScriptVarValue::num(2.5), true, ScriptVarValue::num(2.5), false},  // added: as it is
+      {0x8000, ScriptVarValue::num(2.5), true, ScriptVarValue::num(2), true},     // an empty entry
+      {9, ScriptVarValue::num(2.5), false, ScriptVarValue::num(2.5), true},
+  };
+  for (const Case& c : cases) {
+    const std::size_t events = game.event_log.size();
+    set_script_var(game, owner, SCRIPT, c.index, c.value, "SetRefVariable", c.as_integer);
+    EXPECT_EQ(game.instances.at(owner).vars.at(c.index), c.stored) << c.index;
+    ASSERT_EQ(game.event_log.size(), events + (c.reported ? 1 : 0)) << c.index;
+    if (c.reported) {
+      const auto* e = game.event_log.back().event.as<event::ScriptVariableNote>();
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(*e, (event::ScriptVariableNote{"SetRefVariable", "ref:0x00009400", c.index}));
+    }
+  }
+  EXPECT_EQ(game.instances.at(owner).script, SCRIPT);
+  // Without a script nothing is looked up and nothing is reported.
+  set_script_var(game, InstanceOwner::effect(4), std::nullopt, 2, ScriptVarValue::num(-7.5), "console", true);
+  EXPECT_EQ(game.instances.at(InstanceOwner::effect(4)).vars.at(2), ScriptVarValue::num(-7));
+
+  EXPECT_EQ(script_var_name(game, SCRIPT, 1), "ratio");
+  EXPECT_EQ(script_var_name(game, SCRIPT, 3), "");
+  EXPECT_EQ(script_var_name(game, SCRIPT, 0x8001), "added");
+  EXPECT_EQ(script_var_name(game, SCRIPT, 0x8000), std::nullopt);
+  EXPECT_EQ(script_var_name(game, SCRIPT, 7), std::nullopt);
+}
+
+TEST(ScriptLookups, EventSourceTexts) {
+  EXPECT_EQ(event_source_text(InstanceOwner::ref(0x14)), "ref:0x00000014");
+  EXPECT_EQ(event_source_text(InstanceOwner::quest(0xABC)), "quest:0x00000ABC");
+  EXPECT_EQ(event_source_text(InstanceOwner::held_item(0x14, 0x1F)), "item:0x0000001F@0x00000014");
+  EXPECT_EQ(event_source_text(InstanceOwner::effect(12)), "effect:12");
+  EXPECT_EQ(event_source_text(InstanceOwner::challenge(0x77)), "challenge:0x00000077");
+}
+
+// Scripts naming talking actors: the speaker's own script calls the
+// function without a receiver; others name the speaker in their reference
+// list.
+DataParts talk_parts(std::vector<snap::CompiledScript> others) {
+  DataParts p;
+  p.data.u32_by_u32_34.emplace(SPEAKER_BASE, SPEAKER_SCRIPT);
+  p.place(SPEAKER, SPEAKER_BASE, "REFR", CELL);
+  p.add_script(SPEAKER_SCRIPT, compiled_script("SpeakerScript", {}, {TALKER}, {},
+                                               {call_stmt(TALKING_ACTOR, 0, {1})}));
+  FormId id = 0x9600;
+  for (auto& s : others) p.add_script(id++, std::move(s));
+  return p;
+}
+
+TEST(ScriptLookups, TalkingActivatorActors) {
+  using script::Stmt;
+  // Nested inside a conditional and a loop, on the speaker by reference.
+  script::Stmt::If nested;
+  script::Arm arm;
+  arm.body = {Stmt::While{script::XExpr::Num{1, "1"}, {call_stmt(TALKING_ACTOR, 1, {2})}}};
+  nested.arms.push_back(arm);
+  auto same = compiled_script("Same", {}, {SPEAKER, TALKER}, {script::ScriptBlock{0, std::nullopt, {Stmt(nested)}}});
+  auto differ = compiled_script("Differ", {}, {SPEAKER, TALKER_2}, {},
+                                {call_stmt(TALKING_ACTOR, 1, {2})});
+  auto foreign = compiled_script("Foreign", {}, {TALKER_2}, {}, {call_stmt(TALKING_ACTOR, 0, {1})});
+  auto local_arg = compiled_script("LocalArg", {}, {SPEAKER, 0}, {}, {call_stmt(TALKING_ACTOR, 1, {2})});
+  auto past = compiled_script("Past", {}, {SPEAKER}, {}, {call_stmt(TALKING_ACTOR, 1, {5}), call_stmt(TALKING_ACTOR, 1, {0})});
+  {
+    DataGame g(talk_parts({same, foreign, local_arg, past}));
+    EXPECT_EQ(talking_activator_actor(g.game, SPEAKER), TALKER);  // the same actor twice
+  }
+  {
+    DataGame g(talk_parts({same, differ}));
+    EXPECT_EQ(talking_activator_actor(g.game, SPEAKER), std::nullopt);  // two different actors
+  }
+  {
+    DataGame g(talk_parts({}));
+    EXPECT_EQ(talking_activator_actor(g.game, 0xDEAD), std::nullopt);  // no script is its own
+  }
+}
+
+}  // namespace
+}  // namespace ziz::game

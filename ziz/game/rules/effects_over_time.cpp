@@ -1,0 +1,165 @@
+#include "ziz/game/rules/effects_over_time.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/convert/effect_apply.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/data/spells.hpp"
+#include "ziz/game/runs/effect_changes.hpp"
+#include "ziz/game/state/conditions.hpp"
+#include "ziz/game/state/effects.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr double EPSILON = 1e-9;
+constexpr FormId NOT_A_DOSE = 0x14F;  // never counts as the chem that holds withdrawal back
+constexpr std::uint16_t BLOCK_SCRIPT_EFFECT_START = 17;
+
+ActiveEffect* find_effect(Game& game, std::uint32_t id) {
+  auto it = std::ranges::find(game.effects, id, &ActiveEffect::id);
+  return it == game.effects.end() ? nullptr : &*it;
+}
+
+std::vector<std::uint32_t> ids_where(const Game& game, auto&& keep) {
+  std::vector<std::uint32_t> ids;
+  for (const ActiveEffect& e : game.effects)
+    if (keep(e)) ids.push_back(e.id);
+  return ids;
+}
+
+// The conditions of the source's effect at the effect's index, when it has any.
+const snap::ConditionList* effect_conditions(const Game& game, const ActiveEffect& e) {
+  auto it = game.data.effect_lists.find(e.source);
+  if (it == game.data.effect_lists.end() || e.index >= it->second.size()) return nullptr;
+  const snap::ConditionList& c = it->second[e.index].conditions;
+  return c.empty() ? nullptr : &c;
+}
+
+void hold_back_withdrawal(Game& game) {
+  const auto addictions = ids_where(game, [&](const ActiveEffect& e) {
+    return e.permanent && !e.inactive && e.change && e.change->kind == EffectChangeKind::Modifier &&
+           spell_type(game, e.source) == SPELL_ADDICTION;
+  });
+  for (std::uint32_t id : addictions) {
+    ActiveEffect* c = find_effect(game, id);
+    if (c == nullptr || !c->change) continue;
+    const FormId target = c->target, addiction = c->source;
+    const bool dosed = std::ranges::any_of(game.effects, [&](const ActiveEffect& w) {
+      if (w.target != target || w.effect == NOT_A_DOSE) return false;
+      const auto ingestible = ingestible_data(game, w.source);
+      return ingestible && ingestible->withdrawal_effect == addiction;
+    });
+    EffectChange change = *c->change;
+    if (dosed && !change.suspended) {
+      if (change.applied != 0) {
+        if (change.permanent_pool)
+          (void)force_actor_value(game, target, change.code, -change.applied);
+        else
+          set_actor_value_player_aware(game, target, change.code, -change.applied);
+      }
+      change.applied = 0;
+      change.suspended = true;
+    } else if (!dosed && change.suspended) {
+      ref_effect_apply(game, target, change);
+      change.suspended = false;
+    }
+    if ((c = find_effect(game, id)) != nullptr) c->change = change;
+  }
+}
+
+void reevaluate_conditions(Game& game) {
+  const auto conditioned =
+      ids_where(game, [&](const ActiveEffect& e) { return effect_conditions(game, e) != nullptr; });
+  for (std::uint32_t id : conditioned) {
+    ActiveEffect* e = find_effect(game, id);
+    if (e == nullptr) continue;
+    const snap::ConditionList conditions = *effect_conditions(game, *e);
+    const std::string label = fmt::format("{} effect {}", form_label(game.data, e->source), e->index);
+    const FormId target = e->target;
+    const std::optional<FormId> caster = e->caster;
+    const bool pass = conditions_pass(evaluate_conditions(game, conditions, target, caster, label));
+    if ((e = find_effect(game, id)) == nullptr) continue;
+    if (pass && e->inactive) {
+      e->inactive = false;
+      reapply_effect_change(game, id);
+      run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_START, 0);
+    } else if (!pass && !e->inactive) {
+      run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_FINISH, 0);
+      revert_effect_change(game, id);
+      if ((e = find_effect(game, id)) != nullptr) e->inactive = true;
+    }
+  }
+}
+
+// A permanent change over time works only while there is damage to mend.
+bool target_has_damage(const Game& game, FormId target, std::uint16_t code) {
+  const ActorEntry* entry = actor_entry(game, target);
+  if (entry == nullptr || entry->dead) return false;
+  auto it = entry->av_damage.find(code);
+  return it != entry->av_damage.end() && it->second > 0;
+}
+
+}  // namespace
+
+void advance_active_effects(Game& game, double seconds) {
+  game.next_effect_tick = game.time;
+  hold_back_withdrawal(game);
+  if (game.next_effect_tick > game.time + EPSILON) return;
+  game.next_effect_tick = game.time + 1.0;
+
+  reevaluate_conditions(game);
+
+  for (std::uint32_t id : ids_where(game, [](const ActiveEffect& e) { return e.inactive && !e.permanent; })) {
+    ActiveEffect* e = find_effect(game, id);
+    if (e == nullptr) continue;
+    e->elapsed += seconds;
+    if (e->elapsed + EPSILON >= e->duration) remove_active_effect(game, id, true);
+  }
+
+  for (std::uint32_t id : ids_where(game, [](const ActiveEffect& e) { return !e.inactive; })) {
+    ActiveEffect* e = find_effect(game, id);
+    if (e == nullptr) continue;
+    const double previous = e->elapsed;
+    e->elapsed += seconds;
+    const bool over = !e->permanent && e->elapsed + EPSILON >= e->duration;
+    if (e->change && e->change->kind == EffectChangeKind::PerSecond) {
+      double span = 0;
+      if (!e->permanent)
+        span = std::min(e->elapsed, e->duration) - std::min(previous, e->duration);
+      else if (target_has_damage(game, e->target, e->change->code))
+        span = seconds;
+      const double amount = span * e->change->amount;
+      if (span > 0 && !std::isnan(amount)) {
+        EffectChange change = *e->change;
+        apply_value_over_time(game, e->target, change.code, amount, change.parts, change.limb, e->caster);
+        change.applied += amount;
+        if ((e = find_effect(game, id)) != nullptr && e->change) e->change = change;
+      }
+    }
+    run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_UPDATE, seconds);
+    if (over) remove_active_effect(game, id, true);
+  }
+}
+
+void age_area_events(Game& game, double seconds) {
+  const double t = std::fmax(seconds, 0.0);
+  for (TimedAreaEvent& e : game.timed_area_events) e.elapsed += t;
+  std::erase_if(game.timed_area_events, [](const TimedAreaEvent& e) {
+    const double duration = e.duration;
+    return !(duration > 0 && e.elapsed < duration && (1 - e.elapsed / duration) * e.strength > 0);
+  });
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,267 @@
+#include "ziz/game/rules/needs.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "testing/rules_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/spells.hpp"
+#include "ziz/game/rules/effects_over_time.hpp"
+#include "ziz/game/rules/need_stages.hpp"
+
+namespace ziz::game {
+namespace {
+
+constexpr std::uint16_t DEHYDRATION = 73, HUNGER = 74, SLEEP = 75, RADS = 54;
+constexpr FormId TIME_SCALE = 0x7A00, THIRSTY = 0x7B01, PARCHED = 0x7B02, THIRSTY_SPELL = 0x7C01,
+                 PARCHED_SPELL = 0x7C02, GLOWING = 0x7B10, GLOWING_SPELL = 0x7C10, ADDICTION = 0x7D00,
+                 CHEM = 0x7D01, NPC = testing::sample::RAIDER_REF;
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+struct Setup {
+  float time_scale = 30;
+  std::optional<float> dehydration_rate;
+  bool stages = false;
+};
+
+testing::RulesGame game(Setup s = {}) {
+  return testing::rules_game({
+      .data =
+          [&](snap::GameData& d) {
+            if (s.stages) {
+              d.need_stages[DEHYDRATION] = {{THIRSTY, 200, THIRSTY_SPELL}, {PARCHED, 600, PARCHED_SPELL}};
+              d.need_stages[RADS] = {snap::U32Triple{GLOWING, 200, GLOWING_SPELL}};
+            }
+            d.record_types[ADDICTION] = {'S', 'P', 'E', 'L'};
+            d.equip_types[ADDICTION] = static_cast<std::int64_t>(SPELL_ADDICTION);
+            d.record_types[CHEM] = {'A', 'L', 'C', 'H'};
+            d.ingestibles[CHEM].withdrawal_effect = ADDICTION;
+          },
+      .sim =
+          [&](snap::SimData& sim) {
+            sim.global_ids["timescale"] = TIME_SCALE;
+            sim.global_values[TIME_SCALE] = s.time_scale;
+            if (s.dehydration_rate) sim.settings["fhcdehydrationrate"] = *s.dehydration_rate;
+            sim.settings["sdehydrationincrease"] = std::string("You are thirsty.");
+            sim.settings["sdehydrationnotsick"] = std::string("  ");
+          },
+  });
+}
+
+double need(testing::RulesGame& g, std::uint16_t code) { return actor_value(*g, PLAYER_REF, code).value_or(-1); }
+
+TEST(HardcoreNeeds, GrowthPerStepOfAtMostAnHour) {
+  struct Case {
+    double hours;
+    double dehydration, hunger, sleep;
+    double seconds;
+  };
+  const Case cases[] = {
+      {1, 12, 4, 2, 120},     // per hour 4.8 counts as 4: only the whole part
+      {2.5, 30, 10, 5, 300},  // steps of 1, 1 and 0.5 hours
+      {0, 0, 0, 0, 0},
+      {-3, 0, 0, 0, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto g = game();
+    set_hardcore(*g, true);
+    const PassTimeReport r = update_needs(*g, c.hours, false, true);
+    EXPECT_EQ(need(g, DEHYDRATION), c.dehydration) << c.hours;
+    EXPECT_EQ(need(g, HUNGER), c.hunger) << c.hours;
+    EXPECT_EQ(need(g, SLEEP), c.sleep) << c.hours;
+    EXPECT_EQ(r.seconds, c.seconds) << c.hours;
+    EXPECT_EQ(r.needs, (std::vector<NeedChange>{{0, DEHYDRATION, c.dehydration}, {0, HUNGER, c.hunger}, {0, SLEEP, c.sleep}}));
+    const auto advanced = g.events_of<event::NeedsAdvanced>();
+    ASSERT_EQ(advanced.size(), 1u);
+    EXPECT_EQ(advanced[0].seconds, c.seconds);
+  }
+}
+
+TEST(HardcoreNeeds, SlowRatesCarryTheirFractions) {
+  auto g = game({.dehydration_rate = 600});  // 0.2 points an hour
+  set_hardcore(*g, true);
+  std::vector<double> seen;
+  for (int i = 0; i < 5; ++i) {
+    (void)update_needs(*g, 1, false, true);
+    seen.push_back(need(g, DEHYDRATION));
+  }
+  EXPECT_EQ(seen, (std::vector<double>{0, 0, 0, 0, 1}));
+  EXPECT_NEAR(g->player.need_carry.at(DEHYDRATION), 0, 1e-6);
+}
+
+TEST(HardcoreNeeds, SleepRelievesBeforeEachStepGrows) {
+  auto g = game();
+  set_hardcore(*g, true);
+  g->extra[PLAYER_REF].actor_values[SLEEP] = 200;
+  g->extra[PLAYER_REF].av_damage[16] = 30;
+  g->extra[PLAYER_REF].av_damage[27] = 100;  // a crippled left arm
+  g->tweaks.bHardcoreTweaks = true;
+  g->tweaks.bSleepingHeals = true;
+  const PassTimeReport r = update_needs(*g, 3, true, true);
+  EXPECT_EQ(need(g, SLEEP), ((200 - 60 + 2) - 60 + 2) - 60 + 2);
+  EXPECT_EQ(r.health_restored, 30);
+  EXPECT_EQ(r.healed_limbs, (std::vector<std::uint16_t>{27}));
+  EXPECT_FALSE(g->extra[PLAYER_REF].av_damage.contains(16));
+
+  (void)update_needs(*g, 5, true, true);
+  EXPECT_EQ(need(g, SLEEP), 2);  // never below 0 before the growth
+}
+
+TEST(HardcoreNeeds, OffGrowsNothingAndHealsOnlyTheSleeper) {
+  auto g = game();
+  g->extra[PLAYER_REF].av_damage[16] = 10;
+  EXPECT_TRUE(update_needs(*g, 2, false, true).needs.empty());
+  EXPECT_EQ(need(g, DEHYDRATION), 0);
+  EXPECT_EQ(g->extra[PLAYER_REF].av_damage.at(16), 10);
+  EXPECT_EQ(update_needs(*g, 2, true, true).health_restored, 10);
+}
+
+TEST(HardcoreNeeds, SwitchingOffClearsTheNeedsForGood) {
+  auto g = game();
+  set_hardcore(*g, true);
+  set_hardcore(*g, true);
+  EXPECT_FALSE(g->player.hardcore_was_off);
+  (void)update_needs(*g, 1, false, true);
+  g->extra[PLAYER_REF].av_permanent[HUNGER] = 3;
+  set_hardcore(*g, false);
+  EXPECT_EQ(need(g, DEHYDRATION), 0);
+  EXPECT_EQ(need(g, HUNGER), 0);
+  EXPECT_TRUE(g->player.need_carry.empty());
+  set_hardcore(*g, true);
+  EXPECT_TRUE(hardcore_on(*g));
+  EXPECT_TRUE(g->player.hardcore_was_off);
+}
+
+// Spans of 0, 1, 10,000 and infinitely many hours all end, move the player
+// through the stages and end the timed effects.
+TEST(HardcoreNeeds, AnySpanEndsWithItsStageChanges) {
+  struct Case {
+    double hours;
+    double dehydration;
+    std::optional<FormId> stage;
+    bool timed_effect_left;
+  };
+  const Case cases[] = {
+      {0, 0, std::nullopt, true},
+      {1, 12, std::nullopt, true},
+      {10'000, 120'000, PARCHED, false},
+      {INF, INF, PARCHED, false},
+  };
+  for (const Case& c : cases) {
+    auto g = game({.stages = true});
+    set_hardcore(*g, true);
+    g->effects.push_back(ActiveEffect{.id = 1, .target = NPC, .source = 0x9999, .duration = 3600});
+    const auto started = std::chrono::steady_clock::now();
+    const PassTimeReport r = update_needs(*g, c.hours, false, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.hours;
+    EXPECT_EQ(need(g, DEHYDRATION), c.dehydration) << c.hours;
+    EXPECT_EQ(r.needs.front().after, c.dehydration) << c.hours;
+    const auto stage = g->player.need_stages.find(DEHYDRATION);
+    EXPECT_EQ(stage == g->player.need_stages.end() ? std::nullopt : std::optional(stage->second), c.stage) << c.hours;
+    EXPECT_EQ(!g->effects.empty(), c.timed_effect_left) << c.hours;
+    if (c.stage) {
+      // From no stage straight to the second: one change, one notice.
+      EXPECT_EQ(g.events_of<event::NeedStageChanged>(),
+                (std::vector<event::NeedStageChanged>{{PARCHED, PARCHED_SPELL, c.dehydration, PLAYER_REF, DEHYDRATION}}));
+      EXPECT_EQ(g.events_of<event::NotificationShown>(),
+                (std::vector<event::NotificationShown>{{"You are thirsty.", std::nullopt, 3.0f}}));
+      EXPECT_EQ(g->extra.at(PLAYER_REF).spells, (std::vector<FormId>{PARCHED_SPELL}));
+    } else {
+      EXPECT_TRUE(g.events_of<event::NeedStageChanged>().empty()) << c.hours;
+    }
+  }
+}
+
+TEST(NeedStages, ThresholdsOverridesAndHardcoreOff) {
+  auto g = game({.stages = true});
+  set_hardcore(*g, true);
+  g->extra[PLAYER_REF].actor_values[DEHYDRATION] = 200;  // exactly the threshold
+  g->extra[PLAYER_REF].actor_values[RADS] = 250;
+  g->stage_spell_overrides[GLOWING] = std::nullopt;
+  update_need_stages(*g);
+  EXPECT_EQ(g->player.need_stages, (std::map<std::uint16_t, FormId>{{RADS, GLOWING}, {DEHYDRATION, THIRSTY}}));
+  EXPECT_EQ(g->extra.at(PLAYER_REF).spells, (std::vector<FormId>{THIRSTY_SPELL}));  // the override brings none
+  EXPECT_EQ(g.events_of<event::NeedStageChanged>().front(),
+            (event::NeedStageChanged{GLOWING, GLOWING_SPELL, 250, PLAYER_REF, RADS}));
+
+  const std::size_t mark = g->event_log.size();
+  update_need_stages(*g);
+  EXPECT_EQ(g->event_log.size(), mark);  // nothing changed, nothing recorded
+
+  g->effects.push_back(ActiveEffect{.id = 7, .target = PLAYER_REF, .source = THIRSTY_SPELL, .permanent = true});
+  g->player.hardcore = false;
+  update_need_stages(*g);
+  EXPECT_EQ(g->player.need_stages, (std::map<std::uint16_t, FormId>{{RADS, GLOWING}}));
+  EXPECT_TRUE(g->extra.at(PLAYER_REF).spells.empty());
+  EXPECT_TRUE(g->effects.empty());
+  EXPECT_EQ(g.events_of<event::NeedStageChanged>().back(),
+            (event::NeedStageChanged{std::nullopt, std::nullopt, 200, PLAYER_REF, DEHYDRATION}));
+  EXPECT_EQ(g.events_of<event::NotificationShown>().size(), 1u);  // "NotSick" is only white space
+}
+
+TEST(EffectsOverTime, PerSecondChangesStopAtTheirDuration) {
+  auto g = game();
+  g->extra[NPC];
+  g->effects = {
+      ActiveEffect{.id = 1, .target = NPC, .source = 0x9999, .duration = 10, .elapsed = 9,
+                   .change = EffectChange{.code = 16, .kind = EffectChangeKind::PerSecond, .amount = -2}},
+      ActiveEffect{.id = 2, .target = NPC, .source = 0x9999, .duration = 5, .elapsed = 1, .inactive = true},
+      ActiveEffect{.id = 3, .target = NPC, .source = 0x9999, .permanent = true,
+                   .change = EffectChange{.code = 15, .kind = EffectChangeKind::PerSecond, .amount = 1}},
+  };
+  advance_active_effects(*g, 120);
+  EXPECT_EQ(g->extra.at(NPC).av_damage.at(16), 2);  // one second's worth
+  ASSERT_EQ(g->effects.size(), 1u);                   // the inactive one aged out too
+  EXPECT_EQ(g->effects[0].id, 3u);
+  EXPECT_EQ(g->effects[0].change->applied, 0);  // no damage to mend
+  EXPECT_EQ(g.events_of<event::ActiveEffectEnded>().size(), 2u);
+
+  g->extra.at(NPC).av_damage[15] = 50;
+  advance_active_effects(*g, 20);
+  EXPECT_EQ(g->extra.at(NPC).av_damage.at(15), 30);
+  g->extra.at(NPC).dead = true;
+  advance_active_effects(*g, 20);
+  EXPECT_EQ(g->extra.at(NPC).av_damage.at(15), 30);
+}
+
+TEST(EffectsOverTime, WithdrawalWaitsWhileTheChemWorks) {
+  auto g = game();
+  g->extra[PLAYER_REF].av_temporary[5] = -1;
+  g->effects = {
+      ActiveEffect{.id = 1, .target = PLAYER_REF, .source = ADDICTION, .permanent = true,
+                   .change = EffectChange{.code = 5, .amount = -1, .applied = -1}},
+      ActiveEffect{.id = 2, .target = PLAYER_REF, .source = CHEM, .effect = 0x200, .duration = 30},
+  };
+  advance_active_effects(*g, 60);  // the dose holds it back, then ends
+  EXPECT_TRUE(g->effects[0].change->suspended);
+  EXPECT_EQ(g->effects[0].change->applied, 0);
+  EXPECT_FALSE(g->extra.at(PLAYER_REF).av_temporary.contains(5));
+  ASSERT_EQ(g->effects.size(), 1u);
+  advance_active_effects(*g, 60);
+  EXPECT_FALSE(g->effects[0].change->suspended);
+  EXPECT_EQ(g->effects[0].change->applied, -1);
+  EXPECT_EQ(g->extra.at(PLAYER_REF).av_temporary.at(5), -1);
+}
+
+TEST(EffectsOverTime, AreaEventsFadeOut) {
+  auto g = game();
+  g->timed_area_events = {
+      {.elapsed = 0, .strength = 1, .duration = 0},
+      {.elapsed = 0, .strength = 1, .duration = 10},
+      {.elapsed = 0, .strength = 0, .duration = 10},
+      {.elapsed = 5, .strength = 1, .duration = 6},
+  };
+  age_area_events(*g, -4);
+  ASSERT_EQ(g->timed_area_events.size(), 2u);
+  age_area_events(*g, 1);
+  ASSERT_EQ(g->timed_area_events.size(), 1u);
+  EXPECT_EQ(g->timed_area_events[0].elapsed, 1);
+}
+
+}  // namespace
+}  // namespace ziz::game

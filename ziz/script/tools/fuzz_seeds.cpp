@@ -1,0 +1,162 @@
+// Seeds and dictionaries of the script library's fuzz programs: script texts
+// (written by hand in both syntaxes, and printed from generated IR), their
+// compiled bytecode, and the JSON form of generated IR.
+
+#include <string>
+#include <vector>
+
+#include "testing/bytecode_writer.hpp"
+#include "testing/fuzz_seeds.hpp"
+#include "testing/gen_fixture.hpp"
+#include "testing/ir_gen.hpp"
+#include "testing/json_words.hpp"
+#include "testing/script_fixture.hpp"
+#include "ziz/script/ir/json.hpp"
+#include "ziz/script/print.hpp"
+
+namespace {
+
+using namespace ziz;
+using namespace ziz::script;
+using testing::FuzzSeeds;
+
+// Scripts as players write them: the classic syntax with the extender's
+// expressions, and the brace syntax.
+const char* const SOURCES[][2] = {
+    {"classic", R"(scn DoorScript
+short stage
+float timer
+ref target
+array_var list
+string_var text
+
+begin GameMode
+  set stage to stage + 1
+  if stage == 1 && GetActorValue Health < 50
+    set timer to timer + GetSecondsPassed
+  elseif stage >= 2 || timer > 3.5
+    Door.Activate player, 1
+  else
+    ShowMessage MyMessage stage timer
+  endif
+  let list := ar_List 1, 2, "three"
+  foreach target <- list
+    if eval (target == 0)
+      continue
+    endif
+  loop
+  while (stage < 10)
+    let stage += 1
+  loop
+  let text := $stage + " of " + (ar_Size list)
+  MessageBox "Stage %g of %g", stage, 10
+end
+
+begin OnActivate player
+  SetStage MyQuest 20
+  Disable ; and a comment
+end
+)"},
+    {"lambdas", R"(begin GameMode
+  let list := ar_Map ({x} => x * 2
+  ) list
+  call (begin function {a, b}
+    return a + b
+  end) 1 2
+  let f := ({} => GetVersion)
+end
+)"},
+    {"braces", R"(name BraceScript;
+int count = 0;
+fn (int a, float b) { return a * b; }
+GameMode {
+  for (int i = 0; i < 3; i++) {
+    count += i;
+    if (count > 2) { print("${count} and ${i}"); } else { break; }
+  }
+  while (false) {}
+  string_var s = "a\"b\\c";
+}
+)"},
+};
+
+const char* const KEYWORDS[] = {
+    "begin", "end", "set", "to", "if", "elseif", "else", "endif", "let", "eval", "while", "loop", "foreach", "<-",
+    "continue", "break", "return", "call", "function", "scn", "scriptname", "short", "int", "long", "float", "ref",
+    "reference", "string_var", "array_var", "=>", ":=", "+=", "||", "&&", "==", "!=", "<=", ">=", "${", "$",
+    "player", "GameMode", "OnActivate", "fn", "name", "for", "print", ";", "{", "}", "(", ")", "\"", "\xC2\xA0"};
+
+void sources(FuzzSeeds& s, const testing::GenFixture& fixture) {
+  for (const auto& [name, text] : SOURCES) {
+    s.add("compile_front", name, std::string(text));
+    const CompiledScript compiled = fixture.compile(text, true);
+    if (!compiled.bytecode.empty()) s.add("decode", std::string("compiled_") + name, compiled.bytecode);
+  }
+  for (const char* k : KEYWORDS) s.word("compile_front", k);
+  for (const auto& [code, name] : fixture.library.block_names) s.word("compile_front", name);
+}
+
+// Generated IR: printed as script text, written as bytecode and as JSON.
+void generated(FuzzSeeds& s) {
+  const PrintContext ctx{.library = &testing::script_fixture()};
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    testing::IrGen gen(seed, {.max_depth = 3, .max_list = 3});
+    const ScriptBody body = gen.body(8);
+    const std::string n = std::to_string(seed);
+
+    std::string text;
+    for (const ScriptBlock& b : body.blocks) {
+      text += "begin GameMode\n";
+      for (const Stmt& st : b.body) {
+        std::vector<std::string> lines;
+        print_stmt_lines(ctx, st, lines);
+        for (const auto& l : lines) text += l + "\n";
+      }
+      text += "end\n";
+    }
+    s.add("compile_front", "printed_" + n, text);
+    s.add("decode", "generated_" + n, testing::write_script_body(body));
+
+    if (auto json = ir_to_json_text(body.top)) {
+      s.add("ir_json", "statements_" + n, *json);
+      s.add("run", "statements_" + n, *json);
+      s.expect(ir_from_json<std::vector<Stmt>>(*json).has_value(), "ir_json", "statements_" + n, "does not read");
+      for (const auto& w : testing::json_words(*json)) {
+        s.word("ir_json", w);
+        s.word("run", w);
+      }
+    }
+    if (auto json = ir_to_json_text(body)) s.add("ir_json", "body_" + n, *json);
+    if (auto json = ir_to_json_text(gen.expr())) {
+      s.add("ir_json", "expression_" + n, *json);
+      for (const auto& w : testing::json_words(*json)) s.word("ir_json", w);
+    }
+    if (auto json = ir_to_json_text(gen.for_each())) s.add("ir_json", "for_each_" + n, *json);
+  }
+}
+
+// Format strings of the extender's printing commands; the program gives them
+// the values 0, 20, "text" and -1.5.
+void format_strings(FuzzSeeds& s) {
+  const char* const formats[][2] = {
+      {"numbers", "%g of %.2f, %5.1e and %x%%"},
+      {"forms_and_texts", "%n has %z; %i %k %v"},
+      {"stretch", "%{shown %g%}%{hidden %f%} %r%q"},
+      {"pronouns", "%po %pp %ps %c %B %E %G %a %b %e"},
+  };
+  for (const auto& [name, text] : formats) s.add("format_string", name, std::string(text));
+  for (const char* d : {"%g", "%.2f", "%e", "%x", "%n", "%z", "%i", "%k", "%v", "%r", "%q", "%c", "%a", "%b", "%B",
+                        "%E", "%G", "%p", "%{", "%}", "%%"})
+    s.word("format_string", d);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FuzzSeeds seeds(argc, argv);
+  const testing::GenFixture fixture;
+  sources(seeds, fixture);
+  generated(seeds);
+  format_strings(seeds);
+  return seeds.finish();
+}
