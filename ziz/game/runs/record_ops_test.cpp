@@ -1,5 +1,7 @@
 #include "ziz/game/runs/record_ops.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "testing/runs_fixture.hpp"
@@ -31,6 +33,7 @@ TEST(RecordOps, FaceMorphBlends) {
       {50, {0, 1}, {1, 3}, {0.5f, 2}},
       {150, {0, 1}, {1, 3}, {1, 3}},   // clamped
       {-10, {0, 1}, {1, 3}, {0, 1}},
+      {std::nanf(""), {0, 1}, {1, 3}, {0, 1}},  // no percent: no change
       {25, {4}, {0, 8}, {3, 2}},       // a missing value counts 0
       {10, {}, {}, {}},
       // Worked in double, stored as float.
