@@ -51,7 +51,7 @@ std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& ex
   return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, records);
 }
 
-HostRun::HostRun(game::Game& g, snap::CompiledScript u, game::VarFrame frame)
+HostRun::HostRun(game::Game& g, snap::CompiledScript u, game::LocalFrame frame)
     : unit(std::move(u)), host(g, unit, std::move(frame)), ctx(host, g.data.script_library) {}
 
 script::VmResult<script::ScriptValue> HostRun::eval(const script::XExpr& e) { return script::eval_expr(ctx, e); }

@@ -41,7 +41,7 @@ struct HostRun {
   snap::CompiledScript unit;
   game::GameHost host;
   script::VmContext ctx;
-  HostRun(game::Game& g, snap::CompiledScript u = host_unit(), game::VarFrame frame = game::VarFrame::local());
+  HostRun(game::Game& g, snap::CompiledScript u = host_unit(), game::LocalFrame frame = game::LocalFrame::own());
   script::VmResult<script::ScriptValue> eval(const script::XExpr& e);
 };
 

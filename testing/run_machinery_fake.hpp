@@ -1,6 +1,7 @@
 #pragma once
-// A run machinery for the game-state tests: it records what the core asks
-// of it and answers from tables the test fills.
+// A run machinery for the game-state tests: it stands in for the script
+// blocks, dialogue and built-in functions not built yet, records what the
+// core asks of it and answers from tables the test fills.
 
 #include <cstdint>
 #include <functional>
@@ -26,24 +27,28 @@ struct FakeRuns : game::RunMachinery {
     std::uint16_t block_type = 0;
     std::vector<script::ScriptValue> extra;
   };
+
+  std::vector<IndexRun> index_runs;
+  std::vector<BlockRun> block_runs;
+  // Calls made in the core's earlier form, answered here: recorded, and
+  // failing with the text given for their callable.
   struct Call {
     script::ScriptValue callable;
     std::vector<script::ScriptValue> args;
   };
-  struct Event {
-    std::string name;
-    std::vector<script::ScriptValue> values;
-  };
-
-  std::vector<IndexRun> index_runs;
-  std::vector<BlockRun> block_runs;
   std::vector<Call> calls;
-  std::vector<Event> events;
-  std::vector<Event> jip_events;
-  std::vector<std::size_t> conversations;
   std::map<game::FormId, std::string> failing_callables;  // callable id -> error text
+  bool answers_calls = true;  // false: such calls run the real functions
+  std::optional<Result<std::optional<script::ScriptValue>>> answer_call(
+      game::Game&, const script::ScriptValue& callable, const std::vector<script::ScriptValue>& args) override {
+    if (!answers_calls) return std::nullopt;
+    calls.push_back({callable, args});
+    if (const auto* r = callable.as_ref(); r != nullptr && failing_callables.contains(r->id))
+      return Result<std::optional<script::ScriptValue>>(fail_text(failing_callables.at(r->id)));
+    return Result<std::optional<script::ScriptValue>>(std::optional<script::ScriptValue>());
+  }
+  std::vector<std::size_t> conversations;
   bool blocks_run = true;
-  bool jip_applies = false;
   std::map<std::uint16_t, double> vanilla;    // opcode -> value
   std::map<std::uint16_t, double> extender;   // opcode -> value
   std::vector<game::ScriptCall> function_calls;
@@ -58,35 +63,6 @@ struct FakeRuns : game::RunMachinery {
                          std::span<const script::ScriptValue> extra) override {
     block_runs.push_back({owner, script, type, {extra.begin(), extra.end()}});
     return blocks_run;
-  }
-  Result<std::optional<script::ScriptValue>> call_function_nested(game::Game&, const script::ScriptValue& callable,
-                                                                  const game::RunContext&,
-                                                                  std::vector<script::ScriptValue> args,
-                                                                  std::optional<game::FormId>) override {
-    calls.push_back({callable, args});
-    if (const auto* r = callable.as_ref(); r != nullptr && failing_callables.contains(r->id))
-      return fail_text(failing_callables.at(r->id));
-    return std::nullopt;
-  }
-  // Units whose runs report a script failure under the given source.
-  std::map<std::string, std::string> failing_units;
-  Result<std::optional<script::ScriptValue>> run_handler_nested(game::Game& g, const snap::CompiledScript& unit,
-                                                                const game::RunContext&,
-                                                                std::vector<script::ScriptValue>,
-                                                                std::optional<game::FormId>) override {
-    if (auto it = failing_units.find(unit.header.unit_name); it != failing_units.end())
-      game::record_event(g, game::event::ScriptFailure{it->second, "failed"});
-    return std::nullopt;
-  }
-  void run_event_handler(game::Game&, std::string_view name, std::vector<script::ScriptValue> values,
-                         std::optional<game::FormId>) override {
-    events.push_back({std::string(name), std::move(values)});
-  }
-  void dispatch_jip_event(game::Game&, std::string_view name, std::span<const script::ScriptValue> values) override {
-    jip_events.push_back({std::string(name), {values.begin(), values.end()}});
-  }
-  bool jip_handler_applies(const game::Game&, const game::JipHandler&, std::span<const script::ScriptValue>) override {
-    return jip_applies;
   }
   void run_conversation(game::Game&, std::size_t position) override { conversations.push_back(position); }
   std::vector<game::AppliedEffect> applied;  // what every cast gives
@@ -120,9 +96,16 @@ struct FakeRuns : game::RunMachinery {
     reputation_checks.push_back(before);
   }
   bool has_vanilla_function(std::uint16_t opcode) const override { return vanilla.contains(opcode); }
-  Result<double> call_vanilla_function(game::Game&, const game::ScriptCall& call,
-                                       std::span<const snap::ArgValue>) override {
+  // Answers built-in functions the tests act out (a Kill reaching the death
+  // path), ahead of the table of plain values.
+  std::function<std::optional<Result<double>>(game::Game&, const game::ScriptCall&, std::span<const snap::ArgValue>)>
+      acted;
+  Result<double> call_vanilla_function(game::Game& g, const game::ScriptCall& call,
+                                       std::span<const snap::ArgValue> params) override {
     function_calls.push_back(call);
+    if (acted)
+      if (auto r = acted(g, call, params)) return *r;
+    if (!vanilla.contains(call.opcode)) return fail_text("no built-in function answers this opcode");
     return vanilla.at(call.opcode);
   }
   std::optional<double> extender_condition_value(game::Game&, const game::ScriptCall& call, std::optional<game::FormId>,

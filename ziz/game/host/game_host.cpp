@@ -99,11 +99,19 @@ bool unit_owned_by_script_runner(const snap::CompiledScript& unit) {
   return o != nullptr && o->record_type == "SR";
 }
 
-GameHost::GameHost(Game& g, const snap::CompiledScript& u, VarFrame f) : frame(std::move(f)), game(g), unit(u) {}
+GameHost::GameHost(Game& g, const snap::CompiledScript& u, LocalFrame f, const RunContext& context,
+                   std::optional<double> seconds)
+    : seconds_passed(seconds),
+      self_reference(context.self_reference),
+      action_reference(context.action_reference),
+      quest(context.third_reference),
+      frame(std::move(f)),
+      game(g),
+      unit(u) {}
 
 std::optional<InstanceOwner> GameHost::instance_owner() const {
-  if (frame.kind != VarFrame::Kind::Instance) return std::nullopt;
-  return frame.owner;
+  if (const InstanceOwner* owner = frame.as_instance()) return *owner;
+  return std::nullopt;
 }
 
 // ---- variables ---------------------------------------------------------------------
@@ -122,18 +130,10 @@ HostResult<GameHost::RemoteTarget> GameHost::remote_target(std::uint16_t slot) {
 }
 
 HostResult<Value> GameHost::read_own(std::uint16_t index) {
-  switch (frame.kind) {
-    case VarFrame::Kind::Local: {
-      auto it = frame.locals.find(index);
-      return it == frame.locals.end() ? Value::num(0) : it->second;
-    }
-    case VarFrame::Kind::Global: {
-      auto it = game.global_frame.find(index);
-      return it == game.global_frame.end() ? Value::num(0) : it->second;
-    }
-    case VarFrame::Kind::Instance: return find_script_var(game, frame.owner, index);
-  }
-  return Value::num(0);
+  if (const InstanceOwner* owner = frame.as_instance()) return find_script_var(game, *owner, index);
+  const LocalsMap& locals = frame.is_global() ? game.global_frame : *frame.as_own();
+  auto it = locals.find(index);
+  return it == locals.end() ? Value::num(0) : it->second;
 }
 
 HostResult<Value> GameHost::get_var(const VarRef& var) {
@@ -148,8 +148,8 @@ HostResult<Value> GameHost::get_var(const VarRef& var) {
     const RemoteTarget target = ZIZ_TRY(remote_target(*var.on));
     if (!script_has_variable(game, target.script, n))
       record_event(game, event::ScriptVariableNote{unit_label(unit), event_source_text(target.owner), n});
-    if (target.owner.kind == OwnerKind::Quest && frame.kind == VarFrame::Kind::Instance &&
-        frame.owner.kind == OwnerKind::Ref && game.coop_guest) {
+    if (target.owner.kind == OwnerKind::Quest && frame.as_instance() != nullptr &&
+        frame.as_instance()->kind == OwnerKind::Ref && game.coop_guest) {
       if (auto it = game.coop_quest_vars.find({target.owner.id, n}); it != game.coop_quest_vars.end())
         return it->second;
     }
@@ -180,22 +180,22 @@ HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
                                                 find_script_var(game, target.owner, n), n});
     return {};
   }
-  if (frame.kind == VarFrame::Kind::Instance) {
+  if (const InstanceOwner* owner = frame.as_instance()) {
     FormId script = 0;
-    if (auto it = game.instances.find(frame.owner); it != game.instances.end() && it->second.script)
+    if (auto it = game.instances.find(*owner); it != game.instances.end() && it->second.script)
       script = *it->second.script;
-    set_script_var(game, frame.owner, true, script, n, value, label, integer);
+    set_script_var(game, *owner, true, script, n, value, label, integer);
     if (game.config.trace_var_writes) {
-      record_event(game, event::ScriptVariableSet{event_source_text(frame.owner),
+      record_event(game, event::ScriptVariableSet{event_source_text(*owner),
                                                   variable_name_of(game, script, n).value_or(""),
-                                                  find_script_var(game, frame.owner, n), n});
+                                                  find_script_var(game, *owner, n), n});
     }
     return {};
   }
   const script::VarDecl* d = declared(unit, n);
   const bool integral = d != nullptr ? std::holds_alternative<script::VarType::Int>(d->kind.v) : integer;
   if (integral) value = Value::num(script_integer(number_of(value)));
-  auto& map = frame.kind == VarFrame::Kind::Local ? frame.locals : game.global_frame;
+  LocalsMap& map = frame.is_global() ? game.global_frame : *frame.as_own();
   map.insert_or_assign(n, value);
   return {};
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -24,20 +25,6 @@ namespace ziz::game {
 struct Game;
 struct VarBinding;
 
-// Where a run's own variables live: a script instance stored in the game,
-// a map of the run's own (user-defined functions and lambdas), or the
-// game's global frame shared by every run in it.
-struct VarFrame {
-  enum class Kind : std::uint32_t { Instance = 0, Local = 1, Global = 2 };
-  Kind kind = Kind::Local;
-  InstanceOwner owner;  // Instance
-  LocalsMap locals;     // Local
-
-  static VarFrame instance(InstanceOwner owner) { return {Kind::Instance, owner, {}}; }
-  static VarFrame local(LocalsMap locals = {}) { return {Kind::Local, {}, std::move(locals)}; }
-  static VarFrame global() { return {Kind::Global, {}, {}}; }
-};
-
 // The unit's text in messages: its label, else its name.
 const std::string& unit_label(const snap::CompiledScript& unit);
 // The reference that owns a unit, when a reference owns it.
@@ -47,15 +34,18 @@ bool unit_owned_by_script_runner(const snap::CompiledScript& unit);
 
 class GameHost final : public script::ScriptHost {
  public:
-  GameHost(Game& game, const snap::CompiledScript& unit, VarFrame frame);
+  GameHost(Game& game, const snap::CompiledScript& unit, LocalFrame frame, const RunContext& context = {},
+           std::optional<double> seconds_passed = std::nullopt);
 
   std::optional<double> seconds_passed;  // for GetSecondsPassed
   std::optional<FormId> self_reference;  // the run's own reference
   std::optional<FormId> action_reference;  // what caused the run
   std::optional<FormId> quest;           // on whose behalf it runs
-  VarFrame frame;
+  LocalFrame frame;
   Game& game;
   const snap::CompiledScript& unit;
+
+  RunContext context() const { return {self_reference, action_reference, quest}; }
 
   // ---- variables and run state ----
   script::HostResult<script::Value> get_var(const script::VarRef& var) override;

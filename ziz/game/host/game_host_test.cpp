@@ -55,7 +55,7 @@ std::vector<HostCase> host_cases() {
   cases.push_back({"an integer variable stores the truncated number", nullptr,
                    {x::set(host_var_expr(hv::COUNT), x::num(2.75)), host_var_expr(hv::COUNT)}, SV::num(2),
                    [](const Game&, const HostRun& run) {
-                     EXPECT_EQ(run.host.frame.locals.at(hv::COUNT), Value::num(2));
+                     EXPECT_EQ(run.host.frame.as_own()->at(hv::COUNT), Value::num(2));
                    }});
   cases.push_back({"a float variable keeps the fraction", nullptr,
                    {x::set(host_var_expr(hv::SPEED, true), x::num(2.75)), host_var_expr(hv::SPEED, true)},
@@ -64,7 +64,7 @@ std::vector<HostCase> host_cases() {
   cases.push_back({"a string variable holds its text in the game's values", nullptr,
                    {x::set(host_var_expr(hv::TEXT), x::str("caps")), host_var_expr(hv::TEXT)}, SV::str("caps"),
                    [](const Game& g, const HostRun& run) {
-                     const Value id = run.host.frame.locals.at(hv::TEXT);
+                     const Value id = run.host.frame.as_own()->at(hv::TEXT);
                      EXPECT_TRUE(g.arrays.strings.contains(static_cast<std::uint32_t>(id.number)));
                    }});
   cases.push_back({"a global reads the game's global", nullptr, {global_expr(4)}, SV::num(7), nullptr});
@@ -186,7 +186,7 @@ TEST(GameHost, AStopRequestEndsTheListAfterItsStatement) {
   };
   game.stop_requested = true;
   ASSERT_TRUE(script::exec_stmts(run.ctx, body));
-  EXPECT_EQ(run.host.frame.locals.size(), 1u);
+  EXPECT_EQ(run.host.frame.as_own()->size(), 1u);
   EXPECT_FALSE(game.stop_requested);  // taken by the run
 }
 
@@ -207,7 +207,7 @@ TEST(GameHost, RunsNestedInOneShareTheStepCount) {
 TEST(GameHost, VariableBindingsKeepTheirPlaces) {
   const auto cooked = testing::host_cooked_game();
   Game game = cooked->new_game();
-  HostRun run(game, testing::host_unit(), VarFrame::instance(InstanceOwner{OwnerKind::Ref, sample::ROCK_REF, 0}));
+  HostRun run(game, testing::host_unit(), LocalFrame::instance(InstanceOwner{OwnerKind::Ref, sample::ROCK_REF, 0}));
   const VarRef count{std::nullopt, VarSlot::Local{hv::COUNT, script::VarLetter::Short}};
   const VarRef speed{std::nullopt, VarSlot::Local{hv::SPEED, script::VarLetter::Float}};
   const VarRef global{std::nullopt, VarSlot::Global{4}};
@@ -217,7 +217,7 @@ TEST(GameHost, VariableBindingsKeepTheirPlaces) {
   ASSERT_TRUE(a && b && g);
   EXPECT_NE(*a, *b);
   EXPECT_NE(*b, *g);
-  HostRun again(game, testing::host_unit(), VarFrame::instance(InstanceOwner{OwnerKind::Ref, sample::ROCK_REF, 0}));
+  HostRun again(game, testing::host_unit(), LocalFrame::instance(InstanceOwner{OwnerKind::Ref, sample::ROCK_REF, 0}));
   EXPECT_EQ(again.host.var_binding_index(speed), b);
   EXPECT_EQ(again.host.var_binding_index(global), g);
   // A run of its own locals has no lasting place for them.

@@ -15,6 +15,7 @@
 #include "ziz/game/host/lambda_handles.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -214,10 +215,10 @@ script::HostResult<ScriptValue> GameHost::call_function_value(const ScriptValue&
   if (!context.self_reference) context.self_reference = self_reference;
   context.action_reference = action_reference;
   context.third_reference = quest;
-  auto result = call_function_nested(game, callee, context, std::move(args), unit_owner_ref());
+  auto result = call_function_nested(game, callee, receiver, std::move(args), unit_owner_ref(),
+                                     NestedCallContext{context, seconds_passed});
   if (refreshed) refresh_caller_after_call(*this, callee);
-  if (!result) return std::unexpected(std::move(result.error().message));
-  return result->value_or(ScriptValue::num(0));
+  return result;
 }
 
 }  // namespace ziz::game

@@ -101,13 +101,13 @@ TEST(HostCommands, LegacyWorldToScreenWritesOnlyDeclaredVariables) {
   const auto cooked = testing::host_cooked_game();
   Game game = cooked->new_game();
   HostRun run(game);
-  run.host.frame.locals[testing::host_var::SPEED] = script::Value::num(9);
+  (*run.host.frame.as_own())[testing::host_var::SPEED] = script::Value::num(9);
   const CommandResult r = run.host.call_command(
       "JGLegacyWorldToScreen", none(),
       {ScriptValue::str("SPEED"), ScriptValue::str("undeclared"), ScriptValue::num(3), ScriptValue::num(1)});
   EXPECT_EQ(r, CommandResult{ScriptValue::num(0)});
-  EXPECT_EQ(run.host.frame.locals.at(testing::host_var::SPEED), script::Value::num(0));
-  EXPECT_EQ(run.host.frame.locals.size(), 1u);
+  EXPECT_EQ(run.host.frame.as_own()->at(testing::host_var::SPEED), script::Value::num(0));
+  EXPECT_EQ(run.host.frame.as_own()->size(), 1u);
 }
 
 }  // namespace

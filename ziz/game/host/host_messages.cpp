@@ -11,7 +11,7 @@
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/host/provenance.hpp"
 #include "ziz/game/rules/events.hpp"
-#include "ziz/game/runs/event_service.hpp"
+#include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/runs/messages.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/print.hpp"
@@ -163,14 +163,31 @@ HandlerProvenance handler_provenance(GameHost& host) {
   return p;
 }
 
+// The registration context the event registry keeps beside a JIP LN
+// handler or main-loop callback: the registering unit's provenance.
+SharedRegistration registration_context(const HandlerProvenance& p) {
+  RegistrationContext r;
+  r.kind = p.source_label;
+  r.unit = p.label;
+  r.plugin = p.mod_key;
+  r.source = p.detail;
+  r.source_status = p.file_label;
+  if (p.compiled) r.compiled_id = p.compiled_id;
+  r.owner_form = p.owner;
+  r.self_reference = p.self_ref;
+  r.action_reference = p.action_ref;
+  r.quest = p.quest;
+  return std::make_shared<const RegistrationContext>(std::move(r));
+}
+
 script::HostResult<ScriptValue> GameHost::event_request(script::EventRequest request) {
   const std::string name = unit.header.unit_name;
-  std::optional<HandlerProvenance> provenance;
-  if (const auto* h = std::get_if<script::EventRequest::JipHandler>(&request.v); h && h->add)
-    provenance = handler_provenance(*this);
-  if (const auto* m = std::get_if<script::EventRequest::MainLoopCallback>(&request.v); m && m->add)
-    provenance = handler_provenance(*this);
-  return event_command(game, std::move(request), name, std::move(provenance));
+  SharedRegistration registration;
+  const auto* jip = std::get_if<script::EventRequest::JipHandler>(&request.v);
+  const auto* loop = std::get_if<script::EventRequest::MainLoopCallback>(&request.v);
+  if ((jip != nullptr && jip->add) || (loop != nullptr && loop->add))
+    registration = registration_context(handler_provenance(*this));
+  return event_command(game, std::move(request), name, std::move(registration));
 }
 
 }  // namespace ziz::game

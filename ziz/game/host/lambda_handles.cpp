@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ziz/game/host/game_host.hpp"
-#include "ziz/game/runs/form_ids.hpp"
+#include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -14,12 +14,8 @@ constexpr FormId LAMBDA_HANDLE_END = 0xFF000000;
 
 // The caller's variables in a local or global frame; null in an instance frame.
 LocalsMap* caller_vars(GameHost& host) {
-  switch (host.frame.kind) {
-    case VarFrame::Kind::Local: return &host.frame.locals;
-    case VarFrame::Kind::Global: return &host.game.global_frame;
-    case VarFrame::Kind::Instance: return nullptr;
-  }
-  return nullptr;
+  if (host.frame.is_global()) return &host.game.global_frame;
+  return host.frame.as_own();
 }
 
 // The entry of a handle the running unit made outside an instance frame.

@@ -1,15 +1,26 @@
 #pragma once
 // The records of script runs that the game keeps while it runs: the frames
 // of user-defined-function calls, the run context handed to nested runs,
-// and the registrations of the extender's event handlers. None is saved; a
-// new or loaded game starts with none.
+// the local frame a run's variables live in, the deaths that wait for the
+// outermost handler run, and the registrations of the extender's, JIP LN's
+// and JohnnyGuitar's event handlers. None is saved; a new or loaded game
+// starts with none.
 
 #include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/value.hpp"
+
+namespace ziz::snap {
+struct CompiledScript;
+}
 
 namespace ziz::game {
 
@@ -20,8 +31,31 @@ using FormId = std::uint32_t;
 struct RunContext {
   std::optional<FormId> self_reference;  // the implicit reference of calls without one
   std::optional<FormId> action_reference;
-  std::optional<FormId> third_reference;
+  std::optional<FormId> third_reference;  // the quest the run happens for
   friend bool operator==(const RunContext&, const RunContext&) = default;
+};
+
+// Local variables by index, as an own frame holds them.
+using LocalsMap = std::map<std::uint16_t, script::Value>;
+
+// Where a run's own variables live: a script instance's stored variables,
+// a map the run owns (functions, lambdas, console statements), or the
+// game's global frame.
+struct LocalFrame {
+  struct Global {
+    friend bool operator==(const Global&, const Global&) = default;
+  };
+  std::variant<InstanceOwner, LocalsMap, Global> v{LocalsMap{}};
+
+  static LocalFrame instance(const InstanceOwner& owner) { return {owner}; }
+  static LocalFrame own(LocalsMap locals = {}) { return {std::move(locals)}; }
+  static LocalFrame global() { return {Global{}}; }
+
+  const InstanceOwner* as_instance() const { return std::get_if<InstanceOwner>(&v); }
+  LocalsMap* as_own() { return std::get_if<LocalsMap>(&v); }
+  const LocalsMap* as_own() const { return std::get_if<LocalsMap>(&v); }
+  bool is_global() const { return std::holds_alternative<Global>(v); }
+  friend bool operator==(const LocalFrame&, const LocalFrame&) = default;
 };
 
 // One user-defined-function call under way.
@@ -30,6 +64,25 @@ struct UdfFrame {
   std::optional<FormId> caller;
   friend bool operator==(const UdfFrame&, const UdfFrame&) = default;
 };
+
+// A death that happened while a handler run was under way; its OnDeath
+// events run when the outermost handler run ends.
+struct DeferredDeath {
+  FormId dead = 0;
+  std::optional<FormId> killer;
+  friend bool operator==(const DeferredDeath&, const DeferredDeath&) = default;
+};
+
+// A unit compiled at run time with the compiler's warnings, or the
+// compile's error text; caches keep either.
+struct CompiledUnit {
+  std::shared_ptr<const snap::CompiledScript> unit;
+  std::vector<std::string> warnings;
+};
+using UnitOutcome = std::expected<CompiledUnit, std::string>;
+
+// The compiler's name tables of the game data, built on the first compile.
+struct CompileTables;
 
 // A condition on an event's values: `index` 0 names the event's own
 // reference, k >= 1 its k-th value.
@@ -53,6 +106,24 @@ struct EventHandler {
   friend bool operator==(const EventHandler&, const EventHandler&) = default;
 };
 
+// Who registered a JIP LN handler or main-loop callback, for the report of
+// its failures. Shared and read-only once built.
+struct RegistrationContext {
+  std::string kind;  // "script_runner", "record_unit", "compiled_source" ...
+  std::string unit;
+  std::optional<std::string> plugin;
+  std::optional<std::string> source;  // possibly cut short
+  bool source_truncated = false;
+  std::string source_status;
+  std::optional<std::uint32_t> compiled_id;
+  std::optional<FormId> owner_form;
+  std::optional<FormId> self_reference;
+  std::optional<FormId> action_reference;
+  std::optional<FormId> quest;
+  friend bool operator==(const RegistrationContext&, const RegistrationContext&) = default;
+};
+using SharedRegistration = std::shared_ptr<const RegistrationContext>;
+
 // One registration of a JIP LN event handler.
 struct JipHandler {
   std::string name;  // lower case, matched byte for byte
@@ -62,7 +133,21 @@ struct JipHandler {
   friend bool operator==(const JipHandler&, const JipHandler&) = default;
 };
 
-// One registration of a JohnnyGuitar event handler.
+// One JIP LN main-loop callback. Nothing here runs them; they wait with
+// their due tick until a registration replaces them.
+struct MainLoopCallback {
+  ScriptValue callable;
+  std::optional<FormId> receiver;
+  std::uint64_t delay = 1;  // ticks, at least 1
+  std::uint64_t due_tick = 0;
+  std::uint64_t serial = 0;
+  std::uint32_t flags = 0;
+  friend bool operator==(const MainLoopCallback&, const MainLoopCallback&) = default;
+};
+
+// One registration of a JohnnyGuitar event handler. The perk and quest
+// lists keep at most one filter: the perk or quest (or a form list of them)
+// the handler is for.
 struct JgHandler {
   std::vector<std::optional<ScriptValue>> filters;  // by position; absent matches anything
   ScriptValue callable;
@@ -71,14 +156,22 @@ struct JgHandler {
   friend bool operator==(const JgHandler&, const JgHandler&) = default;
 };
 
-// One JohnnyGuitar registration for the player's actor-value changes.
+// One JohnnyGuitar handler of the player's actor-value changes.
 struct JgActorValueHandler {
   ScriptValue callable;
-  std::optional<std::uint16_t> actor_value;  // the only code it is for, when given
-  // Pass the values unrounded and run on every change; else whole numbers,
-  // and a change within one whole number does not count.
+  std::optional<std::uint16_t> actor_value;  // none: every value
+  // Values passed unrounded and every change counts; else whole numbers,
+  // and a change within one whole number does not.
   bool exact = false;
   friend bool operator==(const JgActorValueHandler&, const JgActorValueHandler&) = default;
+};
+
+// A JIP LN auxiliary timer's stop handler.
+struct AuxTimerStopHandler {
+  std::string name;  // the timer's name, compared byte for byte
+  ScriptValue callable;
+  FormId reference = 0;
+  friend bool operator==(const AuxTimerStopHandler&, const AuxTimerStopHandler&) = default;
 };
 
 // One registration of a form-event handler: an actor died (kind 1), a

@@ -19,6 +19,12 @@ FormSet rebuild_after_load(const GameSnapshot& snapshot) {
   return out;
 }
 
+bool stage_done(const std::set<std::int32_t>& done, std::int32_t stage) {
+  constexpr std::size_t REMEMBERED = 32;
+  if (done.contains(stage)) return true;
+  return done.size() >= REMEMBERED && stage < *done.begin();
+}
+
 void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression) {
   faces.insert_or_assign(actor, std::move(expression));
 }

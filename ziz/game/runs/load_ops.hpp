@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "ziz/game/state/queries.hpp"
@@ -17,6 +18,11 @@ std::string check_coop_slots(const CoopSlotError& error);
 
 // The actors whose saved awareness is Combat or Lost.
 FormSet rebuild_after_load(const GameSnapshot& snapshot);
+
+// GetStageDone: whether the stage is among the quest's done stages. A list
+// of 32 or more has forgotten its oldest stages, so a stage below its first
+// entry counts as done.
+bool stage_done(const std::set<std::int32_t>& done, std::int32_t stage);
 
 // Stores the expression text a securitron shows, replacing an earlier one.
 void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression);

@@ -26,33 +26,6 @@ bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::
   return game.runs->run_block_scripts(game, owner, script, block_type, extra);
 }
 
-Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
-                                                        const RunContext& context, std::vector<ScriptValue> args,
-                                                        std::optional<FormId> own_reference) {
-  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
-  return game.runs->call_function_nested(game, callable, context, std::move(args), own_reference);
-}
-
-Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
-                                                      const RunContext& context, std::vector<ScriptValue> args,
-                                                      std::optional<FormId> own_reference) {
-  if (!game.runs) return fail_text(std::string(NO_RUN_MACHINERY));
-  return game.runs->run_handler_nested(game, unit, context, std::move(args), own_reference);
-}
-
-void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
-                       std::optional<FormId> own_reference) {
-  if (game.runs) game.runs->run_event_handler(game, name, std::move(values), own_reference);
-}
-
-void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) {
-  if (game.runs) game.runs->dispatch_jip_event(game, name, values);
-}
-
-bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values) {
-  return game.runs && game.runs->jip_handler_applies(game, handler, values);
-}
-
 void run_conversation(Game& game, std::size_t speech_position) {
   if (game.runs) game.runs->run_conversation(game, speech_position);
 }
@@ -108,9 +81,43 @@ void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> liste
   if (game.runs) game.runs->play_dialogue_idles(game, speaker, listener, info, response);
 }
 
-void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info) {
-  const ScriptValue values[] = {ScriptValue::ref(speaker), ScriptValue::ref(topic), ScriptValue::ref(info)};
-  dispatch_jip_event(game, "dialogtopic", values);
+namespace {
+
+// The receiver and arguments of a JIP LN event given as one list.
+std::pair<std::optional<FormId>, std::span<const ScriptValue>> split_receiver(std::string_view name,
+                                                                             std::span<const ScriptValue> values) {
+  if (!jip_event_has_receiver(name) || values.empty()) return {std::nullopt, values};
+  const auto* r = values.front().as_ref();
+  return {r ? std::optional<FormId>(r->id) : std::nullopt, values.subspan(1)};
+}
+
+}  // namespace
+
+Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                        const RunContext& context, std::vector<ScriptValue> args,
+                                                        std::optional<FormId> own_reference) {
+  if (game.runs)
+    if (auto answered = game.runs->answer_call(game, callable, args)) return std::move(*answered);
+  auto r = call_function_nested(game, callable, script::CallReceiver{}, std::move(args), own_reference,
+                                NestedCallContext{context, std::nullopt});
+  if (!r) return fail_text(std::move(r.error()));
+  return std::optional<ScriptValue>(std::move(*r));
+}
+
+void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                       std::optional<FormId> own_reference) {
+  (void)run_event_handler(game, name, std::move(values), own_reference.has_value(), own_reference.value_or(0));
+}
+
+void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) {
+  const auto [receiver, args] = split_receiver(name, values);
+  (void)dispatch_jip_event(game, name, receiver.has_value(), receiver.value_or(0),
+                           std::vector<ScriptValue>(args.begin(), args.end()));
+}
+
+bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values) {
+  const auto [receiver, args] = split_receiver(handler.name, values);
+  return jip_handler_applies(game, handler, receiver.has_value(), receiver.value_or(0), args);
 }
 
 }  // namespace ziz::game

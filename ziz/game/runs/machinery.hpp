@@ -1,10 +1,13 @@
 #pragma once
-// What the game core asks of the subsystems that run scripts, drive
-// conversations and apply magic. The free functions below are the seams
-// the core calls; each hands its call to the machinery installed in the
-// game (`Game::runs`), which the game host provides and tests replace with
-// fakes. A game without machinery runs no script: a run reports a script
-// failure, the other calls change nothing.
+// What the game core asks of the subsystems that run script blocks, drive
+// conversations, answer built-in functions and apply magic, where those are
+// not built yet. The free functions below are the seams the core calls;
+// each hands its call to the machinery installed in the game
+// (`Game::runs`), which tests replace with fakes. A game without machinery
+// runs no script block: a run reports a script failure, the other calls
+// change nothing. Script runs, handlers and events themselves are real
+// (nested.hpp, event_registry.hpp, jip_events.hpp), included here for the
+// core's callers.
 
 #include <cstdint>
 #include <map>
@@ -16,7 +19,10 @@
 
 #include "ziz/base/result.hpp"
 #include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/runs/jip_events.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/snap/args.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
@@ -74,20 +80,13 @@ class RunMachinery {
   virtual void script_index_entry(Game& game, std::size_t script_index, const ScriptRunContext& context) = 0;
   virtual bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
                                  std::span<const ScriptValue> extra) = 0;
-  virtual Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
-                                                                  const RunContext& context,
-                                                                  std::vector<ScriptValue> args,
-                                                                  std::optional<FormId> own_reference) = 0;
-  virtual Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
-                                                                const RunContext& context,
-                                                                std::vector<ScriptValue> args,
-                                                                std::optional<FormId> own_reference) = 0;
-  virtual void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
-                                 std::optional<FormId> own_reference) = 0;
-  virtual void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) = 0;
-  virtual bool jip_handler_applies(const Game& game, const JipHandler& handler,
-                                   std::span<const ScriptValue> values) = 0;
   virtual void run_conversation(Game& game, std::size_t speech_position) = 0;
+  // A call made in the core's earlier form that the machinery answers
+  // itself; none lets it run as any other call.
+  virtual std::optional<Result<std::optional<ScriptValue>>> answer_call(Game&, const ScriptValue& /*callable*/,
+                                                                        const std::vector<ScriptValue>& /*args*/) {
+    return std::nullopt;
+  }
 
   // The function registry: whether it has a handler for the opcode, and its
   // value for one call (a number, or a reference as its id).
@@ -122,16 +121,6 @@ class RunMachinery {
 void script_index_entry(Game& game, std::size_t script_index, const ScriptRunContext& context);
 bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
                        std::span<const ScriptValue> extra);
-Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
-                                                        const RunContext& context, std::vector<ScriptValue> args,
-                                                        std::optional<FormId> own_reference);
-Result<std::optional<ScriptValue>> run_handler_nested(Game& game, const snap::CompiledScript& unit,
-                                                      const RunContext& context, std::vector<ScriptValue> args,
-                                                      std::optional<FormId> own_reference);
-void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
-                       std::optional<FormId> own_reference);
-void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values);
-bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values);
 void run_conversation(Game& game, std::size_t speech_position);
 bool has_vanilla_function(const Game& game, std::uint16_t opcode);
 Result<double> call_vanilla_function(Game& game, const ScriptCall& call, std::span<const snap::ArgValue> params);
@@ -147,7 +136,17 @@ double info_spoken_length(Game& game, FormId speaker, FormId info);
 double first_response_length(Game& game, FormId speaker, FormId info);
 void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
                          std::size_t response);
-void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId info);
+
+// The core's earlier call forms, on the real runs. A call runs on the
+// context's own reference with `own_reference` as its caller. A JIP LN
+// event's values begin with its receiver when the event has one.
+Result<std::optional<ScriptValue>> call_function_nested(Game& game, const ScriptValue& callable,
+                                                        const RunContext& context, std::vector<ScriptValue> args,
+                                                        std::optional<FormId> own_reference);
+void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
+                       std::optional<FormId> own_reference);
+void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values);
+bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values);
 
 // The text of a run refused for want of machinery.
 inline constexpr std::string_view NO_RUN_MACHINERY = "this game runs no scripts";

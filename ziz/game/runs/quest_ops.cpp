@@ -1,6 +1,9 @@
 #include "ziz/game/runs/quest_ops.hpp"
 
+#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
@@ -14,6 +17,69 @@ void refresh_current_objective(Game& game) {
       return;
     }
   }
+}
+
+namespace {
+
+constexpr std::uint8_t UNCHANGED = 2;
+
+std::vector<ScriptValue> objective_values(FormId quest, std::int32_t objective) {
+  return {ScriptValue::ref(quest), ScriptValue::num(objective)};
+}
+
+void raise_completed(Game& game, FormId quest, std::int32_t objective) {
+  if (has_event_handler(game, "showoff:oncompleteobjective"))
+    run_event_handler(game, "ShowOff:OnCompleteObjective", objective_values(quest, objective), false, 0);
+}
+
+}  // namespace
+
+bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::uint8_t displayed,
+                         std::uint8_t completed) {
+  const auto record = game.data.quests.find(quest);
+  if (record == game.data.quests.end() || !record->second.objectives.contains(objective)) return false;
+  if (displayed == 1) (void)quest_started(game, quest);
+
+  const ObjectiveState old = [&] {
+    auto q = game.quests.find(quest);
+    if (q == game.quests.end()) return ObjectiveState{};
+    auto o = q->second.objectives.find(objective);
+    return o == q->second.objectives.end() ? ObjectiveState{} : o->second;
+  }();
+  const bool quest_completed = [&] {
+    auto q = game.quests.find(quest);
+    return q != game.quests.end() && q->second.completed;
+  }();
+  const bool displayed_after = displayed == UNCHANGED ? old.displayed : displayed == 1;
+
+  // The handlers run before the flags are written.
+  if (displayed == 1 && !old.displayed) {
+    run_event_handler(game, "ShowOff:OnDisplayObjective", objective_values(quest, objective), false, 0);
+    if (completed == 1 && !quest_completed) raise_completed(game, quest, objective);
+  } else if (completed == 1 && !old.completed && displayed_after && !quest_completed) {
+    raise_completed(game, quest, objective);
+  }
+
+  QuestProgress& progress = game.quests[quest];
+  ObjectiveState& flags = progress.objectives[objective];
+  const ObjectiveState before = flags;
+  if (displayed == UNCHANGED) {
+    if (completed != UNCHANGED) flags.completed = completed == 1;
+  } else {
+    // An objective that comes into view starts uncompleted.
+    if (!before.displayed && displayed == 1) flags.completed = false;
+    flags.displayed = displayed == 1;
+    if (completed != UNCHANGED) flags.completed = completed == 1;
+    if (flags.displayed != before.displayed)
+      record_event(game, event::ObjectiveDisplayed{quest, static_cast<std::uint32_t>(objective), flags.displayed});
+  }
+  if (flags.completed != before.completed) {
+    // The quest's completed flag for a displayed objective, else set.
+    const bool flag = flags.displayed ? progress.completed : true;
+    record_event(game, event::ObjectiveCompleted{quest, static_cast<std::uint32_t>(objective), flags.completed, flag});
+  }
+  refresh_current_objective(game);
+  return true;
 }
 
 void quest_stage_done_entry(Game& game, FormId quest) { record_event(game, event::QuestCompleted{quest}); }

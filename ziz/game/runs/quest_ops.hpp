@@ -13,6 +13,12 @@ using FormId = std::uint32_t;
 void refresh_current_objective(Game& game);
 inline void quest_entry_mut(Game& game) { refresh_current_objective(game); }
 
+// Changes an objective's displayed and completed flags (0 or 1; 2 leaves a
+// flag as it is), raising the ShowOff objective events before the flags are
+// written. False when the game data defines no such quest or objective.
+bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::uint8_t displayed,
+                         std::uint8_t completed);
+
 // The bookkeeping of a newly completed quest.
 void quest_stage_done_entry(Game& game, FormId quest);
 

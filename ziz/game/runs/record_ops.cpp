@@ -3,7 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
 namespace ziz::game {
+
+std::uint64_t weapon_anim_type_of(const Game& game, std::optional<FormId> weapon) {
+  if (!weapon) return 1;
+  auto it = game.data.weapon_anim_types.find(*weapon);
+  if (it == game.data.weapon_anim_types.end()) return 1;
+  const std::int64_t v = it->second;
+  // The records number the types apart from the script functions.
+  if (v >= 0 && v <= 2) return static_cast<std::uint64_t>(v + 1);
+  if (v == 3 || v == 4) return 4;
+  if (v == 5 || v == 7) return 5;
+  if (v == 6) return 6;
+  if (v >= 8 && v <= 12) return static_cast<std::uint64_t>(v - 1);
+  if (v == 13) return 9;
+  return 0;
+}
 
 std::vector<float> blend_face_morphs(float percent, std::span<const float> from, std::span<const float> to) {
   const double t = std::isnan(percent) ? 0.0 : std::clamp(static_cast<double>(percent) / 100.0, 0.0, 1.0);

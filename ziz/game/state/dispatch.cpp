@@ -7,6 +7,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
@@ -33,10 +34,6 @@ bool reference_matches(const Game& game, FormId filter, FormId value) {
   const std::optional<FormId> base = resolve_form_id(game, value);
   if (base == filter) return true;
   return in_form_list(game, filter, value) || (base && in_form_list(game, filter, *base));
-}
-
-std::string unit_label(const snap::CompiledScript& unit) {
-  return unit.display_name ? *unit.display_name : unit.header.unit_name;
 }
 
 }  // namespace
@@ -141,7 +138,9 @@ void dispatch_jg_event(Game& game, std::uint8_t kind, std::span<const ScriptValu
 
 bool run_compiled_unit(Game& game, const snap::CompiledScript& unit, std::vector<ScriptValue> args) {
   const std::size_t mark = game.event_log.size();
-  (void)run_handler_nested(game, unit, RunContext{}, std::move(args), std::nullopt);
+  // A handler run takes no arguments: the unit reads what it needs itself.
+  (void)args;
+  (void)run_handler_nested(game, unit, unit.body.top, LocalFrame::own(), RunContext{}, std::nullopt);
   const std::string label = unit_label(unit);
   if (game.event_log.size() < mark) return true;
   for (std::size_t i = mark; i < game.event_log.size(); ++i)
@@ -185,7 +184,8 @@ void on_item_added(Game& game, FormId container, FormId item, std::span<const Sc
     }
     const std::optional<FormId> saved = game.current_ref;
     game.current_ref = ref;
-    run_event_handler(game, "ShowOff:OnAdd", {ScriptValue::ref(item), ScriptValue::ref(container)}, added_reference);
+    run_event_handler(game, "ShowOff:OnAdd", {ScriptValue::ref(item), ScriptValue::ref(container)},
+                      added_reference.has_value(), added_reference.value_or(0));
     game.current_ref = saved;
   }
   run_item_block(game, container, item, BLOCK_ON_ADD, extra);

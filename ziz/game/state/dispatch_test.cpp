@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "testing/game_fixture.hpp"
+#include "testing/runs_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -105,17 +107,32 @@ TEST_F(Dispatch, JohnnyGuitarHandlers) {
   EXPECT_EQ(runs.calls[1].args, (std::vector{ScriptValue::num(2.75), ScriptValue::str("s")}));
 }
 
+TEST(DispatchRuns, JohnnyGuitarActorValuesAreWholeUnlessTheOptionIsOdd) {
+  // The function keeps its first argument in the global, which the test reads.
+  auto cooked = testing::cooked_game_with_scripts(
+      {{0x4001, "FnKeep", "scn FnKeep\nfloat v\nstring_var s\nBegin Function {v, s}\n  set iJIPCCCModIndex to v\nEnd\n"}});
+  Game g = cooked->new_game();
+  g.jg_handlers = {JgHandler{{}, ScriptValue::ref(0x4001), 2, 4}};
+  dispatch_jg_event(g, 4, {}, {ScriptValue::num(2.75), ScriptValue::str("s")});
+  EXPECT_EQ(sim::global_value(g.sim, CCC_GLOBAL).value(), 2.0f);
+  g.jg_handlers = {JgHandler{{}, ScriptValue::ref(0x4001), 3, 4}};
+  dispatch_jg_event(g, 4, {}, {ScriptValue::num(2.75), ScriptValue::str("s")});
+  EXPECT_EQ(sim::global_value(g.sim, CCC_GLOBAL).value(), 2.75f);
+}
+
 TEST_F(Dispatch, CompiledUnitsReportTheirFailures) {
   snap::CompiledScript unit;
   unit.header.unit_name = "Once";
   EXPECT_TRUE(run_compiled_unit(g, unit, {}));
-  runs.failing_units["Once"] = "Other";  // a failure of another source does not count
+  // A failure recorded before the run does not count, nor one of another unit.
+  record_event(g, event::ScriptFailure{"Once", "earlier"});
   EXPECT_TRUE(run_compiled_unit(g, unit, {}));
-  runs.failing_units["Once"] = "Once";
+  // A strict run fails at a call that cannot be made.
+  g.config.stop_on_error = true;
+  unit.body.top = {script::Stmt::Eval{script::XExpr::Call{
+      script::XCall{std::nullopt, script::FuncId::Name{"call"}, {script::XExpr(script::XExpr::Str{"text"})}}}}};
   EXPECT_FALSE(run_compiled_unit(g, unit, {}));
-  // A failure logged before the run does not count either.
-  runs.failing_units.clear();
-  EXPECT_TRUE(run_compiled_unit(g, unit, {}));
+  EXPECT_EQ(g.event_log.back().event, GameEvent(event::ScriptFailure{"Once", "Call needs a function script or a lambda"}));
 }
 
 TEST_F(Dispatch, ItemBlocksAndTheItemAddedEvent) {
@@ -132,10 +149,15 @@ TEST_F(Dispatch, ItemBlocksAndTheItemAddedEvent) {
   run_item_block(h, 0x50, sample::PISTOL, BLOCK_ON_UNEQUIP, {});  // no such block
   EXPECT_TRUE(fake.block_runs.empty());
 
-  h.event_handlers.push_back(EventHandler{"showoff:onadd", "ShowOff:OnAdd", {}, {}, 0, 1, 0});
+  // A handler filtered on the item and the container, whose callable is no
+  // function script: its reported failure shows the event's values.
+  h.event_handlers.push_back(EventHandler{"showoff:onadd", "ShowOff:OnAdd",
+                                          {{1, ScriptValue::ref(sample::PISTOL)}, {2, ScriptValue::ref(0x50)}},
+                                          ScriptValue::ref(0x99), 0, 1, 0});
   on_item_added(h, 0x50, sample::PISTOL, {}, std::nullopt);
-  ASSERT_EQ(fake.events.size(), 1u);
-  EXPECT_EQ(fake.events[0].values, (std::vector{ScriptValue::ref(sample::PISTOL), ScriptValue::ref(0x50)}));
+  ASSERT_FALSE(h.event_log.empty());
+  EXPECT_EQ(h.event_log[0].event,
+            GameEvent(event::ScriptFailure{"event handler for ShowOff:OnAdd", "0x00000099 is not a function script"}));
   EXPECT_EQ(h.temp_inventory_refs, (std::vector<std::pair<FormId, FormId>>{{0x50, sample::PISTOL}}));
   EXPECT_FALSE(h.current_ref);
   ASSERT_EQ(fake.block_runs.size(), 1u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -73,14 +75,17 @@ TEST_F(Effects, TheLastChemEffectWearsOff) {
   build();
   add_effect(1, CHEM);
   add_effect(2, CHEM);
+  // A handler that is no function script shows, by its reported failure,
+  // that the event was raised.
+  g->event_handlers.push_back(EventHandler{"onapplyimod", "OnApplyIMOD", {}, ScriptValue::ref(0x99), 0, 1, 0});
   remove_active_effect(*g, 1, false);
   EXPECT_EQ(modifier_events(), 0u);  // another effect of the item remains
   remove_active_effect(*g, 2, false);
   EXPECT_EQ(modifier_events(), 1u);
   ASSERT_EQ(g->image_modifiers.size(), 1u);
   EXPECT_EQ(g->image_modifiers[0].modifier, MODIFIER);
-  ASSERT_EQ(runs->events.size(), 1u);
-  EXPECT_EQ(runs->events[0].name, "OnApplyIMOD");
+  const GameEvent raised(event::ScriptFailure{"event handler for OnApplyIMOD", "0x00000099 is not a function script"});
+  EXPECT_EQ(std::ranges::count(g->event_log, raised, &LoggedEvent::event), 1);
 
   build(20);  // a default objects list too short
   add_effect(1, CHEM);

@@ -173,6 +173,14 @@ struct Awareness : AwarenessEntry {
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
+// A message as the recorder keeps it: its text, icon and display time.
+struct ShownMessage {
+  std::string text;
+  std::string icon;
+  double seconds = 0;
+  friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
+};
+
 // An area effect that fades over its duration.
 struct TimedAreaEvent {
   double elapsed = 0;  // seconds
@@ -568,6 +576,8 @@ struct GameWorld {
   bool time_multiplier_flag = false;
   std::uint64_t tick = 0;
   bool loading = false;
+  bool time_frozen = false;  // the extender's freeze-time command
+  bool menu_hold = false;    // MenuMode counts menu 1007 as open
 };
 
 // Script instances, lambdas and the machinery of script runs.
@@ -622,6 +632,41 @@ struct GameScripts {
   std::map<FormId, RetainedSource> compile_sources;  // of `compiled_scripts`
   std::vector<FormEventHandler> form_event_handlers;  // in registration order
 
+  // Script runs under way and what they leave for the outermost one.
+  bool last_call_set_value = false;  // the last finished call ended with a value its body set
+  std::vector<DeferredDeath> deferred_deaths;
+  LocalsMap global_frame;  // the variables of runs in the global frame
+
+  // Run-time compilation: the sources of compiled scripts (an excerpt, or
+  // none), console statements compiled once per text, script-runner files
+  // by lower-case name, and the compiler's name tables of the game data.
+  std::map<FormId, std::optional<std::string>> compiled_sources;
+  HashMap<std::string, UnitOutcome> console_sources;  // at most 256
+  HashMap<std::string, UnitOutcome> script_runner_units;
+  std::shared_ptr<const CompileTables> compile_tables;
+
+  // Event dispatch: the names of the events being raised (innermost last),
+  // main-loop callbacks and who registered JIP handlers, by serial.
+  std::vector<std::string> current_event_names;
+  std::vector<MainLoopCallback> main_loop_callbacks;
+  HashMap<std::uint64_t, SharedRegistration> registration_contexts;
+
+  // JohnnyGuitar handlers of the player's perks, quests and actor values.
+  std::vector<JgHandler> jg_perk_handlers;
+  std::vector<JgHandler> jg_quest_handlers;
+  std::vector<JgActorValueHandler> jg_actor_value_handlers;
+  bool actor_value_handlers_running = false;
+
+  // Events raised by game actions.
+  HashMap<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
+  bool pre_activation_guard = false;
+  std::vector<AuxTimerStopHandler> aux_timer_stop_handlers;
+
+  // Tracked changes of the global GameHour.
+  bool hour_jump = false;
+  float hour_before_jump = 0;
+  float tracked_hour = 0;
+
   // Runs scripts for the core; none in a game that runs no scripts.
   std::unique_ptr<RunMachinery> runs;
 
@@ -661,6 +706,7 @@ struct GameActors {
   // flag byte kept beside them.
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
   std::uint8_t movement_flag = 0;
+  FormSet created_packages;  // ids of the AI packages created at run time
   std::map<FormId, Awareness> awareness;
   FormSet fighting;
   FormPairSet forced_combat;
@@ -819,6 +865,13 @@ struct GameUi {
   std::optional<ScriptValue> pending_callback;  // handed over by a JIP LN message box
   std::vector<std::uint32_t> notifications;
   std::vector<std::uint32_t> tutorial;
+
+  // Messages shown through ShowMessage and the host's message box.
+  std::uint64_t shown_message_count = 0;
+  double message_deadline = 0;  // seconds of the game clock
+  bool messages_suppressed = false;
+  std::uint8_t message_recording = 0;  // nonzero: shown messages are recorded
+  std::vector<ShownMessage> recorded_messages;
   std::unique_ptr<ui::Ui> ui;
   // The codes of the console toggles run, in order, for the embedding host.
   std::vector<std::uint8_t> toggle_requests;

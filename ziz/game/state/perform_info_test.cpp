@@ -4,6 +4,8 @@
 
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
+#include "testing/runs_fixture.hpp"
+#include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
 namespace {
@@ -12,7 +14,12 @@ constexpr FormId SPEAKER = 0x50, OTHER = 0x60, TOPIC = 0x70, INFO = 0x80, GATE =
 
 class PerformInfo : public ::testing::Test {
  protected:
-  std::unique_ptr<testing::CookedGame> cooked = testing::sample_cooked_game();
+  // FnInfo leaves the JohnnyGuitar handler's speaker, the length of its
+  // line and its topic in the globals RunsA to RunsC.
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts(
+      {{0x1234, "FnInfo",
+        "scn FnInfo\nref speaker\nstring_var line\nref topic\nBegin Function {speaker, line, topic}\n"
+        "  set RunsA to speaker\n  set RunsB to Sv_Length line\n  set RunsC to topic\nEnd\n"}});
   Game g = cooked->new_game();
   testing::FakeRuns& runs = testing::install_fake_runs(g);
 
@@ -21,6 +28,7 @@ class PerformInfo : public ::testing::Test {
     for (const LoggedEvent& e : g.event_log) out.push_back(e.event.code());
     return out;
   }
+  float global(FormId id) const { return sim::global_value(g.sim, id).value(); }
 };
 
 TEST_F(PerformInfo, AnUnknownInfoChangesNothing) {
@@ -61,11 +69,18 @@ TEST_F(PerformInfo, SaysTheLineAndCutsTheCompetingOnes) {
   EXPECT_EQ(runs.index_runs[0].script_index, 0u);
   EXPECT_EQ(runs.index_runs[0].context.own_reference, SPEAKER);
   EXPECT_EQ(runs.index_runs[0].context.running_quest, 0x3300u);
-  ASSERT_EQ(runs.jip_events.size(), 1u);
-  EXPECT_EQ(runs.jip_events[0].name, "dialogtopic");
+}
+
+TEST_F(PerformInfo, RaisesDialogtopic) {
+  runs.infos[INFO] = DialogueInfoRecord{};
+  g.jip_handlers = {JipHandler{"dialogtopic", {}, ScriptValue::ref(0x99), 1}};
+  perform_info(g, SPEAKER, std::nullopt, TOPIC, INFO, InfoMode::Plain, 0, std::nullopt);
+  EXPECT_EQ(g.event_log.back().event,
+            GameEvent(event::ScriptFailure{"JIP dialogtopic handler", "0x00000099 is not a function script"}));
 }
 
 TEST_F(PerformInfo, ConversationLinesAndTheEndScript) {
+  runs.answers_calls = false;
   runs.infos[INFO] = DialogueInfoRecord{std::nullopt, 1, {"a", "b"}, std::nullopt, 0x0008};
   g.jg_handlers.push_back(JgHandler{{ScriptValue::ref(SPEAKER)}, ScriptValue::ref(0x1234), 0, 8});
   perform_info(g, SPEAKER, OTHER, TOPIC, INFO, InfoMode::Conversation, 7, std::nullopt);
@@ -75,12 +90,13 @@ TEST_F(PerformInfo, ConversationLinesAndTheEndScript) {
   EXPECT_TRUE(said.end_ran);
   ASSERT_EQ(runs.index_runs.size(), 1u);
   EXPECT_EQ(runs.index_runs[0].script_index, 1u);
-  ASSERT_EQ(runs.calls.size(), 1u);
-  EXPECT_EQ(runs.calls[0].args,
-            (std::vector{ScriptValue::ref(SPEAKER), ScriptValue::str("a"), ScriptValue::ref(TOPIC)}));
+  EXPECT_EQ(global(testing::runs_sample::RUNS_A), static_cast<float>(SPEAKER));
+  EXPECT_EQ(global(testing::runs_sample::RUNS_B), 1.0f);  // "a"
+  EXPECT_EQ(global(testing::runs_sample::RUNS_C), static_cast<float>(TOPIC));
 }
 
 TEST_F(PerformInfo, AnInfoWithoutResponses) {
+  runs.answers_calls = false;
   runs.infos[INFO] = DialogueInfoRecord{};
   runs.spoken_length = 0;
   g.jg_handlers.push_back(JgHandler{{}, ScriptValue::ref(0x1234), 0, 8});
@@ -88,8 +104,8 @@ TEST_F(PerformInfo, AnInfoWithoutResponses) {
   EXPECT_EQ(g.speech.back().remaining, 0.0);
   EXPECT_TRUE(g.speech.back().greeting);
   EXPECT_TRUE(runs.idles.empty());
-  ASSERT_EQ(runs.calls.size(), 1u);
-  EXPECT_EQ(runs.calls[0].args[1], ScriptValue::str(""));
+  EXPECT_EQ(global(testing::runs_sample::RUNS_A), static_cast<float>(SPEAKER));  // the handler ran
+  EXPECT_EQ(global(testing::runs_sample::RUNS_B), 0.0f);                         // with an empty line
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ bool value_is_set(const ScriptValue& v) {
 bool result_scripts_suppressed(const Game& game, std::span<const ScriptValue> values) {
   for (const JipHandler& h : game.jip_handlers) {
     if (h.name != "queststage" || h.values.size() < 3 || !value_is_set(h.values[2])) continue;
-    if (jip_handler_applies(game, h, values)) return true;
+    if (jip_handler_applies(game, h, false, 0, values)) return true;
   }
   return false;
 }
@@ -76,7 +76,7 @@ bool quest_stage_result(Game& game, FormId quest, std::int32_t stage) {
 
   const std::vector<ScriptValue> values{ScriptValue::ref(quest), ScriptValue::num(stage)};
   const bool suppressed = result_scripts_suppressed(game, values);
-  dispatch_jip_event(game, "queststage", values);
+  dispatch_jip_event(game, "queststage", false, 0, values);
 
   const bool too_deep = game.stage_depth >= MAX_STAGE_DEPTH;
   if (too_deep && std::ranges::any_of(chosen, [&](std::uint32_t i) { return entries[i].script.has_value(); }))

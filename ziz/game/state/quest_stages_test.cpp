@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -109,15 +111,25 @@ TEST_F(QuestStages, EntriesWhoseConditionsHoldRunTheirScripts) {
   ASSERT_FALSE(runs->function_calls.empty());
   EXPECT_EQ(*runs->function_calls[0].unit_name, "QUST 0x00003300 stage 10");
   EXPECT_EQ(runs->function_calls[0].receiver, PLAYER_REF);
-  ASSERT_EQ(runs->jip_events.size(), 1u);
-  EXPECT_EQ(runs->jip_events[0].name, "queststage");
-  EXPECT_EQ(runs->jip_events[0].values, (std::vector{ScriptValue::ref(QUEST), ScriptValue::num(10)}));
+}
+
+TEST_F(QuestStages, TheStageRaisesQueststage) {
+  build(0, {{10, {entry(0)}}});
+  // Handlers that are no function scripts report, by their failure, that
+  // they ran: the one filtered on another stage does not.
+  g->jip_handlers = {JipHandler{"queststage", {ScriptValue::ref(QUEST), ScriptValue::num(10)}, ScriptValue::ref(0x91), 1},
+                     JipHandler{"queststage", {ScriptValue::ref(QUEST), ScriptValue::num(20)}, ScriptValue::ref(0x92), 2}};
+  ASSERT_TRUE(quest_stage_result(*g, QUEST, 10));
+  const auto all = events();
+  EXPECT_EQ(std::ranges::count(all, GameEvent(event::ScriptFailure{"JIP queststage handler",
+                                                                   "0x00000091 is not a function script"})),
+            1);
+  EXPECT_EQ(std::ranges::count_if(all, [](const GameEvent& e) { return e.code() == event::ScriptFailure::CODE; }), 1);
 }
 
 TEST_F(QuestStages, AHandlerWithASetThirdValueSuppressesResultScripts) {
   build(0, {{10, {entry(0, 0)}}});
   g->jip_handlers.push_back(JipHandler{"queststage", {ScriptValue::ref(QUEST), ScriptValue::num(10)}, {}, 1});
-  runs->jip_applies = true;
   ASSERT_TRUE(quest_stage_result(*g, QUEST, 10));
   EXPECT_EQ(runs->index_runs.size(), 1u);  // two values only: nothing suppressed
   g->jip_handlers.push_back(

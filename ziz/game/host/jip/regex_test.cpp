@@ -228,7 +228,7 @@ TEST_F(Regex, ValidateStoresTheEngineTextInAStringVariable) {
   auto valid = run.eval(x::call("ValidateRegex", {x::str("a"), text_var}));
   ASSERT_TRUE(valid);
   EXPECT_EQ(*valid, ScriptValue::num(0));
-  EXPECT_TRUE(run.host.frame.locals.empty());  // a valid pattern touches nothing
+  EXPECT_TRUE(run.host.frame.as_own()->empty());  // a valid pattern touches nothing
 
   auto invalid = run.eval(x::call("ValidateRegex", {x::str("(ab"), text_var}));
   ASSERT_TRUE(invalid);

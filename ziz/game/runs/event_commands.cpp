@@ -1,0 +1,286 @@
+#include "ziz/game/runs/event_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/jip_events.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/error.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::EventRequest;
+using Answer = std::expected<ScriptValue, std::string>;
+
+constexpr std::int32_t PRIORITY_BOUND = 9999;
+constexpr double ALT_INDEX_LAST = 15;
+
+ScriptValue answer(double x) { return ScriptValue::num(x); }
+
+// A number key, a text key in lower case, or a key of another kind.
+struct OptionKey {
+  std::optional<double> number;
+  std::optional<std::string> text;
+};
+
+OptionKey option_key(const ScriptValue& key) {
+  if (const auto* n = key.as_num()) return {n->value, std::nullopt};
+  if (const auto* s = key.as_str()) return {std::nullopt, ascii_lowercase(s->text)};
+  return {};
+}
+
+// The priority option as a number: a text refuses the command.
+std::expected<std::int32_t, std::string> priority_value(const ScriptValue& v) {
+  double x = 0;
+  if (const auto* n = v.as_num()) x = n->value;
+  else if (const auto* r = v.as_ref()) x = r->id;
+  else if (const auto* a = v.as_array()) x = a->id;
+  else return std::unexpected(std::string(script::STRING_FOR_NUMBER));
+  return saturate_cast<std::int32_t>(x);
+}
+
+std::optional<FormId> receiver_of(const script::CallReceiver& receiver) {
+  if (const auto* r = std::get_if<script::CallReceiver::Ref>(&receiver.v)) return r->id;
+  if (const auto* n = std::get_if<script::CallReceiver::Num>(&receiver.v)) {
+    const double x = n->value;
+    if (x >= 1 && x <= 4294967295.0 && std::trunc(x) == x) return static_cast<FormId>(x);
+  }
+  return std::nullopt;
+}
+
+// Filters equal as multisets: each occurs as often in the one as in the other.
+bool same_filters(const std::vector<HandlerFilter>& a, const std::vector<HandlerFilter>& b) {
+  if (a.size() != b.size()) return false;
+  for (const HandlerFilter& f : a)
+    if (std::ranges::count(a, f) != std::ranges::count(b, f)) return false;
+  return true;
+}
+
+void release_filters(Game& game, const EventHandler& h) {
+  for (const HandlerFilter& f : h.filters)
+    if (f.value.is_array()) script::release_value(game.arrays, f.value);
+}
+
+Answer set_handler(Game& game, EventRequest::SetHandler& r) {
+  EventHandler h;
+  h.key = ascii_lowercase(r.event);
+  h.name = r.event;
+  h.callable = r.handler;
+  h.alt = r.alt ? 1 : 0;
+  for (const auto& [key, value] : r.filters) {
+    const OptionKey k = option_key(key);
+    if (k.text == "first" || k.text == "second") {
+      if (r.alt) return answer(0);
+      if (!value.is_array()) h.filters.push_back({*k.text == "first" ? 1u : 2u, value});
+    } else if (k.text == "priority") {
+      auto p = priority_value(value);
+      if (!p) return std::unexpected(std::move(p.error()));
+      if (*p == 0 || *p < -PRIORITY_BOUND || *p > PRIORITY_BOUND) return answer(0);
+      h.priority = *p;
+    } else if (k.number && r.alt && *k.number >= 0 && *k.number <= ALT_INDEX_LAST) {
+      h.filters.push_back({static_cast<std::uint64_t>(*k.number), value});
+    } else {
+      return answer(0);
+    }
+  }
+  const bool repeat = std::ranges::any_of(game.event_handlers, [&](const EventHandler& e) {
+    return e.key == h.key && same_callable(e.callable, h.callable) && e.priority == h.priority && e.alt == h.alt &&
+           same_filters(e.filters, h.filters);
+  });
+  if (repeat) return answer(0);
+  if (h.alt)
+    for (const HandlerFilter& f : h.filters)
+      if (f.value.is_array()) script::retain_array(game.arrays, f.value);
+  h.serial = game.event_handler_serial++;
+  game.event_handlers.push_back(std::move(h));
+  return answer(1);
+}
+
+Answer remove_handler(Game& game, EventRequest::RemoveHandler& r) {
+  const std::string key = ascii_lowercase(r.event);
+  std::vector<HandlerFilter> pattern;
+  std::int32_t priority = 0;  // 0: any
+  for (const auto& [k, value] : r.filters) {
+    const OptionKey o = option_key(k);
+    if (o.text == "first" || o.text == "second") {
+      pattern.push_back({*o.text == "first" ? 1u : 2u, value});
+    } else if (o.text == "priority") {
+      auto p = priority_value(value);
+      if (!p) return std::unexpected(std::move(p.error()));
+      priority = *p;
+    } else if (o.number) {
+      pattern.push_back({saturate_cast<std::uint64_t>(*o.number), value});
+    }
+  }
+  auto matches = [&](const EventHandler& h) {
+    if (h.key != key || !same_callable(h.callable, r.handler)) return false;
+    if (priority != 0 && h.priority != priority) return false;
+    if (pattern.empty()) return true;
+    if (h.filters.empty()) return false;
+    return std::ranges::all_of(pattern, [&](const HandlerFilter& f) { return std::ranges::count(h.filters, f) > 0; });
+  };
+  bool removed = false;
+  std::vector<EventHandler> kept;
+  kept.reserve(game.event_handlers.size());
+  for (EventHandler& h : game.event_handlers) {
+    if (matches(h)) {
+      release_filters(game, h);
+      removed = true;
+    } else {
+      kept.push_back(std::move(h));
+    }
+  }
+  game.event_handlers = std::move(kept);
+  return answer(removed ? 1 : 0);
+}
+
+// Sets a string-map key, releasing the value it replaces.
+void set_map_key(script::ArrayStore& store, script::ArrayEntry& map, const std::string& key, const std::string& text) {
+  const script::ArrayKey k(key);
+  if (ScriptValue* existing = script::find_element(map, k)) {
+    const ScriptValue old = std::exchange(*existing, ScriptValue::str(text));
+    script::release_value(store, old);
+    return;
+  }
+  auto at = std::ranges::find_if(map.entries, [&](const script::ArrayElement& e) {
+    return script::compare_array_keys(e.first, k) == std::weak_ordering::greater;
+  });
+  map.entries.insert(at, script::ArrayElement{k, ScriptValue::str(text)});
+}
+
+Answer dispatch(Game& game, EventRequest::Dispatch& r, std::string_view unit) {
+  const std::string sender = r.sender ? *r.sender : std::string(unit);
+  std::uint32_t id = 0;
+  if (r.argument && r.argument->is_array()) id = r.argument->as_array()->id;
+  else id = script::new_array(game.arrays, script::ArrayKind::StringMap, {});
+  script::ArrayEntry* map = script::array_get(game.arrays, id);
+  if (map != nullptr && map->kind == script::ArrayKind::StringMap) {
+    set_map_key(game.arrays, *map, "eventName", r.event);
+    set_map_key(game.arrays, *map, "eventSender", sender);
+  }
+  if (map != nullptr) ++map->refs;
+  run_event_handler(game, r.event, {ScriptValue::array(id)}, false, 0);
+  if (script::ArrayEntry* after = script::array_get(game.arrays, id)) {
+    if (after->refs > 0) --after->refs;
+    game.arrays.new_ids.push_back(id);
+  }
+  return answer(1);
+}
+
+// Menu tile paths compare after their separators are made one.
+std::string tile_path(std::string_view path) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+      if (!out.empty() || start > 0) out += '/';
+      out.append(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool same_jip_value(std::string_view event, const ScriptValue& a, const ScriptValue& b) {
+  if (event == "menuclick" && a.is_str() && b.is_str()) return tile_path(a.as_str()->text) == tile_path(b.as_str()->text);
+  return a == b;
+}
+
+bool values_begin_with(std::string_view event, const std::vector<ScriptValue>& values,
+                       const std::vector<ScriptValue>& prefix) {
+  if (prefix.size() > values.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (!same_jip_value(event, values[i], prefix[i])) return false;
+  return true;
+}
+
+Answer set_jip_handler(Game& game, EventRequest::JipHandler& r, SharedRegistration registration) {
+  if (r.add) {
+    const bool repeat = std::ranges::any_of(game.jip_handlers, [&](const JipHandler& h) {
+      return h.name == r.event && same_callable(h.callable, r.callback) && h.values.size() == r.filters.size() &&
+             values_begin_with(r.event, h.values, r.filters);
+    });
+    if (repeat) return answer(r.event == "queststage" ? 0 : 1);
+    const std::uint64_t serial = ++game.jip_serial;
+    game.jip_handlers.push_back(JipHandler{r.event, std::move(r.filters), std::move(r.callback), serial});
+    if (registration) game.registration_contexts.insert_or_assign(serial, std::move(registration));
+    return answer(1);
+  }
+  bool removed = false;
+  std::erase_if(game.jip_handlers, [&](const JipHandler& h) {
+    if (h.name != r.event || !same_callable(h.callable, r.callback) || !values_begin_with(r.event, h.values, r.filters))
+      return false;
+    game.registration_contexts.erase(h.serial);
+    removed = true;
+    return true;
+  });
+  return answer(removed ? 1 : 0);
+}
+
+bool zero_callable(const ScriptValue& callable) {
+  if (const auto* r = callable.as_ref()) return r->id == 0;
+  if (const auto* n = callable.as_num()) return saturate_cast<std::uint32_t>(n->value) == 0;
+  return false;
+}
+
+Answer set_main_loop_callback(Game& game, EventRequest::MainLoopCallback& r, SharedRegistration registration) {
+  const std::optional<FormId> receiver = receiver_of(r.receiver);
+  std::erase_if(game.main_loop_callbacks, [&](const MainLoopCallback& c) {
+    if (!same_callable(c.callable, r.callback) || c.receiver != receiver) return false;
+    game.registration_contexts.erase(c.serial);
+    return true;
+  });
+  const std::uint64_t delay = std::max<std::uint64_t>(r.interval, 1);
+  if (r.add && zero_callable(r.callback)) {
+    const std::string callable = format_extender_value(r.callback);
+    report_handler_error(game, "JIP main-loop callback", fmt::format("cannot register zero callable token {}", callable),
+                         fmt::format("registration=0 callable={} receiver={} delay={} flags={}", callable,
+                                     receiver ? fmt::format("0x{:08X}", *receiver) : std::string("none"), delay,
+                                     r.mode),
+                         registration);
+  } else if (r.add) {
+    const std::uint64_t serial = ++game.jip_serial;
+    game.main_loop_callbacks.push_back(
+        MainLoopCallback{std::move(r.callback), receiver, delay, game.tick + delay, serial, r.mode});
+    if (registration) game.registration_contexts.insert_or_assign(serial, std::move(registration));
+  }
+  return answer(0);
+}
+
+}  // namespace
+
+Answer event_command(Game& game, EventRequest request, std::string_view unit, SharedRegistration registration) {
+  return std::visit(
+      [&](auto& r) -> Answer {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, EventRequest::SetHandler>) {
+          return set_handler(game, r);
+        } else if constexpr (std::is_same_v<R, EventRequest::RemoveHandler>) {
+          return remove_handler(game, r);
+        } else if constexpr (std::is_same_v<R, EventRequest::Dispatch>) {
+          return dispatch(game, r, unit);
+        } else if constexpr (std::is_same_v<R, EventRequest::DispatchAlt>) {
+          const std::optional<FormId> receiver = receiver_of(r.receiver);
+          run_event_handler(game, r.event, std::move(r.arguments), receiver.has_value(), receiver.value_or(0));
+          return answer(1);
+        } else if constexpr (std::is_same_v<R, EventRequest::CurrentEventName>) {
+          return ScriptValue::str(game.current_event_names.empty() ? std::string() : game.current_event_names.back());
+        } else if constexpr (std::is_same_v<R, EventRequest::JipHandler>) {
+          return set_jip_handler(game, r, std::move(registration));
+        } else {
+          return set_main_loop_callback(game, r, std::move(registration));
+        }
+      },
+      request.v);
+}
+
+}  // namespace ziz::game

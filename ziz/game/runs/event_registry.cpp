@@ -1,0 +1,57 @@
+#include "ziz/game/runs/event_registry.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+
+namespace ziz::game {
+
+bool same_callable(const ScriptValue& a, const ScriptValue& b) { return a == b; }
+
+bool has_event_handler(const Game& game, std::string_view key) {
+  return std::ranges::any_of(game.event_handlers, [&](const EventHandler& h) { return h.key == key; });
+}
+
+std::vector<EventHandler> matching_handlers(const Game& game, std::string_view key,
+                                            std::span<const ScriptValue> arguments, bool has_receiver,
+                                            FormId receiver) {
+  const std::optional<FormId> own = has_receiver ? std::optional<FormId>(receiver) : std::nullopt;
+  std::vector<EventHandler> copies;
+  for (const EventHandler& h : game.event_handlers)
+    if (h.key == key && event_filters_match(game, h, arguments, own)) copies.push_back(h);
+  std::ranges::stable_sort(copies, [](const EventHandler& a, const EventHandler& b) {
+    if (a.priority != b.priority) return a.priority > b.priority;
+    return a.serial < b.serial;
+  });
+  return copies;
+}
+
+std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> arguments,
+                                bool has_receiver, FormId receiver) {
+  if (game.event_handlers.empty()) return 0;
+  const std::vector<EventHandler> copies =
+      matching_handlers(game, ascii_lowercase(name), arguments, has_receiver, receiver);
+  if (copies.empty()) return 0;
+
+  game.current_event_names.emplace_back(name);
+  const std::string label = fmt::format("event handler for {}", name);
+  const script::CallReceiver on =
+      has_receiver ? script::CallReceiver{script::CallReceiver::Ref{receiver}} : script::CallReceiver{};
+  RunContext context;
+  if (has_receiver) context.self_reference = receiver;
+  for (const EventHandler& h : copies) {
+    auto run = call_function_nested(game, h.callable, on, arguments, std::nullopt, NestedCallContext{context, {}});
+    if (!run) report_script_error(game, label, std::move(run.error()));
+  }
+  game.current_event_names.pop_back();
+  return copies.size();
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,38 @@
+#pragma once
+// The registry of the script extender's event handlers and the one way game
+// code raises such an event: the handlers whose name and filters match run
+// one after another as nested script runs, by priority.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ziz/game/runs/handlers.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+// Raises the event: the handlers registered under its lower-case name whose
+// filters match run, larger priority first, then in registration order.
+// Answers how many were started (failed ones too). The handlers run from
+// copies taken first, so one that changes the registry changes only later
+// raises.
+std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> arguments,
+                                bool has_receiver, FormId receiver);
+
+// Whether a handler is registered under the lower-case name; raisers ask
+// before they build an event's arguments.
+bool has_event_handler(const Game& game, std::string_view key);
+
+// The handlers of `key` whose filters match, in the order a dispatch runs them.
+std::vector<EventHandler> matching_handlers(const Game& game, std::string_view key,
+                                            std::span<const ScriptValue> arguments, bool has_receiver,
+                                            FormId receiver);
+
+// Two callables are equal when they are the same kind of value with the same
+// number, text bytes or id.
+bool same_callable(const ScriptValue& a, const ScriptValue& b);
+
+}  // namespace ziz::game

@@ -1,0 +1,73 @@
+#include "ziz/game/runs/globals.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/runs_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+constexpr FormId GAME_HOUR = testing::sample::GAME_HOUR;
+
+class Globals : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({});
+  Game g = cooked->new_game();
+};
+
+TEST_F(Globals, GameHourJumps) {
+  struct Step {
+    float hour;
+    bool jump;
+    float measured_from;
+  };
+  // The clock starts at 13.5.
+  const Step steps[] = {
+      {14.25f, false, 13.5f},  // three quarters of an hour
+      {18, true, 14.25f},
+      {18.5f, true, 14.25f},  // still measured from before the jump
+      {14.5f, false, 14.25f},  // back within the hour: the jump is over
+      {14.5f, false, 14.5f},   // its own value
+      {23.5f, true, 14.5f},
+      {0.25f, true, 14.5f},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.hour);
+    ASSERT_TRUE(set_global_tracked(g, GAME_HOUR, s.hour));
+    EXPECT_EQ(sim::global_value(g.sim, GAME_HOUR).value(), s.hour);
+    EXPECT_EQ(g.hour_jump, s.jump);
+    EXPECT_EQ(g.hour_before_jump, s.measured_from);
+    EXPECT_EQ(g.tracked_hour, s.hour);
+  }
+}
+
+TEST_F(Globals, AcrossMidnightIsTheShortWay) {
+  g.hour_jump = false;
+  track_hour_change(g, 23.5f, 0.25f);
+  EXPECT_FALSE(g.hour_jump);
+  track_hour_change(g, 0.25f, 23.5f);
+  EXPECT_FALSE(g.hour_jump);
+}
+
+TEST_F(Globals, OtherGlobalsAreNotTracked) {
+  ASSERT_TRUE(set_global_tracked(g, testing::runs_sample::RUNS_A, 50));
+  EXPECT_FALSE(g.hour_jump);
+  EXPECT_EQ(g.tracked_hour, 0.0f);
+  EXPECT_FALSE(set_global_tracked(g, 0x9999, 1));  // the world's error
+}
+
+TEST_F(Globals, FreeFormIds) {
+  const FormId record = testing::runs_sample::RUNS_A;  // a global of the game data
+  g.created_packages.insert(record + 1);
+  g.lambda_handles[record + 2] = 0;
+  EXPECT_EQ(free_form_id(g, record, record + 10), record + 3);
+  EXPECT_EQ(free_form_id(g, record, record + 3), std::nullopt);  // all used
+  EXPECT_EQ(free_form_id(g, record + 5, record + 5), std::nullopt);  // empty range
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,81 @@
+#include "ziz/game/runs/nested.hpp"
+
+#include <utility>
+
+#include "ziz/game/host/game_host.hpp"
+#include "ziz/game/runs/nest_thread.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+bool needs_worker(const Game& game) {
+  if (game.nest_depth == 0) return false;
+  const std::uintptr_t here = stack_position();
+  const std::uintptr_t base = game.nest_stack_base;
+  const std::uint64_t used = here > base ? here - base : base - here;
+  return used > game.nest_stack_limit;
+}
+
+// Runs `run` on a worker: the worker measures its own stack for the runs
+// nested in it, and sees the caller's hooks. The request is taken out of
+// `slot` by the worker alone.
+template <class Request, class Outcome, class Run>
+std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run run) {
+  const ThreadHooks caller_hooks = thread_hooks();
+  std::optional<Outcome> outcome;
+  const std::function<void()> body = [&] {
+    Request request = std::move(*slot);
+    slot.reset();
+    const std::uintptr_t saved_base = std::exchange(game.nest_stack_base, stack_position());
+    ThreadHooks saved_hooks = std::exchange(thread_hooks(), caller_hooks);
+    outcome.emplace(run(std::move(request)));
+    thread_hooks() = std::move(saved_hooks);
+    game.nest_stack_base = saved_base;
+  };
+  if (!nest_threads().run_scoped(NEST_THREAD_NAME, NEST_THREAD_STACK, body)) return std::nullopt;
+  return outcome;
+}
+
+}  // namespace
+
+ThreadHooks& thread_hooks() {
+  thread_local ThreadHooks hooks;
+  return hooks;
+}
+
+double call_seconds(const Game& game) {
+  if (game.menu || game.dialogue || game.menu_hold || game.time_frozen) return 0;
+  return game.config.frame_seconds;
+}
+
+CallResult call_function_nested(Game& game, const ScriptValue& callee, const script::CallReceiver& receiver,
+                                std::vector<ScriptValue> arguments, std::optional<FormId> caller,
+                                const NestedCallContext& context) {
+  UdfCall request{context.seconds ? *context.seconds : call_seconds(game), std::move(arguments), caller,
+                  context.run, receiver, callee};
+  if (!needs_worker(game)) return call_udf(std::move(request), game);
+  std::optional<UdfCall> slot(std::move(request));
+  auto outcome = on_worker<UdfCall, CallResult>(game, slot, [&](UdfCall r) { return call_udf(std::move(r), game); });
+  if (!outcome) return std::unexpected(std::string(NEST_THREAD_REFUSED));
+  return std::move(*outcome);
+}
+
+HandlerOutcome run_handler_nested(Game& game, const snap::CompiledScript& unit,
+                                  std::span<const script::Stmt> statements, LocalFrame frame,
+                                  const RunContext& context, std::optional<ResumePath> resume) {
+  HandlerRun request{context, std::move(frame), &unit, statements, std::move(resume)};
+  if (!needs_worker(game)) return run_handler_body(std::move(request), game);
+  std::optional<HandlerRun> slot(std::move(request));
+  auto outcome = on_worker<HandlerRun, HandlerOutcome>(
+      game, slot, [&](HandlerRun r) { return run_handler_body(std::move(r), game); });
+  if (!outcome) {
+    record_event(game, event::ScriptFailure{unit_label(unit), std::string(NEST_THREAD_REFUSED)});
+    return {};
+  }
+  return std::move(*outcome);
+}
+
+}  // namespace ziz::game

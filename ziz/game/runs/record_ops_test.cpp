@@ -1,0 +1,47 @@
+#include "ziz/game/runs/record_ops.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "testing/runs_fixture.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+TEST(RecordOps, WeaponAnimTypes) {
+  // Weapon 0x5000 + v has the record's type v.
+  auto cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) {
+    for (std::int64_t v = -1; v <= 14; ++v) data.weapon_anim_types.emplace(static_cast<FormId>(0x5000 + v), v);
+  });
+  Game g = cooked->new_game();
+  const std::uint64_t expected[] = {0, 1, 2, 3, 4, 4, 5, 6, 5, 7, 8, 9, 10, 11, 9, 0};  // for -1 .. 14
+  for (std::int64_t v = -1; v <= 14; ++v)
+    EXPECT_EQ(weapon_anim_type_of(g, static_cast<FormId>(0x5000 + v)), expected[v + 1]) << v;
+  EXPECT_EQ(weapon_anim_type_of(g, std::nullopt), 1u);
+  EXPECT_EQ(weapon_anim_type_of(g, 0x6000), 1u);  // no type recorded
+}
+
+TEST(RecordOps, FaceMorphBlends) {
+  struct Case {
+    float percent;
+    std::vector<float> from, to, out;
+  };
+  const Case cases[] = {
+      {50, {0, 1}, {1, 3}, {0.5f, 2}},
+      {150, {0, 1}, {1, 3}, {1, 3}},   // clamped
+      {-10, {0, 1}, {1, 3}, {0, 1}},
+      {std::nanf(""), {0, 1}, {1, 3}, {0, 1}},  // no percent: no change
+      {25, {4}, {0, 8}, {3, 2}},       // a missing value counts 0
+      {10, {}, {}, {}},
+      // Worked in double, stored as float.
+      {33.3f, {0.1f}, {0.7f},
+       {static_cast<float>(double(0.1f) + (double(0.7f) - double(0.1f)) * (double(33.3f) / 100))}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blend_face_morphs(c.percent, c.from, c.to), c.out) << c.percent;
+}
+
+}  // namespace
+}  // namespace ziz::game

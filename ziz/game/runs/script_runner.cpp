@@ -1,0 +1,73 @@
+#include "ziz/game/runs/script_runner.hpp"
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/runs/compile.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+// A name from a script stays inside the scripts folder: no root, no drive
+// and no ".." that climbs above where it starts. The host reader is handed
+// the path as it stands, so this is checked before anything is asked.
+bool stays_in_folder(std::string_view name) {
+  if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
+  if (name.find(':') != std::string_view::npos) return false;
+  std::int64_t depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '\\' && name[i] != '/') continue;
+    const std::string_view piece = name.substr(start, i - start);
+    start = i + 1;
+    if (piece == "..") {
+      if (--depth < 0) return false;
+    } else if (!piece.empty() && piece != ".") {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+std::optional<FileBytes> read_script_file(std::string_view name) {
+  if (!stays_in_folder(name)) return std::nullopt;
+  const std::string path = fmt::format("{}\\{}", SCRIPT_RUNNER_FOLDER, name);
+  if (auto bytes = find_mod_file(path)) return bytes;
+  const FileSettings settings = file_settings();
+  if (settings.host_read_file) return (*settings.host_read_file)(path);
+  return std::nullopt;
+}
+
+UnitOutcome compile_file(Game& game, std::string_view name) {
+  const std::optional<FileBytes> bytes = read_script_file(name);
+  if (!bytes) return std::unexpected(std::string(SCRIPT_FILE_UNREADABLE));
+  const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  const std::string text = is_valid_utf8(raw) ? std::string(raw) : decode_windows_1252(raw);
+  UnitOutcome outcome = compile_unit(game, text, fmt::format("ScriptRunner\\{}", name), SCRIPT_RUNNER_LABEL);
+  if (outcome) {
+    for (const std::string& warning : outcome->warnings)
+      log::info("ziz_game::script_runner", "script runner: compilation warning",
+                {{"file", name}, {"warning", warning}});
+    outcome->warnings.clear();
+  }
+  return outcome;
+}
+
+}  // namespace
+
+std::expected<const snap::CompiledScript*, std::string> script_runner(Game& game, std::string_view file_name) {
+  const std::string key = ascii_lowercase(file_name);
+  auto it = game.script_runner_units.find(key);
+  if (it == game.script_runner_units.end())
+    it = game.script_runner_units.emplace(key, compile_file(game, file_name)).first;
+  if (!it->second) return std::unexpected(it->second.error());
+  return it->second->unit.get();
+}
+
+}  // namespace ziz::game

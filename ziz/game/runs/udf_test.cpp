@@ -1,0 +1,185 @@
+#include "ziz/game/runs/udf.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/runs_fixture.hpp"
+#include "testing/script_host_fake.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/script/vm/vars.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+namespace sample = testing::sample;
+
+constexpr FormId FN_ADD = 0x4001, FN_NO_VALUE = 0x4002, FN_ZERO = 0x4003, NO_FN = 0x4004, FN_SELF = 0x4005,
+                 FN_DEEP = 0x4006, FN_ARGS = 0x4007, FN_ARRAY = 0x4008, FN_COUNTER = 0x4009, OBJECT = 0x400A,
+                 FN_FAILS = 0x400B;
+
+std::unique_ptr<testing::CookedGame> cooked_functions() {
+  return testing::cooked_game_with_scripts({
+      {FN_ADD, "FnAdd", "scn FnAdd\nint a\nint b\nBegin Function {a, b}\n  SetFunctionValue a + b\nEnd\n"},
+      {FN_NO_VALUE, "FnNoValue", "scn FnNoValue\nint x\nBegin Function {}\n  let x := 1\nEnd\n"},
+      {FN_ZERO, "FnZero", "scn FnZero\nBegin Function {}\n  SetFunctionValue 0\nEnd\n"},
+      {NO_FN, "NoFn", "scn NoFn\nBegin GameMode\nEnd\n"},
+      {FN_SELF, "FnSelf", "scn FnSelf\nBegin Function {}\n  SetFunctionValue GetBaseObject\nEnd\n"},
+      {FN_DEEP, "FnDeep",
+       "scn FnDeep\nint n\nBegin Function {n}\n  if n > 1\n    SetFunctionValue (Call FnDeep (n - 1)) + 1\n"
+       "  else\n    SetFunctionValue 1\n  endif\nEnd\n"},
+      {FN_ARGS, "FnArgs",
+       "scn FnArgs\nint a\nint b\nint c\nBegin Function {a, b, c}\n  SetFunctionValue a * 100 + b * 10 + c\nEnd\n"},
+      {FN_ARRAY, "FnArray",
+       "scn FnArray\narray_var arr\nBegin Function {}\n  let arr := Ar_List 1, 2\n  SetFunctionValue arr\nEnd\n"},
+      {FN_COUNTER, "FnCounter",
+       "scn FnCounter\nint n\nref counter\nBegin Function {}\n"
+       "  let counter := (begin function {}\n    let n += 1\n    SetFunctionValue n\n  end)\n"
+       "  SetFunctionValue counter\nEnd\n"},
+      {OBJECT, "ObjectScript",
+       "scn ObjectScript\nint n\nref counter\nBegin GameMode\n"
+       "  let counter := (begin function {}\n    let n += 1\n  end)\nEnd\n"},
+      {FN_FAILS, "FnFails", "scn FnFails\nBegin Function {}\n  while 1\n  loop\nEnd\n"},
+  });
+}
+
+class Udf : public ::testing::Test {
+ protected:
+  std::unique_ptr<testing::CookedGame> cooked = cooked_functions();
+  Game g = [this] {
+    Game game = cooked->new_game();
+    game.config.step_limit = 1000;
+    return game;
+  }();
+
+  CallResult call(const ScriptValue& callee, std::vector<ScriptValue> args = {},
+                  script::CallReceiver receiver = {}, RunContext context = {}) {
+    return call_function_nested(g, callee, receiver, std::move(args), std::nullopt, NestedCallContext{context, {}});
+  }
+};
+
+TEST_F(Udf, WhatIsCalled) {
+  struct Case {
+    ScriptValue callee;
+    std::vector<ScriptValue> args;
+    std::optional<double> value;  // else the error
+    std::string error;
+  };
+  const Case cases[] = {
+      {ScriptValue::ref(FN_ADD), {ScriptValue::num(2), ScriptValue::num(3)}, 5, ""},
+      {ScriptValue::num(FN_ADD + 0.7), {ScriptValue::num(2), ScriptValue::num(3)}, 5, ""},  // truncated
+      {ScriptValue::str("FnAdd"), {}, std::nullopt, "Call needs a function script or a lambda"},
+      {ScriptValue::array(1), {}, std::nullopt, "Call needs a function script or a lambda"},
+      {ScriptValue::ref(0x99), {}, std::nullopt, "0x00000099 is not a function script"},
+      {ScriptValue::ref(NO_FN), {}, std::nullopt, "NoFn has no Function block"},
+      {ScriptValue::ref(0xFE800123), {}, std::nullopt, "an unknown lambda"},
+      {ScriptValue::ref(FN_ARGS), {ScriptValue::num(5)}, 500, ""},  // unbound parameters keep 0
+      {ScriptValue::ref(FN_ARGS),
+       {ScriptValue::num(1), ScriptValue::num(2), ScriptValue::num(3), ScriptValue::num(4), ScriptValue::num(5)},
+       123, ""},  // left-over arguments are dropped
+      {ScriptValue::ref(FN_FAILS), {}, std::nullopt, "step budget of 1000 statements exceeded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.callee));
+    const CallResult r = call(c.callee, c.args);
+    if (c.value) {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      EXPECT_EQ(*r, ScriptValue::num(*c.value));
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), c.error);
+    }
+    // Whatever happened, the frame stack and the run counters are back.
+    EXPECT_TRUE(g.udf_frames.empty());
+    EXPECT_EQ(g.nest_depth, 0u);
+  }
+}
+
+TEST_F(Udf, TheReceiverIsTheRunsOwnReference) {
+  using R = script::CallReceiver;
+  const std::string none = "call called on no reference";
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{R::Num{1.5}}).error(), none);
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{R::Num{0}}).error(), none);
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{R::Num{4294967296.0}}).error(), none);
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{R::Ref{0}}).error(), none);
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{R::Ref{sample::ROCK_REF}}).value(), ScriptValue::ref(sample::ROCK));
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{R::Num{double(sample::ROCK_REF)}}).value(),
+            ScriptValue::ref(sample::ROCK));
+  // None given: the caller's own reference, or none.
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{}, RunContext{sample::PISTOL_REF}).value(),
+            ScriptValue::ref(sample::PISTOL));
+  EXPECT_EQ(call(ScriptValue::ref(FN_SELF), {}, R{}, RunContext{}).value(), ScriptValue::ref(0));
+}
+
+TEST_F(Udf, SetValuesAndTheFlag) {
+  EXPECT_EQ(call(ScriptValue::ref(FN_NO_VALUE)).value(), ScriptValue::num(0));
+  EXPECT_FALSE(g.last_call_set_value);
+  EXPECT_EQ(call(ScriptValue::ref(FN_ZERO)).value(), ScriptValue::num(0));
+  EXPECT_TRUE(g.last_call_set_value);
+}
+
+TEST_F(Udf, ThirtyNestedCallsRunTheThirtyFirstFails) {
+  EXPECT_EQ(call(ScriptValue::ref(FN_DEEP), {ScriptValue::num(30)}).value(), ScriptValue::num(30));
+  ASSERT_TRUE(g.event_log.empty());
+  // The 31st call fails; the statement of the 30th that made it is dropped
+  // with a warning, so the 30th answers 0 and the chain two short.
+  EXPECT_EQ(call(ScriptValue::ref(FN_DEEP), {ScriptValue::num(31)}).value(), ScriptValue::num(29));
+  ASSERT_EQ(g.event_log.size(), 1u);
+  const auto* warning = g.event_log[0].event.as<event::ScriptWarning>();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->source, "FnDeep");
+  EXPECT_EQ(warning->message, "more than 30 nested user-defined function calls");
+  EXPECT_TRUE(g.udf_frames.empty());
+  EXPECT_EQ(g.nest_depth, 0u);
+}
+
+TEST_F(Udf, AReturnedArrayIsLeftForTheCallerToKeep) {
+  const CallResult r = call(ScriptValue::ref(FN_ARRAY));
+  ASSERT_TRUE(r.has_value()) << r.error();
+  ASSERT_TRUE(r->is_array());
+  const std::uint32_t id = r->as_array()->id;
+  const script::ArrayEntry* entry = script::array_get(g.arrays, id);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->refs, 0u);  // the function's variable and its frame both let go
+  EXPECT_NE(std::ranges::find(g.arrays.new_ids, id), g.arrays.new_ids.end());
+}
+
+TEST_F(Udf, ALambdaOfAFunctionKeepsItsOwnFrame) {
+  const CallResult handle = call(ScriptValue::ref(FN_COUNTER));
+  ASSERT_TRUE(handle.has_value()) << handle.error();
+  ASSERT_TRUE(handle->is_ref());
+  EXPECT_GE(handle->as_ref()->id, LAMBDA_HANDLE_FIRST);
+  for (double expected : {1.0, 2.0, 3.0}) EXPECT_EQ(call(*handle).value(), ScriptValue::num(expected));
+}
+
+TEST_F(Udf, ALambdaOfAnObjectScriptChangesItsInstance) {
+  const snap::CompiledScript* object = compiled_script(g, OBJECT);
+  ASSERT_NE(object, nullptr);
+  const InstanceOwner owner = InstanceOwner::ref(sample::ROCK_REF);
+  (void)run_handler_nested(g, *object, object->body.blocks[0].body, LocalFrame::instance(owner),
+                           RunContext{sample::ROCK_REF}, std::nullopt);
+  const script::Value counter = find_script_var(g, owner, 2);
+  ASSERT_TRUE(counter.is_ref() || counter.number != 0);
+  const ScriptValue handle = ScriptValue::ref(script::stored_id(counter));
+  ASSERT_TRUE(call(handle).has_value());
+  ASSERT_TRUE(call(handle).has_value());
+  EXPECT_EQ(find_script_var(g, owner, 1), script::Value::num(2));
+  EXPECT_FALSE(g.lambdas[g.lambda_handles.at(handle.as_ref()->id)].captured);
+}
+
+TEST_F(Udf, LambdaEntriesThatCannotRun) {
+  g.lambdas.push_back(LambdaEntry{std::nullopt, "GoneUnit", std::make_shared<const XExpr>(XExpr::Lambda{}), nullptr,
+                                  std::nullopt, 0xFE800100});
+  g.lambda_handles[0xFE800100] = g.lambdas.size() - 1;
+  g.lambdas.push_back(LambdaEntry{std::nullopt, "NoLambda", std::make_shared<const XExpr>(XExpr::Num{1, "1"}),
+                                  compiled_script(g, FN_ADD), std::nullopt, 0xFE800101});
+  g.lambda_handles[0xFE800101] = g.lambdas.size() - 1;
+  EXPECT_EQ(call(ScriptValue::ref(0xFE800100)).error(), "the lambda's script GoneUnit is gone");
+  EXPECT_EQ(call(ScriptValue::ref(0xFE800101)).error(), "an unknown lambda");
+}
+
+}  // namespace
+}  // namespace ziz::game
