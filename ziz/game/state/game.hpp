@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ziz/base/chacha.hpp"
@@ -278,6 +279,38 @@ struct GameQuests {
   std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
 };
 
+// The crime log's entries: karma changes and crimes.
+struct KarmaChange {
+  std::string reason;
+  double delta = 0;
+  double karma = 0;  // the new karma
+  friend bool operator==(const KarmaChange&, const KarmaChange&) = default;
+};
+struct CrimeRecord {
+  std::vector<FormId> witnesses;
+  std::vector<FormId> alarmed;
+  std::optional<FormId> actor;
+  std::uint8_t kind = 0;  // 0 theft, 2 trespass, 3 assault
+  friend bool operator==(const CrimeRecord&, const CrimeRecord&) = default;
+};
+using CrimeLogEntry = std::variant<KarmaChange, CrimeRecord>;
+
+// The numbers the crime rules judge by, read once per game from the karma
+// globals and the crime game settings.
+struct CrimeSettings {
+  double karma_very_evil = -750;
+  double karma_evil = -250;
+  double karma_good = 250;
+  double karma_very_good = 750;
+  double karma_mod_stealing = -5;
+  double karma_mod_killing_evil_actor = 100;
+  double karma_mod_killing_very_evil_actor = 2;
+  double guard_warnings = 2;
+  double trespass_warning_timer = 5;
+  double cool_down_days = 3;
+  friend bool operator==(const CrimeSettings&, const CrimeSettings&) = default;
+};
+
 // The per-actor records, awareness and combat.
 struct GameActors {
   std::map<FormId, ActorEntry> extra;  // the actors map
@@ -286,6 +319,8 @@ struct GameActors {
   std::optional<FormSet> touched_actors;
   std::map<FormId, std::uint32_t> base_flags_overrides;  // actor base -> ACBS flags word
   std::map<FormId, Awareness> awareness;
+  // Targets an extender command forces on actors in combat, actor -> target.
+  std::map<FormId, FormId> forced_combat_targets;
   FormSet fighting;
   FormPairSet forced_combat;
   std::map<FormPair, Grudge> grudges;
@@ -296,6 +331,9 @@ struct GameActors {
   // Damage dealt by the player, damage taken by the player, experience.
   std::array<double, 3> custom_difficulty{1.0, 1.0, 1.0};
   bool god_mode = false;  // the console's ToggleGodMode
+  std::vector<CrimeLogEntry> crime_log;
+  // Filled by the first crime rule that needs it, never refreshed; not saved.
+  std::optional<CrimeSettings> crime_settings_cache;
 };
 
 struct PendingNotice {
