@@ -62,4 +62,14 @@ bool fights_player_side(const Game& game, FormId actor) {
   return false;
 }
 
+bool is_in_combat(const Game& game, FormId actor) {
+  if (actor != PLAYER_REF) return game.fighting.contains(actor);
+  for (FormId other : game.fighting) {
+    auto it = game.awareness.find(other);
+    if (it == game.awareness.end()) continue;
+    if (it->second.fighting == PLAYER_REF || it->second.targets.contains(PLAYER_REF)) return true;
+  }
+  return false;
+}
+
 }  // namespace ziz::game

@@ -46,4 +46,9 @@ std::set<FormId> combat_foes_of(const Game& game, FormId actor);
 // among its targets.
 bool fights_player_side(const Game& game, FormId actor);
 
+// The test IsInCombat makes. The player: some actor in combat fights the
+// player or has the player among its detection targets. Another actor: it
+// is in combat.
+bool is_in_combat(const Game& game, FormId actor);
+
 }  // namespace ziz::game

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -30,10 +31,11 @@ struct FieldKey {
   friend auto operator<=>(const FieldKey&, const FieldKey&) = default;
 };
 
-struct FieldKeyHash {
-  std::size_t operator()(const FieldKey& k) const {
-    const std::size_t h = std::hash<std::string_view>{}(k.key);
-    return h ^ (std::size_t{k.form} * 0x9E3779B97F4A7C15ull);
+// Keys come from scripts: hashed under the process key like every such table.
+struct FieldKeyHash : Keyed {
+  using Keyed::Keyed;
+  std::size_t operator()(const FieldKey& k) const noexcept {
+    return static_cast<std::size_t>(sip13_word(key(), sip13(key(), k.key) ^ k.form));
   }
 };
 

@@ -14,10 +14,10 @@ using testing::DataGame;
 using testing::DataParts;
 using testing::sample::CELL;
 
-constexpr FormId SCRIPT = 0x9100, QUEST_SCRIPT = 0x9101, MISSING_SCRIPT = 0x9102, OTHER = 0x9103;
+constexpr FormId SCRIPT = 0x9100, QUEST_SCRIPT = 0x9101, MISSING_SCRIPT = 0x9102;
 constexpr FormId QUEST = 0x9200, BROKEN_QUEST = 0x9201;
 constexpr FormId BASE = 0x9300, BARE_BASE = 0x9301, NPC = 0x9302, TEMPLATE = 0x9303;
-constexpr FormId REF = 0x9400, NPC_REF = 0x9401, SPEAKER = 0x9402, ACTOR = 0x9403, ACTOR_2 = 0x9404;
+constexpr FormId REF = 0x9400, NPC_REF = 0x9401, SPEAKER = 0x9402;
 constexpr FormId SPEAKER_BASE = 0x9500, SPEAKER_SCRIPT = 0x9501, TALKER = 0x9502, TALKER_2 = 0x9503;
 constexpr std::uint16_t TALKING_ACTOR = 0x1171;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <unordered_set>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -187,7 +187,7 @@ sim::RefLevel leveled_level(const Game& game, const sim::World& world, FormId re
 bool is_leveled_list(const snap::GameData& data, FormId form) { return data.leveled_lists.contains(form); }
 
 void collect_bases(const snap::GameData& data, FormId form, TemplateAspect aspect, int depth,
-                   std::unordered_set<FormId>& examined, std::vector<FormId>& out) {
+                   HashSet<FormId>& examined, std::vector<FormId>& out) {
   constexpr int MAX_DEPTH = 32;
   if (depth > MAX_DEPTH || !examined.insert(form).second) return;
   if (auto it = data.actor_bases.find(form); it != data.actor_bases.end()) {
@@ -233,7 +233,7 @@ FormId traits_base(const Game& game, const sim::World& world, FormId base, FormI
 }
 
 std::vector<FormId> possible_bases(const snap::GameData& data, FormId form, TemplateAspect aspect) {
-  std::unordered_set<FormId> examined;
+  HashSet<FormId> examined;
   std::vector<FormId> out;
   collect_bases(data, form, aspect, 0, examined, out);
   std::ranges::sort(out);

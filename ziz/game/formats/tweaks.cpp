@@ -187,6 +187,19 @@ std::size_t apply_tweaks_settings(const TweaksIni& ini, TweaksSettings& s) {
   flag("tweaks", "bNoWeaponConditionDamagePenalty", s.bNoWeaponConditionDamagePenalty);
   flag("tweaks", "bCritChanceIgnoresFireRate", s.bCritChanceIgnoresFireRate);
   flag("tweaks", "bRemoveWeaponDamageBuffer", s.bRemoveWeaponDamageBuffer);
+  flag("tweaks", "bIndividialItemStats", s.bIndividialItemStats);
+  flag("tweaks", "bDisableStealthEffectInPipboy", s.bDisableStealthEffectInPipboy);
+  flag("tweaks", "bSynchronizeContainerCategories", s.bSynchronizeContainerCategories);
+  flag("tweaks", "bBarterCheckActorBuySellFlags", s.bBarterCheckActorBuySellFlags);
+  flag("tweaks", "bDontOpenDoorsAfterLockpick", s.bDontOpenDoorsAfterLockpick);
+  flag("tweaks", "bNoSkipDialog", s.bNoSkipDialog);
+  flag("tweaks", "bArmorConditionLabel", s.bArmorConditionLabel);
+  flag("tweaks", "bNoLockEncounterZoneLevels", s.bNoLockEncounterZoneLevels);
+  flag("tweaks", "bFasterSleepWait", s.bFasterSleepWait);
+  flag("tweaks", "bUseWASDAsArrowKeys", s.bUseWASDAsArrowKeys);
+  flag("synchronized container categories", "bPreventSwitchWhenEmptyingCategory",
+       s.bPreventSwitchWhenEmptyingCategory);
+  flag("tweaks", "bDisableCharacterRespec", s.bDisableCharacterRespec);
   return set;
 }
 

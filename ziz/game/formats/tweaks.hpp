@@ -47,6 +47,18 @@ struct TweaksSettings {
   bool bNoWeaponConditionDamagePenalty = false;
   bool bCritChanceIgnoresFireRate = false;
   bool bRemoveWeaponDamageBuffer = false;
+  bool bIndividialItemStats = false;  // the plugin spells it so
+  bool bDisableStealthEffectInPipboy = false;
+  bool bSynchronizeContainerCategories = false;
+  bool bBarterCheckActorBuySellFlags = false;
+  bool bDontOpenDoorsAfterLockpick = false;
+  bool bNoSkipDialog = false;
+  bool bArmorConditionLabel = false;
+  bool bNoLockEncounterZoneLevels = false;
+  bool bFasterSleepWait = false;
+  bool bUseWASDAsArrowKeys = false;
+  bool bPreventSwitchWhenEmptyingCategory = false;  // section "Synchronized Container Categories"
+  bool bDisableCharacterRespec = false;
   friend bool operator==(const TweaksSettings&, const TweaksSettings&) = default;
 };
 

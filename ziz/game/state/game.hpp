@@ -28,6 +28,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/reward_tracker.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -191,12 +192,12 @@ struct GameWorld {
   FieldEdits field_edits;
   // Records created or edited at run time and per-form overrides, keyed by
   // the id that was edited; each is asked before the game data.
-  std::unordered_map<FormId, snap::PackageData> package_edits;
-  std::unordered_map<FormId, FormId> linked_ref_overrides;  // 0: linked to nothing
-  std::unordered_map<FormId, snap::DestructionData> destruction_edits;
-  std::unordered_map<FormId, std::optional<FormId>> water_effect_overrides;  // water type -> spell
-  std::unordered_map<FormId, TeleportOverride> teleport_overrides;           // by door reference
-  std::unordered_map<FormId, ZoneOverride> zone_overrides;
+  HashMap<FormId, snap::PackageData> package_edits;
+  HashMap<FormId, FormId> linked_ref_overrides;  // 0: linked to nothing
+  HashMap<FormId, snap::DestructionData> destruction_edits;
+  HashMap<FormId, std::optional<FormId>> water_effect_overrides;  // water type -> spell
+  HashMap<FormId, TeleportOverride> teleport_overrides;           // by door reference
+  HashMap<FormId, ZoneOverride> zone_overrides;
   std::map<FormId, bool> playable;  // forms made playable or not at run time
   FormSet power_armor;              // armour whose edited general flags mark power armour
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
@@ -318,6 +319,15 @@ struct GameActors {
   // before the change.
   std::optional<FormSet> touched_actors;
   std::map<FormId, std::uint32_t> base_flags_overrides;  // actor base -> ACBS flags word
+  std::map<FormId, FormId> race_overrides;               // reference -> race
+  // Actors whose appearance changed, with a flag byte, in call order.
+  std::vector<std::pair<FormId, std::uint8_t>> appearance_changes;
+  // Activating actor -> (what it activated last, the game clock then); not saved.
+  std::map<FormId, std::pair<std::int32_t, double>> last_activations;
+  // Actor -> seven movement flag bytes (byte 2: sneaking), and the movement
+  // flag byte kept beside them.
+  std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
+  std::uint8_t movement_flag = 0;
   std::map<FormId, Awareness> awareness;
   // Targets an extender command forces on actors in combat, actor -> target.
   std::map<FormId, FormId> forced_combat_targets;
@@ -344,6 +354,11 @@ struct PendingNotice {
 
 struct GamePlayer {
   PlayerState player;
+  // The second base set of disabled controls and the sets of the per-mod
+  // disabling sources, one byte per control; the first base set is the
+  // player's own `controls_disabled`.
+  std::array<std::uint8_t, 7> controls_disabled_second{};
+  std::map<std::string, std::array<std::uint8_t, 7>> controls_disabled_sources;
   std::vector<CoopPartner> coop;  // ordered by slot
   std::map<FormId, std::vector<CoopCheckedItem>> coop_checked;
   CoopPresence coop_presence;
@@ -353,6 +368,10 @@ struct GamePlayer {
   // Run-time replacements of the need stages' thresholds and spells.
   HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
   std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
+  RewardTracker rewards;
+  // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
+  std::optional<FormSet> coop_doctor_scripts;
+  bool first_person = false;  // the player's view, as IsPC1stPerson reads it
 };
 
 struct GameDialogue {
@@ -369,8 +388,8 @@ struct GameEffects {
   std::uint32_t next_effect = 1;
   // Magic-effect fields set at run time: the flags byte, and the script of
   // a script effect.
-  std::unordered_map<FormId, std::uint8_t> effect_flag_overrides;
-  std::unordered_map<FormId, FormId> effect_script_overrides;
+  HashMap<FormId, std::uint8_t> effect_flag_overrides;
+  HashMap<FormId, FormId> effect_script_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
   double next_effect_tick = 0;  // the game seconds clock of the next once-a-second pass
   std::vector<TimedAreaEvent> timed_area_events;
@@ -383,6 +402,11 @@ struct GameExtender {
   Jip10State jip10;
   HashMap<std::string, double> extra_misc_stats;
   TweaksSettings tweaks;
+  std::uint8_t tweaks_emulation = 0;  // 1 while the tweaks plugin is emulated
+  // The game's INI settings: "key:section" in lower case -> value text;
+  // built from the game data's INI texts the first time it is asked for.
+  std::optional<HashMap<std::string, std::string>> ini_settings;
+  std::optional<std::pair<double, double>> display_size;  // width and height set at run time
   KnvseIni knvse_settings;
   std::array<float, 6> game_volumes{100, 50, 60, 100, 60, 50};
   bool hud_cursor = false;

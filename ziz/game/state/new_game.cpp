@@ -45,13 +45,15 @@ Game new_game(const snap::GameData& data, sim::World world, const GameConfig& co
   settle_placed_actor_bases(data, world);
   set_jip_ccc_mod_index(data.plugin_names, world);
   TweaksSettings tweaks;
-  apply_tweaks_settings(read_tweaks_ini_values(), tweaks);
+  const TweaksIni tweaks_ini = read_tweaks_ini_values();
+  apply_tweaks_settings(tweaks_ini, tweaks);
   if (const GameSettingOverrides overrides = read_tweaks_game_settings(); !overrides.empty())
     apply_tweaks_game_settings(world, overrides);
   KnvseIni knvse = read_knvse_ini();
 
   Game game(data, std::move(world), config);
   game.tweaks = tweaks;
+  game.tweaks_emulation = tweaks_ini.empty() ? 0 : 1;  // the plugin's INI files were found
   game.knvse_settings = std::move(knvse);
   game.anim_rng = ChaCha8::from_seed(config.seed ^ ANIM_RNG_SEED_XOR);
   game.rng = ChaCha8::from_seed(config.seed ^ RNG_SEED_XOR);

@@ -1,0 +1,42 @@
+#include "ziz/game/data/hud_status.hpp"
+
+#include <algorithm>
+
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/orders.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/activate.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::size_t SNEAK_BYTE = 2;
+
+std::vector<FormId> equipped_items(const Game& game, FormId actor) {
+  const sim::RefState* live = sim::live_state_of(game.sim, actor);
+  if (live == nullptr || !live->inventory) return {};
+  // One entry per equipped stack: an item equipped in two stacks is one item.
+  std::vector<FormId> items = live->inventory->equipped_index;
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+  return items;
+}
+
+}  // namespace
+
+PlayerHudStatus player_hud_status(const Game& game) {
+  PlayerHudStatus s;
+  s.equipped = equipped_items(game, PLAYER_REF);
+  s.in_menu = game.menu.has_value() || game.dialogue.has_value();
+  s.movement_disabled = static_cast<std::uint8_t>(player_controls_disabled(game) & 0xFF);
+  if (auto it = game.movement_states.find(PLAYER_REF); it != game.movement_states.end())
+    s.sneaking = it->second[SNEAK_BYTE] != 0;
+  s.in_combat = is_in_combat(game, PLAYER_REF);
+  s.movement_flag = game.movement_flag != 0;
+  if (const ActorEntry* e = actor_entry(game, PLAYER_REF)) s.weapon_out = e->weapon_out;
+  s.first_person = game.first_person;
+  return s;
+}
+
+}  // namespace ziz::game

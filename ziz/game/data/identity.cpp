@@ -1,0 +1,175 @@
+#include "ziz/game/data/identity.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/dialogue/voices.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/base_flags.hpp"
+#include "ziz/game/runs/record_ops.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr int MAX_RACE_LINKS = 16;
+constexpr int MAX_CLASS_LINKS = 15;
+
+const snap::ActorBaseData* base_record(const Game& game, FormId base) {
+  auto it = game.data.actor_bases.find(base);
+  return it == game.data.actor_bases.end() ? nullptr : &it->second;
+}
+
+// The sex the base gives: the override's bit 0, else the record's flag;
+// creatures and actors without a record are never female.
+bool base_is_female(const Game& game, FormId reference) {
+  const ActorBase b = actor_base_npc(game, reference);
+  if (b.record == nullptr || b.record->signature != snap::NPC_SIGNATURE) return false;
+  if (const std::optional<std::uint32_t> flags = actor_base_flags_override(game, b.base)) return (*flags & 1) != 0;
+  return b.record->female;
+}
+
+void queue_appearance(Game& game, FormId reference, std::uint8_t flag) {
+  game.appearance_changes.emplace_back(reference, flag);
+}
+
+}  // namespace
+
+ActorBase actor_base_npc(const Game& game, FormId reference) {
+  if (auto it = game.sim.placed_actor_bases.find(reference); it != game.sim.placed_actor_bases.end())
+    return {it->second, base_record(game, it->second)};
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base) return {reference, nullptr};
+  const TemplateAnswer t = template_source(game, *base, reference, TemplateAspect::Traits);
+  return {t.base, t.record};
+}
+
+std::optional<FormId> actor_race(const Game& game, FormId reference) {
+  if (reference == PLAYER_REF) {
+    if (game.player.look) return game.player.look->race;
+    if (game.player.race) return game.player.race;
+  } else {
+    if (auto it = game.race_overrides.find(reference); it != game.race_overrides.end()) return it->second;
+    if (const ActorEntry* e = actor_entry(game, reference); e != nullptr && e->race) return e->race;
+  }
+  const ActorBase b = actor_base_npc(game, reference);
+  return b.record != nullptr ? b.record->race : std::nullopt;
+}
+
+bool actor_is_female(const Game& game, FormId reference) {
+  if (reference == PLAYER_REF) {
+    if (game.player.look) return game.player.look->female;
+    if (game.player.female) return *game.player.female;
+  } else if (const ActorEntry* e = actor_entry(game, reference); e != nullptr && e->female) {
+    return *e->female;
+  }
+  return base_is_female(game, reference);
+}
+
+std::optional<FormId> actor_class(const Game& game, FormId form) {
+  const std::optional<FormId> base = resolve_form_id(game, form);
+  const FormId key = base.value_or(form);
+  if (auto it = game.forms.classes.find(key); it != game.forms.classes.end()) return it->second;
+  if (base) {
+    const TemplateAnswer t = template_source(game, *base, form, TemplateAspect::Traits);
+    return t.record != nullptr ? t.record->class_id : std::nullopt;
+  }
+  const snap::ActorBaseData* r = base_record(game, form);
+  if (r == nullptr) return std::nullopt;
+  const snap::ActorBaseData* start = r;
+  for (int links = 0; r->template_id && r->template_traits; ++links) {
+    const snap::ActorBaseData* next = base_record(game, *r->template_id);
+    if (next == nullptr) break;
+    if (links == MAX_CLASS_LINKS) return start->class_id;  // a 16th link: back to the start
+    r = next;
+  }
+  return r->class_id;
+}
+
+std::optional<FormId> actor_voice_type(const Game& game, FormId reference) {
+  if (reference == PLAYER_REF)
+    if (const std::optional<FormId> voice = player_voice_type(game)) return voice;
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base) return std::nullopt;
+  const TemplateAnswer t = template_source(game, *base, reference, TemplateAspect::Traits);
+  if (t.record != nullptr && t.record->voice_type) return t.record->voice_type;
+  if (auto it = game.data.voice_types.find(*base); it != game.data.voice_types.end()) return it->second;
+  return std::nullopt;
+}
+
+void set_actor_race(Game& game, FormId reference, FormId race) {
+  if (reference == PLAYER_REF) {
+    if (game.player.look) game.player.look->race = race;
+    else game.player.race = race;
+    return;
+  }
+  actor_entry_mut(game, reference).race = race;
+}
+
+void change_actor_race(Game& game, FormId reference, FormId race) {
+  if (actor_race(game, reference) == race) return;
+  set_actor_race(game, reference, race);
+  queue_appearance(game, reference, 0);
+}
+
+std::optional<FormId> aged_race(Game& game, FormId reference, std::int32_t steps) {
+  const std::optional<FormId> current = actor_race(game, reference);
+  if (!current) return std::nullopt;
+  const auto& links = steps > 0 ? game.data.u32_by_u32_64 : game.data.u32_by_u32_65;
+  if (links.empty() || steps == 0) return current;
+  const int count = static_cast<int>(std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(steps)), MAX_RACE_LINKS));
+  FormId race = *current;
+  for (int i = 0; i < count; ++i) {
+    auto it = links.find(race);
+    if (it == links.end()) break;
+    race = it->second;
+  }
+  if (race == *current) return race;
+  set_actor_race(game, reference, race);
+  queue_appearance(game, reference, 0);
+  return race;
+}
+
+void set_actor_sex(Game& game, FormId reference, std::uint8_t value, std::uint8_t queue_flag) {
+  std::optional<bool> stored;
+  if (reference == PLAYER_REF) stored = game.player.look ? std::optional(game.player.look->female) : game.player.female;
+  else if (const ActorEntry* e = actor_entry(game, reference)) stored = e->female;
+  const bool current = stored ? *stored : base_is_female(game, reference);
+  const bool female = value == 2 ? !current : value == 1;
+  if (reference == PLAYER_REF) {
+    if (game.player.look) game.player.look->female = female;
+    game.player.female = female;
+  } else {
+    actor_entry_mut(game, reference).female = female;
+  }
+  if (female == current) return;
+  queue_appearance(game, reference, reference == PLAYER_REF ? queue_flag : 0);
+}
+
+Result<void> match_face_geometry(Game& game, FormId target, FormId source, float percent) {
+  const float p = std::isfinite(percent) ? std::clamp(percent, 0.0f, 100.0f) : 0.0f;
+  std::vector<float> fggs, fgga;
+  if (source == PLAYER_REF && game.player.look) {
+    fggs = game.player.look->fggs;
+    fgga = game.player.look->fgga;
+  }
+  if (target != PLAYER_REF) {
+    actor_entry_mut(game, target).face_matches.push_back(FaceMatch{source, p, std::move(fggs), std::move(fgga)});
+    queue_appearance(game, target, 0);
+    return {};
+  }
+  if (source != PLAYER_REF || !game.player.look)
+    return fail_text("the player's face can only be matched to a face the game holds");
+  CharacterLook& look = *game.player.look;
+  look.fggs = blend_face_morphs(p, look.fggs, fggs);
+  look.fgga = blend_face_morphs(p, look.fgga, fgga);
+  queue_appearance(game, PLAYER_REF, 0);
+  return {};
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,114 @@
+#include "ziz/game/data/orders.hpp"
+
+#include <bit>
+#include <limits>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+// The IEEE total order's key: negative NaN, -inf, ..., -0, +0, ..., inf, NaN.
+std::int64_t total_order_key(double x) {
+  const auto bits = std::bit_cast<std::int64_t>(x);
+  return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
+}
+
+// <0, 0 or >0 as a's key sorts before, with or after b's.
+int compare_keys(const RowKey& a, const RowKey& b) {
+  if (const double* x = std::get_if<double>(&a)) {
+    const double* y = std::get_if<double>(&b);
+    if (y == nullptr) return -1;
+    const std::int64_t kx = total_order_key(*x), ky = total_order_key(*y);
+    return kx < ky ? -1 : kx > ky ? 1 : 0;
+  }
+  if (std::holds_alternative<double>(b)) return 1;
+  const int c = std::get<std::string>(a).compare(std::get<std::string>(b));
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+bool text_less_nocase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(ascii_lower(a[i]));
+    const auto y = static_cast<unsigned char>(ascii_lower(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+bool text_greater_nocase(std::string_view a, std::string_view b) { return text_less_nocase(b, a); }
+
+bool ordered_id_less(const OrderKeys& keys, FormId a, FormId b) {
+  auto key = [&](FormId id) {
+    auto it = keys.find(id);
+    const auto k = it == keys.end() ? std::pair<std::uint64_t, std::uint64_t>{UINT64_MAX, 0} : it->second;
+    return std::tuple(k.first, k.second, id);
+  };
+  return key(a) < key(b);
+}
+
+bool form_rank_less(const RankTable& ranks, FormId a, FormId b) {
+  auto group = [&](FormId id) { return id < 2048 ? 0 : ranks.contains(id) ? 1 : 2; };
+  const int ga = group(a), gb = group(b);
+  if (ga != gb) return ga < gb;
+  if (ga == 0) return a > b;
+  if (ga == 2) return a < b;
+  return ranks.at(a) < ranks.at(b);
+}
+
+bool row_less(std::span<const Direction> columns, std::span<const RowKey> a, std::span<const RowKey> b) {
+  const std::size_t n = std::min({columns.size(), a.size(), b.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    const int c = compare_keys(a[i], b[i]);
+    if (c == 0) continue;
+    return columns[i] == Direction::Ascending ? c < 0 : c > 0;
+  }
+  return false;
+}
+
+std::uint64_t player_controls_disabled(const Game& game) {
+  std::array<std::uint8_t, 7> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>((game.player.controls_disabled[i] ? 1 : 0) | game.controls_disabled_second[i]);
+    for (const auto& [source, set] : game.controls_disabled_sources) bytes[i] |= set[i];
+  }
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) word |= std::uint64_t{bytes[i]} << (8 * i);
+  return word;
+}
+
+std::optional<FormId> ref_list_form(std::span<const script::RefSlot> refs, std::size_t position) {
+  if (position == 0 || position > refs.size()) return std::nullopt;
+  if (const auto* f = std::get_if<script::RefSlot::Form>(&refs[position - 1].v)) return f->form_id;
+  return std::nullopt;
+}
+
+bool scan_statement_tokens(std::span<const script::RefSlot> refs, std::optional<FormId> target,
+                           std::span<const script::Token> tokens, std::vector<TokenCall>& out) {
+  bool names_target = false;
+  for (const script::Token& t : tokens) {
+    if (const auto* call = std::get_if<script::Token::Call>(&t.v)) {
+      TokenCall c;
+      c.opcode = call->call.opcode;
+      if (call->call.on)
+        if (const std::optional<FormId> f = ref_list_form(refs, *call->call.on)) c = {true, *f, c.opcode, false, 0};
+      if (!call->call.args.empty())
+        if (const auto* r = std::get_if<script::Arg::Ref>(&call->call.args.front().v))
+          if (const std::optional<FormId> f = ref_list_form(refs, r->value)) {
+            c.has_ref_arg = true;
+            c.ref_arg = *f;
+          }
+      out.push_back(c);
+    } else if (const auto* var = std::get_if<script::Token::Var>(&t.v); var != nullptr && target && var->var.on) {
+      if (ref_list_form(refs, *var->var.on) == target) names_target = true;
+    }
+  }
+  return names_target;
+}
+
+}  // namespace ziz::game
