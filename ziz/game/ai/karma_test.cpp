@@ -21,13 +21,13 @@ constexpr FormId SAINT = 0x5A00;      // karma 900, its traits from nowhere
 constexpr FormId TEMPLATED = 0x5A01;  // karma -900, its traits from SAINT
 constexpr FormId PLAIN = 0x5A02;      // karma -900, no template
 
-struct Setup {
+struct KarmaSetup {
   std::optional<std::int32_t> karma_max, karma_min;
   std::optional<float> good;  // the KarmaGood global
   bool text_max = false;       // iKarmaMax as a text setting
 };
 
-testing::RulesGame karma_game(Setup s = {}) {
+testing::RulesGame karma_game(KarmaSetup s = {}) {
   return testing::rules_game({
       .data =
           [&](snap::GameData& d) {
@@ -115,7 +115,7 @@ TEST(KarmaLevels, BasesThroughTheirTraitsTemplate) {
 TEST(ChangeKarma, BoundedByMaxThenMinAndAlwaysLogged) {
   struct Case {
     const char* name;
-    Setup setup;
+    KarmaSetup setup;
     double start, delta;
     double applied, after;
   };
