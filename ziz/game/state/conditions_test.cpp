@@ -79,7 +79,8 @@ TEST_F(Conditions, ComparisonsAndComparands) {
 TEST_F(Conditions, RunOnReferences) {
   runs.vanilla = {{0x1001, 1.0}};
   using snap::Cmp;
-  g.awareness[0x50].fighting = 0x70;
+  g.awareness[0x50].state = AwarenessLevel::Combat;
+  g.awareness[0x50].targets[0x70].band = DetectionBand::Detected;
   const std::vector<snap::Condition> list{
       cond(1, Cmp::Equal, 1.0, false, snap::RunOnTarget{}),
       cond(1, Cmp::Equal, 1.0, false, snap::RunOnReference{0x80}),

@@ -690,6 +690,22 @@ struct GameQuests {
   std::map<std::pair<FormId, std::int32_t>, std::string> objective_texts;  // (quest, objective) -> text
 };
 
+// The numbers the crime rules judge by, read once per game from the karma
+// globals and the crime game settings.
+struct CrimeSettings {
+  double karma_very_evil = -750;
+  double karma_evil = -250;
+  double karma_good = 250;
+  double karma_very_good = 750;
+  double karma_mod_stealing = -5;
+  double karma_mod_killing_evil_actor = 100;
+  double karma_mod_killing_very_evil_actor = 2;
+  double guard_warnings = 2;
+  double trespass_warning_timer = 5;
+  double cool_down_days = 3;
+  friend bool operator==(const CrimeSettings&, const CrimeSettings&) = default;
+};
+
 // The per-actor records, awareness and combat.
 struct GameActors {
   std::map<FormId, ActorEntry> extra;  // the actors map
@@ -708,6 +724,8 @@ struct GameActors {
   std::uint8_t movement_flag = 0;
   FormSet created_packages;  // ids of the AI packages created at run time
   std::map<FormId, Awareness> awareness;
+  // Targets an extender command forces on actors in combat, actor -> target.
+  std::map<FormId, FormId> forced_combat_targets;
   FormSet fighting;
   FormPairSet forced_combat;
   std::map<FormPair, Grudge> grudges;
@@ -756,6 +774,8 @@ struct GameActors {
   HashMap<std::uint64_t, std::int64_t> temp_faction_reactions;
   // Faction ranks of base records changed by the extender.
   std::map<FormPair, std::int8_t> base_faction_ranks;
+  // Filled by the first crime rule that needs it, never refreshed; not saved.
+  std::optional<CrimeSettings> crime_settings_cache;
 };
 
 struct PendingNotice {

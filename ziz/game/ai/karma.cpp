@@ -1,0 +1,137 @@
+#include "ziz/game/ai/karma.hpp"
+
+#include <algorithm>
+#include <string>
+#include <variant>
+
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t AV_KARMA = 23;
+constexpr FormId PLAYER = 0x14;
+
+// A float or integer setting as a number; text, bytes and absence give none.
+std::optional<double> numeric_setting(const sim::World& world, std::string_view name) {
+  const snap::Setting* s = sim::game_setting(world, name);
+  if (s == nullptr) return std::nullopt;
+  if (const auto* f = std::get_if<float>(s)) return static_cast<double>(*f);
+  if (const auto* i = std::get_if<std::int32_t>(s)) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+double setting_or(const sim::World& world, std::string_view name, double fallback) {
+  return numeric_setting(world, name).value_or(fallback);
+}
+
+double global_or(const sim::World& world, std::string_view editor_id, double fallback) {
+  auto v = sim::global_value_by_name(world, editor_id);
+  return v ? static_cast<double>(v->second) : fallback;
+}
+
+double karma_value_or_zero(Game& game, FormId ref) {
+  auto v = actor_value(game, ref, AV_KARMA);
+  return v ? *v : 0.0;
+}
+
+}  // namespace
+
+std::string_view karma_level_name(KarmaLevel level) {
+  switch (level) {
+    case KarmaLevel::VeryEvil: return "Very Evil";
+    case KarmaLevel::Evil: return "Evil";
+    case KarmaLevel::Neutral: return "Neutral";
+    case KarmaLevel::Good: return "Good";
+    case KarmaLevel::VeryGood: return "Very Good";
+  }
+  return "Neutral";
+}
+
+CrimeSettings crime_settings(const Game& game) {
+  const sim::World& w = game.sim;
+  CrimeSettings s;
+  s.karma_very_evil = global_or(w, "KarmaVeryEvil", s.karma_very_evil);
+  s.karma_evil = global_or(w, "KarmaEvil", s.karma_evil);
+  s.karma_good = global_or(w, "KarmaGood", s.karma_good);
+  s.karma_very_good = global_or(w, "KarmaVeryGood", s.karma_very_good);
+  s.karma_mod_stealing = setting_or(w, "fKarmaModStealing", s.karma_mod_stealing);
+  s.karma_mod_killing_evil_actor = setting_or(w, "fKarmaModKillingEvilActor", s.karma_mod_killing_evil_actor);
+  s.karma_mod_killing_very_evil_actor =
+      setting_or(w, "fKarmaModKillingVeryEvilActor", s.karma_mod_killing_very_evil_actor);
+  s.guard_warnings = setting_or(w, "iGuardWarnings", s.guard_warnings);
+  s.trespass_warning_timer = setting_or(w, "fAITrespassWarningTimer", s.trespass_warning_timer);
+  s.cool_down_days = setting_or(w, "iCoolDownTimerSetting", s.cool_down_days);
+  return s;
+}
+
+const CrimeSettings& cached_crime_settings(Game& game) {
+  if (!game.crime_settings_cache) game.crime_settings_cache = crime_settings(game);
+  return *game.crime_settings_cache;
+}
+
+KarmaLevel karma_level_of(const CrimeSettings& s, double karma) {
+  if (karma <= s.karma_very_evil) return KarmaLevel::VeryEvil;
+  if (karma <= s.karma_evil) return KarmaLevel::Evil;
+  if (karma >= s.karma_very_good) return KarmaLevel::VeryGood;
+  if (karma >= s.karma_good) return KarmaLevel::Good;
+  return KarmaLevel::Neutral;
+}
+
+KarmaLevel karma_level(Game& game, FormId form) {
+  const CrimeSettings settings = cached_crime_settings(game);
+  auto base = game.data.actor_bases.find(form);
+  if (base != game.data.actor_bases.end()) {
+    // A base asked for itself seeds its leveled picks from its own id.
+    const TemplateAnswer traits = template_source(game, form, form, TemplateAspect::Traits);
+    const double karma = traits.record != nullptr ? traits.record->karma : base->second.karma;
+    return karma_level_of(settings, karma);
+  }
+  return karma_level_of(settings, karma_value_or_zero(game, form));
+}
+
+KarmaLevel base_karma_level(Game& game, FormId actor) {
+  if (actor != PLAYER) {
+    if (const std::optional<FormId> base = resolve_form_id(game, actor)) {
+      const TemplateAnswer pick = template_source(game, *base, actor, TemplateAspect::None);
+      if (pick.record != nullptr) return karma_level_of(cached_crime_settings(game), pick.record->karma);
+    }
+  }
+  return karma_level(game, actor);
+}
+
+void change_karma(Game& game, double delta, std::string reason) {
+  const double current = karma_value_or_zero(game, PLAYER);
+  double next = current + delta;
+  // The maximum first, then the minimum: a minimum above the maximum wins.
+  if (auto max = numeric_setting(game.sim, "iKarmaMax")) next = std::fmin(next, *max);
+  if (auto min = numeric_setting(game.sim, "iKarmaMin")) next = std::fmax(next, *min);
+  const double applied = next - current;
+  if (next != current) {
+    if (auto base = base_actor_value(game, PLAYER, AV_KARMA)) {
+      (void)set_actor_value_base(game, PLAYER, AV_KARMA, *base + applied);
+    }
+  }
+  game.crime_log.emplace_back(KarmaChange{std::move(reason), applied, next});
+}
+
+std::optional<std::string> karmic_title(const sim::World& world, std::uint8_t alignment, std::uint64_t level) {
+  static constexpr std::string_view WORDS[] = {"Good", "Neutral", "Evil"};
+  if (alignment >= std::size(WORDS)) return std::nullopt;
+  const std::string_view word = WORDS[alignment];
+  const std::string prefix = "sKarmicTitle" + std::string(word);
+  const std::string plain = std::to_string(level);
+  for (const std::string& name : {prefix + (level < 10 ? "0" + plain : plain), prefix + plain}) {
+    const snap::Setting* s = sim::game_setting(world, name);
+    if (s == nullptr) continue;
+    if (const auto* text = std::get_if<std::string>(s); text != nullptr && !text->empty()) return *text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,16 @@
+#pragma once
+// The foe an actor in combat prefers among those it detects.
+
+#include <optional>
+#include <utility>
+
+#include "ziz/game/ai/combat.hpp"
+
+namespace ziz::game {
+
+// The detected target of highest awareness, the larger id on ties; the
+// previous target holds while it is within 50 of the best, and while the
+// choice is committed a better one must be nearer than half its distance.
+std::optional<std::pair<FormId, TargetInfo>> preferred_target(const CombatState& state);
+
+}  // namespace ziz::game
