@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <utility>
+#include <vector>
 #include <charconv>
 
 #include "ziz/base/unicode.hpp"
@@ -220,7 +221,7 @@ std::string normalize_value_name(std::string_view text) {
   return out;
 }
 
-Result<std::uint16_t> parse_actor_value(const Game&, std::string_view text) {
+Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text) {
   if (!text.empty() && text != "+" && text != "-") {
     std::string_view digits = text.front() == '+' ? text.substr(1) : text;
     std::uint16_t code = 0;
@@ -229,8 +230,16 @@ Result<std::uint16_t> parse_actor_value(const Game&, std::string_view text) {
       return code;
   }
   const std::string wanted = normalize_value_name(text);
-  // The cooked game data carries no named code tables of its own, so the
-  // aliases and the display names are the whole name path.
+  // The script library's "actor_value" name table first, its entries in
+  // name order, then the aliases and the display names.
+  const auto& tables = game.data.script_library.script_var_names;
+  if (auto table = tables.find("actor_value"); table != tables.end()) {
+    std::vector<std::pair<std::string_view, std::uint16_t>> entries;
+    for (const auto& [code, name] : table->second) entries.emplace_back(name, code);
+    std::ranges::sort(entries);
+    for (const auto& [name, code] : entries)
+      if (normalize_value_name(name) == wanted) return code;
+  }
   for (const ActorValueAlias& alias : ACTOR_VALUE_ALIASES)
     if (normalize_value_name(alias.name) == wanted) return alias.code;
   if (auto code = actor_value_by_name(text)) return *code;
