@@ -181,12 +181,11 @@ TEST_F(JipFunctions, MessageBoxesSplitTheirButtonsAndKeepTheCallback) {
   }
 }
 
-TEST_F(JipFunctions, EventRegistrationsReachTheGameAndItsRefusalEndsTheCall) {
+TEST_F(JipFunctions, EventRegistrationsReachTheGameAndAMissingArgumentEndsTheCall) {
   HostRun run(game);
   auto r = run.eval(x::call("SetOnHitEventHandler", {x::num(1), x::num(1), x::num(0x14)}));
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind, script::VmErrorKind::HostError);
-  EXPECT_EQ(r.error().text, "this game serves no extender events");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(game.jip_handlers.size(), 1u);
   auto missing = run.eval(x::call("SetOnHitEventHandler", {x::num(1)}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "setonhiteventhandler without argument 2");
