@@ -112,6 +112,15 @@ struct CallingSource {
   friend bool operator==(const CallingSource&, const CallingSource&) = default;
 };
 
+// A model attached to, or a node inserted into, a reference's loaded model
+// at run time, as the extender's runtime-node commands keep them.
+struct RuntimeNode {
+  std::string text;    // "block|model path", perhaps "*suffix*"; or "...|^^block"
+  std::string source;  // the calling script's source name
+  std::uint8_t kind = 0;  // 0 an inserted node, 1 an attached model
+  friend bool operator==(const RuntimeNode&, const RuntimeNode&) = default;
+};
+
 // Calls and time spent per extender command, by lower-case name.
 struct CommandProfileEntry {
   std::uint64_t count = 0;
@@ -869,6 +878,8 @@ struct GameExtender {
   std::array<CursorTrait, 6> cursor_traits{};
   std::array<double, 2> cursor_trait_fallbacks{32, 32};  // traits 1 and 2
   std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
+  // Each form's runtime nodes in the order added; not saved.
+  HashMap<FormId, std::vector<RuntimeNode>> runtime_nodes;
 };
 
 // Menus, messages and the menu tile tree.
