@@ -56,7 +56,7 @@ TEST_F(CrimeFunctions, RewardKarmaIsTheRulesKarmaChange) {
   const auto karma = actor_value(game, PLAYER_REF, 23), other_karma = actor_value(other, PLAYER_REF, 23);
   ASSERT_TRUE(karma && other_karma);
   EXPECT_EQ(*karma, *other_karma);
-  EXPECT_FALSE(call_function(game, "RewardKarma").error.empty());
+  EXPECT_EQ(call_function(game, "RewardKarma").error, "parameter 1 is missing");
   EXPECT_EQ(game.crime_log.size(), 1u);
 }
 
