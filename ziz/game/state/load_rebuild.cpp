@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/quests.hpp"
@@ -175,6 +176,8 @@ void repair_faction_flags(Game& game) {
     p.enemy_of_script.erase(f);
     if (p.enemy_of.erase(f) != 0) game.pending_notices.push_back(PendingNotice{4, f});
   }
+  // The relations were worked out with the flags just dropped.
+  if (!stale.empty()) clear_cached_relations(game);
 }
 
 void queue_template_onloads(Game& game) {
