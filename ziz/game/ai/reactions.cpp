@@ -4,8 +4,12 @@
 
 namespace ziz::game {
 
-void count_reaction(Game& game, FormId speaker, FormId info) {
-  if (game.said.emplace(speaker, info).second) ++game.said_counts[info];
+void forget_combat_actor(Game& game, FormId actor) { game.flee_states.erase(actor); }
+
+bool record_said_info(Game& game, FormId speaker, FormId info) {
+  if (!game.said.emplace(speaker, info).second) return false;
+  ++game.said_counts[info];
+  return true;
 }
 
 }  // namespace ziz::game

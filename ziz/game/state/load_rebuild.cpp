@@ -147,7 +147,7 @@ void repair_faction_flags(Game& game) {
   PlayerState& p = game.player;
   if (p.enemy_of.empty()) return;
   const double today = game_days_passed(game).value_or(0.0);
-  const std::optional<std::set<FormId>> scripted = script_set_enemy_factions(game);
+  const std::optional<std::set<FormId>> scripted = scripted_enemy_factions(game);
 
   std::vector<FormId> undated;
   for (FormId f : p.enemy_of)
