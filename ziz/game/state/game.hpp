@@ -35,6 +35,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/snapshot.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -159,8 +160,58 @@ struct LastHit {
   double limb = 0;
   double fatigue = 0;
   double base_weapon = 0;
+  std::uint32_t body_part = 0;
   std::uint16_t flags = 0;
   friend bool operator==(const LastHit&, const LastHit&) = default;
+};
+
+// The damage a player did to a victim, and when it last hit it.
+struct RecentHit {
+  double damage = 0;
+  double time = 0;  // game seconds clock
+  friend bool operator==(const RecentHit&, const RecentHit&) = default;
+};
+
+// A hit by a co-op guest, for the guest's session to replay.
+struct CoopHitRecord {
+  std::optional<FormId> weapon;
+  std::optional<std::uint32_t> location;  // 1 head ... 6 right leg
+  double damage = 0;
+  FormId attacker = 0;
+  FormId target = 0;
+  bool critical = false;
+  bool crippled = false;
+  friend bool operator==(const CoopHitRecord&, const CoopHitRecord&) = default;
+};
+
+// What a kill owes a co-op guest.
+struct CoopRewardRecord {
+  std::vector<std::pair<FormId, double>> reputation_changes;  // reputation, change
+  std::optional<FormId> victim_base;
+  double experience = 0;
+  double karma_change = 0;
+  FormId guest = 0;
+  FormId victim = 0;
+  bool victim_is_npc = false;
+  bool killer = false;
+  friend bool operator==(const CoopRewardRecord&, const CoopRewardRecord&) = default;
+};
+
+// A notice of an effect on an actor for the HUD (kind 3: paralysed).
+struct EffectNotice {
+  std::uint32_t kind = 0;
+  FormId actor = 0;
+  friend bool operator==(const EffectNotice&, const EffectNotice&) = default;
+};
+
+// The combat-dialogue game settings, read once per game.
+struct CombatDialogueSettings {
+  double attack_min_elapsed = 5.0;
+  double attack_max_elapsed = 30.0;
+  double hit_threshold = 0.01;
+  double hit_chance = 0.01;
+  double attack_chance = 0.01;
+  friend bool operator==(const CombatDialogueSettings&, const CombatDialogueSettings&) = default;
 };
 
 // A temporary copy of a reference; it lasts only as long as the game that
@@ -819,6 +870,18 @@ struct GameActors {
   std::map<FormId, TrespassWarning> trespass_warnings;
   std::map<FormId, TrespassWarning> trespass_warnings_built;  // the second map, made with the game
   std::map<FormId, LastHit> last_hits;
+  // Players' damage per victim and attacker, until the kill is paid.
+  std::map<FormId, std::map<FormId, RecentHit>> recent_hits;
+  std::vector<FormId> hit_stack;                // targets of the hits being applied, innermost last
+  std::map<FormId, std::uint8_t> health_bands;  // 2: half health said, 4: quarter health said
+  std::uint64_t hit_reaction_state = 0;         // the hit lines' generator
+  std::set<std::pair<FormId, std::string>> reference_marks;  // (actor, "killable") ...
+  std::vector<CoopHitRecord> coop_hit_records;
+  std::vector<CoopRewardRecord> coop_reward_records;
+  FormSet coop_conversation;  // actors talking with a co-op player
+  bool coop_kill_in_conversation = true;
+  std::vector<EffectNotice> effect_notices;
+  std::optional<CombatDialogueSettings> combat_dialogue_settings;  // not saved
   // The console toggles that spare the player and switch actors off.
   bool actors_ai_off = false;
   bool detection_off = false;
@@ -870,6 +933,7 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
+  FormSet coop_guests;      // the reference ids of the co-op guests' actors
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
   double player_radiation = 0;  // the player's radiation level
@@ -891,6 +955,9 @@ struct GameDialogue {
   FormPairSet said;
   HashMap<std::uint32_t, std::uint32_t> said_counts;  // second id of `said` -> pairs
   std::map<FormId, std::map<FormId, double>> said_day;
+  HashMap<FormId, bool> said_overrides;  // info -> whether it counts as said; not saved
+  // While one topic's info is chosen: quest -> the results of its conditions.
+  std::optional<std::map<FormId, std::vector<ConditionResult>>> quest_condition_cache;
   std::optional<DialogueState> dialogue;
   std::vector<FormPair> say_to_unsaid;
   std::optional<FormId> talking_activator_context;  // the actor of the line being chosen
