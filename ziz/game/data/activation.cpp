@@ -2,20 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "ziz/game/convert/actor_ops.hpp"
+#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/data/cells.hpp"
+#include "ziz/game/extender/cells.hpp"
+#include "ziz/game/runs/cell_refs.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/zones.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
 
 JsonValue id_value(FormId id) { return hex_id(id); }
+
+bool live_and_deleted(const Game& game, FormId ref) {
+  const sim::RefState* live = game.sim.live_ref(ref);
+  return live != nullptr && live->deleted;
+}
+
+// The live reference's cell, else the placed one's.
+std::optional<FormId> current_cell(const Game& game, FormId ref) {
+  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->cell;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->cell;
+  return std::nullopt;
+}
 JsonValue id_value(const std::optional<FormId>& id) { return id ? id_value(*id) : JsonValue(nullptr); }
 
 JsonValue floats(const std::array<float, 3>& v) {
@@ -113,9 +134,21 @@ void cell_change_update(Game& game, FormSet cells) {
   std::ranges::set_difference(cells, game.loaded_cells, std::back_inserter(in));
   std::ranges::set_difference(game.loaded_cells, cells, std::back_inserter(out));
 
+  if (!out.empty() && !game.purge_on_unload.empty()) {
+    std::vector<FormId> purged;
+    for (FormId ref : game.purge_on_unload)
+      if (const std::optional<FormId> cell = current_cell(game, ref); cell && std::ranges::binary_search(out, *cell))
+        purged.push_back(ref);
+    for (FormId ref : purged) {
+      game.purge_on_unload.erase(ref);
+      (void)sim::set_deleted(game.sim, ref, true);
+    }
+  }
+
   for (FormId cell : out)
     if (auto clock = sim::clock_globals(game.sim)) game.sim.detached_cells.insert_or_assign(cell, clock->days_passed);
 
+  const std::vector<FormId> reset = reset_due_cells(game, in);
   for (FormId cell : in) game.forms.visited_cells.insert(cell);
 
   const double recorded =
@@ -139,6 +172,47 @@ void cell_change_update(Game& game, FormSet cells) {
       for (FormId ref : refs->second) present_placed_ref(game, ref, level, 0);
   }
   game.loaded_cells = std::move(cells);
+
+  for (FormId cell : reset) {
+    std::vector<FormId> refs;
+    if (auto placed = game.data.ordered_u32_lists_46.find(cell); placed != game.data.ordered_u32_lists_46.end())
+      refs = placed->second;
+    const std::vector<FormId> listed = cell_listed_references(game, cell);
+    refs.insert(refs.end(), listed.begin(), listed.end());
+    std::ranges::sort(refs);
+    refs.erase(std::ranges::unique(refs).begin(), refs.end());
+    for (FormId ref : refs) {
+      if (live_and_deleted(game, ref)) continue;
+      if (auto enabled = sim::ref_enabled(game.sim, ref); !enabled || !*enabled) continue;
+      dispatch_block_event(game, BLOCK_ON_RESET, ref, BlockArg::ref(ref));
+      (void)run_ref_block(game, ref, BLOCK_ON_RESET, BlockArg::ref(ref), false, 0);
+    }
+  }
+
+  if (game.suppress_load_blocks) return;
+  const bool onload_handlers = has_event_handler(game, "onload");
+  std::vector<std::pair<std::vector<FormId>, std::vector<FormId>>> lists;
+  for (FormId cell : in) {
+    std::vector<FormId> main = references_in_cells(game, FormSet{cell});
+    std::erase(main, PLAYER_REF);
+    for (FormId ref : cell_listed_references(game, cell))
+      if (std::ranges::find(main, ref) == main.end()) main.push_back(ref);
+    if (main.size() >= 2) std::ranges::sort(main);
+    std::vector<FormId> events_only;
+    if (onload_handlers)
+      for (FormId ref : cell_references(game, cell, false))
+        if (std::ranges::find(main, ref) == main.end()) events_only.push_back(ref);
+    lists.emplace_back(std::move(main), std::move(events_only));
+  }
+  for (const auto& [main, events_only] : lists) {
+    for (FormId ref : main) {
+      if (live_and_deleted(game, ref)) continue;
+      dispatch_block_event(game, BLOCK_ON_LOAD_EVENT, ref, BlockArg::none());
+      (void)run_ref_block(game, ref, BLOCK_ON_LOAD_EVENT, BlockArg::none(), false, 0);
+    }
+    for (FormId ref : events_only)
+      if (!live_and_deleted(game, ref)) dispatch_block_event(game, BLOCK_ON_LOAD_EVENT, ref, BlockArg::none());
+  }
 }
 
 }  // namespace ziz::game

@@ -40,9 +40,11 @@ std::optional<Placement> ref_placement(Game& game, FormId reference);
 // The cells the player's new cell loads become the loaded cells.
 void activation_followup(Game& game, std::optional<FormId> cell);
 
-// Brings the game up to date with a new set of loaded cells: when the cells
-// that went were left, which cells were visited, the levels of the zones
-// and actors of the cells that came in, and the set itself.
+// Brings the game up to date with a new set of loaded cells: the created
+// references purged with the cells that went and when those were left, the
+// cells that came in reset when due, visited, and their zones and actors
+// levelled; then the set itself, the OnReset blocks of the reset cells and
+// the OnLoad blocks of the cells that came in.
 void cell_change_update(Game& game, FormSet cells);
 
 }  // namespace ziz::game

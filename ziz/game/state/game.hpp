@@ -548,6 +548,17 @@ struct TimeJump {
   friend bool operator==(const TimeJump&, const TimeJump&) = default;
 };
 
+// One reset of a cell as it attached: the actors that respawned, the
+// references the world reset, and the hours the cell had been detached
+// (0 when unknown).
+struct CellReset {
+  std::vector<FormId> actors;
+  std::vector<FormId> references;
+  double hours = 0;
+  FormId cell = 0;
+  friend bool operator==(const CellReset&, const CellReset&) = default;
+};
+
 struct GameWorld {
   sim::World sim;
   std::optional<TimeJump> time_jump;
@@ -643,6 +654,17 @@ struct GameWorld {
   std::optional<WeatherOverride> weather_override;
   bool weather_override_released = false;
   FormSet cells_to_reset;  // interiors ResetInterior marked
+  // The cells around the player, those the attach work last processed, and
+  // further cells whose surroundings count as attached too.
+  FormSet attached_cells;
+  FormSet processed_cells;
+  FormSet anchor_cells;
+  std::optional<FormId> current_worldspace;
+  FormSet forced_respawn_cells;  // respawn fully on their next attach
+  FormSet respawned_actors;
+  std::vector<CellReset> cell_resets;  // in walk order
+  FormSet purge_on_unload;  // created references deleted when their cell unloads
+  bool suppress_load_blocks = false;  // a change of the loaded cells runs no OnLoad blocks
   std::uint64_t kill_quest_updates = 0;
   std::map<FormId, FormId> name_messages;  // form -> the message whose text names it
   std::optional<FormId> last_exterior_door;
@@ -673,9 +695,34 @@ struct GameWorld {
   bool menu_hold = false;    // MenuMode counts menu 1007 as open
 };
 
+// A script block that waits: the owner's block resumes where it stood once
+// the owner has raised the block's event `remaining` more times.
+struct SuspendedBlock {
+  FormId script = 0;
+  std::uint64_t block = 0;  // index among all blocks of the script
+  std::uint32_t remaining = 1;
+  ResumePath resume;
+  friend bool operator==(const SuspendedBlock&, const SuspendedBlock&) = default;
+};
+
 // Script instances, lambdas and the machinery of script runs.
 struct GameScripts {
   std::map<InstanceOwner, ScriptInstance> instances;
+
+  // Which script blocks may run: scripts that run none, block types that do
+  // not run per reference, base form or item (unless the extender forces
+  // blocks), and the blocks that wait, per owner.
+  FormSet disabled_scripts;
+  std::map<FormId, std::set<std::uint16_t>> disabled_blocks;
+  bool force_blocks = false;
+  std::map<InstanceOwner, SuspendedBlock> suspended_blocks;
+  // Present while a script block runs: the handler depth it runs at.
+  std::optional<std::uint32_t> running_block;
+  // The script trace: (script label, block index) of blocks that ran, and
+  // labels of scripts whose top-level statements ran.
+  bool script_trace = false;
+  std::set<std::pair<std::string, std::uint64_t>> traced_blocks;
+  std::set<std::string> traced_tops;
 
   std::vector<LambdaEntry> lambdas;
   HashMap<std::uint32_t, std::size_t> lambda_handles;  // handle -> index in `lambdas`
@@ -945,6 +992,11 @@ struct GamePlayer {
   HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold
   std::map<FormId, std::optional<FormId>> stage_spell_overrides;        // stage form -> spell, or none
   RewardTracker rewards;
+  // The co-op guests' actor references, each with its slot in `coop`.
+  std::map<FormId, std::uint8_t> coop_players;
+  // The scripts for which a co-op guest counts as the player, found in the
+  // game data when first asked for; not saved.
+  std::optional<FormSet> coop_player_scripts;
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it

@@ -6,12 +6,30 @@
 
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 std::string hex_id(FormId id) { return fmt::format("0x{:08X}", id); }
+
+std::vector<FormId> references_in_cells(const Game& game, const FormSet& cells) {
+  std::vector<FormId> refs;
+  FormSet seen;
+  for (FormId cell : cells) {
+    if (auto placed = game.data.ordered_u32_lists_46.find(cell); placed != game.data.ordered_u32_lists_46.end())
+      for (FormId ref : placed->second) {
+        if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr && live->cell != cell) continue;
+        if (seen.insert(ref).second) refs.push_back(ref);
+      }
+    std::vector<FormId> live;
+    sim::live_refs_in_cell(game.sim, cell, live);
+    for (FormId ref : live)
+      if (seen.insert(ref).second) refs.push_back(ref);
+  }
+  return refs;
+}
 
 ScriptVarValue find_script_var(const Game& game, const InstanceOwner& owner, std::uint16_t index) {
   auto it = game.instances.find(owner);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/game/state/saved_player.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::game {
@@ -30,6 +31,11 @@ std::string form_display_name(const Game& game, FormId form);
 // Ends the speaker's first line. A greeting or farewell to the player is
 // handed to its conversation instead.
 void cut_speech(Game& game, FormId speaker);
+
+// The references that stand in the cells: the game data's placed
+// references of each cell that the world has not moved away, then the
+// world's live references now there; each once, cell by cell.
+std::vector<FormId> references_in_cells(const Game& game, const FormSet& cells);
 
 // Records a script failure; one whose message says a form is no function
 // script, or has no Function block, only once per label and message.

@@ -100,6 +100,16 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
   return &slot->second;
 }
 
+SimResult<void> move_ref(World& w, FormId id) {
+  RefState* live = ZIZ_TRY(ref_mut(w, id));
+  if (const snap::PlacedRef* placed = placed_ref(*w.world_data, id)) {
+    live->cell = placed->cell;
+    live->pos = placed->pos;
+    live->rot = placed->rot;
+  }
+  return {};
+}
+
 SimResult<RefState*> ref_inventory(World& w, FormId id) {
   RefState* s = ZIZ_TRY(ref_mut(w, id));
   if (s->deleted) return std::unexpected(SimError::deleted(id));

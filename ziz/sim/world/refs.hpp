@@ -13,6 +13,10 @@ namespace ziz::sim {
 // Also for an already live reference: it is recorded as changed and queued
 // for the cell index again.
 SimResult<RefState*> ref_mut(World& w, FormId id);
+// Moves a placed reference back to its placed cell, position and rotation,
+// through `ref_mut` (so recorded as changed); a reference without a placed
+// record keeps where it is.
+SimResult<void> move_ref(World& w, FormId id);
 // `ref_mut`, then `Deleted` or `NoInventory`.
 SimResult<RefState*> ref_inventory(World& w, FormId id);
 bool has_live_dynamic_ref_of(const World& w, FormId base);
