@@ -224,8 +224,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const Inputs& in = inputs();
-  std::printf("import: %zu placed references, a save of %zu bytes, game.snap of %zu bytes\n", REFS, in.save.size(),
-              in.snap.size());
+  const std::size_t changes = read_inputs(in).save.change_forms.size();
+  std::printf("import: %zu placed references, a save of %zu bytes with %zu change forms, game.snap of %zu bytes\n",
+              REFS, in.save.size(), changes, in.snap.size());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The inputs' bytes stay held; one import on top of them.
