@@ -1,9 +1,10 @@
 // The whole import of a large synthetic save: a cooked world of 600,000
 // placed references in 30,000 cells, and a 10 MB PC save that moves, fills
-// and owns a tenth of them. The import (read "game.snap" and the save, convert,
+// and owns 160,000 of them. The import (read "game.snap" and the save, convert,
 // load the converted game, write the slot) is timed against just reading
 // and parsing its inputs, in alternation; the figure is "x_read_inputs".
-// The peak memory of one import is printed after the table.
+// The peak memory of one import, in a process that holds only its inputs,
+// is printed before the table.
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +90,7 @@ ziz::snap::WorldData world_data() {
 }
 
 // The player, and moved, scaled and owned references holding caps until the
-// save is 10 MB (about a fifth of the world's references).
+// save is 10 MB.
 Bytes pc_save() {
   FosWriter w;
   w.player_name = "Bench Courier";
@@ -224,18 +225,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const Inputs& in = inputs();
-  std::printf("import: %zu placed references, a save of %zu bytes, game.snap of %zu bytes\n", REFS, in.save.size(),
-              in.snap.size());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The inputs' bytes stay held; one import on top of them.
+  // One import on top of the inputs' bytes, before the benchmark's runs
+  // leave freed memory with the allocator.
   reset_peak();
   const long before = peak_kib();
   import_once(in);
   const long peak = peak_kib();
-  std::printf("peak memory of one import: %.1f MiB above the %.1f MiB held before it (%.1f MiB in all)\n",
-              static_cast<double>(peak - before) / 1024.0, static_cast<double>(before) / 1024.0,
-              static_cast<double>(peak) / 1024.0);
+  const std::size_t changes = read_inputs(in).save.change_forms.size();
+  std::printf("import: %zu placed references, a save of %zu bytes with %zu change forms, game.snap of %zu bytes\n",
+              REFS, in.save.size(), changes, in.snap.size());
+  std::printf("peak memory of one import: %.1f MiB in all, %.1f MiB above what the process held before it\n",
+              static_cast<double>(peak) / 1024.0, static_cast<double>(peak - before) / 1024.0);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   fs::remove_all(in.folder);
   return 0;
 }
