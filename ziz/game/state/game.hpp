@@ -878,6 +878,8 @@ struct GameExtender {
 struct GameUi {
   std::optional<std::uint16_t> menu;
   std::optional<std::uint16_t> menu_under;
+  double menu_seconds = 0;         // since the open menu last changed
+  std::uint64_t menu_counter = 0;  // grows each time a menu opens or closes
   std::optional<MessageBoxState> message_box;
   std::vector<std::uint32_t> boxes;  // message ids of the boxes shown, in order
   std::vector<QueuedMessageBox> queued;
