@@ -763,6 +763,7 @@ struct GameActors {
   bool actors_ai_off = false;
   bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
+  std::uint8_t immortal_mode = 0;  // ToggleImmortalMode: 1 keeps 1 Health, 2 loses none
   // The base an actor value had before the first SetActorValue on it, per
   // (reference, code); written once per pair.
   std::map<std::pair<FormId, std::uint16_t>, double> prior_base_values;
@@ -840,6 +841,7 @@ struct GameDialogue {
 struct GameEffects {
   std::vector<ActiveEffect> effects;
   std::uint32_t next_effect = 1;
+  std::map<FormId, std::set<std::uint64_t>> switched_off_effects;  // magic item -> effect indexes
   // Magic-effect fields set at run time: the flags byte, and the script of
   // a script effect.
   HashMap<FormId, std::uint8_t> effect_flag_overrides;
