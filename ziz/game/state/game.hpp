@@ -842,6 +842,8 @@ struct GameEffects {
   std::vector<ActiveEffect> effects;
   std::uint32_t next_effect = 1;
   std::map<FormId, std::set<std::uint64_t>> switched_off_effects;  // magic item -> effect indexes
+  std::map<FormId, std::uint8_t> leveled_flag_overrides;      // leveled list -> its flags byte
+  std::map<FormId, LeveledListView> rewritten_leveled_lists;  // leveled lists commands rewrote whole
   // Magic-effect fields set at run time: the flags byte, and the script of
   // a script effect.
   HashMap<FormId, std::uint8_t> effect_flag_overrides;
