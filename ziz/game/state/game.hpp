@@ -764,6 +764,7 @@ struct GameActors {
   bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
   std::uint8_t immortal_mode = 0;  // ToggleImmortalMode: 1 keeps 1 Health, 2 loses none
+  std::optional<FormId> player_weapon_override;  // the weapon the player's animations take
   // The base an actor value had before the first SetActorValue on it, per
   // (reference, code); written once per pair.
   std::map<std::pair<FormId, std::uint16_t>, double> prior_base_values;
