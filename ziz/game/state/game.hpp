@@ -531,6 +531,10 @@ struct GameWorld {
   std::vector<SoundRequest> recent_sounds;  // at most 256, oldest first
   std::optional<std::vector<std::pair<FormId, FormId>>> heard_sounds;  // (sound, emitter), at most 256
   std::optional<FormId> weather_shown;
+  // What the weather commands edited: a weather's text, and numeric traits
+  // by (form, kind, index); weathers use kind 0 and the indexes 0 to 12.
+  HashMap<FormId, std::string> weather_text_edits;
+  std::map<std::tuple<FormId, std::uint8_t, std::uint64_t>, double> numeric_trait_edits;
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
   bool raining = false;
