@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# windows.sh [LINUX_PROGRAMS]
+# windows.sh [LINUX_PROGRAMS [LINUX_IMPORTER]]
 #
 # The Windows phase of the tests: cross-builds the programs and every test
 # program with mingw-w64 (one tree, release flags, statically linked), checks
@@ -8,7 +8,9 @@
 # with the Windows programs: its cooked files and its report must equal those
 # of the Linux programs in LINUX_PROGRAMS (a folder holding kzr-cooker and
 # kzr-example-game; built with the release preset when not given), the
-# timing lines aside.
+# timing lines aside. Then the README's import of the example save, alike
+# against LINUX_IMPORTER (kzr-dizaviriz and kzr-example-save; by default the
+# folder beside LINUX_PROGRAMS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -87,7 +89,9 @@ phase "the example's logic step, Windows against Linux"
 linux=${1:-}
 if [[ -z $linux ]]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$jobs" --target kzr-cooker kzr-example-game >/dev/null
+  targets=(kzr-cooker kzr-example-game)
+  if [[ -d kzr/dizaviriz ]]; then targets+=(kzr-dizaviriz kzr-example-save); fi
+  cmake --build --preset release -j "$jobs" --target "${targets[@]}" >/dev/null
   linux=build/release/kzr/cooker
 fi
 demo=build/windows-demo
@@ -106,7 +110,7 @@ run_job windows "${wine[*]}" "$build/kzr/cooker" "Z:$root/$demo/windows" ".exe"
 # Paths written in the platform's own way become one text; timing lines go.
 normalize() {  # file work-folder
   sed -e 's/\r$//' -e "s#$2#<work>#g" -e '/^\(  \)\?[a-z]* done in [0-9]/d' -e '/^The cook is done in/d' \
-      -e '/^done in [0-9]/d' "$1" | sed -e '/<work>/s#\\#/#g'
+      -e '/^done in [0-9]/d' -e '/^game data read in [0-9.]* s$/d' "$1" | sed -e '/<work>/s#\\#/#g'
 }
 compare() {  # label linux-file windows-file
   if ! diff <(normalize "$2" "$root/$demo/linux") <(normalize "$3" "Z:$root/$demo/windows") >"$demo/diff"; then
@@ -128,6 +132,32 @@ while read -r f; do
 done <"$demo/linux.files"
 echo "windows: the report and $(wc -l <"$demo/linux.files") files are those of the Linux run"
 if [[ -d kzr/dizaviriz ]]; then
-  echo "windows: kzr-dizaviriz.exe is built; its import is not yet compared with the Linux run"
+  phase "the example's import, Windows against Linux"
+  importer=${2:-$(dirname "$linux")/dizaviriz}
+  import_job() {  # side run-program exe-folder work-as-the-program-sees-it ext
+    local side=$1 run=$2 bin=$3 work=$4 ext=$5
+    mkdir -p "$demo/$side-import"
+    $run "$bin/kzr-example-save$ext" "$work" >/dev/null
+    $run "$bin/kzr-dizaviriz$ext" "$work/Example.fos" "$work/cooked" --out "$work/saves" \
+      >"$demo/$side-import.report" 2>&1
+  }
+  import_job linux "" "$importer" "$root/$demo/linux-import" ""
+  import_job windows "${wine[*]}" "$build/kzr/dizaviriz" "Z:$root/$demo/windows-import" ".exe"
+  compare_import() {  # label linux-file windows-file
+    if ! diff <(normalize "$2" "$root/$demo/linux-import") <(normalize "$3" "Z:$root/$demo/windows-import") \
+      >"$demo/diff"; then
+      echo "windows: $1 differs from the Linux import's:" >&2
+      cat "$demo/diff" >&2
+      exit 1
+    fi
+  }
+  compare_import "the import's report" "$demo/linux-import.report" "$demo/windows-import.report"
+  (cd "$demo/linux-import" && find . -type f | sort) >"$demo/linux-import.files"
+  (cd "$demo/windows-import" && find . -type f | sort) >"$demo/windows-import.files"
+  compare_import "the import's file list" "$demo/linux-import.files" "$demo/windows-import.files"
+  while read -r f; do
+    cmp "$demo/linux-import/$f" "$demo/windows-import/$f" || { echo "windows: import $f differs" >&2; exit 1; }
+  done <"$demo/linux-import.files"
+  echo "windows: the import's report and $(wc -l <"$demo/linux-import.files") files are those of the Linux run"
 fi
 phase "done"

@@ -47,6 +47,17 @@ struct FakeRuns : game::RunMachinery {
       return Result<std::optional<script::ScriptValue>>(fail_text(failing_callables.at(r->id)));
     return Result<std::optional<script::ScriptValue>>(std::optional<script::ScriptValue>());
   }
+  // Extender and JIP LN events the core raised, in order.
+  struct Event {
+    std::string name;
+    std::vector<script::ScriptValue> values;
+  };
+  std::vector<Event> events;
+  std::vector<Event> jip_events;
+  void event_raised(game::Game&, std::string_view name, std::span<const script::ScriptValue> values,
+                    bool jip) override {
+    (jip ? jip_events : events).push_back({std::string(name), {values.begin(), values.end()}});
+  }
   std::vector<std::size_t> conversations;
   bool blocks_run = true;
   std::map<std::uint16_t, double> vanilla;    // opcode -> value

@@ -93,7 +93,7 @@ class Runs : public ::testing::Test {
 
 TEST_F(Runs, AKillInAFunctionCalledFromGameCodeRaisesOnDeathAtOnce) {
   victims = {sample::RAIDER_REF};
-  const CallResult r =
+  const UdfResult r =
       call_function_nested(g, ScriptValue::ref(FN_KILL), {}, {}, std::nullopt, NestedCallContext{});
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ(global(RUNS_A), 1.0f);

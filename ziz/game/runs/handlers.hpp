@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -34,9 +35,6 @@ struct RunContext {
   std::optional<FormId> third_reference;  // the quest the run happens for
   friend bool operator==(const RunContext&, const RunContext&) = default;
 };
-
-// Local variables by index, as an own frame holds them.
-using LocalsMap = std::map<std::uint16_t, script::Value>;
 
 // Where a run's own variables live: a script instance's stored variables,
 // a map the run owns (functions, lambdas, console statements), or the

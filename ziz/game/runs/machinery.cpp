@@ -106,10 +106,12 @@ Result<std::optional<ScriptValue>> call_function_nested(Game& game, const Script
 
 void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValue> values,
                        std::optional<FormId> own_reference) {
+  if (game.runs) game.runs->event_raised(game, name, values, false);
   (void)run_event_handler(game, name, std::move(values), own_reference.has_value(), own_reference.value_or(0));
 }
 
 void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values) {
+  if (game.runs) game.runs->event_raised(game, name, values, true);
   const auto [receiver, args] = split_receiver(name, values);
   (void)dispatch_jip_event(game, name, receiver.has_value(), receiver.value_or(0),
                            std::vector<ScriptValue>(args.begin(), args.end()));

@@ -87,6 +87,9 @@ class RunMachinery {
                                                                         const std::vector<ScriptValue>& /*args*/) {
     return std::nullopt;
   }
+  // Sees each extender event (`jip` false) and JIP LN event the core raises
+  // in its earlier form, before the handlers run.
+  virtual void event_raised(Game&, std::string_view /*name*/, std::span<const ScriptValue> /*values*/, bool /*jip*/) {}
 
   // The function registry: whether it has a handler for the opcode, and its
   // value for one call (a number, or a reference as its id).

@@ -51,14 +51,14 @@ double call_seconds(const Game& game) {
   return game.config.frame_seconds;
 }
 
-CallResult call_function_nested(Game& game, const ScriptValue& callee, const script::CallReceiver& receiver,
+UdfResult call_function_nested(Game& game, const ScriptValue& callee, const script::CallReceiver& receiver,
                                 std::vector<ScriptValue> arguments, std::optional<FormId> caller,
                                 const NestedCallContext& context) {
   UdfCall request{context.seconds ? *context.seconds : call_seconds(game), std::move(arguments), caller,
                   context.run, receiver, callee};
   if (!needs_worker(game)) return call_udf(std::move(request), game);
   std::optional<UdfCall> slot(std::move(request));
-  auto outcome = on_worker<UdfCall, CallResult>(game, slot, [&](UdfCall r) { return call_udf(std::move(r), game); });
+  auto outcome = on_worker<UdfCall, UdfResult>(game, slot, [&](UdfCall r) { return call_udf(std::move(r), game); });
   if (!outcome) return std::unexpected(std::string(NEST_THREAD_REFUSED));
   return std::move(*outcome);
 }

@@ -28,7 +28,7 @@ struct NestedCallContext {
   std::optional<double> seconds;
 };
 
-CallResult call_function_nested(Game& game, const ScriptValue& callee, const script::CallReceiver& receiver,
+UdfResult call_function_nested(Game& game, const ScriptValue& callee, const script::CallReceiver& receiver,
                                 std::vector<ScriptValue> arguments, std::optional<FormId> caller,
                                 const NestedCallContext& context);
 

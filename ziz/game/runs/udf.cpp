@@ -139,7 +139,7 @@ void leave_run(Game& game) {
   if (game.nest_depth > 0) --game.nest_depth;
 }
 
-CallResult call_udf(UdfCall request, Game& game) {
+UdfResult call_udf(UdfCall request, Game& game) {
   const std::optional<std::uint32_t> id = callee_id(request.callee);
   if (!id) return call_fail("Call needs a function script or a lambda");
   if (game.udf_frames.size() >= MAX_UDF_FRAMES)

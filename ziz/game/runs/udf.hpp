@@ -17,7 +17,7 @@ namespace ziz::game {
 struct Game;
 
 // A call's value, or its error text.
-using CallResult = std::expected<ScriptValue, std::string>;
+using UdfResult = std::expected<ScriptValue, std::string>;
 
 // Frames deeper than this refuse the call.
 inline constexpr std::size_t MAX_UDF_FRAMES = 30;
@@ -35,7 +35,7 @@ struct UdfCall {
 // Resolves the callee, pushes a frame, binds the arguments, runs the body
 // and gives the function's value; the frame stack and the run counters are
 // as before when it returns, whatever the outcome.
-CallResult call_udf(UdfCall request, Game& game);
+UdfResult call_udf(UdfCall request, Game& game);
 
 // Marks the start of a run: the outermost one resets the shared statement
 // counter and records where the stack stands.

@@ -55,7 +55,7 @@ class Udf : public ::testing::Test {
     return game;
   }();
 
-  CallResult call(const ScriptValue& callee, std::vector<ScriptValue> args = {},
+  UdfResult call(const ScriptValue& callee, std::vector<ScriptValue> args = {},
                   script::CallReceiver receiver = {}, RunContext context = {}) {
     return call_function_nested(g, callee, receiver, std::move(args), std::nullopt, NestedCallContext{context, {}});
   }
@@ -84,7 +84,7 @@ TEST_F(Udf, WhatIsCalled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.callee));
-    const CallResult r = call(c.callee, c.args);
+    const UdfResult r = call(c.callee, c.args);
     if (c.value) {
       ASSERT_TRUE(r.has_value()) << r.error();
       EXPECT_EQ(*r, ScriptValue::num(*c.value));
@@ -137,7 +137,7 @@ TEST_F(Udf, ThirtyNestedCallsRunTheThirtyFirstFails) {
 }
 
 TEST_F(Udf, AReturnedArrayIsLeftForTheCallerToKeep) {
-  const CallResult r = call(ScriptValue::ref(FN_ARRAY));
+  const UdfResult r = call(ScriptValue::ref(FN_ARRAY));
   ASSERT_TRUE(r.has_value()) << r.error();
   ASSERT_TRUE(r->is_array());
   const std::uint32_t id = r->as_array()->id;
@@ -148,7 +148,7 @@ TEST_F(Udf, AReturnedArrayIsLeftForTheCallerToKeep) {
 }
 
 TEST_F(Udf, ALambdaOfAFunctionKeepsItsOwnFrame) {
-  const CallResult handle = call(ScriptValue::ref(FN_COUNTER));
+  const UdfResult handle = call(ScriptValue::ref(FN_COUNTER));
   ASSERT_TRUE(handle.has_value()) << handle.error();
   ASSERT_TRUE(handle->is_ref());
   EXPECT_GE(handle->as_ref()->id, LAMBDA_HANDLE_FIRST);

@@ -616,8 +616,6 @@ struct GameScripts {
   std::vector<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
   std::vector<JgHandler> jg_handlers;
-  std::vector<JgActorValueHandler> jg_actor_value_handlers;
-  bool actor_value_handlers_running = false;
 
   // What the interpreter's host keeps between and across runs.
   std::vector<std::string> console_output;  // printed lines and script errors
@@ -627,7 +625,6 @@ struct GameScripts {
   bool stop_requested = false;
   std::optional<std::uint32_t> pending_jump;
   std::optional<std::uint32_t> pending_wait;
-  std::map<std::uint16_t, script::Value> global_frame;
   std::vector<VarBinding> var_bindings;  // only appended
   std::set<std::pair<FormId, std::uint16_t>> reported_empty_calls;  // (owner, opcode)
   CallingSource calling_source;

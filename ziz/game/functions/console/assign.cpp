@@ -14,7 +14,7 @@
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/functions/console_refs.hpp"
 #include "ziz/game/functions/opcodes.hpp"
-#include "ziz/game/runs/global_ops.hpp"
+#include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"

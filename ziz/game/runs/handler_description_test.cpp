@@ -1,8 +1,6 @@
-#include "ziz/game/dialogue/handler_description.hpp"
-
 #include <gtest/gtest.h>
 
-#include "ziz/game/runs/extender_values.hpp"
+#include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/handlers.hpp"
 
 namespace ziz::game {
