@@ -21,7 +21,7 @@ namespace ziz::game {
 namespace {
 
 constexpr std::string_view LOG_TARGET = "ziz_game::jip_events";
-constexpr std::size_t DESCRIBED_FILTERS = 8;  // filter values a description lists before it cuts
+constexpr std::size_t DESCRIBED_FILTERS = 4;  // filter values a description lists before it cuts
 
 struct Slot {
   enum Kind : std::uint8_t { Receiver, Argument } kind = Receiver;
