@@ -17,4 +17,8 @@ bool add_spell(Game& game, FormId actor, FormId spell) {
   return true;
 }
 
+Result<std::vector<AppliedEffect>> on_item_used(Game& game, FormId actor, FormId item, std::uint32_t /*flags*/) {
+  return apply_magic_item(game, actor, item, actor, false, MagicItemOptions{});
+}
+
 }  // namespace ziz::game
