@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/functions/registry.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/exec.hpp"
 #include "ziz/script/vm/vars.hpp"
@@ -23,6 +26,16 @@ using script::VarRef;
 using script::VarSlot;
 using script::XExpr;
 using testing::HostRun;
+
+// A built-in function the registry knows but has no handler for yet.
+std::uint16_t unhandled_opcode() {
+  for (std::uint32_t op = 0x1000; op < 0x1400; ++op) {
+    const FunctionImpl* f = vanilla_function_by_opcode(static_cast<std::uint16_t>(op));
+    if (f != nullptr && f->kind == ImplKind::Native && f->handler == nullptr) return static_cast<std::uint16_t>(op);
+  }
+  ADD_FAILURE() << "every built-in function has a handler";
+  return 0;
+}
 using testing::host_var_expr;
 namespace hv = testing::host_var;
 namespace x = testing::x;
@@ -96,11 +109,12 @@ std::vector<HostCase> host_cases() {
                    [](const Game& g, const HostRun&) {
                      EXPECT_EQ(g.debug_set, std::set<std::string>{"hostunit.esp"});
                    }});
+  const std::uint16_t unbuilt = unhandled_opcode();
   cases.push_back({"a built-in with no handler yet is reported unhandled", nullptr,
-                   {x::call(std::uint16_t{0x10CE}, {}, x::ref(1))}, SV::num(0), [](const Game& g, const HostRun&) {
+                   {x::call(unbuilt, {}, x::ref(1))}, SV::num(0), [unbuilt](const Game& g, const HostRun&) {
                      const auto u = events_of<event::FunctionUnhandled>(g);
                      ASSERT_EQ(u.size(), 1u);
-                     EXPECT_EQ(u[0].opcode, "0x10CE");
+                     EXPECT_EQ(u[0].opcode, fmt::format("0x{:04X}", unbuilt));
                      EXPECT_EQ(u[0].unit, "HostUnit.esp");
                    }});
   cases.push_back({"a call on a reference variable that holds 0 is skipped", nullptr,
