@@ -76,9 +76,9 @@ struct FakeRuns : game::RunMachinery {
     return blocks_run;
   }
   void run_conversation(game::Game&, std::size_t position) override { conversations.push_back(position); }
-  std::vector<game::AppliedEffect> applied;  // what every cast gives
+  std::vector<game::CastEffect> applied;  // what every cast gives
   std::vector<std::uint32_t> reverted;
-  std::vector<game::AppliedEffect> apply_magic_item(game::Game&, game::FormId, game::FormId, game::FormId,
+  std::vector<game::CastEffect> apply_magic_item(game::Game&, game::FormId, game::FormId, game::FormId,
                                                     const game::MagicOptions&) override {
     return applied;
   }

@@ -35,4 +35,10 @@ script::CommandResult call_function_by_name(Game& game, const CommandContext& co
   return script::CommandResult{script::CommandResult::NotMine{}};
 }
 
+// No command module registers a name yet, so no opcode has any.
+const std::vector<std::string>& global_table_lookup(std::uint16_t) {
+  static const std::vector<std::string> none;
+  return none;
+}
+
 }  // namespace ziz::game

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,9 @@ struct CommandContext {
 script::CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
                                             bool explicit_receiver, FormId receiver,
                                             std::vector<script::ScriptValue> args);
+
+// The extender command names registered for an opcode, in their order; the
+// table is built once from the command modules.
+const std::vector<std::string>& global_table_lookup(std::uint16_t opcode);
 
 }  // namespace ziz::game

@@ -26,4 +26,8 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer,
 // form-event handlers and its OnDeath block run. A killer of 0 is none.
 void run_death_sequence(Game& game, FormId dead, FormId killer);
 
+// The statistics of a death (kind 1, with the dead actor) or of a completed
+// quest (kind 2): the JohnnyGuitar handlers of that kind of form event.
+void record_kill_stats(Game& game, std::uint8_t kind, FormId form);
+
 }  // namespace ziz::game

@@ -6,6 +6,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/convert/effect_apply.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -28,19 +29,7 @@ bool moves_base(std::uint16_t code) { return code == AV_RAD_LEVEL || (code >= 73
 
 }  // namespace
 
-void revert_effect_change(Game& game, std::uint32_t effect_id) {
-  ActiveEffect* e = find_effect(game, effect_id);
-  if (e == nullptr || !e->change || e->change->kind != EffectChangeKind::Modifier) return;
-  EffectChange change = *e->change;
-  if (change.applied != 0) {
-    if (change.permanent_pool)
-      (void)force_actor_value(game, e->target, change.code, -change.applied);
-    else
-      set_actor_value_player_aware(game, e->target, change.code, -change.applied);
-  }
-  change.applied = 0;
-  if ((e = find_effect(game, effect_id)) != nullptr && e->change) e->change = change;
-}
+void revert_effect_change(Game& game, std::uint32_t effect_id) { take_back_effect_change(game, effect_id); }
 
 void reapply_effect_change(Game& game, std::uint32_t effect_id) {
   ActiveEffect* e = find_effect(game, effect_id);

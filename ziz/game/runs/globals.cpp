@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -41,6 +45,34 @@ std::optional<std::uint32_t> free_form_id(const Game& game, std::uint32_t from, 
     return id;
   }
   return std::nullopt;
+}
+
+OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optional<FormId> receiver,
+                                CallArgs arguments) {
+  std::vector<ScriptValue> values;
+  values.reserve(arguments.size());
+  for (const CallArg& a : arguments) {
+    if (const auto* n = std::get_if<CallArg::Number>(&a.v))
+      values.push_back(n->is_ref ? ScriptValue::ref(n->form_id) : ScriptValue::num(n->value));
+    else if (const auto* c = std::get_if<CallArg::Code>(&a.v))
+      values.push_back(ScriptValue::num(c->value));
+    else
+      values.push_back(ScriptValue::num(0));
+  }
+  const CommandContext context{call.self_ref, call.action_ref, call.quest};
+  for (const std::string& name : global_table_lookup(call.opcode)) {
+    script::CommandResult r = call_function_by_name(game, context, ascii_lowercase(name), receiver.has_value(),
+                                                    receiver.value_or(0), values);
+    if (std::holds_alternative<script::CommandResult::NotMine>(r.v)) continue;
+    if (const auto* failed = std::get_if<script::CommandResult::Failed>(&r.v)) {
+      record_event(game, event::FunctionFailed{fmt::format("0x{:04X}", call.opcode), name, std::string(call.unit()),
+                                               failed->text});
+      return {true, 0};
+    }
+    const auto* n = std::get<ScriptValue>(r.v).as_num();
+    return {true, n != nullptr ? n->value : 0.0};
+  }
+  return {};
 }
 
 }  // namespace ziz::game

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ziz/game/functions/script_call.hpp"
 #include "ziz/sim/world/errors.hpp"
 
 namespace ziz::game {
@@ -24,5 +25,15 @@ void track_hour_change(Game& game, float from, float to);
 // The first id in [from, to) that no record of the game data, created
 // package, lambda handle or run-time script uses.
 std::optional<std::uint32_t> free_form_id(const Game& game, std::uint32_t from, std::uint32_t to);
+
+// A call of a function the game's own table has no handler for, tried
+// through the extender command names that share its opcode.
+struct OpcodeCall {
+  bool handled = false;
+  double result = 0;  // a command's number; 0 for any other value or a failure
+  friend bool operator==(const OpcodeCall&, const OpcodeCall&) = default;
+};
+OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optional<FormId> receiver,
+                                CallArgs arguments);
 
 }  // namespace ziz::game

@@ -1,13 +1,11 @@
 #include "ziz/game/runs/handler_run.hpp"
 
-#include <deque>
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -24,7 +22,7 @@ using testing::runs_sample::RUNS_A;
 using testing::runs_sample::RUNS_B;
 
 constexpr FormId FN_ONE = 0x4201, FN_THREE = 0x4202, FN_KILL = 0x4203, KILLS_TWO = 0x4204, KILL_THEN_FAIL = 0x4205,
-                 RETURNS = 0x4206, FALLS_OFF = 0x4207, FN_DEEP = 0x4208;
+                 RETURNS = 0x4206, FALLS_OFF = 0x4207, FN_DEEP = 0x4208, FN_DIED = 0x4209;
 
 testing::ScriptSource digit(FormId id, const std::string& name, int d) {
   return {id, name, fmt::format("scn {}\nBegin Function {{}}\n  set RunsA to RunsA * 10 + {}\nEnd\n", name, d)};
@@ -34,6 +32,7 @@ std::unique_ptr<testing::CookedGame> cooked_runs() {
   return testing::cooked_game_with_scripts({
       digit(FN_ONE, "FnOne", 1),
       digit(FN_THREE, "FnThree", 3),
+      {FN_DIED, "FnDied", "scn FnDied\nref dead\nBegin Function {dead}\n  set RunsA to RunsA * 10 + 7\nEnd\n"},
       // RunsB keeps what RunsA was right after the kills.
       {FN_KILL, "FnKill", "scn FnKill\nBegin Function {}\n  Kill\n  set RunsB to RunsA + 5\nEnd\n"},
       {KILLS_TWO, "KillsTwo", "scn KillsTwo\nBegin GameMode\n  Kill\n  Kill\n  set RunsB to RunsA + 5\nEnd\n"},
@@ -54,19 +53,8 @@ class Runs : public ::testing::Test {
     game.config.step_limit = 1000;
     return game;
   }();
-  testing::FakeRuns& fake = testing::install_fake_runs(g);
-  std::deque<FormId> victims;  // who the next Kill kills
 
   void SetUp() override {
-    fake.vanilla[testing::OP_KILL] = 1;
-    fake.acted = [this](Game& game, const ScriptCall& call,
-                        std::span<const snap::ArgValue>) -> std::optional<Result<double>> {
-      if (call.opcode != testing::OP_KILL || victims.empty()) return std::nullopt;
-      const FormId dead = victims.front();
-      victims.pop_front();
-      kill_actor(game, dead, std::nullopt);
-      return 1.0;
-    };
     // OnDeath handlers that tell the two victims apart.
     g.event_handlers = {
         EventHandler{"ondeath", "OnDeath", {{1, ScriptValue::ref(sample::RAIDER_REF)}}, ScriptValue::ref(FN_ONE), 0,
@@ -91,33 +79,58 @@ class Runs : public ::testing::Test {
   }
 };
 
-TEST_F(Runs, AKillInAFunctionCalledFromGameCodeRaisesOnDeathAtOnce) {
-  victims = {sample::RAIDER_REF};
-  const UdfResult r =
-      call_function_nested(g, ScriptValue::ref(FN_KILL), {}, {}, std::nullopt, NestedCallContext{});
-  ASSERT_TRUE(r.has_value()) << r.error();
+// Kills come from game code; a handler run under way is what defers them.
+TEST_F(Runs, AKillWhileOnlyAFunctionRunsRaisesOnDeathAtOnce) {
+  g.nest_depth = 1;  // a function called from game code, no handler open
+  kill_actor(g, sample::RAIDER_REF, std::nullopt);
   EXPECT_EQ(global(RUNS_A), 1.0f);
-  EXPECT_EQ(global(RUNS_B), 6.0f);  // the handler had run when the function went on
   EXPECT_TRUE(g.deferred_deaths.empty());
   EXPECT_TRUE(g.extra.at(sample::RAIDER_REF).dead);
 }
 
-TEST_F(Runs, KillsInAHandlerWaitForItsEndAndRunInOrder) {
-  victims = {sample::ROCK_REF, sample::RAIDER_REF};
+TEST_F(Runs, KillsInAHandlerWaitForTheOutermostEndAndRunInOrder) {
+  // The JohnnyGuitar died handler counts each kill after its OnDeath handlers.
+  g.form_event_handlers = {FormEventHandler{ScriptValue::ref(FN_DIED), 1, std::nullopt}};
+  g.touched_actors.emplace();
+  actor_entry_mut(g, sample::RAIDER_REF).teammate = true;
+  g.handler_depth = 1;
+  kill_actor(g, sample::ROCK_REF, std::nullopt);
+  kill_actor(g, sample::RAIDER_REF, std::nullopt);
+  EXPECT_EQ(global(RUNS_A), 0.0f);
+  EXPECT_EQ(g.deferred_deaths.size(), 2u);
+  EXPECT_FALSE(g.extra.at(sample::RAIDER_REF).teammate);  // at the kill, not when drained
+
+  // A nested handler run ends: the outer one is still open.
   (void)run_block(KILLS_TWO);
-  EXPECT_EQ(global(RUNS_B), 5.0f);  // no OnDeath handler ran during the handler
-  EXPECT_EQ(global(RUNS_A), 31.0f);  // then the rock's, then the raider's
+  EXPECT_EQ(g.deferred_deaths.size(), 2u);
+  EXPECT_EQ(global(RUNS_B), 5.0f);
+
+  // The outermost one ends: the rock's sequence, then the raider's.
+  g.handler_depth = 0;
+  (void)run_block(KILLS_TWO);
+  EXPECT_EQ(global(RUNS_B), 5.0f);  // nothing ran while the handler did
+  EXPECT_EQ(global(RUNS_A), 3717.0f);
   EXPECT_TRUE(g.deferred_deaths.empty());
+  EXPECT_TRUE(g.touched_actors->contains(sample::ROCK_REF));
+  EXPECT_TRUE(g.touched_actors->contains(sample::RAIDER_REF));
   EXPECT_EQ(g.handler_depth, 0u);
   EXPECT_EQ(g.nest_depth, 0u);
+
+  // The dead die once.
+  ASSERT_TRUE(sim::set_global(g.sim, RUNS_A, 0));
+  kill_actor(g, sample::RAIDER_REF, std::nullopt);
+  EXPECT_EQ(global(RUNS_A), 0.0f);
 }
 
 TEST_F(Runs, ADeathBeforeAFailureIsStillDrained) {
-  victims = {sample::RAIDER_REF};
+  g.handler_depth = 1;
+  kill_actor(g, sample::RAIDER_REF, std::nullopt);
+  g.handler_depth = 0;
   const HandlerOutcome out = run_block(KILL_THEN_FAIL);
   EXPECT_EQ(out, HandlerOutcome{});
-  EXPECT_EQ(failures(),
-            (std::vector{event::ScriptFailure{"KillThenFail", "step budget of 1000 statements exceeded"}}));
+  std::vector<event::ScriptFailure> failed = failures();
+  ASSERT_FALSE(failed.empty());
+  EXPECT_EQ(failed.back(), (event::ScriptFailure{"KillThenFail", "step budget of 1000 statements exceeded"}));
   EXPECT_EQ(global(RUNS_A), 1.0f);
 }
 

@@ -33,7 +33,8 @@ void placed_refs_of(Game& game, bool all) {
   for (const auto& [id, placed] : game.sim.world_data->refs) {
     if (!placed.is_actor()) continue;
     const sim::RefState* live = game.sim.live_ref(id);
-    if (!all && live != nullptr && live->base != placed.base) continue;
+    // A leveled list changed: an actor already given its own inventory keeps its pick.
+    if (!all && live != nullptr && live->inventory) continue;
     const TemplateAnswer t = template_source(game, placed.base, id, TemplateAspect::Traits);
     if (t.record != nullptr && t.base != placed.base) game.sim.placed_actor_bases.insert_or_assign(id, t.base);
     else game.sim.placed_actor_bases.erase(id);

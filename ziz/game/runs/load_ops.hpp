@@ -28,7 +28,8 @@ bool stage_done(const std::set<std::int32_t>& done, std::int32_t stage);
 void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression);
 
 // Re-derives the world's template-resolved bases of the placed actors. With
-// `all` clear, actors whose live state carries a base of its own are left out.
+// `all` clear, actors whose live state holds an inventory of its own keep
+// their resolved base.
 void placed_refs_of(Game& game, bool all);
 
 }  // namespace ziz::game

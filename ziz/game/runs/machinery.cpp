@@ -1,5 +1,8 @@
 #include "ziz/game/runs/machinery.hpp"
 
+#include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/runs/magic_items.hpp"
+
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -54,14 +57,24 @@ void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& befor
   if (game.runs) game.runs->reputation_after_equip(game, before);
 }
 
-std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
                                             const MagicOptions& options) {
-  if (!game.runs) return {};
-  return game.runs->apply_magic_item(game, item, caster, target, options);
+  if (game.runs) return game.runs->apply_magic_item(game, item, caster, target, options);
+  MagicItemOptions cast;
+  cast.magnitude_mult = options.magnitude_mult;
+  cast.duration_mult = options.duration_mult;
+  cast.negative_rad_level_mult = options.third_mult;
+  cast.positive_health_mult = options.fourth_mult;
+  std::vector<CastEffect> out;
+  for (const AppliedEffect& e : apply_magic_item(game, target, item, caster ? std::optional(caster) : std::nullopt,
+                                                 false, cast))
+    out.push_back(CastEffect{e.id, e.change ? std::optional(e.change->code) : std::nullopt, e.inactive});
+  return out;
 }
 
 void revert_effect_value(Game& game, std::uint32_t effect_id) {
-  if (game.runs) game.runs->revert_effect_value(game, effect_id);
+  if (game.runs) return game.runs->revert_effect_value(game, effect_id);
+  take_back_effect_change(game, effect_id);
 }
 
 std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info) {

@@ -51,7 +51,7 @@ struct BlockOwner {
 };
 
 // What applying one effect of a magic item gave.
-struct AppliedEffect {
+struct CastEffect {
   std::uint32_t effect_id = 0;
   std::optional<std::uint16_t> actor_value;  // none for effects without one
   bool not_applied = false;
@@ -101,7 +101,7 @@ class RunMachinery {
   // The extender's commands for a condition's opcode, by name; none when no
   // command answered.
   // A magic item cast by the caller's values: one result per effect.
-  virtual std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+  virtual std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
                                                       const MagicOptions& options) = 0;
   // Undoes an active effect's actor-value change when it is not finished.
   virtual void revert_effect_value(Game& game, std::uint32_t effect_id) = 0;
@@ -139,7 +139,7 @@ std::optional<double> extender_condition_value(Game& game, const ScriptCall& cal
                                                std::span<const snap::ArgValue> params);
 std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic);
 void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before);
-std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
                                             const MagicOptions& options);
 void revert_effect_value(Game& game, std::uint32_t effect_id);
 std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info);

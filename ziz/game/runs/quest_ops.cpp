@@ -2,6 +2,8 @@
 
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -82,6 +84,13 @@ bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::
   return true;
 }
 
-void quest_stage_done_entry(Game& game, FormId quest) { record_event(game, event::QuestCompleted{quest}); }
+void completed_quest_entry(Game& game, FormId quest) {
+  constexpr std::uint16_t QUESTS_COMPLETED = 0;
+  add_misc_stat(game, QUESTS_COMPLETED, 1.0);
+  record_event(game, event::QuestCompleted{quest});
+  record_kill_stats(game, FORM_EVENT_QUEST_COMPLETED, quest);
+}
+
+void quest_stage_done_entry(Game& game, FormId quest) { completed_quest_entry(game, quest); }
 
 }  // namespace ziz::game

@@ -19,7 +19,11 @@ inline void quest_entry_mut(Game& game) { refresh_current_objective(game); }
 bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::uint8_t displayed,
                          std::uint8_t completed);
 
-// The bookkeeping of a newly completed quest.
+// The bookkeeping of a newly completed quest: the quests-completed
+// statistic and its challenges, the game event, and the JohnnyGuitar
+// quest-completed handlers.
+void completed_quest_entry(Game& game, FormId quest);
+// The same, as the quest-stage results call it.
 void quest_stage_done_entry(Game& game, FormId quest);
 
 }  // namespace ziz::game

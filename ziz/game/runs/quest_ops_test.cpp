@@ -13,14 +13,15 @@ namespace {
 using testing::runs_sample::RUNS_A;
 using testing::runs_sample::RUNS_B;
 constexpr FormId QUEST = testing::game_sample::SIDE_QUEST;
-constexpr FormId ON_DISPLAY = 0x4401, ON_COMPLETE = 0x4402;
+constexpr FormId ON_DISPLAY = 0x4401, ON_COMPLETE = 0x4402, ON_DONE = 0x4403;
 
 class Objectives : public ::testing::Test {
  protected:
   std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts(
       {{ON_DISPLAY, "OnDisplay", "scn OnDisplay\nref q\nint i\nBegin Function {q, i}\n  set RunsA to RunsA + i\nEnd\n"},
        {ON_COMPLETE, "OnComplete",
-        "scn OnComplete\nref q\nint i\nBegin Function {q, i}\n  set RunsB to RunsB + i\nEnd\n"}},
+        "scn OnComplete\nref q\nint i\nBegin Function {q, i}\n  set RunsB to RunsB + i\nEnd\n"},
+       {ON_DONE, "OnDone", "scn OnDone\nref q\nBegin Function {q}\n  set RunsA to RunsA + 1\nEnd\n"}},
       [](snap::GameData& data) {
         for (std::int32_t i : {10, 20, 30}) data.quests.at(QUEST).objectives[i] = snap::IndexedEntry{i, {}, {}};
       });
@@ -104,6 +105,18 @@ TEST_F(Objectives, TheCurrentObjectiveIsTheFirstOpenOne) {
   for (std::int32_t i : {10, 20, 30}) ASSERT_TRUE(set_objective_state(g, QUEST, i, 1, 2));
   ASSERT_TRUE(set_objective_state(g, QUEST, 10, 2, 1));
   EXPECT_EQ(g.current_objective, 20);
+}
+
+TEST_F(Objectives, ACompletedQuestIsCountedAndHandled) {
+  g.form_event_handlers = {FormEventHandler{ScriptValue::ref(ON_DONE), 2, std::nullopt},
+                           FormEventHandler{ScriptValue::ref(ON_DONE), 1, std::nullopt}};
+  completed_quest_entry(g, QUEST);
+  completed_quest_entry(g, QUEST);
+  EXPECT_EQ(g.player.misc_stats.at(0), 2);
+  EXPECT_EQ(global(RUNS_A), 2);  // the quest-completed handler, not the died one
+  std::size_t completions = 0;
+  for (const LoggedEvent& e : g.event_log) completions += e.event == GameEvent(event::QuestCompleted{QUEST});
+  EXPECT_EQ(completions, 2u);
 }
 
 }  // namespace

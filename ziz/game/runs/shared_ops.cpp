@@ -1,11 +1,17 @@
 #include "ziz/game/runs/shared_ops.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <compare>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/sim/world/enable.hpp"
 
 namespace ziz::game {
 
@@ -38,6 +44,62 @@ bool text_fade_step(double now, std::vector<std::pair<std::string, double>>& tra
     traits.emplace_back(fmt::format("{}_TA{}", fade.tile, i), alpha);
   }
   return elapsed < fade.duration + fade.fade;
+}
+
+namespace {
+
+// The live position, else the placed one.
+std::optional<std::array<float, 3>> position_of(const Game& game, FormId ref) {
+  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->pos;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->pos;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::pair<FormId, float>> compass_hostiles(const Game& game) {
+  std::vector<std::pair<FormId, float>> out;
+  const std::optional<std::array<float, 3>> player = position_of(game, PLAYER_REF);
+  if (!player) return out;
+  for (const auto& [actor, awareness] : game.awareness) {
+    if (awareness.state == AwarenessLevel::Normal || !awareness.targets.contains(PLAYER_REF)) continue;
+    if (auto e = game.extra.find(actor); e != game.extra.end() && e->second.teammate) continue;
+    if (!sim::ref_enabled(game.sim, actor).value_or(false)) continue;
+    const std::optional<std::array<float, 3>> at = position_of(game, actor);
+    if (!at) continue;
+    float sum = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const float d = (*at)[i] - (*player)[i];
+      sum += d * d;
+    }
+    out.emplace_back(actor, std::sqrt(sum));
+  }
+  std::ranges::sort(out, [](const auto& a, const auto& b) {
+    if (const auto order = std::strong_order(a.second, b.second); order != 0) return order < 0;
+    return a.first < b.first;
+  });
+  return out;
+}
+
+void copy_weather_edits(Game& game, FormId source, FormId clone) {
+  constexpr std::uint64_t WEATHER_TRAITS = 13;
+  if (auto text = game.weather_text_edits.find(source); text != game.weather_text_edits.end()) {
+    std::string copy = text->second;
+    game.weather_text_edits.insert_or_assign(clone, std::move(copy));
+  }
+  for (std::uint64_t i = 0; i < WEATHER_TRAITS; ++i)
+    if (auto it = game.numeric_trait_edits.find({source, 0, i}); it != game.numeric_trait_edits.end())
+      game.numeric_trait_edits.insert_or_assign({clone, 0, i}, it->second);
+}
+
+const esm::Value* clone_chain_subrecord(const Game& game, FormId form, std::uint32_t tag) {
+  const snap::DecodedSubrecords* record = form_record_values(game.data, clone_source(game, form));
+  if (record == nullptr) return nullptr;
+  const esm::Signature wanted{static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                              static_cast<std::uint8_t>(tag >> 16), static_cast<std::uint8_t>(tag >> 24)};
+  for (const auto& [signature, value] : *record)
+    if (signature == wanted) return &value;
+  return nullptr;
 }
 
 }  // namespace ziz::game

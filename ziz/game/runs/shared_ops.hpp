@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/esm/decode.hpp"
+
 namespace ziz::game {
 
 struct Game;
+using FormId = std::uint32_t;
 
 // Counts a message shown; the first one counted sets the display deadline
 // two seconds ahead. Answers the new count.
@@ -29,5 +32,17 @@ struct TextFade {
 // Appends each character's alpha trait ("{tile}_TA{i}") at `now` and answers
 // whether the fade still runs.
 bool text_fade_step(double now, std::vector<std::pair<std::string, double>>& traits, const TextFade& fade);
+
+// The actors in combat with the player that the compass shows as hostile,
+// with their distance to the player, nearest first (equal distances by id).
+std::vector<std::pair<FormId, float>> compass_hostiles(const Game& game);
+
+// A weather clone takes its source's text edit and numeric trait edits
+// (kind 0, indexes 0 to 12).
+void copy_weather_edits(Game& game, FormId source, FormId clone);
+
+// The decoded first subrecord with the tag (its four bytes in file order,
+// the first in the low byte) of the authored form a clone chain leads to.
+const esm::Value* clone_chain_subrecord(const Game& game, FormId form, std::uint32_t tag);
 
 }  // namespace ziz::game

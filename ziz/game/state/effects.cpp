@@ -95,7 +95,7 @@ void run_effect_block(Game& game, std::uint32_t effect_id, std::optional<std::si
 
 std::vector<std::uint32_t> cast_magic_item(Game& game, FormId item, FormId caster, FormId target) {
   std::vector<std::uint32_t> ids;
-  for (const AppliedEffect& e : apply_magic_item(game, item, caster, target, MagicOptions{}))
+  for (const CastEffect& e : apply_magic_item(game, item, caster, target, MagicOptions{}))
     if (!e.not_applied && e.actor_value) ids.push_back(e.effect_id);
   return ids;
 }

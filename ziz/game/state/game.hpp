@@ -635,6 +635,10 @@ struct GameWorld {
   std::vector<SoundRequest> recent_sounds;  // at most 256, oldest first
   std::optional<std::vector<std::pair<FormId, FormId>>> heard_sounds;  // (sound, emitter), at most 256
   std::optional<FormId> weather_shown;
+  // What the weather commands edited: a weather's text, and numeric traits
+  // by (form, kind, index); weathers use kind 0 and the indexes 0 to 12.
+  HashMap<FormId, std::string> weather_text_edits;
+  std::map<std::tuple<FormId, std::uint8_t, std::uint64_t>, double> numeric_trait_edits;
   std::optional<float> weather_percent;      // share of the current weather in a transition
   std::optional<std::uint8_t> weather_class;  // bit 0 pleasant, 1 cloudy, 2 rainy, 3 snow
   bool raining = false;
@@ -933,6 +937,8 @@ struct GameActors {
   bool actors_ai_off = false;
   bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
+  std::uint8_t immortal_mode = 0;  // ToggleImmortalMode: 1 keeps 1 Health, 2 loses none
+  std::optional<FormId> player_weapon_override;  // the weapon the player's animations take
   // The base an actor value had before the first SetActorValue on it, per
   // (reference, code); written once per pair.
   std::map<std::pair<FormId, std::uint16_t>, double> prior_base_values;
@@ -1019,6 +1025,9 @@ struct GameDialogue {
 struct GameEffects {
   std::vector<ActiveEffect> effects;
   std::uint32_t next_effect = 1;
+  std::map<FormId, std::set<std::uint64_t>> switched_off_effects;  // magic item -> effect indexes
+  std::map<FormId, std::uint8_t> leveled_flag_overrides;      // leveled list -> its flags byte
+  std::map<FormId, LeveledListView> rewritten_leveled_lists;  // leveled lists commands rewrote whole
   // Magic-effect fields set at run time: the flags byte, and the script of
   // a script effect.
   HashMap<FormId, std::uint8_t> effect_flag_overrides;
@@ -1059,6 +1068,8 @@ struct GameExtender {
 struct GameUi {
   std::optional<std::uint16_t> menu;
   std::optional<std::uint16_t> menu_under;
+  double menu_seconds = 0;         // since the open menu last changed
+  std::uint64_t menu_counter = 0;  // grows each time a menu opens or closes
   std::optional<MessageBoxState> message_box;
   std::vector<std::uint32_t> boxes;  // message ids of the boxes shown, in order
   std::vector<QueuedMessageBox> queued;

@@ -298,6 +298,24 @@ struct ActiveEffect {
   friend bool operator==(const ActiveEffect&, const ActiveEffect&) = default;
 };
 
+// One entry of a leveled list as the game reads it through its edits.
+struct LeveledEntry {
+  FormId form = 0;
+  std::uint16_t level = 0;
+  std::uint16_t count = 1;
+  std::uint32_t extra = 0;  // 0 for authored entries; the world's copy keeps its own
+  friend bool operator==(const LeveledEntry&, const LeveledEntry&) = default;
+};
+
+// A leveled list's current contents.
+struct LeveledListView {
+  std::vector<LeveledEntry> entries;
+  std::optional<FormId> chance_none_global;
+  std::uint8_t chance_none = 0;
+  std::uint8_t flags = 0;  // 0x1 all levels, 0x2 each count, 0x4 use all
+  friend bool operator==(const LeveledListView&, const LeveledListView&) = default;
+};
+
 struct ImageModifierEntry {
   FormId modifier = 0;
   double elapsed = 0;

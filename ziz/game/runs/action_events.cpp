@@ -1,0 +1,142 @@
+#include "ziz/game/runs/action_events.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/item_use.hpp"
+#include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/world/items.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::string_view UNHOLSTER = "ShowOff:OnWeaponUnholster";
+constexpr std::string_view UNHOLSTER_KEY = "showoff:onweaponunholster";
+constexpr std::string_view PRE_ACTIVATE = "ShowOff:OnPreActivateInventoryItemAlt";
+constexpr std::string_view PRE_ACTIVATE_KEY = "showoff:onpreactivateinventoryitemalt";
+
+script::CallReceiver on_ref(FormId ref) { return script::CallReceiver{script::CallReceiver::Ref{ref}}; }
+
+// Keeps the array filters of the copies alive while their handlers run.
+class RetainedFilters {
+ public:
+  RetainedFilters(Game& game, const std::vector<EventHandler>& copies) : game_(game) {
+    for (const EventHandler& h : copies)
+      for (const HandlerFilter& f : h.filters)
+        if (f.value.is_array()) {
+          script::retain_array(game_.arrays, f.value);
+          held_.push_back(f.value);
+        }
+  }
+  ~RetainedFilters() {
+    for (const ScriptValue& v : held_) script::release_value(game_.arrays, v);
+  }
+  RetainedFilters(const RetainedFilters&) = delete;
+  RetainedFilters& operator=(const RetainedFilters&) = delete;
+
+ private:
+  Game& game_;
+  std::vector<ScriptValue> held_;
+};
+
+}  // namespace
+
+void fire_on_weapon_unholster(Game& game, FormId actor) {
+  if (const ActorEntry* entry = actor_entry(game, actor); entry != nullptr && entry->weapon_out) return;
+  if (auto it = game.unholster_guard.find(actor);
+      it != game.unholster_guard.end() && it->second && *it->second < game.tick)
+    game.unholster_guard.erase(it);
+  if (!game.unholster_guard.try_emplace(actor, std::nullopt).second) return;
+  if (!has_event_handler(game, UNHOLSTER_KEY)) return;
+
+  FormId weapon = 0;
+  if (const std::optional<FormId> equipped = has_equipped_weapon(game, actor)) {
+    weapon = *equipped;
+  } else if (const ActorEntry* entry = actor_entry(game, actor); entry != nullptr && entry->drawn_weapon) {
+    weapon = *entry->drawn_weapon;
+  }
+  (void)run_event_handler(game, UNHOLSTER, {ScriptValue::ref(weapon)}, true, actor);
+}
+
+bool fire_on_pre_activate_inventory_item(Game& game, FormId actor, FormId item) {
+  if (game.pre_activation_guard || game.event_handlers.empty() || !has_event_handler(game, PRE_ACTIVATE_KEY))
+    return true;
+  game.pre_activation_guard = true;
+  const Result<FormId> temp = temp_inventory_ref(game, actor, item);
+  // Past the last temporary reference the handlers see the null reference.
+  const FormId temp_ref = temp ? *temp : 0;
+
+  std::vector<EventHandler> copies;
+  for (const EventHandler& h : game.event_handlers)
+    if (h.key == PRE_ACTIVATE_KEY) copies.push_back(h);
+  std::ranges::stable_sort(copies, [](const EventHandler& a, const EventHandler& b) {
+    if (a.priority != b.priority) return a.priority > b.priority;
+    return a.serial < b.serial;
+  });
+
+  bool allowed = true;
+  {
+    const RetainedFilters retained(game, copies);
+    game.current_event_names.emplace_back(PRE_ACTIVATE);
+    const std::string label = fmt::format("event handler for {}", PRE_ACTIVATE);
+    RunContext context;
+    context.self_reference = actor;
+    for (const EventHandler& h : copies) {
+      if (std::ranges::none_of(game.event_handlers, [&](const EventHandler& e) { return e.serial == h.serial; }))
+        continue;
+      std::vector<ScriptValue> args{ScriptValue::ref(item), ScriptValue::ref(temp_ref),
+                                    ScriptValue::num(allowed ? 1 : 0), ScriptValue::num(0), ScriptValue::num(1)};
+      if (!event_filters_match(game, h, args, actor)) continue;
+      const UdfResult run =
+          call_function_nested(game, h.callable, on_ref(actor), std::move(args), std::nullopt, {context, {}});
+      if (!run) {
+        report_script_error(game, label, run.error());
+        continue;
+      }
+      // Only a value the handler set forbids: a body that set none also ends with 0.
+      if (const auto* n = run->as_num(); n != nullptr && n->value == 0 && game.last_call_set_value) allowed = false;
+    }
+    game.current_event_names.pop_back();
+  }
+  game.pre_activation_guard = false;
+  return allowed;
+}
+
+Result<std::optional<ItemUse>> use_inventory_item(Game& game, FormId actor, FormId item, std::uint32_t) {
+  if (has_event_handler(game, PRE_ACTIVATE_KEY)) {
+    const sim::SimResult<std::int32_t> carried = sim::item_count(game.sim, actor, item);
+    if (carried && *carried >= 1 && !fire_on_pre_activate_inventory_item(game, actor, item))
+      return std::optional<ItemUse>();
+  }
+  const sim::SimResult<std::int32_t> removed = sim::remove_item(game.sim, actor, item, 1);
+  if (!removed) return fail_text(removed.error().message());
+  if (*removed <= 0)
+    return fail_text(fmt::format("{} carries no {}", form_label(game.data, actor), form_label(game.data, item)));
+  record_event(game, event::ItemsRemoved{actor, item, 1, false});
+  return std::optional<ItemUse>(on_item_used(game, actor, item, std::nullopt));
+}
+
+void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer) {
+  std::vector<ScriptValue> callables;
+  for (const AuxTimerStopHandler& h : game.aux_timer_stop_handlers)
+    if (h.name == timer && h.reference == reference) callables.push_back(h.callable);
+  for (const ScriptValue& callable : callables) {
+    const UdfResult run =
+        call_function_nested(game, callable, script::CallReceiver{},
+                             {ScriptValue::str(std::string(timer)), ScriptValue::ref(reference)}, std::nullopt, {});
+    if (!run) record_event(game, event::ScriptFailure{"aux timer stop handler", run.error()});
+  }
+}
+
+}  // namespace ziz::game

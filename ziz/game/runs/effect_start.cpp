@@ -1,0 +1,196 @@
+#include "ziz/game/runs/effect_start.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/ai/knock_downs.hpp"
+#include "ziz/game/convert/effect_apply.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/items.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/rules/damage.hpp"
+#include "ziz/game/runs/magic_items.hpp"
+#include "ziz/game/state/effects.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t FIRST_LIMB = 25, LAST_LIMB = 31;
+constexpr std::int64_t WORN_ENCHANTMENT = 4, POISON = 5, ADDICTION = 10;
+
+constexpr bool is_limb(std::uint16_t code) { return code >= FIRST_LIMB && code <= LAST_LIMB; }
+
+ActiveEffect* find_entry(Game& game, std::uint32_t id) {
+  auto it = std::ranges::find(game.effects, id, &ActiveEffect::id);
+  return it == game.effects.end() ? nullptr : &*it;
+}
+
+bool has_equip_type(const Game& game, FormId form, std::int64_t type) { return equip_type(game, form) == type; }
+
+// Whether the item's authored effect at the index has conditions; an effect
+// the game data does not list has none.
+bool authored_effect_has_conditions(const Game& game, FormId item, std::uint64_t index) {
+  auto it = game.data.effect_lists.find(clone_source(game, item));
+  return it != game.data.effect_lists.end() && index < it->second.size() && !it->second[index].conditions.empty();
+}
+
+// A withdrawal effect waits while the chem it withdraws from is active.
+bool withdrawal_suspended(const Game& game, const ActiveEffect& entry) {
+  if (!has_equip_type(game, entry.source, ADDICTION)) return false;
+  return std::ranges::any_of(game.effects, [&](const ActiveEffect& other) {
+    if (other.id == entry.id || other.target != entry.target || other.effect == USAGE_BASE_EFFECT) return false;
+    const std::optional<snap::IngestibleData> chem = ingestible_data(game, other.source);
+    return chem && chem->withdrawal_effect == entry.source;
+  });
+}
+
+// How a heal of a value spreads over the limb conditions.
+std::vector<std::pair<std::uint16_t, double>> limb_distribution(std::uint16_t code, double amount,
+                                                                std::optional<std::uint16_t> limb) {
+  std::vector<std::pair<std::uint16_t, double>> shares;
+  if (!is_limb(code)) {
+    if (limb) shares.emplace_back(*limb, amount);
+    else
+      for (std::uint16_t c = FIRST_LIMB; c <= LAST_LIMB; ++c) shares.emplace_back(c, amount / 6);
+  } else if (limb) {
+    if (amount > 0) shares.emplace_back(*limb, std::max(amount, 100.0));
+  } else {
+    for (std::uint16_t c = FIRST_LIMB; c <= LAST_LIMB; ++c)
+      if (c != code) shares.emplace_back(c, amount);
+  }
+  return shares;
+}
+
+void heal(Game& game, FormId target, std::uint16_t code, double amount) {
+  damage_actor_value(game, target, code, damage_of(game, target, code) - amount);
+}
+
+}  // namespace
+
+void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, double amount, bool parts,
+                               std::optional<std::uint16_t> limb, std::optional<FormId> caster) {
+  if (target == PLAYER_REF && amount < 0) {
+    if (game.god_mode) return;
+    if (code == AV_HEALTH) {
+      const std::uint8_t mode = game.immortal_mode <= 2 ? game.immortal_mode : 0;
+      if (mode == 2) return;
+      if (mode == 1) {
+        const Result<double> health = actor_value(game, target, AV_HEALTH);
+        amount = std::max(amount, health ? -std::max(*health - 1, 0.0) : -0.0);
+      }
+    }
+  }
+  if (code == AV_HEALTH && amount < 0) return apply_damage_to_actor(game, target, -amount, caster);
+  if (av::is_need(code)) {
+    const Result<double> v = actor_value(game, target, code);
+    const double now = v ? *v : 0.0;
+    (void)mod_actor_value_base(game, target, code, std::max(now - amount, 0.0) - now);
+    return;
+  }
+  if (amount < 0) return damage_actor_value(game, target, code, damage_of(game, target, code) - amount);
+  if (!(amount > 0)) return;
+  if (!parts) return heal(game, target, code, amount);
+  if (!is_limb(code) || !limb) heal(game, target, code, amount);
+  for (const auto& [part, share] : limb_distribution(code, amount, limb))
+    heal(game, target, part, std::max(share, 0.0));
+}
+
+void start_active_effect(Game& game, std::uint32_t id) {
+  const ActiveEffect* found = find_entry(game, id);
+  if (found == nullptr || !found->change) return;
+  const ActiveEffect entry = *found;
+  EffectChange change = *entry.change;
+  switch (change.kind) {
+    case EffectChangeKind::PerSecond:
+      return;  // the per-second update applies it
+    case EffectChangeKind::Once:
+      apply_effect_value_change(game, entry.target, change.code, change.amount, change.parts, change.limb,
+                                entry.caster);
+      change.applied = change.amount;
+      break;
+    case EffectChangeKind::Modifier:
+      change.permanent_pool = entry.permanent && entry.target == PLAYER_REF &&
+                              has_equip_type(game, entry.source, WORN_ENCHANTMENT) &&
+                              !authored_effect_has_conditions(game, entry.source, entry.index);
+      change.suspended = withdrawal_suspended(game, entry);
+      if (!change.suspended) ref_effect_apply(game, entry.target, change);
+      break;
+  }
+  if (ActiveEffect* again = find_entry(game, id); again != nullptr) again->change = change;
+}
+
+void take_back_effect_change(Game& game, std::uint32_t id) {
+  const ActiveEffect* found = find_entry(game, id);
+  if (found == nullptr || !found->change || found->change->kind != EffectChangeKind::Modifier) return;
+  const FormId target = found->target;
+  EffectChange change = *found->change;
+  if (change.applied != 0) {
+    if (change.permanent_pool) (void)force_actor_value(game, target, change.code, -change.applied);
+    else set_actor_value_player_aware(game, target, change.code, -change.applied);
+  }
+  change.applied = 0;
+  change.kind = EffectChangeKind::Modifier;
+  if (ActiveEffect* again = find_entry(game, id); again != nullptr && again->change) again->change = change;
+}
+
+std::vector<FormId> actor_addiction_spells(const Game& game, FormId actor) {
+  std::vector<FormId> spells;
+  if (const ActorEntry* entry = actor_entry(game, actor))
+    for (FormId spell : entry->spells)
+      if (has_equip_type(game, spell, ADDICTION)) spells.push_back(spell);
+  return spells;
+}
+
+void effect_archetype_actions(Game& game, std::uint32_t id) {
+  const ActiveEffect* found = find_entry(game, id);
+  if (found == nullptr) return;
+  const ActiveEffect entry = *found;
+  const snap::ItemData* d = item_data(game, entry.effect);
+  if (d == nullptr) return;
+
+  // Ends, in list order, the other entries on the target that `pick` chooses.
+  auto end_others = [&](auto pick) {
+    std::vector<std::uint32_t> ids;
+    for (const ActiveEffect& other : game.effects)
+      if (other.target == entry.target && other.id != id && pick(other)) ids.push_back(other.id);
+    for (std::uint32_t other : ids) remove_active_effect(game, other, true);
+  };
+  switch (d->kind) {
+    case 2:
+      end_others([&](const ActiveEffect& o) { return !o.permanent && o.source != entry.source; });
+      break;
+    case 24:
+      (void)knock_down(game, entry.target, KnockOutCause::Paralyzed, entry.caster);
+      break;
+    case 30:
+      end_others([&](const ActiveEffect& o) {
+        const snap::ItemData* od = item_data(game, o.effect);
+        return od != nullptr && od->kind == 24;
+      });
+      break;
+    case 31:
+      for (FormId spell : actor_addiction_spells(game, entry.target)) {
+        std::erase(actor_entry_mut(game, entry.target).spells, spell);
+        std::vector<std::uint32_t> ids;
+        for (const ActiveEffect& o : game.effects)
+          if (o.target == entry.target && o.source == spell) ids.push_back(o.id);
+        for (std::uint32_t other : ids) remove_active_effect(game, other, true);
+        record_event(game, event::AddictionCured{entry.target, spell});
+      }
+      break;
+    case 32:
+      end_others([&](const ActiveEffect& o) { return has_equip_type(game, o.source, POISON); });
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace ziz::game

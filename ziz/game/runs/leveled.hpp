@@ -1,0 +1,20 @@
+#pragma once
+// A leveled list's current contents, merged from the world's copy, the
+// lists commands rewrote and the authored list with the entries commands
+// appended.
+
+#include <cstdint>
+#include <optional>
+
+#include "ziz/game/state/saved_records.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+// The first view that holds the list: the world's copy, the rewritten
+// list, then the game data's list with the appended entries; none when no
+// view holds it.
+std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId list);
+
+}  // namespace ziz::game

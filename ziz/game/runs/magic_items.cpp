@@ -1,0 +1,201 @@
+#include "ziz/game/runs/magic_items.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/items.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/state/conditions.hpp"
+#include "ziz/game/state/effects.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t BLOCK_SCRIPT_EFFECT_START = 17;
+constexpr std::uint16_t AV_PERCEPTION_CONDITION = 25, AV_BRAIN_CONDITION = 31;
+
+// Archetypes whose effect changes the actor value it names.
+constexpr bool changes_named_value(std::int64_t archetype) {
+  return archetype == 0 || archetype == 11 || archetype == 12 || archetype == 24 || archetype == 36;
+}
+constexpr bool limb_archetype(std::int64_t archetype) { return archetype == 34 || archetype == 35; }
+
+// The item's effects; a temporary clone without any of its own has those
+// of the form it was cloned from.
+const std::vector<snap::EffectItem>* item_effects(const Game& game, FormId item) {
+  auto it = game.data.effect_lists.find(item);
+  if (it == game.data.effect_lists.end() || it->second.empty())
+    it = game.data.effect_lists.find(clone_source(game, item));
+  if (it == game.data.effect_lists.end() || it->second.empty()) return nullptr;
+  return &it->second;
+}
+
+// OR joins a condition to the next one in a group; every group must hold.
+bool conditions_pass(Game& game, const snap::EffectItem& e, FormId target, std::optional<FormId> caster,
+                     const std::string& label) {
+  if (e.conditions.empty()) return true;
+  bool all = true, group = false, open = false;
+  for (const ConditionResult& r : evaluate_conditions(game, e.conditions, target, caster, label)) {
+    group = group || r.passed;
+    open = r.or_next;
+    if (!open) {
+      all = all && group;
+      group = false;
+    }
+  }
+  if (open) all = all && group;
+  return all;
+}
+
+ActiveEffect* find_entry(Game& game, std::uint32_t id) {
+  auto it = std::ranges::find(game.effects, id, &ActiveEffect::id);
+  return it == game.effects.end() ? nullptr : &*it;
+}
+
+// The actor-value change a new entry makes, or none; `skip` when the
+// target resists the effect entirely.
+std::optional<EffectChange> effect_change(Game& game, const snap::ItemData& d, const snap::EffectItem& e,
+                                          FormId target, bool permanent, const MagicItemOptions& o, bool& skip) {
+  const std::uint32_t flags = d.value_a;
+  const bool hostile = (flags & EFFECT_HOSTILE) != 0, detrimental = (flags & EFFECT_DETRIMENTAL) != 0;
+  double resisted = 0;
+  if (o.refresh && (hostile || detrimental) && d.short_b) {
+    const Result<double> v = actor_value(game, target, *d.short_b);
+    resisted = std::fmax(v ? *v / 100 : 0.0, 0.0);
+    if (resisted >= 1) {
+      skip = true;
+      return std::nullopt;
+    }
+  }
+
+  const std::int64_t archetype = d.kind;
+  std::optional<std::uint16_t> code;
+  if (changes_named_value(archetype) || archetype == 34) code = e.actor_value ? e.actor_value : d.short_a;
+  else if (archetype == 35) code = AV_PERCEPTION_CONDITION;
+  if (!code) return std::nullopt;
+
+  const double m = e.magnitude;
+  double u = 0;
+  if (hostile) u = detrimental ? -m : m;
+  else if (detrimental) u = -m;
+  else u = std::floor(m * o.magnitude_mult + 1e-9);
+
+  EffectChange change;
+  change.code = *code;
+  if ((flags & EFFECT_RECOVERS) != 0 && archetype != 35) change.kind = EffectChangeKind::Modifier;
+  else if (permanent)
+    change.kind = archetype == 0 && *code == AV_HEALTH && (flags & 0x87) == 0x80 ? EffectChangeKind::PerSecond
+                                                                                 : EffectChangeKind::Once;
+  else change.kind = e.duration != 0 ? EffectChangeKind::PerSecond : EffectChangeKind::Once;
+  const bool over_time = change.kind != EffectChangeKind::Once;
+
+  bool multiplied = false;
+  if (*code == AV_RAD_LEVEL && u < 0) {
+    u *= o.negative_rad_level_mult;
+    multiplied = true;
+  } else if (*code == AV_HEALTH && u > 0) {
+    u *= o.positive_health_mult;
+    multiplied = true;
+  }
+
+  if (limb_archetype(archetype)) {
+    if (!multiplied && *code >= AV_PERCEPTION_CONDITION && *code <= AV_BRAIN_CONDITION && over_time) {
+      change.parts = true;
+    } else {
+      change.parts = over_time;
+      change.limb = o.limb;
+    }
+  }
+  change.amount = u * (1 - resisted);
+  return change;
+}
+
+}  // namespace
+
+std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId item, std::optional<FormId> caster,
+                                            bool permanent, const MagicItemOptions& o) {
+  const std::vector<snap::EffectItem>* list = item_effects(game, item);
+  if (list == nullptr) return {};
+  const std::string item_label = form_label(game.data, clone_source(game, item));
+  std::set<std::uint64_t> off;
+  if (auto it = game.switched_off_effects.find(item); it != game.switched_off_effects.end()) off = it->second;
+
+  std::vector<AppliedEffect> out;
+  for (std::uint64_t i = 0; i < list->size(); ++i) {
+    const snap::EffectItem& e = (*list)[i];
+    if (o.only_one && i != o.index) continue;
+    if (off.contains(i)) continue;
+
+    const bool pass = conditions_pass(game, e, target, caster, fmt::format("{} effect {}", item_label, i));
+    if (!pass && !permanent && e.duration == 0) continue;
+
+    const snap::ItemData* d = item_data(game, e.effect);
+    double duration = e.duration;
+    const bool fixed = d == nullptr || (d->value_a & (EFFECT_HOSTILE | EFFECT_DETRIMENTAL)) != 0 ||
+                       e.effect == USAGE_BASE_EFFECT || e.duration == 0;
+    if (!fixed) duration *= o.duration_mult;
+
+    if (!permanent && e.duration != 0) {
+      auto same = std::ranges::find_if(game.effects, [&](const ActiveEffect& a) {
+        return !a.permanent && a.target == target && a.source == item && a.index == i;
+      });
+      if (same != game.effects.end()) {
+        if (!o.refresh) same->duration += duration;
+        else if (const double fresh = duration + same->elapsed; !std::isnan(fresh))
+          same->duration = std::max(same->duration, fresh);
+        if (e.effect == USAGE_BASE_EFFECT) same->usage += e.magnitude;
+        const ActiveEffect extended = *same;
+        record_event(game, event::ActiveEffectExtended{extended.duration, extended.id, target, item});
+        out.push_back({extended.change, extended.duration, extended.id, e.effect, true, false});
+        continue;
+      }
+    }
+
+    ActiveEffect entry;
+    entry.id = game.next_effect++;
+    if (d != nullptr) {
+      if (d->form_a && data_script(game.data, *d->form_a) != nullptr) entry.script = d->form_a;
+      bool resisted = false;
+      entry.change = effect_change(game, *d, e, target, permanent, o, resisted);
+      if (resisted) continue;
+    }
+    entry.target = target;
+    entry.source = item;
+    entry.effect = e.effect;
+    entry.index = i;
+    entry.magnitude = e.magnitude;
+    entry.duration = duration;
+    entry.permanent = permanent;
+    entry.caster = caster;
+    entry.usage = e.effect == USAGE_BASE_EFFECT ? static_cast<double>(e.magnitude) : 0.0;
+    entry.worn = o.worn;
+    entry.inactive = !pass;
+    const std::uint32_t id = entry.id;
+    game.effects.push_back(entry);
+    record_event(game, event::MagicEffectApplied{id, target, item, e.effect});
+    if (entry.inactive) {
+      out.push_back({entry.change, duration, id, e.effect, false, true});
+      continue;
+    }
+
+    start_active_effect(game, id);
+    const ActiveEffect* started = find_entry(game, id);
+    out.push_back({started ? started->change : std::nullopt, duration, id, e.effect, false, false});
+    effect_archetype_actions(game, id);
+    run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_START, 0);
+    // An instant effect has done its work once it started.
+    if (!permanent && e.duration == 0 && find_entry(game, id) != nullptr) remove_active_effect(game, id, true);
+  }
+  return out;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,312 @@
+#include "ziz/game/runs/magic_items.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/runs_fixture.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+using K = EffectChangeKind;
+
+// Function 258 of a condition answers 0: compared with 0 it holds, with 1 it fails.
+snap::Condition condition(bool holds, bool or_next = false) {
+  snap::Condition c;
+  c.function = 258;
+  c.operand = holds ? 0.0 : 1.0;
+  c.or_next = or_next;
+  return c;
+}
+
+snap::ItemData base_effect(std::uint32_t flags, std::int64_t archetype, std::optional<std::uint16_t> value,
+                           std::optional<std::uint16_t> resist = std::nullopt) {
+  snap::ItemData d;
+  d.value_a = flags;
+  d.kind = archetype;
+  d.short_a = value;
+  d.short_b = resist;
+  return d;
+}
+
+snap::EffectItem effect_item(FormId base, std::uint32_t magnitude, std::uint32_t duration,
+                             std::optional<std::uint16_t> value = std::nullopt, snap::ConditionList conditions = {}) {
+  snap::EffectItem e;
+  e.effect = base;
+  e.magnitude = magnitude;
+  e.duration = duration;
+  e.actor_value = value;
+  e.conditions = std::move(conditions);
+  return e;
+}
+
+constexpr FormId EF_STRENGTH = 0x8801, EF_HEAL = 0x8802, EF_POISON = 0x8803, EF_UNKNOWN = 0x88FF;
+constexpr FormId CHEM = 0x8901, INSTANT_HEAL = 0x8902, POISON = 0x8903, CONDITIONAL = 0x8904, TWO = 0x8905,
+                 UNKNOWN_BASE = 0x8906, CLONE = 0xFF000123;
+constexpr std::uint16_t AV_STRENGTH_CODE = 5, AV_POISON_RESISTANCE = 19;
+
+// Items with one or two effects each; the table cases get items of their own.
+struct Fixture : ::testing::Test {
+  std::function<void(snap::GameData&)> more;
+  std::unique_ptr<testing::CookedGame> cooked;
+  std::optional<Game> game;
+
+  Game& build() {
+    game.reset();
+    cooked = testing::cooked_game_with_scripts({}, [&](snap::GameData& d) {
+      d.item_records[EF_STRENGTH] = base_effect(EFFECT_RECOVERS, 0, AV_STRENGTH_CODE);
+      d.item_records[EF_HEAL] = base_effect(0, 0, AV_HEALTH);
+      d.item_records[EF_POISON] = base_effect(EFFECT_HOSTILE | EFFECT_DETRIMENTAL, 0, AV_HEALTH, AV_POISON_RESISTANCE);
+      d.effect_lists[CHEM] = {effect_item(EF_STRENGTH, 5, 10)};
+      d.effect_lists[INSTANT_HEAL] = {effect_item(EF_HEAL, 10, 0)};
+      d.effect_lists[POISON] = {effect_item(EF_POISON, 8, 10)};
+      d.effect_lists[CONDITIONAL] = {effect_item(EF_STRENGTH, 1, 0, {}, {condition(false)}),
+                                     effect_item(EF_STRENGTH, 1, 10, {}, {condition(false), condition(true)}),
+                                     effect_item(EF_STRENGTH, 1, 10, {}, {condition(false, true), condition(true)})};
+      d.effect_lists[TWO] = {effect_item(EF_STRENGTH, 1, 10), effect_item(EF_HEAL, 2, 10)};
+      d.effect_lists[UNKNOWN_BASE] = {effect_item(EF_UNKNOWN, 4, 10)};
+      if (more) more(d);
+    });
+    game.emplace(cooked->new_game());
+    (void)set_actor_value_base(*game, PLAYER_REF, AV_HEALTH, 100);
+    return *game;
+  }
+  std::size_t logged(std::uint32_t code) const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(game->event_log, [&](const LoggedEvent& e) { return e.event.code() == code; }));
+  }
+};
+
+struct Changes : Fixture {};
+
+TEST_F(Changes, AmountKindAndLimbsOfANewEntry) {
+  struct Case {
+    const char* what;
+    snap::ItemData base;
+    snap::EffectItem effect;  // its base effect is set per case
+    bool permanent;
+    MagicItemOptions options;
+    std::optional<EffectChange> change;  // as it stands after the start
+  };
+  MagicItemOptions scaled;
+  scaled.magnitude_mult = 1.3;
+  MagicItemOptions health_twice;
+  health_twice.positive_health_mult = 2;
+  health_twice.limb = 27;
+  MagicItemOptions rad_half;
+  rad_half.negative_rad_level_mult = 0.5;
+  rad_half.limb = 27;
+  MagicItemOptions limb = {};
+  limb.limb = 28;
+  const Case cases[] = {
+      {"a beneficial magnitude is scaled and floored", base_effect(0, 0, AV_HEALTH), effect_item(0, 7, 10), false,
+       scaled, EffectChange{.code = AV_HEALTH, .kind = K::PerSecond, .amount = 9}},
+      {"a hostile magnitude is not scaled", base_effect(EFFECT_HOSTILE, 0, 7), effect_item(0, 7, 10), false, scaled,
+       EffectChange{.code = 7, .kind = K::PerSecond, .amount = 7}},
+      {"hostile and detrimental", base_effect(EFFECT_HOSTILE | EFFECT_DETRIMENTAL, 0, 7), effect_item(0, 7, 10),
+       false, scaled, EffectChange{.code = 7, .kind = K::PerSecond, .amount = -7}},
+      {"detrimental", base_effect(EFFECT_DETRIMENTAL, 12, 7), effect_item(0, 7, 10), false, scaled,
+       EffectChange{.code = 7, .kind = K::PerSecond, .amount = -7}},
+      {"the effect's own value first", base_effect(0, 11, 7), effect_item(0, 3, 10, 8), false, {},
+       EffectChange{.code = 8, .kind = K::PerSecond, .amount = 3}},
+      {"no value at all", base_effect(0, 0, std::nullopt), effect_item(0, 3, 10), false, {}, std::nullopt},
+      {"an archetype that changes nothing", base_effect(0, 5, 7), effect_item(0, 3, 10), false, {}, std::nullopt},
+      {"a recovering effect is a modifier", base_effect(EFFECT_RECOVERS, 36, AV_STRENGTH_CODE),
+       effect_item(0, 2, 10), false, {},
+       EffectChange{.code = AV_STRENGTH_CODE, .kind = K::Modifier, .amount = 2, .applied = 2}},
+      {"a permanent regeneration", base_effect(0x80, 0, AV_HEALTH), effect_item(0, 2, 0), true, {},
+       EffectChange{.code = AV_HEALTH, .kind = K::PerSecond, .amount = 2}},
+      {"a permanent change otherwise applies once", base_effect(0x81, 0, AV_STRENGTH_CODE), effect_item(0, 2, 0),
+       true, {}, EffectChange{.code = AV_STRENGTH_CODE, .kind = K::Once, .amount = 2, .applied = 2}},
+      {"limb damage always names Perception Condition", base_effect(EFFECT_RECOVERS, 35, 7), effect_item(0, 4, 10),
+       false, {}, EffectChange{.code = 25, .kind = K::PerSecond, .amount = 4, .parts = true}},
+      {"a multiplied Health change keeps the given limb", base_effect(0, 34, AV_HEALTH), effect_item(0, 4, 10), false,
+       health_twice, EffectChange{.code = AV_HEALTH, .kind = K::PerSecond, .amount = 8, .parts = true, .limb = 27}},
+      {"a multiplied Rad Level fall", base_effect(EFFECT_DETRIMENTAL, 34, AV_RAD_LEVEL), effect_item(0, 4, 10), false,
+       rad_half, EffectChange{.code = AV_RAD_LEVEL, .kind = K::PerSecond, .amount = -2, .parts = true, .limb = 27}},
+      {"a limb condition over time spreads without a limb", base_effect(0, 34, 26), effect_item(0, 4, 10), false,
+       limb, EffectChange{.code = 26, .kind = K::PerSecond, .amount = 4, .parts = true}},
+      {"another value over time keeps the limb", base_effect(0, 34, 6), effect_item(0, 4, 10), false, limb,
+       EffectChange{.code = 6, .kind = K::PerSecond, .amount = 4, .parts = true, .limb = 28}},
+  };
+  more = [&](snap::GameData& d) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto base = static_cast<FormId>(0x8A00 + i);
+      d.item_records[base] = cases[i].base;
+      snap::EffectItem e = cases[i].effect;
+      e.effect = base;
+      d.effect_lists[static_cast<FormId>(0x8B00 + i)] = {e};
+    }
+  };
+  build();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const auto applied =
+        apply_magic_item(*game, PLAYER_REF, static_cast<FormId>(0x8B00 + i), std::nullopt, c.permanent, c.options);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].change, c.change);
+    EXPECT_FALSE(applied[0].extended);
+    EXPECT_FALSE(applied[0].inactive);
+  }
+}
+
+TEST_F(Changes, ResistanceOnlyWithRefresh) {
+  struct Case {
+    double resistance;
+    bool refresh;
+    std::optional<double> amount;  // none: no entry
+  };
+  const Case cases[] = {{50, true, -4}, {100, true, std::nullopt}, {150, true, std::nullopt},
+                        {-20, true, -8}, {100, false, -8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resistance);
+    Game& g = build();
+    (void)set_actor_value_base(g, PLAYER_REF, AV_POISON_RESISTANCE, c.resistance);
+    MagicItemOptions o;
+    o.refresh = c.refresh;
+    const std::uint32_t next = g.next_effect;
+    const auto applied = apply_magic_item(g, PLAYER_REF, POISON, std::nullopt, false, o);
+    EXPECT_EQ(g.next_effect, next + 1);  // a resisted effect still takes its id
+    if (!c.amount) {
+      EXPECT_TRUE(applied.empty());
+      EXPECT_TRUE(g.effects.empty());
+      continue;
+    }
+    ASSERT_EQ(applied.size(), 1u);
+    ASSERT_TRUE(applied[0].change);
+    EXPECT_EQ(applied[0].change->amount, *c.amount);
+  }
+}
+
+struct Entries : Fixture {};
+
+TEST_F(Entries, ARepeatExtendsTheEntry) {
+  struct Case {
+    const char* what;
+    bool refresh;
+    double elapsed;  // of the first entry when the second cast comes
+    double duration;
+  };
+  // The first entry lasts 50 s when the second cast of 20 s comes.
+  const Case cases[] = {
+      {"added", false, 4, 70},
+      {"refreshed, the old one longer", true, 4, 50},
+      {"refreshed, the new one longer", true, 35, 55},
+      {"refreshed with NaN elapsed", true, std::nan(""), 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game& g = build();
+    MagicItemOptions o;
+    o.duration_mult = 2;
+    ASSERT_EQ(apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, o).size(), 1u);
+    EXPECT_EQ(g.effects[0].duration, 20);  // scaled: a recovering effect is neither hostile nor detrimental
+    g.effects[0].duration = 50;
+    g.effects[0].elapsed = c.elapsed;
+    o.refresh = c.refresh;
+    const auto again = apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, o);
+    ASSERT_EQ(g.effects.size(), 1u);
+    EXPECT_EQ(g.effects[0].duration, c.duration);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].extended);
+    EXPECT_EQ(again[0].id, g.effects[0].id);
+    EXPECT_EQ(again[0].duration, c.duration);
+    EXPECT_EQ(logged(36), 1u);
+  }
+
+  // A permanent cast never extends, nor is extended.
+  Game& g = build();
+  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, true, {});
+  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, true, {});
+  EXPECT_EQ(g.effects.size(), 3u);
+  EXPECT_EQ(logged(36), 0u);
+}
+
+TEST_F(Entries, ACloneCastsItsSourcesEffects) {
+  Game& g = build();
+  g.instance_parents[CLONE] = CHEM;
+  const auto applied = apply_magic_item(g, PLAYER_REF, CLONE, 0x50, false, {});
+  ASSERT_EQ(applied.size(), 1u);
+  ASSERT_EQ(g.effects.size(), 1u);
+  const ActiveEffect& e = g.effects[0];
+  EXPECT_EQ(e.source, CLONE);
+  EXPECT_EQ(e.effect, EF_STRENGTH);
+  EXPECT_EQ(e.caster, 0x50u);
+  EXPECT_EQ(e.magnitude, 5u);
+  EXPECT_NE(std::ranges::find(g.event_log, GameEvent(event::MagicEffectApplied{e.id, PLAYER_REF, CLONE, EF_STRENGTH}),
+                              &LoggedEvent::event),
+            g.event_log.end());
+  EXPECT_TRUE(apply_magic_item(g, PLAYER_REF, 0x8999, std::nullopt, false, {}).empty());
+}
+
+TEST_F(Entries, AnInstantEffectStartsAndEnds) {
+  Game& g = build();
+  damage_actor_value(g, PLAYER_REF, AV_HEALTH, 30);
+  const auto applied = apply_magic_item(g, PLAYER_REF, INSTANT_HEAL, std::nullopt, false, {});
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_FALSE(applied[0].inactive);
+  ASSERT_TRUE(applied[0].change);
+  EXPECT_EQ(applied[0].change->kind, K::Once);
+  EXPECT_EQ(applied[0].change->applied, 10);
+  EXPECT_EQ(damage_of(g, PLAYER_REF, AV_HEALTH), 20);
+  EXPECT_TRUE(g.effects.empty());
+  EXPECT_EQ(logged(34), 1u);
+  EXPECT_EQ(logged(35), 1u);
+}
+
+TEST_F(Entries, ConditionsOnlyOneAndSwitchedOffEffects) {
+  Game& g = build();
+  // Effect 0 (instant, fails) is skipped; 1 fails (two groups); 2 holds (one OR group).
+  auto applied = apply_magic_item(g, PLAYER_REF, CONDITIONAL, std::nullopt, false, {});
+  ASSERT_EQ(applied.size(), 2u);
+  EXPECT_TRUE(applied[0].inactive);
+  EXPECT_EQ(g.effects[0].index, 1u);
+  EXPECT_TRUE(g.effects[0].inactive);
+  ASSERT_TRUE(applied[0].change);
+  EXPECT_EQ(applied[0].change->applied, 0);  // an inactive entry is not started
+  EXPECT_FALSE(applied[1].inactive);
+  EXPECT_EQ(g.effects[1].index, 2u);
+
+  // Permanent: the failing instant effect is kept, inactive.
+  Game& p = build();
+  applied = apply_magic_item(p, PLAYER_REF, CONDITIONAL, std::nullopt, true, {});
+  ASSERT_EQ(applied.size(), 3u);
+  EXPECT_TRUE(applied[0].inactive);
+  EXPECT_EQ(p.effects.size(), 3u);
+
+  Game& o = build();
+  MagicItemOptions one;
+  one.only_one = true;
+  one.index = 1;
+  applied = apply_magic_item(o, PLAYER_REF, TWO, std::nullopt, false, one);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0].effect, EF_HEAL);
+  o.switched_off_effects[TWO] = {0};
+  applied = apply_magic_item(o, PLAYER_REF, TWO, std::nullopt, false, {});
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0].effect, EF_HEAL);
+  EXPECT_TRUE(applied[0].extended);
+}
+
+TEST_F(Entries, AnUnknownBaseEffectChangesNothing) {
+  Game& g = build();
+  MagicItemOptions o;
+  o.duration_mult = 3;
+  const auto applied = apply_magic_item(g, PLAYER_REF, UNKNOWN_BASE, std::nullopt, false, o);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_FALSE(applied[0].change);
+  ASSERT_EQ(g.effects.size(), 1u);
+  EXPECT_FALSE(g.effects[0].script);
+  EXPECT_EQ(g.effects[0].duration, 10);  // an unknown base effect's duration is not scaled
+}
+
+}  // namespace
+}  // namespace ziz::game
