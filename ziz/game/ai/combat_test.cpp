@@ -192,7 +192,7 @@ TEST(CombatRelation, TeammatesAndCoopPlayersSideWithThePlayer) {
   actor_entry_mut(*g, LONER).teammate = true;
   EXPECT_EQ(combat_relation(*g, LONER, PLAYER), 2);
   EXPECT_EQ(combat_relation(*g, PLAYER, LONER), 2);
-  g->coop_players.insert(RAIDER_C);
+  g->coop_players[RAIDER_C] = 0;
   EXPECT_EQ(combat_relation(*g, LONER, RAIDER_C), 2);  // a co-op player is hit as the player
   EXPECT_EQ(combat_relation(*g, RAIDER_C, LONER), 2);
   EXPECT_FALSE(are_friendly(*g, RAIDER, RAIDER_C));

@@ -344,7 +344,7 @@ TEST(NearestPlayer, SameSpaceOnlyAndThePlayerWinsTies) {
     s.pos = pos;
     g->sim.live_refs.insert_or_assign(ref, s);
   };
-  g->coop_players = {COOP_A, COOP_B};
+  g->coop_players = {{COOP_A, 0}, {COOP_B, 1}};
   g->sim.live_refs.erase(PLAYER);
   place(SUBJECT, CELL, {0, 0, 0});
   EXPECT_EQ(nearest_player(*g, SUBJECT), std::nullopt);

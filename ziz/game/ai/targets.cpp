@@ -47,7 +47,7 @@ std::optional<std::pair<FormId, float>> nearest_player(const Game& game, FormId 
     if (!nearest || d < nearest->second) nearest = {player, d};
   };
   consider(PLAYER_REF);
-  for (FormId coop : game.coop_players) consider(coop);
+  for (const auto& [coop, slot] : game.coop_players) consider(coop);
   return nearest;
 }
 

@@ -877,8 +877,6 @@ struct GameActors {
   FormPairSet attacked_pairs;       // (actor, target): the actor attacked the target
   // (detector, target) -> what the detector knows of the target; not saved.
   std::map<FormPair, DetectionRecord> detections;
-  // The references of the co-op players, who count as the player in combat.
-  FormSet coop_players;
   // The push of each knocked-down actor, beside its `knocked_out` record; not saved.
   std::map<FormId, PushImpulse> push_impulses;
   std::map<FormId, FleeState> flee_states;  // an actor flees while it has one
