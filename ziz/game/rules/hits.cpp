@@ -10,8 +10,8 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/ai/difficulty.hpp"
-#include "ziz/game/ai/knock_downs.hpp"
-#include "ziz/game/ai/reactions.hpp"
+#include "ziz/game/ai/knock_over.hpp"
+#include "ziz/game/ai/combat_lines.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/ref_blocks.hpp"
 #include "ziz/game/rules/challenges.hpp"
@@ -294,7 +294,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   if (floor >= out.health_after && immortality == 0 && !actor_is_dead(game, target)) {
     if (essential) {
-      out.knocked_out = knock_down(game, target, KnockOutCause::Essential, hit.attacker);
+      out.knocked_out = knock_over_actor(game, target, 0, hit.attacker);
     } else {
       const std::optional<HitRecord> blow = actor_entry(game, target)->last_hit;
       out.killed = kill_actor(game, target, hit.attacker, blow);
