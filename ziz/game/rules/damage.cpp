@@ -5,7 +5,7 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/essential.hpp"
-#include "ziz/game/ai/difficulty.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"

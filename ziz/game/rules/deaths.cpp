@@ -10,7 +10,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/dropped_detections.hpp"
-#include "ziz/game/ai/combat_lines.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/ref_blocks.hpp"

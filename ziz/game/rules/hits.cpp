@@ -9,9 +9,9 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/ai/difficulty.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
-#include "ziz/game/ai/combat_lines.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/ref_blocks.hpp"
 #include "ziz/game/rules/challenges.hpp"

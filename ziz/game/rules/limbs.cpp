@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/ai/combat_lines.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/damage.hpp"

@@ -27,6 +27,7 @@
 #include "ziz/base/chacha.hpp"
 #include "ziz/base/hash.hpp"
 #include "ziz/base/uint128.hpp"
+#include "ziz/game/ai/records.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
@@ -111,6 +112,15 @@ struct CallingSource {
   std::optional<std::string> name;  // the unit's name in lower case; none for the console
   std::optional<FormId> owner;      // the unit's owning reference
   friend bool operator==(const CallingSource&, const CallingSource&) = default;
+};
+
+// A model attached to, or a node inserted into, a reference's loaded model
+// at run time, as the extender's runtime-node commands keep them.
+struct RuntimeNode {
+  std::string text;    // "block|model path", perhaps "*suffix*"; or "...|^^block"
+  std::string source;  // the calling script's source name
+  std::uint8_t kind = 0;  // 0 an inserted node, 1 an attached model
+  friend bool operator==(const RuntimeNode&, const RuntimeNode&) = default;
 };
 
 // Calls and time spent per extender command, by lower-case name.
@@ -221,6 +231,7 @@ struct CombatStyleCopy {
 // scripted combat targets, which are saved apart as `scripted_combat`.
 struct Awareness : AwarenessEntry {
   FormSet scripted_targets;
+  FormSet foes;  // every target combat was started against; not saved
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
@@ -357,14 +368,41 @@ struct KarmaChange {
   double karma = 0;  // the new karma
   friend bool operator==(const KarmaChange&, const KarmaChange&) = default;
 };
+enum class CrimeKind : std::uint8_t { Theft = 0, Trespass = 2, Assault = 3, Murder = 4 };
 struct CrimeRecord {
   std::vector<FormId> witnesses;
-  std::vector<FormId> alarmed;
-  std::optional<FormId> actor;
-  std::uint8_t kind = 0;  // 0 theft, 2 trespass, 3 assault
+  std::vector<FormId> alarmed;  // the witnesses alarmed by this crime
+  std::optional<FormId> victim;
+  CrimeKind kind = CrimeKind::Theft;
   friend bool operator==(const CrimeRecord&, const CrimeRecord&) = default;
 };
-using CrimeLogEntry = std::variant<KarmaChange, CrimeRecord>;
+struct FactionMadeEnemy {
+  FormId faction = 0;
+  friend bool operator==(const FactionMadeEnemy&, const FactionMadeEnemy&) = default;
+};
+struct FactionEnmityExpired {
+  double elapsed_days = 0;
+  FormId faction = 0;
+  friend bool operator==(const FactionEnmityExpired&, const FactionEnmityExpired&) = default;
+};
+struct AlarmExpired {
+  double elapsed_days = 0;
+  FormId actor = 0;
+  friend bool operator==(const AlarmExpired&, const AlarmExpired&) = default;
+};
+struct DoorEntry {
+  FormId door = 0;
+  FormId cell = 0;
+  friend bool operator==(const DoorEntry&, const DoorEntry&) = default;
+};
+struct ReputationChange {
+  double before = 0;
+  double after = 0;
+  FormId reputation = 0;
+  friend bool operator==(const ReputationChange&, const ReputationChange&) = default;
+};
+using CrimeLogEntry = std::variant<CrimeRecord, KarmaChange, FactionMadeEnemy, FactionEnmityExpired, AlarmExpired,
+                                   DoorEntry, ReputationChange>;
 
 struct TrespassWarning {
   std::uint32_t count = 0;
@@ -517,6 +555,8 @@ struct GameWorld {
   std::map<FormId, FormList> form_lists;  // changed at run time
   FormSet loaded_cells;
   FormSet moved;  // references moved at run time
+  FormSet moved_scripted;    // moved references that run a script, the player too
+  FormSet moved_non_actors;  // moved references whose base is no actor
   FormChanges forms;
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
@@ -539,6 +579,8 @@ struct GameWorld {
   std::map<FormId, TempRefCopy> temp_ref_copies;
   std::map<FormId, snap::PerkData> perk_edits;  // perks edited or made during play
   HashMap<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
+  HashMap<FormId, std::uint32_t> owning_rank_overrides;    // reference -> the faction rank its owner requires
+  std::optional<FormId> entered_cell;  // the cell the player last entered through a door that lets him in
   HashMap<FormId, std::optional<FormId>> script_overrides;  // form -> script
   HashMap<FormId, snap::CombatStyleData> combat_style_edits;
   HashMap<FormId, CombatStyleCopy> combat_style_copies;
@@ -771,11 +813,31 @@ struct GameActors {
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
   std::uint8_t movement_flag = 0;
   FormSet created_packages;  // ids of the AI packages created at run time
+  std::map<FormId, std::vector<FormId>> package_list_overrides;  // actor base -> its packages, from the extender
+  std::vector<FormId> package_choosers;  // actors choosing their package now, innermost last
   std::map<FormId, Awareness> awareness;
   // Targets an extender command forces on actors in combat, actor -> target.
   std::map<FormId, FormId> forced_combat_targets;
   FormSet fighting;
   FormPairSet forced_combat;
+  // Read from the game settings when combat first starts; not saved.
+  std::optional<CombatSettings> combat_settings_cache;
+  HashSet<FormId> combat_disabled;  // actors kept out of combat
+  FormPairSet attacked_pairs;       // (actor, target): the actor attacked the target
+  // (detector, target) -> what the detector knows of the target; not saved.
+  std::map<FormPair, DetectionRecord> detections;
+  // The references of the co-op players, who count as the player in combat.
+  FormSet coop_players;
+  // The push of each knocked-down actor, beside its `knocked_out` record; not saved.
+  std::map<FormId, PushImpulse> push_impulses;
+  std::map<FormId, FleeState> flee_states;  // an actor flees while it has one
+  // What decides whether an actor other than the player sneaks.
+  std::map<FormId, bool> sneak_overrides;
+  FormSet never_sneak;
+  FormSet sneak_in_combat;
+  std::map<FormId, UseWeaponOrder> use_weapon_orders;
+  std::optional<PickpocketSettings> pickpocket_settings_cache;  // read once; not saved
+  HashMap<FormId, std::uint32_t> sound_flag_overrides;  // sound form -> flags set by the extender
   std::map<FormPair, Grudge> grudges;
   std::map<FormId, double> forgiven;
   // (victim, attacker) -> the game seconds clock at each hit.
@@ -804,6 +866,7 @@ struct GameActors {
   FormSet alarmed_actors;
   std::optional<FormId> last_crime_victim;
   std::vector<CrimeLogEntry> crime_log;
+  std::vector<FormId> fixed_witnesses;  // witnesses of every crime, seen or not
   std::map<FormId, TrespassWarning> trespass_warnings;
   std::map<FormId, TrespassWarning> trespass_warnings_built;  // the second map, made with the game
   std::map<FormId, LastHit> last_hits;
@@ -936,6 +999,8 @@ struct GameExtender {
   std::array<CursorTrait, 6> cursor_traits{};
   std::array<double, 2> cursor_trait_fallbacks{32, 32};  // traits 1 and 2
   std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
+  // Each form's runtime nodes in the order added; not saved.
+  HashMap<FormId, std::vector<RuntimeNode>> runtime_nodes;
 };
 
 // Menus, messages and the menu tile tree.
