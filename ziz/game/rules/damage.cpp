@@ -5,8 +5,8 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/essential.hpp"
-#include "ziz/game/ai/difficulty.hpp"
-#include "ziz/game/ai/knock_downs.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
+#include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -116,7 +116,7 @@ void apply_damage_to_actor(Game& game, FormId target, double damage, std::option
 
   if (!(floor >= health - applied)) return;
   if (essential) {
-    knock_down(game, target, KnockOutCause::Essential, attacker ? 1u : 0u, attacker.value_or(0), PushImpulse{});
+    knock_over_actor(game, target, 0, attacker);
   } else if (kill_actor(game, target, attacker)) {
     (void)award_kill_experience(game, target, attacker);
   }
@@ -137,7 +137,7 @@ void kill_by_damage(Game& game, FormId actor) {
   const Result<double> health = actor_value(game, actor, av::HEALTH);
   if (!health || *health > 0) return;
   if (actor != PLAYER_REF && is_effectively_essential(game, actor)) {
-    knock_down(game, actor, KnockOutCause::Essential, 0, 0, PushImpulse{});
+    knock_over_actor(game, actor, 0, std::nullopt);
     return;
   }
   (void)kill_actor(game, actor, std::nullopt);

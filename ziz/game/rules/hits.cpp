@@ -9,8 +9,8 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/ai/difficulty.hpp"
-#include "ziz/game/ai/knock_downs.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
+#include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/blocks.hpp"
@@ -298,8 +298,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   if (floor >= out.health_after && immortality == 0 && !actor_is_dead(game, target)) {
     if (essential) {
-      out.knocked_out = knock_down(game, target, KnockOutCause::Essential, hit.attacker ? 1u : 0u,
-                                     hit.attacker.value_or(0), PushImpulse{});
+      out.knocked_out = knock_over_actor(game, target, 0, hit.attacker);
     } else {
       const std::optional<HitRecord> blow = actor_entry(game, target)->last_hit;
       out.killed = kill_actor(game, target, hit.attacker, blow);

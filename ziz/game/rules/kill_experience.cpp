@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/ai/difficulty.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/experience.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/rules/challenges.hpp"
