@@ -464,8 +464,12 @@ struct GameWorld {
   std::optional<TimeJump> time_jump;
 
   std::map<FormId, FormList> form_lists;  // changed at run time
+  // Form lists the extender's list commands edited: each copy replaces the list's members.
+  HashMap<FormId, FormList> form_list_copies;
   FormSet loaded_cells;
   FormSet moved;  // references moved at run time
+  // Persistence set for a reference at run time, before its record's own.
+  HashMap<FormId, bool> persistence_overrides;
   FormChanges forms;
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
@@ -807,6 +811,9 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
+  // While a co-op session's moves are replayed, the player gets no items,
+  // achievements or experience from scripts.
+  bool coop_replay = false;
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
   double player_radiation = 0;  // the player's radiation level
@@ -821,6 +828,8 @@ struct GamePlayer {
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
+  // While set, the player holds this weapon drawn, whatever its stacks say.
+  std::optional<FormId> player_drawn_weapon;
 };
 
 struct GameDialogue {
