@@ -97,10 +97,10 @@ std::vector<HostCase> host_cases() {
                      EXPECT_EQ(g.debug_set, std::set<std::string>{"hostunit.esp"});
                    }});
   cases.push_back({"a built-in with no handler yet is reported unhandled", nullptr,
-                   {x::call(std::uint16_t{0x10CE}, {}, x::ref(1))}, SV::num(0), [](const Game& g, const HostRun&) {
+                   {x::call(std::uint16_t{0x101C}, {}, x::ref(1))}, SV::num(0), [](const Game& g, const HostRun&) {
                      const auto u = events_of<event::FunctionUnhandled>(g);
                      ASSERT_EQ(u.size(), 1u);
-                     EXPECT_EQ(u[0].opcode, "0x10CE");
+                     EXPECT_EQ(u[0].opcode, "0x101C");  // AddSpell
                      EXPECT_EQ(u[0].unit, "HostUnit.esp");
                    }});
   cases.push_back({"a call on a reference variable that holds 0 is skipped", nullptr,
