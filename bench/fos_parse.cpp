@@ -1,7 +1,7 @@
 // Parsing a synthetic 10 MB .fos save with tens of thousands of change
 // forms, beside a plain read (copy and byte sum) of the same bytes. Each
 // parse benchmark reports its time as a multiple of the plain read in the
-// counter "x_plain_read".
+// counter "x_plain_read" (the two timed in alternation).
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +10,8 @@
 #include <numeric>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/interleaved.hpp"
 
 #include "testing/fos_writer.hpp"
 #include "ziz/save/fos.hpp"
@@ -72,18 +74,24 @@ double plain_read_ns() {
   return ns;
 }
 
+// "x_plain_read": the median over rounds that time `work` and a plain read
+// in alternation; "x_fastest_plain_read": the mean time over the fastest of
+// twenty plain reads taken beforehand, the stricter figure.
 template <class Work>
 void timed(benchmark::State& state, Work&& work) {
   const Bytes& in = synthetic_save();
+  Bytes copy(in.size());
   double total = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work(in);
-    const auto t1 = std::chrono::steady_clock::now();
-    total += std::chrono::duration<double, std::nano>(t1 - t0).count();
-  }
+  ziz::bench::interleave(
+      state, "plain_read",
+      [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        work(in);
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+      },
+      [&] { benchmark::DoNotOptimize(plain_read(in, copy)); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
-  state.counters["x_plain_read"] = total / static_cast<double>(state.iterations()) / plain_read_ns();
+  state.counters["x_fastest_plain_read"] = total / static_cast<double>(state.iterations()) / plain_read_ns();
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -188,8 +196,8 @@ void BM_PlayerRecord(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFos)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFosAndBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFos)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadFosAndBodies)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ActorChanges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayerRecord)->Unit(benchmark::kMillisecond);
 

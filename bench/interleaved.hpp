@@ -31,6 +31,14 @@ inline double median(std::vector<double> v) {
 // Sets the counters "x_<baseline>" (median ratio) and "<baseline>_ms".
 template <class Ours, class Baseline>
 void interleave(benchmark::State& state, const std::string& baseline_name, Ours&& ours, Baseline&& baseline) {
+  interleave(state, baseline_name, ours, baseline, [] {});
+}
+
+// As above; `between` runs untimed after each round (to release what the
+// project side built, when releasing it is not the cost being measured).
+template <class Ours, class Baseline, class Between>
+void interleave(benchmark::State& state, const std::string& baseline_name, Ours&& ours, Baseline&& baseline,
+                Between&& between) {
   std::vector<double> ratios, base_times;
   bool ours_first = true;
   for (auto _ : state) {
@@ -43,6 +51,7 @@ void interleave(benchmark::State& state, const std::string& baseline_name, Ours&
       a = seconds_of(ours);
     }
     ours_first = !ours_first;
+    between();
     state.SetIterationTime(a);
     if (b > 0) ratios.push_back(a / b);
     base_times.push_back(b);

@@ -1,12 +1,16 @@
 // Decoding a synthetic placed world (600,000 references, 30,000 cells) beside
-// a plain buffered read of the same bytes through the same reader; the ratio
-// of the two is the figure to watch.
+// a plain buffered read of the same bytes through the same reader, timed in
+// alternation: "x_plain_read" is decode time over plain-read time. The heap
+// the decoded world holds is reported as a multiple of the input's size
+// ("heap_x_input").
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
+#include <malloc.h>
 
+#include <cstdio>
+#include <optional>
+
+#include "bench/interleaved.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -27,67 +31,57 @@ const ziz::testing::Bytes& part2_bytes() {
   return bytes;
 }
 
-void BM_PlainRead(benchmark::State& state) {
-  const auto& bytes = part2_bytes();
-  for (auto _ : state) {
-    MemorySource src(bytes);
-    SnapReader r(src);
-    std::uint64_t sum = 0;
-    for (std::size_t left = bytes.size(); left > 0;) {
-      const std::size_t n = std::min<std::size_t>(left, SnapReader::BLOCK);
-      auto chunk = r.read_bytes(n);
-      if (!chunk) state.SkipWithError(chunk.error().message.c_str());
-      for (std::uint8_t b : *chunk) sum += b;
-      left -= n;
-    }
-    benchmark::DoNotOptimize(sum);
+std::uint64_t plain_read(const ziz::testing::Bytes& bytes) {
+  MemorySource src(bytes);
+  SnapReader r(src);
+  std::uint64_t sum = 0;
+  for (std::size_t left = bytes.size(); left > 0;) {
+    const std::size_t n = std::min<std::size_t>(left, SnapReader::BLOCK);
+    auto chunk = r.read_bytes(n);
+    if (!chunk) return 0;
+    for (std::uint8_t b : *chunk) sum += b;
+    left -= n;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  return sum;
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+std::size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 void BM_DecodePart2(benchmark::State& state) {
   const auto& bytes = part2_bytes();
-  for (auto _ : state) {
-    MemorySource src(bytes);
-    SnapReader r(src);
-    auto world = read_snap_part2(r);
-    if (!world) state.SkipWithError(world.error().message.c_str());
-    else if (world->refs.size() != REFS) state.SkipWithError("wrong number of references");
-    benchmark::DoNotOptimize(world);
-    state.PauseTiming();  // the release of 600,000 records is not the decoder's cost
-    world = WorldData{};
-    state.ResumeTiming();
-  }
+  std::optional<WorldData> world;
+  bool failed = false;
+  const std::size_t before = heap_in_use();
+  ziz::bench::interleave(
+      state, "plain_read",
+      [&] {
+        MemorySource src(bytes);
+        SnapReader r(src);
+        auto got = read_snap_part2(r);
+        if (!got || got->refs.size() != REFS) failed = true;
+        else world.emplace(std::move(*got));
+      },
+      [&] { benchmark::DoNotOptimize(plain_read(bytes)); },
+      [&] {
+        if (world) state.counters["heap_x_input"] = double(heap_in_use() - before) / double(bytes.size());
+        world.reset();  // releasing 600,000 records is not the decoder's cost
+      });
+  if (failed) state.SkipWithError("the world did not decode");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_DecodePart2)->Unit(benchmark::kMillisecond)->MinTime(3);
-
-// Keeps each benchmark's time per iteration to print the ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
+BENCHMARK(BM_DecodePart2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("placed world: %zu references, %zu cells, %zu bytes\n", REFS, CELLS, part2_bytes().size());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("placed world: %zu references, %zu cells, %zu bytes; a reference holds %zu bytes\n", REFS, CELLS,
+              part2_bytes().size(), sizeof(PlacedRef));
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  auto plain = reporter.times.find("BM_PlainRead");
-  auto decode = reporter.times.find("BM_DecodePart2");
-  if (plain != reporter.times.end() && decode != reporter.times.end() && plain->second > 0)
-    std::printf("decode %.2f ms, plain read %.2f ms: ratio %.1f\n", decode->second, plain->second,
-                decode->second / plain->second);
   return 0;
 }

@@ -80,8 +80,9 @@ class SnapWriter {
     for (const T& e : v) write(*this, e);
     return *this;
   }
-  template <class K, class V, class FK, class FV>
-  SnapWriter& map(const std::map<K, V>& m, FK&& write_key, FV&& write_value) {
+  // An ordered map (`std::map` or a flat one), in its key order.
+  template <class M, class FK, class FV>
+  SnapWriter& map(const M& m, FK&& write_key, FV&& write_value) {
     count(m.size());
     for (const auto& [k, v] : m) {
       write_key(*this, k);

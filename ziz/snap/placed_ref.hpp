@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/snap/optional_fields.hpp"
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::snap {
@@ -73,41 +74,44 @@ inline constexpr std::uint32_t REF_FLAG_PERSISTENT = 0x400;
 inline constexpr std::uint32_t REF_FLAG_INITIALLY_DISABLED = 0x800;
 
 struct PlacedRef {
+  // Laid out by size rather than in stream order: hundreds of thousands of
+  // these are held at once. Sub-records most references lack are boxed, and
+  // optional scalars take five bytes each.
+  BoxedList<ActivateParent> activate_parents;
+  BoxedOptional<std::string> editor_id;
+  BoxedOptional<std::string> activation_prompt;
+  BoxedOptional<RefAmmo> ammo;
+  BoxedOptional<RefTeleport> teleport;
+  BoxedOptional<EnableParent> enable_parent;
+  BoxedOptional<RefPrimitive> primitive;
+  BoxedOptional<RefRadio> radio;
   std::uint32_t u32_1 = 0;
   Signature signature{};  // "ACHR" and "ACRE" mark actors
-  std::optional<std::string> editor_id;
   std::uint32_t base = 0;
-  std::optional<std::uint32_t> cell;
-  std::optional<std::uint32_t> opt_u32_6;
-  std::uint8_t byte_7 = 0;
   std::uint32_t flags = 0;
-  bool persistent = false;
   std::array<float, 3> pos{};
   std::array<float, 3> rot{};  // radians
-  std::optional<float> scale;
-  std::optional<std::int32_t> count;
-  std::optional<RefAmmo> ammo;
-  std::optional<float> health;  // condition as a fraction of full
-  std::optional<std::uint32_t> owner;
   std::optional<RefLock> lock;
-  std::optional<RefTeleport> teleport;
-  std::optional<EnableParent> enable_parent;
-  std::optional<std::uint32_t> linked_ref;
-  std::optional<float> opt_f32_21;
-  std::optional<std::uint32_t> opt_u32_22;
-  std::optional<std::uint32_t> merchant_container;
-  std::optional<std::uint32_t> map_marker_rep;
-  bool default_open = false;
-  std::optional<RefPrimitive> primitive;
-  std::vector<ActivateParent> activate_parents;
-  bool parent_activate_only = false;
-  std::optional<std::string> activation_prompt;
-  std::optional<float> radiation;
-  std::optional<float> radius;
-  std::optional<std::uint32_t> encounter_zone;  // absent: the cell's zone applies
-  std::optional<std::int32_t> level_modifier;   // 0..3 easy, medium, hard, boss
+  PackedOptional<std::uint32_t> cell;
+  PackedOptional<std::uint32_t> opt_u32_6;
+  PackedOptional<float> scale;
+  PackedOptional<std::int32_t> count;
+  PackedOptional<float> health;  // condition as a fraction of full
+  PackedOptional<std::uint32_t> owner;
+  PackedOptional<std::uint32_t> linked_ref;
+  PackedOptional<float> opt_f32_21;
+  PackedOptional<std::uint32_t> opt_u32_22;
+  PackedOptional<std::uint32_t> merchant_container;
+  PackedOptional<std::uint32_t> map_marker_rep;
+  PackedOptional<float> radiation;
+  PackedOptional<float> radius;
+  PackedOptional<std::uint32_t> encounter_zone;  // absent: the cell's zone applies
+  PackedOptional<std::int32_t> level_modifier;   // 0..3 easy, medium, hard, boss
   std::optional<MapMarkerData> map_marker;
-  std::optional<RefRadio> radio;
+  std::uint8_t byte_7 = 0;
+  bool persistent = false;
+  bool default_open = false;
+  bool parent_activate_only = false;
   friend bool operator==(const PlacedRef&, const PlacedRef&) = default;
 
   bool initially_enabled() const { return (flags & REF_FLAG_INITIALLY_DISABLED) == 0; }
@@ -118,6 +122,10 @@ struct PlacedRef {
   // The leveled-actor multiplier setting that `level_modifier` selects, if any.
   std::optional<std::string_view> level_mult_setting() const;
 };
+
+// The fewest bytes a placed reference takes in the stream: every optional
+// absent, every list empty.
+inline constexpr std::uint64_t PLACED_REF_MIN_BYTES = 60;
 
 inline constexpr std::string_view LEVELED_ACTOR_MULT_SETTINGS[] = {
     "fLeveledActorMultEasy",

@@ -32,6 +32,14 @@ TEST(PlacedRef, ReadsBackWhatTheWriterWrote) {
   }
 }
 
+// The reservation for a table of references counts on no reference being
+// shorter than this.
+TEST(PlacedRef, ShortestEncoding) {
+  SnapWriter w;
+  testing::write_placed_ref(w, PlacedRef{});
+  EXPECT_EQ(w.size(), PLACED_REF_MIN_BYTES);
+}
+
 // The byte layout spelled out field by field with bare primitives, so that a
 // field order shared by a wrong reader and a wrong writer still shows.
 TEST(PlacedRef, WireLayout) {

@@ -46,7 +46,7 @@ Result<GridCoord> read_grid_coord(SnapReader& r) {
 }
 
 Result<CellGrid> read_grid(SnapReader& r) {
-  return read_ordered_map<GridCoord, std::uint32_t>(r, by<read_grid_coord>, by<read_u32>);
+  return read_flat_map<GridCoord, std::uint32_t>(r, by<read_grid_coord>, by<read_u32>);
 }
 
 }  // namespace
@@ -56,13 +56,12 @@ Result<U32Map> read_u32_u32_map(SnapReader& r) {
 }
 
 Result<U32ListsMap> read_u32_lists_map(SnapReader& r) {
-  return read_ordered_map<std::uint32_t, std::vector<std::uint32_t>>(r, by<read_u32>,
-                                                                     by<read_u32_list>);
+  return read_flat_map<std::uint32_t, std::vector<std::uint32_t>>(r, by<read_u32>, by<read_u32_list>);
 }
 
 Result<U32PairsMap> read_u32_pairs_map(SnapReader& r) {
-  return read_ordered_map<std::uint32_t, std::vector<ActivateChild>>(r, by<read_u32>,
-                                                                     by<read_activate_child_list>);
+  return read_flat_map<std::uint32_t, std::vector<ActivateChild>>(r, by<read_u32>,
+                                                                  by<read_activate_child_list>);
 }
 
 Result<CellGrids> read_cell_grid(SnapReader& r) {
@@ -71,8 +70,8 @@ Result<CellGrids> read_cell_grid(SnapReader& r) {
 
 Result<WorldData> read_snap_part2(SnapReader& r) {
   WorldData w;
-  w.refs = ZIZ_TRY((read_ordered_map_in_place<std::uint32_t, PlacedRef>(r, by<read_u32>,
-                                                                        by<read_placed_ref_into>)));
+  w.refs = ZIZ_TRY((read_flat_map_in_place<std::uint32_t, PlacedRef>(r, 1 + PLACED_REF_MIN_BYTES, by<read_u32>,
+                                                                     by<read_placed_ref_into>)));
   w.ref_ids_by_name = ZIZ_TRY(read_text_u32_map(r));
   w.cell_refs = ZIZ_TRY(read_u32_lists_map(r));
   w.text_u32_map_4 = ZIZ_TRY(read_text_u32_map(r));

@@ -4,12 +4,12 @@
 // position, the encounter zones of cells and worldspaces, and activation links.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/snap/flat_map.hpp"
 #include "ziz/snap/placed_ref.hpp"
 #include "ziz/snap/reader.hpp"
 
@@ -17,10 +17,10 @@ namespace ziz::snap {
 
 // Exterior-cell grid position (x, y); ordered x first, both signed.
 using GridCoord = std::pair<std::int32_t, std::int32_t>;
-using CellGrid = std::map<GridCoord, std::uint32_t>;
+using CellGrid = FlatMap<GridCoord, std::uint32_t>;
 using U32Map = HashMap<std::uint32_t, std::uint32_t>;
 using CellGrids = HashMap<std::uint32_t, CellGrid>;
-using U32ListsMap = std::map<std::uint32_t, std::vector<std::uint32_t>>;
+using U32ListsMap = FlatMap<std::uint32_t, std::vector<std::uint32_t>>;
 
 // One reference an activating reference triggers, after its delay.
 struct ActivateChild {
@@ -28,14 +28,14 @@ struct ActivateChild {
   float delay = 0;
   friend bool operator==(const ActivateChild&, const ActivateChild&) = default;
 };
-using U32PairsMap = std::map<std::uint32_t, std::vector<ActivateChild>>;
+using U32PairsMap = FlatMap<std::uint32_t, std::vector<ActivateChild>>;
 
 // Exterior cells are 4096 units square.
 inline constexpr float CELL_SIZE = 4096.0f;
 GridCoord grid_cell_of(float x, float y);
 
 struct WorldData {
-  std::map<std::uint32_t, PlacedRef> refs;
+  FlatMap<std::uint32_t, PlacedRef> refs;
   HashMap<std::string, std::uint32_t> ref_ids_by_name;  // lower-case editor ids
   U32ListsMap cell_refs;                               // cell -> its references
   HashMap<std::string, std::uint32_t> text_u32_map_4;

@@ -41,8 +41,7 @@ Result<void> read_global_table(FosReader r, std::uint32_t count, std::vector<Glo
     GlobalDataEntry e;
     e.data_type = ZIZ_TRY(r.read_u32());
     const std::uint32_t length = ZIZ_TRY(r.read_u32());
-    const ByteSpan data = ZIZ_TRY(r.take_bytes(length));
-    e.data.assign(data.begin(), data.end());
+    e.data = ZIZ_TRY(r.take_bytes(length));
     out.push_back(std::move(e));
   }
   return {};
@@ -67,8 +66,7 @@ Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave&
       length = ZIZ_TRY(r.read_u16());
     else
       length = ZIZ_TRY(r.read_u32());
-    const ByteSpan body = ZIZ_TRY(r.take_bytes(length));
-    cf.data.assign(body.begin(), body.end());
+    cf.data = ZIZ_TRY(r.take_bytes(length));
     cf.form_id = form_id_or_none(save, ref).value_or(0);
     save.change_forms.push_back(std::move(cf));
   }
@@ -77,7 +75,11 @@ Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave&
 
 }  // namespace
 
-Result<FosSave> read_fos(ByteSpan file) {
+Result<FosSave> read_fos(ByteSpan file) { return read_fos(std::vector<std::uint8_t>(file.begin(), file.end())); }
+
+Result<FosSave> read_fos(std::vector<std::uint8_t>&& bytes) {
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  const ByteSpan file(*owned);
   if (file.size() < MAGIC.size() ||
       std::string_view(reinterpret_cast<const char*>(file.data()), MAGIC.size()) != MAGIC)
     return fail("not a FO3SAVEGAME file");
@@ -122,6 +124,7 @@ Result<FosSave> read_fos(ByteSpan file) {
 
   const std::size_t forms_end = ZIZ_TRY(read_change_forms(FosReader(file, table[3]), table[7], save));
   if (forms_end != table[4]) return fail("the changed forms end at {}, not at table 2 ({})", forms_end, table[4]);
+  save.file = std::move(owned);
   return save;
 }
 

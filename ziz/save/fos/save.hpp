@@ -1,9 +1,11 @@
 #pragma once
 // The PC save (.fos) as read whole: header, screenshot, plugin list,
 // form-id array, global data and the change-form index. Change-form bodies
-// and global data entries keep their bytes for the body readers.
+// and global data entries are views into the save's bytes, which the parsed
+// save holds (shared by its copies) for as long as it lives.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +17,11 @@ namespace ziz::save {
 
 struct GlobalDataEntry {
   std::uint32_t data_type = 0;
-  std::vector<std::uint8_t> data;
+  ByteSpan data;
 };
 
 struct ChangeForm {
-  std::vector<std::uint8_t> data;
+  ByteSpan data;
   std::uint32_t form_id = 0;  // the resolved RefId; 0 when it does not resolve
   std::uint32_t change_flags = 0;
   std::uint8_t change_type = 0;  // low 6 bits of the type byte
@@ -40,12 +42,17 @@ struct FosSave {
   std::vector<std::uint32_t> trailing_ids;
   std::vector<GlobalDataEntry> global_data;  // table 1, then table 2
   std::vector<ChangeForm> change_forms;
+  // What the views above point into; null for a save put together in memory
+  // whose views point elsewhere.
+  std::shared_ptr<const std::vector<std::uint8_t>> file;
 };
 
 inline constexpr std::uint32_t CREATED_FORM_BASE = 0xFF000000;
 inline constexpr std::uint32_t PLAYER_REF = 0x14;
 
+// Reads a copy of `file`; handed a buffer, keeps that one instead.
 Result<FosSave> read_fos(ByteSpan file);
+Result<FosSave> read_fos(std::vector<std::uint8_t>&& file);
 
 // No reference (nullopt), a form id, or the error of an unknown kind or an
 // index past the form-id array.

@@ -150,10 +150,15 @@ FosWriter full_save() {
   return w;
 }
 
+Bytes bytes_of(ByteSpan s) { return Bytes(s.begin(), s.end()); }
+
 TEST(FosContainer, ReadsBackWhatWasWritten) {
   FosWriter w = full_save();
-  const Bytes file = w.build();
+  Bytes file = w.build();
   auto save = read_fos(file);
+  // The bodies are views into the save's own copy, not into what it was read from.
+  std::fill(file.begin(), file.end(), 0);
+  file = Bytes();
   ASSERT_TRUE(save) << save.error().message;
   EXPECT_EQ(save->player_name, "Six");
   EXPECT_EQ(save->header_text, "hdr");
@@ -169,7 +174,7 @@ TEST(FosContainer, ReadsBackWhatWasWritten) {
   EXPECT_EQ(save->trailing_ids, (std::vector<std::uint32_t>{9}));
   ASSERT_EQ(save->global_data.size(), 3u);
   EXPECT_EQ(save->global_data[0].data_type, 3u);
-  EXPECT_EQ(save->global_data[0].data, (Bytes{1, 2}));
+  EXPECT_EQ(bytes_of(save->global_data[0].data), (Bytes{1, 2}));
   EXPECT_EQ(save->global_data[1].data_type, 0u);
   EXPECT_EQ(save->global_data[2].data_type, 1001u);
   ASSERT_EQ(save->change_forms.size(), 4u);
@@ -177,13 +182,25 @@ TEST(FosContainer, ReadsBackWhatWasWritten) {
   EXPECT_EQ(cf[0].form_id, 0x5678u);
   EXPECT_EQ(cf[0].change_type, 7);
   EXPECT_EQ(cf[0].change_flags, 0x8u);
-  EXPECT_EQ(cf[0].data, (Bytes{0xAA}));
+  EXPECT_EQ(bytes_of(cf[0].data), (Bytes{0xAA}));
   EXPECT_EQ(cf[1].form_id, 0xFF000005u);
   EXPECT_EQ(cf[1].data.size(), 300u);
   EXPECT_EQ(cf[2].form_id, 0u);
   EXPECT_EQ(cf[3].form_id, 0x42u);
   EXPECT_EQ(cf[3].change_type, 50);
-  EXPECT_EQ(cf[3].data, (Bytes{1, 2, 3}));
+  EXPECT_EQ(bytes_of(cf[3].data), (Bytes{1, 2, 3}));
+
+  // Copies and moves of the save keep the bytes alive.
+  FosSave copy = *save;
+  save = std::unexpected(Error{"gone"});
+  EXPECT_EQ(bytes_of(copy.change_forms[3].data), (Bytes{1, 2, 3}));
+  // Handed its buffer, the reader keeps that one and copies nothing.
+  Bytes owned = w.build();
+  const std::uint8_t* const at = owned.data();
+  auto kept = read_fos(std::move(owned));
+  ASSERT_TRUE(kept) << kept.error().message;
+  EXPECT_EQ(kept->file->data(), at);
+  EXPECT_EQ(bytes_of(kept->change_forms[0].data), (Bytes{0xAA}));
 }
 
 TEST(FosContainer, PluginNamesDoNotMoveTheLocationTable) {

@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The player's own forms too: its reference, its base form and the tag skills.
     for (std::uint32_t form_id : {0x10u, 0xFF000010u, 0x14u, 0x7u, 0x57E6Au}) {
       ChangeForm cf;
-      cf.data.assign(body.begin(), body.end());
+      cf.data = body;
       cf.form_id = form_id;
       cf.change_flags = flags;
       cf.change_type = type;
       save.change_forms.push_back(std::move(cf));
     }
   }
-  for (std::uint32_t type : {0u, 1u, 2u, 3u, 8u, 10u}) save.global_data.push_back({type, {body.begin(), body.end()}});
+  for (std::uint32_t type : {0u, 1u, 2u, 3u, 8u, 10u}) save.global_data.push_back({type, body});
   run_readers(save);
 
   FosReader r(body);

@@ -1,0 +1,262 @@
+#pragma once
+// Optional fields of large, numerous records (the world's placed references)
+// laid out compactly. A `std::optional<float>` takes eight bytes and a
+// `std::optional<RefTeleport>` thirty-six whether the field is there or not;
+// with fifteen optional scalars and a handful of optional sub-records that
+// most references lack, a record was more padding than data.
+//
+// `PackedOptional<T>`: a small trivially copyable value and its presence
+// byte with no alignment, so consecutive fields do not pad each other. The
+// value is read out by copy: `*field` is a `T`, not a reference.
+//
+// `BoxedOptional<T>`: a sub-record most records lack, held behind one
+// pointer; copies are deep.
+//
+// `BoxedList<T>`: a list most records leave empty, held behind one pointer
+// and read as a `const std::vector<T>&`.
+//
+// The optionals read like `std::optional<T>` (presence test, `*`, `value_or`,
+// comparison with a value, `std::nullopt` or an optional) and convert to
+// one; they are assigned a value, `std::nullopt` or a `std::optional<T>`.
+
+#include <compare>
+#include <concepts>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace ziz::snap {
+
+namespace detail {
+template <class T>
+inline constexpr bool is_std_optional = false;
+template <class T>
+inline constexpr bool is_std_optional<std::optional<T>> = true;
+
+template <class T, class U>
+bool value_equal(const T& a, const U& b) {
+  if constexpr (std::is_integral_v<T> && std::is_integral_v<U> && !std::is_same_v<T, bool> &&
+                !std::is_same_v<U, bool>)
+    return std::cmp_equal(a, b);
+  else
+    return a == b;
+}
+}  // namespace detail
+
+template <class T>
+class PackedOptional {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8);
+
+ public:
+  using value_type = T;
+
+  constexpr PackedOptional() noexcept = default;
+  constexpr PackedOptional(std::nullopt_t) noexcept {}
+  PackedOptional(const T& v) noexcept { set(v); }  // NOLINT: implicit, as std::optional's
+  PackedOptional& operator=(std::nullopt_t) noexcept {
+    reset();
+    return *this;
+  }
+  template <class U>
+    requires(std::is_convertible_v<const U&, T> && !std::is_same_v<U, PackedOptional> &&
+             !std::is_same_v<U, std::nullopt_t> && !detail::is_std_optional<U>)
+  PackedOptional& operator=(const U& v) noexcept {
+    set(static_cast<T>(v));
+    return *this;
+  }
+  PackedOptional& operator=(const std::optional<T>& v) noexcept {
+    if (v) set(*v);
+    else reset();
+    return *this;
+  }
+
+  bool has_value() const noexcept { return present_; }
+  explicit operator bool() const noexcept { return present_; }
+  T operator*() const noexcept {
+    T v;
+    std::memcpy(&v, bytes_, sizeof(T));
+    return v;
+  }
+  T value() const {
+    if (!present_) throw std::bad_optional_access();
+    return **this;
+  }
+  template <class U>
+  T value_or(U&& fallback) const {
+    return present_ ? **this : static_cast<T>(std::forward<U>(fallback));
+  }
+  void reset() noexcept {
+    std::memset(bytes_, 0, sizeof(T));
+    present_ = false;
+  }
+  void emplace(const T& v) noexcept { set(v); }
+
+  operator std::optional<T>() const { return present_ ? std::optional<T>(**this) : std::nullopt; }
+
+  friend bool operator==(const PackedOptional& a, const PackedOptional& b) {
+    return a.present_ == b.present_ && (!a.present_ || *a == *b);
+  }
+  friend bool operator==(const PackedOptional& a, std::nullopt_t) noexcept { return !a.present_; }
+  friend bool operator==(const PackedOptional& a, const std::optional<T>& b) {
+    return a.present_ == b.has_value() && (!a.present_ || *a == *b);
+  }
+  template <class U>
+    requires(!std::is_same_v<U, PackedOptional> && !std::is_same_v<U, std::nullopt_t> &&
+             !detail::is_std_optional<U> && requires(const T& t, const U& u) { t == u; })
+  friend bool operator==(const PackedOptional& a, const U& v) {
+    return a.present_ && detail::value_equal(*a, v);
+  }
+
+ private:
+  void set(const T& v) noexcept {
+    std::memcpy(bytes_, &v, sizeof(T));
+    present_ = true;
+  }
+
+  unsigned char bytes_[sizeof(T)]{};
+  bool present_ = false;
+};
+
+template <class T>
+class BoxedOptional {
+ public:
+  using value_type = T;
+
+  BoxedOptional() noexcept = default;
+  BoxedOptional(std::nullopt_t) noexcept {}
+  BoxedOptional(const T& v) : box_(std::make_unique<T>(v)) {}  // NOLINT: implicit, as std::optional's
+  BoxedOptional(T&& v) : box_(std::make_unique<T>(std::move(v))) {}
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, BoxedOptional> &&
+             !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !detail::is_std_optional<std::remove_cvref_t<U>> && std::is_constructible_v<T, U &&>)
+  BoxedOptional(U&& v) : box_(std::make_unique<T>(std::forward<U>(v))) {}
+  BoxedOptional(const BoxedOptional& o) : box_(o.box_ ? std::make_unique<T>(*o.box_) : nullptr) {}
+  BoxedOptional(BoxedOptional&&) noexcept = default;
+  BoxedOptional& operator=(const BoxedOptional& o) {
+    if (this != &o) *this = o ? std::optional<T>(*o) : std::nullopt;
+    return *this;
+  }
+  BoxedOptional& operator=(BoxedOptional&&) noexcept = default;
+  BoxedOptional& operator=(std::nullopt_t) noexcept {
+    box_.reset();
+    return *this;
+  }
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, BoxedOptional> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !detail::is_std_optional<std::remove_cvref_t<U>> && std::is_constructible_v<T, U &&>)
+  BoxedOptional& operator=(U&& v) {
+    if (box_) *box_ = T(std::forward<U>(v));
+    else box_ = std::make_unique<T>(std::forward<U>(v));
+    return *this;
+  }
+  BoxedOptional& operator=(const std::optional<T>& v) {
+    if (!v) box_.reset();
+    else if (box_) *box_ = *v;
+    else box_ = std::make_unique<T>(*v);
+    return *this;
+  }
+  BoxedOptional& operator=(std::optional<T>&& v) {
+    if (!v) box_.reset();
+    else if (box_) *box_ = std::move(*v);
+    else box_ = std::make_unique<T>(std::move(*v));
+    return *this;
+  }
+  ~BoxedOptional() = default;
+
+  bool has_value() const noexcept { return box_ != nullptr; }
+  explicit operator bool() const noexcept { return box_ != nullptr; }
+  T& operator*() noexcept { return *box_; }
+  const T& operator*() const noexcept { return *box_; }
+  T* operator->() noexcept { return box_.get(); }
+  const T* operator->() const noexcept { return box_.get(); }
+  const T& value() const {
+    if (!box_) throw std::bad_optional_access();
+    return *box_;
+  }
+  T& value() {
+    if (!box_) throw std::bad_optional_access();
+    return *box_;
+  }
+  template <class U>
+  T value_or(U&& fallback) const {
+    return box_ ? *box_ : static_cast<T>(std::forward<U>(fallback));
+  }
+  void reset() noexcept { box_.reset(); }
+  template <class... A>
+  T& emplace(A&&... args) {
+    box_ = std::make_unique<T>(std::forward<A>(args)...);
+    return *box_;
+  }
+
+  operator std::optional<T>() const { return box_ ? std::optional<T>(*box_) : std::nullopt; }
+
+  friend bool operator==(const BoxedOptional& a, const BoxedOptional& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+  }
+  friend bool operator==(const BoxedOptional& a, std::nullopt_t) noexcept { return !a; }
+  friend bool operator==(const BoxedOptional& a, const std::optional<T>& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+  }
+  template <class U>
+    requires(!std::is_same_v<U, BoxedOptional> && !std::is_same_v<U, std::nullopt_t> &&
+             !detail::is_std_optional<U> && requires(const T& t, const U& u) { t == u; })
+  friend bool operator==(const BoxedOptional& a, const U& v) {
+    return a.has_value() && detail::value_equal(*a, v);
+  }
+
+ private:
+  std::unique_ptr<T> box_;
+};
+
+template <class T>
+class BoxedList {
+ public:
+  using value_type = T;
+  using const_iterator = typename std::vector<T>::const_iterator;
+
+  BoxedList() noexcept = default;
+  BoxedList(std::vector<T> items) { *this = std::move(items); }  // NOLINT: implicit, as the vector it stands for
+  BoxedList(std::initializer_list<T> items) : BoxedList(std::vector<T>(items)) {}
+  BoxedList(const BoxedList& o) : box_(o.box_ ? std::make_unique<std::vector<T>>(*o.box_) : nullptr) {}
+  BoxedList(BoxedList&&) noexcept = default;
+  BoxedList& operator=(const BoxedList& o) {
+    if (this != &o) *this = o.items();
+    return *this;
+  }
+  BoxedList& operator=(BoxedList&&) noexcept = default;
+  BoxedList& operator=(std::vector<T> items) {
+    if (items.empty()) box_.reset();
+    else box_ = std::make_unique<std::vector<T>>(std::move(items));
+    return *this;
+  }
+  BoxedList& operator=(std::initializer_list<T> items) { return *this = std::vector<T>(items); }
+  ~BoxedList() = default;
+
+  const std::vector<T>& items() const noexcept { return box_ ? *box_ : empty_list(); }
+  operator const std::vector<T>&() const noexcept { return items(); }  // NOLINT
+  const_iterator begin() const noexcept { return items().begin(); }
+  const_iterator end() const noexcept { return items().end(); }
+  std::size_t size() const noexcept { return box_ ? box_->size() : 0; }
+  bool empty() const noexcept { return box_ == nullptr; }
+  const T& operator[](std::size_t i) const { return (*box_)[i]; }
+
+  friend bool operator==(const BoxedList& a, const BoxedList& b) { return a.items() == b.items(); }
+  friend bool operator==(const BoxedList& a, const std::vector<T>& b) { return a.items() == b; }
+
+ private:
+  static const std::vector<T>& empty_list() noexcept {
+    static const std::vector<T> none;
+    return none;
+  }
+
+  std::unique_ptr<std::vector<T>> box_;  // null when empty
+};
+
+}  // namespace ziz::snap
