@@ -116,7 +116,7 @@ void apply_damage_to_actor(Game& game, FormId target, double damage, std::option
 
   if (!(floor >= health - applied)) return;
   if (essential) {
-    knock_down(game, target, KnockOutCause::Essential, attacker);
+    knock_down(game, target, KnockOutCause::Essential, attacker ? 1u : 0u, attacker.value_or(0), PushImpulse{});
   } else if (kill_actor(game, target, attacker)) {
     (void)award_kill_experience(game, target, attacker);
   }
@@ -137,7 +137,7 @@ void kill_by_damage(Game& game, FormId actor) {
   const Result<double> health = actor_value(game, actor, av::HEALTH);
   if (!health || *health > 0) return;
   if (actor != PLAYER_REF && is_effectively_essential(game, actor)) {
-    knock_down(game, actor, KnockOutCause::Essential, std::nullopt);
+    knock_down(game, actor, KnockOutCause::Essential, 0, 0, PushImpulse{});
     return;
   }
   (void)kill_actor(game, actor, std::nullopt);

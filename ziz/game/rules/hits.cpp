@@ -294,7 +294,8 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   if (floor >= out.health_after && immortality == 0 && !actor_is_dead(game, target)) {
     if (essential) {
-      out.knocked_out = knock_down(game, target, KnockOutCause::Essential, hit.attacker);
+      out.knocked_out = knock_down(game, target, KnockOutCause::Essential, hit.attacker ? 1u : 0u,
+                                     hit.attacker.value_or(0), PushImpulse{});
     } else {
       const std::optional<HitRecord> blow = actor_entry(game, target)->last_hit;
       out.killed = kill_actor(game, target, hit.attacker, blow);
