@@ -24,6 +24,8 @@ inline constexpr std::uint32_t DOG = 0x6001;        // CREA, attributes 4 each
 inline constexpr std::uint32_t SETTLER_REF = 0x6100;  // ACHR of SETTLER in CELL
 inline constexpr std::uint32_t DOG_REF = 0x6101;      // ACRE of DOG in CELL
 inline constexpr std::uint32_t GHOST_REF = 0x6102;    // a reference the world does not know
+// The global where script text leaves what it read: "ActorsResult".
+inline constexpr std::uint32_t RESULT_GLOBAL = 0x6200;
 }  // namespace actors_sample
 
 struct ActorParts : DataParts {
@@ -34,7 +36,32 @@ struct ActorParts : DataParts {
   snap::ActorBaseData& add_actor_base(std::uint32_t id, std::string_view signature,
                                       std::optional<std::array<std::uint8_t, 7>> attributes);
   void set_setting(std::string_view name, float value);
+
+  // Script text compiles against the game: the built-in functions with the
+  // parameters given by `declare` (or none), the actor-value names, the
+  // result global, and editor ids for the sample actors ("SettlerRef",
+  // "DogRef", "Settler", "Dog").
+  void add_script_library();
+  // The parameter types of a built-in function: "actor_value" an actor-value
+  // name, "form" a form or reference, anything else a number.
+  void declare(std::string_view function, std::vector<std::string_view> params);
+  // Editor ids for the sample world's items and containers: "Stimpak",
+  // "Pistol", "Hat", "Rock", "Loot" (the leveled list), "ChestRef", "RockRef".
+  void name_sample_items();
+  // An editor id for a form, with its record type.
+  void name(std::uint32_t id, std::string_view editor_id, std::string_view signature);
 };
+
+// One run of console statements over the game, on `self` when given: what
+// failed (a compile or run error), the errors of the built-in functions
+// called, the run's warnings, and the result global afterwards.
+struct ScriptOutcome {
+  std::optional<std::string> error;
+  std::vector<std::string> function_errors;
+  std::vector<std::string> warnings;  // what the run reported and went past
+  float result = 0;
+};
+ScriptOutcome run_console(game::Game& game, const std::string& source, std::optional<std::uint32_t> self = std::nullopt);
 
 // Calls of built-in functions straight into a handler; the argument values
 // they take are the functions fixture's shorthands.

@@ -29,13 +29,14 @@ CallResult add_form_to_form_list(Game& game, const ScriptCall&, CallArgs args) {
   auto type = game.data.record_types.find(list);
   if (type == game.data.record_types.end() || type->second != FORM_LIST_SIGNATURE)
     return fail("{} is not a form list", form_label(game.data, list));
-  const bool known = holds(form_list_members(game, list), item);
+  if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end() && !holds(copy->second, item))
+    copy->second.insert(copy->second.begin(), item);
   FormList& added = game.form_lists[list];
   if (auto it = std::ranges::find(added, item); it != added.end()) {
     std::rotate(added.begin(), it, it + 1);  // moved to the front
     return CallValue::num(0);
   }
-  if (!known) added.insert(added.begin(), item);
+  if (!holds(form_list_members(game, list), item)) added.insert(added.begin(), item);
   return CallValue::num(0);
 }
 
@@ -47,6 +48,7 @@ constexpr std::array BINDINGS{
 }  // namespace
 
 std::vector<FormId> form_list_members(const Game& game, FormId list) {
+  if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end()) return copy->second;
   std::vector<FormId> out;
   if (auto it = game.form_lists.find(list); it != game.form_lists.end())
     out.assign(it->second.begin(), it->second.end());
@@ -56,6 +58,7 @@ std::vector<FormId> form_list_members(const Game& game, FormId list) {
 }
 
 bool form_list_contains(const Game& game, FormId list, FormId form) {
+  if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end()) return holds(copy->second, form);
   if (auto it = game.form_lists.find(list); it != game.form_lists.end() && holds(it->second, form)) return true;
   auto it = game.data.form_lists.find(list);
   return it != game.data.form_lists.end() && holds(it->second, form);

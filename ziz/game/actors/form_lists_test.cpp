@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -47,6 +48,21 @@ TEST_F(FormListsTest, AMemberOfTheRecordIsNotAddedAgain) {
   EXPECT_EQ(form_list_members(game(), LIST), (Members{X, Y}));
   ASSERT_TRUE(game().form_lists.contains(LIST));  // the run-time entry exists, empty
   EXPECT_TRUE(game().form_lists.at(LIST).empty());
+}
+
+TEST_F(FormListsTest, AnEditedCopyAloneIsTheList) {
+  ASSERT_TRUE(call(ADD_FORM, std::nullopt, {ref_arg(LIST), ref_arg(A)}));
+  FormList& copy = form_list_mut(game(), LIST);
+  EXPECT_EQ(copy, (Members{A, X, Y}));  // made from the members at that moment
+  copy.erase(copy.begin() + 1);         // the extender drops X
+  EXPECT_EQ(form_list_members(game(), LIST), (Members{A, Y}));
+  EXPECT_FALSE(form_list_contains(game(), LIST, X));
+  // A script's addition goes to the front of the copy, and to the run-time entries.
+  ASSERT_TRUE(call(ADD_FORM, std::nullopt, {ref_arg(LIST), ref_arg(B)}));
+  EXPECT_EQ(form_list_members(game(), LIST), (Members{B, A, Y}));
+  EXPECT_EQ(game().form_lists.at(LIST), (FormList{A}));  // B is in the copy already
+  ASSERT_TRUE(call(ADD_FORM, std::nullopt, {ref_arg(LIST), ref_arg(X)}));
+  EXPECT_EQ(form_list_members(game(), LIST), (Members{X, B, A, Y}));
 }
 
 TEST_F(FormListsTest, Errors) {

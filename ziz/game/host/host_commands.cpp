@@ -1,12 +1,19 @@
 #include "ziz/game/host/host_commands.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/actor_values.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/object_queries.hpp"
+#include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/extender/revision.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/state/game.hpp"
@@ -62,6 +69,40 @@ std::optional<FormId> faction_of(const Game& game, const ScriptValue& v) {
   return id;
 }
 
+// The command's values as the built-in functions read their arguments.
+std::vector<script::CallArg> call_args(const std::vector<ScriptValue>& args) {
+  std::vector<script::CallArg> out;
+  for (const ScriptValue& a : args) {
+    if (const auto* r = a.as_ref()) out.push_back(script::CallArg{script::CallArg::Number{true, r->id, 0}});
+    else if (const auto* n = a.as_num()) out.push_back(script::CallArg{script::CallArg::Number{false, 0, n->value}});
+    else if (const auto* t = a.as_str()) out.push_back(script::CallArg{script::CallArg::Text{t->text}});
+  }
+  return out;
+}
+
+// ModPCAttribute actor value, amount: the player's attribute base rises by the amount.
+CommandResult mod_pc_attribute(GameHost& host, const std::vector<ScriptValue>& args) {
+  Game& game = host.game;
+  std::string name;
+  if (const auto* t = args[0].as_str()) name = t->text;
+  else if (const auto* n = args[0].as_num()) name = fmt::format("{}", n->value);
+  const Result<std::uint16_t> code = parse_actor_value(game, name);
+  if (!code) return failed(code.error().message);
+  const auto* amount = args[1].as_num();
+  const std::int32_t delta = amount != nullptr ? whole_i32(amount->value) : 0;
+  if (*code < av::STRENGTH || *code > av::LUCK) return zero();
+  if (is_revision_caller_key(unit_label(host.unit))) {
+    log::info("ziz_game::revision",
+              fmt::format("revision: keeps the attribute {} (points are moved on the attributes page)",
+                          actor_value_name(*code)));
+    return zero();
+  }
+  const Result<double> base = base_actor_value(game, PLAYER_REF, *code);
+  if (!base) return failed(base.error().message);
+  if (auto set = set_actor_value_base(game, PLAYER_REF, *code, *base + delta); !set) return failed(set.error().message);
+  return zero();
+}
+
 CommandResult player_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
                              const std::vector<ScriptValue>& args) {
   Game& game = host.game;
@@ -70,8 +111,11 @@ CommandResult player_command(GameHost& host, std::string_view name, const CallRe
   const bool advance = lower == "advlevel" || lower == "advancepclevel";
   const bool name_menu = lower == "shownamemenu";
   const bool expel = lower == "setpcexpelled";
+  const bool attribute = lower == "modpcattribute";
+  const bool reputation = lower == "removereputationexact";
   std::size_t least = 0, most = 0;
-  if (expel) least = most = 2;
+  if (expel || attribute) least = most = 2;
+  if (reputation) least = most = 3;
   if (auto e = count_error(name, args.size(), least, most)) return failed(std::move(*e));
   for (const ScriptValue& a : args) {
     const auto* n = a.as_num();
@@ -88,6 +132,13 @@ CommandResult player_command(GameHost& host, std::string_view name, const CallRe
   }
   if (name_menu) {
     open_menu(game, NAME_MENU);
+    return zero();
+  }
+  if (attribute) return mod_pc_attribute(host, args);
+  if (reputation) {
+    const std::vector<script::CallArg> values = call_args(args);
+    const CallResult r = remove_reputation_exact(game, values);
+    if (!r) return failed(r.error().message);
     return zero();
   }
   // SetPCExpelled faction, flag.
@@ -122,6 +173,23 @@ CommandResult set_default_open(GameHost& host, const CallReceiver& receiver, con
   return zero();
 }
 
+CommandResult mod_scale_command(GameHost& host, const CallReceiver& receiver, const std::vector<ScriptValue>& args) {
+  auto target = target_of(host, receiver, "ModScale");
+  if (auto* e = std::get_if<std::string>(&target)) return failed(std::move(*e));
+  if (args.size() != 1) return failed("ModScale expects 1 argument");
+  const auto* n = args[0].as_num();
+  if (n == nullptr) return failed("ModScale expects a numeric delta argument");
+  ScriptCall call;
+  call.receiver = std::get<FormId>(target);
+  call.self_ref = host.self_reference;
+  call.action_ref = host.action_reference;
+  call.quest = host.quest;
+  const std::array<script::CallArg, 1> delta{script::CallArg{script::CallArg::Number{false, 0, n->value}}};
+  const CallResult r = mod_scale(host.game, call, delta);
+  if (!r) return failed(r.error().message);
+  return zero();
+}
+
 // JohnnyGuitar's world-to-screen call of old: the three results go to the
 // calling script's variables of the names in arguments 1 to 3. The game has
 // no camera view, so the projection gives 0 throughout.
@@ -148,13 +216,13 @@ bool is_player_command(std::string_view name) {
 std::optional<CommandResult> host_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
                                           const std::vector<ScriptValue>& args) {
   if (iequals(name, "jglegacyworldtoscreen")) return legacy_world_to_screen(host, args);
-  // The effects of KillAll, KillAllActors, ModPCAttribute and
-  // RemoveReputationExact, and ModScale, belong to the game's actor
-  // functions; the dispatcher by name answers them.
+  // KillAll and KillAllActors belong to the game's actor functions; the
+  // dispatcher by name answers them.
   if (iequals(name, "advlevel") || iequals(name, "advancepclevel") || iequals(name, "shownamemenu") ||
-      iequals(name, "setpcexpelled"))
+      iequals(name, "setpcexpelled") || iequals(name, "modpcattribute") || iequals(name, "removereputationexact"))
     return player_command(host, name, receiver, args);
   if (iequals(name, "setdefaultopen")) return set_default_open(host, receiver, args);
+  if (iequals(name, "modscale")) return mod_scale_command(host, receiver, args);
   return std::nullopt;
 }
 

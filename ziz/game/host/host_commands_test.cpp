@@ -7,6 +7,8 @@
 
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/locks.hpp"
@@ -52,6 +54,9 @@ TEST(HostCommands, ChecksComeBeforeAnyChange) {
       {"SetDefaultOpen", ref(sample::SAFE_REF), {}, "setdefaultopen expects 1 argument"},
       {"SetDefaultOpen", ref(sample::SAFE_REF), {ScriptValue::str("1")},
        "SetDefaultOpen expects a numeric defaultOpen argument"},
+      {"ModScale", none(), {ScriptValue::num(1)}, "ModScale requires a calling reference"},
+      {"ModScale", ref(sample::ROCK_REF), {}, "ModScale expects 1 argument"},
+      {"modscale", ref(sample::ROCK_REF), {ScriptValue::str("big")}, "ModScale expects a numeric delta argument"},
   };
   const auto cooked = testing::host_cooked_game();
   for (const RefusedCase& c : cases) {
@@ -83,6 +88,34 @@ TEST(HostCommands, PlayerCommandsActOnThePlayer) {
   EXPECT_FALSE(game.player.expelled_from.contains(gs::FACTION));
   EXPECT_TRUE(run.host.runs_without_reference("KILLALL"));
   EXPECT_FALSE(run.host.runs_without_reference("SetDefaultOpen"));
+}
+
+TEST(HostCommands, ModPCAttributeAndRemoveReputationExactChecks) {
+  const auto cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+  HostRun run(game);
+  EXPECT_EQ(failure_of(run.host.call_command("ModPCAttribute", none(), {ScriptValue::str("Lcuk"), ScriptValue::num(1)})),
+            "no actor value named Lcuk");
+  EXPECT_EQ(failure_of(run.host.call_command("modpcattribute", none(), {ScriptValue::num(1)})),
+            "modpcattribute expects 2 arguments");
+  EXPECT_EQ(failure_of(run.host.call_command("RemoveReputationExact", none(), {ScriptValue::num(1)})),
+            "RemoveReputationExact expects 3 arguments");
+  // Other actor values than the seven attributes change nothing.
+  EXPECT_EQ(run.host.call_command("ModPCAttribute", none(), {ScriptValue::str("Health"), ScriptValue::num(5)}),
+            CommandResult{ScriptValue::num(0)});
+  EXPECT_FALSE(game.extra.contains(PLAYER_REF));
+}
+
+TEST(HostCommands, ModScaleChangesTheReceiversScale) {
+  const auto cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+  HostRun run(game);
+  EXPECT_EQ(run.host.call_command("ModScale", ref(sample::ROCK_REF), {ScriptValue::num(0.25)}),
+            CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(reference_scale(game, sample::ROCK_REF), 1.25);
+  run.host.self_reference = sample::ROCK_REF;
+  run.host.call_command("ModScale", none(), {ScriptValue::num(-5)});
+  EXPECT_EQ(reference_scale(game, sample::ROCK_REF), 0.5);
 }
 
 TEST(HostCommands, SetDefaultOpenUsesTheReceiverElseTheOwnReference) {

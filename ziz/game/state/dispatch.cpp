@@ -8,6 +8,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
@@ -189,6 +190,13 @@ void on_item_added(Game& game, FormId container, FormId item, std::span<const Sc
     game.current_ref = saved;
   }
   run_item_block(game, container, item, BLOCK_ON_ADD, extra);
+}
+
+void dispatch_block_event(Game& game, std::uint16_t block_type, FormId reference, const ScriptValue& argument) {
+  std::string_view name;
+  if (block_type == BLOCK_ON_ACTOR_EQUIP) name = "onactorequip";
+  if (name.empty() || !has_event_handler(game, name)) return;
+  run_event_handler(game, name, {ScriptValue::ref(reference), argument}, true, reference);
 }
 
 void queue_on_load(Game& game, FormId reference) {

@@ -564,10 +564,14 @@ struct GameWorld {
   std::optional<TimeJump> time_jump;
 
   std::map<FormId, FormList> form_lists;  // changed at run time
+  // Form lists the extender's list commands edited: each copy replaces the list's members.
+  HashMap<FormId, FormList> form_list_copies;
   FormSet loaded_cells;
   FormSet moved;  // references moved at run time
   FormSet moved_scripted;    // moved references that run a script, the player too
   FormSet moved_non_actors;  // moved references whose base is no actor
+  // Persistence set for a reference at run time, before its record's own.
+  HashMap<FormId, bool> persistence_overrides;
   FormChanges forms;
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
@@ -985,6 +989,9 @@ struct GamePlayer {
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
   FormSet coop_guests;      // the reference ids of the co-op guests' actors
+  // While a co-op session's moves are replayed, the player gets no items,
+  // achievements or experience from scripts.
+  bool coop_replay = false;
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
   double player_radiation = 0;  // the player's radiation level
@@ -1004,6 +1011,8 @@ struct GamePlayer {
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
+  // While set, the player holds this weapon drawn, whatever its stacks say.
+  std::optional<FormId> player_drawn_weapon;
 };
 
 struct GameDialogue {

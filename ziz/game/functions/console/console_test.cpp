@@ -370,6 +370,7 @@ TEST(ConsoleLines, ReferencesAndFaces) {
       {"LootChestRef.DeleteReference", {"0x00001000 LootChestRef deleted"}},
       {"PersistentRefCount", {"Persistent references: 2"}},  // marked for delete
       {"SetDefaultOpen 1", {"SetDefaultOpen requires a calling reference"}, true},
+      {"ModScale 1", {"ModScale requires a calling reference"}, true},
       {"SetVel x 1", {"select a reference first, or ref.SetVel"}, true},
       {"MFG phoneme 3 40", {"select an actor first, or ref.MFG"}, true},
   };
@@ -392,6 +393,10 @@ TEST(ConsoleLines, ReferencesAndFaces) {
       {"MFG modifier 17 50", {"modifier IDs are 0 to 16"}, true},
       {"MFG phoneme 3 40", {"0x00001003 (0x00000600): MFG phoneme 3 at 40"}},
       {"MFG phoneme 3 0", {"0x00001003 (0x00000600): MFG phoneme 3 at 0"}},
+      {"ModScale 0.5", {"ModScale >> 0x00001003 scale = 1.50"}},
+      {"ModScale 9", {"ModScale >> 0x00001003 scale = 2.00"}},  // at most twice the size
+      {"ModScale big", {"ModScale: \"big\" is not a number"}, true},
+      {"ModScale", {"ModScale expects 1 argument (delta)"}, true},
   };
   expect_lines(game, selected, sample::ROCK_REF);
   EXPECT_FALSE(game.face_states.contains(sample::ROCK_REF));  // back to the empty state

@@ -1,11 +1,15 @@
 // Console commands on the references and actors of the live game.
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <charconv>
 
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/actors/object_queries.hpp"
+#include "ziz/game/actors/persistence.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
@@ -77,7 +81,7 @@ Result<ConsoleLines> persistent_ref_count(Game& game, const ConsoleCall&, Consol
   std::size_t count = 1;  // the player
   if (game.sim.world_data != nullptr)
     for (const auto& [id, placed] : game.sim.world_data->refs) {
-      if (!placed.is_persistent()) continue;
+      if (!is_persistent_ref(game, id)) continue;
       const ActorEntry* e = actor_entry(game, id);
       if (e == nullptr || !e->marked_for_delete) ++count;
     }
@@ -128,8 +132,18 @@ Result<ConsoleLines> kill_all_actors_command(Game&, const ConsoleCall&, ConsoleW
   return not_available("KillAllActors", "the death path");
 }
 
-Result<ConsoleLines> mod_scale(Game&, const ConsoleCall&, ConsoleWords) {
-  return not_available("ModScale", "the scale function");
+Result<ConsoleLines> mod_scale(Game& game, const ConsoleCall& call, ConsoleWords words) {
+  if (!call.selected) return fail("ModScale requires a calling reference");
+  if (words.size() != 1) return fail("ModScale expects 1 argument (delta)");
+  const std::optional<double> delta = read_number<double>(words[0]);
+  if (!delta) return fail("ModScale: {} is not a number", quoted_text(words[0]));
+  ScriptCall scale_call;
+  scale_call.receiver = *call.selected;
+  scale_call.unit_name = std::make_shared<const std::string>("console");
+  const std::array<CallArg, 1> args{CallArg{CallArg::Number{false, 0, *delta}}};
+  if (auto r = game::mod_scale(game, scale_call, args); !r) return fail_text(r.error().message);
+  return ConsoleLines{
+      fmt::format("ModScale >> 0x{:08X} scale = {:.2f}", *call.selected, reference_scale(game, *call.selected))};
 }
 
 }  // namespace ziz::game::console

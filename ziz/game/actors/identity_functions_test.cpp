@@ -1,0 +1,105 @@
+#include "ziz/game/actors/identity_functions.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+
+constexpr FormId RACE = 0x6A00, CLASS = 0x6A20, VOICE = 0x6A10, VOICES = 0x6A11;
+
+class IdentityFunctions : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+
+  IdentityFunctions() {
+    parts.add_script_library();
+    parts.name_sample_items();
+    parts.name(RACE, "Human", "RACE");
+    parts.name(CLASS, "Settler_Class", "CLAS");
+    parts.name(VOICE, "MaleVoice", "VTYP");
+    parts.name(VOICES, "Voices", "FLST");
+    parts.data.form_lists.insert_or_assign(VOICES, snap::IdList{VOICE});
+    parts.data.child_races.insert(RACE);
+    snap::ActorBaseData& settler = parts.data.actor_bases.at(SETTLER);
+    settler.female = true;
+    settler.race = RACE;
+    settler.class_id = CLASS;
+    settler.voice_type = VOICE;
+    parts.data.actor_bases.at(DOG).creature_type = 3;
+    for (const char* f : {"GetIsSex", "GetPCIsSex", "SexChange", "GetIsCreatureType", "GetIsObjectType", "AgeRace"})
+      parts.declare(f, {"Integer"});
+    for (const char* f : {"SameSex", "GetIsRace", "GetIsClass", "GetIsVoiceType", "SetActorFullName"})
+      parts.declare(f, {"form"});
+  }
+
+  struct Case {
+    const char* source;
+    float result = 0;
+    std::vector<std::string> errors = {};
+    std::function<void(Game&)> check = {};
+  };
+  void run(const Case& c) {
+    SCOPED_TRACE(c.source);
+    testing::DataGame g(parts);
+    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_EQ(out.function_errors, c.errors);
+    EXPECT_EQ(out.result, c.result);
+    if (c.check) c.check(g.game);
+  }
+};
+
+TEST_F(IdentityFunctions, SexRaceClassAndVoice) {
+  const Case cases[] = {
+      {"set ActorsResult to SettlerRef.GetIsSex 1", 1},
+      {"set ActorsResult to DogRef.GetIsSex 0", 1},
+      {"set ActorsResult to DogRef.GetIsSex 7", 1},  // anything but 1 asks for male
+      {"set ActorsResult to GetPCIsSex 1", 0},
+      {"set ActorsResult to SettlerRef.SameSex DogRef", 0},
+      {"set ActorsResult to 5 + SettlerRef.SameSex 0", 5},
+      {"set ActorsResult to DogRef.SameSexAsPC", 1},
+      {"SettlerRef.SexChange\nset ActorsResult to SettlerRef.GetIsSex 0", 1},  // toggled
+      {"SettlerRef.SexChange 1\nset ActorsResult to SettlerRef.GetIsSex 1", 1},
+      {"set ActorsResult to SettlerRef.GetIsRace Human", 1},
+      {"set ActorsResult to DogRef.GetIsRace Human", 0},
+      {"set ActorsResult to SettlerRef.IsChild", 1},
+      {"set ActorsResult to DogRef.IsChild", 0},
+      {"set ActorsResult to SettlerRef.GetIsClass Settler_Class", 1},
+      {"set ActorsResult to SettlerRef.GetIsVoiceType MaleVoice", 1},
+      {"set ActorsResult to SettlerRef.GetIsVoiceType Voices", 1},
+      {"set ActorsResult to DogRef.GetIsVoiceType Voices", 0},
+      {"set ActorsResult to GetIsSex 1", 0, {"no calling reference"}},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(IdentityFunctions, TypesNamesAndRaces) {
+  const Case cases[] = {
+      {"set ActorsResult to DogRef.GetIsCreatureType 3", 1},
+      {"set ActorsResult to DogRef.GetIsCreatureType 2", 0},
+      {"set ActorsResult to SettlerRef.GetIsCreatureType 3", 0},
+      {"set ActorsResult to DogRef.GetIsObjectType 43", 1},
+      {"set ActorsResult to SettlerRef.GetIsObjectType 42", 1},
+      {"set ActorsResult to player.GetWeaponAnimType", 1},  // no weapon
+      {"DogRef.AgeRace 1", 0, {"DogRef has no race"}},
+      {"SettlerRef.AgeRace 0\nset ActorsResult to SettlerRef.GetIsRace Human", 1},
+      {"SettlerRef.SetActorFullName Dog", 0, {},
+       [](Game& g) { EXPECT_EQ(g.forms.names, (std::map<FormId, FormId>{{SETTLER, DOG}})); }},
+  };
+  for (const Case& c : cases) run(c);
+  EXPECT_EQ(form_type_number({'A', 'R', 'M', 'A'}), 24);
+  EXPECT_EQ(form_type_number({'A', 'R', 'M', 'O'}), 24);
+  EXPECT_EQ(form_type_number({'S', 'L', 'P', 'D'}), 120);
+  EXPECT_EQ(form_type_number({'X', 'X', 'X', 'X'}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ziz::game

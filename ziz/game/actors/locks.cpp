@@ -1,0 +1,154 @@
+#include "ziz/game/actors/locks.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/locks.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::int32_t MAX_TERMINAL_LEVEL = 5;
+
+bool is_actor_signature(const std::optional<snap::Signature>& s) {
+  constexpr std::array<snap::Signature, 4> ACTORS{{{'C', 'R', 'E', 'A'}, {'L', 'V', 'L', 'C'}, {'N', 'P', 'C', '_'},
+                                                   {'L', 'V', 'L', 'N'}}};
+  return s && std::ranges::find(ACTORS, *s) != ACTORS.end();
+}
+
+CallResult world_error(const sim::SimError& e) { return fail_text(e.message()); }
+
+CallResult get_locked(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  if (is_terminal_ref(game, receiver)) {
+    // A terminal out of the loaded cells shows no lock; a script-set lock
+    // of level 5 or more cannot be picked.
+    if (!in_loaded_cell(game, receiver)) return CallValue::num(0);
+    if (auto it = game.terminal_locks.find(receiver); it != game.terminal_locks.end())
+      return CallValue::num(!it->second.locked ? 0 : it->second.level >= MAX_TERMINAL_LEVEL ? 2 : 1);
+  }
+  const auto locked = sim::ref_is_locked(game.sim, receiver);
+  if (!locked) return world_error(locked.error());
+  if (!*locked) return CallValue::num(0);
+  return CallValue::num(game.locks.broken.contains(sim::lock_holder(game.sim, receiver)) ? 2 : 1);
+}
+
+CallResult lock(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const Result<double> n = arg_number(args, 0);
+  if (is_terminal_ref(game, receiver)) {
+    const std::int32_t level = std::clamp(saturate_cast<std::int32_t>(n.value_or(0)), 0, MAX_TERMINAL_LEVEL);
+    game.terminal_locks.insert_or_assign(receiver, TerminalLock{true, level});
+    return CallValue::num(0);
+  }
+  std::optional<std::uint8_t> level;
+  if (n && *n != 0) level = static_cast<std::uint8_t>(std::isnan(*n) ? 0.0 : std::clamp(std::trunc(*n), 0.0, 255.0));
+  game.sim.lock_changes += 1;
+  const auto state = sim::ref_mut(game.sim, receiver);
+  if (!state) return world_error(state.error());
+  auto& held = (*state)->lock;
+  if (!held) held = sim::RefLock{level.value_or(0), std::nullopt, true};
+  held->locked = true;
+  if (level) held->level = *level;
+  return CallValue::num(0);
+}
+
+CallResult unlock(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  if (is_terminal_ref(game, receiver)) {
+    game.terminal_locks.insert_or_assign(receiver, TerminalLock{false, -1});
+    return CallValue::num(0);
+  }
+  if (auto r = sim::unlock_ref(game.sim, receiver); !r) return world_error(r.error());
+  return CallValue::num(0);
+}
+
+CallResult get_is_lock_broken(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  return CallValue::yes_no(game.locks.broken.contains(sim::lock_holder(game.sim, receiver)));
+}
+
+CallResult get_open_state(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  if (receiver == PLAYER_REF) return CallValue::num(0);
+  if (const std::optional<FormId> base = resolve_form_id(game, receiver);
+      base && is_actor_signature(sim::form_signature(*game.sim.sim, *base)))
+    return CallValue::num(0);
+  const auto state = sim::ref_mut(game.sim, receiver);
+  if (!state) return world_error(state.error());
+  return CallValue::num((*state)->open ? 1 : 3);
+}
+
+CallResult get_default_open(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const auto open = sim::default_open_of(game.sim, receiver);
+  if (!open) return world_error(open.error());
+  return CallValue::yes_no(*open);
+}
+
+CallResult set_destroyed(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  actor_entry_mut(game, receiver).destroyed = arg_number(args, 0).value_or(1) != 0;
+  return CallValue::num(0);
+}
+
+CallResult get_destroyed(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const ActorEntry* entry = actor_entry(game, receiver);
+  return CallValue::yes_no(entry != nullptr && entry->destroyed);
+}
+
+CallResult mark_for_delete(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  actor_entry_mut(game, receiver).marked_for_delete = true;
+  if (auto r = sim::set_deleted(game.sim, receiver, true); !r) return world_error(r.error());
+  return CallValue::num(0);
+}
+
+CallResult get_linked_ref(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  return CallValue::ref(linked_ref(game, receiver).value_or(0));
+}
+
+CallResult get_parent_ref(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  if (auto it = game.sim.enable_parent_overrides.find(receiver); it != game.sim.enable_parent_overrides.end())
+    return CallValue::ref(it->second ? it->second->parent : 0);
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(receiver);
+  return CallValue::ref(placed != nullptr && placed->enable_parent ? placed->enable_parent->parent : 0);
+}
+
+constexpr std::array BINDINGS{
+    FunctionBinding{0x1005, get_locked},       FunctionBinding{0x1072, lock},
+    FunctionBinding{0x1073, unlock},           FunctionBinding{0x120a, get_is_lock_broken},
+    FunctionBinding{0x109d, get_open_state},   FunctionBinding{0x10d7, get_default_open},
+    FunctionBinding{0x10cc, set_destroyed},    FunctionBinding{0x10cb, get_destroyed},
+    FunctionBinding{0x11bb, mark_for_delete},  FunctionBinding{0x116b, get_linked_ref},
+    FunctionBinding{0x1113, get_parent_ref},
+};
+
+}  // namespace
+
+bool is_terminal_ref(const Game& game, FormId reference) {
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  return base && game.data.terminals.contains(*base);
+}
+
+bool is_set_default_open(std::string_view command) { return iequals(command, "SetDefaultOpen"); }
+
+FunctionFamily lock_functions() { return BINDINGS; }
+
+}  // namespace ziz::game
