@@ -11,6 +11,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/event_registry.hpp"
@@ -194,7 +195,7 @@ void notify_equipped(Game& game, FormId actor, FormId item, std::span<const Form
     const std::array extra{ScriptValue::ref(actor)};
     run_item_block(game, actor, r, BLOCK_ON_UNEQUIP, extra);
   }
-  dispatch_block_event(game, BLOCK_ON_ACTOR_EQUIP, actor, ScriptValue::ref(item));
+  dispatch_block_event(game, BLOCK_ON_ACTOR_EQUIP, actor, BlockArg::ref(item));
   const std::array extra{ScriptValue::ref(actor)};
   run_item_block(game, actor, item, BLOCK_ON_EQUIP, extra);
 }

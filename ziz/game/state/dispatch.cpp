@@ -192,13 +192,6 @@ void on_item_added(Game& game, FormId container, FormId item, std::span<const Sc
   run_item_block(game, container, item, BLOCK_ON_ADD, extra);
 }
 
-void dispatch_block_event(Game& game, std::uint16_t block_type, FormId reference, const ScriptValue& argument) {
-  std::string_view name;
-  if (block_type == BLOCK_ON_ACTOR_EQUIP) name = "onactorequip";
-  if (name.empty() || !has_event_handler(game, name)) return;
-  run_event_handler(game, name, {ScriptValue::ref(reference), argument}, true, reference);
-}
-
 void queue_on_load(Game& game, FormId reference) {
   const std::optional<FormId> script = reference_script(game, reference);
   const snap::CompiledScript* compiled = script ? data_script(game.data, *script) : nullptr;

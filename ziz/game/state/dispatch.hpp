@@ -58,11 +58,6 @@ void run_item_block(Game& game, FormId container, FormId item, std::uint16_t blo
 void on_item_added(Game& game, FormId container, FormId item, std::span<const ScriptValue> extra,
                    std::optional<FormId> added_reference);
 
-inline constexpr std::uint16_t BLOCK_ON_ACTOR_EQUIP = 28;
-
-// The extender's event of a script block type, raised for `reference` with
-// the block's argument; block types without an extender event raise nothing.
-void dispatch_block_event(Game& game, std::uint16_t block_type, FormId reference, const ScriptValue& argument);
 
 // Queues a reference in a loaded cell whose script or handlers want its OnLoad.
 void queue_on_load(Game& game, FormId reference);
