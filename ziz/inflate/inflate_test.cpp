@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "testing/bytes.hpp"
 #include "testing/plugin_writer.hpp"
 
@@ -24,6 +26,53 @@ Bytes concat(Bytes a, std::initializer_list<std::uint8_t> tail) {
   a.insert(a.end(), tail);
   return a;
 }
+
+// Text of a few words, which zlib codes with dynamic Huffman blocks.
+Bytes words(std::size_t n, unsigned seed) {
+  static constexpr const char* WORDS[] = {"vault ", "courier ", "caps ", "brahmin ", "radaway ", "stimpak "};
+  Bytes b;
+  for (unsigned i = seed; b.size() < n; i = i * 1103515245u + 12345u) {
+    const char* w = WORDS[(i >> 16) % 6];
+    b.insert(b.end(), w, w + std::char_traits<char>::length(w));
+  }
+  b.resize(n);
+  return b;
+}
+
+// A zlib stream of `parts`, each ended by a full flush (its blocks, then an
+// empty stored block); without `finish` the stream stops there, with no
+// final block and no trailer.
+Bytes flushed_stream(const std::vector<Bytes>& parts, int level, bool finish = true) {
+  z_stream z{};
+  if (deflateInit(&z, level) != Z_OK) throw std::runtime_error("deflateInit");
+  std::size_t total = 0;
+  for (const Bytes& p : parts) total += p.size();
+  Bytes out(compressBound(static_cast<uLong>(total)) + 64 * parts.size() + 64);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    z.next_in = const_cast<Bytef*>(parts[i].data());
+    z.avail_in = static_cast<uInt>(parts[i].size());
+    deflate(&z, finish && i + 1 == parts.size() ? Z_FINISH : Z_FULL_FLUSH);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+Bytes joined(const std::vector<Bytes>& parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// One final fixed-Huffman block that uses a length symbol the fixed code
+// reserves (286 or 287), in a zlib stream with a matching Adler-32; it
+// inflates to 334 bytes as far as libdeflate is concerned.
+const Bytes RESERVED_SYMBOL_STREAM = {
+    0x78, 0x9c, 0x73, 0x75, 0xf1, 0x74, 0xe1, 0x61, 0x08, 0x4b, 0xcd, 0x4b, 0xc9, 0x2f, 0x72, 0xce,
+    0x48, 0x2d, 0x2e, 0x61, 0xf0, 0x73, 0xf4, 0x75, 0x65, 0x61, 0xe0, 0xfd, 0xc0, 0xc8, 0xe0, 0xe2,
+    0x18, 0xe2, 0xa8, 0xc3, 0x58, 0x31, 0x06, 0x88, 0x06, 0x00, 0xd5, 0x4c, 0x95, 0x92, 0x2a};
 
 std::uint32_t stored_trailer(const Bytes& stream) {
   const auto* p = stream.data() + stream.size() - 4;
@@ -94,13 +143,17 @@ TEST(InflateZlib, RefusesBadStreams) {
        "decompressed output exceeds limit"},
       {"one byte less than declared", stream, plain.size() + 1, InflateErrorKind::size_mismatch,
        "decompressed size 500 != expected 501"},
-      // One fixed-Huffman block that uses a length symbol the fixed code
-      // reserves (286 or 287), with a matching Adler-32.
-      {"reserved length symbol in a fixed block",
-       {0x78, 0x9c, 0x73, 0x75, 0xf1, 0x74, 0xe1, 0x61, 0x08, 0x4b, 0xcd, 0x4b, 0xc9, 0x2f, 0x72, 0xce,
-        0x48, 0x2d, 0x2e, 0x61, 0xf0, 0x73, 0xf4, 0x75, 0x65, 0x61, 0xe0, 0xfd, 0xc0, 0xc8, 0xe0, 0xe2,
-        0x18, 0xe2, 0xa8, 0xc3, 0x58, 0x31, 0x06, 0x88, 0x06, 0x00, 0xd5, 0x4c, 0x95, 0x92, 0x2a},
-       334, InflateErrorKind::corrupt_data, "invalid deflate data: invalid literal/length code"},
+      {"reserved length symbol in a fixed block", RESERVED_SYMBOL_STREAM, 334, InflateErrorKind::corrupt_data,
+       "invalid deflate data: invalid literal/length code"},
+      // The same block after blocks that zlib wrote: dynamic ones and the
+      // empty stored blocks of full flushes.
+      {"reserved length symbol in a fixed block after dynamic ones",
+       [] {
+         Bytes s = flushed_stream({words(3000, 1), words(3000, 2)}, 6, false);
+         s.insert(s.end(), RESERVED_SYMBOL_STREAM.begin() + 2, RESERVED_SYMBOL_STREAM.end());
+         return s;
+       }(),
+       6000 + 334, InflateErrorKind::corrupt_data, "invalid deflate data: invalid literal/length code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,11 +182,9 @@ TEST(InflateZlib, GrowsTheBufferForHighlyCompressedData) {
   EXPECT_EQ(small.error().kind, InflateErrorKind::output_limit);
 }
 
-// The one-call path takes only streams that fill the declared size; every
-// damaged stream must come out as the stepwise zlib path reports it.
-TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
-  const Bytes plain = sample(300);
-  const Bytes stream = testing::zlib_stream(plain);
+// Every damaged form of `stream` comes out of the one-call path as the
+// stepwise zlib path reports it.
+void agrees_when_damaged(const Bytes& plain, const Bytes& stream) {
   auto same = [](const Bytes& input, std::uint64_t declared) {
     const auto fast = inflate_zlib(input, declared);
     const auto reference = inflate_zlib_stepwise(input, declared);
@@ -155,8 +206,35 @@ TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
     Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at));
     same(cut, plain.size());
   }
-  for (std::uint64_t declared : {std::uint64_t{0}, std::uint64_t{299}, std::uint64_t{301}, std::uint64_t{1} << 40})
+  for (std::uint64_t declared : {std::uint64_t{0}, plain.size() - 1, plain.size() + 1, std::uint64_t{1} << 40})
     same(stream, declared);
+}
+
+// The one-call path takes only streams that fill the declared size and hold
+// no fixed-Huffman block, found by walking the blocks when there are several.
+TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
+  struct Case {
+    const char* what;
+    Bytes plain;
+    Bytes stream;
+  };
+  const std::vector<Bytes> text = {words(1500, 3), words(1500, 4), words(1500, 5)};
+  const std::vector<Bytes> runs = {sample(90), sample(40), sample(120)};
+  const Case cases[] = {
+      {"one block", sample(300), testing::zlib_stream(sample(300))},
+      {"dynamic blocks", joined(text), flushed_stream(text, 6)},
+      {"stored blocks", joined(runs), flushed_stream(runs, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = inflate_zlib(c.stream, c.plain.size());
+    ASSERT_TRUE(r.has_value()) << r.error().message;
+    EXPECT_EQ(r->data, c.plain);
+    agrees_when_damaged(c.plain, c.stream);
+  }
+  // What the multi-block cases are made of.
+  EXPECT_EQ(flushed_stream(text, 6)[2] & 7, 4) << "a dynamic block that is not the last";
+  EXPECT_EQ(flushed_stream(runs, 0)[2] & 7, 0) << "a stored block that is not the last";
 }
 
 TEST(InflateZlib, EmptyOutput) {
