@@ -2,7 +2,8 @@
 // a list element stored, 10^7 steps of the step budget) run by the
 // interpreter, beside the same loop in Lua 5.4 run by `lua5.4` in the same
 // run. Both figures are the CPU time of the loop alone; "x_lua" is the
-// interpreter's time over Lua's. Both loops must end with the same total.
+// median of the interpreter's time over Lua's, "load1" the machine's load
+// when the rounds ended. Both loops must end with the same total.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/interleaved.hpp"
 #include "testing/compile_fixture.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
@@ -131,51 +133,83 @@ LuaRun run_lua() {
   return out;
 }
 
+// One run of the compiled loop: its CPU seconds and the total it ends with.
+struct VmRun {
+  double seconds = 0;
+  double total = 0;
+  std::uint64_t steps = 0;
+  std::string error;
+};
+
+VmRun run_vm(const Compiled& c) {
+  BenchHost host;
+  for (const VarDecl& v : c.vars) {
+    const auto* other = std::get_if<VarType::Other>(&v.kind.v);
+    if (other && other->name == "string_var") host.frame_kinds[v.index] = 1;
+    if (other && other->name == "array_var") host.frame_kinds[v.index] = 2;
+  }
+  VmContext ctx(host, c.library);
+  ctx.step_limit = 20'000'000;
+  VmRun out;
+  const double t0 = cpu_seconds();
+  auto flow = exec_stmts(ctx, c.body);
+  out.seconds = cpu_seconds() - t0;
+  if (!flow) out.error = flow.error().display();
+  for (const VarDecl& v : c.vars)
+    if (v.name == "total") out.total = host.frame[v.index].number;
+  out.steps = ctx.steps;
+  return out;
+}
+
+// Rounds alternate which side runs first, so that both see the same load;
+// the figures are the medians over the rounds.
 void BM_ScriptLoop(benchmark::State& state) {
   const Compiled& c = compiled();
   if (c.body.empty()) {
     state.SkipWithError("the benchmark script did not compile");
     return;
   }
-  double seconds = 0, lua_seconds = 0, total = 0;
+  std::vector<double> ratios, vm_times, lua_times;
+  bool vm_first = true;
+  std::uint64_t steps = 0;
   for (auto _ : state) {
-    BenchHost host;
-    for (const VarDecl& v : c.vars) {
-      const auto* other = std::get_if<VarType::Other>(&v.kind.v);
-      if (other && other->name == "string_var") host.frame_kinds[v.index] = 1;
-      if (other && other->name == "array_var") host.frame_kinds[v.index] = 2;
+    VmRun vm;
+    LuaRun lua;
+    if (vm_first) {
+      vm = run_vm(c);
+      lua = run_lua();
+    } else {
+      lua = run_lua();
+      vm = run_vm(c);
     }
-    VmContext ctx(host, c.library);
-    ctx.step_limit = 20'000'000;
-    double t0 = cpu_seconds();
-    auto flow = exec_stmts(ctx, c.body);
-    seconds += cpu_seconds() - t0;
-    if (!flow) {
-      state.SkipWithError(flow.error().display().c_str());
+    vm_first = !vm_first;
+    state.SetIterationTime(vm.seconds);
+    if (!vm.error.empty()) {
+      state.SkipWithError(vm.error.c_str());
       return;
     }
-    for (const VarDecl& v : c.vars) {
-      if (v.name == "total") total = host.frame[v.index].number;
-    }
-    state.PauseTiming();
-    LuaRun lua = run_lua();
-    state.ResumeTiming();
     if (!lua.ok) {
       state.SkipWithError("lua5.4 did not run (scripts/bootstrap.sh installs it)");
       return;
     }
-    if (lua.total != total) {
-      state.SkipWithError(fmt::format("the loops disagree: {} against Lua's {}", total, lua.total).c_str());
+    if (lua.total != vm.total) {
+      state.SkipWithError(fmt::format("the loops disagree: {} against Lua's {}", vm.total, lua.total).c_str());
       return;
     }
-    lua_seconds += lua.seconds;
-    state.counters["steps"] = static_cast<double>(ctx.steps);
+    steps = vm.steps;
+    vm_times.push_back(vm.seconds);
+    lua_times.push_back(lua.seconds);
+    if (lua.seconds > 0) ratios.push_back(vm.seconds / lua.seconds);
   }
-  state.counters["vm_s"] = seconds / static_cast<double>(state.iterations());
-  state.counters["lua_s"] = lua_seconds / static_cast<double>(state.iterations());
-  state.counters["x_lua"] = seconds / lua_seconds;
+  double load[1] = {0};
+  if (getloadavg(load, 1) != 1) load[0] = -1;
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["vm_s"] = ziz::bench::median(vm_times);
+  state.counters["lua_s"] = ziz::bench::median(lua_times);
+  state.counters["x_lua"] = ziz::bench::median(ratios);
+  state.counters["load1"] = load[0];
 }
 
-BENCHMARK(BM_ScriptLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScriptLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace

@@ -102,6 +102,23 @@ struct FakeRuns : game::RunMachinery {
                            std::size_t response) override {
     idles.emplace_back(info, response);
   }
+  // The say path: every topic asked for, and the info each topic says
+  // (a topic without one says nothing).
+  struct Say {
+    game::FormId speaker = 0;
+    std::optional<game::FormId> target;
+    game::FormId topic = 0;
+    friend bool operator==(const Say&, const Say&) = default;
+  };
+  std::vector<Say> says;
+  std::map<game::FormId, game::FormId> topic_infos;
+  std::optional<game::FormId> say_topic(game::Game&, game::FormId speaker, std::optional<game::FormId> target,
+                                        game::FormId topic) override {
+    says.push_back({speaker, target, topic});
+    auto it = topic_infos.find(topic);
+    if (it == topic_infos.end()) return std::nullopt;
+    return it->second;
+  }
   std::vector<std::map<game::FormId, game::FloatPair>> reputation_checks;
   void reputation_after_equip(game::Game&, const std::map<game::FormId, game::FloatPair>& before) override {
     reputation_checks.push_back(before);

@@ -99,7 +99,13 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
   return p;
 }
 
+ImportCalls library_calls() {
+  return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world, ziz::game::load_game,
+          ziz::game::serialize_game_snapshot};
+}
+
 ziz::Result<ImportResult> import_save(const ImportRequest& request) {
+  const ImportCalls& calls = request.calls;
   ParsedSave parsed = ZIZ_TRY(parse_save(request));
   ImportResult result{{}, std::move(parsed.lines)};
   const ziz::save::FosSave& save = parsed.save;
@@ -108,25 +114,25 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   options.load_order = std::move(parsed.load_order);
   options.make_thumbnail = false;
   options.cosave_detected = parsed.cosave.has_value();
-  auto converted = ziz::game::fos_convert(save, parsed.cosave ? &*parsed.cosave : nullptr, *request.game_data,
-                                          *request.sim, *request.world, options);
+  auto converted = calls.convert(save, parsed.cosave ? &*parsed.cosave : nullptr, *request.game_data, *request.sim,
+                                 *request.world, options);
   if (!converted) return ziz::fail("conversion: {}", converted.error().message);
   const ziz::game::GameSnapshot& snapshot = converted->body.snapshot;
   for (std::string& line : conversion_report_lines(converted->report.converted, converted->report.left_out,
-                                                              converted->report.warnings)) result.lines.push_back(std::move(line));
+                                                  converted->report.warnings))
+    result.lines.push_back(std::move(line));
 
-  if (auto valid = ziz::game::validate_snapshot(snapshot); !valid)
+  if (auto valid = calls.validate(snapshot); !valid)
     return ziz::fail("the converted game does not hold together: {}", valid.error().message);
-  auto world = ziz::sim::build_world(*request.sim, *request.world, snapshot.sim);
+  auto world = calls.build_world(*request.sim, *request.world, snapshot.sim);
   if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
-  auto game = ziz::game::load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(),
-                                   snapshot);
+  auto game = calls.load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(), snapshot);
   if (!game) return ziz::fail("game: {}", game.error().message);
 
   const PlayerSummary player = ZIZ_TRY(summarize_player(request, save, *game));
   result.lines.push_back(ammunition_line(player));
 
-  auto json = ziz::game::serialize_game_snapshot(snapshot);
+  auto json = calls.to_json(snapshot);
   if (!json) return ziz::fail("json: {}", json.error().message);
 
   const std::uint32_t slot = request.slot ? *request.slot : find_free_slot(request.saves);

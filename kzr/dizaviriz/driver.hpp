@@ -16,17 +16,40 @@
 
 #include "kzr/dizaviriz/summary.hpp"
 #include "ziz/base/result.hpp"
+#include "ziz/game/convert/fos_convert.hpp"
+#include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/sim_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
-namespace ziz::game {
-struct Game;
+namespace ziz::sim {
+struct SimState;
 }
 
 namespace kzr::dizaviriz {
+
+// The game library's steps that turn the parsed save into a loaded game and
+// its JSON text. The program always takes the library's own; a test puts a
+// failing one in to see the import stop at that step.
+struct ImportCalls {
+  std::function<ziz::Result<ziz::game::FosConversion>(
+      const ziz::save::FosSave&, const ziz::save::NvseCosave*, const ziz::snap::GameData&,
+      const ziz::snap::SimData&, const ziz::snap::WorldData&, const ziz::game::ConvertOptions&)>
+      convert;
+  std::function<ziz::Result<void>(const ziz::game::GameSnapshot&)> validate;
+  std::function<ziz::Result<ziz::sim::World>(const ziz::snap::SimData&, const ziz::snap::WorldData&,
+                                             const ziz::sim::SimState&)>
+      build_world;
+  std::function<ziz::Result<ziz::game::Game>(const ziz::snap::GameData&, ziz::sim::World,
+                                             const ziz::game::GameConfig&, const ziz::game::GameSnapshot&)>
+      load_game;
+  std::function<ziz::Result<std::string>(const ziz::game::GameSnapshot&)> to_json;
+};
+// `fos_convert`, `validate_snapshot`, `build_world`, `load_game` and
+// `serialize_game_snapshot`.
+ImportCalls library_calls();
 
 // Everything `main` lends the import for the call.
 struct ImportRequest {
@@ -40,6 +63,7 @@ struct ImportRequest {
   std::optional<std::uint32_t> slot;
   // Plugin file name to its size in the player's game folder, 0 when unknown.
   std::function<std::uint64_t(std::string_view)> find_game_plugin;
+  ImportCalls calls = library_calls();
 };
 
 struct ImportResult {

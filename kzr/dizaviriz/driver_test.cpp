@@ -3,6 +3,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <sstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,9 @@
 #include "kzr/dizaviriz/testing/temp_dir.hpp"
 #include "testing/fos_writer.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/load.hpp"
 #include "ziz/game/state/new_game.hpp"
 #include "ziz/sim/world/world.hpp"
 
@@ -237,6 +242,162 @@ TEST_F(Import, ThePlayerMustBeLiveAndInAKnownCell) {
   const auto no_cell = summarize_player(r, *save, nowhere);
   ASSERT_FALSE(no_cell);
   EXPECT_EQ(no_cell.error().message, "the player's cell is not known");
+}
+
+}  // namespace
+}  // namespace kzr::dizaviriz
+
+namespace kzr::dizaviriz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The line of "save.txt" or "info.txt" that starts with `key` and a space.
+std::string line_of(const std::string& text, std::string_view key) {
+  const std::string start = "\n" + std::string(key) + " ";
+  const std::string padded = "\n" + text;
+  const std::size_t at = padded.find(start);
+  if (at == std::string::npos) return "<none>";
+  const std::size_t end = padded.find('\n', at + 1);
+  return padded.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+// Each of the game library's steps after the parse can fail; the import then
+// stops with that step's text, drops its report and leaves no slot behind.
+TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
+  using ziz::game::GameSnapshot;
+  struct Case {
+    const char* what;
+    std::function<void(ImportCalls&)> spoil;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the conversion",
+       [](ImportCalls& c) {
+         c.convert = [](auto&&...) -> ziz::Result<ziz::game::FosConversion> {
+           return ziz::fail("the save's change forms end early");
+         };
+       },
+       "conversion: the save's change forms end early"},
+      // A snapshot the conversion got wrong, caught by the real check.
+      {"a converted game that does not hold together",
+       [](ImportCalls& c) {
+         c.convert = [](auto&&... args) {
+           auto converted = ziz::game::fos_convert(std::forward<decltype(args)>(args)...);
+           if (converted) converted->body.snapshot.rng_word_pos = "twelve";
+           return converted;
+         };
+       },
+       "the converted game does not hold together: bad rng_word_pos twelve"},
+      // The world's error is shown quoted, its quotes and line breaks escaped.
+      {"the world",
+       [](ImportCalls& c) {
+         c.build_world = [](auto&&...) -> ziz::Result<ziz::sim::World> {
+           return ziz::fail("state \"ziz.sim.state/9\" is not known\nhere");
+         };
+       },
+       "world: \"state \\\"ziz.sim.state/9\\\" is not known\\nhere\""},
+      {"the game",
+       [](ImportCalls& c) {
+         c.load_game = [](auto&&...) -> ziz::Result<ziz::game::Game> { return ziz::fail("no quest 00ABCDEF"); };
+       },
+       "game: no quest 00ABCDEF"},
+      {"the JSON text",
+       [](ImportCalls& c) {
+         c.to_json = [](const GameSnapshot&) -> ziz::Result<std::string> {
+           return ziz::fail("script code nests too deep");
+         };
+       },
+       "json: script code nests too deep"},
+  };
+  for (const Case& c : cases) {
+    ImportRequest r = request();
+    c.spoil(r.calls);
+    const auto imported = import_save(r);
+    ASSERT_FALSE(imported) << c.what;
+    EXPECT_EQ(imported.error().message, c.message) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "saves")) << c.what;
+  }
+}
+
+// What a loaded game may hold that the slot cannot: a level below 1,
+// experience and skills below 0, beyond 32 bits or not a number.
+TEST_F(Import, TheLevelExperienceAndSkillsAreBroughtIntoTheSlotsRange) {
+  // The player's base has its record, so that the skills are the player's own.
+  game_data.actor_bases[0x7].signature = ziz::snap::NPC_SIGNATURE;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(ziz::game::Game&)> change;
+    std::string xp;      // the line of "save.txt"
+    std::string level;   // the line of "info.txt"
+    std::vector<std::string> skills;  // the first three of the thirteen
+  };
+  const auto skills = [](double a, double b, double c) {
+    return [=](ziz::game::Game& g) {
+      g.player.skill_points[32] = a;
+      g.player.skill_points[34] = b;
+      g.player.skill_points[35] = c;
+    };
+  };
+  const Case cases[] = {
+      {"a level of 0", [](ziz::game::Game& g) { g.player.level = 0; }, "xp 0 1", "level 1", {}},
+      {"a level below 0", [](ziz::game::Game& g) { g.player.level = -3; }, "xp 0 1", "level 1", {}},
+      {"experience with a fraction", [](ziz::game::Game& g) { g.player.xp = 1234.9; }, "xp 1234 4", "level 4", {}},
+      {"experience below 0", [](ziz::game::Game& g) { g.player.xp = -5; }, "xp 0 4", "level 4", {}},
+      {"experience beyond 32 bits", [](ziz::game::Game& g) { g.player.xp = 5e9; }, "xp 4294967295 4", "level 4",
+       {}},
+      {"experience not a number", [nan](ziz::game::Game& g) { g.player.xp = nan; }, "xp 0 4", "level 4", {}},
+      {"skills out of range", skills(-1000, 1e12, nan), "xp 0 4", "level 4", {"0", "4294967295", "0"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir / "saves");
+    ImportRequest r = request();
+    r.calls.load_game = [change = c.change](auto&&... args) {
+      auto game = ziz::game::load_game(std::forward<decltype(args)>(args)...);
+      if (game) change(*game);
+      return game;
+    };
+    const auto imported = import_save(r);
+    ASSERT_TRUE(imported) << c.what << ": " << imported.error().message;
+    const std::string save_txt = slot_file(imported->slot_folder, "save.txt");
+    EXPECT_EQ(line_of(save_txt, "xp"), c.xp) << c.what;
+    EXPECT_EQ(line_of(slot_file(imported->slot_folder, "info.txt"), "level"), c.level) << c.what;
+    EXPECT_NE(imported->lines.back().find(", " + c.level + ", "), std::string::npos) << c.what;
+    if (!c.skills.empty()) {
+      // "skills 0" and then the thirteen values.
+      std::vector<std::string> words;
+      std::istringstream in(line_of(save_txt, "skills"));
+      for (std::string w; in >> w;) words.push_back(w);
+      ASSERT_EQ(words.size(), 15u) << c.what;
+      EXPECT_EQ(std::vector<std::string>(words.begin() + 2, words.begin() + 5), c.skills) << c.what;
+    }
+  }
+}
+
+TEST_F(Import, ABlankPlayerNameIsWrittenAsCourier) {
+  ziz::testing::FosWriter w = testing::example_detail::pc_save_writer();
+  w.player_name = " \t ";
+  files.save = w.build();
+  const auto imported = import_save(request());
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->lines.front(), "save:  \t  (level 4, Example Shack, played 3.25.10)");
+  EXPECT_EQ(line_of(slot_file(imported->slot_folder, "info.txt"), "name"), "name Courier");
+}
+
+// A cooked game without the "GameHour" global: the slot shows noon.
+TEST_F(Import, WithoutAGameHourTheSlotShowsNoon) {
+  ziz::snap::SimData sim = testing::example_detail::sim_data();
+  sim.global_ids.erase("gamehour");
+  sim.global_values.erase(testing::example::GAME_HOUR);
+  sim.form_types.erase(testing::example::GAME_HOUR);
+  parts = ziz::testing::written_snap_world(sim, testing::example_detail::world_data());
+  const auto imported = import_save(request());
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(line_of(slot_file(imported->slot_folder, "save.txt"), "hour"), "hour 12.000");
+  EXPECT_EQ(line_of(slot_file(imported->slot_folder, "info.txt"), "hour"), "hour 12.000");
+  EXPECT_NE(imported->lines.back().find(" at (40, 16, 8), 12:00, level 4,"), std::string::npos)
+      << imported->lines.back();
 }
 
 }  // namespace

@@ -151,7 +151,8 @@ inline ziz::testing::Bytes game_snap() {
   return w.take();
 }
 
-inline ziz::testing::Bytes pc_save() {
+// The example's save as its writer holds it, for tests that change a field.
+inline ziz::testing::FosWriter pc_save_writer() {
   using namespace example;
   using ziz::testing::extra_entry;
   using ziz::testing::FosBody;
@@ -189,8 +190,10 @@ inline ziz::testing::Bytes pc_save() {
   w.change_form(0, MARKER_UNSEEN, 0x80000000, FosBody().extra_list({extra_entry(0x2C, FosBody().u8s(2))}).take());
   // The clock: globals of the save (type 3).
   w.globals_2 = {{3, FosBody().vsvals(1).refs(FosRef::form(GAME_HOUR)).f32s(9.5f).take()}};
-  return w.build();
+  return w;
 }
+
+inline ziz::testing::Bytes pc_save() { return pc_save_writer().build(); }
 
 inline ziz::testing::Bytes cosave() {
   ziz::testing::CosaveLayout layout;

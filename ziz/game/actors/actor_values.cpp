@@ -202,7 +202,7 @@ void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code) {
 void add_actor_value_damage(Game& game, FormId actor, std::uint16_t code, double amount) {
   const double added = std::isnan(amount) ? 0.0 : std::max(amount, 0.0);
   damage_actor_value(game, actor, code, damage_of(game, actor, code) + added);
-  if (code == av::FATIGUE && amount > 0) limb_reaction(game, actor);
+  if (code == av::FATIGUE && amount > 0) fatigue_knockout(game, actor);
 }
 
 // ---- names -------------------------------------------------------------------------

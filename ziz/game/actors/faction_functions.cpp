@@ -113,7 +113,7 @@ void clear_player_enmity(Game& game, FormId faction) {
 }
 
 CallResult get_pc_enemy_of_faction(Game& game, const ScriptCall&, CallArgs args) {
-  actor_crime_state(game);
+  expire_crime_alarms(game);
   const FormId faction = ZIZ_TRY(arg_form(args, 0));
   return CallValue::yes_no(game.player.enemy_of.contains(faction));
 }
@@ -140,7 +140,7 @@ CallResult clear_faction_player_enemy_flag(Game& game, const ScriptCall&, CallAr
 
 CallResult get_actor_faction_player_enemy(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
-  actor_crime_state(game);
+  expire_crime_alarms(game);
   const std::vector<FormId> factions = actor_factions(game, actor);
   return CallValue::yes_no(
       std::ranges::any_of(factions, [&](FormId f) { return game.player.enemy_of.contains(f); }));

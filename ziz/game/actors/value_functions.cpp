@@ -136,7 +136,7 @@ CallResult damage_actor_value_fn(Game& game, const ScriptCall& call, CallArgs ar
                                               ScriptValue::ref(0)};
       dispatch_jip_event(game, "healthdamage", values);
     }
-    if (v.code == av::FATIGUE) limb_reaction(game, v.receiver);
+    if (v.code == av::FATIGUE) fatigue_knockout(game, v.receiver);
     return CallValue::num(0);
   }
   // A condition value: the damage never exceeds what the condition has.

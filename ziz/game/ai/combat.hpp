@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
+#include "ziz/game/ai/records.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::game {
@@ -17,23 +20,35 @@ using CombatState = AwarenessEntry;
 using TargetInfo = DetectionTarget;
 using CombatAlarm = Alarm;
 
-// The combat game settings, read once when combat first starts.
-struct CombatSettings {
-  double idle_min = 5.0;        // fCombatDetectionDialogueIdleMinElapsedTime
-  double idle_max = 15.0;       // fCombatDetectionDialogueIdleMaxElapsedTime
-  double alarm_lifetime = 20.0;  // of every alarm but a lost target's
-  double lost_remove_time = 30.0;  // fCombatTargetLostRemoveTime
-  double lost_time = 15.0;         // fCombatDetectionLostTime
-  double idle_limit = 15.0;        // the larger of idle_min and idle_max
-  friend bool operator==(const CombatSettings&, const CombatSettings&) = default;
-};
-
 // A change of an actor's combat state.
 struct CombatTransition {
   AwarenessLevel from = AwarenessLevel::Normal;
   AwarenessLevel to = AwarenessLevel::Normal;
   friend bool operator==(const CombatTransition&, const CombatTransition&) = default;
 };
+
+// The combat settings from the game settings as they stand now.
+CombatSettings combat_settings(const Game& game);
+// The settings the game read when combat first started, reading them then.
+const CombatSettings& cached_combat_settings(Game& game);
+
+// The detection topic an actor says on a change of its combat state; none
+// for a change that has no line.
+std::optional<std::string_view> transition_topic(const CombatTransition& t);
+
+// Puts the actor into combat against the target, as StartCombat does: the
+// target becomes a detected foe and the detection update runs once. Nothing
+// happens for the player, a dead, restrained or peaceful actor, or a dead
+// target.
+void start_combat(Game& game, FormId actor, FormId target);
+
+// Takes the actor out of combat: its hostile pairs, friendly hits, crime
+// alarm and combat state are forgotten.
+void stop_combat(Game& game, FormId actor);
+
+// The actor, then every other actor past Normal that is its ally or friend
+// and fights one of its foes, in id order.
+std::vector<FormId> combat_group_members(const Game& game, FormId actor);
 
 // The actor's current combat target: none unless it is in combat or has
 // lost its foe.
@@ -45,6 +60,9 @@ std::set<FormId> combat_foes_of(const Game& game, FormId actor);
 // Whether the actor, past Normal, has the player or a living teammate
 // among its targets.
 bool fights_player_side(const Game& game, FormId actor);
+
+// Whether some actor past Normal knows the actor as a target or by an alarm.
+bool is_combat_foe(const Game& game, FormId actor);
 
 // The test IsInCombat makes. The player: some actor in combat fights the
 // player or has the player among its detection targets. Another actor: it

@@ -116,7 +116,7 @@ struct FactionWalk {
 
 }  // namespace
 
-std::optional<std::set<FormId>> script_set_enemy_factions(const Game& game) {
+std::optional<std::set<FormId>> scripted_enemy_factions(const Game& game) {
   const auto& names = game.data.script_library.opcodes_by_name;
   auto it = names.find(std::string(ENEMY_COMMAND));
   if (it == names.end()) return std::nullopt;

@@ -16,6 +16,6 @@ std::optional<double> game_days_passed(const Game& game);
 // The factions that the game data's scripts pass to SetPCEnemyOfFaction as
 // literals; none when the command is unknown or some call passes anything
 // but a literal faction.
-std::optional<std::set<FormId>> script_set_enemy_factions(const Game& game);
+std::optional<std::set<FormId>> scripted_enemy_factions(const Game& game);
 
 }  // namespace ziz::game

@@ -1,14 +1,47 @@
 #pragma once
-// The player's crime-made faction enmities as readers see them.
+// What the game remembers of the player's crimes: the actors alarmed
+// against him, the factions his crimes turned hostile, and how both run out.
+
+#include <cstdint>
+#include <vector>
 
 namespace ziz::game {
 
 struct Game;
+using FormId = std::uint32_t;
+enum class CrimeKind : std::uint8_t;
 
-// Brings the player's crime-made enmities up to date before a reader looks
-// at them. The crime code records each enmity in `enemy_of_crimes` and
-// `enemy_of` as the crime happens, and no rule lets one lapse, so there is
-// nothing left to settle when a script asks.
-void actor_crime_state(Game& game);
+// Alarms the actor against the player, stamped with today's GameDaysPassed;
+// true when it was not alarmed before.
+bool raise_crime_alarm(Game& game, FormId actor, CrimeKind kind);
+
+// Makes the faction hostile to the player by a crime; a faction new to the
+// enemies is logged and the cached relations are dropped.
+void make_faction_crime_enemy(Game& game, FormId faction);
+
+// Turns hostile each candidate faction that is none of the player's, not
+// hostile yet, and allied to the player's side with a witness among its
+// members.
+void mark_enemy_factions(Game& game, const std::vector<FormId>& candidates, const std::vector<FormId>& witnesses);
+
+// Lets crime-made faction enmities (after 0.0075 days) and actors' alarms
+// (after the cool-down days) run out; true when anything ran out. Nothing
+// runs out without the GameDaysPassed global.
+bool expire_crime_alarms(Game& game);
+
+// Whether the actor is alarmed against the player, by its own alarm or by
+// a hostile faction that no other faction of its outweighs.
+bool is_alarmed(const Game& game, FormId actor);
+
+// The witnesses that count for a crime now: the actors that saw the player
+// within the last second, then the fixed witnesses.
+std::vector<FormId> crime_witnesses(const Game& game);
+
+// The actors that saw the player within the last second but ignore crime.
+std::vector<FormId> crime_ignorers(const Game& game);
+
+// The player's cannibalism: every witness is alarmed silently, and the
+// assault is logged when anyone saw it.
+void alarm_witnesses(Game& game, FormId victim);
 
 }  // namespace ziz::game

@@ -1,8 +1,16 @@
 #include "ziz/game/ai/detection.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
+#include "ziz/game/ai/settings.hpp"
 #include "ziz/game/ai/targets.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
@@ -35,7 +43,99 @@ void reset_to_normal(CombatState& s) {
   s.committed = false;
 }
 
+struct SneakSetting {
+  std::string_view name;
+  double fallback;
+};
+
+constexpr SneakSetting SNEAK_SETTINGS[SneakSettings::COUNT] = {
+    {"fSneakBaseValue", -35},
+    {"fSneakSkillMult", 0.5},
+    {"fSneakMaxDistance", 2500},
+    {"fSneakExteriorDistanceMult", 2},
+    {"fSneakDistanceAttenuationExponent", 2},
+    {"fSneakSoundLosMult", 0.1},
+    {"fSneakBootWeightBase", 12},
+    {"fSneakBootWeightMult", 0.5},
+    {"fSneakRunningMult", 1.5},
+    {"fSneakActionMult", 2},
+    {"fSneakSoundsMult", 1.6},
+    {"fSneakLightMoveMult", 0.01},
+    {"fSneakLightRunMult", 0.2},
+    {"fDetectionSneakLightMod", 0},
+    {"fSneakLightMult", 1.4},
+    {"fSneakStealthboyMult", 0},
+    {"fDetectionNightEyeBonus", 3},
+    {"fSneakPerceptionSkillMin", 10},
+    {"fSneakPerceptionSkillMax", 90},
+    {"fSneakAlertMod", 0.2},
+    {"fSneakSleepBonus", -0.2},
+    {"fSneakCombatMod", -0.4},
+    {"iSneakLevelBonus", 5},
+    {"iSneakStartBonus", 50},
+    {"iSneakStartBonusLevelPenatly", 10},  // the game's own spelling
+    {"iMediumArmorStealthPenalty", 10},
+    {"iHeavyArmorStealthPenalty", 20},
+    {"fSneakNoticedMin", -20},
+    {"iSoundLevelLoud", 100},
+    {"iSoundLevelNormal", 50},
+    {"iSoundLevelSilent", 10},
+};
+
+// Placed actors, leveled actors and the player can be detected.
+bool detectable(const Game& game, FormId actor) {
+  if (actor == PLAYER_REF) return true;
+  const std::optional<FormId> base = resolve_form_id(game, actor);
+  if (!base) return false;
+  auto type = game.data.record_types.find(*base);
+  if (type == game.data.record_types.end()) return false;
+  const snap::Signature& sig = type->second;
+  return sig == snap::Signature{'C', 'R', 'E', 'A'} || sig == snap::Signature{'L', 'V', 'L', 'C'} ||
+         sig == snap::Signature{'L', 'V', 'L', 'N'} || sig == snap::Signature{'N', 'P', 'C', '_'};
+}
+
 }  // namespace
+
+SneakSettings sneak_settings(const Game& game) {
+  SneakSettings s;
+  for (std::size_t i = 0; i < SneakSettings::COUNT; ++i)
+    s.values[i] = setting_or(game, SNEAK_SETTINGS[i].name, SNEAK_SETTINGS[i].fallback);
+  return s;
+}
+
+std::vector<FormId> detecting_actors(const Game& game, FormId actor) {
+  std::vector<FormId> out;
+  if (!detectable(game, actor)) return out;
+  for (const auto& [pair, record] : game.detections) {
+    const auto [detector, target] = pair;
+    if (target != actor || detector == actor || record.level != 2) continue;
+    const ActorEntry* e = actor_entry(game, detector);
+    if (e != nullptr && e->dead) continue;
+    if (detector == PLAYER_REF || ref_is_enabled(game, detector)) out.push_back(detector);
+  }
+  return out;
+}
+
+void clear_detections_by(Game& game, FormId actor) {
+  const double noticed_min = sneak_settings(game).noticed_min();
+  for (auto it = game.detections.lower_bound({actor, 0}); it != game.detections.end() && it->first.first == actor;
+       ++it) {
+    // fmin: a NaN setting leaves the value as it is.
+    it->second.value = std::fmin(it->second.value, noticed_min);
+    it->second.level = 0;
+  }
+}
+
+void forget_detections_by(Detections& detections, FormId actor) {
+  auto it = detections.lower_bound({actor, 0});
+  while (it != detections.end() && it->first.first == actor) it = detections.erase(it);
+}
+
+std::optional<std::pair<FormId, DetectionRecord>> detection_of_target(const Detections& detections, FormId target) {
+  for (const auto& [pair, record] : detections)
+    if (pair.second == target) return std::pair(pair.first, record);
+  return std::nullopt;
+}
 
 void raise_alarm(CombatState& state, FormId owner, const Vec3& at, double size, AlarmCause cause, double now,
                  const CombatSettings& settings) {

@@ -1,13 +1,20 @@
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "testing/rules_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
 namespace {
@@ -248,6 +255,113 @@ TEST(CombatFoes, TargetsAndAlarmOwnersAndThePlayersSide) {
   EXPECT_TRUE(fights_player_side(*c.g, ACTOR));
   s.state = L::Normal;
   EXPECT_FALSE(fights_player_side(*c.g, ACTOR));
+}
+
+// Detection records over the sample world: its raider is a placed NPC, its
+// rock a static.
+struct DetectionGame {
+  static constexpr FormId RAIDER = testing::sample::RAIDER_REF;
+  static constexpr FormId ROCK = testing::sample::ROCK_REF;
+  static constexpr FormId DOOR = testing::sample::DOOR_REF;  // disabled
+  static constexpr FormId WATCHER = testing::game_sample::LEVELED_REF;
+  testing::RulesGame g;
+  explicit DetectionGame(std::function<void(snap::SimData&)> sim = {})
+      : g(testing::rules_game({.data = [](snap::GameData& d) {
+                                 d.record_types.insert_or_assign(testing::sample::RAIDER, snap::NPC_SIGNATURE);
+                               },
+                               .sim = std::move(sim)})) {}
+  void record(FormId detector, FormId target, std::uint8_t level, double value = 0) {
+    g->detections[{detector, target}] = DetectionRecord{value, level, 0};
+  }
+};
+
+TEST(DetectingActors, LivingEnabledDetectorsThatSeeTheActor) {
+  DetectionGame d;
+  EXPECT_TRUE(detecting_actors(*d.g, d.RAIDER).empty());
+  d.record(PLAYER, d.RAIDER, 2);
+  d.record(d.WATCHER, d.RAIDER, 2);
+  d.record(d.RAIDER, d.RAIDER, 2);   // itself
+  d.record(d.DOOR, d.RAIDER, 2);     // disabled
+  d.record(0x1234, d.RAIDER, 1);     // only noticed
+  d.record(d.WATCHER, PLAYER, 2);
+  EXPECT_EQ(detecting_actors(*d.g, d.RAIDER), (std::vector<FormId>{PLAYER, d.WATCHER}));
+  EXPECT_EQ(detecting_actors(*d.g, PLAYER), std::vector<FormId>{d.WATCHER});
+  actor_entry_mut(*d.g, d.WATCHER).dead = true;
+  EXPECT_EQ(detecting_actors(*d.g, d.RAIDER), std::vector<FormId>{PLAYER});
+  // A static is never detected, whatever the records say.
+  d.record(PLAYER, d.ROCK, 2);
+  EXPECT_TRUE(detecting_actors(*d.g, d.ROCK).empty());
+}
+
+TEST(ClearDetections, TheActorsOwnRecordsDropToNoticedMin) {
+  DetectionGame d;
+  d.record(d.RAIDER, PLAYER, 2, 80);
+  d.record(d.RAIDER, d.WATCHER, 1, -50);
+  d.record(d.WATCHER, d.RAIDER, 2, 80);
+  clear_detections_by(*d.g, d.RAIDER);
+  EXPECT_EQ(d.g->detections.at({d.RAIDER, PLAYER}), (DetectionRecord{-20, 0, 0}));
+  EXPECT_EQ(d.g->detections.at({d.RAIDER, d.WATCHER}), (DetectionRecord{-50, 0, 0}));
+  EXPECT_EQ(d.g->detections.at({d.WATCHER, d.RAIDER}), (DetectionRecord{80, 2, 0}));
+  // A NaN setting bounds nothing.
+  DetectionGame nan([](snap::SimData& sim) { sim.settings["fsneaknoticedmin"] = std::numeric_limits<float>::quiet_NaN(); });
+  nan.record(nan.RAIDER, PLAYER, 2, 80);
+  clear_detections_by(*nan.g, nan.RAIDER);
+  EXPECT_EQ(nan.g->detections.at({nan.RAIDER, PLAYER}), (DetectionRecord{80, 0, 0}));
+}
+
+TEST(SneakSettings, DefaultsAndTheGamesOwnValues) {
+  DetectionGame d([](snap::SimData& sim) {
+    sim.settings["isneakstartbonuslevelpenatly"] = std::int32_t{3};
+    sim.settings["fsneaksoundlosmult"] = 0.2f;
+    sim.settings["fsneaknoticedmin"] = std::string("x");  // not a number: the default
+  });
+  DetectionGame plain;
+  const SneakSettings defaults = sneak_settings(*plain.g);
+  EXPECT_EQ(defaults.values[0], -35);
+  EXPECT_EQ(defaults.values[5], static_cast<double>(0.1));
+  EXPECT_EQ(defaults.noticed_min(), -20);
+  EXPECT_EQ(defaults.values[30], 10);
+  ASSERT_TRUE(sim::set_game_setting(d.g->sim, "iSneakStartBonusLevelPenatly", std::int32_t{7}));
+  ASSERT_TRUE(sim::set_game_setting(d.g->sim, "fSneakSoundLosMult", 0.3f));
+  const SneakSettings s = sneak_settings(*d.g);  // read afresh each time
+  EXPECT_EQ(s.values[24], 7);
+  EXPECT_EQ(s.values[5], static_cast<double>(0.3f));
+  EXPECT_EQ(s.noticed_min(), -20);
+}
+
+TEST(NearestPlayer, SameSpaceOnlyAndThePlayerWinsTies) {
+  using testing::sample::CELL;
+  using testing::sample::CELL_WEST;
+  using testing::sample::INTERIOR;
+  constexpr FormId COOP_A = 0x9001, COOP_B = 0x9002, SUBJECT = 0x9000;
+  testing::RulesGame g = testing::rules_game({.world = [](snap::WorldData& w) {
+    w.cell_worldspaces.insert_or_assign(CELL, testing::sample::WORLDSPACE);
+    w.cell_worldspaces.insert_or_assign(CELL_WEST, testing::sample::WORLDSPACE);
+  }});
+  const auto place = [&](FormId ref, std::optional<FormId> cell, Vec3 pos) {
+    sim::RefState s;
+    s.cell = cell;
+    s.pos = pos;
+    g->sim.live_refs.insert_or_assign(ref, s);
+  };
+  g->coop_players = {COOP_A, COOP_B};
+  g->sim.live_refs.erase(PLAYER);
+  place(SUBJECT, CELL, {0, 0, 0});
+  EXPECT_EQ(nearest_player(*g, SUBJECT), std::nullopt);
+  place(PLAYER, CELL_WEST, {0, 3, 4});  // another cell of the same worldspace
+  place(COOP_A, CELL, {0, 0, 5});
+  place(COOP_B, CELL, {5, 0, 0});
+  EXPECT_EQ(nearest_player(*g, SUBJECT), (std::pair<FormId, float>{PLAYER, 5.0f}));
+  place(COOP_A, CELL, {0, 0, 4});
+  EXPECT_EQ(nearest_player(*g, SUBJECT), (std::pair<FormId, float>{COOP_A, 4.0f}));
+  // In an interior only who stands inside counts.
+  place(SUBJECT, INTERIOR, {0, 0, 0});
+  EXPECT_EQ(nearest_player(*g, SUBJECT), std::nullopt);
+  place(COOP_B, INTERIOR, {1, 0, 0});
+  place(COOP_A, INTERIOR, {-1, 0, 0});
+  EXPECT_EQ(nearest_player(*g, SUBJECT), (std::pair<FormId, float>{COOP_A, 1.0f}));
+  place(SUBJECT, std::nullopt, {0, 0, 0});
+  EXPECT_EQ(nearest_player(*g, SUBJECT), std::nullopt);
 }
 
 }  // namespace

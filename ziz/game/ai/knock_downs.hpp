@@ -1,10 +1,11 @@
 #pragma once
-// Knock-downs: the record an actor keeps while it lies down, with a
-// priority between causes, and the actor whose Fatigue ran out.
+// Knock-downs: who can be knocked down, the record an actor keeps while it
+// lies down with a priority between causes, and the pushes that throw
+// actors.
 
 #include <cstdint>
-#include <optional>
 
+#include "ziz/game/ai/records.hpp"
 #include "ziz/game/data/actor_entry.hpp"
 
 namespace ziz::game {
@@ -14,13 +15,27 @@ struct Game;
 // The names the game gives the causes.
 const char* knock_cause_name(KnockOutCause cause);
 
+// Not a dead actor, nor the player in furniture, in a conversation or
+// spared by god mode, nor a base flagged never to fall.
+bool can_be_knocked_down(const Game& game, FormId actor);
+
 // Records a knock-down of the actor for the cause; false when nothing new
 // was recorded (the player for the causes essential and fatigue, a dead
-// actor, or a cause that does not outrank the record already there).
-bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::optional<FormId> attacker);
+// actor, or a cause that does not outrank the record already there, which
+// only takes up a push). Bit 0 of `attacker_known` says `attacker` counts.
+bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::uint32_t attacker_known, FormId attacker,
+                const PushImpulse& push);
 
 // After the actor's Fatigue was damaged: knocks it down when the Fatigue
 // has run out.
-void limb_reaction(Game& game, FormId actor);
+void fatigue_knockout(Game& game, FormId actor);
+
+// PushActorAway: throws the target away from the attacker with 30 times
+// the force, at most 220 when it has a direction.
+bool push_actor_away(Game& game, bool attacker_known, FormId attacker, FormId target, double force);
+
+// The extender's push with a given direction and magnitude.
+bool knock_down_by_command(Game& game, FormId actor, std::uint32_t attacker_known, FormId attacker, float dx,
+                           float dy, float magnitude);
 
 }  // namespace ziz::game

@@ -3,13 +3,53 @@
 #include <cmath>
 #include <compare>
 
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/world_data.hpp"
+
 namespace ziz::game {
 
 namespace {
 
 float planar_distance(const Vec3& a, const Vec3& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
+struct Place {
+  FormId space = 0;
+  Vec3 pos{};
+};
+
+// An exterior cell stands for its worldspace, an interior for itself.
+std::optional<Place> place_of(const Game& game, FormId ref) {
+  const sim::RefState* live = game.sim.live_ref(ref);
+  if (live == nullptr || !live->cell) return std::nullopt;
+  FormId space = *live->cell;
+  if (game.sim.world_data != nullptr) {
+    const auto& worldspaces = game.sim.world_data->cell_worldspaces;
+    if (auto it = worldspaces.find(space); it != worldspaces.end()) space = it->second;
+  }
+  return Place{space, live->pos};
+}
+
+float distance(const Vec3& a, const Vec3& b) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 }  // namespace
+
+std::optional<std::pair<FormId, float>> nearest_player(const Game& game, FormId ref) {
+  const std::optional<Place> here = place_of(game, ref);
+  if (!here) return std::nullopt;
+  std::optional<std::pair<FormId, float>> nearest;
+  const auto consider = [&](FormId player) {
+    const std::optional<Place> there = place_of(game, player);
+    if (!there || there->space != here->space) return;
+    const float d = distance(here->pos, there->pos);
+    if (!nearest || d < nearest->second) nearest = {player, d};
+  };
+  consider(PLAYER_REF);
+  for (FormId coop : game.coop_players) consider(coop);
+  return nearest;
+}
 
 std::optional<std::pair<FormId, TargetInfo>> preferred_target(const CombatState& state) {
   const std::pair<const FormId, TargetInfo>* best = nullptr;

@@ -13,4 +13,9 @@ namespace ziz::game {
 // choice is committed a better one must be nearer than half its distance.
 std::optional<std::pair<FormId, TargetInfo>> preferred_target(const CombatState& state);
 
+// The player or co-op player nearest to the reference in its worldspace (or
+// its interior cell), with the distance; the player wins ties, then the
+// smaller id.
+std::optional<std::pair<FormId, float>> nearest_player(const Game& game, FormId ref);
+
 }  // namespace ziz::game

@@ -1,8 +1,12 @@
 #include <limits>
+#include <map>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/validate.hpp"
 
 namespace ziz::game {
@@ -48,6 +52,152 @@ TEST(PlacedActors, FactionsLimbsScaleAndScriptVariables) {
   };
   EXPECT_EQ(out.report.left_out, expected);
   ASSERT_TRUE(validate_snapshot(s));
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::convert_sample;
+using testing::extra_entry;
+using testing::FosBody;
+using testing::FosRef;
+
+constexpr std::uint32_t ACTOR_EXTRAS = 0x800, FORM_FLAGS = 0x01;
+
+testing::Bytes created_rock(FosRef cell) {
+  FosBody b;
+  b.ref(cell);
+  for (float v : {100.0f, 200.0f, 0.0f, 0.0f, 0.0f, 0.0f}) b.f32(v);
+  return b.u8(0).refs(FosRef::form(ROCK)).take();
+}
+
+// A created actor whose saved form flags make it disabled, deleted, dead and
+// talked to; a faction of a plugin not loaded is passed over silently, and
+// its ash pile is a created reference placed again.
+TEST(CreatedActors, FormFlagsFactionsAndAnAshPileThatWasCreatedToo) {
+  auto cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+  save.change_form(0, FosRef::created(0x40), 0, created_rock(FosRef::form(CELL)));
+  save.change_form(1, FosRef::created(0x41), FORM_FLAGS | ACTOR_EXTRAS,
+                   FosBody()
+                       .body(testing::fos_created_actor_header(FosRef::form(RAIDER), {10, 20, 0, 0, 0, 0}, 0,
+                                                               FosRef::form(CELL)))
+                       .u8s(0)
+                       .u32s(0x10000 | 0x800 | 0x20 | 0x40)
+                       .extra_list({extra_entry(0x5E, testing::fos_ranked_list({{FosRef::form(FACTION), 0xFF},  // rank -1
+                                                                                {FosRef::index(1), 2}})),
+                                    extra_entry(0x89, FosBody().refs(FosRef::created(0x40)))})
+                       .take());
+  // A second created actor whose ash pile was never placed.
+  save.change_form(1, FosRef::created(0x42), ACTOR_EXTRAS,
+                   FosBody()
+                       .body(testing::fos_created_actor_header(FosRef::form(RAIDER), {0, 0, 0, 0, 0, 0}, 0,
+                                                               FosRef::form(CELL)))
+                       .u8s(0)
+                       .extra_list({extra_entry(0x89, FosBody().refs(FosRef::created(0x77)))})
+                       .take());
+  testing::StageRun stage(*cooked, save);
+  convert_created_refs(stage.c);
+  std::vector<std::pair<FormId, std::uint32_t>> piles;
+  convert_created_actors(stage.c, piles);
+  convert_ash_piles(stage.c, piles);
+  const Game& game = stage.game;
+  ASSERT_EQ(stage.c.created_ref_ids.size(), 3u);
+  const FormId rock = stage.c.created_ref_ids.at(0xFF000040);
+  const FormId raider = stage.c.created_ref_ids.at(0xFF000041);
+  const FormId other = stage.c.created_ref_ids.at(0xFF000042);
+
+  EXPECT_FALSE(game.sim.live_ref(raider)->enabled);
+  EXPECT_TRUE(game.sim.live_ref(raider)->deleted);
+  EXPECT_TRUE(game.sim.live_ref(other)->enabled);
+  EXPECT_FALSE(game.sim.live_ref(other)->deleted);
+  const ActorEntry& actor = *actor_entry(game, raider);
+  EXPECT_TRUE(actor.dead);
+  EXPECT_TRUE(actor.talked_to_pc);
+  EXPECT_EQ(actor.factions, (std::map<FormId, std::int8_t>{{FACTION, -1}}));
+  EXPECT_EQ(actor.ash_pile, std::optional<FormId>(rock));
+  EXPECT_EQ(actor_entry(game, rock)->ash_pile_source, std::optional<FormId>(raider));
+  const ActorEntry* unlinked = actor_entry(game, other);
+  EXPECT_TRUE(unlinked == nullptr || !unlinked->ash_pile);
+
+  const ReportCounts& converted = stage.report.converted;
+  EXPECT_EQ(report_count(converted, "created_actors"), 2u);
+  EXPECT_EQ(report_count(converted, "actor_dead"), 1u);
+  EXPECT_EQ(report_count(converted, "actor_factions"), 1u);
+  EXPECT_EQ(report_count(converted, "actor_ash_piles"), 1u);
+  // The faction of a plugin not loaded leaves no trace for a created actor.
+  EXPECT_EQ(stage.report.left_out,
+            (ReportCounts{{"actor_ash_pile: ash pile reference not placed in load order", 1}}));
+}
+
+TEST(PlacedActors, AshPilesMustBePlacedReferences) {
+  auto cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+  const auto with_pile = [](FosRef pile) {
+    return FosBody().u8s(0).extra_list({extra_entry(0x89, FosBody().refs(pile))}).take();
+  };
+  save.change_form(1, GUARD_REF, ACTOR_EXTRAS, with_pile(FosRef::form(CRATE_REF)));
+  save.change_form(1, RAIDER_REF, ACTOR_EXTRAS, with_pile(FosRef::form(0)));  // id 0
+  testing::StageRun stage(*cooked, save);
+  std::vector<std::pair<FormId, std::uint32_t>> piles;
+  convert_placed_actors(stage.c, piles);
+  convert_ash_piles(stage.c, piles);
+
+  EXPECT_EQ(actor_entry(stage.game, GUARD_REF)->ash_pile, std::optional<FormId>(CRATE_REF));
+  EXPECT_EQ(actor_entry(stage.game, CRATE_REF)->ash_pile_source, std::optional<FormId>(GUARD_REF));
+  const ActorEntry* raider = actor_entry(stage.game, RAIDER_REF);
+  EXPECT_TRUE(raider == nullptr || !raider->ash_pile);
+  EXPECT_EQ(stage.report.converted.at("actor_ash_piles"), 1u);
+  EXPECT_EQ(stage.report.left_out,
+            (ReportCounts{{"actor_ash_pile: ash pile reference not placed in load order", 1}}));
+  // A pile counts as applied for both actors, found or not.
+  EXPECT_EQ(stage.c.handled.placed_actors, (std::set<std::uint32_t>{RAIDER_REF, GUARD_REF}));
+}
+
+TEST(ActorValues, TheThreeListsOfAnActorOtherThanThePlayer) {
+  auto cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+  testing::StageRun stage(*cooked, save);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  using save::AvEntry;
+  const std::vector<AvEntry> damage = {
+      {26, -40.0f},  // damage is kept as a positive amount
+      {27, 40.0f},   // a gain is no damage
+      {54, 12.5f},   // radiation is a value of its own
+      {54, 20.0f},   // and replaced, not added up
+      {73, -3.0f},   // a need below 0 is nothing
+      {80, -5.0f},   // beyond the table
+      {28, nan},
+  };
+  const std::vector<AvEntry> base = {{16, 150.0f}, {16, 120.0f}, {90, 1.0f}, {17, inf}};
+  const std::vector<AvEntry> permanent = {{5, 0.0f}, {6, -0.0f}, {7, 2.5f}, {80, 2.0f}, {5, nan}};
+  EXPECT_TRUE(convert_actor_values(stage.c, GUARD_REF, damage, base, permanent));
+  const ActorEntry& guard = *actor_entry(stage.game, GUARD_REF);
+  EXPECT_EQ(guard.av_damage, (ActorValueMap{{26, 40.0}}));
+  EXPECT_EQ(guard.actor_values, (ActorValueMap{{16, 120.0}, {54, 20.0}}));
+  EXPECT_EQ(guard.av_permanent, (ActorValueMap{{7, 2.5}}));
+  EXPECT_EQ(stage.report.converted,
+            (ReportCounts{{"actor_av_base_overrides", 2}, {"actor_av_damage", 3}, {"actor_av_permanent", 1}}));
+  EXPECT_EQ(stage.report.left_out, (ReportCounts{{"actor_av_base_override: non-finite value", 1},
+                                                 {"actor_av_damage: non-finite value", 1},
+                                                 {"actor_av_permanent: non-finite value", 1}}));
+
+  // A base override of radiation comes after the damage list and wins.
+  const std::vector<AvEntry> radiation = {{54, 5.0f}};
+  convert_actor_values(stage.c, RAIDER_REF, radiation, radiation, {});
+  EXPECT_EQ(actor_entry(stage.game, RAIDER_REF)->actor_values.at(54), 5.0);
+  const std::vector<AvEntry> high = {{54, 9.0f}};
+  convert_actor_values(stage.c, RAIDER_REF, high, radiation, {});
+  EXPECT_EQ(actor_entry(stage.game, RAIDER_REF)->actor_values.at(54), 5.0);
+
+  // Nothing written: no entry made for the actor.
+  const std::vector<AvEntry> dropped = {{27, 1.0f}}, zero = {{5, 0.0f}};
+  EXPECT_FALSE(convert_actor_values(stage.c, CRATE_REF, dropped, {}, zero));
+  EXPECT_EQ(actor_entry(stage.game, CRATE_REF), nullptr);
 }
 
 }  // namespace

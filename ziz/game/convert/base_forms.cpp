@@ -257,7 +257,7 @@ void convert_said_infos(Conversion& c) {
       c.leave_out(key::SAID_INFO, reason::NO_INFO);
       continue;
     }
-    count_reaction(c.game, 0, *id);
+    record_said_info(c.game, 0, *id);
     c.count(key::SAID_INFOS);
   }
 }

@@ -183,9 +183,31 @@ TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
     for (float v : {10.0f, 20.0f, 0.0f, 0.0f, 0.0f, 1.0f}) b.f32(v);
     save.change_form(0, FosRef::created(0x40), 0, b.u8(0).refs(FosRef::form(ROCK)).take());
   }
-  save.change_form(0, DOOR_PLACED, 0x3,
-                   FosBody().body(testing::fos_move_block(0x2, FosRef::form(CELL), {5, 6, 7, 0, 0, 0})).u32s(0x20).take());
-  save.change_form(0, CRATE_REF, 0x1, FosBody().u32s(0x800).take());
+  // A moved door with its lock, a disabled crate half broken, a hacked
+  // terminal, a talking activator's script variables, a map marker found.
+  using testing::extra_entry;
+  save.change_form(0, DOOR_PLACED, 0x3 | 0x400,
+                   FosBody()
+                       .body(testing::fos_move_block(0x2, FosRef::form(CELL), {5, 6, 7, 0, 0, 0}))
+                       .u32s(0x20)
+                       .extra_list({extra_entry(0x2A, FosBody().u8s(50).u8s(1).refs(FosRef::null()).u32s(0).u32s(0))})
+                       .take());
+  save.change_form(0, CRATE_REF, 0x1 | 0x400,
+                   FosBody().u32s(0x800).extra_list({extra_entry(0x56, FosBody().f32s(30))}).take());
+  save.change_form(0, TERMINAL_REF, 0x400, FosBody().extra_list({extra_entry(0x50, FosBody().u8s(0x80).u8s(0x32))}).take());
+  save.change_form(0, TALKER_REF, 0x400,
+                   FosBody()
+                       .extra_list({extra_entry(0x0D, testing::fos_script_extra(FosRef::form(QUEST_SCRIPT),
+                                                                                {{1, false, 7.0, {}}}))})
+                       .take());
+  save.change_form(0, MARKER_REF, 0x80000000, FosBody().extra_list({extra_entry(0x2C, FosBody().u8s(3))}).take());
+  // A placed actor's faction, and a created actor.
+  save.change_form(1, GUARD_REF, 0x800,
+                   FosBody().u8s(0).extra_list({extra_entry(0x5E, testing::fos_ranked_list({{FosRef::form(FACTION), 1}}))}).take());
+  save.change_form(1, FosRef::created(0x41), 0,
+                   testing::fos_created_actor_header(FosRef::form(RAIDER), {1, 2, 3, 0, 0, 0}, 0, FosRef::form(CELL))
+                       .u8s(0)
+                       .take());
   // Quest flags, the player's tag skills, base-form changes.
   save.change_form(9, SIDE_QUEST, 0x2, FosBody().u8s(0x01).take());
   save.change_form(33, 0x57E6A, 0x2, FosBody().u32s(32).u32s(41).u32s(45).u32s(0xFFFFFFFF).take());
@@ -216,7 +238,8 @@ TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
   for (const char* key : {"globals", "created_refs", "references", "reference_places", "quests", "player_tag_skills",
                           "reputations", "challenges", "notes", "said_infos", "misc_values", "cosave_arrays",
                           "cosave_jip_aux_vars", "cosave_jip_refmaps", "cosave_jip_added_script_vars",
-                          "cosave_jg_extra_misc_stats", "cosave_showoff_strmaps"})
+                          "cosave_jg_extra_misc_stats", "cosave_showoff_strmaps", "locks", "destructibles",
+                          "terminals", "ref_script_vars", "map_markers", "actor_factions", "created_actors"})
     EXPECT_TRUE(out.report.converted.contains(key)) << key;
 
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));

@@ -1,5 +1,7 @@
 #include <limits>
+#include <memory>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
@@ -44,6 +46,242 @@ TEST(ReferenceExtras, ScaleDoorStateAndOwners) {
   };
   EXPECT_EQ(out.report.left_out, expected);
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::convert_sample;
+using testing::Bytes;
+using testing::extra_entry;
+using testing::FosBody;
+using testing::FosRef;
+
+constexpr std::uint32_t EXTRAS = 0x400;  // the change flag of the reference's extra list
+
+Bytes extras(std::vector<FosBody> entries) { return FosBody().extra_list(std::move(entries)).take(); }
+
+Bytes lock_extra(std::uint8_t level, std::uint8_t flags, FosRef key) {
+  return extras({extra_entry(0x2A, FosBody().u8s(level).u8s(flags).refs(key).u32s(0).u32s(0))});
+}
+
+class ReferenceExtraPass : public ::testing::Test {
+ protected:
+  // The reference-extra pass alone over a save of one change form.
+  // (A run holds references into itself, so it stays where it was made.)
+  std::unique_ptr<testing::StageRun> run(FormId ref, std::uint32_t flags, Bytes body) {
+    save = testing::convert_save();
+    save.change_form(0, ref, flags, std::move(body));
+    auto stage = std::make_unique<testing::StageRun>(*cooked, save);
+    convert_reference_extras(stage->c);
+    return stage;
+  }
+
+  std::unique_ptr<testing::CookedGame> cooked = testing::convert_cooked_game();
+  testing::FosWriter save;
+};
+
+TEST_F(ReferenceExtraPass, LocksOfDoorsAndContainersKeepOnlyAKeyThatIsAnItem) {
+  struct Case {
+    const char* what;
+    FormId ref;
+    FosRef key;
+    std::optional<sim::RefLock> lock;
+    ReportCounts left_out;
+  };
+  const Case cases[] = {
+      {"a locked door without a key", DOOR_PLACED, FosRef::null(), sim::RefLock{50, std::nullopt, true}, {}},
+      {"an unlocked crate with its key", CRATE_REF, FosRef::form(SCRAP), sim::RefLock{25, SCRAP, false}, {}},
+      {"a key of a plugin not loaded", DOOR_PLACED, FosRef::index(1), sim::RefLock{50, std::nullopt, true},
+       {{"lock_key: form of a plugin not loaded", 1}}},
+      {"a created key", DOOR_PLACED, FosRef::created(4), sim::RefLock{50, std::nullopt, true},
+       {{"lock_key: created form (0xFF)", 1}}},
+      {"a key that is no item", DOOR_PLACED, FosRef::form(DOOR), sim::RefLock{50, std::nullopt, true},
+       {{"lock_key: not an inventory item", 1}}},
+      // Only doors and containers have locks.
+      {"a talking activator", TALKER_REF, FosRef::null(), std::nullopt, {}},
+  };
+  for (const Case& k : cases) {
+    const bool crate = k.ref == CRATE_REF;
+    const auto run_of = run(k.ref, EXTRAS, lock_extra(crate ? 25 : 50, crate ? 0 : 1, k.key));
+    const testing::StageRun& stage = *run_of;
+    const sim::RefState* s = stage.game.sim.live_ref(k.ref);
+    const std::optional<sim::RefLock> lock = s != nullptr ? s->lock : std::nullopt;
+    EXPECT_EQ(lock, k.lock) << k.what;
+    EXPECT_EQ(report_count(stage.report.converted, "locks"), k.lock ? 1u : 0u) << k.what;
+    EXPECT_EQ(stage.report.left_out, k.left_out) << k.what;
+    EXPECT_EQ(stage.c.handled.ref_extras.contains(k.ref), k.lock.has_value()) << k.what;
+  }
+}
+
+TEST_F(ReferenceExtraPass, TerminalsKeepTheirStateAndLock) {
+  struct Case {
+    std::uint8_t state, lock;
+    std::optional<TerminalState> terminal;
+    std::optional<TerminalLock> terminal_lock;
+  };
+  const Case cases[] = {
+      {0x80, 0x32, TerminalState::Hacked, TerminalLock{true, 50}},
+      {0x01, 0xFE, TerminalState::LockedOut, TerminalLock{false, -1}},
+      {0x81, 0xFD, TerminalState::Hacked, std::nullopt},  // hacked wins over locked out
+      {0x00, 0x00, std::nullopt, TerminalLock{true, 0}},
+      {0x00, 0xFF, std::nullopt, std::nullopt},
+      {0x02, 0xFD, std::nullopt, std::nullopt},
+  };
+  for (const Case& k : cases) {
+    const auto run_of = run(TERMINAL_REF, EXTRAS, extras({extra_entry(0x50, FosBody().u8s(k.state).u8s(k.lock))}));
+    const testing::StageRun& stage = *run_of;
+    const std::string what = fmt::format("state {:#x}, lock {:#x}", k.state, k.lock);
+    const auto terminal = stage.game.terminals.find(TERMINAL_REF);
+    EXPECT_EQ(terminal == stage.game.terminals.end() ? std::nullopt : std::optional(terminal->second), k.terminal)
+        << what;
+    const auto lock = stage.game.terminal_locks.find(TERMINAL_REF);
+    EXPECT_EQ(lock == stage.game.terminal_locks.end() ? std::nullopt : std::optional(lock->second), k.terminal_lock)
+        << what;
+    const bool recorded = k.terminal || k.terminal_lock;
+    EXPECT_EQ(report_count(stage.report.converted, "terminals"), recorded ? 1u : 0u) << what;
+    EXPECT_EQ(report_count(stage.report.hypothesis_fields, "terminals (extra 0x50 bit-7 hacked) [hypothesis]"),
+              k.terminal == TerminalState::Hacked ? 1u : 0u)
+        << what;
+    EXPECT_EQ(stage.c.handled.ref_extras.contains(TERMINAL_REF), recorded) << what;
+  }
+  // The same extra on a reference that is no terminal records nothing.
+  const auto door = run(DOOR_PLACED, EXTRAS, extras({extra_entry(0x50, FosBody().u8s(0x80).u8s(0x32))}));
+  EXPECT_TRUE(door->game.terminals.empty());
+  EXPECT_TRUE(door->game.terminal_locks.empty());
+}
+
+// The crate's base has 100 health and two stages: 25% (index 0) and 0%
+// (index 1), which destroys it.
+TEST_F(ReferenceExtraPass, DestructionFromTheSavedHealthStageAndFlags) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const FosBody health_30 = extra_entry(0x56, FosBody().f32s(30));
+  const auto stage_of = [](std::uint32_t i) { return extra_entry(0x5B, FosBody().refs(FosRef::null()).u32s(i)); };
+  struct Case {
+    const char* what;
+    FormId ref;
+    std::uint32_t flags;
+    Bytes body;
+    std::optional<double> damage;
+    bool destroyed;
+    ReportCounts left_out;
+  };
+  const Case cases[] = {
+      {"health 30 of 100", CRATE_REF, EXTRAS, extras({health_30}), 70.0, false, {}},
+      {"health below 0", CRATE_REF, EXTRAS, extras({extra_entry(0x56, FosBody().f32s(-5))}), 100.0, true, {}},
+      {"health above the maximum", CRATE_REF, EXTRAS, extras({extra_entry(0x56, FosBody().f32s(250))}), 0.0, false,
+       {}},
+      {"the 25% stage", CRATE_REF, EXTRAS, extras({stage_of(0)}), 75.0, false, {}},
+      {"the destroying stage", CRATE_REF, EXTRAS, extras({stage_of(1)}), 100.0, true, {}},
+      {"a stage by position", CRATE_REF, EXTRAS, extras({stage_of(7)}), std::nullopt, false, {}},
+      {"health before the stage", CRATE_REF, EXTRAS, extras({health_30, stage_of(0)}), 70.0, false, {}},
+      {"health not a number", CRATE_REF, EXTRAS, extras({extra_entry(0x56, FosBody().f32s(nan))}), std::nullopt,
+       false, {{"destructible_health: non-finite value", 1}}},
+      {"the destroyed form flag", CRATE_REF, 0x01 | EXTRAS, FosBody().u32s(0x00800000).extra_list({}).take(), 100.0,
+       true, {}},
+      // Without destructible data only a stage makes no health a destruction.
+      {"no health on a plain object", TALKER_REF, EXTRAS, extras({extra_entry(0x56, FosBody().f32s(0))}),
+       std::nullopt, false, {}},
+      {"no health and a stage on a plain object", TALKER_REF, EXTRAS,
+       extras({extra_entry(0x56, FosBody().f32s(0)), stage_of(3)}), std::nullopt, true, {}},
+  };
+  for (const Case& k : cases) {
+    const auto run_of = run(k.ref, k.flags, k.body);
+    const testing::StageRun& stage = *run_of;
+    const auto entry = stage.game.extra.find(k.ref);
+    const bool has_entry = entry != stage.game.extra.end();
+    EXPECT_EQ(has_entry ? entry->second.damage : std::nullopt, k.damage) << k.what;
+    EXPECT_EQ(has_entry && entry->second.destroyed, k.destroyed) << k.what;
+    const bool counted = k.damage || k.destroyed;
+    EXPECT_EQ(report_count(stage.report.converted, "destructibles"), counted ? 1u : 0u) << k.what;
+    EXPECT_EQ(stage.report.left_out, k.left_out) << k.what;
+  }
+}
+
+// The quest script's variables: 1 an integer, 2 a float, 3 a reference.
+TEST_F(ReferenceExtraPass, SavedScriptVariablesGoIntoTheReferencesInstance) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<testing::FosScriptVar> vars = {
+      {1, false, 7.0, {}},
+      {2, false, 0.25, {}},
+      {3, true, 0, FosRef::form(CRATE_REF)},
+      {9, false, 1.0, {}},                   // not declared
+      {2, false, inf, {}},                   // not finite
+      {3, true, 0, FosRef::index(1)},        // of Missing.esp
+      {3, true, 0, FosRef::created(0x41)},   // a created reference never placed
+      {3, true, 0, FosRef::created(0x40)},   // placed again, last: it stays
+  };
+  save = testing::convert_save();
+  save.change_form(0, TALKER_REF, EXTRAS,
+                   extras({extra_entry(0x0D, testing::fos_script_extra(FosRef::form(QUEST_SCRIPT), vars))}));
+  // A reference whose base has no script and whose saved script is not known.
+  save.change_form(0, TALKER_REF_2, EXTRAS,
+                   extras({extra_entry(0x0D, testing::fos_script_extra(FosRef::form(0x7777), {{1, false, 1.0, {}}}))}));
+  testing::StageRun stage(*cooked, save);
+  stage.c.created_ref_ids[0xFF000040] = 0xFF000123;
+  convert_reference_extras(stage.c);
+
+  const ScriptInstance& inst = stage.game.instances.at(InstanceOwner::ref(TALKER_REF));
+  EXPECT_EQ(inst.vars.at(1), ScriptVarValue::num(7.0));
+  EXPECT_EQ(inst.vars.at(2), ScriptVarValue::num(0.25));
+  EXPECT_EQ(inst.vars.at(3), ScriptVarValue::ref(0xFF000123));
+  EXPECT_FALSE(inst.vars.contains(9));
+  EXPECT_FALSE(stage.game.instances.contains(InstanceOwner::ref(TALKER_REF_2)));
+  EXPECT_EQ(report_count(stage.report.converted, "ref_script_vars"), 4u);
+  EXPECT_EQ(report_count(stage.report.converted, "created_ref_script_vars"), 1u);
+  const ReportCounts left_out = {
+      {"ref_script_var: created form (0xFF)", 1},
+      {"ref_script_var: form of a plugin not loaded", 1},
+      {"ref_script_var: non-finite value", 1},
+      {"ref_script_var: not declared in script", 1},
+      {"ref_script_var: reference has no script in load order", 1},
+  };
+  EXPECT_EQ(stage.report.left_out, left_out);
+  EXPECT_TRUE(stage.c.handled.ref_extras.contains(TALKER_REF));
+  EXPECT_FALSE(stage.c.handled.ref_extras.contains(TALKER_REF_2));
+}
+
+// Map markers: change forms of placed references whose only change is the
+// marker's extra data.
+TEST(MapMarkers, SeenAndTravelMarkersGoToThePlayersSets) {
+  auto cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+  const auto marker = [](std::uint8_t flags) { return extras({extra_entry(0x2C, FosBody().u8s(flags))}); };
+  constexpr std::uint32_t MARKER = 0x80000000;
+  save.change_form(0, MARKER_REF, MARKER, marker(3));
+  save.change_form(0, DOOR_PLACED, MARKER, marker(1));             // not a marker
+  save.change_form(0, FosRef::index(1), MARKER | 0x20000000, marker(2));  // of Missing.esp
+  // Bytes after the marker's extra list.
+  save.change_form(0, TALKER_REF, MARKER, FosBody().extra_list({extra_entry(0x2C, FosBody().u8s(1))}).u8s(9).take());
+  testing::StageRun stage(*cooked, save);
+  convert_map_markers(stage.c);
+
+  EXPECT_EQ(stage.game.player.map_markers, FormSet{MARKER_REF});
+  EXPECT_EQ(stage.game.player.travel_markers, FormSet{MARKER_REF});
+  EXPECT_EQ(stage.game.player.found_markers, FormSet{MARKER_REF});
+  EXPECT_EQ(report_count(stage.report.converted, "map_markers"), 1u);
+  const ReportCounts left_out = {
+      {"map_marker: form of a plugin not loaded", 1},
+      {"map_marker: not a MapMarker reference of load order", 1},
+      {"map_marker: record layout not understood", 1},
+  };
+  EXPECT_EQ(stage.report.left_out, left_out);
+  // Every marker that read is taken, so that the final scan does not name it.
+  EXPECT_EQ(stage.c.handled.map_markers, (std::set<std::uint32_t>{DOOR_PLACED, MARKER_REF, MISSING_FORM}));
+  ASSERT_TRUE(stage.c.engine.sections.contains("map_markers_found"));
+  EXPECT_EQ(stage.c.engine.sections.at("map_markers_found"), JsonValue(JsonArray{JsonValue(std::uint64_t{MARKER_REF})}));
+
+  // A marker only heard of is counted and in no set.
+  save = testing::convert_save();
+  save.change_form(0, MARKER_REF, MARKER, marker(0));
+  testing::StageRun heard(*cooked, save);
+  convert_map_markers(heard.c);
+  EXPECT_EQ(report_count(heard.report.converted, "map_markers"), 1u);
+  EXPECT_TRUE(heard.game.player.map_markers.empty());
+  EXPECT_FALSE(heard.c.engine.sections.contains("map_markers_found"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -142,6 +143,15 @@ std::optional<snap::ItemData> magic_effect_data(const Game& game, FormId effect)
     out.value_a = (out.value_a & ~0xFFu) | *flags;
   if (out.kind == 1) out.form_a = form_table_u32_property(game, effect);
   return out;
+}
+
+std::optional<std::string> model_path(const Game& game, FormId form) {
+  const FormId base = resolve_form_id(game, form).value_or(form);
+  for (std::string_view path : {std::string_view(), std::string_view("model")}) {
+    const std::optional<script::ScriptValue> v = get_form_field(game, base, "MODL", path);
+    if (const auto* s = v ? v->as_str() : nullptr; s != nullptr && !s->text.empty()) return s->text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ziz::game

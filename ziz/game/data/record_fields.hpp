@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +34,10 @@ std::uint32_t form_field_u32(const Game& game, FormId form, std::string_view nam
 // The ACBS flags word: the game's override, else the edited "ACBS/flags",
 // else built from the game data's base of the clone source; 0 without any.
 std::uint32_t actor_base_flags(const Game& game, FormId base);
+
+// The model path of a form's base (a reference resolved first): the whole
+// "MODL" field as a text, else its "model"; none unless a non-empty text.
+std::optional<std::string> model_path(const Game& game, FormId form);
 
 // Makes a form playable or not; for armour through its general-flags byte.
 void set_form_playable(Game& game, FormId form, bool playable);

@@ -182,6 +182,7 @@ std::size_t apply_tweaks_settings(const TweaksIni& ini, TweaksSettings& s) {
   flag("tweaks", "bStealingSendsNoAlarm", s.bStealingSendsNoAlarm);
   flag("tweaks", "bNoCompanionKillXP", s.bNoCompanionKillXP);
   flag("tweaks", "bNoKnockdownInGodmode", s.bNoKnockdownInGodmode);
+  flag("tweaks", "bLethalHitsIncreaseLimbChallenges", s.bLethalHitsIncreaseLimbChallenges);
   flag("tweaks", "bDisarmingMinesPicksThemUp", s.bDisarmingMinesPicksThemUp);
   flag("tweaks", "bFrenzyGrantsPlayerXP", s.bFrenzyGrantsPlayerXP);
   flag("tweaks", "bNoWeaponConditionDamagePenalty", s.bNoWeaponConditionDamagePenalty);

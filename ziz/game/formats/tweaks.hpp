@@ -42,6 +42,7 @@ struct TweaksSettings {
   bool bStealingSendsNoAlarm = false;
   bool bNoCompanionKillXP = false;
   bool bNoKnockdownInGodmode = false;
+  bool bLethalHitsIncreaseLimbChallenges = false;
   bool bDisarmingMinesPicksThemUp = false;
   bool bFrenzyGrantsPlayerXP = false;
   bool bNoWeaponConditionDamagePenalty = false;

@@ -1,8 +1,9 @@
 // The crime state as scripts read it: crime counts, the last victim, the
-// murderer flag and trespass warnings.
+// murderer flag and trespass warnings; and the player's karma reward.
 
 #include <algorithm>
 
+#include "ziz/game/ai/karma.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
@@ -44,7 +45,15 @@ CallResult get_trespass_warning_level(Game& game, const ScriptCall& call, CallAr
   return CallValue::num(std::max(count(game.trespass_warnings), count(game.trespass_warnings_built)));
 }
 
+// The player's karma moves through the one bounded change the crime rules use.
+CallResult reward_karma(Game& game, const ScriptCall&, CallArgs args) {
+  const double amount = ZIZ_TRY(arg_number(args, 0));
+  change_karma(game, amount, "a script (RewardKarma)");
+  return CallValue::num(0);
+}
+
 constexpr FunctionBinding CRIME_FUNCTIONS[] = {
+    {0x1204, reward_karma},
     {0x1074, get_minor_crime_count},
     {0x1075, get_major_crime_count},
     {0x10B0, is_pc_a_murderer},

@@ -2,6 +2,8 @@
 
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/ai/karma.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -41,6 +43,21 @@ TEST_F(CrimeFunctions, TrespassWarningsTakeTheLargerCount) {
   for (const auto& [args, want] : cases)
     EXPECT_EQ(call_function(game, "GetTrespassWarningLevel", args, raider).value, CallValue::num(want));
   EXPECT_EQ(call_function(game, "GetTrespassWarningLevel", {}, PLAYER_REF).value, CallValue::num(0));
+}
+
+TEST_F(CrimeFunctions, RewardKarmaIsTheRulesKarmaChange) {
+  std::unique_ptr<CookedGame> other_cooked = functions_cooked_game();
+  Game other = other_cooked->new_game();
+  EXPECT_EQ(call_function(game, "RewardKarma", {num_arg(-30)}).value, CallValue::num(0));
+  change_karma(other, -30, "a script (RewardKarma)");
+  EXPECT_EQ(game.crime_log, other.crime_log);
+  ASSERT_EQ(game.crime_log.size(), 1u);
+  EXPECT_EQ(std::get<KarmaChange>(game.crime_log[0]).reason, "a script (RewardKarma)");
+  const auto karma = actor_value(game, PLAYER_REF, 23), other_karma = actor_value(other, PLAYER_REF, 23);
+  ASSERT_TRUE(karma && other_karma);
+  EXPECT_EQ(*karma, *other_karma);
+  EXPECT_EQ(call_function(game, "RewardKarma").error, "parameter 1 is missing");
+  EXPECT_EQ(game.crime_log.size(), 1u);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/functions/registry.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/exec.hpp"
 #include "ziz/script/vm/vars.hpp"
@@ -23,6 +26,7 @@ using script::VarRef;
 using script::VarSlot;
 using script::XExpr;
 using testing::HostRun;
+
 using testing::host_var_expr;
 namespace hv = testing::host_var;
 namespace x = testing::x;
@@ -96,15 +100,17 @@ std::vector<HostCase> host_cases() {
                    [](const Game& g, const HostRun&) {
                      EXPECT_EQ(g.debug_set, std::set<std::string>{"hostunit.esp"});
                    }});
+  // A function of the table that the game does not answer yet.
+  const std::uint16_t unbound = unbound_native_opcodes().front();
   cases.push_back({"a built-in with no handler yet is reported unhandled", nullptr,
-                   {x::call(std::uint16_t{0x10CE}, {}, x::ref(1))}, SV::num(0), [](const Game& g, const HostRun&) {
+                   {x::call(unbound, {}, x::ref(1))}, SV::num(0), [unbound](const Game& g, const HostRun&) {
                      const auto u = events_of<event::FunctionUnhandled>(g);
                      ASSERT_EQ(u.size(), 1u);
-                     EXPECT_EQ(u[0].opcode, "0x10CE");
+                     EXPECT_EQ(u[0].opcode, fmt::format("0x{:04X}", unbound));
                      EXPECT_EQ(u[0].unit, "HostUnit.esp");
                    }});
   cases.push_back({"a call on a reference variable that holds 0 is skipped", nullptr,
-                   {x::call(std::uint16_t{0x10CE}, {}, host_var_expr(hv::TARGET, true))}, SV::num(0),
+                   {x::call(unbound, {}, host_var_expr(hv::TARGET, true))}, SV::num(0),
                    [](const Game& g, const HostRun&) {
                      EXPECT_TRUE(events_of<event::FunctionUnhandled>(g).empty());
                    }});

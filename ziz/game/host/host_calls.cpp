@@ -41,6 +41,38 @@ namespace {
 
 bool no_receiver(const CallReceiver& r) { return std::holds_alternative<CallReceiver::None>(r.v); }
 
+// An argument as the run machinery's built-in functions take it.
+snap::ArgValue machinery_arg(const script::CallArg& arg) {
+  return std::visit(
+      [](const auto& a) -> snap::ArgValue {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, script::CallArg::Number>) {
+          if (a.is_ref) return snap::Value{a.form_id};
+          return snap::Value{a.value};
+        } else if constexpr (std::is_same_v<A, script::CallArg::Code>) {
+          return a.value;
+        } else if constexpr (std::is_same_v<A, script::CallArg::Axis>) {
+          return static_cast<char32_t>(a.letter);
+        } else if constexpr (std::is_same_v<A, script::CallArg::Text>) {
+          return a.text;
+        } else if constexpr (std::is_same_v<A, script::CallArg::List>) {
+          std::vector<snap::Value> values;
+          for (const script::Value& v : a.values)
+            values.emplace_back(v.is_ref() ? snap::Value{v.form_id} : snap::Value{v.number});
+          return values;
+        } else {
+          return a.value;
+        }
+      },
+      arg.v);
+}
+
+// Whether the registry has a handler that runs for the opcode.
+bool registry_runs(const Game& game, std::uint16_t opcode) {
+  const FunctionImpl* impl = function_impl_for(game, opcode);
+  return impl != nullptr && (impl->kind != ImplKind::Native || impl->handler != nullptr);
+}
+
 void add_micros(Uint128& total, std::uint64_t micros) {
   const std::uint64_t lo = total.lo + micros;
   if (lo < total.lo) ++total.hi;
@@ -72,6 +104,16 @@ script::HostResult<script::Value> GameHost::call_vanilla(std::uint16_t opcode, c
   call.unit_name = unit.display_name ? unit.display_name : std::make_shared<const std::string>(unit_label(unit));
   call.var_owner = instance_owner();
   call.opcode = opcode;
+  if (!registry_runs(game, opcode) && has_vanilla_function(game, opcode)) {
+    // A built-in function the registry does not run yet, acted out by the
+    // game's run machinery.
+    std::vector<snap::ArgValue> params;
+    params.reserve(args.size());
+    for (const script::CallArg& a : args) params.push_back(machinery_arg(a));
+    auto answered = call_vanilla_function(game, call, params);
+    if (!answered) return std::unexpected(std::move(answered.error().message));
+    return script::Value::num(*answered);
+  }
   const CallValue value = call_vanilla_function(game, call, args, seconds_passed);
   return value.is_ref ? script::Value::ref(value.id) : script::Value::num(value.number);
 }

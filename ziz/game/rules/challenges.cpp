@@ -168,9 +168,10 @@ bool attacker_credited(const Game& game, FormId attacker, FormId victim) {
     auto it = game.awareness.find(victim);
     if (it != game.awareness.end() && it->second.targets.contains(attacker)) return true;
   }
-  auto hits = game.hit_log.find({victim, attacker});
-  if (hits == game.hit_log.end()) return false;
-  return std::ranges::any_of(hits->second, [&](double at) { return game.time - at <= RECENT_HIT_SECONDS; });
+  auto hits = game.recent_hits.find(victim);
+  if (hits == game.recent_hits.end()) return false;
+  auto hit = hits->second.find(attacker);
+  return hit != hits->second.end() && game.time - hit->second.time <= RECENT_HIT_SECONDS;
 }
 
 }  // namespace ziz::game

@@ -210,7 +210,7 @@ TEST(Challenges, WeaponConditions) {
 TEST(Challenges, AttackerCredit) {
   auto g = game();
   g->time = 100;
-  g->hit_log[{VICTIM, PLAYER_REF}] = {80.0, 90.0};
+  g->recent_hits[VICTIM][PLAYER_REF] = {12.0, 90.0};
   EXPECT_TRUE(attacker_credited(*g, PLAYER_REF, VICTIM));
   g->time = 100.5;
   EXPECT_FALSE(attacker_credited(*g, PLAYER_REF, VICTIM));

@@ -1,22 +1,29 @@
 #pragma once
-// Deaths of actors: the kill itself and the events that follow it. While a
-// handler run is under way the events wait for the outermost run to end.
+// The one death path of actors: every way an actor dies ends here. While a
+// handler run is under way the death handlers wait for the outermost run to
+// end.
 
 #include <cstdint>
 #include <optional>
+
+#include "ziz/game/data/actor_entry.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
 
-// Marks the actor dead by the killer and raises the JIP "ragdoll"; what
-// follows the death runs at once, or waits while a handler run is under way.
-void kill_actor(Game& game, FormId dead, std::optional<FormId> killer);
+// Kills the victim: the player's kill statistics and challenges, the death
+// fields, the dead count, the death items, the death handlers (now, or
+// once the outermost handler run ends), the end of its active effects and
+// its last line. A kill by a co-op guest counts as the player's and owes
+// the guest a reward record. False, changing nothing, when it was dead.
+bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer,
+                std::optional<HitRecord> killing_blow = std::nullopt);
 
-// What follows a death, at once or when the outermost handler run ends: the
-// extender's "OnDeath" with the dead actor as receiver, and the actor is no
-// longer unconscious. A killer of 0 is none.
+// The part of a death that waits while a handler run is under way: the
+// victim is no longer a teammate, then its "OnDeath" handlers, the died
+// form-event handlers and its OnDeath block run. A killer of 0 is none.
 void run_death_sequence(Game& game, FormId dead, FormId killer);
 
 }  // namespace ziz::game

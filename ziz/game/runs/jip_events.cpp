@@ -11,6 +11,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/dialogue/handler_description.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -21,7 +22,6 @@ namespace ziz::game {
 namespace {
 
 constexpr std::string_view LOG_TARGET = "ziz_game::jip_events";
-constexpr std::size_t DESCRIBED_FILTERS = 8;  // filter values a description lists before it cuts
 
 struct Slot {
   enum Kind : std::uint8_t { Receiver, Argument } kind = Receiver;
@@ -189,21 +189,6 @@ std::string format_extender_value(const ScriptValue& value) {
   if (const auto* r = value.as_ref()) return fmt::format("ref:0x{:08X}", r->id);
   if (const auto* a = value.as_array()) return fmt::format("array:{}", a->id);
   return "string:\"" + escaped_prefix(value.as_str()->text, 32) + "\"";
-}
-
-std::string handler_description(const JipHandler& handler, bool has_receiver, FormId receiver,
-                                std::size_t argument_count) {
-  std::string filters;
-  const std::size_t shown = std::min(handler.values.size(), DESCRIBED_FILTERS);
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) filters += ", ";
-    filters += format_extender_value(handler.values[i]);
-  }
-  const char* cut = handler.values.size() > shown ? ", <truncated>" : "";
-  return fmt::format("registration={} callable={} receiver={} args={} filters(total={})=[{}{}]", handler.serial,
-                     format_extender_value(handler.callable),
-                     has_receiver ? fmt::format("0x{:08X}", receiver) : std::string("none"), argument_count,
-                     handler.values.size(), filters, cut);
 }
 
 bool jip_handler_applies(const Game& game, const JipHandler& handler, bool has_receiver, FormId receiver,

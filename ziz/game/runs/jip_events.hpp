@@ -45,8 +45,4 @@ std::string format_extender_value(const ScriptValue& value);
 // and other unprintable characters as \u{hex}.
 std::string escape_text(std::string_view text);
 
-// "registration={} callable={} receiver={} args={} filters(total={})=[...]".
-std::string handler_description(const JipHandler& handler, bool has_receiver, FormId receiver,
-                                std::size_t argument_count);
-
 }  // namespace ziz::game

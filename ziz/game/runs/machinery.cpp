@@ -45,6 +45,11 @@ std::optional<double> extender_condition_value(Game& game, const ScriptCall& cal
   return game.runs->extender_condition_value(game, call, run_on, params);
 }
 
+std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic) {
+  if (!game.runs) return std::nullopt;
+  return game.runs->say_topic(game, speaker, target, topic);
+}
+
 void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before) {
   if (game.runs) game.runs->reputation_after_equip(game, before);
 }

@@ -40,9 +40,10 @@ struct ScriptRunContext {
   std::optional<FormId> running_quest;
 };
 
-// The owner of a block run: an active effect, or an item in a container.
+// The owner of a block run: an active effect, an item in a container, or a
+// reference's own script (the reference in `container`).
 struct BlockOwner {
-  enum class Kind : std::uint8_t { Effect, Item };
+  enum class Kind : std::uint8_t { Effect, Item, Reference };
   Kind kind = Kind::Effect;
   std::uint32_t effect_id = 0;
   FormId container = 0;
@@ -54,6 +55,7 @@ struct AppliedEffect {
   std::uint32_t effect_id = 0;
   std::optional<std::uint16_t> actor_value;  // none for effects without one
   bool not_applied = false;
+  FormId magic_effect = 0;  // the base effect
 };
 
 // The multipliers of a cast, and its further settings (none set by default).
@@ -117,6 +119,12 @@ class RunMachinery {
   virtual std::optional<double> extender_condition_value(Game& game, const ScriptCall& call,
                                                          std::optional<FormId> run_on,
                                                          std::span<const snap::ArgValue> params) = 0;
+  // The say path: the speaker's line of the topic for the target, chosen
+  // and performed; the info said, or none when no line was said.
+  virtual std::optional<FormId> say_topic(Game& /*game*/, FormId /*speaker*/, std::optional<FormId> /*target*/,
+                                          FormId /*topic*/) {
+    return std::nullopt;
+  }
 };
 
 // ---- the seams -----------------------------------------------------------------
@@ -129,6 +137,7 @@ bool has_vanilla_function(const Game& game, std::uint16_t opcode);
 Result<double> call_vanilla_function(Game& game, const ScriptCall& call, std::span<const snap::ArgValue> params);
 std::optional<double> extender_condition_value(Game& game, const ScriptCall& call, std::optional<FormId> run_on,
                                                std::span<const snap::ArgValue> params);
+std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic);
 void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before);
 std::vector<AppliedEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
                                             const MagicOptions& options);

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 // that counts what it is asked for.
 class ScriptRunner : public ::testing::Test {
  protected:
-  fs::path data = fs::path(::testing::TempDir()) / "script_runner_data";
+  // One folder per test: ctest runs the tests of this file side by side.
+  fs::path data = fs::path(::testing::TempDir()) /
+                  ("script_runner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::path scripts = data / "nvse" / "plugins" / "scripts";
   std::shared_ptr<std::vector<std::string>> asked = std::make_shared<std::vector<std::string>>();
   std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({});

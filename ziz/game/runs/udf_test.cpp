@@ -127,11 +127,15 @@ TEST_F(Udf, ThirtyNestedCallsRunTheThirtyFirstFails) {
   // The 31st call fails; the statement of the 30th that made it is dropped
   // with a warning, so the 30th answers 0 and the chain two short.
   EXPECT_EQ(call(ScriptValue::ref(FN_DEEP), {ScriptValue::num(31)}).value(), ScriptValue::num(29));
-  ASSERT_EQ(g.event_log.size(), 1u);
+  // The warning, then the host's trace of the statement it dropped.
+  ASSERT_EQ(g.event_log.size(), 2u);
   const auto* warning = g.event_log[0].event.as<event::ScriptWarning>();
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->source, "FnDeep");
   EXPECT_EQ(warning->message, "more than 30 nested user-defined function calls");
+  const auto* traced = g.event_log[1].event.as<event::StatementTraced>();
+  ASSERT_NE(traced, nullptr);
+  EXPECT_EQ(traced->unit, "FnDeep");
   EXPECT_TRUE(g.udf_frames.empty());
   EXPECT_EQ(g.nest_depth, 0u);
 }

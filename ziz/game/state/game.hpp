@@ -27,6 +27,7 @@
 #include "ziz/base/chacha.hpp"
 #include "ziz/base/hash.hpp"
 #include "ziz/base/uint128.hpp"
+#include "ziz/game/ai/records.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
@@ -34,6 +35,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/snapshot.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -112,6 +114,15 @@ struct CallingSource {
   friend bool operator==(const CallingSource&, const CallingSource&) = default;
 };
 
+// A model attached to, or a node inserted into, a reference's loaded model
+// at run time, as the extender's runtime-node commands keep them.
+struct RuntimeNode {
+  std::string text;    // "block|model path", perhaps "*suffix*"; or "...|^^block"
+  std::string source;  // the calling script's source name
+  std::uint8_t kind = 0;  // 0 an inserted node, 1 an attached model
+  friend bool operator==(const RuntimeNode&, const RuntimeNode&) = default;
+};
+
 // Calls and time spent per extender command, by lower-case name.
 struct CommandProfileEntry {
   std::uint64_t count = 0;
@@ -149,8 +160,58 @@ struct LastHit {
   double limb = 0;
   double fatigue = 0;
   double base_weapon = 0;
+  std::uint32_t body_part = 0;
   std::uint16_t flags = 0;
   friend bool operator==(const LastHit&, const LastHit&) = default;
+};
+
+// The damage a player did to a victim, and when it last hit it.
+struct RecentHit {
+  double damage = 0;
+  double time = 0;  // game seconds clock
+  friend bool operator==(const RecentHit&, const RecentHit&) = default;
+};
+
+// A hit by a co-op guest, for the guest's session to replay.
+struct CoopHitRecord {
+  std::optional<FormId> weapon;
+  std::optional<std::uint32_t> location;  // 1 head ... 6 right leg
+  double damage = 0;
+  FormId attacker = 0;
+  FormId target = 0;
+  bool critical = false;
+  bool crippled = false;
+  friend bool operator==(const CoopHitRecord&, const CoopHitRecord&) = default;
+};
+
+// What a kill owes a co-op guest.
+struct CoopRewardRecord {
+  std::vector<std::pair<FormId, double>> reputation_changes;  // reputation, change
+  std::optional<FormId> victim_base;
+  double experience = 0;
+  double karma_change = 0;
+  FormId guest = 0;
+  FormId victim = 0;
+  bool victim_is_npc = false;
+  bool killer = false;
+  friend bool operator==(const CoopRewardRecord&, const CoopRewardRecord&) = default;
+};
+
+// A notice of an effect on an actor for the HUD (kind 3: paralysed).
+struct EffectNotice {
+  std::uint32_t kind = 0;
+  FormId actor = 0;
+  friend bool operator==(const EffectNotice&, const EffectNotice&) = default;
+};
+
+// The combat-dialogue game settings, read once per game.
+struct CombatDialogueSettings {
+  double attack_min_elapsed = 5.0;
+  double attack_max_elapsed = 30.0;
+  double hit_threshold = 0.01;
+  double hit_chance = 0.01;
+  double attack_chance = 0.01;
+  friend bool operator==(const CombatDialogueSettings&, const CombatDialogueSettings&) = default;
 };
 
 // A temporary copy of a reference; it lasts only as long as the game that
@@ -170,6 +231,7 @@ struct CombatStyleCopy {
 // scripted combat targets, which are saved apart as `scripted_combat`.
 struct Awareness : AwarenessEntry {
   FormSet scripted_targets;
+  FormSet foes;  // every target combat was started against; not saved
   friend bool operator==(const Awareness&, const Awareness&) = default;
 };
 
@@ -306,14 +368,41 @@ struct KarmaChange {
   double karma = 0;  // the new karma
   friend bool operator==(const KarmaChange&, const KarmaChange&) = default;
 };
+enum class CrimeKind : std::uint8_t { Theft = 0, Trespass = 2, Assault = 3, Murder = 4 };
 struct CrimeRecord {
   std::vector<FormId> witnesses;
-  std::vector<FormId> alarmed;
-  std::optional<FormId> actor;
-  std::uint8_t kind = 0;  // 0 theft, 2 trespass, 3 assault
+  std::vector<FormId> alarmed;  // the witnesses alarmed by this crime
+  std::optional<FormId> victim;
+  CrimeKind kind = CrimeKind::Theft;
   friend bool operator==(const CrimeRecord&, const CrimeRecord&) = default;
 };
-using CrimeLogEntry = std::variant<KarmaChange, CrimeRecord>;
+struct FactionMadeEnemy {
+  FormId faction = 0;
+  friend bool operator==(const FactionMadeEnemy&, const FactionMadeEnemy&) = default;
+};
+struct FactionEnmityExpired {
+  double elapsed_days = 0;
+  FormId faction = 0;
+  friend bool operator==(const FactionEnmityExpired&, const FactionEnmityExpired&) = default;
+};
+struct AlarmExpired {
+  double elapsed_days = 0;
+  FormId actor = 0;
+  friend bool operator==(const AlarmExpired&, const AlarmExpired&) = default;
+};
+struct DoorEntry {
+  FormId door = 0;
+  FormId cell = 0;
+  friend bool operator==(const DoorEntry&, const DoorEntry&) = default;
+};
+struct ReputationChange {
+  double before = 0;
+  double after = 0;
+  FormId reputation = 0;
+  friend bool operator==(const ReputationChange&, const ReputationChange&) = default;
+};
+using CrimeLogEntry = std::variant<CrimeRecord, KarmaChange, FactionMadeEnemy, FactionEnmityExpired, AlarmExpired,
+                                   DoorEntry, ReputationChange>;
 
 struct TrespassWarning {
   std::uint32_t count = 0;
@@ -466,6 +555,8 @@ struct GameWorld {
   std::map<FormId, FormList> form_lists;  // changed at run time
   FormSet loaded_cells;
   FormSet moved;  // references moved at run time
+  FormSet moved_scripted;    // moved references that run a script, the player too
+  FormSet moved_non_actors;  // moved references whose base is no actor
   FormChanges forms;
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
@@ -488,6 +579,8 @@ struct GameWorld {
   std::map<FormId, TempRefCopy> temp_ref_copies;
   std::map<FormId, snap::PerkData> perk_edits;  // perks edited or made during play
   HashMap<FormId, std::optional<FormId>> owner_overrides;  // reference or cell -> owner
+  HashMap<FormId, std::uint32_t> owning_rank_overrides;    // reference -> the faction rank its owner requires
+  std::optional<FormId> entered_cell;  // the cell the player last entered through a door that lets him in
   HashMap<FormId, std::optional<FormId>> script_overrides;  // form -> script
   HashMap<FormId, snap::CombatStyleData> combat_style_edits;
   HashMap<FormId, CombatStyleCopy> combat_style_copies;
@@ -720,11 +813,31 @@ struct GameActors {
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
   std::uint8_t movement_flag = 0;
   FormSet created_packages;  // ids of the AI packages created at run time
+  std::map<FormId, std::vector<FormId>> package_list_overrides;  // actor base -> its packages, from the extender
+  std::vector<FormId> package_choosers;  // actors choosing their package now, innermost last
   std::map<FormId, Awareness> awareness;
   // Targets an extender command forces on actors in combat, actor -> target.
   std::map<FormId, FormId> forced_combat_targets;
   FormSet fighting;
   FormPairSet forced_combat;
+  // Read from the game settings when combat first starts; not saved.
+  std::optional<CombatSettings> combat_settings_cache;
+  HashSet<FormId> combat_disabled;  // actors kept out of combat
+  FormPairSet attacked_pairs;       // (actor, target): the actor attacked the target
+  // (detector, target) -> what the detector knows of the target; not saved.
+  std::map<FormPair, DetectionRecord> detections;
+  // The references of the co-op players, who count as the player in combat.
+  FormSet coop_players;
+  // The push of each knocked-down actor, beside its `knocked_out` record; not saved.
+  std::map<FormId, PushImpulse> push_impulses;
+  std::map<FormId, FleeState> flee_states;  // an actor flees while it has one
+  // What decides whether an actor other than the player sneaks.
+  std::map<FormId, bool> sneak_overrides;
+  FormSet never_sneak;
+  FormSet sneak_in_combat;
+  std::map<FormId, UseWeaponOrder> use_weapon_orders;
+  std::optional<PickpocketSettings> pickpocket_settings_cache;  // read once; not saved
+  HashMap<FormId, std::uint32_t> sound_flag_overrides;  // sound form -> flags set by the extender
   std::map<FormPair, Grudge> grudges;
   std::map<FormId, double> forgiven;
   // (victim, attacker) -> the game seconds clock at each hit.
@@ -753,9 +866,22 @@ struct GameActors {
   FormSet alarmed_actors;
   std::optional<FormId> last_crime_victim;
   std::vector<CrimeLogEntry> crime_log;
+  std::vector<FormId> fixed_witnesses;  // witnesses of every crime, seen or not
   std::map<FormId, TrespassWarning> trespass_warnings;
   std::map<FormId, TrespassWarning> trespass_warnings_built;  // the second map, made with the game
   std::map<FormId, LastHit> last_hits;
+  // Players' damage per victim and attacker, until the kill is paid.
+  std::map<FormId, std::map<FormId, RecentHit>> recent_hits;
+  std::vector<FormId> hit_stack;                // targets of the hits being applied, innermost last
+  std::map<FormId, std::uint8_t> health_bands;  // 2: half health said, 4: quarter health said
+  std::uint64_t hit_reaction_state = 0;         // the hit lines' generator
+  std::set<std::pair<FormId, std::string>> reference_marks;  // (actor, "killable") ...
+  std::vector<CoopHitRecord> coop_hit_records;
+  std::vector<CoopRewardRecord> coop_reward_records;
+  FormSet coop_conversation;  // actors talking with a co-op player
+  bool coop_kill_in_conversation = true;
+  std::vector<EffectNotice> effect_notices;
+  std::optional<CombatDialogueSettings> combat_dialogue_settings;  // not saved
   // The console toggles that spare the player and switch actors off.
   bool actors_ai_off = false;
   bool detection_off = false;
@@ -807,6 +933,7 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
+  FormSet coop_guests;      // the reference ids of the co-op guests' actors
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
   double player_radiation = 0;  // the player's radiation level
@@ -828,6 +955,9 @@ struct GameDialogue {
   FormPairSet said;
   HashMap<std::uint32_t, std::uint32_t> said_counts;  // second id of `said` -> pairs
   std::map<FormId, std::map<FormId, double>> said_day;
+  HashMap<FormId, bool> said_overrides;  // info -> whether it counts as said; not saved
+  // While one topic's info is chosen: quest -> the results of its conditions.
+  std::optional<std::map<FormId, std::vector<ConditionResult>>> quest_condition_cache;
   std::optional<DialogueState> dialogue;
   std::vector<FormPair> say_to_unsaid;
   std::optional<FormId> talking_activator_context;  // the actor of the line being chosen
@@ -869,6 +999,8 @@ struct GameExtender {
   std::array<CursorTrait, 6> cursor_traits{};
   std::array<double, 2> cursor_trait_fallbacks{32, 32};  // traits 1 and 2
   std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
+  // Each form's runtime nodes in the order added; not saved.
+  HashMap<FormId, std::vector<RuntimeNode>> runtime_nodes;
 };
 
 // Menus, messages and the menu tile tree.

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/quests.hpp"
@@ -146,7 +147,7 @@ void repair_faction_flags(Game& game) {
   PlayerState& p = game.player;
   if (p.enemy_of.empty()) return;
   const double today = game_days_passed(game).value_or(0.0);
-  const std::optional<std::set<FormId>> scripted = script_set_enemy_factions(game);
+  const std::optional<std::set<FormId>> scripted = scripted_enemy_factions(game);
 
   std::vector<FormId> undated;
   for (FormId f : p.enemy_of)
@@ -175,6 +176,8 @@ void repair_faction_flags(Game& game) {
     p.enemy_of_script.erase(f);
     if (p.enemy_of.erase(f) != 0) game.pending_notices.push_back(PendingNotice{4, f});
   }
+  // The relations were worked out with the flags just dropped.
+  if (!stale.empty()) clear_cached_relations(game);
 }
 
 void queue_template_onloads(Game& game) {

@@ -3,6 +3,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/actors/faction_caches.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -83,7 +84,10 @@ TEST_F(LoadRepairs, FactionFlagsThatNoScriptSets) {
   g->player.enemy_of = {FACTION, OTHER_FACTION, 0x3202};
   g->player.enemy_of_crimes = {{0x3202, 1.0}};
   g->player.enemy_of_script = {0x3203};  // stale, not in enemy_of
+  g->faction_caches = std::make_unique<FactionCaches>();
+  g->faction_caches->relations[1] = 2;
   repair_faction_flags(*g);
+  EXPECT_TRUE(g->faction_caches->relations.empty());  // worked out with a dropped flag
   EXPECT_EQ(g->player.enemy_of_script, FormSet{FACTION});
   EXPECT_EQ(g->player.enemy_of_crimes, (std::map<FormId, double>{{OTHER_FACTION, 3.25}, {0x3202, 1.0}}));
   EXPECT_EQ(g->player.enemy_of, (FormSet{FACTION, OTHER_FACTION, 0x3202}));
@@ -106,6 +110,14 @@ TEST_F(LoadRepairs, StaleScriptFlagsGiveANotice) {
   EXPECT_TRUE(g->player.enemy_of.empty());
   EXPECT_TRUE(g->player.enemy_of_script.empty());
   EXPECT_EQ(g->pending_notices, (std::vector<PendingNotice>{{4, FACTION}}));
+
+  // Nothing dropped: the cached relations stay.
+  g->player.enemy_of = {FACTION};
+  g->faction_caches = std::make_unique<FactionCaches>();
+  g->faction_caches->relations[1] = 2;
+  g->pending_notices.clear();
+  repair_faction_flags(*g);
+  EXPECT_EQ(g->faction_caches->relations.size(), 1u);
 }
 
 TEST_F(LoadRepairs, UnknowableFactionsKeepEveryFlag) {

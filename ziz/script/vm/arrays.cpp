@@ -164,6 +164,7 @@ void release_value(ArrayStore& store, const ScriptValue& value) {
 }
 
 void sweep_new_arrays(ArrayStore& store) {
+  if (store.new_ids.empty()) return;  // after most statements
   std::vector<std::uint32_t> ids = std::move(store.new_ids);
   store.new_ids.clear();
   for (std::uint32_t id : ids) {

@@ -56,6 +56,53 @@ struct Depth {
   Depth& operator=(const Depth&) = delete;
 };
 
+// Arithmetic on literals and on variables that hold numbers is most of what
+// loops compute: it is worked out here straight to a double, without the
+// value and error wrappers of the evaluator. Anything else (a text, a form,
+// a call, a division by zero, a read the host refuses) gives nothing and the
+// caller evaluates the ordinary way. Only the run's own variables and
+// globals are read here, which has no effect, so that second evaluation sees
+// the same values (another script's variable may be noted in the game's log
+// when read). The depth bound keeps the retries of a tree that is not all
+// numbers small, and the evaluation clear of the nesting limit.
+constexpr std::uint32_t FAST_DEPTH = 16;
+
+bool fast_number(VmContext& ctx, const XExpr& e, double& out, std::uint32_t depth);
+
+bool fast_binary(VmContext& ctx, const XExpr::Binary& b, double& out, std::uint32_t depth) {
+  if (depth == 0 && ctx.depth + FAST_DEPTH >= MAX_NESTING) return false;
+  if (b.op == XOp::Or || b.op == XOp::And || b.op == XOp::Slice || b.op == XOp::Pair || b.op == XOp::Subscript)
+    return false;
+  double l = 0, r = 0;
+  if (!fast_number(ctx, *b.l, l, depth + 1) || !fast_number(ctx, *b.r, r, depth + 1)) return false;
+  const std::optional<double> x = number_operation(b.op, l, r);
+  if (!x) return false;
+  out = *x;
+  return true;
+}
+
+bool fast_number(VmContext& ctx, const XExpr& e, double& out, std::uint32_t depth) {
+  if (depth >= FAST_DEPTH) return false;
+  if (const auto* n = std::get_if<XExpr::Num>(&e.v)) {
+    out = literal_value(n->text, n->value);
+    return true;
+  }
+  if (const auto* v = std::get_if<XExpr::Var>(&e.v)) {
+    if (v->form || v->var.on) return false;
+    HostResult<Value> got = ctx.host.get_var(v->var);
+    if (!got || got->is_ref() || ctx.host.var_kind(v->var) != 0) return false;
+    out = got->number;
+    return true;
+  }
+  if (const auto* b = std::get_if<XExpr::Binary>(&e.v)) return fast_binary(ctx, *b, out, depth);
+  if (const auto* u = std::get_if<XExpr::Unary>(&e.v); u != nullptr && u->op == XUnary::Neg) {
+    if (!fast_number(ctx, *u->e, out, depth + 1)) return false;
+    out = -out;
+    return true;
+  }
+  return false;
+}
+
 VmResult<ScriptValue> eval_var(VmContext& ctx, const XExpr::Var& v) {
   ScriptValue value = ZIZ_TRY(read_var(ctx.host, v.var));
   if (const auto* n = value.as_num(); n && v.form) return ScriptValue::ref(form_id_of_number(n->value));
@@ -181,6 +228,7 @@ VmResult<ScriptValue> eval_binary(VmContext& ctx, const XExpr::Binary& b) {
     return decided(ZIZ_TRY(eval_condition(ctx, *b.r)));
   }
   if (b.op == XOp::Subscript) return eval_subscript(ctx, b);
+  if (double x = 0; fast_binary(ctx, b, x, 0)) return ScriptValue::num(x);
   ScriptValue left = ZIZ_TRY(eval_operand(ctx, *b.l));
   ScriptValue right = ZIZ_TRY(eval_operand(ctx, *b.r));
   if (const auto* ln = left.as_num()) {
@@ -209,6 +257,17 @@ VmResult<ScriptValue> assign_element(VmContext& ctx, XAssign op, ScriptValue con
 
 VmResult<ScriptValue> eval_assign(VmContext& ctx, const XExpr::Assign& a) {
   if (const auto* var = std::get_if<XExpr::Var>(&a.target->v)) {
+    if (double x = 0, current = 0; fast_number(ctx, *a.value, x, 0)) {
+      std::optional<double> result = x;
+      if (a.op != XAssign::Set)
+        result = fast_number(ctx, *a.target, current, 0)
+                     ? number_operation(ASSIGN_OPS[static_cast<int>(a.op)], current, x)
+                     : std::nullopt;
+      if (result) {
+        ZIZ_TRY(assign_var(ctx.host, var->var, ScriptValue::num(*result)));
+        return ScriptValue::num(*result);
+      }
+    }
     ScriptValue value = ZIZ_TRY(eval_operand(ctx, *a.value));
     if (a.op != XAssign::Set) {
       ScriptValue current = ZIZ_TRY(read_var(ctx.host, var->var));
@@ -282,6 +341,8 @@ VmResult<std::pair<ScriptValue, bool>> eval_condition(VmContext& ctx, const XExp
     if (it == store->strings.end()) return std::pair{ScriptValue::str(""), false};
     return std::pair{ScriptValue::str(it->second), id != 0};
   }
+  if (const auto* b = std::get_if<XExpr::Binary>(&expr.v))
+    if (double x = 0; fast_binary(ctx, *b, x, 0)) return std::pair{ScriptValue::num(x), x != 0};
   ScriptValue v = ZIZ_TRY(eval_expr(ctx, expr));
   bool truth = value_truth(v);
   return std::pair{std::move(v), truth};

@@ -397,14 +397,14 @@ VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_
     }
     return run_chain(ctx, list, i);
   }
+  // A stop request after a let or an eval ends the list: the list asks
+  // for one after every statement.
   if (const auto* let = std::get_if<Stmt::Let>(&s.v)) {
     if (auto r = eval_expr(ctx, let->expr); !r) ZIZ_TRY(soften(ctx, std::move(r.error())));
-    if (ctx.host.take_stop_request()) return end_with(Flow::Return);
     return next_at(i + 1, i);
   }
   if (const auto* ev = std::get_if<Stmt::Eval>(&s.v)) {
     if (auto r = eval_expr(ctx, ev->expr); !r) ZIZ_TRY(soften(ctx, std::move(r.error())));
-    if (ctx.host.take_stop_request()) return end_with(Flow::Return);
     return next_at(i + 1, i);
   }
   if (const auto* w = std::get_if<Stmt::While>(&s.v)) return run_while(ctx, *w, i);

@@ -84,39 +84,43 @@ std::int64_t shift_count(double x) {
 
 }  // namespace
 
-VmResult<ScriptValue> number_operator(XOp op, double l, double r) {
-  auto num = [](double x) -> VmResult<ScriptValue> { return ScriptValue::num(x); };
-  if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
+std::optional<double> number_operation(XOp op, double l, double r) {
+  if ((op == XOp::Div || op == XOp::Mod) && r == 0) return std::nullopt;
   switch (op) {
-    case XOp::Or: return num(l != 0 ? l : r);
-    case XOp::And: return num(l == 0 ? 0 : r);
-    case XOp::Eq: return num(l == r);
-    case XOp::Ne: return num(l != r);
-    case XOp::Gt: return num(l > r);
-    case XOp::Lt: return num(l < r);
-    case XOp::Ge: return num(l >= r);
-    case XOp::Le: return num(l <= r);
-    case XOp::Add: return num(l + r);
-    case XOp::Sub: return num(l - r);
-    case XOp::Mul: return num(l * r);
-    case XOp::Div: return num(l / r);
-    case XOp::Pow: return num(std::pow(l, r));
-    case XOp::BitOr: return num(static_cast<double>(to_i64(l) | to_i64(r)));
-    case XOp::BitAnd: return num(static_cast<double>(to_i64(l) & to_i64(r)));
+    case XOp::Or: return l != 0 ? l : r;
+    case XOp::And: return l == 0 ? 0 : r;
+    case XOp::Eq: return l == r;
+    case XOp::Ne: return l != r;
+    case XOp::Gt: return l > r;
+    case XOp::Lt: return l < r;
+    case XOp::Ge: return l >= r;
+    case XOp::Le: return l <= r;
+    case XOp::Add: return l + r;
+    case XOp::Sub: return l - r;
+    case XOp::Mul: return l * r;
+    case XOp::Div: return l / r;
+    case XOp::Pow: return std::pow(l, r);
+    case XOp::BitOr: return static_cast<double>(to_i64(l) | to_i64(r));
+    case XOp::BitAnd: return static_cast<double>(to_i64(l) & to_i64(r));
     case XOp::Shl:
-      return num(static_cast<double>(
-          static_cast<std::int64_t>(static_cast<std::uint64_t>(to_i64(l)) << shift_count(r))));
-    case XOp::Shr: return num(static_cast<double>(to_i64(l) >> shift_count(r)));
+      return static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(to_i64(l)) << shift_count(r)));
+    case XOp::Shr: return static_cast<double>(to_i64(l) >> shift_count(r));
     case XOp::Mod: {
       std::int64_t a = to_i64(l), b = to_i64(r);
-      if (b == 0) return num(static_cast<double>(a));
-      if (a == std::numeric_limits<std::int64_t>::min() && b == -1) return num(0);
-      return num(static_cast<double>(a % b));
+      if (b == 0) return static_cast<double>(a);
+      if (a == std::numeric_limits<std::int64_t>::min() && b == -1) return 0.0;
+      return static_cast<double>(a % b);
     }
     case XOp::Slice:
     case XOp::Pair:
-    case XOp::Subscript: return vm_fail(VmError::not_built("arrays (B3)"));
+    case XOp::Subscript: break;
   }
+  return std::nullopt;
+}
+
+VmResult<ScriptValue> number_operator(XOp op, double l, double r) {
+  if (std::optional<double> x = number_operation(op, l, r)) return ScriptValue::num(*x);
+  if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
   return vm_fail(VmError::not_built("arrays (B3)"));
 }
 

@@ -18,6 +18,9 @@ inline constexpr std::size_t TEXT_CAP = 16384;  // characters
 VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right);
 // The same for two numbers (references and arrays count by their ids).
 VmResult<ScriptValue> number_operator(XOp op, double left, double right);
+// Its answer when it has one: none for a division by zero and for the
+// operators that take no two numbers (slices, pairs, subscripts).
+std::optional<double> number_operation(XOp op, double left, double right);
 
 // A number literal: whole decimal literals read from their text (capped at
 // 2147483647), anything else keeps the stored number.

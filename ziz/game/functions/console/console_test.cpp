@@ -207,18 +207,27 @@ TEST(ConsoleLines, Assignments) {
 TEST(ConsoleLines, GameHourMovesAreRecorded) {
   DataGame g(console_parts());
   Game& game = g.game;
-  const std::pair<const char*, TimeJump> moves[] = {
-      {"set GameHour to 14", {13.5, 14, false}},
-      {"set GameHour to 23", {13.5, 23, true}},
-      {"set GameHour to 1", {13.5, 1, true}},
+  struct Move {
+    const char* line;
+    bool jump;
+    float before;  // the hour the jump is measured from
+    float hour;
   };
-  for (const auto& [line, want] : moves) {
-    ASSERT_TRUE(run_line(game, line).has_value()) << line;
-    EXPECT_EQ(game.time_jump, want) << line;
+  // A jump keeps measuring from the hour before it until a move is no jump.
+  const Move moves[] = {
+      {"set GameHour to 14", false, 13.5f, 14},
+      {"set GameHour to 23", true, 14, 23},
+      {"set GameHour to 1", true, 14, 1},
+      {"set GameHour to 14.5", false, 14, 14.5f},  // within the hour of where the jump began
+      {"set GameHour to 23.5", true, 14.5f, 23.5f},
+      {"set GameHour to 14", false, 14.5f, 14},  // half an hour back: the short way round
+  };
+  for (const Move& m : moves) {
+    ASSERT_TRUE(run_line(game, m.line).has_value()) << m.line;
+    EXPECT_EQ(game.hour_jump, m.jump) << m.line;
+    EXPECT_EQ(game.hour_before_jump, m.before) << m.line;
+    EXPECT_EQ(game.tracked_hour, m.hour) << m.line;
   }
-  game.time_jump.reset();
-  ASSERT_TRUE(run_line(game, "set GameHour to 0.5").has_value());
-  EXPECT_EQ(game.time_jump, (TimeJump{1, 0.5, false}));  // across midnight the short way
 }
 
 TEST(ConsoleLines, OperatorsOutsideQuotes) {

@@ -181,12 +181,19 @@ TEST_F(JipFunctions, MessageBoxesSplitTheirButtonsAndKeepTheCallback) {
   }
 }
 
-TEST_F(JipFunctions, EventRegistrationsReachTheGameAndItsRefusalEndsTheCall) {
+TEST_F(JipFunctions, EventRegistrationsReachTheGameWithTheRegistrarAndAMissingArgumentEndsTheCall) {
   HostRun run(game);
   auto r = run.eval(x::call("SetOnHitEventHandler", {x::num(1), x::num(1), x::num(0x14)}));
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind, script::VmErrorKind::HostError);
-  EXPECT_EQ(r.error().text, "this game serves no extender events");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(*r, ScriptValue::num(1));
+  ASSERT_EQ(game.jip_handlers.size(), 1u);
+  EXPECT_EQ(game.jip_handlers[0].values, std::vector{ScriptValue::num(0x14)});
+  // The registration keeps who made it: a plugin's own script.
+  ASSERT_EQ(game.registration_contexts.size(), 1u);
+  const RegistrationContext& who = *game.registration_contexts.begin()->second;
+  EXPECT_EQ(who.kind, "record_unit");
+  EXPECT_EQ(who.source_status, "no_file");
+  EXPECT_EQ(who.unit, "HostUnit.esp");
   auto missing = run.eval(x::call("SetOnHitEventHandler", {x::num(1)}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "setonhiteventhandler without argument 2");

@@ -1,3 +1,5 @@
+#include "ziz/game/dialogue/handler_description.hpp"
+
 #include <gtest/gtest.h>
 
 #include "ziz/game/runs/jip_events.hpp"

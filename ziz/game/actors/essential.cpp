@@ -1,0 +1,50 @@
+#include "ziz/game/actors/essential.hpp"
+
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/needs.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint32_t ESSENTIAL_FLAG = 0x2;
+
+bool living_teammate(const Game& game, FormId actor) {
+  const ActorEntry* e = actor_entry(game, actor);
+  return actor != PLAYER_REF && e != nullptr && e->teammate && !e->dead;
+}
+
+}  // namespace
+
+bool companions_mortal(const Game& game) {
+  if (game.tweaks.bHardcoreTweaks) return !game.tweaks.bEssentialCompanions;
+  return hardcore_on(game);
+}
+
+bool is_essential(const Game& game, FormId actor) {
+  if (living_teammate(game, actor) && companions_mortal(game)) return false;
+  const std::optional<FormId> base = resolve_form_id(game, actor);
+  bool skip_record = false;
+  if (base) {
+    if (auto it = game.forms.essential.find(*base); it != game.forms.essential.end()) {
+      if (it->second) return true;
+      skip_record = true;
+    }
+  }
+  if (base && !skip_record) {
+    const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::BaseData);
+    if (source.record != nullptr) {
+      const std::optional<std::uint32_t> flags = base_flags_override(game, source.base);
+      if (flags ? (*flags & ESSENTIAL_FLAG) != 0 : source.record->essential) return true;
+    }
+  }
+  const ActorEntry* e = actor_entry(game, actor);
+  return e != nullptr && e->essential.value_or(false);
+}
+
+}  // namespace ziz::game

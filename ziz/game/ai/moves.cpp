@@ -1,0 +1,74 @@
+#include "ziz/game/ai/moves.hpp"
+
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr FormId CREATED_FIRST = 0xFF000000;
+
+bool is_actor_type(const snap::Signature& s) {
+  return s == snap::Signature{'N', 'P', 'C', '_'} || s == snap::Signature{'C', 'R', 'E', 'A'} ||
+         s == snap::Signature{'L', 'V', 'L', 'N'} || s == snap::Signature{'L', 'V', 'L', 'C'};
+}
+
+bool base_is_actor(const Game& game, FormId base) {
+  auto it = game.data.record_types.find(base);
+  return it != game.data.record_types.end() && is_actor_type(it->second);
+}
+
+const snap::PlacedRef* placed(const Game& game, FormId ref) {
+  return game.sim.world_data != nullptr ? game.sim.world_data->placed_ref(ref) : nullptr;
+}
+
+bool placed_as_actor(const Game& game, FormId ref) {
+  const snap::PlacedRef* p = placed(game, ref);
+  return p != nullptr && (p->signature == snap::Signature{'A', 'C', 'H', 'R'} ||
+                          p->signature == snap::Signature{'A', 'C', 'R', 'E'});
+}
+
+std::optional<FormId> current_cell(const Game& game, FormId ref) {
+  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->cell;
+  if (const snap::PlacedRef* p = placed(game, ref)) return p->cell;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void note_reference_moved(Game& game, FormId ref, std::optional<FormId> cell, const Vec3& position) {
+  if (reference_script(game, ref)) game.moved_scripted.insert(ref);
+  if (ref != PLAYER_REF) {
+    game.moved.insert(ref);
+    if (const ActorEntry* e = actor_entry(game, ref); e != nullptr && e->current_package)
+      actor_entry_mut(game, ref).package_relocated = true;
+    const std::optional<FormId> base = resolve_form_id(game, ref);
+    if (!base || !base_is_actor(game, *base)) game.moved_non_actors.insert(ref);
+  }
+  record_event(game, event::ReferenceMoved{cell, ref, position});
+}
+
+std::set<FormId> loaded_actors(const Game& game) {
+  std::set<FormId> candidates;
+  if (game.sim.world_data != nullptr)
+    for (FormId cell : game.loaded_cells)
+      if (auto it = game.sim.world_data->cell_refs.find(cell); it != game.sim.world_data->cell_refs.end())
+        for (FormId r : it->second)
+          if (placed_as_actor(game, r)) candidates.insert(r);
+  for (FormId r : game.moved_scripted)
+    if (placed_as_actor(game, r)) candidates.insert(r);
+  for (const auto& [id, state] : game.sim.live_refs)
+    if (id >= CREATED_FIRST && !state.deleted && base_is_actor(game, state.base)) candidates.insert(id);
+  std::set<FormId> out;
+  for (FormId r : candidates)
+    if (auto cell = current_cell(game, r); cell && game.loaded_cells.contains(*cell)) out.insert(r);
+  return out;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,205 @@
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/rules_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/ai/packages.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/sim/globals.hpp"
+
+namespace ziz::game {
+namespace {
+
+namespace sample = testing::sample;
+constexpr FormId RAIDER = sample::RAIDER_REF;
+constexpr FormId NIGHT = 0x6200, GUARDED = 0x6201, DAY = 0x6202, ONCE = 0x6203, SCRIPTED = 0x6204;
+constexpr FormId HELD = 0x6205;
+constexpr std::uint8_t ANY = 0xFF;  // -1
+
+snap::PackageSchedule schedule(std::uint8_t hour, std::uint32_t duration, std::uint8_t day_of_week = ANY,
+                               std::uint8_t month = ANY, std::uint8_t date = 0) {
+  return snap::PackageSchedule{{month, day_of_week, date, hour}, duration};
+}
+
+snap::PackageData package(snap::PackageSchedule s, std::uint32_t flags = 0, snap::ConditionList conditions = {}) {
+  snap::PackageData p;
+  p.schedule = s;
+  p.flags = flags;
+  p.conditions = std::move(conditions);
+  return p;
+}
+
+snap::Condition guard_condition() {
+  snap::Condition c;
+  c.function = 1;  // answered by the fake runs
+  c.cmp = snap::Cmp::Equal;
+  c.operand = 1.0;
+  return c;
+}
+
+testing::RulesGame package_game(std::vector<FormId> list) {
+  testing::RulesGame g = testing::rules_game({.data = [&](snap::GameData& d) {
+    snap::ActorBaseData raider;
+    raider.signature = snap::NPC_SIGNATURE;
+    raider.packages = list;
+    d.actor_bases.insert_or_assign(sample::RAIDER, raider);
+    d.packages.insert_or_assign(NIGHT, package(schedule(22, 8)));
+    d.packages.insert_or_assign(GUARDED, package(schedule(ANY, 0), 0, {guard_condition()}));
+    d.packages.insert_or_assign(DAY, package(schedule(8, 10)));
+    d.packages.insert_or_assign(ONCE, package(schedule(ANY, 0), 0x400));
+    d.packages.insert_or_assign(SCRIPTED, package(schedule(ANY, 0)));
+    d.packages.insert_or_assign(HELD, package(schedule(ANY, 48)));
+  }});
+  return g;
+}
+
+void set_clock(Game& g, float hour, float days = 10) {
+  ASSERT_TRUE(sim::set_global(g.sim, sample::GAME_HOUR, hour));
+  ASSERT_TRUE(sim::set_global(g.sim, sample::DAYS_PASSED, days));
+}
+
+TEST(PackageChoice, TheFirstPackageOfTheListThatMayRunNow) {
+  struct Case {
+    const char* name;
+    float hour;
+    double guard;  // the guard condition's function value
+    std::optional<FormId> chosen;
+  };
+  const Case cases[] = {
+      {"late evening", 23, 1, NIGHT},
+      {"after midnight: the night began the day before", 3, 1, NIGHT},
+      {"noon, guard condition holds", 12, 1, GUARDED},
+      {"noon, guard condition fails", 12, 0, DAY},
+      {"evening, nothing fits", 19, 0, std::nullopt},
+      {"the night's last hour", 5.9f, 0, NIGHT},
+      {"the night is over", 6, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RulesGame g = package_game({NIGHT, GUARDED, DAY});
+    set_clock(*g, c.hour);
+    g.runs->vanilla = {{0x1001, c.guard}};
+    EXPECT_EQ(choose_package(*g, RAIDER), c.chosen);
+    EXPECT_EQ(current_package(*g, RAIDER), c.chosen);
+    EXPECT_TRUE(g->package_choosers.empty());
+  }
+}
+
+TEST(PackageChoice, BlockReasonsInTheirOrder) {
+  testing::RulesGame g = package_game({ONCE});
+  set_clock(*g, 12, 10);
+  g.runs->vanilla = {{0x1001, 0}};
+  EXPECT_EQ(package_block_reason(*g, RAIDER, 0x6999), PackageBlock::NoRecord);
+  EXPECT_EQ(package_block_reason(*g, RAIDER, DAY), PackageBlock::Runs);
+  EXPECT_EQ(package_block_reason(*g, RAIDER, NIGHT), PackageBlock::Schedule);
+  EXPECT_EQ(package_block_reason(*g, RAIDER, GUARDED), PackageBlock::Conditions);
+  actor_entry_mut(*g, RAIDER).package_blocked[DAY] = 10.5f;
+  EXPECT_EQ(package_block_reason(*g, RAIDER, DAY), PackageBlock::Blocked);
+
+  // Once a day: started at day 10, it may start again from day 11.
+  evaluate_package(*g, RAIDER, ONCE);
+  EXPECT_EQ(actor_entry(*g, RAIDER)->package_chosen_at.at(ONCE), 10.0f);
+  EXPECT_EQ(package_block_reason(*g, RAIDER, ONCE), PackageBlock::Runs);  // current and not finished
+  actor_entry_mut(*g, RAIDER).package_goal_met = true;
+  EXPECT_EQ(package_block_reason(*g, RAIDER, ONCE), PackageBlock::OncePerDay);
+  set_clock(*g, 12, 11);
+  EXPECT_EQ(package_block_reason(*g, RAIDER, ONCE), PackageBlock::Runs);
+}
+
+TEST(PackageChoice, TheScriptPackageComesFirstUntilItIsDone) {
+  testing::RulesGame g = package_game({DAY});
+  set_clock(*g, 12);
+  actor_entry_mut(*g, RAIDER).script_package = SCRIPTED;
+  EXPECT_EQ(current_package(*g, RAIDER), SCRIPTED);
+  EXPECT_EQ(choose_package(*g, RAIDER), SCRIPTED);
+  actor_entry_mut(*g, RAIDER).package_goal_met = true;
+  EXPECT_EQ(choose_package(*g, RAIDER), DAY);
+  EXPECT_FALSE(actor_entry(*g, RAIDER)->script_package);
+}
+
+TEST(PackageChoice, TheCurrentPackageGoesOnWhenNothingElseMayRun) {
+  testing::RulesGame g = package_game({DAY, GUARDED});
+  set_clock(*g, 12);
+  g.runs->vanilla = {{0x1001, 1}};
+  evaluate_package(*g, RAIDER, DAY);
+  set_clock(*g, 20);  // past the day's hours; the guard still holds
+  EXPECT_EQ(choose_package(*g, RAIDER), GUARDED);
+  g.runs->vanilla = {{0x1001, 0}};
+  // DAY is off its schedule but its (empty) conditions hold: it goes on.
+  EXPECT_EQ(choose_package(*g, RAIDER), DAY);
+  evaluate_package(*g, RAIDER, GUARDED);
+  EXPECT_EQ(choose_package(*g, RAIDER), std::nullopt);  // its conditions fail
+}
+
+TEST(PackageChoice, AChangeIsRecordedAndADurationHoldsThePackage) {
+  testing::RulesGame g = package_game({HELD});
+  set_clock(*g, 12, 4);
+  actor_entry_mut(*g, RAIDER).package_relocated = true;
+  evaluate_package(*g, RAIDER, HELD);
+  const ActorEntry& e = *actor_entry(*g, RAIDER);
+  EXPECT_EQ(e.current_package, HELD);
+  EXPECT_FALSE(e.package_relocated);
+  EXPECT_EQ(e.package_ends, (std::pair<FormId, double>{HELD, 6.0}));
+  EXPECT_TRUE(e.package_ends_by_schedule);
+  evaluate_package(*g, RAIDER, HELD);  // no change: no event
+  evaluate_package(*g, RAIDER, std::nullopt);
+  const auto events = g.events_of<event::PackageEvaluated>();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].first, 1u);
+  EXPECT_EQ(events[0].second, HELD);
+  EXPECT_EQ(events[1].first, 0u);
+}
+
+TEST(PackageSchedule, DaysMonthsAndSeasons) {
+  PackageCalendar saturday{12, 6, 9, 19, 5, 9, 18};  // 12:00, October 19th
+  PackageCalendar new_year{2, 3, 0, 1, 2, 11, 31};   // 02:00, January 1st
+  struct Case {
+    const char* name;
+    snap::PackageSchedule s;
+    const PackageCalendar& c;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"any day", schedule(ANY, 0), saturday, true},
+      {"the weekend", schedule(ANY, 0, 8), saturday, true},
+      {"weekdays", schedule(ANY, 0, 7), saturday, false},
+      {"autumn", schedule(ANY, 0, ANY, 14), saturday, true},
+      {"winter", schedule(ANY, 0, ANY, 15), new_year, true},
+      {"the 19th", schedule(ANY, 0, ANY, ANY, 19), saturday, true},
+      {"the 18th", schedule(ANY, 0, ANY, ANY, 18), saturday, false},
+      // Started at 22:00 the evening before: the day before's fields count.
+      {"new year's eve night", schedule(22, 6, ANY, 11, 31), new_year, true},
+      {"new year's night is not it", schedule(22, 6, ANY, 0, 1), new_year, false},
+      {"zero duration never runs", schedule(0, 0), new_year, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(schedule_matches(c.s, c.c), c.matches);
+  }
+}
+
+TEST(PackageSchedule, TheCalendarOfTheClockGlobals) {
+  testing::RulesGame g = package_game({});
+  ASSERT_TRUE(sim::set_global(g->sim, sample::GAME_YEAR, 2281));
+  ASSERT_TRUE(sim::set_global(g->sim, sample::GAME_MONTH, 9));
+  ASSERT_TRUE(sim::set_global(g->sim, sample::GAME_DAY, 1));
+  ASSERT_TRUE(sim::set_global(g->sim, sample::GAME_HOUR, -1));
+  const auto c = package_calendar(*g);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->hour, 23);
+  EXPECT_EQ(c->month, 9);
+  EXPECT_EQ(c->date, 1);
+  EXPECT_EQ(c->day_of_week, 2);  // 2281 * 365 + 273 + 1 - 832851 = -12
+  EXPECT_EQ(c->prev_month, 8);
+  EXPECT_EQ(c->prev_date, 30);   // September
+  EXPECT_EQ(c->prev_day_of_week, 1);
+  ASSERT_TRUE(sim::set_global(g->sim, sample::GAME_MONTH, 40));
+  ASSERT_TRUE(sim::set_global(g->sim, sample::GAME_DAY, 0));
+  EXPECT_EQ(package_calendar(*g)->month, 11);
+  EXPECT_EQ(package_calendar(*g)->date, 1);
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,39 @@
+#pragma once
+// Small operations of the crime and combat code that other modules share:
+// the pickpocket settings, the difficulty multipliers, greeting topics,
+// sound flag copies and the empty card game.
+
+#include <cstdint>
+
+#include "ziz/game/ai/records.hpp"
+
+namespace ziz::game {
+
+struct Game;
+struct CaravanState;
+using FormId = std::uint32_t;
+
+// From the game settings as they stand; callers keep it in the cache.
+PickpocketSettings pickpocket_settings(const Game& game);
+
+// What the difficulty level multiplies: damage dealt by the player, damage
+// taken by the player, and kill experience.
+struct DifficultyMultipliers {
+  double hp_by_player = 1;
+  double hp_to_player = 1;
+  double xp = 1;
+  friend bool operator==(const DifficultyMultipliers&, const DifficultyMultipliers&) = default;
+};
+
+// Level 5 is the game's custom difficulty; 0 to 4 read the fDiffMult
+// settings of the level.
+DifficultyMultipliers difficulty_multipliers(const Game& game, std::uint8_t level);
+
+// The topic "HELLO", or a topic of a greeting kind.
+bool is_greeting_like_topic(const Game& game, FormId topic);
+
+void copy_sound_flags_override(Game& game, FormId from, FormId to);
+
+bool caravan_is_empty(const CaravanState& caravan);
+
+}  // namespace ziz::game

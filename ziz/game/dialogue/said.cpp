@@ -1,0 +1,36 @@
+#include "ziz/game/dialogue/said.hpp"
+
+#include "ziz/game/ai/crime.hpp"
+#include "ziz/game/dialogue/selection.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+constexpr std::uint16_t INFO_SAY_ONCE_A_DAY = 0x0100;
+}
+
+void record_said_info(Game& game, FormId speaker, FormId info, bool force) {
+  const snap::DialogueInfo* record = info_record(game, info);
+  if (record == nullptr) return;
+  game.said_overrides.erase(info);
+  if ((force || info_say_once(*record)) && game.said.emplace(speaker, info).second) ++game.said_counts[info];
+  if ((record->flags & INFO_SAY_ONCE_A_DAY) != 0)
+    game.said_day[speaker][info] = game_days_passed(game).value_or(0) * 24;
+}
+
+double response_duration(const Game& game, FormId /*speaker*/, FormId info, std::size_t index) {
+  const snap::DialogueInfo* record = info_record(game, info);
+  return record == nullptr ? 1.1 : snap::response_seconds(*record, index);
+}
+
+double line_duration(const Game& game, FormId speaker, FormId info) {
+  const snap::DialogueInfo* record = info_record(game, info);
+  if (record == nullptr || record->responses.empty()) return response_duration(game, speaker, info, 0);
+  double total = 0;
+  for (std::size_t i = 0; i < record->responses.size(); ++i) total += response_duration(game, speaker, info, i);
+  return total;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,19 @@
+#pragma once
+// The NIF models of references as the game state stands for them.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// Queues a model to be attached to the reference's loaded model at the
+// named block (no name: the first root block). The game loads no models,
+// so no reference has one and nothing is queued.
+void attach_model_to_block(Game& game, FormId reference, std::optional<std::string_view> block,
+                           std::string_view model_path);
+
+}  // namespace ziz::game

@@ -1,0 +1,92 @@
+#include "ziz/game/files/ammo_records.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+bool has_type(const Game& game, FormId form, std::string_view type) {
+  auto it = game.data.record_types.find(clone_source(game, form));
+  return it != game.data.record_types.end() && it->second == esm::make_signature(type);
+}
+
+// A form id written as text: any number of leading "0x", an optional "+",
+// then hexadecimal digits that fit 32 bits; 0 names nothing.
+std::optional<FormId> form_id_text(std::string_view text) {
+  while (text.starts_with("0x")) text.remove_prefix(2);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<std::uint64_t>(d);
+    if (v > 0xFFFFFFFFull) return std::nullopt;
+  }
+  if (v == 0) return std::nullopt;
+  return static_cast<FormId>(v);
+}
+
+// A "DATA" code: a number truncated into 0..255, or the name of one.
+std::uint8_t code_of(const std::optional<script::ScriptValue>& v, std::initializer_list<std::string_view> names) {
+  if (!v) return 0;
+  if (const auto* n = v->as_num()) {
+    if (!std::isfinite(n->value) || n->value < 0) return 0;
+    return static_cast<std::uint8_t>(std::min(std::trunc(n->value), 255.0));
+  }
+  if (const auto* s = v->as_str()) {
+    const std::string lower = ascii_lowercase(s->text);
+    std::uint8_t i = 0;
+    for (std::string_view name : names) {
+      if (lower == name) return i;
+      ++i;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo) {
+  std::vector<FormId> out;
+  for (const esm::Value* v : record_values(game.data, clone_source(game, ammo), "RCIL")) {
+    if (v == nullptr || !v->is_string()) continue;
+    if (const std::optional<FormId> id = form_id_text(v->get_ref<const std::string&>())) out.push_back(*id);
+  }
+  return out;
+}
+
+std::vector<AmmoEffect> ammo_effects(const Game& game, FormId ammo) {
+  std::vector<AmmoEffect> out;
+  for (FormId effect : ammo_effect_list(game, ammo)) {
+    if (!has_type(game, effect, "AMEF")) continue;
+    AmmoEffect e;
+    e.form = effect;
+    e.type = code_of(get_form_field(game, effect, "DATA", "type"),
+                     {"damage mod", "dr mod", "dt mod", "spread mod", "weapon condition mod", "fatigue mod"});
+    e.operation = code_of(get_form_field(game, effect, "DATA", "operation"), {"add", "multiply", "subtract"});
+    if (const std::optional<script::ScriptValue> v = get_form_field(game, effect, "DATA", "value"))
+      // Below 2^128 - 2^103 the value rounds to a finite float.
+      if (const auto* n = v->as_num(); n != nullptr && std::fabs(n->value) < 0x1.ffffffp127)
+        e.value = static_cast<float>(n->value);
+    out.push_back(e);
+  }
+  return out;
+}
+
+}  // namespace ziz::game

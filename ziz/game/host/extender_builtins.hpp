@@ -1,0 +1,22 @@
+#pragma once
+// The extender's commands over the runtime nodes of references (models
+// attached and nodes inserted at run time), the active effects of an actor,
+// control codes by id and a weapon's calculated degradation.
+
+#include <string_view>
+#include <vector>
+
+#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/script/vm/host.hpp"
+
+namespace ziz::game {
+
+// One command module of the dispatcher: ClampToGround, HasRuntimeNode,
+// AttachFormModel, CopyRuntimeNodes, ClearRuntimeNodes, GetControlCodeByID,
+// GetActiveEffectsInfo, SetActiveEffectsInfo, RefreshInventoryWeight and
+// GetCalculatedWeaponDegradation, by lower-case name; not-mine for others.
+script::CommandResult extender_builtin_call(Game& game, const CommandContext& context, std::string_view name,
+                                            bool explicit_receiver, FormId receiver,
+                                            const std::vector<script::ScriptValue>& args);
+
+}  // namespace ziz::game

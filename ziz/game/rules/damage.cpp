@@ -1,0 +1,146 @@
+#include "ziz/game/rules/damage.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/essential.hpp"
+#include "ziz/game/ai/difficulty.hpp"
+#include "ziz/game/ai/knock_downs.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/identity.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/deaths.hpp"
+#include "ziz/game/rules/kill_experience.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint32_t GHOST_FLAG = 1u << 29;
+constexpr std::uint32_t INVULNERABLE_FLAG = 1u << 31;
+constexpr std::uint16_t AV_AGGRESSION = 0;
+constexpr double FRENZIED = 3;
+
+bool living_teammate(const Game& game, FormId actor) {
+  const ActorEntry* e = actor_entry(game, actor);
+  return e != nullptr && e->teammate && !e->dead;
+}
+
+bool child_race(const Game& game, FormId actor) {
+  const std::optional<FormId> race = actor_race(game, actor);
+  return race && game.data.child_races.contains(*race);
+}
+
+// Whether the base record counts as one that can die of its damage: one
+// with a health of its own, or an NPC, whose health follows from its
+// attributes.
+bool base_can_die(const snap::ActorBaseData& record) {
+  return record.base_health != 0 || record.signature == snap::NPC_SIGNATURE;
+}
+
+double health_or_zero(Game& game, FormId actor) {
+  const Result<double> h = actor_value(game, actor, av::HEALTH);
+  return h ? *h : 0.0;
+}
+
+}  // namespace
+
+bool creature_flag(const Game& game, FormId actor, std::uint32_t bit) {
+  const std::optional<FormId> base = resolve_form_id(game, actor);
+  if (!base) return false;
+  const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::Stats);
+  if (source.record == nullptr || source.record->signature != snap::CREA_SIGNATURE) return false;
+  if (const std::optional<std::uint32_t> flags = base_flags_override(game, source.base)) return (*flags & bit) != 0;
+  if (bit == GHOST_FLAG) return source.record->creature_flag_29;
+  if (bit == INVULNERABLE_FLAG) return source.record->creature_flag_31;
+  return false;
+}
+
+bool is_unkillable(const Game& game, FormId actor) {
+  if (creature_flag(game, actor, INVULNERABLE_FLAG)) return true;
+  if (actor != PLAYER_REF) {
+    const ActorEntry* e = actor_entry(game, actor);
+    if (e != nullptr && e->ghost) return true;
+    if ((e == nullptr || !e->ghost_off) && creature_flag(game, actor, GHOST_FLAG)) return true;
+  }
+  return child_race(game, actor);
+}
+
+bool is_effectively_essential(const Game& game, FormId actor) {
+  if (actor != PLAYER_REF && living_teammate(game, actor)) {
+    if (companions_mortal(game)) return false;
+    if (game.reference_marks.contains({actor, "killable"})) return is_essential(game, actor);
+    return true;
+  }
+  return is_essential(game, actor);
+}
+
+bool is_player_side(Game& game, FormId actor) {
+  if (actor == PLAYER_REF) return true;
+  if (!game.tweaks.bNoCompanionKillXP && living_teammate(game, actor)) return true;
+  if (game.tweaks.bFrenzyGrantsPlayerXP) {
+    const Result<double> aggression = actor_value(game, actor, AV_AGGRESSION);
+    return aggression && *aggression >= FRENZIED;
+  }
+  return false;
+}
+
+bool actor_is_dead(const Game& game, FormId actor) {
+  const ActorEntry* e = actor_entry(game, actor);
+  return e != nullptr && e->dead;
+}
+
+void apply_damage_to_actor(Game& game, FormId target, double damage, std::optional<FormId> attacker) {
+  if (actor_is_dead(game, target) || is_unkillable(game, target)) return;
+  const double health = health_or_zero(game, target);
+  const bool essential = is_effectively_essential(game, target);
+  const double floor = essential ? 1.0 : 0.0;
+  const DifficultyMultipliers mult = difficulty_multipliers(game, game.difficulty);
+  const double factor = target == PLAYER_REF ? mult.hp_to_player : attacker == PLAYER_REF ? mult.hp_by_player : 1.0;
+  const double applied = std::fmin(std::fmax(damage * factor, 0.0), std::fmax(health - floor, 0.0));
+  damage_actor_value(game, target, av::HEALTH, damage_of(game, target, av::HEALTH) + applied);
+
+  bool player_side = false;
+  if (attacker) {
+    player_side = is_player_side(game, *attacker) || game.coop_guests.contains(*attacker);
+    record_recent_hit(game, target, *attacker, applied);
+  }
+  ActorEntry& entry = actor_entry_mut(game, target);
+  if (player_side) entry.player_damage += applied;
+  entry.total_damage += applied;
+
+  if (!(floor >= health - applied)) return;
+  if (essential) {
+    knock_down(game, target, KnockOutCause::Essential, attacker ? 1u : 0u, attacker.value_or(0), PushImpulse{});
+  } else if (kill_actor(game, target, attacker)) {
+    (void)award_kill_experience(game, target, attacker);
+  }
+}
+
+void kill_by_damage(Game& game, FormId actor) {
+  if (actor_is_dead(game, actor) || creature_flag(game, actor, INVULNERABLE_FLAG) || child_race(game, actor)) return;
+  if (std::ranges::find(game.hit_stack, actor) != game.hit_stack.end()) return;
+  const bool player_may_die = !game.god_mode && game.player_kill_protection != 1 && game.player_kill_protection != 2;
+  const std::optional<FormId> base = resolve_form_id(game, actor);
+  const snap::ActorBaseData* record =
+      base ? template_source(game, *base, actor, TemplateAspect::Stats).record : nullptr;
+  if (actor == PLAYER_REF) {
+    if (!player_may_die) return;
+  } else if (record == nullptr || !base_can_die(*record)) {
+    return;
+  }
+  const Result<double> health = actor_value(game, actor, av::HEALTH);
+  if (!health || *health > 0) return;
+  if (actor != PLAYER_REF && is_effectively_essential(game, actor)) {
+    knock_down(game, actor, KnockOutCause::Essential, 0, 0, PushImpulse{});
+    return;
+  }
+  (void)kill_actor(game, actor, std::nullopt);
+}
+
+}  // namespace ziz::game

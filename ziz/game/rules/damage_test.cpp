@@ -1,0 +1,138 @@
+#include "ziz/game/rules/damage.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/combat_fixture.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+
+namespace ziz::game {
+namespace {
+
+using testing::combat::BYSTANDER;
+using testing::combat::VICTIM;
+constexpr FormId RAIDER = testing::sample::RAIDER;
+constexpr FormId CHILD_RACE = 0x9400;
+
+double health(testing::RulesGame& g, FormId actor) { return actor_value(*g, actor, av::HEALTH).value(); }
+
+TEST(Damage, WhoCannotBeHurt) {
+  struct Case {
+    const char* name;
+    std::function<void(snap::GameData&)> data;
+    std::function<void(Game&)> state;
+    FormId actor;
+    bool unkillable;
+  };
+  auto creature = [](bool invulnerable, bool ghost) {
+    return [=](snap::GameData& d) {
+      d.actor_bases[RAIDER].signature = snap::CREA_SIGNATURE;
+      d.actor_bases[RAIDER].creature_flag_31 = invulnerable;
+      d.actor_bases[RAIDER].creature_flag_29 = ghost;
+    };
+  };
+  const Case cases[] = {
+      {"a plain NPC", {}, {}, VICTIM, false},
+      {"a ghost by SetGhost", {}, [](Game& g) { g.extra[VICTIM].ghost = true; }, VICTIM, true},
+      {"the player is never a ghost", {}, [](Game& g) { g.extra[PLAYER_REF].ghost = true; }, PLAYER_REF, false},
+      {"a child", [](snap::GameData& d) { d.child_races.insert(CHILD_RACE); },
+       [](Game& g) { g.race_overrides[VICTIM] = CHILD_RACE; }, VICTIM, true},
+      {"an invulnerable creature", creature(true, false), {}, VICTIM, true},
+      {"a ghost creature", creature(false, true), {}, VICTIM, true},
+      {"a ghost creature cleared", creature(false, true), [](Game& g) { g.extra[VICTIM].ghost_off = true; }, VICTIM,
+       false},
+      {"a ghost flag in the word override", creature(false, false),
+       [](Game& g) { g.base_flags_overrides[RAIDER] = 1u << 29; }, VICTIM, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = testing::combat_game({.data = c.data});
+    if (c.state) c.state(*g);
+    EXPECT_EQ(is_unkillable(*g, c.actor), c.unkillable);
+    apply_damage_to_actor(*g, c.actor, 20, PLAYER_REF);
+    EXPECT_EQ(health(g, c.actor), c.unkillable ? 100 : 80);
+  }
+}
+
+TEST(Damage, OverTimeKnocksOutTheEssentialAndKillsTheRest) {
+  for (const bool essential : {true, false}) {
+    SCOPED_TRACE(essential);
+    auto g = testing::combat_game();
+    if (essential) g->forms.essential[RAIDER] = true;
+    g->extra[VICTIM].av_damage[av::HEALTH] = 95;
+    apply_damage_to_actor(*g, VICTIM, 20, PLAYER_REF);
+    EXPECT_EQ(health(g, VICTIM), essential ? 1 : 0);
+    const ActorEntry& e = g->extra.at(VICTIM);
+    EXPECT_EQ(e.knocked_out.has_value(), essential);
+    EXPECT_EQ(e.dead, !essential);
+    EXPECT_EQ(e.total_damage, essential ? 4 : 5);
+    EXPECT_EQ(e.player_damage, e.total_damage);
+    EXPECT_EQ(g->player.xp, essential ? 0 : 10);  // an Easy-row NPC
+    EXPECT_EQ(e.killer, essential ? std::nullopt : std::optional<FormId>(PLAYER_REF));
+  }
+}
+
+TEST(Damage, DifficultyAndAttackers) {
+  auto g = testing::combat_game();
+  g->difficulty = 0;  // very easy: the player deals double, takes half
+  apply_damage_to_actor(*g, VICTIM, 10, PLAYER_REF);
+  apply_damage_to_actor(*g, PLAYER_REF, 10, VICTIM);
+  apply_damage_to_actor(*g, BYSTANDER, 10, VICTIM);
+  apply_damage_to_actor(*g, BYSTANDER, -10, std::nullopt);  // no healing
+  EXPECT_EQ(health(g, VICTIM), 80);
+  EXPECT_EQ(health(g, PLAYER_REF), 95);
+  EXPECT_EQ(health(g, BYSTANDER), 90);
+  EXPECT_EQ(g->recent_hits[VICTIM][PLAYER_REF].damage, 20);
+  EXPECT_FALSE(g->recent_hits.contains(PLAYER_REF));  // only players' hits are kept
+  EXPECT_EQ(g->extra[BYSTANDER].player_damage, 0);
+  EXPECT_EQ(g->extra[BYSTANDER].total_damage, 10);
+}
+
+TEST(Damage, KillByDamageActorValue) {
+  struct Case {
+    const char* name;
+    FormId actor;
+    std::function<void(Game&)> state;
+    bool dies;
+  };
+  const Case cases[] = {
+      {"an NPC at 0", VICTIM, {}, true},
+      {"an NPC above 0", VICTIM, [](Game& g) { g.extra[VICTIM].av_damage[av::HEALTH] = 99; }, false},
+      {"an NPC under a hit", VICTIM, [](Game& g) { g.hit_stack.push_back(VICTIM); }, false},
+      {"the player", PLAYER_REF, {}, true},
+      {"the player in god mode", PLAYER_REF, [](Game& g) { g.god_mode = true; }, false},
+      {"the immortal player", PLAYER_REF, [](Game& g) { g.player_kill_protection = 1; }, false},
+      {"the invulnerable player", PLAYER_REF, [](Game& g) { g.player_kill_protection = 2; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = testing::combat_game();
+    g->extra[c.actor].av_damage[av::HEALTH] = 100;
+    if (c.state) c.state(*g);
+    kill_by_damage(*g, c.actor);
+    EXPECT_EQ(actor_is_dead(*g, c.actor), c.dies);
+    EXPECT_EQ(g->player.xp, 0);  // no kill experience
+  }
+  auto g = testing::combat_game();
+  g->forms.essential[RAIDER] = true;
+  g->extra[VICTIM].av_damage[av::HEALTH] = 100;
+  kill_by_damage(*g, VICTIM);
+  EXPECT_FALSE(actor_is_dead(*g, VICTIM));
+  EXPECT_TRUE(g->extra[VICTIM].knocked_out.has_value());
+}
+
+TEST(Damage, PlayerSide) {
+  auto g = testing::combat_game();
+  g->extra[VICTIM].teammate = true;
+  g->extra[BYSTANDER].actor_values[0] = 3;  // frenzied
+  EXPECT_TRUE(is_player_side(*g, PLAYER_REF));
+  EXPECT_TRUE(is_player_side(*g, VICTIM));
+  EXPECT_FALSE(is_player_side(*g, BYSTANDER));
+  g->tweaks.bNoCompanionKillXP = true;
+  g->tweaks.bFrenzyGrantsPlayerXP = true;
+  EXPECT_FALSE(is_player_side(*g, VICTIM));
+  EXPECT_TRUE(is_player_side(*g, BYSTANDER));
+  EXPECT_FALSE(actor_is_dead(*g, 0x9999));
+}
+
+}  // namespace
+}  // namespace ziz::game

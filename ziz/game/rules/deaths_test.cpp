@@ -1,0 +1,174 @@
+#include "ziz/game/rules/deaths.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/combat_fixture.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/rules/challenges.hpp"
+
+namespace ziz::game {
+namespace {
+
+using testing::combat::BYSTANDER;
+using testing::combat::VICTIM;
+constexpr FormId RAIDER = testing::sample::RAIDER;
+constexpr FormId GUEST = 0x9300;
+constexpr FormId PLAIN = 0x9500, STAYS = 0x9501;
+
+std::vector<std::uint16_t> blocks_on(const testing::RulesGame& g, FormId ref) {
+  std::vector<std::uint16_t> out;
+  for (const auto& run : g.runs->block_runs)
+    if (run.owner.kind == BlockOwner::Kind::Reference && run.owner.container == ref) out.push_back(run.block_type);
+  return out;
+}
+
+TEST(Deaths, AnActorDiesOnce) {
+  auto g = testing::combat_game();
+  EXPECT_TRUE(kill_actor(*g, VICTIM, PLAYER_REF));
+  const ActorEntry dead = g->extra.at(VICTIM);
+  EXPECT_TRUE(dead.dead);
+  EXPECT_EQ(dead.killer, PLAYER_REF);
+  EXPECT_TRUE(dead.died_day.has_value());
+  EXPECT_EQ(g->player.dead_count, (std::map<FormId, std::uint32_t>{{RAIDER, 1}}));
+
+  EXPECT_FALSE(kill_actor(*g, VICTIM, BYSTANDER));
+  EXPECT_EQ(g->extra.at(VICTIM), dead);
+  EXPECT_EQ(g->player.dead_count[RAIDER], 1u);
+  EXPECT_EQ(blocks_on(g, VICTIM), (std::vector<std::uint16_t>{10}));
+  EXPECT_EQ(g->player.misc_stats[2], 1);
+}
+
+TEST(Deaths, WhoseKillCounts) {
+  struct Case {
+    const char* name;
+    FormId victim;
+    std::optional<FormId> killer;
+    bool creature;
+    std::map<std::uint16_t, double> stats;
+    std::optional<FormId> killed_by;
+  };
+  const Case cases[] = {
+      {"the player kills an NPC", VICTIM, PLAYER_REF, false, {{2, 1}, {35, 1}}, PLAYER_REF},
+      {"the player kills a creature", VICTIM, PLAYER_REF, true, {{3, 1}, {35, 1}}, PLAYER_REF},
+      {"an NPC kills", VICTIM, BYSTANDER, false, {}, BYSTANDER},
+      {"the player kills itself", PLAYER_REF, PLAYER_REF, false, {}, PLAYER_REF},
+      {"a co-op guest kills", VICTIM, GUEST, false, {}, PLAYER_REF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = testing::combat_game({.data = [&](snap::GameData& d) {
+      if (c.creature) d.actor_bases[RAIDER].signature = snap::CREA_SIGNATURE;
+    }});
+    g->coop_guests.insert(GUEST);
+    EXPECT_TRUE(kill_actor(*g, c.victim, c.killer));
+    std::map<std::uint16_t, double> stats;
+    for (const auto& [k, v] : g->player.misc_stats)
+      if (v != 0) stats[k] = v;
+    EXPECT_EQ(stats, c.stats);
+    EXPECT_EQ(g->extra.at(c.victim).killer, c.killed_by);
+    const bool guest = c.killer == GUEST;
+    const std::vector<CoopRewardRecord> owed =
+        guest ? std::vector<CoopRewardRecord>{{{}, RAIDER, 0, 0, GUEST, VICTIM, true, true}}
+              : std::vector<CoopRewardRecord>{};
+    EXPECT_EQ(g->coop_reward_records, owed);
+  }
+}
+
+TEST(Deaths, KillChallenges) {
+  constexpr FormId BY_REF = 0x9600, BY_BASE = 0x9601, FORMLESS_1 = 0x9602, ANY = 0x9603, LISTED = 0x9604,
+                   NOT_A_LIST = 0x9605, ANY_TYPE = 0x9606, TYPE_MATCH = 0x9607, TYPE_OTHER = 0x9608, LIST = 0x9700;
+  auto g = testing::combat_game({.data = [&](snap::GameData& d) {
+    auto c = [](std::int64_t kind, std::optional<FormId> form, std::uint32_t value2 = 0) {
+      snap::ChallengeData x;
+      x.kind = kind;
+      x.threshold = 100;
+      x.form_a = form;
+      x.data_b = value2;
+      return x;
+    };
+    d.actor_bases[RAIDER].signature = snap::CREA_SIGNATURE;
+    d.actor_bases[RAIDER].creature_type = 4;
+    d.form_lists[LIST] = {0x1, RAIDER};
+    d.challenges[BY_REF] = c(CHALLENGE_KILL_FORM, VICTIM);
+    d.challenges[BY_BASE] = c(CHALLENGE_KILL_FORM, RAIDER);
+    d.challenges[FORMLESS_1] = c(CHALLENGE_KILL_FORM, std::nullopt);
+    d.challenges[ANY] = c(CHALLENGE_KILL_ACTOR, std::nullopt);
+    d.challenges[LISTED] = c(CHALLENGE_KILL_ACTOR, LIST);
+    d.challenges[NOT_A_LIST] = c(CHALLENGE_KILL_ACTOR, RAIDER);
+    d.challenges[ANY_TYPE] = c(CHALLENGE_KILL_TYPE, std::nullopt, 0);
+    d.challenges[TYPE_MATCH] = c(CHALLENGE_KILL_TYPE, std::nullopt, 5);
+    d.challenges[TYPE_OTHER] = c(CHALLENGE_KILL_TYPE, std::nullopt, 4);
+  }});
+  kill_actor(*g, VICTIM, PLAYER_REF);
+  std::set<FormId> advanced;
+  for (const auto& [id, p] : g->player.challenges)
+    if (p.progress > 0) advanced.insert(id);
+  EXPECT_EQ(advanced, (std::set<FormId>{BY_REF, BY_BASE, ANY, LISTED, ANY_TYPE, TYPE_MATCH}));
+}
+
+TEST(Deaths, WithoutAKiller) {
+  auto g = testing::combat_game();
+  kill_actor(*g, VICTIM, std::nullopt);
+  ASSERT_EQ(g.runs->block_runs.size(), 1u);
+  EXPECT_TRUE(g.runs->block_runs[0].extra.empty());  // the OnDeath block gets no argument
+  ASSERT_EQ(g.runs->says.size(), 1u);
+  EXPECT_EQ(g.runs->says[0].topic, 0x8104u);  // "Death"
+  EXPECT_EQ(g.runs->says[0].target, std::nullopt);
+}
+
+TEST(Deaths, HandlersWaitForTheOutermostRun) {
+  auto g = testing::combat_game();
+  g->extra[VICTIM].teammate = true;
+  g->effects = {ActiveEffect{.id = 1, .target = VICTIM, .effect = PLAIN}};
+  g->handler_depth = 1;
+  kill_actor(*g, VICTIM, PLAYER_REF);
+  EXPECT_TRUE(blocks_on(g, VICTIM).empty());
+  EXPECT_TRUE(g->extra.at(VICTIM).teammate);
+  EXPECT_TRUE(g->effects.empty());  // effects end at once
+  EXPECT_EQ(g->deferred_deaths, (std::vector<DeferredDeath>{{VICTIM, PLAYER_REF}}));
+
+  g->handler_depth = 0;
+  run_death_sequence(*g, VICTIM, PLAYER_REF);
+  EXPECT_FALSE(g->extra.at(VICTIM).teammate);
+  ASSERT_EQ(blocks_on(g, VICTIM), (std::vector<std::uint16_t>{10}));
+  EXPECT_EQ(g.runs->block_runs[0].extra, (std::vector<ScriptValue>{ScriptValue::ref(PLAYER_REF)}));
+}
+
+TEST(Deaths, PermanentAndUndispellableEffectsOutliveTheDeath) {
+  auto g = testing::combat_game({.data = [](snap::GameData& d) { d.item_records[STAYS].value_a = 0x10000000; }});
+  g->effects = {
+      ActiveEffect{.id = 1, .target = VICTIM, .effect = PLAIN, .permanent = true},
+      ActiveEffect{.id = 2, .target = VICTIM, .effect = STAYS},
+      ActiveEffect{.id = 3, .target = VICTIM, .effect = PLAIN},
+      ActiveEffect{.id = 4, .target = BYSTANDER, .effect = PLAIN},
+  };
+  kill_actor(*g, VICTIM, PLAYER_REF);
+  std::vector<std::uint32_t> left;
+  for (const ActiveEffect& e : g->effects) left.push_back(e.id);
+  EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 2, 4}));
+  EXPECT_FALSE(g->extra.at(VICTIM).teammate);
+}
+
+TEST(Deaths, NoLastLineInMenus) {
+  for (const int mode : {0, 1, 2}) {
+    auto g = testing::combat_game();
+    if (mode == 0) g->menu = 1;
+    if (mode == 1) g->loading = true;
+    if (mode == 2) g->dialogue = DialogueState{};
+    kill_actor(*g, VICTIM, PLAYER_REF);
+    EXPECT_TRUE(g.runs->says.empty()) << mode;
+  }
+}
+
+TEST(Deaths, DeathItemsAreReported) {
+  auto g = testing::combat_game(
+      {.data = [](snap::GameData& d) { d.actor_bases[RAIDER].death_item = testing::sample::LOOT_LIST; }});
+  log::CapturingSink sink;
+  kill_actor(*g, VICTIM, PLAYER_REF);
+  const auto logged = sink.events("ziz_game::death_items", log::Level::info);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].message.starts_with("death item: 0x00001001 (")) << logged[0].message;
+}
+
+}  // namespace
+}  // namespace ziz::game

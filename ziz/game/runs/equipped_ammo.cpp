@@ -1,0 +1,32 @@
+#include "ziz/game/runs/equipped_ammo.hpp"
+
+#include <vector>
+
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+std::optional<EquippedAmmo> equipped_ammo_count(Game& game, FormId actor) {
+  const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
+  if (!weapon) return std::nullopt;
+  const std::optional<script::ScriptValue> named = get_form_field(game, *weapon, "NAM0", "");
+  const auto* ref = named ? named->as_ref() : nullptr;
+  if (ref == nullptr || ref->id == 0) return std::nullopt;
+  std::vector<FormId> ammo{ref->id};
+  if (auto type = game.data.record_types.find(ref->id);
+      type != game.data.record_types.end() && type->second == snap::Signature{'F', 'L', 'S', 'T'})
+    ammo = form_list_members(game, ref->id);
+  if (ammo.empty()) return std::nullopt;
+  for (FormId a : ammo) {
+    const sim::SimResult<std::int32_t> n = sim::item_count(game.sim, actor, a);
+    if (n && *n >= 1) return EquippedAmmo{a, *n};
+  }
+  return EquippedAmmo{ammo.front(), 0};
+}
+
+}  // namespace ziz::game
