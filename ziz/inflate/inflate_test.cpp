@@ -211,7 +211,7 @@ void agrees_when_damaged(const Bytes& plain, const Bytes& stream) {
 }
 
 // The one-call path takes only streams that fill the declared size and hold
-// no fixed-Huffman block, found by walking the blocks when there are several.
+// no fixed-Huffman block; streams of several blocks must come out alike too.
 TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
   struct Case {
     const char* what;
