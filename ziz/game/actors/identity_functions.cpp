@@ -123,7 +123,7 @@ CallResult get_is_object_type(Game& game, const ScriptCall& call, CallArgs args)
 
 CallResult get_weapon_anim_type(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
-  return CallValue::num(weapon_anim_type(game, receiver));
+  return CallValue::num(static_cast<double>(weapon_anim_type(game, receiver)));
 }
 
 CallResult set_actor_full_name(Game& game, const ScriptCall& call, CallArgs args) {
@@ -160,13 +160,6 @@ std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>&
   for (std::size_t i = 0; i < FORM_TYPES.size(); ++i)
     if (FORM_TYPES[i] == text) return static_cast<std::uint16_t>(i);
   return std::nullopt;
-}
-
-std::int32_t weapon_anim_type(Game& game, FormId actor) {
-  std::optional<FormId> weapon;
-  if (actor == PLAYER_REF) weapon = game.player_drawn_weapon;
-  if (!weapon) weapon = has_equipped_weapon(game, actor);
-  return static_cast<std::int32_t>(weapon_anim_type_of(game, weapon));
 }
 
 FunctionFamily identity_functions() { return BINDINGS; }

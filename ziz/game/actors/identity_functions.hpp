@@ -18,10 +18,6 @@ using FormId = std::uint32_t;
 // for a signature the game does not number.
 std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>& signature);
 
-// The animation type of the actor's weapon: the player's drawn weapon
-// first, else the equipped one.
-std::int32_t weapon_anim_type(Game& game, FormId actor);
-
 FunctionFamily identity_functions();
 
 }  // namespace ziz::game

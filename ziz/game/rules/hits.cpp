@@ -13,7 +13,7 @@
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/data/ref_blocks.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/deaths.hpp"
@@ -261,12 +261,8 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
   if (applied > 0)
     dispatch_jip_event(game, "healthdamage", true, target,
                        {ScriptValue::num(-applied), ScriptValue::ref(hit.attacker.value_or(0))});
-  // The attacker causes both blocks; OnHitWith names the weapon.
-  const BlockArg attacker = hit.attacker ? BlockArg::ref(*hit.attacker) : BlockArg::none();
-  (void)run_ref_block(game, target, BLOCK_ON_HIT, attacker, hit.attacker.has_value(), hit.attacker.value_or(0));
-  if (hit.weapon)
-    (void)run_ref_block(game, target, BLOCK_ON_HIT_WITH, BlockArg::ref(*hit.weapon), hit.attacker.has_value(),
-                        hit.attacker.value_or(0));
+  run_ref_block(game, target, BLOCK_ON_HIT, hit.attacker);
+  if (hit.weapon) run_ref_block(game, target, BLOCK_ON_HIT_WITH, hit.weapon);
 
   out.damage_applied = applied;
   out.health_after = health_or(game, target, new_health);

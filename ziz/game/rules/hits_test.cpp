@@ -49,7 +49,7 @@ testing::RulesGame hit_game(std::function<void(snap::GameData&)> more = {},
                                      },
                                  .sim = sim});
   g->player.perks[PALM] = 1;
-  g.runs->applied = {AppliedEffect{7, std::nullopt, false, PARALYSIS}};
+  g.runs->applied = {CastEffect{7, std::nullopt, false, PARALYSIS}};
   return g;
 }
 

@@ -80,7 +80,7 @@ ItemUse on_item_used(Game& game, FormId user, FormId item, std::optional<std::ui
 
   const MagicOptions options{use.skill_factor, use.duration_factor, use.radiation_factor, use.health_factor};
   std::vector<UsedEffect> kept;
-  for (const AppliedEffect& e : apply_magic_item(game, item, user, user, options)) {
+  for (const CastEffect& e : apply_magic_item(game, item, user, user, options)) {
     if (e.not_applied) continue;
     use.started_effects.push_back(e.effect_id);
     auto active = std::ranges::find(game.effects, e.effect_id, &ActiveEffect::id);

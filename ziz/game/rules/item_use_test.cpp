@@ -103,7 +103,7 @@ TEST(ItemUse, StimpakStatisticsFromTheAppliedHealth) {
   heal.kind = EffectChangeKind::PerSecond;
   heal.amount = 2.5;
   g->effects = {ActiveEffect{.id = 5, .target = PLAYER_REF, .source = STIMPAK, .duration = 11, .change = heal}};
-  g.runs->applied = {AppliedEffect{5, 16, false, 0x2000}, AppliedEffect{6, 16, true, 0x2000}};
+  g.runs->applied = {CastEffect{5, 16, false, 0x2000}, CastEffect{6, 16, true, 0x2000}};
   const ItemUse use = on_item_used(*g, PLAYER_REF, STIMPAK, std::nullopt);
   EXPECT_EQ(use.started_effects, (std::vector<std::uint32_t>{5}));
   EXPECT_EQ(g->player.misc_stats[6], 1);    // stimpaks used

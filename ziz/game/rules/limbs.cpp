@@ -80,10 +80,10 @@ bool paralyze_palm_roll(Game& game, FormId target, std::optional<FormId> weapon,
   if (!(u < setting(game, "fVATSParalyzePalmChance", 0.3))) return false;
   if (actor_is_dead(game, target) || is_unkillable(game, target)) return false;
 
-  const std::vector<AppliedEffect> effects = apply_magic_item(game, spell, PLAYER_REF, target, MagicOptions{});
+  const std::vector<CastEffect> effects = apply_magic_item(game, spell, PLAYER_REF, target, MagicOptions{});
   const char* line = nullptr;
   for (const std::uint16_t value : {AV_FIRE_RESIST, AV_POISON_RESIST}) {
-    for (const AppliedEffect& e : effects) {
+    for (const CastEffect& e : effects) {
       if (!e.not_applied && effect_actor_value(game, e.magic_effect) == value) {
         line = value == AV_FIRE_RESIST ? "OnFire" : "Poisoned";
         break;
@@ -93,7 +93,7 @@ bool paralyze_palm_roll(Game& game, FormId target, std::optional<FormId> weapon,
   }
   if (line != nullptr) (void)say_combat_topic(game, target, line, PLAYER_REF);
 
-  for (const AppliedEffect& e : effects) {
+  for (const CastEffect& e : effects) {
     const snap::ItemData* data = item_data(game, e.magic_effect);
     if (data == nullptr || data->kind != ARCHETYPE_PARALYSIS) continue;
     add_misc_stat(game, STAT_PARALYZED, 1.0);

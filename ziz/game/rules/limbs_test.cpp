@@ -80,7 +80,7 @@ TEST(Limbs, ParalyzePalmRoll) {
     auto g = testing::combat_game({.data = palm_data});
     g->player.perks[PALM] = 1;
     g->vats_mode = 4;
-    g.runs->applied = {AppliedEffect{1, std::nullopt, false, PARALYSIS}};
+    g.runs->applied = {CastEffect{1, std::nullopt, false, PARALYSIS}};
     if (c.change) c.change(*g);
     EXPECT_EQ(paralyze_palm_roll(*g, VICTIM, c.weapon, c.u), c.paralysed);
     EXPECT_EQ(g->player.misc_stats[21], c.paralysed ? 1 : 0);
@@ -90,7 +90,7 @@ TEST(Limbs, ParalyzePalmRoll) {
 
 TEST(Limbs, ParalysisReactionLine) {
   struct Case {
-    std::vector<AppliedEffect> applied;
+    std::vector<CastEffect> applied;
     std::vector<FormId> topics;
   };
   const Case cases[] = {
@@ -118,7 +118,7 @@ TEST(Limbs, DefaultParalysisSpell) {
   }});
   g->player.perks[PALM] = 1;
   g->vats_mode = 4;
-  g.runs->applied = {AppliedEffect{1, std::nullopt, false, PARALYSIS}};
+  g.runs->applied = {CastEffect{1, std::nullopt, false, PARALYSIS}};
   EXPECT_TRUE(paralyze_palm_roll(*g, VICTIM, std::nullopt, 0.1));
 }
 

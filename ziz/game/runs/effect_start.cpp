@@ -167,7 +167,8 @@ void effect_archetype_actions(Game& game, std::uint32_t id) {
       end_others([&](const ActiveEffect& o) { return !o.permanent && o.source != entry.source; });
       break;
     case 24:
-      (void)knock_down(game, entry.target, KnockOutCause::Paralyzed, entry.caster);
+      (void)knock_down(game, entry.target, KnockOutCause::Paralyzed, entry.caster ? 1u : 0u, entry.caster.value_or(0),
+                       PushImpulse{});
       break;
     case 30:
       end_others([&](const ActiveEffect& o) {

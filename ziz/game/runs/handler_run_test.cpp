@@ -98,7 +98,7 @@ TEST_F(Runs, KillsInAHandlerWaitForTheOutermostEndAndRunInOrder) {
   kill_actor(g, sample::RAIDER_REF, std::nullopt);
   EXPECT_EQ(global(RUNS_A), 0.0f);
   EXPECT_EQ(g.deferred_deaths.size(), 2u);
-  EXPECT_FALSE(g.extra.at(sample::RAIDER_REF).teammate);  // at the kill, not when drained
+  EXPECT_TRUE(g.extra.at(sample::RAIDER_REF).teammate);  // kept until the deaths are drained
 
   // A nested handler run ends: the outer one is still open.
   (void)run_block(KILLS_TWO);
@@ -111,6 +111,7 @@ TEST_F(Runs, KillsInAHandlerWaitForTheOutermostEndAndRunInOrder) {
   EXPECT_EQ(global(RUNS_B), 5.0f);  // nothing ran while the handler did
   EXPECT_EQ(global(RUNS_A), 3717.0f);
   EXPECT_TRUE(g.deferred_deaths.empty());
+  EXPECT_FALSE(g.extra.at(sample::RAIDER_REF).teammate);
   EXPECT_TRUE(g.touched_actors->contains(sample::ROCK_REF));
   EXPECT_TRUE(g.touched_actors->contains(sample::RAIDER_REF));
   EXPECT_EQ(g.handler_depth, 0u);

@@ -1011,8 +1011,6 @@ struct GamePlayer {
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
-  // While set, the player holds this weapon drawn, whatever its stacks say.
-  std::optional<FormId> player_drawn_weapon;
 };
 
 struct GameDialogue {
