@@ -24,7 +24,7 @@ TEST(VmError, DisplayTexts) {
       {VmError::host("abc"), "abc"},
       {VmError::message("abc"), "abc"},
       {VmError::command("abc"), "abc"},
-      {VmError::not_built("arrays (B3)"), "not built yet: arrays (B3)"},
+      {VmError::not_built("slices and pairs of numbers"), "not built yet: slices and pairs of numbers"},
       {VmError::no_element("3"), "no element at key 3"},
       {VmError::no_reference("GetPos"), "GetPos called on no reference"},
   };

@@ -192,8 +192,8 @@ TEST_F(Eval, ArrayEquality) {
   EXPECT_EQ(cmp(XOp::Eq, a, 901), num(0));
   store(1, Value::num(a));
   EXPECT_EQ(eval(x::bin(XOp::Eq, x::var(1), x::num(a))), num(1));  // an array against its own id
-  EXPECT_EQ(eval(x::bin(XOp::Slice, x::num(1), x::num(2))).error(), VmError::not_built("arrays (B3)"));
-  EXPECT_EQ(eval(x::bin(XOp::Pair, x::num(1), x::num(2))).error(), VmError::not_built("arrays (B3)"));
+  EXPECT_EQ(eval(x::bin(XOp::Slice, x::num(1), x::num(2))).error(), VmError::not_built("slices and pairs of numbers"));
+  EXPECT_EQ(eval(x::bin(XOp::Pair, x::num(1), x::num(2))).error(), VmError::not_built("slices and pairs of numbers"));
   host.store.reset();
   EXPECT_EQ(cmp(XOp::Eq, a, b).error(), VmError::not_built(NO_STORE));
 }

@@ -121,7 +121,7 @@ std::optional<double> number_operation(XOp op, double l, double r) {
 VmResult<ScriptValue> number_operator(XOp op, double l, double r) {
   if (std::optional<double> x = number_operation(op, l, r)) return ScriptValue::num(*x);
   if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
-  return vm_fail(VmError::not_built("arrays (B3)"));
+  return vm_fail(VmError::not_built("slices and pairs of numbers"));
 }
 
 VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right) {

@@ -73,8 +73,8 @@ TEST(ApplyOperator, Failures) {
       {XOp::Eq, str("a"), num(1), VmError::message("Eq of a string and a number (use $ or #)")},
       {XOp::Add, num(1), str("a"), VmError::message("Add of a string and a number (use $ or #)")},
       {XOp::Sub, str("a"), str("b"), VmError::message("Sub on strings")},
-      {XOp::Slice, num(1), num(2), VmError::not_built("arrays (B3)")},
-      {XOp::Pair, num(1), num(2), VmError::not_built("arrays (B3)")},
+      {XOp::Slice, num(1), num(2), VmError::not_built("slices and pairs of numbers")},
+      {XOp::Pair, num(1), num(2), VmError::not_built("slices and pairs of numbers")},
   };
   for (const auto& c : cases) {
     auto r = apply_operator(c.op, c.l, c.r);
