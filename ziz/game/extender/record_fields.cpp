@@ -1,5 +1,6 @@
 #include "ziz/game/extender/record_fields.hpp"
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -13,20 +14,7 @@ namespace {
 
 // "0x" and up to eight hexadecimal digits (after an optional "+").
 std::optional<FormId> hex_reference(std::string_view text) {
-  std::string_view digits = text.substr(2);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : digits) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<std::uint64_t>(d);
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<FormId>(v);
+  return parse_hex_u32(text.substr(2));
 }
 
 }  // namespace

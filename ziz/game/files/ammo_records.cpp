@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -26,20 +27,9 @@ bool has_type(const Game& game, FormId form, std::string_view type) {
 // then hexadecimal digits that fit 32 bits; 0 names nothing.
 std::optional<FormId> form_id_text(std::string_view text) {
   while (text.starts_with("0x")) text.remove_prefix(2);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<std::uint64_t>(d);
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  if (v == 0) return std::nullopt;
-  return static_cast<FormId>(v);
+  const std::optional<std::uint32_t> v = parse_hex_u32(text);
+  if (!v || *v == 0) return std::nullopt;
+  return *v;
 }
 
 // A "DATA" code: a number truncated into 0..255, or the name of one.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/host/jip/families.hpp"
 #include "ziz/script/vm/eval.hpp"
@@ -40,23 +41,6 @@ std::string_view trimmed(std::string_view text) {
     end = start;
   }
   return text.substr(begin, end - begin);
-}
-
-// An optional "+", then one or more hexadecimal digits, within 32 bits.
-std::optional<std::uint32_t> parse_hex_u32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<std::uint64_t>(d);
-    if (v > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
 }
 
 // The form of a plugin's load-order slot and an id within it, when a form
