@@ -13,6 +13,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -157,8 +158,10 @@ constexpr std::array BINDINGS{
 std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>& signature) {
   const std::string_view text(reinterpret_cast<const char*>(signature.data()), signature.size());
   if (text == "ARMA") return ARMOR_TYPE;
-  for (std::size_t i = 0; i < FORM_TYPES.size(); ++i)
-    if (FORM_TYPES[i] == text) return static_cast<std::uint16_t>(i);
+  if (text == "NONE") return 0;
+  // The interpreter's table starts at type 1.
+  for (std::size_t i = 0; i < script::FORM_TYPE_CODES.size(); ++i)
+    if (script::FORM_TYPE_CODES[i] == text) return static_cast<std::uint16_t>(i + 1);
   return std::nullopt;
 }
 
