@@ -105,7 +105,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
       game.message_box->pressed = 0;
     game.answered_at_once.push_back(message);
   } else {
-    queue_message_menu(game, message);
+    push_message_box(game, message);
   }
   return ZERO;
 }

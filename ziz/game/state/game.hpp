@@ -28,6 +28,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/ai/records.hpp"
+#include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
@@ -580,6 +581,12 @@ struct GameWorld {
   HashSet<FormId> enable_event_guard;
   NavSwitches nav_switches;
   std::map<FormId, ObjectGroup> object_groups;
+  // The entry of `object_groups` that a request of another name replaced,
+  // the latest requests (at most 256, oldest first), and the action log
+  // when the game carries one (at most 256 entries). None is saved.
+  HashMap<FormId, ObjectGroup> previous_object_anim_groups;
+  std::vector<AnimGroupRequest> group_request_history;
+  std::optional<std::vector<ActionLogEntry>> action_log;
   std::map<FormId, std::string> securitron_faces;
   std::map<FormId, bool> script_worn;
 
@@ -703,6 +710,16 @@ struct GameWorld {
   bool menu_hold = false;    // MenuMode counts menu 1007 as open
 };
 
+// The one activation that waits to be repeated; handler runs empty it while
+// they run and put it back after.
+struct PendingActivation {
+  static constexpr std::uint8_t EMPTY = 2;
+  FormId actor = 0;
+  FormId target = 0;
+  std::uint8_t state = EMPTY;
+  friend bool operator==(const PendingActivation&, const PendingActivation&) = default;
+};
+
 // A script block that waits: the owner's block resumes where it stood once
 // the owner has raised the block's event `remaining` more times.
 struct SuspendedBlock {
@@ -789,6 +806,9 @@ struct GameScripts {
   HashMap<std::string, UnitOutcome> console_sources;  // at most 256
   HashMap<std::string, UnitOutcome> script_runner_units;
   std::shared_ptr<const CompileTables> compile_tables;
+  // Condition texts compiled into function scripts, by their exact bytes;
+  // none for a text that did not compile. At most 1024 per game.
+  HashMap<std::string, std::optional<std::uint32_t>> text_conditions;
 
   // Event dispatch: the names of the events being raised (innermost last),
   // main-loop callbacks and who registered JIP handlers, by serial.
@@ -880,6 +900,16 @@ struct GameActors {
   std::vector<std::pair<FormId, std::uint8_t>> appearance_changes;
   // Activating actor -> (what it activated last, the game clock then); not saved.
   std::map<FormId, std::pair<std::int32_t, double>> last_activations;
+  // Activation: the activation waiting to be repeated, the actor that last
+  // activated each target, the times each target was activated, the actors
+  // that activated something (each once), the talk requests of the
+  // player's activations, and the factor of the pick-lock experience.
+  PendingActivation pending_activation;
+  HashMap<FormId, FormId> last_activators;
+  std::map<FormId, std::uint32_t> activation_counts;
+  std::vector<FormId> activating_actors;
+  std::vector<FormId> talk_requests;
+  float pick_lock_xp_mult = 1;
   // Actor -> seven movement flag bytes (byte 2: sneaking), and the movement
   // flag byte kept beside them.
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
@@ -1027,7 +1057,14 @@ struct GamePlayer {
   std::optional<FormSet> coop_player_scripts;
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
+  // Result scripts run for a co-op guest, innermost last, and the guests
+  // whose doctor script runs here, with the seconds it still runs.
+  std::uint32_t coop_guest_run_depth = 0;
+  std::map<FormId, double> coop_doctor_runs;
+  std::vector<FormId> notes_added;  // the player's notes in the order added
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
+  double xp_multiplier = 1;  // every experience award but a negative one
+  std::optional<double> last_drink_time;  // game clock seconds of the player's last drink from placed water
 };
 
 struct GameDialogue {
@@ -1092,6 +1129,7 @@ struct GameUi {
   std::optional<std::uint16_t> menu_under;
   double menu_seconds = 0;         // since the open menu last changed
   std::uint64_t menu_counter = 0;  // grows each time a menu opens or closes
+  bool menu_flag = false;          // cleared when a menu opens
   std::optional<MessageBoxState> message_box;
   std::vector<std::uint32_t> boxes;  // message ids of the boxes shown, in order
   std::vector<QueuedMessageBox> queued;
