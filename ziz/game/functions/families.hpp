@@ -15,6 +15,7 @@ namespace ziz::game {
 std::span<const FunctionFamily> function_families();
 
 // This folder's families.
+FunctionFamily actor_queries();
 FunctionFamily animation_functions();
 FunctionFamily camera_functions();
 FunctionFamily combat_functions();
