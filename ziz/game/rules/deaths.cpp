@@ -189,8 +189,8 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::op
 }
 
 void run_death_sequence(Game& game, FormId dead, FormId killer) {
-  actor_entry_mut(game, dead).teammate = false;
   death_handlers(game, dead, killer != 0 ? std::optional<FormId>(killer) : std::nullopt);
+  actor_entry_mut(game, dead).teammate = false;
 }
 
 void record_kill_stats(Game& game, std::uint8_t kind, FormId form) { run_form_event_handlers(game, kind, form); }

@@ -846,6 +846,16 @@ struct GameScripts {
   std::optional<std::uint32_t> forced_random_percent;
 };
 
+// The event recorder's quest scope: the quest (and its stage) to which the
+// notes recorded while a block run is under way are attributed.
+struct RecorderQuestScope {
+  FormId quest = 0;
+  std::uint32_t marker = 0;  // 0 no stage, 1 a stage, 2 no quest
+  std::uint32_t stage = 0;
+  std::vector<FormId> notes;
+  friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
+};
+
 struct GameQuests {
   std::map<FormId, QuestProgress> quests;
   std::optional<FormId> active_quest;
@@ -853,6 +863,10 @@ struct GameQuests {
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
   std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
   std::map<std::pair<FormId, std::int32_t>, std::string> objective_texts;  // (quest, objective) -> text
+  std::optional<RecorderQuestScope> recorder_quest_scope;  // not saved
+  // Forms completed lately (quests), each with the tick it happened at,
+  // oldest first; not saved.
+  std::vector<std::pair<std::uint64_t, FormId>> recent_events;
 };
 
 // The numbers the crime rules judge by, read once per game from the karma
@@ -877,6 +891,9 @@ struct GameActors {
   // While change tracking is on, every actor whose entry changes, added
   // before the change.
   std::optional<FormSet> touched_actors;
+  // While change tracking of forms is on, every form (a completed quest)
+  // that changed; not saved.
+  std::optional<FormSet> changed_forms;
   std::map<FormId, std::uint32_t> base_flags_overrides;  // actor base -> ACBS flags word
   std::map<FormId, FormId> race_overrides;               // reference -> race
   // Actors whose appearance changed, with a flag byte, in call order.
