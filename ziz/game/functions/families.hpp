@@ -5,6 +5,7 @@
 // folder's own list (the actors folder's `actor_function_families`).
 
 #include <span>
+#include <string_view>
 
 #include "ziz/game/functions/registry.hpp"
 
@@ -14,6 +15,7 @@ namespace ziz::game {
 std::span<const FunctionFamily> function_families();
 
 // This folder's families.
+FunctionFamily actor_queries();
 FunctionFamily animation_functions();
 FunctionFamily camera_functions();
 FunctionFamily combat_functions();
@@ -30,5 +32,9 @@ FunctionFamily visual_functions();
 FunctionFamily weather_functions();
 FunctionFamily world_edit_functions();
 FunctionFamily world_routines();
+
+// The label of a combat-state transition's name that combat speech and
+// crime use ("idle", "to combat", "to normal"); other names as they are.
+std::string_view transition_label(std::string_view name);
 
 }  // namespace ziz::game
