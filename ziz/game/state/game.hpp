@@ -215,6 +215,16 @@ struct CombatDialogueSettings {
   friend bool operator==(const CombatDialogueSettings&, const CombatDialogueSettings&) = default;
 };
 
+// A detection line said lately, kept so that the same group of lines is
+// not said again nearby too soon.
+struct RecentLine {
+  std::string group;
+  double time = 0;  // game seconds
+  FormId speaker = 0;
+  float x = 0, y = 0, z = 0;
+  friend bool operator==(const RecentLine&, const RecentLine&) = default;
+};
+
 // A temporary copy of a reference; it lasts only as long as the game that
 // made it, and saving drops it.
 struct TempRefCopy {
@@ -982,6 +992,7 @@ struct GameActors {
   bool coop_kill_in_conversation = true;
   std::vector<EffectNotice> effect_notices;
   std::optional<CombatDialogueSettings> combat_dialogue_settings;  // not saved
+  std::vector<RecentLine> recent_lines;                            // oldest first; not saved
   // The console toggles that spare the player and switch actors off.
   bool actors_ai_off = false;
   bool detection_off = false;

@@ -2,6 +2,7 @@
 
 #include "ziz/game/actors/move.hpp"
 #include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/new_game.hpp"
 #include "ziz/game/state/validate.hpp"
@@ -54,6 +55,7 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   repair_message_serials(game);
   game.speech = s.speech;
   game.planted = s.planted;
+  restore_planted_marks(game);
   game.said = s.said;
   rebuild_said_counts(game);
   game.script_worn = s.script_worn;
