@@ -93,6 +93,7 @@ void stop_combat(Game& game, FormId actor) {
   game.player.crime_enemy_since.erase(actor);
   game.trespass_warnings.erase(actor);
   game.awareness.erase(actor);
+  game.fighting.erase(actor);
 }
 
 std::vector<FormId> combat_group_members(const Game& game, FormId actor) {

@@ -5,6 +5,7 @@
 // folder's own list (the actors folder's `actor_function_families`).
 
 #include <span>
+#include <string_view>
 
 #include "ziz/game/functions/registry.hpp"
 
@@ -30,5 +31,9 @@ FunctionFamily visual_functions();
 FunctionFamily weather_functions();
 FunctionFamily world_edit_functions();
 FunctionFamily world_routines();
+
+// The label of a combat-state transition's name that combat speech and
+// crime use ("idle", "to combat", "to normal"); other names as they are.
+std::string_view transition_label(std::string_view name);
 
 }  // namespace ziz::game
