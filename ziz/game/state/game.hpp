@@ -570,6 +570,12 @@ struct CellReset {
   friend bool operator==(const CellReset&, const CellReset&) = default;
 };
 
+// A request for the front end; kind 2 follows a move of the player.
+struct FrontEndRequest {
+  std::uint16_t kind = 0;
+  friend bool operator==(const FrontEndRequest&, const FrontEndRequest&) = default;
+};
+
 struct GameWorld {
   sim::World sim;
   std::optional<TimeJump> time_jump;
@@ -586,6 +592,17 @@ struct GameWorld {
   FormChanges forms;
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
+  // MoveToMarkerWithFade's fades the presentation side starts: (reference, flag byte 0).
+  std::vector<std::pair<FormId, std::uint8_t>> fade_starts;
+  // The angle a reference had on an axis before its first SetAngle there,
+  // in degrees; GetAngle answers it from then on. Not saved.
+  std::map<std::pair<FormId, std::uint8_t>, double> angle_memory;
+  std::map<FormId, std::pair<std::uint8_t, double>> rotations;  // Rotate: axis, degrees per second
+  FormSet tracked_refs;                         // references whose position the front end follows
+  std::map<FormId, Vec3> tracked_positions;     // their last position a script set
+  // Requests for the front end, each starting with its 16-bit kind; filled
+  // only while the queue exists, never beyond 256.
+  std::optional<std::vector<FrontEndRequest>> front_end_requests;
   std::map<FormId, double> fading_out;  // reference -> deadline in seconds of the game clock
   // References whose OnEnable or OnDisable event is being dispatched.
   HashSet<FormId> enable_event_guard;
@@ -896,6 +913,30 @@ struct CrimeSettings {
 };
 
 // The per-actor records, awareness and combat.
+// A sandman or cannibal act under way: `actor` performs it on `target`
+// until `ends` (seconds of the game clock).
+enum class PerkActKind : std::uint8_t { Sandman, Cannibal };
+struct PerkAct {
+  double ends = 0;
+  FormId actor = 0;
+  FormId target = 0;
+  PerkActKind kind = PerkActKind::Sandman;
+  friend bool operator==(const PerkAct&, const PerkAct&) = default;
+};
+
+// What the presentation side is asked to show: kind 0 detonates the
+// explosives placed by `actor`; kind 2 dismembers `actor` at `limb`, by
+// `killer` when `killer_present` is 1.
+struct PendingAction {
+  std::uint8_t kind = 0;
+  std::uint8_t second = 0;
+  FormId actor = 0;
+  std::int32_t limb = 0;
+  std::uint32_t killer_present = 0;
+  FormId killer = 0;
+  friend bool operator==(const PendingAction&, const PendingAction&) = default;
+};
+
 struct GameActors {
   std::map<FormId, ActorEntry> extra;  // the actors map
   // While change tracking is on, every actor whose entry changes, added
@@ -986,6 +1027,11 @@ struct GameActors {
   std::map<FormId, std::uint8_t> health_bands;  // 2: half health said, 4: quarter health said
   std::uint64_t hit_reaction_state = 0;         // the hit lines' generator
   std::set<std::pair<FormId, std::string>> reference_marks;  // (actor, "killable") ...
+  // While the flag is on, every change to an actor entry first files the actor.
+  bool actor_change_recording = false;
+  FormSet changed_actors;
+  std::vector<PerkAct> perk_acts;            // the running sandman and cannibal acts
+  std::vector<PendingAction> pending_actions;  // for the presentation side
   std::vector<CoopHitRecord> coop_hit_records;
   std::vector<CoopRewardRecord> coop_reward_records;
   FormSet coop_conversation;  // actors talking with a co-op player
@@ -999,6 +1045,8 @@ struct GameActors {
   bool god_mode = false;  // the console's ToggleGodMode
   std::uint8_t immortal_mode = 0;  // ToggleImmortalMode: 1 keeps 1 Health, 2 loses none
   std::optional<FormId> player_weapon_override;  // the weapon the player's animations take
+  // The items a script equipped on the player, with the no-unequip flag it gave.
+  std::map<FormId, bool> player_script_equipped;
   // The base an actor value had before the first SetActorValue on it, per
   // (reference, code); written once per pair.
   std::map<std::pair<FormId, std::uint16_t>, double> prior_base_values;
