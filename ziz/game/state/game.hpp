@@ -826,8 +826,18 @@ struct GameScripts {
   std::optional<std::uint32_t> forced_random_percent;
 };
 
+// A co-op guest's own progress of a quest; while the game plays a guest's
+// session, script calls read it in place of the host's progress.
+struct CoopQuestView {
+  std::vector<std::int32_t> stages_done;
+  std::int32_t stage = 0;
+  bool completed = false;
+  friend bool operator==(const CoopQuestView&, const CoopQuestView&) = default;
+};
+
 struct GameQuests {
   std::map<FormId, QuestProgress> quests;
+  std::map<FormId, CoopQuestView> coop_quest_view;  // quest -> the guest's progress
   std::optional<FormId> active_quest;
   std::uint64_t active_quest_changes = 0;
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
