@@ -559,6 +559,25 @@ struct CellReset {
   friend bool operator==(const CellReset&, const CellReset&) = default;
 };
 
+// A request for the embedding host that the game logic leaves queued:
+// an explosion that PlaceAtMe placed, at the placer's position.
+struct ExplosionPlaced {
+  FormId explosion = 0;
+  std::array<float, 3> pos{};
+  std::optional<FormId> source;
+  friend bool operator==(const ExplosionPlaced&, const ExplosionPlaced&) = default;
+};
+using PendingAction = std::variant<ExplosionPlaced>;
+
+// What the crosshair's ray meets: kinds 0 and 2 hit nothing placeable.
+struct Crosshair {
+  std::uint32_t kind = 0;
+  float hit_distance = 0;
+  std::array<float, 3> origin{};
+  std::array<float, 3> direction{};
+  friend bool operator==(const Crosshair&, const Crosshair&) = default;
+};
+
 struct GameWorld {
   sim::World sim;
   std::optional<TimeJump> time_jump;
@@ -656,6 +675,13 @@ struct GameWorld {
   std::vector<DueChild> due_children;
   std::vector<QueuedRefEvent> queued_ref_events;
   std::vector<std::uint32_t> pending_onload;   // no repeats
+  FormSet scripted_refs;  // references whose scripts run, created ones among them
+  std::vector<PendingAction> pending_actions;  // for the host; nothing here drains it
+  Crosshair crosshair;
+  // Map markers as scripts changed them: flags replacing the placed ones, and
+  // the flag bits (1 visible, 2 travel, 4 hidden) a script set explicitly.
+  HashMap<FormId, std::uint8_t> marker_flag_overrides;
+  HashMap<FormId, std::uint8_t> marker_explicit_bits;
   std::vector<std::uint32_t> restored_onload;
   std::map<FormId, FormId> furniture_users;    // actor -> furniture
 
