@@ -1024,6 +1024,15 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
+  // The co-op story: the perks the host keeps for its companions, the
+  // player's perk ranks before the story first changed them, and the
+  // counter and byte that say whether a script's change belongs to it.
+  FormSet coop_companion_perks;
+  std::map<FormId, std::uint8_t> coop_story_perk_changes;
+  std::uint32_t coop_story_counter = 0;
+  std::uint8_t coop_story_byte = 0;
+  // Controls a guest's game holds disabled for the host's scenes.
+  std::array<bool, 7> coop_held_controls{};
   FormSet coop_guests;      // the reference ids of the co-op guests' actors
   // While a co-op session's moves are replayed, the player gets no items,
   // achievements or experience from scripts.
