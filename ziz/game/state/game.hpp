@@ -569,6 +569,21 @@ struct ExplosionPlaced {
 };
 using PendingAction = std::variant<ExplosionPlaced>;
 
+// A destructible object's move from one destruction stage to another, for
+// the host to show: what the passed stages explode, scatter and look like.
+struct DestructionChange {
+  FormId reference = 0;
+  std::int32_t old_stage = -1;
+  std::int32_t new_stage = -1;
+  std::vector<FormId> explosions;
+  std::vector<std::pair<FormId, std::int32_t>> debris;
+  std::optional<std::string> model;
+  std::optional<std::uint8_t> model_damage_stage;
+  bool destroyed = false;
+  bool disabled = false;
+  friend bool operator==(const DestructionChange&, const DestructionChange&) = default;
+};
+
 // What the crosshair's ray meets: kinds 0 and 2 hit nothing placeable.
 struct Crosshair {
   std::uint32_t kind = 0;
@@ -678,6 +693,8 @@ struct GameWorld {
   FormSet scripted_refs;  // references whose scripts run, created ones among them
   std::vector<PendingAction> pending_actions;  // for the host; nothing here drains it
   Crosshair crosshair;
+  std::vector<DestructionChange> destruction_changes;  // for the host; nothing here drains it
+  std::vector<FormId> critical_stage_changes;  // entered or left critical stage 2 or 4
   // Map markers as scripts changed them: flags replacing the placed ones, and
   // the flag bits (1 visible, 2 travel, 4 hidden) a script set explicitly.
   HashMap<FormId, std::uint8_t> marker_flag_overrides;
