@@ -16,6 +16,7 @@
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/ownership_functions.hpp"
 #include "ziz/game/actors/perk_functions.hpp"
+#include "ziz/game/actors/player_record_functions.hpp"
 #include "ziz/game/actors/quest_functions.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
@@ -36,7 +37,7 @@ std::span<const FunctionFamily> actor_function_families() {
       quest_functions(),        reference_creation_functions(),
       map_marker_functions(),   perk_functions(),
       experience_functions(),   ownership_functions(),
-      destruction_functions(),
+      destruction_functions(),  player_record_functions(),
   };
   return families;
 }
