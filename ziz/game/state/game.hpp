@@ -574,6 +574,38 @@ struct CellReset {
 struct FrontEndRequest {
   std::uint16_t kind = 0;
   friend bool operator==(const FrontEndRequest&, const FrontEndRequest&) = default;
+// A request for the embedding host that the game logic leaves queued:
+// an explosion that PlaceAtMe placed, at the placer's position.
+struct ExplosionPlaced {
+  FormId explosion = 0;
+  std::array<float, 3> pos{};
+  std::optional<FormId> source;
+  friend bool operator==(const ExplosionPlaced&, const ExplosionPlaced&) = default;
+};
+using PendingAction = std::variant<ExplosionPlaced>;
+
+// A destructible object's move from one destruction stage to another, for
+// the host to show: what the passed stages explode, scatter and look like.
+struct DestructionChange {
+  FormId reference = 0;
+  std::int32_t old_stage = -1;
+  std::int32_t new_stage = -1;
+  std::vector<FormId> explosions;
+  std::vector<std::pair<FormId, std::int32_t>> debris;
+  std::optional<std::string> model;
+  std::optional<std::uint8_t> model_damage_stage;
+  bool destroyed = false;
+  bool disabled = false;
+  friend bool operator==(const DestructionChange&, const DestructionChange&) = default;
+};
+
+// What the crosshair's ray meets: kinds 0 and 2 hit nothing placeable.
+struct Crosshair {
+  std::uint32_t kind = 0;
+  float hit_distance = 0;
+  std::array<float, 3> origin{};
+  std::array<float, 3> direction{};
+  friend bool operator==(const Crosshair&, const Crosshair&) = default;
 };
 
 struct GameWorld {
@@ -690,6 +722,15 @@ struct GameWorld {
   std::vector<DueChild> due_children;
   std::vector<QueuedRefEvent> queued_ref_events;
   std::vector<std::uint32_t> pending_onload;   // no repeats
+  FormSet scripted_refs;  // references whose scripts run, created ones among them
+  std::vector<PendingAction> pending_actions;  // for the host; nothing here drains it
+  Crosshair crosshair;
+  std::vector<DestructionChange> destruction_changes;  // for the host; nothing here drains it
+  std::vector<FormId> critical_stage_changes;  // entered or left critical stage 2 or 4
+  // Map markers as scripts changed them: flags replacing the placed ones, and
+  // the flag bits (1 visible, 2 travel, 4 hidden) a script set explicitly.
+  HashMap<FormId, std::uint8_t> marker_flag_overrides;
+  HashMap<FormId, std::uint8_t> marker_explicit_bits;
   std::vector<std::uint32_t> restored_onload;
   std::map<FormId, FormId> furniture_users;    // actor -> furniture
 
@@ -881,10 +922,18 @@ struct RecorderQuestScope {
   std::uint32_t stage = 0;
   std::vector<FormId> notes;
   friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
+// A co-op guest's own progress of a quest; while the game plays a guest's
+// session, script calls read it in place of the host's progress.
+struct CoopQuestView {
+  std::vector<std::int32_t> stages_done;
+  std::int32_t stage = 0;
+  bool completed = false;
+  friend bool operator==(const CoopQuestView&, const CoopQuestView&) = default;
 };
 
 struct GameQuests {
   std::map<FormId, QuestProgress> quests;
+  std::map<FormId, CoopQuestView> coop_quest_view;  // quest -> the guest's progress
   std::optional<FormId> active_quest;
   std::uint64_t active_quest_changes = 0;
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
@@ -1094,6 +1143,15 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
+  // The co-op story: the perks the host keeps for its companions, the
+  // player's perk ranks before the story first changed them, and the
+  // counter and byte that say whether a script's change belongs to it.
+  FormSet coop_companion_perks;
+  std::map<FormId, std::uint8_t> coop_story_perk_changes;
+  std::uint32_t coop_story_counter = 0;
+  std::uint8_t coop_story_byte = 0;
+  // Controls a guest's game holds disabled for the host's scenes.
+  std::array<bool, 7> coop_held_controls{};
   FormSet coop_guests;      // the reference ids of the co-op guests' actors
   // While a co-op session's moves are replayed, the player gets no items,
   // achievements or experience from scripts.
