@@ -574,15 +574,8 @@ struct CellReset {
 struct FrontEndRequest {
   std::uint16_t kind = 0;
   friend bool operator==(const FrontEndRequest&, const FrontEndRequest&) = default;
-// A request for the embedding host that the game logic leaves queued:
-// an explosion that PlaceAtMe placed, at the placer's position.
-struct ExplosionPlaced {
-  FormId explosion = 0;
-  std::array<float, 3> pos{};
-  std::optional<FormId> source;
-  friend bool operator==(const ExplosionPlaced&, const ExplosionPlaced&) = default;
 };
-using PendingAction = std::variant<ExplosionPlaced>;
+
 
 // A destructible object's move from one destruction stage to another, for
 // the host to show: what the passed stages explode, scatter and look like.
@@ -723,7 +716,6 @@ struct GameWorld {
   std::vector<QueuedRefEvent> queued_ref_events;
   std::vector<std::uint32_t> pending_onload;   // no repeats
   FormSet scripted_refs;  // references whose scripts run, created ones among them
-  std::vector<PendingAction> pending_actions;  // for the host; nothing here drains it
   Crosshair crosshair;
   std::vector<DestructionChange> destruction_changes;  // for the host; nothing here drains it
   std::vector<FormId> critical_stage_changes;  // entered or left critical stage 2 or 4
@@ -922,6 +914,8 @@ struct RecorderQuestScope {
   std::uint32_t stage = 0;
   std::vector<FormId> notes;
   friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
+};
+
 // A co-op guest's own progress of a quest; while the game plays a guest's
 // session, script calls read it in place of the host's progress.
 struct CoopQuestView {
@@ -973,18 +967,32 @@ struct PerkAct {
   friend bool operator==(const PerkAct&, const PerkAct&) = default;
 };
 
-// What the presentation side is asked to show: kind 0 detonates the
-// explosives placed by `actor`; kind 2 dismembers `actor` at `limb`, by
-// `killer` when `killer_present` is 1.
-struct PendingAction {
-  std::uint8_t kind = 0;
-  std::uint8_t second = 0;
+// What the embedding host is asked to show, one record per kind; the
+// variant's index is the kind byte.
+struct DetonatePlacedExplosives {  // kind 0: the explosives `actor` placed go off
+  FormId actor = 0;
+  friend bool operator==(const DetonatePlacedExplosives&, const DetonatePlacedExplosives&) = default;
+};
+struct FireWeaponAction {  // kind 1: `actor` fires `weapon`, from the node when found
+  FormId actor = 0;
+  FormId weapon = 0;
+  bool node_found = false;
+  std::array<float, 3> node_pos{};
+  friend bool operator==(const FireWeaponAction&, const FireWeaponAction&) = default;
+};
+struct DismemberActor {  // kind 2: `actor` loses `limb`, by `killer` when there is one
   FormId actor = 0;
   std::int32_t limb = 0;
-  std::uint32_t killer_present = 0;
-  FormId killer = 0;
-  friend bool operator==(const PendingAction&, const PendingAction&) = default;
+  std::optional<FormId> killer;
+  friend bool operator==(const DismemberActor&, const DismemberActor&) = default;
 };
+struct ExplosionPlaced {  // kind 3: an explosion PlaceAtMe placed, at the placer's position
+  FormId explosion = 0;
+  std::array<float, 3> pos{};
+  std::optional<FormId> source;
+  friend bool operator==(const ExplosionPlaced&, const ExplosionPlaced&) = default;
+};
+using PendingAction = std::variant<DetonatePlacedExplosives, FireWeaponAction, DismemberActor, ExplosionPlaced>;
 
 struct GameActors {
   std::map<FormId, ActorEntry> extra;  // the actors map
