@@ -95,7 +95,7 @@ class Runs : public ::testing::Test {
 TEST_F(Runs, AKillWhileOnlyAFunctionRunsRaisesOnDeathAtOnce) {
   g.nest_depth = 1;  // a function called from game code, no handler open
   kill_actor(g, sample::RAIDER_REF, std::nullopt);
-  EXPECT_EQ(global(RUNS_A), 1.0f);
+  EXPECT_EQ(global(RUNS_A), 19.0f);  // its OnDeath handler, then its OnDeath block
   EXPECT_TRUE(g.deferred_deaths.empty());
   EXPECT_TRUE(g.extra.at(sample::RAIDER_REF).dead);
 }
@@ -173,7 +173,7 @@ TEST_F(Runs, ADeathBeforeAFailureIsStillDrained) {
   std::vector<event::ScriptFailure> failed = failures();
   ASSERT_FALSE(failed.empty());
   EXPECT_EQ(failed.back(), (event::ScriptFailure{"KillThenFail", "step budget of 1000 statements exceeded"}));
-  EXPECT_EQ(global(RUNS_A), 1.0f);
+  EXPECT_EQ(global(RUNS_A), 19.0f);
 }
 
 TEST_F(Runs, ReturnedIsTheReturnFlow) {

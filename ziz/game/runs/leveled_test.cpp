@@ -108,8 +108,9 @@ TEST_F(Leveled, TheLoadedActorsAreOutfittedAgain) {
     SCOPED_TRACE(a);
     const sim::RefState* live = g.sim.live_ref(a);
     ASSERT_NE(live, nullptr);
-    EXPECT_TRUE(live->outfitted);
+    EXPECT_EQ(live->outfitted, live->inventory.has_value());  // dressed from what it carries
   }
+  EXPECT_TRUE(g.sim.live_ref(sample::RAIDER_REF)->outfitted);
   EXPECT_FALSE(g.sim.is_live(sample::ROCK_REF));  // not an actor
 }
 

@@ -100,7 +100,7 @@ TEST_F(CloseMenu, EachMenuAndItsFollowUp) {
     }
     EXPECT_EQ(logged(g, 44), std::vector<std::uint16_t>{*c.closed});
     EXPECT_EQ(global(g, RUNS_A), *c.closed);
-    EXPECT_EQ(g.menu_counter, counter + 1);
+    EXPECT_EQ(g.menu_counter, counter + (c.open_after ? 2 : 1));  // the close, then the opening that follows
     EXPECT_EQ(g.tutorial.empty(), *c.closed == TUTORIAL_MENU_CODE);
     if (c.open_after) {
       EXPECT_EQ(logged(g, 43), std::vector<std::uint16_t>{*c.open_after});
