@@ -101,7 +101,7 @@ CallResult get_planted_explosive(Game& game, const ScriptCall& call, CallArgs) {
 
 CallResult detonate_placed_explosives(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = calling_ref(call).value_or(PLAYER_REF);
-  game.pending_actions.push_back(PendingAction{0, 0, actor});
+  game.pending_actions.emplace_back(ExplosivesDetonated{actor});
   return CallValue::num(0);
 }
 

@@ -115,7 +115,7 @@ TEST_F(Companions, TargetsAndExplosives) {
          a.targets[PLAYER_REF].band = DetectionBand::Detected;
        }},
       {"DetonatePlacedExplosives\nDogRef.DetonatePlacedExplosives", 0,
-       [](Game& g) { EXPECT_EQ(g.pending_actions, (std::vector<PendingAction>{{0, 0, PLAYER_REF}, {0, 0, DOG_REF}})); }},
+       [](Game& g) { EXPECT_EQ(g.pending_actions, (std::vector<PendingAction>{ExplosivesDetonated{PLAYER_REF}, ExplosivesDetonated{DOG_REF}})); }},
   };
   for (const Case& c : cases) run(c);
 }

@@ -53,8 +53,8 @@ CallResult kill_actor_fn(Game& game, const ScriptCall& call, CallArgs args) {
   if (const Result<double> limb = arg_number(args, 1); limb && whole_i32(*limb) >= 0 && receiver != PLAYER_REF) {
     const ActorEntry* e = actor_entry(game, receiver);
     if (e != nullptr && e->dead)
-      game.pending_actions.push_back(
-          PendingAction{2, 2, receiver, whole_i32(*limb), killer ? 1u : 0u, killer.value_or(0)});
+      game.pending_actions.emplace_back(
+          CorpseDismembered{receiver, whole_i32(*limb), killer ? 1u : 0u, killer.value_or(0)});
   }
   return CallValue::num(0);
 }

@@ -110,7 +110,7 @@ TEST_F(LifeAndDeath, KillActorSparesTheEssential) {
       {"SettlerRef.KillActor PlayerRef 3 7", 0,
        [](Game& g) {
          EXPECT_EQ(entry(g, SETTLER_REF).death_cause, std::nullopt);
-         EXPECT_EQ(g.pending_actions, (std::vector<PendingAction>{{2, 2, SETTLER_REF, 3, 1, PLAYER_REF}}));
+         EXPECT_EQ(g.pending_actions, (std::vector<PendingAction>{CorpseDismembered{SETTLER_REF, 3, 1, PLAYER_REF}}));
        },
        [](Game& g) { actor_entry_mut(g, SETTLER_REF).dead = true; }},
       {"SettlerRef.KillActor\nSettlerRef.ResurrectActor\nset ActorsResult to SettlerRef.GetDead", 0},

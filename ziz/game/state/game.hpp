@@ -574,6 +574,8 @@ struct CellReset {
 struct FrontEndRequest {
   std::uint16_t kind = 0;
   friend bool operator==(const FrontEndRequest&, const FrontEndRequest&) = default;
+};
+
 // A request for the embedding host that the game logic leaves queued:
 // an explosion that PlaceAtMe placed, at the placer's position.
 struct ExplosionPlaced {
@@ -582,7 +584,21 @@ struct ExplosionPlaced {
   std::optional<FormId> source;
   friend bool operator==(const ExplosionPlaced&, const ExplosionPlaced&) = default;
 };
-using PendingAction = std::variant<ExplosionPlaced>;
+// Kind 0: the explosives `actor` placed go off.
+struct ExplosivesDetonated {
+  FormId actor = 0;
+  friend bool operator==(const ExplosivesDetonated&, const ExplosivesDetonated&) = default;
+};
+// Kind 2: the corpse of `actor` loses the limb, by `killer` when
+// `killer_present` is 1.
+struct CorpseDismembered {
+  FormId actor = 0;
+  std::int32_t limb = 0;
+  std::uint32_t killer_present = 0;
+  FormId killer = 0;
+  friend bool operator==(const CorpseDismembered&, const CorpseDismembered&) = default;
+};
+using PendingAction = std::variant<ExplosivesDetonated, ExplosionPlaced, CorpseDismembered>;
 
 // A destructible object's move from one destruction stage to another, for
 // the host to show: what the passed stages explode, scatter and look like.
@@ -922,6 +938,8 @@ struct RecorderQuestScope {
   std::uint32_t stage = 0;
   std::vector<FormId> notes;
   friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
+};
+
 // A co-op guest's own progress of a quest; while the game plays a guest's
 // session, script calls read it in place of the host's progress.
 struct CoopQuestView {
@@ -971,19 +989,6 @@ struct PerkAct {
   FormId target = 0;
   PerkActKind kind = PerkActKind::Sandman;
   friend bool operator==(const PerkAct&, const PerkAct&) = default;
-};
-
-// What the presentation side is asked to show: kind 0 detonates the
-// explosives placed by `actor`; kind 2 dismembers `actor` at `limb`, by
-// `killer` when `killer_present` is 1.
-struct PendingAction {
-  std::uint8_t kind = 0;
-  std::uint8_t second = 0;
-  FormId actor = 0;
-  std::int32_t limb = 0;
-  std::uint32_t killer_present = 0;
-  FormId killer = 0;
-  friend bool operator==(const PendingAction&, const PendingAction&) = default;
 };
 
 struct GameActors {
@@ -1080,7 +1085,6 @@ struct GameActors {
   bool actor_change_recording = false;
   FormSet changed_actors;
   std::vector<PerkAct> perk_acts;            // the running sandman and cannibal acts
-  std::vector<PendingAction> pending_actions;  // for the presentation side
   std::vector<CoopHitRecord> coop_hit_records;
   std::vector<CoopRewardRecord> coop_reward_records;
   FormSet coop_conversation;  // actors talking with a co-op player
