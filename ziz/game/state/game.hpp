@@ -1100,7 +1100,6 @@ struct GameActors {
   bool actor_change_recording = false;
   FormSet changed_actors;
   std::vector<PerkAct> perk_acts;            // the running sandman and cannibal acts
-  std::vector<PendingAction> pending_actions;  // for the presentation side
   std::vector<CoopHitRecord> coop_hit_records;
   std::vector<CoopRewardRecord> coop_reward_records;
   FormSet coop_conversation;  // actors talking with a co-op player
