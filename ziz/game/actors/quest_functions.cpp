@@ -78,7 +78,7 @@ CallResult start_quest(Game& game, const ScriptCall&, CallArgs args) {
 
 CallResult stop_quest_function(Game& game, const ScriptCall&, CallArgs args) {
   const FormId quest = ZIZ_TRY(quest_argument(game, args));
-  stop_quest(game, quest);
+  (void)quest_stopped(game, quest);
   return CallValue::num(0);
 }
 

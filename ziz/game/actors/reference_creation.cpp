@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::string_view TARGET = "ziz_game::functions::objects";
 constexpr float RETICLE_REACH = 50000.0f;
+constexpr std::uint8_t EXPLOSION_PLACED = 3;  // the kind of pending action
 
 CallResult world_error(const sim::SimError& e) { return fail_text(e.message()); }
 
@@ -76,7 +77,15 @@ CallResult place_at_receiver(Game& game, FormId receiver, FormId base, std::int3
   FormId last = 0;
   for (std::int32_t i = 0; i < times; ++i) {
     last = ZIZ_TRY(place_at_me(game, base, cell, pos, rot, each));
-    if (explosion) game.pending_actions.emplace_back(ExplosionPlaced{base, pos, receiver});
+    if (explosion) {
+      PendingAction placed;
+      placed.kind = EXPLOSION_PLACED;
+      placed.explosion = base;
+      placed.pos = pos;
+      placed.source_present = 1;
+      placed.source = receiver;
+      game.pending_actions.push_back(placed);
+    }
     on_reference_created(game, last);
   }
   return CallValue::ref(last);
