@@ -37,11 +37,9 @@ std::span<const FunctionFamily> actor_function_families() {
       actor_value_functions(),  faction_functions(),        form_list_functions(),     reference_identity_functions(),
       item_count_functions(),   reference_cell_functions(), enable_functions(),        reputation_functions(),
       item_change_functions(),  bulk_transfer_functions(),  lock_functions(),          weapon_condition_functions(),
-      identity_functions(),     object_query_functions(),     position_functions(),
-      equipping_functions(),    life_death_functions(),   companion_functions(),
-      quest_functions(),        reference_creation_functions(),
-      map_marker_functions(),   perk_functions(),
-      experience_functions(),   ownership_functions(),
+      identity_functions(),     object_query_functions(),   position_functions(),      equipping_functions(),
+      life_death_functions(),   companion_functions(),      quest_functions(),         reference_creation_functions(),
+      map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
       destruction_functions(),  player_record_functions(),
   };
   return families;

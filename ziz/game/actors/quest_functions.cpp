@@ -78,7 +78,7 @@ CallResult start_quest(Game& game, const ScriptCall&, CallArgs args) {
 
 CallResult stop_quest_function(Game& game, const ScriptCall&, CallArgs args) {
   const FormId quest = ZIZ_TRY(quest_argument(game, args));
-  (void)quest_stopped(game, quest);
+  quest_stopped(game, quest);
   return CallValue::num(0);
 }
 
