@@ -49,8 +49,8 @@ std::optional<std::int32_t> highest_reached(const snap::DestructionData& data, d
   return best;
 }
 
-// The stage as the destruction changes record it: -1 for none.
-std::int32_t stage_number(const Game& game, FormId reference) {
+// The stage a damaged object stands at; -1 before its first damage.
+std::int32_t stage_now(const Game& game, FormId reference) {
   const std::optional<std::uint8_t> stage = destruction_stage(game, reference);
   return stage ? *stage : -1;
 }
@@ -62,7 +62,7 @@ CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
   if (data == nullptr) return fail("{} has no destruction data", form_label(game.data, receiver));
   if (const ActorEntry* e = actor_entry(game, receiver); e != nullptr && e->destroyed) return CallValue::num(0);
 
-  const std::int32_t old_stage = stage_number(game, receiver);
+  const std::int32_t old_stage = stage_now(game, receiver);
   const double before = [&] {
     const ActorEntry* e = actor_entry(game, receiver);
     return e != nullptr ? e->damage.value_or(0) : 0.0;
@@ -87,7 +87,7 @@ CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
   touch_actor(game, receiver);
   actor_entry_mut(game, receiver).damage = damage;
 
-  const std::int32_t new_stage = stage_number(game, receiver);
+  const std::int32_t new_stage = stage_now(game, receiver);
   if (new_stage == old_stage) return CallValue::num(0);
 
   DestructionChange change;

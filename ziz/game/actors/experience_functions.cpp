@@ -54,8 +54,7 @@ CallResult reward_xp(Game& game, const ScriptCall& call, CallArgs args) {
     revision_keeps(fmt::format("the experience ({} XP not given again)", x));
     return CallValue::num(0);
   }
-  if (x > 0) (void)award_xp(game, XpReason::Script, x);
-  else if (x < 0) game.player.xp += x;
+  (void)award_xp(game, XpReason::Script, x);
   add_xp(game.rewards, saturate_cast<std::uint64_t>(game.time), x, 0);
   return CallValue::num(0);
 }

@@ -143,7 +143,8 @@ TEST_F(ReferenceCreation, FailuresAndExplosions) {
   EXPECT_EQ(scripted.error().message, "placing a temporary scene base with an attached script is not supported yet");
 
   ASSERT_TRUE(call(g.game, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(BLAST), testing::num_arg(2)}));
-  EXPECT_EQ(g.game.pending_actions, (std::vector<PendingAction>(2, ExplosionPlaced{BLAST, {100, 200, 300}, SETTLER_REF})));
+  const PendingAction blast = ExplosionPlaced{BLAST, {100, 200, 300}, SETTLER_REF};
+  EXPECT_EQ(g.game.pending_actions, (std::vector<PendingAction>(2, blast)));
 }
 
 TEST_F(ReferenceCreation, PlaceAtReticleNeedsAHitWithinReach) {

@@ -25,9 +25,4 @@ bool quest_stopped(Game& game, FormId quest);
 // Whether the condition text holds, run on the reference when there is one.
 Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has_reference, FormId reference);
 
-// Clears the running flag of a quest of the game data, recording the stop
-// and running the JohnnyGuitar quest-stopped handlers; a quest that is not
-// running, or an id the game data holds no quest under, stays as it is.
-void stop_quest(Game& game, FormId quest);
-
 }  // namespace ziz::game

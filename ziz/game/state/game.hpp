@@ -576,7 +576,6 @@ struct FrontEndRequest {
   friend bool operator==(const FrontEndRequest&, const FrontEndRequest&) = default;
 };
 
-
 // A destructible object's move from one destruction stage to another, for
 // the host to show: what the passed stages explode, scatter and look like.
 struct DestructionChange {
@@ -600,6 +599,7 @@ struct Crosshair {
   std::array<float, 3> direction{};
   friend bool operator==(const Crosshair&, const Crosshair&) = default;
 };
+
 
 struct GameWorld {
   sim::World sim;
@@ -918,6 +918,15 @@ struct GameScripts {
   std::optional<std::uint32_t> forced_random_percent;
 };
 
+// A co-op guest's own progress of a quest; while the game plays a guest's
+// session, script calls read it in place of the host's progress.
+struct CoopQuestView {
+  std::vector<std::int32_t> stages_done;
+  std::int32_t stage = 0;
+  bool completed = false;
+  friend bool operator==(const CoopQuestView&, const CoopQuestView&) = default;
+};
+
 // The event recorder's quest scope: the quest (and its stage) to which the
 // notes recorded while a block run is under way are attributed.
 struct RecorderQuestScope {
@@ -928,14 +937,6 @@ struct RecorderQuestScope {
   friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
 };
 
-// A co-op guest's own progress of a quest; while the game plays a guest's
-// session, script calls read it in place of the host's progress.
-struct CoopQuestView {
-  std::vector<std::int32_t> stages_done;
-  std::int32_t stage = 0;
-  bool completed = false;
-  friend bool operator==(const CoopQuestView&, const CoopQuestView&) = default;
-};
 
 struct GameQuests {
   std::map<FormId, QuestProgress> quests;
