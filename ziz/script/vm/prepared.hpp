@@ -91,7 +91,10 @@ bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_hos
 
 // A prepared assignment: Tree when it must go the ordinary way (the value
 // is not a number after all), Failed with the assignment's error; Quiet
-// when it was done in the host's block alone, asking nothing of the host.
+// when it was done in the host's block and its array store alone. The
+// game's stop, jump and wait requests come from its commands and
+// functions, never from handing over its variables or its store, so after
+// a quiet statement there are none to take.
 enum class Prepared : std::uint8_t { Tree, Done, Quiet, Failed };
 Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
 
