@@ -1,6 +1,9 @@
 #include "ziz/script/vm/prepared.hpp"
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/eval.hpp"

@@ -2,13 +2,15 @@
 // A loop's statements, flattened once per run when the loop is first
 // entered: numeric expressions (literals, the run's own plain variables and
 // globals, arithmetic, comparisons, negation) become postfix code worked out
-// on a stack of doubles, so that each pass of the loop walks no tree. Code
-// that meets anything else at run time (a variable holding a form or a
-// text, a division by zero) gives nothing, and the statement is evaluated
-// the ordinary way, which gives the same value or the error.
+// on a stack of doubles, and texts joined with "+" and list elements by a
+// numeric key are built from them, so that each pass of the loop walks no
+// tree. Code that meets anything else at run time (a variable holding a
+// form or a text, a division by zero) gives nothing, and the statement is
+// evaluated the ordinary way, which gives the same value or the error.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
