@@ -12,6 +12,15 @@
 namespace ziz::game {
 
 void run_ref_block(Game& game, FormId reference, std::uint16_t block_type, std::optional<FormId> argument) {
+  // The argument is also the block's action reference: the killer of an
+  // OnDeath block, the attacker of an OnHit one; an OnHitWith block's
+  // weapon is a base form, which causes nothing.
+  if (!game.runs) {
+    const bool acting = argument && block_type != BLOCK_ON_HIT_WITH;
+    (void)run_ref_block(game, reference, block_type, argument ? BlockArg::ref(*argument) : BlockArg::none(), acting,
+                        acting ? *argument : 0);
+    return;
+  }
   const std::optional<FormId> script = reference_script(game, reference);
   if (!script) return;
   const snap::CompiledScript* compiled = compiled_script(game, *script);

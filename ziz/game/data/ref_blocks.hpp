@@ -13,8 +13,10 @@ struct Game;
 using FormId = std::uint32_t;
 
 // Runs the blocks of the type of the script the reference runs, with the
-// argument as the block's one parameter when given; nothing when its
-// script has no such block.
+// argument as the block's one parameter and (but for the weapon of an
+// OnHitWith block) its action reference when given; nothing when its
+// script has no such block. Installed run machinery (a test's) sees the
+// run instead.
 void run_ref_block(Game& game, FormId reference, std::uint16_t block_type, std::optional<FormId> argument);
 
 }  // namespace ziz::game

@@ -1,11 +1,16 @@
-// The alert, detection-event, teammate-container and hit functions of
-// combat: those that read or write the game's own records of them.
+// The combat functions: starting, stopping and asking about combat,
+// alerts, detection and hits, over the AI's combat table and the game's own
+// records of them.
 
 #include <algorithm>
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/coop_player_scripts.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
@@ -16,6 +21,66 @@ namespace ziz::game {
 namespace {
 
 constexpr double FRIEND_HIT_WINDOW = 10;  // seconds, while scripts set none
+
+CallResult stop_combat_fn(Game& game, const ScriptCall& call, CallArgs) {
+  stop_combat(game, ZIZ_TRY(required_calling_ref(call)));
+  return ZERO;
+}
+
+CallResult is_in_combat_fn(Game& game, const ScriptCall& call, CallArgs) {
+  return CallValue::yes_no(is_in_combat(game, ZIZ_TRY(required_calling_ref(call))));
+}
+
+// A co-op-aware script fights the player side's nearest member rather
+// than the host's player.
+CallResult start_combat_fn(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  FormId target = ZIZ_TRY(arg_form(args, 0));
+  if (target == PLAYER_REF && call.self_ref && !game.coop_players.empty()) {
+    const std::optional<FormId> script = reference_script(game, *call.self_ref);
+    if (script && coop_player_scripts(game).contains(*script)) {
+      const auto nearest = nearest_player(game, actor);
+      target = nearest ? nearest->first : PLAYER_REF;
+    }
+  }
+  start_combat(game, actor, target);
+  return ZERO;
+}
+
+CallResult get_combat_target(Game& game, const ScriptCall& call, CallArgs) {
+  return CallValue::ref(combat_target_of(game, ZIZ_TRY(required_calling_ref(call))).value_or(0));
+}
+
+// Everyone who fights the caller, in actor order, stops; the caller's own
+// combat goes on.
+CallResult stop_combat_alarm_on_actor(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  std::vector<FormId> foes;
+  for (const auto& [id, state] : game.awareness)
+    if (id != actor && is_in_combat(game, id) && (state.fighting == actor || state.targets.contains(actor)))
+      foes.push_back(id);
+  for (FormId id : foes) stop_combat(game, id);
+  return ZERO;
+}
+
+// The detection record of (caller, target), unless the caller is dead.
+const DetectionRecord* detection_by(const Game& game, FormId observer, FormId target) {
+  if (const ActorEntry* e = actor_entry(game, observer); e != nullptr && e->dead) return nullptr;
+  auto it = game.detections.find(FormPair{observer, target});
+  return it == game.detections.end() ? nullptr : &it->second;
+}
+
+CallResult get_detected(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId observer = ZIZ_TRY(required_calling_ref(call));
+  const DetectionRecord* d = detection_by(game, observer, ZIZ_TRY(arg_form(args, 0)));
+  return CallValue::yes_no(d != nullptr && d->level == 2);
+}
+
+CallResult get_detection_level(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId observer = ZIZ_TRY(required_calling_ref(call));
+  const DetectionRecord* d = detection_by(game, observer, ZIZ_TRY(arg_form(args, 0)));
+  return CallValue::num(d == nullptr ? 0.0 : static_cast<double>(d->level) + 1);
+}
 
 CallResult get_is_alerted(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
@@ -85,6 +150,13 @@ CallResult get_friend_hit(Game& game, const ScriptCall& call, CallArgs args) {
 }
 
 constexpr FunctionBinding COMBAT_FUNCTIONS[] = {
+    {0x1017, stop_combat_fn},
+    {0x1121, is_in_combat_fn},
+    {0x1016, start_combat_fn},
+    {0x10E8, get_combat_target},
+    {0x1101, stop_combat_alarm_on_actor},
+    {0x102D, get_detected},
+    {0x10B4, get_detection_level},
     {0x105B, get_is_alerted},
     {0x105A, set_alert},
     {0x1068, create_detection_event},
@@ -96,5 +168,12 @@ constexpr FunctionBinding COMBAT_FUNCTIONS[] = {
 }  // namespace
 
 FunctionFamily combat_functions() { return COMBAT_FUNCTIONS; }
+
+std::string_view transition_label(std::string_view name) {
+  if (name == "LostIdle" || name == "AlertIdle") return "idle";
+  if (name == "LostToCombat" || name == "AlertToCombat" || name == "NormalToCombat") return "to combat";
+  if (name == "LostToNormal" || name == "AlertToNormal" || name == "CombatToNormal") return "to normal";
+  return name;
+}
 
 }  // namespace ziz::game

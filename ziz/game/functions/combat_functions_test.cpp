@@ -3,6 +3,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -78,6 +79,67 @@ TEST_F(CombatFunctions, AttacksAndFriendHits) {
   EXPECT_EQ(call_function(game, "GetFriendHit", {ref_arg(FRIEND)}, raider).value, CallValue::num(3));
   EXPECT_EQ(call_function(game, "GetFriendHit", {ref_arg(PLAYER_REF)}, raider).value, CallValue::num(0));
   EXPECT_EQ(call_function(game, "GetFriendHit", {}, raider).error, "parameter 1 is not a form");
+}
+
+TEST_F(CombatFunctions, DetectionLevels) {
+  struct Case {
+    std::optional<unsigned char> level;  // none: no record
+    bool dead;
+    double detected, detection_level;
+  };
+  const Case cases[] = {{std::nullopt, false, 0, 0}, {0, false, 0, 1}, {1, false, 0, 2},
+                        {2, false, 1, 3},            {2, true, 0, 0}};
+  for (const Case& c : cases) {
+    game.detections.clear();
+    if (c.level) game.detections[{raider, PLAYER_REF}] = DetectionRecord{50, *c.level, 0};
+    actor_entry_mut(game, raider).dead = c.dead;
+    EXPECT_EQ(call_function(game, "GetDetected", {ref_arg(PLAYER_REF)}, raider).value, CallValue::num(c.detected));
+    EXPECT_EQ(call_function(game, "GetDetectionLevel", {ref_arg(PLAYER_REF)}, raider).value,
+              CallValue::num(c.detection_level));
+  }
+  // The pair is ordered: the player's view of the raider is another record.
+  actor_entry_mut(game, raider).dead = false;
+  EXPECT_EQ(call_function(game, "GetDetected", {ref_arg(raider)}, PLAYER_REF).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "GetDetected", {}, raider).error, "parameter 1 is not a form");
+  EXPECT_EQ(call_function(game, "GetDetectionLevel", {ref_arg(raider)}).error, "no calling reference");
+}
+
+TEST_F(CombatFunctions, CombatOfTheCallerAndOfThoseWhoFightIt) {
+  constexpr FormId OTHER = sample::CHEST_REF;
+  // The raider fights the player, having only detected it; another fights the raider.
+  game.fighting = {raider, OTHER};
+  game.awareness[raider].state = AwarenessLevel::Combat;
+  game.awareness[raider].targets[PLAYER_REF] = {};
+  game.awareness[OTHER].state = AwarenessLevel::Combat;
+  game.awareness[OTHER].fighting = raider;
+  EXPECT_EQ(call_function(game, "IsInCombat", {}, PLAYER_REF).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "IsInCombat", {}, raider).value, CallValue::num(1));
+  // Those who fight the raider stop; the raider's own combat goes on.
+  EXPECT_EQ(call_function(game, "StopCombatAlarmOnActor", {}, raider).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "IsInCombat", {}, OTHER).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "IsInCombat", {}, raider).value, CallValue::num(1));
+  EXPECT_EQ(call_function(game, "StopCombat", {}, raider).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "IsInCombat", {}, raider).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "IsInCombat", {}, PLAYER_REF).value, CallValue::num(0));
+  EXPECT_EQ(call_function(game, "GetCombatTarget", {}, raider).value, CallValue::ref(0));
+  EXPECT_EQ(call_function(game, "StopCombat", {}).error, "no calling reference");
+}
+
+TEST_F(CombatFunctions, StartCombatNeedsATarget) {
+  EXPECT_EQ(call_function(game, "StartCombat", {}, raider).error, "parameter 1 is not a form");
+  EXPECT_EQ(call_function(game, "StartCombat", {ref_arg(PLAYER_REF)}).error, "no calling reference");
+  // Against itself: the combat table ignores it.
+  EXPECT_EQ(call_function(game, "StartCombat", {ref_arg(raider)}, raider).value, CallValue::num(0));
+  EXPECT_FALSE(game.fighting.contains(raider));
+}
+
+TEST(TransitionLabels, NamesOfCombatStateChanges) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"LostIdle", "idle"},           {"AlertIdle", "idle"},          {"LostToCombat", "to combat"},
+      {"AlertToCombat", "to combat"}, {"NormalToCombat", "to combat"}, {"LostToNormal", "to normal"},
+      {"AlertToNormal", "to normal"}, {"CombatToNormal", "to normal"}, {"combattonormal", "combattonormal"},
+      {"", ""}};
+  for (const auto& [name, label] : cases) EXPECT_EQ(transition_label(name), label) << name;
 }
 
 }  // namespace

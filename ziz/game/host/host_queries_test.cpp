@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "testing/host_fixture.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/records.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -93,6 +96,68 @@ TEST_F(HostQueries, RandomNumbersComeFromTheGamesSeed) {
     EXPECT_LT(u, 1.0);
     EXPECT_EQ(u, b.host.random_unit());
   }
+}
+
+TEST_F(HostQueries, GameSettingsOfEachKind) {
+  HostRun run(game);
+  auto num = [](double v) { return std::optional(script::ScriptValue::num(v)); };
+  EXPECT_EQ(run.host.host_game_setting("sGreeting"), std::optional(script::ScriptValue::str("Howdy")));
+  EXPECT_EQ(run.host.host_game_setting("fLeveledActorMultHard"), num(1.25));
+  EXPECT_EQ(run.host.host_game_setting("iBarterLevel"), num(5));
+  // A byte setting has no script value, and an unknown name none either.
+  EXPECT_EQ(run.host.host_game_setting("bBlob"), std::nullopt);
+  EXPECT_EQ(run.host.host_game_setting("sNoSuchSetting"), std::nullopt);
+}
+
+TEST_F(HostQueries, ObjectiveTextsPreferWhatScriptsSet) {
+  auto& objectives = cooked->data.quests.at(gs::START_QUEST).objectives;
+  objectives[10].text = "Find the chest";
+  objectives[20] = {};  // an objective without a text
+  Game edited = cooked->new_game();
+  HostRun run(edited);
+  EXPECT_EQ(run.host.indexed_text(gs::START_QUEST, 10), "Find the chest");
+  EXPECT_EQ(run.host.indexed_text(gs::START_QUEST, 20), std::nullopt);
+  EXPECT_EQ(run.host.indexed_text(gs::START_QUEST, 30), std::nullopt);
+  EXPECT_EQ(run.host.indexed_text(sample::PISTOL, 10), std::nullopt);  // no quest
+  edited.objective_texts[{gs::START_QUEST, 10}] = "Open the chest";
+  edited.objective_texts[{gs::START_QUEST, 30}] = "Leave";
+  EXPECT_EQ(run.host.indexed_text(gs::START_QUEST, 10), "Open the chest");
+  EXPECT_EQ(run.host.indexed_text(gs::START_QUEST, 30), "Leave");
+}
+
+TEST_F(HostQueries, ItemsOfAContainerAreHandedOutAsInventoryReferences) {
+  sim::RefState& chest = **sim::ref_mut(game.sim, sample::CHEST_REF);
+  chest.inventory.emplace();
+  sim::insert_items(*chest.inventory, sample::STIMPAK, 3, {});
+  sim::insert_items(*chest.inventory, sample::PISTOL, 1, {});
+  HostRun run(game);
+  const auto items = run.host.items_of(sample::CHEST_REF);
+  ASSERT_TRUE(items.has_value());
+  ASSERT_EQ(items->size(), 2u);
+  // Each item's reference resolves to the item it stands for.
+  std::vector<FormId> bases;
+  for (FormId ref : *items) {
+    EXPECT_GE(ref, TEMP_INVENTORY_REF_FIRST);
+    bases.push_back(run.host.resolve_form(ref).value_or(0));
+  }
+  std::ranges::sort(bases);
+  std::vector<FormId> want{sample::STIMPAK, sample::PISTOL};
+  std::ranges::sort(want);
+  EXPECT_EQ(bases, want);
+  // A reference without an inventory has no items; an unknown one is no container.
+  EXPECT_EQ(run.host.items_of(sample::ROCK_REF), std::optional(std::vector<FormId>{}));
+  EXPECT_EQ(run.host.items_of(0x0BADF00D), std::nullopt);
+  // A deleted container lists nothing.
+  chest.deleted = true;
+  EXPECT_EQ(run.host.items_of(sample::CHEST_REF), std::optional(std::vector<FormId>{}));
+}
+
+TEST_F(HostQueries, BodyPartNamesPreferTheEditedName) {
+  HostRun run(game);
+  EXPECT_EQ(run.host.body_part_name(sample::ROCK, 0), std::nullopt);  // no body part record
+  game.field_edits.values[{sample::ROCK, "BPTD#0/BPTN"}] = script::ScriptValue::str("Head");
+  EXPECT_EQ(run.host.body_part_name(sample::ROCK, 0), "Head");
+  EXPECT_EQ(run.host.body_part_name(sample::ROCK, 1), std::nullopt);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ class I32KeyedLists {
     return it->second;
   }
   // Keeps a list already there (another thread may have computed it first).
-  void insert(std::int32_t key, std::vector<std::uint32_t> list) {
+  void insert(std::int32_t key, std::vector<std::uint32_t> list) const {
     std::unique_lock guard(lock_);
     map_.try_emplace(key, std::move(list));
   }
@@ -100,7 +100,7 @@ class I32KeyedLists {
 
  private:
   mutable std::shared_mutex lock_;
-  Map map_;
+  mutable Map map_;
 };
 
 // "Rank: no variant {}" past tag 4.

@@ -1,0 +1,133 @@
+#include "ziz/game/functions/form_lookups.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <variant>
+
+#include "ziz/game/actors/item_counts.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t GET_IS_ID = 72;
+
+// A GetIsID condition of the form "the subject is `ref`": on the subject,
+// equal to the number 1, its first parameter a reference.
+std::optional<FormId> get_is_id_target(const snap::Condition& c) {
+  if (c.function != GET_IS_ID || !std::holds_alternative<snap::RunOnSubject>(c.run_on) ||
+      c.cmp != snap::Cmp::Equal)
+    return std::nullopt;
+  const double* number = std::get_if<double>(&c.operand);
+  if (number == nullptr || *number != 1.0 || c.params.empty()) return std::nullopt;
+  const auto* value = std::get_if<snap::Value>(&c.params.front());
+  if (value == nullptr) return std::nullopt;
+  const auto* id = std::get_if<std::uint32_t>(value);
+  if (id == nullptr) return std::nullopt;
+  return *id;
+}
+
+bool names_speaker(const snap::DialogueInfo& info, FormId speaker) {
+  if (info.speaker == speaker) return true;
+  return std::ranges::any_of(info.conditions, [&](const snap::Condition& c) { return get_is_id_target(c) == speaker; });
+}
+
+bool is_generic(const snap::DialogueInfo& info) {
+  return !info.speaker &&
+         std::ranges::none_of(info.conditions, [](const snap::Condition& c) { return get_is_id_target(c).has_value(); });
+}
+
+}  // namespace
+
+std::optional<std::string> form_full_name(const Game& game, FormId form) {
+  if (auto it = game.name_edits.find(form); it != game.name_edits.end()) return it->second;
+  if (auto it = game.forms.saved_names.find(form); it != game.forms.saved_names.end()) return it->second;
+  // One step per entry at most, so a loop in the clone map still ends.
+  FormId source = form;
+  for (std::size_t steps = 0; steps < game.instance_parents.size(); ++steps) {
+    auto it = game.instance_parents.find(source);
+    if (it == game.instance_parents.end()) break;
+    source = it->second;
+  }
+  if (auto it = game.data.display_names.find(source); it != game.data.display_names.end()) return it->second;
+  return std::nullopt;
+}
+
+std::vector<std::string> form_plugins(const snap::GameData& data, FormId form) {
+  std::vector<std::uint8_t> indices;
+  if (auto it = data.byte_lists.find(form); it != data.byte_lists.end()) {
+    indices = it->second;
+  } else if (data.record_types.contains(form)) {
+    indices = {static_cast<std::uint8_t>(form >> 24)};
+  }
+  std::vector<std::string> out;
+  for (std::uint8_t i : indices)
+    if (i < data.plugin_names.size()) out.push_back(data.plugin_names[i]);
+  return out;
+}
+
+std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t form_type) {
+  if (auto cached = data.i32_keyed_lists.find(form_type)) return *std::move(cached);
+  std::vector<FormId> ids;
+  for (const auto& [id, signature] : data.record_types)
+    if (auto type = form_type_of_signature(signature); type && *type == form_type) ids.push_back(id);
+  // The engine's own forms first, newest first; then the plugins' forms by
+  // their place in the load; then the rest by id.
+  auto key = [&](FormId id) {
+    if (id < 2048) return std::tuple<int, std::uint64_t, std::uint64_t>(0, 0xFFFFFFFFu - id, 0);
+    if (auto it = data.form_sort_keys.find(id); it != data.form_sort_keys.end())
+      return std::tuple<int, std::uint64_t, std::uint64_t>(1, it->second.byte, it->second.value);
+    return std::tuple<int, std::uint64_t, std::uint64_t>(2, id, 0);
+  };
+  std::ranges::sort(ids, [&](FormId a, FormId b) { return std::tuple(key(a), a) < std::tuple(key(b), b); });
+  data.i32_keyed_lists.insert(form_type, ids);
+  return ids;
+}
+
+std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref) {
+  const std::optional<FormId> base = resolve_form_id(game, ref);
+  if (!base) return std::nullopt;
+  const snap::DestructionData* d = destruction_data(game, *base);
+  if (d == nullptr) return std::nullopt;
+  const ActorEntry* entry = actor_entry(game, ref);
+  if (entry == nullptr || !entry->damage) return std::nullopt;
+  auto largest = [](auto&& stages) {
+    std::uint8_t best = 0;
+    for (const snap::DestructionStage& s : stages) best = std::max(best, s.index);
+    return best;
+  };
+  if (d->health < 1) return largest(d->stages);
+  const double h = static_cast<float>(d->health);
+  const double damage = *entry->damage;
+  std::optional<std::uint8_t> reached;
+  for (const snap::DestructionStage& s : d->stages) {
+    // A small allowance below the threshold, so that a damage computed to
+    // exactly the threshold in floating point counts as reaching it.
+    const double threshold = (100.0 - s.health_percent) * h / 100.0 - h * std::ldexp(1.0, -49);
+    if (damage >= threshold) reached = std::max<std::uint8_t>(reached.value_or(0), s.index);
+  }
+  return reached.value_or(0);
+}
+
+std::optional<FormId> info_for_speaker(std::span<const FormId> candidates, const snap::GameData& data,
+                                       FormId speaker) {
+  auto info = [&](FormId id) -> const snap::DialogueInfo* {
+    auto it = data.dialogue_entries.find(id);
+    return it == data.dialogue_entries.end() ? nullptr : &it->second;
+  };
+  for (FormId id : candidates)
+    if (const auto* i = info(id); i != nullptr && names_speaker(*i, speaker)) return id;
+  for (FormId id : candidates)
+    if (const auto* i = info(id); i != nullptr && is_generic(*i)) return id;
+  for (FormId id : candidates)
+    if (info(id) != nullptr) return id;
+  return std::nullopt;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,42 @@
+#pragma once
+// Read-only lookups that built-in functions and extender commands share:
+// a form's display name with the game's renamings, the plugins that define
+// a form, every form of one item type in form order, the destruction stage
+// a damaged object has reached, and the dialogue info that fits a speaker.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ziz::snap {
+struct GameData;
+}
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The name given at run time, else the saved name, else the game data's
+// full name of the form at the end of the clone chain.
+std::optional<std::string> form_full_name(const Game& game, FormId form);
+
+// The plugins that define or change the form, in load order.
+std::vector<std::string> form_plugins(const snap::GameData& data, FormId form);
+
+// Every form of an item type number, in form order; computed once per type
+// and kept in the game data.
+std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t form_type);
+
+// The stage index the reference's destruction damage has reached.
+std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref);
+
+// Of `candidates`, in order: the first info of `speaker` (by its speaker or
+// a GetIsID condition on it), else the first generic info, else the first
+// known info.
+std::optional<FormId> info_for_speaker(std::span<const FormId> candidates, const snap::GameData& data,
+                                       FormId speaker);
+
+}  // namespace ziz::game
