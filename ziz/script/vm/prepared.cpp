@@ -1,5 +1,10 @@
 #include "ziz/script/vm/prepared.hpp"
 
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/format.hpp"
@@ -266,12 +271,14 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
   // error to give.
   if (kind_of(ctx, *stmt.target) != STRING_VAR) return Prepared::Tree;
   std::string text;
+  bool asked_host = false;
   for (const TextCode::Part& part : stmt.text.parts) {
     if (part.number) {
       double x = 0;
-      if (!run_number(ctx, *part.number, x)) return Prepared::Tree;
+      if (!run_number(ctx, *part.number, x, asked_host)) return Prepared::Tree;
       text += number_text(x);
     } else if (part.var != nullptr) {
+      if (frame_slot(ctx, *part.var).value == nullptr) asked_host = true;
       if (kind_of(ctx, *part.var) != STRING_VAR) return Prepared::Tree;
       VmResult<ScriptValue> got = read_var(ctx, *part.var);
       if (!got || !got->is_str()) return Prepared::Tree;
@@ -280,15 +287,43 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
       text += part.literal;
     }
   }
+  // A text within the cap replaces the stored text of a variable that has
+  // one in place, as the assignment would.
+  if (FrameSlot slot = frame_slot(ctx, *stmt.target); slot.value != nullptr && text.size() <= TEXT_CAP) {
+    if (ArrayStore* store = ctx.host.arrays()) {
+      if (const std::uint32_t id = stored_id(*slot.value); id != 0) {
+        if (auto it = store->strings.find(id); it != store->strings.end()) {
+          it->second.swap(text);
+          return asked_host ? Prepared::Done : Prepared::Quiet;
+        }
+      }
+    }
+  }
   return outcome(assign_var(ctx, *stmt.target, ScriptValue::str(std::move(text))), error);
 }
 
 Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   if (kind_of(ctx, *stmt.target) != ARRAY_VAR) return Prepared::Tree;
   double key = 0, x = 0;
-  if (!run_number(ctx, stmt.key, key) || !run_number(ctx, stmt.value, x)) return Prepared::Tree;
+  bool asked_host = frame_slot(ctx, *stmt.target).value == nullptr;
+  if (!run_number(ctx, stmt.key, key, asked_host) || !run_number(ctx, stmt.value, x, asked_host))
+    return Prepared::Tree;
   VmResult<ScriptValue> container = read_var(ctx, *stmt.target);
-  if (!container) return Prepared::Tree;
+  if (!container || !container->is_array()) return Prepared::Tree;
+  // A list element that is there and holds no array is replaced in place:
+  // nothing to retain or release. Anything else is the store's to do.
+  if (ArrayStore* store = ctx.host.arrays()) {
+    ArrayEntry* entry = array_get(*store, container->as_array()->id);
+    const double index = std::trunc(key);
+    if (entry != nullptr && entry->kind == ArrayKind::List && index >= 0 &&
+        index < static_cast<double>(entry->entries.size())) {
+      ScriptValue& held = entry->entries[static_cast<std::size_t>(index)].second;
+      if (!held.is_array()) {
+        held = ScriptValue::num(x);
+        return asked_host ? Prepared::Done : Prepared::Quiet;
+      }
+    }
+  }
   return outcome(set_array_element(ctx.host, *container, ScriptValue::num(key), ScriptValue::num(x)), error);
 }
 

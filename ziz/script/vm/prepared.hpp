@@ -2,13 +2,15 @@
 // A loop's statements, flattened once per run when the loop is first
 // entered: numeric expressions (literals, the run's own plain variables and
 // globals, arithmetic, comparisons, negation) become postfix code worked out
-// on a stack of doubles, so that each pass of the loop walks no tree. Code
-// that meets anything else at run time (a variable holding a form or a
-// text, a division by zero) gives nothing, and the statement is evaluated
-// the ordinary way, which gives the same value or the error.
+// on a stack of doubles, and texts joined with "+" and list elements by a
+// numeric key are built from them, so that each pass of the loop walks no
+// tree. Code that meets anything else at run time (a variable holding a
+// form or a text, a division by zero) gives nothing, and the statement is
+// evaluated the ordinary way, which gives the same value or the error.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,10 @@ bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_hos
 
 // A prepared assignment: Tree when it must go the ordinary way (the value
 // is not a number after all), Failed with the assignment's error; Quiet
-// when it was done in the host's block alone, asking nothing of the host.
+// when it was done in the host's block and its array store alone. The
+// game's stop, jump and wait requests come from its commands and
+// functions, never from handing over its variables or its store, so after
+// a quiet statement there are none to take.
 enum class Prepared : std::uint8_t { Tree, Done, Quiet, Failed };
 Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
 

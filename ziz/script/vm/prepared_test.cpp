@@ -219,6 +219,29 @@ TEST(PreparedLoops, SeeAStopAskedForInTheStatementBefore) {
   EXPECT_EQ(testing::script_var(run, host, "x"), ScriptValue::num(1));
 }
 
+TEST(PreparedLoops, ReleaseAnArrayAnElementHeld) {
+  const ScriptLibrary library = testing::vm_test_library();
+  for (bool block : {false, true}) {
+    SCOPED_TRACE(block);
+    FrameHost frame_host;
+    FakeHost plain_host;
+    FakeHost& host = block ? frame_host : plain_host;
+    testing::ScriptRun run = testing::run_script(
+        DECLARATIONS +
+            "begin GameMode\nlet a := Ar_List\nlet a[0] := Ar_List 5 6\nwhile i < 2\n  let a[0] := i + 10\n  let i += 1\nloop\nend\n",
+        host, library);
+    ASSERT_TRUE(run.result && *run.result);
+    // The list held in the first element is gone; the outer list is left.
+    EXPECT_EQ(host.store->arrays.size(), 1u);
+    std::optional<ScriptValue> a = testing::script_var(run, host, "a");
+    ASSERT_TRUE(a && a->is_array());
+    const ArrayEntry* entry = array_get(*host.store, a->as_array()->id);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->entries.size(), 1u);
+    EXPECT_EQ(entry->entries[0].second, ScriptValue::num(11));
+  }
+}
+
 TEST(PreparedLoops, CountTheirStepsAsTheTreeDoes) {
   // Each pass: the loop's test and three statements.
   const ScriptLibrary library = testing::vm_test_library();
