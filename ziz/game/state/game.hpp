@@ -1101,6 +1101,7 @@ struct GameActors {
   bool actor_change_recording = false;
   FormSet changed_actors;
   std::vector<PerkAct> perk_acts;            // the running sandman and cannibal acts
+  std::vector<PendingAction> pending_actions;  // for the embedding host; nothing here drains it
   std::vector<CoopHitRecord> coop_hit_records;
   std::vector<CoopRewardRecord> coop_reward_records;
   FormSet coop_conversation;  // actors talking with a co-op player
