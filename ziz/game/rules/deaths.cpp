@@ -142,7 +142,7 @@ void end_effects_of(Game& game, FormId victim) {
 
 bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::optional<HitRecord> killing_blow) {
   if (const ActorEntry* e = actor_entry(game, victim); e != nullptr && e->dead) return false;
-  const bool by_guest = killer && game.coop_guests.contains(*killer);
+  const bool by_guest = killer && game.coop_players.contains(*killer);
   const std::optional<FormId> effective = by_guest ? std::optional<FormId>(PLAYER_REF) : killer;
   const std::optional<FormId> base = resolve_form_id(game, victim);
   const snap::ActorBaseData* record = base_record(game, base);

@@ -59,7 +59,7 @@ TEST(Deaths, WhoseKillCounts) {
     auto g = testing::combat_game({.data = [&](snap::GameData& d) {
       if (c.creature) d.actor_bases[RAIDER].signature = snap::CREA_SIGNATURE;
     }});
-    g->coop_guests.insert(GUEST);
+    g->coop_players.emplace(GUEST, 0);
     EXPECT_TRUE(kill_actor(*g, c.victim, c.killer));
     std::map<std::uint16_t, double> stats;
     for (const auto& [k, v] : g->player.misc_stats)

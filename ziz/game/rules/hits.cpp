@@ -43,7 +43,7 @@ double health_or(Game& game, FormId actor, double fallback) {
 }
 
 bool is_player(const Game& game, std::optional<FormId> actor) {
-  return actor && (*actor == PLAYER_REF || game.coop_guests.contains(*actor));
+  return actor && (*actor == PLAYER_REF || game.coop_players.contains(*actor));
 }
 
 bool finite_vector(const std::array<float, 3>& v) {
@@ -243,7 +243,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   bool player_side = false;
   if (hit.attacker) {
-    player_side = is_player_side(game, *hit.attacker) || game.coop_guests.contains(*hit.attacker);
+    player_side = is_player_side(game, *hit.attacker) || game.coop_players.contains(*hit.attacker);
     record_recent_hit(game, target, *hit.attacker, applied);
   }
   {
@@ -287,7 +287,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
   const std::optional<std::uint32_t> location = hit_location(hit);
   if (hit.attacker == PLAYER_REF && target != PLAYER_REF) {
     advance_hit_challenges(game, hit, applied, out.crippled, location);
-  } else if (hit.attacker && *hit.attacker != PLAYER_REF && game.coop_guests.contains(*hit.attacker)) {
+  } else if (hit.attacker && *hit.attacker != PLAYER_REF && game.coop_players.contains(*hit.attacker)) {
     game.coop_hit_records.push_back(
         CoopHitRecord{hit.weapon, location, applied, *hit.attacker, target, hit.critical, out.crippled});
   }

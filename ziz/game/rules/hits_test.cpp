@@ -391,7 +391,7 @@ TEST(Hits, PlayersHitChallengesByTypeAndLocation) {
 
 TEST(Hits, CoopGuestHitsAreRecordedForTheGuest) {
   auto g = hit_game();
-  g->coop_guests.insert(GUEST);
+  g->coop_players.emplace(GUEST, 0);
   apply_hit(*g, VICTIM, 25, HitData{.attacker = GUEST, .weapon = PISTOL, .limb_damage_mode = 2, .body_part = 1});
   EXPECT_EQ(g->coop_hit_records, (std::vector<CoopHitRecord>{{PISTOL, 1, 25, GUEST, VICTIM, false, false}}));
   EXPECT_EQ(g->recent_hits[VICTIM][GUEST].damage, 25);

@@ -988,7 +988,6 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
-  FormSet coop_guests;      // the reference ids of the co-op guests' actors
   // While a co-op session's moves are replayed, the player gets no items,
   // achievements or experience from scripts.
   bool coop_replay = false;
