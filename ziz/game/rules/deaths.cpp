@@ -13,7 +13,7 @@
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/items.hpp"
-#include "ziz/game/data/ref_blocks.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -123,7 +123,8 @@ void add_death_items(Game& game, FormId victim, std::optional<FormId> base, bool
 void death_handlers(Game& game, FormId victim, std::optional<FormId> killer) {
   run_event_handler(game, "OnDeath", {ScriptValue::ref(victim), ScriptValue::ref(killer.value_or(0))}, true, victim);
   run_form_event_handlers(game, FORM_EVENT_DIED, victim);
-  run_ref_block(game, victim, BLOCK_ON_DEATH, killer);
+  (void)run_ref_block(game, victim, BLOCK_ON_DEATH, killer ? BlockArg::ref(*killer) : BlockArg::none(), killer.has_value(),
+                      killer.value_or(0));
   touch_actor(game, victim);
 }
 
