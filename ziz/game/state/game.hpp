@@ -1066,6 +1066,11 @@ struct GameExtender {
   std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
   // Each form's runtime nodes in the order added; not saved.
   HashMap<FormId, std::vector<RuntimeNode>> runtime_nodes;
+  // (weapon, sound slot) -> the sound scripts put there, none for silence;
+  // not saved.
+  std::map<std::pair<FormId, std::uint8_t>, std::optional<FormId>> weapon_sound_overrides;
+  std::map<FormId, double> fall_damage_mults;
+  std::optional<double> default_fall_damage_mult;
 };
 
 // Menus, messages and the menu tile tree.
