@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -67,11 +69,13 @@ io.write(string.format("%.9f %.17g %s\n", t, total, s))
 )",
                                     ITERATIONS);
 
-// Local variables in a plain vector, as a run's frame holds them.
+// Local variables in a plain vector, as a run's frame holds them, lent to
+// the interpreter as one block.
 class BenchHost : public ziz::testing::FakeHost {
  public:
   std::vector<Value> frame = std::vector<Value>(16);
-  std::vector<std::uint32_t> frame_kinds = std::vector<std::uint32_t>(16);
+  std::vector<std::uint8_t> frame_kinds = std::vector<std::uint8_t>(16);
+  VarFrame block{frame, frame_kinds};
 
   static std::uint16_t index(const VarRef& v) { return std::get<VarSlot::Local>(v.var.v).index; }
   HostResult<Value> get_var(const VarRef& v) override { return frame[index(v)]; }
@@ -80,10 +84,15 @@ class BenchHost : public ziz::testing::FakeHost {
     return {};
   }
   std::uint32_t var_kind(const VarRef& v) override { return frame_kinds[index(v)]; }
-  // What a game host asks of its state after each statement: a flag each.
-  bool take_stop_request() override { return false; }
-  std::optional<std::uint32_t> take_pending_jump() override { return std::nullopt; }
-  std::optional<std::uint32_t> take_pending_wait() override { return std::nullopt; }
+  VarFrame* var_frame() override { return use_block ? &block : nullptr; }
+  bool use_block = true;
+  // What a game host asks of its state after each statement: a request
+  // each, kept and taken as the game keeps them.
+  bool stop_requested = false;
+  std::optional<std::uint32_t> pending_jump, pending_wait;
+  bool take_stop_request() override { return std::exchange(stop_requested, false); }
+  std::optional<std::uint32_t> take_pending_jump() override { return std::exchange(pending_jump, std::nullopt); }
+  std::optional<std::uint32_t> take_pending_wait() override { return std::exchange(pending_wait, std::nullopt); }
 };
 
 struct Compiled {
@@ -141,8 +150,9 @@ struct VmRun {
   std::string error;
 };
 
-VmRun run_vm(const Compiled& c) {
+VmRun run_vm(const Compiled& c, bool block) {
   BenchHost host;
+  host.use_block = block;
   for (const VarDecl& v : c.vars) {
     const auto* other = std::get_if<VarType::Other>(&v.kind.v);
     if (other && other->name == "string_var") host.frame_kinds[v.index] = 1;
@@ -163,7 +173,10 @@ VmRun run_vm(const Compiled& c) {
 
 // Rounds alternate which side runs first, so that both see the same load;
 // the figures are the medians over the rounds.
+// Argument 1: the host lends its variables as one block; 0: every read and
+// write goes through its get_var and set_var.
 void BM_ScriptLoop(benchmark::State& state) {
+  const bool block = state.range(0) != 0;
   const Compiled& c = compiled();
   if (c.body.empty()) {
     state.SkipWithError("the benchmark script did not compile");
@@ -176,11 +189,11 @@ void BM_ScriptLoop(benchmark::State& state) {
     VmRun vm;
     LuaRun lua;
     if (vm_first) {
-      vm = run_vm(c);
+      vm = run_vm(c, block);
       lua = run_lua();
     } else {
       lua = run_lua();
-      vm = run_vm(c);
+      vm = run_vm(c, block);
     }
     vm_first = !vm_first;
     state.SetIterationTime(vm.seconds);
@@ -210,6 +223,6 @@ void BM_ScriptLoop(benchmark::State& state) {
   state.counters["load1"] = load[0];
 }
 
-BENCHMARK(BM_ScriptLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_ScriptLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace

@@ -85,6 +85,11 @@ void ActorParts::declare(std::string_view function, std::vector<std::string_view
   e.param_encodings.clear();
   for (std::string_view p : params) {
     const bool value_name = p == "actor_value";
+    if (p == "axis") {
+      e.params.push_back(script::ParamSpec{"Axis", std::nullopt, "Axis", false});
+      e.param_encodings.push_back(script::ParamEnc::Axis{});
+      continue;
+    }
     e.params.push_back(script::ParamSpec{std::string(value_name ? "Actor Value" : p), std::nullopt,
                                          std::string(value_name ? "actor_value" : p), false});
     e.param_encodings.push_back(value_name ? script::ParamEnc(script::ParamEnc::Enum{"actor_value"})

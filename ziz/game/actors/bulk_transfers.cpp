@@ -11,6 +11,7 @@
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/leveled.hpp"
@@ -24,7 +25,6 @@ namespace ziz::game {
 namespace {
 
 // A temporary clone's chain back to its original ends within this many hops.
-constexpr int MAX_CLONE_HOPS = 16;
 
 template <class T>
 Result<void> world(const sim::SimResult<T>& r) {
@@ -34,15 +34,6 @@ Result<void> world(const sim::SimResult<T>& r) {
 
 // The target argument: a form, else none without an error.
 std::optional<FormId> target_arg(CallArgs args) { return arg_optional_form(args, 0); }
-
-FormId clone_original(const Game& game, FormId item) {
-  for (int hop = 0; hop < MAX_CLONE_HOPS; ++hop) {
-    auto it = game.instance_parents.find(item);
-    if (it == game.instance_parents.end() || it->second == item) break;
-    item = it->second;
-  }
-  return item;
-}
 
 bool held_back(const sim::World& w, FormId item) {
   const snap::BaseItem* it = sim::base_data(w, item);

@@ -9,9 +9,14 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
+// The form a temporary clone was copied from, through the game's clone map:
+// at most 16 steps, stopping where a clone names itself.
+FormId clone_original(const Game& game, FormId item);
+
 // The first equipped stack of the actor's inventory whose base (clones
 // followed) is a weapon; none without one, without an inventory, or when
-// the world cannot give the actor a live state.
+// the world cannot give the actor a live state. The equipped list is
+// sorted, so that is the weapon of the smallest id.
 std::optional<FormId> has_equipped_weapon(Game& game, FormId actor);
 
 }  // namespace ziz::game

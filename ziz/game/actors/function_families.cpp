@@ -3,15 +3,27 @@
 #include <array>
 
 #include "ziz/game/actors/bulk_transfers.hpp"
+#include "ziz/game/actors/companions.hpp"
+#include "ziz/game/actors/destruction_functions.hpp"
 #include "ziz/game/actors/enable_state.hpp"
+#include "ziz/game/actors/equipping.hpp"
+#include "ziz/game/actors/experience_functions.hpp"
 #include "ziz/game/actors/faction_functions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/actors/item_counts.hpp"
+#include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/locks.hpp"
+#include "ziz/game/actors/map_marker_functions.hpp"
 #include "ziz/game/actors/object_queries.hpp"
+#include "ziz/game/actors/ownership_functions.hpp"
+#include "ziz/game/actors/perk_functions.hpp"
+#include "ziz/game/actors/player_record_functions.hpp"
+#include "ziz/game/actors/positions.hpp"
+#include "ziz/game/actors/quest_functions.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/actors/reference_functions.hpp"
 #include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/actors/value_functions.hpp"
@@ -25,7 +37,10 @@ std::span<const FunctionFamily> actor_function_families() {
       actor_value_functions(),  faction_functions(),        form_list_functions(),     reference_identity_functions(),
       item_count_functions(),   reference_cell_functions(), enable_functions(),        reputation_functions(),
       item_change_functions(),  bulk_transfer_functions(),  lock_functions(),          weapon_condition_functions(),
-      identity_functions(),     object_query_functions(),
+      identity_functions(),     object_query_functions(),   position_functions(),      equipping_functions(),
+      life_death_functions(),   companion_functions(),      quest_functions(),         reference_creation_functions(),
+      map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
+      destruction_functions(),  player_record_functions(),
   };
   return families;
 }

@@ -14,6 +14,7 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -73,6 +74,7 @@ void review_equipment(Game& game, FormId actor) {
                           replaced.empty() ? std::string() : " in place of " + labels(game, replaced)));
     notify_equipped(game, actor, equipped, replaced);
   }
+  if (!reviewed.empty()) refresh_after_equipment(game, actor);
 }
 
 CallResult add_item(Game& game, const ScriptCall& call, CallArgs args) {
@@ -189,15 +191,25 @@ void notify_item_added(Game& game, FormId container, FormId item) {
   on_item_added(game, container, item, extra, std::nullopt);
 }
 
-void notify_equipped(Game& game, FormId actor, FormId item, std::span<const FormId> replaced) {
+void notify_equipped(Game& game, FormId actor, FormId item, std::span<const FormId> replaced, bool item_blocks) {
   for (FormId r : replaced) {
     run_event_handler(game, "onactorunequip", {ScriptValue::ref(actor), ScriptValue::ref(r)}, false, 0);
     const std::array extra{ScriptValue::ref(actor)};
     run_item_block(game, actor, r, BLOCK_ON_UNEQUIP, extra);
   }
   dispatch_block_event(game, BLOCK_ON_ACTOR_EQUIP, actor, BlockArg::ref(item));
+  (void)run_ref_block(game, actor, BLOCK_ON_ACTOR_EQUIP, BlockArg::ref(item), false, 0);
+  if (!item_blocks) return;
   const std::array extra{ScriptValue::ref(actor)};
   run_item_block(game, actor, item, BLOCK_ON_EQUIP, extra);
+}
+
+void refresh_after_equipment(Game& game, FormId actor) {
+  if (game.refresh_guard) return;
+  game.refresh_guard = true;
+  if (needs_effect_refresh(game, actor)) refresh_perk_effects(game, actor);
+  if (actor == PLAYER_REF) refresh_pack_rat_weights(game);
+  game.refresh_guard = false;
 }
 
 FunctionFamily item_change_functions() { return BINDINGS; }

@@ -24,8 +24,15 @@ std::vector<FormId> expand_item(const Game& game, FormId item);
 
 // An item entered a container: the ShowOff handlers, then the item's OnAdd.
 void notify_item_added(Game& game, FormId container, FormId item);
-// The actor equipped `item`, and the world took off `replaced` to make room.
-void notify_equipped(Game& game, FormId actor, FormId item, std::span<const FormId> replaced);
+// The actor equipped `item`, and the world took off `replaced` to make room:
+// the unequip events of the replaced items, the equip events of the actor,
+// and the item's own equip blocks unless it was used up.
+void notify_equipped(Game& game, FormId actor, FormId item, std::span<const FormId> replaced,
+                     bool item_blocks = true);
+
+// After the actor's equipment changed: its perk abilities and, for the
+// player, the Pack Rat weights; a refresh under way is not entered again.
+void refresh_after_equipment(Game& game, FormId actor);
 
 FunctionFamily item_change_functions();
 

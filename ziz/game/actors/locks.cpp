@@ -8,6 +8,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -22,6 +23,7 @@ namespace ziz::game {
 namespace {
 
 constexpr std::int32_t MAX_TERMINAL_LEVEL = 5;
+constexpr std::uint16_t BLOCK_ON_TRIGGER_ENTER = 26;
 
 bool is_actor_signature(const std::optional<snap::Signature>& s) {
   constexpr std::array<snap::Signature, 4> ACTORS{{{'C', 'R', 'E', 'A'}, {'L', 'V', 'L', 'C'}, {'N', 'P', 'C', '_'},
@@ -118,6 +120,14 @@ CallResult mark_for_delete(Game& game, const ScriptCall& call, CallArgs) {
   return CallValue::num(0);
 }
 
+CallResult enter_trigger(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const FormId entering = ZIZ_TRY(arg_form(args, 0));
+  dispatch_block_event(game, BLOCK_ON_TRIGGER_ENTER, receiver, BlockArg::ref(entering));
+  (void)run_ref_block(game, receiver, BLOCK_ON_TRIGGER_ENTER, BlockArg::ref(entering), true, entering);
+  return CallValue::num(0);
+}
+
 CallResult get_linked_ref(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   return CallValue::ref(linked_ref(game, receiver).value_or(0));
@@ -137,7 +147,7 @@ constexpr std::array BINDINGS{
     FunctionBinding{0x109d, get_open_state},   FunctionBinding{0x10d7, get_default_open},
     FunctionBinding{0x10cc, set_destroyed},    FunctionBinding{0x10cb, get_destroyed},
     FunctionBinding{0x11bb, mark_for_delete},  FunctionBinding{0x116b, get_linked_ref},
-    FunctionBinding{0x1113, get_parent_ref},
+    FunctionBinding{0x1113, get_parent_ref},   FunctionBinding{0x11ba, enter_trigger},
 };
 
 }  // namespace

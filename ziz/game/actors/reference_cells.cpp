@@ -1,8 +1,12 @@
 #include "ziz/game/actors/reference_cells.hpp"
 
+#include <algorithm>
+
 #include <array>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/coop_player_scripts.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -23,6 +27,12 @@ std::optional<FormId> worldspace_of(const Game& game, FormId cell) {
 CallResult get_in_cell(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId cell = ZIZ_TRY(arg_form(args, 0));
+  // For co-op scripts the player is in the cell when any of the players is.
+  if (receiver == PLAYER_REF && coop_guests_count_as_player(game, call)) {
+    if (ref_in_cell(game, PLAYER_REF, cell)) return CallValue::num(1);
+    return CallValue::yes_no(std::ranges::any_of(
+        game.coop_players, [&](const auto& guest) { return ref_in_cell(game, guest.first, cell); }));
+  }
   return CallValue::yes_no(ref_in_cell(game, receiver, cell));
 }
 
@@ -60,6 +70,12 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
+
+bool coop_guests_count_as_player(Game& game, const ScriptCall& call) {
+  if (!call.self_ref || game.coop_players.empty()) return false;
+  const std::optional<FormId> script = reference_script(game, *call.self_ref);
+  return script && coop_player_scripts(game).contains(*script);
+}
 
 std::optional<FormId> current_cell(const Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;

@@ -21,6 +21,10 @@ std::optional<FormId> current_cell(const Game& game, FormId reference);
 bool ref_in_cell(const Game& game, FormId reference, FormId cell);
 bool in_loaded_cell(const Game& game, FormId reference);
 
+// A call from a script for which the co-op guests count as the player,
+// while there are co-op guests.
+bool coop_guests_count_as_player(Game& game, const ScriptCall& call);
+
 // GetInCell, GetInSameCell, GetInWorldspace, GetInZone and IsInInterior.
 FunctionFamily reference_cell_functions();
 

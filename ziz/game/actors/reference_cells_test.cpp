@@ -74,3 +74,31 @@ TEST_F(ReferenceCellsTest, LoadedCells) {
 
 }  // namespace
 }  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+// A co-op script asks whether any of the players is in the cell; other
+// scripts ask of the host's player alone.
+TEST_F(ReferenceCellsTest, CoopScriptsFindTheGuestsInTheCell) {
+  constexpr FormId COOP_SCRIPT = 0x6a00;
+  Game& game = g->game;
+  game.coop_players.insert_or_assign(sample::SAFE_REF, 2);  // a guest in the interior
+  game.script_overrides.insert_or_assign(sample::ROCK, COOP_SCRIPT);
+  game.coop_player_scripts.emplace();
+  ScriptCall call = testing::call_on(PLAYER_REF, GET_IN_CELL);
+  const std::vector<script::CallArg> args{ref_arg(sample::INTERIOR)};
+  const auto in_cell = [&] {
+    const CallResult r = vanilla_function_by_opcode(GET_IN_CELL)->handler(game, call, args);
+    return r ? r->number : -1;
+  };
+  call.self_ref = sample::ROCK_REF;
+  EXPECT_EQ(in_cell(), 0);  // not a co-op script
+  game.coop_player_scripts->insert(COOP_SCRIPT);
+  EXPECT_EQ(in_cell(), 1);
+  call.self_ref.reset();
+  EXPECT_EQ(in_cell(), 0);
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -14,6 +14,7 @@
 #include "ziz/game/extender/revision.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/rules/damage.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 
@@ -135,6 +136,7 @@ CallResult damage_actor_value_fn(Game& game, const ScriptCall& call, CallArgs ar
       const std::array<ScriptValue, 3> values{ScriptValue::ref(v.receiver), ScriptValue::num(-t),
                                               ScriptValue::ref(0)};
       dispatch_jip_event(game, "healthdamage", values);
+      kill_by_damage(game, v.receiver);
     }
     if (v.code == av::FATIGUE) fatigue_knockout(game, v.receiver);
     return CallValue::num(0);

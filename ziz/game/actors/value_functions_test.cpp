@@ -201,3 +201,22 @@ TEST_F(ValueFunctionsTest, Percentages) {
 
 }  // namespace
 }  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+// Health damaged to nothing kills the actor, but not an essential one.
+TEST_F(ValueFunctionsTest, HealthDamageToNothingKills) {
+  build();
+  ASSERT_TRUE(set_actor_value_base(game(), DOG_REF, av::HEALTH, 100));
+  actor_entry_mut(game(), DOG_REF).essential = true;
+  value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(60)});
+  EXPECT_FALSE(actor_entry(game(), SETTLER_REF)->dead);
+  value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(60)});
+  EXPECT_TRUE(actor_entry(game(), SETTLER_REF)->dead);
+  value(game(), DAMAGE_AV, DOG_REF, {code_arg(av::HEALTH), num_arg(150)});
+  EXPECT_FALSE(actor_entry(game(), DOG_REF)->dead);
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -22,20 +22,10 @@ namespace {
 constexpr snap::Signature WEAP{'W', 'E', 'A', 'P'};
 // The highest condition a script may set when the weapon's health is unknown.
 constexpr float DEFAULT_CAP = 0.9983f;
-constexpr int MAX_CLONE_HOPS = 16;
 
 bool is_weapon_item(const Game& game, FormId item) {
   const snap::BaseItem* data = sim::base_data_static(*game.sim.sim, item);
   return data != nullptr && data->kind == snap::ItemKind::Weapon;
-}
-
-FormId clone_original(const Game& game, FormId item) {
-  for (int hop = 0; hop < MAX_CLONE_HOPS; ++hop) {
-    auto it = game.instance_parents.find(item);
-    if (it == game.instance_parents.end() || it->second == item) break;
-    item = it->second;
-  }
-  return item;
 }
 
 Result<FormId> equipped_weapon(Game& game, FormId receiver) {

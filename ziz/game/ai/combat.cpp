@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"
@@ -73,7 +74,7 @@ std::optional<std::string_view> transition_topic(const CombatTransition& t) {
 void start_combat(Game& game, FormId actor, FormId target) {
   if (actor == PLAYER || actor == target) return;
   if (marked_dead(game, actor) || marked_dead(game, target)) return;
-  if (game.combat_disabled.contains(actor)) return;
+  if (never_fights(game, actor) || game.combat_disabled.contains(actor)) return;
   if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->restrained) return;
   game.forced_combat.insert({actor, target});
   const CombatSettings settings = cached_combat_settings(game);

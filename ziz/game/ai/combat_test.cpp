@@ -25,6 +25,7 @@ constexpr FormId RAIDER = testing::sample::RAIDER_REF;
 constexpr FormId RAIDER_B = 0x1200, RAIDER_C = 0x1201;
 constexpr FormId LONER = 0x1202;  // of another base
 constexpr FormId LONER_BASE = 0x5300;
+constexpr FormId CRITTER = 0x1203, CRITTER_BASE = 0x5301;  // a creature that never fights
 
 snap::PlacedRef placed_actor(FormId base, std::array<float, 3> pos) {
   snap::PlacedRef p;
@@ -42,6 +43,12 @@ testing::RulesGame combat_game(std::function<void(snap::SimData&)> sim = {}) {
             snap::ActorBaseData loner;
             loner.signature = snap::NPC_SIGNATURE;
             d.actor_bases.emplace(LONER_BASE, loner);
+            snap::ActorBaseData critter;
+            critter.signature = snap::CREA_SIGNATURE;
+            critter.creature_flag_23 = true;
+            critter.creature_type = 0;
+            critter.combat_skill = 0;
+            d.actor_bases.emplace(CRITTER_BASE, critter);
           },
       .sim = std::move(sim),
       .world =
@@ -49,6 +56,7 @@ testing::RulesGame combat_game(std::function<void(snap::SimData&)> sim = {}) {
             w.refs.emplace(RAIDER_B, placed_actor(testing::sample::RAIDER, {10, 20, 30}));
             w.refs.emplace(RAIDER_C, placed_actor(testing::sample::RAIDER, {0, 0, 0}));
             w.refs.emplace(LONER, placed_actor(LONER_BASE, {0, 0, 0}));
+            w.refs.emplace(CRITTER, placed_actor(CRITTER_BASE, {0, 0, 0}));
           },
   });
 }
@@ -66,6 +74,7 @@ TEST(StartCombat, RefusedStartsLeaveNoTrace) {
       {"a dead target", RAIDER, RAIDER_B, [](Game& g) { actor_entry_mut(g, RAIDER_B).dead = true; }},
       {"a restrained actor", RAIDER, PLAYER, [](Game& g) { actor_entry_mut(g, RAIDER).restrained = true; }},
       {"kept out of combat", RAIDER, PLAYER, [](Game& g) { g.combat_disabled.insert(RAIDER); }},
+      {"a creature that never fights", CRITTER, PLAYER, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "ziz/game/actors/factions.hpp"
+#include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/karma.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -46,9 +48,20 @@ std::vector<FormId> recent_seers(const Game& game) {
 
 }  // namespace
 
-bool raise_crime_alarm(Game& game, FormId actor, CrimeKind /*kind*/) {
+bool raise_crime_alarm(Game& game, FormId actor, CrimeKind kind) {
   game.player.crime_enemy_since.insert_or_assign(actor, today(game));
-  return game.player.crime_enemies.insert(actor).second;
+  if (!game.player.crime_enemies.insert(actor).second) return false;
+  const std::string_view topic = kind == CrimeKind::Theft      ? "Steal"
+                                 : kind == CrimeKind::Trespass ? "GuardTrespass"
+                                 : kind == CrimeKind::Murder   ? "Murder"
+                                                               : "";
+  if (!topic.empty()) say_detection_topic(game, actor, PLAYER_REF, topic);
+  return true;
+}
+
+void log_crime_reputation(Game& game, CrimeKind kind, FormId actor, bool witnessed) {
+  for (const InfamyChange& c : crime_reputation_change(game, static_cast<std::uint8_t>(kind), actor, witnessed))
+    game.crime_log.emplace_back(ReputationChange{c.before, c.after, c.reputation});
 }
 
 void make_faction_crime_enemy(Game& game, FormId faction) {

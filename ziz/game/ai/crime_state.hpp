@@ -12,8 +12,12 @@ using FormId = std::uint32_t;
 enum class CrimeKind : std::uint8_t;
 
 // Alarms the actor against the player, stamped with today's GameDaysPassed;
-// true when it was not alarmed before.
+// true when it was not alarmed before, and then it says the crime's line.
 bool raise_crime_alarm(Game& game, FormId actor, CrimeKind kind);
+
+// The reputation changes a crime of the kind against the actor causes when
+// witnessed, each logged as it was made.
+void log_crime_reputation(Game& game, CrimeKind kind, FormId actor, bool witnessed);
 
 // Makes the faction hostile to the player by a crime; a faction new to the
 // enemies is logged and the cached relations are dropped.

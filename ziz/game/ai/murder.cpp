@@ -1,20 +1,29 @@
 #include "ziz/game/ai/murder.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
 
 #include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/detection.hpp"
+#include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
+#include "ziz/game/ai/reactions.hpp"
+#include "ziz/game/ai/relations.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::game {
@@ -52,6 +61,55 @@ bool killed_in_another_fight(const Game& game, FormId victim) {
   }
   const auto killer = preferred_target(s);
   return killer && killer->first != PLAYER_REF;
+}
+
+bool player_base_is_ghost(const Game& game) {
+  const sim::RefState* live = game.sim.live_ref(PLAYER_REF);
+  return base_is_ghost(game, live != nullptr ? live->base : PLAYER_BASE, PLAYER_REF);
+}
+
+// Whether the victim would fight the player, with the player's ghost
+// settings first: a ghost is never fought.
+bool would_fight_player(Game& game, FormId victim) {
+  if (const ActorEntry* p = actor_entry(game, PLAYER_REF)) {
+    if (p->ghost) return false;
+    if (p->ghost_off) return should_attack(game, victim, PLAYER_REF);
+  }
+  return !player_base_is_ghost(game) && should_attack(game, victim, PLAYER_REF);
+}
+
+// Whether the victim fought the player on its own account.
+bool fought_the_player(Game& game, FormId victim) {
+  const bool forced = game.forced_combat.contains({victim, PLAYER_REF});
+  const bool paired = game.attacked_pairs.contains({victim, PLAYER_REF});
+  if (auto it = game.awareness.find(victim); it != game.awareness.end()) {
+    const CombatState& s = it->second;
+    const bool engaged = (s.state != AwarenessLevel::Normal && s.targets.contains(PLAYER_REF)) || paired;
+    if (forced) return true;
+    if (engaged) return !paired;
+  } else {
+    if (forced) return true;
+    if (paired) return false;
+  }
+  return would_fight_player(game, victim);
+}
+
+bool is_npc(const Game& game, FormId victim) {
+  const std::optional<FormId> base = resolve_form_id(game, victim);
+  if (!base) return false;
+  auto it = game.data.actor_bases.find(*base);
+  return it != game.data.actor_bases.end() && it->second.signature == snap::NPC_SIGNATURE;
+}
+
+bool allied_with(Game& game, FormId actor, FormId victim) {
+  const std::int64_t r = combat_relation(game, actor, victim);
+  return r == reaction::ALLY || r == reaction::FRIEND;
+}
+
+std::vector<FormId> witnesses_but(const Game& game, FormId victim) {
+  std::vector<FormId> out = crime_witnesses(game);
+  std::erase(out, victim);
+  return out;
 }
 
 }  // namespace
@@ -92,6 +150,66 @@ bool rally_faction_members(Game& game, FormId victim) {
     if ((faction_flags_of(game, f) & FACTION_CRIMES_COUNT) != 0) make_faction_crime_enemy(game, f);
   }
   return true;
+}
+
+double crime_on_murder(Game& game, FormId victim, bool apply_karma) {
+  if (const ActorEntry* e = actor_entry(game, victim); e != nullptr && e->dead) return 0;
+  if (!game.attacked_pairs.contains({victim, PLAYER_REF})) {
+    const ActorEntry* p = actor_entry(game, PLAYER_REF);
+    const bool rally = p != nullptr && p->ghost ? true
+                       : p != nullptr && p->ghost_off
+                           ? !should_attack(game, victim, PLAYER_REF)
+                           : player_base_is_ghost(game) || !should_attack(game, victim, PLAYER_REF);
+    if (rally) rally_faction_members(game, victim);
+  }
+
+  const CrimeSettings settings = cached_crime_settings(game);
+  const KarmaLevel level = karma_level(game, victim);
+  const bool npc = is_npc(game, victim);
+  const bool hostile = fought_the_player(game, victim);
+  // Fighting the player only because his crimes alarmed it is no defence.
+  const bool murder =
+      npc && level >= KarmaLevel::Neutral && (!hostile || game.player.crime_enemies.contains(victim));
+  if (!hostile) mark_enemy_factions(game, actor_factions(game, victim), witnesses_but(game, victim));
+
+  double delta = 0;
+  if (npc) {
+    const KarmaLevel b = base_karma_level(game, victim);
+    const double m = settings.karma_mod_killing_evil_actor;
+    switch (b) {
+      case KarmaLevel::VeryEvil: delta = settings.karma_mod_killing_very_evil_actor; break;
+      case KarmaLevel::Evil: delta = m; break;
+      case KarmaLevel::Neutral: delta = murder ? m * -0.25 : 0; break;
+      case KarmaLevel::Good: delta = m * -0.5; break;
+      case KarmaLevel::VeryGood: delta = -m; break;
+    }
+    if (apply_karma && delta != 0)
+      change_karma(game, delta, fmt::format("killing {} ({})", form_label(game.data, victim), karma_level_name(b)));
+  }
+
+  // A kill raises the victim's infamy whether or not it was murder.
+  const std::vector<FormId> seen_by = crime_witnesses(game);
+  log_crime_reputation(game, CrimeKind::Murder, victim, !seen_by.empty());
+  if (!murder) return delta;
+
+  game.player.murderer = true;
+  ++game.player.crime_counts[victim].second;
+  game.last_crime_victim = victim;
+  const std::vector<FormId> witnesses = witnesses_but(game, victim);
+  for (FormId y : crime_ignorers(game))
+    if (y != victim && allied_with(game, y, victim)) say_detection_topic(game, y, PLAYER_REF, "MurderNoCrime");
+  bool related = false;
+  std::vector<FormId> alarmed;
+  for (FormId w : witnesses) {
+    if (!allied_with(game, w, victim)) continue;
+    related = true;
+    if (raise_crime_alarm(game, w, CrimeKind::Murder)) alarmed.push_back(w);
+  }
+  if (related)
+    for (FormId f : actor_factions(game, victim))
+      if ((faction_flags_of(game, f) & FACTION_CRIMES_COUNT) != 0) make_faction_crime_enemy(game, f);
+  game.crime_log.emplace_back(CrimeRecord{witnesses, alarmed, victim, CrimeKind::Murder});
+  return delta;
 }
 
 }  // namespace ziz::game

@@ -12,4 +12,10 @@ struct Game;
 // was killed in a fight by someone other than the player.
 bool rally_faction_members(Game& game, FormId victim);
 
+// The player killed the victim: the karma change of the kill (applied only
+// with `apply_karma`), and, when it was murder, the player's standing as a
+// murderer, the alarms of the victim's friends who saw it and the crime
+// record. A victim already dead changes nothing and gives 0.
+double crime_on_murder(Game& game, FormId victim, bool apply_karma);
+
 }  // namespace ziz::game

@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/package_procedures.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -238,6 +239,13 @@ void evaluate_package(Game& game, FormId actor, std::optional<FormId> package) {
   if (started) {
     apply_package_door_locks(game, actor, *package, START_LOCK, START_UNLOCK);
     apply_package_door_locks(game, actor, *package, START_LOCK_B, START_UNLOCK_B);
+  }
+  if (old) run_package_procedure(game, actor, *old, PackageProcedure::Change);
+  // The change procedure may have moved the actor on to another package.
+  if (started) {
+    const ActorEntry* now = actor_entry(game, actor);
+    if (now != nullptr && now->current_package == package)
+      run_package_procedure(game, actor, *package, PackageProcedure::Begin);
   }
 }
 

@@ -7,6 +7,8 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/snap/game_data.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
@@ -150,6 +152,39 @@ TEST(PackageChoice, AChangeIsRecordedAndADurationHoldsThePackage) {
   EXPECT_EQ(events[0].first, 1u);
   EXPECT_EQ(events[0].second, HELD);
   EXPECT_EQ(events[1].first, 0u);
+}
+
+// With package updates on, the package left runs its change procedure and
+// the one taken up its begin procedure: result script, topic, blocks.
+TEST(PackageChoice, TheChangeThenTheBeginProcedure) {
+  constexpr FormId GREET = 0x6300, GRUMBLE = 0x6301;
+  testing::RulesGame g = testing::rules_game({.data = [&](snap::GameData& d) {
+    snap::PackageData day = package(schedule(8, 10));
+    day.events[0].form_a = GREET;
+    d.packages.insert_or_assign(DAY, day);
+    snap::PackageData night = package(schedule(22, 8));
+    night.events[2].form_a = GRUMBLE;
+    night.events[0].form_a = GREET;
+    d.packages.insert_or_assign(NIGHT, night);
+    d.optional_u32_triples.insert_or_assign(DAY, snap::OptU32Triple{0u, std::nullopt, 999u});
+  }});
+  g.runs->topic_infos = {{GREET, 0x6400}, {GRUMBLE, 0x6401}};
+  evaluate_package(*g, RAIDER, NIGHT);  // updates off: no procedure
+  EXPECT_TRUE(g.runs->says.empty());
+  g->config.package_updates = 1;
+  evaluate_package(*g, RAIDER, DAY);
+  using Say = testing::FakeRuns::Say;
+  EXPECT_EQ(g.runs->says, (std::vector<Say>{{RAIDER, std::nullopt, GRUMBLE}, {RAIDER, std::nullopt, GREET}}));
+  ASSERT_EQ(g.runs->index_runs.size(), 1u);  // DAY's begin script
+  EXPECT_EQ(g.runs->index_runs[0].script_index, 0u);
+  EXPECT_EQ(g.runs->index_runs[0].context.own_reference, RAIDER);
+  ASSERT_EQ(g.events_of<event::ResultScriptRun>().size(), 1u);
+  // The change script of DAY lies past the script list: nothing runs; a
+  // dead actor says nothing.
+  actor_entry_mut(*g, RAIDER).dead = true;
+  evaluate_package(*g, RAIDER, NIGHT);
+  EXPECT_EQ(g.runs->says.size(), 2u);
+  EXPECT_EQ(g.runs->index_runs.size(), 1u);
 }
 
 TEST(PackageSchedule, DaysMonthsAndSeasons) {

@@ -29,6 +29,11 @@ bool say_topic_by_editor_id(Game& game, FormId speaker, std::optional<FormId> ta
 // alive.
 bool say_combat_topic(Game& game, FormId speaker, std::string_view editor_id, std::optional<FormId> target);
 
+// A detection line: held back while the speaker is talking, and while a
+// line of the same group was said lately nearby by the speaker or a friend
+// of it; "GuardTrespass" is held back by neither.
+bool say_detection_topic(Game& game, FormId speaker, std::optional<FormId> target, std::string_view editor_id);
+
 // The combat-dialogue settings, read from the game settings the first time
 // they are asked for and kept for the rest of the game.
 const CombatDialogueSettings& combat_speak_hit_settings(Game& game);

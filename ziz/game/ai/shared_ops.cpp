@@ -1,11 +1,16 @@
 #include "ziz/game/ai/shared_ops.hpp"
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ziz/game/ai/settings.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -23,6 +28,7 @@ constexpr DifficultyLevel DIFFICULTY_LEVELS[] = {
     {"H", {0.75, 1.5, 1.5}}, {"VH", {0.5, 2.0, 2.0}},
 };
 constexpr std::uint8_t CUSTOM_DIFFICULTY = 5;
+constexpr std::uint32_t UPPER_BODY = 0x4;
 
 bool is_topic(const Game& game, FormId id) { return game.data.dialogue_records.contains(id); }
 
@@ -72,6 +78,52 @@ void copy_sound_flags_override(Game& game, FormId from, FormId to) {
 
 bool caravan_is_empty(const CaravanState& caravan) {
   return caravan.cards.empty() && caravan.deck.empty() && caravan.records.empty() && caravan.help == 0;
+}
+
+void restore_planted_marks(Game& game) {
+  std::set<std::pair<FormId, FormId>> pairs;
+  for (const PlantedItem& p : game.planted) pairs.emplace(p.victim, p.item);
+  // The world's actors: the player and every live reference of an actor base.
+  for (const auto& [id, state] : game.sim.live_refs) {
+    if (!state.inventory || (id != PLAYER_REF && !game.data.actor_bases.contains(state.base))) continue;
+    for (const auto& [item, stacks] : state.inventory->items)
+      for (const snap::ItemStack& s : stacks)
+        if (s.extra.live) {
+          pairs.emplace(id, item);
+          break;
+        }
+  }
+  for (const auto& [actor, item] : pairs) {
+    std::int32_t n = 0;
+    for (const PlantedItem& p : game.planted)
+      if (p.victim == actor && p.item == item) ++n;
+    const sim::RefState* live = game.sim.live_ref(actor);
+    if (live == nullptr || !live->inventory) continue;
+    auto state = sim::ref_mut(game.sim, actor);
+    if (!state || (*state)->deleted || !(*state)->inventory) continue;
+    sim::set_live_units(*(*state)->inventory, item, n);
+  }
+}
+
+std::uint8_t armor_class_of(Game& game, FormId reference) {
+  auto state = sim::ref_mut(game.sim, reference);
+  if (!state || !(*state)->inventory) return NO_ARMOR_CLASS;
+  for (const auto& [item, stacks] : (*state)->inventory->items) {
+    const snap::BaseItem* base = sim::base_data(game.sim, item);
+    if (base == nullptr || base->kind != snap::ItemKind::Armor) continue;
+    const sim::BaseOverride* edited = sim::base_override(game.sim, item);
+    const std::optional<std::uint32_t> slots =
+        edited != nullptr && edited->slot_mask ? edited->slot_mask : base->biped_flags;
+    if (!slots || (*slots & UPPER_BODY) == 0) continue;
+    const snap::ArmorClass armor =
+        edited != nullptr && edited->armour_class ? *edited->armour_class : base->armor_class;
+    return static_cast<std::uint8_t>(armor);
+  }
+  return NO_ARMOR_CLASS;
+}
+
+std::string message_source_text(const std::optional<InstanceOwner>& source, std::string_view unit_name) {
+  return source ? event_source_text(*source) : std::string(unit_name);
 }
 
 }  // namespace ziz::game

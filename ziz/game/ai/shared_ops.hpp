@@ -4,6 +4,9 @@
 // sound flag copies and the empty card game.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "ziz/game/ai/records.hpp"
 
@@ -11,6 +14,7 @@ namespace ziz::game {
 
 struct Game;
 struct CaravanState;
+struct InstanceOwner;
 using FormId = std::uint32_t;
 
 // From the game settings as they stand; callers keep it in the cache.
@@ -35,5 +39,17 @@ bool is_greeting_like_topic(const Game& game, FormId topic);
 void copy_sound_flags_override(Game& game, FormId from, FormId to);
 
 bool caravan_is_empty(const CaravanState& caravan);
+
+// After a load, every actor holds exactly as many armed (live) units of an
+// item as the planted list has entries for it; marks without an entry go.
+void restore_planted_marks(Game& game);
+
+// The ArmorClass (0 light, 1 medium, 2 heavy) of the first upper-body
+// armour in the reference's inventory, or NO_ARMOR_CLASS.
+inline constexpr std::uint8_t NO_ARMOR_CLASS = 0xFF;
+std::uint8_t armor_class_of(Game& game, FormId reference);
+
+// Who a message box was shown for: the script instance, else the unit.
+std::string message_source_text(const std::optional<InstanceOwner>& source, std::string_view unit_name);
 
 }  // namespace ziz::game

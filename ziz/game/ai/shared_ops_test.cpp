@@ -9,7 +9,13 @@
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/state.hpp"
+#include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::game {
 namespace {
@@ -109,6 +115,96 @@ TEST(GreetingTopics, HelloOrAGreetingKind) {
   EXPECT_TRUE(is_greeting_like_topic(*g, GREETING));
   EXPECT_FALSE(is_greeting_like_topic(*g, PLAIN));
   EXPECT_FALSE(is_greeting_like_topic(*g, 0x9999));
+}
+
+using testing::sample::RAIDER_REF;
+constexpr FormId GRENADE = testing::sample::STIMPAK;  // any item stands in for the explosive
+constexpr FormId MINE = testing::sample::HOLOTAPE;
+
+sim::Inventory& inventory_of(Game& g, FormId ref) {
+  auto state = sim::ref_mut(g.sim, ref);
+  EXPECT_TRUE(state && (*state)->inventory);
+  return *(*state)->inventory;
+}
+
+std::int32_t live_units_of(Game& g, FormId ref, FormId item) {
+  std::int32_t n = 0;
+  for (const snap::ItemStack& st : inventory_of(g, ref).items[item])
+    if (st.extra.live) n += st.count;
+  return n;
+}
+
+// The player slipped two grenades into the raider's pocket: the planted
+// list and the armed units travel through a save and a load together, and
+// armed units that nobody planted do not survive it.
+TEST(PlantedExplosives, ALoadRestoresTheArmedUnitsOfThePlantedList) {
+  testing::RulesGame g = testing::rules_game();
+  sim::Inventory& inv = inventory_of(*g, RAIDER_REF);
+  snap::StackProps armed;
+  armed.live = true;
+  sim::insert_items(inv, GRENADE, 3, armed);
+  sim::insert_items(inv, MINE, 1, armed);
+  g->planted = {PlantedItem{RAIDER_REF, GRENADE, 1.0, {}, {}}, PlantedItem{RAIDER_REF, GRENADE, 2.0, {}, {}},
+                PlantedItem{0x7777, GRENADE, 2.0, {}, {}}};  // a holder the world does not know
+
+  Result<GameSnapshot> saved = save_game(*g);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  ASSERT_TRUE(world);
+  Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(loaded->planted, g->planted);
+  EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, GRENADE), 2);
+  EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, MINE), 0);
+  EXPECT_EQ(sim::item_units(inventory_of(*loaded, RAIDER_REF), GRENADE), 3);  // disarmed, not taken
+  EXPECT_FALSE(loaded->sim.live_refs.contains(0x7777));
+
+  // Marking again raises as far as there are units.
+  loaded->planted.resize(5, PlantedItem{RAIDER_REF, GRENADE, 3.0, {}, {}});
+  loaded->planted.erase(loaded->planted.begin() + 2);
+  restore_planted_marks(*loaded);
+  EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, GRENADE), 3);
+}
+
+TEST(ArmorClass, TheFirstUpperBodyArmour) {
+  constexpr FormId HELMET = 0x9401, HEAVY = 0x9402, MEDIUM = 0x9403;
+  testing::RulesGame g = testing::rules_game({.sim = [](snap::SimData& sim) {
+    const auto armour = [&](FormId id, std::uint32_t slots, snap::ArmorClass cls) {
+      snap::BaseItem item;
+      item.kind = snap::ItemKind::Armor;
+      item.biped_flags = slots;
+      item.armor_class = cls;
+      snap::BaseRecord r;
+      r.form_id = id;
+      r.signature = esm::make_signature("ARMO");
+      r.data = item;
+      sim.bases.insert_or_assign(id, r);
+      sim.form_types.insert_or_assign(id, r.signature);
+    };
+    armour(HELMET, 0x2, snap::ArmorClass::Medium);
+    armour(HEAVY, 0x4, snap::ArmorClass::Heavy);
+    armour(MEDIUM, 0x4, snap::ArmorClass::Medium);
+  }});
+  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), NO_ARMOR_CLASS);  // a pistol only
+  EXPECT_EQ(armor_class_of(*g, PLAYER), 0);                    // the Pip-Boy: light
+  EXPECT_EQ(armor_class_of(*g, testing::sample::ROCK_REF), NO_ARMOR_CLASS);
+  sim::Inventory& inv = inventory_of(*g, RAIDER_REF);
+  sim::insert_items(inv, HELMET, 1, {});
+  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), NO_ARMOR_CLASS);  // not upper body
+  sim::insert_items(inv, MEDIUM, 1, {});
+  sim::insert_items(inv, HEAVY, 1, {});
+  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 2);  // the lower id comes first
+  g->sim.base_overrides[HEAVY] = sim::BaseOverride{};
+  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 2);  // an unset class is the record's
+  g->sim.base_overrides[HEAVY].armour_class = snap::ArmorClass::Light;
+  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 0);
+  g->sim.base_overrides[HEAVY].slot_mask = 0x2;
+  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 1);
+}
+
+TEST(MessageSource, TheInstanceElseTheUnit) {
+  EXPECT_EQ(message_source_text(std::nullopt, "MyQuestScript"), "MyQuestScript");
+  EXPECT_EQ(message_source_text(InstanceOwner::quest(0x3000), "MyQuestScript"), "quest:0x00003000");
 }
 
 }  // namespace

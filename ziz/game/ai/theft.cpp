@@ -8,6 +8,7 @@
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -58,6 +59,9 @@ bool crime_on_steal(Game& game, FormId target, FormId item, std::uint32_t count)
     game.last_crime_victim = owner;
   }
 
+  for (FormId y : crime_ignorers(game))
+    if (is_owner_side(game, y, owner)) say_detection_topic(game, y, PLAYER_REF, "StealNoCrime");
+
   std::vector<FormId> candidates;
   if (faction_owner) {
     for (FormId x : owner_side)
@@ -67,6 +71,7 @@ bool crime_on_steal(Game& game, FormId target, FormId item, std::uint32_t count)
   }
   mark_enemy_factions(game, candidates, owner_side);
   game.crime_log.emplace_back(CrimeRecord{witnesses, alarmed, owner, CrimeKind::Theft});
+  log_crime_reputation(game, CrimeKind::Theft, owner, !witnesses.empty());
   return true;
 }
 

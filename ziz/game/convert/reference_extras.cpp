@@ -9,6 +9,7 @@
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/items.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/references.hpp"
@@ -239,7 +240,7 @@ void convert_reference_extras(Conversion& c) {
     if (applied) c.handled.ref_extras.insert(r.form_id);
   }
   // The new table replaces the cooked game's whole.
-  if (!groups.empty()) c.game.object_groups = std::move(groups);
+  if (!groups.empty()) replace_object_anim_groups(c.game, std::move(groups));
 }
 
 void convert_map_markers(Conversion& c) {

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "ziz/base/log.hpp"
+#include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/convert/actor_ops.hpp"
+#include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/extender/cells.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/cell_refs.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -24,7 +32,14 @@ namespace ziz::game {
 
 namespace {
 
+constexpr snap::Signature ACTI{'A', 'C', 'T', 'I'};
+
 JsonValue id_value(FormId id) { return hex_id(id); }
+
+bool has_signature(const Game& game, FormId form, const snap::Signature& sig) {
+  auto it = game.data.record_types.find(form);
+  return it != game.data.record_types.end() && it->second == sig;
+}
 
 bool live_and_deleted(const Game& game, FormId ref) {
   const sim::RefState* live = game.sim.live_ref(ref);
@@ -121,6 +136,23 @@ std::optional<Placement> ref_placement(Game& game, FormId reference) {
   const sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, reference);
   if (!live) return std::nullopt;
   return Placement{(*live)->pos, (*live)->rot};
+}
+
+Result<bool> play_open_close_anim(Game& game, FormId reference, bool open) {
+  const sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, reference);
+  if (!live) return fail_text(live.error().message());
+  const bool was = std::exchange((*live)->open, open);
+  if (was == open) return false;
+
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base || !has_signature(game, *base, ACTI) || game.data.unanimated_activators.contains(*base)) return true;
+  const std::string_view name = open ? "Open" : "Close";
+  const std::uint16_t group = anim_group_lookup(game, name).value_or(open ? ANIM_GROUP_OPEN_FALLBACK
+                                                                           : ANIM_GROUP_CLOSE_FALLBACK);
+  log::debug("ziz_game::activation", fmt::format("activator: 0x{:08X} {} (its {} sequence)", reference,
+                                                 open ? "opens" : "closes", name));
+  play_anim_group(game, AnimGroupRequest{std::string(name), reference, group, 1});
+  return true;
 }
 
 void activation_followup(Game& game, std::optional<FormId> cell) {

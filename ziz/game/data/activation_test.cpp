@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -93,6 +94,53 @@ TEST(Activation, PlacementOfALiveReference) {
   DataGame g(p);
   EXPECT_EQ(ref_placement(g.game, LEVER), (Placement{{1, 2, 3}, {0, 0, 1.5f}}));
   EXPECT_EQ(ref_placement(g.game, 0xB0FF), std::nullopt);  // no such reference
+}
+
+TEST(Activation, OpenStateAndTheActivatorsSequences) {
+  constexpr FormId ANIMATED = 0xB100, STILL = 0xB101, DOOR_BASE = 0xB102;
+  constexpr FormId WHEEL = 0xB010, VENT = 0xB011, DOOR = 0xB012;
+  DataParts p = parts();
+  p.set_type(ANIMATED, "ACTI");
+  p.set_type(STILL, "ACTI");
+  p.set_type(DOOR_BASE, "DOOR");
+  p.data.unanimated_activators.insert(STILL);
+  p.place(WHEEL, ANIMATED, "REFR", INTERIOR);
+  p.place(VENT, STILL, "REFR", INTERIOR);
+  p.place(DOOR, DOOR_BASE, "REFR", INTERIOR);
+  p.data.script_library.script_var_names["anim_group"].insert_or_assign(17, "OPEN");
+  DataGame g(p);
+  Game& game = g.game;
+  auto requests = [&] {
+    std::vector<std::pair<std::string, std::uint16_t>> out;
+    for (const AnimGroupRequest& r : game.group_request_history) out.emplace_back(r.name.value_or(""), r.group);
+    return out;
+  };
+
+  struct Step {
+    FormId ref;
+    bool open;
+    bool changed;
+  };
+  const Step steps[] = {
+      {DOOR, false, false},  // already closed: nothing changes, nothing plays
+      {DOOR, true, true},    // a door changes but plays nothing here
+      {VENT, true, true},    // listed as not animated
+      {VENT, false, true},
+      {WHEEL, true, true},   // "Open" found in any case
+      {WHEEL, true, false},
+      {WHEEL, false, true},  // no "Close" group: the closing fallback
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << std::hex << s.ref << " " << s.open);
+    EXPECT_EQ(play_open_close_anim(game, s.ref, s.open), Result<bool>(s.changed));
+    EXPECT_EQ(game.sim.live_ref(s.ref)->open, s.open);
+  }
+  EXPECT_EQ(requests(), (std::vector<std::pair<std::string, std::uint16_t>>{{"Open", 17}, {"Close", 0xFF01}}));
+  EXPECT_EQ(game.object_groups.at(WHEEL), (ObjectGroup{0xFF01, "Close"}));
+
+  const Result<bool> missing = play_open_close_anim(game, 0xB0FF, true);
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(missing.error().message.empty());
 }
 
 }  // namespace

@@ -257,8 +257,16 @@ std::set<FormId> build_coop_player_scripts(const Game& game) {
   return result;
 }
 
+std::vector<FormId> data_access_table_builder(const Game& game) {
+  const std::set<FormId> scripts = build_coop_player_scripts(game);
+  return {scripts.begin(), scripts.end()};
+}
+
 const std::set<FormId>& coop_player_scripts(Game& game) {
-  if (!game.coop_player_scripts) game.coop_player_scripts = build_coop_player_scripts(game);
+  if (!game.coop_player_scripts) {
+    const std::vector<FormId> table = data_access_table_builder(game);
+    game.coop_player_scripts = FormSet(table.begin(), table.end());
+  }
   return *game.coop_player_scripts;
 }
 

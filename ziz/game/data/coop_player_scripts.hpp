@@ -69,6 +69,9 @@ std::optional<std::pair<FormId, ScriptCoopSummary>> summarize_script(const Game&
                                                                     FormId script);
 
 std::set<FormId> build_coop_player_scripts(const Game& game);
+// The game data's table that the game keeps once built: the co-op player
+// scripts, ascending. The game's once-only cell stores what this gives.
+std::vector<FormId> data_access_table_builder(const Game& game);
 // The game's set, built the first time it is asked for and then kept.
 const std::set<FormId>& coop_player_scripts(Game& game);
 

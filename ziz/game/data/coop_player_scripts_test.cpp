@@ -203,6 +203,8 @@ TEST(CoopPlayerScripts, SeedsAndTheirFollowers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialogue_names_quest);
     testing::DataGame g(ambush_parts(c.dialogue_names_quest));
+    EXPECT_EQ(data_access_table_builder(g.game), std::vector<FormId>(c.scripts.begin(), c.scripts.end()));
+    EXPECT_FALSE(g.game.coop_player_scripts);  // the builder alone fills no cell
     EXPECT_EQ(coop_player_scripts(g.game), c.scripts);
     EXPECT_EQ(g.game.coop_player_scripts, c.scripts);  // built once and kept
   }

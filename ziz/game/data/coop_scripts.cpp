@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
+#include "ziz/base/log.hpp"
+#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -95,6 +100,27 @@ std::set<FormId> build_coop_doctor_scripts(const snap::GameData& data) {
 const std::set<FormId>& coop_doctor_scripts(Game& game) {
   if (!game.coop_doctor_scripts) game.coop_doctor_scripts = build_coop_doctor_scripts(game.data);
   return *game.coop_doctor_scripts;
+}
+
+void coop_doctor_line_set(Game& game, FormId speaker, std::size_t script_index, FormId /*topic*/,
+                          FormId /*info*/) {
+  // A result script's run knows its speaker; it has no place for the topic
+  // and info said.
+  const RunContext context{speaker, std::nullopt, std::nullopt};
+  if (!game.coop_guest) {
+    run_script_top(game, script_index, context);
+    return;
+  }
+  game.coop_guest_run_depth += 1;
+  run_script_top(game, script_index, context);
+  game.coop_guest_run_depth -= 1;
+  const std::optional<FormId> script = reference_script(game, speaker);
+  if (!script) return;
+  if (!coop_doctor_scripts(game).contains(*script) || game.coop_doctor_runs.contains(speaker)) return;
+  game.coop_doctor_runs.emplace(speaker, COOP_DOCTOR_SECONDS);
+  log::debug("ziz_game::coop",
+             fmt::format("co-op: this guest's line set {}'s doctor script going: it runs here for {} s",
+                         form_label(game.data, speaker), COOP_DOCTOR_SECONDS));
 }
 
 }  // namespace ziz::game

@@ -3,6 +3,7 @@
 // functions a script calls, which quests it names, and the doctor scripts,
 // those that call SetStage and name a quest whose stage results only heal.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -36,5 +37,13 @@ std::vector<FormId> quests_of_script(const snap::GameData& data, std::uint64_t p
 std::set<FormId> build_coop_doctor_scripts(const snap::GameData& data);
 // The game's doctor scripts, built from its game data the first time.
 const std::set<FormId>& coop_doctor_scripts(Game& game);
+
+inline constexpr double COOP_DOCTOR_SECONDS = 30;
+
+// Runs the result script at `script_index` of a line the speaker says. In a
+// co-op guest's game the run counts as a guest run, and a speaker whose
+// script is a doctor script starts running it here for 30 seconds, unless
+// it already runs.
+void coop_doctor_line_set(Game& game, FormId speaker, std::size_t script_index, FormId topic, FormId info);
 
 }  // namespace ziz::game

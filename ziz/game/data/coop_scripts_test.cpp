@@ -98,5 +98,37 @@ TEST(CoopScripts, TheGameKeepsTheSetItFoundFirst) {
   EXPECT_EQ(coop_doctor_scripts(g.game), (std::set<FormId>{0x7200, 0x7300}));
 }
 
+TEST(CoopScripts, AGuestsDoctorScriptRunsThirtySecondsFromItsFirstLine) {
+  constexpr FormId DOCTOR = 0x7200, DOCTOR_BASE = 0x7400, SPEAKER = 0x7401, PLAIN = 0x7402;
+  testing::DataParts p;
+  Data d;
+  d.data = std::move(p.data);
+  d.quest(0x7100, {OP_RESET_HEALTH});
+  d.script(DOCTOR, {OP_SET_STAGE}, {0x7100});
+  const std::size_t line = d.data.scripts.size();  // the line's result script does nothing
+  d.data.scripts.push_back(compiled_script("line"));
+  d.data.u32_by_u32_34[DOCTOR_BASE] = DOCTOR;
+  p.data = std::move(d.data);
+  p.place(SPEAKER, DOCTOR_BASE, "ACHR", testing::sample::INTERIOR);
+  p.place(PLAIN, testing::sample::ROCK, "REFR", testing::sample::INTERIOR);
+  testing::DataGame g(p);
+  Game& game = g.game;
+  game.script_trace = true;
+
+  coop_doctor_line_set(game, SPEAKER, line, 0x10, 0x11);  // the host's own game
+  EXPECT_FALSE(game.traced_tops.empty());                 // the result script ran
+  EXPECT_TRUE(game.coop_doctor_runs.empty());
+
+  game.coop_guest = true;
+  coop_doctor_line_set(game, PLAIN, line, 0x10, 0x11);  // no doctor script
+  EXPECT_TRUE(game.coop_doctor_runs.empty());
+  coop_doctor_line_set(game, SPEAKER, line, 0x10, 0x11);
+  EXPECT_EQ(game.coop_doctor_runs, (std::map<FormId, double>{{SPEAKER, 30}}));
+  game.coop_doctor_runs[SPEAKER] = 12;
+  coop_doctor_line_set(game, SPEAKER, line, 0x10, 0x11);  // still running: its time stays
+  EXPECT_EQ(game.coop_doctor_runs.at(SPEAKER), 12);
+  EXPECT_EQ(game.coop_guest_run_depth, 0u);
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -1,17 +1,94 @@
 #include "ziz/game/data/quests.hpp"
 
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "ziz/base/log.hpp"
+#include "ziz/game/runs/compile.hpp"
+#include "ziz/game/runs/jg_events.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+namespace {
+
+constexpr std::uint8_t JG_QUEST_STOP = 0;
+constexpr std::uint8_t JG_QUEST_START = 1;
+
+bool holds(const ScriptValue& v) {
+  if (const auto* n = v.as_num()) return n->value != 0;  // -0 too
+  if (const auto* s = v.as_str()) return !s->text.empty();
+  if (const auto* r = v.as_ref()) return r->id != 0;
+  if (const auto* a = v.as_array()) return a->id != 0;
+  return false;
+}
+
+}  // namespace
 
 bool quest_started(Game& game, FormId quest) {
   if (!game.data.quests.contains(quest)) return false;
   QuestProgress& progress = game.quests[quest];
   if (progress.running) return true;
   progress.running = true;
+  progress.delay.reset();
+
+  // A restarted quest script counts its GetSecondsPassed from the start,
+  // taken in the clock's 1/64 s steps.
+  if (auto it = game.instances.find(InstanceOwner::quest(quest)); it != game.instances.end()) {
+    const double start = std::floor(game.time * 64.0 + 0.000000001) / 64.0;
+    if (it->second.run_last)
+      log::warn("ziz_game::quests",
+                fmt::format("quest: 0x{:08X} started again; its script's GetSecondsPassed counts from the start at "
+                            "{:.2f} s, not from its last run at {:.2f} s",
+                            quest, start, *it->second.run_last));
+    it->second.run_last = start;
+    it->second.run_prev.reset();
+  }
   record_event(game, event::QuestStarted{quest});
+  run_quest_event_handlers(game, quest, JG_QUEST_START);
   return true;
+}
+
+bool quest_stopped(Game& game, FormId quest) {
+  if (!game.data.quests.contains(quest)) return false;
+  QuestProgress& progress = game.quests[quest];
+  if (!progress.running) return true;
+  progress.running = false;
+  record_event(game, event::QuestStopped{quest});
+  run_quest_event_handlers(game, quest, JG_QUEST_STOP);
+  return true;
+}
+
+Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has_reference, FormId reference) {
+  // The text is spliced into a script: a line break would let it add
+  // statements of its own.
+  if (text.find_first_of("\r\n") != std::string_view::npos)
+    return fail_text(fmt::format("{}: a condition text holds a line break", text));
+
+  std::optional<std::uint32_t> function;
+  if (auto cached = game.text_conditions.find(std::string(text)); cached != game.text_conditions.end()) {
+    if (!cached->second) return fail_text(fmt::format("{} does not compile", text));
+    function = cached->second;
+  } else {
+    if (game.text_conditions.size() >= TEXT_CONDITION_LIMIT)
+      return fail_text(fmt::format("{}: more than {} distinct texts in one game", text, TEXT_CONDITION_LIMIT));
+    function = compile_script_text(game, "EvaluateString",
+                                   fmt::format("Begin Function {{ }}\nif {}\nSetFunctionValue 1\nendif\nEnd\n", text));
+    game.text_conditions.emplace(std::string(text), function);
+    if (!function) return fail_text(fmt::format("{} does not compile", text));
+  }
+
+  const script::CallReceiver on = has_reference ? script::CallReceiver{script::CallReceiver::Ref{reference}}
+                                                : script::CallReceiver{};
+  RunContext context;
+  if (has_reference) context.self_reference = reference;
+  const auto run = call_function_nested(game, ScriptValue::ref(*function), on, {}, std::nullopt, {context, {}});
+  if (!run) return fail_text(run.error());
+  return holds(*run);
 }
 
 }  // namespace ziz::game

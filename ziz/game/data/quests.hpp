@@ -1,15 +1,33 @@
 #pragma once
-// Starting a quest: the one place where a quest starts running.
+// Starting and stopping quests, the one place where a quest's running flag
+// changes, and conditions written as script text, compiled once per game
+// into small function scripts and called against a reference.
 
 #include <cstdint>
+#include <string_view>
+
+#include "ziz/base/result.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
 
+inline constexpr std::size_t TEXT_CONDITION_LIMIT = 1024;
+
 // Sets the quest running and records its start; a running quest stays as
 // it is. False only when the game data has no such quest.
 bool quest_started(Game& game, FormId quest);
+// Clears the running flag and records the stop; a stopped quest stays as
+// it is. False only when the game data has no such quest.
+bool quest_stopped(Game& game, FormId quest);
+
+// Whether the condition text holds, run on the reference when there is one.
+Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has_reference, FormId reference);
+
+// Clears the running flag of a quest of the game data, recording the stop
+// and running the JohnnyGuitar quest-stopped handlers; a quest that is not
+// running, or an id the game data holds no quest under, stays as it is.
+void stop_quest(Game& game, FormId quest);
 
 }  // namespace ziz::game

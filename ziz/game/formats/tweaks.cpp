@@ -183,6 +183,7 @@ std::size_t apply_tweaks_settings(const TweaksIni& ini, TweaksSettings& s) {
   flag("tweaks", "bNoCompanionKillXP", s.bNoCompanionKillXP);
   flag("tweaks", "bNoKnockdownInGodmode", s.bNoKnockdownInGodmode);
   flag("tweaks", "bLethalHitsIncreaseLimbChallenges", s.bLethalHitsIncreaseLimbChallenges);
+  flag("tweaks", "bRemoveFollowerTopics", s.bRemoveFollowerTopics);
   flag("tweaks", "bDisarmingMinesPicksThemUp", s.bDisarmingMinesPicksThemUp);
   flag("tweaks", "bFrenzyGrantsPlayerXP", s.bFrenzyGrantsPlayerXP);
   flag("tweaks", "bNoWeaponConditionDamagePenalty", s.bNoWeaponConditionDamagePenalty);

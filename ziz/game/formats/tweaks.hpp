@@ -43,6 +43,7 @@ struct TweaksSettings {
   bool bNoCompanionKillXP = false;
   bool bNoKnockdownInGodmode = false;
   bool bLethalHitsIncreaseLimbChallenges = false;
+  bool bRemoveFollowerTopics = false;
   bool bDisarmingMinesPicksThemUp = false;
   bool bFrenzyGrantsPlayerXP = false;
   bool bNoWeaponConditionDamagePenalty = false;

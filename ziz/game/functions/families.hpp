@@ -4,17 +4,25 @@
 // the list below. A family of another folder is reached through that
 // folder's own list (the actors folder's `actor_function_families`).
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "ziz/game/functions/registry.hpp"
 
+namespace ziz::snap {
+struct WorldData;
+}
+
 namespace ziz::game {
+
+using FormId = std::uint32_t;
 
 // Every family of the game library, this folder's and the other folders'.
 std::span<const FunctionFamily> function_families();
 
 // This folder's families.
+FunctionFamily actor_queries();
 FunctionFamily animation_functions();
 FunctionFamily camera_functions();
 FunctionFamily combat_functions();
@@ -35,5 +43,8 @@ FunctionFamily world_routines();
 // The label of a combat-state transition's name that combat speech and
 // crime use ("idle", "to combat", "to normal"); other names as they are.
 std::string_view transition_label(std::string_view name);
+
+// Whether the cell lies in a worldspace (an interior lies in none).
+bool is_exterior_cell(const snap::WorldData& world, FormId cell);
 
 }  // namespace ziz::game

@@ -20,15 +20,7 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint16_t DIALOG_MENU = 1009;
-constexpr std::uint16_t LOADING_MENU = 1007;
-constexpr std::uint16_t START_MENU = 1013;
 constexpr std::uint16_t RACE_SEX_MENU = 1036;
-constexpr std::uint16_t VATS_MENU = 1056;
-
-constexpr bool is_pip_boy_menu(std::uint16_t code) {
-  return code == 1002 || code == 1003 || code == 1023 || code == 1035 || code == 1061;
-}
 
 CallResult open(Game& game, std::uint16_t code) {
   open_menu(game, code);
@@ -116,20 +108,7 @@ CallResult menu_mode(Game& game, const ScriptCall&, CallArgs args) {
   auto n = arg_number(args, 0);
   if (!n || *n == 0) return CallValue::yes_no(game.menu || dialogue_under_way(game) || game.loading);
   if (!(*n >= 0 && *n <= 65535 && std::trunc(*n) == *n)) return ZERO;
-  const auto c = static_cast<std::uint16_t>(*n);
-  if (c == 4 && game.menu_mode_4 && game.base_menu == START_MENU) return CallValue::num(1);
-  const auto matches = [&](std::uint16_t code) { return c == code || (c == 1 && is_pip_boy_menu(code)); };
-  if (game.menu && matches(*game.menu)) return CallValue::num(1);
-  if (game.menu_under && matches(*game.menu_under)) return CallValue::num(1);
-  std::optional<std::uint16_t> in;
-  if (game.loading) in = LOADING_MENU;
-  else if (game.vats_menu) in = VATS_MENU;
-  else in = game.base_menu;
-  if (!in) return CallValue::yes_no(c == DIALOG_MENU && dialogue_under_way(game));
-  if (c == *in) return CallValue::num(1);
-  if (c == DIALOG_MENU) return CallValue::yes_no(dialogue_under_way(game));
-  if (c == 1) return CallValue::yes_no(is_pip_boy_menu(*in));
-  return ZERO;
+  return CallValue::yes_no(game::menu_mode(game, static_cast<std::uint16_t>(*n)));
 }
 
 CallResult play_bink(Game& game, const ScriptCall&, CallArgs args) {

@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -23,9 +24,7 @@ namespace ziz::game {
 namespace {
 
 // Who showed a box: the script instance, else the running unit.
-std::string source_label(const ScriptCall& call) {
-  return call.var_owner ? event_source_text(*call.var_owner) : std::string(call.unit());
-}
+std::string source_label(const ScriptCall& call) { return message_source_text(call.var_owner, call.unit()); }
 
 // The message's flags: the edited "DNAM" when a number, else the record's.
 std::uint32_t message_flags(const Game& game, FormId message, const snap::MessageData& record) {
@@ -105,7 +104,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
       game.message_box->pressed = 0;
     game.answered_at_once.push_back(message);
   } else {
-    queue_message_menu(game, message);
+    push_message_box(game, message);
   }
   return ZERO;
 }

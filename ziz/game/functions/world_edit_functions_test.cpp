@@ -3,6 +3,8 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/actors/faction_caches.hpp"
+#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -11,13 +13,15 @@ namespace {
 
 using namespace ziz::testing;
 
-constexpr FormId SOUND = 0x7A00;
+constexpr FormId SOUND = 0x7A00, NAME_MESSAGE = 0x7A01, FACTION_A = 0x7A10, FACTION_B = 0x7A11;
 
 std::unique_ptr<CookedGame> edit_game() {
   snap::GameData data = sample_game_data();
   add_function_table(data);
   data.editor_ids.emplace(SOUND, "DoorSilent");
   data.forms_by_editor_id.emplace("doorsilent", SOUND);
+  data.messages.emplace(NAME_MESSAGE, snap::MessageData{});
+  data.faction_flags = {{FACTION_A, 0x100}, {FACTION_B, 0x1}};
   snap::WorldData world = sample_game_world_data();
   world.refs.at(sample::CHEST_REF).flags |= snap::REF_FLAG_PERSISTENT;
   return written_cooked_game(sample_game_sim_data(), world, data, sample_records(1));
@@ -64,6 +68,74 @@ TEST_F(WorldEditFunctions, ActivationSoundAndCounters) {
   const std::uint64_t before = game.kill_quest_updates;
   for (int i = 0; i < 3; ++i) call_function(game, "KillQuestUpdates");
   EXPECT_EQ(game.kill_quest_updates, before + 3);
+}
+
+TEST_F(WorldEditFunctions, CellNamesFromMessagesForInteriorsOnly) {
+  game.forms.saved_names[sample::INTERIOR] = "Old name";
+  // An exterior refuses first, whatever the second form is.
+  EXPECT_EQ(call_function(game, "SetCellFullName", {ref_arg(sample::CELL), ref_arg(SOUND)}).error,
+            "0x00002000 is an exterior cell: SetCellFullName refused");
+  EXPECT_EQ(call_function(game, "SetCellFullName", {ref_arg(sample::INTERIOR), ref_arg(SOUND)}).error,
+            "DoorSilent is not a message");
+  EXPECT_EQ(game.forms.saved_names.at(sample::INTERIOR), "Old name");
+  EXPECT_EQ(call_function(game, "SetCellFullName", {ref_arg(sample::INTERIOR), ref_arg(NAME_MESSAGE)}).error,
+            std::nullopt);
+  EXPECT_FALSE(game.forms.saved_names.contains(sample::INTERIOR));
+  EXPECT_EQ(game.name_messages.at(sample::INTERIOR), NAME_MESSAGE);
+}
+
+TEST_F(WorldEditFunctions, FactionReactionsOneWayAndSaturated) {
+  struct Case {
+    double reaction;
+    std::int64_t stored;
+  };
+  const Case cases[] = {{1e30, INT64_MAX}, {-1e30, INT64_MIN}, {-2.7, -2}, {std::nan(""), 0}, {35.9, 35}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(call_function(game, "SetFactionReaction", {ref_arg(FACTION_A), ref_arg(FACTION_B), num_arg(c.reaction)})
+                  .error,
+              std::nullopt);
+    EXPECT_EQ(game.forms.faction_reactions[FACTION_A][FACTION_B], c.stored) << c.reaction;
+  }
+  EXPECT_FALSE(game.forms.faction_reactions[FACTION_B].contains(FACTION_A));
+  EXPECT_EQ(call_function(game, "SetFactionReaction", {ref_arg(FACTION_A), ref_arg(FACTION_B)}).error,
+            "parameter 3 is missing");
+}
+
+TEST_F(WorldEditFunctions, ANewFactionReactionIsSeenAtOnce) {
+  // A relation computed before the change must not outlive it.
+  game.faction_caches = std::make_unique<FactionCaches>();
+  const FormId raider = sample::RAIDER_REF;
+  actor_entry_mut(game, raider).factions = {{FACTION_A, 0}};
+  actor_entry_mut(game, PLAYER_REF).factions = {{FACTION_B, 0}};
+  forget_actor_factions(game, raider);
+  forget_actor_factions(game, PLAYER_REF);
+  call_function(game, "SetFactionReaction", {ref_arg(FACTION_A), ref_arg(FACTION_B), num_arg(1)});
+  const std::int64_t before = faction_relation(game, raider, PLAYER_REF);
+  call_function(game, "SetFactionReaction", {ref_arg(FACTION_A), ref_arg(FACTION_B), num_arg(3)});
+  EXPECT_NE(faction_relation(game, raider, PLAYER_REF), before);
+}
+
+TEST_F(WorldEditFunctions, PlayerEnmityOfCrimeFactionsOnly) {
+  const FormId raider = sample::RAIDER_REF;
+  actor_entry_mut(game, raider).factions = {{FACTION_A, 0}, {FACTION_B, 0}};
+  forget_actor_factions(game, raider);
+  game.player.enemy_of = {FACTION_A, FACTION_B};
+  game.player.enemy_of_crimes = {{FACTION_A, 3.0}};
+  game.player.enemy_of_script = {FACTION_A, FACTION_B};
+  EXPECT_EQ(call_function(game, "ClearActorsFactionsPlayerEnemyFlag", {ref_arg(raider)}).error, std::nullopt);
+  EXPECT_EQ(game.player.enemy_of, FormSet{FACTION_B});
+  EXPECT_TRUE(game.player.enemy_of_crimes.empty());
+  EXPECT_EQ(game.player.enemy_of_script, FormSet{FACTION_B});
+}
+
+TEST_F(WorldEditFunctions, DoorsAndLoadScreens) {
+  EXPECT_EQ(call_function(game, "SetLastExtDoorActivated", {ref_arg(sample::DOOR_REF)}).error, std::nullopt);
+  EXPECT_EQ(game.last_exterior_door, sample::DOOR_REF);
+  EXPECT_EQ(call_function(game, "SetLastExtDoorActivated", {}).error, "parameter 1 is not a form");
+  call_function(game, "SetLocationSpecificLoadScreensOnly", {num_arg(2)});
+  EXPECT_TRUE(game.player.location_load_screens_only);
+  call_function(game, "SetLocationSpecificLoadScreensOnly", {num_arg(0)});
+  EXPECT_FALSE(game.player.location_load_screens_only);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/extender/revision.hpp"
@@ -113,7 +114,9 @@ CommandResult player_command(GameHost& host, std::string_view name, const CallRe
   const bool expel = lower == "setpcexpelled";
   const bool attribute = lower == "modpcattribute";
   const bool reputation = lower == "removereputationexact";
+  const bool kill_all = lower == "killall" || lower == "killallactors";
   std::size_t least = 0, most = 0;
+  if (kill_all) most = 1;
   if (expel || attribute) least = most = 2;
   if (reputation) least = most = 3;
   if (auto e = count_error(name, args.size(), least, most)) return failed(std::move(*e));
@@ -135,6 +138,19 @@ CommandResult player_command(GameHost& host, std::string_view name, const CallRe
     return zero();
   }
   if (attribute) return mod_pc_attribute(host, args);
+  if (kill_all) {
+    std::optional<FormId> killer;
+    if (!args.empty()) {
+      const auto* r = args[0].as_ref();
+      if (r == nullptr) return failed("KillAllActors killer argument must be a reference");
+      if (r->id != 0) {
+        if (!world_knows(game, r->id)) return failed("invalid killer reference");
+        killer = r->id;
+      }
+    }
+    (void)kill_all_actors(game, killer);
+    return zero();
+  }
   if (reputation) {
     const std::vector<script::CallArg> values = call_args(args);
     const CallResult r = remove_reputation_exact(game, values);
@@ -216,10 +232,9 @@ bool is_player_command(std::string_view name) {
 std::optional<CommandResult> host_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
                                           const std::vector<ScriptValue>& args) {
   if (iequals(name, "jglegacyworldtoscreen")) return legacy_world_to_screen(host, args);
-  // KillAll and KillAllActors belong to the game's actor functions; the
-  // dispatcher by name answers them.
   if (iequals(name, "advlevel") || iequals(name, "advancepclevel") || iequals(name, "shownamemenu") ||
-      iequals(name, "setpcexpelled") || iequals(name, "modpcattribute") || iequals(name, "removereputationexact"))
+      iequals(name, "setpcexpelled") || iequals(name, "modpcattribute") || iequals(name, "removereputationexact") ||
+      iequals(name, "killall") || iequals(name, "killallactors"))
     return player_command(host, name, receiver, args);
   if (iequals(name, "setdefaultopen")) return set_default_open(host, receiver, args);
   if (iequals(name, "modscale")) return mod_scale_command(host, receiver, args);

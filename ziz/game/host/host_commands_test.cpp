@@ -145,3 +145,34 @@ TEST(HostCommands, LegacyWorldToScreenWritesOnlyDeclaredVariables) {
 
 }  // namespace
 }  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+TEST(HostCommands, KillAllActorsChecksTheKillerThenKills) {
+  const auto cooked = testing::host_cooked_game();
+  const RefusedCase refused[] = {
+      {"KillAllActors", none(), {ScriptValue::num(5)}, "KillAllActors killer argument must be a reference"},
+      {"KillAll", none(), {ScriptValue::ref(0x0BADF00D)}, "invalid killer reference"},
+      {"KillAll", none(), {ScriptValue::ref(0), ScriptValue::ref(0)}, "KillAll expects 0..=1 arguments"},
+  };
+  for (const RefusedCase& c : refused) {
+    SCOPED_TRACE(c.name);
+    Game game = cooked->new_game();
+    game.loaded_cells.insert(sample::CELL);
+    HostRun run(game);
+    EXPECT_EQ(failure_of(run.host.call_command(c.name, c.receiver, c.args)), c.error);
+    EXPECT_FALSE(game.extra.contains(sample::RAIDER_REF));
+  }
+  Game game = cooked->new_game();
+  game.loaded_cells.insert(sample::CELL);
+  HostRun run(game);
+  EXPECT_EQ(run.host.call_command("killallactors", none(), {ScriptValue::ref(PLAYER_REF)}),
+            CommandResult{ScriptValue::num(0)});
+  ASSERT_TRUE(game.extra.contains(sample::RAIDER_REF));
+  EXPECT_TRUE(game.extra.at(sample::RAIDER_REF).dead);
+  EXPECT_EQ(game.extra.at(sample::RAIDER_REF).killer, PLAYER_REF);
+}
+
+}  // namespace
+}  // namespace ziz::game

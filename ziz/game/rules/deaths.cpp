@@ -1,6 +1,8 @@
 #include "ziz/game/rules/deaths.hpp"
 
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,10 +12,11 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/dropped_detections.hpp"
+#include "ziz/game/ai/murder.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/items.hpp"
 #include "ziz/game/data/blocks.hpp"
+#include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -151,9 +154,18 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::op
 
   if (effective == PLAYER_REF && victim != PLAYER_REF) {
     if (by_guest) {
-      game.coop_reward_records.push_back(
-          CoopRewardRecord{{}, record != nullptr ? base : std::nullopt, 0, 0, *killer, victim, npc, true});
+      // The guest's own game applies the karma; it learns the change and the
+      // reputations the kill moved from the record.
+      const std::size_t mark = game.crime_log.size();
+      const double karma = crime_on_murder(game, victim, false);
+      std::vector<std::pair<FormId, double>> reputations;
+      for (std::size_t i = mark; i < game.crime_log.size(); ++i)
+        if (const auto* r = std::get_if<ReputationChange>(&game.crime_log[i]); r != nullptr && r->after != r->before)
+          reputations.emplace_back(r->reputation, r->after - r->before);
+      game.coop_reward_records.push_back(CoopRewardRecord{std::move(reputations), record != nullptr ? base : std::nullopt,
+                                                          0, karma, *killer, victim, npc, true});
     } else {
+      crime_on_murder(game, victim, true);
       add_misc_stat(game, npc ? STAT_PEOPLE_KILLED : STAT_CREATURES_KILLED, 1.0);
       add_misc_stat(game, STAT_KILLS, 1.0);
       advance_kill_challenges(game, victim, base);
@@ -190,8 +202,8 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::op
 }
 
 void run_death_sequence(Game& game, FormId dead, FormId killer) {
-  actor_entry_mut(game, dead).teammate = false;
   death_handlers(game, dead, killer != 0 ? std::optional<FormId>(killer) : std::nullopt);
+  actor_entry_mut(game, dead).teammate = false;
 }
 
 void record_kill_stats(Game& game, std::uint8_t kind, FormId form) { run_form_event_handlers(game, kind, form); }

@@ -22,8 +22,8 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer,
                 std::optional<HitRecord> killing_blow = std::nullopt);
 
 // The part of a death that waits while a handler run is under way: the
-// victim is no longer a teammate, then its "OnDeath" handlers, the died
-// form-event handlers and its OnDeath block run. A killer of 0 is none.
+// victim's "OnDeath" handlers, the died form-event handlers and its OnDeath
+// block run, then it is no longer a teammate. A killer of 0 is none.
 void run_death_sequence(Game& game, FormId dead, FormId killer);
 
 // The statistics of a death (kind 1, with the dead actor) or of a completed

@@ -1,5 +1,7 @@
 #include "ziz/game/rules/deaths.hpp"
 
+#include <variant>
+
 #include <gtest/gtest.h>
 
 #include "testing/combat_fixture.hpp"
@@ -73,10 +75,29 @@ TEST(Deaths, WhoseKillCounts) {
     EXPECT_EQ(g->extra.at(c.victim).killer, c.killed_by);
     const bool guest = c.killer == GUEST;
     const std::vector<CoopRewardRecord> owed =
-        guest ? std::vector<CoopRewardRecord>{{{}, RAIDER, 0, 0, GUEST, VICTIM, true, true}}
+        guest ? std::vector<CoopRewardRecord>{{{}, RAIDER, 0, -25, GUEST, VICTIM, true, true}}
               : std::vector<CoopRewardRecord>{};
     EXPECT_EQ(g->coop_reward_records, owed);
   }
+}
+
+// The player's kill of a Neutral NPC at peace with him is murder; a
+// guest's murder costs the guest's karma, not the player's.
+TEST(Deaths, APlayersKillIsJudgedAsMurder) {
+  for (const FormId killer : {PLAYER_REF, GUEST}) {
+    SCOPED_TRACE(killer);
+    auto g = testing::combat_game();
+    g->coop_players.emplace(GUEST, 0);
+    EXPECT_TRUE(kill_actor(*g, VICTIM, killer));
+    EXPECT_TRUE(g->player.murderer);
+    std::size_t karma_changes = 0;
+    for (const CrimeLogEntry& e : g->crime_log) karma_changes += std::holds_alternative<KarmaChange>(e) ? 1 : 0;
+    EXPECT_EQ(karma_changes, killer == PLAYER_REF ? 1u : 0u);
+  }
+  auto g = testing::combat_game();
+  EXPECT_TRUE(kill_actor(*g, VICTIM, BYSTANDER));
+  EXPECT_FALSE(g->player.murderer);
+  EXPECT_TRUE(g->crime_log.empty());
 }
 
 TEST(Deaths, KillChallenges) {

@@ -124,7 +124,7 @@ double award_kill_experience(Game& game, FormId victim, std::optional<FormId> ki
         game.coop_reward_records.push_back(CoopRewardRecord{{}, base, guest_share, 0, guest, victim, npc, false});
       }
     }
-    given = award_experience(game, 0, host);
+    given = award_xp(game, XpReason::Kill, host);
   }
   game.recent_hits.erase(victim);
   return given;

@@ -1,6 +1,7 @@
 #include "ziz/game/runs/action_events.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -89,6 +90,7 @@ bool fire_on_pre_activate_inventory_item(Game& game, FormId actor, FormId item) 
   {
     const RetainedFilters retained(game, copies);
     game.current_event_names.emplace_back(PRE_ACTIVATE);
+    const PendingActivation pending = std::exchange(game.pending_activation, PendingActivation{});
     const std::string label = fmt::format("event handler for {}", PRE_ACTIVATE);
     RunContext context;
     context.self_reference = actor;
@@ -107,6 +109,7 @@ bool fire_on_pre_activate_inventory_item(Game& game, FormId actor, FormId item) 
       // Only a value the handler set forbids: a body that set none also ends with 0.
       if (const auto* n = run->as_num(); n != nullptr && n->value == 0 && game.last_call_set_value) allowed = false;
     }
+    game.pending_activation = pending;
     game.current_event_names.pop_back();
   }
   game.pre_activation_guard = false;

@@ -143,10 +143,13 @@ TEST_F(ActionEvents, PreActivationHandlersDecideInTurn) {
       if (h.first) filters.emplace_back(ScriptValue::str("first"), ScriptValue::ref(*h.first));
       handle(ALT, h.fn, filters);
     }
+    const PendingActivation pending{sample::RAIDER_REF, sample::DOOR_REF, 1};
+    g.pending_activation = pending;
     EXPECT_EQ(fire_on_pre_activate_inventory_item(g, sample::RAIDER_REF, sample::STIMPAK), c.allowed);
     EXPECT_EQ(global(RUNS_A), c.digits);
     EXPECT_FALSE(g.pre_activation_guard);
     EXPECT_TRUE(g.current_event_names.empty());
+    EXPECT_EQ(g.pending_activation, pending);
     EXPECT_EQ(global(RUNS_B), static_cast<float>(temp_inventory_ref(g, sample::RAIDER_REF, sample::STIMPAK).value()));
   }
 

@@ -6,7 +6,8 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -22,11 +23,19 @@ std::optional<EquippedAmmo> equipped_ammo_count(Game& game, FormId actor) {
       type != game.data.record_types.end() && type->second == snap::Signature{'F', 'L', 'S', 'T'})
     ammo = form_list_members(game, ref->id);
   if (ammo.empty()) return std::nullopt;
-  for (FormId a : ammo) {
-    const sim::SimResult<std::int32_t> n = sim::item_count(game.sim, actor, a);
-    if (n && *n >= 1) return EquippedAmmo{a, *n};
-  }
+  // An actor the world cannot reach, or a deleted one, carries nothing.
+  const sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, actor);
+  const sim::Inventory* carried =
+      live && !(*live)->deleted && (*live)->inventory ? &*(*live)->inventory : nullptr;
+  if (carried != nullptr)
+    for (FormId a : ammo)
+      if (const std::int32_t n = sim::item_units(*carried, a); n >= 1) return EquippedAmmo{a, n};
   return EquippedAmmo{ammo.front(), 0};
+}
+
+std::optional<FormId> equipped_ammo_form(Game& game, FormId actor) {
+  const std::optional<EquippedAmmo> used = equipped_ammo_count(game, actor);
+  return used ? std::optional<FormId>(used->ammo) : std::nullopt;
 }
 
 }  // namespace ziz::game

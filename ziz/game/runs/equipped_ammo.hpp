@@ -19,5 +19,6 @@ struct EquippedAmmo {
 // the first the actor carries at least one of, else the first named; none
 // without an equipped weapon or when the weapon names no ammunition.
 std::optional<EquippedAmmo> equipped_ammo_count(Game& game, FormId actor);
+std::optional<FormId> equipped_ammo_form(Game& game, FormId actor);
 
 }  // namespace ziz::game

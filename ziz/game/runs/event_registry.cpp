@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -41,6 +42,8 @@ std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<S
   if (copies.empty()) return 0;
 
   game.current_event_names.emplace_back(name);
+  // A handler that activates references starts from no pending activation.
+  const PendingActivation pending = std::exchange(game.pending_activation, PendingActivation{});
   const std::string label = fmt::format("event handler for {}", name);
   const script::CallReceiver on =
       has_receiver ? script::CallReceiver{script::CallReceiver::Ref{receiver}} : script::CallReceiver{};
@@ -50,6 +53,7 @@ std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<S
     auto run = call_function_nested(game, h.callable, on, arguments, std::nullopt, NestedCallContext{context, {}});
     if (!run) report_script_error(game, label, std::move(run.error()));
   }
+  game.pending_activation = pending;
   game.current_event_names.pop_back();
   return copies.size();
 }

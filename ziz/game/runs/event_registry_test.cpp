@@ -141,9 +141,12 @@ TEST_F(Events, HandlersRunByPriorityThenRegistration) {
   ASSERT_TRUE(set("ONACTIVATE", FN_ONE, {{str("priority"), num(5)}}));
   ASSERT_TRUE(set("OnActivate", FN_THREE));
   ASSERT_TRUE(set("OnActivateX", FN_THREE));  // another event
+  const PendingActivation pending{sample::RAIDER_REF, sample::DOOR_REF, 0};
+  g.pending_activation = pending;
   EXPECT_EQ(raise("OnActivate"), 3u);
   EXPECT_EQ(global(testing::runs_sample::RUNS_A), 123.0f);
   EXPECT_TRUE(g.current_event_names.empty());
+  EXPECT_EQ(g.pending_activation, pending);  // emptied while the handlers ran, then put back
 }
 
 TEST_F(Events, Filters) {

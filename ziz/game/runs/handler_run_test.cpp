@@ -6,6 +6,7 @@
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -22,7 +23,7 @@ using testing::runs_sample::RUNS_A;
 using testing::runs_sample::RUNS_B;
 
 constexpr FormId FN_ONE = 0x4201, FN_THREE = 0x4202, FN_KILL = 0x4203, KILLS_TWO = 0x4204, KILL_THEN_FAIL = 0x4205,
-                 RETURNS = 0x4206, FALLS_OFF = 0x4207, FN_DEEP = 0x4208, FN_DIED = 0x4209;
+                 RETURNS = 0x4206, FALLS_OFF = 0x4207, FN_DEEP = 0x4208, FN_DIED = 0x4209, RAIDER_DIES = 0x420A;
 
 testing::ScriptSource digit(FormId id, const std::string& name, int d) {
   return {id, name, fmt::format("scn {}\nBegin Function {{}}\n  set RunsA to RunsA * 10 + {}\nEnd\n", name, d)};
@@ -42,6 +43,17 @@ std::unique_ptr<testing::CookedGame> cooked_runs() {
       {FN_DEEP, "FnDeep",
        "scn FnDeep\nint n\nBegin Function {n}\n  if n > 1\n    SetFunctionValue (Call FnDeep (n - 1)) + 1\n"
        "  else\n    SetFunctionValue 1\n  endif\nEnd\n"},
+      // The raider's OnDeath blocks: any killer, then the player only.
+      {RAIDER_DIES, "RaiderDies",
+       "scn RaiderDies\nBegin GameMode\n  set RunsA to RunsA * 10 + 9\nEnd\n"
+       "Begin GameMode\n  set RunsA to RunsA * 10 + 8\nEnd\n"},
+  }, [](snap::GameData& d) {
+    snap::CompiledScript& dies = d.scripts[d.script_index.at(RAIDER_DIES)];
+    for (auto& b : dies.body.blocks) b.event = BLOCK_ON_DEATH;
+    dies.body.blocks[1].params =
+        std::vector<script::Arg>{script::Arg::Int{static_cast<std::int32_t>(PLAYER_REF)}};
+    d.u32_by_u32_34[sample::RAIDER] = RAIDER_DIES;
+    d.script_library.block_names[BLOCK_ON_DEATH] = "OnDeath";
   });
 }
 
@@ -88,6 +100,35 @@ TEST_F(Runs, AKillWhileOnlyAFunctionRunsRaisesOnDeathAtOnce) {
   EXPECT_TRUE(g.extra.at(sample::RAIDER_REF).dead);
 }
 
+TEST_F(Runs, TheOnDeathBlockGetsTheKiller) {
+  struct Case {
+    const char* what;
+    std::optional<FormId> killer;
+    bool deferred;
+    float digits;  // the OnDeath handler, then the blocks that ran
+  };
+  const Case cases[] = {
+      {"no killer", std::nullopt, false, 19},
+      {"the player", PLAYER_REF, false, 198},
+      {"another actor", sample::ROCK_REF, false, 19},
+      {"the player, drained after a handler", PLAYER_REF, true, 198},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(sim::set_global(g.sim, RUNS_A, 0));
+    actor_entry_mut(g, sample::RAIDER_REF).dead = false;
+    if (c.deferred) g.handler_depth = 1;
+    kill_actor(g, sample::RAIDER_REF, c.killer);
+    if (c.deferred) {
+      EXPECT_EQ(global(RUNS_A), 0.0f);
+      g.handler_depth = 0;
+      drain_deferred_deaths(g);
+    }
+    EXPECT_EQ(global(RUNS_A), c.digits);
+    EXPECT_EQ(g.event_log.back().event, GameEvent(event::ScriptBlockRun{"RaiderDies", "OnDeath", sample::RAIDER_REF}));
+  }
+}
+
 TEST_F(Runs, KillsInAHandlerWaitForTheOutermostEndAndRunInOrder) {
   // The JohnnyGuitar died handler counts each kill after its OnDeath handlers.
   g.form_event_handlers = {FormEventHandler{ScriptValue::ref(FN_DIED), 1, std::nullopt}};
@@ -109,7 +150,7 @@ TEST_F(Runs, KillsInAHandlerWaitForTheOutermostEndAndRunInOrder) {
   g.handler_depth = 0;
   (void)run_block(KILLS_TWO);
   EXPECT_EQ(global(RUNS_B), 5.0f);  // nothing ran while the handler did
-  EXPECT_EQ(global(RUNS_A), 3717.0f);
+  EXPECT_EQ(global(RUNS_A), 37179.0f);  // handler, kill statistics, OnDeath block
   EXPECT_TRUE(g.deferred_deaths.empty());
   EXPECT_FALSE(g.extra.at(sample::RAIDER_REF).teammate);
   EXPECT_TRUE(g.touched_actors->contains(sample::ROCK_REF));

@@ -2,7 +2,10 @@
 
 #include <bit>
 
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/outfits.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -35,6 +38,13 @@ std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId lis
   view.chance_none = d.chance_none;
   view.flags = d.list_flags;
   return view;
+}
+
+void repick_loaded_actors(Game& game) {
+  for (const FormId actor : loaded_actors(game)) {
+    (void)sim::ensure_outfitted(game.sim, actor);
+    (void)actor_leveled_pick(game, actor);
+  }
 }
 
 }  // namespace ziz::game

@@ -1,7 +1,7 @@
 #pragma once
 // A leveled list's current contents, merged from the world's copy, the
 // lists commands rewrote and the authored list with the entries commands
-// appended.
+// appended; the loaded actors' picks made again.
 
 #include <cstdint>
 #include <optional>
@@ -16,5 +16,10 @@ struct Game;
 // list, then the game data's list with the appended entries; none when no
 // view holds it.
 std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId list);
+
+// The actors of the loaded cells, in id order, get their outfit from
+// their resolved base when they have none yet, then roll their weapon
+// mods; errors of the world are dropped.
+void repick_loaded_actors(Game& game);
 
 }  // namespace ziz::game

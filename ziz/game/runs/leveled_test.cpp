@@ -79,5 +79,39 @@ TEST_F(Leveled, ResolvedBasesOfPlacedActors) {
   EXPECT_EQ(g.sim.placed_actor_bases.at(LEVELED_REF), GUARD);
 }
 
+TEST(LeveledCreated, ACreatedActorsBaseGoesToTheCreatedReferencesMap) {
+  constexpr FormId CREATED = 0xFF000010;
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({});
+  cooked->world.refs.insert_or_assign(CREATED, cooked->world.refs.at(LEVELED_REF));
+  Game g = cooked->new_game();
+  g.sim.placed_actor_bases[CREATED] = 0x5777;
+  placed_refs_of(g, true);
+  EXPECT_FALSE(g.sim.placed_actor_bases.contains(CREATED));
+  EXPECT_EQ(g.sim.created_inventory_sources.at(CREATED), GUARD);
+  EXPECT_EQ(g.sim.placed_actor_bases.at(LEVELED_REF), GUARD);  // placed ones as before
+
+  // A created actor whose template resolves to its own base has no entry.
+  g.sim.created_inventory_sources[CREATED] = 0x5777;
+  cooked->world.refs.at(CREATED).base = GUARD;
+  placed_refs_of(g, true);
+  EXPECT_FALSE(g.sim.created_inventory_sources.contains(CREATED));
+}
+
+TEST_F(Leveled, TheLoadedActorsAreOutfittedAgain) {
+  const FormId actors[] = {LEVELED_REF, sample::RAIDER_REF};
+  repick_loaded_actors(g);  // no cell loaded
+  for (FormId a : actors) EXPECT_FALSE(g.sim.is_live(a)) << a;
+
+  g.loaded_cells = {sample::CELL};
+  repick_loaded_actors(g);
+  for (FormId a : actors) {
+    SCOPED_TRACE(a);
+    const sim::RefState* live = g.sim.live_ref(a);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->outfitted);
+  }
+  EXPECT_FALSE(g.sim.is_live(sample::ROCK_REF));  // not an actor
+}
+
 }  // namespace
 }  // namespace ziz::game

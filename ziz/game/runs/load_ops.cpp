@@ -1,11 +1,17 @@
 #include "ziz/game/runs/load_ops.hpp"
 
+#include <map>
+
 #include <fmt/format.h>
 
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
+
+namespace {
+constexpr FormId CREATED_FIRST = 0xFF000000;  // ids above 0xFEFFFFFF are made at run time
+}  // namespace
 
 std::string check_coop_slots(const CoopSlotError& error) {
   if (error.duplicate) return fmt::format("co-op player slot {} given twice", error.slot);
@@ -36,8 +42,15 @@ void placed_refs_of(Game& game, bool all) {
     // A leveled list changed: an actor already given its own inventory keeps its pick.
     if (!all && live != nullptr && live->inventory) continue;
     const TemplateAnswer t = template_source(game, placed.base, id, TemplateAspect::Traits);
-    if (t.record != nullptr && t.base != placed.base) game.sim.placed_actor_bases.insert_or_assign(id, t.base);
-    else game.sim.placed_actor_bases.erase(id);
+    // A reference created at run time keeps its resolved base in the
+    // created references' map, never in the placed references'.
+    std::map<FormId, FormId>* bases = &game.sim.placed_actor_bases;
+    if (id >= CREATED_FIRST) {
+      bases->erase(id);
+      bases = &game.sim.created_inventory_sources;
+    }
+    if (t.record != nullptr && t.base != placed.base) bases->insert_or_assign(id, t.base);
+    else bases->erase(id);
   }
 }
 

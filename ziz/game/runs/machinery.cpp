@@ -1,9 +1,9 @@
 #include "ziz/game/runs/machinery.hpp"
 
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/dialogue/say.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/runs/magic_items.hpp"
-
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -23,11 +23,22 @@ void script_index_entry(Game& game, std::size_t script_index, const ScriptRunCon
 
 bool run_block_scripts(Game& game, const BlockOwner& owner, FormId script, std::uint16_t block_type,
                        std::span<const ScriptValue> extra) {
-  if (!game.runs) {
-    refuse_run(game, "run_block_scripts");
-    return false;
+  if (game.runs) return game.runs->run_block_scripts(game, owner, script, block_type, extra);
+  // An effect script runs on its target, caused by its caster (the two
+  // values the effect's blocks are given).
+  if (owner.kind == BlockOwner::Kind::Effect) {
+    auto reference = [&](std::size_t k) -> std::optional<FormId> {
+      const ScriptValue::Ref* r = k < extra.size() ? extra[k].as_ref() : nullptr;
+      return r != nullptr && r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
+    };
+    RunContext context;
+    context.self_reference = reference(0);
+    context.action_reference = reference(1);
+    return game::run_script_blocks(game, InstanceOwner::effect(owner.effect_id), script, block_type,
+                                   BlockArg::none(), context);
   }
-  return game.runs->run_block_scripts(game, owner, script, block_type, extra);
+  refuse_run(game, "run_block_scripts");
+  return false;
 }
 
 void run_conversation(Game& game, std::size_t speech_position) {

@@ -4,8 +4,10 @@
 // not built yet. The free functions below are the seams the core calls;
 // each hands its call to the machinery installed in the game
 // (`Game::runs`), which tests replace with fakes. A game without machinery
-// runs no script block: a run reports a script failure, the other calls
-// change nothing. Script runs, handlers and events themselves are real
+// runs an effect's script blocks and a reference's own blocks through the
+// real block runner, casts and takes back effects for real, and refuses
+// the other runs (an item's blocks, script-list entries) with a script
+// failure; the other calls change nothing. Script runs, handlers and events themselves are real
 // (nested.hpp, event_registry.hpp, jip_events.hpp), included here for the
 // core's callers.
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -21,6 +22,7 @@ namespace ziz::game {
 namespace {
 
 constexpr std::uint16_t BLOCK_SCRIPT_EFFECT_START = 17;
+constexpr std::uint16_t BLOCK_ON_MAGIC_EFFECT_HIT = 22;
 constexpr std::uint16_t AV_PERCEPTION_CONDITION = 25, AV_BRAIN_CONDITION = 31;
 
 // Archetypes whose effect changes the actor value it names.
@@ -119,6 +121,24 @@ std::optional<EffectChange> effect_change(Game& game, const snap::ItemData& d, c
   return change;
 }
 
+// The target's OnMagicEffectHit blocks and their extender event, once for
+// each run of one base effect among the effects that took hold: extended,
+// started by this cast (an instant one has ended already), or still active.
+void raise_effect_hits(Game& game, FormId target, std::optional<FormId> caster,
+                       const std::vector<AppliedEffect>& applied, const std::set<std::uint32_t>& started) {
+  std::vector<FormId> hits;
+  for (const AppliedEffect& a : applied) {
+    const ActiveEffect* entry = find_entry(game, a.id);
+    if (!a.extended && !started.contains(a.id) && (entry == nullptr || entry->inactive)) continue;
+    if (hits.empty() || hits.back() != a.effect) hits.push_back(a.effect);
+  }
+  for (const FormId effect : hits) {
+    dispatch_block_event(game, BLOCK_ON_MAGIC_EFFECT_HIT, target, BlockArg::ref(effect));
+    (void)run_ref_block(game, target, BLOCK_ON_MAGIC_EFFECT_HIT, BlockArg::ref(effect), caster.has_value(),
+                        caster.value_or(0));
+  }
+}
+
 }  // namespace
 
 std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId item, std::optional<FormId> caster,
@@ -130,6 +150,7 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
   if (auto it = game.switched_off_effects.find(item); it != game.switched_off_effects.end()) off = it->second;
 
   std::vector<AppliedEffect> out;
+  std::set<std::uint32_t> started;
   for (std::uint64_t i = 0; i < list->size(); ++i) {
     const snap::EffectItem& e = (*list)[i];
     if (o.only_one && i != o.index) continue;
@@ -188,13 +209,15 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
     }
 
     start_active_effect(game, id);
-    const ActiveEffect* started = find_entry(game, id);
-    out.push_back({started ? started->change : std::nullopt, duration, id, e.effect, false, false});
+    started.insert(id);
+    const ActiveEffect* now = find_entry(game, id);
+    out.push_back({now ? now->change : std::nullopt, duration, id, e.effect, false, false});
     effect_archetype_actions(game, id);
     run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_START, 0);
     // An instant effect has done its work once it started.
     if (!permanent && e.duration == 0 && find_entry(game, id) != nullptr) remove_active_effect(game, id, true);
   }
+  if (!permanent) raise_effect_hits(game, target, caster, out, started);
   return out;
 }
 

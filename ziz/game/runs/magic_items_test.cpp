@@ -4,11 +4,15 @@
 #include <cmath>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -53,13 +57,14 @@ constexpr std::uint16_t AV_STRENGTH_CODE = 5, AV_POISON_RESISTANCE = 19;
 
 // Items with one or two effects each; the table cases get items of their own.
 struct Fixture : ::testing::Test {
+  std::vector<testing::ScriptSource> scripts;
   std::function<void(snap::GameData&)> more;
   std::unique_ptr<testing::CookedGame> cooked;
   std::optional<Game> game;
 
   Game& build() {
     game.reset();
-    cooked = testing::cooked_game_with_scripts({}, [&](snap::GameData& d) {
+    cooked = testing::cooked_game_with_scripts(scripts, [&](snap::GameData& d) {
       d.item_records[EF_STRENGTH] = base_effect(EFFECT_RECOVERS, 0, AV_STRENGTH_CODE);
       d.item_records[EF_HEAL] = base_effect(0, 0, AV_HEALTH);
       d.item_records[EF_POISON] = base_effect(EFFECT_HOSTILE | EFFECT_DETRIMENTAL, 0, AV_HEALTH, AV_POISON_RESISTANCE);
@@ -306,6 +311,117 @@ TEST_F(Entries, AnUnknownBaseEffectChangesNothing) {
   ASSERT_EQ(g.effects.size(), 1u);
   EXPECT_FALSE(g.effects[0].script);
   EXPECT_EQ(g.effects[0].duration, 10);  // an unknown base effect's duration is not scaled
+}
+
+// A script effect's start and finish blocks, run without any run
+// machinery installed.
+TEST_F(Entries, AScriptEffectRunsItsBlocks) {
+  constexpr FormId EFFECT_SCRIPT = 0x8A20, EF_SCRIPTED = 0x8A21, SCRIPTED = 0x8A22, LASTING = 0x8A23;
+  scripts = {{EFFECT_SCRIPT, "EffectScript",
+              "scn EffectScript\nBegin GameMode\n  set RunsA to RunsA * 10 + 1\nEnd\n"
+              "Begin GameMode\n  set RunsA to RunsA * 10 + 2\nEnd\n"}};
+  more = [](snap::GameData& d) {
+    snap::CompiledScript& s = d.scripts[d.script_index.at(EFFECT_SCRIPT)];
+    s.body.blocks[0].event = 17;  // ScriptEffectStart
+    s.body.blocks[1].event = 18;  // ScriptEffectFinish
+    snap::ItemData e = base_effect(0, 1, std::nullopt);
+    e.form_a = EFFECT_SCRIPT;
+    d.item_records[EF_SCRIPTED] = e;
+    d.effect_lists[SCRIPTED] = {effect_item(EF_SCRIPTED, 1, 0)};
+    d.effect_lists[LASTING] = {effect_item(EF_SCRIPTED, 1, 10)};
+  };
+  Game& g = build();
+  (void)apply_magic_item(g, PLAYER_REF, SCRIPTED, std::nullopt, false, {});
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A).value(), 12.0f);  // instant: started, ended
+  (void)apply_magic_item(g, PLAYER_REF, LASTING, std::nullopt, false, {});
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A).value(), 121.0f);
+  ASSERT_EQ(g.effects.size(), 1u);
+  EXPECT_TRUE(g.instances.contains(InstanceOwner::effect(g.effects[0].id)));
+  EXPECT_TRUE(std::ranges::none_of(
+      g.event_log, [](const LoggedEvent& e) { return e.event.as<event::ScriptFailure>() != nullptr; }));
+}
+
+// The player's OnMagicEffectHit blocks and the extender handlers of the
+// event leave digits in RunsA: handler 3 and block 1 for the strength
+// effect, handler 4 and block 2 for the healing one.
+struct EffectHits : Fixture {
+  static constexpr FormId HIT_BLOCKS = 0x8A01, FN_THREE = 0x8A02, FN_FOUR = 0x8A03;
+  static constexpr FormId THRICE = 0x8A10, INTERLEAVED = 0x8A11;
+  static constexpr std::uint16_t BLOCK_ON_MAGIC_EFFECT_HIT = 22;
+
+  EffectHits() {
+    auto digit = [](FormId id, const char* name, int d) {
+      return testing::ScriptSource{id, name,
+                                   fmt::format("scn {}\nBegin Function {{}}\n  set RunsA to RunsA * 10 + {}\nEnd\n",
+                                               name, d)};
+    };
+    scripts = {
+        {HIT_BLOCKS, "HitBlocks",
+         "scn HitBlocks\nBegin GameMode\n  set RunsA to RunsA * 10 + 1\nEnd\n"
+         "Begin GameMode\n  set RunsA to RunsA * 10 + 2\nEnd\n"},
+        digit(FN_THREE, "FnThree", 3),
+        digit(FN_FOUR, "FnFour", 4),
+    };
+    more = [](snap::GameData& d) {
+      snap::CompiledScript& blocks = d.scripts[d.script_index.at(HIT_BLOCKS)];
+      const FormId params[] = {EF_STRENGTH, EF_HEAL};
+      for (std::size_t k = 0; k < 2; ++k) {
+        blocks.body.blocks[k].event = BLOCK_ON_MAGIC_EFFECT_HIT;
+        blocks.body.blocks[k].params =
+            std::vector<script::Arg>{script::Arg::Int{static_cast<std::int32_t>(params[k])}};
+      }
+      d.u32_by_u32_34[PLAYER_BASE] = HIT_BLOCKS;
+      d.script_library.block_names[BLOCK_ON_MAGIC_EFFECT_HIT] = "OnMagicEffectHit";
+      d.effect_lists[THRICE] = {effect_item(EF_STRENGTH, 1, 10), effect_item(EF_STRENGTH, 2, 10),
+                                effect_item(EF_STRENGTH, 3, 10)};
+      d.effect_lists[INTERLEAVED] = {effect_item(EF_STRENGTH, 1, 10), effect_item(EF_HEAL, 2, 10),
+                                     effect_item(EF_STRENGTH, 3, 10)};
+    };
+  }
+  Game& build_with_handlers() {
+    Game& g = build();
+    g.event_handlers = {
+        EventHandler{"onmagiceffecthit", "OnMagicEffectHit", {{2, ScriptValue::ref(EF_STRENGTH)}},
+                     ScriptValue::ref(FN_THREE), 0, 1, 0},
+        EventHandler{"onmagiceffecthit", "OnMagicEffectHit", {{2, ScriptValue::ref(EF_HEAL)}},
+                     ScriptValue::ref(FN_FOUR), 1, 1, 0},
+    };
+    return g;
+  }
+  float runs_a() { return sim::global_value(game->sim, testing::runs_sample::RUNS_A).value(); }
+};
+
+TEST_F(EffectHits, OncePerRunOfABaseEffectThatTookHold) {
+  struct Case {
+    const char* what;
+    FormId item;
+    bool permanent;
+    float digits;  // handler then block, effect by effect
+  };
+  const Case cases[] = {
+      {"two effects, each in turn", TWO, false, 3142},
+      {"three of one base effect in a row count once", THRICE, false, 31},
+      {"a base effect again after another counts again", INTERLEAVED, false, 314231},
+      {"an instant effect has ended but took hold", INSTANT_HEAL, false, 42},
+      {"an inactive entry did not take hold", CONDITIONAL, false, 31},
+      {"a permanent cast raises nothing", TWO, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game& g = build_with_handlers();
+    (void)apply_magic_item(g, PLAYER_REF, c.item, 0x50, c.permanent, {});
+    EXPECT_EQ(runs_a(), c.digits);
+  }
+
+  // An extended entry took hold again.
+  Game& g = build_with_handlers();
+  (void)apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  ASSERT_TRUE(sim::set_global(g.sim, testing::runs_sample::RUNS_A, 0));
+  const auto again = apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  ASSERT_TRUE(again.at(0).extended);
+  EXPECT_EQ(runs_a(), 31.0f);
+  EXPECT_EQ(g.event_log.back().event,
+            GameEvent(event::ScriptBlockRun{"HitBlocks", "OnMagicEffectHit", PLAYER_REF}));
 }
 
 }  // namespace

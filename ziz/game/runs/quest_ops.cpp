@@ -41,6 +41,11 @@ bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::
   const auto record = game.data.quests.find(quest);
   if (record == game.data.quests.end() || !record->second.objectives.contains(objective)) return false;
   if (displayed == 1) (void)quest_started(game, quest);
+  // A quest scope opened for a script that names no quest takes this one.
+  if (game.recorder_quest_scope && game.recorder_quest_scope->marker == 2) {
+    game.recorder_quest_scope->quest = quest;
+    game.recorder_quest_scope->marker = 0;
+  }
 
   const ObjectiveState old = [&] {
     auto q = game.quests.find(quest);
@@ -87,7 +92,9 @@ bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::
 void completed_quest_entry(Game& game, FormId quest) {
   constexpr std::uint16_t QUESTS_COMPLETED = 0;
   add_misc_stat(game, QUESTS_COMPLETED, 1.0);
+  if (game.changed_forms) game.changed_forms->insert(quest);
   record_event(game, event::QuestCompleted{quest});
+  game.recent_events.emplace_back(game.tick, quest);
   record_kill_stats(game, FORM_EVENT_QUEST_COMPLETED, quest);
 }
 

@@ -20,8 +20,8 @@ bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::
                          std::uint8_t completed);
 
 // The bookkeeping of a newly completed quest: the quests-completed
-// statistic and its challenges, the game event, and the JohnnyGuitar
-// quest-completed handlers.
+// statistic and its challenges, the changed forms (when kept), the game
+// event, the recent events, and the JohnnyGuitar quest-completed handlers.
 void completed_quest_entry(Game& game, FormId quest);
 // The same, as the quest-stage results call it.
 void quest_stage_done_entry(Game& game, FormId quest);

@@ -107,11 +107,39 @@ TEST_F(Objectives, TheCurrentObjectiveIsTheFirstOpenOne) {
   EXPECT_EQ(g.current_objective, 20);
 }
 
+TEST_F(Objectives, AQuestScopeWithoutAQuestTakesTheObjectivesQuest) {
+  struct Case {
+    const char* what;
+    std::optional<RecorderQuestScope> before;
+    bool known;  // the objective exists
+    std::optional<RecorderQuestScope> after;
+  };
+  const RecorderQuestScope no_quest{0, 2, 0, {0x77}};
+  const RecorderQuestScope staged{0x99, 1, 5, {}};
+  const Case cases[] = {
+      {"no scope open", std::nullopt, true, std::nullopt},
+      {"a scope without a quest", no_quest, true, RecorderQuestScope{QUEST, 0, 0, {0x77}}},
+      {"a scope with its own quest", staged, true, staged},
+      {"an unknown objective changes nothing", no_quest, false, no_quest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.recorder_quest_scope = c.before;
+    (void)set_objective_state(g, QUEST, c.known ? 20 : 25, 2, 1);
+    EXPECT_EQ(g.recorder_quest_scope, c.after);
+  }
+}
+
 TEST_F(Objectives, ACompletedQuestIsCountedAndHandled) {
   g.form_event_handlers = {FormEventHandler{ScriptValue::ref(ON_DONE), 2, std::nullopt},
                            FormEventHandler{ScriptValue::ref(ON_DONE), 1, std::nullopt}};
   completed_quest_entry(g, QUEST);
+  EXPECT_FALSE(g.changed_forms);  // not kept: nothing starts keeping it
+  g.changed_forms.emplace();
+  g.tick = 41;
   completed_quest_entry(g, QUEST);
+  EXPECT_EQ(g.changed_forms, FormSet{QUEST});
+  EXPECT_EQ(g.recent_events, (std::vector<std::pair<std::uint64_t, FormId>>{{0, QUEST}, {41, QUEST}}));
   EXPECT_EQ(g.player.misc_stats.at(0), 2);
   EXPECT_EQ(global(RUNS_A), 2);  // the quest-completed handler, not the died one
   std::size_t completions = 0;

@@ -28,6 +28,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/ai/records.hpp"
+#include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
@@ -212,6 +213,16 @@ struct CombatDialogueSettings {
   double hit_chance = 0.01;
   double attack_chance = 0.01;
   friend bool operator==(const CombatDialogueSettings&, const CombatDialogueSettings&) = default;
+};
+
+// A detection line said lately, kept so that the same group of lines is
+// not said again nearby too soon.
+struct RecentLine {
+  std::string group;
+  double time = 0;  // game seconds
+  FormId speaker = 0;
+  float x = 0, y = 0, z = 0;
+  friend bool operator==(const RecentLine&, const RecentLine&) = default;
 };
 
 // A temporary copy of a reference; it lasts only as long as the game that
@@ -559,6 +570,37 @@ struct CellReset {
   friend bool operator==(const CellReset&, const CellReset&) = default;
 };
 
+// A request for the front end; kind 2 follows a move of the player.
+struct FrontEndRequest {
+  std::uint16_t kind = 0;
+  friend bool operator==(const FrontEndRequest&, const FrontEndRequest&) = default;
+};
+
+
+// A destructible object's move from one destruction stage to another, for
+// the host to show: what the passed stages explode, scatter and look like.
+struct DestructionChange {
+  FormId reference = 0;
+  std::int32_t old_stage = -1;
+  std::int32_t new_stage = -1;
+  std::vector<FormId> explosions;
+  std::vector<std::pair<FormId, std::int32_t>> debris;
+  std::optional<std::string> model;
+  std::optional<std::uint8_t> model_damage_stage;
+  bool destroyed = false;
+  bool disabled = false;
+  friend bool operator==(const DestructionChange&, const DestructionChange&) = default;
+};
+
+// What the crosshair's ray meets: kinds 0 and 2 hit nothing placeable.
+struct Crosshair {
+  std::uint32_t kind = 0;
+  float hit_distance = 0;
+  std::array<float, 3> origin{};
+  std::array<float, 3> direction{};
+  friend bool operator==(const Crosshair&, const Crosshair&) = default;
+};
+
 struct GameWorld {
   sim::World sim;
   std::optional<TimeJump> time_jump;
@@ -575,11 +617,28 @@ struct GameWorld {
   FormChanges forms;
   std::map<FormId, bool> door_open_seen;
   std::map<FormId, FadeMove> fade_moves;
+  // MoveToMarkerWithFade's fades the presentation side starts: (reference, flag byte 0).
+  std::vector<std::pair<FormId, std::uint8_t>> fade_starts;
+  // The angle a reference had on an axis before its first SetAngle there,
+  // in degrees; GetAngle answers it from then on. Not saved.
+  std::map<std::pair<FormId, std::uint8_t>, double> angle_memory;
+  std::map<FormId, std::pair<std::uint8_t, double>> rotations;  // Rotate: axis, degrees per second
+  FormSet tracked_refs;                         // references whose position the front end follows
+  std::map<FormId, Vec3> tracked_positions;     // their last position a script set
+  // Requests for the front end, each starting with its 16-bit kind; filled
+  // only while the queue exists, never beyond 256.
+  std::optional<std::vector<FrontEndRequest>> front_end_requests;
   std::map<FormId, double> fading_out;  // reference -> deadline in seconds of the game clock
   // References whose OnEnable or OnDisable event is being dispatched.
   HashSet<FormId> enable_event_guard;
   NavSwitches nav_switches;
   std::map<FormId, ObjectGroup> object_groups;
+  // The entry of `object_groups` that a request of another name replaced,
+  // the latest requests (at most 256, oldest first), and the action log
+  // when the game carries one (at most 256 entries). None is saved.
+  HashMap<FormId, ObjectGroup> previous_object_anim_groups;
+  std::vector<AnimGroupRequest> group_request_history;
+  std::optional<std::vector<ActionLogEntry>> action_log;
   std::map<FormId, std::string> securitron_faces;
   std::map<FormId, bool> script_worn;
 
@@ -656,6 +715,14 @@ struct GameWorld {
   std::vector<DueChild> due_children;
   std::vector<QueuedRefEvent> queued_ref_events;
   std::vector<std::uint32_t> pending_onload;   // no repeats
+  FormSet scripted_refs;  // references whose scripts run, created ones among them
+  Crosshair crosshair;
+  std::vector<DestructionChange> destruction_changes;  // for the host; nothing here drains it
+  std::vector<FormId> critical_stage_changes;  // entered or left critical stage 2 or 4
+  // Map markers as scripts changed them: flags replacing the placed ones, and
+  // the flag bits (1 visible, 2 travel, 4 hidden) a script set explicitly.
+  HashMap<FormId, std::uint8_t> marker_flag_overrides;
+  HashMap<FormId, std::uint8_t> marker_explicit_bits;
   std::vector<std::uint32_t> restored_onload;
   std::map<FormId, FormId> furniture_users;    // actor -> furniture
 
@@ -701,6 +768,16 @@ struct GameWorld {
   bool loading = false;
   bool time_frozen = false;  // the extender's freeze-time command
   bool menu_hold = false;    // MenuMode counts menu 1007 as open
+};
+
+// The one activation that waits to be repeated; handler runs empty it while
+// they run and put it back after.
+struct PendingActivation {
+  static constexpr std::uint8_t EMPTY = 2;
+  FormId actor = 0;
+  FormId target = 0;
+  std::uint8_t state = EMPTY;
+  friend bool operator==(const PendingActivation&, const PendingActivation&) = default;
 };
 
 // A script block that waits: the owner's block resumes where it stood once
@@ -789,6 +866,9 @@ struct GameScripts {
   HashMap<std::string, UnitOutcome> console_sources;  // at most 256
   HashMap<std::string, UnitOutcome> script_runner_units;
   std::shared_ptr<const CompileTables> compile_tables;
+  // Condition texts compiled into function scripts, by their exact bytes;
+  // none for a text that did not compile. At most 1024 per game.
+  HashMap<std::string, std::optional<std::uint32_t>> text_conditions;
 
   // Event dispatch: the names of the events being raised (innermost last),
   // main-loop callbacks and who registered JIP handlers, by serial.
@@ -826,13 +906,37 @@ struct GameScripts {
   std::optional<std::uint32_t> forced_random_percent;
 };
 
+// The event recorder's quest scope: the quest (and its stage) to which the
+// notes recorded while a block run is under way are attributed.
+struct RecorderQuestScope {
+  FormId quest = 0;
+  std::uint32_t marker = 0;  // 0 no stage, 1 a stage, 2 no quest
+  std::uint32_t stage = 0;
+  std::vector<FormId> notes;
+  friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
+};
+
+// A co-op guest's own progress of a quest; while the game plays a guest's
+// session, script calls read it in place of the host's progress.
+struct CoopQuestView {
+  std::vector<std::int32_t> stages_done;
+  std::int32_t stage = 0;
+  bool completed = false;
+  friend bool operator==(const CoopQuestView&, const CoopQuestView&) = default;
+};
+
 struct GameQuests {
   std::map<FormId, QuestProgress> quests;
+  std::map<FormId, CoopQuestView> coop_quest_view;  // quest -> the guest's progress
   std::optional<FormId> active_quest;
   std::uint64_t active_quest_changes = 0;
   std::int32_t current_objective = 0;  // of the active quest, the one the player follows
   std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
   std::map<std::pair<FormId, std::int32_t>, std::string> objective_texts;  // (quest, objective) -> text
+  std::optional<RecorderQuestScope> recorder_quest_scope;  // not saved
+  // Forms completed lately (quests), each with the tick it happened at,
+  // oldest first; not saved.
+  std::vector<std::pair<std::uint64_t, FormId>> recent_events;
 };
 
 // The numbers the crime rules judge by, read once per game from the karma
@@ -852,17 +956,68 @@ struct CrimeSettings {
 };
 
 // The per-actor records, awareness and combat.
+// A sandman or cannibal act under way: `actor` performs it on `target`
+// until `ends` (seconds of the game clock).
+enum class PerkActKind : std::uint8_t { Sandman, Cannibal };
+struct PerkAct {
+  double ends = 0;
+  FormId actor = 0;
+  FormId target = 0;
+  PerkActKind kind = PerkActKind::Sandman;
+  friend bool operator==(const PerkAct&, const PerkAct&) = default;
+};
+
+// What the embedding host is asked to show, one record per kind; the
+// variant's index is the kind byte.
+struct DetonatePlacedExplosives {  // kind 0: the explosives `actor` placed go off
+  FormId actor = 0;
+  friend bool operator==(const DetonatePlacedExplosives&, const DetonatePlacedExplosives&) = default;
+};
+struct FireWeaponAction {  // kind 1: `actor` fires `weapon`, from the node when found
+  FormId actor = 0;
+  FormId weapon = 0;
+  bool node_found = false;
+  std::array<float, 3> node_pos{};
+  friend bool operator==(const FireWeaponAction&, const FireWeaponAction&) = default;
+};
+struct DismemberActor {  // kind 2: `actor` loses `limb`, by `killer` when there is one
+  FormId actor = 0;
+  std::int32_t limb = 0;
+  std::optional<FormId> killer;
+  friend bool operator==(const DismemberActor&, const DismemberActor&) = default;
+};
+struct ExplosionPlaced {  // kind 3: an explosion PlaceAtMe placed, at the placer's position
+  FormId explosion = 0;
+  std::array<float, 3> pos{};
+  std::optional<FormId> source;
+  friend bool operator==(const ExplosionPlaced&, const ExplosionPlaced&) = default;
+};
+using PendingAction = std::variant<DetonatePlacedExplosives, FireWeaponAction, DismemberActor, ExplosionPlaced>;
+
 struct GameActors {
   std::map<FormId, ActorEntry> extra;  // the actors map
   // While change tracking is on, every actor whose entry changes, added
   // before the change.
   std::optional<FormSet> touched_actors;
+  // While change tracking of forms is on, every form (a completed quest)
+  // that changed; not saved.
+  std::optional<FormSet> changed_forms;
   std::map<FormId, std::uint32_t> base_flags_overrides;  // actor base -> ACBS flags word
   std::map<FormId, FormId> race_overrides;               // reference -> race
   // Actors whose appearance changed, with a flag byte, in call order.
   std::vector<std::pair<FormId, std::uint8_t>> appearance_changes;
   // Activating actor -> (what it activated last, the game clock then); not saved.
   std::map<FormId, std::pair<std::int32_t, double>> last_activations;
+  // Activation: the activation waiting to be repeated, the actor that last
+  // activated each target, the times each target was activated, the actors
+  // that activated something (each once), the talk requests of the
+  // player's activations, and the factor of the pick-lock experience.
+  PendingActivation pending_activation;
+  HashMap<FormId, FormId> last_activators;
+  std::map<FormId, std::uint32_t> activation_counts;
+  std::vector<FormId> activating_actors;
+  std::vector<FormId> talk_requests;
+  float pick_lock_xp_mult = 1;
   // Actor -> seven movement flag bytes (byte 2: sneaking), and the movement
   // flag byte kept beside them.
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
@@ -929,18 +1084,26 @@ struct GameActors {
   std::map<FormId, std::uint8_t> health_bands;  // 2: half health said, 4: quarter health said
   std::uint64_t hit_reaction_state = 0;         // the hit lines' generator
   std::set<std::pair<FormId, std::string>> reference_marks;  // (actor, "killable") ...
+  // While the flag is on, every change to an actor entry first files the actor.
+  bool actor_change_recording = false;
+  FormSet changed_actors;
+  std::vector<PerkAct> perk_acts;            // the running sandman and cannibal acts
+  std::vector<PendingAction> pending_actions;  // for the presentation side
   std::vector<CoopHitRecord> coop_hit_records;
   std::vector<CoopRewardRecord> coop_reward_records;
   FormSet coop_conversation;  // actors talking with a co-op player
   bool coop_kill_in_conversation = true;
   std::vector<EffectNotice> effect_notices;
   std::optional<CombatDialogueSettings> combat_dialogue_settings;  // not saved
+  std::vector<RecentLine> recent_lines;                            // oldest first; not saved
   // The console toggles that spare the player and switch actors off.
   bool actors_ai_off = false;
   bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
   std::uint8_t immortal_mode = 0;  // ToggleImmortalMode: 1 keeps 1 Health, 2 loses none
   std::optional<FormId> player_weapon_override;  // the weapon the player's animations take
+  // The items a script equipped on the player, with the no-unequip flag it gave.
+  std::map<FormId, bool> player_script_equipped;
   // The base an actor value had before the first SetActorValue on it, per
   // (reference, code); written once per pair.
   std::map<std::pair<FormId, std::uint16_t>, double> prior_base_values;
@@ -988,6 +1151,15 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
+  // The co-op story: the perks the host keeps for its companions, the
+  // player's perk ranks before the story first changed them, and the
+  // counter and byte that say whether a script's change belongs to it.
+  FormSet coop_companion_perks;
+  std::map<FormId, std::uint8_t> coop_story_perk_changes;
+  std::uint32_t coop_story_counter = 0;
+  std::uint8_t coop_story_byte = 0;
+  // Controls a guest's game holds disabled for the host's scenes.
+  std::array<bool, 7> coop_held_controls{};
   // While a co-op session's moves are replayed, the player gets no items,
   // achievements or experience from scripts.
   bool coop_replay = false;
@@ -1009,7 +1181,14 @@ struct GamePlayer {
   std::optional<FormSet> coop_player_scripts;
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
+  // Result scripts run for a co-op guest, innermost last, and the guests
+  // whose doctor script runs here, with the seconds it still runs.
+  std::uint32_t coop_guest_run_depth = 0;
+  std::map<FormId, double> coop_doctor_runs;
+  std::vector<FormId> notes_added;  // the player's notes in the order added
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
+  double xp_multiplier = 1;  // every experience award but a negative one
+  std::optional<double> last_drink_time;  // game clock seconds of the player's last drink from placed water
 };
 
 struct GameDialogue {
@@ -1079,6 +1258,7 @@ struct GameUi {
   std::optional<std::uint16_t> menu_under;
   double menu_seconds = 0;         // since the open menu last changed
   std::uint64_t menu_counter = 0;  // grows each time a menu opens or closes
+  bool menu_flag = false;          // cleared when a menu opens
   std::optional<MessageBoxState> message_box;
   std::vector<std::uint32_t> boxes;  // message ids of the boxes shown, in order
   std::vector<QueuedMessageBox> queued;

@@ -1,6 +1,8 @@
 #include "ziz/game/state/load.hpp"
 
 #include "ziz/game/actors/move.hpp"
+#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/new_game.hpp"
 #include "ziz/game/state/validate.hpp"
@@ -53,6 +55,7 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   repair_message_serials(game);
   game.speech = s.speech;
   game.planted = s.planted;
+  restore_planted_marks(game);
   game.said = s.said;
   rebuild_said_counts(game);
   game.script_worn = s.script_worn;
@@ -91,7 +94,7 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   game.queued_ref_events = s.queued_ref_events;
   game.door_open_seen = s.door_open_seen;
   restore_form_instances(game, s.form_instances);
-  game.object_groups = s.object_groups;
+  replace_object_anim_groups(game, s.object_groups);
   game.extra_misc_stats.clear();
   game.extra_misc_stats.insert(s.extra_misc_stats.begin(), s.extra_misc_stats.end());
   game.jip10 = s.jip10;

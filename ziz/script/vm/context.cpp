@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "ziz/script/vm/prepared.hpp"
+
 namespace ziz::script {
+
+VmContext::~VmContext() = default;
 
 VmResult<void> take_step(VmContext& ctx) {
   ++ctx.steps;

@@ -9,6 +9,7 @@
 
 #include "ziz/script/library.hpp"
 #include "ziz/script/vm/host.hpp"
+#include "ziz/script/vm/prepared_loops.hpp"
 
 namespace ziz::script {
 
@@ -29,8 +30,14 @@ struct VmContext {
   // Innermost first while a suspended run unwinds: (statement index, branch).
   std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> resume_path;
   std::uint32_t depth = 0;  // open nested evaluations and statement lists
+  VarFrame* frame = nullptr;  // the host's block of the run's own variables
+  // The loops of this run, flattened when first entered (see prepared.hpp).
+  PreparedLoops loops;
 
-  VmContext(ScriptHost& h, const ScriptLibrary& lib) : host(h), library(lib) {}
+  VmContext(ScriptHost& h, const ScriptLibrary& lib) : host(h), library(lib), frame(h.var_frame()) {}
+  VmContext(const VmContext&) = delete;
+  VmContext& operator=(const VmContext&) = delete;
+  ~VmContext();
 };
 
 // One step of the budget: the own count and the shared counter rise; the

@@ -8,6 +8,7 @@
 #include "ziz/script/vm/calls.hpp"
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/operators.hpp"
+#include "ziz/script/vm/prepared.hpp"
 #include "ziz/script/vm/text.hpp"
 #include "ziz/script/vm/vars.hpp"
 
@@ -65,8 +66,6 @@ struct Depth {
 // the same values (another script's variable may be noted in the game's log
 // when read). The depth bound keeps the retries of a tree that is not all
 // numbers small, and the evaluation clear of the nesting limit.
-constexpr std::uint32_t FAST_DEPTH = 16;
-
 bool fast_number(VmContext& ctx, const XExpr& e, double& out, std::uint32_t depth);
 
 bool fast_binary(VmContext& ctx, const XExpr::Binary& b, double& out, std::uint32_t depth) {
@@ -89,10 +88,8 @@ bool fast_number(VmContext& ctx, const XExpr& e, double& out, std::uint32_t dept
   }
   if (const auto* v = std::get_if<XExpr::Var>(&e.v)) {
     if (v->form || v->var.on) return false;
-    HostResult<Value> got = ctx.host.get_var(v->var);
-    if (!got || got->is_ref() || ctx.host.var_kind(v->var) != 0) return false;
-    out = got->number;
-    return true;
+    bool asked_host = false;
+    return read_number(ctx, v->var, out, asked_host);
   }
   if (const auto* b = std::get_if<XExpr::Binary>(&e.v)) return fast_binary(ctx, *b, out, depth);
   if (const auto* u = std::get_if<XExpr::Unary>(&e.v); u != nullptr && u->op == XUnary::Neg) {
@@ -104,7 +101,7 @@ bool fast_number(VmContext& ctx, const XExpr& e, double& out, std::uint32_t dept
 }
 
 VmResult<ScriptValue> eval_var(VmContext& ctx, const XExpr::Var& v) {
-  ScriptValue value = ZIZ_TRY(read_var(ctx.host, v.var));
+  ScriptValue value = ZIZ_TRY(read_var(ctx, v.var));
   if (const auto* n = value.as_num(); n && v.form) return ScriptValue::ref(form_id_of_number(n->value));
   return value;
 }
@@ -264,16 +261,16 @@ VmResult<ScriptValue> eval_assign(VmContext& ctx, const XExpr::Assign& a) {
                      ? number_operation(ASSIGN_OPS[static_cast<int>(a.op)], current, x)
                      : std::nullopt;
       if (result) {
-        ZIZ_TRY(assign_var(ctx.host, var->var, ScriptValue::num(*result)));
+        ZIZ_TRY(assign_var(ctx, var->var, ScriptValue::num(*result)));
         return ScriptValue::num(*result);
       }
     }
     ScriptValue value = ZIZ_TRY(eval_operand(ctx, *a.value));
     if (a.op != XAssign::Set) {
-      ScriptValue current = ZIZ_TRY(read_var(ctx.host, var->var));
+      ScriptValue current = ZIZ_TRY(read_var(ctx, var->var));
       value = ZIZ_TRY(apply_operator(ASSIGN_OPS[static_cast<int>(a.op)], std::move(current), std::move(value)));
     }
-    ZIZ_TRY(assign_var(ctx.host, var->var, value));
+    ZIZ_TRY(assign_var(ctx, var->var, value));
     return value;
   }
   if (const auto* el = std::get_if<XExpr::Binary>(&a.target->v); el && el->op == XOp::Subscript) {

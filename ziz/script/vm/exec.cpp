@@ -7,6 +7,7 @@
 
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/operators.hpp"
+#include "ziz/script/vm/prepared.hpp"
 #include "ziz/script/vm/vars.hpp"
 
 namespace ziz::script {
@@ -185,6 +186,9 @@ std::size_t next_marker_index(std::span<const Stmt> list, std::size_t index) {
 
 namespace {
 
+VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_else, std::size_t start,
+                         const PreparedList* prepared);
+
 // What one statement asks of the list that holds it.
 struct Outcome {
   enum Kind : std::uint8_t { Next, Jump, End };
@@ -312,18 +316,23 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
 }
 
 VmResult<Outcome> run_while(VmContext& ctx, const Stmt::While& w, std::size_t i) {
+  const PreparedLoop& loop = prepared_loop(ctx, w);
   while (true) {
     ZIZ_TRY(take_step(ctx));
     bool truth = false;
-    auto cond = eval_condition(ctx, w.cond);
-    if (cond) truth = cond->second;
-    else ZIZ_TRY(soften(ctx, std::move(cond.error())));
+    if (double x = 0; loop.cond && run_number(ctx, *loop.cond, x)) {
+      truth = x != 0;
+    } else {
+      auto cond = eval_condition(ctx, w.cond);
+      if (cond) truth = cond->second;
+      else ZIZ_TRY(soften(ctx, std::move(cond.error())));
+    }
     if (ctx.host.take_stop_request()) return end_with(Flow::Return);
     if (!truth) return next_at(i + 1, i);
     Flow f;
     {
       BlockDepth block(ctx);
-      f = ZIZ_TRY(exec_stmts(ctx, w.body));
+      f = ZIZ_TRY(exec_list(ctx, w.body, false, 0, &loop.body));
     }
     if (f.kind == Flow::Break) return next_at(i + 1, i);
     if (f.kind == Flow::Return || f.kind == Flow::GoTo) return end_with(f);
@@ -423,17 +432,36 @@ VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_
   return next_at(i + 1, i);
 }
 
-}  // namespace
-
-VmResult<Flow> exec_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_else, std::size_t start) {
+VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_else, std::size_t start,
+                         const PreparedList* prepared) {
   if (ctx.depth >= MAX_NESTING)
     return vm_fail(VmError::malformed(fmt::format("statements nested deeper than {}", MAX_NESTING)));
   Depth guard(ctx);
   std::size_t i = start;
+  VmError error;
+  bool quiet = false;  // every request of the host taken since it was last asked anything
   while (i < list.size()) {
     ZIZ_TRY(take_step(ctx));
     std::uint64_t warnings_before = ctx.warnings;
-    Outcome out = ZIZ_TRY(run_one(ctx, list, i, in_else));
+    Outcome out;
+    // A prepared let or eval goes on with the next statement, as the tree's does.
+    const Prepared done = prepared != nullptr && prepared->stmts[i].kind != PreparedStmt::Kind::Tree
+                              ? run_prepared(ctx, prepared->stmts[i], error)
+                              : Prepared::Tree;
+    if (done == Prepared::Tree) {
+      out = ZIZ_TRY(run_one(ctx, list, i, in_else));
+    } else {
+      if (done == Prepared::Failed) ZIZ_TRY(soften(ctx, std::move(error)));
+      out = next_at(i + 1, i);
+    }
+    // The host's requests can only arise in what is asked of it: after a
+    // statement that asked it nothing, they are none still if they were
+    // all taken after the statement before.
+    quiet = quiet && done == Prepared::Quiet;
+    if (quiet) {
+      i = out.next;
+      continue;
+    }
     if (out.kind == Outcome::End) return out.flow;
     if (out.kind == Outcome::Jump) {
       i = out.next;
@@ -458,9 +486,16 @@ VmResult<Flow> exec_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_el
       ctx.resume_path->emplace_back(static_cast<std::uint32_t>(out.where), 0);
       return Flow{Flow::Suspended, 0};
     }
+    quiet = true;
     i = out.next;
   }
   return Flow{};
+}
+
+}  // namespace
+
+VmResult<Flow> exec_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_else, std::size_t start) {
+  return exec_list(ctx, list, in_else, start, nullptr);
 }
 
 VmResult<std::uint8_t> exec_function_body(VmContext& ctx, std::span<const Stmt> list) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,6 +123,16 @@ struct EventRequest {
   friend bool operator==(const EventRequest&, const EventRequest&) = default;
 };
 
+// The run's own variables when the host keeps them in one block, by index:
+// `kinds` holds what var_kind answers for each (0 ordinary, 1 string
+// variable, 2 array variable), or FRAME_BY_HOST for one whose reads or
+// writes the host must see (an integer it rounds, say).
+inline constexpr std::uint8_t FRAME_BY_HOST = 0xFF;
+struct VarFrame {
+  std::span<Value> values;
+  std::span<const std::uint8_t> kinds;
+};
+
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
@@ -216,6 +227,10 @@ class ScriptHost {
   virtual std::optional<std::uint32_t> take_pending_jump() = 0;
   // The amount a waiting command asked for, taken once.
   virtual std::optional<std::uint32_t> take_pending_wait() = 0;
+  // The run's own variables in one block, read and written in place of
+  // get_var and set_var; it stays where it is for the whole run. None when
+  // the host keeps them otherwise.
+  virtual VarFrame* var_frame() { return nullptr; }
 
   // The function families by name the game provides; a host without them
   // answers none, and the call goes on as for a name no family knows.

@@ -13,8 +13,6 @@
 
 namespace ziz::script {
 
-std::int64_t to_i64(double x) { return saturate_cast<std::int64_t>(x); }
-
 std::vector<std::size_t> char_starts(std::string_view text) {
   std::vector<std::size_t> out;
   std::size_t pos = 0;
@@ -77,49 +75,11 @@ VmResult<ScriptValue> text_operator(XOp op, std::string l, std::string r) {
   }
 }
 
-std::int64_t shift_count(double x) {
-  std::int64_t n = to_i64(x);
-  return n < 1 ? 0 : n > 63 ? 63 : n;
-}
 
 }  // namespace
 
-std::optional<double> number_operation(XOp op, double l, double r) {
-  if ((op == XOp::Div || op == XOp::Mod) && r == 0) return std::nullopt;
-  switch (op) {
-    case XOp::Or: return l != 0 ? l : r;
-    case XOp::And: return l == 0 ? 0 : r;
-    case XOp::Eq: return l == r;
-    case XOp::Ne: return l != r;
-    case XOp::Gt: return l > r;
-    case XOp::Lt: return l < r;
-    case XOp::Ge: return l >= r;
-    case XOp::Le: return l <= r;
-    case XOp::Add: return l + r;
-    case XOp::Sub: return l - r;
-    case XOp::Mul: return l * r;
-    case XOp::Div: return l / r;
-    case XOp::Pow: return std::pow(l, r);
-    case XOp::BitOr: return static_cast<double>(to_i64(l) | to_i64(r));
-    case XOp::BitAnd: return static_cast<double>(to_i64(l) & to_i64(r));
-    case XOp::Shl:
-      return static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(to_i64(l)) << shift_count(r)));
-    case XOp::Shr: return static_cast<double>(to_i64(l) >> shift_count(r));
-    case XOp::Mod: {
-      std::int64_t a = to_i64(l), b = to_i64(r);
-      if (b == 0) return static_cast<double>(a);
-      if (a == std::numeric_limits<std::int64_t>::min() && b == -1) return 0.0;
-      return static_cast<double>(a % b);
-    }
-    case XOp::Slice:
-    case XOp::Pair:
-    case XOp::Subscript: break;
-  }
-  return std::nullopt;
-}
-
 VmResult<ScriptValue> number_operator(XOp op, double l, double r) {
-  if (std::optional<double> x = number_operation(op, l, r)) return ScriptValue::num(*x);
+  if (double x = 0; number_operation_into(op, l, r, x)) return ScriptValue::num(x);
   if ((op == XOp::Div || op == XOp::Mod) && r == 0) return vm_fail(VmError::message("division by zero"));
   return vm_fail(VmError::not_built("slices and pairs of numbers"));
 }

@@ -2,11 +2,15 @@
 // The two-operand operators of extender expressions and the small value
 // conversions that the evaluator and the built-ins share.
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/script/ir/types.hpp"
 #include "ziz/script/vm/error.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -19,8 +23,13 @@ VmResult<ScriptValue> apply_operator(XOp op, ScriptValue left, ScriptValue right
 // The same for two numbers (references and arrays count by their ids).
 VmResult<ScriptValue> number_operator(XOp op, double left, double right);
 // Its answer when it has one: none for a division by zero and for the
-// operators that take no two numbers (slices, pairs, subscripts).
-std::optional<double> number_operation(XOp op, double left, double right);
+// operators that take no two numbers (slices, pairs, subscripts). Inline,
+// and written through `out`, since loops do little else.
+inline bool number_operation_into(XOp op, double l, double r, double& out);
+inline std::optional<double> number_operation(XOp op, double left, double right) {
+  if (double x = 0; number_operation_into(op, left, right, x)) return x;
+  return std::nullopt;
+}
 
 // A number literal: whole decimal literals read from their text (capped at
 // 2147483647), anything else keeps the stored number.
@@ -50,7 +59,49 @@ std::optional<std::size_t> find_chars(std::u32string_view haystack, std::u32stri
 VmResult<double> value_to_number(const ScriptValue& v);
 
 // Truncates toward zero and saturates to 64 bits; NaN gives 0.
-std::int64_t to_i64(double x);
+inline std::int64_t to_i64(double x) { return saturate_cast<std::int64_t>(x); }
+
+// A shift by a number: below 1 is none, past 63 is 63.
+inline std::int64_t shift_count(double x) {
+  std::int64_t n = to_i64(x);
+  return n < 1 ? 0 : n > 63 ? 63 : n;
+}
+
+inline bool number_operation_into(XOp op, double l, double r, double& out) {
+  if ((op == XOp::Div || op == XOp::Mod) && r == 0) return false;
+  switch (op) {
+    case XOp::Or: out = l != 0 ? l : r; return true;
+    case XOp::And: out = l == 0 ? 0 : r; return true;
+    case XOp::Eq: out = l == r; return true;
+    case XOp::Ne: out = l != r; return true;
+    case XOp::Gt: out = l > r; return true;
+    case XOp::Lt: out = l < r; return true;
+    case XOp::Ge: out = l >= r; return true;
+    case XOp::Le: out = l <= r; return true;
+    case XOp::Add: out = l + r; return true;
+    case XOp::Sub: out = l - r; return true;
+    case XOp::Mul: out = l * r; return true;
+    case XOp::Div: out = l / r; return true;
+    case XOp::Pow: out = std::pow(l, r); return true;
+    case XOp::BitOr: out = static_cast<double>(to_i64(l) | to_i64(r)); return true;
+    case XOp::BitAnd: out = static_cast<double>(to_i64(l) & to_i64(r)); return true;
+    case XOp::Shl:
+      out = static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(to_i64(l)) << shift_count(r)));
+      return true;
+    case XOp::Shr: out = static_cast<double>(to_i64(l) >> shift_count(r)); return true;
+    case XOp::Mod: {
+      std::int64_t a = to_i64(l), b = to_i64(r);
+      if (b == 0) out = static_cast<double>(a);
+      else if (a == std::numeric_limits<std::int64_t>::min() && b == -1) out = 0.0;
+      else out = static_cast<double>(a % b);
+      return true;
+    }
+    case XOp::Slice:
+    case XOp::Pair:
+    case XOp::Subscript: break;
+  }
+  return false;
+}
 
 // Text as its characters; a byte that is not valid UTF-8 counts as one.
 std::u32string to_chars32(std::string_view text);

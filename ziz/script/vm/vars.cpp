@@ -2,6 +2,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/operators.hpp"
+#include "ziz/script/vm/prepared.hpp"
 
 namespace ziz::script {
 
@@ -26,13 +27,32 @@ VmResult<void> set(ScriptHost& host, const VarRef& var, Value value) {
   return {};
 }
 
-}  // namespace
+// A variable's stored value, through the host or in the run's block.
+struct HostAccess {
+  ScriptHost& host;
+  const VarRef& var;
+  std::uint32_t kind() const { return host.var_kind(var); }
+  VmResult<Value> get() const { return script::get(host, var); }
+  VmResult<void> set(Value v) const { return script::set(host, var, v); }
+};
 
-VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var) {
-  auto got = host.get_var(var);
-  if (!got) return vm_fail(VmError::host(std::move(got.error())));
+struct FrameAccess {
+  ScriptHost& host;
+  FrameSlot slot;
+  std::uint32_t kind() const { return slot.kind; }
+  VmResult<Value> get() const { return *slot.value; }
+  VmResult<void> set(Value v) const {
+    *slot.value = v;
+    return {};
+  }
+};
+
+template <class Access>
+VmResult<ScriptValue> read_with(const Access& access, VmResult<Value> got) {
+  ScriptHost& host = access.host;
+  if (!got) return vm_fail(std::move(got.error()));
   const Value v = *got;
-  std::uint32_t kind = host.var_kind(var);
+  std::uint32_t kind = access.kind();
   if (kind == ORDINARY) return v.is_ref() ? ScriptValue::ref(v.form_id) : ScriptValue::num(v.number);
   if (kind == STRING_VAR) {
     ArrayStore* store = host.arrays();
@@ -43,11 +63,13 @@ VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var) {
   return ScriptValue::array(stored_id(v));
 }
 
-VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value) {
-  std::uint32_t kind = host.var_kind(var);
+template <class Access>
+VmResult<void> assign_with(const Access& access, ScriptValue value) {
+  ScriptHost& host = access.host;
+  std::uint32_t kind = access.kind();
   if (kind == STRING_VAR) {
     if (!value.is_str()) return vm_fail(VmError::message("a string variable takes a string (use $)"));
-    Value old = ZIZ_TRY(get(host, var));
+    Value old = ZIZ_TRY(access.get());
     ArrayStore* store = host.arrays();
     if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
     std::string text = cap_text(std::move(std::get<ScriptValue::Str>(value.v).text));
@@ -61,12 +83,12 @@ VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value
     std::uint32_t fresh = store->next + 1;  // wraps as unsigned 32-bit
     store->next = fresh;
     store->strings.insert_or_assign(fresh, std::move(text));
-    return set(host, var, Value::num(fresh));
+    return access.set(Value::num(fresh));
   }
   if (kind == ORDINARY) {
-    if (const auto* r = value.as_ref()) return set(host, var, Value::ref(r->id));
-    if (const auto* n = value.as_num()) return set(host, var, Value::num(n->value));
-    if (const auto* a = value.as_array()) return set(host, var, Value::num(a->id));
+    if (const auto* r = value.as_ref()) return access.set(Value::ref(r->id));
+    if (const auto* n = value.as_num()) return access.set(Value::num(n->value));
+    if (const auto* a = value.as_array()) return access.set(Value::num(a->id));
     return vm_fail(VmError::message(STRING_FOR_NUMBER));
   }
   // Array variable: an array id, or 0 for none.
@@ -74,14 +96,39 @@ VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value
   if (const auto* a = value.as_array()) id = a->id;
   else if (const auto* n = value.as_num(); n == nullptr || n->value != 0)
     return vm_fail(VmError::message("an array variable takes an array"));
-  Value old = ZIZ_TRY(get(host, var));
+  Value old = ZIZ_TRY(access.get());
   std::uint32_t old_id = stored_id(old);
   if (old_id == id) return {};
   ArrayStore* store = host.arrays();
   if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
   retain_array(*store, ScriptValue::array(id));
   release_value(*store, ScriptValue::array(old_id));
-  return set(host, var, Value::num(id));
+  return access.set(Value::num(id));
+}
+
+}  // namespace
+
+VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var) {
+  const HostAccess access{host, var};
+  return read_with(access, access.get());
+}
+
+VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value) {
+  return assign_with(HostAccess{host, var}, std::move(value));
+}
+
+VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var) {
+  if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) {
+    const FrameAccess access{ctx.host, slot};
+    return read_with(access, access.get());
+  }
+  return read_var(ctx.host, var);
+}
+
+VmResult<void> assign_var(VmContext& ctx, const VarRef& var, ScriptValue value) {
+  if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr)
+    return assign_with(FrameAccess{ctx.host, slot}, std::move(value));
+  return assign_var(ctx.host, var, std::move(value));
 }
 
 }  // namespace ziz::script

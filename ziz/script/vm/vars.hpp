@@ -4,6 +4,7 @@
 // array id whose reference the variable owns).
 
 #include "ziz/script/vm/error.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/script/vm/host.hpp"
 
 namespace ziz::script {
@@ -14,5 +15,8 @@ std::uint32_t stored_id(const Value& v);
 
 VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var);
 VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value);
+// The same, in the host's block of the run's own variables where it has one.
+VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var);
+VmResult<void> assign_var(VmContext& ctx, const VarRef& var, ScriptValue value);
 
 }  // namespace ziz::script

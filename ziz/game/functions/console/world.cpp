@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/persistence.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -33,12 +34,6 @@ constexpr std::string_view MFG_USAGE = "MFG Expression|Phoneme|Modifier <id> <in
 void set_face_intensity(std::map<std::uint8_t, float>& map, std::uint8_t id, float intensity) {
   if (intensity == 0) map.erase(id);  // NaN is kept like any other value
   else map.insert_or_assign(id, intensity);
-}
-
-// The rows whose callees are kept elsewhere answer this while those are
-// missing from the build.
-Result<ConsoleLines> not_available(std::string_view command, std::string_view missing) {
-  return fail("{}: {} is not part of this build", command, missing);
 }
 
 }  // namespace
@@ -128,8 +123,11 @@ Result<ConsoleLines> mfg(Game& game, const ConsoleCall& call, ConsoleWords words
   return ConsoleLines{fmt::format("{}: MFG {} {} at {:.0f}", label, kind, name, intensity)};
 }
 
-Result<ConsoleLines> kill_all_actors_command(Game&, const ConsoleCall&, ConsoleWords) {
-  return not_available("KillAllActors", "the death path");
+Result<ConsoleLines> kill_all_actors_command(Game& game, const ConsoleCall&, ConsoleWords words) {
+  std::optional<FormId> killer;
+  if (!words.empty()) killer = ZIZ_TRY(form_from_text(game, words[0]));
+  const KillAllCounts counts = kill_all_actors(game, killer);
+  return ConsoleLines{fmt::format("KillAllActors >> {} killed, {} essential knocked out", counts.killed, counts.knocked_out)};
 }
 
 Result<ConsoleLines> mod_scale(Game& game, const ConsoleCall& call, ConsoleWords words) {

@@ -1,0 +1,124 @@
+#include "ziz/game/actors/companions.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+namespace sample = testing::sample;
+
+class Companions : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+
+  Companions() {
+    parts.add_script_library();
+    parts.name(0x14, "PlayerRef", "ACHR");
+    for (const char* f : {"StartMisterSandman", "StartCannibal"}) parts.declare(f, {"form"});
+    for (const char* f : {"SetPlayerTeammate", "IgnoreCrime", "SetIgnoreFriendlyHits"}) parts.declare(f, {"Integer"});
+  }
+
+  struct Case {
+    const char* source;
+    float result = 0;
+    std::function<void(Game&)> check = {};
+    std::function<void(Game&)> before = {};
+    const char* error = nullptr;
+  };
+  void run(const Case& c) {
+    SCOPED_TRACE(c.source);
+    testing::DataGame g(parts);
+    g.game.time = 100;
+    if (c.before) c.before(g.game);
+    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    if (c.error) {
+      EXPECT_EQ(out.function_errors, std::vector<std::string>{c.error});
+    } else {
+      EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+    }
+    EXPECT_EQ(out.result, c.result);
+    if (c.check) c.check(g.game);
+  }
+  static void asleep(Game& g) {
+    actor_entry_mut(g, SETTLER_REF).furniture = FurnitureUse{sample::ROCK_REF, 1, 3};
+  }
+};
+
+TEST_F(Companions, TeammatesAndCrimeFlags) {
+  const Case cases[] = {
+      {"SettlerRef.SetPlayerTeammate\nset ActorsResult to SettlerRef.GetPlayerTeammate", 1},
+      {"PlayerRef.SetPlayerTeammate 1\nset ActorsResult to PlayerRef.GetPlayerTeammate", 0,
+       [](Game& g) { EXPECT_FALSE(g.extra.contains(PLAYER_REF)); }},
+      {"set ActorsResult to PlayerRef.GetPlayerTeammate", 0, {},
+       [](Game& g) { actor_entry_mut(g, PLAYER_REF).teammate = true; }},
+      {"SettlerRef.SetPlayerTeammate 1\nDogRef.SetPlayerTeammate 1\nset ActorsResult to GetPlayerTeammateCount", 1, {},
+       [](Game& g) { actor_entry_mut(g, DOG_REF).dead = true; }},
+      {"SettlerRef.IgnoreCrime\nset ActorsResult to SettlerRef.GetIgnoreCrime", 1},
+      {"SettlerRef.SetIgnoreFriendlyHits 0\nset ActorsResult to SettlerRef.GetIgnoreFriendlyHits", 0},
+      {"set ActorsResult to SettlerRef.GetHitLocation + 10 * SettlerRef.GetLastHitCritical", -1},
+      {"set ActorsResult to SettlerRef.GetHitLocation + 10 * SettlerRef.GetLastHitCritical", 13, {},
+       [](Game& g) { actor_entry_mut(g, SETTLER_REF).last_hit = HitRecord{std::nullopt, std::nullopt, 3, true, false}; }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(Companions, PerkActs) {
+  const Case cases[] = {
+      {"SettlerRef.StartMisterSandman\nset ActorsResult to PlayerRef.GetSandman", 1,
+       [](Game& g) {
+         ASSERT_EQ(g.perk_acts.size(), 1u);
+         EXPECT_EQ(g.perk_acts[0].target, SETTLER_REF);
+         EXPECT_DOUBLE_EQ(g.perk_acts[0].ends, 105.967);
+       },
+       asleep},
+      {"SettlerRef.StartMisterSandman", 0, {}, {}, "SettlerRef is not asleep: StartMisterSandman refused"},
+      // The act is over once its end has come; the next start carries it out.
+      {"set ActorsResult to PlayerRef.GetSandman", 0, {},
+       [](Game& g) { g.perk_acts.push_back(PerkAct{100, PLAYER_REF, DOG_REF, PerkActKind::Sandman}); }},
+      {"SettlerRef.StartMisterSandman", 0, [](Game& g) { EXPECT_TRUE(g.extra.at(DOG_REF).dead); },
+       [](Game& g) {
+         asleep(g);
+         g.perk_acts.push_back(PerkAct{99, PLAYER_REF, DOG_REF, PerkActKind::Sandman});
+       }},
+      // Without an eater the player eats; its earlier act gives way.
+      {"DogRef.StartCannibal\nset ActorsResult to PlayerRef.GetCannibal + 10 * PlayerRef.GetSandman", 1,
+       [](Game& g) { EXPECT_EQ(g.perk_acts.size(), 1u); },
+       [](Game& g) { g.perk_acts.push_back(PerkAct{200, PLAYER_REF, SETTLER_REF, PerkActKind::Sandman}); }},
+      {"set ActorsResult to DogRef.HasBeenEaten", 0},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(Companions, TargetsAndExplosives) {
+  const auto planted_at = [](double at) {
+    return [at](Game& g) { g.planted.push_back(PlantedItem{SETTLER_REF, sample::PISTOL, at}); };
+  };
+  const Case cases[] = {
+      {"set ActorsResult to SettlerRef.GetPlantedExplosive", 0, {}, planted_at(99.95)},
+      {"set ActorsResult to SettlerRef.GetPlantedExplosive", 1, {}, planted_at(99.8)},
+      {"set ActorsResult to DogRef.GetPlantedExplosive", 0, {}, planted_at(50)},
+      {"set ActorsResult to SettlerRef.GetOwnerLastTarget", static_cast<float>(DOG_REF), {},
+       [](Game& g) { actor_entry_mut(g, SETTLER_REF).last_target = DOG_REF; }},
+      {"set ActorsResult to SettlerRef.GetOwnerLastTarget", 0},
+      {"set ActorsResult to SettlerRef.GetOwnerLastTarget", 20, {},
+       [](Game& g) {
+         Awareness& a = g.awareness[SETTLER_REF];
+         a.state = AwarenessLevel::Combat;
+         a.targets[PLAYER_REF].band = DetectionBand::Detected;
+       }},
+      {"DetonatePlacedExplosives\nDogRef.DetonatePlacedExplosives", 0,
+       [](Game& g) { EXPECT_EQ(g.pending_actions, (std::vector<PendingAction>{DetonatePlacedExplosives{PLAYER_REF}, DetonatePlacedExplosives{DOG_REF}})); }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+}  // namespace
+}  // namespace ziz::game

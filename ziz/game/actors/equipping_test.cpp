@@ -1,0 +1,133 @@
+#include "ziz/game/actors/equipping.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+namespace sample = testing::sample;
+
+class Equipping : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+
+  Equipping() {
+    parts.add_script_library();
+    parts.name_sample_items();
+    parts.name(sample::RAIDER_REF, "RaiderRef", "ACHR");
+    parts.name(0x14, "PlayerRef", "ACHR");
+    for (const char* f : {"EquipItem", "UnequipItem"}) parts.declare(f, {"form", "Integer", "Integer"});
+    parts.declare("GetEquipped", {"form"});
+    parts.declare("AddItem", {"form", "Integer"});
+  }
+
+  struct Case {
+    const char* source;
+    float result = 0;
+    std::function<void(Game&)> check = {};
+    std::function<void(Game&)> before = {};
+  };
+  void run(const Case& c) {
+    SCOPED_TRACE(c.source);
+    testing::DataGame g(parts);
+    if (c.before) c.before(g.game);
+    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+    EXPECT_EQ(out.result, c.result);
+    if (c.check) c.check(g.game);
+  }
+  static sim::RefState& live(Game& g, FormId ref) { return **sim::ref_mut(g.sim, ref); }
+  static std::function<void(Game&)> lock_is(FormId item, std::optional<sim::EquipLock> want) {
+    return [item, want](Game& g) {
+      const auto& locks = live(g, sample::RAIDER_REF).equip_locks;
+      const auto it = locks.find(item);
+      EXPECT_EQ(it == locks.end() ? std::nullopt : std::optional(it->second), want);
+    };
+  }
+};
+
+TEST_F(Equipping, EquipAndUnequipWithTheirLocks) {
+  using sample::HAT, sample::PISTOL;
+  using L = sim::EquipLock;
+  const Case cases[] = {
+      // Not held: a refusal the script cannot act on.
+      {"RaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 0},
+      {"RaiderRef.AddItem Hat 1\nRaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 1,
+       lock_is(HAT, std::nullopt)},
+      {"RaiderRef.EquipItem Pistol 1\nset ActorsResult to RaiderRef.GetEquipped Pistol", 1,
+       lock_is(PISTOL, L::NoUnequip)},
+      {"RaiderRef.EquipItem Pistol 1\nRaiderRef.UnequipItem Pistol\nset ActorsResult to RaiderRef.GetEquipped Pistol", 0,
+       lock_is(PISTOL, std::nullopt)},
+      // Unequipping what is not worn succeeds and may lock it.
+      {"RaiderRef.AddItem Hat 1\nRaiderRef.UnequipItem Hat 1\nRaiderRef.EquipItem Hat\n"
+       "set ActorsResult to RaiderRef.GetEquipped Hat",
+       1, lock_is(HAT, std::nullopt)},
+      {"RaiderRef.AddItem Hat 1\nRaiderRef.UnequipItem Hat 1", 0, lock_is(HAT, L::NoEquip)},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(Equipping, ThePlayersRecordsAndConsumedItems) {
+  using sample::HAT, sample::PISTOL, sample::STIMPAK;
+  // Stimpaks become an item that is used up when equipped.
+  std::get<snap::BaseItem>(parts.sim.bases.at(STIMPAK).data).kind = snap::ItemKind::Kind3;
+  const Case cases[] = {
+      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat 1", 0,
+       [](Game& g) { EXPECT_EQ(g.player_script_equipped, (std::map<FormId, bool>{{HAT, true}})); }},
+      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat 1\nPlayerRef.UnequipItem Hat", 0,
+       [](Game& g) { EXPECT_TRUE(g.player_script_equipped.empty()); }},
+      // A drawn weapon is the only weapon the player has equipped; armour is asked of the list.
+      {"PlayerRef.AddItem Pistol 1\nPlayerRef.EquipItem Pistol\nset ActorsResult to PlayerRef.GetEquipped Pistol", 0, {},
+       [](Game& g) { g.player_weapon_override = 0x999; }},
+      {"set ActorsResult to PlayerRef.GetEquipped Pistol", 1, {}, [](Game& g) { g.player_weapon_override = PISTOL; }},
+      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat\nset ActorsResult to PlayerRef.GetEquipped Hat", 1, {},
+       [](Game& g) { g.player_weapon_override = PISTOL; }},
+      // A chem is used up: one leaves the inventory, and it is never recorded as worn.
+      {"PlayerRef.AddItem Stimpak 2\nPlayerRef.EquipItem Stimpak 0 1", 0,
+       [](Game& g) {
+         EXPECT_EQ(sim::item_count(g.sim, PLAYER_REF, STIMPAK).value_or(-1), 4);  // 3 of the player's own, 2 given
+         EXPECT_TRUE(g.player_script_equipped.empty());
+         std::vector<event::ItemsRemoved> removed;
+         for (const auto& e : g.event_log)
+           if (const auto* r = e.event.as<event::ItemsRemoved>()) removed.push_back(*r);
+         EXPECT_EQ(removed, (std::vector<event::ItemsRemoved>{{PLAYER_REF, STIMPAK, 1, true}}));
+       }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(Equipping, TheEquippedWeaponFollowsClones) {
+  testing::DataGame g(parts);
+  constexpr FormId CLONE = 0xFF000100;
+  sim::RefState& raider = live(g.game, sample::RAIDER_REF);
+  ASSERT_TRUE(raider.inventory);
+  raider.inventory->equipped_index = {sample::HAT, CLONE};
+  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
+
+  g.game.instance_parents.insert_or_assign(CLONE, sample::PISTOL);
+  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), CLONE);
+
+  // A chain of 17 clones is cut after 16 steps, short of the weapon.
+  FormId link = CLONE;
+  for (FormId i = 1; i <= 16; ++i, ++link) g.game.instance_parents.insert_or_assign(link, link + 1);
+  g.game.instance_parents.insert_or_assign(link, sample::PISTOL);
+  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
+  g.game.instance_parents.insert_or_assign(link - 1, sample::PISTOL);
+  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), CLONE);
+  // A clone naming itself ends the walk.
+  g.game.instance_parents.insert_or_assign(CLONE, CLONE);
+  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,120 @@
+#include "ziz/game/actors/experience_functions.hpp"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+
+class ExperienceFunctions : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+
+  ExperienceFunctions() {
+    parts.add_script_library();
+    parts.set_setting("iXPBase", 200);
+    parts.set_setting("iXPBumpBase", 150);
+    parts.declare("RewardXP", {"Float"});
+    for (const char* f : {"EnablePlayerControls", "DisablePlayerControls", "GetPlayerControlsDisabled"})
+      parts.declare(f, {"Integer", "Integer", "Integer", "Integer", "Integer", "Integer", "Integer"});
+  }
+
+  struct Case {
+    const char* source;
+    float result = 0;
+    std::function<void(Game&)> before = {};
+    std::function<void(Game&)> check = {};
+  };
+  void run(const Case& c) {
+    SCOPED_TRACE(c.source);
+    testing::DataGame g(parts);
+    if (c.before) c.before(g.game);
+    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+    EXPECT_FLOAT_EQ(out.result, c.result);
+    if (c.check) c.check(g.game);
+  }
+  static std::function<void(Game&)> level_and_xp(std::int32_t level, double xp) {
+    return [=](Game& g) {
+      g.player.level = level;
+      g.player.xp = xp;
+    };
+  }
+  static CallResult call(Game& g, std::uint16_t opcode, ScriptCall c, std::vector<script::CallArg> args) {
+    c.opcode = opcode;
+    return vanilla_function_by_opcode(opcode)->handler(g, c, args);
+  }
+};
+
+TEST_F(ExperienceFunctions, ExperienceAndLevels) {
+  const Case cases[] = {
+      {"set ActorsResult to GetXPForNextLevel", 150, level_and_xp(1, 50)},
+      {"set ActorsResult to GetXPForNextLevel", 0, level_and_xp(1, 250)},
+      {"set ActorsResult to GetXPForNextLevel", 550, level_and_xp(2, 0)},
+      {"set ActorsResult to GetXPForNextLevel", 0, level_and_xp(0, 0)},
+      {"RewardXP 12.7\nset ActorsResult to GetXPForNextLevel", 188, level_and_xp(1, 0)},
+      {"RewardXP -5.5\nset ActorsResult to 1", 1, level_and_xp(1, 10), [](Game& g) { EXPECT_EQ(g.player.xp, 5); }},
+      {"ResetXP\nset ActorsResult to GetXPForNextLevel", 200, level_and_xp(1, 120)},
+      {"set ActorsResult to GetLevel", 7, [](Game& g) { g.player.level = 7; }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(ExperienceFunctions, ReplaysAndTheRevisionScriptGiveNothing) {
+  testing::DataGame g(parts);
+  g.game.player.xp = 30;
+  g.game.coop_replay = true;
+  EXPECT_EQ(call(g.game, 0x1177, {}, {}), CallValue::num(0));  // not even the missing amount fails
+  g.game.coop_replay = false;
+  EXPECT_FALSE(call(g.game, 0x1177, {}, {}));
+  ScriptCall revision;
+  revision.unit_name = std::make_shared<const std::string>("Revision|SCPT 0x001164A4");
+  ASSERT_TRUE(call(g.game, 0x1177, revision, {testing::num_arg(40)}));
+  ASSERT_TRUE(call(g.game, 0x126d, revision, {}));
+  EXPECT_EQ(g.game.player.xp, 30);
+}
+
+TEST_F(ExperienceFunctions, PlayerControls) {
+  using Flags = std::array<bool, 7>;
+  const Case cases[] = {
+      {"DisablePlayerControls\nset ActorsResult to GetPlayerControlsDisabled 0 0 1", 1, {}, [](Game& g) {
+         EXPECT_EQ(g.player.controls_disabled, (Flags{true, true, true, false, false, false, false}));
+         ASSERT_TRUE(g.player.controls_disabled_by);
+       }},
+      {"DisablePlayerControls\nEnablePlayerControls\nset ActorsResult to GetPlayerControlsDisabled", 0, {},
+       [](Game& g) { EXPECT_FALSE(g.player.controls_disabled_by); }},
+      {"DisablePlayerControls 1 1 1 1 1 1 1\nEnablePlayerControls 1 0\nset ActorsResult to GetPlayerControlsDisabled 0 1",
+       1, {}, [](Game& g) {
+         EXPECT_EQ(g.player.controls_disabled, (Flags{false, true, false, false, false, false, false}));
+         EXPECT_TRUE(g.player.controls_disabled_by);
+       }},
+      {"DisablePlayerControls 0 0 0 0 0 0 0\nset ActorsResult to GetPlayerControlsDisabled", 0, {},
+       [](Game& g) { EXPECT_FALSE(g.player.controls_disabled_by); }},
+      // A guest's game keeps its controls.
+      {"DisablePlayerControls\nset ActorsResult to GetPlayerControlsDisabled", 0,
+       [](Game& g) { g.coop_guest = true; }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(ExperienceFunctions, AQuestScriptHoldsTheGuestsControlsToo) {
+  testing::DataGame g(parts);
+  ScriptCall scene;
+  scene.quest = 0x1234;
+  ASSERT_TRUE(call(g.game, 0x1061, scene, {testing::num_arg(0), testing::num_arg(1)}));
+  EXPECT_EQ(g.game.coop_held_controls, (std::array<bool, 7>{false, true, true, false, false, false, false}));
+  EXPECT_EQ(g.game.player.controls_disabled_by, (ControlsDisabledBy{"", 0x1234, std::nullopt}));
+  ASSERT_TRUE(call(g.game, 0x1060, {}, {}));
+  EXPECT_EQ(g.game.coop_held_controls, (std::array<bool, 7>{}));
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,253 @@
+#include "ziz/game/actors/quest_functions.hpp"
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+
+constexpr FormId QUEST = 0x6300;        // stages 10 and 20, objectives 1 and 2, record order 2, 1, 2
+constexpr FormId GAME_QUEST = 0x6301;   // starts with the game
+constexpr FormId PLAIN_QUEST = 0x6302;  // no objective order: objectives 5, 3
+
+constexpr std::uint16_t GET_STAGE = 0x103a, GET_QUEST_COMPLETED = 0x1222, RESET_QUEST = 0x11db,
+                        GET_QUEST_VARIABLE = 0x104f, COMPLETE_ALL = 0x11ad;
+
+class QuestFunctions : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+
+  QuestFunctions() {
+    parts.add_script_library();
+    parts.name_sample_items();
+    snap::QuestData q;
+    q.form_id = QUEST;
+    q.stages[10] = {snap::QuestStageEntry{}};
+    q.stages[20] = {snap::QuestStageEntry{}};
+    q.objectives[1] = snap::IndexedEntry{1};
+    q.objectives[2] = snap::IndexedEntry{2};
+    q.numbers = {2, 1, 2};
+    parts.data.quests.insert_or_assign(QUEST, q);
+    snap::QuestData g = q;
+    g.form_id = GAME_QUEST;
+    g.flags = 0x01;
+    parts.data.quests.insert_or_assign(GAME_QUEST, g);
+    snap::QuestData p;
+    p.form_id = PLAIN_QUEST;
+    p.objectives[5] = snap::IndexedEntry{5};
+    p.objectives[3] = snap::IndexedEntry{3};
+    parts.data.quests.insert_or_assign(PLAIN_QUEST, p);
+    parts.name(QUEST, "SampleQuest", "QUST");
+    parts.name(GAME_QUEST, "GameQuest", "QUST");
+    parts.name(PLAIN_QUEST, "PlainQuest", "QUST");
+    for (const char* f : {"GetStage", "StartQuest", "StopQuest", "GetQuestRunning", "GetQuestCompleted",
+                          "CompleteQuest", "ResetQuest", "CompleteAllObjectives"})
+      parts.declare(f, {"form"});
+    for (const char* f : {"SetStage", "GetStageDone", "SetQuestDelay", "GetObjectiveDisplayed",
+                          "GetObjectiveCompleted", "GetQuestVariable", "GetScriptVariable"})
+      parts.declare(f, {"form", "Integer"});
+    parts.declare("SetObjectiveDisplayed", {"form", "Integer", "Integer"});
+    parts.declare("SetObjectiveCompleted", {"form", "Integer", "Integer"});
+  }
+
+  struct Case {
+    const char* source;
+    float result = 0;
+    std::function<void(Game&)> before = {};
+    std::function<void(Game&)> check = {};
+    const char* error = nullptr;  // the function error the run reports
+  };
+  void run(const Case& c) {
+    SCOPED_TRACE(c.source);
+    testing::DataGame g(parts);
+    if (c.before) c.before(g.game);
+    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    if (c.error) {
+      ASSERT_EQ(out.function_errors.size(), 1u);
+      EXPECT_EQ(out.function_errors[0], c.error);
+    } else {
+      EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+      EXPECT_FLOAT_EQ(out.result, c.result);
+    }
+    if (c.check) c.check(g.game);
+  }
+
+  static std::function<void(Game&)> progress(QuestProgress p) {
+    return [p](Game& g) { g.quests.insert_or_assign(QUEST, p); };
+  }
+  static std::size_t events_of(const Game& g, auto pick) {
+    std::size_t n = 0;
+    for (const LoggedEvent& e : g.event_log) n += pick(e) ? 1 : 0;
+    return n;
+  }
+  static CallResult call(Game& g, std::uint16_t opcode, ScriptCall c, std::vector<script::CallArg> args) {
+    c.opcode = opcode;
+    return vanilla_function_by_opcode(opcode)->handler(g, c, args);
+  }
+};
+
+TEST_F(QuestFunctions, StagesAndRunning) {
+  const Case cases[] = {
+      {"set ActorsResult to GetStage SampleQuest", 0},
+      {"set ActorsResult to GetStage SampleQuest", 20, progress({.stages_done = {10, 20}, .stage_override = 15})},
+      {"set ActorsResult to GetStage SampleQuest", 30, progress({.stages_done = {10, 20}, .stage_override = 30})},
+      {"set ActorsResult to GetStage SampleQuest", 5,
+       progress({.stages_done = {10, 20}, .stage_override = 30, .current_stage = 5})},
+      {"set ActorsResult to GetStage SampleQuest", 15, progress({.stage_override = 15})},
+      {"SetStage SampleQuest 10\nset ActorsResult to GetStage SampleQuest + GetQuestRunning SampleQuest", 11},
+      {"SetStage SampleQuest 10\nset ActorsResult to GetStageDone SampleQuest 10", 1},
+      {"set ActorsResult to 1 + GetStageDone SampleQuest 10", 1},  // no state
+      // An undefined stage is refused and the script goes on.
+      {"SetStage SampleQuest 15\nset ActorsResult to 1 + GetQuestRunning SampleQuest", 1, {},
+       [](Game& g) { EXPECT_FALSE(g.quests.contains(QUEST)); }},
+      {"StartQuest SampleQuest\nset ActorsResult to GetQuestRunning SampleQuest", 1},
+      {"StartQuest SampleQuest\nStopQuest SampleQuest\nset ActorsResult to 1 + GetQuestRunning SampleQuest", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(events_of(g, [](const LoggedEvent& e) { return e.event.as<event::QuestStopped>() != nullptr; }), 1u);
+       }},
+      // Stopping a quest that does not run records nothing.
+      {"StopQuest SampleQuest\nset ActorsResult to 1", 1, {}, [](Game& g) {
+         EXPECT_EQ(events_of(g, [](const LoggedEvent& e) { return e.event.as<event::QuestStopped>() != nullptr; }), 0u);
+       }},
+      {"set ActorsResult to GetQuestCompleted SampleQuest", 1, progress({.failed = true})},
+      {"CompleteQuest SampleQuest\nCompleteQuest SampleQuest\nset ActorsResult to GetQuestCompleted SampleQuest", 1,
+       {}, [](Game& g) {
+         EXPECT_EQ(events_of(g, [](const LoggedEvent& e) { return e.event.as<event::QuestCompleted>() != nullptr; }),
+                   1u);
+         EXPECT_FALSE(g.quests.at(QUEST).running);
+       }},
+      {"SetQuestDelay SampleQuest 2.5\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.quests.at(QUEST).delay, 2.5); }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(QuestFunctions, ArgumentErrors) {
+  const Case cases[] = {
+      {"StopQuest 1.5", 0, {}, {}, "parameter 1 is not a form"},
+      {"StopQuest 0", 0, {}, {}, "parameter 1 is not a form"},
+      {"StartQuest ChestRef", 0, {}, [](Game& g) { EXPECT_TRUE(g.quests.empty()); }, "ChestRef is not a quest"},
+      {"set ActorsResult to GetStage -3", 0, {}, {}, "parameter 1 is not a form"},
+      {"set ActorsResult to GetQuestCompleted", 0, {}, {}, "no quest"},
+      {"set ActorsResult to GetQuestCompleted ChestRef", 0, {}, {}, "ChestRef is not a quest"},
+      {"set ActorsResult to GetScriptVariable ChestRef 0", 0, {}, {}, "ChestRef runs no script"},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(QuestFunctions, Objectives) {
+  const Case cases[] = {
+      {"SetObjectiveDisplayed SampleQuest 1\nset ActorsResult to GetObjectiveDisplayed SampleQuest 1 + "
+       "GetQuestRunning SampleQuest",
+       2},
+      {"SetObjectiveDisplayed SampleQuest 1\nSetObjectiveDisplayed SampleQuest 1 0\n"
+       "set ActorsResult to GetObjectiveDisplayed SampleQuest 1",
+       0},
+      {"SetObjectiveDisplayed SampleQuest 1\nSetObjectiveCompleted SampleQuest 1\n"
+       "set ActorsResult to GetObjectiveCompleted SampleQuest 1",
+       1},
+      // A completed quest keeps its objectives as they are ...
+      {"SetObjectiveCompleted SampleQuest 2\nset ActorsResult to 1 + GetObjectiveCompleted SampleQuest 2", 1,
+       progress({.completed = true})},
+      // ... but completing all of them still reaches every objective.
+      {"CompleteAllObjectives SampleQuest\nset ActorsResult to GetObjectiveCompleted SampleQuest 2 + "
+       "GetObjectiveCompleted SampleQuest 1",
+       2, progress({.completed = true})},
+      {"SetObjectiveDisplayed SampleQuest 9\nset ActorsResult to 1 + GetObjectiveDisplayed SampleQuest 9", 1},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST_F(QuestFunctions, CompleteAllObjectivesFollowsTheRecordOrderOnce) {
+  for (const auto& [quest, expected] :
+       {std::pair{QUEST, std::vector<std::uint32_t>{2, 1}}, std::pair{PLAIN_QUEST, std::vector<std::uint32_t>{3, 5}}}) {
+    testing::DataGame g(parts);
+    ASSERT_TRUE(call(g.game, COMPLETE_ALL, {}, {testing::ref_arg(quest)}));
+    std::vector<std::uint32_t> completed;
+    for (const LoggedEvent& e : g.game.event_log)
+      if (const auto* o = e.event.as<event::ObjectiveCompleted>()) completed.push_back(o->objective);
+    EXPECT_EQ(completed, expected) << quest;
+  }
+}
+
+TEST_F(QuestFunctions, OwnQuestAndConditions) {
+  testing::DataGame g(parts);
+  g.game.quests[QUEST].completed = true;
+  ScriptCall own;
+  own.quest = QUEST;
+  EXPECT_EQ(call(g.game, GET_QUEST_COMPLETED, own, {}), CallValue::num(1));
+  // A null reference falls back to the own quest too.
+  EXPECT_EQ(call(g.game, GET_QUEST_COMPLETED, own, {testing::ref_arg(0)}), CallValue::num(1));
+
+  ScriptCall condition;
+  condition.is_condition = true;
+  EXPECT_EQ(call(g.game, GET_QUEST_VARIABLE, condition, {testing::ref_arg(0), testing::num_arg(0)}),
+            CallValue::num(0));
+  EXPECT_FALSE(call(g.game, GET_QUEST_VARIABLE, {}, {testing::ref_arg(0), testing::num_arg(0)}));
+}
+
+TEST_F(QuestFunctions, ResetQuestKeepsDelayAndRunningOnlyFromItsOwnScript) {
+  struct ResetCase {
+    FormId quest;
+    std::optional<FormId> caller;
+    bool running;
+  };
+  for (const ResetCase& c : {ResetCase{QUEST, QUEST, true}, ResetCase{QUEST, std::nullopt, false},
+                             ResetCase{QUEST, GAME_QUEST, false}, ResetCase{GAME_QUEST, std::nullopt, true}}) {
+    SCOPED_TRACE(c.quest);
+    testing::DataGame g(parts);
+    g.game.quests[c.quest] = QuestProgress{.running = true, .completed = true, .stages_done = {10},
+                                           .objectives = {{1, ObjectiveState{true, true}}}, .delay = 4,
+                                           .current_stage = 10};
+    g.game.instances[InstanceOwner::quest(c.quest)].vars[3] = script::Value::num(7);
+    ScriptCall call_from;
+    call_from.quest = c.caller;
+    ASSERT_EQ(call(g.game, RESET_QUEST, call_from, {testing::ref_arg(c.quest)}), CallValue::num(0));
+    EXPECT_EQ(g.game.quests.at(c.quest), (QuestProgress{.running = c.running, .delay = 4}));
+    EXPECT_EQ(call(g.game, GET_QUEST_VARIABLE, {}, {testing::ref_arg(c.quest), testing::num_arg(3)}),
+              CallValue::num(0));
+  }
+}
+
+TEST_F(QuestFunctions, QuestVariablesAndDelays) {
+  const Case cases[] = {
+      {"set ActorsResult to GetQuestVariable SampleQuest 3", 7,
+       [](Game& g) { g.instances[InstanceOwner::quest(QUEST)].vars[3] = script::Value::num(7); }},
+      {"set ActorsResult to 1 + GetQuestVariable SampleQuest 3", 1},
+  };
+  for (const Case& c : cases) run(c);
+
+  testing::DataGame g(parts);
+  g.game.quests[QUEST].delay = 3;
+  for (double seconds : {std::numeric_limits<double>::infinity(), std::nan("")})
+    ASSERT_EQ(call(g.game, 0x11dc, {}, {testing::ref_arg(QUEST), testing::num_arg(seconds)}), CallValue::num(0));
+  EXPECT_EQ(g.game.quests.at(QUEST).delay, 3);
+}
+
+TEST_F(QuestFunctions, ACoopGuestReadsItsOwnProgressOutsideConditions) {
+  testing::DataGame g(parts);
+  g.game.quests[QUEST] = QuestProgress{.completed = false, .stages_done = {10}};
+  g.game.coop_quest_view[QUEST] = CoopQuestView{{20}, 20, true};
+  const std::vector<script::CallArg> quest{testing::ref_arg(QUEST)};
+  EXPECT_EQ(call(g.game, GET_STAGE, {}, quest), CallValue::num(10));  // not a guest's game
+  g.game.coop_guest = true;
+  EXPECT_EQ(call(g.game, GET_STAGE, {}, quest), CallValue::num(20));
+  EXPECT_EQ(call(g.game, GET_QUEST_COMPLETED, {}, quest), CallValue::num(1));
+  EXPECT_EQ(call(g.game, 0x103b, {}, {testing::ref_arg(QUEST), testing::num_arg(10)}), CallValue::num(0));
+  ScriptCall condition;
+  condition.is_condition = true;
+  EXPECT_EQ(call(g.game, GET_STAGE, condition, quest), CallValue::num(10));
+}
+
+}  // namespace
+}  // namespace ziz::game

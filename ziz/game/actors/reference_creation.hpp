@@ -1,0 +1,33 @@
+#pragma once
+// References made during play on behalf of scripts: placing a base next to
+// a reference or under the crosshair, and dropping items out of an
+// inventory; and the registration every new reference goes through.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "ziz/base/result.hpp"
+#include "ziz/game/functions/registry.hpp"
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// One call places at most this many references of a base that does not
+// stack; a saved world keeps every one of them.
+inline constexpr std::int32_t MAX_REFS_PER_PLACE = 65536;
+
+// One new reference of `base` (a temporary clone through its source); the
+// caller registers it with `on_reference_created`.
+Result<FormId> place_at_me(Game& game, FormId base, std::optional<FormId> cell, std::array<float, 3> pos,
+                           std::array<float, 3> rot, std::int32_t count);
+
+// The inventory of the base that supplies it, the creation event, and the
+// reference's script and OnLoad. Nothing for an id that is not live.
+void on_reference_created(Game& game, FormId reference);
+
+FunctionFamily reference_creation_functions();
+
+}  // namespace ziz::game

@@ -1,0 +1,264 @@
+#include "ziz/game/actors/reference_creation.hpp"
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
+#include "ziz/sim/world/world.hpp"
+#include "ziz/sim/world/cell_index.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::actors_sample;
+namespace sample = testing::sample;
+
+constexpr FormId BLAST = 0x6400;   // EXPL
+constexpr FormId CLONE = 0x6401;   // a temporary clone of the rock
+constexpr FormId CLONE2 = 0x6402;  // a temporary clone of that clone
+constexpr FormId FIRST = 0xFF000000;
+
+constexpr std::uint16_t PLACE_AT_ME = 0x1025, PLACE_AT_RETICLE = 0x1263, DROP = 0x1057, DROP_ME = 0x10a6,
+                        MARK_FOR_DELETE = 0x11bb;
+
+class ReferenceCreation : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+
+  ReferenceCreation() {
+    parts.add_script_library();
+    parts.name_sample_items();
+    snap::BaseRecord blast;
+    blast.form_id = BLAST;
+    blast.signature = testing::sig("EXPL");
+    blast.data = snap::BasePlain{};
+    parts.sim.bases.insert_or_assign(BLAST, blast);
+    parts.sim.form_types.insert_or_assign(BLAST, testing::sig("EXPL"));
+    parts.name(BLAST, "Blast", "EXPL");
+    parts.declare("PlaceAtMe", {"form", "Integer"});
+    parts.declare("Drop", {"form", "Integer"});
+    parts.world.refs.at(SETTLER_REF).pos = {100, 200, 300};
+    parts.world.refs.at(SETTLER_REF).rot = {0.5f, 0.25f, 1.5f};
+  }
+
+  // The created references, ascending, with their base and count.
+  static std::vector<std::tuple<FormId, FormId, std::int32_t>> created(const Game& g) {
+    std::vector<std::tuple<FormId, FormId, std::int32_t>> out;
+    for (const auto& [id, s] : g.sim.live_refs)
+      if (id >= FIRST && !s.deleted) out.emplace_back(id, s.base, s.count);
+    std::ranges::sort(out);
+    return out;
+  }
+  static CallResult call(Game& g, std::uint16_t opcode, ScriptCall c, std::vector<script::CallArg> args) {
+    c.opcode = opcode;
+    return vanilla_function_by_opcode(opcode)->handler(g, c, args);
+  }
+};
+
+TEST_F(ReferenceCreation, PlaceAtMeStacksItemsAndRepeatsEverythingElse) {
+  struct Case {
+    const char* source;
+    std::vector<std::tuple<FormId, FormId, std::int32_t>> refs;
+  };
+  const Case cases[] = {
+      {"SettlerRef.PlaceAtMe Stimpak 5", {{FIRST, sample::STIMPAK, 5}}},
+      {"SettlerRef.PlaceAtMe Rock 3", {{FIRST, sample::ROCK, 1}, {FIRST + 1, sample::ROCK, 1}, {FIRST + 2, sample::ROCK, 1}}},
+      {"SettlerRef.PlaceAtMe Rock 0", {{FIRST, sample::ROCK, 1}}},
+      {"SettlerRef.PlaceAtMe Rock -4", {{FIRST, sample::ROCK, 1}}},
+      {"SettlerRef.PlaceAtMe Rock", {{FIRST, sample::ROCK, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    testing::DataGame g(parts);
+    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+    EXPECT_EQ(created(g.game), c.refs);
+    // Each one registered once, with where it stands.
+    std::size_t events = 0;
+    for (const LoggedEvent& e : g.game.event_log)
+      if (const auto* r = e.event.as<event::ReferenceCreated>()) {
+        ++events;
+        EXPECT_EQ(r->first, sample::CELL);
+        EXPECT_EQ(r->third, std::bit_cast<std::uint32_t>(300.0f));
+      }
+    EXPECT_EQ(events, c.refs.size());
+  }
+}
+
+TEST_F(ReferenceCreation, PlaceAtMeStandsAtTheReceiverOrThePlayer) {
+  testing::DataGame g(parts);
+  const CallResult at_settler = call(g.game, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
+  ASSERT_TRUE(at_settler);
+  ASSERT_TRUE(at_settler->is_ref);
+  const sim::RefState* s = g.game.sim.live_ref(at_settler->id);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pos, (std::array<float, 3>{100, 200, 300}));
+  EXPECT_EQ(s->rot, (std::array<float, 3>{0.5f, 0.25f, 1.5f}));
+
+  // No receiver: the player, with only its heading.
+  (*sim::ref_mut(g.game.sim, PLAYER_REF))->rot = {0.3f, 0.2f, 2.0f};
+  const CallResult at_player = call(g.game, PLACE_AT_ME, {}, {testing::ref_arg(sample::ROCK)});
+  ASSERT_TRUE(at_player);
+  EXPECT_EQ(g.game.sim.live_ref(at_player->id)->rot, (std::array<float, 3>{0, 0, 2.0f}));
+}
+
+TEST_F(ReferenceCreation, FailuresAndExplosions) {
+  testing::DataGame g(parts);
+  g.game.instance_parents.insert_or_assign(CLONE, sample::ROCK);
+  g.game.instance_parents.insert_or_assign(CLONE2, CLONE);
+  struct Case {
+    std::vector<script::CallArg> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "parameter 1 is not a form"},
+      {{testing::num_arg(1.5)}, "parameter 1 is not a form"},
+      {{testing::ref_arg(CLONE2)}, "placing a clone of a temporary clone is not supported yet"},
+      {{testing::ref_arg(0x6ABC)}, "unknown base form 0x00006ABC"},
+      // A count past the bound is refused before anything is made.
+      {{testing::ref_arg(sample::ROCK), testing::num_arg(1e9)},
+       "PlaceAtMe: 1000000000 references of Rock are more than one call places (at most 65536)"},
+  };
+  for (const Case& c : cases) {
+    const CallResult r = call(g.game, PLACE_AT_ME, testing::call_on(SETTLER_REF), c.args);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, c.error);
+  }
+  EXPECT_TRUE(created(g.game).empty());
+
+  g.game.script_overrides.insert_or_assign(sample::ROCK, sample::ROCK);  // the source now runs a script
+  const CallResult scripted = call(g.game, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(CLONE)});
+  ASSERT_FALSE(scripted);
+  EXPECT_EQ(scripted.error().message, "placing a temporary scene base with an attached script is not supported yet");
+
+  ASSERT_TRUE(call(g.game, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(BLAST), testing::num_arg(2)}));
+  EXPECT_EQ(g.game.pending_actions, (std::vector<PendingAction>(2, ExplosionPlaced{BLAST, {100, 200, 300}, SETTLER_REF})));
+}
+
+TEST_F(ReferenceCreation, PlaceAtReticleNeedsAHitWithinReach) {
+  testing::DataGame g(parts);
+  (*sim::ref_mut(g.game.sim, PLAYER_REF))->rot = {0.3f, 0.2f, 2.0f};
+  g.game.crosshair = Crosshair{1, 100, {10, 20, 30}, {1, 0, 0}};
+  struct Case {
+    double reach;
+    bool hits;
+  };
+  for (const Case& c : {Case{99, false}, Case{100, true}, Case{0, false}, Case{1e9, true}}) {
+    SCOPED_TRACE(c.reach);
+    log::CapturingSink sink;
+    const CallResult r = call(g.game, PLACE_AT_RETICLE, {},
+                              {testing::ref_arg(sample::ROCK), testing::num_arg(1), testing::num_arg(0),
+                               testing::num_arg(c.reach)});
+    ASSERT_TRUE(r);
+    if (!c.hits) {
+      EXPECT_EQ(*r, CallValue::ref(0));
+      const auto logged = sink.events("ziz_game::functions::objects", log::Level::info);
+      ASSERT_EQ(logged.size(), 1u);
+      EXPECT_EQ(logged[0].field_text("base"), "Rock");
+      continue;
+    }
+    const sim::RefState* s = g.game.sim.live_ref(r->id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pos, (std::array<float, 3>{110, 20, 30}));
+    EXPECT_EQ(s->rot, (std::array<float, 3>{0, 0, 2.0f}));
+  }
+  g.game.crosshair.kind = 2;  // hits nothing placeable
+  EXPECT_EQ(call(g.game, PLACE_AT_RETICLE, {}, {testing::ref_arg(sample::ROCK)}), CallValue::ref(0));
+}
+
+TEST_F(ReferenceCreation, DropTakesWhatIsHeld) {
+  struct Case {
+    std::int32_t held;
+    double asked;
+    std::int32_t dropped;
+  };
+  for (const Case& c : {Case{1, 3, 1}, Case{0, 3, 0}, Case{5, 2, 2}}) {
+    SCOPED_TRACE(c.held);
+    testing::DataGame g(parts);
+    if (c.held > 0) ASSERT_TRUE(sim::add_item(g.game.sim, SETTLER_REF, sample::STIMPAK, c.held, sim::AddCondition::keep()));
+    const CallResult r = call(g.game, DROP, testing::call_on(SETTLER_REF),
+                              {testing::ref_arg(sample::STIMPAK), testing::num_arg(c.asked)});
+    ASSERT_EQ(r, CallValue::num(0));
+    EXPECT_EQ(*sim::item_count(g.game.sim, SETTLER_REF, sample::STIMPAK), c.held - c.dropped);
+    std::int32_t on_ground = 0;
+    for (const auto& [id, base, count] : created(g.game)) on_ground += count;
+    EXPECT_EQ(on_ground, c.dropped);
+    std::vector<event::ItemsRemoved> removed;
+    for (const LoggedEvent& e : g.game.event_log)
+      if (const auto* x = e.event.as<event::ItemsRemoved>()) removed.push_back(*x);
+    if (c.dropped == 0) EXPECT_TRUE(removed.empty());
+    else EXPECT_EQ(removed, (std::vector{event::ItemsRemoved{SETTLER_REF, sample::STIMPAK, c.dropped, false}}));
+  }
+  testing::DataGame g(parts);
+  EXPECT_FALSE(call(g.game, DROP, {}, {testing::ref_arg(sample::STIMPAK)}));  // no calling reference
+}
+
+TEST_F(ReferenceCreation, DropMeOfTheLastItemEndsItsScript) {
+  testing::DataGame g(parts);
+  ASSERT_TRUE(sim::add_item(g.game.sim, SETTLER_REF, sample::STIMPAK, 1, sim::AddCondition::keep()));
+  const InstanceOwner owner = InstanceOwner::held_item(SETTLER_REF, sample::STIMPAK);
+  g.game.instances[owner].vars[0] = script::Value::num(3);
+  ScriptCall c;
+  c.var_owner = owner;
+  ASSERT_EQ(call(g.game, DROP_ME, c, {}), CallValue::num(0));
+  EXPECT_EQ(*sim::item_count(g.game.sim, SETTLER_REF, sample::STIMPAK), 0);
+  EXPECT_EQ(created(g.game).size(), 1u);
+  EXPECT_FALSE(g.game.instances.contains(owner));
+  EXPECT_TRUE(g.game.stop_requested);
+
+  const CallResult outside = call(g.game, DROP_ME, testing::call_on(SETTLER_REF), {});
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(outside.error().message, "DropMe outside the script of an inventory item");
+}
+
+TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
+  const auto cooked = testing::written_cooked_game(parts.sim, parts.world, parts.data, parts.records);
+  Game g = cooked->new_game();
+  const CallResult kept = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
+  const CallResult gone = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
+  ASSERT_TRUE(kept && gone);
+  ASSERT_TRUE(call(g, MARK_FOR_DELETE, testing::call_on(gone->id), {}));
+
+  const GameSnapshot saved = snapshot_game(g);
+  auto world = sim::build_world(cooked->sim, cooked->world, saved.sim);
+  ASSERT_TRUE(world) << world.error().message;
+  auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+
+  const sim::RefState* s = loaded->sim.live_ref(kept->id);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->base, sample::ROCK);
+  EXPECT_EQ(s->pos, (std::array<float, 3>{100, 200, 300}));
+  std::vector<FormId> in_cell;
+  sim::live_refs_in_cell(loaded->sim, sample::CELL, in_cell);
+  EXPECT_NE(std::ranges::find(in_cell, kept->id), in_cell.end());
+  EXPECT_EQ(std::ranges::find(in_cell, gone->id), in_cell.end());
+  const sim::RefState* deleted = loaded->sim.live_ref(gone->id);
+  EXPECT_TRUE(deleted == nullptr || deleted->deleted);
+
+  // A reference made after the load takes a fresh id.
+  const CallResult next = call(*loaded, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
+  ASSERT_TRUE(next);
+  EXPECT_GT(next->id, gone->id);
+}
+
+TEST_F(ReferenceCreation, RegisteringAnIdThatIsNotLiveDoesNothing) {
+  testing::DataGame g(parts);
+  const std::size_t events = g.game.event_log.size();
+  on_reference_created(g.game, 0xFF00ABCD);
+  EXPECT_EQ(g.game.event_log.size(), events);
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,24 @@
+#pragma once
+// Small operations on the game that other modules share.
+
+#include <cstdint>
+#include <map>
+
+#include "ziz/game/state/saved_records.hpp"
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The drinker drinks from a placed water source: the player's drink time
+// is noted, and the water's actor effect is applied with the radiation the
+// drinker's perks (entry point 26) let through. A reference that is no
+// water source does nothing.
+void drink_water(Game& game, FormId drinker, FormId source);
+
+// Installs a new table of the objects' animation groups in place of the
+// whole old one; the groups the old requests replaced are forgotten with it.
+void replace_object_anim_groups(Game& game, std::map<FormId, ObjectGroup> groups);
+
+}  // namespace ziz::game

@@ -1,0 +1,43 @@
+#include "ziz/game/data/package_procedures.hpp"
+
+#include <array>
+#include <string>
+
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+// OnPackageStart, OnPackageDone and OnPackageChange.
+constexpr std::array<std::uint16_t, 3> PACKAGE_BLOCKS{15, 16, 20};
+
+}  // namespace
+
+bool run_package_procedure(Game& game, FormId actor, FormId package, PackageProcedure position) {
+  const auto at = static_cast<std::size_t>(position);
+  if (auto it = game.data.optional_u32_triples.find(package); it != game.data.optional_u32_triples.end())
+    // An index past the script list names no script: nothing runs.
+    if (const std::optional<std::uint32_t> script = it->second[at]; script && *script < game.data.scripts.size()) {
+      const auto& compiled = game.data.scripts[*script];
+      record_event(game, event::ResultScriptRun{compiled.display_name ? *compiled.display_name : std::string(), actor});
+      script_index_entry(game, *script, ScriptRunContext{actor, std::nullopt});
+    }
+  if (const snap::PackageData* record = package_record(game, package))
+    // The topic comes first of the procedure's two forms, the idle second.
+    if (const std::optional<FormId> topic = record->events[at].form_a) {
+      const ActorEntry* e = actor_entry(game, actor);
+      if (e == nullptr || !e->dead) say_topic(game, actor, std::nullopt, *topic);
+    }
+  const std::uint16_t block = PACKAGE_BLOCKS[at];
+  dispatch_block_event(game, block, actor, BlockArg::ref(package));
+  return run_ref_block(game, actor, block, BlockArg::ref(package), false, 0);
+}
+
+}  // namespace ziz::game

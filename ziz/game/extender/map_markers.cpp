@@ -1,0 +1,48 @@
+#include "ziz/game/extender/map_markers.hpp"
+
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+const snap::MapMarkerData* placed_marker(const Game& game, FormId reference) {
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
+  return placed != nullptr && placed->map_marker ? &*placed->map_marker : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> map_marker_flags(const Game& game, FormId reference) {
+  if (placed_marker(game, reference) == nullptr) return std::nullopt;
+  if (auto it = game.marker_flag_overrides.find(reference); it != game.marker_flag_overrides.end()) return it->second;
+  return placed_marker(game, reference)->flags;
+}
+
+bool map_marker_can_travel(const Game& game, FormId reference) {
+  const snap::MapMarkerData* placed = placed_marker(game, reference);
+  if (placed == nullptr) return false;
+  const std::uint8_t flags = *map_marker_flags(game, reference);
+  if (auto it = game.marker_explicit_bits.find(reference);
+      it != game.marker_explicit_bits.end() && (it->second & MARKER_TRAVEL) != 0)
+    return (flags & MARKER_TRAVEL) != 0;
+  if (game.player.found_markers.contains(reference)) return true;
+  if ((placed->flags & (MARKER_VISIBLE | MARKER_TRAVEL)) == (MARKER_VISIBLE | MARKER_TRAVEL)) return true;
+  const std::optional<MarkerOptions>& all = game.player.all_markers;
+  if (!game.player.map_markers.contains(reference)) {
+    if (!all || !all->shown) return false;
+    if ((flags & MARKER_HIDDEN) != 0 && all->skip_hidden) return false;
+  }
+  if (game.player.travel_markers.contains(reference)) return true;
+  return all && all->shown && all->travel;
+}
+
+void clear_marker_explicit_bits(Game& game, FormId reference, std::uint8_t bits) {
+  auto it = game.marker_explicit_bits.find(reference);
+  if (it == game.marker_explicit_bits.end()) return;
+  it->second = static_cast<std::uint8_t>(it->second & ~bits);
+  if (it->second == 0) game.marker_explicit_bits.erase(it);
+}
+
+}  // namespace ziz::game

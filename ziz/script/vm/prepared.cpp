@@ -1,0 +1,308 @@
+#include "ziz/script/vm/prepared.hpp"
+
+#include "ziz/script/vm/elements.hpp"
+#include "ziz/script/vm/eval.hpp"
+#include "ziz/script/vm/format.hpp"
+#include "ziz/script/vm/operators.hpp"
+#include "ziz/script/vm/vars.hpp"
+
+namespace ziz::script {
+
+PreparedLoops::PreparedLoops() = default;
+PreparedLoops::PreparedLoops(PreparedLoops&&) noexcept = default;
+PreparedLoops& PreparedLoops::operator=(PreparedLoops&&) noexcept = default;
+PreparedLoops::~PreparedLoops() = default;
+
+namespace {
+
+bool flatten(const XExpr& e, std::uint32_t depth, const VarFrame* frame, NumberCode& out) {
+  if (depth >= FAST_DEPTH) return false;
+  using Kind = NumberCode::Kind;
+  if (const auto* n = std::get_if<XExpr::Num>(&e.v)) {
+    out.code.push_back({Kind::Const, XOp::Add, literal_value(n->text, n->value), nullptr, nullptr});
+    return true;
+  }
+  if (const auto* v = std::get_if<XExpr::Var>(&e.v)) {
+    // Another script's variable may be noted in the game's log when read,
+    // so it is read once, by the ordinary evaluator.
+    if (v->form || v->var.on) return false;
+    if (FrameSlot slot = frame_slot(frame, v->var); slot.value != nullptr) {
+      if (slot.kind != 0) return false;
+      out.code.push_back({Kind::Slot, XOp::Add, 0, &v->var, slot.value});
+    } else {
+      out.code.push_back({Kind::Var, XOp::Add, 0, &v->var, nullptr});
+    }
+    return true;
+  }
+  if (const auto* b = std::get_if<XExpr::Binary>(&e.v)) {
+    if (b->op == XOp::Or || b->op == XOp::And || b->op == XOp::Slice || b->op == XOp::Pair ||
+        b->op == XOp::Subscript)
+      return false;
+    if (!flatten(*b->l, depth + 1, frame, out)) return false;
+    const std::size_t right = out.code.size();
+    if (!flatten(*b->r, depth + 1, frame, out)) return false;
+    // A literal or a variable on the right is worked into the operation,
+    // read in the same order.
+    if (out.code.size() == right + 1 && out.code.back().kind != Kind::Neg) {
+      NumberCode::Ins& r = out.code.back();
+      r.kind = r.kind == Kind::Const ? Kind::BinaryConst : r.kind == Kind::Slot ? Kind::BinarySlot : Kind::BinaryVar;
+      r.op = b->op;
+      return true;
+    }
+    out.code.push_back({Kind::Binary, b->op, 0, nullptr, nullptr});
+    return true;
+  }
+  if (const auto* u = std::get_if<XExpr::Unary>(&e.v); u != nullptr && u->op == XUnary::Neg) {
+    if (!flatten(*u->e, depth + 1, frame, out)) return false;
+    out.code.push_back({Kind::Neg, XOp::Add, 0, nullptr, nullptr});
+    return true;
+  }
+  return false;
+}
+
+bool flatten_text(const XExpr& e, std::uint32_t depth, const VarFrame* frame, TextCode& out) {
+  if (depth >= FAST_DEPTH) return false;
+  if (const auto* s = std::get_if<XExpr::Str>(&e.v)) {
+    out.parts.push_back({unescape_text(s->s), nullptr, std::nullopt});
+    return true;
+  }
+  if (const auto* v = std::get_if<XExpr::Var>(&e.v)) {
+    if (v->form || v->var.on) return false;
+    out.parts.push_back({{}, &v->var, std::nullopt});
+    return true;
+  }
+  if (const auto* u = std::get_if<XExpr::Unary>(&e.v); u != nullptr && u->op == XUnary::Stringize) {
+    NumberCode number;
+    if (!flatten(*u->e, depth + 1, frame, number)) return false;
+    out.parts.push_back({{}, nullptr, std::move(number)});
+    return true;
+  }
+  if (const auto* b = std::get_if<XExpr::Binary>(&e.v); b != nullptr && b->op == XOp::Add)
+    return flatten_text(*b->l, depth + 1, frame, out) && flatten_text(*b->r, depth + 1, frame, out);
+  return false;
+}
+
+// A joined text needs at least one "+": a literal alone is the tree's.
+bool is_joined_text(const XExpr& e) {
+  const auto* b = std::get_if<XExpr::Binary>(&e.v);
+  return b != nullptr && b->op == XOp::Add;
+}
+
+PreparedStmt prepare_stmt(const Stmt& s, const VarFrame* frame) {
+  const XExpr* e = nullptr;
+  if (const auto* let = std::get_if<Stmt::Let>(&s.v)) e = &let->expr;
+  else if (const auto* ev = std::get_if<Stmt::Eval>(&s.v)) e = &ev->expr;
+  PreparedStmt out;
+  const auto* a = e != nullptr ? std::get_if<XExpr::Assign>(&e->v) : nullptr;
+  if (a == nullptr) return out;
+  if (const auto* el = std::get_if<XExpr::Binary>(&a->target->v); el != nullptr && el->op == XOp::Subscript) {
+    const auto* container = std::get_if<XExpr::Var>(&el->l->v);
+    if (a->op != XAssign::Set || container == nullptr || container->form || container->var.on) return out;
+    std::optional<NumberCode> key = prepare_number(*el->r, frame);
+    std::optional<NumberCode> value = prepare_number(*a->value, frame);
+    if (!key || !value) return out;
+    out.kind = PreparedStmt::Kind::Element;
+    out.target = &container->var;
+    out.key = std::move(*key);
+    out.value = std::move(*value);
+    return out;
+  }
+  const auto* var = std::get_if<XExpr::Var>(&a->target->v);
+  if (var == nullptr || var->form || var->var.on) return out;
+  if (a->op == XAssign::Set && is_joined_text(*a->value)) {
+    TextCode text;
+    if (!flatten_text(*a->value, 0, frame, text)) return out;
+    out.kind = PreparedStmt::Kind::Text;
+    out.target = &var->var;
+    out.text = std::move(text);
+    return out;
+  }
+  std::optional<NumberCode> value = prepare_number(*a->value, frame);
+  if (!value) return out;
+  if (a->op != XAssign::Set) {
+    // The tree reads the target for a compound assignment as a number
+    // too; a target it would not read that way stays a tree.
+    std::optional<NumberCode> current = prepare_number(*a->target, frame);
+    if (!current) return out;
+    out.current = std::move(*current);
+  }
+  out.kind = PreparedStmt::Kind::Number;
+  out.target = &var->var;
+  if (FrameSlot slot = frame_slot(frame, var->var); slot.value != nullptr && slot.kind == 0) out.target_slot = slot.value;
+  out.op = a->op;
+  out.value = std::move(*value);
+  return out;
+}
+
+}  // namespace
+
+bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_host) {
+  if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) {
+    if (slot.kind != 0 || slot.value->is_ref()) return false;
+    out = slot.value->number;
+    return true;
+  }
+  asked_host = true;
+  HostResult<Value> got = ctx.host.get_var(var);
+  if (!got || got->is_ref() || ctx.host.var_kind(var) != 0) return false;
+  out = got->number;
+  return true;
+}
+
+std::optional<NumberCode> prepare_number(const XExpr& e, const VarFrame* frame) {
+  NumberCode out;
+  if (!flatten(e, 0, frame, out)) return std::nullopt;
+  return out;
+}
+
+PreparedList prepare_list(std::span<const Stmt> list, const VarFrame* frame) {
+  PreparedList out;
+  out.stmts.reserve(list.size());
+  for (const Stmt& s : list) out.stmts.push_back(prepare_stmt(s, frame));
+  return out;
+}
+
+const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::While& loop) {
+  std::unique_ptr<PreparedLoop>& held = ctx.loops.by_loop[&loop];
+  if (!held) {
+    held = std::make_unique<PreparedLoop>();
+    // A condition that is a variable alone may be a string variable, which
+    // the condition reads by its text; only operations are flattened.
+    if (std::holds_alternative<XExpr::Binary>(loop.cond.v)) held->cond = prepare_number(loop.cond, ctx.frame);
+    held->body = prepare_list(loop.body, ctx.frame);
+  }
+  return *held;
+}
+
+bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
+  // The same bound as the tree's evaluation keeps the nesting error where
+  // that evaluation would give it.
+  if (ctx.depth + FAST_DEPTH + 1 >= MAX_NESTING) return false;
+  double stack[FAST_DEPTH + 1];
+  std::size_t top = 0;  // the count of values on the stack
+  using Kind = NumberCode::Kind;
+  for (const NumberCode::Ins& ins : code.code) {
+    switch (ins.kind) {
+      case Kind::Const: stack[top++] = ins.value; break;
+      case Kind::Var:
+        if (!read_number(ctx, *ins.var, stack[top], asked_host)) return false;
+        ++top;
+        break;
+      case Kind::Slot:
+        if (ins.slot->is_ref()) return false;
+        stack[top++] = ins.slot->number;
+        break;
+      case Kind::Neg: stack[top - 1] = -stack[top - 1]; break;
+      case Kind::Binary: {
+        --top;
+        if (!number_operation_into(ins.op, stack[top - 1], stack[top], stack[top - 1])) return false;
+        break;
+      }
+      case Kind::BinaryConst:
+        if (!number_operation_into(ins.op, stack[top - 1], ins.value, stack[top - 1])) return false;
+        break;
+      case Kind::BinarySlot:
+        if (ins.slot->is_ref()) return false;
+        if (!number_operation_into(ins.op, stack[top - 1], ins.slot->number, stack[top - 1])) return false;
+        break;
+      case Kind::BinaryVar: {
+        double r = 0;
+        if (!read_number(ctx, *ins.var, r, asked_host)) return false;
+        if (!number_operation_into(ins.op, stack[top - 1], r, stack[top - 1])) return false;
+        break;
+      }
+    }
+  }
+  out = stack[0];
+  return true;
+}
+
+bool run_number(VmContext& ctx, const NumberCode& code, double& out) {
+  bool asked_host = false;
+  return run_number(ctx, code, out, asked_host);
+}
+
+namespace {
+
+constexpr XOp ASSIGN_OPS[] = {XOp::Or /* Set: unused */, XOp::Add, XOp::Sub, XOp::Mul, XOp::Div,
+                              XOp::Pow, XOp::BitOr, XOp::BitAnd, XOp::Mod};
+
+}  // namespace
+
+namespace {
+
+Prepared outcome(VmResult<void> r, VmError& error) {
+  if (r) return Prepared::Done;
+  error = std::move(r.error());
+  return Prepared::Failed;
+}
+
+Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+  double x = 0;
+  bool asked_host = false;
+  if (!run_number(ctx, stmt.value, x, asked_host)) return Prepared::Tree;
+  if (stmt.op != XAssign::Set) {
+    double current = 0;
+    if (!run_number(ctx, stmt.current, current, asked_host)) return Prepared::Tree;
+    if (!number_operation_into(ASSIGN_OPS[static_cast<int>(stmt.op)], current, x, x)) return Prepared::Tree;
+  }
+  if (stmt.target_slot != nullptr) {
+    *stmt.target_slot = Value::num(x);
+    return asked_host ? Prepared::Done : Prepared::Quiet;
+  }
+  return outcome(assign_var(ctx, *stmt.target, ScriptValue::num(x)), error);
+}
+
+// The kind of a plain variable of the run, as its reads and writes see it.
+std::uint32_t kind_of(VmContext& ctx, const VarRef& var) {
+  if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) return slot.kind;
+  return ctx.host.var_kind(var);
+}
+
+constexpr std::uint32_t STRING_VAR = 1, ARRAY_VAR = 2;
+
+Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+  // Only a string variable takes a text; any other target is the tree's
+  // error to give.
+  if (kind_of(ctx, *stmt.target) != STRING_VAR) return Prepared::Tree;
+  std::string text;
+  for (const TextCode::Part& part : stmt.text.parts) {
+    if (part.number) {
+      double x = 0;
+      if (!run_number(ctx, *part.number, x)) return Prepared::Tree;
+      text += number_text(x);
+    } else if (part.var != nullptr) {
+      if (kind_of(ctx, *part.var) != STRING_VAR) return Prepared::Tree;
+      VmResult<ScriptValue> got = read_var(ctx, *part.var);
+      if (!got || !got->is_str()) return Prepared::Tree;
+      text += got->as_str()->text;
+    } else {
+      text += part.literal;
+    }
+  }
+  return outcome(assign_var(ctx, *stmt.target, ScriptValue::str(std::move(text))), error);
+}
+
+Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+  if (kind_of(ctx, *stmt.target) != ARRAY_VAR) return Prepared::Tree;
+  double key = 0, x = 0;
+  if (!run_number(ctx, stmt.key, key) || !run_number(ctx, stmt.value, x)) return Prepared::Tree;
+  VmResult<ScriptValue> container = read_var(ctx, *stmt.target);
+  if (!container) return Prepared::Tree;
+  return outcome(set_array_element(ctx.host, *container, ScriptValue::num(key), ScriptValue::num(x)), error);
+}
+
+}  // namespace
+
+Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+  if (ctx.depth >= MAX_NESTING) return Prepared::Tree;
+  switch (stmt.kind) {
+    case PreparedStmt::Kind::Tree: break;
+    case PreparedStmt::Kind::Number: return run_number_assign(ctx, stmt, error);
+    case PreparedStmt::Kind::Text: return run_text_assign(ctx, stmt, error);
+    case PreparedStmt::Kind::Element: return run_element_assign(ctx, stmt, error);
+  }
+  return Prepared::Tree;
+}
+
+}  // namespace ziz::script

@@ -1,0 +1,114 @@
+#pragma once
+// A loop's statements, flattened once per run when the loop is first
+// entered: numeric expressions (literals, the run's own plain variables and
+// globals, arithmetic, comparisons, negation) become postfix code worked out
+// on a stack of doubles, so that each pass of the loop walks no tree. Code
+// that meets anything else at run time (a variable holding a form or a
+// text, a division by zero) gives nothing, and the statement is evaluated
+// the ordinary way, which gives the same value or the error.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ziz/script/ir/types.hpp"
+#include "ziz/script/vm/context.hpp"
+
+namespace ziz::script {
+
+// How deep a numeric tree may nest to be worked out on the fast path.
+inline constexpr std::uint32_t FAST_DEPTH = 16;
+
+struct NumberCode {
+  // BinaryConst and BinaryVar apply the operation to the top of the stack
+  // and the instruction's literal or variable.
+  // Slot and BinarySlot read a variable of the host's block in place.
+  enum class Kind : std::uint8_t { Const, Var, Slot, Binary, Neg, BinaryConst, BinaryVar, BinarySlot };
+  struct Ins {
+    Kind kind = Kind::Const;
+    XOp op = XOp::Add;
+    double value = 0;
+    const VarRef* var = nullptr;
+    const Value* slot = nullptr;
+  };
+  std::vector<Ins> code;
+};
+
+// A text joined with "+" from literals, string variables and numbers
+// turned to text with "$".
+struct TextCode {
+  struct Part {
+    std::string literal;           // unescaped
+    const VarRef* var = nullptr;   // a string variable's text
+    std::optional<NumberCode> number;  // "$" of a number
+  };
+  std::vector<Part> parts;
+};
+
+// A let or eval statement: an assignment to a plain variable of a numeric
+// value or a joined text, or to an element of an array variable by a
+// numeric key; anything else stays a tree.
+struct PreparedStmt {
+  enum class Kind : std::uint8_t { Tree, Number, Text, Element };
+  Kind kind = Kind::Tree;
+  const VarRef* target = nullptr;  // the variable, or the array variable of an element
+  Value* target_slot = nullptr;    // the variable's place in the host's block, when ordinary
+  XAssign op = XAssign::Set;
+  NumberCode value;
+  NumberCode current;  // the target itself, for a compound assignment
+  NumberCode key;      // an element's
+  TextCode text;
+};
+
+struct PreparedList {
+  std::vector<PreparedStmt> stmts;  // one for each statement of the list
+};
+
+struct PreparedLoop {
+  std::optional<NumberCode> cond;  // a numeric comparison or operation
+  PreparedList body;
+};
+
+// Nothing for a tree that is not all numbers or nests deeper than FAST_DEPTH.
+// The variables of `frame` are read in place; one of them that is not
+// ordinary never holds a number, and the tree is left as it is.
+std::optional<NumberCode> prepare_number(const XExpr& e, const VarFrame* frame = nullptr);
+PreparedList prepare_list(std::span<const Stmt> list, const VarFrame* frame = nullptr);
+// The loop's flattened form, made on its first entry in this run.
+const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::While& loop);
+
+// False when the value is not a number after all: a variable holds a form
+// or is not an ordinary variable, a read fails, an operation has no number
+// (a division by zero); the caller then evaluates the tree.
+bool run_number(VmContext& ctx, const NumberCode& code, double& out);
+// The same, noting whether a variable was read through the host.
+bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host);
+
+// Reads one variable as the fast path may: a number held by an ordinary
+// variable of the run or a global.
+bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_host);
+
+// A prepared assignment: Tree when it must go the ordinary way (the value
+// is not a number after all), Failed with the assignment's error; Quiet
+// when it was done in the host's block alone, asking nothing of the host.
+enum class Prepared : std::uint8_t { Tree, Done, Quiet, Failed };
+Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
+
+// The slot of a run's own variable in the host's block, with its kind;
+// none for a variable the host must read and write itself.
+struct FrameSlot {
+  Value* value = nullptr;
+  std::uint8_t kind = 0;
+};
+inline FrameSlot frame_slot(const VarFrame* frame, const VarRef& var) {
+  if (frame == nullptr || var.on) return {};
+  const auto* local = std::get_if<VarSlot::Local>(&var.var.v);
+  if (local == nullptr || local->index >= frame->values.size() || local->index >= frame->kinds.size()) return {};
+  const std::uint8_t kind = frame->kinds[local->index];
+  if (kind == FRAME_BY_HOST) return {};
+  return {&frame->values[local->index], kind};
+}
+inline FrameSlot frame_slot(const VmContext& ctx, const VarRef& var) { return frame_slot(ctx.frame, var); }
+
+}  // namespace ziz::script

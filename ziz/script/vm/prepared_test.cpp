@@ -1,0 +1,242 @@
+#include "ziz/script/vm/prepared.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "testing/script_run.hpp"
+
+namespace ziz::script {
+namespace {
+
+using testing::FakeHost;
+
+// A host that keeps the run's own variables in one block and lends it to
+// the interpreter; the ones listed in `by_host` it rounds when written (as
+// the game does for integers), so it must see their writes itself.
+class FrameHost : public FakeHost {
+ public:
+  static constexpr std::size_t SIZE = 32;
+  std::vector<Value> values = std::vector<Value>(SIZE);
+  std::vector<std::uint8_t> kinds_block = std::vector<std::uint8_t>(SIZE, 0);
+  VarFrame block{values, kinds_block};
+  std::set<std::uint16_t> by_host;
+  std::set<std::uint16_t> stop_on_read;  // reading one asks the run to stop
+  bool stop_pending = false;
+  std::size_t host_reads = 0, host_writes = 0;
+
+  static const VarSlot::Local* own(const VarRef& v) {
+    const auto* l = std::get_if<VarSlot::Local>(&v.var.v);
+    return v.on || l == nullptr || l->index >= SIZE ? nullptr : l;
+  }
+  VarFrame* var_frame() override {
+    for (std::uint16_t i = 0; i < SIZE; ++i)
+      kinds_block[i] = by_host.contains(i) ? FRAME_BY_HOST : static_cast<std::uint8_t>(var_kind(testing::local_var(i)));
+    return &block;
+  }
+  HostResult<Value> get_var(const VarRef& v) override {
+    if (const auto* l = own(v)) {
+      ++host_reads;
+      if (stop_on_read.contains(l->index)) stop_pending = true;
+      return values[l->index];
+    }
+    return FakeHost::get_var(v);
+  }
+  bool take_stop_request() override { return std::exchange(stop_pending, false) || FakeHost::take_stop_request(); }
+  HostResult<void> set_var(const VarRef& v, Value value) override {
+    if (const auto* l = own(v)) {
+      ++host_writes;
+      if (by_host.contains(l->index) && !value.is_ref()) value.number = std::round(value.number);
+      values[l->index] = value;
+      return {};
+    }
+    return FakeHost::set_var(v, value);
+  }
+};
+
+struct LoopCase {
+  std::string name;
+  std::string body;  // between "begin GameMode" and "end"
+  std::vector<std::pair<std::string, ScriptValue>> want;
+  std::size_t warnings = 0;
+  std::string error = {};  // a strict run's error
+};
+
+const std::string DECLARATIONS = R"(scn LoopTest
+int i
+int j
+float x
+float total
+string_var s
+array_var a
+)";
+
+double formula_total(int n) {
+  double total = 0;
+  for (int i = 0; i < n; ++i) {
+    double x = static_cast<double>((i * 3 + 7) % 1000) / 7;
+    total = total + x * x - static_cast<double>(i) / 2;
+  }
+  return total;
+}
+
+const std::vector<LoopCase>& loop_cases() {
+  static const std::vector<LoopCase> cases = {
+      {"arithmetic",
+       "let i := 0\nwhile i < 50\n  let x := (i * 3 + 7) % 1000 / 7\n  let total := total + x * x - i / 2\n  let i += 1\nloop\n",
+       {{"total", ScriptValue::num(formula_total(50))}, {"i", ScriptValue::num(50)}}},
+      {"compound operators",
+       "let x := 1\nwhile i < 4\n  let x *= 3\n  let x -= 1\n  let total += -x\n  let i += 1\nloop\n",
+       {{"x", ScriptValue::num(41)}, {"total", ScriptValue::num(-(2 + 5 + 14 + 41))}}},
+      // The division fails in the third pass only: that statement is
+      // reported and passed over, the loop goes on.
+      {"division by zero passed over",
+       "let x := 5\nwhile i < 4\n  let x := 12 / (i - 2)\n  let total += x\n  let i += 1\nloop\n",
+       {{"x", ScriptValue::num(12)}, {"total", ScriptValue::num(-6 - 12 - 12 + 12)}},
+       1},
+      {"a text held by the target of a compound assignment",
+       "let s := \"\"\nwhile i < 3\n  let s += \"ab\"\n  let i += 1\nloop\n",
+       {{"s", ScriptValue::str("ababab")}}},
+      {"a text in a numeric expression is the tree's error",
+       "let s := \"t\"\nwhile i < 3\n  let x := s + 1\n  let i += 1\nloop\n", {}, 0,
+       "Add of a string and a number (use $ or #)"},
+      // An array variable counts by its id, read the ordinary way.
+      {"an array variable as a number",
+       "let a := Ar_List 1 2\nwhile i < 2\n  let x := a - a\n  let total := a * 0 + 5\n  let i += 1\nloop\n",
+       {{"x", ScriptValue::num(0)}, {"total", ScriptValue::num(5)}}},
+      {"nested loops enter the inner loop again",
+       "while i < 3\n  let j := 0\n  while j < i + 1\n    let total += i * 10 + j\n    let j += 1\n  loop\n  let i += 1\nloop\n",
+       {{"total", ScriptValue::num(0 + 10 + 11 + 20 + 21 + 22)}, {"j", ScriptValue::num(3)}}},
+      {"a condition that is a variable alone",
+       "let x := 3\nwhile x\n  let x -= 1\n  let i += 1\nloop\n", {{"i", ScriptValue::num(3)}}},
+      {"the condition as an operation of texts",
+       "let s := \"a\"\nwhile s != \"aaaa\"\n  let s += \"a\"\nloop\n", {{"s", ScriptValue::str("aaaa")}}},
+      {"elements and texts beside numbers",
+       "let a := Ar_List\nwhile i < 5\n  let a[i % 2] := i * i\n  let s := \"n\" + $(i % 3)\n  let i += 1\nloop\nlet x := a[0] + a[1]\n",
+       {{"x", ScriptValue::num(16 + 9)}, {"s", ScriptValue::str("n1")}}},
+      {"texts joined from literals, string variables and numbers",
+       "let s := \"a\"\nwhile i < 3\n  let s := s + \"%q\" + $i\n  let i += 1\nloop\n",
+       {{"s", ScriptValue::str("a\"0\"1\"2")}}},
+      {"$ of a string variable",
+       "let s := \"x\"\nwhile i < 2\n  let s := \"<\" + $s + \">\"\n  let i += 1\nloop\n",
+       {{"s", ScriptValue::str("<<x>>")}}},
+      {"a joined text for a number variable", "while i < 1\n  let x := \"a\" + \"b\"\n  let i += 1\nloop\n", {}, 0,
+       "a string where a number is expected (use #)"},
+      {"an element of a variable that holds no array",
+       "while i < 1\n  let a[0] := 1\n  let i += 1\nloop\n", {}, 0, "[] of an empty array variable"},
+  };
+  return cases;
+}
+
+std::uint16_t index_of(const testing::ScriptRun& run, std::string_view name) {
+  for (const VarDecl& v : run.compiled.variables)
+    if (v.name == name) return static_cast<std::uint16_t>(v.index);
+  ADD_FAILURE() << "no variable " << name;
+  return 0;
+}
+
+template <class Host>
+void check_loops(bool strict_errors) {
+  const ScriptLibrary library = testing::vm_test_library();
+  for (const LoopCase& c : loop_cases()) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    testing::ScriptRun run = testing::run_script(DECLARATIONS + "begin GameMode\n" + c.body + "end\n", host, library,
+                                                 strict_errors && !c.error.empty());
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result.has_value());
+    if (!c.error.empty()) {
+      ASSERT_FALSE(*run.result);
+      EXPECT_EQ(run.result->error().display(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(*run.result) << run.result->error().display();
+    EXPECT_EQ(host.warnings.size(), c.warnings);
+    for (const auto& [name, want] : c.want) {
+      SCOPED_TRACE(name);
+      std::optional<ScriptValue> got = testing::script_var(run, host, name);
+      ASSERT_TRUE(got.has_value());
+      if (want.is_num() && got->is_num()) EXPECT_DOUBLE_EQ(got->as_num()->value, want.as_num()->value);
+      else EXPECT_EQ(*got, want);
+    }
+  }
+}
+
+TEST(PreparedLoops, GiveWhatTheTreeGivesThroughTheHost) { check_loops<FakeHost>(true); }
+
+TEST(PreparedLoops, GiveWhatTheTreeGivesInTheHostsBlock) { check_loops<FrameHost>(true); }
+
+TEST(PreparedLoops, ReadAndWriteTheBlockInPlace) {
+  const ScriptLibrary library = testing::vm_test_library();
+  FrameHost host;
+  testing::ScriptRun run = testing::run_script(
+      DECLARATIONS + "begin GameMode\nwhile i < 100\n  let x := x + i\n  let s := $x\n  let i += 1\nloop\nend\n", host,
+      library);
+  ASSERT_TRUE(run.result && *run.result);
+  EXPECT_EQ(host.values[index_of(run, "i")].number, 100);
+  EXPECT_EQ(host.host_reads, 0u);
+  EXPECT_EQ(host.host_writes, 0u);
+  EXPECT_EQ(testing::script_var(run, host, "s"), ScriptValue::str("4950"));
+}
+
+TEST(PreparedLoops, LeaveTheHostItsOwnVariables) {
+  // The host rounds what is written to "x" (variable 3), whichever path
+  // the assignment takes.
+  const ScriptLibrary library = testing::vm_test_library();
+  FrameHost host;
+  host.by_host = {3};
+  testing::ScriptRun run = testing::run_script(
+      DECLARATIONS + "begin GameMode\nwhile i < 4\n  let x += 0.75\n  let total += x\n  let i += 1\nloop\nend\n", host,
+      library);
+  ASSERT_TRUE(run.result && *run.result);
+  ASSERT_EQ(index_of(run, "x"), 3);
+  // 0.75 -> 1, 1.75 -> 2, 2.75 -> 3, 3.75 -> 4
+  EXPECT_EQ(testing::script_var(run, host, "x"), ScriptValue::num(4));
+  EXPECT_EQ(testing::script_var(run, host, "total"), ScriptValue::num(1 + 2 + 3 + 4));
+  EXPECT_GE(host.host_writes, 4u);
+}
+
+TEST(PreparedLoops, SeeAStopAskedForInTheStatementBefore) {
+  // "total" (variable 4) is read through the host, and reading it asks the
+  // run to stop: the run ends right after that statement, though the
+  // statements around it ask the host nothing.
+  const ScriptLibrary library = testing::vm_test_library();
+  FrameHost host;
+  host.by_host = {4};
+  host.stop_on_read = {4};
+  testing::ScriptRun run = testing::run_script(
+      DECLARATIONS +
+          "begin GameMode\nwhile i < 10\n  let i += 1\n  let x += 1\n  let x += total\n  let x += 1\nloop\nend\n",
+      host, library);
+  ASSERT_TRUE(run.result && *run.result);
+  ASSERT_EQ(index_of(run, "total"), 4);
+  EXPECT_EQ(testing::script_var(run, host, "i"), ScriptValue::num(1));
+  EXPECT_EQ(testing::script_var(run, host, "x"), ScriptValue::num(1));
+}
+
+TEST(PreparedLoops, CountTheirStepsAsTheTreeDoes) {
+  // Each pass: the loop's test and three statements.
+  const ScriptLibrary library = testing::vm_test_library();
+  for (bool block : {false, true}) {
+    SCOPED_TRACE(block);
+    FrameHost frame_host;
+    FakeHost plain_host;
+    FakeHost& host = block ? frame_host : plain_host;
+    const std::string source =
+        DECLARATIONS + "begin GameMode\nwhile i < 1000\n  let x := i * 2\n  let total += x\n  let i += 1\nloop\nend\n";
+    testing::ScriptRun run = testing::run_script(source, host, library, true, 3000);
+    ASSERT_TRUE(run.result.has_value());
+    ASSERT_FALSE(*run.result);
+    EXPECT_EQ(run.result->error(), VmError::step_budget(3000));
+    // The budget ends the 750th pass after its test and two statements.
+    EXPECT_EQ(testing::script_var(run, host, "i"), ScriptValue::num(749));
+  }
+}
+
+}  // namespace
+}  // namespace ziz::script
