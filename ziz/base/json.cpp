@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ziz/base/json_reader.hpp"
+#include "ziz/base/json_tree.hpp"
 
 namespace ziz {
 
@@ -28,23 +29,14 @@ class TreeBuilder {
   void boolean(bool b) { place(JsonValue(b)); }
   void string(std::string_view s) { place(JsonValue(std::string(s))); }
   const char* number(const JsonNumber& n) {
-    if (n.fits) {
-      // "-0" is no negative integer.
-      if (!n.negative || n.magnitude == 0) {
-        place(JsonValue(n.magnitude));
-        return nullptr;
-      }
-      if (n.magnitude <= std::uint64_t{1} << 63) {
-        place(JsonValue(static_cast<std::int64_t>(0 - n.magnitude)));
-        return nullptr;
-      }
+    const JsonTreeNumber v = json_tree_number(n);
+    switch (v.kind) {
+      case JsonTreeNumber::Kind::uint: place(JsonValue(v.u)); return nullptr;
+      case JsonTreeNumber::Kind::sint: place(JsonValue(v.i)); return nullptr;
+      case JsonTreeNumber::Kind::real: place(JsonValue(v.d)); return nullptr;
+      case JsonTreeNumber::Kind::out_of_range: break;
     }
-    // Fractions, exponents and integers beyond 64 bits. A value too small for
-    // a float reads as its nearest float; one too large has none.
-    const JsonDouble d = json_number_double(n.text);
-    if (d.overflow) return "number out of range";
-    place(JsonValue(d.value));
-    return nullptr;
+    return "number out of range";
   }
   void begin_array() { in_object_.push_back(false); }
   void begin_object() { in_object_.push_back(true); }
@@ -136,15 +128,24 @@ JsonDouble json_number_double(std::string_view text) {
   return out;
 }
 
-Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
+Result<void> json_refuse_bom(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF"))
     return fail("syntax error: byte-order mark before the value at line 1 column 1");
-  // The usual limit's text is written once, not for every text read.
+  return {};
+}
+
+std::string_view json_too_deep_text(int max_depth, std::string& storage) {
   static const std::string usual = fmt::format("nesting deeper than {} levels", JSON_MAX_DEPTH);
-  const std::string too_deep =
-      options.max_depth == JSON_MAX_DEPTH ? std::string() : fmt::format("nesting deeper than {} levels", options.max_depth);
+  if (max_depth == JSON_MAX_DEPTH) return usual;
+  storage = fmt::format("nesting deeper than {} levels", max_depth);
+  return storage;
+}
+
+Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
+  ZIZ_TRY(json_refuse_bom(text));
+  std::string storage;
   TreeBuilder builder;
-  ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, too_deep.empty() ? usual : too_deep}, builder));
+  ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, json_too_deep_text(options.max_depth, storage)}, builder));
   return builder.take();
 }
 
@@ -234,35 +235,54 @@ inline bool plain_word(const char* p) {
 // at most, then writes without further checks.
 class Emitter {
  public:
-  explicit Emitter(std::string& out) : out_(out), n_(out.size()) {}
-  ~Emitter() { out_.resize(n_); }
+  // The string is opened to its whole capacity while the emitter writes, and
+  // cut back to what was written when it is done.
+  explicit Emitter(std::string& out) : out_(out) {
+    const std::size_t n = out.size();
+    out_.resize_and_overwrite(out_.capacity(), [](char*, std::size_t size) { return size; });
+    at_ = out_.data() + n;
+    end_ = out_.data() + out_.size();
+  }
+  ~Emitter() { out_.resize(static_cast<std::size_t>(at_ - out_.data())); }
   Emitter(const Emitter&) = delete;
   Emitter& operator=(const Emitter&) = delete;
 
   char* room(std::size_t k) {
-    if (out_.size() - n_ < k) [[unlikely]]
+    if (static_cast<std::size_t>(end_ - at_) < k) [[unlikely]]
       grow(k);
-    return out_.data() + n_;
+    return at_;
   }
   template <std::size_t N>
   void word(const char (&w)[N]) {
     std::memcpy(room(N - 1), w, N - 1);
-    n_ += N - 1;
+    at_ += N - 1;
   }
   void put(char c) {
     *room(1) = c;
-    ++n_;
+    ++at_;
   }
   void put(std::string_view s) {
     std::memcpy(room(s.size()), s.data(), s.size());
-    n_ += s.size();
+    at_ += s.size();
   }
 
   void string(std::string_view s) {
-    static constexpr char HEX[] = "0123456789abcdef";
     // The longest it can take: six bytes for each byte, and the quotes.
-    char* p = room(s.size() * 6 + 2);
-    char* const start = p;
+    at_ = quoted(room(s.size() * 6 + 2), s);
+  }
+  // A member's key with what stands before its value: `"key":`, after a
+  // comma unless it is the first.
+  void key(std::string_view s, bool first) {
+    char* p = room(s.size() * 6 + 4);
+    if (!first) *p++ = ',';
+    p = quoted(p, s);
+    *p++ = ':';
+    at_ = p;
+  }
+
+  // Writes `s` quoted at `p`, which has room for it, and gives the end.
+  static char* quoted(char* p, std::string_view s) {
+    static constexpr char HEX[] = "0123456789abcdef";
     *p++ = '"';
     const char* in = s.data();
     const char* const end = in + s.size();
@@ -292,33 +312,34 @@ class Emitter {
       }
     }
     *p++ = '"';
-    n_ += static_cast<std::size_t>(p - start);
+    return p;
   }
 
   template <class I>
   void integer(I x) {
     char* p = room(24);
-    n_ += static_cast<std::size_t>(std::to_chars(p, p + 24, x).ptr - p);
+    at_ = std::to_chars(p, p + 24, x).ptr;
   }
 
   template <class F>
   void shortest(F x, int lo, int hi) {
     char* p = room(40);
-    n_ += static_cast<std::size_t>(layout_shortest(p, x, lo, hi) - p);
+    at_ = layout_shortest(p, x, lo, hi);
   }
 
  private:
-  // Uses the capacity the string already has before asking for more, so
-  // that many short appends to one buffer stay linear.
+  // The string already stands open to its capacity; it doubles, so that
+  // many short appends to one buffer stay linear.
   [[gnu::noinline]] void grow(std::size_t k) {
-    std::size_t want = n_ + k;
-    if (want <= out_.capacity()) want = out_.capacity();
-    else want = std::max(want, out_.capacity() * 2);
-    out_.resize_and_overwrite(want, [](char*, std::size_t size) { return size; });
+    const auto n = static_cast<std::size_t>(at_ - out_.data());
+    out_.resize_and_overwrite(std::max(n + k, out_.capacity() * 2), [](char*, std::size_t size) { return size; });
+    at_ = out_.data() + n;
+    end_ = out_.data() + out_.size();
   }
 
   std::string& out_;
-  std::size_t n_;
+  char* at_;
+  char* end_;
 };
 
 }  // namespace
@@ -331,56 +352,100 @@ void json_append_float(std::string& out, float x) { Emitter(out).shortest(x, -6,
 
 namespace {
 
+// The writers stop at the container that opens one level too many, leaving
+// what was written before it; the refusal is told once, at the top.
 struct TreeWriter {
   Emitter& e;
   int max_depth;
 
-  Result<void> write(const JsonValue& value, int depth) {
+  bool write(const JsonValue& value, int depth) {
     switch (value.v.index()) {
       case 0:
         e.word("null");
-        return {};
+        return true;
       case 1:
         if (*std::get_if<bool>(&value.v)) e.word("true");
         else e.word("false");
-        return {};
+        return true;
       case 2:
         e.integer(*std::get_if<std::uint64_t>(&value.v));
-        return {};
+        return true;
       case 3:
         e.integer(*std::get_if<std::int64_t>(&value.v));
-        return {};
+        return true;
       case 4:
         e.shortest(*std::get_if<double>(&value.v), -5, 15);
-        return {};
+        return true;
       case 5:
         e.string(*std::get_if<std::string>(&value.v));
-        return {};
+        return true;
       case 6: {
-        if (depth >= max_depth) return fail("nesting deeper than {} levels", max_depth);
+        if (depth >= max_depth) return false;
         const JsonArray& a = *std::get_if<JsonArray>(&value.v);
         e.put('[');
         for (std::size_t i = 0; i < a.size(); ++i) {
           if (i) e.put(',');
-          ZIZ_TRY(write(a[i], depth + 1));
+          if (!write(a[i], depth + 1)) return false;
         }
         e.put(']');
-        return {};
+        return true;
       }
       default: {
-        if (depth >= max_depth) return fail("nesting deeper than {} levels", max_depth);
+        if (depth >= max_depth) return false;
         const JsonObject& o = *std::get_if<JsonObject>(&value.v);
         e.put('{');
         for (std::size_t i = 0; i < o.size(); ++i) {
-          if (i) e.put(',');
-          e.string(o[i].key);
-          e.put(':');
-          ZIZ_TRY(write(o[i].value, depth + 1));
+          e.key(o[i].key, i == 0);
+          if (!write(o[i].value, depth + 1)) return false;
         }
         e.put('}');
-        return {};
+        return true;
       }
     }
+  }
+};
+
+struct NodeWriter {
+  Emitter& e;
+  int max_depth;
+
+  bool write(const JsonNode& value, int depth) {
+    switch (value.kind()) {
+      case JsonKind::null: e.word("null"); return true;
+      case JsonKind::boolean:
+        if (value.boolean()) e.word("true");
+        else e.word("false");
+        return true;
+      case JsonKind::uint: e.integer(value.uint()); return true;
+      case JsonKind::sint: e.integer(value.sint()); return true;
+      case JsonKind::real: e.shortest(value.real(), -5, 15); return true;
+      case JsonKind::string: e.string(value.string()); return true;
+      case JsonKind::array: {
+        if (depth >= max_depth) return false;
+        e.put('[');
+        bool first = true;
+        for (const JsonNode& v : value.elements()) {
+          if (!first) e.put(',');
+          first = false;
+          if (!write(v, depth + 1)) return false;
+        }
+        e.put(']');
+        return true;
+      }
+      case JsonKind::object: {
+        if (depth >= max_depth) return false;
+        e.put('{');
+        bool first = true;
+        for (const JsonNodeMember& m : value.members()) {
+          e.key(m.key, first);
+          first = false;
+          if (!write(m.value, depth + 1)) return false;
+        }
+        e.put('}');
+        return true;
+      }
+    }
+    return true;
   }
 };
 
@@ -388,7 +453,14 @@ struct TreeWriter {
 
 Result<void> write_json(const JsonValue& value, std::string& out, int max_depth) {
   Emitter e(out);
-  return TreeWriter{e, max_depth}.write(value, 0);
+  if (!TreeWriter{e, max_depth}.write(value, 0)) return fail("nesting deeper than {} levels", max_depth);
+  return {};
+}
+
+Result<void> write_json(const JsonNode& value, std::string& out, int max_depth) {
+  Emitter e(out);
+  if (!NodeWriter{e, max_depth}.write(value, 0)) return fail("nesting deeper than {} levels", max_depth);
+  return {};
 }
 
 Result<std::string> to_json_text(const JsonValue& value, int max_depth) {

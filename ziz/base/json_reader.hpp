@@ -413,6 +413,35 @@ class TextReader {
 
 }  // namespace json_detail
 
+// ---- what the value trees share ------------------------------------------------
+
+// How the trees hold a number: a non-negative integer ("-0" included) that
+// fits 64 bits as unsigned, a negative one that fits as signed, every other
+// number as its nearest float; a number beyond the range of floats has none.
+struct JsonTreeNumber {
+  enum class Kind { uint, sint, real, out_of_range } kind;
+  std::uint64_t u = 0;
+  std::int64_t i = 0;
+  double d = 0;
+};
+inline JsonTreeNumber json_tree_number(const JsonNumber& n) {
+  if (n.fits) {
+    if (!n.negative || n.magnitude == 0) return {JsonTreeNumber::Kind::uint, n.magnitude};
+    if (n.magnitude <= std::uint64_t{1} << 63)
+      return {JsonTreeNumber::Kind::sint, 0, static_cast<std::int64_t>(0 - n.magnitude)};
+  }
+  // A value too small for a float reads as its nearest float.
+  const JsonDouble d = json_number_double(n.text);
+  if (d.overflow) return {JsonTreeNumber::Kind::out_of_range};
+  return {JsonTreeNumber::Kind::real, 0, 0, d.value};
+}
+
+// The trees refuse a byte-order mark before the value, with its own text.
+Result<void> json_refuse_bom(std::string_view text);
+// "nesting deeper than {} levels"; the usual limit's text is made once,
+// another is made in `storage`.
+std::string_view json_too_deep_text(int max_depth, std::string& storage);
+
 // Reads the whole text as one value into `h`; the first fault ends the
 // reading with its description and place.
 template <class Handler>

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/os_memory.hpp"
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::snap {
@@ -180,6 +181,8 @@ Result<FlatMap<K, V>> read_flat_map_in_place(SnapReader& r, std::uint64_t min_en
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   typename FlatMap<K, V>::container_type items;
   items.reserve(std::min<std::size_t>(capped(r, count), r.max_remaining() / std::max<std::uint64_t>(min_entry_bytes, 1)));
+  // The world's references fill a hundred megabytes or more in one go.
+  advise_huge_pages(items.data(), items.capacity() * sizeof(typename FlatMap<K, V>::value_type));
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));
     ZIZ_TRY(read_into(r, items.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(k)),

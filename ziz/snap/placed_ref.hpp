@@ -75,8 +75,8 @@ inline constexpr std::uint32_t REF_FLAG_INITIALLY_DISABLED = 0x800;
 
 struct PlacedRef {
   // Laid out by size rather than in stream order: hundreds of thousands of
-  // these are held at once. Sub-records most references lack are boxed, and
-  // optional scalars take five bytes each.
+  // these are held at once. Sub-records most references lack are boxed,
+  // optional scalars take five bytes each, and the flags share one byte.
   BoxedList<ActivateParent> activate_parents;
   BoxedOptional<std::string> editor_id;
   BoxedOptional<std::string> activation_prompt;
@@ -85,13 +85,13 @@ struct PlacedRef {
   BoxedOptional<EnableParent> enable_parent;
   BoxedOptional<RefPrimitive> primitive;
   BoxedOptional<RefRadio> radio;
+  BoxedOptional<RefLock> lock;  // doors and containers only
   std::uint32_t u32_1 = 0;
   Signature signature{};  // "ACHR" and "ACRE" mark actors
   std::uint32_t base = 0;
   std::uint32_t flags = 0;
   std::array<float, 3> pos{};
   std::array<float, 3> rot{};  // radians
-  std::optional<RefLock> lock;
   PackedOptional<std::uint32_t> cell;
   PackedOptional<std::uint32_t> opt_u32_6;
   PackedOptional<float> scale;
@@ -109,9 +109,9 @@ struct PlacedRef {
   PackedOptional<std::int32_t> level_modifier;   // 0..3 easy, medium, hard, boss
   std::optional<MapMarkerData> map_marker;
   std::uint8_t byte_7 = 0;
-  bool persistent = false;
-  bool default_open = false;
-  bool parent_activate_only = false;
+  bool persistent : 1 = false;
+  bool default_open : 1 = false;
+  bool parent_activate_only : 1 = false;
   friend bool operator==(const PlacedRef&, const PlacedRef&) = default;
 
   bool initially_enabled() const { return (flags & REF_FLAG_INITIALLY_DISABLED) == 0; }

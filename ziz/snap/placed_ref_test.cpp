@@ -32,6 +32,38 @@ TEST(PlacedRef, ReadsBackWhatTheWriterWrote) {
   }
 }
 
+// The reference's truth flags share storage: each read back alone leaves the
+// others clear, and a lock (held apart from the record) reads back with them.
+TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
+  struct Case {
+    bool persistent, default_open, parent_activate_only, locked;
+  };
+  const Case cases[] = {
+      {true, false, false, false}, {false, true, false, false}, {false, false, true, false},
+      {false, false, false, true}, {true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    PlacedRef p;
+    p.persistent = c.persistent;
+    p.default_open = c.default_open;
+    p.parent_activate_only = c.parent_activate_only;
+    if (c.locked) p.lock = RefLock{75, 0x1234u, true};
+    SnapWriter w;
+    testing::write_placed_ref(w, p);
+    auto got = read_all(w.data(), read_placed_ref);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(got->persistent, c.persistent);
+    EXPECT_EQ(got->default_open, c.default_open);
+    EXPECT_EQ(got->parent_activate_only, c.parent_activate_only);
+    ASSERT_EQ(got->lock.has_value(), c.locked);
+    if (c.locked) EXPECT_EQ(*got->lock, (RefLock{75, 0x1234u, true}));
+    EXPECT_EQ(*got, p);
+    PlacedRef copy = *got;  // a copy owns its own lock
+    got->lock = std::nullopt;
+    EXPECT_EQ(copy.lock.has_value(), c.locked);
+  }
+}
+
 // The reservation for a table of references counts on no reference being
 // shorter than this.
 TEST(PlacedRef, ShortestEncoding) {

@@ -11,6 +11,7 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/ash_piles.hpp"
 #include "ziz/game/state/game.hpp"
@@ -47,6 +48,12 @@ std::optional<std::int32_t> highest_reached(const snap::DestructionData& data, d
   return best;
 }
 
+// The stage as the destruction changes record it: -1 for none.
+std::int32_t stage_number(const Game& game, FormId reference) {
+  const std::optional<std::uint8_t> stage = destruction_stage(game, reference);
+  return stage ? *stage : -1;
+}
+
 CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const double amount = ZIZ_TRY(arg_number(args, 0));
@@ -54,7 +61,7 @@ CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
   if (data == nullptr) return fail("{} has no destruction data", form_label(game.data, receiver));
   if (const ActorEntry* e = actor_entry(game, receiver); e != nullptr && e->destroyed) return CallValue::num(0);
 
-  const std::int32_t old_stage = destruction_stage(game, receiver);
+  const std::int32_t old_stage = stage_number(game, receiver);
   const double before = [&] {
     const ActorEntry* e = actor_entry(game, receiver);
     return e != nullptr ? e->damage.value_or(0) : 0.0;
@@ -79,7 +86,7 @@ CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
   touch_actor(game, receiver);
   actor_entry_mut(game, receiver).damage = damage;
 
-  const std::int32_t new_stage = destruction_stage(game, receiver);
+  const std::int32_t new_stage = stage_number(game, receiver);
   if (new_stage == old_stage) return CallValue::num(0);
 
   DestructionChange change;
@@ -170,13 +177,6 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
-
-std::int32_t destruction_stage(const Game& game, FormId reference) {
-  const snap::DestructionData* data = data_of(game, reference);
-  const ActorEntry* entry = actor_entry(game, reference);
-  if (data == nullptr || entry == nullptr || !entry->damage) return -1;
-  return highest_reached(*data, *entry->damage).value_or(0);
-}
 
 FunctionFamily destruction_functions() { return BINDINGS; }
 

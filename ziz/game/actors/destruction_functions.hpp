@@ -11,10 +11,6 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// -1 without destruction data or recorded damage; else the highest index
-// of the stages the damage reached, 0 when none.
-std::int32_t destruction_stage(const Game& game, FormId reference);
-
 FunctionFamily destruction_functions();
 
 }  // namespace ziz::game

@@ -22,7 +22,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint8_t SCRIPT_REWARD = 6;
 constexpr std::size_t CONTROLS = 7;
 using Controls = std::array<bool, CONTROLS>;
 
@@ -55,7 +54,7 @@ CallResult reward_xp(Game& game, const ScriptCall& call, CallArgs args) {
     revision_keeps(fmt::format("the experience ({} XP not given again)", x));
     return CallValue::num(0);
   }
-  if (x > 0) (void)award_experience(game, SCRIPT_REWARD, x);
+  if (x > 0) (void)award_xp(game, XpReason::Script, x);
   else if (x < 0) game.player.xp += x;
   add_xp(game.rewards, saturate_cast<std::uint64_t>(game.time), x, 0);
   return CallValue::num(0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -209,7 +210,7 @@ bool run_ref_block(Game& game, FormId reference, std::uint16_t block_type, const
   RunContext context;
   context.self_reference = reference;
   if (has_action_reference) context.action_reference = action_reference;
-  if (!run_script_blocks(game, InstanceOwner::ref(reference), *script, block_type, arg, context)) return false;
+  if (!run_block_scripts(game, InstanceOwner::ref(reference), *script, block_type, arg, context)) return false;
 
   const std::string label = data_script(game.data, *script) != nullptr ? form_label(game.data, *script) : "";
   const auto& names = game.data.script_library.block_names;
@@ -240,13 +241,40 @@ void dispatch_block_event(Game& game, std::uint16_t block_type, FormId reference
   else (void)run_event_handler(game, name->second, std::move(args), true, reference);
 }
 
+bool run_block_scripts(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t block_type,
+                       const BlockArg& argument, const RunContext& context) {
+  const std::optional<InstanceOwner> outer = std::exchange(game.current_block_owner, owner);
+  const bool ran = run_script_blocks(game, owner, script, block_type, argument, context);
+  game.current_block_owner = outer;
+  return ran;
+}
+
+namespace {
+
+constexpr FormId CURRENCY_FORM = 0xF;  // the caps
+
+// The caps the player carries: every stack of the currency form.
+std::int32_t player_caps(const Game& game) {
+  const sim::RefState* player = game.sim.live_ref(PLAYER_REF);
+  if (player == nullptr || !player->inventory) return 0;
+  return sim::item_units(*player->inventory, CURRENCY_FORM);
+}
+
+}  // namespace
+
 void run_script_top(Game& game, std::size_t index, const RunContext& context) {
   if (index >= game.data.scripts.size()) return;
   const snap::CompiledScript& unit = game.data.scripts[index];
   if (game.script_trace) game.traced_tops.insert(unit_label(unit));
   const std::optional<FormId> saved = game.running_quest;
   game.running_quest = context.third_reference;
+  const bool watch = game.currency_watch;
+  const std::int32_t caps_before = watch ? player_caps(game) : 0;
   (void)run_handler_nested(game, unit, unit.body.top, LocalFrame::own(), context, std::nullopt);
+  if (!saved && game.currency_watch) {
+    const bool spent = player_caps(game) < caps_before;
+    for (CurrencyWatchRecord& record : game.currency_watch_pending) record.spent = spent;
+  }
   game.running_quest = saved;
 }
 

@@ -61,6 +61,11 @@ bool run_ref_block(Game& game, FormId reference, std::uint16_t block_type, const
 bool run_script_blocks(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t block_type,
                        const BlockArg& argument, const RunContext& context);
 
+// Every block run of a script goes through here: the game knows the owner
+// the blocks run for while they run, nested runs each their own.
+bool run_block_scripts(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t block_type,
+                       const BlockArg& argument, const RunContext& context);
+
 // Offers a block event to the extender's handlers registered under the
 // event name of the block type, with the reference and the event's value;
 // activation, death, GameMode and MenuMode events never reach them here.

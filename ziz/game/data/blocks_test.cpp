@@ -294,6 +294,32 @@ TEST_F(Blocks, AResultScriptRunsAndRestoresTheQuestContext) {
   EXPECT_TRUE(g.traced_blocks.empty());
 }
 
+TEST_F(Blocks, TheBlockOwnerIsKnownOnlyWhileItsBlocksRun) {
+  const InstanceOwner outer = InstanceOwner::quest(0x4399);
+  g.current_block_owner = outer;
+  EXPECT_TRUE(run_block_scripts(g, InstanceOwner::ref(sample::ROCK_REF), HITS, BLOCK_ON_HIT, BlockArg::none(),
+                                RunContext{sample::ROCK_REF, {}, {}}));
+  EXPECT_EQ(g.current_block_owner, std::optional<InstanceOwner>(outer));
+  g.current_block_owner.reset();
+  EXPECT_TRUE(run_ref_block(g, sample::ROCK_REF, BLOCK_ON_HIT, BlockArg::none(), false, 0));
+  EXPECT_FALSE(g.current_block_owner);
+}
+
+TEST_F(Blocks, AResultScriptRunForNoQuestTellsTheCurrencyWatch) {
+  g.currency_watch_pending = {{}, {true}};
+  run_script_top(g, g.data.script_index.at(TOP), RunContext{PLAYER_REF, {}, {}});
+  EXPECT_EQ(g.currency_watch_pending, (std::vector<CurrencyWatchRecord>{{}, {true}}));  // the watch is off
+
+  g.currency_watch = true;
+  g.running_quest = 0x4399;  // inside a quest's run: not told
+  run_script_top(g, g.data.script_index.at(TOP), RunContext{PLAYER_REF, {}, {}});
+  EXPECT_EQ(g.currency_watch_pending, (std::vector<CurrencyWatchRecord>{{}, {true}}));
+
+  g.running_quest.reset();
+  run_script_top(g, g.data.script_index.at(TOP), RunContext{PLAYER_REF, {}, {}});
+  EXPECT_EQ(g.currency_watch_pending, (std::vector<CurrencyWatchRecord>{{false}, {false}}));  // no caps spent
+}
+
 TEST_F(Blocks, BlockEventsReachTheExtendersHandlersByTheBlocksEventName) {
   auto handler = [](const char* key, FormId callable, std::vector<HandlerFilter> filters) {
     return EventHandler{key, key, std::move(filters), ScriptValue::ref(callable), 0, 1, 0};

@@ -310,5 +310,33 @@ TEST_F(DefaultActivation, PickedUpItemsAreReportedAndWorldErrorsPassedOn) {
   EXPECT_FALSE(missing.error().message.empty());
 }
 
+TEST(DefaultActivationDoors, OnlyThePlayersTravelAttachesCells) {
+  constexpr FormId DOOR_BASE = 0xC200, FRONT = 0xC210, BACK = 0xC211;
+  DataParts p;
+  snap::BaseRecord door;
+  door.form_id = DOOR_BASE;
+  door.signature = testing::sig("DOOR");
+  door.data = snap::BaseDoor{};
+  p.sim.bases.insert_or_assign(DOOR_BASE, door);
+  p.sim.form_types.insert_or_assign(DOOR_BASE, testing::sig("DOOR"));
+  p.set_type(DOOR_BASE, "DOOR");
+  p.place(FRONT, DOOR_BASE, "REFR", sample::CELL).teleport = snap::RefTeleport{BACK, {1, 2, 3}, {0, 0, 1}, true};
+  p.place(BACK, DOOR_BASE, "REFR", sample::INTERIOR);
+  DataGame d(p);
+  Game& g = d.game;
+  const char* trip =
+      R"({"result":"teleported","to_door":"0x0000C211","cell":"0x00002002","pos":[1.0,2.0,3.0],"rot":[0.0,0.0,1.0]})";
+
+  EXPECT_EQ(text(default_activation(g, sample::RAIDER_REF, FRONT)), trip);
+  EXPECT_TRUE(g.moved.contains(sample::RAIDER_REF));
+  EXPECT_FALSE(g.attached_cells.contains(sample::INTERIOR));
+  EXPECT_FALSE(g.entered_cell);
+
+  EXPECT_EQ(text(default_activation(g, PLAYER_REF, FRONT)), trip);
+  EXPECT_TRUE(g.attached_cells.contains(sample::INTERIOR));
+  EXPECT_EQ(g.entered_cell, std::optional<FormId>(sample::INTERIOR));  // the door lets him in
+  EXPECT_EQ(g.last_exterior_door, std::optional<FormId>(FRONT));
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -316,7 +316,7 @@ TEST_F(Entries, AnUnknownBaseEffectChangesNothing) {
 // A script effect's start and finish blocks, run without any run
 // machinery installed.
 TEST_F(Entries, AScriptEffectRunsItsBlocks) {
-  constexpr FormId EFFECT_SCRIPT = 0x8A20, EF_SCRIPTED = 0x8A21, SCRIPTED = 0x8A22, LASTING = 0x8A23;
+  static constexpr FormId EFFECT_SCRIPT = 0x8A20, EF_SCRIPTED = 0x8A21, SCRIPTED = 0x8A22, LASTING = 0x8A23;
   scripts = {{EFFECT_SCRIPT, "EffectScript",
               "scn EffectScript\nBegin GameMode\n  set RunsA to RunsA * 10 + 1\nEnd\n"
               "Begin GameMode\n  set RunsA to RunsA * 10 + 2\nEnd\n"}};

@@ -780,6 +780,12 @@ struct PendingActivation {
   friend bool operator==(const PendingActivation&, const PendingActivation&) = default;
 };
 
+// A record waiting to learn whether a result script spent the player's caps.
+struct CurrencyWatchRecord {
+  std::optional<bool> spent;
+  friend bool operator==(const CurrencyWatchRecord&, const CurrencyWatchRecord&) = default;
+};
+
 // A script block that waits: the owner's block resumes where it stood once
 // the owner has raised the block's event `remaining` more times.
 struct SuspendedBlock {
@@ -803,6 +809,12 @@ struct GameScripts {
   std::map<InstanceOwner, SuspendedBlock> suspended_blocks;
   // Present while a script block runs: the handler depth it runs at.
   std::optional<std::uint32_t> running_block;
+  // While a script's blocks run: the owner they run for.
+  std::optional<InstanceOwner> current_block_owner;
+  // While set, result scripts run for no quest tell the pending records
+  // whether the player's caps went down in the run.
+  bool currency_watch = false;
+  std::vector<CurrencyWatchRecord> currency_watch_pending;
   // The script trace: (script label, block index) of blocks that ran, and
   // labels of scripts whose top-level statements ran.
   bool script_trace = false;

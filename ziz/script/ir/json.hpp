@@ -12,13 +12,15 @@
 #include <string_view>
 
 #include "ziz/base/json.hpp"
+#include "ziz/base/json_tree.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/script/ir/types.hpp"
 
 namespace ziz::script {
 
-// The parsed tree that nested values are read from.
-using ParsedValue = JsonValue;
+// The parsed tree that nested values are read from: read once and dropped,
+// so it lives in an arena.
+using ParsedValue = JsonNode;
 
 // ---- whole texts ---------------------------------------------------------------
 
@@ -60,8 +62,8 @@ Result<std::string> ir_to_json_text(const T& value) {
 // Parses the text and reads it as a nested value (a position stands for a tag).
 template <class T>
 Result<T> ir_from_json(std::string_view text) {
-  auto tree = ZIZ_TRY(parse_json(text));
-  return ir_from_value<T>(tree);
+  auto tree = ZIZ_TRY(parse_json_tree(text));
+  return ir_from_value<T>(tree.root());
 }
 
 }  // namespace ziz::script

@@ -21,68 +21,68 @@ using Status = Result<void>;
 using namespace ir_refusal;
 
 // A null is told as "null".
-std::unexpected<Error> invalid_type(const JsonValue& v, std::string_view expected) {
+std::unexpected<Error> invalid_type(const JsonNode& v, std::string_view expected) {
   return ir_refusal::invalid_type(v, expected, "null");
 }
-std::unexpected<Error> invalid_value(const JsonValue& v, std::string_view expected) {
+std::unexpected<Error> invalid_value(const JsonNode& v, std::string_view expected) {
   return ir_refusal::invalid_value(v, expected, "null");
 }
 
 // ---- single values ---------------------------------------------------------------
 
 template <class T>
-Status read(const JsonValue& v, T& out);
+Status read(const JsonNode& v, T& out);
 
 template <class I>
-Status read_integer(const JsonValue& v, I& out, std::string_view name) {
-  if (auto* u = v.get_if<std::uint64_t>()) {
-    if (*u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return invalid_value(v, name);
-    out = static_cast<I>(*u);
+Status read_integer(const JsonNode& v, I& out, std::string_view name) {
+  if (v.is_uint()) {
+    const std::uint64_t u = v.uint();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return invalid_value(v, name);
+    out = static_cast<I>(u);
     return {};
   }
-  if (auto* i = v.get_if<std::int64_t>()) {
-    if (*i < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
-        *i > static_cast<std::int64_t>(std::numeric_limits<I>::max()))
+  if (v.is_sint()) {
+    const std::int64_t i = v.sint();
+    if (i < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
+        i > static_cast<std::int64_t>(std::numeric_limits<I>::max()))
       return invalid_value(v, name);
-    out = static_cast<I>(*i);
+    out = static_cast<I>(i);
     return {};
   }
   return invalid_type(v, name);
 }
 
-Status read_value(const JsonValue& v, std::uint16_t& out) { return read_integer(v, out, "u16"); }
-Status read_value(const JsonValue& v, std::uint32_t& out) { return read_integer(v, out, "u32"); }
-Status read_value(const JsonValue& v, std::int32_t& out) { return read_integer(v, out, "i32"); }
+Status read_value(const JsonNode& v, std::uint16_t& out) { return read_integer(v, out, "u16"); }
+Status read_value(const JsonNode& v, std::uint32_t& out) { return read_integer(v, out, "u32"); }
+Status read_value(const JsonNode& v, std::int32_t& out) { return read_integer(v, out, "i32"); }
 
-Status read_value(const JsonValue& v, double& out) {
-  if (auto* d = v.get_if<double>()) out = *d;
-  else if (auto* u = v.get_if<std::uint64_t>()) out = static_cast<double>(*u);
-  else if (auto* i = v.get_if<std::int64_t>()) out = static_cast<double>(*i);
+Status read_value(const JsonNode& v, double& out) {
+  if (v.is_real()) out = v.real();
+  else if (v.is_uint()) out = static_cast<double>(v.uint());
+  else if (v.is_sint()) out = static_cast<double>(v.sint());
   else return invalid_type(v, "f64");
   return {};
 }
 
-Status read_value(const JsonValue& v, bool& out) {
-  auto* b = v.get_if<bool>();
-  if (!b) return invalid_type(v, "a boolean");
-  out = *b;
+Status read_value(const JsonNode& v, bool& out) {
+  if (!v.is_bool()) return invalid_type(v, "a boolean");
+  out = v.boolean();
   return {};
 }
 
-Status read_value(const JsonValue& v, std::string& out) {
-  auto* s = v.get_if<std::string>();
-  if (!s) return invalid_type(v, "a string");
-  out = *s;
+Status read_value(const JsonNode& v, std::string& out) {
+  if (!v.is_string()) return invalid_type(v, "a string");
+  out = v.string();
   return {};
 }
 
-Status read_value(const JsonValue& v, char32_t& out) {
-  auto* s = v.get_if<std::string>();
-  if (!s) return invalid_type(v, "a character");
-  if (s->empty()) return invalid_value(v, "a character");  // next_utf8 wants a byte at `pos`
+Status read_value(const JsonNode& v, char32_t& out) {
+  if (!v.is_string()) return invalid_type(v, "a character");
+  const std::string_view s = v.string();
+  if (s.empty()) return invalid_value(v, "a character");  // next_utf8 wants a byte at `pos`
   std::size_t pos = 0;
-  auto c = next_utf8(*s, pos);
-  if (!c || pos != s->size()) return invalid_value(v, "a character");
+  auto c = next_utf8(s, pos);
+  if (!c || pos != s.size()) return invalid_value(v, "a character");
   out = *c;
   return {};
 }
@@ -94,13 +94,13 @@ int hex_digit(char c) {
   return -1;
 }
 
-Status read_value(const JsonValue& v, Bytes& out) {
-  auto* s = v.get_if<std::string>();
-  if (!s) return invalid_type(v, "a string");
-  if (s->size() % 2) return fail("odd hex length");
-  out.resize(s->size() / 2);
+Status read_value(const JsonNode& v, Bytes& out) {
+  if (!v.is_string()) return invalid_type(v, "a string");
+  const std::string_view s = v.string();
+  if (s.size() % 2) return fail("odd hex length");
+  out.resize(s.size() / 2);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    int hi = hex_digit((*s)[2 * i]), lo = hex_digit((*s)[2 * i + 1]);
+    int hi = hex_digit(s[2 * i]), lo = hex_digit(s[2 * i + 1]);
     if (hi < 0 || lo < 0) return fail("invalid digit found in string");
     out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
   }
@@ -108,17 +108,17 @@ Status read_value(const JsonValue& v, Bytes& out) {
 }
 
 template <class T>
-Status read_value(const JsonValue& v, std::vector<T>& out) {
-  auto* a = v.get_if<JsonArray>();
-  if (!a) return invalid_type(v, "a sequence");
+Status read_value(const JsonNode& v, std::vector<T>& out) {
+  if (!v.is_array()) return invalid_type(v, "a sequence");
+  const auto a = v.elements();
   out.clear();
-  out.resize(a->size());
-  for (std::size_t i = 0; i < a->size(); ++i) ZIZ_TRY(read((*a)[i], out[i]));
+  out.resize(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) ZIZ_TRY(read(a[i], out[i]));
   return {};
 }
 
 template <class T>
-Status read_value(const JsonValue& v, std::optional<T>& out) {
+Status read_value(const JsonNode& v, std::optional<T>& out) {
   if (v.is_null()) {
     out.reset();
     return {};
@@ -128,7 +128,7 @@ Status read_value(const JsonValue& v, std::optional<T>& out) {
 }
 
 template <class T>
-Status read_value(const JsonValue& v, Box<T>& out) {
+Status read_value(const JsonNode& v, Box<T>& out) {
   return read(v, *out);
 }
 
@@ -137,10 +137,10 @@ Status read_value(const JsonValue& v, Box<T>& out) {
 // What a record's fields are read from: the members of an object (less the
 // tag, when it stood among them) or the elements of an array (less the tag).
 struct Rest {
-  const JsonMember* members = nullptr;
+  const JsonNodeMember* members = nullptr;
   std::size_t n_members = 0;
   std::size_t skip = std::numeric_limits<std::size_t>::max();
-  const JsonValue* elems = nullptr;
+  const JsonNode* elems = nullptr;
   std::size_t n_elems = 0;
   bool array = false;
 };
@@ -151,7 +151,7 @@ Status read_fields(const Rest& rest, S& s) {
   constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(FIELDS)>>;
 
   // Reads element or member value `v` into field k.
-  auto read_field = [&](std::size_t k, const JsonValue& v) -> Status {
+  auto read_field = [&](std::size_t k, const JsonNode& v) -> Status {
     Status st;
     std::size_t i = 0;
     std::apply([&](const auto&... f) { ((i++ == k ? (st = read(v, s.*(f.member)), 0) : 0), ...); },
@@ -192,10 +192,9 @@ Status read_fields(const Rest& rest, S& s) {
 }
 
 template <class S>
-Status read_record(const JsonValue& v, S& s) {
-  if (auto* o = v.get_if<JsonObject>()) return read_fields(Rest{.members = o->data(), .n_members = o->size()}, s);
-  if (auto* a = v.get_if<JsonArray>())
-    return read_fields(Rest{.elems = a->data(), .n_elems = a->size(), .array = true}, s);
+Status read_record(const JsonNode& v, S& s) {
+  if (v.is_object()) return read_fields(Rest{.members = v.members().data(), .n_members = v.size()}, s);
+  if (v.is_array()) return read_fields(Rest{.elems = v.elements().data(), .n_elems = v.size(), .array = true}, s);
   return invalid_type(v, type_text<S>());
 }
 
@@ -218,40 +217,42 @@ Status read_variant(std::size_t index, const Rest& rest, T& out, std::index_sequ
 
 // The variant named by a tag's value: a name, or (inside another value) a position.
 template <std::size_t N>
-Result<std::size_t> variant_of(const JsonValue& tag, const std::array<VariantName, N>& names, bool top) {
-  if (auto* s = tag.get_if<std::string>()) {
-    auto i = find_name(*s, names);
-    if (!i) return unknown_variant(*s, names);
+Result<std::size_t> variant_of(const JsonNode& tag, const std::array<VariantName, N>& names, bool top) {
+  if (tag.is_string()) {
+    auto i = find_name(tag.string(), names);
+    if (!i) return unknown_variant(tag.string(), names);
     return *i;
   }
-  if (auto* u = tag.get_if<std::uint64_t>(); u && !top) {
-    if (*u >= N) return invalid_value(tag, fmt::format("variant index 0 <= i < {}", N));
-    return static_cast<std::size_t>(*u);
+  if (tag.is_uint() && !top) {
+    if (tag.uint() >= N) return invalid_value(tag, fmt::format("variant index 0 <= i < {}", N));
+    return static_cast<std::size_t>(tag.uint());
   }
   return invalid_type(tag, "variant identifier");
 }
 
 template <class T>
-Status read_tagged(const JsonValue& v, T& out) {
+Status read_tagged(const JsonNode& v, T& out) {
   using D = Tagged<T>;
   constexpr auto N = std::variant_size_v<typename T::V>;
   Rest rest;
-  const JsonValue* tag = nullptr;
-  if (auto* o = v.get_if<JsonObject>()) {
-    for (std::size_t m = 0; m < o->size(); ++m) {
-      if ((*o)[m].key != D::TAG) continue;
+  const JsonNode* tag = nullptr;
+  if (v.is_object()) {
+    const auto o = v.members();
+    for (std::size_t m = 0; m < o.size(); ++m) {
+      if (o[m].key != D::TAG) continue;
       if (tag) return duplicate_field(D::TAG);
-      tag = &(*o)[m].value;
+      tag = &o[m].value;
       rest.skip = m;
     }
     if (!tag) return missing_field(D::TAG);
-    rest.members = o->data();
-    rest.n_members = o->size();
-  } else if (auto* a = v.get_if<JsonArray>()) {
-    if (a->empty()) return missing_field(D::TAG);
-    tag = &a->front();
-    rest.elems = a->data() + 1;
-    rest.n_elems = a->size() - 1;
+    rest.members = o.data();
+    rest.n_members = o.size();
+  } else if (v.is_array()) {
+    const auto a = v.elements();
+    if (a.empty()) return missing_field(D::TAG);
+    tag = &a.front();
+    rest.elems = a.data() + 1;
+    rest.n_elems = a.size() - 1;
     rest.array = true;
   } else {
     return invalid_type(v, fmt::format("internally tagged enum {}", D::NAME));
@@ -265,29 +266,26 @@ Status read_tagged(const JsonValue& v, T& out) {
 // A name as a string, or as the one key of an object whose value is null or
 // an empty object.
 template <std::size_t N>
-Result<std::size_t> enum_index(const JsonValue& v, const std::array<VariantName, N>& names) {
+Result<std::size_t> enum_index(const JsonNode& v, const std::array<VariantName, N>& names) {
   std::string_view name;
-  const JsonValue* unit = nullptr;
-  if (auto* s = v.get_if<std::string>()) {
-    name = *s;
-  } else if (auto* o = v.get_if<JsonObject>()) {
-    if (o->size() != 1) return invalid_value(v, "map with a single key");
-    name = o->front().key;
-    unit = &o->front().value;
+  const JsonNode* unit = nullptr;
+  if (v.is_string()) {
+    name = v.string();
+  } else if (v.is_object()) {
+    if (v.size() != 1) return invalid_value(v, "map with a single key");
+    name = v.members().front().key;
+    unit = &v.members().front().value;
   } else {
     return invalid_type(v, "string or map");
   }
   auto i = find_name(name, names);
   if (!i) return unknown_variant(name, names);
-  if (unit && !unit->is_null()) {
-    auto* inner = unit->get_if<JsonObject>();
-    if (!inner || !inner->empty()) return invalid_type(*unit, "unit");
-  }
+  if (unit && !unit->is_null() && !(unit->is_object() && unit->size() == 0)) return invalid_type(*unit, "unit");
   return *i;
 }
 
 template <class E>
-Status read_enum(const JsonValue& v, E& out) {
+Status read_enum(const JsonNode& v, E& out) {
   out = static_cast<E>(ZIZ_TRY(enum_index(v, Enum<E>::NAMES)));
   return {};
 }
@@ -295,7 +293,7 @@ Status read_enum(const JsonValue& v, E& out) {
 // ---- types with content ----------------------------------------------------------
 
 template <class T, std::size_t I>
-Status read_content_alternative(const JsonValue& v, T& out) {
+Status read_content_alternative(const JsonNode& v, T& out) {
   std::variant_alternative_t<I, typename T::V> alt{};
   ZIZ_TRY(read(v, alt.value));
   out.v = std::move(alt);
@@ -303,41 +301,40 @@ Status read_content_alternative(const JsonValue& v, T& out) {
 }
 
 template <class T, std::size_t... I>
-Status read_content_value(std::size_t index, const JsonValue& v, T& out, std::index_sequence<I...>) {
-  using Reader = Status (*)(const JsonValue&, T&);
+Status read_content_value(std::size_t index, const JsonNode& v, T& out, std::index_sequence<I...>) {
+  using Reader = Status (*)(const JsonNode&, T&);
   static constexpr Reader READERS[] = {&read_content_alternative<T, I>...};
   return READERS[index](v, out);
 }
 
 template <class T>
-Status read_content(const JsonValue& v, T& out) {
+Status read_content(const JsonNode& v, T& out) {
   using D = Content<T>;
   constexpr auto N = std::variant_size_v<typename T::V>;
   constexpr auto seq = std::make_index_sequence<N>{};
-  const std::string expected = fmt::format("adjacently tagged enum {}", D::NAME);
 
-  if (auto* a = v.get_if<JsonArray>()) {
-    if (a->size() < 2) return invalid_length(a->size(), expected);
-    const auto& tag = (*a)[0];
+  if (v.is_array()) {
+    const auto a = v.elements();
+    if (a.size() < 2) return invalid_length(a.size(), fmt::format("adjacently tagged enum {}", D::NAME));
+    const auto& tag = a[0];
     std::size_t kind;
-    if (auto* u = tag.get_if<std::uint64_t>()) {
-      if (*u >= N) return invalid_value(tag, fmt::format("variant index 0 <= i < {}", N));
-      kind = static_cast<std::size_t>(*u);
+    if (tag.is_uint()) {
+      if (tag.uint() >= N) return invalid_value(tag, fmt::format("variant index 0 <= i < {}", N));
+      kind = static_cast<std::size_t>(tag.uint());
     } else {
       kind = ZIZ_TRY(enum_index(tag, D::NAMES));
     }
-    ZIZ_TRY(read_content_value(kind, (*a)[1], out, seq));
-    if (a->size() > 2) return invalid_length(a->size(), elements_in_sequence(2));
+    ZIZ_TRY(read_content_value(kind, a[1], out, seq));
+    if (a.size() > 2) return invalid_length(a.size(), elements_in_sequence(2));
     return {};
   }
-  auto* o = v.get_if<JsonObject>();
-  if (!o) return invalid_type(v, expected);
+  if (!v.is_object()) return invalid_type(v, fmt::format("adjacently tagged enum {}", D::NAME));
 
   // The tag and the content key may come in either order; the content is
   // read once the kind is known.
   std::optional<std::size_t> kind;
-  const JsonValue* content = nullptr;
-  for (const auto& m : *o) {
+  const JsonNode* content = nullptr;
+  for (const auto& m : v.members()) {
     if (m.key == D::TAG) {
       if (kind) return duplicate_field(D::TAG);
       kind = ZIZ_TRY(enum_index(m.value, D::NAMES));
@@ -354,7 +351,7 @@ Status read_content(const JsonValue& v, T& out) {
 // ---- dispatch ------------------------------------------------------------------------
 
 template <class T>
-Status read(const JsonValue& v, T& out) {
+Status read(const JsonNode& v, T& out) {
   if constexpr (IsRecord<T>) return read_record(v, out);
   else if constexpr (IsTagged<T>) return read_tagged(v, out);
   else if constexpr (IsContent<T>) return read_content(v, out);
@@ -411,74 +408,80 @@ struct TextReader {
   }
 
   // `field_place`: where a refusal among the variant's fields is placed.
-  Status xexpr(const JsonValue& v, std::size_t begin, XExpr& out,
+  Status xexpr(const JsonNode& v, std::size_t begin, XExpr& out,
                std::optional<std::size_t> field_place) const {
     constexpr auto N = std::variant_size_v<XExpr::V>;
-    const std::size_t last = json_value_end(text, begin) - 1;
+    // Places are looked up in the text only for a refusal: a walk of the
+    // text for every expression read would cost more than the reading.
+    const auto last = [&] { return json_value_end(text, begin) - 1; };
+    const auto items = [&] { return text_items(text, begin); };
     Rest rest;
     std::size_t index = 0;
-    if (auto* o = v.get_if<JsonObject>()) {
-      const auto items = text_items(text, begin);
+    if (v.is_object()) {
+      const auto o = v.members();
       bool tagged = false;
       // Members in text order: the tag is judged where it stands.
-      for (std::size_t m = 0; m < o->size(); ++m) {
-        if ((*o)[m].key != Tagged<XExpr>::TAG) continue;
-        if (tagged) return at(items.items[m].key_last, duplicate_field(Tagged<XExpr>::TAG).error());
-        auto i = variant_of((*o)[m].value, XEXPR_NAMES, /*top=*/true);
-        if (!i) return at(items.items[m].last, std::move(i).error());
+      for (std::size_t m = 0; m < o.size(); ++m) {
+        if (o[m].key != Tagged<XExpr>::TAG) continue;
+        if (tagged) return at(items().items[m].key_last, duplicate_field(Tagged<XExpr>::TAG).error());
+        auto i = variant_of(o[m].value, XEXPR_NAMES, /*top=*/true);
+        if (!i) return at(items().items[m].last, std::move(i).error());
         index = *i;
         tagged = true;
         rest.skip = m;
       }
-      if (!tagged) return at(items.last, missing_field(Tagged<XExpr>::TAG).error());
-      rest.members = o->data();
-      rest.n_members = o->size();
-    } else if (auto* a = v.get_if<JsonArray>()) {
-      if (a->empty()) return at(last, missing_field(Tagged<XExpr>::TAG).error());
-      auto i = variant_of(a->front(), XEXPR_NAMES, /*top=*/true);
+      if (!tagged) return at(items().last, missing_field(Tagged<XExpr>::TAG).error());
+      rest.members = o.data();
+      rest.n_members = o.size();
+    } else if (v.is_array()) {
+      const auto a = v.elements();
+      if (a.empty()) return at(last(), missing_field(Tagged<XExpr>::TAG).error());
+      auto i = variant_of(a.front(), XEXPR_NAMES, /*top=*/true);
       if (!i) return at(json_value_end(text, json_skip_space(text, begin + 1)) - 1, std::move(i).error());
       index = *i;
-      rest.elems = a->data() + 1;
-      rest.n_elems = a->size() - 1;
+      rest.elems = a.data() + 1;
+      rest.n_elems = a.size() - 1;
       rest.array = true;
     } else {
-      return at(last, invalid_type(v, "internally tagged enum XExpr").error());
+      return at(last(), invalid_type(v, "internally tagged enum XExpr").error());
     }
     auto st = read_variant(index, rest, out, std::make_index_sequence<N>{});
     if (!st && field_place) return at(*field_place, std::move(st).error());
     return st;
   }
 
-  Status head(const JsonValue& v, std::size_t begin, XForEach& out) const {
+  Status head(const JsonNode& v, std::size_t begin, XForEach& out) const {
     using R = Record<XForEach>;
     static constexpr std::array<std::string_view, 2> KEYS{std::get<0>(R::FIELDS).key,
                                                           std::get<1>(R::FIELDS).key};
     XExpr* fields[2] = {&out.var, &out.source};
     const std::size_t last = json_value_end(text, begin) - 1;
-    if (auto* o = v.get_if<JsonObject>()) {
+    if (v.is_object()) {
+      const auto o = v.members();
       const auto items = text_items(text, begin);
       bool seen[2] = {};
-      for (std::size_t m = 0; m < o->size(); ++m) {
+      for (std::size_t m = 0; m < o.size(); ++m) {
         std::size_t k = 0;
-        while (k < 2 && KEYS[k] != (*o)[m].key) ++k;
+        while (k < 2 && KEYS[k] != o[m].key) ++k;
         if (k == 2) continue;  // not a field: passed over
         if (seen[k]) return at(items.items[m].key_last, duplicate_field(KEYS[k]).error());
         seen[k] = true;
         const auto& item = items.items[m];
-        ZIZ_TRY(xexpr((*o)[m].value, item.begin, *fields[k], item.last));
+        ZIZ_TRY(xexpr(o[m].value, item.begin, *fields[k], item.last));
       }
       for (std::size_t k = 0; k < 2; ++k)
         if (!seen[k]) return at(items.last, missing_field(KEYS[k]).error());
       return {};
     }
-    if (auto* a = v.get_if<JsonArray>()) {
+    if (v.is_array()) {
+      const auto a = v.elements();
       const auto items = text_items(text, begin);
       for (std::size_t k = 0; k < 2; ++k) {
-        if (k >= a->size()) return at(items.last, invalid_length(k, length_text<XForEach>()).error());
-        ZIZ_TRY(xexpr((*a)[k], items.items[k].begin, *fields[k], items.items[k].last));
+        if (k >= a.size()) return at(items.last, invalid_length(k, length_text<XForEach>()).error());
+        ZIZ_TRY(xexpr(a[k], items.items[k].begin, *fields[k], items.items[k].last));
       }
       // Read straight from the text, a third element is text after the value.
-      if (a->size() > 2) return at(items.items[2].begin, Error{"trailing characters"});
+      if (a.size() > 2) return at(items.items[2].begin, Error{"trailing characters"});
       return {};
     }
     return at(last, invalid_type(v, type_text<XForEach>()).error());
@@ -502,16 +505,16 @@ ZIZ_IR_JSON_BLOCK_TYPES(ZIZ_IR_JSON_TYPE)
 Result<XExpr> xexpr_from_value(const ParsedValue& value) { return ir_from_value<XExpr>(value); }
 
 Result<XExpr> xexpr_from_json(std::string_view text) {
-  auto tree = ZIZ_TRY(parse_json(text));
+  auto tree = ZIZ_TRY(parse_json_tree(text));
   XExpr out;
-  ZIZ_TRY(TextReader{text}.xexpr(tree, json_skip_space(text, 0), out, std::nullopt));
+  ZIZ_TRY(TextReader{text}.xexpr(tree.root(), json_skip_space(text, 0), out, std::nullopt));
   return out;
 }
 
 Result<XForEach> xforeach_from_json(std::string_view text) {
-  auto tree = ZIZ_TRY(parse_json(text));
+  auto tree = ZIZ_TRY(parse_json_tree(text));
   XForEach out;
-  ZIZ_TRY(TextReader{text}.head(tree, json_skip_space(text, 0), out));
+  ZIZ_TRY(TextReader{text}.head(tree.root(), json_skip_space(text, 0), out));
   return out;
 }
 

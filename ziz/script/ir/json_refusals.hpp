@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "ziz/base/json.hpp"
+#include "ziz/base/json_tree.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/script/ir/json_schema.hpp"
 
@@ -39,12 +40,34 @@ inline std::string told(const JsonValue& v, std::string_view null_word) {
       v.v);
 }
 
-inline std::unexpected<Error> invalid_type(const JsonValue& v, std::string_view expected,
-                                           std::string_view null_word) {
+inline std::string told(const JsonNode& v, std::string_view null_word) {
+  switch (v.kind()) {
+    case JsonKind::null: return std::string(null_word);
+    case JsonKind::boolean: return fmt::format("boolean `{}`", v.boolean());
+    case JsonKind::uint: return fmt::format("integer `{}`", v.uint());
+    case JsonKind::sint: return fmt::format("integer `{}`", v.sint());
+    case JsonKind::real: {
+      std::string s;
+      json_append_double(s, v.real());
+      return fmt::format("floating point `{}`", s);
+    }
+    case JsonKind::string: {
+      std::string s = "string ";
+      json_append_string(s, v.string());
+      return s;
+    }
+    case JsonKind::array: return "sequence";
+    case JsonKind::object: break;
+  }
+  return "map";
+}
+
+template <class Tree>
+std::unexpected<Error> invalid_type(const Tree& v, std::string_view expected, std::string_view null_word) {
   return fail("invalid type: {}, expected {}", told(v, null_word), expected);
 }
-inline std::unexpected<Error> invalid_value(const JsonValue& v, std::string_view expected,
-                                            std::string_view null_word) {
+template <class Tree>
+std::unexpected<Error> invalid_value(const Tree& v, std::string_view expected, std::string_view null_word) {
   return fail("invalid value: {}, expected {}", told(v, null_word), expected);
 }
 inline std::unexpected<Error> invalid_length(std::size_t n, std::string_view expected) {

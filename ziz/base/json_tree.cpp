@@ -1,0 +1,187 @@
+#include "ziz/base/json_tree.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "ziz/base/json_reader.hpp"
+
+namespace ziz {
+
+// ---- arena -------------------------------------------------------------------
+
+struct JsonArena::Block {
+  Block* next;
+};
+
+JsonArena::JsonArena(JsonArena&& o) noexcept
+    : blocks_(std::exchange(o.blocks_, nullptr)),
+      at_(std::exchange(o.at_, nullptr)),
+      end_(std::exchange(o.end_, nullptr)),
+      next_block_(o.next_block_) {}
+
+JsonArena& JsonArena::operator=(JsonArena&& o) noexcept {
+  if (this != &o) {
+    release();
+    blocks_ = std::exchange(o.blocks_, nullptr);
+    at_ = std::exchange(o.at_, nullptr);
+    end_ = std::exchange(o.end_, nullptr);
+    next_block_ = o.next_block_;
+  }
+  return *this;
+}
+
+JsonArena::~JsonArena() { release(); }
+
+void JsonArena::release() noexcept {
+  for (Block* b = blocks_; b != nullptr;) {
+    Block* next = b->next;
+    std::free(b);
+    b = next;
+  }
+  blocks_ = nullptr;
+  at_ = end_ = nullptr;
+}
+
+void* JsonArena::allocate_slow(std::size_t n) {
+  // A request larger than the next block gets a block of its own size, so a
+  // huge array wastes nothing; the blocks grow so that their count stays
+  // logarithmic in the tree's size.
+  const std::size_t size = std::max(n, next_block_);
+  constexpr std::size_t HEADER = (sizeof(Block) + 7) & ~std::size_t{7};
+  auto* b = static_cast<Block*>(std::malloc(HEADER + size));
+  if (b == nullptr) throw std::bad_alloc();
+  b->next = blocks_;
+  blocks_ = b;
+  char* const start = reinterpret_cast<char*>(b) + HEADER;
+  at_ = start + n;
+  end_ = start + size;
+  if (next_block_ < (std::size_t{1} << 26)) next_block_ *= 2;
+  return start;
+}
+
+// ---- comparing and copying -----------------------------------------------------
+
+bool operator==(const JsonNode& a, const JsonNode& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case JsonKind::null: return true;
+    case JsonKind::boolean: return a.boolean() == b.boolean();
+    case JsonKind::uint: return a.uint() == b.uint();
+    case JsonKind::sint: return a.sint() == b.sint();
+    case JsonKind::real: return a.real() == b.real();
+    case JsonKind::string: return a.string() == b.string();
+    case JsonKind::array: return std::ranges::equal(a.elements(), b.elements());
+    case JsonKind::object:
+      return std::ranges::equal(a.members(), b.members(), [](const JsonNodeMember& x, const JsonNodeMember& y) {
+        return x.key == y.key && x.value == y.value;
+      });
+  }
+  return false;
+}
+
+JsonValue JsonNode::to_value() const {
+  switch (kind()) {
+    case JsonKind::null: return JsonValue(nullptr);
+    case JsonKind::boolean: return JsonValue(boolean());
+    case JsonKind::uint: return JsonValue(uint());
+    case JsonKind::sint: return JsonValue(sint());
+    case JsonKind::real: return JsonValue(real());
+    case JsonKind::string: return JsonValue(std::string(string()));
+    case JsonKind::array: {
+      JsonArray a;
+      a.reserve(size());
+      for (const JsonNode& e : elements()) a.push_back(e.to_value());
+      return JsonValue(std::move(a));
+    }
+    case JsonKind::object: {
+      JsonObject o;
+      o.reserve(size());
+      for (const JsonNodeMember& m : members()) o.push_back(JsonMember{std::string(m.key), m.value.to_value()});
+      return JsonValue(std::move(o));
+    }
+  }
+  return JsonValue();
+}
+
+// ---- reading -----------------------------------------------------------------
+
+namespace {
+
+// Values wait on one stack and keys on another until their container
+// closes; the container then takes its entries from the tops in one copy
+// into the arena. Strings are copied into the arena as they are read.
+class NodeBuilder {
+ public:
+  explicit NodeBuilder(JsonArena& arena) : arena_(arena) {
+    values_.reserve(64);
+    keys_.reserve(32);
+  }
+
+  void null() { values_.push_back(JsonNode::null_value()); }
+  void boolean(bool b) { values_.push_back(JsonNode::of_bool(b)); }
+  void string(std::string_view s) { values_.push_back(JsonNode::of_string(copy(s), s.size())); }
+  const char* number(const JsonNumber& n) {
+    const JsonTreeNumber v = json_tree_number(n);
+    switch (v.kind) {
+      case JsonTreeNumber::Kind::uint: values_.push_back(JsonNode::of_uint(v.u)); return nullptr;
+      case JsonTreeNumber::Kind::sint: values_.push_back(JsonNode::of_sint(v.i)); return nullptr;
+      case JsonTreeNumber::Kind::real: values_.push_back(JsonNode::of_real(v.d)); return nullptr;
+      case JsonTreeNumber::Kind::out_of_range: break;
+    }
+    return "number out of range";
+  }
+  void begin_array() {}
+  void begin_object() {}
+  void key(std::string_view k) { keys_.emplace_back(copy(k), k.size()); }
+  void end_array(std::size_t n) {
+    JsonNode* a = arena_.allocate_array<JsonNode>(n);
+    const JsonNode* first = values_.data() + values_.size() - n;
+    if (n > 0) std::memcpy(static_cast<void*>(a), first, n * sizeof(JsonNode));
+    values_.resize(values_.size() - n);
+    values_.push_back(JsonNode::of_array(a, n));
+  }
+  void end_object(std::size_t n) {
+    auto* m = arena_.allocate_array<JsonNodeMember>(n);
+    const JsonNode* value = values_.data() + values_.size() - n;
+    const std::string_view* key = keys_.data() + keys_.size() - n;
+    for (std::size_t i = 0; i < n; ++i) new (m + i) JsonNodeMember{key[i], value[i]};
+    values_.resize(values_.size() - n);
+    keys_.resize(keys_.size() - n);
+    values_.push_back(JsonNode::of_object(m, n));
+  }
+
+  JsonNode root() const { return values_.back(); }
+
+ private:
+  // An empty text points at a byte of its own, never at null, so that the
+  // views it gives can be handed to anything that copies bytes.
+  const char* copy(std::string_view s) {
+    if (s.empty()) return "";
+    char* p = static_cast<char*>(arena_.allocate(s.size()));
+    std::memcpy(p, s.data(), s.size());
+    return p;
+  }
+
+  JsonArena& arena_;
+  std::vector<JsonNode> values_;
+  std::vector<std::string_view> keys_;
+};
+
+}  // namespace
+
+Result<JsonTree> parse_json_tree(std::string_view text, JsonReadOptions options) {
+  ZIZ_TRY(json_refuse_bom(text));
+  std::string storage;
+  const std::string_view too_deep = json_too_deep_text(options.max_depth, storage);
+  // A text's tree is about as large as the text; one block of that size
+  // usually holds it all.
+  JsonArena arena(text.size() + text.size() / 2);
+  NodeBuilder builder(arena);
+  ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, too_deep}, builder));
+  return JsonTree(std::move(arena), builder.root());
+}
+
+}  // namespace ziz

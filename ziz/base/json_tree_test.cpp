@@ -1,0 +1,125 @@
+#include "ziz/base/json_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace ziz {
+namespace {
+
+std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// The arena tree holds what the owning tree holds, and writes the same text.
+TEST(JsonTree, HoldsWhatTheValueTreeHolds) {
+  const std::string texts[] = {
+      "null",
+      " true ",
+      "[false,null]",
+      R"({"b":1,"a":-1,"b":1.0,"c":18446744073709551616,"d":[true,null,"s"],"e":-0})",
+      "[-9223372036854775808,-9223372036854775809,18446744073709551615,1e-400,-1E2,0.5]",
+      R"(["a\"\\\/\b\f\n\r\t","\u00e9\ud83d\ude00","",{}])",
+      "\"\xC3\xA9\xF0\x9F\x98\x80 plain bytes past eight at a time\"",
+      R"({"":{"":[[],{}]},"k":[{"x":"y"},[1,[2,[3]]]]})",
+      nested(127),
+  };
+  for (const std::string& t : texts) {
+    auto value = parse_json(t);
+    auto tree = parse_json_tree(t);
+    ASSERT_TRUE(value) << t;
+    ASSERT_TRUE(tree) << t << ": " << tree.error().message;
+    EXPECT_EQ(tree->root().to_value(), *value) << t;
+    std::string from_tree, from_value;
+    ASSERT_TRUE(write_json(tree->root(), from_tree));
+    ASSERT_TRUE(write_json(*value, from_value));
+    EXPECT_EQ(from_tree, from_value) << t;
+  }
+}
+
+TEST(JsonTree, NumberKindsAndComparison) {
+  auto tree = parse_json_tree(R"([1,-1,1.0,-0,"1",18446744073709551616])");
+  ASSERT_TRUE(tree);
+  const auto e = tree->root().elements();
+  ASSERT_EQ(e.size(), 6u);
+  EXPECT_EQ(e[0].kind(), JsonKind::uint);
+  EXPECT_EQ(e[1].kind(), JsonKind::sint);
+  EXPECT_EQ(e[1].sint(), -1);
+  EXPECT_EQ(e[2].kind(), JsonKind::real);
+  EXPECT_EQ(e[3].kind(), JsonKind::uint);  // "-0" is no negative integer
+  EXPECT_EQ(e[4].string(), "1");
+  EXPECT_EQ(e[5].kind(), JsonKind::real);
+  // An integer is not equal to the float of the same value, nor to its text.
+  EXPECT_FALSE(e[0] == e[2]);
+  EXPECT_FALSE(e[0] == e[4]);
+  EXPECT_FALSE(e[0] == e[3]);
+  auto again = parse_json_tree(R"([1,-1,1.0,-0,"1",18446744073709551616])");
+  EXPECT_TRUE(tree->root() == again->root());
+}
+
+// The same refusals, with the same places, as the owning tree's reader.
+TEST(JsonTree, RefusesAsTheValueTreeDoes) {
+  const std::string texts[] = {
+      "",
+      "[1 2]",
+      "{\"a\" 1}",
+      "{1:2}",
+      "[1e400]",
+      "\"\\uD800x\"",
+      "\"a\xC3(\"",
+      std::string("123\0garbage", 11),
+      "\xEF\xBB\xBF{}",
+      nested(128),
+      "{\"a\":[\"x\"," + nested(126) + "]}",
+  };
+  for (const std::string& t : texts) {
+    auto value = parse_json(t);
+    auto tree = parse_json_tree(t);
+    ASSERT_FALSE(value) << t;
+    ASSERT_FALSE(tree) << t;
+    EXPECT_EQ(tree.error().message, value.error().message) << t;
+  }
+  EXPECT_EQ(parse_json_tree(nested(4), {.max_depth = 3}).error().message,
+            "nesting deeper than 3 levels at line 1 column 4");
+}
+
+// A tree larger than its first block, strings among the containers, and a
+// moved tree whose nodes still read.
+TEST(JsonTree, SpansBlocksAndSurvivesMoves) {
+  std::string text = "[";
+  JsonArray want;
+  for (int i = 0; i < 5000; ++i) {
+    if (i) text += ',';
+    const std::string s = "string number " + std::to_string(i);
+    text += "{\"k\":[\"" + s + "\"," + std::to_string(i) + "]}";
+    want.push_back(JsonObject{{"k", JsonArray{s, std::uint64_t(i)}}});
+  }
+  text += "]";
+  auto tree = parse_json_tree(text);
+  ASSERT_TRUE(tree);
+  JsonTree moved = std::move(*tree);
+  JsonTree assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.root().to_value(), JsonValue(want));
+  // A single array larger than any block so far gets a block of its own.
+  std::string zeros = "[0";
+  for (int i = 1; i < 100000; ++i) zeros += ",0";
+  zeros += "]";
+  auto big = parse_json_tree(zeros);
+  ASSERT_TRUE(big);
+  ASSERT_EQ(big->root().size(), 100000u);
+  EXPECT_EQ(big->root().elements().back().uint(), 0u);
+}
+
+TEST(JsonTree, WriterRefusesWhatTheReaderWould) {
+  std::string deep = nested(127);
+  auto tree = parse_json_tree(deep);
+  ASSERT_TRUE(tree);
+  std::string out;
+  EXPECT_TRUE(write_json(tree->root(), out));
+  EXPECT_EQ(out, deep);
+  out.clear();
+  EXPECT_EQ(write_json(tree->root(), out, 126).error().message, "nesting deeper than 126 levels");
+}
+
+}  // namespace
+}  // namespace ziz

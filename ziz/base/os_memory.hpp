@@ -1,0 +1,14 @@
+#pragma once
+// Advice to the system about large blocks of memory the process is about to
+// fill. Advice only: where the system takes none, nothing changes.
+
+#include <cstddef>
+
+namespace ziz {
+
+// Backs the whole 2 MiB pages that lie inside [p, p + bytes) with huge pages,
+// so that filling a table of a hundred megabytes costs a few dozen page
+// faults instead of tens of thousands. Call it before the block is touched.
+void advise_huge_pages(void* p, std::size_t bytes) noexcept;
+
+}  // namespace ziz
