@@ -10,7 +10,6 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/ref_blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"

@@ -18,4 +18,10 @@ const ActorEntry* actor_entry(const Game& game, FormId actor) {
   return it == game.extra.end() ? nullptr : &it->second;
 }
 
+bool present_actor(const Game& game, FormId reference) {
+  if (reference == PLAYER_REF) return true;
+  const sim::RefState* live = game.sim.live_ref(reference);
+  return live != nullptr && live->enabled;
+}
+
 }  // namespace ziz::game

@@ -2,6 +2,7 @@
 
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -41,6 +42,12 @@ std::optional<FormId> player_voice_type(const Game& game) {
     if (it != voices->end()) return voice_of(*it);
   }
   return std::nullopt;
+}
+
+LineVoice npc_voice_type(const Game& game, FormId speaker) {
+  const VoicingActor voicing = voicing_actor(game, speaker);
+  const bool substitute = voicing.talking_activator && voicing.reference != speaker;
+  return LineVoice{voicing.reference, substitute, actor_voice_type(game, voicing.reference)};
 }
 
 }  // namespace ziz::game

@@ -13,4 +13,14 @@ using FormId = std::uint32_t;
 // character's sex, from the race record's "VTCK" (male, then female).
 std::optional<FormId> player_voice_type(const Game& game);
 
+// Who voices a speaker's line: a talking activator names the actor that
+// speaks through it (a substitute); anyone else speaks for itself.
+struct LineVoice {
+  FormId speaker = 0;
+  bool substitute = false;
+  std::optional<FormId> voice_type;
+  friend bool operator==(const LineVoice&, const LineVoice&) = default;
+};
+LineVoice npc_voice_type(const Game& game, FormId speaker);
+
 }  // namespace ziz::game

@@ -107,7 +107,7 @@ void apply_damage_to_actor(Game& game, FormId target, double damage, std::option
 
   bool player_side = false;
   if (attacker) {
-    player_side = is_player_side(game, *attacker) || game.coop_guests.contains(*attacker);
+    player_side = is_player_side(game, *attacker) || game.coop_players.contains(*attacker);
     record_recent_hit(game, target, *attacker, applied);
   }
   ActorEntry& entry = actor_entry_mut(game, target);

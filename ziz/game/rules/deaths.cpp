@@ -15,8 +15,8 @@
 #include "ziz/game/ai/murder.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/items.hpp"
-#include "ziz/game/data/ref_blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -126,7 +126,8 @@ void add_death_items(Game& game, FormId victim, std::optional<FormId> base, bool
 void death_handlers(Game& game, FormId victim, std::optional<FormId> killer) {
   run_event_handler(game, "OnDeath", {ScriptValue::ref(victim), ScriptValue::ref(killer.value_or(0))}, true, victim);
   run_form_event_handlers(game, FORM_EVENT_DIED, victim);
-  run_ref_block(game, victim, BLOCK_ON_DEATH, killer);
+  (void)run_ref_block(game, victim, BLOCK_ON_DEATH, killer ? BlockArg::ref(*killer) : BlockArg::none(), killer.has_value(),
+                      killer.value_or(0));
   touch_actor(game, victim);
 }
 
@@ -145,7 +146,7 @@ void end_effects_of(Game& game, FormId victim) {
 
 bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::optional<HitRecord> killing_blow) {
   if (const ActorEntry* e = actor_entry(game, victim); e != nullptr && e->dead) return false;
-  const bool by_guest = killer && game.coop_guests.contains(*killer);
+  const bool by_guest = killer && game.coop_players.contains(*killer);
   const std::optional<FormId> effective = by_guest ? std::optional<FormId>(PLAYER_REF) : killer;
   const std::optional<FormId> base = resolve_form_id(game, victim);
   const snap::ActorBaseData* record = base_record(game, base);

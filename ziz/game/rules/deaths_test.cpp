@@ -7,6 +7,7 @@
 #include "testing/combat_fixture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/handler_run.hpp"
 
 namespace ziz::game {
 namespace {
@@ -17,10 +18,14 @@ constexpr FormId RAIDER = testing::sample::RAIDER;
 constexpr FormId GUEST = 0x9300;
 constexpr FormId PLAIN = 0x9500, STAYS = 0x9501;
 
+// The block types of the reference's own script that ran, as the
+// block-run events name them.
 std::vector<std::uint16_t> blocks_on(const testing::RulesGame& g, FormId ref) {
   std::vector<std::uint16_t> out;
-  for (const auto& run : g.runs->block_runs)
-    if (run.owner.kind == BlockOwner::Kind::Reference && run.owner.container == ref) out.push_back(run.block_type);
+  for (const event::ScriptBlockRun& run : g.events_of<event::ScriptBlockRun>())
+    if (run.reference == ref)
+      for (const auto& [code, name] : g.game->data.script_library.block_names)
+        if (name == run.block) out.push_back(code);
   return out;
 }
 
@@ -61,7 +66,7 @@ TEST(Deaths, WhoseKillCounts) {
     auto g = testing::combat_game({.data = [&](snap::GameData& d) {
       if (c.creature) d.actor_bases[RAIDER].signature = snap::CREA_SIGNATURE;
     }});
-    g->coop_guests.insert(GUEST);
+    g->coop_players.emplace(GUEST, 0);
     EXPECT_TRUE(kill_actor(*g, c.victim, c.killer));
     std::map<std::uint16_t, double> stats;
     for (const auto& [k, v] : g->player.misc_stats)
@@ -82,7 +87,7 @@ TEST(Deaths, APlayersKillIsJudgedAsMurder) {
   for (const FormId killer : {PLAYER_REF, GUEST}) {
     SCOPED_TRACE(killer);
     auto g = testing::combat_game();
-    g->coop_guests.insert(GUEST);
+    g->coop_players.emplace(GUEST, 0);
     EXPECT_TRUE(kill_actor(*g, VICTIM, killer));
     EXPECT_TRUE(g->player.murderer);
     std::size_t karma_changes = 0;
@@ -127,18 +132,23 @@ TEST(Deaths, KillChallenges) {
   EXPECT_EQ(advanced, (std::set<FormId>{BY_REF, BY_BASE, ANY, LISTED, ANY_TYPE, TYPE_MATCH}));
 }
 
+// `begin OnDeath player`: runs only when the killer is passed as the
+// block's argument.
+void on_death_by_player(snap::GameData& d) {
+  d.scripts[1].body.blocks[2].params = std::vector<script::Arg>{script::Arg::Int{static_cast<std::int32_t>(PLAYER_REF)}};
+}
+
 TEST(Deaths, WithoutAKiller) {
-  auto g = testing::combat_game();
+  auto g = testing::combat_game({.data = on_death_by_player});
   kill_actor(*g, VICTIM, std::nullopt);
-  ASSERT_EQ(g.runs->block_runs.size(), 1u);
-  EXPECT_TRUE(g.runs->block_runs[0].extra.empty());  // the OnDeath block gets no argument
+  EXPECT_TRUE(blocks_on(g, VICTIM).empty());  // no argument: a block with a parameter stays
   ASSERT_EQ(g.runs->says.size(), 1u);
   EXPECT_EQ(g.runs->says[0].topic, 0x8104u);  // "Death"
   EXPECT_EQ(g.runs->says[0].target, std::nullopt);
 }
 
 TEST(Deaths, HandlersWaitForTheOutermostRun) {
-  auto g = testing::combat_game();
+  auto g = testing::combat_game({.data = on_death_by_player});
   g->extra[VICTIM].teammate = true;
   g->effects = {ActiveEffect{.id = 1, .target = VICTIM, .effect = PLAIN}};
   g->handler_depth = 1;
@@ -148,11 +158,13 @@ TEST(Deaths, HandlersWaitForTheOutermostRun) {
   EXPECT_TRUE(g->effects.empty());  // effects end at once
   EXPECT_EQ(g->deferred_deaths, (std::vector<DeferredDeath>{{VICTIM, PLAYER_REF}}));
 
+  // The end of the outermost run drains the death, once: the OnDeath run
+  // is itself an outermost run and must not find the death still pending.
   g->handler_depth = 0;
-  run_death_sequence(*g, VICTIM, PLAYER_REF);
+  drain_deferred_deaths(*g);
+  EXPECT_TRUE(g->deferred_deaths.empty());
   EXPECT_FALSE(g->extra.at(VICTIM).teammate);
-  ASSERT_EQ(blocks_on(g, VICTIM), (std::vector<std::uint16_t>{10}));
-  EXPECT_EQ(g.runs->block_runs[0].extra, (std::vector<ScriptValue>{ScriptValue::ref(PLAYER_REF)}));
+  EXPECT_EQ(blocks_on(g, VICTIM), (std::vector<std::uint16_t>{10}));  // with the killer as its argument
 }
 
 TEST(Deaths, PermanentAndUndispellableEffectsOutliveTheDeath) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <cmath>
 #include <string>
 
@@ -12,14 +13,18 @@
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
+#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/ref_blocks.hpp"
+#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/rules/limbs.hpp"
 #include "ziz/game/runs/jip_events.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -43,7 +48,7 @@ double health_or(Game& game, FormId actor, double fallback) {
 }
 
 bool is_player(const Game& game, std::optional<FormId> actor) {
-  return actor && (*actor == PLAYER_REF || game.coop_guests.contains(*actor));
+  return actor && (*actor == PLAYER_REF || game.coop_players.contains(*actor));
 }
 
 bool finite_vector(const std::array<float, 3>& v) {
@@ -143,6 +148,22 @@ bool speaking(const Game& game, FormId actor) {
   });
 }
 
+// An ally or friend that hits the target draws no hit line from it when
+// the target's package skips the fallout behaviour without asking for
+// friendly-fire comments (bit 5 of the package's fallout-behaviour flags).
+bool friends_keep_quiet(const Game& game, FormId target, std::optional<FormId> attacker) {
+  constexpr std::uint32_t SKIP_FALLOUT_BEHAVIOR = 0x1000;
+  constexpr std::uint16_t FRIENDLY_FIRE_COMMENTS = 0x20;
+  if (!attacker || *attacker == target) return false;
+  const std::int64_t relation = combat_relation(game, target, *attacker);
+  if (relation != reaction::ALLY && relation != reaction::FRIEND) return false;
+  const ActorEntry* entry = actor_entry(game, target);
+  if (entry == nullptr || !entry->current_package) return false;
+  const snap::PackageData* package = package_record(game, *entry->current_package);
+  return package != nullptr && (package->flags & SKIP_FALLOUT_BEHAVIOR) != 0 &&
+         (package->flags_b & FRIENDLY_FIRE_COMMENTS) == 0;
+}
+
 void react(Game& game, FormId target, const HitData& hit, double before, const HitOutcome& out) {
   const double max = out.max_health;
   const double after = out.health_after;
@@ -150,6 +171,7 @@ void react(Game& game, FormId target, const HitData& hit, double before, const H
   if (out.crippled && say_combat_topic(game, target, "Crippled", hit.attacker)) return;
   if (crossed == BAND_HALF && say_combat_topic(game, target, "HealthHalf", hit.attacker)) return;
   if (crossed == BAND_QUARTER && say_combat_topic(game, target, "HealthQuarter", hit.attacker)) return;
+  if (friends_keep_quiet(game, target, hit.attacker)) return;
 
   const CombatDialogueSettings& settings = combat_speak_hit_settings(game);
   const double threshold = settings.hit_threshold;
@@ -243,7 +265,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   bool player_side = false;
   if (hit.attacker) {
-    player_side = is_player_side(game, *hit.attacker) || game.coop_guests.contains(*hit.attacker);
+    player_side = is_player_side(game, *hit.attacker) || game.coop_players.contains(*hit.attacker);
     record_recent_hit(game, target, *hit.attacker, applied);
   }
   {
@@ -261,8 +283,20 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
   if (applied > 0)
     dispatch_jip_event(game, "healthdamage", true, target,
                        {ScriptValue::num(-applied), ScriptValue::ref(hit.attacker.value_or(0))});
-  run_ref_block(game, target, BLOCK_ON_HIT, hit.attacker);
-  if (hit.weapon) run_ref_block(game, target, BLOCK_ON_HIT_WITH, hit.weapon);
+  const BlockArg by = hit.attacker ? BlockArg::ref(*hit.attacker) : BlockArg::none();
+  dispatch_block_event(game, BLOCK_ON_HIT, target, by);
+  // The attacker also causes the block (its action reference); the weapon
+  // of OnHitWith is a base form and causes nothing.
+  (void)run_ref_block(game, target, BLOCK_ON_HIT, by, hit.attacker.has_value(), hit.attacker.value_or(0));
+  if (hit.weapon) {
+    dispatch_block_event(game, BLOCK_ON_HIT_WITH, target, BlockArg::ref(*hit.weapon));
+    (void)run_ref_block(game, target, BLOCK_ON_HIT_WITH, BlockArg::ref(*hit.weapon), false, 0);
+    // The weapon's own script hears of the hit as an item its attacker holds.
+    if (hit.attacker) {
+      const ScriptValue victim = ScriptValue::ref(target);
+      run_item_block(game, *hit.attacker, *hit.weapon, BLOCK_ON_HIT, std::span(&victim, 1));
+    }
+  }
 
   out.damage_applied = applied;
   out.health_after = health_or(game, target, new_health);
@@ -287,7 +321,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
   const std::optional<std::uint32_t> location = hit_location(hit);
   if (hit.attacker == PLAYER_REF && target != PLAYER_REF) {
     advance_hit_challenges(game, hit, applied, out.crippled, location);
-  } else if (hit.attacker && *hit.attacker != PLAYER_REF && game.coop_guests.contains(*hit.attacker)) {
+  } else if (hit.attacker && *hit.attacker != PLAYER_REF && game.coop_players.contains(*hit.attacker)) {
     game.coop_hit_records.push_back(
         CoopHitRecord{hit.weapon, location, applied, *hit.attacker, target, hit.critical, out.crippled});
   }

@@ -7,6 +7,7 @@
 #include "testing/combat_fixture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/rules/challenges.hpp"
 
 namespace ziz::game {
@@ -53,10 +54,14 @@ testing::RulesGame hit_game(std::function<void(snap::GameData&)> more = {},
   return g;
 }
 
+// The block types of the reference's own script that ran, as the
+// block-run events name them.
 std::vector<std::uint16_t> blocks_on(const testing::RulesGame& g, FormId ref) {
   std::vector<std::uint16_t> out;
-  for (const auto& run : g.runs->block_runs)
-    if (run.owner.kind == BlockOwner::Kind::Reference && run.owner.container == ref) out.push_back(run.block_type);
+  for (const event::ScriptBlockRun& run : g.events_of<event::ScriptBlockRun>())
+    if (run.reference == ref)
+      for (const auto& [code, name] : g.game->data.script_library.block_names)
+        if (name == run.block) out.push_back(code);
   return out;
 }
 
@@ -164,7 +169,37 @@ TEST(Hits, DeadOrUnkillableTargetsAreIgnored) {
   EXPECT_TRUE(ghost.ignored);
   EXPECT_FALSE(ghost.already_dead);
   EXPECT_EQ(ghost.overkill, 0);
-  EXPECT_TRUE(g.runs->block_runs.empty());
+  EXPECT_TRUE(blocks_on(g, VICTIM).empty());
+}
+
+TEST(Hits, TheWeaponsScriptHearsOfTheHit) {
+  // The pistol's script has an OnHit block: it runs as the attacker's held
+  // item, with the target as the event's reference.
+  struct Case {
+    const char* name;
+    std::optional<FormId> attacker;
+    std::optional<FormId> weapon;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"the player's pistol", PLAYER_REF, PISTOL, true},
+      {"a pistol nobody fired", std::nullopt, PISTOL, false},
+      {"no weapon", PLAYER_REF, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = hit_game([](snap::GameData& d) { d.u32_by_u32_34[PISTOL] = testing::combat::VICTIM_SCRIPT; });
+    (void)apply_hit(*g, VICTIM, 5, HitData{.attacker = c.attacker, .weapon = c.weapon, .limb_damage_mode = 2});
+    std::vector<testing::FakeRuns::BlockRun> item_runs;
+    for (const auto& run : g.runs->block_runs)
+      if (run.owner.kind == BlockOwner::Kind::Item) item_runs.push_back(run);
+    ASSERT_EQ(item_runs.size(), c.runs ? 1u : 0u);
+    if (!c.runs) continue;
+    EXPECT_EQ(item_runs[0].owner.container, PLAYER_REF);
+    EXPECT_EQ(item_runs[0].owner.item, PISTOL);
+    EXPECT_EQ(item_runs[0].block_type, BLOCK_ON_HIT);
+    EXPECT_EQ(item_runs[0].extra, (std::vector<ScriptValue>{ScriptValue::ref(VICTIM)}));
+  }
 }
 
 TEST(Hits, NegativeDamageStillCountsAsAHit) {
@@ -333,6 +368,42 @@ TEST(Hits, HitLinesFollowThePinnedDraws) {
   EXPECT_TRUE(testing::asked_topics(h).empty());
 }
 
+TEST(Hits, FriendlyFireCommentsFollowThePackage) {
+  // The player hits its teammate, who would always speak: a package that
+  // skips the fallout behaviour keeps it quiet, before any draw, unless
+  // the package asks for friendly-fire comments.
+  constexpr FormId QUIET = 0x9600, TALKATIVE = 0x9601, PLAIN_PACKAGE = 0x9602;
+  struct Case {
+    const char* name;
+    std::optional<FormId> package;
+    bool speaks;
+  };
+  const Case cases[] = {
+      {"no package", std::nullopt, true},
+      {"skips the fallout behaviour", QUIET, false},
+      {"skips it but comments on friendly fire", TALKATIVE, true},
+      {"a plain package", PLAIN_PACKAGE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = hit_game(
+        [&](snap::GameData& d) {
+          d.packages[QUIET].flags = 0x1000;
+          d.packages[TALKATIVE].flags = 0x1000;
+          d.packages[TALKATIVE].flags_b = 0x20;
+          d.packages[PLAIN_PACKAGE].flags = 0;
+        },
+        [](snap::SimData& s) { s.settings["fcombatspeakhitchance"] = 1.0f; });
+    g->extra[VICTIM].teammate = true;
+    g->extra[VICTIM].current_package = c.package;
+    const std::uint64_t draws_before = g->hit_reaction_state;
+    apply_hit(*g, VICTIM, 5, HitData{.attacker = PLAYER_REF, .limb_damage_mode = 2});
+    const Said expected = c.speaks ? Said{{VICTIM, "Hit"}} : Said{};
+    EXPECT_EQ(testing::asked_topics(g), expected);
+    EXPECT_EQ(g->hit_reaction_state != draws_before, c.speaks);
+  }
+}
+
 TEST(Hits, LastHitPositionAndDirection) {
   using V = std::array<float, 3>;
   constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -391,7 +462,7 @@ TEST(Hits, PlayersHitChallengesByTypeAndLocation) {
 
 TEST(Hits, CoopGuestHitsAreRecordedForTheGuest) {
   auto g = hit_game();
-  g->coop_guests.insert(GUEST);
+  g->coop_players.emplace(GUEST, 0);
   apply_hit(*g, VICTIM, 25, HitData{.attacker = GUEST, .weapon = PISTOL, .limb_damage_mode = 2, .body_part = 1});
   EXPECT_EQ(g->coop_hit_records, (std::vector<CoopHitRecord>{{PISTOL, 1, 25, GUEST, VICTIM, false, false}}));
   EXPECT_EQ(g->recent_hits[VICTIM][GUEST].damage, 25);

@@ -96,7 +96,7 @@ double award_kill_experience(Game& game, FormId victim, std::optional<FormId> ki
   double reward = 0;
   double guest_share = 0;
   bool paid = false;
-  if (killer && game.coop_guests.contains(*killer)) {
+  if (killer && game.coop_players.contains(*killer)) {
     reward = kill_xp_reward(game, victim);
     guest_share = half_share(reward);
     host = attacker_credited(game, PLAYER_REF, victim) ? guest_share : 0;
@@ -111,7 +111,7 @@ double award_kill_experience(Game& game, FormId victim, std::optional<FormId> ki
   if (paid) {
     const std::optional<FormId> base = resolve_form_id(game, victim);
     const bool npc = base_is(game, victim, snap::NPC_SIGNATURE);
-    for (const FormId guest : game.coop_guests) {
+    for (const auto& [guest, slot] : game.coop_players) {
       if (guest == *killer) {
         auto own = std::ranges::find_if(game.coop_reward_records, [&](const CoopRewardRecord& r) {
           return r.guest == guest && r.victim == victim && r.killer;
@@ -131,7 +131,7 @@ double award_kill_experience(Game& game, FormId victim, std::optional<FormId> ki
 }
 
 void record_recent_hit(Game& game, FormId victim, FormId attacker, double damage) {
-  if (attacker != PLAYER_REF && !game.coop_guests.contains(attacker)) return;
+  if (attacker != PLAYER_REF && !game.coop_players.contains(attacker)) return;
   RecentHit& hit = game.recent_hits[victim][attacker];
   hit.damage += damage;
   hit.time = game.time;

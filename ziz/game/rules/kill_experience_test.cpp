@@ -51,7 +51,7 @@ TEST(KillExperience, HealthThresholdOfThePlayersShare) {
 
 TEST(KillExperience, SharedBetweenHostAndGuests) {
   auto setup = [](testing::RulesGame& g) {
-    g->coop_guests = {GUEST_A, GUEST_B, GUEST_C};
+    g->coop_players = {{GUEST_A, 0}, {GUEST_B, 1}, {GUEST_C, 2}};
     g->extra[VICTIM].level = 8;  // an NPC of the Hard row: 30
     g->time = 100;
     record_recent_hit(*g, VICTIM, PLAYER_REF, 1);
@@ -87,14 +87,14 @@ TEST(KillExperience, SharedBetweenHostAndGuests) {
 
 TEST(KillExperience, HalvesOfSmallRewards) {
   auto g = testing::combat_game({.sim = [](snap::SimData& s) { s.settings["ixprewardkillnpceasy"] = 1; }});
-  g->coop_guests = {GUEST_A};
+  g->coop_players = {{GUEST_A, 0}};
   EXPECT_EQ(award_kill_experience(*g, VICTIM, GUEST_A), 0);  // the host was not credited
   EXPECT_EQ(g->coop_reward_records.at(0).experience, 1);
 }
 
 TEST(KillExperience, RecentHitsSumPerAttacker) {
   auto g = testing::combat_game();
-  g->coop_guests = {GUEST_A};
+  g->coop_players = {{GUEST_A, 0}};
   g->time = 10;
   record_recent_hit(*g, VICTIM, PLAYER_REF, 5);
   record_recent_hit(*g, VICTIM, BYSTANDER, 5);

@@ -1,6 +1,7 @@
 #include "ziz/game/runs/machinery.hpp"
 
 #include "ziz/game/data/blocks.hpp"
+#include "ziz/game/dialogue/say.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
@@ -60,7 +61,7 @@ std::optional<double> extender_condition_value(Game& game, const ScriptCall& cal
 }
 
 std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic) {
-  if (!game.runs) return std::nullopt;
+  if (!game.runs) return say_topic_line(game, speaker, target, topic, false, false);
   return game.runs->say_topic(game, speaker, target, topic);
 }
 

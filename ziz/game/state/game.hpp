@@ -1173,7 +1173,6 @@ struct GamePlayer {
   std::uint8_t coop_story_byte = 0;
   // Controls a guest's game holds disabled for the host's scenes.
   std::array<bool, 7> coop_held_controls{};
-  FormSet coop_guests;      // the reference ids of the co-op guests' actors
   // While a co-op session's moves are replayed, the player gets no items,
   // achievements or experience from scripts.
   bool coop_replay = false;
@@ -1259,6 +1258,11 @@ struct GameExtender {
   std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
   // Each form's runtime nodes in the order added; not saved.
   HashMap<FormId, std::vector<RuntimeNode>> runtime_nodes;
+  // (weapon, sound slot) -> the sound scripts put there, none for silence;
+  // not saved.
+  std::map<std::pair<FormId, std::uint8_t>, std::optional<FormId>> weapon_sound_overrides;
+  std::map<FormId, double> fall_damage_mults;
+  std::optional<double> default_fall_damage_mult;
 };
 
 // Menus, messages and the menu tile tree.

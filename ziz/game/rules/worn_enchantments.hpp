@@ -1,0 +1,36 @@
+#pragma once
+// The enchantments of worn apparel: while an actor wears an enchanted piece
+// of apparel, the enchantment's effects stand on the actor as permanent
+// active effects that name the worn item. A refresh brings them in line
+// with what the actor wears now.
+
+#include <cstdint>
+#include <optional>
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// What the game's "EITM/" record edits say of a form's object effect.
+struct ObjectEffectEdit {
+  enum class Kind : std::uint8_t { NoEdit, Removed, Enchantment };
+  Kind kind = Kind::NoEdit;
+  FormId enchantment = 0;  // for Kind::Enchantment
+  friend bool operator==(const ObjectEffectEdit&, const ObjectEffectEdit&) = default;
+};
+
+// Ends the worn-item effects of items the actor no longer wears (or of all
+// of them when the actor is not present) and applies the enchantments of
+// newly worn items; an enchantment dispelled while its item stays on is
+// not applied again.
+void refresh_active_effects(Game& game, FormId actor);
+
+// The edit of the form's object effect, else of its clone source's.
+ObjectEffectEdit object_effect_edit(const Game& game, FormId form, FormId source);
+
+// The enchantment a form carries: the game's edits first, then the
+// enchantment map, then (not for armour) the record's "EITM" text.
+std::optional<FormId> object_effect_of(const Game& game, FormId form);
+
+}  // namespace ziz::game
