@@ -38,22 +38,8 @@ class MapMarkers : public ::testing::Test {
     parts.declare("EnableFastTravel", {"Integer", "Integer", "Integer"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> before = {};
-    std::function<void(Game&)> check = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    EXPECT_FLOAT_EQ(out.result, c.result);
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
 };
 
 TEST_F(MapMarkers, Visibility) {

@@ -48,22 +48,8 @@ class OwnershipFunctions : public ::testing::Test {
     parts.declare("SetMinimalUse", {"Integer"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> before = {};
-    std::function<void(Game&)> check = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    EXPECT_FLOAT_EQ(out.result, c.result);
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
   static std::function<void(Game&)> player_at(std::optional<FormId> cell, float x, float y) {
     return [=](Game& g) {
       sim::RefState* p = *sim::ref_mut(g.sim, PLAYER_REF);

@@ -44,22 +44,8 @@ class PerkFunctions : public ::testing::Test {
     for (const char* f : {"AddPerk", "RemovePerk", "HasPerk"}) parts.declare(f, {"form", "Integer"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> before = {};
-    std::function<void(Game&)> check = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    EXPECT_FLOAT_EQ(out.result, c.result);
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
   static CallResult call(Game& g, std::uint16_t opcode, ScriptCall c, std::vector<script::CallArg> args) {
     c.opcode = opcode;
     return vanilla_function_by_opcode(opcode)->handler(g, c, args);

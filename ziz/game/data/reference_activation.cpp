@@ -30,6 +30,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/nested.hpp"
+#include "ziz/game/runs/retained_filters.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -64,27 +65,6 @@ bool has_signature(const Game& game, FormId form, std::initializer_list<std::str
 
 JsonValue result_only(const char* result) { return JsonObject{JsonMember{"result", result}}; }
 
-// Keeps the array filters of the handler copies alive while they run.
-class RetainedFilters {
- public:
-  RetainedFilters(Game& game, const std::vector<EventHandler>& copies) : game_(game) {
-    for (const EventHandler& h : copies)
-      for (const HandlerFilter& f : h.filters)
-        if (f.value.is_array()) {
-          script::retain_array(game_.arrays, f.value);
-          held_.push_back(f.value);
-        }
-  }
-  ~RetainedFilters() {
-    for (const ScriptValue& v : held_) script::release_value(game_.arrays, v);
-  }
-  RetainedFilters(const RetainedFilters&) = delete;
-  RetainedFilters& operator=(const RetainedFilters&) = delete;
-
- private:
-  Game& game_;
-  std::vector<ScriptValue> held_;
-};
 
 // The "ShowOff:OnPreScriptedActivate" handlers: whether the activation may
 // go on. Every handler runs and sees the verdict so far; only a value a

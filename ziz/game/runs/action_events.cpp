@@ -11,6 +11,7 @@
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/nested.hpp"
+#include "ziz/game/runs/retained_filters.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -29,27 +30,6 @@ constexpr std::string_view PRE_ACTIVATE_KEY = "showoff:onpreactivateinventoryite
 
 script::CallReceiver on_ref(FormId ref) { return script::CallReceiver{script::CallReceiver::Ref{ref}}; }
 
-// Keeps the array filters of the copies alive while their handlers run.
-class RetainedFilters {
- public:
-  RetainedFilters(Game& game, const std::vector<EventHandler>& copies) : game_(game) {
-    for (const EventHandler& h : copies)
-      for (const HandlerFilter& f : h.filters)
-        if (f.value.is_array()) {
-          script::retain_array(game_.arrays, f.value);
-          held_.push_back(f.value);
-        }
-  }
-  ~RetainedFilters() {
-    for (const ScriptValue& v : held_) script::release_value(game_.arrays, v);
-  }
-  RetainedFilters(const RetainedFilters&) = delete;
-  RetainedFilters& operator=(const RetainedFilters&) = delete;
-
- private:
-  Game& game_;
-  std::vector<ScriptValue> held_;
-};
 
 }  // namespace
 
