@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -74,10 +75,10 @@ TEST_F(Positions, PositionsAndAngles) {
        }},
       // GetAngle answers the angle from before the first SetAngle on that axis.
       {"RockRef.SetAngle X 90\nset ActorsResult to RockRef.GetAngle X", 0,
-       [](Game& g) { EXPECT_FLOAT_EQ(live(g, ROCK_REF).rot[0], static_cast<float>(M_PI / 2)); }},
+       [](Game& g) { EXPECT_FLOAT_EQ(live(g, ROCK_REF).rot[0], static_cast<float>(std::numbers::pi / 2)); }},
       {"RockRef.SetAngle X 90\nRockRef.SetAngle X 45\nset ActorsResult to RockRef.GetAngle X", 0},
       {"RockRef.SetAngle Z 90\nset ActorsResult to RockRef.GetAngle X", 30,
-       {}, [](Game& g) { live(g, ROCK_REF).rot[0] = static_cast<float>(M_PI / 6); }},
+       {}, [](Game& g) { live(g, ROCK_REF).rot[0] = static_cast<float>(std::numbers::pi / 6); }},
       {"set ActorsResult to PlayerRef.GetStartingPos X", 0, {}, [](Game& g) { live(g, 0x14).pos = {5, 5, 5}; }},
       // The placed rotation, 1.5 radians, whatever happened since.
       {"RockRef.SetAngle Z 180\nset ActorsResult to RockRef.GetStartingAngle Z", 1.5 * 57.29577951308232},
