@@ -1,7 +1,5 @@
 #include "testing/actors_fixture.hpp"
 
-#include <gtest/gtest.h>
-
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/ascii.hpp"
@@ -118,17 +116,6 @@ game::ScriptCall call_on(std::optional<std::uint32_t> receiver, std::uint16_t op
   c.receiver = receiver;
   c.opcode = opcode;
   return c;
-}
-
-void run_console_case(const ActorParts& parts, const ConsoleCase& c) {
-  SCOPED_TRACE(c.source);
-  DataGame g(parts);
-  if (c.before) c.before(g.game);
-  const ScriptOutcome out = run_console(g.game, c.source);
-  ASSERT_FALSE(out.error) << *out.error;
-  EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-  EXPECT_FLOAT_EQ(out.result, c.result);
-  if (c.check) c.check(g.game);
 }
 
 }  // namespace ziz::testing

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -64,17 +63,6 @@ struct ScriptOutcome {
   float result = 0;
 };
 ScriptOutcome run_console(game::Game& game, const std::string& source, std::optional<std::uint32_t> self = std::nullopt);
-
-// One case of a table of console statements: the value they leave in the
-// result global, with what to set up before and to check after.
-struct ConsoleCase {
-  const char* source;
-  float result = 0;
-  std::function<void(game::Game&)> before = {};
-  std::function<void(game::Game&)> check = {};
-};
-// Runs the case over a fresh game of `parts`; it must run without any error.
-void run_console_case(const ActorParts& parts, const ConsoleCase& c);
 
 // Calls of built-in functions straight into a handler; the argument values
 // they take are the functions fixture's shorthands.

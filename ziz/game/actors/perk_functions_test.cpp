@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
