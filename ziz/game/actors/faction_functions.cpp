@@ -106,12 +106,6 @@ CallResult set_reactions(Game& game, const ScriptCall&, CallArgs args) {
   return CallValue::num(0);
 }
 
-void clear_player_enmity(Game& game, FormId faction) {
-  game.player.enemy_of.erase(faction);
-  game.player.enemy_of_crimes.erase(faction);
-  game.player.enemy_of_script.erase(faction);
-}
-
 CallResult get_pc_enemy_of_faction(Game& game, const ScriptCall&, CallArgs args) {
   expire_crime_alarms(game);
   const FormId faction = ZIZ_TRY(arg_form(args, 0));
@@ -194,6 +188,12 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
+
+void clear_player_enmity(Game& game, FormId faction) {
+  game.player.enemy_of.erase(faction);
+  game.player.enemy_of_crimes.erase(faction);
+  game.player.enemy_of_script.erase(faction);
+}
 
 FunctionFamily faction_functions() { return BINDINGS; }
 

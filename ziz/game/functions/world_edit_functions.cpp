@@ -1,6 +1,7 @@
 // Edits of the world and its forms that scripts make: zone respawns, the
 // kill-quest-update counter, merchant containers and the activation sound.
 
+#include "ziz/game/actors/faction_functions.hpp"
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -91,10 +92,7 @@ CallResult set_last_ext_door_activated(Game& game, const ScriptCall&, CallArgs a
 CallResult clear_actors_factions_player_enemy_flag(Game& game, const ScriptCall&, CallArgs args) {
   const FormId actor = ZIZ_TRY(arg_form(args, 0));
   for (FormId faction : actor_factions(game, actor)) {
-    if ((faction_flags_of(game, faction) & FACTION_TRACKS_CRIME) == 0) continue;
-    game.player.enemy_of.erase(faction);
-    game.player.enemy_of_crimes.erase(faction);
-    game.player.enemy_of_script.erase(faction);
+    if ((faction_flags_of(game, faction) & FACTION_TRACKS_CRIME) != 0) clear_player_enmity(game, faction);
   }
   clear_cached_relations(game);
   return ZERO;
