@@ -11,8 +11,9 @@ bash scripts/bootstrap.sh
 if command -v ccache >/dev/null; then
   export ZIZ_LAUNCHER=ccache
   # Paths relative to the checkout, so that clones in other folders share
-  # the cache.
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+  # the cache. One run's objects of both trees take about 2 GB compressed:
+  # the cap keeps a few runs' worth without filling a small disk.
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
 fi
 jobs=$(nproc)
 
@@ -48,6 +49,16 @@ fuzz_jobs=$((jobs < 8 ? jobs : 8))
 phase "fuzzers (${fuzz_seconds}s each from its seeds, $fuzz_jobs at a time)"
 # Nothing is kept between runs; the list of programs is the build's.
 ZIZ_FUZZ_FRESH=1 ZIZ_FUZZ_BUILD=build/debug ZIZ_FUZZ_JOBS=$fuzz_jobs bash scripts/fuzz.sh "$fuzz_seconds"
+
+# The Linux tree takes about 6 GB and the Windows tree 3 GB more. On a disk
+# with less room than that, only the Linux programs the Windows phase compares
+# against are kept: objects, libraries and test programs go (the next build
+# makes them again).
+free_gib=$(df -P -BG build | awk 'NR == 2 { sub("G", "", $4); print $4 }')
+if ((free_gib < ${ZIZ_WINDOWS_FREE_GIB:-12})); then
+  echo "== ${free_gib} GiB free: the Linux build's objects, libraries and test programs are removed"
+  find build/debug -type f \( -name '*.o' -o -name '*.a' -o -name '*_tests' -o -path '*/fuzz/*' \) -delete
+fi
 
 phase "Windows: cross-build, tests under Wine, the example against Linux"
 bash scripts/windows.sh build/debug/kzr/cooker
