@@ -156,7 +156,16 @@ if [[ -d kzr/dizaviriz ]]; then
   (cd "$demo/windows-import" && find . -type f | sort) >"$demo/windows-import.files"
   compare_import "the import's file list" "$demo/linux-import.files" "$demo/windows-import.files"
   while read -r f; do
-    cmp "$demo/linux-import/$f" "$demo/windows-import/$f" || { echo "windows: import $f differs" >&2; exit 1; }
+    case $f in
+      */info.txt)  # its last line is the second it was written, which may differ
+        if ! diff <(sed '$s/^written [0-9]*$/written/' "$demo/linux-import/$f") \
+          <(sed '$s/^written [0-9]*$/written/' "$demo/windows-import/$f") >"$demo/diff"; then
+          echo "windows: import $f differs:" >&2
+          cat "$demo/diff" >&2
+          exit 1
+        fi ;;
+      *) cmp "$demo/linux-import/$f" "$demo/windows-import/$f" || { echo "windows: import $f differs" >&2; exit 1; } ;;
+    esac
   done <"$demo/linux-import.files"
   echo "windows: the import's report and $(wc -l <"$demo/linux-import.files") files are those of the Linux run"
 fi
