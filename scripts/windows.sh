@@ -70,6 +70,9 @@ for exe in "${tests[@]}"; do
   log=$logs/$(basename "$exe" .exe).log
   n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?.*/\1/p' "$log" | tail -1)
   passed=$((passed + ${n:-0}))
+  # Wine may end a program that crashed with status 0: a log without the
+  # test summary, or with Wine's report of a fault, is a failure too.
+  if [[ -z $n ]] || grep -q '^wine: Unhandled\|^Unhandled exception' "$log"; then echo failed >"$log.status"; fi
   if [[ $(cat "$log.status") != ok ]]; then
     echo "windows: $(basename "$exe") failed:"
     tail -60 "$log"

@@ -30,9 +30,11 @@ std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run r
     Request request = std::move(*slot);
     slot.reset();
     const std::uintptr_t saved_base = std::exchange(game.nest_stack_base, stack_position());
-    ThreadHooks saved_hooks = std::exchange(thread_hooks(), caller_hooks);
-    outcome.emplace(run(std::move(request)));
-    thread_hooks() = std::move(saved_hooks);
+    {
+      ThreadHooks worker_hooks = caller_hooks;
+      const ScopedThreadHooks installed(worker_hooks);
+      outcome.emplace(run(std::move(request)));
+    }
     game.nest_stack_base = saved_base;
   };
   if (!nest_threads().run_scoped(NEST_THREAD_NAME, NEST_THREAD_STACK, body)) return std::nullopt;
@@ -41,10 +43,27 @@ std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run r
 
 }  // namespace
 
-ThreadHooks& thread_hooks() {
-  thread_local ThreadHooks hooks;
+namespace {
+
+// A thread's hooks are reached through a plain pointer, never held in a
+// thread_local object: with mingw-w64 the destructors of such objects can
+// run on freed memory when a worker thread ends. A worker's hooks live on its
+// own stack; any other thread uses the process's, as only one thread runs
+// script code at a time.
+thread_local ThreadHooks* installed_hooks = nullptr;
+
+ThreadHooks& process_hooks() {
+  static ThreadHooks hooks;
   return hooks;
 }
+
+}  // namespace
+
+ThreadHooks& thread_hooks() { return installed_hooks != nullptr ? *installed_hooks : process_hooks(); }
+
+ScopedThreadHooks::ScopedThreadHooks(ThreadHooks& hooks) : outer_(std::exchange(installed_hooks, &hooks)) {}
+
+ScopedThreadHooks::~ScopedThreadHooks() { installed_hooks = outer_; }
 
 double call_seconds(const Game& game) {
   if (game.menu || game.dialogue || game.menu_hold || game.time_frozen) return 0;

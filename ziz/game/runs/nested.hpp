@@ -48,4 +48,16 @@ struct ThreadHooks {
 };
 ThreadHooks& thread_hooks();
 
+// Makes `hooks` this thread's while it lives.
+class ScopedThreadHooks {
+ public:
+  explicit ScopedThreadHooks(ThreadHooks& hooks);
+  ~ScopedThreadHooks();
+  ScopedThreadHooks(const ScopedThreadHooks&) = delete;
+  ScopedThreadHooks& operator=(const ScopedThreadHooks&) = delete;
+
+ private:
+  ThreadHooks* outer_;
+};
+
 }  // namespace ziz::game

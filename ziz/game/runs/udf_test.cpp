@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include "testing/runs_fixture.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -138,6 +141,25 @@ TEST_F(Udf, ThirtyNestedCallsRunTheThirtyFirstFails) {
   EXPECT_EQ(traced->unit, "FnDeep");
   EXPECT_TRUE(g.udf_frames.empty());
   EXPECT_EQ(g.nest_depth, 0u);
+}
+
+// A thread that ends after using its hooks ends cleanly (a worker of the
+// nested-run guard does so after every deep run).
+TEST(ThreadHooks, AThreadUsesTheProcesssHooksUntilItInstallsItsOwn) {
+  const auto marker = std::make_shared<int>(1);
+  thread_hooks().first = marker;
+  std::thread([&] {
+    EXPECT_EQ(thread_hooks().first, marker);
+    ThreadHooks own;
+    {
+      const ScopedThreadHooks installed(own);
+      EXPECT_EQ(thread_hooks().first, nullptr);
+      thread_hooks().second = marker;
+    }
+    EXPECT_EQ(own.second, marker);
+    EXPECT_EQ(thread_hooks().second, nullptr);
+  }).join();
+  thread_hooks() = {};
 }
 
 TEST_F(Udf, AReturnedArrayIsLeftForTheCallerToKeep) {
