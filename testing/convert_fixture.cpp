@@ -50,6 +50,8 @@ snap::SimData convert_sim_data() {
   add(SCRAP, "MISC", scrap);
   add(CRATE, "CONT", snap::BaseContainer{});
   add(MARKER_BASE, "STAT", snap::BasePlain{});
+  add(CREATURE, "CREA", snap::BaseActor{});
+  add(GRENADE, "PROJ", snap::BaseProjectile{});
   // The player's base with S.P.E.C.I.A.L. of 5 and its starting items.
   snap::BaseRecord& player = d.bases.at(0x7);
   std::get<snap::BaseActor>(player.data).special = std::array<std::uint8_t, 7>{5, 5, 5, 5, 5, 5, 5};
@@ -74,6 +76,8 @@ snap::WorldData convert_world_data() {
   place(TALKER_REF_2, "REFR", TALKER);
   place(CRATE_REF, "REFR", CRATE);
   place(GUARD_REF, "ACHR", GUARD);
+  place(CREATURE_REF, "ACRE", CREATURE);
+  place(GRENADE_REF, "PGRE", GRENADE);
   return d;
 }
 
@@ -106,7 +110,7 @@ snap::GameData convert_game_data() {
       {INTERIOR, "CELL"},    {CHEST, "CONT"},       {HAT, "ARMO"},            {PIP_BOY, "ARMO"},
       {STIMPAK, "ALCH"},     {HOLOTAPE, "NOTE"},    {ZONE_MIN10, "ECZN"},     {ZONE_MATCH, "ECZN"},
       {RIFLE, "WEAP"},       {AMMO, "AMMO"},        {HELMET, "ARMO"},         {DOOR, "DOOR"},
-      {TALKER, "TACT"},      {SCRAP, "MISC"},       {CRATE, "CONT"},
+      {TALKER, "TACT"},      {SCRAP, "MISC"},       {CRATE, "CONT"},          {GRENADE, "PROJ"},
   };
   for (auto [id, four] : records) {
     snap::Signature s{};
@@ -191,6 +195,15 @@ game::FosConversion convert(const CookedGame& game, FosWriter& save, const game:
   auto out = game::fos_convert(fos, cosave, game.data, game.sim, game.world, options);
   if (!out) throw std::runtime_error(out.error().message);
   return std::move(*out);
+}
+
+game::ReportCounts counts_added(const game::ReportCounts& counts, const game::ReportCounts& baseline) {
+  game::ReportCounts out;
+  for (const auto& [key, n] : counts) {
+    const std::uint64_t before = game::report_count(baseline, key);
+    if (n != before) out.emplace(key, n - before);
+  }
+  return out;
 }
 
 namespace {

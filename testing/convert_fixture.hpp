@@ -55,6 +55,9 @@ inline constexpr std::uint32_t TALKER_REF = 0x1013;
 inline constexpr std::uint32_t TALKER_REF_2 = 0x1014;
 inline constexpr std::uint32_t CRATE_REF = 0x1015;
 inline constexpr std::uint32_t GUARD_REF = 0x1016;     // ACHR of GUARD
+inline constexpr std::uint32_t CREATURE_REF = 0x1017;  // ACRE of CREATURE
+inline constexpr std::uint32_t GRENADE = 0x690;        // a projectile base
+inline constexpr std::uint32_t GRENADE_REF = 0x1018;   // PGRE of GRENADE
 inline constexpr std::uint32_t ANIM_OPEN = 5, ANIM_IDLE = 9;  // "anim_group" codes
 inline constexpr std::uint32_t HEALTH_EFFECT = 0x3500, DRAIN_EFFECT = 0x3501;  // base effects of SPELL
 // Forms of "Missing.esp", the save's second plugin, which the port lacks;
@@ -77,6 +80,10 @@ FosWriter convert_save();
 // Builds the save and converts it; a failed conversion throws its message.
 game::FosConversion convert(const CookedGame& game, FosWriter& save, const game::ConvertOptions& options,
                             const save::NvseCosave* cosave = nullptr);
+
+// The counts of `counts` that differ from `baseline` (the report of an
+// empty save), by how much they grew: what one change form added.
+game::ReportCounts counts_added(const game::ReportCounts& counts, const game::ReportCounts& baseline);
 
 // One pass of the conversion run by itself on a fresh game of `cooked`, for
 // tests that look at what the game keeps beside its saved state.

@@ -208,6 +208,16 @@ TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
                    testing::fos_created_actor_header(FosRef::form(RAIDER), {1, 2, 3, 0, 0, 0}, 0, FosRef::form(CELL))
                        .u8s(0)
                        .take());
+  // A creature killed where it stands, with a limb gone; a grenade moved
+  // and disabled.
+  save.change_form(2, CREATURE_REF, 0x1 | 0x800,
+                   FosBody().u8s(0).u32s(0x10000).extra_list({extra_entry(0x5F, testing::fos_limbs_extra({{1, 1}}))}).take());
+  save.change_form(4, GRENADE_REF, 0x3,
+                   FosBody()
+                       .body(testing::fos_move_block(0x2, FosRef::form(CELL), {3, 4, 5, 0, 0, 0}))
+                       .u8s(0)
+                       .u32s(0x800)
+                       .take());
   // Quest flags, the player's tag skills, base-form changes.
   save.change_form(9, SIDE_QUEST, 0x2, FosBody().u8s(0x01).take());
   save.change_form(33, 0x57E6A, 0x2, FosBody().u32s(32).u32s(41).u32s(45).u32s(0xFFFFFFFF).take());
@@ -239,7 +249,8 @@ TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
                           "reputations", "challenges", "notes", "said_infos", "misc_values", "cosave_arrays",
                           "cosave_jip_aux_vars", "cosave_jip_refmaps", "cosave_jip_added_script_vars",
                           "cosave_jg_extra_misc_stats", "cosave_showoff_strmaps", "locks", "destructibles",
-                          "terminals", "ref_script_vars", "map_markers", "actor_factions", "created_actors"})
+                          "terminals", "ref_script_vars", "map_markers", "actor_factions", "created_actors", "actor_dead",
+                          "actor_limbs_gone", "pgre_flags", "pgre_places"})
     EXPECT_TRUE(out.report.converted.contains(key)) << key;
 
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
@@ -247,7 +258,11 @@ TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
   ASSERT_TRUE(world) << world.error().message;
   auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), out.body.snapshot);
   ASSERT_TRUE(loaded) << loaded.error().message;
-  EXPECT_EQ(save_game(*loaded).value().sim.globals.at(GAME_DAY), 12.0f);
+  const GameSnapshot again = save_game(*loaded).value();
+  EXPECT_EQ(again.sim.globals.at(GAME_DAY), 12.0f);
+  EXPECT_TRUE(again.extra.at(CREATURE_REF).dead);
+  EXPECT_FALSE(again.sim.refs.at(GRENADE_REF).enabled);
+  EXPECT_EQ(again.sim.refs.at(GRENADE_REF).pos, (sim::Vec3{3, 4, 5}));
 }
 
 }  // namespace

@@ -80,3 +80,98 @@ TEST_F(ReferencePlaces, AWorldspacePlaceFindsItsGridCell) {
 
 }  // namespace
 }  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+using namespace testing::convert_sample;
+using testing::FosBody;
+using testing::FosRef;
+
+using testing::counts_added;
+
+// Placed grenades and projectiles: the form flags and the place of a PGRE
+// change form, and whether the final scan still reports it.
+TEST(PlacedGrenades, FlagsAndPlacesOfPgreChangeForms) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto move = [](FosRef cell, std::array<float, 6> pos_rot) { return testing::fos_move_block(0x2, cell, pos_rot); };
+  // The form flags follow a byte the game does not keep.
+  const auto form_flags = [](std::uint32_t flags) { return FosBody().u8s(0).u32s(flags); };
+  const FosBody in_cell = move(FosRef::form(CELL), {10, 20, 30, 0, 0, 1});
+  const char* scanned = "changed_form: PGRE (kind 4) unmapped";
+  struct Case {
+    const char* name;
+    FosRef ref;
+    std::uint32_t flags;
+    FosBody body;
+    bool enabled;
+    bool deleted;
+    FormId cell;  // where the grenade stands afterwards
+    sim::Vec3 pos;
+    ReportCounts converted;
+    ReportCounts left_out;
+  };
+  const Case cases[] = {
+      {"flags alone", FosRef::form(GRENADE_REF), 0x1, form_flags(0x820), false, true, CELL, {}, {{"pgre_flags", 1}}, {}},
+      {"flags and a place in a cell", FosRef::form(GRENADE_REF), 0x3, FosBody(in_cell).body(form_flags(0)), true, false,
+       CELL, {10, 20, 30}, {{"pgre_flags", 1}, {"pgre_places", 1}}, {}},
+      {"a place in a worldspace takes its grid cell", FosRef::form(GRENADE_REF), 0x2,
+       move(FosRef::form(WORLDSPACE), {-1, 4095, 5, 0, 0, 0}), true, false, CELL_WEST, {-1, 4095, 5},
+       {{"pgre_places", 1}}, {}},
+      // The flags stand; the place is dropped without a report.
+      {"a place of a plugin not loaded beside flags", FosRef::form(GRENADE_REF), 0x3,
+       FosBody(move(FosRef::index(1), {1, 2, 3, 0, 0, 0})).body(form_flags(0x800)), false, false, CELL, {},
+       {{"pgre_flags", 1}}, {}},
+      {"a non-finite place beside flags", FosRef::form(GRENADE_REF), 0x3,
+       FosBody(move(FosRef::form(CELL), {nan, 0, 0, 0, 0, 0})).body(form_flags(0x20)), true, true, CELL, {},
+       {{"pgre_flags", 1}}, {{"pgre_place: non-finite transform", 1}}},
+      // A place alone that cannot be used leaves the change form to the scan.
+      {"a place alone of a plugin not loaded", FosRef::form(GRENADE_REF), 0x2, move(FosRef::index(1), {1, 2, 3, 0, 0, 0}),
+       true, false, CELL, {}, {}, {{scanned, 1}}},
+      {"a place alone in a cell created in the save", FosRef::form(GRENADE_REF), 0x2,
+       move(FosRef::created(1), {1, 2, 3, 0, 0, 0}), true, false, CELL, {}, {}, {{scanned, 1}}},
+      {"a place alone outside the worldspace's grid", FosRef::form(GRENADE_REF), 0x2,
+       move(FosRef::form(WORLDSPACE), {-4097, 0, 0, 0, 0, 0}), true, false, CELL, {}, {}, {{scanned, 1}}},
+      {"a non-finite place alone", FosRef::form(GRENADE_REF), 0x2, move(FosRef::form(CELL), {0, 0, 0, 0, nan, 0}), true,
+       false, CELL, {}, {}, {{"pgre_place: non-finite transform", 1}, {scanned, 1}}},
+      {"a body without its flag word", FosRef::form(GRENADE_REF), 0x1, FosBody(), true, false, CELL, {}, {},
+       {{"pgre: change flags of unmapped layout", 1}, {scanned, 1}}},
+      {"no placed reference", FosRef::form(0x9999), 0x1, form_flags(0x800), true, false, CELL, {}, {},
+       {{"pgre: not a placed reference of load order", 1}, {scanned, 1}}},
+      {"a grenade of a plugin not loaded", FosRef::index(1), 0x1, form_flags(0x800), true, false, CELL, {}, {},
+       {{"pgre: form of a plugin not loaded", 1}, {scanned, 1}}},
+      {"a grenade of id 0", FosRef::null(), 0x1, form_flags(0x800), true, false, CELL, {}, {},
+       {{"pgre: zero form ID", 1}, {scanned, 1}}},
+      {"change flags of no form flags or place", FosRef::form(GRENADE_REF), 0x10, FosBody().f32s(2), true, false, CELL,
+       {}, {}, {{scanned, 1}}},
+      {"a grenade created in the save", FosRef::created(3), 0x1, form_flags(0x800), true, false, CELL, {}, {},
+       {{"changed_form: created PGRE (0xFF) unsupported", 1}}},
+  };
+  const auto cooked = testing::convert_cooked_game();
+  testing::FosWriter empty = testing::convert_save();
+  const FosConversion baseline = testing::convert(*cooked, empty, testing::convert_options());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::FosWriter save = testing::convert_save();
+    save.change_form(4, k.ref, k.flags, k.body.take());
+    const FosConversion out = testing::convert(*cooked, save, testing::convert_options());
+    const auto& refs = out.body.snapshot.sim.refs;
+    const auto it = refs.find(GRENADE_REF);
+    const sim::RefState unchanged = [] {
+      sim::RefState s;
+      s.cell = CELL;
+      return s;
+    }();
+    const sim::RefState& grenade = it != refs.end() ? it->second : unchanged;
+    EXPECT_EQ(grenade.enabled, k.enabled);
+    EXPECT_EQ(grenade.deleted, k.deleted);
+    EXPECT_EQ(grenade.cell, std::optional<FormId>(k.cell));
+    EXPECT_EQ(grenade.pos, k.pos);
+    EXPECT_EQ(counts_added(out.report.converted, baseline.report.converted), k.converted);
+    EXPECT_EQ(counts_added(out.report.left_out, baseline.report.left_out), k.left_out);
+    EXPECT_TRUE(validate_snapshot(out.body.snapshot));
+  }
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -11,6 +11,7 @@
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/reputation.hpp"
@@ -58,18 +59,6 @@ std::optional<std::string> count_error(std::string_view name, std::size_t n, std
 
 std::int32_t whole_i32(double x) { return saturate_cast<std::int32_t>(x); }
 
-// A faction named by a call argument: a reference or form id whose record is a faction.
-std::optional<FormId> faction_of(const Game& game, const ScriptValue& v) {
-  FormId id = 0;
-  if (const auto* r = v.as_ref()) id = r->id;
-  else if (const auto* n = v.as_num(); n && n->value >= 1 && n->value <= 4294967295.0 && std::trunc(n->value) == n->value)
-    id = static_cast<FormId>(n->value);
-  auto it = game.data.record_types.find(id);
-  if (id == 0 || it == game.data.record_types.end() || it->second != snap::Signature{'F', 'A', 'C', 'T'})
-    return std::nullopt;
-  return id;
-}
-
 // The command's values as the built-in functions read their arguments.
 std::vector<script::CallArg> call_args(const std::vector<ScriptValue>& args) {
   std::vector<script::CallArg> out;
@@ -98,9 +87,7 @@ CommandResult mod_pc_attribute(GameHost& host, const std::vector<ScriptValue>& a
                           actor_value_name(*code)));
     return zero();
   }
-  const Result<double> base = base_actor_value(game, PLAYER_REF, *code);
-  if (!base) return failed(base.error().message);
-  if (auto set = set_actor_value_base(game, PLAYER_REF, *code, *base + delta); !set) return failed(set.error().message);
+  if (auto raised = mod_actor_value_base(game, PLAYER_REF, *code, delta); !raised) return failed(raised.error().message);
   return zero();
 }
 
@@ -157,9 +144,10 @@ CommandResult player_command(GameHost& host, std::string_view name, const CallRe
     if (!r) return failed(r.error().message);
     return zero();
   }
-  // SetPCExpelled faction, flag.
-  const std::optional<FormId> faction = faction_of(game, args[0]);
-  if (!faction) return failed("SetPCExpelled needs a faction");
+  // SetPCExpelled faction, flag: the faction as GetPCExpelled reads it, an
+  // editor id included.
+  const Result<FormId> faction = faction_arg(game.data, call_args(args));
+  if (!faction) return failed(faction.error().message);
   const auto* flag = args[1].as_num();
   const std::int32_t on = flag != nullptr ? whole_i32(flag->value) : 0;
   if (on != 0) game.player.expelled_from.insert(*faction);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/data/menus.hpp"
@@ -104,6 +106,106 @@ TEST(HostCommands, ModPCAttributeAndRemoveReputationExactChecks) {
   EXPECT_EQ(run.host.call_command("ModPCAttribute", none(), {ScriptValue::str("Health"), ScriptValue::num(5)}),
             CommandResult{ScriptValue::num(0)});
   EXPECT_FALSE(game.extra.contains(PLAYER_REF));
+}
+
+// SetPCExpelled reads its faction as GetPCExpelled does: a reference, a
+// form id or an editor id, of a FACT record; the faction rule's errors
+// stand as they are and change nothing.
+TEST(HostCommands, SetPCExpelledReadsItsFactionByTheFactionRule) {
+  struct Case {
+    const char* name;
+    ScriptValue faction;
+    const char* error;  // null: the faction is expelled
+  };
+  const Case cases[] = {
+      {"a reference", ScriptValue::ref(gs::FACTION), nullptr},
+      {"a form id", ScriptValue::num(gs::FACTION), nullptr},
+      {"an editor id", ScriptValue::str("PowderGangers"), nullptr},
+      {"an unknown editor id", ScriptValue::str("NoSuchGang"), "unknown faction NoSuchGang"},
+      {"a form that is no faction", ScriptValue::ref(sample::ROCK), "parameter 1 (0x00000600) is not a faction"},
+      {"the null reference", ScriptValue::ref(0), "parameter 1 is not a faction"},
+      {"a number that is no form id", ScriptValue::num(2.5), "parameter 1 is not a faction"},
+  };
+  auto cooked = testing::host_cooked_game();
+  cooked->data.forms_by_editor_id.insert_or_assign("powdergangers", gs::FACTION);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game = cooked->new_game();
+    HostRun run(game);
+    const CommandResult r = run.host.call_command("SetPCExpelled", none(), {c.faction, ScriptValue::num(1)});
+    if (c.error == nullptr) {
+      EXPECT_EQ(r, CommandResult{ScriptValue::num(0)});
+      EXPECT_EQ(game.player.expelled_from, (std::set<FormId>{gs::FACTION}));
+    } else {
+      EXPECT_EQ(failure_of(r), c.error);
+      EXPECT_TRUE(game.player.expelled_from.empty());
+    }
+  }
+}
+
+// The amount is truncated toward zero; a number names the actor value by
+// its code. The revision script keeps the attribute and says so.
+TEST(HostCommands, ModPCAttributeRaisesThePlayersAttributeBase) {
+  struct Case {
+    ScriptValue value;
+    double amount;
+    std::uint16_t code;
+    double change;
+  };
+  const Case cases[] = {
+      {ScriptValue::str("Luck"), 2.9, 11, 2},
+      {ScriptValue::str("strength"), -1.5, 5, -1},
+      {ScriptValue::num(9), 3, 9, 3},  // Intelligence
+  };
+  auto cooked = testing::host_cooked_game();
+  // The player's base gives each attribute 5.
+  std::get<snap::BaseActor>(cooked->sim.bases.at(PLAYER_BASE).data).special = std::array<std::uint8_t, 7>{5, 5, 5, 5, 5, 5, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Game game = cooked->new_game();
+    HostRun run(game);
+    const double before = base_actor_value(game, PLAYER_REF, c.code).value();
+    EXPECT_EQ(run.host.call_command("ModPCAttribute", none(), {c.value, ScriptValue::num(c.amount)}),
+              CommandResult{ScriptValue::num(0)});
+    EXPECT_EQ(base_actor_value(game, PLAYER_REF, c.code).value(), before + c.change);
+  }
+
+  Game game = cooked->new_game();
+  HostRun revision(game, testing::host_unit("FalloutNV.esm|SCPT 0x001164A4"));
+  log::CapturingSink sink;
+  const double luck = base_actor_value(game, PLAYER_REF, 11).value();
+  EXPECT_EQ(revision.host.call_command("ModPCAttribute", none(), {ScriptValue::str("Luck"), ScriptValue::num(2)}),
+            CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(base_actor_value(game, PLAYER_REF, 11).value(), luck);
+  const auto logs = sink.events("ziz_game::revision", log::Level::info);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].message, "revision: keeps the attribute Luck (points are moved on the attributes page)");
+}
+
+// RemoveReputationExact takes the amount off the score without going below
+// 0; a negative amount raises it up to the reputation's maximum.
+TEST(HostCommands, RemoveReputationExactLowersAScore) {
+  constexpr FormId REPUTATION = 0x6300;
+  auto cooked = testing::host_cooked_game();
+  cooked->data.record_types.insert_or_assign(REPUTATION, snap::Signature{'R', 'E', 'P', 'U'});
+  cooked->data.reputation_values.insert_or_assign(REPUTATION, 100.0f);
+  Game game = cooked->new_game();
+  game.player.reputation[REPUTATION] = {10, 50};
+  HostRun run(game);
+  const auto remove = [&](ScriptValue reputation, double axis, double amount) {
+    return run.host.call_command("RemoveReputationExact", none(),
+                                 {reputation, ScriptValue::num(axis), ScriptValue::num(amount)});
+  };
+  EXPECT_EQ(remove(ScriptValue::ref(REPUTATION), 1, 20), CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(game.player.reputation.at(REPUTATION), (FloatPair{10, 30}));
+  EXPECT_EQ(remove(ScriptValue::num(REPUTATION), 0, 25), CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(game.player.reputation.at(REPUTATION), (FloatPair{0, 30}));
+  EXPECT_EQ(remove(ScriptValue::ref(REPUTATION), 1, -200), CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(game.player.reputation.at(REPUTATION), (FloatPair{0, 100}));
+  // The operation's own errors are the command's, and change no score.
+  EXPECT_EQ(failure_of(remove(ScriptValue::ref(REPUTATION), 2, 5)), "reputation axis 2 is not 0 (infamy) or 1 (fame)");
+  EXPECT_EQ(failure_of(remove(ScriptValue::str("Fame"), 1, 5)), "parameter 1 is not a form");
+  EXPECT_EQ(game.player.reputation.at(REPUTATION), (FloatPair{0, 100}));
 }
 
 TEST(HostCommands, ModScaleChangesTheReceiversScale) {

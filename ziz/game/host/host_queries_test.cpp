@@ -152,6 +152,25 @@ TEST_F(HostQueries, ItemsOfAContainerAreHandedOutAsInventoryReferences) {
   EXPECT_EQ(run.host.items_of(sample::CHEST_REF), std::optional(std::vector<FormId>{}));
 }
 
+// A form list is no container: its members come back as they are, the
+// game's edited copy first, else the run-time additions before the plugin's
+// entries; no inventory reference is handed out.
+TEST(HostQueriesOfFormLists, ItemsOfAFormListAreItsMembers) {
+  constexpr FormId LIST = 0x6400, EMPTY_LIST = 0x6401;
+  auto cooked = testing::host_cooked_game();
+  for (FormId id : {LIST, EMPTY_LIST}) cooked->data.record_types.insert_or_assign(id, snap::Signature{'F', 'L', 'S', 'T'});
+  cooked->data.form_lists.insert_or_assign(LIST, snap::IdList{sample::PISTOL, sample::STIMPAK});
+  Game game = cooked->new_game();
+  HostRun run(game);
+  EXPECT_EQ(run.host.items_of(LIST), std::optional(std::vector<FormId>{sample::PISTOL, sample::STIMPAK}));
+  EXPECT_EQ(run.host.items_of(EMPTY_LIST), std::optional(std::vector<FormId>{}));
+  EXPECT_TRUE(game.temp_inventory_refs.empty());
+  game.form_lists[LIST] = {sample::HAT};
+  EXPECT_EQ(run.host.items_of(LIST), std::optional(std::vector<FormId>{sample::HAT, sample::PISTOL, sample::STIMPAK}));
+  game.form_list_copies[LIST] = {sample::ROCK};
+  EXPECT_EQ(run.host.items_of(LIST), std::optional(std::vector<FormId>{sample::ROCK}));
+}
+
 TEST_F(HostQueries, BodyPartNamesPreferTheEditedName) {
   HostRun run(game);
   EXPECT_EQ(run.host.body_part_name(sample::ROCK, 0), std::nullopt);  // no body part record
