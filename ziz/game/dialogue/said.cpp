@@ -1,6 +1,7 @@
 #include "ziz/game/dialogue/said.hpp"
 
 #include "ziz/game/ai/crime.hpp"
+#include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -12,8 +13,8 @@ constexpr std::uint16_t INFO_SAY_ONCE_A_DAY = 0x0100;
 }
 
 void record_said_info(Game& game, FormId speaker, FormId info, bool force) {
-  const snap::DialogueInfo* record = info_record(game, info);
-  if (record == nullptr) return;
+  const InfoView record = dialogue_info_lookup(game, info);
+  if (!record) return;
   game.said_overrides.erase(info);
   if ((force || info_say_once(*record)) && game.said.emplace(speaker, info).second) ++game.said_counts[info];
   if ((record->flags & INFO_SAY_ONCE_A_DAY) != 0)
@@ -21,13 +22,13 @@ void record_said_info(Game& game, FormId speaker, FormId info, bool force) {
 }
 
 double response_duration(const Game& game, FormId /*speaker*/, FormId info, std::size_t index) {
-  const snap::DialogueInfo* record = info_record(game, info);
-  return record == nullptr ? 1.1 : snap::response_seconds(*record, index);
+  const InfoView record = dialogue_info_lookup(game, info);
+  return !record ? 1.1 : snap::response_seconds(*record, index);
 }
 
 double line_duration(const Game& game, FormId speaker, FormId info) {
-  const snap::DialogueInfo* record = info_record(game, info);
-  if (record == nullptr || record->responses.empty()) return response_duration(game, speaker, info, 0);
+  const InfoView record = dialogue_info_lookup(game, info);
+  if (!record || record->responses.empty()) return response_duration(game, speaker, info, 0);
   double total = 0;
   for (std::size_t i = 0; i < record->responses.size(); ++i) total += response_duration(game, speaker, info, i);
   return total;

@@ -12,6 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/draws.hpp"
 #include "ziz/game/state/game.hpp"
@@ -143,15 +144,15 @@ bool topic_infos_all_match(const Game& game, FormId speaker, FormId topic) {
   const std::vector<FormId> infos = ordered_topic_infos(game, topic);
   if (infos.empty()) return false;
   return std::ranges::all_of(infos, [&](FormId id) {
-    const snap::DialogueInfo* info = info_record(game, id);
-    return info != nullptr && speaker_excluded(game, *info, speaker);
+    const InfoView info = dialogue_info_lookup(game, id);
+    return info && speaker_excluded(game, *info, speaker);
   });
 }
 
 InfoCheck check_info(Game& game, FormId speaker, std::optional<FormId> target, FormId info_id, std::uint8_t mode) {
   using Kind = InfoCheck::Kind;
-  const snap::DialogueInfo* info = info_record(game, info_id);
-  if (info == nullptr) return {};
+  const InfoView info = dialogue_info_lookup(game, info_id);
+  if (!info) return {};
   if (target) target = voicing_reference(game, *target);
   if (info_say_once(*info) && info_said(game, info_id)) return {.kind = Kind::SaidOnce};
   if ((info->flags & (INFO_LOW_INTELLIGENCE | INFO_HIGH_INTELLIGENCE)) != 0 && !intelligence_fits(game, info->flags))
@@ -220,19 +221,19 @@ std::optional<FormId> pick_topic_info(Game& game, FormId speaker, std::optional<
   std::size_t at = 0;
   while (at < infos.size()) {
     std::size_t end = at + 1;
-    const snap::DialogueInfo* first = info_record(game, infos[at]);
-    if (first != nullptr && (first->flags & snap::INFO_RANDOM) != 0) {
+    const InfoView first = dialogue_info_lookup(game, infos[at]);
+    if (first && (first->flags & snap::INFO_RANDOM) != 0) {
       end = at;
       while (end < infos.size()) {
-        const snap::DialogueInfo* member = info_record(game, infos[end]);
-        if (member == nullptr || (member->flags & snap::INFO_RANDOM) == 0) break;
+        const InfoView member = dialogue_info_lookup(game, infos[end]);
+        if (!member || (member->flags & snap::INFO_RANDOM) == 0) break;
         ++end;
         if ((member->flags & snap::INFO_RANDOM_END) != 0) break;
       }
     }
     std::vector<FormId> passed;
     for (std::size_t i = at; i < end; ++i) {
-      if (info_record(game, infos[i]) == nullptr) continue;
+      if (!dialogue_info_lookup(game, infos[i])) continue;
       if (check_info(game, speaker, target, infos[i], mode).kind == InfoCheck::Kind::Passed) passed.push_back(infos[i]);
     }
     if (!passed.empty()) return passed[draw_choice(game, passed.size())];

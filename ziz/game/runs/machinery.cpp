@@ -89,7 +89,7 @@ void revert_effect_value(Game& game, std::uint32_t effect_id) {
   take_back_effect_change(game, effect_id);
 }
 
-std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info) {
+std::optional<DialogueInfoRecord> info_to_perform(const Game& game, FormId info) {
   if (!game.runs) return std::nullopt;
   return game.runs->dialogue_info_lookup(game, info);
 }

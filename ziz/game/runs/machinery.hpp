@@ -144,7 +144,9 @@ void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& befor
 std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
                                             const MagicOptions& options);
 void revert_effect_value(Game& game, std::uint32_t effect_id);
-std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info);
+// The info as a performed line reads it (the dialogue lookup itself is
+// `dialogue_info_lookup`, dialogue/edits.hpp).
+std::optional<DialogueInfoRecord> info_to_perform(const Game& game, FormId info);
 void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag);
 double info_spoken_length(Game& game, FormId speaker, FormId info);
 double first_response_length(Game& game, FormId speaker, FormId info);

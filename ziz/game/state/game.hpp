@@ -57,6 +57,7 @@ struct Ui;
 namespace ziz::game {
 struct KarmaTitles;
 struct FactionCaches;
+struct DialogueEditOverlay;
 }
 
 namespace ziz::game {
@@ -1210,6 +1211,8 @@ struct GameDialogue {
   HashMap<std::uint32_t, std::uint32_t> said_counts;  // second id of `said` -> pairs
   std::map<FormId, std::map<FormId, double>> said_day;
   HashMap<FormId, bool> said_overrides;  // info -> whether it counts as said; not saved
+  // The INFO and DIAL records scripts edited; none until the first edit; not saved.
+  std::shared_ptr<DialogueEditOverlay> dialogue_edits;
   // While one topic's info is chosen: quest -> the results of its conditions.
   std::optional<std::map<FormId, std::vector<ConditionResult>>> quest_condition_cache;
   std::optional<DialogueState> dialogue;

@@ -49,7 +49,7 @@ void run_result_script(Game& game, std::size_t script, FormId speaker, std::opti
 
 void perform_info(Game& game, FormId speaker, std::optional<FormId> target, FormId topic, FormId info, InfoMode mode,
                   std::uint32_t conversation, std::optional<FormId> through) {
-  const std::optional<DialogueInfoRecord> record = dialogue_info_lookup(game, info);
+  const std::optional<DialogueInfoRecord> record = info_to_perform(game, info);
   if (!record) return;
   cut_speech(game, speaker);
   cut_competing_lines(game, speaker, through.value_or(speaker));
