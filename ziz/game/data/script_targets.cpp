@@ -1,6 +1,5 @@
 #include "ziz/game/data/script_targets.hpp"
 
-#include <cmath>
 #include <variant>
 
 #include <fmt/format.h>
@@ -43,11 +42,6 @@ std::optional<FormId> quest_own_script(const Game& game, FormId quest) {
 
 }  // namespace
 
-double script_integer(double x) {
-  if (!(x >= -2147483648.0 && x < 2147483648.0)) return -2147483648.0;
-  return std::trunc(x);
-}
-
 Result<SlotTarget> script_slot_target(const Game& game, const snap::CompiledScript& unit, std::uint16_t slot,
                                       std::optional<FormId> local_form) {
   const auto& refs = unit.header.refs;
@@ -81,15 +75,15 @@ void set_script_var(Game& game, const InstanceOwner& owner, bool type_check, For
   if (type_check) {
     const script::VarDecl* d = index < 0x8000 ? declaration(game, script, index) : nullptr;
     if (d != nullptr && std::holds_alternative<script::VarType::Int>(d->kind.v)) {
-      value = script::Value::num(script_integer(number()));
+      value = script::Value::num(script::script_integer(number()));
     } else if (d == nullptr && added_variable(game, script, index) == nullptr) {
       record_event(game, event::ScriptWarning{std::string(label),
                                               fmt::format("variable {} is not declared by script 0x{:08X}", index,
                                                           script)});
-      if (integer) value = script::Value::num(script_integer(number()));
+      if (integer) value = script::Value::num(script::script_integer(number()));
     }
   } else if (integer) {
-    value = script::Value::num(script_integer(number()));
+    value = script::Value::num(script::script_integer(number()));
   }
   store_instance_var(game, owner, script, index, value);
 }

@@ -46,8 +46,4 @@ bool script_has_variable(const Game& game, FormId script, std::uint16_t index);
 void set_script_var(Game& game, const InstanceOwner& owner, bool type_check, FormId script, std::uint16_t index,
                     script::Value value, std::string_view label, bool integer);
 
-// A number as a script integer: truncated toward zero inside
-// [-2^31, 2^31), -2^31 for anything else (NaN included).
-double script_integer(double x);
-
 }  // namespace ziz::game

@@ -2,6 +2,7 @@
 
 #include "ziz/game/host/game_host.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -11,6 +12,7 @@
 #include "ziz/game/data/script_targets.hpp"
 #include "ziz/game/host/jip/jip.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
@@ -109,6 +111,8 @@ GameHost::GameHost(Game& g, const snap::CompiledScript& u, LocalFrame f, const R
       game(g),
       unit(u) {}
 
+GameHost::~GameHost() { store_block(); }
+
 std::optional<InstanceOwner> GameHost::instance_owner() const {
   if (const InstanceOwner* owner = frame.as_instance()) return *owner;
   return std::nullopt;
@@ -129,11 +133,136 @@ HostResult<GameHost::RemoteTarget> GameHost::remote_target(std::uint16_t slot) {
   return RemoteTarget{target->owner, target->script};
 }
 
-HostResult<Value> GameHost::read_own(std::uint16_t index) {
+Value GameHost::read_stored(std::uint16_t index) const {
   if (const InstanceOwner* owner = frame.as_instance()) return find_script_var(game, *owner, index);
   const LocalsMap& locals = frame.is_global() ? game.global_frame : *frame.as_own();
   auto it = locals.find(index);
   return it == locals.end() ? Value::num(0) : it->second;
+}
+
+HostResult<Value> GameHost::read_own(std::uint16_t index) {
+  if (const Value* held = block_slot(index)) return *held;
+  return read_stored(index);
+}
+
+void GameHost::store_own(std::uint16_t n, Value value, bool integer) {
+  const std::string& label = unit_label(unit);
+  if (const InstanceOwner* owner = frame.as_instance()) {
+    FormId script = 0;
+    if (auto it = game.instances.find(*owner); it != game.instances.end() && it->second.script)
+      script = *it->second.script;
+    set_script_var(game, *owner, true, script, n, value, label, integer);
+    if (game.config.trace_var_writes) {
+      record_event(game, event::ScriptVariableSet{event_source_text(*owner),
+                                                  variable_name_of(game, script, n).value_or(""),
+                                                  find_script_var(game, *owner, n), n});
+    }
+    return;
+  }
+  const script::VarDecl* d = declared(unit, n);
+  const bool integral = d != nullptr ? std::holds_alternative<script::VarType::Int>(d->kind.v) : integer;
+  if (integral) value = script::integer_value(value);
+  LocalsMap& map = frame.is_global() ? game.global_frame : *frame.as_own();
+  map.insert_or_assign(n, value);
+}
+
+// ---- the block of the run's own variables --------------------------------------------
+
+namespace {
+
+// Declared indices from here on are left to the frame: the block stays small.
+constexpr std::size_t BLOCK_LIMIT = 0x8000;
+
+}  // namespace
+
+bool GameHost::build_block() {
+  if (const InstanceOwner* owner = frame.as_instance()) {
+    // Each traced write is noted as it happens; an instance of another
+    // script stores by that script's declarations.
+    if (game.config.trace_var_writes) return false;
+    auto it = game.instances.find(*owner);
+    if (it == game.instances.end() || !it->second.script || compiled_script(game, *it->second.script) != &unit)
+      return false;
+  }
+  std::size_t size = 0;
+  for (const script::VarDecl& d : unit.header.vars) {
+    if (d.index < BLOCK_LIMIT) size = std::max<std::size_t>(size, d.index + 1);
+  }
+  if (size == 0) return false;
+  block_values_.assign(size, Value::num(0));
+  block_kinds_.assign(size, script::FRAME_BY_HOST);
+  block_written_.assign(size, 0);
+  std::vector<bool> seen(size, false);
+  for (const script::VarDecl& d : unit.header.vars) {
+    if (d.index >= size || seen[d.index]) continue;  // the first declaration of an index holds
+    seen[d.index] = true;
+    block_kinds_[d.index] = std::holds_alternative<script::VarType::Int>(d.kind.v)
+                                ? script::FRAME_INTEGER
+                                : static_cast<std::uint8_t>(kind_of_type(d.kind));
+  }
+  block_ = script::VarFrame{block_values_, block_kinds_, block_written_};
+  reload_block();
+  return true;
+}
+
+script::VarFrame* GameHost::var_frame() {
+  if (!block_built_) {
+    block_built_ = true;
+    has_block_ = build_block();
+  }
+  return has_block_ ? &block_ : nullptr;
+}
+
+Value* GameHost::block_slot(std::uint16_t index) {
+  if (!has_block_ || game_code_depth_ > 0 || index >= block_values_.size() ||
+      block_kinds_[index] == script::FRAME_BY_HOST)
+    return nullptr;
+  return &block_values_[index];
+}
+
+void GameHost::store_block() {
+  for (std::size_t i = 0; i < block_written_.size(); ++i) {
+    if (block_written_[i] == 0) continue;
+    block_written_[i] = 0;
+    store_own(static_cast<std::uint16_t>(i), block_values_[i], block_kinds_[i] == script::FRAME_INTEGER);
+  }
+}
+
+void GameHost::store_var_frame() { store_block(); }
+
+void GameHost::reload_block() {
+  if (block_values_.empty()) return;
+  std::ranges::fill(block_values_, Value::num(0));
+  const LocalsMap* stored = nullptr;
+  if (const InstanceOwner* owner = frame.as_instance()) {
+    if (auto it = game.instances.find(*owner); it != game.instances.end()) stored = &it->second.vars;
+  } else {
+    stored = frame.is_global() ? &game.global_frame : frame.as_own();
+  }
+  if (stored == nullptr) return;
+  for (const auto& [index, value] : *stored) {
+    if (index >= block_values_.size()) break;
+    if (block_kinds_[index] != script::FRAME_BY_HOST) block_values_[index] = value;
+  }
+}
+
+void GameHost::reload_slot(std::uint16_t index) {
+  if (index >= block_values_.size() || block_kinds_[index] == script::FRAME_BY_HOST) return;
+  block_values_[index] = read_stored(index);
+  block_written_[index] = 0;
+}
+
+bool GameHost::is_own_instance(const InstanceOwner& owner) const {
+  const InstanceOwner* own = frame.as_instance();
+  return has_block_ && own != nullptr && *own == owner;
+}
+
+GameHost::GameCode::GameCode(GameHost& host) : host_(host) {
+  if (host_.game_code_depth_++ == 0) host_.store_block();
+}
+
+GameHost::GameCode::~GameCode() {
+  if (--host_.game_code_depth_ == 0) host_.reload_block();
 }
 
 HostResult<Value> GameHost::get_var(const VarRef& var) {
@@ -153,6 +282,9 @@ HostResult<Value> GameHost::get_var(const VarRef& var) {
       if (auto it = game.coop_quest_vars.find({target.owner.id, n}); it != game.coop_quest_vars.end())
         return it->second;
     }
+    // The run's own instance, named by a reference: what the block took is
+    // stored before the instance is read.
+    if (is_own_instance(target.owner)) store_block();
     return find_script_var(game, target.owner, n);
   }
   return read_own(n);
@@ -178,25 +310,13 @@ HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
     record_event(game, event::ScriptVariableSet{event_source_text(target.owner),
                                                 variable_name_of(game, target.script, n).value_or(""),
                                                 find_script_var(game, target.owner, n), n});
+    if (is_own_instance(target.owner)) reload_slot(n);
     return {};
   }
-  if (const InstanceOwner* owner = frame.as_instance()) {
-    FormId script = 0;
-    if (auto it = game.instances.find(*owner); it != game.instances.end() && it->second.script)
-      script = *it->second.script;
-    set_script_var(game, *owner, true, script, n, value, label, integer);
-    if (game.config.trace_var_writes) {
-      record_event(game, event::ScriptVariableSet{event_source_text(*owner),
-                                                  variable_name_of(game, script, n).value_or(""),
-                                                  find_script_var(game, *owner, n), n});
-    }
-    return {};
-  }
-  const script::VarDecl* d = declared(unit, n);
-  const bool integral = d != nullptr ? std::holds_alternative<script::VarType::Int>(d->kind.v) : integer;
-  if (integral) value = Value::num(script_integer(number_of(value)));
-  LocalsMap& map = frame.is_global() ? game.global_frame : *frame.as_own();
-  map.insert_or_assign(n, value);
+  // Stored where the frame keeps it at once, so that whoever reads the
+  // frame next sees it; the block keeps what was stored.
+  store_own(n, value, integer);
+  if (has_block_) reload_slot(n);
   return {};
 }
 

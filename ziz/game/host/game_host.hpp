@@ -36,6 +36,10 @@ class GameHost final : public script::ScriptHost {
  public:
   GameHost(Game& game, const snap::CompiledScript& unit, LocalFrame frame, const RunContext& context = {},
            std::optional<double> seconds_passed = std::nullopt);
+  // Stores what the block still holds unstored.
+  ~GameHost() override;
+  GameHost(const GameHost&) = delete;
+  GameHost& operator=(const GameHost&) = delete;
 
   std::optional<double> seconds_passed;  // for GetSecondsPassed
   std::optional<FormId> self_reference;  // the run's own reference
@@ -65,6 +69,25 @@ class GameHost final : public script::ScriptHost {
   std::optional<std::uint32_t> take_pending_jump() override;
   std::optional<std::uint32_t> take_pending_wait() override;
   script::ArrayStore* arrays() override;
+  // The unit's declared variables in one block, read from the frame when
+  // the run starts; none in an instance of another script's or when the
+  // game traces each write.
+  script::VarFrame* var_frame() override;
+  void store_var_frame() override;
+
+  // While game code runs from a call of the script, the run's variables are
+  // the game's to read and write where it keeps them: what the block took
+  // is stored first, and the block reads them back after.
+  class GameCode {
+   public:
+    explicit GameCode(GameHost& host);
+    ~GameCode();
+    GameCode(const GameCode&) = delete;
+    GameCode& operator=(const GameCode&) = delete;
+
+   private:
+    GameHost& host_;
+  };
 
   // ---- calls ----
   script::HostResult<script::Value> call_vanilla(std::uint16_t opcode, const script::CallReceiver& receiver,
@@ -125,6 +148,24 @@ class GameHost final : public script::ScriptHost {
   };
   script::HostResult<RemoteTarget> remote_target(std::uint16_t slot);
   script::HostResult<script::Value> read_own(std::uint16_t index);
+  // The run's own variable where the frame keeps it, and a write of it there.
+  script::Value read_stored(std::uint16_t index) const;
+  void store_own(std::uint16_t index, script::Value value, bool integer);
+  // The index's place in the block; null when the block leaves it to the frame.
+  script::Value* block_slot(std::uint16_t index);
+  bool build_block();
+  void store_block();
+  void reload_block();
+  void reload_slot(std::uint16_t index);
+  bool is_own_instance(const InstanceOwner& owner) const;
+
+  std::vector<script::Value> block_values_;
+  std::vector<std::uint8_t> block_kinds_;
+  std::vector<std::uint8_t> block_written_;
+  script::VarFrame block_;
+  bool block_built_ = false;
+  bool has_block_ = false;
+  std::uint32_t game_code_depth_ = 0;  // open GameCode sections
   std::optional<std::uint64_t> binding_position(const VarBinding& binding, bool global);
 };
 

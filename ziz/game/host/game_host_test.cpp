@@ -9,9 +9,13 @@
 #include <fmt/format.h>
 
 #include "testing/host_fixture.hpp"
+#include "testing/runs_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/functions/registry.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/save.hpp"
 #include "ziz/script/vm/exec.hpp"
 #include "ziz/script/vm/vars.hpp"
 #include "ziz/sim/globals.hpp"
@@ -245,6 +249,107 @@ TEST(GameHost, VariableKindsAndNamesComeFromTheDeclarations) {
   EXPECT_EQ(run.host.unit_mod_key(), "hostunit.esp");
   HostRun console(game, testing::host_unit("console"));
   EXPECT_EQ(console.host.unit_mod_key(), std::nullopt);
+}
+
+TEST(GameHost, CallsInARunSeeItsVariablesAndTheRunSeesWhatTheyWrite) {
+  const auto cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+  HostRun run(game);
+  ASSERT_NE(run.ctx.frame, nullptr);  // the run's own locals are lent as a block
+  const std::vector<Stmt> body{
+      Stmt::Eval{x::set(host_var_expr(hv::SPEED, true), x::num(4))},
+      // A lambda takes a copy of the locals of the frame that makes it.
+      Stmt::Eval{XExpr(testing::sample_unit_lambda())},
+      Stmt::Eval{x::set(host_var_expr(hv::SPEED, true), x::num(9))},
+      // JohnnyGuitar's old world-to-screen call writes 0 to the named local.
+      Stmt::Eval{x::call("JGLegacyWorldToScreen", {x::str("speed")})},
+      Stmt::Eval{x::set(host_var_expr(hv::COUNT), x::bin(script::XOp::Add, host_var_expr(hv::SPEED, true), x::num(1.5)))},
+  };
+  ASSERT_TRUE(script::exec_stmts(run.ctx, body));
+  ASSERT_EQ(game.lambdas.size(), 1u);
+  ASSERT_TRUE(game.lambdas[0].captured);
+  EXPECT_EQ(game.lambdas[0].captured->at(hv::SPEED), Value::num(4));
+  const LocalsMap& locals = *run.host.frame.as_own();
+  EXPECT_EQ(locals.at(hv::SPEED), Value::num(0));
+  EXPECT_EQ(locals.at(hv::COUNT), Value::num(1));  // an integer: 1.5 truncated
+}
+
+constexpr FormId LOCALS_LOOP = 0x4401;
+
+// A script whose locals of every kind are written in a loop, then by a
+// lambda it calls.
+std::unique_ptr<testing::CookedGame> cooked_locals_loop() {
+  return testing::cooked_game_with_scripts(
+      {{LOCALS_LOOP, "LocalsLoop",
+        "scn LocalsLoop\nint count\nfloat total\nstring_var text\narray_var list\nref counter\nfloat seen\n"
+        "Begin GameMode\n"
+        "  let list := Ar_List\n"
+        "  let text := \"\"\n"
+        "  while count < 10\n"
+        "    let total += count * 0.5\n"
+        "    let text := text + $count\n"
+        "    let seen := (Ar_Append list, count * count)\n"
+        "    let count += 1.75\n"
+        "  loop\n"
+        "  let counter := (begin function {}\n    let count += 100\n  end)\n"
+        "  let seen := (Call counter)\n"
+        "  let seen := count\n"
+        "End\n"}},
+      [](snap::GameData& data) {
+        data.scripts[data.script_index.at(LOCALS_LOOP)].body.blocks[0].event = BLOCK_ON_HIT;
+        data.script_library.block_names[BLOCK_ON_HIT] = "OnHit";
+      });
+}
+
+TEST(GameHost, AnInstancesLocalsWrittenInALoopAreWhatTheGameReadsAndSaves) {
+  const auto cooked = cooked_locals_loop();
+  const InstanceOwner owner = InstanceOwner::ref(sample::ROCK_REF);
+  // With each write traced the run's locals go to the instance one by one:
+  // the run without the trace must leave the same.
+  auto run_once = [&](bool traced) {
+    Game g = cooked->new_game();
+    g.config.trace_var_writes = traced;
+    EXPECT_TRUE(run_script_blocks(g, owner, LOCALS_LOOP, BLOCK_ON_HIT, BlockArg::none(),
+                                  RunContext{sample::ROCK_REF, {}, {}}));
+    EXPECT_TRUE(events_of<event::ScriptFailure>(g).empty());
+    return g;
+  };
+  Game game = run_once(false);
+  const snap::CompiledScript* unit = compiled_script(game, LOCALS_LOOP);
+  ASSERT_NE(unit, nullptr);
+
+  GameHost host(game, *unit, LocalFrame::instance(owner));
+  {
+    script::VmContext ctx(host, game.data.script_library);
+    EXPECT_NE(ctx.frame, nullptr);  // the instance's locals are lent as a block
+  }
+  auto local = [&](std::string_view name) {
+    const std::optional<std::uint16_t> index = host.local_var_index(name);
+    EXPECT_TRUE(index) << name;
+    return VarRef{std::nullopt, VarSlot::Local{index.value_or(0), script::VarLetter::Float}};
+  };
+  EXPECT_EQ(host.get_var(local("count")), Value::num(110));
+  EXPECT_EQ(host.get_var(local("total")), Value::num(22.5));
+  EXPECT_EQ(host.get_var(local("seen")), Value::num(110));
+  EXPECT_EQ(script::read_var(host, local("text")), ScriptValue::str("0123456789"));
+  const auto list = script::read_var(host, local("list"));
+  ASSERT_TRUE(list && list->is_array());
+  const script::ArrayEntry* entry = script::array_get(game.arrays, list->as_array()->id);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->entries.size(), 10u);
+  EXPECT_EQ(entry->entries[9].second, ScriptValue::num(81));
+
+  const ScriptInstance& instance = game.instances.at(owner);
+  EXPECT_EQ(instance.vars.at(host.local_var_index("count").value_or(0)), Value::num(110));
+  const auto saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  const auto at = std::ranges::find(saved->instances, owner, &std::pair<InstanceOwner, ScriptInstance>::first);
+  ASSERT_NE(at, saved->instances.end());
+  EXPECT_EQ(at->second.vars, instance.vars);
+
+  const Game traced = run_once(true);
+  EXPECT_EQ(traced.instances.at(owner).vars, instance.vars);
+  EXPECT_EQ(traced.arrays.strings, game.arrays.strings);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ constexpr std::string_view RECORDED_QUERIES[] = {"isdllloaded", "ismodloaded", "
 
 script::HostResult<script::Value> GameHost::call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
                                                          const std::vector<script::CallArg>& args) {
+  const GameCode game_code(*this);
   const std::optional<FormId> explicit_ref = receiver_form(receiver);
   if (!explicit_ref && !no_receiver(receiver)) {
     const std::optional<FormId> owner = unit_owner_ref();
@@ -122,6 +123,7 @@ bool GameHost::runs_without_reference(std::string_view name) { return is_player_
 
 CommandResult GameHost::call_command(std::string_view name, const CallReceiver& receiver,
                                      std::vector<ScriptValue> args) {
+  const GameCode game_code(*this);
   if (auto answered = host_command(*this, name, receiver, args)) return std::move(*answered);
   const std::optional<FormId> explicit_ref = receiver_form(receiver);
   const std::string& unit_name = unit.header.unit_name;
@@ -251,6 +253,7 @@ void GameHost::trace_call_context(std::string_view name, const CallReceiver& rec
 
 script::HostResult<ScriptValue> GameHost::call_function_value(const ScriptValue& callee, const CallReceiver& receiver,
                                                               std::vector<ScriptValue> args) {
+  const GameCode game_code(*this);
   const bool refreshed = refresh_lambda_before_call(*this, callee);
   RunContext context;
   context.self_reference = receiver_form(receiver);

@@ -79,6 +79,7 @@ void GameHost::trace_statement(const script::Stmt& stmt) {
 void GameHost::set_pending_callback(std::optional<ScriptValue> value) { game.pending_callback = std::move(value); }
 
 void GameHost::host_show_message_box(std::string_view text, std::vector<std::string> buttons) {
+  const GameCode game_code(*this);
   if (buttons.empty()) {
     record_event(game, event::MessageShown{{}, {}, std::string(text), 0});
     queue_message_box(game, text);
@@ -181,6 +182,7 @@ SharedRegistration registration_context(const HandlerProvenance& p) {
 }
 
 script::HostResult<ScriptValue> GameHost::event_request(script::EventRequest request) {
+  const GameCode game_code(*this);
   const std::string name = unit.header.unit_name;
   SharedRegistration registration;
   const auto* jip = std::get_if<script::EventRequest::JipHandler>(&request.v);

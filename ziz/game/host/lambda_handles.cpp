@@ -45,6 +45,7 @@ void refresh_caller_after_call(GameHost& host, const script::ScriptValue& callee
 }
 
 script::HostResult<ScriptValue> GameHost::new_lambda_handle(const script::XExpr& lambda) {
+  const GameCode game_code(*this);
   const auto* l = std::get_if<script::XExpr::Lambda>(&lambda.v);
   LambdaSite site{&unit, l ? static_cast<std::int32_t>(l->index) : -1, instance_owner()};
   LocalsMap* vars = caller_vars(*this);

@@ -40,6 +40,18 @@ struct VmContext {
   ~VmContext();
 };
 
+// Guards the nesting of one statement list or evaluation. When the
+// outermost one ends, the host stores what its block took.
+struct RunDepth {
+  VmContext& ctx;
+  explicit RunDepth(VmContext& c) : ctx(c) { ++ctx.depth; }
+  ~RunDepth() {
+    if (--ctx.depth == 0 && ctx.frame != nullptr) ctx.host.store_var_frame();
+  }
+  RunDepth(const RunDepth&) = delete;
+  RunDepth& operator=(const RunDepth&) = delete;
+};
+
 // One step of the budget: the own count and the shared counter rise; the
 // shared one (else the own) is compared with the limit.
 VmResult<void> take_step(VmContext& ctx);

@@ -48,15 +48,6 @@ std::string unescape_text(std::string_view t) {
 
 namespace {
 
-// Guards the nesting of one evaluation.
-struct Depth {
-  VmContext& ctx;
-  explicit Depth(VmContext& c) : ctx(c) { ++ctx.depth; }
-  ~Depth() { --ctx.depth; }
-  Depth(const Depth&) = delete;
-  Depth& operator=(const Depth&) = delete;
-};
-
 // Arithmetic on literals and on variables that hold numbers is most of what
 // loops compute: it is worked out here straight to a double, without the
 // value and error wrappers of the evaluator. Anything else (a text, a form,
@@ -324,7 +315,7 @@ struct Evaluator {
 VmResult<ScriptValue> eval_expr(VmContext& ctx, const XExpr& expr) {
   if (ctx.depth >= MAX_NESTING)
     return vm_fail(VmError::malformed(fmt::format("expressions nested deeper than {}", MAX_NESTING)));
-  Depth guard(ctx);
+  RunDepth guard(ctx);
   return std::visit(Evaluator{ctx, expr}, expr.v);
 }
 

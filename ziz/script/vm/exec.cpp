@@ -30,14 +30,6 @@ VmResult<Value> host_value(HostResult<Value> r) {
   return *r;
 }
 
-struct Depth {
-  VmContext& ctx;
-  explicit Depth(VmContext& c) : ctx(c) { ++ctx.depth; }
-  ~Depth() { --ctx.depth; }
-  Depth(const Depth&) = delete;
-  Depth& operator=(const Depth&) = delete;
-};
-
 struct BlockDepth {
   VmContext& ctx;
   explicit BlockDepth(VmContext& c) : ctx(c) { ++ctx.block_depth; }
@@ -55,7 +47,7 @@ VmResult<std::optional<CallArg>> eval_arg(VmContext& ctx, const Arg& arg) {
     if (const auto* i = std::get_if<Arg::Int>(&a.v)) return Value::num(i->value);
     if (const auto* f = std::get_if<Arg::Float>(&a.v)) return Value::num(f->value);
     if (const auto* r = std::get_if<Arg::Ref>(&a.v)) return ZIZ_TRY(host_value(ctx.host.ref_slot(r->value)));
-    if (const auto* v = std::get_if<Arg::Var>(&a.v)) return ZIZ_TRY(host_value(ctx.host.get_var(v->value)));
+    if (const auto* v = std::get_if<Arg::Var>(&a.v)) return ZIZ_TRY(read_stored_var(ctx, v->value));
     return std::nullopt;
   };
   if (auto v = ZIZ_TRY(plain(arg))) return number(*v);
@@ -137,7 +129,7 @@ VmResult<Value> eval_tokens(VmContext& ctx, std::span<const Token> tokens) {
     if (const auto* n = std::get_if<Token::Num>(&t.v)) {
       stack.push_back(Value::num(literal_value(n->text, n->value)));
     } else if (const auto* v = std::get_if<Token::Var>(&t.v)) {
-      stack.push_back(ZIZ_TRY(host_value(ctx.host.get_var(v->var))));
+      stack.push_back(ZIZ_TRY(read_stored_var(ctx, v->var)));
     } else if (const auto* r = std::get_if<Token::Ref>(&t.v)) {
       stack.push_back(ZIZ_TRY(host_value(ctx.host.ref_slot(r->r))));
     } else if (const auto* c = std::get_if<Token::Call>(&t.v)) {
@@ -239,7 +231,8 @@ Outcome after_branch(VmContext& ctx, std::span<const Stmt> list, std::size_t i, 
   return next_at(i + 1, i);
 }
 
-VmResult<Flow> foreach_array(VmContext& ctx, const VarRef& var, std::uint32_t id, std::span<const Stmt> body) {
+VmResult<Flow> foreach_array(VmContext& ctx, const VarRef& var, std::uint32_t id, std::span<const Stmt> body,
+                             const PreparedList& prepared) {
   for (std::size_t pos = 0;; ++pos) {
     ZIZ_TRY(take_step(ctx));
     ArrayStore* store = ctx.host.arrays();
@@ -251,8 +244,8 @@ VmResult<Flow> foreach_array(VmContext& ctx, const VarRef& var, std::uint32_t id
     pair.emplace_back(ArrayKey("key"), key_to_value(el.first));
     pair.emplace_back(ArrayKey("value"), el.second);
     std::uint32_t item = new_array(*store, ArrayKind::StringMap, std::move(pair));
-    ZIZ_TRY(assign_var(ctx.host, var, ScriptValue::array(item)));
-    Flow f = ZIZ_TRY(exec_stmts(ctx, body));
+    ZIZ_TRY(assign_var(ctx, var, ScriptValue::array(item)));
+    Flow f = ZIZ_TRY(exec_list(ctx, body, false, 0, &prepared));
     if (f.kind == Flow::Return || f.kind == Flow::GoTo) return f;
     if (f.kind == Flow::Break) return Flow{};
   }
@@ -263,6 +256,7 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
   const auto* var = std::get_if<XExpr::Var>(&fe.head.var.v);
   if (var == nullptr) return vm_fail(VmError::message("foreach needs a variable"));
   ScriptValue source = ZIZ_TRY(eval_expr(ctx, fe.head.source));
+  const PreparedLoop& loop = prepared_loop(ctx, fe);
   // Body outcomes for items and characters: true ends the walk.
   auto walk_flow = [](const Flow& f, std::optional<Outcome>& out) {
     if (f.kind == Flow::Return || f.kind == Flow::GoTo) {
@@ -278,15 +272,15 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
     std::optional<std::string> type = ctx.host.form_type(r->id);
     for (FormId item : *items) {
       ZIZ_TRY(take_step(ctx));
-      ZIZ_TRY(assign_var(ctx.host, var->var, ScriptValue::ref(item)));
-      Flow f = ZIZ_TRY(exec_stmts(ctx, fe.body));
+      ZIZ_TRY(assign_var(ctx, var->var, ScriptValue::ref(item)));
+      Flow f = ZIZ_TRY(exec_list(ctx, fe.body, false, 0, &loop.body));
       std::optional<Outcome> out;
       if (walk_flow(f, out)) {
         if (out) return *out;
         break;
       }
     }
-    if (type && *type != "FLST") ZIZ_TRY(assign_var(ctx.host, var->var, ScriptValue::ref(0)));
+    if (type && *type != "FLST") ZIZ_TRY(assign_var(ctx, var->var, ScriptValue::ref(0)));
     return next_at(i + 1, i);
   }
   if (const auto* s = source.as_str()) {
@@ -294,8 +288,8 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
     std::string text = s->text;
     for (std::size_t c = 0; c + 1 < starts.size(); ++c) {
       ZIZ_TRY(take_step(ctx));
-      ZIZ_TRY(assign_var(ctx.host, var->var, ScriptValue::str(text.substr(starts[c], starts[c + 1] - starts[c]))));
-      Flow f = ZIZ_TRY(exec_stmts(ctx, fe.body));
+      ZIZ_TRY(assign_var(ctx, var->var, ScriptValue::str(text.substr(starts[c], starts[c + 1] - starts[c]))));
+      Flow f = ZIZ_TRY(exec_list(ctx, fe.body, false, 0, &loop.body));
       std::optional<Outcome> out;
       if (walk_flow(f, out)) {
         if (out) return *out;
@@ -308,7 +302,7 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
   ArrayStore* store = ctx.host.arrays();
   if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
   retain_array(*store, source);
-  auto walked = foreach_array(ctx, var->var, id, fe.body);
+  auto walked = foreach_array(ctx, var->var, id, fe.body, loop.body);
   if (ArrayStore* again = ctx.host.arrays()) release_value(*again, source);
   Flow f = ZIZ_TRY(std::move(walked));
   if (f.kind == Flow::Return || f.kind == Flow::GoTo) return end_with(f);
@@ -373,7 +367,7 @@ VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_
   if (const auto* set = std::get_if<Stmt::Set>(&s.v)) {
     Value v = ZIZ_TRY(eval_tokens(ctx, set->expr));
     if (ctx.host.take_stop_request()) return end_with(Flow::Return);
-    if (auto w = ctx.host.set_var(set->target, v); !w) return vm_fail(VmError::message(std::move(w.error())));
+    ZIZ_TRY(write_stored_var(ctx, set->target, v));
     return next_at(i + 1, i);
   }
   if (const auto* iff = std::get_if<Stmt::If>(&s.v)) {
@@ -436,7 +430,7 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
                          const PreparedList* prepared) {
   if (ctx.depth >= MAX_NESTING)
     return vm_fail(VmError::malformed(fmt::format("statements nested deeper than {}", MAX_NESTING)));
-  Depth guard(ctx);
+  RunDepth guard(ctx);
   std::size_t i = start;
   VmError error;
   bool quiet = false;  // every request of the host taken since it was last asked anything

@@ -125,12 +125,17 @@ struct EventRequest {
 
 // The run's own variables when the host keeps them in one block, by index:
 // `kinds` holds what var_kind answers for each (0 ordinary, 1 string
-// variable, 2 array variable), or FRAME_BY_HOST for one whose reads or
-// writes the host must see (an integer it rounds, say).
+// variable, 2 array variable), FRAME_INTEGER for an ordinary one that keeps
+// what is written as a script integer (integer_value), or FRAME_BY_HOST
+// for one whose reads or writes the host must see. Each write through the
+// block sets the variable's byte of `written`, when the host gives one, so
+// that it knows what to store.
+inline constexpr std::uint8_t FRAME_INTEGER = 3;
 inline constexpr std::uint8_t FRAME_BY_HOST = 0xFF;
 struct VarFrame {
   std::span<Value> values;
   std::span<const std::uint8_t> kinds;
+  std::span<std::uint8_t> written;
 };
 
 class ScriptHost {
@@ -231,6 +236,9 @@ class ScriptHost {
   // get_var and set_var; it stays where it is for the whole run. None when
   // the host keeps them otherwise.
   virtual VarFrame* var_frame() { return nullptr; }
+  // The run's outermost statement list or expression has ended: what was
+  // written through the block is the host's to store where it keeps it.
+  virtual void store_var_frame() {}
 
   // The function families by name the game provides; a host without them
   // answers none, and the call goes on as for a name no family knows.

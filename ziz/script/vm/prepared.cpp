@@ -133,7 +133,7 @@ PreparedStmt prepare_stmt(const Stmt& s, const VarFrame* frame) {
   }
   out.kind = PreparedStmt::Kind::Number;
   out.target = &var->var;
-  if (FrameSlot slot = frame_slot(frame, var->var); slot.value != nullptr && slot.kind == 0) out.target_slot = slot.value;
+  if (FrameSlot slot = frame_slot(frame, var->var); slot.value != nullptr && slot.kind == 0) out.target_slot = slot;
   out.op = a->op;
   out.value = std::move(*value);
   return out;
@@ -174,6 +174,15 @@ const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::While& loop) {
     // A condition that is a variable alone may be a string variable, which
     // the condition reads by its text; only operations are flattened.
     if (std::holds_alternative<XExpr::Binary>(loop.cond.v)) held->cond = prepare_number(loop.cond, ctx.frame);
+    held->body = prepare_list(loop.body, ctx.frame);
+  }
+  return *held;
+}
+
+const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::ForEach& loop) {
+  std::unique_ptr<PreparedLoop>& held = ctx.loops.by_loop[&loop];
+  if (!held) {
+    held = std::make_unique<PreparedLoop>();
     held->body = prepare_list(loop.body, ctx.frame);
   }
   return *held;
@@ -251,8 +260,8 @@ Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& er
     if (!run_number(ctx, stmt.current, current, asked_host)) return Prepared::Tree;
     if (!number_operation_into(ASSIGN_OPS[static_cast<int>(stmt.op)], current, x, x)) return Prepared::Tree;
   }
-  if (stmt.target_slot != nullptr) {
-    *stmt.target_slot = Value::num(x);
+  if (stmt.target_slot.value != nullptr) {
+    store_in_slot(stmt.target_slot, Value::num(x));
     return asked_host ? Prepared::Done : Prepared::Quiet;
   }
   return outcome(assign_var(ctx, *stmt.target, ScriptValue::num(x)), error);

@@ -37,6 +37,32 @@ struct NumberCode {
   std::vector<Ins> code;
 };
 
+// The slot of a run's own variable in the host's block, with its kind;
+// none for a variable the host must read and write itself.
+struct FrameSlot {
+  Value* value = nullptr;
+  std::uint8_t kind = 0;
+  bool integer = false;             // an ordinary variable that keeps integers
+  std::uint8_t* written = nullptr;  // its mark of a write, when the host keeps them
+};
+inline FrameSlot frame_slot(const VarFrame* frame, const VarRef& var) {
+  if (frame == nullptr || var.on) return {};
+  const auto* local = std::get_if<VarSlot::Local>(&var.var.v);
+  if (local == nullptr || local->index >= frame->values.size() || local->index >= frame->kinds.size()) return {};
+  const std::size_t i = local->index;
+  const std::uint8_t kind = frame->kinds[i];
+  if (kind == FRAME_BY_HOST) return {};
+  std::uint8_t* written = i < frame->written.size() ? &frame->written[i] : nullptr;
+  if (kind == FRAME_INTEGER) return {&frame->values[i], 0, true, written};
+  return {&frame->values[i], kind, false, written};
+}
+// A write through the block, as the variable keeps it.
+inline void store_in_slot(const FrameSlot& slot, const Value& v) {
+  *slot.value = slot.integer ? integer_value(v) : v;
+  if (slot.written != nullptr) *slot.written = 1;
+}
+inline FrameSlot frame_slot(const VmContext& ctx, const VarRef& var) { return frame_slot(ctx.frame, var); }
+
 // A text joined with "+" from literals, string variables and numbers
 // turned to text with "$".
 struct TextCode {
@@ -55,7 +81,7 @@ struct PreparedStmt {
   enum class Kind : std::uint8_t { Tree, Number, Text, Element };
   Kind kind = Kind::Tree;
   const VarRef* target = nullptr;  // the variable, or the array variable of an element
-  Value* target_slot = nullptr;    // the variable's place in the host's block, when ordinary
+  FrameSlot target_slot;           // the variable's place in the host's block, when ordinary
   XAssign op = XAssign::Set;
   NumberCode value;
   NumberCode current;  // the target itself, for a compound assignment
@@ -79,6 +105,7 @@ std::optional<NumberCode> prepare_number(const XExpr& e, const VarFrame* frame =
 PreparedList prepare_list(std::span<const Stmt> list, const VarFrame* frame = nullptr);
 // The loop's flattened form, made on its first entry in this run.
 const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::While& loop);
+const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::ForEach& loop);
 
 // False when the value is not a number after all: a variable holds a form
 // or is not an ordinary variable, a read fails, an operation has no number
@@ -99,21 +126,5 @@ bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_hos
 // a quiet statement there are none to take.
 enum class Prepared : std::uint8_t { Tree, Done, Quiet, Failed };
 Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
-
-// The slot of a run's own variable in the host's block, with its kind;
-// none for a variable the host must read and write itself.
-struct FrameSlot {
-  Value* value = nullptr;
-  std::uint8_t kind = 0;
-};
-inline FrameSlot frame_slot(const VarFrame* frame, const VarRef& var) {
-  if (frame == nullptr || var.on) return {};
-  const auto* local = std::get_if<VarSlot::Local>(&var.var.v);
-  if (local == nullptr || local->index >= frame->values.size() || local->index >= frame->kinds.size()) return {};
-  const std::uint8_t kind = frame->kinds[local->index];
-  if (kind == FRAME_BY_HOST) return {};
-  return {&frame->values[local->index], kind};
-}
-inline FrameSlot frame_slot(const VmContext& ctx, const VarRef& var) { return frame_slot(ctx.frame, var); }
 
 }  // namespace ziz::script

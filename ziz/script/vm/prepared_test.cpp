@@ -24,21 +24,28 @@ class FrameHost : public FakeHost {
   static constexpr std::size_t SIZE = 32;
   std::vector<Value> values = std::vector<Value>(SIZE);
   std::vector<std::uint8_t> kinds_block = std::vector<std::uint8_t>(SIZE, 0);
-  VarFrame block{values, kinds_block};
+  std::vector<std::uint8_t> written = std::vector<std::uint8_t>(SIZE, 0);
+  VarFrame block{values, kinds_block, written};
   std::set<std::uint16_t> by_host;
+  std::set<std::uint16_t> integers;  // kept whole in the block
+  std::size_t stores = 0;            // runs that told the host to store the block
   std::set<std::uint16_t> stop_on_read;  // reading one asks the run to stop
   bool stop_pending = false;
-  std::size_t host_reads = 0, host_writes = 0;
+  std::size_t host_reads = 0, host_writes = 0, stop_asks = 0;
 
   static const VarSlot::Local* own(const VarRef& v) {
     const auto* l = std::get_if<VarSlot::Local>(&v.var.v);
     return v.on || l == nullptr || l->index >= SIZE ? nullptr : l;
   }
   VarFrame* var_frame() override {
-    for (std::uint16_t i = 0; i < SIZE; ++i)
-      kinds_block[i] = by_host.contains(i) ? FRAME_BY_HOST : static_cast<std::uint8_t>(var_kind(testing::local_var(i)));
+    for (std::uint16_t i = 0; i < SIZE; ++i) {
+      kinds_block[i] = by_host.contains(i)    ? FRAME_BY_HOST
+                       : integers.contains(i) ? FRAME_INTEGER
+                                              : static_cast<std::uint8_t>(var_kind(testing::local_var(i)));
+    }
     return &block;
   }
+  void store_var_frame() override { ++stores; }
   HostResult<Value> get_var(const VarRef& v) override {
     if (const auto* l = own(v)) {
       ++host_reads;
@@ -47,7 +54,10 @@ class FrameHost : public FakeHost {
     }
     return FakeHost::get_var(v);
   }
-  bool take_stop_request() override { return std::exchange(stop_pending, false) || FakeHost::take_stop_request(); }
+  bool take_stop_request() override {
+    ++stop_asks;
+    return std::exchange(stop_pending, false) || FakeHost::take_stop_request();
+  }
   HostResult<void> set_var(const VarRef& v, Value value) override {
     if (const auto* l = own(v)) {
       ++host_writes;
@@ -74,6 +84,7 @@ float x
 float total
 string_var s
 array_var a
+array_var item
 )";
 
 double formula_total(int n) {
@@ -129,6 +140,35 @@ const std::vector<LoopCase>& loop_cases() {
        "a string where a number is expected (use #)"},
       {"an element of a variable that holds no array",
        "while i < 1\n  let a[0] := 1\n  let i += 1\nloop\n", {}, 0, "[] of an empty array variable"},
+      {"foreach over a list",
+       "let a := Ar_List 3, 4, 5\nforeach item <- a\n  let total += item[\"value\"] * 10 + item[\"key\"]\n"
+       "  let i += 1\nloop\n",
+       {{"total", ScriptValue::num(30 + 41 + 52)}, {"i", ScriptValue::num(3)}}},
+      {"foreach over a string map, in key order",
+       "let s := \"\"\nlet a := Ar_Map \"b\"::2, \"a\"::1, \"c\"::3\nforeach item <- a\n"
+       "  let s := s + item[\"key\"]\n  let x := x * 10 + item[\"value\"]\nloop\n",
+       {{"s", ScriptValue::str("abc")}, {"x", ScriptValue::num(123)}}},
+      // The walk reads the list as it stands at each pass: the element
+      // ahead changed in place, one appended in the first pass, the first
+      // erased in the second (which moves the rest down by one).
+      {"a list changed inside its foreach loop",
+       "let a := Ar_List 1, 2, 3, 4\nforeach item <- a\n  let total += item[\"value\"]\n  let a[3] := i * 100\n"
+       "  if i == 0\n    let x := (Ar_Append a, 7)\n  elseif i == 1\n    let x := (Ar_Erase a, 0)\n  endif\n"
+       "  let i += 1\nloop\nlet j := a[3]\n",
+       {{"total", ScriptValue::num(1 + 2 + 100 + 200)}, {"i", ScriptValue::num(4)}, {"j", ScriptValue::num(300)},
+        {"x", ScriptValue::num(1)}}},
+      {"continue and break in a foreach body",
+       "let a := Ar_List 1, 2, 3, 4, 5\nforeach item <- a\n  let i += 1\n  if i == 2\n    continue\n"
+       "  endif\n  if i == 4\n    break\n  endif\n  let total += item[\"value\"]\nloop\n",
+       {{"total", ScriptValue::num(1 + 3)}, {"i", ScriptValue::num(4)}}},
+      {"a foreach loop entered again by the loop around it",
+       "let a := Ar_List 1, 2\nwhile j < 3\n  foreach item <- a\n    let total += item[\"value\"] * j\n  loop\n"
+       "  let j += 1\nloop\n",
+       {{"total", ScriptValue::num((1 + 2) * (0 + 1 + 2))}}},
+      {"a failing statement of a foreach body passed over",
+       "let a := Ar_List 0, 2, 4\nforeach item <- a\n  let x := 8 / (item[\"value\"] - 2)\n  let total += x\nloop\n",
+       {{"total", ScriptValue::num(-4 - 4 + 4)}},
+       1},
   };
   return cases;
 }
@@ -182,6 +222,50 @@ TEST(PreparedLoops, ReadAndWriteTheBlockInPlace) {
   EXPECT_EQ(host.host_reads, 0u);
   EXPECT_EQ(host.host_writes, 0u);
   EXPECT_EQ(testing::script_var(run, host, "s"), ScriptValue::str("4950"));
+}
+
+TEST(PreparedLoops, WalkAnArrayInTheBlock) {
+  // The walk's variable and the body's are all in the block: no pass asks
+  // the host for any of them, and the body's statements, worked out in
+  // place, leave the host's requests to be taken once a pass.
+  const ScriptLibrary library = testing::vm_test_library();
+  FrameHost host;
+  constexpr int N = 30;
+  testing::ScriptRun run = testing::run_script(
+      DECLARATIONS + "begin GameMode\nlet a := Ar_Init " + std::to_string(N) +
+          ", 0\nforeach item <- a\n  let total += i\n  let x := total * 2\n  let i += 1\nloop\nend\n",
+      host, library);
+  ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(testing::script_var(run, host, "i"), ScriptValue::num(N));
+  EXPECT_EQ(testing::script_var(run, host, "total"), ScriptValue::num(N * (N - 1) / 2));
+  EXPECT_LT(host.host_reads, 3u);
+  EXPECT_EQ(host.host_writes, 0u);
+  // Three statements a pass; the tree's way asks after each.
+  EXPECT_LT(host.stop_asks, 2u * N);
+}
+
+TEST(PreparedLoops, MarkWhatTheyWriteInTheBlockAndKeepIntegersWhole) {
+  // Whichever way a write takes (a flattened let, a compiled set, a tree),
+  // the host learns which variables to store, and an integer variable
+  // keeps the number truncated as the game stores it.
+  const ScriptLibrary library = testing::vm_test_library();
+  FrameHost host;
+  host.integers = {1, 2};
+  testing::ScriptRun run = testing::run_script(
+      DECLARATIONS +
+          "begin GameMode\nwhile i < 3\n  let i += 1.75\nloop\nset j to -7.9\nlet x := j / 2\nlet s := \"t\"\nend\n",
+      host, library);
+  ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  ASSERT_EQ(index_of(run, "i"), 1);
+  ASSERT_EQ(index_of(run, "j"), 2);
+  EXPECT_EQ(host.values[1], Value::num(3));   // 1.75, 2.75 (2), 3.75 (3)
+  EXPECT_EQ(host.values[2], Value::num(-7));  // toward zero
+  EXPECT_EQ(testing::script_var(run, host, "x"), ScriptValue::num(-3.5));
+  for (const char* name : {"i", "j", "x", "s"}) EXPECT_EQ(host.written[index_of(run, name)], 1) << name;
+  for (const char* name : {"total", "a"}) EXPECT_EQ(host.written[index_of(run, name)], 0) << name;
+  EXPECT_EQ(host.stores, 1u);  // once, when the block's statement list ended
 }
 
 TEST(PreparedLoops, LeaveTheHostItsOwnVariables) {

@@ -2,6 +2,7 @@
 // The script extender's value, and the stored value of the game's own script
 // variables that the host keeps.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -56,5 +57,18 @@ struct Value {
   bool is_ref() const { return tag == Reference; }
   friend bool operator==(const Value&, const Value&) = default;
 };
+
+// A number as an integer script variable stores it: truncated toward zero
+// inside [-2^31, 2^31), -2^31 for anything else (NaN included).
+inline double script_integer(double x) {
+  if (!(x >= -2147483648.0 && x < 2147483648.0)) return -2147483648.0;
+  return std::trunc(x);
+}
+
+// What an integer variable keeps of a written value: a reference counts
+// by its form id.
+inline Value integer_value(const Value& v) {
+  return Value::num(script_integer(v.is_ref() ? static_cast<double>(v.form_id) : v.number));
+}
 
 }  // namespace ziz::script

@@ -42,7 +42,7 @@ struct FrameAccess {
   std::uint32_t kind() const { return slot.kind; }
   VmResult<Value> get() const { return *slot.value; }
   VmResult<void> set(Value v) const {
-    *slot.value = v;
+    store_in_slot(slot, v);
     return {};
   }
 };
@@ -129,6 +129,23 @@ VmResult<void> assign_var(VmContext& ctx, const VarRef& var, ScriptValue value) 
   if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr)
     return assign_with(FrameAccess{ctx.host, slot}, std::move(value));
   return assign_var(ctx.host, var, std::move(value));
+}
+
+VmResult<Value> read_stored_var(VmContext& ctx, const VarRef& var) {
+  if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) return *slot.value;
+  auto v = ctx.host.get_var(var);
+  if (!v) return vm_fail(VmError::message(std::move(v.error())));
+  return *v;
+}
+
+VmResult<void> write_stored_var(VmContext& ctx, const VarRef& var, Value value) {
+  if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) {
+    store_in_slot(slot, value);
+    return {};
+  }
+  auto r = ctx.host.set_var(var, value);
+  if (!r) return vm_fail(VmError::message(std::move(r.error())));
+  return {};
 }
 
 }  // namespace ziz::script

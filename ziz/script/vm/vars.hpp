@@ -19,4 +19,9 @@ VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value
 VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var);
 VmResult<void> assign_var(VmContext& ctx, const VarRef& var, ScriptValue value);
 
+// A variable's stored value as it stands (a string variable's id, say), in
+// the host's block where it has one; the host's failure text is the error.
+VmResult<Value> read_stored_var(VmContext& ctx, const VarRef& var);
+VmResult<void> write_stored_var(VmContext& ctx, const VarRef& var, Value value);
+
 }  // namespace ziz::script
