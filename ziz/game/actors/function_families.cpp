@@ -9,6 +9,7 @@
 #include "ziz/game/actors/equipping.hpp"
 #include "ziz/game/actors/experience_functions.hpp"
 #include "ziz/game/actors/faction_functions.hpp"
+#include "ziz/game/actors/fight_functions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/item_changes.hpp"
@@ -40,7 +41,7 @@ std::span<const FunctionFamily> actor_function_families() {
       identity_functions(),     object_query_functions(),   position_functions(),      equipping_functions(),
       life_death_functions(),   companion_functions(),      quest_functions(),         reference_creation_functions(),
       map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
-      destruction_functions(),  player_record_functions(),
+      destruction_functions(),  player_record_functions(),  fight_functions(),
   };
   return families;
 }

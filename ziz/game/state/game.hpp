@@ -1057,6 +1057,12 @@ struct GameActors {
   FormSet never_sneak;
   FormSet sneak_in_combat;
   std::map<FormId, UseWeaponOrder> use_weapon_orders;
+  // The actor a game operation runs for, set by the core for the length of
+  // that operation and restored after; not saved.
+  std::optional<FormId> context_actor;
+  // References with the game clock of their last timed mark; nothing in the
+  // game library marks any yet. Not saved.
+  std::map<FormId, double> timed_refs;
   std::optional<PickpocketSettings> pickpocket_settings_cache;  // read once; not saved
   HashMap<FormId, std::uint32_t> sound_flag_overrides;  // sound form -> flags set by the extender
   std::map<FormPair, Grudge> grudges;
