@@ -27,6 +27,7 @@
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/actors/reference_functions.hpp"
 #include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/actors/spell_functions.hpp"
 #include "ziz/game/actors/value_functions.hpp"
 #include "ziz/game/actors/weapon_condition.hpp"
 
@@ -42,6 +43,7 @@ std::span<const FunctionFamily> actor_function_families() {
       life_death_functions(),   companion_functions(),      quest_functions(),         reference_creation_functions(),
       map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
       destruction_functions(),  player_record_functions(),  fight_functions(),
+      spell_functions(),
   };
   return families;
 }

@@ -843,6 +843,7 @@ struct GameScripts {
   std::map<std::tuple<std::uint32_t, FormId, std::uint32_t>, snap::ConditionList> condition_edits;
   std::optional<std::array<float, 8>> condition_floats;
   double effect_elapsed_seconds = 0;  // what ScriptEffectElapsedSeconds reads
+  bool self_dispelled = false;  // an effect's script ended its own instance
 
   std::vector<EventHandler> event_handlers;
   std::uint64_t event_handler_serial = 0;
@@ -1175,6 +1176,7 @@ struct GamePlayer {
   // counter and byte that say whether a script's change belongs to it.
   FormSet coop_companion_perks;
   std::map<FormId, std::uint8_t> coop_story_perk_changes;
+  std::map<FormId, std::uint8_t> coop_story_spells;  // spell -> 1 given, 0 taken
   std::uint32_t coop_story_counter = 0;
   std::uint8_t coop_story_byte = 0;
   // Controls a guest's game holds disabled for the host's scenes.
