@@ -19,6 +19,7 @@
 #include "ziz/game/actors/map_marker_functions.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/ownership_functions.hpp"
+#include "ziz/game/actors/package_functions.hpp"
 #include "ziz/game/actors/perk_functions.hpp"
 #include "ziz/game/actors/player_record_functions.hpp"
 #include "ziz/game/actors/positions.hpp"
@@ -43,7 +44,7 @@ std::span<const FunctionFamily> actor_function_families() {
       life_death_functions(),   companion_functions(),      quest_functions(),         reference_creation_functions(),
       map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
       destruction_functions(),  player_record_functions(),  fight_functions(),
-      spell_functions(),
+      spell_functions(),        package_functions(),
   };
   return families;
 }

@@ -1058,6 +1058,13 @@ struct GameActors {
   FormSet never_sneak;
   FormSet sneak_in_combat;
   std::map<FormId, UseWeaponOrder> use_weapon_orders;
+  // Actor -> what it looks at (Look) and the flag it was given.
+  struct LookTarget {
+    FormId target = 0;
+    std::uint8_t flag = 0;
+    friend bool operator==(const LookTarget&, const LookTarget&) = default;
+  };
+  std::map<FormId, LookTarget> look_targets;
   // The actor a game operation runs for, set by the core for the length of
   // that operation and restored after; not saved.
   std::optional<FormId> context_actor;
@@ -1224,6 +1231,8 @@ struct GameDialogue {
   std::vector<FormPair> say_to_unsaid;
   std::optional<FormId> talking_activator_context;  // the actor of the line being chosen
   FormSet conversation_actors;
+  // Actors walking up to start a conversation; not saved.
+  FormSet conversation_walk_ups;
 };
 
 struct GameEffects {
