@@ -11,6 +11,7 @@
 #include "ziz/game/actors/faction_functions.hpp"
 #include "ziz/game/actors/fight_functions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/actors/item_counts.hpp"
@@ -44,7 +45,7 @@ std::span<const FunctionFamily> actor_function_families() {
       life_death_functions(),   companion_functions(),      quest_functions(),         reference_creation_functions(),
       map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
       destruction_functions(),  player_record_functions(),  fight_functions(),
-      spell_functions(),        package_functions(),
+      spell_functions(),        package_functions(),        furniture_functions(),
   };
   return families;
 }

@@ -1032,10 +1032,29 @@ struct GameActors {
   std::vector<FormId> activating_actors;
   std::vector<FormId> talk_requests;
   float pick_lock_xp_mult = 1;
-  // Actor -> seven movement flag bytes (byte 2: sneaking), and the movement
-  // flag byte kept beside them.
+  // Actor -> seven movement flag bytes, as the extender's movement commands
+  // set them, and the movement flag byte kept beside them.
+  static constexpr std::size_t MOVE_CODE = 0;  // how the actor moves
+  static constexpr std::size_t MOVE_RUN = 1;   // bit 0: running
+  static constexpr std::size_t MOVE_SNEAK = 2;  // non-zero: sneaking
+  static constexpr std::size_t MOVE_SWIM = 3;   // bit 0: swimming
+  static constexpr std::size_t MOVE_TURN = 4;   // the turning code
+  static constexpr std::size_t MOVE_RUN_B = 5;  // bit 0: running, as the second run flag
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
   std::uint8_t movement_flag = 0;
+  // Actor -> a moving code that stands in for its movement state's.
+  std::map<FormId, std::uint8_t> motion_overrides;
+  std::optional<FormId> activation_actor;  // the actor of the activation under way
+  // The player's grab of a reference, and the water form the player is in.
+  struct PlayerGrab {
+    bool grabbing = false;
+    FormId reference = 0;
+    friend bool operator==(const PlayerGrab&, const PlayerGrab&) = default;
+  };
+  PlayerGrab player_grab;
+  std::optional<FormId> player_water;
+  bool moving_into_new_space = false;
+  FormSet subtitle_actors;  // actors whose subtitles are always shown
   FormSet created_packages;  // ids of the AI packages created at run time
   std::map<FormId, std::vector<FormId>> package_list_overrides;  // actor base -> its packages, from the extender
   std::vector<FormId> package_choosers;  // actors choosing their package now, innermost last
