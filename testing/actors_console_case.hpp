@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "ziz/game/functions/registry.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::testing {
@@ -29,6 +30,24 @@ inline void run_console_case(const ActorParts& parts, const ConsoleCase& c) {
   EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
   EXPECT_FLOAT_EQ(out.result, c.result);
   if (c.check) c.check(g.game);
+}
+
+// Runs the statements over a fresh game of `parts`: they must compile and
+// run, with exactly the one function error given.
+inline void run_console_error(const ActorParts& parts, const char* source, const char* error) {
+  SCOPED_TRACE(source);
+  DataGame g(parts);
+  const ScriptOutcome out = run_console(g.game, source);
+  ASSERT_FALSE(out.error) << *out.error;
+  ASSERT_EQ(out.function_errors.size(), 1u);
+  EXPECT_EQ(out.function_errors[0], error);
+}
+
+// Calls the handler bound to the opcode straight, as the dispatcher would.
+inline game::CallResult call_handler(game::Game& g, std::uint16_t opcode, game::ScriptCall c,
+                                     std::vector<script::CallArg> args) {
+  c.opcode = opcode;
+  return game::vanilla_function_by_opcode(opcode)->handler(g, c, args);
 }
 
 }  // namespace ziz::testing

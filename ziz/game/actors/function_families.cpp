@@ -9,7 +9,9 @@
 #include "ziz/game/actors/equipping.hpp"
 #include "ziz/game/actors/experience_functions.hpp"
 #include "ziz/game/actors/faction_functions.hpp"
+#include "ziz/game/actors/fight_functions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/actors/item_counts.hpp"
@@ -18,6 +20,7 @@
 #include "ziz/game/actors/map_marker_functions.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/ownership_functions.hpp"
+#include "ziz/game/actors/package_functions.hpp"
 #include "ziz/game/actors/perk_functions.hpp"
 #include "ziz/game/actors/player_record_functions.hpp"
 #include "ziz/game/actors/positions.hpp"
@@ -26,6 +29,7 @@
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/actors/reference_functions.hpp"
 #include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/actors/spell_functions.hpp"
 #include "ziz/game/actors/value_functions.hpp"
 #include "ziz/game/actors/weapon_condition.hpp"
 
@@ -40,7 +44,8 @@ std::span<const FunctionFamily> actor_function_families() {
       identity_functions(),     object_query_functions(),   position_functions(),      equipping_functions(),
       life_death_functions(),   companion_functions(),      quest_functions(),         reference_creation_functions(),
       map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
-      destruction_functions(),  player_record_functions(),
+      destruction_functions(),  player_record_functions(),  fight_functions(),
+      spell_functions(),        package_functions(),        furniture_functions(),
   };
   return families;
 }

@@ -48,13 +48,6 @@ std::uint8_t player_rank(const Game& game, FormId perk) {
   return it == game.player.perks.end() ? 0 : it->second;
 }
 
-// A change of the player's perks in a co-op guest's game that the story
-// keeps: the story counter at 0, and a script's change or, with the story
-// byte set, the console's too.
-bool story_holds(const Game& game, const ScriptCall& call) {
-  return game.coop_guest && game.coop_story_counter == 0 && (game.coop_story_byte != 0 || call.unit() != "console");
-}
-
 CallResult add_perk_function(Game& game, const ScriptCall& call, CallArgs args) {
   const PerkCall c = ZIZ_TRY(read_perk_call(call, args));
   if (c.target != PLAYER_REF) {
@@ -81,7 +74,7 @@ CallResult add_perk_function(Game& game, const ScriptCall& call, CallArgs args) 
   (void)add_perk(game, c.perk);
   const std::uint8_t now = player_rank(game, c.perk);
   if (now == old) return CallValue::num(0);
-  if (story_holds(game, call)) {
+  if (coop_story_holds(game, call)) {
     game.coop_story_perk_changes.try_emplace(c.perk, old);
     log::info(PLAYER_TARGET,
               fmt::format("co-op story: {} gave the player perk {}", call.unit(), form_label(game.data, c.perk)));
@@ -117,7 +110,7 @@ CallResult remove_perk(Game& game, const ScriptCall& call, CallArgs args) {
   const std::uint8_t removed = held->second;
   game.player.perks.erase(held);
   std::erase(game.player.perk_order, c.perk);
-  if (story_holds(game, call)) {
+  if (coop_story_holds(game, call)) {
     game.coop_story_perk_changes.try_emplace(c.perk, removed);
     log::info(PLAYER_TARGET,
               fmt::format("co-op story: {} took perk {} from the player", call.unit(), form_label(game.data, c.perk)));
@@ -142,6 +135,10 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
+
+bool coop_story_holds(const Game& game, const ScriptCall& call) {
+  return game.coop_guest && game.coop_story_counter == 0 && (game.coop_story_byte != 0 || call.unit() != "console");
+}
 
 FunctionFamily perk_functions() { return BINDINGS; }
 

@@ -8,6 +8,7 @@
 #include "ziz/game/data/coop_player_scripts.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -96,6 +97,12 @@ bool ref_in_cell(const Game& game, FormId reference, FormId cell) {
 bool in_loaded_cell(const Game& game, FormId reference) {
   const std::optional<FormId> at = current_cell(game, reference);
   return at && game.loaded_cells.contains(*at);
+}
+
+bool recent_ref_in_loaded_cell(const Game& game, FormId reference) {
+  auto it = game.timed_refs.find(reference);
+  if (it == game.timed_refs.end() || !(game.time - it->second <= 1.0)) return false;
+  return ref_is_enabled(game, reference) && in_loaded_cell(game, reference);
 }
 
 FunctionFamily reference_cell_functions() { return BINDINGS; }

@@ -20,6 +20,9 @@ std::optional<FormId> current_cell(const Game& game, FormId reference);
 // case folded).
 bool ref_in_cell(const Game& game, FormId reference, FormId cell);
 bool in_loaded_cell(const Game& game, FormId reference);
+// Marked in the timed references at most a second ago, enabled, and in a
+// loaded cell.
+bool recent_ref_in_loaded_cell(const Game& game, FormId reference);
 
 // A call from a script for which the co-op guests count as the player,
 // while there are co-op guests.

@@ -844,6 +844,7 @@ struct GameScripts {
   std::map<std::tuple<std::uint32_t, FormId, std::uint32_t>, snap::ConditionList> condition_edits;
   std::optional<std::array<float, 8>> condition_floats;
   double effect_elapsed_seconds = 0;  // what ScriptEffectElapsedSeconds reads
+  bool self_dispelled = false;  // an effect's script ended its own instance
 
   std::vector<EventHandler> event_handlers;
   std::uint64_t event_handler_serial = 0;
@@ -1032,10 +1033,29 @@ struct GameActors {
   std::vector<FormId> activating_actors;
   std::vector<FormId> talk_requests;
   float pick_lock_xp_mult = 1;
-  // Actor -> seven movement flag bytes (byte 2: sneaking), and the movement
-  // flag byte kept beside them.
+  // Actor -> seven movement flag bytes, as the extender's movement commands
+  // set them, and the movement flag byte kept beside them.
+  static constexpr std::size_t MOVE_CODE = 0;  // how the actor moves
+  static constexpr std::size_t MOVE_RUN = 1;   // bit 0: running
+  static constexpr std::size_t MOVE_SNEAK = 2;  // non-zero: sneaking
+  static constexpr std::size_t MOVE_SWIM = 3;   // bit 0: swimming
+  static constexpr std::size_t MOVE_TURN = 4;   // the turning code
+  static constexpr std::size_t MOVE_RUN_B = 5;  // bit 0: running, as the second run flag
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
   std::uint8_t movement_flag = 0;
+  // Actor -> a moving code that stands in for its movement state's.
+  std::map<FormId, std::uint8_t> motion_overrides;
+  std::optional<FormId> activation_actor;  // the actor of the activation under way
+  // The player's grab of a reference, and the water form the player is in.
+  struct PlayerGrab {
+    bool grabbing = false;
+    FormId reference = 0;
+    friend bool operator==(const PlayerGrab&, const PlayerGrab&) = default;
+  };
+  PlayerGrab player_grab;
+  std::optional<FormId> player_water;
+  bool moving_into_new_space = false;
+  FormSet subtitle_actors;  // actors whose subtitles are always shown
   FormSet created_packages;  // ids of the AI packages created at run time
   std::map<FormId, std::vector<FormId>> package_list_overrides;  // actor base -> its packages, from the extender
   std::vector<FormId> package_choosers;  // actors choosing their package now, innermost last
@@ -1058,6 +1078,19 @@ struct GameActors {
   FormSet never_sneak;
   FormSet sneak_in_combat;
   std::map<FormId, UseWeaponOrder> use_weapon_orders;
+  // Actor -> what it looks at (Look) and the flag it was given.
+  struct LookTarget {
+    FormId target = 0;
+    std::uint8_t flag = 0;
+    friend bool operator==(const LookTarget&, const LookTarget&) = default;
+  };
+  std::map<FormId, LookTarget> look_targets;
+  // The actor a game operation runs for, set by the core for the length of
+  // that operation and restored after; not saved.
+  std::optional<FormId> context_actor;
+  // References with the game clock of their last timed mark; nothing in the
+  // game library marks any yet. Not saved.
+  std::map<FormId, double> timed_refs;
   std::optional<PickpocketSettings> pickpocket_settings_cache;  // read once; not saved
   HashMap<FormId, std::uint32_t> sound_flag_overrides;  // sound form -> flags set by the extender
   std::map<FormPair, Grudge> grudges;
@@ -1170,6 +1203,7 @@ struct GamePlayer {
   // counter and byte that say whether a script's change belongs to it.
   FormSet coop_companion_perks;
   std::map<FormId, std::uint8_t> coop_story_perk_changes;
+  std::map<FormId, std::uint8_t> coop_story_spells;  // spell -> 1 given, 0 taken
   std::uint32_t coop_story_counter = 0;
   std::uint8_t coop_story_byte = 0;
   // Controls a guest's game holds disabled for the host's scenes.
@@ -1219,6 +1253,8 @@ struct GameDialogue {
   std::vector<FormPair> say_to_unsaid;
   std::optional<FormId> talking_activator_context;  // the actor of the line being chosen
   FormSet conversation_actors;
+  // Actors walking up to start a conversation; not saved.
+  FormSet conversation_walk_ups;
 };
 
 struct GameEffects {

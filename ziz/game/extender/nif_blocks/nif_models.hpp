@@ -1,6 +1,7 @@
 #pragma once
 // The NIF models of references as the game state stands for them.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,5 +16,9 @@ using FormId = std::uint32_t;
 // so no reference has one and nothing is queued.
 void attach_model_to_block(Game& game, FormId reference, std::optional<std::string_view> block,
                            std::string_view model_path);
+
+// The world position of the named block of the reference's loaded model.
+// The game loads no models, so no reference has a block.
+std::optional<std::array<float, 3>> nif_block_position(const Game& game, FormId reference, std::string_view block);
 
 }  // namespace ziz::game

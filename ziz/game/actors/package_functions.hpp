@@ -1,0 +1,37 @@
+#pragma once
+// The functions that steer and question an actor's AI packages: script
+// packages, package durations, AI resets, looking at things, and what the
+// actor is doing now as GetCurrentAIPackage and GetCurrentAIProcedure
+// report it.
+
+#include <cstdint>
+#include <optional>
+
+#include "ziz/game/functions/registry.hpp"
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// What an actor does: the type (0..16) of its current package, or one of
+// the states that override it.
+inline constexpr std::uint8_t ACTIVITY_CONVERSATION = 17;
+inline constexpr std::uint8_t ACTIVITY_COMBAT = 18;
+inline constexpr std::uint8_t ACTIVITY_FLEEING = 19;
+inline constexpr std::uint8_t ACTIVITY_ALERTED = 20;
+inline constexpr std::uint8_t ACTIVITY_RECENT_PAIR = 21;
+
+// None when the actor runs no package with a record.
+std::optional<std::uint8_t> current_ai_activity(Game& game, FormId actor);
+
+// Whether a line queued in a conversation has the actor speak or listen.
+bool in_queued_conversation(const Game& game, FormId actor);
+
+// Whether the actor offers its services now: its package says so and it is
+// neither the player, dead, fighting nor in a conversation.
+bool actor_package_flag(Game& game, FormId actor);
+
+FunctionFamily package_functions();
+
+}  // namespace ziz::game
