@@ -104,7 +104,7 @@ void change_package(Game& game, FormId actor, std::optional<FormId> package) {
 
 CallResult evaluate_package_fn(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
-  if (game.conversation_walk_ups.erase(actor) != 0)
+  if (game.pending_approaches.erase(actor) != 0)
     log::info(ACTOR_TARGET,
               fmt::format("dialogue: 0x{:08X} EvaluatePackage drops its pending StartConversation walk-up (#4919)", actor));
   evaluate_package(game, actor, choose_package(game, actor));

@@ -241,9 +241,9 @@ TEST_F(PackageFunctions, EvaluatePackageDropsAWalkUp) {
   log::CapturingSink sink;
   ASSERT_TRUE(call(g.game, EVALUATE, testing::call_on(SETTLER_REF), {}));
   EXPECT_TRUE(sink.events("ziz_game::functions::actor", log::Level::info).empty());
-  g.game.conversation_walk_ups.insert(SETTLER_REF);
+  g.game.pending_approaches[SETTLER_REF] = std::nullopt;
   ASSERT_TRUE(call(g.game, EVALUATE, testing::call_on(SETTLER_REF), {}));
-  EXPECT_TRUE(g.game.conversation_walk_ups.empty());
+  EXPECT_TRUE(g.game.pending_approaches.empty());
   const auto events = sink.events("ziz_game::functions::actor", log::Level::info);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].message, "dialogue: 0x00006100 EvaluatePackage drops its pending StartConversation walk-up (#4919)");

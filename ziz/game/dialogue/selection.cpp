@@ -78,21 +78,6 @@ std::vector<ConditionResult> quest_results(Game& game, FormId quest, const snap:
   return results;
 }
 
-// Saves the quest-condition cache, installs an empty one, and puts the
-// saved one back when the choice is over.
-class QuestCacheScope {
- public:
-  explicit QuestCacheScope(Game& game)
-      : game_(game), saved_(std::exchange(game.quest_condition_cache, std::map<FormId, std::vector<ConditionResult>>{})) {}
-  ~QuestCacheScope() { game_.quest_condition_cache = std::move(saved_); }
-  QuestCacheScope(const QuestCacheScope&) = delete;
-  QuestCacheScope& operator=(const QuestCacheScope&) = delete;
-
- private:
-  Game& game_;
-  std::optional<std::map<FormId, std::vector<ConditionResult>>> saved_;
-};
-
 std::optional<FormId> pick_over_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic,
                                       std::uint8_t mode) {
   const QuestCacheScope cache(game);
@@ -101,6 +86,10 @@ std::optional<FormId> pick_over_topic(Game& game, FormId speaker, std::optional<
 
 }  // namespace
 
+QuestCacheScope::QuestCacheScope(Game& game)
+    : game_(game), saved_(std::exchange(game.quest_condition_cache, std::map<FormId, std::vector<ConditionResult>>{})) {}
+QuestCacheScope::~QuestCacheScope() { game_.quest_condition_cache = std::move(saved_); }
+
 const snap::DialogueInfo* info_record(const Game& game, FormId info) {
   auto it = game.data.dialogue_entries.find(info);
   return it == game.data.dialogue_entries.end() ? nullptr : &it->second;
@@ -108,6 +97,13 @@ const snap::DialogueInfo* info_record(const Game& game, FormId info) {
 
 std::optional<FormId> info_quest(const snap::DialogueInfo& info) { return info.link_a; }
 bool info_say_once(const snap::DialogueInfo& info) { return info.flag_a; }
+
+std::vector<std::size_t> info_response_order(const snap::DialogueInfo& info) {
+  std::vector<std::size_t> order(info.responses.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return info.responses[i].byte_b; });
+  return order;
+}
 
 bool info_said(const Game& game, FormId info) {
   if (auto it = game.said_overrides.find(info); it != game.said_overrides.end()) return it->second;
@@ -217,6 +213,11 @@ FormId voicing_reference(const Game& game, FormId reference) { return voicing_ac
 
 std::optional<FormId> pick_topic_info(Game& game, FormId speaker, std::optional<FormId> target,
                                       const std::vector<FormId>& infos, std::uint8_t mode) {
+  return pick_topic_info(game, speaker, target, infos, mode, {});
+}
+
+std::optional<FormId> pick_topic_info(Game& game, FormId speaker, std::optional<FormId> target,
+                                      const std::vector<FormId>& infos, std::uint8_t mode, const InfoFilter& eligible) {
   if (target) target = voicing_reference(game, *target);
   std::size_t at = 0;
   while (at < infos.size()) {
@@ -233,7 +234,8 @@ std::optional<FormId> pick_topic_info(Game& game, FormId speaker, std::optional<
     }
     std::vector<FormId> passed;
     for (std::size_t i = at; i < end; ++i) {
-      if (!dialogue_info_lookup(game, infos[i])) continue;
+      const InfoView member = dialogue_info_lookup(game, infos[i]);
+      if (!member || (eligible && !eligible(infos[i], *member))) continue;
       if (check_info(game, speaker, target, infos[i], mode).kind == InfoCheck::Kind::Passed) passed.push_back(infos[i]);
     }
     if (!passed.empty()) return passed[draw_choice(game, passed.size())];

@@ -4,6 +4,8 @@
 // random infos), the first group with a passing info giving the line.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -52,6 +54,9 @@ const snap::DialogueInfo* info_record(const Game& game, FormId info);
 // The info's quest and say-once flag as the cooked record keeps them.
 std::optional<FormId> info_quest(const snap::DialogueInfo& info);
 bool info_say_once(const snap::DialogueInfo& info);
+// The stored positions of the info's responses in the order they are
+// said: by response number, equal numbers as stored.
+std::vector<std::size_t> info_response_order(const snap::DialogueInfo& info);
 
 // Whether the info counts as said: its said override, else any speaker
 // having said it.
@@ -84,6 +89,26 @@ FormId voicing_reference(const Game& game, FormId reference);
 // of the game's generator.
 std::optional<FormId> pick_topic_info(Game& game, FormId speaker, std::optional<FormId> target,
                                       const std::vector<FormId>& infos, std::uint8_t mode = CHECK_ALL);
+
+// The same choice among the infos that `eligible` lets through, asked
+// before an info's checks run.
+using InfoFilter = std::function<bool(FormId, const snap::DialogueInfo&)>;
+std::optional<FormId> pick_topic_info(Game& game, FormId speaker, std::optional<FormId> target,
+                                      const std::vector<FormId>& infos, std::uint8_t mode, const InfoFilter& eligible);
+
+// Saves the quest-condition cache, installs an empty one for one choice,
+// and puts the saved one back at the end of the scope.
+class QuestCacheScope {
+ public:
+  explicit QuestCacheScope(Game& game);
+  ~QuestCacheScope();
+  QuestCacheScope(const QuestCacheScope&) = delete;
+  QuestCacheScope& operator=(const QuestCacheScope&) = delete;
+
+ private:
+  Game& game_;
+  std::optional<std::map<FormId, std::vector<ConditionResult>>> saved_;
+};
 
 // The choice over the topic, with a quest-condition cache of its own.
 std::optional<FormId> pick_say_info(Game& game, FormId speaker, std::optional<FormId> target, FormId topic);

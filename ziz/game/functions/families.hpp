@@ -26,6 +26,7 @@ FunctionFamily actor_queries();
 FunctionFamily animation_functions();
 FunctionFamily camera_functions();
 FunctionFamily combat_functions();
+FunctionFamily conversation_functions();
 FunctionFamily crime_functions();
 FunctionFamily menu_functions();
 FunctionFamily message_functions();

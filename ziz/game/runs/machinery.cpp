@@ -1,10 +1,14 @@
 #include "ziz/game/runs/machinery.hpp"
 
 #include "ziz/game/data/blocks.hpp"
+#include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/dialogue/said.hpp"
 #include "ziz/game/dialogue/say.hpp"
+#include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
@@ -89,21 +93,36 @@ void revert_effect_value(Game& game, std::uint32_t effect_id) {
   take_back_effect_change(game, effect_id);
 }
 
+// Without machinery the dialogue's own records (with the game's edits), said
+// records and line timing answer.
 std::optional<DialogueInfoRecord> info_to_perform(const Game& game, FormId info) {
-  if (!game.runs) return std::nullopt;
-  return game.runs->dialogue_info_lookup(game, info);
+  if (game.runs) return game.runs->dialogue_info_lookup(game, info);
+  const InfoView record = dialogue_info_lookup(game, info);
+  if (!record) return std::nullopt;
+  DialogueInfoRecord out;
+  if (record->value_a) out.begin_script = static_cast<std::size_t>(*record->value_a);
+  if (record->value_b) out.end_script = static_cast<std::size_t>(*record->value_b);
+  for (std::size_t i : info_response_order(*record)) out.responses.push_back(record->responses[i].text_a);
+  out.quest = info_quest(*record);
+  out.flags = record->flags;
+  return out;
 }
 
 void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag) {
-  if (game.runs) game.runs->book_info_said(game, speaker, info, flag);
+  if (game.runs) return game.runs->book_info_said(game, speaker, info, flag);
+  record_said_info(game, speaker, info, flag != 0);
 }
 
 double info_spoken_length(Game& game, FormId speaker, FormId info) {
-  return game.runs ? game.runs->info_spoken_length(game, speaker, info) : 0.0;
+  return game.runs ? game.runs->info_spoken_length(game, speaker, info) : line_duration(game, speaker, info);
 }
 
 double first_response_length(Game& game, FormId speaker, FormId info) {
-  return game.runs ? game.runs->first_response_length(game, speaker, info) : 0.0;
+  if (game.runs) return game.runs->first_response_length(game, speaker, info);
+  const snap::DialogueInfo* record = info_record(game, info);
+  const std::vector<std::size_t> order =
+      record != nullptr ? info_response_order(*record) : std::vector<std::size_t>{};
+  return order.empty() ? line_duration(game, speaker, info) : response_duration(game, speaker, info, order.front());
 }
 
 void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,

@@ -5,7 +5,8 @@
 // each hands its call to the machinery installed in the game
 // (`Game::runs`), which tests replace with fakes. A game without machinery
 // runs an effect's script blocks and a reference's own blocks through the
-// real block runner, casts and takes back effects for real, and refuses
+// real block runner, casts and takes back effects for real, looks infos
+// up, books and times lines through the dialogue's own code, and refuses
 // the other runs (an item's blocks, script-list entries) with a script
 // failure; the other calls change nothing. Script runs, handlers and events themselves are real
 // (nested.hpp, event_registry.hpp, jip_events.hpp), included here for the

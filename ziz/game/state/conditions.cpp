@@ -11,6 +11,12 @@
 
 namespace ziz::game {
 
+std::optional<FormId> greeting_topic(const snap::GameData& data) {
+  auto match = snap::lookup_editor_id(data, "GREETING");
+  if (!match || match->signature != snap::Signature{'D', 'I', 'A', 'L'}) return std::nullopt;
+  return match->form;
+}
+
 namespace {
 
 // The form a parameter names: tag 0 holding an id.
@@ -18,12 +24,6 @@ std::optional<FormId> form_param(const snap::ArgValue& param) {
   if (const auto* v = std::get_if<snap::Value>(&param))
     if (const auto* id = std::get_if<std::uint32_t>(v)) return *id;
   return std::nullopt;
-}
-
-std::optional<FormId> greeting_topic(const snap::GameData& data) {
-  auto match = snap::lookup_editor_id(data, "GREETING");
-  if (!match || match->signature != snap::Signature{'D', 'I', 'A', 'L'}) return std::nullopt;
-  return match->form;
 }
 
 // Function 123: whether the reference greets the player.

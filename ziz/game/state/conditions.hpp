@@ -10,6 +10,10 @@
 
 #include "ziz/snap/gamedata/conditions.hpp"
 
+namespace ziz::snap {
+struct GameData;
+}
+
 namespace ziz::game {
 
 struct Game;
@@ -36,6 +40,9 @@ double condition_value(Game& game, const snap::Condition& condition, std::option
 // OR-groups (a condition with its OR flag joins the next one) must each
 // hold a passing member.
 bool conditions_pass(std::span<const ConditionResult> results);
+
+// The load order's GREETING topic: the dialogue topic of that editor id.
+std::optional<FormId> greeting_topic(const snap::GameData& data);
 
 // The buttons of a message to hide for the player: those whose conditions fail.
 std::vector<std::uint32_t> message_hidden_buttons(Game& game, FormId message, std::optional<FormId> target);

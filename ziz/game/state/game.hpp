@@ -1253,8 +1253,16 @@ struct GameDialogue {
   std::vector<FormPair> say_to_unsaid;
   std::optional<FormId> talking_activator_context;  // the actor of the line being chosen
   FormSet conversation_actors;
-  // Actors walking up to start a conversation; not saved.
-  FormSet conversation_walk_ups;
+  // Conversations with the player started in this game; not saved.
+  std::uint32_t conversations_started = 0;
+  // StartConversation requests kept while the speaker is far from the
+  // player: speaker -> the topic asked for (none: its greeting). Not saved.
+  std::map<FormId, std::optional<FormId>> pending_approaches;
+  // While a greeting's result script runs: its topic, and whether it is the
+  // end script. A StartConversation with the player made meanwhile waits in
+  // `deferred_conversation` (speaker, topic). Neither is saved.
+  std::optional<std::pair<FormId, bool>> dialogue_result;
+  std::optional<std::pair<FormId, std::optional<FormId>>> deferred_conversation;
 };
 
 struct GameEffects {
