@@ -103,7 +103,7 @@ TEST_F(PerkFunctions, TheRevisionScriptKeepsPerksButNotTraits) {
   EXPECT_EQ(g.game.player.perks, (std::map<FormId, std::uint8_t>{{TOUGH, 1}}));
 }
 
-TEST_F(PerkFunctions, TheCoopStoryAndCompanionPerks) {
+TEST_F(PerkFunctions, TheCoopStoryKeepsTheRankBeforeItsFirstChange) {
   struct Case {
     const char* unit;
     std::uint8_t story_byte;
