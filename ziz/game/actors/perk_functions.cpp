@@ -8,6 +8,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/dialogue/coop_uniques.hpp"
 #include "ziz/game/extender/revision.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/functions/perk_routines.hpp"
@@ -65,7 +66,9 @@ CallResult add_perk_function(Game& game, const ScriptCall& call, CallArgs args) 
     game.player.teammate_perks.insert(c.perk);
     return CallValue::num(0);
   }
-  if ((game.coop_guest || game.coop_replay) && game.coop_companion_perks.contains(c.perk)) {
+  // The host's companions' perks stay with the host; the index is built
+  // only once a co-op game gives a perk.
+  if ((game.coop_guest || game.coop_replay) && coop_uniques_once(game).companion_perks.contains(c.perk)) {
     log::info(PLAYER_TARGET, fmt::format("co-op: {} is a companion perk, the host's alone: not given to this guest",
                                          form_label(game.data, c.perk)));
     return CallValue::num(0);

@@ -103,7 +103,7 @@ TEST_F(PerkFunctions, TheRevisionScriptKeepsPerksButNotTraits) {
   EXPECT_EQ(g.game.player.perks, (std::map<FormId, std::uint8_t>{{TOUGH, 1}}));
 }
 
-TEST_F(PerkFunctions, TheCoopStoryAndCompanionPerks) {
+TEST_F(PerkFunctions, TheCoopStoryKeepsTheRankBeforeItsFirstChange) {
   struct Case {
     const char* unit;
     std::uint8_t story_byte;
@@ -123,11 +123,36 @@ TEST_F(PerkFunctions, TheCoopStoryAndCompanionPerks) {
     using Changes = std::map<FormId, std::uint8_t>;
     EXPECT_EQ(g.game.coop_story_perk_changes, (c.recorded ? Changes{{TOUGH, 0}} : Changes{}));
   }
+}
+
+TEST_F(PerkFunctions, ACoopGuestIsRefusedTheHostsCompanionPerks) {
+  constexpr FormId SPOTTING = 0x6604;  // a companion's perk by its editor id
+  parts.data.perks.insert_or_assign(SPOTTING, snap::PerkData{});
+  parts.name(SPOTTING, "Spotting", "PERK");
+
+  testing::DataGame host(parts);  // not a co-op game: the index is never built
+  ASSERT_TRUE(call(host.game, ADD_PERK, {}, {testing::ref_arg(SPOTTING)}));
+  EXPECT_EQ(host.game.player.perks.at(SPOTTING), 1);
+  EXPECT_FALSE(host.game.coop_uniques);
+
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay);
+    testing::DataGame g(parts);
+    (replay ? g.game.coop_replay : g.game.coop_guest) = true;
+    log::CapturingSink sink;
+    ASSERT_EQ(call(g.game, ADD_PERK, {}, {testing::ref_arg(SPOTTING)}), CallValue::num(0));
+    EXPECT_FALSE(g.game.player.perks.contains(SPOTTING));
+    const auto refused = sink.events("ziz_game::functions::player", log::Level::info);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].message, "co-op: Spotting is a companion perk, the host's alone: not given to this guest");
+    // Another perk is given, and teammates may take the companion's perk.
+    ASSERT_TRUE(call(g.game, ADD_PERK, {}, {testing::ref_arg(TOUGH)}));
+    ASSERT_TRUE(call(g.game, ADD_PERK, {}, {testing::ref_arg(SPOTTING), testing::num_arg(1)}));
+    EXPECT_EQ(g.game.player.perks, (std::map<FormId, std::uint8_t>{{TOUGH, 1}}));
+    EXPECT_EQ(g.game.player.teammate_perks, (FormSet{SPOTTING}));
+  }
+
   testing::DataGame g(parts);
-  g.game.coop_replay = true;
-  g.game.coop_companion_perks.insert(TOUGH);
-  ASSERT_EQ(call(g.game, ADD_PERK, {}, {testing::ref_arg(TOUGH)}), CallValue::num(0));
-  EXPECT_TRUE(g.game.player.perks.empty());
   const CallResult bad = call(g.game, ADD_PERK, {}, {testing::num_arg(0.5)});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message, "parameter 1 is not a form");

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ziz/game/actors/faction_caches.hpp"
+#include "ziz/game/dialogue/coop_uniques.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/ui/tree.hpp"
 

@@ -58,6 +58,7 @@ namespace ziz::game {
 struct KarmaTitles;
 struct FactionCaches;
 struct DialogueEditOverlay;
+struct CoopUniques;
 }
 
 namespace ziz::game {
@@ -1198,10 +1199,9 @@ struct GamePlayer {
   std::optional<std::int32_t> pending_level;      // levels gained, the level-up not yet taken
   std::optional<std::uint16_t> level_up_request;  // the level the level-up menu offers
   bool coop_guest = false;  // this game plays a co-op partner's session
-  // The co-op story: the perks the host keeps for its companions, the
-  // player's perk ranks before the story first changed them, and the
-  // counter and byte that say whether a script's change belongs to it.
-  FormSet coop_companion_perks;
+  // The co-op story: the player's perk ranks before the story first
+  // changed them, and the counter and byte that say whether a script's
+  // change belongs to it.
   std::map<FormId, std::uint8_t> coop_story_perk_changes;
   std::map<FormId, std::uint8_t> coop_story_spells;  // spell -> 1 given, 0 taken
   std::uint32_t coop_story_counter = 0;
@@ -1229,6 +1229,11 @@ struct GamePlayer {
   std::optional<FormSet> coop_player_scripts;
   // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
   std::optional<FormSet> coop_doctor_scripts;
+  // The load order's co-op unique quest rewards and companion perks, and
+  // the questlines of its quests; each built the first time a co-op game
+  // asks for it, not saved.
+  std::unique_ptr<const CoopUniques> coop_uniques;
+  std::optional<std::map<FormId, std::uint64_t>> coop_questlines;
   // Result scripts run for a co-op guest, innermost last, and the guests
   // whose doctor script runs here, with the seconds it still runs.
   std::uint32_t coop_guest_run_depth = 0;

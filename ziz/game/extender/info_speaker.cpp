@@ -1,0 +1,30 @@
+#include "ziz/game/extender/info_speaker.hpp"
+
+#include <variant>
+
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t GET_IS_ID = 72;
+
+}  // namespace
+
+std::optional<FormId> info_speaker(const snap::GameData& data, const snap::DialogueInfo& info) {
+  std::optional<FormId> candidate = info.speaker;
+  for (const snap::Condition& c : info.conditions) {
+    if (c.function != GET_IS_ID || !std::holds_alternative<snap::RunOnSubject>(c.run_on)) continue;
+    // Only the first such condition decides; one that names no form leaves
+    // the speaker field.
+    if (!c.params.empty())
+      if (const auto* value = std::get_if<snap::Value>(&c.params.front()))
+        if (const auto* form = std::get_if<std::uint32_t>(value)) candidate = *form;
+    break;
+  }
+  if (!candidate || !data.record_types.contains(*candidate)) return std::nullopt;
+  return candidate;
+}
+
+}  // namespace ziz::game
