@@ -105,9 +105,9 @@ script::HostResult<script::Value> GameHost::call_vanilla(std::uint16_t opcode, c
   call.unit_name = unit.display_name ? unit.display_name : std::make_shared<const std::string>(unit_label(unit));
   call.var_owner = instance_owner();
   call.opcode = opcode;
-  if (!registry_runs(game, opcode) && has_vanilla_function(game, opcode)) {
-    // A built-in function the registry does not run yet, acted out by the
-    // game's run machinery.
+  if (game.runs && !registry_runs(game, opcode) && has_vanilla_function(game, opcode)) {
+    // A built-in function the registry does not run yet, acted out by a
+    // test's run machinery; a real game's calls all go to the dispatcher.
     std::vector<snap::ArgValue> params;
     params.reserve(args.size());
     for (const script::CallArg& a : args) params.push_back(machinery_arg(a));

@@ -1,16 +1,18 @@
 #pragma once
-// What the game core asks of the subsystems that run script blocks, drive
-// conversations, answer built-in functions and apply magic, where those are
-// not built yet. The free functions below are the seams the core calls;
-// each hands its call to the machinery installed in the game
-// (`Game::runs`), which tests replace with fakes. A game without machinery
-// runs an effect's script blocks and a reference's own blocks through the
-// real block runner, casts and takes back effects for real, looks infos
-// up, books and times lines through the dialogue's own code, and refuses
-// the other runs (an item's blocks, script-list entries) with a script
-// failure; the other calls change nothing. Script runs, handlers and events themselves are real
-// (nested.hpp, event_registry.hpp, jip_events.hpp), included here for the
-// core's callers.
+// The seams through which the game core reaches the subsystems that run
+// scripts, answer built-in functions, drive dialogue and apply magic. Each
+// free function below hands its call to the machinery installed in the game
+// (`Game::runs`) when there is one, which only tests install; a real game
+// has none, and then the seams call the subsystems themselves: result scripts
+// and block scripts run through the block runner, built-in functions
+// through the registry's dispatcher, a condition's extender commands through
+// the dispatcher by name, dialogue infos come from the game data with the
+// game's edits, their said records and spoken lengths, equip blocks' reputation changes are
+// noted, magic items are cast and effects taken back for real, and a topic
+// is said through the say path. Two still do nothing without machinery: a
+// conversation's step and the dialogue idles. Script runs, handlers and events
+// themselves (nested.hpp, event_registry.hpp, jip_events.hpp) are included
+// here for the core's callers.
 
 #include <cstdint>
 #include <map>
@@ -164,8 +166,5 @@ void run_event_handler(Game& game, std::string_view name, std::vector<ScriptValu
                        std::optional<FormId> own_reference);
 void dispatch_jip_event(Game& game, std::string_view name, std::span<const ScriptValue> values);
 bool jip_handler_applies(const Game& game, const JipHandler& handler, std::span<const ScriptValue> values);
-
-// The text of a run refused for want of machinery.
-inline constexpr std::string_view NO_RUN_MACHINERY = "this game runs no scripts";
 
 }  // namespace ziz::game

@@ -907,7 +907,8 @@ struct GameScripts {
   float hour_before_jump = 0;
   float tracked_hour = 0;
 
-  // Runs scripts for the core; none in a game that runs no scripts.
+  // A test's stand-in for the subsystems the core calls through its run
+  // seams; none in a real game, whose seams call the subsystems themselves.
   std::unique_ptr<RunMachinery> runs;
 
   // What the function dispatcher has reported once: (opcode, unit, argument
