@@ -4,6 +4,8 @@
 // before and to check after. Only test programs include it: it asserts.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +22,25 @@ struct ConsoleCase {
   std::function<void(game::Game&)> check = {};
 };
 
+// Runs the statements over `game`: they must compile and run, with exactly
+// the one function error given (none when null), leaving `result`.
+inline void expect_console_run(game::Game& game, const char* source, float result, const char* error = nullptr) {
+  const ScriptOutcome out = run_console(game, source);
+  ASSERT_FALSE(out.error) << *out.error;
+  if (error != nullptr) {
+    EXPECT_EQ(out.function_errors, std::vector<std::string>{error});
+  } else {
+    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+  }
+  EXPECT_FLOAT_EQ(out.result, result);
+}
+
 // Runs the case over a fresh game of `parts`; it must run without any error.
 inline void run_console_case(const ActorParts& parts, const ConsoleCase& c) {
   SCOPED_TRACE(c.source);
   DataGame g(parts);
   if (c.before) c.before(g.game);
-  const ScriptOutcome out = run_console(g.game, c.source);
-  ASSERT_FALSE(out.error) << *out.error;
-  EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-  EXPECT_FLOAT_EQ(out.result, c.result);
+  expect_console_run(g.game, c.source, c.result);
   if (c.check) c.check(g.game);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
@@ -64,14 +65,7 @@ class ConversationFunctions : public ::testing::Test {
     SCOPED_TRACE(c.source);
     testing::DataGame g(parts);
     if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    if (c.error) {
-      EXPECT_EQ(out.function_errors, std::vector<std::string>{c.error});
-    } else {
-      EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    }
-    EXPECT_EQ(out.result, c.result);
+    testing::expect_console_run(g.game, c.source, c.result, c.error);
     if (c.check) c.check(g.game);
   }
 
