@@ -4,6 +4,9 @@
 // run. Both figures are the CPU time of the loop alone; "x_lua" is the
 // median of the interpreter's time over Lua's, "load1" the machine's load
 // when the rounds ended. Both loops must end with the same total.
+// BM_ScriptLoop runs the loop over a test host; BM_GameScriptLoop runs it as
+// a reference's script block in a cooked game, through the game's host, as
+// game scripts run.
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +24,14 @@
 
 #include "bench/interleaved.hpp"
 #include "testing/compile_fixture.hpp"
+#include "testing/runs_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
+#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/game.hpp"
 #include "ziz/script/compile/generate.hpp"
 #include "ziz/script/vm/exec.hpp"
 #include "ziz/script/vm/vars.hpp"
@@ -173,15 +182,8 @@ VmRun run_vm(const Compiled& c, bool block) {
 
 // Rounds alternate which side runs first, so that both see the same load;
 // the figures are the medians over the rounds.
-// Argument 1: the host lends its variables as one block; 0: every read and
-// write goes through its get_var and set_var.
-void BM_ScriptLoop(benchmark::State& state) {
-  const bool block = state.range(0) != 0;
-  const Compiled& c = compiled();
-  if (c.body.empty()) {
-    state.SkipWithError("the benchmark script did not compile");
-    return;
-  }
+template <class RunVm>
+void loop_rounds(benchmark::State& state, RunVm run) {
   std::vector<double> ratios, vm_times, lua_times;
   bool vm_first = true;
   std::uint64_t steps = 0;
@@ -189,11 +191,11 @@ void BM_ScriptLoop(benchmark::State& state) {
     VmRun vm;
     LuaRun lua;
     if (vm_first) {
-      vm = run_vm(c, block);
+      vm = run();
       lua = run_lua();
     } else {
       lua = run_lua();
-      vm = run_vm(c, block);
+      vm = run();
     }
     vm_first = !vm_first;
     state.SetIterationTime(vm.seconds);
@@ -216,13 +218,68 @@ void BM_ScriptLoop(benchmark::State& state) {
   }
   double load[1] = {0};
   if (getloadavg(load, 1) != 1) load[0] = -1;
-  state.counters["steps"] = static_cast<double>(steps);
+  if (steps) state.counters["steps"] = static_cast<double>(steps);
   state.counters["vm_s"] = ziz::bench::median(vm_times);
   state.counters["lua_s"] = ziz::bench::median(lua_times);
   state.counters["x_lua"] = ziz::bench::median(ratios);
   state.counters["load1"] = load[0];
 }
 
+// Argument 1: the host lends its variables as one block; 0: every read and
+// write goes through its get_var and set_var.
+void BM_ScriptLoop(benchmark::State& state) {
+  const bool block = state.range(0) != 0;
+  const Compiled& c = compiled();
+  if (c.body.empty()) {
+    state.SkipWithError("the benchmark script did not compile");
+    return;
+  }
+  loop_rounds(state, [&] { return run_vm(c, block); });
+}
+
+constexpr std::uint32_t GAME_LOOP = 0x4411;
+
+// The loop as the script of the sample game's rock, its block an OnHit block
+// so that only a direct run starts it.
+const ziz::testing::CookedGame& cooked_loop() {
+  static const auto cooked = ziz::testing::cooked_game_with_scripts(
+      {{GAME_LOOP, "BenchLoop", SCRIPT}}, [](ziz::snap::GameData& data) {
+        data.scripts[data.script_index.at(GAME_LOOP)].body.blocks[0].event = ziz::game::BLOCK_ON_HIT;
+        data.script_library.block_names[ziz::game::BLOCK_ON_HIT] = "OnHit";
+      });
+  return *cooked;
+}
+
+// One block run in a fresh game; the total is what the rock's script
+// instance keeps when the block has ended.
+VmRun run_game_loop(const ziz::testing::CookedGame& cooked) {
+  namespace game = ziz::game;
+  VmRun out;
+  game::Game g = cooked.new_game();
+  g.config.step_limit = 20'000'000;
+  const auto owner = game::InstanceOwner::ref(ziz::testing::sample::ROCK_REF);
+  const double t0 = cpu_seconds();
+  const bool ran = game::run_script_blocks(g, owner, GAME_LOOP, game::BLOCK_ON_HIT, game::BlockArg::none(),
+                                           game::RunContext{ziz::testing::sample::ROCK_REF, {}, {}});
+  out.seconds = cpu_seconds() - t0;
+  for (const game::LoggedEvent& e : g.event_log)
+    if (const auto* failure = e.event.as<game::event::ScriptFailure>()) out.error = failure->message;
+  if (!ran && out.error.empty()) out.error = "the loop's block did not run";
+  const ziz::snap::CompiledScript* unit = game::compiled_script(g, GAME_LOOP);
+  const auto instance = g.instances.find(owner);
+  if (unit && instance != g.instances.end())
+    for (const VarDecl& v : unit->header.vars)
+      if (const auto at = instance->second.vars.find(v.index); v.name == "total" && at != instance->second.vars.end())
+        out.total = at->second.number;
+  return out;
+}
+
+void BM_GameScriptLoop(benchmark::State& state) {
+  const ziz::testing::CookedGame& cooked = cooked_loop();
+  loop_rounds(state, [&] { return run_game_loop(cooked); });
+}
+
 BENCHMARK(BM_ScriptLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_GameScriptLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
