@@ -10,6 +10,7 @@
 #include "ziz/game/actors/entry_flags.hpp"
 #include "ziz/game/actors/essential.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -28,7 +29,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint32_t CREATURE_GHOST_FLAG = 1u << 29;
 constexpr std::int32_t RELATIVE_LEVEL_SCALE = 1000;
 
 std::int32_t whole_i32(double x) { return std::isnan(x) ? 0 : saturate_cast<std::int32_t>(x); }
@@ -131,7 +131,8 @@ CallResult get_is_ghost(Game& game, const ScriptCall& call, CallArgs) {
     if (e->ghost_off) return CallValue::num(0);
   }
   // Left to the base: a creature's ghost flag; an NPC is never a ghost.
-  return CallValue::yes_no(creature_flag(game, receiver, CREATURE_GHOST_FLAG));
+  const std::optional<FormId> base = resolve_form_id(game, receiver);
+  return CallValue::yes_no(base && base_is_ghost(game, *base, receiver));
 }
 
 CallResult set_ghost(Game& game, const ScriptCall& call, CallArgs args) {

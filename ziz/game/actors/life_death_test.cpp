@@ -1,5 +1,6 @@
 #include "ziz/game/actors/life_death.hpp"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ TEST_F(LifeAndDeath, FlagFunctions) {
        [](Game& g) { EXPECT_TRUE(entry(g, DOG_REF).ghost_off); }},
       {"SettlerRef.SetGhost\nset ActorsResult to SettlerRef.GetIsGhost", 1},
       {"set ActorsResult to SettlerRef.GetIsGhost", 0},
+      {"set ActorsResult to DogRef.GetIsGhost", 0},
       {"set ActorsResult to SettlerRef.IsFacingUp", 1},
       {"set ActorsResult to SettlerRef.IsLeftUp", 0, {},
        [](Game& g) { actor_entry_mut(g, SETTLER_REF).knocked_out = KnockOut{.facing_up = false}; }},
@@ -73,6 +75,21 @@ TEST_F(LifeAndDeath, FlagFunctions) {
       {"SettlerRef.SetActorRefEssential\nset ActorsResult to SettlerRef.IsActorRefEssential", 1},
   };
   for (const Case& c : cases) run(c);
+}
+
+// A creature's ghost flag is a base-data flag: its template gives it only
+// for that aspect, and the game's override of the flag word comes first.
+TEST_F(LifeAndDeath, GetIsGhostReadsTheBaseDataFlags) {
+  static constexpr std::uint32_t GHOST_DOG = 0x6002;
+  parts.add_actor_base(GHOST_DOG, "CREA", std::array<std::uint8_t, 7>{4, 4, 4, 4, 4, 4, 4}).creature_flag_29 = true;
+  snap::ActorBaseData& dog = parts.data.actor_bases.at(DOG);
+  dog.template_id = GHOST_DOG;
+  dog.template_stats = true;
+  run({"set ActorsResult to DogRef.GetIsGhost", 0});
+  parts.data.actor_bases.at(DOG).template_base_data = true;
+  run({"set ActorsResult to DogRef.GetIsGhost", 1});
+  run({"DogRef.SetGhost 0\nset ActorsResult to DogRef.GetIsGhost", 0});
+  run({"set ActorsResult to DogRef.GetIsGhost", 0, {}, [](Game& g) { g.base_flags_overrides[GHOST_DOG] = 0; }});
 }
 
 TEST_F(LifeAndDeath, KillActorSparesTheEssential) {
