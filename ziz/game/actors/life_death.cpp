@@ -12,6 +12,7 @@
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/crime.hpp"
+#include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -121,6 +122,8 @@ CallResult set_unconscious(Game& game, const ScriptCall& call, CallArgs args) {
     resurrect_actor(game, receiver, false);
   const bool on = set_flag_arg(args, 0);
   changed_entry(game, receiver).unconscious = on;
+  // Whoever it had noticed, an unconscious actor sees no one.
+  if (on) clear_detections_by(game, receiver);
   return CallValue::num(0);
 }
 

@@ -77,6 +77,28 @@ TEST_F(LifeAndDeath, FlagFunctions) {
   for (const Case& c : cases) run(c);
 }
 
+// Falling unconscious resets what the actor had seen: each of its records
+// drops to the lowest noticed value and to level 0; what others see of it
+// stays, and waking up changes nothing.
+TEST_F(LifeAndDeath, SetUnconsciousResetsTheActorsDetections) {
+  const auto seen = [](Game& g) {
+    g.detections[FormPair{SETTLER_REF, DOG_REF}] = {.value = 50, .level = 2, .updated_at = 3};
+    g.detections[FormPair{SETTLER_REF, PLAYER_REF}] = {.value = -30, .level = 1, .updated_at = 3};
+    g.detections[FormPair{DOG_REF, SETTLER_REF}] = {.value = 50, .level = 2, .updated_at = 3};
+  };
+  const auto expect = [](bool reset) {
+    return [reset](Game& g) {
+      EXPECT_EQ(g.detections.at(FormPair{SETTLER_REF, DOG_REF}),
+                (DetectionRecord{reset ? -20.0 : 50.0, static_cast<unsigned char>(reset ? 0 : 2), 3}));
+      EXPECT_EQ(g.detections.at(FormPair{SETTLER_REF, PLAYER_REF}),
+                (DetectionRecord{-30, static_cast<unsigned char>(reset ? 0 : 1), 3}));
+      EXPECT_EQ(g.detections.at(FormPair{DOG_REF, SETTLER_REF}), (DetectionRecord{50, 2, 3}));
+    };
+  };
+  run({"SettlerRef.SetUnconscious 1", 0, expect(true), seen});
+  run({"SettlerRef.SetUnconscious 0", 0, expect(false), seen});
+}
+
 // A creature's ghost flag is a base-data flag: its template gives it only
 // for that aspect, and the game's override of the flag word comes first.
 TEST_F(LifeAndDeath, GetIsGhostReadsTheBaseDataFlags) {
