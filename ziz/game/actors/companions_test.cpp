@@ -91,6 +91,29 @@ TEST_F(Companions, PerkActs) {
   for (const Case& c : cases) run(c);
 }
 
+// The player eating a body assaults it in the eyes of those who saw him a
+// moment ago; nobody else's meal is a crime.
+TEST_F(Companions, APlayersCannibalismAlarmsItsWitnesses) {
+  const auto seen_by_settler = [](Game& g) {
+    g.detections[FormPair{SETTLER_REF, PLAYER_REF}] = {.level = 2, .updated_at = 99.5};
+  };
+  const auto assault = [](Game& g) {
+    EXPECT_TRUE(g.player.crime_enemies.contains(SETTLER_REF));
+    ASSERT_EQ(g.crime_log.size(), 1u);
+    EXPECT_EQ(g.crime_log[0], CrimeLogEntry(CrimeRecord{{SETTLER_REF}, {SETTLER_REF}, DOG_REF, CrimeKind::Assault}));
+  };
+  const auto no_crime = [](Game& g) {
+    EXPECT_TRUE(g.player.crime_enemies.empty());
+    EXPECT_TRUE(g.crime_log.empty());
+  };
+  const Case cases[] = {
+      {"DogRef.StartCannibal", 0, assault, seen_by_settler},
+      {"DogRef.StartCannibal", 0, no_crime},  // unseen
+      {"DogRef.StartCannibal SettlerRef", 0, no_crime, seen_by_settler},
+  };
+  for (const Case& c : cases) run(c);
+}
+
 TEST_F(Companions, TargetsAndExplosives) {
   const auto planted_at = [](double at) {
     return [at](Game& g) { g.planted.push_back(PlantedItem{SETTLER_REF, sample::PISTOL, at}); };

@@ -10,7 +10,9 @@
 #include "ziz/game/actors/entry_flags.hpp"
 #include "ziz/game/actors/essential.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/crime.hpp"
+#include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -28,7 +30,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint32_t CREATURE_GHOST_FLAG = 1u << 29;
 constexpr std::int32_t RELATIVE_LEVEL_SCALE = 1000;
 
 std::int32_t whole_i32(double x) { return std::isnan(x) ? 0 : saturate_cast<std::int32_t>(x); }
@@ -121,6 +122,8 @@ CallResult set_unconscious(Game& game, const ScriptCall& call, CallArgs args) {
     resurrect_actor(game, receiver, false);
   const bool on = set_flag_arg(args, 0);
   changed_entry(game, receiver).unconscious = on;
+  // Whoever it had noticed, an unconscious actor sees no one.
+  if (on) clear_detections_by(game, receiver);
   return CallValue::num(0);
 }
 
@@ -131,7 +134,8 @@ CallResult get_is_ghost(Game& game, const ScriptCall& call, CallArgs) {
     if (e->ghost_off) return CallValue::num(0);
   }
   // Left to the base: a creature's ghost flag; an NPC is never a ghost.
-  return CallValue::yes_no(creature_flag(game, receiver, CREATURE_GHOST_FLAG));
+  const std::optional<FormId> base = resolve_form_id(game, receiver);
+  return CallValue::yes_no(base && base_is_ghost(game, *base, receiver));
 }
 
 CallResult set_ghost(Game& game, const ScriptCall& call, CallArgs args) {

@@ -1,5 +1,6 @@
 #include "ziz/game/actors/life_death.hpp"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ TEST_F(LifeAndDeath, FlagFunctions) {
        [](Game& g) { EXPECT_TRUE(entry(g, DOG_REF).ghost_off); }},
       {"SettlerRef.SetGhost\nset ActorsResult to SettlerRef.GetIsGhost", 1},
       {"set ActorsResult to SettlerRef.GetIsGhost", 0},
+      {"set ActorsResult to DogRef.GetIsGhost", 0},
       {"set ActorsResult to SettlerRef.IsFacingUp", 1},
       {"set ActorsResult to SettlerRef.IsLeftUp", 0, {},
        [](Game& g) { actor_entry_mut(g, SETTLER_REF).knocked_out = KnockOut{.facing_up = false}; }},
@@ -73,6 +75,43 @@ TEST_F(LifeAndDeath, FlagFunctions) {
       {"SettlerRef.SetActorRefEssential\nset ActorsResult to SettlerRef.IsActorRefEssential", 1},
   };
   for (const Case& c : cases) run(c);
+}
+
+// Falling unconscious resets what the actor had seen: each of its records
+// drops to the lowest noticed value and to level 0; what others see of it
+// stays, and waking up changes nothing.
+TEST_F(LifeAndDeath, SetUnconsciousResetsTheActorsDetections) {
+  const auto seen = [](Game& g) {
+    g.detections[FormPair{SETTLER_REF, DOG_REF}] = {.value = 50, .level = 2, .updated_at = 3};
+    g.detections[FormPair{SETTLER_REF, PLAYER_REF}] = {.value = -30, .level = 1, .updated_at = 3};
+    g.detections[FormPair{DOG_REF, SETTLER_REF}] = {.value = 50, .level = 2, .updated_at = 3};
+  };
+  const auto expect = [](bool reset) {
+    return [reset](Game& g) {
+      EXPECT_EQ(g.detections.at(FormPair{SETTLER_REF, DOG_REF}),
+                (DetectionRecord{reset ? -20.0 : 50.0, static_cast<unsigned char>(reset ? 0 : 2), 3}));
+      EXPECT_EQ(g.detections.at(FormPair{SETTLER_REF, PLAYER_REF}),
+                (DetectionRecord{-30, static_cast<unsigned char>(reset ? 0 : 1), 3}));
+      EXPECT_EQ(g.detections.at(FormPair{DOG_REF, SETTLER_REF}), (DetectionRecord{50, 2, 3}));
+    };
+  };
+  run({"SettlerRef.SetUnconscious 1", 0, expect(true), seen});
+  run({"SettlerRef.SetUnconscious 0", 0, expect(false), seen});
+}
+
+// A creature's ghost flag is a base-data flag: its template gives it only
+// for that aspect, and the game's override of the flag word comes first.
+TEST_F(LifeAndDeath, GetIsGhostReadsTheBaseDataFlags) {
+  static constexpr std::uint32_t GHOST_DOG = 0x6002;
+  parts.add_actor_base(GHOST_DOG, "CREA", std::array<std::uint8_t, 7>{4, 4, 4, 4, 4, 4, 4}).creature_flag_29 = true;
+  snap::ActorBaseData& dog = parts.data.actor_bases.at(DOG);
+  dog.template_id = GHOST_DOG;
+  dog.template_stats = true;
+  run({"set ActorsResult to DogRef.GetIsGhost", 0});
+  parts.data.actor_bases.at(DOG).template_base_data = true;
+  run({"set ActorsResult to DogRef.GetIsGhost", 1});
+  run({"DogRef.SetGhost 0\nset ActorsResult to DogRef.GetIsGhost", 0});
+  run({"set ActorsResult to DogRef.GetIsGhost", 0, {}, [](Game& g) { g.base_flags_overrides[GHOST_DOG] = 0; }});
 }
 
 TEST_F(LifeAndDeath, KillActorSparesTheEssential) {

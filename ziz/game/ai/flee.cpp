@@ -1,6 +1,7 @@
 #include "ziz/game/ai/flee.hpp"
 
 #include "ziz/game/ai/followers.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
@@ -29,6 +30,7 @@ void start_fleeing(Game& game, FormId actor, FormId threat, const Vec3& threat_p
   f.destination_kind = NO_DESTINATION;
   f.threat = threat;
   f.threat_position = threat_position;
+  say_detection_topic(game, actor, threat, "Flee");
 }
 
 bool current_package_has_flag(const Game& game, FormId actor, std::uint32_t mask) {

@@ -11,6 +11,7 @@ struct Game;
 
 // Starts or restarts the actor's flight from the threat; a flight already
 // under way keeps what ForceFlee gave it besides its refuge and destination.
+// The actor says its "Flee" line to the threat.
 void start_fleeing(Game& game, FormId actor, FormId threat, const Vec3& threat_position);
 
 // Whether the flags of the actor's stored current package share a bit with

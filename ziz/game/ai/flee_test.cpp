@@ -23,6 +23,7 @@ using L = AwarenessLevel;
 constexpr FormId PLAYER = 0x14;
 constexpr FormId RAIDER = testing::sample::RAIDER_REF;  // placed ACHR in CELL
 constexpr FormId SNEAK_PACKAGE = 0x6100, COMBAT_SNEAK_PACKAGE = 0x6101, FOLLOW_PACKAGE = 0x6102;
+constexpr FormId FLEE_TOPIC = 0x6200, FLEE_INFO = 0x6201;
 
 snap::PackageData package(std::uint8_t type, std::uint32_t flags, std::optional<FormId> target = std::nullopt) {
   snap::PackageData p;
@@ -37,14 +38,21 @@ testing::RulesGame ai_game() {
     d.packages.insert_or_assign(SNEAK_PACKAGE, package(0, 0x20000));
     d.packages.insert_or_assign(COMBAT_SNEAK_PACKAGE, package(0, 0x20000 | 0x4000000));
     d.packages.insert_or_assign(FOLLOW_PACKAGE, package(1, 0, PLAYER));
+    d.forms_by_editor_id.insert_or_assign("flee", FLEE_TOPIC);
+    d.dialogue_records[FLEE_TOPIC] = snap::TopicData{};
   }});
 }
 
 TEST(StartFleeing, ARepeatedFlightKeepsWhatForceFleeGaveIt) {
   testing::RulesGame g = ai_game();
+  g.runs->topic_infos[FLEE_TOPIC] = FLEE_INFO;
   g->time = 10;
   start_fleeing(*g, RAIDER, PLAYER, {1, 2, 3});
   EXPECT_EQ(g->flee_states.at(RAIDER), (FleeState{std::nullopt, 10, 0xFFFFFFFF, PLAYER, {1, 2, 3}}));
+  // The fleeing actor says its line to the threat, as a detection line.
+  EXPECT_EQ(g.runs->says, (std::vector<testing::FakeRuns::Say>{{RAIDER, PLAYER, FLEE_TOPIC}}));
+  ASSERT_EQ(g->recent_lines.size(), 1u);
+  EXPECT_EQ(g->recent_lines[0].speaker, RAIDER);
   g->flee_states.at(RAIDER).refuge = 7;
   g->flee_states.at(RAIDER).destination_kind = 2;
   g->time = 20;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/line_groups.hpp"
@@ -102,6 +103,11 @@ bool say_detection_topic(Game& game, FormId speaker, std::optional<FormId> targe
   const Vec3 p = at.value_or(Vec3{});
   game.recent_lines.push_back({std::move(group), now, speaker, p[0], p[1], p[2]});
   return true;
+}
+
+void death_response_reactions(Game& game, FormId dead, std::string_view topic) {
+  for (const FormId witness : detecting_actors(game, dead))
+    if (witness != PLAYER_REF) (void)say_combat_topic(game, witness, topic, dead);
 }
 
 const CombatDialogueSettings& combat_speak_hit_settings(Game& game) {

@@ -34,6 +34,11 @@ bool say_combat_topic(Game& game, FormId speaker, std::string_view editor_id, st
 // of it; "GuardTrespass" is held back by neither.
 bool say_detection_topic(Game& game, FormId speaker, std::optional<FormId> target, std::string_view editor_id);
 
+// The actors that see the dead actor react to its death: each of them,
+// the player aside, says a line of `topic` ("DeathResponse") to it while
+// free to speak.
+void death_response_reactions(Game& game, FormId dead, std::string_view topic);
+
 // The combat-dialogue settings, read from the game settings the first time
 // they are asked for and kept for the rest of the game.
 const CombatDialogueSettings& combat_speak_hit_settings(Game& game);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ziz/game/actors/entry_flags.hpp"
+#include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"
@@ -45,6 +46,8 @@ void cannibal_check(Game& game, FormId body, FormId eater) {
   run_due_perk_actions(game);
   std::erase_if(game.perk_acts, [&](const PerkAct& act) { return act.actor == eater; });
   game.perk_acts.push_back(PerkAct{game.time + CANNIBAL_SECONDS, eater, body, PerkActKind::Cannibal});
+  // The player's cannibalism is an assault on the body for those who see it.
+  if (eater == PLAYER_REF) alarm_witnesses(game, body);
 }
 
 }  // namespace ziz::game

@@ -5,6 +5,7 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/essential.hpp"
+#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -66,7 +67,10 @@ bool is_unkillable(const Game& game, FormId actor) {
   if (actor != PLAYER_REF) {
     const ActorEntry* e = actor_entry(game, actor);
     if (e != nullptr && e->ghost) return true;
-    if ((e == nullptr || !e->ghost_off) && creature_flag(game, actor, GHOST_FLAG)) return true;
+    // Unless SetGhost cleared it, a creature base's ghost flag; an NPC is never one.
+    if (e == nullptr || !e->ghost_off)
+      if (const std::optional<FormId> base = resolve_form_id(game, actor); base && base_is_ghost(game, *base, actor))
+        return true;
   }
   return child_race(game, actor);
 }

@@ -30,6 +30,17 @@ TEST(Damage, WhoCannotBeHurt) {
       d.actor_bases[RAIDER].creature_flag_29 = ghost;
     };
   };
+  constexpr FormId GHOST_TEMPLATE = 0x9401;
+  auto templated = [=](bool base_data, bool stats) {
+    return [=](snap::GameData& d) {
+      creature(false, false)(d);
+      d.actor_bases[GHOST_TEMPLATE] = d.actor_bases[RAIDER];
+      d.actor_bases[GHOST_TEMPLATE].creature_flag_29 = true;
+      d.actor_bases[RAIDER].template_id = GHOST_TEMPLATE;
+      d.actor_bases[RAIDER].template_base_data = base_data;
+      d.actor_bases[RAIDER].template_stats = stats;
+    };
+  };
   const Case cases[] = {
       {"a plain NPC", {}, {}, VICTIM, false},
       {"a ghost by SetGhost", {}, [](Game& g) { g.extra[VICTIM].ghost = true; }, VICTIM, true},
@@ -42,6 +53,16 @@ TEST(Damage, WhoCannotBeHurt) {
        false},
       {"a ghost flag in the word override", creature(false, false),
        [](Game& g) { g.base_flags_overrides[RAIDER] = 1u << 29; }, VICTIM, true},
+      // The ghost flag is one of the base-data flags: a template gives it
+      // only for that aspect.
+      {"a ghost by its base-data template", templated(true, false), {}, VICTIM, true},
+      {"a ghost template for its stats only", templated(false, true), {}, VICTIM, false},
+      {"an NPC templated on a ghost creature",
+       [=](snap::GameData& d) {
+         templated(true, false)(d);
+         d.actor_bases[RAIDER].signature = snap::NPC_SIGNATURE;
+       },
+       {}, VICTIM, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

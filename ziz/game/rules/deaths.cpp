@@ -11,7 +11,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/ai/crime.hpp"
-#include "ziz/game/ai/dropped_detections.hpp"
+#include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/murder.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -180,7 +180,8 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::op
   entry.killing_hit = killing_blow;
   const bool lying = entry.knocked_out && !entry.knocked_out->rising;
 
-  drop_detections_by_observer(game, victim);
+  // The dead see no one; what others saw of the body stays.
+  forget_detections_by(game.detections, victim);
   if (!lying) dispatch_jip_event(game, "ragdoll", true, victim, {});
   if (base) ++game.player.dead_count[*base];
   add_death_items(game, victim, base, effective == PLAYER_REF);
@@ -196,7 +197,8 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::op
   game.health_bands.erase(victim);
   if (!game.menu && !game.loading && !game.dialogue) {
     cut_speech(game, victim);
-    (void)say_topic_by_editor_id(game, victim, effective, "Death");
+    if (say_topic_by_editor_id(game, victim, effective, "Death"))
+      death_response_reactions(game, victim, "DeathResponse");
   }
   return true;
 }

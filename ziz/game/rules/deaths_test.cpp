@@ -17,6 +17,7 @@ using testing::combat::VICTIM;
 constexpr FormId RAIDER = testing::sample::RAIDER;
 constexpr FormId GUEST = 0x9300;
 constexpr FormId PLAIN = 0x9500, STAYS = 0x9501;
+constexpr FormId RESPONSE = 0x8180;  // "DeathResponse"
 
 // The block types of the reference's own script that ran, as the
 // block-run events name them.
@@ -145,6 +146,31 @@ TEST(Deaths, WithoutAKiller) {
   ASSERT_EQ(g.runs->says.size(), 1u);
   EXPECT_EQ(g.runs->says[0].topic, 0x8104u);  // "Death"
   EXPECT_EQ(g.runs->says[0].target, std::nullopt);
+}
+
+// The dead actor sees no one any more, while what others saw of it stays;
+// those that see it react once its last line was said.
+TEST(Deaths, WitnessesReactToTheLastLine) {
+  for (const bool last_line : {true, false}) {
+    SCOPED_TRACE(last_line);
+    auto g = testing::combat_game({.data = [](snap::GameData& d) {
+      d.forms_by_editor_id["deathresponse"] = RESPONSE;
+      d.dialogue_records[RESPONSE] = snap::TopicData{};
+      d.record_types[RAIDER] = snap::NPC_SIGNATURE;  // only actors are seen
+    }});
+    g.runs->topic_infos[RESPONSE] = RESPONSE + 0x100;
+    if (!last_line) g.runs->topic_infos.erase(0x8104);  // "Death" says nothing
+    for (const FormPair& seen : {FormPair{VICTIM, BYSTANDER}, FormPair{VICTIM, PLAYER_REF}, FormPair{BYSTANDER, VICTIM},
+                                FormPair{PLAYER_REF, VICTIM}})
+      g->detections[seen].level = 2;
+    kill_actor(*g, VICTIM, PLAYER_REF);
+    std::vector<FormPair> left;
+    for (const auto& [pair, record] : g->detections) left.push_back(pair);
+    EXPECT_EQ(left, (std::vector<FormPair>{{PLAYER_REF, VICTIM}, {BYSTANDER, VICTIM}}));
+    std::vector<testing::FakeRuns::Say> said{{VICTIM, PLAYER_REF, 0x8104}};
+    if (last_line) said.push_back({BYSTANDER, VICTIM, RESPONSE});  // the player says nothing
+    EXPECT_EQ(g.runs->says, said);
+  }
 }
 
 TEST(Deaths, HandlersWaitForTheOutermostRun) {
