@@ -13,10 +13,6 @@ namespace ziz::game::jip {
 
 using script::VmError;
 
-script::VmError missing_arg(std::string_view name, std::size_t pos) {
-  return VmError::malformed(fmt::format("{} without argument {}", name, pos + 1));
-}
-
 FormId FormOrNumber::form_id() const { return form ? id : script::form_id_of_number(number); }
 
 VmResult<FormOrNumber> expect_form_or_number(const ScriptValue& v) {

@@ -36,10 +36,9 @@ inline constexpr auto& expect_number = script::value_to_number;
 inline constexpr auto& value_is_true = script::value_truth;
 // The host's extender values, or "the extender's values in this host".
 inline VmResult<script::ArrayStore*> store_of(VmContext& ctx) { return script::wrap_array_store(ctx.host); }
-
-// "<name> without argument <pos + 1>", for the functions that check before
-// they read.
-script::VmError missing_arg(std::string_view name, std::size_t pos);
+// "<name> without argument <pos + 1>", also for the functions that check
+// before they read.
+using script::missing_arg;
 
 struct FormOrNumber {
   bool form = false;  // a reference
