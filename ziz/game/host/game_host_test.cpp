@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "testing/host_fixture.hpp"
+#include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/game/data/blocks.hpp"
@@ -350,6 +351,88 @@ TEST(GameHost, AnInstancesLocalsWrittenInALoopAreWhatTheGameReadsAndSaves) {
   const Game traced = run_once(true);
   EXPECT_EQ(traced.instances.at(owner).vars, instance.vars);
   EXPECT_EQ(traced.arrays.strings, game.arrays.strings);
+}
+
+constexpr FormId REPLACED_SCRIPT = 0x4402;
+constexpr FormId NEW_SCRIPT = 0x4403;
+
+// The rock's instance runs a script; game code it calls drops that
+// instance (as a respawn does) or gives the rock another script's
+// instance. The run's writes after the call must land where each write
+// lands when the game traces them one by one (no block): nothing the run
+// held from before the call comes back into the new instance.
+TEST(GameHost, WritesAfterGameCodeReplacedTheRunningInstanceGoWhereEachWriteGoes) {
+  const std::uint16_t game_code = unbound_native_opcodes().front();
+  const auto cooked = testing::cooked_game_with_scripts(
+      {{REPLACED_SCRIPT, "ReplacedScript", "scn ReplacedScript\nint count\nfloat speed\nfloat kept\nBegin GameMode\nEnd\n"},
+       {NEW_SCRIPT, "NewScript", "scn NewScript\nfloat other\nfloat more\nfloat third\nBegin GameMode\nEnd\n"}},
+      [game_code](snap::GameData& data) {
+        script::FunctionEntry f;
+        f.opcode = game_code;
+        f.name = "ActedOut";
+        data.script_library.functions.insert_or_assign(game_code, f);
+      });
+  const InstanceOwner owner = InstanceOwner::ref(sample::ROCK_REF);
+  auto local = [](std::uint16_t index, bool float_letter) {
+    return XExpr(XExpr::Var{
+        VarRef{std::nullopt, VarSlot::Local{index, float_letter ? script::VarLetter::Float : script::VarLetter::Short}},
+        false});
+  };
+  // count (1) and kept (3) are written before the call; speed (2) after it,
+  // from count as the run then reads it.
+  const std::vector<Stmt> body{
+      Stmt::Eval{x::set(local(1, false), x::num(7))},
+      Stmt::Eval{x::set(local(3, true), x::num(8))},
+      Stmt::Eval{x::call(game_code, {}, x::num(sample::ROCK_REF))},
+      Stmt::Eval{x::set(local(2, true), x::bin(script::XOp::Add, local(1, false), x::num(1)))},
+  };
+  struct Outcome {
+    std::optional<ScriptInstance> instance;
+    bool lent_block = false;
+  };
+  auto run = [&](bool rescript, bool traced) {
+    Game g = cooked->new_game();
+    g.config.trace_var_writes = traced;
+    g.instances[owner].script = REPLACED_SCRIPT;
+    g.instances[owner].vars = {{1, Value::num(3)}, {2, Value::num(0.5)}, {3, Value::num(4)}};
+    testing::FakeRuns& runs = testing::install_fake_runs(g);
+    runs.vanilla[game_code] = 0;
+    runs.acted = [&](Game& game, const ScriptCall&, std::span<const snap::ArgValue>) -> std::optional<Result<double>> {
+      game.instances.erase(owner);
+      if (rescript) game.instances[owner] = ScriptInstance{NEW_SCRIPT, {{1, Value::num(40)}, {2, Value::num(50)}}};
+      return std::nullopt;
+    };
+    Outcome out;
+    {
+      GameHost host(g, *compiled_script(g, REPLACED_SCRIPT), LocalFrame::instance(owner));
+      script::VmContext ctx(host, g.data.script_library);
+      out.lent_block = ctx.frame != nullptr;
+      EXPECT_TRUE(script::exec_stmts(ctx, body));
+    }
+    EXPECT_EQ(runs.function_calls.size(), 1u);
+    if (auto it = g.instances.find(owner); it != g.instances.end()) out.instance = it->second;
+    return out;
+  };
+  for (bool rescript : {false, true}) {
+    SCOPED_TRACE(rescript ? "another script's instance" : "the instance dropped");
+    const Outcome block = run(rescript, false);
+    const Outcome traced = run(rescript, true);
+    EXPECT_TRUE(block.lent_block);
+    EXPECT_FALSE(traced.lent_block);
+    ASSERT_TRUE(block.instance && traced.instance);
+    EXPECT_EQ(block.instance->vars, traced.instance->vars);
+    EXPECT_EQ(block.instance->script, traced.instance->script);
+    if (rescript) {
+      // The new instance keeps its own values; only the write after the
+      // call reaches it, computed from what it holds.
+      EXPECT_EQ(block.instance->script, NEW_SCRIPT);
+      EXPECT_EQ(block.instance->vars,
+                (std::map<std::uint16_t, Value>{{1, Value::num(40)}, {2, Value::num(41)}}));
+    } else {
+      // Of the dropped instance nothing comes back but the write after.
+      EXPECT_EQ(block.instance->vars, (std::map<std::uint16_t, Value>{{2, Value::num(1)}}));
+    }
+  }
 }
 
 }  // namespace

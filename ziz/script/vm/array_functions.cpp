@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/operators.hpp"
+#include "ziz/script/vm/quat.hpp"
 #include "ziz/script/vm/text.hpp"
 
 namespace ziz::script {
@@ -236,11 +238,10 @@ VmResult<ScriptValue> ar_resize(const ArrayCall& c) {
     removed.push_back(std::move(e->entries.back().second));
     e->entries.pop_back();
   }
-  std::size_t added = 0;
-  while (e->entries.size() < n) {
-    e->entries.emplace_back(ArrayKey(0.0), pad);
-    ++added;
-  }
+  std::vector<ArrayElement> padding =
+      fill_elements(pad, static_cast<double>(e->entries.size()), static_cast<double>(n));
+  const std::size_t added = padding.size();
+  e->entries.insert(e->entries.end(), std::make_move_iterator(padding.begin()), std::make_move_iterator(padding.end()));
   renumber_list(*e);
   for (std::size_t i = 0; i < added; ++i) retain_array(*store, pad);
   for (auto it = removed.rbegin(); it != removed.rend(); ++it) release_value(*store, *it);
@@ -459,7 +460,7 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
   if (n == "ar_init") {
     std::uint64_t count = std::min(count_of(ZIZ_TRY(c.number(0))), COUNT_CAP);
     ScriptValue value = ZIZ_TRY(c.arg(1));
-    std::vector<ArrayElement> elements(static_cast<std::size_t>(count), ArrayElement{ArrayKey(0.0), value});
+    std::vector<ArrayElement> elements = fill_elements(value, 0, static_cast<double>(count));
     return new_array_value(c, ArrayKind::List, std::move(elements));
   }
   if (n == "ar_range") return ar_range(c);

@@ -38,6 +38,13 @@ TEST(BuiltinFunctions, Mathematics) {
           {"(Cos 1, 1)", near(0)},
           {"(ASin 1)", near(90)},
           {"(ATan 1)", near(45)},
+          {"(ACos 0.5)", near(60)},
+          {"(acos 2)", num(std::nan(""))},
+          {"(ACos)", fails("malformed expression: acos without argument 1")},
+          {"(Cosh 1)", near(std::cosh(1.0))},
+          {"(Cosh 0)", num(1)},
+          {"(Tanh 1)", near(std::tanh(1.0))},
+          {"(Tanh \"x\")", fails(STRING_FOR_NUMBER_TEXT)},
           {"(Sinh 0)", num(0)},
           {"(Log 8, 2)", near(3)},
           {"(Log 8)", near(std::log(8.0))},
@@ -322,6 +329,83 @@ TEST(BuiltinFunctions, MessageBoxes) {
   FakeHost host;
   ASSERT_TRUE(testing::eval_script_expr("(MessageEx \"%g coins\", 3)", host, library()).value);
   EXPECT_EQ(host.message_boxes, (std::vector<std::pair<std::string, std::vector<std::string>>>{{"3 coins", {}}}));
+}
+
+TEST(BuiltinFunctions, FormOfTheReceiverOrTheArgument) {
+  // Player is the reference 20, an ACHR placed from the NPC_ 7; the
+  // running script's own reference is the ARMA 30.
+  check_expr_cases(
+      {
+          {"(GetBaseObject 20)", testing::ref(7)},
+          {"(GetBaseObject)", testing::ref(30)},
+          {"(GetBaseObject 0)", testing::ref(0)},
+          {"(GetBaseObject 99)", testing::ref(0)},
+          {"(GetBaseObject 20.5)", testing::ref(0)},
+          {"(GetBaseObject \"x\")", fails(STRING_FOR_NUMBER_TEXT)},
+          {"(Player.GetBaseObject)", testing::ref(7)},
+          {"(Player.GetBaseObject 30)", testing::ref(7)},
+          {"(Player.GetObjectType)", num(42)},
+          {"(Player.GetObjectType 30)", num(24)},
+          {"(Player.GetSourceModIndex)", num(0)},
+          {"(Player.GetSourceModIndex 167772161)", num(10)},
+          {"(Player.GetNumItems)", num(2)},
+          {"(Player.GetNumItems 40)", num(3)},
+          {"(Player.IsFormValid 0)", num(0)},
+      },
+      library(), [](FakeHost& h) {
+        h.types = {{20, "ACHR"}, {7, "NPC_"}, {30, "ARMA"}, {40, "FLST"}};
+        h.bases = {{20, 7}, {30, 30}};
+        h.items = {{40, {1, 2, 3}}, {20, {5, 6}}};
+        h.self = 30;
+      });
+  // No receiver, no argument and no own reference: nothing is evaluated.
+  check_expr_cases({{"(GetBaseObject)", testing::ref(0)}}, library());
+}
+
+TEST(BuiltinFunctions, OutputMisuse) {
+  check_expr_cases(
+      {
+          {"(Print)", fails("malformed expression: print without argument 1")},
+          {"(PrintD)", fails("malformed expression: printd without argument 1")},
+          {"(PrintDebug)", fails("malformed expression: printdebug without argument 1")},
+          {"(SetDebugMode)", fails("malformed expression: setdebugmode without argument 1")},
+          {"(Assert)", fails("malformed expression: assert without argument 1")},
+          {"(PrintC)", fails("malformed expression: a format string is missing")},
+          {"(PrintToConsole)", fails("malformed expression: a format string is missing")},
+          {"(DebugPrint)", fails("malformed expression: a format string is missing")},
+          {"(MessageEx)", fails("malformed expression: a format string is missing")},
+          {"(MessageBoxEx)", fails("malformed expression: a format string is missing")},
+          {"(Print (Sqrt \"x\"))", fails(STRING_FOR_NUMBER_TEXT)},
+          {"(PrintD (Sqrt \"x\"))", fails(STRING_FOR_NUMBER_TEXT)},
+          {"(PrintVar)", num(0)},
+      },
+      library());
+  // A failed expansion shows nothing.
+  FakeHost host;
+  auto out = testing::eval_script_expr("(MessageBoxEx \"%g|Yes\", \"x\")", host, library());
+  EXPECT_TRUE(out.error);
+  EXPECT_TRUE(host.message_boxes.empty());
+}
+
+TEST(BuiltinFunctions, OutputUnderTheLongNames) {
+  FakeHost host;
+  auto run = testing::run_script(
+      "scn T\nfloat count\nbegin GameMode\n"
+      "let count := 5\n"
+      "(PrintToConsole \"%g left\", count)\n"
+      "(PrintDebug \"hidden\")\n"
+      "(SetDebugMode 1)\n"
+      "(PrintDebug count)\n"
+      "(PrintVar count, (Sqrt \"x\"), count)\n"
+      "(PrintVar 2 * 2)\n"
+      "end\n",
+      host, library(), false);
+  ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  // PrintVar stops at the argument that fails; the line before it stays.
+  EXPECT_EQ(host.printed, (std::vector<std::string>{"5 left", "5", "count: 5", "?: 4"}));
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0].display(), STRING_FOR_NUMBER_TEXT);
 }
 
 TEST(BuiltinFunctions, ArrayTextWritesNestedArraysOnce) {

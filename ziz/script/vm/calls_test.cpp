@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "testing/script_host_fake.hpp"
+#include "testing/script_run.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/script/vm/eval.hpp"
 
@@ -162,6 +165,52 @@ TEST_F(Calls, Arguments) {
   EXPECT_EQ(required_arg(ctx, "StrLen", call, 1).error(), VmError::malformed("StrLen without its argument"));
   EXPECT_EQ(arg_value(ctx, call, 1).value(), std::nullopt);
   EXPECT_EQ(arg_value(ctx, call, 0).value(), std::optional<ScriptValue>(num(4)));
+}
+
+}  // namespace
+}  // namespace ziz::script
+
+namespace ziz::script {
+namespace {
+
+// A game function of eleven parameters, the tenth a text: every argument
+// reaches the game, each by its parameter's kind, from an extender
+// expression and from a classic statement alike.
+TEST(CallsFromScripts, TakeEveryArgumentTheBytecodeHolds) {
+  constexpr std::uint16_t SUM_THINGS = 0x1200;
+  ScriptLibrary library = testing::vm_test_library();
+  FunctionEntry f;
+  f.opcode = SUM_THINGS;
+  f.name = "SumThings";
+  for (int i = 0; i < 11; ++i) {
+    f.params.push_back(ParamSpec{fmt::format("Value {}", i + 1), std::nullopt, i == 9 ? "String" : "Float", false});
+    f.param_encodings.push_back(i == 9 ? ParamEnc{ParamEnc::String{}} : ParamEnc{ParamEnc::Operand{}});
+  }
+  library.opcodes_by_name.insert_or_assign("sumthings", SUM_THINGS);
+  library.functions.insert_or_assign(SUM_THINGS, f);
+
+  FakeHost host;
+  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>& args) -> HostResult<Value> {
+    double sum = 0;
+    for (const CallArg& a : args)
+      if (const auto* n = std::get_if<CallArg::Number>(&a.v)) sum += n->value;
+    return Value::num(sum);
+  };
+  auto run = testing::run_script(
+      "scn T\nfloat r\nfloat s\nbegin GameMode\nlet r := (SumThings 1, 2, 3, 4, 5, 6, 7, 8, 9, \"ten\", 11)\n"
+      "set s to SumThings 1 2 3 4 5 6 7 8 9 \"ten\" 100\nend\n",
+      host, library);
+  ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(45 + 11));
+  EXPECT_EQ(testing::script_var(run, host, "s"), ScriptValue::num(45 + 100));
+  ASSERT_EQ(host.vanilla_calls.size(), 2u);
+  for (const auto& [opcode, receiver, args] : host.vanilla_calls) {
+    EXPECT_EQ(opcode, SUM_THINGS);
+    ASSERT_EQ(args.size(), 11u);
+    EXPECT_EQ(args[8], (CallArg{CallArg::Number{false, 0, 9}}));
+    EXPECT_EQ(args[9], CallArg{CallArg::Text{"ten"}});
+  }
 }
 
 }  // namespace

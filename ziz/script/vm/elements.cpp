@@ -8,6 +8,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/format.hpp"
+#include "ziz/script/vm/quat.hpp"
 #include "ziz/script/vm/text.hpp"
 
 namespace ziz::script {
@@ -57,11 +58,7 @@ VmResult<std::uint32_t> array_slice(ScriptHost& host, std::uint32_t id, const Sc
   ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
   const ArrayEntry* entry = array_get(*store, id);
   if (entry == nullptr) return vm_fail(VmError::message(NO_SUCH_ARRAY));
-  std::vector<ArrayElement> picked;
-  for (const auto& e : entry->entries) {
-    if (compare_array_keys(lo, e.first) <= 0 && compare_array_keys(e.first, hi) <= 0) picked.push_back(e);
-  }
-  return new_array(*store, entry->kind, std::move(picked));
+  return new_array(*store, entry->kind, elements_in_key_range(entry->entries, lo, hi));
 }
 
 VmResult<void> set_array_element(ScriptHost& host, const ScriptValue& container, const ScriptValue& key,

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "testing/script_host_fake.hpp"
+#include "testing/script_run.hpp"
+#include "ziz/base/numeric.hpp"
 
 namespace ziz::script {
 namespace {
@@ -131,6 +133,103 @@ TEST_F(ArrayElements, SetKeysOfListsAndMaps) {
   array_get(*host.store, map)->refs = 2;
   ASSERT_TRUE(set_array_element(host, arr(map), num(1), num(0)));
   EXPECT_EQ(array_get(*host.store, map)->refs, 1u);
+}
+
+}  // namespace
+}  // namespace ziz::script
+
+namespace ziz::script {
+namespace {
+
+// The elements of an array as "key: value" texts in stored order.
+std::string elements_text(const ArrayStore& store, std::uint32_t id) {
+  const ArrayEntry* e = array_get(store, id);
+  if (e == nullptr) return "(no array)";
+  std::string out;
+  for (const auto& [k, v] : e->entries) {
+    if (!out.empty()) out += ", ";
+    out += k.as_num() ? shortest_text(*k.as_num()) : *k.as_str();
+    out += ": ";
+    if (const auto* n = v.as_num()) out += shortest_text(n->value);
+    else if (const auto* s = v.as_str()) out += s->text;
+    else if (const auto* a = v.as_array()) out += "[" + elements_text(store, a->id) + "]";
+    else out += "ref";
+  }
+  return out;
+}
+
+// Subscript assignments written in scripts: what the array holds after, or
+// the error that ends the run (the array is then left as it was).
+TEST(ElementAssignment, ByScripts) {
+  struct Case {
+    std::string initial;  // the value given to a
+    std::string statements;
+    std::string after;
+    std::string error = {};
+  };
+  const std::string list = "Ar_List 10, 20, 30";
+  const std::string map = "Ar_Map 1::10, 5::50";
+  const std::string smap = "Ar_Map \"Apple\"::1";
+  const Case cases[] = {
+      {list, "let a[1] := 21", "0: 10, 1: 21, 2: 30"},
+      {list, "let a[3] := 40", "0: 10, 1: 20, 2: 30, 3: 40"},
+      {list, "let a[100] := 40\nlet a[100] := 50", "0: 10, 1: 20, 2: 30, 3: 40, 4: 50"},
+      {list, "let a[2.7] := 33", "0: 10, 1: 20, 2: 33"},
+      {list, "let a[-0.5] := 5", "0: 5, 1: 20, 2: 30"},
+      {list, "let a[1] += 5\nlet a[2] *= 2", "0: 10, 1: 25, 2: 60"},
+      {list, "let a[0] := \"x\"", "0: x, 1: 20, 2: 30"},
+      {list, "let a[(Pow 10, 30)] := 1", "0: 10, 1: 20, 2: 30, 3: 1"},
+      {list, "let a[-1] := 5", "0: 10, 1: 20, 2: 30", "list key -1 is negative"},
+      {list, "let a[-1.5] := 5", "0: 10, 1: 20, 2: 30", "list key -1 is negative"},
+      {list, "let a[(Sqrt -1)] := 5", "0: 10, 1: 20, 2: 30", "list key NaN is negative"},
+      {list, "let a[\"k\"] := 5", "0: 10, 1: 20, 2: 30", "a list or a map takes number keys"},
+      {list, "let a[0] := Ar_List 1, 2\nlet a[0][1] := 7\nlet a[0][2] := 8", "0: [0: 1, 1: 7, 2: 8], 1: 20, 2: 30"},
+      {map, "let a[3] := 30", "1: 10, 3: 30, 5: 50"},
+      {map, "let a[5] := 55\nlet a[-2] := 1\nlet a[0.5] := 2", "-2: 1, 0.5: 2, 1: 10, 5: 55"},
+      {map, "let a[\"k\"] := 5", "1: 10, 5: 50", "a list or a map takes number keys"},
+      {smap, "let a[\"apple\"] := 2", "Apple: 2"},
+      {smap, "let a[\"banana\"] := 3\nlet a[\"APPLE\"] := 4\nlet a[\"0\"] := 5", "0: 5, Apple: 4, banana: 3"},
+      {smap, "let a[1] := 2", "Apple: 1", "a string map takes string keys"},
+      {list, "let b[0] := 1", "0: 10, 1: 20, 2: 30", "[] of an empty array variable"},
+      {list, "let f := 5\nlet f[0] := 1", "0: 10, 1: 20, 2: 30", "[] of something that is not an array"},
+  };
+  const ScriptLibrary library = testing::vm_test_library();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statements);
+    FakeHost host;
+    auto run = testing::run_script("scn T\narray_var a\narray_var b\nfloat f\nbegin GameMode\nlet a := " + c.initial + "\n" +
+                                       c.statements + "\nend\n",
+                                   host, library);
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result.has_value());
+    if (c.error.empty()) {
+      ASSERT_TRUE(*run.result) << run.result->error().display();
+    } else {
+      ASSERT_FALSE(*run.result);
+      EXPECT_EQ(run.result->error().display(), c.error);
+    }
+    auto a = testing::script_var(run, host, "a");
+    ASSERT_TRUE(a && a->is_array());
+    EXPECT_EQ(elements_text(*host.store, a->as_array()->id), c.after);
+  }
+}
+
+// What an element holds keeps its array alive; what it gave up lets go.
+TEST(ElementAssignment, StoredArraysCountTheirReferences) {
+  const ScriptLibrary library = testing::vm_test_library();
+  FakeHost host;
+  auto run = testing::run_script(
+      "scn T\narray_var a\narray_var b\nbegin GameMode\nlet a := Ar_List 0, 0\nlet b := Ar_List 1\n"
+      "let a[0] := b\nlet a[1] := b\nlet a[0] := 0\nlet a[5] := Ar_List 2\nlet a[2] := 0\nlet a[-1] := b\nend\n",
+      host, library, false);
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  auto b = testing::script_var(run, host, "b");
+  ASSERT_TRUE(b && b->is_array());
+  // b by its variable and one element; the failed store gave its reference back.
+  EXPECT_EQ(array_get(*host.store, b->as_array()->id)->refs, 2u);
+  // The list stored at 5 (appended at 2) was freed when 2 was overwritten.
+  EXPECT_EQ(host.store->arrays.size(), 2u);
+  EXPECT_EQ(host.warnings.size(), 1u);
 }
 
 }  // namespace

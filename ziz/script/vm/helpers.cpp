@@ -94,10 +94,13 @@ VmResult<ScriptValue> required_arg(VmContext& ctx, std::string_view name, const 
   return eval_expr(ctx, call.args[pos]);
 }
 
+VmError missing_arg(std::string_view name, std::size_t pos) {
+  return VmError::malformed(fmt::format("{} without argument {}", name, pos + 1));
+}
+
 VmResult<ScriptValue> required_arg_numbered(VmContext& ctx, std::string_view name, const XCall& call,
                                             std::size_t pos) {
-  if (pos >= call.args.size())
-    return vm_fail(VmError::malformed(fmt::format("{} without argument {}", name, pos + 1)));
+  if (pos >= call.args.size()) return vm_fail(missing_arg(name, pos));
   return eval_expr(ctx, call.args[pos]);
 }
 

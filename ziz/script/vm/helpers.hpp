@@ -54,6 +54,8 @@ VmResult<ScriptValue> list_from_numbers(ScriptHost& host, std::span<const double
 VmResult<std::optional<ScriptValue>> arg_value(VmContext& ctx, const XCall& call, std::size_t pos);
 // As `arg_value`; a missing argument fails with "<name> without its argument".
 VmResult<ScriptValue> required_arg(VmContext& ctx, std::string_view name, const XCall& call, std::size_t pos);
+// "<name> without argument <pos + 1>": a required argument the call lacks.
+VmError missing_arg(std::string_view name, std::size_t pos);
 // As `arg_value`; a missing argument fails with "<name> without argument <pos + 1>".
 VmResult<ScriptValue> required_arg_numbered(VmContext& ctx, std::string_view name, const XCall& call,
                                             std::size_t pos);

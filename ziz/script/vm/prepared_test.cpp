@@ -237,10 +237,11 @@ TEST(PreparedLoops, WalkAnArrayInTheBlock) {
       host, library);
   ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
   ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  // Counted before the results are read back, which asks the host.
+  EXPECT_EQ(host.host_reads, 0u);
+  EXPECT_EQ(host.host_writes, 0u);
   EXPECT_EQ(testing::script_var(run, host, "i"), ScriptValue::num(N));
   EXPECT_EQ(testing::script_var(run, host, "total"), ScriptValue::num(N * (N - 1) / 2));
-  EXPECT_LT(host.host_reads, 3u);
-  EXPECT_EQ(host.host_writes, 0u);
   // Three statements a pass; the tree's way asks after each.
   EXPECT_LT(host.stop_asks, 2u * N);
 }

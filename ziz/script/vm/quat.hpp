@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ziz/script/vm/arrays.hpp"
@@ -23,8 +25,9 @@ std::vector<double> quat_blend(double wa, double wb, const Quat& a, const Quat& 
 
 // Elements under the keys first .. last - 1, each holding its own copy of `value`.
 std::vector<ArrayElement> fill_elements(const ScriptValue& value, double first, double last);
-// A key-ordered map's entries as a list in key order.
-std::vector<ArrayElement> map_entries_list(std::vector<ArrayElement> map);
+// A string map's entries, ordered by their lower-case keys, as elements in
+// that order, each under the key text it was stored with.
+std::vector<ArrayElement> map_entries_list(std::map<std::string, std::pair<std::string, ScriptValue>> map);
 // Copies of the elements whose keys lie in [low, high] by the key order.
 std::vector<ArrayElement> elements_in_key_range(std::span<const ArrayElement> elements, const ArrayKey& low,
                                                 const ArrayKey& high);

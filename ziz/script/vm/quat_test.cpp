@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "testing/script_cases.hpp"
+
 namespace ziz::script {
 namespace {
 
@@ -35,7 +39,39 @@ TEST(Collections, FillRangeAndSplit) {
   EXPECT_EQ(split_at_char_owned("a|b|", '|', 10), (std::vector<std::string>{"a", "b", ""}));
   EXPECT_EQ(split_at_char_owned("", '|', 10), (std::vector<std::string>{""}));
   EXPECT_EQ(split_at_char_owned("a|b|", '|', 1), (std::vector<std::string>{"a"}));
-  EXPECT_EQ(map_entries_list(texts), texts);
+  // Ordered by the lower-case key, listed under the key as it was stored.
+  std::map<std::string, std::pair<std::string, ScriptValue>> map = {
+      {"b", {"B", ScriptValue::num(2)}}, {"a", {"A", ScriptValue::str("x")}}, {"c", {"c", ScriptValue::array(3)}}};
+  EXPECT_EQ(map_entries_list(map), (std::vector<ArrayElement>{{"A", ScriptValue::str("x")},
+                                                               {"B", ScriptValue::num(2)},
+                                                               {"c", ScriptValue::array(3)}}));
+}
+
+// The same operations as scripts reach them: products and blends through the
+// quaternion built-ins, ranges of keys through slices, runs of copies
+// through Ar_Init and Ar_Resize.
+TEST(Collections, AsScriptsReachThem) {
+  using testing::fails;
+  using testing::numbers;
+  const double h = std::sqrt(0.5);
+  testing::check_expr_cases(
+      {
+          {"(QMultQuatQuatAlt (Ar_List 1, 0, 0, 0), (Ar_List 0.5, -1, 2, 3))", numbers({0.5, -1, 2, 3})},
+          {"(QMultQuatQuatAlt (Ar_List 0, 0, 1, 0), (Ar_List 0, 1, 0, 0))", numbers({0, 0, 0, -1})},
+          {"(QInterpolateAlt (Ar_List 1, 0, 0, 0), (Ar_List 0, 1, 0, 0), 0.5)", numbers({h, h, 0, 0})},
+          {"(Ar_List 0, 1, 2, 3, 4)[1:3]", numbers({1, 2, 3})},
+          {"(Ar_List 0, 1, 2)[2:1]", numbers({})},
+          {"(Ar_List 0, 1, 2)[1.5:9]", numbers({1, 2})},
+          {"(Ar_Map 0::0, 1::1, 2.5::2, 3::3, 4::4)[1:3]", numbers({1, 2, 3})},
+          {"(Ar_Map -2::0, 1::1)[-5:0]", numbers({0})},
+          {"(Ar_Map \"A\"::0, \"B\"::1, \"c\"::2)[\"b\":\"z\"]", numbers({1, 2})},
+          {"(Ar_Map 1::1)[\"a\":\"z\"]", fails("a list or a map takes number keys")},
+          {"(Ar_Map \"a\"::1)[0:1]", fails("a string map takes string keys")},
+          {"(Ar_Init 3, 7)", numbers({7, 7, 7})},
+          {"(Ar_Init 0, 7)", numbers({})},
+          {"(Ar_Init 2, \"x\")[1]", testing::text("x")},
+      },
+      testing::vm_test_library());
 }
 
 }  // namespace

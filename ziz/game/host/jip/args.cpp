@@ -13,27 +13,6 @@ namespace ziz::game::jip {
 
 using script::VmError;
 
-script::VmError missing_arg(std::string_view name, std::size_t pos) {
-  return VmError::malformed(fmt::format("{} without argument {}", name, pos + 1));
-}
-
-VmResult<ScriptValue> call_arg(VmContext& ctx, std::string_view name, const XCall& call, std::size_t pos) {
-  if (pos >= call.args.size()) return script::vm_fail(missing_arg(name, pos));
-  return script::eval_expr(ctx, call.args[pos]);
-}
-
-VmResult<std::optional<ScriptValue>> optional_call_arg(VmContext& ctx, const XCall& call, std::size_t pos) {
-  if (pos >= call.args.size()) return std::optional<ScriptValue>();
-  return std::optional<ScriptValue>(ZIZ_TRY(script::eval_expr(ctx, call.args[pos])));
-}
-
-VmResult<double> expect_number(const ScriptValue& v) {
-  if (const auto* n = v.as_num()) return n->value;
-  if (const auto* r = v.as_ref()) return static_cast<double>(r->id);
-  if (const auto* a = v.as_array()) return static_cast<double>(a->id);
-  return script::vm_fail(VmError::message(script::STRING_FOR_NUMBER));
-}
-
 FormId FormOrNumber::form_id() const { return form ? id : script::form_id_of_number(number); }
 
 VmResult<FormOrNumber> expect_form_or_number(const ScriptValue& v) {
@@ -50,8 +29,6 @@ VmResult<FormId> base_form_of_value(VmContext& ctx, const ScriptValue& v) {
   return ctx.host.resolve_form(id).value_or(id);
 }
 
-bool value_is_true(const ScriptValue& v) { return script::value_truth(v); }
-
 std::string text_of(const ScriptValue& v) {
   if (const auto* s = v.as_str()) return s->text;
   return {};
@@ -60,12 +37,6 @@ std::string text_of(const ScriptValue& v) {
 std::int64_t whole_i64(double x) { return saturate_cast<std::int64_t>(x); }
 std::int32_t whole_i32(double x) { return saturate_cast<std::int32_t>(x); }
 std::uint32_t whole_u32(double x) { return saturate_cast<std::uint32_t>(x); }
-
-VmResult<script::ArrayStore*> store_of(VmContext& ctx) {
-  script::ArrayStore* store = ctx.host.arrays();
-  if (store == nullptr) return script::vm_fail(VmError::not_built(script::NO_STORE));
-  return store;
-}
 
 VmResult<ScriptValue> array_from_values(VmContext& ctx, std::vector<ScriptValue> values) {
   script::ArrayStore* store = ZIZ_TRY(store_of(ctx));
@@ -81,10 +52,7 @@ VmResult<ScriptValue> array_from_values(VmContext& ctx, std::vector<ScriptValue>
 VmResult<std::int64_t> eval_index_arg(VmContext& ctx, const XCall& call, std::size_t pos, std::int64_t fallback) {
   std::optional<ScriptValue> v = ZIZ_TRY(optional_call_arg(ctx, call, pos));
   if (!v) return fallback;
-  if (const auto* n = v->as_num()) return whole_i64(n->value);
-  if (const auto* r = v->as_ref()) return static_cast<std::int64_t>(r->id);
-  if (const auto* a = v->as_array()) return static_cast<std::int64_t>(a->id);
-  return script::vm_fail(VmError::message(script::STRING_FOR_NUMBER));
+  return whole_i64(ZIZ_TRY(expect_number(*v)));
 }
 
 namespace {
@@ -120,10 +88,6 @@ VmResult<std::optional<FormId>> optional_owner_arg(VmContext& ctx, const XCall& 
   if (owner) return std::optional<FormId>(*owner);
   if (owner.error().kind == script::VmErrorKind::Message) return std::optional<FormId>();
   return std::unexpected(std::move(owner.error()));
-}
-
-VmResult<std::optional<ScriptValue>> eval_optional_arg(VmContext& ctx, const XCall& call, std::size_t pos) {
-  return optional_call_arg(ctx, call, pos);
 }
 
 VmResult<ScriptValue> convert_by_letter(VmContext& ctx, ScriptValue v, char letter) {

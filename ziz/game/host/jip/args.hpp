@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "ziz/script/vm/context.hpp"
+#include "ziz/script/vm/elements.hpp"
+#include "ziz/script/vm/eval.hpp"
+#include "ziz/script/vm/helpers.hpp"
+#include "ziz/script/vm/operators.hpp"
 
 namespace ziz::game::jip {
 
@@ -19,15 +23,22 @@ using script::VmContext;
 using script::VmResult;
 using script::XCall;
 
+// The interpreter's own readers, under the names the JIP LN functions use.
 // Argument `pos` (from 0); a missing one fails "<name> without argument <pos + 1>".
-VmResult<ScriptValue> call_arg(VmContext& ctx, std::string_view name, const XCall& call, std::size_t pos);
-VmResult<std::optional<ScriptValue>> optional_call_arg(VmContext& ctx, const XCall& call, std::size_t pos);
-// "<name> without argument <pos + 1>".
-script::VmError missing_arg(std::string_view name, std::size_t pos);
-
+inline constexpr auto& call_arg = script::required_arg_numbered;
+// Argument `pos`, or nothing when the call has none there.
+inline constexpr auto& optional_call_arg = script::arg_value;
+inline constexpr auto& eval_optional_arg = script::arg_value;
 // A number as is; a reference or array id as its id; a text fails with
 // "a string where a number is expected (use #)".
-VmResult<double> expect_number(const ScriptValue& v);
+inline constexpr auto& expect_number = script::value_to_number;
+// Not 0 (NaN is true), not the empty text, not the id 0.
+inline constexpr auto& value_is_true = script::value_truth;
+// The host's extender values, or "the extender's values in this host".
+inline VmResult<script::ArrayStore*> store_of(VmContext& ctx) { return script::wrap_array_store(ctx.host); }
+// "<name> without argument <pos + 1>", also for the functions that check
+// before they read.
+using script::missing_arg;
 
 struct FormOrNumber {
   bool form = false;  // a reference
@@ -50,7 +61,6 @@ VmResult<FormId> form_id_of_value(const ScriptValue& v);
 // The same, then the host's base form of it when it gives one.
 VmResult<FormId> base_form_of_value(VmContext& ctx, const ScriptValue& v);
 
-bool value_is_true(const ScriptValue& v);
 // A string's text; any other value gives the empty text.
 std::string text_of(const ScriptValue& v);
 
@@ -61,8 +71,6 @@ std::uint32_t whole_u32(double x);
 
 // A new list of the values, keys 0, 1, 2 ...; fails without extender values.
 VmResult<ScriptValue> array_from_values(VmContext& ctx, std::vector<ScriptValue> values);
-// The host's extender values, or "the extender's values in this host".
-VmResult<script::ArrayStore*> store_of(VmContext& ctx);
 
 // ---- the auxiliary-variable family's readers ----
 
@@ -74,7 +82,6 @@ VmResult<std::int64_t> eval_index_arg(VmContext& ctx, const XCall& call, std::si
 VmResult<FormId> resolve_owner_arg(VmContext& ctx, const XCall& call, std::string_view name, std::size_t pos);
 // The same, with no owner instead of the message error.
 VmResult<std::optional<FormId>> optional_owner_arg(VmContext& ctx, const XCall& call, std::size_t pos);
-VmResult<std::optional<ScriptValue>> eval_optional_arg(VmContext& ctx, const XCall& call, std::size_t pos);
 // Argument 1 as the setter's letter wants it: "f" a number, "r" a
 // reference, "s" a text. Missing: "<name> without a value".
 VmResult<ScriptValue> eval_aux_value_arg(VmContext& ctx, const XCall& call, std::string_view name, char letter);

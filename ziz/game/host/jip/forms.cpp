@@ -10,6 +10,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/host/jip/families.hpp"
 #include "ziz/script/vm/eval.hpp"
+#include "ziz/script/vm/helpers.hpp"
 
 namespace ziz::game::jip {
 
@@ -95,9 +96,7 @@ VmResult<ScriptValue> mod_name(VmContext& ctx, std::string_view name, const XCal
   if (x < 0) return ScriptValue::str("");
   std::optional<std::string> plugin = ctx.host.mod_name(whole_u32(x));
   if (!plugin) return ScriptValue::str("");
-  if (keep && value_is_true(*keep)) return ScriptValue::str(std::move(*plugin));
-  const std::size_t dot = plugin->rfind('.');
-  return ScriptValue::str(dot == std::string::npos ? *plugin : plugin->substr(0, dot));
+  return ScriptValue::str(script::strip_extension(*plugin, keep && value_is_true(*keep)));
 }
 
 VmResult<ScriptValue> validate_mod_index(VmContext& ctx, std::string_view name, const XCall& call) {
