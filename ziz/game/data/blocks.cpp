@@ -163,7 +163,10 @@ bool run_script_blocks(Game& game, const InstanceOwner& owner, FormId script, st
       game.suspended_blocks.erase(it);
     }
 
-    if (auto [it, inserted] = game.instances.try_emplace(owner); inserted) it->second.script = script;
+    // An instance kept without a script (its variables written while it had
+    // none) takes the script that runs for it.
+    if (auto [it, inserted] = game.instances.try_emplace(owner); inserted || !it->second.script)
+      it->second.script = script;
     if (game.script_trace) game.traced_blocks.emplace(form_label(game.data, script), index);
 
     const std::optional<std::uint32_t> marker = game.running_block;

@@ -175,15 +175,17 @@ constexpr std::size_t BLOCK_LIMIT = 0x8000;
 
 }  // namespace
 
+bool GameHost::instance_runs_unit() const {
+  const InstanceOwner* owner = frame.as_instance();
+  if (owner == nullptr) return true;
+  auto it = game.instances.find(*owner);
+  return it != game.instances.end() && it->second.script && compiled_script(game, *it->second.script) == &unit;
+}
+
 bool GameHost::build_block() {
-  if (const InstanceOwner* owner = frame.as_instance()) {
-    // Each traced write is noted as it happens; an instance of another
-    // script stores by that script's declarations.
-    if (game.config.trace_var_writes) return false;
-    auto it = game.instances.find(*owner);
-    if (it == game.instances.end() || !it->second.script || compiled_script(game, *it->second.script) != &unit)
-      return false;
-  }
+  // Each traced write is noted as it happens; an instance of another script
+  // stores by that script's declarations.
+  if (frame.as_instance() != nullptr && (game.config.trace_var_writes || !instance_runs_unit())) return false;
   std::size_t size = 0;
   for (const script::VarDecl& d : unit.header.vars) {
     if (d.index < BLOCK_LIMIT) size = std::max<std::size_t>(size, d.index + 1);
@@ -231,7 +233,14 @@ void GameHost::store_block() {
 void GameHost::store_var_frame() { store_block(); }
 
 void GameHost::reload_block() {
-  if (block_values_.empty()) return;
+  if (block_values_.empty() || block_.withdrawn) return;
+  if (!instance_runs_unit()) {
+    // Game code gave the instance another script or dropped it: from here
+    // on every read and write goes by what the game holds now.
+    std::ranges::fill(block_kinds_, script::FRAME_BY_HOST);
+    block_.withdrawn = true;
+    return;
+  }
   std::ranges::fill(block_values_, Value::num(0));
   const LocalsMap* stored = nullptr;
   if (const InstanceOwner* owner = frame.as_instance()) {

@@ -153,6 +153,8 @@ class GameHost final : public script::ScriptHost {
   void store_own(std::uint16_t index, script::Value value, bool integer);
   // The index's place in the block; null when the block leaves it to the frame.
   script::Value* block_slot(std::uint16_t index);
+  // The frame is not an instance's, or the instance still runs this unit.
+  bool instance_runs_unit() const;
   bool build_block();
   void store_block();
   void reload_block();

@@ -385,6 +385,9 @@ TEST(GameHost, WritesAfterGameCodeReplacedTheRunningInstanceGoWhereEachWriteGoes
       Stmt::Eval{x::set(local(3, true), x::num(8))},
       Stmt::Eval{x::call(game_code, {}, x::num(sample::ROCK_REF))},
       Stmt::Eval{x::set(local(2, true), x::bin(script::XOp::Add, local(1, false), x::num(1)))},
+      // A fraction into index 1: the script the instance runs now decides
+      // whether it is kept.
+      Stmt::Eval{x::set(local(1, false), x::num(7.5))},
   };
   struct Outcome {
     std::optional<ScriptInstance> instance;
@@ -427,10 +430,14 @@ TEST(GameHost, WritesAfterGameCodeReplacedTheRunningInstanceGoWhereEachWriteGoes
       // call reaches it, computed from what it holds.
       EXPECT_EQ(block.instance->script, NEW_SCRIPT);
       EXPECT_EQ(block.instance->vars,
-                (std::map<std::uint16_t, Value>{{1, Value::num(40)}, {2, Value::num(41)}}));
+                (std::map<std::uint16_t, Value>{{1, Value::num(7.5)}, {2, Value::num(41)}}));
     } else {
-      // Of the dropped instance nothing comes back but the write after.
-      EXPECT_EQ(block.instance->vars, (std::map<std::uint16_t, Value>{{2, Value::num(1)}}));
+      // Of the dropped instance nothing comes back but the writes after,
+      // kept for an owner with no script on record.
+      EXPECT_EQ(block.instance->script, std::nullopt);
+      ASSERT_TRUE(block.instance->vars.contains(2));
+      EXPECT_EQ(block.instance->vars.at(2), Value::num(1));
+      EXPECT_FALSE(block.instance->vars.contains(3));
     }
   }
 }

@@ -21,7 +21,7 @@ Result<FormId> temp_inventory_ref(Game& game, FormId owner, FormId item) {
 void store_instance_var(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t index,
                         ScriptVarValue value) {
   auto [it, inserted] = game.instances.try_emplace(owner);
-  if (inserted) it->second.script = script;
+  if (inserted && script != 0) it->second.script = script;  // 0: the owner has no script on record
   it->second.vars.insert_or_assign(index, value);
 }
 

@@ -136,6 +136,10 @@ struct VarFrame {
   std::span<Value> values;
   std::span<const std::uint8_t> kinds;
   std::span<std::uint8_t> written;
+  // Set when the host takes the block back in the middle of a run (game code
+  // gave the instance another script, or dropped it): code prepared over
+  // the block's slots then goes through the host like the tree.
+  bool withdrawn = false;
 };
 
 class ScriptHost {

@@ -192,6 +192,7 @@ bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked
   // The same bound as the tree's evaluation keeps the nesting error where
   // that evaluation would give it.
   if (ctx.depth + FAST_DEPTH + 1 >= MAX_NESTING) return false;
+  if (ctx.frame != nullptr && ctx.frame->withdrawn) return false;
   double stack[FAST_DEPTH + 1];
   std::size_t top = 0;  // the count of values on the stack
   using Kind = NumberCode::Kind;
@@ -340,6 +341,7 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
 
 Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   if (ctx.depth >= MAX_NESTING) return Prepared::Tree;
+  if (ctx.frame != nullptr && ctx.frame->withdrawn) return Prepared::Tree;
   switch (stmt.kind) {
     case PreparedStmt::Kind::Tree: break;
     case PreparedStmt::Kind::Number: return run_number_assign(ctx, stmt, error);
