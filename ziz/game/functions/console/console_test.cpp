@@ -525,6 +525,9 @@ TEST(ConsoleLines, QuestTargets) {
   EXPECT_EQ(game.host_requests[1].worldspace, std::nullopt);  // the safe's interior
   EXPECT_EQ(game.host_requests[1].cell, sample::INTERIOR);
 
+  // An active quest that does not run leaves every running quest's targets.
+  game.active_quest = game_sample::START_QUEST;
+  expect_lines(game, std::span(cases, 1));
   // The active quest alone while it runs; a target moved out of every cell
   // cannot be reached.
   (*sim::ref_mut(game.sim, BARE_REF))->cell.reset();
