@@ -114,6 +114,7 @@ TEST(MenuFunctionsScripts, EachFunctionFromScriptText) {
     parts.declare(f, {"form", "Integer", "Integer", "Integer"});
   parts.declare("ShowLoveTesterMenuParams", {"Integer"});
   parts.declare("MenuMode", {"Integer"});
+  parts.declare("PlayBink", {"string", "Integer", "Integer", "Integer", "Integer"});
   const testing::ConsoleCase cases[] = {
       {"ShowBarberMenu\nset ActorsResult to MenuMode 1036", 1, {},
        [](Game& g) { EXPECT_EQ(g.race_menu_mode, 1); }},
@@ -140,6 +141,12 @@ TEST(MenuFunctionsScripts, EachFunctionFromScriptText) {
        }},
       {"ShowLoveTesterMenuParams 7\nset ActorsResult to MenuMode 1074", 1, {},
        [](Game& g) { EXPECT_EQ(g.special_points, (SpecialPointsRequest{1, 7})); }},
+      {"PlayBink \"intro.bik\" 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         ASSERT_EQ(g.video_requests.size(), 1u);
+         EXPECT_EQ(g.video_requests[0].path, "video\\intro.bik");
+       }},
+      {"PlayBink \"..\\..\\x.bik\"\nset ActorsResult to 1", 1, {}, {}, "..\\..\\x.bik names no file under Data"},
       {"set ActorsResult to MenuMode", 0},
   };
   for (const auto& c : cases) testing::run_console_case(parts, c);

@@ -131,6 +131,8 @@ TEST(TimeFunctionsScripts, EachFunctionFromScriptText) {
   parts.declare("GetGlobalValue", {"form"});
   parts.declare("Abs", {"Float"});
   parts.declare("Sqrt", {"Float"});
+  parts.declare("GetGameSetting", {"string"});
+  parts.declare("IsDLCInstalled", {"string"});
   const testing::ConsoleCase cases[] = {
       // Day 3.25 of the sample clock, at 13.5 hours.
       {"set ActorsResult to GetDayOfWeek * 100 + GetCurrentTime", 313.5f},
@@ -145,6 +147,9 @@ TEST(TimeFunctionsScripts, EachFunctionFromScriptText) {
        "time multiplier 0 refused (must be above 0)"},
       {"set ActorsResult to GetRandomPercent", 99, [](Game& g) { g.forced_random_percent = 150; }},
       {"set ActorsResult to (Abs 2.5) + (Sqrt 16) * 10", 42.5f},
+      {"set ActorsResult to GetGameSetting \"fLeveledActorMultHard\"", 1.25f},
+      {"set ActorsResult to GetGameSetting \"fNoSuchSetting\"", 0, {}, {}, "game setting fNoSuchSetting is not defined"},
+      {"set ActorsResult to (IsDLCInstalled \"Fallout NV\") * 10 + (IsDLCInstalled \"HonestHearts\")", 10},
       {"set ActorsResult to IsWin32 * 10 + IsXBox + IsPS3 + IsGoreDisabled", 10},
       {"set ActorsResult to GetSecondsPassed", 0},  // the console keeps no timer
   };

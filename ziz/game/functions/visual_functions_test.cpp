@@ -103,6 +103,8 @@ class VisualScripts : public ::testing::Test {
       parts.declare(f, {"form"});
     parts.declare("PlayMagicShaderVisuals", {"form", "Float"});
     parts.declare("MatchFaceGeometry", {"form", "Float"});
+    parts.declare("SwapTexture", {"form", "string", "string"});
+    parts.declare("SetSecuritronExpression", {"form", "string", "string"});
   }
   void run(const testing::ConsoleCase& c) const { testing::run_console_case(parts, c); }
 };
@@ -148,6 +150,13 @@ TEST_F(VisualScripts, EachFunctionFromScriptText) {
        }},
       {"SettlerRef.SetActorAlpha 0.25\nDogRef.SetActorAlpha 2\nset ActorsResult to 1", 1, {},
        [](Game& g) { EXPECT_EQ(g.actor_alphas, (std::map<FormId, float>{{SETTLER_REF, 0.25f}})); }},
+      {"SwapTexture SettlerRef \"#Textures/A.DDS\" \"Clutter/B\"\nSetSecuritronExpression DogRef \" Happy \" \"Day\"\n"
+       "set ActorsResult to 1",
+       1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.texture_swaps.at({SETTLER_REF, "textures/a.dds"}), "textures\\clutter\\b.dds");
+         EXPECT_EQ(g.securitron_faces.at(DOG_REF), g.texture_swaps.at({DOG_REF, "screen01:0"}));
+       }},
       {"SettlerRef.MatchFaceGeometry DogRef 150\nset ActorsResult to 1", 1, {},
        [](Game& g) {
          EXPECT_EQ(actor_entry(g, SETTLER_REF)->face_matches, (std::vector<FaceMatch>{{DOG_REF, 100, {}, {}}}));
