@@ -7,6 +7,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -149,6 +150,28 @@ TEST_F(CrimeScripts, AssaultAlarmsPickTheirVictim) {
       {"player.SendAssaultAlarm", 0, {}, {}, "no victim"},
   };
   for (const auto& c : cases) run(c);
+}
+
+TEST_F(CrimeScripts, AssaultAlarmsReportTheFactionWalk) {
+  using namespace testing::actors_sample;
+  const std::pair<const char*, const char*> cases[] = {
+      {"SettlerRef.Disable\nDogRef.SendAssaultAlarm 0 Settlers",
+       "assault alarm: faction 0x00006700 from 0x00006101: victim none; 0 member(s) present and alive, 1 not present, 0 "
+       "dead"},
+      {"player.SendAssaultAlarm player Settlers",
+       "assault alarm: faction 0x00006700 from no caller: victim 0x00006100; 1 member(s) present and alive, 0 not "
+       "present, 0 dead"},
+      {"SendAssaultAlarm 0 0", "assault alarm: faction parameter is no form; no victim"},
+  };
+  for (const auto& [source, line] : cases) {
+    SCOPED_TRACE(source);
+    log::CapturingSink sink;
+    testing::DataGame g(parts);
+    ASSERT_FALSE(testing::run_console(g.game, source).error);
+    const std::vector<log::Event> logged = sink.events("ziz_game::crime", log::Level::info);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message, line);
+  }
 }
 
 TEST_F(CrimeScripts, TrespassAlarmsAndTheirLapse) {
