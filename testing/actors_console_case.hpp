@@ -20,6 +20,7 @@ struct ConsoleCase {
   float result = 0;
   std::function<void(game::Game&)> before = {};
   std::function<void(game::Game&)> check = {};
+  const char* error = nullptr;  // the one function error the run must leave
 };
 
 // Runs the statements over `game`: they must compile and run, with exactly
@@ -35,12 +36,13 @@ inline void expect_console_run(game::Game& game, const char* source, float resul
   EXPECT_FLOAT_EQ(out.result, result);
 }
 
-// Runs the case over a fresh game of `parts`; it must run without any error.
+// Runs the case over a fresh game of `parts`; it must run without any error
+// but the case's own.
 inline void run_console_case(const ActorParts& parts, const ConsoleCase& c) {
   SCOPED_TRACE(c.source);
   DataGame g(parts);
   if (c.before) c.before(g.game);
-  expect_console_run(g.game, c.source, c.result);
+  expect_console_run(g.game, c.source, c.result, c.error);
   if (c.check) c.check(g.game);
 }
 

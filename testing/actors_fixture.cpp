@@ -90,6 +90,11 @@ void ActorParts::declare(std::string_view function, std::vector<std::string_view
       e.param_encodings.push_back(script::ParamEnc::Axis{});
       continue;
     }
+    if (p == "string") {
+      e.params.push_back(script::ParamSpec{"String", std::nullopt, "String", false});
+      e.param_encodings.push_back(script::ParamEnc::String{});
+      continue;
+    }
     e.params.push_back(script::ParamSpec{std::string(value_name ? "Actor Value" : p), std::nullopt,
                                          std::string(value_name ? "actor_value" : p), false});
     e.param_encodings.push_back(value_name ? script::ParamEnc(script::ParamEnc::Enum{"actor_value"})

@@ -269,11 +269,15 @@ std::optional<std::string_view> package_flag_text(const Game& game, FormId actor
   if (p == nullptr) return std::nullopt;
   if ((p->flags & (MUST_REACH_LOCATION | MUST_COMPLETE)) != 0 && !e->package_goal_met && !e->package_relocated)
     return (p->flags & MUST_COMPLETE) != 0 ? "must complete" : "must reach location";
-  if ((p->flags & CONTINUE_IF_PC_NEAR) != 0) {
-    const std::optional<FormId> here = cell_of(game, actor);
-    if (here && here == cell_of(game, PLAYER_REF)) return "continue if PC near";
-  }
+  if (package_condition_pc_near(game, actor, *e->current_package) != 0) return "continue if PC near";
   return std::nullopt;
+}
+
+std::uint8_t package_condition_pc_near(const Game& game, FormId actor, FormId package) {
+  const snap::PackageData* p = package_record(game, package);
+  if (p == nullptr || (p->flags & CONTINUE_IF_PC_NEAR) == 0) return 0;
+  const std::optional<FormId> here = cell_of(game, actor);
+  return here && here == cell_of(game, PLAYER_REF) ? PC_NEAR_SAME_CELL : 0;
 }
 
 std::vector<FormId> doors_in_cell(const Game& game, FormId cell) {

@@ -67,6 +67,11 @@ std::optional<FormId> current_package(Game& game, FormId actor);
 // or "continue if PC near".
 std::optional<std::string_view> package_flag_text(const Game& game, FormId actor);
 
+// Why the package's "continue if PC near" holds for the actor, 0 when it
+// does not: the player stands in the actor's cell.
+inline constexpr std::uint8_t PC_NEAR_SAME_CELL = 1;
+std::uint8_t package_condition_pc_near(const Game& game, FormId actor, FormId package);
+
 // Locks (lock bit) or unlocks (unlock bit) the doors of the actor's cell
 // as the package's flags ask; the lock bit wins.
 void apply_package_door_locks(Game& game, FormId actor, FormId package, std::uint32_t lock_bit,

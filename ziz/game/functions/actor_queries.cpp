@@ -1,11 +1,14 @@
 // Functions that compare actors with each other and with the player: race,
-// class and factions, evil factions, playable races, the upper-body armour
-// class, matching a race and changing a disposition.
+// class and factions, evil factions, playable races, a package kept going
+// while the player is near, the upper-body armour class, the actors in high
+// processing, matching a race and changing a disposition.
 
 #include <algorithm>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -15,6 +18,8 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/registry.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -109,6 +114,28 @@ CallResult get_armor_rating_upper_body(Game& game, const ScriptCall& call, CallA
   return ZERO;
 }
 
+// A package whose run has ended still counts as going on while the player
+// is near.
+CallResult is_continuing_package_pc_near(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  if (package_flag_text(game, actor) != "continue if PC near") return ZERO;
+  const ActorEntry* e = actor_entry(game, actor);
+  if (e == nullptr || !e->current_package) return ZERO;
+  const FormId package = *e->current_package;
+  const auto clock = sim::clock_globals(game.sim);
+  const double today = clock ? static_cast<double>(clock->days_passed) : 0.0;
+  if (e->package_ends && e->package_ends->first == package && today >= e->package_ends->second)
+    return CallValue::num(1);
+  return CallValue::yes_no(package_condition_pc_near(game, actor, package) != 0);
+}
+
+// The actors of the loaded cells that are enabled.
+CallResult get_actors_in_high(Game& game, const ScriptCall&, CallArgs) {
+  const std::set<FormId> high = loaded_actors(game);
+  return CallValue::num(
+      static_cast<double>(std::ranges::count_if(high, [&](FormId id) { return ref_is_enabled(game, id); })));
+}
+
 CallResult match_race(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
   const FormId source = ZIZ_TRY(arg_form(args, 0));
@@ -144,6 +171,8 @@ constexpr FunctionBinding ACTOR_QUERIES[] = {
     {0x1112, get_armor_rating_upper_body},
     {0x11E5, match_race},
     {0x1053, mod_disposition},
+    {0x1096, is_continuing_package_pc_near},
+    {0x122D, get_actors_in_high},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/snap_world_fixtures.hpp"
@@ -148,6 +150,92 @@ TEST_F(ActorQueries, EvilActorsAreInEvilFactionsOnly) {
   Game creature = cooked->new_game();
   actor_entry_mut(creature, raider).factions[gs::FACTION] = 0;
   EXPECT_EQ(call_function(creature, "IsActorEvil", {}, raider).value.as_number(), 0);
+}
+
+// The settler of the actors' game in the evil Settlers, a human like the
+// player may be, with a package kept going while the player is near.
+class ActorQueryScripts : public ::testing::Test {
+ protected:
+  static constexpr FormId SETTLERS = 0x6700, NEAR_PACKAGE = 0x6701, PLAIN_PACKAGE = 0x6702;
+  static constexpr FormId HUMAN = 0x6710, GHOUL = 0x6711, SOLDIER = 0x6712;
+  testing::ActorParts parts;
+
+  ActorQueryScripts() {
+    using testing::actors_sample::SETTLER;
+    parts.add_script_library();
+    parts.name(SETTLERS, "Settlers", "FACT");
+    parts.data.faction_flags.insert_or_assign(SETTLERS, 0x2);
+    parts.data.actor_bases.at(SETTLER).factions = {{SETTLERS, 0}};
+    parts.add_record(HUMAN, "RACE", {{"DATA", R"({"flags":3})"}});
+    parts.add_record(GHOUL, "RACE", {{"DATA", R"({"flags":2})"}});
+    parts.name(HUMAN, "Human", "RACE");
+    parts.name(GHOUL, "Ghoul", "RACE");
+    parts.name(SOLDIER, "Soldier", "CLAS");
+    snap::PackageData near;
+    near.flags = 0x200;
+    parts.data.packages.insert_or_assign(NEAR_PACKAGE, near);
+    parts.data.packages.insert_or_assign(PLAIN_PACKAGE, snap::PackageData{});
+    for (const char* f : {"SameRace", "GetPCIsRace", "GetPCIsClass", "GetPCInFaction", "MatchRace", "GetDisposition"})
+      parts.declare(f, {"form"});
+    parts.declare("ModDisposition", {"form", "Integer"});
+  }
+  void run(const testing::ConsoleCase& c) const { testing::run_console_case(parts, c); }
+
+  static void humans(Game& g) {
+    g.player.race = HUMAN;
+    actor_entry_mut(g, testing::actors_sample::SETTLER_REF).race = HUMAN;
+  }
+  static void player_joins(Game& g) {
+    actor_entry_mut(g, PLAYER_REF).factions[SETTLERS] = 0;
+    forget_actor_factions(g, PLAYER_REF);
+  }
+  static std::function<void(Game&)> running(FormId package, bool player_near) {
+    return [=](Game& g) {
+      actor_entry_mut(g, testing::actors_sample::SETTLER_REF).current_package = package;
+      if (player_near) (*sim::ref_mut(g.sim, PLAYER_REF))->cell = sample::CELL;
+    };
+  }
+};
+
+TEST_F(ActorQueryScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to SettlerRef.SameRace player", 1, humans},
+      {"set ActorsResult to SettlerRef.SameRace DogRef", 0, humans},
+      {"set ActorsResult to SettlerRef.SameRace player", 0},  // neither race known
+      {"set ActorsResult to SettlerRef.SameRaceAsPC", 1, humans},
+      {"set ActorsResult to (GetPCIsRace Human) * 10 + (GetPCIsRace Ghoul)", 10, humans},
+      {"set ActorsResult to GetPCIsClass Soldier", 1,
+       [](Game& g) { g.forms.classes[resolve_form_id(g, PLAYER_REF).value_or(PLAYER_REF)] = SOLDIER; }},
+      {"set ActorsResult to GetPCIsClass Soldier", 0},
+      {"set ActorsResult to (GetPCInFaction Settlers) * 10 + SettlerRef.SameFactionAsPC", 11, player_joins},
+      {"set ActorsResult to SettlerRef.SameFactionAsPC", 0},
+      {"set ActorsResult to SettlerRef.IsActorEvil * 10 + DogRef.IsActorEvil", 10},
+      {"set ActorsResult to SettlerRef.GetIsPlayableRace", 1, humans},
+      {"set ActorsResult to SettlerRef.GetIsPlayableRace", 0,
+       [](Game& g) { actor_entry_mut(g, SETTLER_REF).race = GHOUL; }},
+      {"set ActorsResult to SettlerRef.GetArmorRatingUpperBody * 10 + DogRef.GetArmorRatingUpperBody", 10,
+       [](Game& g) {
+         sim::RefState& ref = **sim::ref_mut(g.sim, SETTLER_REF);
+         ref.inventory.emplace();
+         ref.inventory->equipped_index = {sample::PISTOL, sample::PIP_BOY};
+       }},
+      {"SettlerRef.MatchRace player\nset ActorsResult to SettlerRef.SameRaceAsPC", 1,
+       [](Game& g) { g.player.race = GHOUL; }},
+      {"SettlerRef.MatchRace DogRef\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_TRUE(g.appearance_changes.empty()); }, "the source actor has no race"},
+      {"SettlerRef.ModDisposition player 10\nset ActorsResult to SettlerRef.GetDisposition player", 100,
+       [](Game& g) { actor_entry_mut(g, SETTLER_REF).dispositions[PLAYER_REF] = 95; }},
+      {"set ActorsResult to SettlerRef.IsContinuingPackagePCNear", 1, running(NEAR_PACKAGE, true)},
+      {"set ActorsResult to SettlerRef.IsContinuingPackagePCNear", 0, running(NEAR_PACKAGE, false)},
+      {"set ActorsResult to SettlerRef.IsContinuingPackagePCNear", 0, running(PLAIN_PACKAGE, true)},
+      {"set ActorsResult to IsContinuingPackagePCNear", 0, {}, {}, "no calling reference"},
+      // The two actors of the sample world's cell, the settler and the dog.
+      {"set ActorsResult to GetActorsInHigh", 4, [](Game& g) { g.loaded_cells.insert(sample::CELL); }},
+      {"SettlerRef.Disable\nset ActorsResult to GetActorsInHigh", 3, [](Game& g) { g.loaded_cells.insert(sample::CELL); }},
+      {"set ActorsResult to GetActorsInHigh", 0},
+  };
+  for (const auto& c : cases) run(c);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -38,6 +40,28 @@ TEST(CameraFunctions, FieldOfViewFlyCameraAndHud) {
   EXPECT_TRUE(g.camera.hud_hidden);
   call_function(g, "ToggleMenus");
   EXPECT_FALSE(g.camera.hud_hidden);
+}
+
+TEST(CameraFunctionsScripts, EachFunctionFromScriptText) {
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.declare("SetCameraFOV", {"Float", "Float"});
+  parts.declare("ToggleFlyCam", {"Integer"});
+  parts.declare("SetUFOCamSpeedMult", {"Float"});
+  const testing::ConsoleCase cases[] = {
+      {"SetCameraFOV -0.5 200\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.camera.fov, (std::array<std::optional<float>, 2>{2.0f, 160.0f})); }},
+      {"ToggleFlyCam 7\nToggleFlyCam\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_FALSE(g.camera.fly_camera);
+         EXPECT_EQ(g.camera.fly_camera_args, (std::vector<std::int32_t>{7, 0}));
+       }},
+      {"SetUFOCamSpeedMult 2.5\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.camera.ufo_speed_mult, 2.5f); }},
+      {"SetUFOCamSpeedMult\nset ActorsResult to 1", 1, {}, {}, "parameter 1 is missing"},
+      {"ToggleMenus\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_TRUE(g.camera.hud_hidden); }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
@@ -140,6 +143,48 @@ TEST(TransitionLabels, NamesOfCombatStateChanges) {
       {"AlertToNormal", "to normal"}, {"CombatToNormal", "to normal"}, {"combattonormal", "combattonormal"},
       {"", ""}};
   for (const auto& [name, label] : cases) EXPECT_EQ(transition_label(name), label) << name;
+}
+
+TEST(CombatFunctionsScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  for (const char* f : {"StartCombat", "GetDetected", "GetDetectionLevel", "GetFriendHit"}) parts.declare(f, {"form"});
+  parts.declare("SetAlert", {"Integer"});
+  parts.declare("CreateDetectionEvent", {"form", "Integer", "Integer"});
+  parts.declare("OpenTeammateContainer", {"Integer"});
+  const auto fighting_dog = [](Game& g) {
+    g.fighting.insert(SETTLER_REF);
+    g.awareness[SETTLER_REF].fighting = DOG_REF;
+  };
+  const testing::ConsoleCase cases[] = {
+      {"SettlerRef.StartCombat DogRef\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_TRUE(g.awareness.at(SETTLER_REF).foes.contains(DOG_REF)); }},
+      {"SettlerRef.StartCombat DogRef\nSettlerRef.StopCombat\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_FALSE(g.awareness.contains(SETTLER_REF)); }},
+      {"set ActorsResult to SettlerRef.IsInCombat * 10 + DogRef.IsInCombat", 10, fighting_dog},
+      // Those who fight the dog stop.
+      {"DogRef.StopCombatAlarmOnActor\nset ActorsResult to SettlerRef.IsInCombat", 0, fighting_dog},
+      {"set ActorsResult to SettlerRef.GetCombatTarget", 0},
+      {"set ActorsResult to (SettlerRef.GetDetected player) * 10 + (SettlerRef.GetDetectionLevel player)", 13,
+       [](Game& g) { g.detections[FormPair{SETTLER_REF, PLAYER_REF}].level = 2; }},
+      {"SettlerRef.SetAlert 1\nset ActorsResult to SettlerRef.GetIsAlerted", 1},
+      {"SettlerRef.CreateDetectionEvent player 50 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         ASSERT_EQ(g.detection_events.size(), 1u);
+         EXPECT_EQ(g.detection_events[0].loudness, 50);
+         EXPECT_EQ(g.detection_events[0].kind, 1);
+       }},
+      {"SettlerRef.OpenTeammateContainer 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.opened_teammate_containers, std::vector<FormId>{SETTLER_REF}); }},
+      {"set ActorsResult to SettlerRef.GetAttacked * 10 + (SettlerRef.GetFriendHit DogRef)", 11,
+       [](Game& g) {
+         g.attacked.insert(SETTLER_REF);
+         g.hit_log[FormPair{SETTLER_REF, DOG_REF}] = {g.time};
+       }},
+      {"StartCombat DogRef\nset ActorsResult to 1", 1, {}, {}, "no calling reference"},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

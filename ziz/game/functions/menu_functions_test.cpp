@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
@@ -92,6 +94,62 @@ TEST_F(MenuFunctions, BinkFilesStayUnderData) {
   EXPECT_EQ(game.video_requests[1].path, "video\\end.bik");
   EXPECT_EQ(game.video_requests[1].flags, (std::array<bool, 4>{true, true, true, true}));
   EXPECT_EQ(game.video_requests[0].flags, (std::array<bool, 4>{false, true, true, true}));
+}
+
+TEST(MenuFunctionsScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  static constexpr FormId RECIPES = 0x7710, DECK = 0x7720;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name(CASINO, "Tops", "CSNO");
+  parts.name(RECIPES, "Campfire", "RCCT");
+  parts.name(DECK, "Deck", "CDCK");
+  parts.data.casinos.emplace(CASINO, snap::CasinoData{});
+  parts.data.recipe_categories.emplace(RECIPES, snap::NameFlag{});
+  parts.data.caravan_decks.emplace(DECK, snap::CaravanDeck{});
+  parts.declare("ShowBarterMenu", {"Integer"});
+  parts.declare("ShowRecipeMenu", {"form"});
+  parts.declare("ShowCaravanMenu", {"form", "Integer"});
+  for (const char* f : {"ShowRouletteMenuParams", "ShowBlackJackMenuParams", "ShowSlotMachineMenuParams"})
+    parts.declare(f, {"form", "Integer", "Integer", "Integer"});
+  parts.declare("ShowLoveTesterMenuParams", {"Integer"});
+  parts.declare("MenuMode", {"Integer"});
+  parts.declare("PlayBink", {"string", "Integer", "Integer", "Integer", "Integer"});
+  const testing::ConsoleCase cases[] = {
+      {"ShowBarberMenu\nset ActorsResult to MenuMode 1036", 1, {},
+       [](Game& g) { EXPECT_EQ(g.race_menu_mode, 1); }},
+      {"ShowPlasticSurgeonMenu\nShowRaceMenu\nset ActorsResult to MenuMode", 1, {},
+       [](Game& g) { EXPECT_EQ(g.race_menu_mode, 0); }},
+      {"ShowTraitMenu\nset ActorsResult to (MenuMode 1084) * 10 + (MenuMode 1036)", 10},
+      {"SettlerRef.ShowRepairMenu\nShowRepairMenu\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.repair_service_requests, std::vector<FormId>{SETTLER_REF}); }},
+      {"SettlerRef.ShowBarterMenu 250\nset ActorsResult to MenuMode 1053", 1, {},
+       [](Game& g) { EXPECT_EQ(g.barter_requests, (std::vector<BarterRequest>{{SETTLER_REF, 100}})); }},
+      {"ShowBarterMenu\nset ActorsResult to 1", 1, {}, {}, "no calling reference"},
+      {"ShowRecipeMenu Campfire\nset ActorsResult to MenuMode 1077", 1, {},
+       [](Game& g) { EXPECT_EQ(g.recipe_menu_requests.size(), 1u); }},
+      {"ShowRecipeMenu Deck\nset ActorsResult to 1", 1, {}, {}, "0x00007720 is not a recipe category"},
+      {"SettlerRef.ShowCaravanMenu Deck 3\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.caravan_requests, (std::vector<CaravanRequest>{{SETTLER_REF, DECK, 3, 0.25f}})); }},
+      {"ShowRouletteMenuParams Tops 5\nShowBlackJackMenuParams Tops 0 900\nShowSlotMachineMenuParams Tops\nset "
+       "ActorsResult to 1",
+       1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.roulette_requests, (std::vector<CasinoRequest>{{std::nullopt, CASINO, 5, 200, 0}}));
+         EXPECT_EQ(g.blackjack_requests, (std::vector<CasinoRequest>{{std::nullopt, CASINO, 1, 900, 0}}));
+         EXPECT_EQ(g.slot_machine_requests, (std::vector<CasinoRequest>{{std::nullopt, CASINO, 1, 75, 0}}));
+       }},
+      {"ShowLoveTesterMenuParams 7\nset ActorsResult to MenuMode 1074", 1, {},
+       [](Game& g) { EXPECT_EQ(g.special_points, (SpecialPointsRequest{1, 7})); }},
+      {"PlayBink \"intro.bik\" 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         ASSERT_EQ(g.video_requests.size(), 1u);
+         EXPECT_EQ(g.video_requests[0].path, "video\\intro.bik");
+       }},
+      {"PlayBink \"..\\..\\x.bik\"\nset ActorsResult to 1", 1, {}, {}, "..\\..\\x.bik names no file under Data"},
+      {"set ActorsResult to MenuMode", 0},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -80,6 +83,47 @@ TEST_F(MessageFunctions, SwitchedOffMessagesShowNothing) {
   call_function(game, "ShowMessage", {ref_arg(BOX)});
   EXPECT_EQ(game.message_box, std::nullopt);
   EXPECT_EQ(game.notification_count, 0u);
+}
+
+TEST(MessageFunctionsScripts, EachFunctionFromScriptText) {
+  testing::ActorParts parts;
+  parts.add_script_library();
+  snap::MessageData notice;
+  notice.shown_text = "You have %.0f caps";
+  parts.data.messages.emplace(NOTICE, notice);
+  snap::MessageData box;
+  box.flag = true;
+  box.shown_text = "Pick one";
+  box.buttons = {"Yes", "No"};
+  parts.data.messages.emplace(BOX, box);
+  parts.name(NOTICE, "Notice", "MESG");
+  parts.name(BOX, "Choice", "MESG");
+  parts.declare("ShowMessage", {"form", "Integer"});
+  const auto shown = [](const Game& g) {
+    std::vector<event::MessageShown> out;
+    for (const LoggedEvent& e : g.event_log)
+      if (const auto* m = e.event.as<event::MessageShown>()) out.push_back(*m);
+    return out;
+  };
+  const testing::ConsoleCase cases[] = {
+      {"ShowMessage Notice 25\nset ActorsResult to GetButtonPressed", -1, {},
+       [&](Game& g) {
+         EXPECT_EQ(shown(g), (std::vector<event::MessageShown>{{{}, {}, "You have 25 caps", NOTICE}}));
+       }},
+      {"ShowMessage Choice\nset ActorsResult to GetButtonPressed", -1, {},
+       [&](Game& g) {
+         ASSERT_TRUE(g.message_box);
+         EXPECT_EQ(g.message_box->message, BOX);
+         EXPECT_EQ(shown(g).at(0).buttons, (std::vector<std::string>{"Yes", "No"}));
+       }},
+      // The player's answer is taken once.
+      {"set ActorsResult to GetButtonPressed", 1,
+       [](Game& g) { g.message_box = MessageBoxState{BOX, 2, 1, std::nullopt, {}}; },
+       [](Game& g) { EXPECT_FALSE(g.message_box); }},
+      {"ShowMessage SettlerRef\nset ActorsResult to 1", 1, {}, {}, "SettlerRef is not a message"},
+      {"ShowWarning\nset ActorsResult to 1", 1},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Functions that ask about or act on the player and other actors: whether
-// an actor has talked to the player or is forced to sneak, the tag-skill
+// Functions that ask about or act on the player and other actors: the
+// player's last action, whether an actor talks, whether it has talked to the
+// player or is forced to sneak, the tag-skill
 // request of the character menu, the name entry of the player, waiting in
 // a package, and the player's young and toddler flags.
 
 #include <algorithm>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
@@ -19,6 +21,26 @@ namespace {
 
 constexpr std::uint16_t CHARGEN_MENU = 1048;
 constexpr std::uint16_t TEXT_EDIT_MENU = 1051;
+
+// The action codes of the player's animation: 4 and 2 for the two steps of
+// the weapon action, 9 for the action out of combat.
+CallResult get_last_player_action(Game& game, const ScriptCall&, CallArgs) {
+  auto it = game.animation_states.find(PLAYER_REF);
+  if (it == game.animation_states.end()) return ZERO;
+  const AnimationState& a = it->second;
+  if (a.flag_b) return CallValue::num(a.flag_c ? 4 : 2);
+  return CallValue::num(a.flag_a && !is_in_combat(game, PLAYER_REF) ? 9 : 0);
+}
+
+// A line being said by the actor, or through it as a talking activator, or
+// the player's conversation with it while it speaks.
+CallResult is_talking(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  if (std::ranges::any_of(game.speech,
+                          [&](const SpeechLine& l) { return l.speaker == actor || l.through == actor; }))
+    return CallValue::num(1);
+  return CallValue::yes_no(game.dialogue && game.dialogue->line && game.dialogue->actor == actor);
+}
 
 CallResult get_talked_to_pc(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
@@ -108,6 +130,8 @@ constexpr FunctionBinding PLAYER_FUNCTIONS[] = {
     {0x1032, get_talked_to_pc},
     {0x121A, set_tag_skills},
     {0x11E1, get_player_name},
+    {0x116F, get_last_player_action},
+    {0x108D, is_talking},
 };
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -121,6 +125,88 @@ TEST_F(PlayerFunctions, YoungAndToddlerFlags) {
   EXPECT_FALSE(game.player.toddler);
   call_function(game, "SetPCToddler");
   EXPECT_TRUE(game.player.toddler);
+}
+
+// The settler of the actors' game, with a wait package and another one.
+class PlayerScripts : public ::testing::Test {
+ protected:
+  static constexpr FormId WAIT = 0x6710, SANDBOX = 0x6711;
+  testing::ActorParts parts;
+
+  PlayerScripts() {
+    parts.add_script_library();
+    parts.name(WAIT, "WaitHere", "PACK");
+    parts.name(SANDBOX, "Sandbox", "PACK");
+    for (auto [id, type] : {std::pair{WAIT, 7}, {SANDBOX, 12}}) {
+      snap::PackageData p;
+      p.package_type.index = static_cast<std::uint8_t>(type);
+      parts.data.packages.insert_or_assign(id, p);
+    }
+    for (const char* f : {"Wait", "StopWaiting", "GetTalkedToPCParam"}) parts.declare(f, {"form"});
+    parts.declare("SetTagSkills", {"Integer", "Integer"});
+    parts.declare("SetPCYoung", {"Integer"});
+    parts.declare("SetPCToddler", {"Integer"});
+  }
+  void run(const testing::ConsoleCase& c) const { testing::run_console_case(parts, c); }
+
+  static std::function<void(Game&)> player_acting(bool a, bool b, bool c, bool in_combat = false) {
+    return [=](Game& g) {
+      AnimationState& s = g.animation_states[PLAYER_REF];
+      s.flag_a = a;
+      s.flag_b = b;
+      s.flag_c = c;
+      if (!in_combat) return;
+      g.fighting.insert(testing::actors_sample::SETTLER_REF);
+      g.awareness[testing::actors_sample::SETTLER_REF].fighting = PLAYER_REF;
+    };
+  }
+  static std::function<void(Game&)> running(FormId package) {
+    return [=](Game& g) { actor_entry_mut(g, testing::actors_sample::SETTLER_REF).current_package = package; };
+  }
+};
+
+TEST_F(PlayerScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to GetLastPlayerAction", 0},
+      {"set ActorsResult to GetLastPlayerAction", 4, player_acting(true, true, true)},
+      {"set ActorsResult to GetLastPlayerAction", 2, player_acting(true, true, false)},
+      {"set ActorsResult to GetLastPlayerAction", 9, player_acting(true, false, true)},
+      {"set ActorsResult to GetLastPlayerAction", 0, player_acting(true, false, false, true)},
+      {"set ActorsResult to SettlerRef.IsTalking * 10 + DogRef.IsTalking", 10,
+       [](Game& g) { g.speech.push_back(SpeechLine{.speaker = SETTLER_REF, .topic = 0x6720, .info = 0x6721}); }},
+      // A talking activator talks while an actor speaks through it.
+      {"set ActorsResult to DogRef.IsTalking * 10 + SettlerRef.IsTalking", 11,
+       [](Game& g) { g.speech.push_back(SpeechLine{.speaker = SETTLER_REF, .through = DOG_REF}); }},
+      // In the player's conversation only while a line is said.
+      {"set ActorsResult to SettlerRef.IsTalking", 1,
+       [](Game& g) { g.dialogue = DialogueState{.actor = SETTLER_REF, .line = DialogueLine{0x6720, 0x6721}}; }},
+      {"set ActorsResult to SettlerRef.IsTalking", 0, [](Game& g) { g.dialogue = DialogueState{.actor = SETTLER_REF}; }},
+      {"set ActorsResult to IsTalking", 0, {}, {}, "no calling reference"},
+      {"set ActorsResult to SettlerRef.GetTalkedToPC * 10 + GetTalkedToPCParam SettlerRef", 11,
+       [](Game& g) { actor_entry_mut(g, SETTLER_REF).talked_to_pc = true; }},
+      {"set ActorsResult to SettlerRef.GetForceSneak", 1,
+       [](Game& g) { actor_entry_mut(g, SETTLER_REF).force_sneak = true; }},
+      {"SettlerRef.Wait WaitHere\nset ActorsResult to SettlerRef.IsWaiting", 1, running(WAIT)},
+      {"SettlerRef.Wait Sandbox\nset ActorsResult to SettlerRef.IsWaiting", 0, running(SANDBOX)},
+      {"SettlerRef.Wait WaitHere\nSettlerRef.StopWaiting WaitHere\nset ActorsResult to SettlerRef.IsWaiting", 0,
+       running(WAIT), [](Game& g) { EXPECT_EQ(actor_entry(g, SETTLER_REF)->waiting, std::nullopt); }},
+      {"SettlerRef.Wait WaitHere\nSettlerRef.StopWaiting Sandbox\nset ActorsResult to SettlerRef.IsWaiting", 1,
+       running(WAIT)},
+      {"SetTagSkills -3 0\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.tag_skill_request, (std::pair<std::uint64_t, bool>{0, false}));
+         EXPECT_EQ(g.menu, 1048);
+       }},
+      {"GetPlayerName\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_EQ(g.menu, 1051); }},
+      {"SetPCYoung 1\nSetPCYoung 1\nSetPCToddler 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_TRUE(g.player.young);
+         EXPECT_TRUE(g.player.toddler);
+         EXPECT_EQ(std::ranges::count(g.appearance_changes, std::pair<FormId, std::uint8_t>{PLAYER_REF, 0}), 1);
+       }},
+  };
+  for (const auto& c : cases) run(c);
 }
 
 }  // namespace

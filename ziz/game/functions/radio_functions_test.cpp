@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
@@ -99,6 +101,49 @@ TEST_F(RadioFunctions, SoundsAreRecorded) {
   // The sound is checked before the calling reference.
   EXPECT_EQ(call_function(game, "PlaySound3D").error, "parameter 1 is not a form");
   EXPECT_EQ(call_function(game, "PlaySound3D", {ref_arg(SOUND)}).error, "no calling reference");
+}
+
+TEST(RadioFunctionsScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name(STATION, "Station", "TACT");
+  parts.name(MUSIC, "Tune", "MUSC");
+  parts.name(SOUND, "Beep", "SOUN");
+  parts.declare("PipBoyRadio", {"Integer", "form"});
+  parts.declare("SetNPCRadio", {"Integer", "form"});
+  for (const char* f : {"StartRadioConversation", "PlayMusic", "PlaySound3D"}) parts.declare(f, {"form"});
+  parts.declare("PlaySound", {"form", "Integer"});
+  const testing::ConsoleCase cases[] = {
+      {"PipBoyRadio 1 Station\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_TRUE(g.pipboy_radio_on);
+         EXPECT_EQ(g.pipboy_station, STATION);
+       }},
+      {"PipBoyRadio 1\nPipBoyRadioOff\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_FALSE(g.pipboy_radio_on);
+         EXPECT_EQ(g.radio_commands, 2u);
+       }},
+      {"PipBoyRadio 7\nset ActorsResult to 1", 1, {}, {}, "PipBoyRadio: unknown command Some(\"7\")"},
+      {"SettlerRef.SetNPCRadio 1 Station\nDogRef.SetNPCRadio Station\nDogRef.SetNPCRadio 0 Station\nset ActorsResult "
+       "to 1",
+       1, {}, [](Game& g) { EXPECT_EQ(g.npc_radios, (std::map<FormId, FormId>{{SETTLER_REF, STATION}})); }},
+      {"SettlerRef.StartRadioConversation Station\nForceRadioStationUpdate\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.radio_conversations.size(), 1u);
+         EXPECT_EQ(g.radio_station_updates, 1u);
+       }},
+      {"set ActorsResult to SettlerRef.GetBroadcastState", 0},
+      {"PlayMusic Tune\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_EQ(g.current_music, MUSIC); }},
+      {"PlaySound Beep\nSettlerRef.PlaySound3D Beep\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         ASSERT_EQ(g.recent_sounds.size(), 2u);
+         EXPECT_EQ(g.recent_sounds[1].emitter, SETTLER_REF);
+       }},
+      {"PlaySound3D Beep\nset ActorsResult to 1", 1, {}, {}, "no calling reference"},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Functions that leave a request for the menus or for the program hosting
 // the game (tag skills, S.P.E.C.I.A.L. points, tutorials, saves, exits, the
 // Pip-Boy, terminals, the loading menu, objectives, mines), set the active
-// quest, ask about challenges, read the wind and mark cells and waters.
+// quest, ask about and advance challenges, read the wind and mark cells and
+// waters.
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"
+#include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -111,6 +113,13 @@ CallResult challenge_locked(Game& game, const ScriptCall&, CallArgs args) {
   return CallValue::yes_no(progress == game.player.challenges.end() || !progress->second.unlocked);
 }
 
+CallResult increment_scripted_challenge(Game& game, const ScriptCall&, CallArgs args) {
+  const FormId challenge = ZIZ_TRY(arg_form(args, 0));
+  if (!game.data.challenges.contains(challenge)) return fail("{} is not a challenge", form_label(game.data, challenge));
+  advance_challenge(game, challenge, 1.0);
+  return ZERO;
+}
+
 CallResult get_wind_speed(Game& game, const ScriptCall&, CallArgs) {
   std::optional<FormId> weather = game.weather_shown;
   if (!weather && game.weather_override) weather = game.weather_override->weather;
@@ -164,6 +173,7 @@ constexpr FunctionBinding REQUEST_FUNCTIONS[] = {
     {0x11E3, show_tutorial_menu},
     {0x11DD, force_active_quest},
     {0x125F, challenge_locked},
+    {0x1275, increment_scripted_challenge},
     {0x1093, get_wind_speed},
     {0x1127, reset_interior},
     {0x1237, remap_water_type},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -153,6 +155,104 @@ TEST(RequestFunctions, WindSpeedOfTheWeather) {
     g.weather_override = WeatherOverride{game_sample::WEATHER};
     EXPECT_NEAR(call_function(g, "GetWindSpeed").value.number, want, 1e-12);
   }
+}
+
+// The actors' game with a tutorial message, a quest, three challenges (one
+// locked, one done in two steps) and two waters by name.
+class RequestScripts : public ::testing::Test {
+ protected:
+  static constexpr FormId QUEST = 0x7200, TWICE = 0x7102, LAKE = 0x7300, POND = 0x7301;
+  testing::ActorParts parts;
+
+  RequestScripts() {
+    parts.add_script_library();
+    parts.name(MESSAGE, "Tip", "MESG");
+    parts.data.messages.emplace(MESSAGE, snap::MessageData{});
+    parts.name(QUEST, "MyQuest", "QUST");
+    parts.data.quests.emplace(QUEST, snap::QuestData{});
+    snap::ChallengeData locked, twice;
+    locked.flags = 1;
+    twice.threshold = 2;
+    parts.data.challenges.emplace(LOCKED, locked);
+    parts.data.challenges.emplace(OPEN, snap::ChallengeData{});
+    parts.data.challenges.emplace(TWICE, twice);
+    parts.name(LOCKED, "Locked", "CHAL");
+    parts.name(OPEN, "Open", "CHAL");
+    parts.name(TWICE, "Twice", "CHAL");
+    parts.name(LAKE, "Lake", "WATR");
+    parts.name(POND, "Pond", "WATR");
+    parts.name(sample::CELL, "SampleCell", "CELL");
+    parts.name(sample::INTERIOR, "Vault", "CELL");
+    for (const char* f : {"AddTagSkills", "AddSPECIALPoints", "SetSPECIALPoints", "ShowSPECIALBookMenuParams",
+                          "EnableLoadingMenu", "AutoDisplayObjectives"})
+      parts.declare(f, {"Integer"});
+    for (const char* f : {"ShowTutorialMenu", "ForceActiveQuest", "ChallengeLocked", "IncrementScriptedChallenge",
+                          "ResetInterior"})
+      parts.declare(f, {"form"});
+    parts.declare("RemapWaterType", {"form", "form"});
+  }
+  void run(const testing::ConsoleCase& c) const { testing::run_console_case(parts, c); }
+  static ChallengeProgress progress(const Game& g, FormId challenge) {
+    auto it = g.player.challenges.find(challenge);
+    return it == g.player.challenges.end() ? ChallengeProgress{} : it->second;
+  }
+};
+
+TEST_F(RequestScripts, EachFunctionFromScriptText) {
+  const testing::ConsoleCase cases[] = {
+      {"AddTagSkills 3\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.added_tag_skills, 3u);
+         EXPECT_EQ(g.menu, 1048);
+       }},
+      {"AddSPECIALPoints 5\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.special_points, (SpecialPointsRequest{0, 5})); }},
+      {"SetSPECIALPoints 4\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.special_points, (SpecialPointsRequest{1, 4})); }},
+      {"ShowSPECIALBookMenuParams 2\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.special_points, (SpecialPointsRequest{1, 2})); }},
+      {"ShowTutorialMenu Tip\nShowTutorialMenu Tip\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.tutorial, std::vector<std::uint32_t>{MESSAGE});
+         EXPECT_EQ(g.menu, 1059);
+       }},
+      {"ShowTutorialMenu MyQuest\nset ActorsResult to 1", 1, {}, {}, "MyQuest is not a message"},
+      {"ForceActiveQuest MyQuest\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_EQ(g.active_quest, QUEST); }},
+      {"set ActorsResult to (ChallengeLocked Locked) * 10 + (ChallengeLocked Open)", 10},
+      {"IncrementScriptedChallenge Twice\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(progress(g, TWICE).progress, 1u); }},
+      {"IncrementScriptedChallenge Twice\nIncrementScriptedChallenge Twice\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_TRUE(progress(g, TWICE).completed);
+         EXPECT_EQ(progress(g, TWICE).times, 1u);
+       }},
+      // A locked challenge takes no progress until it is unlocked.
+      {"IncrementScriptedChallenge Locked\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(progress(g, LOCKED).progress, 0u); }},
+      {"IncrementScriptedChallenge Tip\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_TRUE(g.player.challenges.empty()); }, "Tip is not a challenge"},
+      {"set ActorsResult to GetWindSpeed", 0},  // no weather
+      {"ResetInterior Vault\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.cells_to_reset, (FormSet{sample::INTERIOR})); }},
+      {"ResetInterior SampleCell\nset ActorsResult to 1", 1, {}, {},
+       "SampleCell is an exterior cell: ResetInterior refused"},
+      {"RemapWaterType Lake Pond\nRemapWaterType Pond Pond\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.forms.water_remaps, (std::map<FormId, FormId>{{LAKE, POND}})); }},
+      {"ForceSave\nSystemSave\nAutosave\nExitGame\nResetPipboyManager\nDisableAllMines\nForceTerminalBack\nset "
+       "ActorsResult to 1",
+       1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.save_requests + g.system_save_requests + g.autosave_requests + g.exit_requests, 4u);
+         EXPECT_EQ(g.pipboy_reset_requests + g.disable_mines_requests, 2u);
+         EXPECT_TRUE(g.terminal_back_request);
+       }},
+      {"EnableLoadingMenu 1\nAutoDisplayObjectives 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_TRUE(g.loading_menu);
+         EXPECT_TRUE(g.player.auto_objectives);
+       }},
+  };
+  for (const auto& c : cases) run(c);
 }
 
 TEST(VideoPath, StaysUnderTheDataFolder) {

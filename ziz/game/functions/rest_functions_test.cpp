@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -44,6 +46,28 @@ TEST(RestFunctions, WakingAndTheRestState) {
   call_function(g, "WakeUpPC");
   call_function(g, "WakeUpPC");
   EXPECT_EQ(g.rest_requests, std::vector<RestRequest>{{K::WakeUp}});
+}
+
+TEST(RestFunctionsScripts, EachFunctionFromScriptText) {
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.declare("SetPCSleepHours", {"Integer"});
+  parts.declare("ShowSleepWaitMenu", {"Integer", "Integer"});
+  const auto sleeping = [](Game& g) { g.rest = RestState{8, RestState::Kind::Sleeping}; };
+  const testing::ConsoleCase cases[] = {
+      {"SetPCSleepHours 5.9\nShowSleepWaitMenu 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.rest_requests, (std::vector<RestRequest>{{K::SetSleepHours, false, false, 5}, {K::OpenMenu, true, false}}));
+       }},
+      {"SetPCSleepHours\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_TRUE(g.rest_requests.empty()); },
+       "parameter 1 is missing"},
+      {"set ActorsResult to IsPCSleeping * 10 + IsTimePassing", 11, sleeping},
+      {"set ActorsResult to IsPCSleeping * 10 + IsTimePassing", 1, [](Game& g) { g.rest = RestState{}; }},
+      {"set ActorsResult to IsPCSleeping * 10 + IsTimePassing", 0},
+      {"WakeUpPC\nWakeUpPC\nset ActorsResult to 1", 1, sleeping,
+       [](Game& g) { EXPECT_EQ(g.rest_requests, std::vector<RestRequest>{{K::WakeUp}}); }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
@@ -119,6 +121,39 @@ TEST_F(TimeFunctions, SleepHoursAndGlobals) {
   EXPECT_EQ(call_function(game, "GetPCSleepHours").value, CallValue::num(8));
   EXPECT_EQ(call_function(game, "GetGlobalValue", {ref_arg(sample::CHANCE_GLOBAL)}).value, CallValue::num(150));
   EXPECT_EQ(call_function(game, "GetGlobalValue", {text_arg("x")}).error, "parameter 1 is not a form");
+}
+
+TEST(TimeFunctionsScripts, EachFunctionFromScriptText) {
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name(sample::DAYS_PASSED, "GameDaysPassed", "GLOB");
+  parts.declare("SetGlobalTimeMultiplier", {"Float", "Integer"});
+  parts.declare("GetGlobalValue", {"form"});
+  parts.declare("Abs", {"Float"});
+  parts.declare("Sqrt", {"Float"});
+  parts.declare("GetGameSetting", {"string"});
+  parts.declare("IsDLCInstalled", {"string"});
+  const testing::ConsoleCase cases[] = {
+      // Day 3.25 of the sample clock, at 13.5 hours.
+      {"set ActorsResult to GetDayOfWeek * 100 + GetCurrentTime", 313.5f},
+      {"set ActorsResult to GetGlobalValue GameDaysPassed", 3.25f},
+      {"set ActorsResult to GetPCSleepHours", 6, [](Game& g) { g.last_sleep_hours = 6; }},
+      {"SetGlobalTimeMultiplier 2 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.time_multiplier, 2.0);
+         EXPECT_TRUE(g.time_multiplier_flag);
+       }},
+      {"SetGlobalTimeMultiplier 0\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_EQ(g.time_multiplier, std::nullopt); },
+       "time multiplier 0 refused (must be above 0)"},
+      {"set ActorsResult to GetRandomPercent", 99, [](Game& g) { g.forced_random_percent = 150; }},
+      {"set ActorsResult to (Abs 2.5) + (Sqrt 16) * 10", 42.5f},
+      {"set ActorsResult to GetGameSetting \"fLeveledActorMultHard\"", 1.25f},
+      {"set ActorsResult to GetGameSetting \"fNoSuchSetting\"", 0, {}, {}, "game setting fNoSuchSetting is not defined"},
+      {"set ActorsResult to (IsDLCInstalled \"Fallout NV\") * 10 + (IsDLCInstalled \"HonestHearts\")", 10},
+      {"set ActorsResult to IsWin32 * 10 + IsXBox + IsPS3 + IsGoreDisabled", 10},
+      {"set ActorsResult to GetSecondsPassed", 0},  // the console keeps no timer
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

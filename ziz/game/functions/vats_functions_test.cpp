@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -68,6 +71,33 @@ TEST(VatsFunctions, TargetsAreMarkedAndLogged) {
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].message, "vats: 00001001 VATS targeting on");
   EXPECT_EQ(logged[1].message, "vats: 00001001 VATS targeting off");
+}
+
+TEST(VatsFunctionsScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.declare("GetVATSValue", {"Integer", "form"});
+  parts.declare("SetVatsTarget", {"Integer"});
+  const auto targeting = [](Game& g) {
+    g.vats_mode = 4;
+    VatsState v;
+    v.measure = 0.5;
+    v.target_height = 2;
+    v.target = DOG_REF;
+    v.subject = sample::PISTOL;
+    g.vats = v;
+  };
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to GetVATSMode * 10 + GetVATSTargetHeight", 42, targeting},
+      {"set ActorsResult to (GetVATSValue 2 DogRef) * 10 + (GetVATSValue 2 Dog) + (GetVATSValue 4)", 11.5f, targeting},
+      {"set ActorsResult to (GetVATSValue 0 SettlerRef) + (GetVATSValue 6)", 1, targeting},
+      {"set ActorsResult to GetVATSValue 4", 0},  // no targeting under way
+      {"SettlerRef.SetVatsTarget 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(actor_entry(g, SETTLER_REF)->vats_target, true); }},
+      {"SetVatsTarget 1\nset ActorsResult to 1", 1, {}, {}, "no calling reference"},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

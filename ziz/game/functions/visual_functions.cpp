@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -225,6 +226,27 @@ CallResult set_securitron_expression(Game& game, const ScriptCall&, CallArgs arg
   return ZERO;
 }
 
+CallResult match_face_geometry_fn(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId target = ZIZ_TRY(required_calling_ref(call));
+  const FormId source = ZIZ_TRY(arg_form(args, 0));
+  const double percent = ZIZ_TRY(arg_number(args, 1));
+  if (auto r = match_face_geometry(game, target, source, static_cast<float>(percent)); !r)
+    return std::unexpected(std::move(r).error());
+  return ZERO;
+}
+
+// The reference's 3D is the renderer's: the game keeps none of it and only
+// queues the reset for the port, at most 256 events deep.
+constexpr std::uint16_t RESET_3D_EVENT = 4;
+constexpr std::size_t REF_EVENT_QUEUE_MAX = 256;
+
+CallResult reset_3d_state(Game& game, const ScriptCall& call, CallArgs) {
+  const FormId ref = ZIZ_TRY(required_calling_ref(call));
+  if (game.queued_ref_events.size() < REF_EVENT_QUEUE_MAX)
+    game.queued_ref_events.push_back(QueuedRefEvent{ref, RESET_3D_EVENT, std::nullopt});
+  return ZERO;
+}
+
 constexpr FunctionBinding VISUAL_FUNCTIONS[] = {
     {0x1144, trigger_hit_shader},
     {0x1227, fade_sfx},
@@ -242,6 +264,8 @@ constexpr FunctionBinding VISUAL_FUNCTIONS[] = {
     {0x1129, set_actor_alpha},
     {0x1269, swap_texture},
     {0x1248, set_securitron_expression},
+    {0x11DF, match_face_geometry_fn},
+    {0x1146, reset_3d_state},
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -75,6 +78,107 @@ TEST_F(VisualFunctions, ShadersAlphaAndTextures) {
   call_function(game, "SwapTexture", {ref_arg(raider), text_arg("#Textures/A.DDS"), text_arg("Clutter/B")});
   EXPECT_EQ(game.texture_swaps.at({raider, "textures/a.dds"}), "textures\\clutter\\b.dds");
   EXPECT_EQ(texture_swap_pair(" Screen ", "textures\\x.dds"), (std::pair<std::string, std::string>{"screen", "textures\\x.dds"}));
+}
+
+// The actors' game with an image space, a modifier and a shader by name.
+class VisualScripts : public ::testing::Test {
+ protected:
+  static constexpr FormId SPACE = 0x7700;
+  testing::ActorParts parts;
+
+  VisualScripts() {
+    parts.add_script_library();
+    parts.name(sample::CELL, "SampleCell", "CELL");
+    parts.name(SPACE, "NightSpace", "IMGS");
+    parts.name(MODIFIER, "Flash", "IMAD");
+    parts.name(SHADER, "Glow", "EFSH");
+    parts.data.flag_value_pairs_81.emplace(MODIFIER, snap::ImageSpaceEntry{});
+    for (const char* f : {"TriggerHitShader", "FadeSFX", "TriggerScreenBlood", "SetActorAlpha"})
+      parts.declare(f, {"Float"});
+    parts.declare("TriggerScreenSplatter", {"Float", "Float", "Float", "Float"});
+    parts.declare("SetScreenSplatterFade", {"Float", "Integer"});
+    parts.declare("SetCellImageSpace", {"form", "form"});
+    for (const char* f : {"ApplyImageSpaceModifier", "RemoveImageSpaceModifier", "IsImageSpaceActive",
+                          "StopMagicShaderVisuals"})
+      parts.declare(f, {"form"});
+    parts.declare("PlayMagicShaderVisuals", {"form", "Float"});
+    parts.declare("MatchFaceGeometry", {"form", "Float"});
+    parts.declare("SwapTexture", {"form", "string", "string"});
+    parts.declare("SetSecuritronExpression", {"form", "string", "string"});
+  }
+  void run(const testing::ConsoleCase& c) const { testing::run_console_case(parts, c); }
+};
+
+TEST_F(VisualScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  const testing::ConsoleCase cases[] = {
+      {"TriggerHitShader 2\nFadeSFX -1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.hit_shader_requests, std::vector<float>{2});
+         EXPECT_EQ(g.sfx_fade_requests, std::vector<float>{0});
+       }},
+      {"TriggerScreenBlood 250\nTriggerScreenSplatter 5 7200 20\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.screen_splatters, (std::vector<ScreenSplatter>{{std::nullopt, 100, 1, 1}, {3600, 5, 10, 1}}));
+       }},
+      {"TriggerScreenBlood 5\nClearScreenSplatter\nSetScreenSplatterFade 0.5 0\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_TRUE(g.screen_splatters.empty());
+         EXPECT_EQ(g.splatter_fade, 0.5f);
+         EXPECT_FALSE(g.splatter_fade_flag);
+       }},
+      {"TriggerLODApocalypse\nSetCellImageSpace SampleCell NightSpace\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_TRUE(g.forms.lod_apocalypse);
+         EXPECT_EQ(g.forms.cell_image_spaces.at(sample::CELL), SPACE);
+       }},
+      {"SetCellImageSpace NightSpace NightSpace\nset ActorsResult to 1", 1, {}, {}, "NightSpace is not a cell"},
+      {"ApplyImageSpaceModifier Flash\nset ActorsResult to IsImageSpaceActive Flash", 1, {},
+       [](Game& g) { EXPECT_TRUE(g.applied_image_modifiers.contains(MODIFIER)); }},
+      {"RemoveImageSpaceModifier Flash\nset ActorsResult to IsImageSpaceActive Flash", 0,
+       [](Game& g) {
+         g.applied_image_modifiers.insert(MODIFIER);
+         g.image_modifiers.push_back(ImageModifierEntry{MODIFIER, 0});
+       },
+       [](Game& g) { EXPECT_TRUE(g.applied_image_modifiers.empty()); }},
+      {"PlayMagicShaderVisuals Glow 5\nSettlerRef.PlayMagicShaderVisuals Glow\nStopMagicShaderVisuals Glow\nset "
+       "ActorsResult to 1",
+       1, {},
+       [](Game& g) {
+         ASSERT_EQ(g.shader_visuals.active.size(), 1u);
+         EXPECT_EQ(g.shader_visuals.active[0].target, SETTLER_REF);
+       }},
+      {"SettlerRef.SetActorAlpha 0.25\nDogRef.SetActorAlpha 2\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.actor_alphas, (std::map<FormId, float>{{SETTLER_REF, 0.25f}})); }},
+      {"SwapTexture SettlerRef \"#Textures/A.DDS\" \"Clutter/B\"\nSetSecuritronExpression DogRef \" Happy \" \"Day\"\n"
+       "set ActorsResult to 1",
+       1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.texture_swaps.at({SETTLER_REF, "textures/a.dds"}), "textures\\clutter\\b.dds");
+         EXPECT_EQ(g.securitron_faces.at(DOG_REF), g.texture_swaps.at({DOG_REF, "screen01:0"}));
+       }},
+      {"SettlerRef.MatchFaceGeometry DogRef 150\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(actor_entry(g, SETTLER_REF)->face_matches, (std::vector<FaceMatch>{{DOG_REF, 100, {}, {}}}));
+       }},
+      {"player.MatchFaceGeometry SettlerRef 50\nset ActorsResult to 1", 1, {}, {},
+       "the player's face can only be matched to a face the game holds"},
+      {"SettlerRef.MatchFaceGeometry DogRef\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(actor_entry(g, SETTLER_REF), nullptr); }, "parameter 2 is missing"},
+      {"SettlerRef.Reset3DState\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.queued_ref_events, (std::vector<QueuedRefEvent>{{SETTLER_REF, 4, std::nullopt}}));
+       }},
+      // A full queue takes no more.
+      {"SettlerRef.Reset3DState\nset ActorsResult to 1", 1,
+       [](Game& g) { g.queued_ref_events.assign(256, QueuedRefEvent{DOG_REF, 1, std::nullopt}); },
+       [](Game& g) {
+         EXPECT_EQ(g.queued_ref_events.size(), 256u);
+         EXPECT_EQ(g.queued_ref_events.back().reference, DOG_REF);
+       }},
+      {"Reset3DState\nset ActorsResult to 1", 1, {}, {}, "no calling reference"},
+  };
+  for (const auto& c : cases) run(c);
 }
 
 }  // namespace

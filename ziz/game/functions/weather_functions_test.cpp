@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
@@ -49,6 +51,36 @@ TEST(WeatherFunctions, OverridesAndRelease) {
   EXPECT_EQ(call_function(g, "SetWeather", {ref_arg(game_sample::FACTION)}).error, "PowderGangers is not a weather");
   EXPECT_EQ(g.weather_override->weather, current);
   EXPECT_EQ(call_function(g, "SetWeather").error, "parameter 1 is not a form");
+}
+
+TEST(WeatherFunctionsScripts, EachFunctionFromScriptText) {
+  static constexpr FormId RAIN = 0x7800;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name(RAIN, "Rain", "WTHR");
+  parts.name(testing::actors_sample::SETTLER, "Settler", "NPC_");
+  for (const char* f : {"SetWeather", "ForceWeather"}) parts.declare(f, {"form", "Integer"});
+  parts.declare("GetIsCurrentWeather", {"form"});
+  const auto cloudy_rain = [](Game& g) {
+    g.weather_class = 0x2 | 0x8;
+    g.weather_percent = 0.4f;
+    g.raining = true;
+  };
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to IsCloudy + IsPleasant * 10 + GetCurrentWeatherPercent * 100", 40.4f, cloudy_rain},
+      {"set ActorsResult to IsRaining * 10 + IsSnowing", 11, cloudy_rain},
+      {"set ActorsResult to IsRaining * 10 + IsSnowing", 0},
+      {"SetWeather Rain\nset ActorsResult to GetIsCurrentWeather Rain", 1, {},
+       [](Game& g) { EXPECT_EQ(g.weather_override, (WeatherOverride{RAIN, false, false})); }},
+      {"ForceWeather Rain 1\nReleaseWeatherOverride\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.weather_override, (WeatherOverride{RAIN, true, true}));
+         EXPECT_TRUE(g.weather_override_released);
+       }},
+      {"SetWeather Settler\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_FALSE(g.weather_override); },
+       "Settler is not a weather"},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -136,6 +138,63 @@ TEST_F(WorldEditFunctions, DoorsAndLoadScreens) {
   EXPECT_TRUE(game.player.location_load_screens_only);
   call_function(game, "SetLocationSpecificLoadScreensOnly", {num_arg(0)});
   EXPECT_FALSE(game.player.location_load_screens_only);
+}
+
+TEST(WorldEditFunctionsScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name_sample_items();
+  parts.name(sample::ZONE_MIN10, "Zone", "ECZN");
+  parts.name(sample::INTERIOR, "Vault", "CELL");
+  parts.name(sample::CELL, "SampleCell", "CELL");
+  parts.name(NAME_MESSAGE, "VaultName", "MESG");
+  parts.name(SOUND, "DoorSilent", "SOUN");
+  parts.name(FACTION_A, "Guards", "FACT");
+  parts.name(FACTION_B, "Traders", "FACT");
+  parts.data.messages.emplace(NAME_MESSAGE, snap::MessageData{});
+  parts.data.faction_flags = {{FACTION_A, 0x100}, {FACTION_B, 0x1}};
+  parts.data.actor_bases.at(SETTLER).factions = {{FACTION_A, 0}, {FACTION_B, 0}};
+  parts.world.refs.at(sample::CHEST_REF).flags |= snap::REF_FLAG_PERSISTENT;
+  parts.declare("SetZoneRespawns", {"form", "Integer"});
+  for (const char* f : {"SetMerchantContainer", "SetNoActivationSound", "SetLastExtDoorActivated",
+                        "ClearActorsFactionsPlayerEnemyFlag"})
+    parts.declare(f, {"form"});
+  parts.declare("SetCellFullName", {"form", "form"});
+  parts.declare("SetFactionReaction", {"form", "form", "Integer"});
+  parts.declare("SetLocationSpecificLoadScreensOnly", {"Integer"});
+  const testing::ConsoleCase cases[] = {
+      {"SetZoneRespawns Zone 1\nKillQuestUpdates\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_TRUE(g.sim.zone_respawns.at(sample::ZONE_MIN10));
+         EXPECT_EQ(g.kill_quest_updates, 1u);
+       }},
+      {"SettlerRef.SetMerchantContainer ChestRef\nDogRef.SetMerchantContainer RockRef\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(actor_entry(g, SETTLER_REF)->merchant_container, sample::CHEST_REF);
+         EXPECT_EQ(actor_entry(g, DOG_REF), nullptr);  // not persistent
+       }},
+      {"SetNoActivationSound DoorSilent\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.player.no_activation_sound, SOUND); }},
+      {"SetNoActivationSound DoorSilent\nClearNoActivationSound\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.player.no_activation_sound, std::nullopt); }},
+      {"SetCellFullName Vault VaultName\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.name_messages.at(sample::INTERIOR), NAME_MESSAGE); }},
+      {"SetCellFullName SampleCell VaultName\nset ActorsResult to 1", 1, {}, {},
+       "SampleCell is an exterior cell: SetCellFullName refused"},
+      {"SetFactionReaction Guards Traders 2\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_EQ(g.forms.faction_reactions.at(FACTION_A).at(FACTION_B), 2); }},
+      {"SetLastExtDoorActivated RockRef\nSetLocationSpecificLoadScreensOnly 1\nset ActorsResult to 1", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.last_exterior_door, sample::ROCK_REF);
+         EXPECT_TRUE(g.player.location_load_screens_only);
+       }},
+      // Only the faction that tracks crime stops being an enemy.
+      {"ClearActorsFactionsPlayerEnemyFlag SettlerRef\nset ActorsResult to 1", 1,
+       [](Game& g) { g.player.enemy_of = {FACTION_A, FACTION_B}; },
+       [](Game& g) { EXPECT_EQ(g.player.enemy_of, (FormSet{FACTION_B})); }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

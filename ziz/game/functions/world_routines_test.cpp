@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
+#include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -48,6 +51,33 @@ TEST_F(WorldRoutines, CasinoWinningsLevelNeverDrops) {
     EXPECT_EQ(add_casino_winnings(game, CASINO, amount, 1000), sum);
     EXPECT_EQ(game.player.casino_levels.at(CASINO), level) << sum;
   }
+}
+
+TEST(WorldRoutinesScripts, EachFunctionFromScriptText) {
+  using namespace testing::actors_sample;
+  static constexpr FormId MESH = 0x7900;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name(MESH, "Mesh", "NAVM");
+  for (const char* f : {"EnableNavMesh", "DisableNavmesh", "IsTalkingActivatorActor"}) parts.declare(f, {"form"});
+  for (const char* f : {"setAllReachable", "SetAllVisible", "SetNoAvoidance"}) parts.declare(f, {"Integer"});
+  const testing::ConsoleCase cases[] = {
+      {"EnableNavMesh Mesh\nDisableNavmesh Mesh\nsetAllReachable 1\nSetAllVisible 1\nSetNoAvoidance 1\nset "
+       "ActorsResult to 1",
+       1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.nav_switches, (NavSwitches{{{MESH, false}}, true}));
+         EXPECT_TRUE(g.all_visible);
+         EXPECT_TRUE(g.no_avoidance);
+       }},
+      {"EnableNavMesh 0\nset ActorsResult to 1", 1, {}, {}, "parameter 1 is not a form"},
+      {"DogRef.trapUpdate\nset ActorsResult to 1", 1, {}, [](Game& g) { EXPECT_TRUE(g.swing_traps.contains(DOG_REF)); }},
+      {"set ActorsResult to (DogRef.IsTalkingActivatorActor SettlerRef) * 10 + DogRef.IsActorTalkingThroughActivator",
+       10, [](Game& g) { actor_entry_mut(g, DOG_REF).talking_actor = SETTLER_REF; }},
+      {"set ActorsResult to SettlerRef.IsActorTalkingThroughActivator", 1,
+       [](Game& g) { g.speech.push_back(SpeechLine{.speaker = SETTLER_REF, .through = DOG_REF}); }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "ziz/game/runs/quest_ops.hpp"
 
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/deaths.hpp"
+#include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -99,5 +106,31 @@ void completed_quest_entry(Game& game, FormId quest) {
 }
 
 void quest_stage_done_entry(Game& game, FormId quest) { completed_quest_entry(game, quest); }
+
+std::vector<ObjectiveTarget> quest_objective_text(Game& game, FormId quest) {
+  std::vector<ObjectiveTarget> out;
+  auto record = game.data.quests.find(quest);
+  auto state = game.quests.find(quest);
+  if (record == game.data.quests.end() || state == game.quests.end()) return out;
+  // Copied: running a target's conditions may change the quest states.
+  const std::map<std::int32_t, ObjectiveState> objectives = state->second.objectives;
+  for (const auto& [index, flags] : objectives) {
+    if (!flags.displayed || flags.completed) continue;
+    auto objective = record->second.objectives.find(index);
+    if (objective == record->second.objectives.end()) continue;
+    std::uint64_t position = 0;
+    for (const snap::ConditionedTarget& entry : objective->second.targets) {
+      if (!entry.number) continue;
+      ObjectiveTarget t{position, quest, index, *entry.number, static_cast<std::uint8_t>(entry.flag ? 1 : 0), true};
+      if (!entry.conditions.empty()) {
+        const std::string label = fmt::format("QUST {} objective {} target {}", hex_id(quest), index, position);
+        t.conditions_met = conditions_pass(evaluate_conditions(game, entry.conditions, t.target, std::nullopt, label));
+      }
+      out.push_back(t);
+      ++position;
+    }
+  }
+  return out;
+}
 
 }  // namespace ziz::game

@@ -2,6 +2,7 @@
 // Quest bookkeeping of script runs that quest stages call.
 
 #include <cstdint>
+#include <vector>
 
 namespace ziz::game {
 
@@ -25,5 +26,22 @@ bool set_objective_state(Game& game, FormId quest, std::int32_t objective, std::
 void completed_quest_entry(Game& game, FormId quest);
 // The same, as the quest-stage results call it.
 void quest_stage_done_entry(Game& game, FormId quest);
+
+// One target of an open objective of a quest: the reference the quest
+// points the player to.
+struct ObjectiveTarget {
+  std::uint64_t position = 0;  // in the objective's target list
+  FormId quest = 0;
+  std::int32_t objective = 0;
+  FormId target = 0;
+  std::uint8_t ignores_locks = 0;  // the target entry's flag
+  bool conditions_met = true;
+  friend bool operator==(const ObjectiveTarget&, const ObjectiveTarget&) = default;
+};
+
+// The targets of the quest's displayed, uncompleted objectives, in
+// objective order, each with its entry's conditions run on it; none for a
+// quest the game data does not define.
+std::vector<ObjectiveTarget> quest_objective_text(Game& game, FormId quest);
 
 }  // namespace ziz::game

@@ -463,6 +463,82 @@ TEST(ConsoleLines, QuestsAndVariables) {
   expect_lines(game, none);
 }
 
+// A running quest whose shown objective points at a rock of the sample cell,
+// the safe of the interior (a door of the sample cell leads in) and a rock
+// whose condition fails; its completed objective points at a chest.
+TEST(ConsoleLines, QuestTargets) {
+  constexpr FormId TARGET_QUEST = 0x9210, INSIDE = 0x9600, OUT_EAST = 0x9602, HIDDEN = 0x9610;
+  DataParts p = console_parts();
+  p.data.editor_ids.emplace(TARGET_QUEST, "TargetQuest");
+  p.data.forms_by_editor_id.emplace("targetquest", TARGET_QUEST);
+  p.place(INSIDE, sample::ROCK, "REFR", sample::INTERIOR);
+  p.place(OUT_EAST, sample::ROCK, "REFR", CELL).teleport = snap::RefTeleport{INSIDE, {}, {}, false};
+  p.world.refs.at(OUT_EAST).pos = {10.4f, 20.5f, -3};
+  p.place(HIDDEN, sample::ROCK, "REFR", CELL);
+  p.world.refs.at(BARE_REF).pos = {100.6f, 200, 300};
+  p.world.refs.at(BARE_REF).rot = {0, 0, 1.5f};
+  snap::Condition disabled;  // GetDisabled == 1: no target here is
+  disabled.function = 0x23;
+  disabled.operand = 1.0;
+  snap::QuestData q;
+  q.form_id = TARGET_QUEST;
+  snap::IndexedEntry shown{10, {}, {}};
+  shown.targets = {{BARE_REF, false, {}}, {sample::SAFE_REF, true, {}}, {HIDDEN, false, {disabled}}, {0xDEAD, false, {}}};
+  snap::IndexedEntry done{20, {}, {{sample::CHEST_REF, false, {}}}};
+  q.objectives = {{10, shown}, {20, done}};
+  p.data.quests.emplace(TARGET_QUEST, q);
+  DataGame g(p);
+  Game& game = g.game;
+  game.quests.clear();
+  expect_lines(game, std::vector<LineCase>{{"ShowQuestTargets", {"No quest targets (no objective shown and not done)"}},
+                                           {"MoveToQuestTarget", {"No quest target to move to"}, true}});
+
+  QuestProgress running;
+  running.running = true;
+  running.objectives = {{10, {true, false}}, {20, {true, true}}};
+  game.quests = {{TARGET_QUEST, running}, {QUEST, QuestProgress{true}}};
+  const LineCase cases[] = {
+      {"ShowQuestTargets",
+       // The sample's worldspace shares its id with the start quest.
+       {"TargetQuest objective 10: target 0x00009401 (0x00000600) in 0x00002000 StartQuest (exterior) at 101 200 300",
+        "TargetQuest objective 10: target 0x00001005 (0x00000400) in 0x00002002 0x00002002 at 105 200 10",
+        "  load door outdoors in 0x00002000 StartQuest (exterior) at 10 20 -3",
+        "TargetQuest objective 10: target 0x00009610 (0x00000600) hidden (its conditions fail)"}},
+      {"MoveToQuestTarget", {"Moving to TargetQuest objective 10 (0x00009401 (0x00000600))"}},
+      {"MoveToQuestTarget +1", {"Moving to TargetQuest objective 10 (0x00001005 (0x00000400))"}},
+      {"MoveToQuestTarget 2", {"Only 2 quest target(s)"}, true},
+      {"MoveToQuestTarget 1.0", {"1.0 is not an index"}, true},
+      {"MoveToQuestTarget -1", {"-1 is not an index"}, true},
+      {"MoveToQuestTarget +", {"+ is not an index"}, true},
+      {"MoveToQuestTarget 99999999999999999999", {"99999999999999999999 is not an index"}, true},
+  };
+  expect_lines(game, cases);
+  ASSERT_EQ(game.host_requests.size(), 2u);
+  HostRequest outdoors;
+  outdoors.kind = HostRequest::Kind::MoveTo;
+  outdoors.name = "TargetQuest objective 10 (0x00009401 (0x00000600))";
+  outdoors.pos = {100.6f, 200, 300};
+  outdoors.worldspace = sample::WORLDSPACE;
+  outdoors.cell = CELL;
+  outdoors.heading = static_cast<float>(1.5f * 57.29578);
+  EXPECT_EQ(game.host_requests[0], outdoors);
+  EXPECT_EQ(game.host_requests[1].worldspace, std::nullopt);  // the safe's interior
+  EXPECT_EQ(game.host_requests[1].cell, sample::INTERIOR);
+
+  // An active quest that does not run leaves every running quest's targets.
+  game.active_quest = game_sample::START_QUEST;
+  expect_lines(game, std::span(cases, 1));
+  // The active quest alone while it runs; a target moved out of every cell
+  // cannot be reached.
+  (*sim::ref_mut(game.sim, BARE_REF))->cell.reset();
+  game.active_quest = QUEST;
+  const LineCase active[] = {{"ShowQuestTargets", {"No quest targets (no objective shown and not done)"}}};
+  expect_lines(game, active);
+  game.active_quest = TARGET_QUEST;
+  const LineCase moved[] = {{"MoveToQuestTarget", {"the target is in no cell"}, true}};
+  expect_lines(game, moved);
+}
+
 TEST(ConsoleWords, LinesIntoWords) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"player.additem f 1", {"player.additem", "f", "1"}},

@@ -1,17 +1,24 @@
-// Console commands that show quests, their stages and script variables,
-// and push every quest on.
+// Console commands that show quests, their stages, script variables and
+// objective targets, move the player to a target, and push every quest on.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
+#include "ziz/game/functions/console/support.hpp"
 #include "ziz/game/functions/console/words.hpp"
+#include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::game::console {
 
@@ -139,12 +146,130 @@ Result<ConsoleLines> start_all_quests(Game& game, const ConsoleCall&, ConsoleWor
   return ConsoleLines{fmt::format("{} quests started ({} in all)", started, game.data.quests.size())};
 }
 
-Result<ConsoleLines> show_quest_targets(Game&, const ConsoleCall&, ConsoleWords) {
-  return fail("ShowQuestTargets: the quest objectives' targets are not part of this build");
+namespace {
+
+struct QuestTarget {
+  std::optional<FormId> cell;
+  FormId quest = 0;
+  std::int32_t objective = 0;
+  FormId target = 0;
+  std::array<float, 3> pos{};
+  float heading = 0;  // radians
+  bool visible = false;
+};
+
+bool has_open_objective(const QuestProgress& q) {
+  return std::ranges::any_of(q.objectives, [](const auto& o) { return o.second.displayed && !o.second.completed; });
 }
 
-Result<ConsoleLines> move_to_quest_target(Game&, const ConsoleCall&, ConsoleWords) {
-  return fail("MoveToQuestTarget: the quest objectives' targets are not part of this build");
+// The active quest alone while it runs, else every running quest with an
+// objective shown and not done; targets the world does not know are left out.
+std::vector<QuestTarget> quest_targets(Game& game, std::optional<FormId> active) {
+  std::vector<FormId> quests;
+  if (const QuestProgress* q = active ? quest_state(game, *active) : nullptr; q != nullptr && q->running) {
+    quests.push_back(*active);
+  } else {
+    for (const auto& [id, state] : game.quests)
+      if (state.running && has_open_objective(state)) quests.push_back(id);
+  }
+  std::vector<QuestTarget> out;
+  for (FormId quest : quests)
+    for (const ObjectiveTarget& t : quest_objective_text(game, quest)) {
+      QuestTarget q{std::nullopt, quest, t.objective, t.target, {}, 0, t.conditions_met};
+      if (const sim::RefState* live = game.sim.live_ref(t.target)) {
+        q.cell = live->cell;
+        q.pos = live->pos;
+        q.heading = live->rot[2];
+      } else if (const snap::PlacedRef* placed =
+                     game.sim.world_data != nullptr ? game.sim.world_data->placed_ref(t.target) : nullptr) {
+        q.cell = placed->cell;
+        q.pos = placed->pos;
+        q.heading = placed->rot[2];
+      } else {
+        continue;
+      }
+      out.push_back(q);
+    }
+  return out;
+}
+
+bool is_exterior(const Game& game, FormId cell) {
+  return game.sim.world_data != nullptr && game.sim.world_data->cell_worldspaces.contains(cell);
+}
+
+// Digits only, an optional "+" first, within 64 bits.
+std::optional<std::uint64_t> index_word(std::string_view word) {
+  if (word.starts_with('+')) word.remove_prefix(1);
+  if (word.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+constexpr double DEGREES_PER_RADIAN = 57.29578;
+
+}  // namespace
+
+Result<ConsoleLines> show_quest_targets(Game& game, const ConsoleCall& call, ConsoleWords) {
+  const std::vector<QuestTarget> targets = quest_targets(game, call.active_quest);
+  if (targets.empty()) return ConsoleLines{"No quest targets (no objective shown and not done)"};
+  const snap::WorldData empty_world;
+  const snap::WorldData& world = game.sim.world_data != nullptr ? *game.sim.world_data : empty_world;
+  ConsoleLines lines;
+  for (const QuestTarget& t : targets) {
+    if (!t.visible) continue;
+    lines.push_back(fmt::format("{} objective {}: target {} in {} at {:.0f} {:.0f} {:.0f}", form_label(game.data, t.quest),
+                                t.objective, ref_label(game, t.target), cell_label(game.data, world, t.cell), t.pos[0],
+                                t.pos[1], t.pos[2]));
+    if (!t.cell || is_exterior(game, *t.cell)) continue;
+    const std::vector<FormId> candidates = doors_into_cell(game, *t.cell);
+    const std::optional<FormId> door = choose_outdoor_door(game, candidates);
+    const snap::PlacedRef* placed = door ? world.placed_ref(*door) : nullptr;
+    if (placed == nullptr || !placed->cell) continue;
+    lines.push_back(fmt::format("  load door outdoors in {} at {:.0f} {:.0f} {:.0f}",
+                                cell_label(game.data, world, placed->cell), placed->pos[0], placed->pos[1],
+                                placed->pos[2]));
+  }
+  for (const QuestTarget& t : targets)
+    if (!t.visible)
+      lines.push_back(fmt::format("{} objective {}: target {} hidden (its conditions fail)", form_label(game.data, t.quest),
+                                  t.objective, ref_label(game, t.target)));
+  return lines;
+}
+
+Result<ConsoleLines> move_to_quest_target(Game& game, const ConsoleCall& call, ConsoleWords words) {
+  std::vector<QuestTarget> targets = quest_targets(game, call.active_quest);
+  std::erase_if(targets, [](const QuestTarget& t) { return !t.visible; });
+  std::uint64_t index = 0;
+  if (!words.empty()) {
+    const std::optional<std::uint64_t> parsed = index_word(words[0]);
+    if (!parsed) return fail("{} is not an index", words[0]);
+    index = *parsed;
+  }
+  if (index >= targets.size()) {
+    if (targets.empty()) return fail("No quest target to move to");
+    return fail("Only {} quest target(s)", targets.size());
+  }
+  const QuestTarget& t = targets[index];
+  if (!t.cell) return fail("the target is in no cell");
+  const std::string label =
+      fmt::format("{} objective {} ({})", form_label(game.data, t.quest), t.objective, ref_label(game, t.target));
+  HostRequest r;
+  r.kind = HostRequest::Kind::MoveTo;
+  r.name = label;
+  r.pos = t.pos;
+  if (game.sim.world_data != nullptr)
+    if (auto it = game.sim.world_data->cell_worldspaces.find(*t.cell); it != game.sim.world_data->cell_worldspaces.end())
+      r.worldspace = it->second;
+  r.cell = *t.cell;
+  r.heading = static_cast<float>(t.heading * DEGREES_PER_RADIAN);
+  game.host_requests.push_back(std::move(r));
+  return ConsoleLines{fmt::format("Moving to {}", label)};
 }
 
 }  // namespace ziz::game::console

@@ -39,4 +39,14 @@ std::vector<FormId> doors_into_cell(const Game& game, FormId cell) {
   return out;
 }
 
+std::optional<FormId> choose_outdoor_door(const Game& game, std::span<const FormId> candidates) {
+  for (FormId door : candidates) {
+    const sim::RefState* live = game.sim.live_ref(door);
+    const bool held = live != nullptr ? !live->deleted
+                                      : game.sim.world_data != nullptr && game.sim.world_data->placed_ref(door) != nullptr;
+    if (held) return door;
+  }
+  return std::nullopt;
+}
+
 }  // namespace ziz::game

@@ -33,4 +33,8 @@ std::optional<std::uint16_t> declared_var_index(std::string_view name, std::span
 // data counts: a moved, disabled or deleted door is still listed.
 std::vector<FormId> doors_into_cell(const Game& game, FormId cell);
 
+// The door to show as the way out of an interior: the first candidate the
+// world still holds, not deleted.
+std::optional<FormId> choose_outdoor_door(const Game& game, std::span<const FormId> candidates);
+
 }  // namespace ziz::game
