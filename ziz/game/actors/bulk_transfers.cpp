@@ -10,6 +10,7 @@
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/state/game.hpp"
@@ -83,8 +84,9 @@ CallResult remove_all_typed_items(Game& game, const ScriptCall& call, CallArgs a
 CallResult reset_inventory(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   ZIZ_TRY(world(sim::reset_inventory(game.sim, receiver)));
-  touch_actor(game, receiver);
-  if (auto it = game.extra.find(receiver); it != game.extra.end()) it->second.npc_weapon_mods_rolled = false;
+  // The new weapon is rolled for mods again.
+  clear_mod_roll_block(game, receiver);
+  (void)actor_leveled_pick(game, receiver);
   return CallValue::num(0);
 }
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/weapon_mods_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/outfits.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -159,6 +163,25 @@ TEST_F(BulkTransfers, LeveledListEntries) {
   g.reset();
   EXPECT_EQ(testing::run_console(game(), "AddItemToLeveledList Loot 0").function_errors,
             std::vector<std::string>{"parameter 2 is not a form"});
+}
+
+TEST_F(BulkTransfers, ResetInventoryRollsTheNewWeaponForMods) {
+  testing::arm_settler_with_moddable_pistol(parts);
+  Game& g = game();
+  ASSERT_TRUE(sim::ensure_outfitted(g.sim, SETTLER_REF));
+  g.npc_weapon_mods_switch = true;
+  g.sim.config.seed = testing::seed_giving_mods(SETTLER_REF, 0, 30);
+  ActorEntry& settler = actor_entry_mut(g, SETTLER_REF);
+  settler.level = 30;
+  settler.npc_weapon_mods_rolled = true;  // rolled when it was placed
+
+  const testing::ScriptOutcome out = testing::run_console(g, "SettlerRef.ResetInventory");
+  ASSERT_FALSE(out.error) << *out.error;
+  const sim::RefState& live = **sim::ref_mut(g.sim, SETTLER_REF);
+  ASSERT_TRUE(live.inventory && sim::is_equipped(*live.inventory, sample::PISTOL));
+  EXPECT_EQ(sim::equipped_mods(*live.inventory, sample::PISTOL),
+            weapon_mod_roll(g.sim.config.seed, SETTLER_REF, sample::PISTOL, 0, 30, testing::PISTOL_MOD_SLOTS));
+  EXPECT_TRUE(actor_entry(g, SETTLER_REF)->npc_weapon_mods_rolled);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
@@ -36,6 +37,8 @@ class DestructionFunctions : public ::testing::Test {
   DestructionFunctions() {
     parts.add_script_library();
     parts.name_sample_items();
+    parts.declare("DamageObject", {"Float"});
+    for (const char* f : {"SetCriticalStage", "IsInCriticalStage", "AttachAshPile"}) parts.declare(f, {"Integer"});
   }
 
   // The rock's base gets this destruction data.
@@ -53,6 +56,34 @@ class DestructionFunctions : public ::testing::Test {
   static double stage_of(Game& g) { return call(g, GET_STAGE)->number; }
   static double damage_of(const Game& g) { return actor_entry(g, sample::ROCK_REF)->damage.value_or(-1); }
 };
+
+TEST_F(DestructionFunctions, ScriptTextDamagesClearsAndMarksCriticalStages) {
+  rock(100, {stage(75, 1), stage(25, 2, 0x04)});
+  using Case = testing::ConsoleCase;
+  const Case cases[] = {
+      {"set ActorsResult to RockRef.GetDestructionStage", -1},
+      {"RockRef.DamageObject 20\nset ActorsResult to RockRef.GetDestructionStage", 0,
+       {}, [](Game& g) {
+         EXPECT_EQ(damage_of(g), 20);
+         // Damaged at all, though no stage is passed yet.
+         EXPECT_EQ(g.destruction_changes, (std::vector{DestructionChange{sample::ROCK_REF, -1, 0}}));
+       }},
+      {"RockRef.DamageObject 30\nRockRef.DamageObject 20\nset ActorsResult to RockRef.GetDestructionStage", 2,
+       {}, [](Game& g) { EXPECT_EQ(g.destruction_changes.size(), 1u); }},
+      {"RockRef.DamageObject 500\nset ActorsResult to RockRef.GetDestructionStage", 3,
+       {}, [](Game& g) { EXPECT_TRUE(actor_entry(g, sample::ROCK_REF)->destroyed); }},
+      {"RockRef.DamageObject 500\nRockRef.ClearDestruction\nset ActorsResult to RockRef.GetDestructionStage", -1,
+       {}, [](Game& g) { EXPECT_FALSE(actor_entry(g, sample::ROCK_REF)->destroyed); }},
+      {"SettlerRef.SetCriticalStage 4\nSettlerRef.SetCriticalStage 2\nset ActorsResult to SettlerRef.IsInCriticalStage 2",
+       1, {}, [](Game& g) { EXPECT_EQ(g.critical_stage_changes, std::vector<FormId>{SETTLER_REF}); }},
+      {"set ActorsResult to DogRef.IsInCriticalStage 1", 0},
+  };
+  for (const Case& c : cases) testing::run_console_case(parts, c);
+
+  testing::run_console_error(parts, "DamageObject 5", "no calling reference");
+  testing::run_console_error(parts, "ChestRef.DamageObject 5", "ChestRef has no destruction data");
+  testing::run_console_error(parts, "DogRef.AttachAshPile -5", "unknown base form 0x0000001B");
+}
 
 TEST_F(DestructionFunctions, DamagePassesStagesInTurn) {
   snap::DestructionStage first = stage(75, 1);

@@ -9,8 +9,8 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// The form a temporary clone was copied from, through the game's clone map:
-// at most 16 steps, stopping where a clone names itself.
+// The form a temporary clone was copied from: the clone map followed to its
+// end, as every record lookup of a clone follows it.
 FormId clone_original(const Game& game, FormId item);
 
 // The first equipped stack of the actor's inventory whose base (clones

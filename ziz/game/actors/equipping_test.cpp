@@ -117,14 +117,15 @@ TEST_F(Equipping, TheEquippedWeaponFollowsClones) {
   g.game.instance_parents.insert_or_assign(CLONE, sample::PISTOL);
   EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), CLONE);
 
-  // A chain of 17 clones is cut after 16 steps, short of the weapon.
+  // A chain of 17 clones leads to the weapon as every record lookup does.
   FormId link = CLONE;
   for (FormId i = 1; i <= 16; ++i, ++link) g.game.instance_parents.insert_or_assign(link, link + 1);
   g.game.instance_parents.insert_or_assign(link, sample::PISTOL);
-  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
-  g.game.instance_parents.insert_or_assign(link - 1, sample::PISTOL);
   EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), CLONE);
-  // A clone naming itself ends the walk.
+  // A loop of clone entries ends the walk short of any weapon.
+  g.game.instance_parents.insert_or_assign(link, CLONE);
+  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
+  // So does a clone naming itself.
   g.game.instance_parents.insert_or_assign(CLONE, CLONE);
   EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
 }

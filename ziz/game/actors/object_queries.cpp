@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
@@ -45,7 +46,10 @@ CallResult get_scale(Game& game, const ScriptCall& call, CallArgs) {
 CallResult set_scale(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const double x = ZIZ_TRY(arg_number(args, 0));
-  return store_scale(game, receiver, x > 0 ? x : 0.0);  // NaN gives 0
+  // No upper limit but the largest 32-bit float: an infinite scale would be
+  // written to the saved world as null and come back as NaN.
+  constexpr double LARGEST_SCALE = std::numeric_limits<float>::max();
+  return store_scale(game, receiver, x > 0 ? std::min(x, LARGEST_SCALE) : 0.0);  // NaN gives 0
 }
 
 CallResult get_heading_angle(Game& game, const ScriptCall& call, CallArgs args) {

@@ -1,6 +1,9 @@
 #include "ziz/game/actors/object_queries.hpp"
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/state.hpp"
 
 namespace ziz::game {
 namespace {
@@ -59,14 +63,48 @@ TEST_F(ObjectQueries, ScaleAndHeading) {
 }
 
 TEST_F(ObjectQueries, AHeadingPastAnyTurnCountStillEnds) {
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  struct Case {
+    float heading;
+    std::optional<double> angle;  // none: any angle of the half-open turn
+  };
+  // A heading that is no number gives no direction: straight ahead.
+  for (const Case& c : {Case{1e30f, std::nullopt}, Case{std::nanf(""), 0.0}, Case{INF, 0.0}, Case{-INF, 0.0}}) {
+    SCOPED_TRACE(c.heading);
+    testing::DataGame g(parts);
+    place(g.game, sample::CHEST_REF, 0, 10);
+    (*sim::ref_mut(g.game.sim, SETTLER_REF))->rot[2] = c.heading;
+    const std::vector<script::CallArg> target{testing::ref_arg(sample::CHEST_REF)};
+    const CallResult r = vanilla_function_by_opcode(0x1063)->handler(g.game, testing::call_on(SETTLER_REF), target);
+    ASSERT_TRUE(r);
+    if (c.angle) {
+      EXPECT_EQ(r->number, *c.angle);
+    } else {
+      EXPECT_GT(r->number, -180);
+      EXPECT_LE(r->number, 180);
+    }
+  }
+}
+
+TEST_F(ObjectQueries, AnEndlessScaleStaysAFiniteNumberThroughTheSavedWorld) {
   testing::DataGame g(parts);
-  place(g.game, sample::CHEST_REF, 0, 10);
-  (*sim::ref_mut(g.game.sim, SETTLER_REF))->rot[2] = 1e30f;
-  const std::vector<script::CallArg> target{testing::ref_arg(sample::CHEST_REF)};
-  const CallResult r = vanilla_function_by_opcode(0x1063)->handler(g.game, testing::call_on(SETTLER_REF), target);
-  ASSERT_TRUE(r);
-  EXPECT_GT(r->number, -180);
-  EXPECT_LE(r->number, 180);
+  const auto set_scale = [&](double x) {
+    const std::vector<script::CallArg> args{testing::num_arg(x)};
+    ASSERT_TRUE(vanilla_function_by_opcode(0x113c)->handler(g.game, testing::call_on(sample::CHEST_REF), args));
+  };
+  constexpr double LARGEST = std::numeric_limits<float>::max();
+  for (const double x : {std::numeric_limits<double>::infinity(), 1e39}) {
+    SCOPED_TRACE(x);
+    set_scale(x);
+    EXPECT_EQ(reference_scale(g.game, sample::CHEST_REF), LARGEST);
+    const auto back = sim::read_sim_state(sim::write_sim_state(sim::snapshot_world(g.game.sim)));
+    ASSERT_TRUE(back) << back.error().message;
+    const auto saved = back->refs.find(sample::CHEST_REF);
+    ASSERT_NE(saved, back->refs.end());
+    EXPECT_EQ(saved->second.scale, static_cast<float>(LARGEST));
+  }
+  set_scale(1e6);  // below the limit a scale is kept as given
+  EXPECT_EQ(reference_scale(g.game, sample::CHEST_REF), 1e6);
 }
 
 TEST_F(ObjectQueries, ModScaleKeepsWithinBoundsAndIsRecorded) {

@@ -6,6 +6,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/needs.hpp"
@@ -35,6 +36,11 @@ Result<FormId> challenge_argument(const Game& game, CallArgs args) {
 std::int32_t held(Game& game, FormId item) {
   const auto n = sim::item_count(game.sim, PLAYER_REF, item);
   return n ? *n : 0;
+}
+
+CallResult add_note_function(Game& game, const ScriptCall&, CallArgs args) {
+  (void)add_note(game, ZIZ_TRY(arg_form(args, 0)));
+  return CallValue::num(0);
 }
 
 CallResult remove_note(Game& game, const ScriptCall&, CallArgs args) {
@@ -176,6 +182,7 @@ CallResult set_pc_can_use_power_armor(Game& game, const ScriptCall&, CallArgs ar
 }
 
 constexpr std::array BINDINGS{
+    FunctionBinding{0x117c, add_note_function},
     FunctionBinding{0x117d, remove_note},
     FunctionBinding{0x117e, get_has_note},
     FunctionBinding{0x114a, add_achievement},

@@ -32,7 +32,7 @@ class PlayerRecordFunctions : public ::testing::Test {
     parts.name(TOPIC, "Topic", "DIAL");
     parts.name(OTHER_TOPIC, "OtherTopic", "DIAL");
     parts.name(FAME_OF, "Town", "REPU");
-    for (const char* f : {"RemoveNote", "GetHasNote", "UnlockChallenge", "GetChallengeCompleted",
+    for (const char* f : {"AddNote", "RemoveNote", "GetHasNote", "UnlockChallenge", "GetChallengeCompleted",
                           "RemoveRecurringFromChallenge", "GetCasinoWinningsLevel", "GetCasinoWinningStage", "AddTopic"})
       parts.declare(f, {"form"});
     for (const char* f : {"AddAchievement", "GetPCMiscStat", "IsPlayerTagSkill", "SetInCharGen", "SetHardcore",
@@ -73,6 +73,13 @@ TEST_F(PlayerRecordFunctions, NotesStatisticsAndChallenges) {
       {"set ActorsResult to GetHasNote Tape", 1, [](Game& g) { g.player.notes.insert(NOTE); }},
       {"set ActorsResult to GetHasNote Tape", 1,
        [](Game& g) { ASSERT_TRUE(sim::add_item(g.sim, PLAYER_REF, NOTE, 2, sim::AddCondition::keep())); }},
+      // A note added twice is one entry and one notice.
+      {"AddNote Tape\nAddNote Tape\nset ActorsResult to GetHasNote Tape", 1, {},
+       [](Game& g) {
+         EXPECT_EQ(g.player.notes, (std::set<FormId>{NOTE}));
+         EXPECT_EQ(g.notes_added, std::vector<FormId>{NOTE});
+       }},
+      {"AddNote 0", 0, {}, [](Game& g) { EXPECT_TRUE(g.player.notes.empty()); }, "parameter 1 is not a form"},
       {"RemoveNote Tape\nset ActorsResult to GetHasNote Tape", 0, [](Game& g) {
          g.player.notes.insert(NOTE);
          ASSERT_TRUE(sim::add_item(g.sim, PLAYER_REF, NOTE, 2, sim::AddCondition::keep()));

@@ -12,6 +12,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/dispatch.hpp"
@@ -200,6 +201,7 @@ void on_reference_created(Game& game, FormId reference) {
       log::warn(TARGET, fmt::format("created 0x{:08X}: the items of 0x{:08X}: {}", reference, items.base,
                                     rebuilt.error().message()));
   }
+  (void)actor_leveled_pick(game, reference);
 
   // The event's two wide words carry the cell and the X and Y position, its
   // last word the Z position, each coordinate as its float bits.

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/weapon_mods_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -47,6 +51,8 @@ class ReferenceCreation : public ::testing::Test {
     parts.name(BLAST, "Blast", "EXPL");
     parts.declare("PlaceAtMe", {"form", "Integer"});
     parts.declare("Drop", {"form", "Integer"});
+    parts.declare("PlaceLeveledActorAtMe", {"form", "Integer"});
+    parts.declare("PlaceAtReticle", {"form", "Integer", "Integer", "Float"});
     parts.world.refs.at(SETTLER_REF).pos = {100, 200, 300};
     parts.world.refs.at(SETTLER_REF).rot = {0.5f, 0.25f, 1.5f};
   }
@@ -94,6 +100,45 @@ TEST_F(ReferenceCreation, PlaceAtMeStacksItemsAndRepeatsEverythingElse) {
       }
     EXPECT_EQ(events, c.refs.size());
   }
+}
+
+TEST_F(ReferenceCreation, LeveledActorsAndReticlePlacementFromScriptText) {
+  using Created = std::vector<std::tuple<FormId, FormId, std::int32_t>>;
+  const auto made = [](Created refs) { return [refs](Game& g) { EXPECT_EQ(created(g), refs); }; };
+  // The crosshair rests on something 100 units ahead of the camera.
+  const auto aim = [](Game& g) {
+    (*sim::ref_mut(g.sim, PLAYER_REF))->rot = {0.3f, 0.2f, 2.0f};
+    g.crosshair = Crosshair{1, 100, {10, 20, 30}, {1, 0, 0}};
+  };
+  const auto at_crosshair = [](Game& g) {
+    for (const auto& [id, base, count] : created(g)) {
+      EXPECT_EQ(g.sim.live_ref(id)->pos, (std::array<float, 3>{110, 20, 30}));
+      EXPECT_EQ(g.sim.live_ref(id)->rot, (std::array<float, 3>{0, 0, 2.0f}));
+    }
+  };
+  using Case = testing::ConsoleCase;
+  const Case cases[] = {
+      // A leveled actor is always one, whatever follows the form.
+      {"SettlerRef.PlaceLeveledActorAtMe Rock 3\nset ActorsResult to 1", 1, {}, made({{FIRST, sample::ROCK, 1}})},
+      {"PlaceLeveledActorAtMe Stimpak 4\nset ActorsResult to 1", 1, {}, [](Game& g) {
+         ASSERT_EQ(created(g), (Created{{FIRST, sample::STIMPAK, 1}}));
+         EXPECT_EQ(g.sim.live_ref(FIRST)->cell, g.sim.live_ref(PLAYER_REF)->cell);  // at the player
+       }},
+      {"PlaceAtReticle Rock 2 0 100\nset ActorsResult to 1", 1, aim, [&](Game& g) {
+         EXPECT_EQ(created(g), (Created{{FIRST, sample::ROCK, 1}, {FIRST + 1, sample::ROCK, 1}}));
+         at_crosshair(g);
+       }},
+      {"PlaceAtReticle Stimpak 3\nset ActorsResult to 1", 1, aim, [&](Game& g) {
+         EXPECT_EQ(created(g), (Created{{FIRST, sample::STIMPAK, 3}}));
+         at_crosshair(g);
+       }},
+      {"PlaceAtReticle Rock 1 0 99\nset ActorsResult to 1", 1, aim, made({})},  // out of reach
+      {"PlaceAtReticle Rock\nset ActorsResult to 1", 1, {}, made({})},          // aimed at nothing
+  };
+  for (const Case& c : cases) testing::run_console_case(parts, c);
+
+  testing::run_console_error(parts, "PlaceAtReticle 0", "parameter 1 is not a form");
+  testing::run_console_error(parts, "SettlerRef.PlaceLeveledActorAtMe 1.5", "parameter 1 is not a form");
 }
 
 TEST_F(ReferenceCreation, PlaceAtMeStandsAtTheReceiverOrThePlayer) {
@@ -252,6 +297,23 @@ TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
   const CallResult next = call(*loaded, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
   ASSERT_TRUE(next);
   EXPECT_GT(next->id, gone->id);
+}
+
+TEST_F(ReferenceCreation, ANewNpcHasItsWeaponRolledForMods) {
+  testing::arm_settler_with_moddable_pistol(parts);
+  testing::DataGame g(parts);
+  g.game.npc_weapon_mods_switch = true;
+  const auto level = static_cast<std::int32_t>(std::round(actor_level(g.game, SETTLER_REF)));  // same base, no record
+  g.game.sim.config.seed = testing::seed_giving_mods(FIRST, 0, level);
+  const testing::ScriptOutcome out = testing::run_console(g.game, "SettlerRef.PlaceAtMe Settler");
+  ASSERT_FALSE(out.error) << *out.error;
+  ASSERT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+  const sim::RefState* made = g.game.sim.live_ref(FIRST);
+  ASSERT_TRUE(made != nullptr && made->inventory);
+  EXPECT_EQ(sim::equipped_mods(*made->inventory, sample::PISTOL),
+            weapon_mod_roll(g.game.sim.config.seed, FIRST, sample::PISTOL, 0, level, testing::PISTOL_MOD_SLOTS));
+  EXPECT_NE(sim::equipped_mods(*made->inventory, sample::PISTOL), 0);
+  EXPECT_TRUE(actor_entry(g.game, FIRST)->npc_weapon_mods_rolled);
 }
 
 TEST_F(ReferenceCreation, RegisteringAnIdThatIsNotLiveDoesNothing) {

@@ -8,6 +8,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -88,6 +89,7 @@ void respawn_actor(Game& game, FormId actor) {
   game.sim.ref_levels.erase(actor);
   present_placed_ref(game, actor, player_level(game), 1);
   (void)sim::move_ref(game.sim, actor);
+  (void)actor_leveled_pick(game, actor);
   const std::optional<FormId> new_script = reference_script(game, actor);
   const InstanceOwner owner = InstanceOwner::ref(actor);
   if (old_script != new_script) game.instances.erase(owner);

@@ -1,10 +1,16 @@
 #include "ziz/game/data/cells.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "testing/weapon_mods_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/outfits.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/zones.hpp"
 
@@ -21,6 +27,7 @@ FormId big_cell(std::int32_t x, std::int32_t y) { return BIG_CELL_FIRST + static
 
 testing::DataParts parts() {
   testing::DataParts p;
+  p.data.actor_bases.at(sample::RAIDER).signature = snap::NPC_SIGNATURE;
   for (std::int32_t x = -3; x <= 3; ++x)
     for (std::int32_t y = -3; y <= 3; ++y) {
       p.world.cell_worldspaces[big_cell(x, y)] = BIG_WORLD;
@@ -176,6 +183,31 @@ TEST_F(Cells, TheAttachWorkRecordsDetachTimesAndRespawnsOnReturn) {
   EXPECT_TRUE(raider_respawned());
   EXPECT_FALSE(g.sim.detached_cells.contains(sample::CELL));
   EXPECT_TRUE(g.sim.detached_cells.contains(sample::INTERIOR));
+}
+
+TEST_F(Cells, ARespawnedNpcHasItsWeaponRolledForModsAgain) {
+  // The raider's pistol takes mods in its first and third slot.
+  for (const char* slot : {"WMI1/", "WMI3/"})
+    g.field_edits.values.insert_or_assign(FieldKey{sample::PISTOL, slot}, script::ScriptValue::ref(0x7500));
+  ASSERT_TRUE(sim::ensure_outfitted(g.sim, sample::RAIDER_REF));
+  sim::RefState& armed = **sim::ref_mut(g.sim, sample::RAIDER_REF);
+  ASSERT_TRUE(armed.inventory && sim::equip_one_unit(*armed.inventory, sample::PISTOL, {}));
+  g.npc_weapon_mods_switch = true;
+  g.extra[sample::RAIDER_REF].npc_weapon_mods_rolled = true;  // rolled in its first life
+  const auto level = static_cast<std::int32_t>(std::round(actor_level(g, sample::RAIDER_REF)));
+  g.sim.config.seed = testing::seed_giving_mods(sample::RAIDER_REF, 0, level);
+  g.forced_respawn_cells.insert(sample::CELL);
+
+  const std::vector<FormId> cells{sample::CELL};
+  ASSERT_EQ(respawn_walk(g, cells), cells);
+  const ActorEntry* raider = actor_entry(g, sample::RAIDER_REF);
+  ASSERT_NE(raider, nullptr);
+  EXPECT_FALSE(raider->dead);
+  EXPECT_TRUE(raider->npc_weapon_mods_rolled);
+  const sim::RefState& live = **sim::ref_mut(g.sim, sample::RAIDER_REF);
+  ASSERT_TRUE(live.inventory);
+  EXPECT_EQ(sim::equipped_mods(*live.inventory, sample::PISTOL),
+            weapon_mod_roll(g.sim.config.seed, sample::RAIDER_REF, sample::PISTOL, 0, level, testing::PISTOL_MOD_SLOTS));
 }
 
 }  // namespace

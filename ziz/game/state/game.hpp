@@ -1316,6 +1316,8 @@ struct GameExtender {
   std::map<std::pair<FormId, std::uint8_t>, std::optional<FormId>> weapon_sound_overrides;
   std::map<FormId, double> fall_damage_mults;
   std::optional<double> default_fall_damage_mult;
+  // Whether NPCs' weapons are given rolled mods; no setting turns it on yet.
+  bool npc_weapon_mods_switch = false;
 };
 
 // Menus, messages and the menu tile tree.

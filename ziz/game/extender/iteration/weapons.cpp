@@ -46,4 +46,12 @@ bool actor_has_weapon(const Game& game, FormId actor) {
   });
 }
 
+std::optional<sim::ItemExtra> equipped_stack(const sim::Inventory& inventory, FormId item) {
+  auto it = inventory.items.find(item);
+  if (it == inventory.items.end()) return std::nullopt;
+  for (const snap::ItemStack& s : it->second)
+    if (s.count > 0 && s.extra.equipped) return s.extra;
+  return std::nullopt;
+}
+
 }  // namespace ziz::game

@@ -2,6 +2,9 @@
 // What the iteration modules ask of an actor's weapons.
 
 #include <cstdint>
+#include <optional>
+
+#include "ziz/sim/inventory.hpp"
 
 namespace ziz::game {
 
@@ -13,5 +16,8 @@ using FormId = std::uint32_t;
 // inventory of the base that supplies its inventory, where a leveled item
 // list counts as a weapon too.
 bool actor_has_weapon(const Game& game, FormId actor);
+
+// The attributes of the item's first equipped stack that holds any units.
+std::optional<sim::ItemExtra> equipped_stack(const sim::Inventory& inventory, FormId item);
 
 }  // namespace ziz::game
