@@ -54,7 +54,8 @@ double health_or_zero(Game& game, FormId actor) {
 bool creature_flag(const Game& game, FormId actor, std::uint32_t bit) {
   const std::optional<FormId> base = resolve_form_id(game, actor);
   if (!base) return false;
-  const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::Stats);
+  // The creature flag word is one of the base-data parts a template may give.
+  const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::BaseData);
   if (source.record == nullptr || source.record->signature != snap::CREA_SIGNATURE) return false;
   if (const std::optional<std::uint32_t> flags = base_flags_override(game, source.base)) return (*flags & bit) != 0;
   if (bit == GHOST_FLAG) return source.record->creature_flag_29;

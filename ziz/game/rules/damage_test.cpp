@@ -31,11 +31,12 @@ TEST(Damage, WhoCannotBeHurt) {
     };
   };
   constexpr FormId GHOST_TEMPLATE = 0x9401;
-  auto templated = [=](bool base_data, bool stats) {
+  auto templated = [=](bool base_data, bool stats, bool invulnerable = false) {
     return [=](snap::GameData& d) {
       creature(false, false)(d);
       d.actor_bases[GHOST_TEMPLATE] = d.actor_bases[RAIDER];
-      d.actor_bases[GHOST_TEMPLATE].creature_flag_29 = true;
+      d.actor_bases[GHOST_TEMPLATE].creature_flag_29 = !invulnerable;
+      d.actor_bases[GHOST_TEMPLATE].creature_flag_31 = invulnerable;
       d.actor_bases[RAIDER].template_id = GHOST_TEMPLATE;
       d.actor_bases[RAIDER].template_base_data = base_data;
       d.actor_bases[RAIDER].template_stats = stats;
@@ -57,6 +58,9 @@ TEST(Damage, WhoCannotBeHurt) {
       // only for that aspect.
       {"a ghost by its base-data template", templated(true, false), {}, VICTIM, true},
       {"a ghost template for its stats only", templated(false, true), {}, VICTIM, false},
+      // So is the invulnerable flag of the same word.
+      {"invulnerable by its base-data template", templated(true, false, true), {}, VICTIM, true},
+      {"an invulnerable template for its stats only", templated(false, true, true), {}, VICTIM, false},
       {"an NPC templated on a ghost creature",
        [=](snap::GameData& d) {
          templated(true, false)(d);
