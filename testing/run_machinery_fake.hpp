@@ -108,13 +108,14 @@ struct FakeRuns : game::RunMachinery {
     game::FormId speaker = 0;
     std::optional<game::FormId> target;
     game::FormId topic = 0;
+    game::InfoMode kind = game::InfoMode::Plain;
     friend bool operator==(const Say&, const Say&) = default;
   };
   std::vector<Say> says;
   std::map<game::FormId, game::FormId> topic_infos;
   std::optional<game::FormId> say_topic(game::Game&, game::FormId speaker, std::optional<game::FormId> target,
-                                        game::FormId topic) override {
-    says.push_back({speaker, target, topic});
+                                        game::FormId topic, game::InfoMode kind) override {
+    says.push_back({speaker, target, topic, kind});
     auto it = topic_infos.find(topic);
     if (it == topic_infos.end()) return std::nullopt;
     return it->second;

@@ -145,6 +145,11 @@ void perform_greeting(Game& game, FormId speaker, FormId topic, FormId info) {
   if (record == nullptr) return;
   cut_speech(game, speaker);
   record_said_info(game, speaker, info, true);
+  // The topics a said line names (its add-topics list) become known to the
+  // player, at the front; each one new to the player is an event.
+  const std::vector<FormId> add_topics = record->list_4;
+  for (FormId added : add_known_topics(game.player.topics, add_topics))
+    record_event(game, event::TopicAdded{speaker, added});
 
   const std::vector<std::size_t> order = info_response_order(*record);
   const double line = line_duration(game, speaker, info);

@@ -89,6 +89,7 @@ testing::RulesGame conversation_game(const Options& o = {}) {
                                       hi.value_a = 0;
                                       hi.value_b = 1;
                                       hi.link_a = testing::game_sample::START_QUEST;
+                                      hi.list_4 = {CHAT, RANDOM, CHAT};  // the topics it adds
                                       d.dialogue_entries[H_LINKED] = conversation_line({CHAT});
                                       d.dialogue_entries[H_PLAIN] = snap::DialogueInfo{};
                                       d.dialogue_entries[H_OPENS] = conversation_line();
@@ -237,6 +238,15 @@ TEST(StartConversation, TheGreetingCutsTheSpeakersLine) {
   EXPECT_TRUE(g->speech.empty());
   EXPECT_EQ(g.events_of<event::ConversationDropped>(),
             (std::vector<event::ConversationDropped>{{SPEAKER, C_LINKED, true}}));
+}
+
+TEST(StartConversation, TheGreetingsTopicsBecomeKnownNewOnesFirst) {
+  auto g = conversation_game();
+  // The greeting names CHAT twice and RANDOM; the player knows EMPTY and CHAT.
+  g->player.topics = {EMPTY, CHAT};
+  ASSERT_TRUE(start_conversation(*g, SPEAKER, std::nullopt));
+  EXPECT_EQ(g->player.topics, (std::vector<FormId>{CHAT, RANDOM, EMPTY}));
+  EXPECT_EQ(g.events_of<event::TopicAdded>(), (std::vector<event::TopicAdded>{{SPEAKER, RANDOM}}));
 }
 
 TEST(StartConversation, AnEmotionHandlerHearsTheFirstResponse) {

@@ -21,7 +21,7 @@ std::optional<FormId> pick(Game& game, FormId speaker, std::optional<FormId> tar
 }  // namespace
 
 std::optional<FormId> say_topic_line(Game& game, FormId speaker, std::optional<FormId> target, FormId topic,
-                                     bool remember, bool strict) {
+                                     bool remember, bool strict, InfoMode kind) {
   const LineVoice voice = npc_voice_type(game, speaker);
   if (voice.substitute && voice.speaker != speaker) {
     // The actor speaking through the activator is the one whose lines the
@@ -30,12 +30,12 @@ std::optional<FormId> say_topic_line(Game& game, FormId speaker, std::optional<F
     const std::optional<FormId> info = pick(game, voice.speaker, target, topic, strict);
     game.talking_activator_context = saved;
     if (info) {
-      perform_info(game, voice.speaker, target, topic, *info, InfoMode::Plain, 0, speaker);
+      perform_info(game, voice.speaker, target, topic, *info, kind, 0, speaker);
       return info;
     }
   }
   if (const std::optional<FormId> info = pick(game, speaker, target, topic, strict)) {
-    perform_info(game, speaker, target, topic, *info, InfoMode::Plain, 0, std::nullopt);
+    perform_info(game, speaker, target, topic, *info, kind, 0, std::nullopt);
     return info;
   }
   record_event(game, event::NoLineForTopic{speaker, topic});

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "ziz/game/state/perform_info.hpp"
+
 namespace ziz::game {
 
 struct Game;
@@ -14,8 +16,9 @@ using FormId = std::uint32_t;
 // The info said, or none. A talking activator's actor is tried first, then
 // the speaker itself. `strict` chooses without the infos' speaker field
 // when every info of the topic is kept from the speaker by it; `remember`
-// keeps a topic with nothing to say for later.
+// keeps a topic with nothing to say for later. The line is performed as a
+// line of `kind`: a SayTo line is marked as one.
 std::optional<FormId> say_topic_line(Game& game, FormId speaker, std::optional<FormId> target, FormId topic,
-                                     bool remember, bool strict);
+                                     bool remember, bool strict, InfoMode kind = InfoMode::Plain);
 
 }  // namespace ziz::game

@@ -202,6 +202,7 @@ std::size_t apply_tweaks_settings(const TweaksIni& ini, TweaksSettings& s) {
   flag("synchronized container categories", "bPreventSwitchWhenEmptyingCategory",
        s.bPreventSwitchWhenEmptyingCategory);
   flag("tweaks", "bDisableCharacterRespec", s.bDisableCharacterRespec);
+  flag("tweaks", "bScaleAshpileSize", s.bScaleAshpileSize);
   return set;
 }
 

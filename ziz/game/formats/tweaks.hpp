@@ -61,6 +61,7 @@ struct TweaksSettings {
   bool bUseWASDAsArrowKeys = false;
   bool bPreventSwitchWhenEmptyingCategory = false;  // section "Synchronized Container Categories"
   bool bDisableCharacterRespec = false;
+  bool bScaleAshpileSize = false;  // an ash pile takes its actor's scale
   friend bool operator==(const TweaksSettings&, const TweaksSettings&) = default;
 };
 

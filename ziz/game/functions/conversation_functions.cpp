@@ -48,10 +48,14 @@ CallResult say(Game& game, const ScriptCall& call, CallArgs args) {
 }
 
 CallResult say_to(Game& game, const ScriptCall& call, CallArgs args) {
+  // While a co-op session's moves are replayed, its SayTo lines belong to
+  // the replay, not to this game's speech.
+  if (game.coop_replay) return ZERO;
   const FormId speaker = ZIZ_TRY(required_calling_ref(call));
   const FormId target = ZIZ_TRY(arg_form(args, 0));
   const FormId topic = ZIZ_TRY(arg_form(args, 1));
-  const bool started = speaking_topic(game, speaker, topic) || say_topic(game, speaker, target, topic);
+  const bool started =
+      speaking_topic(game, speaker, topic) || say_topic(game, speaker, target, topic, InfoMode::SayTo);
   if (!started) return ZERO;
   if (const Result<double> look = arg_number(args, 3); look && is_on(*look))
     if (SpeechLine* line = speakers_line(game, speaker)) line->look = SpeechLook::Speaker;
@@ -73,6 +77,7 @@ void start_with_player(Game& game, FormId speaker, std::optional<FormId> topic) 
 }
 
 CallResult start_conversation_function(Game& game, const ScriptCall& call, CallArgs args) {
+  if (game.coop_replay) return ZERO;
   const FormId speaker = ZIZ_TRY(required_calling_ref(call));
   const FormId target = ZIZ_TRY(arg_form(args, 0));
   if (target == PLAYER_REF) {

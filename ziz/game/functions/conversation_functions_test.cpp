@@ -95,6 +95,7 @@ TEST_F(ConversationFunctions, SaySaysTheTopicWithTheScriptsFlags) {
          EXPECT_DOUBLE_EQ(l.remaining, 1.1 + 12.0 / 16);
          EXPECT_TRUE(l.force_subtitles);
          EXPECT_TRUE(l.two_d);
+         EXPECT_FALSE(l.say_to);
          EXPECT_FALSE(g.said.contains({SETTLER_REF, HI_LINE})) << "only say-once lines are booked";
        }},
       {"SettlerRef.Say HiTopic",
@@ -130,6 +131,7 @@ TEST_F(ConversationFunctions, SayToAddressesTheTarget) {
        [](Game& g) {
          const SpeechLine& l = only_line(g);
          EXPECT_EQ(l.target, DOG_REF);
+         EXPECT_TRUE(l.say_to);
          EXPECT_EQ(l.look, SpeechLook::Speaker);
          EXPECT_TRUE(l.force_subtitles);
          EXPECT_FALSE(l.two_d);
@@ -144,6 +146,9 @@ TEST_F(ConversationFunctions, SayToAddressesTheTarget) {
        speaking_hi},
       {"SettlerRef.SayTo DogRef", [](Game& g) { EXPECT_TRUE(g.speech.empty()); }, {}, "parameter 2 is not a form"},
       {"SayTo DogRef HiTopic", {}, {}, "no calling reference"},
+      // A co-op session's replay keeps its SayTo lines; nothing is said here.
+      {"SettlerRef.SayTo DogRef HiTopic 1 1", [](Game& g) { EXPECT_TRUE(g.speech.empty()); },
+       [](Game& g) { g.coop_replay = true; }},
   };
   for (const Case& c : cases) run(c);
 }
@@ -181,6 +186,12 @@ TEST_F(ConversationFunctions, StartConversationWithThePlayer) {
        },
        [](Game& g) { g.dialogue = DialogueState{.actor = DOG_REF, .topic_list = true}; }},
       {"StartConversation PlayerRef", {}, {}, "no calling reference"},
+      {"SettlerRef.StartConversation PlayerRef HiTopic",
+       [](Game& g) {
+         EXPECT_EQ(g.dialogue, std::nullopt);
+         EXPECT_EQ(g.conversations_started, 0u);
+       },
+       [](Game& g) { g.coop_replay = true; }},
       {"SettlerRef.StartConversation", {}, {}, "parameter 1 is not a form"},
   };
   for (const Case& c : cases) run(c);

@@ -1,14 +1,18 @@
 #include "ziz/game/rules/ash_piles.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -28,11 +32,19 @@ Result<FormId> attach_ash_pile(Game& game, FormId actor, FormId base) {
   const std::array<float, 3> rot{0, 0, (*at)->rot[2]};
   const FormId pile = ZIZ_TRY(place_at_me(game, base, cell, pos, rot, 1));
   on_reference_created(game, pile);
+  if (game.tweaks.bScaleAshpileSize) {
+    const auto scale = static_cast<float>(std::clamp(reference_scale(game, actor), 0.5, 2.0));
+    if (std::fabs(scale - 1.0f) > 0.001f)
+      if (auto made = sim::ref_mut(game.sim, pile)) (*made)->scale = scale;
+  }
   touch_actor(game, actor);
   actor_entry_mut(game, actor).ash_pile = pile;
   touch_actor(game, pile);
   actor_entry_mut(game, pile).ash_pile_source = actor;
-  log::info("ziz_game::rules", fmt::format("ash pile 0x{:08X} of 0x{:08X} left for 0x{:08X}", pile, base, actor));
+  if (const ActorEntry* entry = actor_entry(game, actor); entry->killer == PLAYER_REF) add_misc_stat(game, 29, 1);
+  log::info("ziz_game::ash_piles",
+            fmt::format("ash pile: 0x{:08X} ({}) replaces the body of 0x{:08X} at [{:.0f}, {:.0f}, {:.0f}]", pile,
+                        form_label(game.data, base), actor, pos[0], pos[1], pos[2]));
   return pile;
 }
 

@@ -14,6 +14,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/runs/effect_changes.hpp"
+#include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
@@ -94,6 +95,7 @@ void reevaluate_conditions(Game& game) {
     if (pass && e->inactive) {
       e->inactive = false;
       reapply_effect_change(game, id);
+      effect_archetype_actions(game, id);
       run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_START, 0);
     } else if (!pass && !e->inactive) {
       run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_FINISH, 0);
@@ -143,7 +145,7 @@ void advance_active_effects(Game& game, double seconds) {
       const double amount = span * e->change->amount;
       if (span > 0 && !std::isnan(amount)) {
         EffectChange change = *e->change;
-        apply_value_over_time(game, e->target, change.code, amount, change.parts, change.limb, e->caster);
+        apply_effect_value_change(game, e->target, change.code, amount, change.parts, change.limb, e->caster);
         change.applied += amount;
         if ((e = find_effect(game, id)) != nullptr && e->change) e->change = change;
       }

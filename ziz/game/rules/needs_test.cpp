@@ -206,7 +206,7 @@ TEST(NeedStages, ThresholdsOverridesAndHardcoreOff) {
 
 TEST(EffectsOverTime, PerSecondChangesStopAtTheirDuration) {
   auto g = game();
-  g->extra[NPC];
+  (void)set_actor_value_base(*g, NPC, AV_HEALTH, 100);  // a Health loss is a hit: enough to live through it
   g->effects = {
       ActiveEffect{.id = 1, .target = NPC, .source = 0x9999, .duration = 10, .elapsed = 9,
                    .change = EffectChange{.code = 16, .kind = EffectChangeKind::PerSecond, .amount = -2}},
@@ -243,6 +243,87 @@ TEST(EffectsOverTime, AnEndlessSpanMendsAllDamageAndNothingBecomesNaN) {
   EXPECT_FALSE(g->extra.at(NPC).av_damage.contains(15));
   EXPECT_EQ(g->extra.at(NPC).av_damage.at(16), 20);  // 0 x infinity applies nothing
   EXPECT_EQ(g->effects[1].change->applied, 0);
+}
+
+TEST(EffectsOverTime, HealthLostOverTimeKeepsThePlayersProtections) {
+  struct Case {
+    const char* what;
+    bool god;
+    std::uint8_t immortal;
+    double per_second;  // for 10 seconds, from 40 Health
+    double health;
+  };
+  const Case cases[] = {
+      {"the loss is taken as damage", false, 0, -2, 20},
+      {"god mode loses nothing", true, 0, -2, 40},
+      {"invulnerable loses nothing", false, 2, -10, 40},
+      {"immortal keeps 1 Health", false, 1, -10, 1},
+      {"an unknown mode counts as off", false, 9, -2, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto g = game();
+    g->difficulty = 5;  // custom, every multiplier 1
+    (void)set_actor_value_base(*g, PLAYER_REF, AV_HEALTH, 40);
+    g->god_mode = c.god;
+    g->immortal_mode = c.immortal;
+    g->effects = {ActiveEffect{.id = 1, .target = PLAYER_REF, .source = 0x9999, .duration = 10,
+                               .change = EffectChange{.code = AV_HEALTH, .kind = EffectChangeKind::PerSecond,
+                                                      .amount = c.per_second}}};
+    advance_active_effects(*g, 10);
+    EXPECT_EQ(actor_value(*g, PLAYER_REF, AV_HEALTH).value_or(-1), c.health);
+    EXPECT_TRUE(g->effects.empty());
+  }
+}
+
+TEST(EffectsOverTime, HealingOverTimeReachesTheLimbs) {
+  auto g = game();
+  ActorEntry& npc = g->extra[NPC];
+  npc.av_damage[AV_HEALTH] = 60;
+  for (std::uint16_t limb = 25; limb <= 31; ++limb) npc.av_damage[limb] = 20;
+  g->effects = {
+      // 6 Health a second for 10 seconds: 60, and a sixth of it to each limb.
+      ActiveEffect{.id = 1, .target = NPC, .source = 0x9999, .duration = 10,
+                   .change = EffectChange{.code = AV_HEALTH, .kind = EffectChangeKind::PerSecond, .amount = 6,
+                                          .parts = true}},
+      // A limb's own heal mends at least 100.
+      ActiveEffect{.id = 2, .target = NPC, .source = 0x9999, .duration = 10,
+                   .change = EffectChange{.code = 27, .kind = EffectChangeKind::PerSecond, .amount = 0.5,
+                                          .parts = true, .limb = 27}},
+  };
+  advance_active_effects(*g, 10);
+  const auto& damage = g->extra.at(NPC).av_damage;
+  EXPECT_FALSE(damage.contains(AV_HEALTH));
+  EXPECT_FALSE(damage.contains(27));
+  for (std::uint16_t limb : {25, 26, 28, 29, 30, 31}) EXPECT_EQ(damage.at(limb), 10) << limb;
+}
+
+TEST(EffectsOverTime, AnEffectActiveAgainDispelsTheOthers) {
+  constexpr FormId DISPEL = 0x7E00, DISPEL_SPELL = 0x7E01, OTHER = 0x7E02;
+  auto g = testing::rules_game({.data = [&](snap::GameData& d) {
+    d.item_records[DISPEL].kind = 2;
+    snap::EffectItem item;
+    item.effect = DISPEL;
+    snap::Condition holds;
+    holds.function = 1;
+    holds.operand = 5.0;
+    item.conditions = {holds};
+    d.effect_lists[DISPEL_SPELL] = {item};
+  }});
+  g.runs->vanilla = {{0x1001, 5.0}};
+  g->extra[NPC];
+  g->effects = {
+      ActiveEffect{.id = 1, .target = NPC, .source = DISPEL_SPELL, .effect = DISPEL, .duration = 100,
+                   .inactive = true},
+      ActiveEffect{.id = 2, .target = NPC, .source = OTHER, .effect = 0x200, .duration = 100},
+      ActiveEffect{.id = 3, .target = NPC, .source = OTHER, .effect = 0x200, .permanent = true},
+      ActiveEffect{.id = 4, .target = PLAYER_REF, .source = OTHER, .effect = 0x200, .duration = 100},
+  };
+  advance_active_effects(*g, 1);
+  std::vector<std::uint32_t> left;
+  for (const ActiveEffect& e : g->effects) left.push_back(e.id);
+  EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 3, 4}));
+  EXPECT_FALSE(g->effects[0].inactive);
 }
 
 TEST(EffectsOverTime, WithdrawalWaitsWhileTheChemWorks) {

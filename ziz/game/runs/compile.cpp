@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
@@ -94,6 +97,8 @@ snap::CompiledScript assemble_compiled_unit(const script::CompiledScript& compil
   unit.header.compiled = compiled.bytecode;
   unit.header.source = std::move(source);
   unit.body = script::to_script_body(std::move(decoded));
+  // The unit names itself in messages by its name and its label.
+  unit.display_name = std::make_shared<const std::string>(fmt::format("{}|{}", name, label));
   return unit;
 }
 
@@ -152,7 +157,7 @@ std::expected<std::vector<std::string>, std::string> console_eval(Game& game, co
 
   const std::size_t mark = game.event_log.size();
   (void)run_handler_nested(game, *unit, unit->body.top, LocalFrame::own(), context, std::nullopt);
-  const std::string name = unit->header.unit_name;
+  const std::string name = unit_label(*unit);
   std::optional<std::string> first_message;
   bool failed = false;
   for (std::size_t i = mark; i < game.event_log.size(); ++i) {

@@ -60,6 +60,8 @@ TEST_F(Compile, ScriptTextBecomesAFunctionWithItsOwnId) {
       EXPECT_TRUE(g.compiled_sources.contains(*id));
       ASSERT_NE(compiled_script(g, *id), nullptr);
       EXPECT_EQ(compiled_script(g, *id)->header.unit_name, "CompileScript");
+      ASSERT_NE(compiled_script(g, *id)->display_name, nullptr);
+      EXPECT_EQ(*compiled_script(g, *id)->display_name, "CompileScript|SCPT");
     } else {
       ASSERT_EQ(warnings().size(), 1u);
       EXPECT_EQ(warnings()[0].source, "CompileScript");
@@ -118,6 +120,11 @@ TEST_F(Compile, AConsoleRunThatFailsNamesTheSourceAndTheError) {
   const auto r = console_eval(g, source, RunContext{});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), source + ": step budget of 1000 statements exceeded");
+  // The failure names the unit by its name and label.
+  std::vector<std::string> sources;
+  for (const LoggedEvent& e : g.event_log)
+    if (const auto* failure = e.event.as<event::ScriptFailure>()) sources.push_back(failure->source);
+  EXPECT_EQ(sources, (std::vector<std::string>{"console|CONS"}));
 }
 
 TEST_F(Compile, TheConsoleCacheHoldsAtMost256Texts) {

@@ -76,6 +76,9 @@ void heal(Game& game, FormId target, std::uint16_t code, double amount) {
 
 void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, double amount, bool parts,
                                std::optional<std::uint16_t> limb, std::optional<FormId> caster) {
+  // A NaN amount (an endless span times a zero rate, or bad record data)
+  // would wipe the stored damage or poison a base value: it changes nothing.
+  if (std::isnan(amount)) return;
   if (target == PLAYER_REF && amount < 0) {
     if (game.god_mode) return;
     if (code == AV_HEALTH) {
@@ -91,7 +94,8 @@ void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, do
   if (av::is_need(code)) {
     const Result<double> v = actor_value(game, target, code);
     const double now = v ? *v : 0.0;
-    (void)mod_actor_value_base(game, target, code, std::max(now - amount, 0.0) - now);
+    const double rise = std::fmax(now - amount, 0.0) - now;
+    if (!std::isnan(rise) && rise != 0) (void)mod_actor_value_base(game, target, code, rise);
     return;
   }
   if (amount < 0) return damage_actor_value(game, target, code, damage_of(game, target, code) - amount);

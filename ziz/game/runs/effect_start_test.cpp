@@ -1,6 +1,7 @@
 #include "ziz/game/runs/effect_start.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,8 @@ TEST_F(EffectStart, PlayerProtectionsAndPools) {
       {"immortal leaves a small loss alone", AV_HEALTH, -10, 1, false, 30},
       {"another value falls as damage", BARTER, -3, 0, false, 2},
       {"a rise heals only damage", BARTER, 3, 0, false, 5},
+      {"a NaN leaves Rad Level alone", AV_RAD_LEVEL, std::numeric_limits<double>::quiet_NaN(), 0, false, 30},
+      {"an endless rise lowers Rad Level to 0", AV_RAD_LEVEL, std::numeric_limits<double>::infinity(), 0, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

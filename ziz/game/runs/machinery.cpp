@@ -163,9 +163,10 @@ std::optional<double> extender_condition_value(Game& game, const ScriptCall& cal
   return std::nullopt;
 }
 
-std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic) {
-  if (!game.runs) return say_topic_line(game, speaker, target, topic, false, false);
-  return game.runs->say_topic(game, speaker, target, topic);
+std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic,
+                                InfoMode kind) {
+  if (!game.runs) return say_topic_line(game, speaker, target, topic, false, false, kind);
+  return game.runs->say_topic(game, speaker, target, topic, kind);
 }
 
 void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before) {

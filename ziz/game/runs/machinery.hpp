@@ -28,6 +28,7 @@
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/perform_info.hpp"
 #include "ziz/snap/args.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
@@ -125,9 +126,10 @@ class RunMachinery {
                                                          std::optional<FormId> run_on,
                                                          std::span<const snap::ArgValue> params) = 0;
   // The say path: the speaker's line of the topic for the target, chosen
-  // and performed; the info said, or none when no line was said.
+  // and performed as a line of its kind (Say or SayTo); the info said, or
+  // none when no line was said.
   virtual std::optional<FormId> say_topic(Game& /*game*/, FormId /*speaker*/, std::optional<FormId> /*target*/,
-                                          FormId /*topic*/) {
+                                          FormId /*topic*/, InfoMode /*kind*/) {
     return std::nullopt;
   }
 };
@@ -142,7 +144,8 @@ bool has_vanilla_function(const Game& game, std::uint16_t opcode);
 Result<double> call_vanilla_function(Game& game, const ScriptCall& call, std::span<const snap::ArgValue> params);
 std::optional<double> extender_condition_value(Game& game, const ScriptCall& call, std::optional<FormId> run_on,
                                                std::span<const snap::ArgValue> params);
-std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic);
+std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic,
+                                InfoMode kind = InfoMode::Plain);
 void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before);
 std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
                                             const MagicOptions& options);

@@ -64,7 +64,13 @@ void play(Game& g) {
   g.forms.essential[sample::RAIDER] = true;
   g.forms.lod_apocalypse = true;
   g.effects.push_back(ActiveEffect{.id = 1, .target = 0x14, .source = 0x8000, .effect = 0x8001, .duration = 10});
-  g.next_effect = 2;
+  // An effect aged while its conditions failed, its withdrawal change held back.
+  g.effects.push_back(ActiveEffect{.id = 2, .target = 0x14, .source = 0x8002, .effect = 0x8001, .duration = 30,
+                                   .elapsed = 12.5,
+                                   .change = EffectChange{.code = 5, .amount = -1, .applied = 0,
+                                                          .permanent_pool = true, .suspended = true},
+                                   .inactive = true});
+  g.next_effect = 3;
   g.image_modifiers = {{0x8100, 0.25}};
   g.locks.broken = {sample::CHEST_REF};
   g.terminals[0x7200] = TerminalState::Hacked;
