@@ -941,6 +941,24 @@ struct RecorderQuestScope {
   friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
 };
 
+// The event recorder's dialogue scope: the notes added while it is open
+// belong to the conversation, not to a quest.
+struct RecorderDialogueScope {
+  std::vector<FormId> notes;
+  friend bool operator==(const RecorderDialogueScope&, const RecorderDialogueScope&) = default;
+};
+
+// A note the recorder attributed to a quest when its scope closed; the
+// notes of one scope share its sequence number. No stage: the quest had
+// none when the scope opened.
+struct NoteAttribution {
+  FormId note = 0;
+  FormId quest = 0;
+  std::optional<std::uint32_t> stage;
+  std::uint64_t sequence = 0;
+  friend bool operator==(const NoteAttribution&, const NoteAttribution&) = default;
+};
+
 
 struct GameQuests {
   std::map<FormId, QuestProgress> quests;
@@ -951,6 +969,12 @@ struct GameQuests {
   std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
   std::map<std::pair<FormId, std::int32_t>, std::string> objective_texts;  // (quest, objective) -> text
   std::optional<RecorderQuestScope> recorder_quest_scope;  // not saved
+  // Whether the recorder attributes notes at all, its dialogue scope, and
+  // what it attributed, oldest first; not saved.
+  bool recorder_attribution = false;
+  std::optional<RecorderDialogueScope> recorder_dialogue_scope;
+  std::vector<NoteAttribution> note_attributions;
+  std::uint64_t note_attribution_sequence = 0;  // the last sequence number given
   // Forms completed lately (quests), each with the tick it happened at,
   // oldest first; not saved.
   std::vector<std::pair<std::uint64_t, FormId>> recent_events;
