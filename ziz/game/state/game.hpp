@@ -1342,6 +1342,15 @@ struct GameExtender {
   std::optional<double> default_fall_damage_mult;
 };
 
+// What a menu shows selected: its list index (-1 nothing) and the thing,
+// a reference or an inventory entry (container, item).
+struct MenuSelection {
+  std::int32_t index = -1;
+  std::optional<FormId> reference;  // the reference, or the entry's container
+  std::optional<FormId> item;       // set for an inventory entry
+  friend bool operator==(const MenuSelection&, const MenuSelection&) = default;
+};
+
 // Menus, messages and the menu tile tree.
 struct GameUi {
   std::optional<std::uint16_t> menu;
@@ -1402,6 +1411,7 @@ struct GameUi {
   bool messages_off = false;
   FormSet disabled_messages;
   bool dlc_load_messages_off = false;
+  std::map<std::uint16_t, MenuSelection> menu_selections;  // by menu code; not saved
 };
 
 // ---- the game --------------------------------------------------------------------
