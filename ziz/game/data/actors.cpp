@@ -1,6 +1,8 @@
 #include "ziz/game/data/actors.hpp"
 
+#include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 
 namespace ziz::game {
 
@@ -20,8 +22,9 @@ const ActorEntry* actor_entry(const Game& game, FormId actor) {
 
 bool present_actor(const Game& game, FormId reference) {
   if (reference == PLAYER_REF) return true;
-  const sim::RefState* live = game.sim.live_ref(reference);
-  return live != nullptr && live->enabled;
+  if (!ref_is_enabled(game, reference)) return false;
+  const std::optional<FormId> cell = current_cell(game, reference);
+  return cell && game.loaded_cells.contains(*cell);
 }
 
 }  // namespace ziz::game

@@ -1190,6 +1190,7 @@ struct GameActors {
   std::map<FormPair, std::int8_t> base_faction_ranks;
   // Filled by the first crime rule that needs it, never refreshed; not saved.
   std::optional<CrimeSettings> crime_settings_cache;
+  bool actor_refresh_running = false;  // the pass over the world's actors after an object effect changed
 };
 
 struct PendingNotice {
