@@ -79,11 +79,6 @@ const snap::PlacedRef* placed_actor(const Game& game, FormId reference) {
   return placed != nullptr && actor_signature(placed->signature) ? placed : nullptr;
 }
 
-bool in_loaded_cell_now(const Game& game, FormId reference) {
-  const std::optional<FormId> cell = current_cell(game, reference);
-  return cell && game.loaded_cells.contains(*cell);
-}
-
 // The actors a pass looks at before the ones its effects name: placed
 // actors away from their placed cell, the script-moved placed actors,
 // created actors, and packaged actors in the loaded cells; of these only
@@ -101,7 +96,7 @@ std::set<FormId> moved_and_created_actors(const Game& game) {
   for (FormId id : game.moved_scripted)
     if (placed_actor(game, id) != nullptr) found.insert(id);
   for (const auto& [id, entry] : game.extra)
-    if (entry.current_package && in_loaded_cell_now(game, id)) found.insert(id);
+    if (entry.current_package && in_loaded_cell(game, id)) found.insert(id);
   std::erase_if(found, [&](FormId id) { return !present_actor(game, id); });
   return found;
 }

@@ -22,9 +22,7 @@ const ActorEntry* actor_entry(const Game& game, FormId actor) {
 
 bool present_actor(const Game& game, FormId reference) {
   if (reference == PLAYER_REF) return true;
-  if (!ref_is_enabled(game, reference)) return false;
-  const std::optional<FormId> cell = current_cell(game, reference);
-  return cell && game.loaded_cells.contains(*cell);
+  return ref_is_enabled(game, reference) && in_loaded_cell(game, reference);
 }
 
 }  // namespace ziz::game
