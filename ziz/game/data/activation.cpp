@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/convert/actor_ops.hpp"
 #include "ziz/game/convert/anim_groups.hpp"
@@ -19,7 +22,9 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/cell_refs.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
@@ -161,6 +166,42 @@ void activation_followup(Game& game, std::optional<FormId> cell) {
   cell_change_update(game, std::move(cells));
 }
 
+namespace {
+
+// The JohnnyGuitar event kinds of a cell seen for the first time and of an
+// actor coming into or leaving the processed world.
+constexpr std::uint8_t JG_SEEN_DATA = 2;
+constexpr std::uint8_t JG_PROCESS_LEVEL_CHANGE = 3;
+
+// The OnLoad blocks and events of the references of the cells that came in.
+void run_load_blocks(Game& game, const std::vector<FormId>& in) {
+  const bool onload_handlers = has_event_handler(game, "onload");
+  std::vector<std::pair<std::vector<FormId>, std::vector<FormId>>> lists;
+  for (FormId cell : in) {
+    std::vector<FormId> main = references_in_cells(game, FormSet{cell});
+    std::erase(main, PLAYER_REF);
+    for (FormId ref : cell_listed_references(game, cell))
+      if (std::ranges::find(main, ref) == main.end()) main.push_back(ref);
+    if (main.size() >= 2) std::ranges::sort(main);
+    std::vector<FormId> events_only;
+    if (onload_handlers)
+      for (FormId ref : cell_references(game, cell, false))
+        if (std::ranges::find(main, ref) == main.end()) events_only.push_back(ref);
+    lists.emplace_back(std::move(main), std::move(events_only));
+  }
+  for (const auto& [main, events_only] : lists) {
+    for (FormId ref : main) {
+      if (live_and_deleted(game, ref)) continue;
+      dispatch_block_event(game, BLOCK_ON_LOAD_EVENT, ref, BlockArg::none());
+      (void)run_ref_block(game, ref, BLOCK_ON_LOAD_EVENT, BlockArg::none(), false, 0);
+    }
+    for (FormId ref : events_only)
+      if (!live_and_deleted(game, ref)) dispatch_block_event(game, BLOCK_ON_LOAD_EVENT, ref, BlockArg::none());
+  }
+}
+
+}  // namespace
+
 void cell_change_update(Game& game, FormSet cells) {
   std::vector<FormId> in, out;
   std::ranges::set_difference(cells, game.loaded_cells, std::back_inserter(in));
@@ -181,13 +222,20 @@ void cell_change_update(Game& game, FormSet cells) {
     if (auto clock = sim::clock_globals(game.sim)) game.sim.detached_cells.insert_or_assign(cell, clock->days_passed);
 
   const std::vector<FormId> reset = reset_due_cells(game, in);
-  for (FormId cell : in) game.forms.visited_cells.insert(cell);
+  std::vector<FormId> first_visits;
+  for (FormId cell : in)
+    if (game.forms.visited_cells.insert(cell).second) first_visits.push_back(cell);
+  // Actors coming into or leaving the loaded world are told only when a
+  // handler asks for it.
+  std::optional<std::set<FormId>> actors_before;
+  if (has_johnny_handler(game, JG_PROCESS_LEVEL_CHANGE)) actors_before = loaded_actors(game);
 
   const double recorded =
       game.player.level ? static_cast<double>(*game.player.level) : static_cast<double>(game.sim.player_level());
   const auto level = static_cast<std::uint16_t>(std::clamp(recorded, 1.0, 65535.0));
   const snap::WorldData& wd = *game.sim.world_data;
   for (FormId cell : in) {
+    game.sim.zone_levels_follow_player = game.tweaks.bNoLockEncounterZoneLevels;
     std::vector<FormId> zones;
     if (auto zone = sim::zone_of(game.sim, cell)) zones.push_back(*zone);
     auto refs = wd.cell_refs.find(cell);
@@ -221,30 +269,28 @@ void cell_change_update(Game& game, FormSet cells) {
     }
   }
 
-  if (game.suppress_load_blocks) return;
-  const bool onload_handlers = has_event_handler(game, "onload");
-  std::vector<std::pair<std::vector<FormId>, std::vector<FormId>>> lists;
-  for (FormId cell : in) {
-    std::vector<FormId> main = references_in_cells(game, FormSet{cell});
-    std::erase(main, PLAYER_REF);
-    for (FormId ref : cell_listed_references(game, cell))
-      if (std::ranges::find(main, ref) == main.end()) main.push_back(ref);
-    if (main.size() >= 2) std::ranges::sort(main);
-    std::vector<FormId> events_only;
-    if (onload_handlers)
-      for (FormId ref : cell_references(game, cell, false))
-        if (std::ranges::find(main, ref) == main.end()) events_only.push_back(ref);
-    lists.emplace_back(std::move(main), std::move(events_only));
+  repick_loaded_actors(game);
+  if (!game.suppress_load_blocks) run_load_blocks(game, in);
+
+  for (FormId cell : first_visits) {
+    const ScriptValue values[] = {ScriptValue::ref(cell)};
+    dispatch_jg_event(game, JG_SEEN_DATA, values, {values[0]});
   }
-  for (const auto& [main, events_only] : lists) {
-    for (FormId ref : main) {
-      if (live_and_deleted(game, ref)) continue;
-      dispatch_block_event(game, BLOCK_ON_LOAD_EVENT, ref, BlockArg::none());
-      (void)run_ref_block(game, ref, BLOCK_ON_LOAD_EVENT, BlockArg::none(), false, 0);
+  if (!actors_before) return;
+  const std::set<FormId> actors_after = loaded_actors(game);
+  // A newcomer goes from level 3 (not processed) to 0; a leaver the other way.
+  const auto tell = [&](const std::set<FormId>& from, const std::set<FormId>& without, double old_level,
+                        double new_level) {
+    std::vector<FormId> changed;
+    std::ranges::set_difference(from, without, std::back_inserter(changed));
+    for (FormId actor : changed) {
+      const ScriptValue filters[] = {ScriptValue::ref(actor), ScriptValue::num(new_level)};
+      dispatch_jg_event(game, JG_PROCESS_LEVEL_CHANGE, filters,
+                        {ScriptValue::ref(actor), ScriptValue::num(old_level), ScriptValue::num(new_level)});
     }
-    for (FormId ref : events_only)
-      if (!live_and_deleted(game, ref)) dispatch_block_event(game, BLOCK_ON_LOAD_EVENT, ref, BlockArg::none());
-  }
+  };
+  tell(actors_after, *actors_before, 3, 0);
+  tell(*actors_before, actors_after, 0, 3);
 }
 
 }  // namespace ziz::game

@@ -1,6 +1,8 @@
 #include "ziz/game/data/actors.hpp"
 
+#include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 
 namespace ziz::game {
 
@@ -20,8 +22,7 @@ const ActorEntry* actor_entry(const Game& game, FormId actor) {
 
 bool present_actor(const Game& game, FormId reference) {
   if (reference == PLAYER_REF) return true;
-  const sim::RefState* live = game.sim.live_ref(reference);
-  return live != nullptr && live->enabled;
+  return ref_is_enabled(game, reference) && in_loaded_cell(game, reference);
 }
 
 }  // namespace ziz::game

@@ -22,7 +22,8 @@ const ActorEntry* actor_entry(const Game& game, FormId actor);
 // Adds the actor to the tracked changed actors, when tracking is on.
 void touch_actor(Game& game, FormId actor);
 
-// The player, or an enabled reference with a live state.
+// The player, or an enabled reference whose cell (the live one, else the
+// placed one) is loaded.
 bool present_actor(const Game& game, FormId reference);
 
 }  // namespace ziz::game

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/quest_functions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/coop_player_scripts.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -244,10 +246,58 @@ void dispatch_block_event(Game& game, std::uint16_t block_type, FormId reference
   else (void)run_event_handler(game, name->second, std::move(args), true, reference);
 }
 
+namespace {
+
+// The quest a script belongs to: the first quest its reference list names.
+std::optional<FormId> script_quest(const Game& game, FormId script) {
+  const snap::CompiledScript* unit = data_script(game.data, script);
+  if (unit == nullptr) return std::nullopt;
+  for (const script::RefSlot& slot : unit->header.refs)
+    if (const auto* form = std::get_if<script::RefSlot::Form>(&slot.v); form && game.data.quests.contains(form->form_id))
+      return form->form_id;
+  return std::nullopt;
+}
+
+// The quest scope a block run opens for the notes it adds: the quest the
+// owner is, or the quest the script names, at the stage the quest stands.
+std::optional<RecorderQuestScope> run_quest_scope(const Game& game, const InstanceOwner& owner, FormId script) {
+  std::optional<FormId> quest;
+  if (owner.kind == OwnerKind::Quest) {
+    quest = owner.id;
+  } else if (owner.kind == OwnerKind::Ref || owner.kind == OwnerKind::Item) {
+    if (data_script(game.data, script) == nullptr) return std::nullopt;
+    quest = script_quest(game, script);
+    if (!quest) return RecorderQuestScope{0, 2, 0, {}};
+  } else {
+    return std::nullopt;
+  }
+  auto progress = game.quests.find(*quest);
+  const bool staged = progress != game.quests.end() &&
+                      (progress->second.current_stage || !progress->second.stages_done.empty() ||
+                       progress->second.stage_override);
+  if (!staged) return RecorderQuestScope{*quest, 0, 0, {}};
+  return RecorderQuestScope{*quest, 1, static_cast<std::uint32_t>(quest_stage(game, *quest)), {}};
+}
+
+void close_quest_scope(Game& game, RecorderQuestScope scope) {
+  if (scope.marker == 2 || scope.notes.empty()) return;
+  const std::uint64_t sequence = ++game.note_attribution_sequence;
+  const std::optional<std::uint32_t> stage = scope.marker == 1 ? std::optional(scope.stage) : std::nullopt;
+  for (FormId note : scope.notes) game.note_attributions.push_back({note, scope.quest, stage, sequence});
+}
+
+}  // namespace
+
 bool run_block_scripts(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t block_type,
                        const BlockArg& argument, const RunContext& context) {
   const std::optional<InstanceOwner> outer = std::exchange(game.current_block_owner, owner);
+  bool opened = false;
+  if (game.recorder_attribution && !game.recorder_dialogue_scope && !game.recorder_quest_scope) {
+    game.recorder_quest_scope = run_quest_scope(game, owner, script);
+    opened = game.recorder_quest_scope.has_value();
+  }
   const bool ran = run_script_blocks(game, owner, script, block_type, argument, context);
+  if (opened && game.recorder_quest_scope) close_quest_scope(game, *std::exchange(game.recorder_quest_scope, {}));
   game.current_block_owner = outer;
   return ran;
 }

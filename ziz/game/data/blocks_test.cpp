@@ -2,15 +2,21 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string>
+#include <variant>
 
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/snap/args.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -22,7 +28,9 @@ using testing::runs_sample::RUNS_B;
 
 constexpr FormId HITS = 0x4301, PARAMS = 0x4302, MENUS = 0x4303, WAITS = 0x4304, RAIDER_SCRIPT = 0x4305,
                  TOP = 0x4306, FORM_LIST = 0x4310, GUEST = 0x4320, ADD_1 = 0x4331, ADD_10 = 0x4332,
-                 ADD_100 = 0x4333, ADD_1000 = 0x4334, ADD_10000 = 0x4335;
+                 ADD_100 = 0x4333, ADD_1000 = 0x4334, ADD_10000 = 0x4335, QUEST_NOTES = 0x4340,
+                 LOOSE_NOTES = 0x4341, NOTE = 0x4350;
+constexpr std::uint16_t ADD_NOTE = 0x117C;
 
 testing::ScriptSource adder(FormId id, const char* name, int amount) {
   return {id, name, std::string("scn ") + name + "\nBegin Function {}\n  set RunsB to RunsB + " +
@@ -57,6 +65,8 @@ std::unique_ptr<testing::CookedGame> cooked_blocks() {
           adder(ADD_100, "Add100", 100),
           adder(ADD_1000, "Add1000", 1000),
           adder(ADD_10000, "Add10000", 10000),
+          {QUEST_NOTES, "QuestNotes", "scn QuestNotes\nBegin GameMode\nEnd\n"},
+          {LOOSE_NOTES, "LooseNotes", "scn LooseNotes\nBegin GameMode\nEnd\n"},
       },
       [](snap::GameData& data) {
         auto script = [&](FormId id) -> snap::CompiledScript& { return data.scripts[data.script_index.at(id)]; };
@@ -94,6 +104,20 @@ std::unique_ptr<testing::CookedGame> cooked_blocks() {
         snap::CompiledScript& top = script(TOP);
         top.body.top = top.body.blocks[0].body;
         top.body.blocks.clear();
+
+        script::FunctionEntry add_note;
+        add_note.opcode = ADD_NOTE;
+        add_note.name = "AddNote";
+        data.script_library.functions.insert_or_assign(ADD_NOTE, add_note);
+        // Hit blocks that give the player a note; the first names a quest
+        // after a form that is none, the second names no quest.
+        for (const FormId id : {QUEST_NOTES, LOOSE_NOTES}) {
+          snap::CompiledScript& notes = script(id);
+          notes.header.refs = {script::RefSlot{script::RefSlot::Form{NOTE}}};
+          if (id == QUEST_NOTES) notes.header.refs.push_back(script::RefSlot{script::RefSlot::Form{testing::game_sample::START_QUEST}});
+          notes.body.blocks[0].event = BLOCK_ON_HIT;
+          notes.body.blocks[0].body = {testing::call_stmt(ADD_NOTE, 0, {1})};
+        }
 
         data.u32_by_u32_34[sample::ROCK] = HITS;
         data.u32_by_u32_34[sample::RAIDER] = RAIDER_SCRIPT;
@@ -303,6 +327,101 @@ TEST_F(Blocks, TheBlockOwnerIsKnownOnlyWhileItsBlocksRun) {
   g.current_block_owner.reset();
   EXPECT_TRUE(run_ref_block(g, sample::ROCK_REF, BLOCK_ON_HIT, BlockArg::none(), false, 0));
   EXPECT_FALSE(g.current_block_owner);
+}
+
+TEST_F(Blocks, NotesAddedDuringABlockRunAreAttributedToItsQuest) {
+  // AddNote acted out as the game does it.
+  auto runs = std::make_unique<testing::FakeRuns>();
+  runs->vanilla[ADD_NOTE] = 0;
+  runs->acted = [](Game& game, const ScriptCall& call,
+                   std::span<const snap::ArgValue> params) -> std::optional<Result<double>> {
+    if (call.opcode != ADD_NOTE) return std::nullopt;
+    (void)add_note(game, std::get<std::uint32_t>(std::get<snap::Value>(params[0])));
+    return 0.0;
+  };
+  g.runs = std::move(runs);
+
+  struct Case {
+    const char* what;
+    bool enabled;
+    InstanceOwner owner;
+    FormId script;
+    std::optional<QuestProgress> progress;  // of the start quest
+    bool dialogue_scope;
+    std::vector<NoteAttribution> attributed;
+    std::vector<FormId> dialogue_notes;
+  };
+  QuestProgress staged;
+  staged.stages_done = {10, 20};
+  QuestProgress unstaged;
+  unstaged.running = true;
+  const InstanceOwner rock = InstanceOwner::ref(sample::ROCK_REF);
+  const Case cases[] = {
+      {"the quest the script names, at its highest stage", true, rock, QUEST_NOTES, staged, false,
+       {{NOTE, testing::game_sample::START_QUEST, 20, 1}}},
+      {"a held item's script the same way", true, InstanceOwner::held_item(PLAYER_REF, sample::PISTOL), QUEST_NOTES,
+       staged, false, {{NOTE, testing::game_sample::START_QUEST, 20, 1}}},
+      {"a quest that holds no stage", true, rock, QUEST_NOTES, unstaged, false,
+       {{NOTE, testing::game_sample::START_QUEST, std::nullopt, 1}}},
+      {"a quest without a record", true, rock, QUEST_NOTES, std::nullopt, false,
+       {{NOTE, testing::game_sample::START_QUEST, std::nullopt, 1}}},
+      {"a quest owner is its own quest", true, InstanceOwner::quest(testing::game_sample::SIDE_QUEST), LOOSE_NOTES, staged, false,
+       {{NOTE, testing::game_sample::SIDE_QUEST, std::nullopt, 1}}},
+      {"a script naming no quest attributes nothing", true, rock, LOOSE_NOTES, staged, false, {}},
+      {"an effect's run opens no scope", true, InstanceOwner::effect(3), QUEST_NOTES, staged, false, {}},
+      {"the recorder off", false, rock, QUEST_NOTES, staged, false, {}},
+      {"an open conversation takes the note", true, rock, QUEST_NOTES, staged, true, {}, {NOTE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.player.notes.clear();
+    g.note_attributions.clear();
+    g.note_attribution_sequence = 0;
+    g.recorder_attribution = c.enabled;
+    g.recorder_dialogue_scope.reset();
+    if (c.dialogue_scope) g.recorder_dialogue_scope.emplace();
+    g.quests.erase(testing::game_sample::START_QUEST);
+    g.quests.erase(testing::game_sample::SIDE_QUEST);
+    if (c.progress) g.quests[testing::game_sample::START_QUEST] = *c.progress;
+    EXPECT_TRUE(run_block_scripts(g, c.owner, c.script, BLOCK_ON_HIT, BlockArg::none(),
+                                  RunContext{sample::ROCK_REF, {}, {}}));
+    EXPECT_TRUE(g.player.notes.contains(NOTE));
+    EXPECT_EQ(g.note_attributions, c.attributed);
+    EXPECT_FALSE(g.recorder_quest_scope);
+    const std::vector<FormId> in_dialogue =
+        g.recorder_dialogue_scope ? g.recorder_dialogue_scope->notes : std::vector<FormId>{};
+    EXPECT_EQ(in_dialogue, c.dialogue_notes);
+  }
+}
+
+TEST_F(Blocks, ABlockRunInsideAnOpenQuestScopeLeavesItToItsOpener) {
+  auto runs = std::make_unique<testing::FakeRuns>();
+  runs->vanilla[ADD_NOTE] = 0;
+  runs->acted = [](Game& game, const ScriptCall&, std::span<const snap::ArgValue>) -> std::optional<Result<double>> {
+    (void)add_note(game, NOTE);
+    return 0.0;
+  };
+  g.runs = std::move(runs);
+  g.recorder_attribution = true;
+  g.recorder_quest_scope = RecorderQuestScope{testing::game_sample::SIDE_QUEST, 1, 5, {}};
+  EXPECT_TRUE(run_block_scripts(g, InstanceOwner::ref(sample::ROCK_REF), QUEST_NOTES, BLOCK_ON_HIT,
+                                BlockArg::none(), RunContext{sample::ROCK_REF, {}, {}}));
+  EXPECT_EQ(g.recorder_quest_scope, std::optional(RecorderQuestScope{testing::game_sample::SIDE_QUEST, 1, 5, {NOTE}}));
+  EXPECT_TRUE(g.note_attributions.empty());
+
+  // Each closed scope takes the next sequence number; a scope without
+  // notes takes none.
+  g.recorder_quest_scope.reset();
+  g.quests[testing::game_sample::START_QUEST].current_stage = 7;
+  g.player.notes.clear();
+  for (int run = 0; run < 2; ++run)
+    EXPECT_TRUE(run_block_scripts(g, InstanceOwner::ref(sample::ROCK_REF), QUEST_NOTES, BLOCK_ON_HIT,
+                                  BlockArg::none(), RunContext{sample::ROCK_REF, {}, {}}));
+  g.player.notes.clear();
+  EXPECT_TRUE(run_block_scripts(g, InstanceOwner::ref(sample::ROCK_REF), QUEST_NOTES, BLOCK_ON_HIT,
+                                BlockArg::none(), RunContext{sample::ROCK_REF, {}, {}}));
+  EXPECT_EQ(g.note_attributions, (std::vector<NoteAttribution>{{NOTE, testing::game_sample::START_QUEST, 7, 1},
+                                                               {NOTE, testing::game_sample::START_QUEST, 7, 2}}));
 }
 
 TEST_F(Blocks, AResultScriptRunForNoQuestTellsTheCurrencyWatch) {

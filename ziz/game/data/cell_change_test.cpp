@@ -2,6 +2,7 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/extender/cells.hpp"
@@ -18,7 +19,7 @@ namespace sample = testing::sample;
 using testing::runs_sample::RUNS_A;
 using testing::runs_sample::RUNS_B;
 
-constexpr FormId LOADER = 0x4701, COUNTER = 0x4702;
+constexpr FormId LOADER = 0x4701, COUNTER = 0x4702, SEEN = 0x4703, LEVELS = 0x4704, LEAVING = 0x4705;
 
 // The rock's script writes a digit into RunsA for each block that runs:
 // 1 for OnReset, 2 for OnLoad. An "onload" handler counts into RunsB.
@@ -29,6 +30,14 @@ std::unique_ptr<testing::CookedGame> cooked_cells() {
            "scn Loader\nBegin GameMode\n  set RunsA to RunsA * 10 + 1\nEnd\n"
            "Begin GameMode\n  set RunsA to RunsA * 10 + 2\nEnd\n"},
           {COUNTER, "Counter", "scn Counter\nBegin Function {}\n  set RunsB to RunsB + 1\nEnd\n"},
+          {SEEN, "Seen", "scn Seen\nref place\nBegin Function {place}\n  set RunsB to RunsB + 1\nEnd\n"},
+          // Each call appends the old level plus 1 as a digit of RunsA.
+          {LEVELS, "Levels",
+           "scn Levels\nref who\nshort was\nshort now\nBegin Function {who, was, now}\n"
+           "  set RunsA to RunsA * 10 + was + 1\nEnd\n"},
+          {LEAVING, "Leaving",
+           "scn Leaving\nref who\nshort was\nshort now\nBegin Function {who, was, now}\n"
+           "  set RunsB to RunsB + 1\nEnd\n"},
       },
       [](snap::GameData& data) {
         snap::CompiledScript& loader = data.scripts[data.script_index.at(LOADER)];
@@ -106,6 +115,34 @@ TEST_F(CellChange, AnOnLoadHandlerAlsoHearsTheCellsOtherReferences) {
   ASSERT_EQ(cell_references(g, sample::CELL, false).size(), 6u);
   EXPECT_EQ(global(RUNS_B), 6.0f);
   EXPECT_EQ(global(RUNS_A), 22.0f);
+}
+
+TEST_F(CellChange, ACellSeenTheFirstTimeTellsTheSeenDataHandlers) {
+  g.jg_handlers = {JgHandler{{ScriptValue::ref(sample::CELL)}, ScriptValue::ref(SEEN), 0, 2}};
+  g.suppress_load_blocks = true;  // the handlers hear of it all the same
+  g.tweaks.bNoLockEncounterZoneLevels = true;
+  cell_change_update(g, FormSet{sample::CELL, sample::INTERIOR});
+  EXPECT_EQ(global(RUNS_B), 1.0f);  // the filter admits one of the two cells
+  EXPECT_TRUE(g.sim.zone_levels_follow_player);
+  cell_change_update(g, FormSet{});
+  cell_change_update(g, FormSet{sample::CELL});
+  EXPECT_EQ(global(RUNS_B), 1.0f);
+}
+
+TEST_F(CellChange, ActorsComingAndGoingTellTheProcessLevelHandlers) {
+  g.suppress_load_blocks = true;
+  // One handler hears every change; a second only the actors that leave.
+  g.jg_handlers = {JgHandler{{}, ScriptValue::ref(LEVELS), 0, 3},
+                   JgHandler{{std::nullopt, ScriptValue::num(3)}, ScriptValue::ref(LEAVING), 0, 3}};
+  cell_change_update(g, FormSet{sample::CELL});
+  ASSERT_EQ(loaded_actors(g).size(), 2u);  // the raider and the fixture's other actor
+  EXPECT_EQ(global(RUNS_A), 44.0f);        // both came in: from 3 to 0
+  EXPECT_EQ(global(RUNS_B), 0.0f);
+  cell_change_update(g, FormSet{sample::CELL, sample::INTERIOR});  // no actor there
+  EXPECT_EQ(global(RUNS_A), 44.0f);
+  cell_change_update(g, FormSet{sample::INTERIOR});
+  EXPECT_EQ(global(RUNS_A), 4411.0f);  // and left: from 0 to 3
+  EXPECT_EQ(global(RUNS_B), 2.0f);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/actors/package_functions.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/perks.hpp"
@@ -53,6 +55,17 @@ void drink_water(Game& game, FormId drinker, FormId source) {
   MagicItemOptions options;
   options.negative_rad_level_mult = std::isnan(rads.value) ? 0.0 : std::fmax(rads.value, 0.0);
   (void)apply_magic_item(game, drinker, *effect, drinker, false, options);
+}
+
+bool in_conversation(const Game& game, FormId actor) {
+  return in_queued_conversation(game, actor) || (game.dialogue && game.dialogue->actor == actor);
+}
+
+std::optional<MenuSelection> menu_selected_item(const Game& game, std::uint16_t menu) {
+  auto it = game.menu_selections.find(menu);
+  if (it == game.menu_selections.end() || it->second.index == -1) return std::nullopt;
+  if (!menu_mode(game, menu)) return std::nullopt;
+  return it->second;
 }
 
 void replace_object_anim_groups(Game& game, std::map<FormId, ObjectGroup> groups) {

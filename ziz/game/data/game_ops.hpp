@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "ziz/game/state/saved_records.hpp"
 
@@ -16,6 +17,15 @@ using FormId = std::uint32_t;
 // drinker's perks (entry point 26) let through. A reference that is no
 // water source does nothing.
 void drink_water(Game& game, FormId drinker, FormId source);
+
+// Whether the actor already takes part in a conversation: as speaker or
+// listener of a queued conversation line, or as the player's partner.
+bool in_conversation(const Game& game, FormId actor);
+
+struct MenuSelection;
+// The selection stored for the menu while the menu counts as shown (as
+// MenuMode tests it); none when nothing is selected in it.
+std::optional<MenuSelection> menu_selected_item(const Game& game, std::uint16_t menu);
 
 // Installs a new table of the objects' animation groups in place of the
 // whole old one; the groups the old requests replaced are forgotten with it.

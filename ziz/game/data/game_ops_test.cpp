@@ -44,5 +44,68 @@ TEST(GameOps, ANewAnimationTableForgetsTheReplacedGroups) {
   EXPECT_TRUE(g.previous_object_anim_groups.empty());
 }
 
+TEST(GameOps, ConversationMembership) {
+  testing::DataGame d{testing::DataParts{}};
+  Game& g = d.game;
+  constexpr FormId SPEAKER = 0xC201, LISTENER = 0xC202, PARTNER = 0xC203, OTHER = 0xC204;
+  SpeechLine queued;
+  queued.speaker = SPEAKER;
+  queued.target = LISTENER;
+  queued.conversation = 1;
+  SpeechLine plain;  // a line said outside any conversation
+  plain.speaker = OTHER;
+  g.speech = {queued, plain};
+  DialogueState with_player;
+  with_player.actor = PARTNER;
+  g.dialogue = with_player;
+  struct Case {
+    FormId actor;
+    bool in;
+  };
+  for (const Case& c : {Case{SPEAKER, true}, Case{LISTENER, true}, Case{PARTNER, true}, Case{OTHER, false}}) {
+    SCOPED_TRACE(c.actor);
+    EXPECT_EQ(in_conversation(g, c.actor), c.in);
+  }
+  g.dialogue.reset();
+  EXPECT_FALSE(in_conversation(g, PARTNER));
+  EXPECT_TRUE(in_conversation(g, LISTENER));  // no dialogue needed for a queued line
+}
+
+TEST(GameOps, AMenusSelectionIsAnsweredOnlyWhileTheMenuIsShown) {
+  testing::DataGame d{testing::DataParts{}};
+  Game& g = d.game;
+  const MenuSelection entry{2, sample::CHEST_REF, sample::PISTOL};
+  const MenuSelection topic{0, sample::RAIDER_REF, std::nullopt};
+  const MenuSelection vats{1, sample::RAIDER_REF, std::nullopt};
+  g.menu_selections = {{1, entry}, {1002, entry}, {1009, topic}, {1056, vats}, {1004, {-1, sample::ROCK_REF, {}}}};
+  struct Case {
+    const char* what;
+    std::optional<std::uint16_t> open;
+    bool dialogue;
+    bool vats;
+    std::uint16_t menu;
+    std::optional<MenuSelection> answer;
+  };
+  const Case cases[] = {
+      {"nothing shown", std::nullopt, false, false, 1002, std::nullopt},
+      {"the open menu", 1002, false, false, 1002, entry},
+      {"any Pip-Boy page for menu 1", 1002, false, false, 1, entry},
+      {"a menu outside the Pip-Boy pages is no menu 1", 1004, false, false, 1, std::nullopt},
+      {"nothing selected in the open menu", 1004, false, false, 1004, std::nullopt},
+      {"a conversation shows the dialogue menu", std::nullopt, true, false, 1009, topic},
+      {"no conversation, no dialogue menu", std::nullopt, false, false, 1009, std::nullopt},
+      {"VATS stands in its menu", std::nullopt, false, true, 1056, vats},
+      {"a menu without a selection", 1003, false, false, 1003, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.menu = c.open;
+    g.vats_menu = c.vats;
+    g.dialogue.reset();
+    if (c.dialogue) g.dialogue = DialogueState{};
+    EXPECT_EQ(menu_selected_item(g, c.menu), c.answer);
+  }
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -55,6 +55,10 @@ void message_queue_snapshot(Game& game) {
 
 bool add_note(Game& game, FormId note) {
   if (!game.player.notes.insert(note).second) return false;
+  if (game.recorder_attribution) {
+    if (game.recorder_dialogue_scope) game.recorder_dialogue_scope->notes.push_back(note);
+    else if (game.recorder_quest_scope) game.recorder_quest_scope->notes.push_back(note);
+  }
   (void)dispatch_jip_event(game, "noteadded", false, 0, {ScriptValue::ref(note)});
   game.notes_added.push_back(note);
   return true;

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/said.hpp"
@@ -45,15 +46,6 @@ std::optional<FormId> hello_topic(const Game& game) {
 std::uint8_t emotion_type(const snap::DialogueResponse& r) { return r.byte_a; }
 std::uint8_t response_number(const snap::DialogueResponse& r) { return r.byte_b; }
 
-// An actor in a conversation with the player, or speaker or listener of a
-// line of an actor conversation, takes no other conversation.
-bool in_conversation(const Game& game, FormId actor) {
-  if (game.dialogue && game.dialogue->actor == actor) return true;
-  return std::ranges::any_of(game.speech, [&](const SpeechLine& line) {
-    return line.conversation && (line.speaker == actor || line.target == actor);
-  });
-}
-
 bool is_dead(const Game& game, FormId actor) {
   const ActorEntry* e = actor_entry(game, actor);
   return e != nullptr && e->dead;
@@ -62,6 +54,7 @@ bool is_dead(const Game& game, FormId actor) {
 Result<void> can_join(const Game& game, FormId actor) {
   if (!ref_is_enabled(game, actor) || is_dead(game, actor))
     return fail_text(fmt::format("{} is not there to talk", label(game, actor)));
+  // An actor in a conversation takes no other.
   if (in_conversation(game, actor)) return fail_text(fmt::format("{} is already in a conversation", label(game, actor)));
   return {};
 }

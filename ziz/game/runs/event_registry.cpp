@@ -20,6 +20,10 @@ bool has_event_handler(const Game& game, std::string_view key) {
   return std::ranges::any_of(game.event_handlers, [&](const EventHandler& h) { return h.key == key; });
 }
 
+bool has_johnny_handler(const Game& game, std::uint8_t kind) {
+  return std::ranges::any_of(game.jg_handlers, [&](const JgHandler& h) { return h.kind == kind; });
+}
+
 std::vector<EventHandler> matching_handlers(const Game& game, std::string_view key,
                                             std::span<const ScriptValue> arguments, bool has_receiver,
                                             FormId receiver) {

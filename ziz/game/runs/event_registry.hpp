@@ -26,6 +26,9 @@ std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<S
 // before they build an event's arguments.
 bool has_event_handler(const Game& game, std::string_view key);
 
+// Whether a JohnnyGuitar handler of the numbered event kind is registered.
+bool has_johnny_handler(const Game& game, std::uint8_t kind);
+
 // The handlers of `key` whose filters match, in the order a dispatch runs them.
 std::vector<EventHandler> matching_handlers(const Game& game, std::string_view key,
                                             std::span<const ScriptValue> arguments, bool has_receiver,

@@ -941,6 +941,24 @@ struct RecorderQuestScope {
   friend bool operator==(const RecorderQuestScope&, const RecorderQuestScope&) = default;
 };
 
+// The event recorder's dialogue scope: the notes added while it is open
+// belong to the conversation, not to a quest.
+struct RecorderDialogueScope {
+  std::vector<FormId> notes;
+  friend bool operator==(const RecorderDialogueScope&, const RecorderDialogueScope&) = default;
+};
+
+// A note the recorder attributed to a quest when its scope closed; the
+// notes of one scope share its sequence number. No stage: the quest had
+// none when the scope opened.
+struct NoteAttribution {
+  FormId note = 0;
+  FormId quest = 0;
+  std::optional<std::uint32_t> stage;
+  std::uint64_t sequence = 0;
+  friend bool operator==(const NoteAttribution&, const NoteAttribution&) = default;
+};
+
 
 struct GameQuests {
   std::map<FormId, QuestProgress> quests;
@@ -951,6 +969,12 @@ struct GameQuests {
   std::uint32_t stage_depth = 0;  // quest stages being set inside one another's result scripts
   std::map<std::pair<FormId, std::int32_t>, std::string> objective_texts;  // (quest, objective) -> text
   std::optional<RecorderQuestScope> recorder_quest_scope;  // not saved
+  // Whether the recorder attributes notes at all, its dialogue scope, and
+  // what it attributed, oldest first; not saved.
+  bool recorder_attribution = false;
+  std::optional<RecorderDialogueScope> recorder_dialogue_scope;
+  std::vector<NoteAttribution> note_attributions;
+  std::uint64_t note_attribution_sequence = 0;  // the last sequence number given
   // Forms completed lately (quests), each with the tick it happened at,
   // oldest first; not saved.
   std::vector<std::pair<std::uint64_t, FormId>> recent_events;
@@ -1166,6 +1190,7 @@ struct GameActors {
   std::map<FormPair, std::int8_t> base_faction_ranks;
   // Filled by the first crime rule that needs it, never refreshed; not saved.
   std::optional<CrimeSettings> crime_settings_cache;
+  bool actor_refresh_running = false;  // the pass over the world's actors after an object effect changed
 };
 
 struct PendingNotice {
@@ -1320,6 +1345,15 @@ struct GameExtender {
   bool npc_weapon_mods_switch = false;
 };
 
+// What a menu shows selected: its list index (-1 nothing) and the thing,
+// a reference or an inventory entry (container, item).
+struct MenuSelection {
+  std::int32_t index = -1;
+  std::optional<FormId> reference;  // the reference, or the entry's container
+  std::optional<FormId> item;       // set for an inventory entry
+  friend bool operator==(const MenuSelection&, const MenuSelection&) = default;
+};
+
 // Menus, messages and the menu tile tree.
 struct GameUi {
   std::optional<std::uint16_t> menu;
@@ -1380,6 +1414,7 @@ struct GameUi {
   bool messages_off = false;
   FormSet disabled_messages;
   bool dlc_load_messages_off = false;
+  std::map<std::uint16_t, MenuSelection> menu_selections;  // by menu code; not saved
 };
 
 // ---- the game --------------------------------------------------------------------
