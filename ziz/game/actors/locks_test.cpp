@@ -6,7 +6,9 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -30,7 +32,10 @@ class Locks : public ::testing::Test {
     parts.name(TERMINAL_REF, "TerminalRef", "REFR");
     parts.data.terminals.insert_or_assign(sample::TERMINAL, snap::TerminalData{});
     parts.place(TERMINAL_REF, sample::TERMINAL, "REFR", sample::CELL);
-    for (const char* f : {"Lock", "SetDestroyed"}) parts.declare(f, {"Integer"});
+    for (const char* f : {"Lock", "SetDestroyed", "SetOpenState"}) parts.declare(f, {"Integer"});
+    parts.declare("Activate", {"form", "Integer"});
+    parts.declare("EnterTrigger", {"form"});
+    parts.name(GHOST_REF, "GhostRef", "REFR");
   }
 
   struct Case {
@@ -104,6 +109,55 @@ TEST_F(Locks, OpenStateFlagsAndParents) {
   for (const Case& c : cases) run(c);
   EXPECT_TRUE(is_set_default_open("setdefaultOPEN"));
   EXPECT_FALSE(is_set_default_open("SetDefaultOpenX"));
+}
+
+// Who used what, as the activation events record it.
+std::vector<std::pair<FormId, FormId>> activations(const Game& g) {
+  std::vector<std::pair<FormId, FormId>> out;
+  for (const auto& e : g.event_log)
+    if (const auto* a = e.event.as<event::ReferenceActivated>()) out.emplace_back(a->activator, a->target);
+  return out;
+}
+
+TEST_F(Locks, ActivateAndTheOpenState) {
+  using sample::CHEST_REF, sample::ROCK_REF;
+  using Used = std::vector<std::pair<FormId, FormId>>;
+  const auto used = [](Used want) { return [want](Game& g) { EXPECT_EQ(activations(g), want); }; };
+  const auto settler_used_the_rock = [](Game& g) { g.last_activators.insert_or_assign(ROCK_REF, SETTLER_REF); };
+  const auto settler_disabled = [](Game& g) { ASSERT_TRUE(sim::set_enabled(g.sim, SETTLER_REF, false)); };
+  const Case cases[] = {
+      {"ChestRef.SetOpenState 1\nset ActorsResult to ChestRef.GetOpenState", 1},
+      {"ChestRef.SetOpenState 1\nChestRef.SetOpenState 0\nset ActorsResult to ChestRef.GetOpenState", 3},
+      {"RockRef.Activate player", 0, {}, used({{PLAYER_REF, ROCK_REF}})},
+      {"RockRef.Activate SettlerRef 1", 0, {}, used({{SETTLER_REF, ROCK_REF}})},
+      // Without an activator named, the one that used the rock last uses it again.
+      {"RockRef.Activate", 0, settler_used_the_rock, used({{SETTLER_REF, ROCK_REF}})},
+      // A disabled actor uses nothing.
+      {"RockRef.Activate SettlerRef", 0, settler_disabled,
+       [](Game& g) {
+         EXPECT_TRUE(activations(g).empty());
+         EXPECT_FALSE(g.last_activators.contains(ROCK_REF));
+       }},
+  };
+  for (const Case& c : cases) run(c);
+
+  struct Failing {
+    const char* source;
+    std::string error;
+  };
+  testing::DataGame g(parts);
+  const std::string unknown = sim::ref_mut(g.game.sim, GHOST_REF).error().message();
+  const Failing failing[] = {
+      {"RockRef.Activate", "no action reference"},
+      {"GhostRef.SetOpenState 1", unknown},
+  };
+  for (const Failing& f : failing) {
+    SCOPED_TRACE(f.source);
+    testing::DataGame fresh(parts);
+    const testing::ScriptOutcome out = testing::run_console(fresh.game, f.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_EQ(out.function_errors, std::vector<std::string>{f.error});
+  }
 }
 
 }  // namespace
