@@ -11,6 +11,7 @@
 #include "ziz/game/actors/essential.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/ai/crime.hpp"
+#include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -121,6 +122,7 @@ CallResult set_unconscious(Game& game, const ScriptCall& call, CallArgs args) {
     resurrect_actor(game, receiver, false);
   const bool on = set_flag_arg(args, 0);
   changed_entry(game, receiver).unconscious = on;
+  if (on) cap_detection_of(game, receiver);
   return CallValue::num(0);
 }
 

@@ -75,6 +75,30 @@ TEST_F(LifeAndDeath, FlagFunctions) {
   for (const Case& c : cases) run(c);
 }
 
+// Whoever had seen the actor loses sight of it when it falls unconscious;
+// what the actor itself saw stays as it was.
+TEST_F(LifeAndDeath, AnUnconsciousActorIsNoLongerSeen) {
+  const auto seen = [](Game& g) {
+    g.detections[{DOG_REF, SETTLER_REF}] = DetectionRecord{80, 2, 0};
+    g.detections[{PLAYER_REF, SETTLER_REF}] = DetectionRecord{-50, 1, 0};
+    g.detections[{SETTLER_REF, DOG_REF}] = DetectionRecord{80, 2, 0};
+  };
+  const auto lost_sight = [](Game& g) {
+    EXPECT_EQ(g.detections.at({DOG_REF, SETTLER_REF}), (DetectionRecord{-20, 0, 0}));  // fSneakNoticedMin
+    EXPECT_EQ(g.detections.at({PLAYER_REF, SETTLER_REF}), (DetectionRecord{-50, 0, 0}));
+    EXPECT_EQ(g.detections.at({SETTLER_REF, DOG_REF}), (DetectionRecord{80, 2, 0}));
+  };
+  const auto unchanged = [](Game& g) {
+    EXPECT_EQ(g.detections.at({DOG_REF, SETTLER_REF}), (DetectionRecord{80, 2, 0}));
+    EXPECT_EQ(g.detections.at({PLAYER_REF, SETTLER_REF}), (DetectionRecord{-50, 1, 0}));
+  };
+  const Case cases[] = {
+      {"SettlerRef.SetUnconscious 1\nset ActorsResult to SettlerRef.GetUnconscious", 1, lost_sight, seen},
+      {"SettlerRef.SetUnconscious 0\nset ActorsResult to SettlerRef.GetUnconscious", 0, unchanged, seen},
+  };
+  for (const Case& c : cases) run(c);
+}
+
 TEST_F(LifeAndDeath, KillActorSparesTheEssential) {
   const Case cases[] = {
       {"SettlerRef.KillActor PlayerRef\nset ActorsResult to SettlerRef.IsKiller PlayerRef", 1,
