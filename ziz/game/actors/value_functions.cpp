@@ -9,6 +9,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/revision.hpp"
@@ -61,8 +62,17 @@ double tag_skill_bonus(const Game& game) {
   return DEFAULT_TAG_SKILL_BONUS;
 }
 
+// The value a script reads is that of an actor brought up to date; a read
+// from inside that refresh does not start another.
+Result<ValueCall> refreshed_receiver_and_code(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  refresh_actor_state(game, receiver, game.refresh_in_progress);
+  const std::uint16_t code = ZIZ_TRY(code_arg(args));
+  return ValueCall{receiver, code};
+}
+
 CallResult get_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
-  const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
+  const ValueCall v = ZIZ_TRY(refreshed_receiver_and_code(game, call, args));
   return CallValue::num(ZIZ_TRY(actor_value(game, v.receiver, v.code)));
 }
 
@@ -72,7 +82,7 @@ CallResult get_base_actor_value(Game& game, const ScriptCall& call, CallArgs arg
 }
 
 CallResult get_permanent_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
-  const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
+  const ValueCall v = ZIZ_TRY(refreshed_receiver_and_code(game, call, args));
   return CallValue::num(ZIZ_TRY(permanent_value(game, v.receiver, v.code)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/base/log.hpp"
@@ -10,6 +11,8 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/weight.hpp"
 
 namespace ziz::game {
 namespace {
@@ -216,6 +219,55 @@ TEST_F(ValueFunctionsTest, HealthDamageToNothingKills) {
   EXPECT_TRUE(actor_entry(game(), SETTLER_REF)->dead);
   value(game(), DAMAGE_AV, DOG_REF, {code_arg(av::HEALTH), num_arg(150)});
   EXPECT_FALSE(actor_entry(game(), DOG_REF)->dead);
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+class ValueScripts : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+  ValueScripts() {
+    parts.add_script_library();
+    for (const char* f : {"GetActorValue", "GetBaseActorValue", "GetPermanentActorValue"}) parts.declare(f, {"actor_value"});
+    for (const char* f : {"DamageActorValue", "SetActorValue"}) parts.declare(f, {"actor_value", "Float"});
+  }
+};
+
+// A script reads the values of an actor whose derived state was brought up
+// to date first: here the world's carry-weight bonus of an NPC about in the
+// world, left stale on purpose.
+TEST_F(ValueScripts, ReadingAValueRefreshesTheActorFirst) {
+  static constexpr double STALE = 999;
+  parts.set_setting("fAVDCarryWeightsBase", 150);
+  parts.set_setting("fAVDCarryWeightMult", 10);
+  const auto stale = [](Game& g) {
+    ASSERT_TRUE(sim::ref_mut(g.sim, SETTLER_REF));  // about in the world
+    g.sim.carry_bonus[SETTLER_REF] = STALE;
+  };
+  const auto refreshed = [](Game& g) {
+    const double carry = actor_value(g, SETTLER_REF, av::CARRY_WEIGHT).value();
+    const auto weight = sim::carry_weight(g.sim, SETTLER_REF);
+    ASSERT_TRUE(weight);
+    EXPECT_EQ(g.sim.carry_bonus[SETTLER_REF], carry - *weight);
+  };
+  const auto kept = [](Game& g) { EXPECT_EQ(g.sim.carry_bonus.at(SETTLER_REF), STALE); };
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to SettlerRef.GetActorValue Luck", 5, stale, refreshed},
+      {"set ActorsResult to SettlerRef.GetPermanentActorValue Luck", 5, stale, refreshed},
+      {"set ActorsResult to SettlerRef.GetBaseActorValue Luck", 5, stale, kept},
+      // A read from inside a refresh does not start another.
+      {"set ActorsResult to SettlerRef.GetActorValue Luck", 5,
+       [&](Game& g) {
+         stale(g);
+         g.refresh_in_progress = true;
+       },
+       kept},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace
