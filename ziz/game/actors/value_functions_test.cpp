@@ -10,6 +10,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/weight.hpp"
@@ -200,6 +201,51 @@ TEST_F(ValueFunctionsTest, Percentages) {
   game().player_radiation = 120;
   EXPECT_EQ(value(game(), RADIATION, PLAYER_REF), 120);
   EXPECT_EQ(value(game(), RADIATION, SETTLER_REF), 0);
+}
+
+// The handlers registered for NPC actor-value changes hear of the actor, the
+// code and the values before and after a change a function made, as their
+// filters allow; the player's changes and calls that change nothing or fail
+// are not told.
+TEST_F(ValueFunctionsTest, NpcValueChangesReachTheirHandlers) {
+  constexpr std::uint8_t NPC_VALUE_CHANGE = 4;
+  const auto told = [](FormId actor, std::uint16_t code, double before, double after) {
+    return std::vector{ScriptValue::ref(actor), ScriptValue::num(code), ScriptValue::num(before), ScriptValue::num(after)};
+  };
+  using Filters = std::vector<std::optional<ScriptValue>>;
+  struct Case {
+    const char* what;
+    Filters filters;
+    std::uint16_t opcode;
+    FormId receiver;
+    Args args;
+    std::vector<std::vector<ScriptValue>> calls;
+  };
+  const Case cases[] = {
+      {"damage", {}, DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(10)}, {told(SETTLER_REF, 16, 100, 90)}},
+      {"set", {}, SET_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(150)}, {told(SETTLER_REF, 16, 100, 150)}},
+      {"mod", {}, MOD_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(-5)}, {told(SETTLER_REF, 16, 100, 95)}},
+      {"force", {}, FORCE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(120)}, {told(SETTLER_REF, 16, 100, 120)}},
+      {"whole numbers", {}, MOD_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(0.5)}, {told(SETTLER_REF, 16, 100, 100)}},
+      {"actor and code filters", {ScriptValue::ref(SETTLER_REF), ScriptValue::num(16)}, DAMAGE_AV, SETTLER_REF,
+       {code_arg(av::HEALTH), num_arg(10)}, {told(SETTLER_REF, 16, 100, 90)}},
+      {"another actor's", {ScriptValue::ref(DOG_REF)}, DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"another code's", {std::nullopt, ScriptValue::num(22)}, DAMAGE_AV, SETTLER_REF,
+       {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"the player", {}, DAMAGE_AV, PLAYER_REF, {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"no change", {}, RESTORE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"a failing call", {}, DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build();
+    ASSERT_TRUE(set_actor_value_base(game(), PLAYER_REF, av::HEALTH, 100));
+    game().jg_handlers.push_back(JgHandler{c.filters, ScriptValue::ref(0x7001), 0, NPC_VALUE_CHANGE});
+    (void)call(game(), c.opcode, c.receiver, c.args);
+    std::vector<std::vector<ScriptValue>> calls;
+    for (const auto& run : runs->calls) calls.push_back(run.args);
+    EXPECT_EQ(calls, c.calls);
+  }
 }
 
 }  // namespace
