@@ -13,6 +13,7 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/reference_activation.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -39,13 +40,9 @@ CallResult world_error(const sim::SimError& e) { return fail_text(e.message()); 
 
 CallResult get_locked(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
-  if (is_terminal_ref(game, receiver)) {
-    // A terminal out of the loaded cells shows no lock; a script-set lock
-    // of level 5 or more cannot be picked.
-    if (!in_loaded_cell(game, receiver)) return CallValue::num(0);
-    if (auto it = game.terminal_locks.find(receiver); it != game.terminal_locks.end())
-      return CallValue::num(!it->second.locked ? 0 : it->second.level >= MAX_TERMINAL_LEVEL ? 2 : 1);
-  }
+  // A terminal out of the loaded cells shows no lock.
+  if (is_terminal_ref(game, receiver))
+    return CallValue::num(in_loaded_cell(game, receiver) ? form_flag_lookup(game, receiver) : 0);
   const auto locked = sim::ref_is_locked(game.sim, receiver);
   if (!locked) return world_error(locked.error());
   if (!*locked) return CallValue::num(0);

@@ -19,6 +19,8 @@ using namespace testing::actors_sample;
 namespace sample = testing::sample;
 
 constexpr FormId TERMINAL_REF = 0x6900;  // of the sample terminal, in the sample cell
+constexpr FormId OPEN_TERMINAL = 0x6910;  // a terminal whose record starts unlocked
+constexpr FormId OPEN_TERMINAL_REF = 0x6911;
 
 class Locks : public ::testing::Test {
  protected:
@@ -30,8 +32,15 @@ class Locks : public ::testing::Test {
     parts.name(sample::DOOR_REF, "DoorRef", "REFR");
     parts.name(sample::SAFE_REF, "SafeRef", "REFR");
     parts.name(TERMINAL_REF, "TerminalRef", "REFR");
-    parts.data.terminals.insert_or_assign(sample::TERMINAL, snap::TerminalData{});
+    snap::TerminalData terminal;
+    terminal.byte_a = 40;  // the record's lock level
+    parts.data.terminals.insert_or_assign(sample::TERMINAL, terminal);
     parts.place(TERMINAL_REF, sample::TERMINAL, "REFR", sample::CELL);
+    terminal.byte_b = 0x02;  // starts unlocked
+    parts.data.terminals.insert_or_assign(OPEN_TERMINAL, terminal);
+    parts.set_type(OPEN_TERMINAL, "TERM");
+    parts.place(OPEN_TERMINAL_REF, OPEN_TERMINAL, "REFR", sample::CELL);
+    parts.name(OPEN_TERMINAL_REF, "OpenTerminalRef", "REFR");
     for (const char* f : {"Lock", "SetDestroyed", "SetOpenState"}) parts.declare(f, {"Integer"});
     parts.declare("Activate", {"form", "Integer"});
     parts.declare("EnterTrigger", {"form"});
@@ -80,6 +89,29 @@ TEST_F(Locks, LockAndUnlock) {
       {"TerminalRef.Lock 3\nTerminalRef.Unlock\nset ActorsResult to TerminalRef.GetLocked", 0, {},
        terminal_lock_is({false, -1})},
       {"TerminalRef.Lock 3\nset ActorsResult to TerminalRef.GetLocked", 0, [](Game& g) { g.loaded_cells.clear(); }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+// A terminal's lock: what scripts set, then the lockout the game recorded,
+// then the terminal record's own lock.
+TEST_F(Locks, TerminalLocksAndLevels) {
+  const auto locked_out = [](FormId ref) {
+    return [ref](Game& g) { g.terminals.insert_or_assign(ref, TerminalState::LockedOut); };
+  };
+  const Case cases[] = {
+      {"set ActorsResult to TerminalRef.GetLocked", 1},
+      {"set ActorsResult to TerminalRef.GetLockLevel", 40},
+      {"set ActorsResult to OpenTerminalRef.GetLocked", 0},
+      {"TerminalRef.Lock 3\nset ActorsResult to TerminalRef.GetLockLevel", 3},
+      {"TerminalRef.Unlock\nset ActorsResult to TerminalRef.GetLockLevel", 0},  // not the stored -1
+      {"set ActorsResult to OpenTerminalRef.GetLocked", 2, locked_out(OPEN_TERMINAL_REF)},
+      {"TerminalRef.Lock 2\nset ActorsResult to TerminalRef.GetLocked", 2, locked_out(TERMINAL_REF)},
+      {"TerminalRef.Unlock\nset ActorsResult to TerminalRef.GetLocked", 0, locked_out(TERMINAL_REF)},
+      // A hacked terminal is not locked out.
+      {"set ActorsResult to OpenTerminalRef.GetLocked", 0,
+       [](Game& g) { g.terminals.insert_or_assign(OPEN_TERMINAL_REF, TerminalState::Hacked); }},
+      {"set ActorsResult to TerminalRef.GetLockLevel", 0, [](Game& g) { g.loaded_cells.clear(); }},
   };
   for (const Case& c : cases) run(c);
 }
