@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -159,6 +161,25 @@ TEST_F(BulkTransfers, LeveledListEntries) {
   g.reset();
   EXPECT_EQ(testing::run_console(game(), "AddItemToLeveledList Loot 0").function_errors,
             std::vector<std::string>{"parameter 2 is not a form"});
+}
+
+// ResetInventory puts back what the raider's base gives it: items given
+// since are gone, and its weapon mods are rolled afresh.
+TEST_F(BulkTransfers, ResetInventoryRebuildsFromTheBase) {
+  parts.name(sample::RAIDER_REF, "RaiderRef", "ACHR");
+  parts.declare("AddItem", {"form", "Integer"});
+  parts.declare("GetItemCount", {"form"});
+  const std::int32_t stimpaks = held(sample::RAIDER_REF, sample::STIMPAK);
+  const testing::ConsoleCase cases[] = {
+      {"RaiderRef.AddItem Stimpak 10\nRaiderRef.ResetInventory\nset ActorsResult to RaiderRef.GetItemCount Stimpak",
+       static_cast<float>(stimpaks),
+       [](Game& g) { actor_entry_mut(g, sample::RAIDER_REF).npc_weapon_mods_rolled = true; },
+       [](Game& g) { EXPECT_FALSE(actor_entry(g, sample::RAIDER_REF)->npc_weapon_mods_rolled); }},
+      // No actor entry is made for it.
+      {"RaiderRef.ResetInventory", 0, {}, [](Game& g) { EXPECT_EQ(actor_entry(g, sample::RAIDER_REF), nullptr); }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+  testing::run_console_error(parts, "ResetInventory", "no calling reference");
 }
 
 }  // namespace

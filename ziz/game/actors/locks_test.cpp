@@ -192,5 +192,24 @@ TEST_F(Locks, ActivateAndTheOpenState) {
   }
 }
 
+// Entering a trigger runs its OnTriggerEnter blocks with the one entering
+// as the action reference: here the block uses the trigger on its behalf.
+TEST_F(Locks, EnterTriggerRunsTheTriggersBlocks) {
+  using sample::ROCK, sample::ROCK_REF;
+  static constexpr FormId TRIGGER_SCRIPT = 0x6960;
+  constexpr std::uint16_t ON_TRIGGER_ENTER = 26, ACTIVATE = 0x100d;
+  parts.add_script(TRIGGER_SCRIPT,
+                   testing::compiled_script("TriggerScript", {}, {},
+                                            {script::ScriptBlock{ON_TRIGGER_ENTER, std::nullopt,
+                                                                 {testing::call_stmt(ACTIVATE)}}}));
+  const auto scripted = [](Game& g) { g.script_overrides.insert_or_assign(ROCK, TRIGGER_SCRIPT); };
+  const Case cases[] = {
+      {"RockRef.EnterTrigger SettlerRef", 0, scripted,
+       [](Game& g) { EXPECT_EQ(activations(g), (std::vector<std::pair<FormId, FormId>>{{SETTLER_REF, ROCK_REF}})); }},
+      {"RockRef.EnterTrigger SettlerRef", 0, {}, [](Game& g) { EXPECT_TRUE(activations(g).empty()); }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
 }  // namespace
 }  // namespace ziz::game

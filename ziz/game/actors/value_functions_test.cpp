@@ -283,6 +283,34 @@ class ValueScripts : public ::testing::Test {
   }
 };
 
+TEST_F(ValueScripts, FatigueRadiationAndResetHealth) {
+  const auto fatigue_200 = [](Game& g) { ASSERT_TRUE(set_actor_value_base(g, SETTLER_REF, av::FATIGUE, 200)); };
+  const testing::ConsoleCase cases[] = {
+      {"SettlerRef.DamageActorValue Fatigue 50\nset ActorsResult to SettlerRef.GetFatiguePercentage", 0.75f, fatigue_200},
+      {"set ActorsResult to SettlerRef.GetFatiguePercentage", 1},  // no base Fatigue
+      {"set ActorsResult to player.GetRadiationLevel", 320, [](Game& g) { g.player_radiation = 320; }},
+      {"set ActorsResult to SettlerRef.GetRadiationLevel", 0, [](Game& g) { g.player_radiation = 320; }},
+      // Health and the limbs heal; other damage stays.
+      {"SettlerRef.SetActorValue Health 100\nSettlerRef.DamageActorValue Health 40\n"
+       "SettlerRef.DamageActorValue Fatigue 10\nSettlerRef.ResetHealth\n"
+       "set ActorsResult to SettlerRef.GetActorValue Health",
+       100,
+       [&](Game& g) {
+         fatigue_200(g);
+         damage_actor_value(g, SETTLER_REF, av::PERCEPTION_CONDITION + 2, 30);
+         damage_actor_value(g, SETTLER_REF, av::BRAIN_CONDITION, 5);
+       },
+       [](Game& g) {
+         EXPECT_EQ(damage_of(g, SETTLER_REF, av::PERCEPTION_CONDITION + 2), 0);
+         EXPECT_EQ(damage_of(g, SETTLER_REF, av::BRAIN_CONDITION), 0);
+         EXPECT_EQ(damage_of(g, SETTLER_REF, av::FATIGUE), 10);
+       }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+  testing::DataGame g(parts);
+  testing::expect_console_run(g.game, "ResetHealth", 0, "no calling reference");
+}
+
 // A script reads the values of an actor whose derived state was brought up
 // to date first: here the world's carry-weight bonus of an NPC about in the
 // world, left stale on purpose.
