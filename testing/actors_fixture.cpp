@@ -103,10 +103,14 @@ void ActorParts::declare(std::string_view function, std::vector<std::string_view
 }
 
 ScriptOutcome run_console(game::Game& game, const std::string& source, std::optional<std::uint32_t> self) {
-  ScriptOutcome out;
-  const std::size_t mark = game.event_log.size();
   game::RunContext context;
   context.self_reference = self;
+  return run_console(game, source, context);
+}
+
+ScriptOutcome run_console(game::Game& game, const std::string& source, const game::RunContext& context) {
+  ScriptOutcome out;
+  const std::size_t mark = game.event_log.size();
   const auto r = game::console_eval(game, source, context);
   if (!r) out.error = r.error();
   for (std::size_t i = mark; i < game.event_log.size(); ++i)

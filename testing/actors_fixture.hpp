@@ -16,6 +16,10 @@
 #include "ziz/game/functions/script_call.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"
 
+namespace ziz::game {
+struct RunContext;
+}  // namespace ziz::game
+
 namespace ziz::testing {
 
 namespace actors_sample {
@@ -63,6 +67,8 @@ struct ScriptOutcome {
   float result = 0;
 };
 ScriptOutcome run_console(game::Game& game, const std::string& source, std::optional<std::uint32_t> self = std::nullopt);
+// The same with the run's own, action and quest references given.
+ScriptOutcome run_console(game::Game& game, const std::string& source, const game::RunContext& context);
 
 // Calls of built-in functions straight into a handler; the argument values
 // they take are the functions fixture's shorthands.

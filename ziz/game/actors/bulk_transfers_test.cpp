@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/weapon_mods_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -182,6 +183,25 @@ TEST_F(BulkTransfers, ResetInventoryRollsTheNewWeaponForMods) {
   EXPECT_EQ(sim::equipped_mods(*live.inventory, sample::PISTOL),
             weapon_mod_roll(g.sim.config.seed, SETTLER_REF, sample::PISTOL, 0, 30, testing::PISTOL_MOD_SLOTS));
   EXPECT_TRUE(actor_entry(g, SETTLER_REF)->npc_weapon_mods_rolled);
+}
+
+// ResetInventory puts back what the raider's base gives it: items given
+// since are gone, and its weapon mods are rolled afresh.
+TEST_F(BulkTransfers, ResetInventoryRebuildsFromTheBase) {
+  parts.name(sample::RAIDER_REF, "RaiderRef", "ACHR");
+  parts.declare("AddItem", {"form", "Integer"});
+  parts.declare("GetItemCount", {"form"});
+  const std::int32_t stimpaks = held(sample::RAIDER_REF, sample::STIMPAK);
+  const testing::ConsoleCase cases[] = {
+      {"RaiderRef.AddItem Stimpak 10\nRaiderRef.ResetInventory\nset ActorsResult to RaiderRef.GetItemCount Stimpak",
+       static_cast<float>(stimpaks),
+       [](Game& g) { actor_entry_mut(g, sample::RAIDER_REF).npc_weapon_mods_rolled = true; },
+       [](Game& g) { EXPECT_FALSE(actor_entry(g, sample::RAIDER_REF)->npc_weapon_mods_rolled); }},
+      // No actor entry is made for it.
+      {"RaiderRef.ResetInventory", 0, {}, [](Game& g) { EXPECT_EQ(actor_entry(g, sample::RAIDER_REF), nullptr); }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+  testing::run_console_error(parts, "ResetInventory", "no calling reference");
 }
 
 }  // namespace

@@ -75,8 +75,11 @@ CallResult get_last_hit_critical(Game& game, const ScriptCall& call, CallArgs) {
   return CallValue::yes_no(e != nullptr && e->last_hit && e->last_hit->critical);
 }
 
+// The owner of an item whose script runs in a container is the container.
 CallResult get_owner_last_target(Game& game, const ScriptCall& call, CallArgs) {
-  const std::optional<FormId> actor = calling_ref(call);
+  const std::optional<FormId> actor = call.var_owner && call.var_owner->kind == OwnerKind::Item
+                                          ? std::optional(call.var_owner->holder())
+                                          : calling_ref(call);
   if (!actor) return CallValue::ref(0);
   if (const ActorEntry* e = actor_entry(game, *actor); e != nullptr && e->last_target)
     return CallValue::ref(*e->last_target);

@@ -131,10 +131,42 @@ TEST_F(Companions, TargetsAndExplosives) {
          a.state = AwarenessLevel::Combat;
          a.targets[PLAYER_REF].band = DetectionBand::Detected;
        }},
+      // Not after the player: the foe the combat code prefers.
+      {"set ActorsResult to SettlerRef.GetOwnerLastTarget", static_cast<float>(DOG_REF), {},
+       [](Game& g) {
+         Awareness& a = g.awareness[SETTLER_REF];
+         a.state = AwarenessLevel::Combat;
+         a.targets[PLAYER_REF].band = DetectionBand::Noticed;
+         a.targets[DOG_REF].band = DetectionBand::Detected;
+       }},
       {"DetonatePlacedExplosives\nDogRef.DetonatePlacedExplosives", 0,
        [](Game& g) { EXPECT_EQ(g.pending_actions, (std::vector<PendingAction>{DetonatePlacedExplosives{PLAYER_REF}, DetonatePlacedExplosives{DOG_REF}})); }},
   };
   for (const Case& c : cases) run(c);
+}
+
+// An item's script running in a container asks after the container's
+// target, whatever reference the call names.
+TEST_F(Companions, TheOwnerOfAHeldItemIsItsContainer) {
+  testing::DataGame g(parts);
+  actor_entry_mut(g.game, SETTLER_REF).last_target = DOG_REF;
+  struct Case {
+    std::optional<FormId> receiver;
+    std::optional<InstanceOwner> owner;
+    FormId target;
+  };
+  const Case cases[] = {
+      {std::nullopt, InstanceOwner::held_item(SETTLER_REF, sample::PISTOL), DOG_REF},
+      {DOG_REF, InstanceOwner::held_item(SETTLER_REF, sample::PISTOL), DOG_REF},
+      {DOG_REF, InstanceOwner::held_item(DOG_REF, sample::PISTOL), 0},
+      {SETTLER_REF, InstanceOwner::effect(3), DOG_REF},  // an effect's script: the receiver
+      {std::nullopt, InstanceOwner::effect(3), 0},
+  };
+  for (const Case& c : cases) {
+    ScriptCall call = testing::call_on(c.receiver);
+    call.var_owner = c.owner;
+    EXPECT_EQ(testing::call_handler(g.game, 0x124e, call, {}), CallResult(CallValue::ref(c.target)));
+  }
 }
 
 }  // namespace

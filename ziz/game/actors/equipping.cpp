@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ziz/game/actors/item_changes.hpp"
+#include "ziz/game/actors/player_record_functions.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/runs/action_events.hpp"
@@ -41,8 +42,7 @@ bool has_lock(Game& game, FormId ref, FormId item, sim::EquipLock lock) {
 // Refusals a script cannot act on end the call quietly.
 bool is_quiet_refusal(sim::SimErrorKind kind) {
   using K = sim::SimErrorKind;
-  return kind == K::NotInventoryItem || kind == K::CannotEquip || kind == K::NoUnequipped || kind == K::ScriptLocked ||
-         kind == K::PowerArmour;
+  return kind == K::NotInventoryItem || kind == K::CannotEquip || kind == K::NoUnequipped || kind == K::ScriptLocked;
 }
 
 CallResult equip_item(Game& game, const ScriptCall& call, CallArgs args) {
@@ -56,6 +56,11 @@ CallResult equip_item(Game& game, const ScriptCall& call, CallArgs args) {
   const auto outcome = sim::equip_item(game.sim, receiver, item, sim::StackFilter{}, false);
   if (!outcome) {
     if (is_quiet_refusal(outcome.error().kind)) return CallValue::num(0);
+    // Power armour without the training: the game tells the player why.
+    if (outcome.error().kind == sim::SimErrorKind::PowerArmour) {
+      (void)power_armor_message(game);
+      return CallValue::num(0);
+    }
     return world_error(outcome.error());
   }
   if (!outcome->consumed) {

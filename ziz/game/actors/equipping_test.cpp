@@ -6,9 +6,12 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 namespace {
@@ -102,6 +105,52 @@ TEST_F(Equipping, ThePlayersRecordsAndConsumedItems) {
            if (const auto* r = e.event.as<event::ItemsRemoved>()) removed.push_back(*r);
          EXPECT_EQ(removed, (std::vector<event::ItemsRemoved>{{PLAYER_REF, STIMPAK, 1, true}}));
        }},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+// Power armour the player is not trained for stays off without an error;
+// the game says why once, while the box is up.
+TEST_F(Equipping, UntrainedPowerArmourShowsTheMessage) {
+  using sample::HAT;
+  constexpr FormId MESSAGE = 0x6950;
+  const auto power_armour = [](Game& g) { g.sim.base_overrides[HAT].power_armour = true; };
+  const auto shown = [](const Game& g) {
+    std::vector<event::MessageShown> out;
+    for (const auto& e : g.event_log)
+      if (const auto* m = e.event.as<event::MessageShown>()) out.push_back(*m);
+    return out;
+  };
+  const char* equip = "PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat\nset ActorsResult to PlayerRef.GetEquipped Hat";
+  // A game without the message refuses all the same.
+  run({equip, 0, [&](Game& g) { EXPECT_TRUE(shown(g).empty()); }, power_armour});
+
+  parts.name(MESSAGE, "PowerArmorMessage", "MESG");
+  snap::MessageData message;
+  message.shown_text = "You haven't been trained to use Power Armor.";
+  parts.data.messages.insert_or_assign(MESSAGE, message);
+  const Case cases[] = {
+      {equip, 0,
+       [&](Game& g) {
+         EXPECT_EQ(shown(g), (std::vector{event::MessageShown{{}, {}, message.shown_text, MESSAGE}}));
+         EXPECT_EQ(g.boxes, std::vector<std::uint32_t>{MESSAGE});
+         EXPECT_EQ(g.menu, std::optional<std::uint16_t>(MESSAGE_MENU));
+       },
+       power_armour},
+      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat\nPlayerRef.EquipItem Hat", 0,
+       [&](Game& g) {
+         EXPECT_EQ(shown(g).size(), 1u);
+         EXPECT_EQ(g.boxes, std::vector<std::uint32_t>{MESSAGE});
+       },
+       power_armour},
+      // Trained, or on anyone else, it goes on.
+      {equip, 1, [&](Game& g) { EXPECT_TRUE(shown(g).empty()); },
+       [&](Game& g) {
+         power_armour(g);
+         g.sim.power_armor_training = true;
+       }},
+      {"RaiderRef.AddItem Hat 1\nRaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 1, {},
+       power_armour},
   };
   for (const Case& c : cases) run(c);
 }

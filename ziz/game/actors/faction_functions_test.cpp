@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/faction_caches.hpp"
 #include "ziz/game/actors/factions.hpp"
@@ -182,6 +183,64 @@ TEST_F(FactionFunctionsTest, DispositionsTowardThePlayer) {
     EXPECT_EQ(value(game(), GET_DISPOSITION, SETTLER_REF, {ref_arg(PLAYER_REF)}), c.stored);
     EXPECT_EQ(value(game(), HAS_FRIEND_DISPOSITION, SETTLER_REF), c.friendly);
   }
+}
+
+// The same functions as script text reaches them, one fresh game per case.
+// Apart from the result global's id, which the direct calls' factions share.
+constexpr FormId KINGS = 0x6330;
+constexpr FormId KHANS = 0x6331;
+
+class FactionScripts : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+  FactionScripts() {
+    parts.add_script_library();
+    parts.name(KINGS, "TheKings", "FACT");
+    parts.name(KHANS, "Khans", "FACT");
+    parts.name(RANKED, "Ranked", "FACT");
+    parts.data.actor_bases.at(SETTLER).factions = {{RANKED, 2}};
+    for (const char* f : {"GetInFaction", "SameFaction", "GetFactionRelation", "GetPCEnemyOfFaction",
+                          "ClearFactionPlayerEnemyFlag", "GetPCExpelled", "GetDisposition"})
+      parts.declare(f, {"form"});
+    for (const char* f : {"AddToFaction", "SetPCEnemyOfFaction", "SetDisposition"}) parts.declare(f, {"form", "Float"});
+    for (const char* f : {"GetFactionRankDifference", "GetFactionCombatReaction"}) parts.declare(f, {"form", "form"});
+    for (const char* f : {"SetAlly", "SetEnemy"}) parts.declare(f, {"form", "form", "Integer", "Integer"});
+  }
+};
+
+TEST_F(FactionScripts, MembershipsReactionsEnmityAndDisposition) {
+  const auto expelled = [](Game& g) { g.player.expelled_from.insert(KINGS); };
+  const testing::ConsoleCase cases[] = {
+      {"SettlerRef.AddToFaction TheKings 3\nSettlerRef.RemoveFromAllFactions\n"
+       "set ActorsResult to SettlerRef.GetInFaction TheKings + SettlerRef.GetInFaction Ranked",
+       0, {}, [](Game& g) { EXPECT_TRUE(actor_factions(g, SETTLER_REF).empty()); }},
+      {"set ActorsResult to SettlerRef.SameFaction DogRef", 0},
+      {"DogRef.AddToFaction Ranked 0\nset ActorsResult to SettlerRef.SameFaction DogRef", 1},
+      {"DogRef.AddToFaction Ranked 0\nset ActorsResult to SettlerRef.GetFactionRankDifference Ranked DogRef", 2},
+      {"SettlerRef.AddToFaction TheKings 0\nDogRef.AddToFaction Khans 0\nSetAlly TheKings Khans 1\n"
+       "set ActorsResult to SettlerRef.GetFactionRelation DogRef + 10 * DogRef.GetFactionRelation SettlerRef",
+       reaction::FRIEND + 10 * reaction::ALLY},
+      {"SetEnemy TheKings Khans 0 1\n"
+       "set ActorsResult to GetFactionCombatReaction TheKings Khans + 10 * GetFactionCombatReaction Khans TheKings",
+       reaction::ENEMY + 10 * reaction::NEUTRAL},
+      {"SettlerRef.AddToFaction TheKings 0\nSetPCEnemyOfFaction TheKings\n"
+       "set ActorsResult to GetPCEnemyOfFaction TheKings + 10 * SettlerRef.GetActorFactionPlayerEnemy",
+       11},
+      {"SetPCEnemyOfFaction TheKings 1\nSetPCEnemyOfFaction TheKings 0\nset ActorsResult to GetPCEnemyOfFaction TheKings",
+       0},
+      {"SetPCEnemyOfFaction TheKings 1\nClearFactionPlayerEnemyFlag TheKings\n"
+       "set ActorsResult to GetPCEnemyOfFaction TheKings",
+       0, {}, [](Game& g) { EXPECT_TRUE(g.player.enemy_of_script.empty()); }},
+      {"set ActorsResult to GetPCExpelled TheKings + 10 * GetPCExpelled Khans", 1, expelled},
+      {"SettlerRef.SetDisposition player 60\n"
+       "set ActorsResult to SettlerRef.GetDisposition player + 1000 * SettlerRef.HasFriendDisposition",
+       1060},
+      {"SettlerRef.SetDisposition player 40\nset ActorsResult to SettlerRef.HasFriendDisposition", 0},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+  testing::run_console_error(parts, "set ActorsResult to GetPCExpelled SettlerRef",
+                             "parameter 1 (0x00006100) is not a faction");
+  testing::run_console_error(parts, "set ActorsResult to HasFriendDisposition", "no calling reference");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ziz/game/actors/item_changes.hpp"
+#include "ziz/game/actors/refresh.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +15,6 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/events.hpp"
-#include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -204,13 +204,7 @@ void notify_equipped(Game& game, FormId actor, FormId item, std::span<const Form
   run_item_block(game, actor, item, BLOCK_ON_EQUIP, extra);
 }
 
-void refresh_after_equipment(Game& game, FormId actor) {
-  if (game.refresh_guard) return;
-  game.refresh_guard = true;
-  if (needs_effect_refresh(game, actor)) refresh_perk_effects(game, actor);
-  if (actor == PLAYER_REF) refresh_pack_rat_weights(game);
-  game.refresh_guard = false;
-}
+void refresh_after_equipment(Game& game, FormId actor) { refresh_actor_state(game, actor, game.refresh_guard); }
 
 FunctionFamily item_change_functions() { return BINDINGS; }
 

@@ -30,8 +30,8 @@ void notify_item_added(Game& game, FormId container, FormId item);
 void notify_equipped(Game& game, FormId actor, FormId item, std::span<const FormId> replaced,
                      bool item_blocks = true);
 
-// After the actor's equipment changed: its perk abilities and, for the
-// player, the Pack Rat weights; a refresh under way is not entered again.
+// After the actor's equipment changed: the whole actor refresh under the
+// equipment guard; a refresh under way is not entered again.
 void refresh_after_equipment(Game& game, FormId actor);
 
 FunctionFamily item_change_functions();

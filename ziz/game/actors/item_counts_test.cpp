@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -89,6 +90,38 @@ TEST(FormTypeOfSignature, ItemRecordsOnly) {
   const std::pair<std::string_view, std::optional<std::uint8_t>> cases[] = {
       {"KEYM", 46}, {"ARMO", 24}, {"NOTE", 49}, {"WEAP", 40}, {"CONT", std::nullopt}, {"keym", std::nullopt}};
   for (const auto& [four, number] : cases) EXPECT_EQ(form_type_of_signature(testing::sig(four)), number) << four;
+}
+
+TEST(ItemCountScripts, ContainerCountsQuestObjectsAndValues) {
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name_sample_items();
+  parts.name(sample::RAIDER_REF, "RaiderRef", "ACHR");
+  parts.name(sample::PISTOL_REF, "PistolRef", "REFR");
+  parts.declare("AddItem", {"form", "Integer"});
+  parts.declare("SetQuestObject", {"form", "Integer"});
+  parts.declare("SetItemValue", {"Integer"});
+  testing::DataGame fresh(parts);
+  const CallResult kinds =
+      vanilla_function_by_opcode(GET_CONTAINER_COUNT)->handler(fresh.game, testing::call_on(sample::RAIDER_REF), {});
+  ASSERT_TRUE(kinds);
+  const double raider_kinds = kinds->number;
+  const testing::ConsoleCase cases[] = {
+      // Ten stimpaks and two hats are two kinds more.
+      {"RaiderRef.AddItem Stimpak 10\nRaiderRef.AddItem Hat 2\n"
+       "set ActorsResult to RaiderRef.GetContainerInventoryCount",
+       static_cast<float>(raider_kinds + 2)},
+      {"set ActorsResult to RockRef.GetContainerInventoryCount", 0},  // no inventory
+      {"SetQuestObject Stimpak\nSetQuestObject Pistol 1\nSetQuestObject Pistol 0", 0, {},
+       [](Game& g) {
+         EXPECT_TRUE(g.sim.quest_objects.at(sample::STIMPAK));
+         EXPECT_FALSE(g.sim.quest_objects.at(sample::PISTOL));
+       }},
+      // A reference's value is its base form's.
+      {"PistolRef.SetItemValue 25", 0, {}, [](Game& g) { EXPECT_EQ(g.forms.item_values.at(sample::PISTOL), 25); }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+  testing::run_console_error(parts, "SetItemValue 5", "no calling reference");
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ CallResult set_unconscious(Game& game, const ScriptCall& call, CallArgs args) {
     resurrect_actor(game, receiver, false);
   const bool on = set_flag_arg(args, 0);
   changed_entry(game, receiver).unconscious = on;
-  // Whoever it had noticed, an unconscious actor sees no one.
-  if (on) clear_detections_by(game, receiver);
+  if (on) cap_detection_of(game, receiver);
   return CallValue::num(0);
 }
 

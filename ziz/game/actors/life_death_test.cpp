@@ -77,26 +77,28 @@ TEST_F(LifeAndDeath, FlagFunctions) {
   for (const Case& c : cases) run(c);
 }
 
-// Falling unconscious resets what the actor had seen: each of its records
-// drops to the lowest noticed value and to level 0; what others see of it
-// stays, and waking up changes nothing.
-TEST_F(LifeAndDeath, SetUnconsciousResetsTheActorsDetections) {
+// Whoever had seen the actor loses sight of it when it falls unconscious;
+// what the actor itself saw stays as it was.
+TEST_F(LifeAndDeath, AnUnconsciousActorIsNoLongerSeen) {
   const auto seen = [](Game& g) {
-    g.detections[FormPair{SETTLER_REF, DOG_REF}] = {.value = 50, .level = 2, .updated_at = 3};
-    g.detections[FormPair{SETTLER_REF, PLAYER_REF}] = {.value = -30, .level = 1, .updated_at = 3};
-    g.detections[FormPair{DOG_REF, SETTLER_REF}] = {.value = 50, .level = 2, .updated_at = 3};
+    g.detections[{DOG_REF, SETTLER_REF}] = DetectionRecord{80, 2, 0};
+    g.detections[{PLAYER_REF, SETTLER_REF}] = DetectionRecord{-50, 1, 0};
+    g.detections[{SETTLER_REF, DOG_REF}] = DetectionRecord{80, 2, 0};
   };
-  const auto expect = [](bool reset) {
-    return [reset](Game& g) {
-      EXPECT_EQ(g.detections.at(FormPair{SETTLER_REF, DOG_REF}),
-                (DetectionRecord{reset ? -20.0 : 50.0, static_cast<unsigned char>(reset ? 0 : 2), 3}));
-      EXPECT_EQ(g.detections.at(FormPair{SETTLER_REF, PLAYER_REF}),
-                (DetectionRecord{-30, static_cast<unsigned char>(reset ? 0 : 1), 3}));
-      EXPECT_EQ(g.detections.at(FormPair{DOG_REF, SETTLER_REF}), (DetectionRecord{50, 2, 3}));
-    };
+  const auto lost_sight = [](Game& g) {
+    EXPECT_EQ(g.detections.at({DOG_REF, SETTLER_REF}), (DetectionRecord{-20, 0, 0}));  // fSneakNoticedMin
+    EXPECT_EQ(g.detections.at({PLAYER_REF, SETTLER_REF}), (DetectionRecord{-50, 0, 0}));
+    EXPECT_EQ(g.detections.at({SETTLER_REF, DOG_REF}), (DetectionRecord{80, 2, 0}));
   };
-  run({"SettlerRef.SetUnconscious 1", 0, expect(true), seen});
-  run({"SettlerRef.SetUnconscious 0", 0, expect(false), seen});
+  const auto unchanged = [](Game& g) {
+    EXPECT_EQ(g.detections.at({DOG_REF, SETTLER_REF}), (DetectionRecord{80, 2, 0}));
+    EXPECT_EQ(g.detections.at({PLAYER_REF, SETTLER_REF}), (DetectionRecord{-50, 1, 0}));
+  };
+  const Case cases[] = {
+      {"SettlerRef.SetUnconscious 1\nset ActorsResult to SettlerRef.GetUnconscious", 1, lost_sight, seen},
+      {"SettlerRef.SetUnconscious 0\nset ActorsResult to SettlerRef.GetUnconscious", 0, unchanged, seen},
+  };
+  for (const Case& c : cases) run(c);
 }
 
 // A creature's ghost flag is a base-data flag: its template gives it only

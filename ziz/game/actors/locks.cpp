@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/reference_activation.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
+#include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -35,13 +40,9 @@ CallResult world_error(const sim::SimError& e) { return fail_text(e.message()); 
 
 CallResult get_locked(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
-  if (is_terminal_ref(game, receiver)) {
-    // A terminal out of the loaded cells shows no lock; a script-set lock
-    // of level 5 or more cannot be picked.
-    if (!in_loaded_cell(game, receiver)) return CallValue::num(0);
-    if (auto it = game.terminal_locks.find(receiver); it != game.terminal_locks.end())
-      return CallValue::num(!it->second.locked ? 0 : it->second.level >= MAX_TERMINAL_LEVEL ? 2 : 1);
-  }
+  // A terminal out of the loaded cells shows no lock.
+  if (is_terminal_ref(game, receiver))
+    return CallValue::num(in_loaded_cell(game, receiver) ? form_flag_lookup(game, receiver) : 0);
   const auto locked = sim::ref_is_locked(game.sim, receiver);
   if (!locked) return world_error(locked.error());
   if (!*locked) return CallValue::num(0);
@@ -94,6 +95,13 @@ CallResult get_open_state(Game& game, const ScriptCall& call, CallArgs) {
   return CallValue::num((*state)->open ? 1 : 3);
 }
 
+CallResult set_open_state(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  const double open = ZIZ_TRY(arg_number(args, 0));
+  if (auto r = play_open_close_anim(game, receiver, open != 0); !r) return std::unexpected(std::move(r).error());
+  return CallValue::num(0);
+}
+
 CallResult get_default_open(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const auto open = sim::default_open_of(game.sim, receiver);
@@ -117,6 +125,24 @@ CallResult mark_for_delete(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   actor_entry_mut(game, receiver).marked_for_delete = true;
   if (auto r = sim::set_deleted(game.sim, receiver, true); !r) return world_error(r.error());
+  return CallValue::num(0);
+}
+
+// The receiver is what gets used. Without an activator named, the one that
+// started the running script, else the one that used the receiver last.
+CallResult activate(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  std::optional<FormId> activator = arg_optional_form(args, 0);
+  if (!activator) activator = call.action_ref;
+  if (!activator)
+    if (auto it = game.last_activators.find(receiver); it != game.last_activators.end()) activator = it->second;
+  if (!activator) return fail_text("no action reference");
+  // A disabled actor uses nothing; a world that cannot tell lets it.
+  if (const std::optional<FormId> base = resolve_form_id(game, *activator);
+      base && (has_record_type(game.data, *base, "CREA") || has_record_type(game.data, *base, "NPC_")))
+    if (const auto enabled = sim::ref_enabled(game.sim, *activator); enabled && !*enabled) return CallValue::num(0);
+  const ActivateMode mode = arg_number(args, 1).value_or(0) == 0 ? ActivateMode::Default : ActivateMode::RunBlocks;
+  if (auto r = activate_reference(game, *activator, receiver, mode); !r) return std::unexpected(std::move(r).error());
   return CallValue::num(0);
 }
 
@@ -148,6 +174,7 @@ constexpr std::array BINDINGS{
     FunctionBinding{0x10cc, set_destroyed},    FunctionBinding{0x10cb, get_destroyed},
     FunctionBinding{0x11bb, mark_for_delete},  FunctionBinding{0x116b, get_linked_ref},
     FunctionBinding{0x1113, get_parent_ref},   FunctionBinding{0x11ba, enter_trigger},
+    FunctionBinding{0x10dd, set_open_state},   FunctionBinding{0x100d, activate},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -80,11 +81,8 @@ CallResult get_heading_angle(Game& game, const ScriptCall& call, CallArgs args) 
 
 CallResult get_lock_level(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
-  if (is_terminal_ref(game, receiver)) {
-    if (!in_loaded_cell(game, receiver)) return CallValue::num(0);
-    auto it = game.terminal_locks.find(receiver);
-    return CallValue::num(it != game.terminal_locks.end() ? it->second.level : 0);
-  }
+  if (is_terminal_ref(game, receiver))
+    return CallValue::num(in_loaded_cell(game, receiver) ? form_u32_lookup(game, receiver) : 0);
   const auto state = sim::ref_mut(game.sim, receiver);
   if (!state) return world_error(state.error());
   const std::optional<sim::RefLock> lock = sim::ref_lock(game.sim, sim::lock_holder(game.sim, receiver));

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/reputation.hpp"
@@ -207,6 +210,17 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
+
+PowerArmorMessage power_armor_message(Game& game) {
+  const std::optional<FormId> id = form_by_editor_id(game.data, "PowerArmorMessage");
+  if (!id) return {};
+  if (std::ranges::find(game.boxes, *id) != game.boxes.end()) return {false, *id};
+  std::optional<std::string> text;
+  if (auto it = game.data.messages.find(*id); it != game.data.messages.end()) text = it->second.shown_text;
+  record_event(game, event::MessageShown{{}, {}, std::move(text), *id});
+  push_message_box(game, *id);
+  return {true, *id};
+}
 
 FunctionFamily player_record_functions() { return BINDINGS; }
 

@@ -70,7 +70,7 @@ std::optional<FormId> cell_at(const Game& game, std::optional<FormId> cell, cons
 CallResult world_error(const sim::SimError& e) { return fail_text(e.message()); }
 
 void add_if_scripted(Game& game, FormId reference) {
-  if (reference_script(game, reference)) game.moved_scripted.insert(reference);
+  if (reference_script(game, reference)) game.scripted_refs.insert(reference);
 }
 
 void record_move(Game& game, FormId reference, std::optional<FormId> cell, const Vec3& pos) {

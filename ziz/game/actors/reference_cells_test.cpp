@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -98,6 +99,26 @@ TEST_F(ReferenceCellsTest, CoopScriptsFindTheGuestsInTheCell) {
   EXPECT_EQ(in_cell(), 1);
   call.self_ref.reset();
   EXPECT_EQ(in_cell(), 0);
+}
+
+TEST(ReferenceCellScripts, WorldspacesAndZones) {
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.name(sample::WORLDSPACE, "Wasteland", "WRLD");
+  parts.name(sample::ZONE_MATCH, "SettlerZone", "ECZN");
+  parts.name(sample::ZONE_MIN10, "RaiderZone", "ECZN");
+  parts.name(sample::SAFE_REF, "SafeRef", "REFR");
+  parts.name(sample::CELL, "SampleCell", "CELL");
+  for (const char* f : {"GetInWorldspace", "GetInZone"}) parts.declare(f, {"form"});
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to SettlerRef.GetInWorldspace Wasteland", 1},
+      {"set ActorsResult to SafeRef.GetInWorldspace Wasteland", 0},  // an interior
+      {"set ActorsResult to SettlerRef.GetInZone SettlerZone", 1},
+      {"set ActorsResult to SettlerRef.GetInZone RaiderZone", 0},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+  testing::run_console_error(parts, "set ActorsResult to SettlerRef.GetInZone SampleCell + GetInZone SettlerZone",
+                             "no calling reference");
 }
 
 }  // namespace

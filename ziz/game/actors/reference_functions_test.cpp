@@ -4,6 +4,7 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 
@@ -98,6 +99,37 @@ TEST_F(ReferenceFunctionsTest, TheCallsOwnAndActionReferences) {
   EXPECT_EQ(*call(GET_SELF, bare), CallValue::ref(0));
   EXPECT_EQ(*call(GET_ACTION_REF, bare), CallValue::ref(0));
   EXPECT_EQ(call(IS_ACTION_REF, bare, {ref_arg(PLAYER_REF)})->number, 0);
+}
+
+// The run's own and action references as script text reads them.
+TEST(ReferenceScripts, SelfAndActionReferences) {
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.declare("IsActionRef", {"form"});
+  struct Case {
+    const char* source;
+    RunContext context;
+    float result;
+  };
+  const RunContext activated{SETTLER_REF, DOG_REF, std::nullopt};
+  const RunContext unactivated{SETTLER_REF, std::nullopt, std::nullopt};
+  const Case cases[] = {
+      {"set ActorsResult to GetSelf", activated, static_cast<float>(SETTLER_REF)},
+      {"set ActorsResult to GetSelf", {}, 0},
+      {"set ActorsResult to GetActionRef", activated, static_cast<float>(DOG_REF)},
+      {"set ActorsResult to GetActionRef", unactivated, 0},
+      {"set ActorsResult to IsActionRef DogRef", activated, 1},
+      {"set ActorsResult to IsActionRef SettlerRef", activated, 0},
+      {"set ActorsResult to IsActionRef DogRef", unactivated, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    testing::DataGame g(parts);
+    const testing::ScriptOutcome out = testing::run_console(g.game, c.source, c.context);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_TRUE(out.function_errors.empty());
+    EXPECT_EQ(out.result, c.result);
+  }
 }
 
 }  // namespace

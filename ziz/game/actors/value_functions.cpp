@@ -9,12 +9,15 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/revision.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/rules/damage.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 
@@ -61,8 +64,53 @@ double tag_skill_bonus(const Game& game) {
   return DEFAULT_TAG_SKILL_BONUS;
 }
 
+// The value a script reads is that of an actor brought up to date; a read
+// from inside that refresh does not start another.
+Result<ValueCall> refreshed_receiver_and_code(Game& game, const ScriptCall& call, CallArgs args) {
+  const FormId receiver = ZIZ_TRY(required_calling_ref(call));
+  refresh_actor_state(game, receiver, game.refresh_in_progress);
+  const std::uint16_t code = ZIZ_TRY(code_arg(args));
+  return ValueCall{receiver, code};
+}
+
+// The JohnnyGuitar handlers of an NPC's actor-value changes.
+constexpr std::uint8_t JG_NPC_ACTOR_VALUE_CHANGE = 4;
+
+bool has_npc_value_handlers(const Game& game) {
+  return std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_NPC_ACTOR_VALUE_CHANGE; });
+}
+
+// Runs a function that changes an actor value; when it changed an NPC's
+// value, the handlers registered for such changes hear of the actor, the
+// code and the values before and after.
+CallResult run_value_change_script(Game& game, const ScriptCall& call, CallArgs args, FunctionHandler body) {
+  const std::optional<FormId> receiver = calling_ref(call);
+  std::optional<std::uint16_t> code;
+  std::optional<double> before;
+  if (receiver && has_npc_value_handlers(game))
+    if (const Result<std::uint16_t> c = code_arg(args))
+      if (const Result<double> v = actor_value(game, *receiver, *c)) {
+        code = *c;
+        before = *v;
+      }
+  CallResult result = body(game, call, args);
+  if (!result || !before || *receiver == PLAYER_REF) return result;
+  const Result<double> after = actor_value(game, *receiver, *code);
+  if (!after || *after == *before) return result;  // a NaN on either side is a change
+  const std::array filters{ScriptValue::ref(*receiver), ScriptValue::num(*code)};
+  dispatch_jg_event(game, JG_NPC_ACTOR_VALUE_CHANGE, filters,
+                    {ScriptValue::ref(*receiver), ScriptValue::num(*code), ScriptValue::num(*before),
+                     ScriptValue::num(*after)});
+  return result;
+}
+
+template <FunctionHandler Body>
+CallResult value_change(Game& game, const ScriptCall& call, CallArgs args) {
+  return run_value_change_script(game, call, args, Body);
+}
+
 CallResult get_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
-  const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
+  const ValueCall v = ZIZ_TRY(refreshed_receiver_and_code(game, call, args));
   return CallValue::num(ZIZ_TRY(actor_value(game, v.receiver, v.code)));
 }
 
@@ -72,18 +120,12 @@ CallResult get_base_actor_value(Game& game, const ScriptCall& call, CallArgs arg
 }
 
 CallResult get_permanent_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
-  const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
+  const ValueCall v = ZIZ_TRY(refreshed_receiver_and_code(game, call, args));
   return CallValue::num(ZIZ_TRY(permanent_value(game, v.receiver, v.code)));
 }
 
-CallResult set_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
+CallResult set_actor_value_body(Game& game, const ScriptCall& call, CallArgs args) {
   const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
-  // The base from before the first SetActorValue, for the extender's undo.
-  const auto key = std::pair{v.receiver, v.code};
-  if (!game.prior_base_values.contains(key))
-    if (const Result<double> prior = base_actor_value(game, v.receiver, v.code))
-      game.prior_base_values.emplace(key, *prior);
-
   if (is_player(v.receiver) && is_revision_script(call) && (av::is_skill(v.code) || av::is_attribute(v.code))) {
     const std::string what =
         av::is_skill(v.code)
@@ -99,6 +141,18 @@ CallResult set_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
   }
   ZIZ_TRY(set_actor_value_base(game, v.receiver, v.code, value));
   return CallValue::num(0);
+}
+
+CallResult set_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
+  // The base from before the first SetActorValue, for the extender's undo.
+  if (const std::optional<FormId> receiver = calling_ref(call))
+    if (const Result<std::uint16_t> code = code_arg(args)) {
+      const auto key = std::pair{*receiver, *code};
+      if (!game.prior_base_values.contains(key))
+        if (const Result<double> prior = base_actor_value(game, *receiver, *code))
+          game.prior_base_values.emplace(key, *prior);
+    }
+  return run_value_change_script(game, call, args, set_actor_value_body);
 }
 
 CallResult mod_actor_value(Game& game, const ScriptCall& call, CallArgs args) {
@@ -205,10 +259,10 @@ CallResult get_radiation_level(Game& game, const ScriptCall& call, CallArgs) {
 constexpr std::array BINDINGS{
     FunctionBinding{0x100e, get_actor_value},
     FunctionBinding{0x100f, set_actor_value},
-    FunctionBinding{0x1010, mod_actor_value},
-    FunctionBinding{0x110e, force_actor_value_to},
-    FunctionBinding{0x1181, damage_actor_value_fn},
-    FunctionBinding{0x1182, restore_actor_value_fn},
+    FunctionBinding{0x1010, value_change<mod_actor_value>},
+    FunctionBinding{0x110e, value_change<force_actor_value_to>},
+    FunctionBinding{0x1181, value_change<damage_actor_value_fn>},
+    FunctionBinding{0x1182, value_change<restore_actor_value_fn>},
     FunctionBinding{0x1115, get_base_actor_value},
     FunctionBinding{0x11ef, get_permanent_actor_value},
     FunctionBinding{0x11af, get_health_percentage},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/base/log.hpp"
@@ -9,7 +10,10 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/weight.hpp"
 
 namespace ziz::game {
 namespace {
@@ -199,6 +203,51 @@ TEST_F(ValueFunctionsTest, Percentages) {
   EXPECT_EQ(value(game(), RADIATION, SETTLER_REF), 0);
 }
 
+// The handlers registered for NPC actor-value changes hear of the actor, the
+// code and the values before and after a change a function made, as their
+// filters allow; the player's changes and calls that change nothing or fail
+// are not told.
+TEST_F(ValueFunctionsTest, NpcValueChangesReachTheirHandlers) {
+  constexpr std::uint8_t NPC_VALUE_CHANGE = 4;
+  const auto told = [](FormId actor, std::uint16_t code, double before, double after) {
+    return std::vector{ScriptValue::ref(actor), ScriptValue::num(code), ScriptValue::num(before), ScriptValue::num(after)};
+  };
+  using Filters = std::vector<std::optional<ScriptValue>>;
+  struct Case {
+    const char* what;
+    Filters filters;
+    std::uint16_t opcode;
+    FormId receiver;
+    Args args;
+    std::vector<std::vector<ScriptValue>> calls;
+  };
+  const Case cases[] = {
+      {"damage", {}, DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(10)}, {told(SETTLER_REF, 16, 100, 90)}},
+      {"set", {}, SET_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(150)}, {told(SETTLER_REF, 16, 100, 150)}},
+      {"mod", {}, MOD_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(-5)}, {told(SETTLER_REF, 16, 100, 95)}},
+      {"force", {}, FORCE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(120)}, {told(SETTLER_REF, 16, 100, 120)}},
+      {"whole numbers", {}, MOD_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(0.5)}, {told(SETTLER_REF, 16, 100, 100)}},
+      {"actor and code filters", {ScriptValue::ref(SETTLER_REF), ScriptValue::num(16)}, DAMAGE_AV, SETTLER_REF,
+       {code_arg(av::HEALTH), num_arg(10)}, {told(SETTLER_REF, 16, 100, 90)}},
+      {"another actor's", {ScriptValue::ref(DOG_REF)}, DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"another code's", {std::nullopt, ScriptValue::num(22)}, DAMAGE_AV, SETTLER_REF,
+       {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"the player", {}, DAMAGE_AV, PLAYER_REF, {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"no change", {}, RESTORE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(10)}, {}},
+      {"a failing call", {}, DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build();
+    ASSERT_TRUE(set_actor_value_base(game(), PLAYER_REF, av::HEALTH, 100));
+    game().jg_handlers.push_back(JgHandler{c.filters, ScriptValue::ref(0x7001), 0, NPC_VALUE_CHANGE});
+    (void)call(game(), c.opcode, c.receiver, c.args);
+    std::vector<std::vector<ScriptValue>> calls;
+    for (const auto& run : runs->calls) calls.push_back(run.args);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
 }  // namespace
 }  // namespace ziz::game
 
@@ -216,6 +265,83 @@ TEST_F(ValueFunctionsTest, HealthDamageToNothingKills) {
   EXPECT_TRUE(actor_entry(game(), SETTLER_REF)->dead);
   value(game(), DAMAGE_AV, DOG_REF, {code_arg(av::HEALTH), num_arg(150)});
   EXPECT_FALSE(actor_entry(game(), DOG_REF)->dead);
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+class ValueScripts : public ::testing::Test {
+ protected:
+  testing::ActorParts parts;
+  ValueScripts() {
+    parts.add_script_library();
+    for (const char* f : {"GetActorValue", "GetBaseActorValue", "GetPermanentActorValue"}) parts.declare(f, {"actor_value"});
+    for (const char* f : {"DamageActorValue", "SetActorValue"}) parts.declare(f, {"actor_value", "Float"});
+  }
+};
+
+TEST_F(ValueScripts, FatigueRadiationAndResetHealth) {
+  const auto fatigue_200 = [](Game& g) { ASSERT_TRUE(set_actor_value_base(g, SETTLER_REF, av::FATIGUE, 200)); };
+  const testing::ConsoleCase cases[] = {
+      {"SettlerRef.DamageActorValue Fatigue 50\nset ActorsResult to SettlerRef.GetFatiguePercentage", 0.75f, fatigue_200},
+      {"set ActorsResult to SettlerRef.GetFatiguePercentage", 1},  // no base Fatigue
+      {"set ActorsResult to player.GetRadiationLevel", 320, [](Game& g) { g.player_radiation = 320; }},
+      {"set ActorsResult to SettlerRef.GetRadiationLevel", 0, [](Game& g) { g.player_radiation = 320; }},
+      // Health and the limbs heal; other damage stays.
+      {"SettlerRef.SetActorValue Health 100\nSettlerRef.DamageActorValue Health 40\n"
+       "SettlerRef.DamageActorValue Fatigue 10\nSettlerRef.ResetHealth\n"
+       "set ActorsResult to SettlerRef.GetActorValue Health",
+       100,
+       [&](Game& g) {
+         fatigue_200(g);
+         damage_actor_value(g, SETTLER_REF, av::PERCEPTION_CONDITION + 2, 30);
+         damage_actor_value(g, SETTLER_REF, av::BRAIN_CONDITION, 5);
+       },
+       [](Game& g) {
+         EXPECT_EQ(damage_of(g, SETTLER_REF, av::PERCEPTION_CONDITION + 2), 0);
+         EXPECT_EQ(damage_of(g, SETTLER_REF, av::BRAIN_CONDITION), 0);
+         EXPECT_EQ(damage_of(g, SETTLER_REF, av::FATIGUE), 10);
+       }},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+  testing::DataGame g(parts);
+  testing::expect_console_run(g.game, "ResetHealth", 0, "no calling reference");
+}
+
+// A script reads the values of an actor whose derived state was brought up
+// to date first: here the world's carry-weight bonus of an NPC about in the
+// world, left stale on purpose.
+TEST_F(ValueScripts, ReadingAValueRefreshesTheActorFirst) {
+  static constexpr double STALE = 999;
+  parts.set_setting("fAVDCarryWeightsBase", 150);
+  parts.set_setting("fAVDCarryWeightMult", 10);
+  const auto stale = [](Game& g) {
+    ASSERT_TRUE(sim::ref_mut(g.sim, SETTLER_REF));  // about in the world
+    g.sim.carry_bonus[SETTLER_REF] = STALE;
+  };
+  const auto refreshed = [](Game& g) {
+    const double carry = actor_value(g, SETTLER_REF, av::CARRY_WEIGHT).value();
+    const auto weight = sim::carry_weight(g.sim, SETTLER_REF);
+    ASSERT_TRUE(weight);
+    EXPECT_EQ(g.sim.carry_bonus[SETTLER_REF], carry - *weight);
+  };
+  const auto kept = [](Game& g) { EXPECT_EQ(g.sim.carry_bonus.at(SETTLER_REF), STALE); };
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to SettlerRef.GetActorValue Luck", 5, stale, refreshed},
+      {"set ActorsResult to SettlerRef.GetPermanentActorValue Luck", 5, stale, refreshed},
+      {"set ActorsResult to SettlerRef.GetBaseActorValue Luck", 5, stale, kept},
+      // A read from inside a refresh does not start another.
+      {"set ActorsResult to SettlerRef.GetActorValue Luck", 5,
+       [&](Game& g) {
+         stale(g);
+         g.refresh_in_progress = true;
+       },
+       kept},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 }  // namespace

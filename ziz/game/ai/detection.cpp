@@ -126,6 +126,15 @@ void clear_detections_by(Game& game, FormId actor) {
   }
 }
 
+void cap_detection_of(Game& game, FormId actor) {
+  const double noticed_min = sneak_settings(game).noticed_min();
+  for (auto& [pair, record] : game.detections) {
+    if (pair.second != actor) continue;
+    record.value = std::fmin(record.value, noticed_min);
+    record.level = 0;
+  }
+}
+
 void forget_detections_by(Detections& detections, FormId actor) {
   auto it = detections.lower_bound({actor, 0});
   while (it != detections.end() && it->first.first == actor) it = detections.erase(it);

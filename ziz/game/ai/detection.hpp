@@ -42,6 +42,10 @@ std::vector<FormId> detecting_actors(const Game& game, FormId actor);
 // with its value at most fSneakNoticedMin.
 void clear_detections_by(Game& game, FormId actor);
 
+// No one sees the actor any longer: every record about it drops to level 0
+// with its value at most fSneakNoticedMin.
+void cap_detection_of(Game& game, FormId actor);
+
 using Detections = std::map<FormPair, DetectionRecord>;
 
 // Drops every record the actor holds as detector.

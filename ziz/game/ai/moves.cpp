@@ -43,7 +43,7 @@ std::optional<FormId> current_cell(const Game& game, FormId ref) {
 }  // namespace
 
 void note_reference_moved(Game& game, FormId ref, std::optional<FormId> cell, const Vec3& position) {
-  if (reference_script(game, ref)) game.moved_scripted.insert(ref);
+  if (reference_script(game, ref)) game.scripted_refs.insert(ref);
   if (ref != PLAYER_REF) {
     game.moved.insert(ref);
     if (const ActorEntry* e = actor_entry(game, ref); e != nullptr && e->current_package)
@@ -61,7 +61,7 @@ std::set<FormId> loaded_actors(const Game& game) {
       if (auto it = game.sim.world_data->cell_refs.find(cell); it != game.sim.world_data->cell_refs.end())
         for (FormId r : it->second)
           if (placed_as_actor(game, r)) candidates.insert(r);
-  for (FormId r : game.moved_scripted)
+  for (FormId r : game.scripted_refs)
     if (placed_as_actor(game, r)) candidates.insert(r);
   for (const auto& [id, state] : game.sim.live_refs)
     if (id >= CREATED_FIRST && !state.deleted && base_is_actor(game, state.base)) candidates.insert(id);

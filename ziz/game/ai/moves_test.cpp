@@ -69,7 +69,7 @@ TEST(LoadedActors, WhereTheyStandNowDecides) {
   EXPECT_FALSE(loaded_actors(*g).contains(RAIDER));
   g->loaded_cells = {INTERIOR};
   EXPECT_FALSE(loaded_actors(*g).contains(RAIDER));  // not placed there, not a scripted move
-  g->moved_scripted.insert(RAIDER);
+  g->scripted_refs.insert(RAIDER);
   EXPECT_TRUE(loaded_actors(*g).contains(RAIDER));
 }
 

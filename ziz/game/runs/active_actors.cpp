@@ -22,7 +22,7 @@ bool is_actor_base(const Game& game, FormId base) {
 }  // namespace
 
 void activate_actor(Game& game, FormId reference, std::optional<FormId>, const Vec3&) {
-  if (reference_script(game, reference)) game.moved_scripted.insert(reference);
+  if (reference_script(game, reference)) game.scripted_refs.insert(reference);
   if (reference == PLAYER_REF) return;
   game.moved.insert(reference);
   if (const std::optional<FormId> base = resolve_form_id(game, reference); base && is_actor_base(game, *base))

@@ -612,7 +612,6 @@ struct GameWorld {
   HashMap<FormId, FormList> form_list_copies;
   FormSet loaded_cells;
   FormSet moved;  // references moved at run time
-  FormSet moved_scripted;    // moved references that run a script, the player too
   FormSet moved_non_actors;  // moved references whose base is no actor
   // Persistence set for a reference at run time, before its record's own.
   HashMap<FormId, bool> persistence_overrides;
@@ -717,7 +716,7 @@ struct GameWorld {
   std::vector<DueChild> due_children;
   std::vector<QueuedRefEvent> queued_ref_events;
   std::vector<std::uint32_t> pending_onload;   // no repeats
-  FormSet scripted_refs;  // references whose scripts run, created ones among them
+  FormSet scripted_refs;  // references whose scripts run: moved and created ones, the player too
   Crosshair crosshair;
   std::vector<DestructionChange> destruction_changes;  // for the host; nothing here drains it
   std::vector<FormId> critical_stage_changes;  // entered or left critical stage 2 or 4

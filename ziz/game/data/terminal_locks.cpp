@@ -1,0 +1,53 @@
+#include "ziz/game/data/terminal_locks.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::int32_t UNPICKABLE_LEVEL = 5;
+constexpr std::uint8_t STARTS_UNLOCKED = 0x02;
+
+// The TERM record's data bytes: the lock (hacking) level, then the flags.
+const snap::TerminalData* terminal_record(const Game& game, FormId reference) {
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base) return nullptr;
+  auto it = game.data.terminals.find(*base);
+  return it == game.data.terminals.end() ? nullptr : &it->second;
+}
+std::uint8_t record_lock_level(const snap::TerminalData& t) { return t.byte_a; }
+std::uint8_t record_flags(const snap::TerminalData& t) { return t.byte_b; }
+
+bool locked_out(const Game& game, FormId reference) {
+  auto it = game.terminals.find(reference);
+  return it != game.terminals.end() && it->second == TerminalState::LockedOut;
+}
+
+}  // namespace
+
+std::uint32_t form_u32_lookup(const Game& game, FormId reference) {
+  if (auto it = game.terminal_locks.find(reference); it != game.terminal_locks.end())
+    return static_cast<std::uint32_t>(std::max(it->second.level, 0));
+  const snap::TerminalData* record = terminal_record(game, reference);
+  return record != nullptr ? record_lock_level(*record) : 0;
+}
+
+std::uint8_t form_flag_lookup(const Game& game, FormId reference) {
+  const bool out = locked_out(game, reference);
+  if (auto it = game.terminal_locks.find(reference); it != game.terminal_locks.end()) {
+    const TerminalLock& lock = it->second;
+    if (!lock.locked) return 0;
+    return out || lock.level >= UNPICKABLE_LEVEL ? 2 : 1;
+  }
+  if (out) return 2;
+  const snap::TerminalData* record = terminal_record(game, reference);
+  return record != nullptr && (record_flags(*record) & STARTS_UNLOCKED) == 0 ? 1 : 0;
+}
+
+}  // namespace ziz::game

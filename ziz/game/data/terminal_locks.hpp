@@ -1,0 +1,21 @@
+#pragma once
+// The effective lock of a terminal reference: what scripts set (Lock and
+// Unlock) and the lockouts the game recorded come before the terminal
+// record's own lock.
+
+#include <cstdint>
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The lock level: the one scripts set, else the terminal record's, else 0.
+// An unlocked terminal's level of -1 reads as 0.
+std::uint32_t form_u32_lookup(const Game& game, FormId reference);
+
+// The lock state: 0 unlocked, 1 locked, 2 locked beyond picking (level 5 or
+// more) or locked out.
+std::uint8_t form_flag_lookup(const Game& game, FormId reference);
+
+}  // namespace ziz::game
