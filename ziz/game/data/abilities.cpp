@@ -93,7 +93,7 @@ std::set<FormId> moved_and_created_actors(const Game& game) {
       if (live.cell != placed_cell) found.insert(id);
     }
   }
-  for (FormId id : game.moved_scripted)
+  for (FormId id : game.scripted_refs)
     if (placed_actor(game, id) != nullptr) found.insert(id);
   for (const auto& [id, entry] : game.extra)
     if (entry.current_package && in_loaded_cell(game, id)) found.insert(id);
