@@ -1,6 +1,7 @@
 #include "ziz/game/actors/refresh.hpp"
 
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/abilities.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/rules/spell_abilities.hpp"
 #include "ziz/game/rules/worn_enchantments.hpp"
@@ -18,6 +19,9 @@ void refresh_actor_state(Game& game, FormId actor, bool& guard) {
   refresh_actor(game, actor);
   if (needs_effect_refresh(game, actor)) refresh_perk_effects(game, actor);
   if (actor == PLAYER_REF) refresh_pack_rat_weights(game);
+  // The race's and the base's abilities join the actor's spells before
+  // those are brought in line with its active effects.
+  grant_actor_abilities(game, actor);
   sync_ability_effects(game, actor);
   refresh_active_effects(game, actor);
   guard = false;

@@ -15,7 +15,8 @@ void refresh_actor(Game& game, FormId actor);
 
 // The whole refresh, in its order: the derived state, the perk abilities
 // when the actor needs them, the player's Pack Rat weights, the abilities
-// among its spells, the enchantments of what it wears. It runs with `guard`
+// its race and base grant, the abilities among its spells, the
+// enchantments of what it wears. It runs with `guard`
 // set; with `guard` already set (a refresh calling back into a reader)
 // nothing runs.
 void refresh_actor_state(Game& game, FormId actor, bool& guard);

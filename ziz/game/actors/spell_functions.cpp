@@ -8,6 +8,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/perk_functions.hpp"
+#include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -36,15 +37,7 @@ void add_once(std::vector<FormId>& list, FormId id) {
 // Before the spell functions read or change spells, the actor's perk
 // abilities, abilities and worn enchantments are brought in line; a refresh
 // started from inside one does nothing.
-void refresh_for_magic(Game& game, FormId actor) {
-  if (game.refresh_guard) return;
-  game.refresh_guard = true;
-  if (needs_effect_refresh(game, actor)) refresh_perk_effects(game, actor);
-  if (actor == PLAYER_REF) refresh_pack_rat_weights(game);
-  sync_ability_effects(game, actor);
-  refresh_active_effects(game, actor);
-  game.refresh_guard = false;
-}
+void refresh_for_magic(Game& game, FormId actor) { refresh_actor_state(game, actor, game.refresh_guard); }
 
 // An effect's own script ending its instance must not run its finish
 // block from inside itself; the effect runner learns of it by the flag.
