@@ -29,6 +29,7 @@
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/ai/records.hpp"
 #include "ziz/game/anim/group_requests.hpp"
+#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
@@ -1105,6 +1106,7 @@ struct GameActors {
   std::map<FormId, AnimationState> animation_states;
   HashMap<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
   std::vector<FormId> idle_pick_requests;  // each once
+  std::vector<PendingIdle> pending_idles;  // every accepted idle request, in order; not saved
   // Detection and hits as the combat functions read them.
   struct DetectionEvent {
     double loudness = 0;
