@@ -1081,6 +1081,21 @@ struct GameActors {
   FormSet never_sneak;
   FormSet sneak_in_combat;
   std::map<FormId, UseWeaponOrder> use_weapon_orders;
+  std::uint64_t action_serial = 0;  // the serial of the latest order stored
+  // (actor, target) -> the state the pair was last put in and when, on the
+  // game clock; and two sets of actors that count as in a recent state
+  // toward the player whatever the table holds. The AI fills them.
+  struct PairState {
+    std::int32_t state = 0;
+    double time = 0;
+    friend bool operator==(const PairState&, const PairState&) = default;
+  };
+  std::map<FormPair, PairState> pair_states;
+  FormSet pair_state_actors;
+  FormSet pair_state_late_actors;
+  // When each actor's weapon-out flag was last set, on the game clock.
+  std::map<FormId, double> weapon_out_times;
+  FormSet scripted_weapon_out;  // actors an extender command drew the weapon of
   // Actor -> what it looks at (Look) and the flag it was given.
   struct LookTarget {
     FormId target = 0;
