@@ -84,6 +84,11 @@ void ActorParts::declare(std::string_view function, std::vector<std::string_view
   e.params.clear();
   e.param_encodings.clear();
   for (std::string_view p : params) {
+    if (p == "anim_group") {
+      e.params.push_back(script::ParamSpec{"Animation Group", std::nullopt, "anim_group", false});
+      e.param_encodings.push_back(script::ParamEnc::Enum{"anim_group"});
+      continue;
+    }
     const bool value_name = p == "actor_value";
     if (p == "axis") {
       e.params.push_back(script::ParamSpec{"Axis", std::nullopt, "Axis", false});

@@ -47,8 +47,8 @@ struct ActorParts : DataParts {
   // "DogRef", "Settler", "Dog").
   void add_script_library();
   // The parameter types of a built-in function: "actor_value" an actor-value
-  // name, "axis" an axis letter, "string" a text, "form" a form or
-  // reference, anything else a number.
+  // name, "anim_group" an animation group's name, "axis" an axis letter,
+  // "string" a text, "form" a form or reference, anything else a number.
   void declare(std::string_view function, std::vector<std::string_view> params);
   // Editor ids for the sample world's items and containers: "Stimpak",
   // "Pistol", "Hat", "Rock", "Loot" (the leveled list), "ChestRef", "RockRef".

@@ -32,6 +32,7 @@
 #include "ziz/game/actors/spell_functions.hpp"
 #include "ziz/game/actors/value_functions.hpp"
 #include "ziz/game/actors/weapon_condition.hpp"
+#include "ziz/game/actors/weapon_out_functions.hpp"
 
 namespace ziz::game {
 
@@ -46,6 +47,7 @@ std::span<const FunctionFamily> actor_function_families() {
       map_marker_functions(),   perk_functions(),           experience_functions(),    ownership_functions(),
       destruction_functions(),  player_record_functions(),  fight_functions(),
       spell_functions(),        package_functions(),        furniture_functions(),
+      weapon_out_functions(),
   };
   return families;
 }

@@ -9,6 +9,8 @@
 
 namespace ziz::game {
 
+using FormId = std::uint32_t;
+
 // The combat game settings, read once when combat first starts.
 struct CombatSettings {
   double idle_min = 5.0;           // fCombatDetectionDialogueIdleMinElapsedTime
@@ -54,9 +56,24 @@ struct FleeState {
   friend bool operator==(const FleeState&, const FleeState&) = default;
 };
 
-// A UseWeapon order, as far as the sneak test reads it.
+// An actor's weapon-use order: UseWeapon's, or one bound to an AI package.
 struct UseWeaponOrder {
-  std::uint8_t sneak = 0;
+  std::uint8_t sneak = 0;  // the marker the sneak test reads
+  std::uint32_t kind = 0;  // ACTION_BY_PACKAGE: bound to `package`
+  FormId package = 0;
+  std::optional<FormId> weapon;
+  std::optional<FormId> source;
+  std::optional<FormId> extra;
+  FormId target = 0;
+  std::uint32_t shots = 0;       // as requested
+  std::uint32_t shots_left = 0;
+  std::array<bool, 4> flags{};
+  bool finished = false;  // no longer in force
+  std::uint32_t count_a = 0;
+  std::uint32_t count_b = 0;
+  std::uint8_t state = 0;
+  bool state_flag = false;   // cleared whenever the order is stored
+  std::uint64_t serial = 0;  // given when the order is stored
   friend bool operator==(const UseWeaponOrder&, const UseWeaponOrder&) = default;
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -17,6 +18,8 @@ namespace {
 
 // OnPackageStart, OnPackageDone and OnPackageChange.
 constexpr std::array<std::uint16_t, 3> PACKAGE_BLOCKS{15, 16, 20};
+constexpr std::array<std::uint8_t, 3> PACKAGE_IDLE_KINDS{IDLE_BY_PACKAGE_BEGIN, IDLE_BY_PACKAGE_END,
+                                                         IDLE_BY_PACKAGE_CHANGE};
 
 }  // namespace
 
@@ -29,12 +32,19 @@ bool run_package_procedure(Game& game, FormId actor, FormId package, PackageProc
       record_event(game, event::ResultScriptRun{compiled.display_name ? *compiled.display_name : std::string(), actor});
       script_index_entry(game, *script, ScriptRunContext{actor, std::nullopt});
     }
-  if (const snap::PackageData* record = package_record(game, package))
-    // The topic comes first of the procedure's two forms, the idle second.
-    if (const std::optional<FormId> topic = record->events[at].form_a) {
-      const ActorEntry* e = actor_entry(game, actor);
-      if (e == nullptr || !e->dead) say_topic(game, actor, std::nullopt, *topic);
-    }
+  // The topic comes first of the procedure's two forms, the idle second.
+  // Both are read before the topic is said: its lines may edit packages.
+  std::optional<FormId> topic;
+  std::optional<FormId> idle;
+  if (const snap::PackageData* record = package_record(game, package)) {
+    topic = record->events[at].form_a;
+    idle = record->events[at].form_b;
+  }
+  if (topic) {
+    const ActorEntry* e = actor_entry(game, actor);
+    if (e == nullptr || !e->dead) say_topic(game, actor, std::nullopt, *topic);
+  }
+  if (idle) request_idle(game, actor, *idle, PACKAGE_IDLE_KINDS[at], IDLE_MODE_DEFAULT);
   const std::uint16_t block = PACKAGE_BLOCKS[at];
   dispatch_block_event(game, block, actor, BlockArg::ref(package));
   return run_ref_block(game, actor, block, BlockArg::ref(package), false, 0);

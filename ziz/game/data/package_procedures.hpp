@@ -1,6 +1,6 @@
 #pragma once
 // The begin, end and change procedures of an AI package: its result
-// script, its topic and the actor's package blocks.
+// script, its topic, its idle and the actor's package blocks.
 
 #include <cstdint>
 

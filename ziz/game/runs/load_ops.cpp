@@ -31,6 +31,18 @@ bool stage_done(const std::set<std::int32_t>& done, std::int32_t stage) {
   return done.size() >= REMEMBERED && stage < *done.begin();
 }
 
+bool pair_state_recent(const Game& game, FormId actor) {
+  constexpr std::int32_t TOWARD = 2;
+  constexpr double RECENT_SECONDS = 2.0;
+  if (game.pair_state_actors.contains(actor)) return true;
+  if (auto it = game.pair_states.find({actor, PLAYER_REF});
+      it != game.pair_states.end() && it->second.state == TOWARD && game.time - it->second.time < RECENT_SECONDS) {
+    const auto combat = game.awareness.find(actor);
+    if (combat == game.awareness.end() || combat->second.state == AwarenessLevel::Normal) return true;
+  }
+  return game.pair_state_late_actors.contains(actor);
+}
+
 void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression) {
   faces.insert_or_assign(actor, std::move(expression));
 }

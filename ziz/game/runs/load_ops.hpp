@@ -24,6 +24,11 @@ FormSet rebuild_after_load(const GameSnapshot& snapshot);
 // entry counts as done.
 bool stage_done(const std::set<std::int32_t>& done, std::int32_t stage);
 
+// Whether the actor is in a recent state toward the player: the pair table
+// put it in state 2 less than 2 seconds ago while it is out of combat, or
+// one of the AI's two sets holds it.
+bool pair_state_recent(const Game& game, FormId actor);
+
 // Stores the expression text a securitron shows, replacing an earlier one.
 void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression);
 

@@ -2,6 +2,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/said.hpp"
@@ -231,7 +232,8 @@ double first_response_length(Game& game, FormId speaker, FormId info) {
 
 void play_dialogue_idles(Game& game, FormId speaker, std::optional<FormId> listener, FormId info,
                          std::size_t response) {
-  if (game.runs) game.runs->play_dialogue_idles(game, speaker, listener, info, response);
+  if (game.runs) return game.runs->play_dialogue_idles(game, speaker, listener, info, response);
+  play_dialogue_idles(game, speaker, listener.has_value(), listener.value_or(0), info, response);
 }
 
 namespace {

@@ -8,11 +8,11 @@
 // through the registry's dispatcher, a condition's extender commands through
 // the dispatcher by name, dialogue infos come from the game data with the
 // game's edits, their said records and spoken lengths, equip blocks' reputation changes are
-// noted, magic items are cast and effects taken back for real, and a topic
-// is said through the say path. Two still do nothing without machinery: a
-// conversation's step and the dialogue idles. Script runs, handlers and events
-// themselves (nested.hpp, event_registry.hpp, jip_events.hpp) are included
-// here for the core's callers.
+// noted, magic items are cast and effects taken back for real, a topic
+// is said through the say path and a response's idles are requested. One
+// still does nothing without machinery: a conversation's step. Script runs,
+// handlers and events themselves (nested.hpp, event_registry.hpp,
+// jip_events.hpp) are included here for the core's callers.
 
 #include <cstdint>
 #include <map>

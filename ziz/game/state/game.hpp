@@ -29,6 +29,7 @@
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/ai/records.hpp"
 #include "ziz/game/anim/group_requests.hpp"
+#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
@@ -1103,6 +1104,21 @@ struct GameActors {
   FormSet never_sneak;
   FormSet sneak_in_combat;
   std::map<FormId, UseWeaponOrder> use_weapon_orders;
+  std::uint64_t action_serial = 0;  // the serial of the latest order stored
+  // (actor, target) -> the state the pair was last put in and when, on the
+  // game clock; and two sets of actors that count as in a recent state
+  // toward the player whatever the table holds. The AI fills them.
+  struct PairState {
+    std::int32_t state = 0;
+    double time = 0;
+    friend bool operator==(const PairState&, const PairState&) = default;
+  };
+  std::map<FormPair, PairState> pair_states;
+  FormSet pair_state_actors;
+  FormSet pair_state_late_actors;
+  // When each actor's weapon-out flag was last set, on the game clock.
+  std::map<FormId, double> weapon_out_times;
+  FormSet scripted_weapon_out;  // actors an extender command drew the weapon of
   // Actor -> what it looks at (Look) and the flag it was given.
   struct LookTarget {
     FormId target = 0;
@@ -1128,6 +1144,7 @@ struct GameActors {
   std::map<FormId, AnimationState> animation_states;
   HashMap<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
   std::vector<FormId> idle_pick_requests;  // each once
+  std::vector<PendingIdle> pending_idles;  // every accepted idle request, in order; not saved
   // Detection and hits as the combat functions read them.
   struct DetectionEvent {
     double loudness = 0;

@@ -156,7 +156,7 @@ namespace {
 struct IdlePick {
   const OptFormTable<std::vector<std::uint32_t>>& tree;
   const FormTable<IdleData>& idles;
-  const std::function<bool(const IdleData&)>& holds;
+  const std::function<bool(FormId, const IdleData&)>& holds;
   std::vector<FormId> path;
 
   std::optional<FormId> under(FormId parent) {
@@ -168,9 +168,9 @@ struct IdlePick {
       const auto idle = idles.find(child);
       if (tree.contains(child)) {
         if (std::find(path.begin(), path.end(), child) != path.end()) continue;
-        if (idle == idles.end() || !holds(idle->second)) continue;
+        if (idle == idles.end() || !holds(child, idle->second)) continue;
         if ((found = under(child))) break;
-      } else if (idle != idles.end() && names_animation_file(idle->second) && holds(idle->second)) {
+      } else if (idle != idles.end() && names_animation_file(idle->second) && holds(child, idle->second)) {
         found = child;
         break;
       }
@@ -184,7 +184,7 @@ struct IdlePick {
 
 std::optional<FormId> pick_idle(const OptFormTable<std::vector<std::uint32_t>>& tree,
                                 const FormTable<IdleData>& idles, FormId parent,
-                                const std::function<bool(const IdleData&)>& holds) {
+                                const std::function<bool(FormId, const IdleData&)>& holds) {
   IdlePick pick{tree, idles, holds, {}};
   return pick.under(parent);
 }

@@ -136,7 +136,7 @@ Result<OptFormTable<std::vector<std::uint32_t>>> read_idle_tree(SnapReader& r);
 // in any case.
 bool names_animation_file(const IdleData& idle);
 
-// The first idle under `parent` whose conditions hold, by `holds(idle)`:
+// The first idle under `parent` whose conditions hold, by `holds(id, idle)`:
 // a child that is itself a parent in the tree is searched when its own
 // record holds, and its answer, if any, is taken; any other child is the
 // answer when it names an animation file and holds. A parent already on the
@@ -145,6 +145,6 @@ bool names_animation_file(const IdleData& idle);
 inline constexpr std::size_t MAX_IDLE_DEPTH = 128;
 std::optional<FormId> pick_idle(const OptFormTable<std::vector<std::uint32_t>>& tree,
                                 const FormTable<IdleData>& idles, FormId parent,
-                                const std::function<bool(const IdleData&)>& holds);
+                                const std::function<bool(FormId, const IdleData&)>& holds);
 
 }  // namespace ziz::snap

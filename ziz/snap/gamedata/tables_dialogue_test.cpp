@@ -260,14 +260,14 @@ TEST(IdleTree, PicksTheFirstIdleWhoseConditionsHold) {
       {13, idle_named("c.KF")}, {20, idle_named("d.kf")}, {21, idle_named("e.kf")},
       {30, idle_named("f.kf")}, {40, idle_named(nullptr)}, {41, idle_named(nullptr)},
       {42, idle_named("g.kf")}, {43, idle_named("h.kf")}};
-  const auto holds = [](const IdleData& idle) { return !idle.flag_a; };
+  const auto holds = [](FormId, const IdleData& idle) { return !idle.flag_a; };
   EXPECT_EQ(pick_idle(tree, idles, 1, holds), 13u);
   EXPECT_EQ(pick_idle(tree, idles, 10, holds), 13u);
   EXPECT_EQ(pick_idle(tree, idles, 2, holds), 21u);  // 30 is an empty parent
   EXPECT_EQ(pick_idle(tree, idles, 3, holds), 42u);  // the loop back to 40 is skipped
   EXPECT_EQ(pick_idle(tree, idles, 4, holds), 43u);  // a leaf without a record is passed over
   EXPECT_EQ(pick_idle(tree, idles, 5, holds), std::nullopt);
-  EXPECT_EQ(pick_idle(tree, idles, 1, [](const IdleData&) { return false; }), std::nullopt);
+  EXPECT_EQ(pick_idle(tree, idles, 1, [](FormId, const IdleData&) { return false; }), std::nullopt);
 
   // A chain deeper than the search goes ends without an answer.
   OptFormTable<std::vector<std::uint32_t>> chain;

@@ -1,0 +1,93 @@
+#include "ziz/game/anim/idle_requests.hpp"
+
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/conditions.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/game/state/utilities.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/gamedata/tables_dialogue.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+bool names_kf(std::string_view path) { return iends_with(path, ".kf"); }
+
+}  // namespace
+
+const IdleRecord* idle_record(const Game& game, FormId idle) {
+  const auto it = game.data.idles.find(clone_source(game, idle));
+  return it == game.data.idles.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> idle_model_path(const Game& game, FormId idle) {
+  const IdleRecord* record = idle_record(game, idle);
+  if (record == nullptr) return std::nullopt;
+  if (const ScriptValue* edited = game.field_edits.find(idle, "MODL/"); edited != nullptr && edited->as_str())
+    return edited->as_str()->text;
+  return record->animation_file;
+}
+
+bool idle_has_animation_file(const Game& game, FormId idle) {
+  const std::optional<std::string> path = idle_model_path(game, idle);
+  if (!path) return false;
+  const std::string_view trimmed = trim_white_space(*path);
+  return !trimmed.empty() && names_kf(trimmed);
+}
+
+bool idle_record_has_animation_file(const IdleRecord& record) { return snap::names_animation_file(record); }
+
+bool idle_conditions_pass(Game& game, FormId actor, FormId idle) {
+  const IdleRecord* record = idle_record(game, idle);
+  if (record == nullptr) return false;
+  if (!record->conditions || record->conditions->empty()) return true;
+  // The evaluation may run scripts: keep the list, not the record.
+  const snap::ConditionList conditions = *record->conditions;
+  const std::vector<ConditionResult> results =
+      evaluate_conditions(game, conditions, actor, std::nullopt, fmt::format("IDLE {}", hex_id(idle)));
+  return conditions_pass(results);
+}
+
+std::optional<FormId> pick_idle_from_tree(Game& game, FormId actor, FormId group) {
+  return snap::pick_idle(game.data.idles_by_parent, game.data.idles, group,
+                         [&](FormId child, const IdleRecord&) { return idle_conditions_pass(game, actor, child); });
+}
+
+bool request_idle(Game& game, FormId actor, FormId idle, std::uint8_t kind, std::uint8_t mode) {
+  const char* refused = nullptr;
+  if (idle_record(game, idle) == nullptr)
+    refused = "not an idle animation";
+  else if (!idle_has_animation_file(game, idle))
+    refused = "names no animation file";
+  if (refused != nullptr) {
+    record_event(game, event::IdleRefused{refused, actor, idle, kind});
+    return false;
+  }
+  record_event(game, event::IdleRequested{actor, idle, kind});
+  game.pending_idles.push_back(PendingIdle{actor, idle, kind, mode});
+  return true;
+}
+
+void play_dialogue_idles(Game& game, FormId speaker, bool has_listener, FormId listener, FormId info,
+                         std::size_t response) {
+  std::optional<FormId> speaker_idle;
+  std::optional<FormId> listener_idle;
+  {
+    const InfoView record = dialogue_info_lookup(game, info);
+    if (!record || response >= record->responses.size()) return;
+    speaker_idle = record->responses[response].speaker_idle;
+    listener_idle = record->responses[response].listener_idle;
+  }
+  if (speaker_idle) request_idle(game, speaker, *speaker_idle, IDLE_BY_SPEAKER, IDLE_MODE_DEFAULT);
+  if (has_listener && listener_idle) request_idle(game, listener, *listener_idle, IDLE_BY_LISTENER, IDLE_MODE_DEFAULT);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,74 @@
+#pragma once
+// Requests to play an idle (an IDLE record: an animation file and the
+// conditions under which an actor may play it) on a reference: PlayIdle and
+// the extender's idle commands, perk effects, AI package procedures and the
+// idles of dialogue responses. The game logic plays nothing; it keeps each
+// accepted request in `Game::pending_idles` and reports every request.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ziz/snap/gamedata/misc_records.hpp"
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// The idle as the game data holds it: `animation_file` is its MODL path.
+using IdleRecord = snap::IdleData;
+
+// Who asked: scripts, extender commands and perk effects; an AI package's
+// begin, end and change procedures; the speaker and the listener of a
+// dialogue response.
+inline constexpr std::uint8_t IDLE_BY_SCRIPT = 0;
+inline constexpr std::uint8_t IDLE_BY_PACKAGE_BEGIN = 1;
+inline constexpr std::uint8_t IDLE_BY_PACKAGE_END = 2;
+inline constexpr std::uint8_t IDLE_BY_PACKAGE_CHANGE = 3;
+inline constexpr std::uint8_t IDLE_BY_SPEAKER = 6;
+inline constexpr std::uint8_t IDLE_BY_LISTENER = 7;
+
+// The play mode every caller but forceplayidle passes.
+inline constexpr std::uint8_t IDLE_MODE_DEFAULT = 2;
+
+struct PendingIdle {
+  FormId actor = 0;
+  FormId idle = 0;  // as requested: a clone keeps its own id
+  std::uint8_t kind = IDLE_BY_SCRIPT;
+  std::uint8_t mode = IDLE_MODE_DEFAULT;
+  friend bool operator==(const PendingIdle&, const PendingIdle&) = default;
+};
+
+// The idle's record, a clone read as the idle it was cloned from; null when
+// the game data has no such idle.
+const IdleRecord* idle_record(const Game& game, FormId idle);
+
+// The MODL path: a text a script stored for the idle wins over the record's.
+std::optional<std::string> idle_model_path(const Game& game, FormId idle);
+
+// Whether the MODL path, trimmed, ends in ".kf" in any case.
+bool idle_has_animation_file(const Game& game, FormId idle);
+
+// Whether the record's own MODL path ends in ".kf" in any case, as the idle
+// tree reads it: no edit, no trimming.
+bool idle_record_has_animation_file(const IdleRecord& record);
+
+// Whether the actor may play the idle by its conditions; false for no idle.
+bool idle_conditions_pass(Game& game, FormId actor, FormId idle);
+
+// The first idle of the group's subtree the actor may play, depth first: a
+// child group is entered only when its own conditions pass.
+std::optional<FormId> pick_idle_from_tree(Game& game, FormId actor, FormId group);
+
+// Accepts the request when the id is an idle that names an animation file:
+// it is then appended to the pending idles. Both outcomes are reported.
+bool request_idle(Game& game, FormId actor, FormId idle, std::uint8_t kind, std::uint8_t mode);
+
+// The speaker's and, with a listener, the listener's idle of one response
+// of a dialogue info (by its position in the info's responses).
+void play_dialogue_idles(Game& game, FormId speaker, bool has_listener, FormId listener, FormId info,
+                         std::size_t response);
+
+}  // namespace ziz::game
