@@ -12,6 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 
@@ -39,9 +40,6 @@ const CombatState* combat_record(const Game& game, FormId actor) {
   auto it = game.awareness.find(actor);
   return it == game.awareness.end() ? nullptr : &it->second;
 }
-
-// The game keeps no (actor, player) pair states: no actor has a recent one.
-bool pair_state_recent(const Game&, FormId) { return false; }
 
 // A change of package runs the package code in full only while the game
 // carries out package changes; otherwise it only names the current package.
