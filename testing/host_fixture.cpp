@@ -35,6 +35,10 @@ void add_jip_names(snap::GameData& data, const std::vector<const char*>& names) 
 std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& extra) {
   snap::GameData data = sample_game_data();
   add_function_table(data);
+  script::FunctionEntry unknown;
+  unknown.opcode = NO_HANDLER_OPCODE;
+  unknown.name = NO_HANDLER_NAME;
+  data.script_library.functions.insert_or_assign(NO_HANDLER_OPCODE, std::move(unknown));
   add_jip_names(data, {"sv_RegexMatch", "sv_RegexSearch", "sv_RegexReplace", "AuxiliaryVariableSetFloat",
                        "AuxiliaryVariableGetFloat", "AuxiliaryVariableSetString", "AuxiliaryVariableGetString",
                        "AuxiliaryVariableGetSize", "AuxiliaryVariableErase", "AuxiliaryVariableGetAll",

@@ -34,6 +34,12 @@ snap::CompiledScript host_unit(std::string name = "HostUnit.esp");
 void add_jip_names(snap::GameData& data, const std::vector<const char*>& names);
 
 // The sample game, its records and `extra` records beside them.
+// A function of the game's table that this system has no handler for
+// (every function of its own catalogue has one): a call of it is
+// reported unhandled and answers 0.
+inline constexpr std::uint16_t NO_HANDLER_OPCODE = 0x1FFF;
+inline constexpr const char* NO_HANDLER_NAME = "UnknownToThisGame";
+
 std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& extra = {});
 
 // One run over a game: its host and context.

@@ -64,6 +64,8 @@ TEST(FunctionFamilies, EveryHandlerIsBoundToOneNativeRecord) {
       ASSERT_NE(b.handler, nullptr) << b.opcode;
       EXPECT_EQ(vanilla_function_by_opcode(b.opcode)->handler, b.handler) << b.opcode;
     }
+  // and every native record of the catalogue has its handler.
+  EXPECT_EQ(unbound_native_opcodes(), std::vector<std::uint16_t>{});
 }
 
 CallResult first(Game&, const ScriptCall&, CallArgs) { return CallValue::num(1); }

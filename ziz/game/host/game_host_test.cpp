@@ -105,8 +105,7 @@ std::vector<HostCase> host_cases() {
                    [](const Game& g, const HostRun&) {
                      EXPECT_EQ(g.debug_set, std::set<std::string>{"hostunit.esp"});
                    }});
-  // A function of the table that the game does not answer yet.
-  const std::uint16_t unbound = unbound_native_opcodes().front();
+  const std::uint16_t unbound = testing::NO_HANDLER_OPCODE;
   cases.push_back({"a built-in with no handler yet is reported unhandled", nullptr,
                    {x::call(unbound, {}, x::ref(1))}, SV::num(0), [unbound](const Game& g, const HostRun&) {
                      const auto u = events_of<event::FunctionUnhandled>(g);
@@ -362,7 +361,7 @@ constexpr FormId NEW_SCRIPT = 0x4403;
 // lands when the game traces them one by one (no block): nothing the run
 // held from before the call comes back into the new instance.
 TEST(GameHost, WritesAfterGameCodeReplacedTheRunningInstanceGoWhereEachWriteGoes) {
-  const std::uint16_t game_code = unbound_native_opcodes().front();
+  constexpr std::uint16_t game_code = testing::NO_HANDLER_OPCODE;
   const auto cooked = testing::cooked_game_with_scripts(
       {{REPLACED_SCRIPT, "ReplacedScript", "scn ReplacedScript\nint count\nfloat speed\nfloat kept\nBegin GameMode\nEnd\n"},
        {NEW_SCRIPT, "NewScript", "scn NewScript\nfloat other\nfloat more\nfloat third\nBegin GameMode\nEnd\n"}},
