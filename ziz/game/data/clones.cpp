@@ -16,13 +16,17 @@ struct Walk {
   bool ended = true;  // the form reached is no clone
 };
 
+// A clone of a clone is made at most a few times over; a longer chain, or a
+// loop of clone entries, is cut here.
+constexpr std::size_t MAX_CLONE_HOPS = 16;
+
 Walk clone_walk(const Game& game, FormId form) {
   Walk w{form, true};
   const auto& map = game.instance_parents;
   for (std::size_t steps = 0;; ++steps) {
     auto it = map.find(w.reached);
     if (it == map.end()) return w;
-    if (steps == map.size()) {
+    if (steps == map.size() || steps == MAX_CLONE_HOPS) {
       w.ended = false;
       return w;
     }

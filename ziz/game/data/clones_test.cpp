@@ -52,7 +52,7 @@ TEST(Clones, CombatStylesResolveThroughCloneChainsAndKeepTheirOwnEdits) {
   EXPECT_EQ(combat_style_record(game, LOOSE), std::nullopt);
 }
 
-TEST(Clones, ALoopOfCloneEntriesEndsWithinTheMapsSize) {
+TEST(Clones, ALoopOfCloneEntriesOrALongChainEndsTheWalk) {
   DataGame g(parts());
   Game& game = g.game;
   game.instance_parents = {{STYLE_A, STYLE_B}, {STYLE_B, STYLE_A}};
@@ -60,10 +60,12 @@ TEST(Clones, ALoopOfCloneEntriesEndsWithinTheMapsSize) {
   EXPECT_FALSE(s.defined);
   EXPECT_TRUE(s.id == STYLE_A || s.id == STYLE_B);
   EXPECT_TRUE(clone_source(game, STYLE_B) == STYLE_A || clone_source(game, STYLE_B) == STYLE_B);
-  // A long chain is followed to its end.
+  // Sixteen hops are followed; a longer chain is cut after the sixteenth.
   game.instance_parents.clear();
   for (FormId f = 0x9000; f < 0x9040; ++f) game.instance_parents.emplace(f + 1, f);
-  EXPECT_EQ(clone_source(game, 0x9040), 0x9000u);
+  EXPECT_EQ(clone_source(game, 0x9010), 0x9000u);
+  EXPECT_EQ(clone_source(game, 0x9011), 0x9001u);
+  EXPECT_EQ(clone_source(game, 0x9040), 0x9030u);
 }
 
 TEST(Clones, OverridesComeFirstAndAreFinal) {
