@@ -423,7 +423,7 @@ VmResult<ScriptValue> not_ours(const ArrayCall& c) {
   CommandResult r = c.ctx.host.call_command(c.name, CallReceiver{}, std::move(args));
   if (auto* f = std::get_if<CommandResult::Failed>(&r.v)) return vm_fail(VmError::host(std::move(f->text)));
   if (auto* value = std::get_if<ScriptValue>(&r.v)) return std::move(*value);
-  return vm_fail(VmError::not_built(fmt::format("the extender function {} (task D2)", c.name)));
+  return vm_fail(VmError::not_built(fmt::format("the extender function {}", c.name)));
 }
 
 }  // namespace

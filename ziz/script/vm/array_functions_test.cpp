@@ -185,7 +185,7 @@ TEST(ArrayFunctions, ChangingMisuse) {
                     {"(Ar_Erase (Ar_List 1), \"k\")", fails("a list or a map takes number keys")},
                     {"(Ar_Resize 5, 1)", num(0)},
                     {"(Ar_InsertRange 5, 0, 6)", num(0)},
-                    {"(Ar_NotAFunction 1)", fails("not built yet: the extender function ar_notafunction (task D2)")}},
+                    {"(Ar_NotAFunction 1)", fails("not built yet: the extender function ar_notafunction")}},
                    library());
 }
 

@@ -95,12 +95,12 @@ TEST(BuiltinFunctions, RandDrawsFromTheHost) {
 TEST(BuiltinFunctions, NamesAreMatchedWholeAndLongNamesAreNotLookedAt) {
   // 18 letters: past the table, so the game is asked and nothing answers.
   check_expr_cases({{"(SinCosTanAndMore18 (Sqrt \"x\"))", fails(STRING_FOR_NUMBER_TEXT)},
-                    {"(Sine 90)", fails("not built yet: the extender function Sine (tasks C, D)")}},
+                    {"(Sine 90)", fails("not built yet: the extender function Sine")}},
                    library());
   FakeHost host;
   auto out = testing::eval_script_expr("(ABCDEFGHIJKLMNOPQR 1)", host, library());
   ASSERT_TRUE(out.error);
-  EXPECT_EQ(out.error->display(), "not built yet: the extender function ABCDEFGHIJKLMNOPQR (tasks C, D)");
+  EXPECT_EQ(out.error->display(), "not built yet: the extender function ABCDEFGHIJKLMNOPQR");
   ASSERT_EQ(host.command_calls.size(), 1u);
   EXPECT_EQ(std::get<0>(host.command_calls[0]), "abcdefghijklmnopqr");
 }

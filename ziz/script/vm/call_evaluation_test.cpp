@@ -49,7 +49,7 @@ TEST_F(CallEvaluation, NamesReachTheHostInLowerCaseWithTheirArguments) {
   EXPECT_EQ(last(), (std::tuple<std::string, CallReceiver, std::vector<ScriptValue>>{
                         "somecommand", CallReceiver{}, {num(4), str("Y"), str("t")}}));
   EXPECT_EQ(eval(x::call("Fails")).error(), VmError::host("bad thing"));
-  EXPECT_EQ(eval(x::call("NotMine")).error(), VmError::not_built("the extender function NotMine (tasks C, D)"));
+  EXPECT_EQ(eval(x::call("NotMine")).error(), VmError::not_built("the extender function NotMine"));
 }
 
 TEST_F(CallEvaluation, ReceiversThatNameNoReference) {
@@ -227,7 +227,7 @@ TEST_F(CallEvaluation, TaggedNamesAndTheOrderOfTheSearch) {
   EXPECT_EQ(eval(x::call("JipTestCommand")), num(4));
   EXPECT_EQ(eval(x::call("ValidateRegex", {x::str("a+")})), num(6));
   EXPECT_EQ(eval(x::call("AuxStringMapArrayGetSize", {x::str("m")})).error(),
-            VmError::not_built("the extender function AuxStringMapArrayGetSize (tasks C, D)"));
+            VmError::not_built("the extender function AuxStringMapArrayGetSize"));
   EXPECT_EQ(asked, (std::vector<std::string>{"jip jiptestcommand", "regex validateregex",
                                              "strmap auxstringmaparraygetsize"}));
   EXPECT_EQ(host.command_calls.size(), 1u);  // only the string map's name reached the game
@@ -240,7 +240,7 @@ TEST_F(CallEvaluation, TaggedNamesAndTheOrderOfTheSearch) {
   };
   host.command_calls.clear();
   EXPECT_EQ(eval(x::call("AnhUnknown", {x::call("Probe")})).error(),
-            VmError::not_built("the extender function AnhUnknown (tasks C, D)"));
+            VmError::not_built("the extender function AnhUnknown"));
   ASSERT_EQ(host.command_calls.size(), 3u);  // Probe twice (the family, then the game's call), then the name
   EXPECT_EQ(std::get<0>(host.command_calls[0]), "probe");
   EXPECT_EQ(std::get<0>(host.command_calls[2]), "anhunknown");
@@ -288,7 +288,7 @@ TEST(CallEvaluationInScripts, CompiledCallsByName) {
       "scn T\nfloat r\nbegin GameMode\nlet r := IsActorDetected(1) + ToNumber(\"0x10\")\nend\n", host, lib);
   ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
   ASSERT_TRUE(run.result && !*run.result);
-  EXPECT_EQ(run.result->error(), VmError::not_built("the extender function IsActorDetected (tasks C, D)"));
+  EXPECT_EQ(run.result->error(), VmError::not_built("the extender function IsActorDetected"));
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ Answer receiver_checked_command(VmContext& ctx, std::string_view lower, std::str
   if (auto* f = std::get_if<CommandResult::Failed>(&r.v))
     return vm_fail(host_failure_ends_run ? VmError::command(std::move(f->text)) : VmError::host(std::move(f->text)));
   if (auto* v = std::get_if<ScriptValue>(&r.v)) return answer(std::move(*v));
-  return vm_fail(VmError::not_built(fmt::format("the extender function {} (tasks C, D)", written)));
+  return vm_fail(VmError::not_built(fmt::format("the extender function {}", written)));
 }
 
 VmResult<ScriptValue> command_or_not_built(VmContext& ctx, std::string_view lower, std::string_view written,
@@ -509,7 +509,7 @@ VmResult<ScriptValue> eval_call(VmContext& ctx, std::string_view name, const XCa
   if (auto r = passed(forwarded_command(ctx, lower, name, call))) return std::move(*r);
   // 14. The game.
   if (auto r = passed(call_by_name_on(ctx, lower, call))) return std::move(*r);
-  return vm_fail(VmError::not_built(fmt::format("the extender function {} (tasks C, D)", name)));
+  return vm_fail(VmError::not_built(fmt::format("the extender function {}", name)));
 }
 
 }  // namespace ziz::script

@@ -106,7 +106,7 @@ TEST(VectorCommands, Misuse) {
   FakeHost host;
   auto out = testing::eval_script_expr("(V3NormEx 1)", host, library());
   ASSERT_TRUE(out.error);
-  EXPECT_EQ(out.error->display(), "not built yet: the extender function V3NormEx (tasks C, D)");
+  EXPECT_EQ(out.error->display(), "not built yet: the extender function V3NormEx");
 }
 
 }  // namespace
