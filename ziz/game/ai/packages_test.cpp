@@ -1,14 +1,19 @@
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/esm/schema.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/placed_ref.hpp"
+#include "ziz/snap/world_data.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
@@ -17,7 +22,12 @@ namespace {
 namespace sample = testing::sample;
 constexpr FormId RAIDER = sample::RAIDER_REF;
 constexpr FormId NIGHT = 0x6200, GUARDED = 0x6201, DAY = 0x6202, ONCE = 0x6203, SCRIPTED = 0x6204;
-constexpr FormId HELD = 0x6205;
+constexpr FormId HELD = 0x6205, SHOP = 0x6206, SLEEP = 0x6207, HEEL = 0x6208;
+// Actors beside the raider: a trader with a list of its own, a hound whose
+// packages come from its pack's template, and a molerat that names the same
+// template without taking its packages.
+constexpr FormId TRADER = 0x6600, HOUND = 0x6601, PACK = 0x6602, MOLERAT = 0x6603;
+constexpr FormId TRADER_REF = 0x6610, HOUND_REF = 0x6611, MOLERAT_REF = 0x6612;
 constexpr std::uint8_t ANY = 0xFF;  // -1
 
 snap::PackageSchedule schedule(std::uint8_t hour, std::uint32_t duration, std::uint8_t day_of_week = ANY,
@@ -41,18 +51,49 @@ snap::Condition guard_condition() {
   return c;
 }
 
+snap::ActorBaseData actor_base(snap::Signature signature, std::vector<FormId> packages,
+                               std::optional<FormId> template_id = std::nullopt, bool template_packages = false) {
+  snap::ActorBaseData b;
+  b.signature = signature;
+  b.packages = std::move(packages);
+  b.template_id = template_id;
+  b.template_packages = template_packages;
+  return b;
+}
+
+void place_actor(snap::WorldData& w, FormId ref, const char (&signature)[5], FormId base,
+                 std::optional<FormId> linked = std::nullopt) {
+  snap::PlacedRef p;
+  p.signature = esm::make_signature(signature);
+  p.base = base;
+  p.cell = sample::CELL;
+  p.linked_ref = linked;
+  w.refs.insert_or_assign(ref, p);
+  w.cell_refs[sample::CELL].push_back(ref);
+}
+
 testing::RulesGame package_game(std::vector<FormId> list) {
   testing::RulesGame g = testing::rules_game({.data = [&](snap::GameData& d) {
-    snap::ActorBaseData raider;
-    raider.signature = snap::NPC_SIGNATURE;
-    raider.packages = list;
-    d.actor_bases.insert_or_assign(sample::RAIDER, raider);
+    d.actor_bases.insert_or_assign(sample::RAIDER, actor_base(snap::NPC_SIGNATURE, list));
+    d.actor_bases.insert_or_assign(TRADER, actor_base(snap::NPC_SIGNATURE, {HEEL, SHOP, SLEEP}));
+    d.actor_bases.insert_or_assign(PACK, actor_base(snap::CREA_SIGNATURE, {GUARDED, HEEL}));
+    d.actor_bases.insert_or_assign(HOUND, actor_base(snap::CREA_SIGNATURE, {DAY}, PACK, true));
+    d.actor_bases.insert_or_assign(MOLERAT, actor_base(snap::CREA_SIGNATURE, {NIGHT}, PACK, false));
     d.packages.insert_or_assign(NIGHT, package(schedule(22, 8)));
     d.packages.insert_or_assign(GUARDED, package(schedule(ANY, 0), 0, {guard_condition()}));
     d.packages.insert_or_assign(DAY, package(schedule(8, 10)));
     d.packages.insert_or_assign(ONCE, package(schedule(ANY, 0), 0x400));
     d.packages.insert_or_assign(SCRIPTED, package(schedule(ANY, 0)));
     d.packages.insert_or_assign(HELD, package(schedule(ANY, 48)));
+    d.packages.insert_or_assign(SHOP, package(schedule(9, 9)));
+    d.packages.insert_or_assign(SLEEP, package(schedule(20, 12)));
+    snap::PackageData heel = package(schedule(ANY, 0));
+    heel.target = snap::PackageTarget{snap::TargetKind{std::in_place_index<3>}};  // the linked reference
+    d.packages.insert_or_assign(HEEL, heel);
+  }, .world = [](snap::WorldData& w) {
+    place_actor(w, TRADER_REF, "ACHR", TRADER);  // no linked reference: never heels
+    place_actor(w, HOUND_REF, "ACRE", HOUND, RAIDER);
+    place_actor(w, MOLERAT_REF, "ACRE", MOLERAT);
   }});
   return g;
 }
@@ -62,29 +103,45 @@ void set_clock(Game& g, float hour, float days = 10) {
   ASSERT_TRUE(sim::set_global(g.sim, sample::DAYS_PASSED, days));
 }
 
+// Each actor walks its own list: the raider its base's, the trader its
+// base's past a package that needs a linked reference it lacks, the hound
+// its pack template's instead of its own, the molerat its own, since its
+// template link does not cover packages.
 TEST(PackageChoice, TheFirstPackageOfTheListThatMayRunNow) {
   struct Case {
     const char* name;
+    FormId actor;
     float hour;
     double guard;  // the guard condition's function value
     std::optional<FormId> chosen;
   };
   const Case cases[] = {
-      {"late evening", 23, 1, NIGHT},
-      {"after midnight: the night began the day before", 3, 1, NIGHT},
-      {"noon, guard condition holds", 12, 1, GUARDED},
-      {"noon, guard condition fails", 12, 0, DAY},
-      {"evening, nothing fits", 19, 0, std::nullopt},
-      {"the night's last hour", 5.9f, 0, NIGHT},
-      {"the night is over", 6, 0, std::nullopt},
+      {"raider, late evening", RAIDER, 23, 1, NIGHT},
+      {"raider, after midnight: the night began the day before", RAIDER, 3, 1, NIGHT},
+      {"raider, noon, guard condition holds", RAIDER, 12, 1, GUARDED},
+      {"raider, noon, guard condition fails", RAIDER, 12, 0, DAY},
+      {"raider, evening, nothing fits", RAIDER, 19, 0, std::nullopt},
+      {"raider, the night's last hour", RAIDER, 5.9f, 0, NIGHT},
+      {"raider, the night is over", RAIDER, 6, 0, std::nullopt},
+      {"trader, noon: shop hours", TRADER_REF, 12, 1, SHOP},
+      {"trader, the shop opens", TRADER_REF, 9, 0, SHOP},
+      {"trader, evening: the guard package is not in its list", TRADER_REF, 19, 1, std::nullopt},
+      {"trader, late evening", TRADER_REF, 23, 0, SLEEP},
+      {"trader, early morning: asleep since the evening before", TRADER_REF, 7.5f, 0, SLEEP},
+      {"trader, between waking and the shop", TRADER_REF, 8, 1, std::nullopt},
+      {"hound, noon, guard condition holds", HOUND_REF, 12, 1, GUARDED},
+      {"hound, noon: heels to its linked reference, not its own day package", HOUND_REF, 12, 0, HEEL},
+      {"hound, night", HOUND_REF, 3, 0, HEEL},
+      {"molerat, late evening: its own night package", MOLERAT_REF, 23, 1, NIGHT},
+      {"molerat, noon: its template's packages are not its", MOLERAT_REF, 12, 1, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::RulesGame g = package_game({NIGHT, GUARDED, DAY});
     set_clock(*g, c.hour);
     g.runs->vanilla = {{0x1001, c.guard}};
-    EXPECT_EQ(choose_package(*g, RAIDER), c.chosen);
-    EXPECT_EQ(current_package(*g, RAIDER), c.chosen);
+    EXPECT_EQ(choose_package(*g, c.actor), c.chosen);
+    EXPECT_EQ(current_package(*g, c.actor), c.chosen);
     EXPECT_TRUE(g->package_choosers.empty());
   }
 }
