@@ -1159,8 +1159,6 @@ struct GameActors {
   std::map<FormId, std::optional<double>> alerted_actors;  // actor -> when the alert ends
   std::vector<FormId> opened_teammate_containers;
   // The crime state besides the player's counts.
-  std::map<FormId, double> alarm_times;  // actor -> GameDaysPassed when its alarm was raised
-  FormSet alarmed_actors;
   std::optional<FormId> last_crime_victim;
   std::vector<CrimeLogEntry> crime_log;
   std::vector<FormId> fixed_witnesses;  // witnesses of every crime, seen or not
