@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -67,7 +68,7 @@ CallResult get_stage_done(Game& game, const ScriptCall& call, CallArgs args) {
   if (const CoopQuestView* view = guest_view(game, call, quest))
     return CallValue::yes_no(std::ranges::find(view->stages_done, stage) != view->stages_done.end());
   const QuestProgress* p = progress_of(game, quest);
-  return CallValue::yes_no(p != nullptr && p->stages_done.contains(stage));
+  return CallValue::yes_no(p != nullptr && stage_done(p->stages_done, stage));
 }
 
 CallResult start_quest(Game& game, const ScriptCall&, CallArgs args) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,11 @@ class QuestFunctions : public ::testing::Test {
   static std::function<void(Game&)> progress(QuestProgress p) {
     return [p](Game& g) { g.quests.insert_or_assign(QUEST, p); };
   }
+  static std::set<std::int32_t> stages_from(std::int32_t first, std::int32_t count) {
+    std::set<std::int32_t> done;
+    for (std::int32_t i = 0; i < count; ++i) done.insert(first + i);
+    return done;
+  }
   static std::size_t events_of(const Game& g, auto pick) {
     std::size_t n = 0;
     for (const LoggedEvent& e : g.event_log) n += pick(e) ? 1 : 0;
@@ -107,6 +113,13 @@ TEST_F(QuestFunctions, StagesAndRunning) {
       {"SetStage SampleQuest 10\nset ActorsResult to GetStage SampleQuest + GetQuestRunning SampleQuest", 11},
       {"SetStage SampleQuest 10\nset ActorsResult to GetStageDone SampleQuest 10", 1},
       {"set ActorsResult to 1 + GetStageDone SampleQuest 10", 1},  // no state
+      {"set ActorsResult to 1 + GetStageDone SampleQuest 15", 1, progress({.stages_done = {10, 20}})},
+      // A quest that holds 32 done stages has forgotten the older ones: a
+      // stage below its first is done, one past the list is not.
+      {"set ActorsResult to GetStageDone SampleQuest 15", 1, progress({.stages_done = stages_from(40, 32)})},
+      {"set ActorsResult to GetStageDone SampleQuest 39", 1, progress({.stages_done = stages_from(40, 32)})},
+      {"set ActorsResult to 1 + GetStageDone SampleQuest 72", 1, progress({.stages_done = stages_from(40, 32)})},
+      {"set ActorsResult to 1 + GetStageDone SampleQuest 15", 1, progress({.stages_done = stages_from(40, 31)})},
       // An undefined stage is refused and the script goes on.
       {"SetStage SampleQuest 15\nset ActorsResult to 1 + GetQuestRunning SampleQuest", 1, {},
        [](Game& g) { EXPECT_FALSE(g.quests.contains(QUEST)); }},

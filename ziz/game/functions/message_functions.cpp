@@ -14,7 +14,7 @@
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/message_format.hpp"
 #include "ziz/game/rules/text_codes.hpp"
-#include "ziz/game/runs/ui_ops.hpp"
+#include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -98,7 +98,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
       if (const esm::Value* v = record_value(game.data, *record.number_a, "ICON", ""); v != nullptr && v->is_string())
         icon = v->get<std::string>();
     const double seconds = record.number_b ? static_cast<double>(*record.number_b) : 2.0;
-    queue_hud_message(game, text.value_or(std::string()), std::move(icon), seconds);
+    count_shown_message(game, text.value_or(std::string()), std::move(icon), seconds);
   } else if (count <= 1 && game.config.notify_single_button && game.config.message_boxes) {
     if (game.message_box && game.message_box->message == message && !game.message_box->pressed)
       game.message_box->pressed = 0;

@@ -39,20 +39,38 @@ class MessageFunctions : public ::testing::Test {
   Game game = cooked->new_game();
 };
 
-TEST_F(MessageFunctions, NoticesGoToTheHud) {
-  game.hud_messages.emplace();
-  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(NOTICE), num_arg(250)}).error, std::nullopt);
-  ASSERT_EQ(game.hud_messages->size(), 1u);
-  // The values fill the text, then its codes expand; two seconds by default.
-  EXPECT_EQ(game.hud_messages->front(), (HudMessage{"You have 250 caps, male", "", 2}));
+TEST_F(MessageFunctions, NoticesAreCountedAndRecorded) {
+  game.message_recording = 1;
+  game.time = 100;
+  // The first notice counted sets the display deadline two seconds ahead,
+  // even when it asks for five.
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(SHORT), num_arg(1), num_arg(2)}).error, std::nullopt);
+  EXPECT_EQ(game.message_deadline, 102);
   EXPECT_EQ(game.message_box, std::nullopt);
-  EXPECT_EQ(game.notification_count, 1u);
 
+  game.time = 101;
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(NOTICE), num_arg(250)}).error, std::nullopt);
+  EXPECT_EQ(game.message_deadline, 102);  // a notice shown while one is counted leaves it
+  EXPECT_EQ(game.shown_message_count, 2u);
+  // The values fill the text, then its codes expand; two seconds by default.
+  EXPECT_EQ(game.recorded_messages,
+            (std::vector{ShownMessage{"1 and 2", "", 5}, ShownMessage{"You have 250 caps, male", "", 2}}));
+
+  // A call that fails shows and counts nothing.
   EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(SHORT), num_arg(1)}).error,
             "TwoValues needs more variables than given");
-  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(SHORT), num_arg(1), num_arg(2), num_arg(3)}).error, std::nullopt);
-  EXPECT_EQ(game.hud_messages->back(), (HudMessage{"1 and 2", "", 5}));
   EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(sample::ROCK)}).error, "0x00000600 is not a message");
+  EXPECT_EQ(game.shown_message_count, 2u);
+  EXPECT_EQ(game.recorded_messages.size(), 2u);
+}
+
+TEST_F(MessageFunctions, SuppressedNoticesAreCountedWithoutADeadline) {
+  game.messages_suppressed = true;
+  game.time = 100;
+  call_function(game, "ShowMessage", {ref_arg(NOTICE), num_arg(1)});
+  EXPECT_EQ(game.shown_message_count, 1u);
+  EXPECT_EQ(game.message_deadline, 0);
+  EXPECT_TRUE(game.recorded_messages.empty());  // recording is off
 }
 
 TEST_F(MessageFunctions, ABoxWaitsForItsAnswer) {
@@ -82,7 +100,7 @@ TEST_F(MessageFunctions, SwitchedOffMessagesShowNothing) {
   game.disabled_messages.insert(BOX);
   call_function(game, "ShowMessage", {ref_arg(BOX)});
   EXPECT_EQ(game.message_box, std::nullopt);
-  EXPECT_EQ(game.notification_count, 0u);
+  EXPECT_EQ(game.shown_message_count, 0u);
 }
 
 TEST(MessageFunctionsScripts, EachFunctionFromScriptText) {

@@ -19,7 +19,8 @@ using script::EventRequest;
 using Request = decltype(EventRequest::v);
 
 constexpr FormId FN_ONE = 0x4101, FN_TWO = 0x4102, FN_THREE = 0x4103, FN_REMOVE_SELF = 0x4104, FN_NAME = 0x4105,
-                 FN_LOOP = 0x4106, FN_INNER = 0x4107, FN_MAP = 0x4108;
+                 FN_LOOP = 0x4106, FN_INNER = 0x4107, FN_MAP = 0x4108, FN_REMOVE_TWO = 0x4109,
+                 FN_ADD_THREE = 0x410A;
 
 // A function that appends its digit to RunsA, so that the global reads as
 // the order in which the handlers ran.
@@ -40,6 +41,12 @@ std::unique_ptr<testing::CookedGame> cooked_handlers() {
        "  if eval s == \"OnDrop\"\n    set RunsA to RunsA * 10 + 1\n  elseif eval s == \"Inner\"\n"
        "    set RunsA to RunsA * 10 + 2\n  endif\n  DispatchEventAlt \"Inner\"\n  let s := GetCurrentEventName\n"
        "  if eval s == \"OnDrop\"\n    set RunsA to RunsA * 10 + 3\n  endif\nEnd\n"},
+      {FN_REMOVE_TWO, "FnRemoveTwo",
+       "scn FnRemoveTwo\nBegin Function {}\n  RemoveEventHandler \"Ev\" FnTwo\n"
+       "  set RunsA to RunsA * 10 + 5\nEnd\n"},
+      {FN_ADD_THREE, "FnAddThree",
+       "scn FnAddThree\nBegin Function {}\n  SetEventHandler \"Ev\" FnThree\n"
+       "  set RunsA to RunsA * 10 + 6\nEnd\n"},
       {FN_LOOP, "FnLoop", "scn FnLoop\nBegin Function {}\n  while 1\n  loop\nEnd\n"},
       {FN_INNER, "FnInner", "scn FnInner\nBegin Function {}\n  set RunsB to RunsB + 1\nEnd\n"},
       {FN_MAP, "FnMap", "scn FnMap\narray_var m\nBegin Function {m}\n  let RunsA := Ar_Size m\nEnd\n"},
@@ -194,14 +201,35 @@ TEST_F(Events, Filters) {
   }
 }
 
-TEST_F(Events, AHandlerThatRemovesItselfFinishesTheDispatch) {
-  ASSERT_TRUE(set("Ev", FN_REMOVE_SELF));
-  ASSERT_TRUE(set("Ev", FN_ONE));
-  EXPECT_EQ(raise("Ev"), 2u);
-  EXPECT_EQ(global(testing::runs_sample::RUNS_A), 41.0f);
-  ASSERT_EQ(g.event_handlers.size(), 1u);
-  EXPECT_EQ(raise("Ev"), 1u);
-  EXPECT_EQ(global(testing::runs_sample::RUNS_A), 411.0f);
+// A dispatch runs the handlers it picked when it began: one that registers
+// or removes handlers changes the next raise only.
+TEST_F(Events, HandlersChangedDuringADispatch) {
+  struct Case {
+    const char* what;
+    std::vector<FormId> registered;  // in order, all for "Ev"
+    std::uint64_t first;             // handlers started by the first raise
+    float after_first;               // RunsA: the digits of the handlers that ran
+    std::uint64_t second;
+    float after_second;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {"a handler removes itself", {FN_REMOVE_SELF, FN_ONE}, 2, 41, 1, 411, 1},
+      {"a handler removes one still to run", {FN_REMOVE_TWO, FN_TWO}, 2, 52, 1, 525, 1},
+      {"a handler removes one that ran", {FN_TWO, FN_REMOVE_TWO}, 2, 25, 1, 255, 1},
+      {"a handler adds another", {FN_ADD_THREE, FN_ONE}, 2, 61, 3, 61613, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.event_handlers.clear();
+    ASSERT_TRUE(sim::set_global(g.sim, testing::runs_sample::RUNS_A, 0));
+    for (FormId fn : c.registered) ASSERT_TRUE(set("Ev", fn));
+    EXPECT_EQ(raise("Ev"), c.first);
+    EXPECT_EQ(global(testing::runs_sample::RUNS_A), c.after_first);
+    EXPECT_EQ(raise("Ev"), c.second);
+    EXPECT_EQ(global(testing::runs_sample::RUNS_A), c.after_second);
+    EXPECT_EQ(g.event_handlers.size(), c.left);
+  }
 }
 
 TEST_F(Events, Removal) {
