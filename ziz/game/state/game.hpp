@@ -439,13 +439,6 @@ struct SoundInstance {
   FormId sound = 0;
   friend bool operator==(const SoundInstance&, const SoundInstance&) = default;
 };
-// A corner notification of the HUD.
-struct HudMessage {
-  std::string text;
-  std::string icon;
-  double seconds = 0;
-  friend bool operator==(const HudMessage&, const HudMessage&) = default;
-};
 
 // A request the console leaves for the host that runs the game.
 struct HostRequest {
@@ -1420,10 +1413,6 @@ struct GameUi {
   bool casino_flag = false;  // every casino takes bets up to 1000000
   std::vector<VideoRequest> video_requests;
   std::vector<FormId> answered_at_once;  // boxes of at most one button answered without showing
-  std::optional<std::vector<HudMessage>> hud_messages;  // when the game keeps the HUD's list
-  std::uint64_t notification_count = 0;
-  double first_notification_end = 0;  // game clock seconds
-  bool hud_paused = false;
   // The switches that keep ShowMessage from showing anything.
   bool messages_off = false;
   FormSet disabled_messages;
