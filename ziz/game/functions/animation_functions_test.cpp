@@ -95,6 +95,7 @@ class AnimationScripts : public ::testing::Test {
     parts.declare("IsPlayerActionActive", {"Integer"});
     parts.declare("UseWeapon", {"form", "form", "form", "Float", "Integer", "Integer", "Integer", "Integer", "form"});
     parts.declare("GetEquipped", {"form"});
+    parts.declare("IsAnimPlaying", {"anim_group"});
   }
 
   void run(std::span<const ConsoleCase> cases) {
@@ -116,6 +117,48 @@ class AnimationScripts : public ::testing::Test {
     };
   }
 };
+
+TEST_F(AnimationScripts, AnimationQueriesReadTheActorsAnimationState) {
+  const auto state = [](std::optional<std::string> current, std::int8_t action, bool hit) {
+    return [=](Game& g) {
+      AnimationState& s = g.animation_states[SETTLER_REF];
+      s.current = current;
+      s.action = action;
+      s.force_hit_reaction = hit;
+    };
+  };
+  // A group a script played is asked by code, whatever the animation's name.
+  const auto played = [state](Game& g) {
+    state("idle", -1, false)(g);
+    g.played_groups[SETTLER_REF] = {2, 0};
+  };
+  const ConsoleCase cases[] = {
+      {"set ActorsResult to SettlerRef.IsAnimPlaying", 0},  // no state
+      {"set ActorsResult to SettlerRef.IsAnimPlaying", 1, state("idle", -1, false)},
+      {"set ActorsResult to SettlerRef.IsAnimPlaying Idle", 1, state("IDLE", -1, false)},
+      {"set ActorsResult to SettlerRef.IsAnimPlaying Forward", 0, state("idle", -1, false)},
+      {"set ActorsResult to SettlerRef.IsAnimPlaying Forward", 1, played},
+      {"set ActorsResult to SettlerRef.IsAnimPlaying Idle", 0, played},
+      {"set ActorsResult to SettlerRef.GetAnimAction", -1},
+      {"set ActorsResult to SettlerRef.GetAnimAction", 9, state(std::nullopt, 10, false)},
+      {"set ActorsResult to SettlerRef.GetAnimAction", 17, state(std::nullopt, 13, false)},
+      {"set ActorsResult to SettlerRef.GetForceHitReaction", 0, state(std::nullopt, -1, false)},
+      {"set ActorsResult to SettlerRef.GetForceHitReaction", 1, state(std::nullopt, -1, true)},
+  };
+  run(cases);
+  for (const char* source : {"set ActorsResult to IsAnimPlaying", "set ActorsResult to GetAnimAction",
+                             "set ActorsResult to GetForceHitReaction"})
+    fails(source, "no calling reference");
+}
+
+TEST_F(AnimationScripts, PickIdleAsksOnceForEachActor) {
+  const ConsoleCase cases[] = {
+      {"SettlerRef.PickIdle\nDogRef.PickIdle\nSettlerRef.PickIdle", 0, {},
+       [](Game& g) { EXPECT_EQ(g.idle_pick_requests, (std::vector<FormId>{SETTLER_REF, DOG_REF})); }},
+      {"PickIdle", 0, {}, [](Game& g) { EXPECT_TRUE(g.idle_pick_requests.empty()); }, "no calling reference"},
+  };
+  run(cases);
+}
 
 TEST_F(AnimationScripts, PlayGroupNamesTheGroupAndKeepsOnlyModesOneAndTwo) {
   const ConsoleCase cases[] = {
