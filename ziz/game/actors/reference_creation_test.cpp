@@ -15,6 +15,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/sim/world/cell_index.hpp"
@@ -33,7 +34,7 @@ constexpr FormId CLONE2 = 0x6402;  // a temporary clone of that clone
 constexpr FormId FIRST = 0xFF000000;
 
 constexpr std::uint16_t PLACE_AT_ME = 0x1025, PLACE_AT_RETICLE = 0x1263, DROP = 0x1057, DROP_ME = 0x10a6,
-                        MARK_FOR_DELETE = 0x11bb;
+                        MARK_FOR_DELETE = 0x11bb, DISABLE = 0x1022;
 
 class ReferenceCreation : public ::testing::Test {
  protected:
@@ -221,6 +222,35 @@ TEST_F(ReferenceCreation, PlaceAtReticleNeedsAHitWithinReach) {
   }
   g.game.crosshair.kind = 2;  // hits nothing placeable
   EXPECT_EQ(call(g.game, PLACE_AT_RETICLE, {}, {testing::ref_arg(sample::ROCK)}), CallValue::ref(0));
+
+  // Under a hit, a count of a base that does not stack is bounded; an item
+  // stacks into one reference whatever its count.
+  g.game.crosshair.kind = 1;
+  struct Count {
+    FormId base;
+    double count;
+    const char* error;  // none: one more reference
+  };
+  const Count counts[] = {
+      {sample::ROCK, MAX_REFS_PER_PLACE + 1.0,
+       "PlaceAtReticle: 65537 references of Rock are more than one call places (at most 65536)"},
+      {sample::ROCK, 1e12, "PlaceAtReticle: 2147483647 references of Rock are more than one call places (at most 65536)"},
+      {sample::STIMPAK, MAX_REFS_PER_PLACE + 1.0, nullptr},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.count);
+    const std::size_t before = created(g.game).size();
+    const CallResult r = call(g.game, PLACE_AT_RETICLE, {}, {testing::ref_arg(c.base), testing::num_arg(c.count)});
+    if (c.error != nullptr) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message, c.error);
+      EXPECT_EQ(created(g.game).size(), before);
+      continue;
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(created(g.game).size(), before + 1);
+    EXPECT_EQ(g.game.sim.live_ref(r->id)->count, MAX_REFS_PER_PLACE + 1);
+  }
 }
 
 TEST_F(ReferenceCreation, DropTakesWhatIsHeld) {
@@ -274,6 +304,9 @@ TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
   const CallResult kept = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
   const CallResult gone = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
   ASSERT_TRUE(kept && gone);
+  // A script takes a created reference out of the world by disabling it and
+  // marking it for deletion.
+  ASSERT_TRUE(call(g, DISABLE, testing::call_on(gone->id), {}));
   ASSERT_TRUE(call(g, MARK_FOR_DELETE, testing::call_on(gone->id), {}));
 
   const GameSnapshot saved = snapshot_game(g);
@@ -281,17 +314,49 @@ TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
   ASSERT_TRUE(world) << world.error().message;
   auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
+  const sim::World& w = loaded->sim;
 
-  const sim::RefState* s = loaded->sim.live_ref(kept->id);
+  const sim::RefState* s = w.live_ref(kept->id);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->base, sample::ROCK);
+  EXPECT_EQ(s->cell, sample::CELL);
   EXPECT_EQ(s->pos, (std::array<float, 3>{100, 200, 300}));
+  EXPECT_TRUE(s->enabled && !s->deleted);
+  EXPECT_TRUE(ref_is_enabled(*loaded, kept->id));
   std::vector<FormId> in_cell;
-  sim::live_refs_in_cell(loaded->sim, sample::CELL, in_cell);
-  EXPECT_NE(std::ranges::find(in_cell, kept->id), in_cell.end());
-  EXPECT_EQ(std::ranges::find(in_cell, gone->id), in_cell.end());
-  const sim::RefState* deleted = loaded->sim.live_ref(gone->id);
-  EXPECT_TRUE(deleted == nullptr || deleted->deleted);
+  sim::live_refs_in_cell(w, sample::CELL, in_cell);
+
+  // Every index of the world and of the game, for the kept one and the gone one.
+  struct Index {
+    const char* name;
+    std::function<bool(FormId)> holds;
+    bool holds_kept = true;  // the rock runs no script and has no cell to leave
+  };
+  const Index indexes[] = {
+      {"live map", [&](FormId r) { return w.live_ref(r) != nullptr; }},
+      {"live ids", [&](FormId r) { return w.live_ids.contains(r); }},
+      {"cell index", [&](FormId r) { return std::ranges::find(in_cell, r) != in_cell.end(); }},
+      {"created objects", [&](FormId r) { return w.dynamic_object_refs.contains(r); }},
+      {"saved references", [&](FormId r) { return snapshot_game(*loaded).sim.refs.contains(r); }},
+      {"changeable", [&](FormId r) { return sim::ref_mut(loaded->sim, r).has_value(); }},
+      {"scripted references", [&](FormId r) { return loaded->scripted_refs.contains(r); }, false},
+      {"purge on unload", [&](FormId r) { return loaded->purge_on_unload.contains(r); }, false},
+  };
+  for (const Index& index : indexes) {
+    SCOPED_TRACE(index.name);
+    EXPECT_FALSE(index.holds(gone->id));
+    EXPECT_EQ(index.holds(kept->id), index.holds_kept);
+  }
+  // Its runtime record travels with the save, and still says it was deleted.
+  const ActorEntry* entry = actor_entry(*loaded, gone->id);
+  EXPECT_TRUE(entry == nullptr || entry->marked_for_delete);
+  // The gone one is remembered as deleted with its base, so its id is never
+  // handed out again.
+  EXPECT_EQ(w.deleted_created, (std::map<FormId, FormId>{{gone->id, sample::ROCK}}));
+  EXPECT_FALSE(ref_is_enabled(*loaded, gone->id));
+  const auto refused = sim::ref_mut(loaded->sim, gone->id);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, sim::SimErrorKind::Deleted);
 
   // A reference made after the load takes a fresh id.
   const CallResult next = call(*loaded, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
