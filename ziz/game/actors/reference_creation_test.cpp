@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/weapon_mods_fixture.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/base/log.hpp"
@@ -301,13 +303,20 @@ TEST_F(ReferenceCreation, DropMeOfTheLastItemEndsItsScript) {
 TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
   const auto cooked = testing::written_cooked_game(parts.sim, parts.world, parts.data, parts.records);
   Game g = cooked->new_game();
-  const CallResult kept = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
-  const CallResult gone = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
-  ASSERT_TRUE(kept && gone);
-  // A script takes a created reference out of the world by disabling it and
-  // marking it for deletion.
-  ASSERT_TRUE(call(g, DISABLE, testing::call_on(gone->id), {}));
-  ASSERT_TRUE(call(g, MARK_FOR_DELETE, testing::call_on(gone->id), {}));
+  g.loaded_cells.insert(sample::CELL);
+  const auto place = [&](FormId base) {
+    const CallResult r = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(base)});
+    EXPECT_TRUE(r && r->is_ref);
+    return r ? r->id : 0;
+  };
+  // An object and an actor of each kind: one kept, one taken out of the
+  // world the way a script does it, disabled and then marked for deletion.
+  const FormId rock = place(sample::ROCK), npc = place(SETTLER);
+  const FormId gone_rock = place(sample::ROCK), gone_npc = place(SETTLER);
+  for (FormId r : {gone_rock, gone_npc}) {
+    ASSERT_TRUE(call(g, DISABLE, testing::call_on(r), {}));
+    ASSERT_TRUE(call(g, MARK_FOR_DELETE, testing::call_on(r), {}));
+  }
 
   const GameSnapshot saved = snapshot_game(g);
   auto world = sim::build_world(cooked->sim, cooked->world, saved.sim);
@@ -316,52 +325,64 @@ TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
   ASSERT_TRUE(loaded) << loaded.error().message;
   const sim::World& w = loaded->sim;
 
-  const sim::RefState* s = w.live_ref(kept->id);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->base, sample::ROCK);
-  EXPECT_EQ(s->cell, sample::CELL);
-  EXPECT_EQ(s->pos, (std::array<float, 3>{100, 200, 300}));
-  EXPECT_TRUE(s->enabled && !s->deleted);
-  EXPECT_TRUE(ref_is_enabled(*loaded, kept->id));
+  for (const auto& [r, base] : {std::pair{rock, sample::ROCK}, std::pair{npc, SETTLER}}) {
+    SCOPED_TRACE(r);
+    const sim::RefState* s = w.live_ref(r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->base, base);
+    EXPECT_EQ(s->cell, sample::CELL);
+    EXPECT_EQ(s->pos, (std::array<float, 3>{100, 200, 300}));
+    EXPECT_TRUE(s->enabled && !s->deleted);
+    EXPECT_TRUE(ref_is_enabled(*loaded, r));
+  }
+  EXPECT_EQ(w.live_ref(npc)->made_at, (sim::MadeAt{sample::CELL, {100, 200, 300}}));
+
+  // Every index of the world and of the game a created reference enters:
+  // the kept ones stay where they belong, the gone ones are in none.
   std::vector<FormId> in_cell;
   sim::live_refs_in_cell(w, sample::CELL, in_cell);
-
-  // Every index of the world and of the game, for the kept one and the gone one.
+  const std::set<FormId> actors_here = loaded_actors(*loaded);
+  const GameSnapshot resaved = snapshot_game(*loaded);
   struct Index {
     const char* name;
     std::function<bool(FormId)> holds;
-    bool holds_kept = true;  // the rock runs no script and has no cell to leave
+    std::set<FormId> kept;  // of the kept ones, those it holds
   };
   const Index indexes[] = {
-      {"live map", [&](FormId r) { return w.live_ref(r) != nullptr; }},
-      {"live ids", [&](FormId r) { return w.live_ids.contains(r); }},
-      {"cell index", [&](FormId r) { return std::ranges::find(in_cell, r) != in_cell.end(); }},
-      {"created objects", [&](FormId r) { return w.dynamic_object_refs.contains(r); }},
-      {"saved references", [&](FormId r) { return snapshot_game(*loaded).sim.refs.contains(r); }},
-      {"changeable", [&](FormId r) { return sim::ref_mut(loaded->sim, r).has_value(); }},
-      {"scripted references", [&](FormId r) { return loaded->scripted_refs.contains(r); }, false},
-      {"purge on unload", [&](FormId r) { return loaded->purge_on_unload.contains(r); }, false},
+      {"live map", [&](FormId r) { return w.live_ref(r) != nullptr; }, {rock, npc}},
+      {"live ids", [&](FormId r) { return w.live_ids.contains(r); }, {rock, npc}},
+      {"cell index", [&](FormId r) { return std::ranges::find(in_cell, r) != in_cell.end(); }, {rock, npc}},
+      {"created objects", [&](FormId r) { return w.dynamic_object_refs.contains(r); }, {rock}},
+      {"loaded actors", [&](FormId r) { return actors_here.contains(r); }, {npc}},
+      {"saved references", [&](FormId r) { return resaved.sim.refs.contains(r); }, {rock, npc}},
+      {"changeable", [&](FormId r) { return sim::ref_mut(loaded->sim, r).has_value(); }, {rock, npc}},
+      {"enabled", [&](FormId r) { return ref_is_enabled(*loaded, r); }, {rock, npc}},
+      // Neither base runs a script, and neither reference waits on a cell unload.
+      {"scripted references", [&](FormId r) { return loaded->scripted_refs.contains(r); }, {}},
+      {"purge on unload", [&](FormId r) { return loaded->purge_on_unload.contains(r); }, {}},
   };
   for (const Index& index : indexes) {
     SCOPED_TRACE(index.name);
-    EXPECT_FALSE(index.holds(gone->id));
-    EXPECT_EQ(index.holds(kept->id), index.holds_kept);
+    for (FormId r : {rock, npc, gone_rock, gone_npc}) EXPECT_EQ(index.holds(r), index.kept.contains(r)) << r;
   }
-  // Its runtime record travels with the save, and still says it was deleted.
-  const ActorEntry* entry = actor_entry(*loaded, gone->id);
-  EXPECT_TRUE(entry == nullptr || entry->marked_for_delete);
-  // The gone one is remembered as deleted with its base, so its id is never
-  // handed out again.
-  EXPECT_EQ(w.deleted_created, (std::map<FormId, FormId>{{gone->id, sample::ROCK}}));
-  EXPECT_FALSE(ref_is_enabled(*loaded, gone->id));
-  const auto refused = sim::ref_mut(loaded->sim, gone->id);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, sim::SimErrorKind::Deleted);
+  // The gone ones are remembered as deleted with their bases, so their ids
+  // are never handed out again; a runtime record that travels with the save
+  // still says the reference was deleted.
+  EXPECT_EQ(w.deleted_created, (std::map<FormId, FormId>{{gone_rock, sample::ROCK}, {gone_npc, SETTLER}}));
+  EXPECT_EQ(resaved.sim.deleted_created, w.deleted_created);
+  for (FormId r : {gone_rock, gone_npc}) {
+    SCOPED_TRACE(r);
+    const auto refused = sim::ref_mut(loaded->sim, r);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, sim::SimErrorKind::Deleted);
+    const ActorEntry* entry = actor_entry(*loaded, r);
+    EXPECT_TRUE(entry == nullptr || entry->marked_for_delete);
+  }
 
   // A reference made after the load takes a fresh id.
   const CallResult next = call(*loaded, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
   ASSERT_TRUE(next);
-  EXPECT_GT(next->id, gone->id);
+  EXPECT_GT(next->id, gone_npc);
 }
 
 TEST_F(ReferenceCreation, ANewNpcHasItsWeaponRolledForMods) {
