@@ -100,10 +100,12 @@ CallResult get_container(Game&, const ScriptCall& call, CallArgs) {
   return CallValue::ref(0);
 }
 
-CallResult get_in_cell_param(Game& game, const ScriptCall&, CallArgs args) {
-  const FormId reference = ZIZ_TRY(arg_form(args, 1));
-  const FormId cell = ZIZ_TRY(arg_form(args, 0));
-  return CallValue::yes_no(ref_in_cell(game, reference, cell));
+// GetInCell asked of the reference in argument 1, from the same script, so
+// a co-op script finds the guests where it asks of the player.
+CallResult get_in_cell_param(Game& game, const ScriptCall& call, CallArgs args) {
+  ScriptCall of_reference = call;
+  of_reference.receiver = ZIZ_TRY(arg_form(args, 1));
+  return get_in_cell(game, of_reference, args.first(1));
 }
 
 constexpr std::array BINDINGS{

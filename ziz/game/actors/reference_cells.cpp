@@ -25,6 +25,8 @@ std::optional<FormId> worldspace_of(const Game& game, FormId cell) {
   return it->second;
 }
 
+}  // namespace
+
 CallResult get_in_cell(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId cell = ZIZ_TRY(arg_form(args, 0));
@@ -36,6 +38,8 @@ CallResult get_in_cell(Game& game, const ScriptCall& call, CallArgs args) {
   }
   return CallValue::yes_no(ref_in_cell(game, receiver, cell));
 }
+
+namespace {
 
 CallResult get_in_same_cell(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));

@@ -28,6 +28,10 @@ bool recent_ref_in_loaded_cell(const Game& game, FormId reference);
 // while there are co-op guests.
 bool coop_guests_count_as_player(Game& game, const ScriptCall& call);
 
+// GetInCell: whether the receiver is in the cell of argument 0; for a
+// co-op script the player is there when any of the players is.
+CallResult get_in_cell(Game& game, const ScriptCall& call, CallArgs args);
+
 // GetInCell, GetInSameCell, GetInWorldspace, GetInZone and IsInInterior.
 FunctionFamily reference_cell_functions();
 

@@ -14,7 +14,7 @@ using testing::ref_arg;
 namespace sample = testing::sample;
 
 constexpr std::uint16_t GET_IN_CELL = 0x1043, GET_IN_SAME_CELL = 0x1020, GET_IN_WORLDSPACE = 0x1136,
-                        GET_IN_ZONE = 0x11be, IS_IN_INTERIOR = 0x112c;
+                        GET_IN_ZONE = 0x11be, IS_IN_INTERIOR = 0x112c, GET_IN_CELL_PARAM = 0x10e6;
 constexpr FormId NAMELESS = 0x6900;  // a cell whose editor id is empty
 
 struct ReferenceCellsTest : ::testing::Test {
@@ -87,18 +87,42 @@ TEST_F(ReferenceCellsTest, CoopScriptsFindTheGuestsInTheCell) {
   game.coop_players.insert_or_assign(sample::SAFE_REF, 2);  // a guest in the interior
   game.script_overrides.insert_or_assign(sample::ROCK, COOP_SCRIPT);
   game.coop_player_scripts.emplace();
-  ScriptCall call = testing::call_on(PLAYER_REF, GET_IN_CELL);
-  const std::vector<script::CallArg> args{ref_arg(sample::INTERIOR)};
-  const auto in_cell = [&] {
-    const CallResult r = vanilla_function_by_opcode(GET_IN_CELL)->handler(game, call, args);
-    return r ? r->number : -1;
+  // GetInCell on the player, and GetInCellParam naming the player, from
+  // the same script: both follow the co-op rule.
+  struct Asked {
+    std::uint16_t opcode;
+    std::optional<FormId> receiver;
+    std::vector<script::CallArg> args;
   };
-  call.self_ref = sample::ROCK_REF;
-  EXPECT_EQ(in_cell(), 0);  // not a co-op script
-  game.coop_player_scripts->insert(COOP_SCRIPT);
-  EXPECT_EQ(in_cell(), 1);
-  call.self_ref.reset();
-  EXPECT_EQ(in_cell(), 0);
+  const Asked asked[] = {
+      {GET_IN_CELL, PLAYER_REF, {ref_arg(sample::INTERIOR)}},
+      {GET_IN_CELL_PARAM, std::nullopt, {ref_arg(sample::INTERIOR), ref_arg(PLAYER_REF)}},
+  };
+  for (const Asked& a : asked) {
+    SCOPED_TRACE(a.opcode);
+    game.coop_player_scripts->clear();
+    ScriptCall call = testing::call_on(a.receiver.value_or(SETTLER_REF), a.opcode);
+    call.receiver = a.receiver;
+    const auto in_cell = [&] {
+      const CallResult r = vanilla_function_by_opcode(a.opcode)->handler(game, call, a.args);
+      EXPECT_TRUE(r) << (r ? "" : r.error().message);
+      return r ? r->number : -1;
+    };
+    call.self_ref = sample::ROCK_REF;
+    EXPECT_EQ(in_cell(), 0);  // not a co-op script
+    game.coop_player_scripts->insert(COOP_SCRIPT);
+    EXPECT_EQ(in_cell(), 1);
+    call.self_ref.reset();
+    EXPECT_EQ(in_cell(), 0);
+  }
+  // The reference argument is read first; the cell comes after it.
+  for (const auto& [args, error] : std::vector<std::pair<std::vector<script::CallArg>, const char*>>{
+           {{ref_arg(sample::INTERIOR)}, "parameter 2 is not a form"},
+           {{testing::num_arg(0.5), ref_arg(PLAYER_REF)}, "parameter 1 is not a form"}}) {
+    const CallResult r = vanilla_function_by_opcode(GET_IN_CELL_PARAM)->handler(game, ScriptCall{}, args);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, error);
+  }
 }
 
 TEST(ReferenceCellScripts, WorldspacesAndZones) {

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/weapon_mods_fixture.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/base/log.hpp"
@@ -15,6 +17,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/sim/world/cell_index.hpp"
@@ -33,7 +36,7 @@ constexpr FormId CLONE2 = 0x6402;  // a temporary clone of that clone
 constexpr FormId FIRST = 0xFF000000;
 
 constexpr std::uint16_t PLACE_AT_ME = 0x1025, PLACE_AT_RETICLE = 0x1263, DROP = 0x1057, DROP_ME = 0x10a6,
-                        MARK_FOR_DELETE = 0x11bb;
+                        MARK_FOR_DELETE = 0x11bb, DISABLE = 0x1022;
 
 class ReferenceCreation : public ::testing::Test {
  protected:
@@ -221,6 +224,35 @@ TEST_F(ReferenceCreation, PlaceAtReticleNeedsAHitWithinReach) {
   }
   g.game.crosshair.kind = 2;  // hits nothing placeable
   EXPECT_EQ(call(g.game, PLACE_AT_RETICLE, {}, {testing::ref_arg(sample::ROCK)}), CallValue::ref(0));
+
+  // Under a hit, a count of a base that does not stack is bounded; an item
+  // stacks into one reference whatever its count.
+  g.game.crosshair.kind = 1;
+  struct Count {
+    FormId base;
+    double count;
+    const char* error;  // none: one more reference
+  };
+  const Count counts[] = {
+      {sample::ROCK, MAX_REFS_PER_PLACE + 1.0,
+       "PlaceAtReticle: 65537 references of Rock are more than one call places (at most 65536)"},
+      {sample::ROCK, 1e12, "PlaceAtReticle: 2147483647 references of Rock are more than one call places (at most 65536)"},
+      {sample::STIMPAK, MAX_REFS_PER_PLACE + 1.0, nullptr},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.count);
+    const std::size_t before = created(g.game).size();
+    const CallResult r = call(g.game, PLACE_AT_RETICLE, {}, {testing::ref_arg(c.base), testing::num_arg(c.count)});
+    if (c.error != nullptr) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message, c.error);
+      EXPECT_EQ(created(g.game).size(), before);
+      continue;
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(created(g.game).size(), before + 1);
+    EXPECT_EQ(g.game.sim.live_ref(r->id)->count, MAX_REFS_PER_PLACE + 1);
+  }
 }
 
 TEST_F(ReferenceCreation, DropTakesWhatIsHeld) {
@@ -271,32 +303,86 @@ TEST_F(ReferenceCreation, DropMeOfTheLastItemEndsItsScript) {
 TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
   const auto cooked = testing::written_cooked_game(parts.sim, parts.world, parts.data, parts.records);
   Game g = cooked->new_game();
-  const CallResult kept = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
-  const CallResult gone = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
-  ASSERT_TRUE(kept && gone);
-  ASSERT_TRUE(call(g, MARK_FOR_DELETE, testing::call_on(gone->id), {}));
+  g.loaded_cells.insert(sample::CELL);
+  const auto place = [&](FormId base) {
+    const CallResult r = call(g, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(base)});
+    EXPECT_TRUE(r && r->is_ref);
+    return r ? r->id : 0;
+  };
+  // An object and an actor of each kind: one kept, one taken out of the
+  // world the way a script does it, disabled and then marked for deletion.
+  const FormId rock = place(sample::ROCK), npc = place(SETTLER);
+  const FormId gone_rock = place(sample::ROCK), gone_npc = place(SETTLER);
+  for (FormId r : {gone_rock, gone_npc}) {
+    ASSERT_TRUE(call(g, DISABLE, testing::call_on(r), {}));
+    ASSERT_TRUE(call(g, MARK_FOR_DELETE, testing::call_on(r), {}));
+  }
 
   const GameSnapshot saved = snapshot_game(g);
   auto world = sim::build_world(cooked->sim, cooked->world, saved.sim);
   ASSERT_TRUE(world) << world.error().message;
   auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
+  const sim::World& w = loaded->sim;
 
-  const sim::RefState* s = loaded->sim.live_ref(kept->id);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->base, sample::ROCK);
-  EXPECT_EQ(s->pos, (std::array<float, 3>{100, 200, 300}));
+  for (const auto& [r, base] : {std::pair{rock, sample::ROCK}, std::pair{npc, SETTLER}}) {
+    SCOPED_TRACE(r);
+    const sim::RefState* s = w.live_ref(r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->base, base);
+    EXPECT_EQ(s->cell, sample::CELL);
+    EXPECT_EQ(s->pos, (std::array<float, 3>{100, 200, 300}));
+    EXPECT_TRUE(s->enabled && !s->deleted);
+    EXPECT_TRUE(ref_is_enabled(*loaded, r));
+  }
+  EXPECT_EQ(w.live_ref(npc)->made_at, (sim::MadeAt{sample::CELL, {100, 200, 300}}));
+
+  // Every index of the world and of the game a created reference enters:
+  // the kept ones stay where they belong, the gone ones are in none.
   std::vector<FormId> in_cell;
-  sim::live_refs_in_cell(loaded->sim, sample::CELL, in_cell);
-  EXPECT_NE(std::ranges::find(in_cell, kept->id), in_cell.end());
-  EXPECT_EQ(std::ranges::find(in_cell, gone->id), in_cell.end());
-  const sim::RefState* deleted = loaded->sim.live_ref(gone->id);
-  EXPECT_TRUE(deleted == nullptr || deleted->deleted);
+  sim::live_refs_in_cell(w, sample::CELL, in_cell);
+  const std::set<FormId> actors_here = loaded_actors(*loaded);
+  const GameSnapshot resaved = snapshot_game(*loaded);
+  struct Index {
+    const char* name;
+    std::function<bool(FormId)> holds;
+    std::set<FormId> kept;  // of the kept ones, those it holds
+  };
+  const Index indexes[] = {
+      {"live map", [&](FormId r) { return w.live_ref(r) != nullptr; }, {rock, npc}},
+      {"live ids", [&](FormId r) { return w.live_ids.contains(r); }, {rock, npc}},
+      {"cell index", [&](FormId r) { return std::ranges::find(in_cell, r) != in_cell.end(); }, {rock, npc}},
+      {"created objects", [&](FormId r) { return w.dynamic_object_refs.contains(r); }, {rock}},
+      {"loaded actors", [&](FormId r) { return actors_here.contains(r); }, {npc}},
+      {"saved references", [&](FormId r) { return resaved.sim.refs.contains(r); }, {rock, npc}},
+      {"changeable", [&](FormId r) { return sim::ref_mut(loaded->sim, r).has_value(); }, {rock, npc}},
+      {"enabled", [&](FormId r) { return ref_is_enabled(*loaded, r); }, {rock, npc}},
+      // Neither base runs a script, and neither reference waits on a cell unload.
+      {"scripted references", [&](FormId r) { return loaded->scripted_refs.contains(r); }, {}},
+      {"purge on unload", [&](FormId r) { return loaded->purge_on_unload.contains(r); }, {}},
+  };
+  for (const Index& index : indexes) {
+    SCOPED_TRACE(index.name);
+    for (FormId r : {rock, npc, gone_rock, gone_npc}) EXPECT_EQ(index.holds(r), index.kept.contains(r)) << r;
+  }
+  // The gone ones are remembered as deleted with their bases, so their ids
+  // are never handed out again; a runtime record that travels with the save
+  // still says the reference was deleted.
+  EXPECT_EQ(w.deleted_created, (std::map<FormId, FormId>{{gone_rock, sample::ROCK}, {gone_npc, SETTLER}}));
+  EXPECT_EQ(resaved.sim.deleted_created, w.deleted_created);
+  for (FormId r : {gone_rock, gone_npc}) {
+    SCOPED_TRACE(r);
+    const auto refused = sim::ref_mut(loaded->sim, r);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, sim::SimErrorKind::Deleted);
+    const ActorEntry* entry = actor_entry(*loaded, r);
+    EXPECT_TRUE(entry == nullptr || entry->marked_for_delete);
+  }
 
   // A reference made after the load takes a fresh id.
   const CallResult next = call(*loaded, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(sample::ROCK)});
   ASSERT_TRUE(next);
-  EXPECT_GT(next->id, gone->id);
+  EXPECT_GT(next->id, gone_npc);
 }
 
 TEST_F(ReferenceCreation, ANewNpcHasItsWeaponRolledForMods) {
