@@ -54,29 +54,20 @@ void ini_setting_index(std::optional<IniSettings>& slot, std::span<const std::st
   IniSettings index;
   for (const std::string& text : texts) {
     std::string section;
-    std::size_t lines = 0;
-    std::size_t start = 0;
-    while (start <= text.size() && lines < MAX_INI_LINES) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string_view raw(text.data() + start, end - start);
-      start = end + 1;
-      ++lines;
-      if (raw.size() > MAX_INI_LINE_BYTES) continue;
-      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    each_ini_line(text, [&](std::string_view raw) {
       const std::string_view line = trim_white_space(raw);
-      if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+      if (line.empty() || line.front() == '#' || line.front() == ';') return;
       if (line.front() == '[') {
         section = section_of(line);
-        continue;
+        return;
       }
       const std::size_t eq = line.find('=');
-      if (eq == std::string_view::npos) continue;
+      if (eq == std::string_view::npos) return;
       std::string key = ascii_lowercase(trim_white_space(line.substr(0, eq)));
       key.push_back(':');
       key += section;
       index.insert_or_assign(std::move(key), std::string(trim_white_space(line.substr(eq + 1))));
-    }
+    });
   }
   slot = std::move(index);
 }

@@ -22,6 +22,25 @@ using IniSettings = HashMap<std::string, std::string>;
 inline constexpr std::size_t MAX_INI_LINE_BYTES = 4096;
 inline constexpr std::size_t MAX_INI_LINES = 65536;
 
+// Each line of an INI text cut at line feeds, without its carriage return.
+// A line over MAX_INI_LINE_BYTES is skipped whole; lines past MAX_INI_LINES
+// are not read, so a huge or binary file costs a bounded walk.
+template <class F>
+void each_ini_line(std::string_view text, F&& f) {
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  while (start <= text.size() && lines < MAX_INI_LINES) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(start, end - start);
+    start = end + 1;
+    ++lines;
+    if (raw.size() > MAX_INI_LINE_BYTES) continue;
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    f(raw);
+  }
+}
+
 // Builds the index from the INI texts once: "key:section" in ASCII lower
 // case to the value text (trimmed, case kept); a later line replaces an
 // earlier one. Headers, comments and lines without '=' add nothing.

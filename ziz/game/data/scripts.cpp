@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
@@ -203,6 +204,42 @@ void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId
   if (!instance.script && script) instance.script = script;
   instance.vars.insert_or_assign(index, value);
 }
+
+std::uint8_t info_quest_priority(const snap::GameData& data, FormId info) {
+  auto it = data.dialogue_entries.find(info);
+  if (it == data.dialogue_entries.end() || !it->second.link_a) return 0;
+  auto quest = data.quests.find(*it->second.link_a);
+  return quest == data.quests.end() ? 0 : quest->second.priority;
+}
+
+std::vector<FormId> topic_infos_by_priority(const snap::GameData& data, FormId topic) {
+  // The first info list of a topic takes the place of its plain one.
+  std::vector<FormId> infos;
+  if (auto it = data.u32_lists_14.find(topic); it != data.u32_lists_14.end())
+    infos.assign(it->second.begin(), it->second.end());
+  else if (auto it2 = data.u32_lists_12.find(topic); it2 != data.u32_lists_12.end())
+    infos.assign(it2->second.begin(), it2->second.end());
+  std::ranges::stable_sort(infos, std::greater<>{}, [&](FormId info) { return info_quest_priority(data, info); });
+  return infos;
+}
+
+std::optional<std::uint8_t> form_override_index(const snap::GameData& data, FormId form) {
+  if (auto it = data.byte_lists.find(form); it != data.byte_lists.end() && !it->second.empty()) return it->second.back();
+  // Ids from 0xFE000000 up are made at run time and belong to no plugin.
+  if (form < 0xFE000000u && data.record_types.contains(form)) return static_cast<std::uint8_t>(form >> 24);
+  return std::nullopt;
+}
+
+bool is_form_overridden(const snap::GameData& data, FormId form, std::string_view plugin) {
+  if (plugin.empty()) return false;
+  auto named = std::ranges::find_if(data.plugin_names, [&](const std::string& p) { return iequals(p, plugin); });
+  if (named == data.plugin_names.end()) return false;
+  const auto position = static_cast<std::size_t>(named - data.plugin_names.begin());
+  auto it = data.byte_lists.find(form);
+  return it != data.byte_lists.end() && it->second.size() >= 2 && it->second.back() > position;
+}
+
+QuestProgress& quest_state_mut(Game& game, FormId quest) { return game.quests[quest]; }
 
 std::string event_source_text(const InstanceOwner& owner) {
   switch (owner.kind) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ziz/base/result.hpp"
 #include "ziz/game/state/saved_records.hpp"
@@ -83,6 +84,25 @@ std::optional<std::string> script_var_name(const Game& game, FormId script, std:
 // nothing is looked up.
 void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId> script, std::uint16_t index,
                     ScriptVarValue value, std::string_view label, bool as_integer);
+
+// The priority of the quest that owns a dialogue info; 0 for an unknown
+// info, one without a quest, or a quest the quest table lacks.
+std::uint8_t info_quest_priority(const snap::GameData& data, FormId info);
+
+// The topic's infos stably sorted by their quests' priority, highest
+// first; empty for an unknown topic.
+std::vector<FormId> topic_infos_by_priority(const snap::GameData& data, FormId topic);
+
+// The load-order index of the last plugin that touches the form: the end of
+// its override list, else the top byte of a known id below 0xFE000000.
+std::optional<std::uint8_t> form_override_index(const snap::GameData& data, FormId form);
+
+// Whether a plugin that loads after the named one (any ASCII case) overrides
+// the form; false for an empty or unknown plugin name.
+bool is_form_overridden(const snap::GameData& data, FormId form, std::string_view plugin);
+
+// The quest's run-time record, made with its defaults when it has none.
+QuestProgress& quest_state_mut(Game& game, FormId quest);
 
 // "ref:0x…", "quest:0x…", "item:<item>@<holder>", "effect:<n>", "challenge:0x…".
 std::string event_source_text(const InstanceOwner& owner);

@@ -201,5 +201,92 @@ TEST(ScriptLookups, TalkingActivatorActors) {
   }
 }
 
+// Three plugins; the override lists hold their load-order indexes.
+constexpr FormId OVERRIDDEN = 0x00000A01, SINGLE = 0x01000A02, UNLISTED = 0x02000A03, MADE = 0xFE000A04;
+constexpr FormId EMPTY_LIST = 0x01000A05, UNKNOWN = 0x02000A06;
+
+DataParts plugin_parts() {
+  DataParts p;
+  p.data.plugin_names = {"FalloutNV.esm", "Mod.esp", "Late.esp"};
+  p.data.byte_lists = {{OVERRIDDEN, {0, 2}}, {SINGLE, {1}}, {EMPTY_LIST, {}}};
+  for (FormId id : {OVERRIDDEN, SINGLE, UNLISTED, MADE, EMPTY_LIST}) p.set_type(id, "MISC");
+  return p;
+}
+
+TEST(ScriptLookups, ThePluginHistoryOfAForm) {
+  DataGame g(plugin_parts());
+  const snap::GameData& d = g.game.data;
+  const struct {
+    FormId form;
+    std::optional<std::uint8_t> index;
+  } indexes[] = {
+      {OVERRIDDEN, 2},           {SINGLE, 1},
+      {UNLISTED, 0x02},          // no list: the id's own plugin
+      {EMPTY_LIST, 0x01},        // an empty list counts as none
+      {MADE, std::nullopt},      // made at run time
+      {UNKNOWN, std::nullopt},
+  };
+  for (const auto& c : indexes) EXPECT_EQ(form_override_index(d, c.form), c.index) << std::hex << c.form;
+
+  const struct {
+    FormId form;
+    std::string_view plugin;
+    bool overridden;
+  } overrides[] = {
+      {OVERRIDDEN, "falloutnv.ESM", true},  // a later plugin changes it
+      {OVERRIDDEN, "Mod.esp", true},        // the last toucher loads after the named one
+      {OVERRIDDEN, "Late.esp", false},      // the last to touch it
+      {SINGLE, "FalloutNV.esm", false},     // one plugin only
+      {UNLISTED, "FalloutNV.esm", false},
+      {OVERRIDDEN, "", false},
+      {OVERRIDDEN, "Other.esp", false},
+  };
+  for (const auto& c : overrides)
+    EXPECT_EQ(is_form_overridden(d, c.form, c.plugin), c.overridden) << std::hex << c.form << " " << c.plugin;
+}
+
+TEST(ScriptLookups, TopicInfosFollowTheirQuestsPriority) {
+  constexpr FormId TOPIC = 0xB000, PLAIN_TOPIC = 0xB001, HIGH = 0xB100, LOW = 0xB101, MISSING = 0xB102;
+  constexpr FormId I_LOW = 0xB200, I_NONE = 0xB201, I_HIGH = 0xB202, I_MISSING = 0xB203, I_UNKNOWN = 0xB204,
+                   I_HIGH_2 = 0xB205;
+  DataParts p;
+  for (auto [quest, priority] : {std::pair{HIGH, 70}, std::pair{LOW, 20}}) {
+    snap::QuestData q;
+    q.form_id = quest;
+    q.priority = static_cast<std::uint8_t>(priority);
+    p.data.quests.emplace(quest, q);
+  }
+  for (auto [info, quest] : {std::pair<FormId, std::optional<FormId>>{I_LOW, LOW}, {I_NONE, std::nullopt},
+                             {I_HIGH, HIGH}, {I_MISSING, MISSING}, {I_HIGH_2, HIGH}}) {
+    snap::DialogueInfo i;
+    i.link_a = quest;
+    p.data.dialogue_entries.emplace(info, i);
+  }
+  p.data.u32_lists_14[TOPIC] = {I_LOW, I_NONE, I_HIGH, I_MISSING, I_UNKNOWN, I_HIGH_2};
+  p.data.u32_lists_12[TOPIC] = {I_LOW};  // the first list wins
+  p.data.u32_lists_12[PLAIN_TOPIC] = {I_LOW, I_HIGH};
+  DataGame g(std::move(p));
+  const snap::GameData& d = g.game.data;
+  for (auto [info, priority] : {std::pair{I_LOW, 20}, std::pair{I_NONE, 0}, std::pair{I_HIGH, 70},
+                                std::pair{I_MISSING, 0}, std::pair{I_UNKNOWN, 0}})
+    EXPECT_EQ(info_quest_priority(d, info), priority) << std::hex << info;
+  EXPECT_EQ(topic_infos_by_priority(d, TOPIC), (std::vector<FormId>{I_HIGH, I_HIGH_2, I_LOW, I_NONE, I_MISSING, I_UNKNOWN}));
+  EXPECT_EQ(topic_infos_by_priority(d, PLAIN_TOPIC), (std::vector<FormId>{I_HIGH, I_LOW}));
+  EXPECT_TRUE(topic_infos_by_priority(d, 0xBEEF).empty());
+}
+
+TEST(ScriptLookups, AQuestsRunTimeRecordIsMadeOnFirstUse) {
+  DataGame g(parts());
+  EXPECT_FALSE(g.game.quests.contains(QUEST));
+  QuestProgress& made = quest_state_mut(g.game, QUEST);
+  EXPECT_EQ(made, QuestProgress{});
+  made.running = true;
+  made.stages_done.insert(10);
+  // A second use finds the same record and keeps what it holds.
+  EXPECT_EQ(&quest_state_mut(g.game, QUEST), &g.game.quests.at(QUEST));
+  EXPECT_TRUE(g.game.quests.at(QUEST).running);
+  EXPECT_TRUE(g.game.quests.at(QUEST).stages_done.contains(10));
+}
+
 }  // namespace
 }  // namespace ziz::game

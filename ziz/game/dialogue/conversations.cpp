@@ -202,7 +202,7 @@ Result<FormId> start_conversation_greeting(Game& game, FormId speaker, FormId li
   std::optional<FormId> info;
   {
     const QuestCacheScope cache(game);
-    info = pick_topic_info(game, speaker, listener, ordered_topic_infos(game, *chosen_topic), CHECK_ALL, opens);
+    info = pick_topic_info(game, speaker, listener, topic_infos_by_priority(game.data, *chosen_topic), CHECK_ALL, opens);
   }
   if (!info) {
     record_event(game, event::NoLineForTopic{speaker, *chosen_topic});

@@ -81,7 +81,7 @@ std::vector<ConditionResult> quest_results(Game& game, FormId quest, const snap:
 std::optional<FormId> pick_over_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic,
                                       std::uint8_t mode) {
   const QuestCacheScope cache(game);
-  return pick_topic_info(game, speaker, target, ordered_topic_infos(game, topic), mode);
+  return pick_topic_info(game, speaker, target, topic_infos_by_priority(game.data, topic), mode);
 }
 
 }  // namespace
@@ -111,21 +111,6 @@ bool info_said(const Game& game, FormId info) {
   return it != game.said_counts.end() && it->second > 0;
 }
 
-std::vector<FormId> ordered_topic_infos(const Game& game, FormId topic) {
-  std::vector<FormId> infos;
-  if (auto it = game.data.u32_lists_14.find(topic); it != game.data.u32_lists_14.end())
-    infos.assign(it->second.begin(), it->second.end());
-  else if (auto it2 = game.data.u32_lists_12.find(topic); it2 != game.data.u32_lists_12.end())
-    infos.assign(it2->second.begin(), it2->second.end());
-  const auto priority = [&](FormId info) -> int {
-    const snap::DialogueInfo* record = info_record(game, info);
-    const snap::QuestData* quest = record != nullptr ? quest_record(game, info_quest(*record)) : nullptr;
-    return quest != nullptr ? quest->priority : 0;
-  };
-  std::ranges::stable_sort(infos, std::greater<>{}, priority);
-  return infos;
-}
-
 bool speaker_excluded(const Game& game, const snap::DialogueInfo& info, FormId speaker) {
   if (!info.speaker) return false;
   if (names_subject(info.conditions)) return false;
@@ -137,7 +122,7 @@ bool speaker_excluded(const Game& game, const snap::DialogueInfo& info, FormId s
 }
 
 bool topic_infos_all_match(const Game& game, FormId speaker, FormId topic) {
-  const std::vector<FormId> infos = ordered_topic_infos(game, topic);
+  const std::vector<FormId> infos = topic_infos_by_priority(game.data, topic);
   if (infos.empty()) return false;
   return std::ranges::all_of(infos, [&](FormId id) {
     const InfoView info = dialogue_info_lookup(game, id);

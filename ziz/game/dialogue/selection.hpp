@@ -62,9 +62,6 @@ std::vector<std::size_t> info_response_order(const snap::DialogueInfo& info);
 // having said it.
 bool info_said(const Game& game, FormId info);
 
-// The topic's infos, stably sorted by their quests' priority, highest first.
-std::vector<FormId> ordered_topic_infos(const Game& game, FormId topic);
-
 InfoCheck check_info(Game& game, FormId speaker, std::optional<FormId> target, FormId info, std::uint8_t mode);
 
 // Whether the info's speaker field keeps this speaker from saying it;

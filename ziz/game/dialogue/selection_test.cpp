@@ -5,6 +5,7 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
@@ -91,9 +92,9 @@ std::size_t calls_of(const testing::RulesGame& g, std::uint16_t function) {
 
 TEST(InfoSelection, QuestPriorityOrdersTheTopic) {
   auto g = dialogue_game();
-  EXPECT_EQ(ordered_topic_infos(*g, TOPIC), (std::vector<FormId>{HIGH_A, HIGH_B, LOW_A, LOW_B, NONE_A}));
-  EXPECT_EQ(ordered_topic_infos(*g, FALLBACK_TOPIC), (std::vector<FormId>{NONE_A}));
-  EXPECT_TRUE(ordered_topic_infos(*g, 0xBEEF).empty());
+  EXPECT_EQ(topic_infos_by_priority(g->data, TOPIC), (std::vector<FormId>{HIGH_A, HIGH_B, LOW_A, LOW_B, NONE_A}));
+  EXPECT_EQ(topic_infos_by_priority(g->data, FALLBACK_TOPIC), (std::vector<FormId>{NONE_A}));
+  EXPECT_TRUE(topic_infos_by_priority(g->data, 0xBEEF).empty());
   EXPECT_EQ(pick_say_info(*g, SPEAKER, PLAYER_REF, TOPIC), HIGH_A);
   EXPECT_FALSE(g->quest_condition_cache.has_value());  // the choice's cache is gone
 }

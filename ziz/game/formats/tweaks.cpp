@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/convert/tweaks_ini.hpp"
+#include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/globals.hpp"
@@ -21,17 +22,10 @@ std::string_view skip_bom(std::string_view text) {
   return text;
 }
 
-// Each trimmed line of a text cut at line feeds.
+// Each trimmed line of a text, with the bounds of the game's INI reader.
 template <class F>
 void each_line(std::string_view text, F&& f) {
-  while (true) {
-    const std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    f(trim_white_space(line));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
+  each_ini_line(text, [&](std::string_view line) { f(trim_white_space(line)); });
 }
 
 // Trimmed, without the double quotes at either end, trimmed again.

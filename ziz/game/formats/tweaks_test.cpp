@@ -9,6 +9,8 @@
 
 #include "testing/game_fixture.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
+#include "ziz/game/convert/tweaks_ini.hpp"
+#include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/game/state/new_game.hpp"
@@ -85,6 +87,42 @@ TEST(TweaksIni, GameSettingLines) {
   GameSettingOverrides folder;
   parse_game_setting_lines("fFoo=64\n", false, folder);  // outside '[GameSettings]' in the INI folder
   EXPECT_TRUE(folder.empty());
+}
+
+// A line over the byte bound is skipped alone, the one at the bound is read,
+// and nothing past the line count is read, by both readers of the files.
+TEST(TweaksIni, LinesOverTheBoundsAreNotRead) {
+  const auto line_of = [](std::string_view key, std::size_t bytes) {
+    std::string line = std::string(key) + "=";
+    line.append(bytes - line.size(), '1');
+    return line + "\n";
+  };
+  std::string text = "[GameSettings]\n" + line_of("sLong", MAX_INI_LINE_BYTES + 1) + line_of("sEdge", MAX_INI_LINE_BYTES) +
+                     "fAfter=2\n";
+  TweaksIni ini;
+  parse_tweaks_ini(ini, text);
+  EXPECT_EQ(tweaks_ini_value(ini, "gamesettings", "slong"), nullptr);
+  ASSERT_NE(tweaks_ini_value(ini, "gamesettings", "sedge"), nullptr);
+  EXPECT_EQ(tweaks_ini_value(ini, "gamesettings", "sedge")->size(), MAX_INI_LINE_BYTES - 6);
+  EXPECT_NE(tweaks_ini_value(ini, "gamesettings", "fafter"), nullptr);
+  GameSettingOverrides o;
+  parse_game_setting_lines(text, false, o);
+  EXPECT_FALSE(o.contains("slong"));
+  EXPECT_TRUE(o.contains("sedge"));
+  EXPECT_TRUE(o.contains("fafter"));
+
+  // The last line that counts holds a key; the one after it is not read.
+  std::string many = "[GameSettings]\n";
+  for (std::size_t i = 2; i < MAX_INI_LINES; ++i) many += "\n";
+  many += "fLast=1\nfPast=1\n";
+  TweaksIni counted;
+  parse_tweaks_ini(counted, many);
+  EXPECT_NE(tweaks_ini_value(counted, "gamesettings", "flast"), nullptr);
+  EXPECT_EQ(tweaks_ini_value(counted, "gamesettings", "fpast"), nullptr);
+  GameSettingOverrides counted_settings;
+  parse_game_setting_lines(many, false, counted_settings);
+  EXPECT_TRUE(counted_settings.contains("flast"));
+  EXPECT_FALSE(counted_settings.contains("fpast"));
 }
 
 TEST(KnvseIni, LegacyAnimationTimePaths) {
