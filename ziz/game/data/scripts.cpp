@@ -8,7 +8,10 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/host.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -40,13 +43,6 @@ const std::string* added_var(const Game& game, FormId script, std::uint16_t inde
   const std::size_t at = index & 0x7FFF;
   if (at >= it->second.size() || it->second[at].empty()) return nullptr;
   return &it->second[at];
-}
-
-// A number truncated to a 32-bit integer; out of range, or not a number,
-// gives the lowest integer.
-double integer_value(double v) {
-  if (!(v >= -2147483648.0 && v < 2147483648.0)) return -2147483648.0;
-  return std::trunc(v);
 }
 
 struct TalkSearch {
@@ -176,7 +172,7 @@ Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& gam
 }
 
 std::optional<std::string> script_var_name(const Game& game, FormId script, std::uint16_t index) {
-  if (const snap::CompiledScript* s = script_by_id(game.data, script))
+  if (const snap::CompiledScript* s = compiled_script(game, script))
     if (const script::VarDecl* d = declaration(*s, index)) return d->name;
   if (const std::string* added = added_var(game, script, index)) return *added;
   return std::nullopt;
@@ -186,7 +182,7 @@ void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId
                     ScriptVarValue value, std::string_view label, bool as_integer) {
   bool convert = as_integer;
   if (script) {
-    const snap::CompiledScript* s = script_by_id(game.data, *script);
+    const snap::CompiledScript* s = compiled_script(game, *script);
     const script::VarDecl* d = s != nullptr ? declaration(*s, index) : nullptr;
     if (d != nullptr) {
       convert = std::holds_alternative<script::VarType::Int>(d->kind.v);
@@ -196,13 +192,8 @@ void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId
       record_event(game, event::ScriptVariableNote{std::string(label), event_source_text(owner), index});
     }
   }
-  if (convert) {
-    const double n = value.is_ref() ? static_cast<double>(value.form_id) : value.number;
-    value = ScriptVarValue::num(integer_value(n));
-  }
-  ScriptInstance& instance = game.instances[owner];
-  if (!instance.script && script) instance.script = script;
-  instance.vars.insert_or_assign(index, value);
+  if (convert) value = script::integer_value(value);
+  store_instance_var(game, owner, script.value_or(0), index, value);
 }
 
 std::uint8_t info_quest_priority(const snap::GameData& data, FormId info) {

@@ -60,6 +60,11 @@ struct ScriptOwner {
   friend bool operator==(const ScriptOwner&, const ScriptOwner&) = default;
 };
 
+// The instance that holds the owner's variables.
+inline InstanceOwner script_owner_instance(const ScriptOwner& owner) {
+  return owner.kind == 1 ? InstanceOwner::quest(owner.form) : InstanceOwner::ref(owner.form);
+}
+
 // A quest's own script (a quest is never taken as a reference), else the
 // reference's script.
 std::optional<ScriptOwner> quest_script(const Game& game, FormId id);
@@ -68,20 +73,24 @@ std::optional<ScriptOwner> quest_script(const Game& game, FormId id);
 std::optional<std::string> script_source_name(std::string_view label);
 
 // The owner whose variables the running script reaches through one of its
-// reference slots. Fails with "reference slot {} is empty" and "{} runs no
-// script"; a slot error of the host passes through.
+// reference slots: a reference or a whole-number id the slot holds. Fails
+// with "reference slot {} is empty" and "{} runs no script"; the host's
+// error for the slot itself (past the list, unmapped) passes through.
 Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& game, std::uint16_t slot);
 
-// The declared name of a script's variable; for an index with bit 15 set,
-// the name added at run time at (index & 0x7FFF).
+// The declared name of a script's variable (a script of the game data or
+// one compiled while the game runs); for an index with bit 15 set and no
+// declaration, the name added at run time at (index & 0x7FFF).
 std::optional<std::string> script_var_name(const Game& game, FormId script, std::uint16_t index);
 
-// Stores a script variable of `owner`'s instance. With a script whose
-// declaration of the index is of the integer kind, the value is truncated
-// to a 32-bit integer; a variable the script neither declares nor added at
-// run time is reported (an undeclared-variable event naming `label`) and
-// then stored, converted only when `as_integer` is set. Without a script
-// nothing is looked up.
+// Stores a script variable of `owner`'s instance, the instance made on
+// first use with `script`. A script's declaration of the index decides the
+// conversion: the integer kind truncates to a 32-bit integer, any other
+// kind, and a variable added at run time, store the value as it is. A
+// variable the script neither declares nor added is reported (one
+// undeclared-variable event with the owner's source text, the index and
+// `label`) and stored, converted only when `as_integer` is set. Without a
+// script nothing is looked up and `as_integer` alone decides.
 void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId> script, std::uint16_t index,
                     ScriptVarValue value, std::string_view label, bool as_integer);
 

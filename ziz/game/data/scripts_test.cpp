@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
-#include "testing/script_host_fake.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/host/game_host.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -13,6 +15,7 @@ using testing::compiled_script;
 using testing::DataGame;
 using testing::DataParts;
 using testing::sample::CELL;
+namespace sample = testing::sample;
 
 constexpr FormId SCRIPT = 0x9100, QUEST_SCRIPT = 0x9101, MISSING_SCRIPT = 0x9102;
 constexpr FormId QUEST = 0x9200, BROKEN_QUEST = 0x9201;
@@ -81,27 +84,177 @@ TEST(ScriptLookups, ReferenceScripts) {
   EXPECT_EQ(reference_script(game, REF), std::nullopt);
 }
 
-TEST(ScriptLookups, QuestScriptsAndReferenceSlots) {
+TEST(ScriptLookups, QuestScripts) {
   DataGame g(parts());
   Game& game = g.game;
   EXPECT_EQ(quest_script(game, QUEST), (ScriptOwner{1, QUEST, QUEST_SCRIPT}));
   EXPECT_EQ(quest_script(game, BROKEN_QUEST), std::nullopt);  // never taken as a reference
   EXPECT_EQ(quest_script(game, REF), (ScriptOwner{0, REF, SCRIPT}));
+}
 
-  testing::FakeHost host;
-  host.slots = {{1, script::Value::ref(QUEST)}, {2, script::Value::num(REF)}, {3, script::Value::num(7.5)},
-                {4, script::Value::ref(0)}, {5, script::Value::num(BARE_BASE)}};
-  EXPECT_EQ(script_slot_target(host, game, 1).value(), (ScriptOwner{1, QUEST, QUEST_SCRIPT}));
-  EXPECT_EQ(script_slot_target(host, game, 2).value(), (ScriptOwner{0, REF, SCRIPT}));
+// A running unit whose reference list holds every kind of slot: 1 the
+// quest, 2 a placed reference, 3 its local variable 5, 4 the chance
+// global, 5 an unmapped form, 6 a reference whose script is not in the
+// script table, 7 the quest whose script is missing.
+constexpr FormId BARE_REF = 0x9405;
+constexpr std::uint16_t LOCAL_TARGET = 5;
+
+snap::CompiledScript reaching_unit() {
+  snap::CompiledScript unit = compiled_script("Reacher", {{LOCAL_TARGET, "target", false}},
+                                              {QUEST, REF, 0, sample::CHANCE_GLOBAL, 0, BARE_REF, BROKEN_QUEST});
+  unit.header.refs[2] = script::RefSlot(script::RefSlot::Local{LOCAL_TARGET});
+  unit.header.refs[4] = script::RefSlot(script::RefSlot::Unmapped{0x0A000123});
+  return unit;
+}
+
+DataParts reaching_parts() {
+  DataParts p = parts();
+  p.place(BARE_REF, BARE_BASE, "REFR", CELL);
+  return p;
+}
+
+TEST(ScriptLookups, TheOwnerAReferenceSlotReaches) {
+  DataGame g(reaching_parts());
+  const snap::CompiledScript unit = reaching_unit();
+  const ScriptOwner quest{1, QUEST, QUEST_SCRIPT}, ref{0, REF, SCRIPT};
   struct Case {
+    const char* what;
     std::uint16_t slot;
-    const char* error;
+    std::optional<script::Value> local;  // what the local variable holds
+    std::variant<ScriptOwner, std::string> outcome;
   };
-  const Case errors[] = {{3, "reference slot 3 is empty"},
-                         {4, "reference slot 4 is empty"},
-                         {5, "0x00009301 runs no script"},
-                         {9, "reference slot 9 is empty"}};  // the host's own text
-  for (const Case& c : errors) EXPECT_EQ(script_slot_target(host, game, c.slot).error().message, c.error);
+  const Case cases[] = {
+      {"a quest slot", 1, std::nullopt, quest},
+      {"a reference slot", 2, std::nullopt, ref},
+      {"a local holding the reference", 3, script::Value::ref(REF), ref},
+      {"a local holding the id as a whole number", 3, script::Value::num(REF), ref},
+      {"a local holding the quest", 3, script::Value::ref(QUEST), quest},
+      {"a local holding a fraction", 3, script::Value::num(7.5), std::string("reference slot 3 is empty")},
+      {"a local holding the null reference", 3, script::Value::ref(0), std::string("reference slot 3 is empty")},
+      {"a local never written", 3, std::nullopt, std::string("reference slot 3 is empty")},
+      {"a local holding a negative number", 3, script::Value::num(-1), std::string("reference slot 3 is empty")},
+      {"a local holding a number past 32 bits", 3, script::Value::num(4294967296.0),
+       std::string("reference slot 3 is empty")},
+      {"a global variable runs no script", 4, std::nullopt, std::string("0x0000003A runs no script")},
+      {"an unmapped slot", 5, std::nullopt, std::string("reference slot 5 holds unmapped FormID 0x0A000123")},
+      {"a reference whose script is missing", 6, std::nullopt, std::string("0x00009405 runs no script")},
+      {"a quest whose script is missing", 7, std::nullopt, std::string("0x00009201 runs no script")},
+      {"slot 0", 0, std::nullopt, std::string("reference slot 0 is not in the list")},
+      {"a slot past the list", 8, std::nullopt, std::string("reference slot 8 is not in the list")},
+  };
+  for (const Case& c : cases) {
+    LocalsMap locals;
+    if (c.local) locals.emplace(LOCAL_TARGET, *c.local);
+    GameHost host(g.game, unit, LocalFrame::own(locals));
+    const Result<ScriptOwner> target = script_slot_target(host, g.game, c.slot);
+    if (const auto* owner = std::get_if<ScriptOwner>(&c.outcome)) {
+      ASSERT_TRUE(target) << c.what << ": " << target.error().message;
+      EXPECT_EQ(*target, *owner) << c.what;
+    } else {
+      ASSERT_FALSE(target) << c.what;
+      EXPECT_EQ(target.error().message, std::get<std::string>(c.outcome)) << c.what;
+    }
+  }
+}
+
+// A script's write and read of another owner's variable, through the
+// host: the target script's declaration decides the stored type, and an
+// undeclared variable is reported once, by the store.
+TEST(ScriptLookups, VariablesOfAnotherOwnerThroughItsSlot) {
+  using event::ScriptVariableNote;
+  constexpr std::uint16_t COUNT = 0, RATIO = 1, UNDECLARED = 9, ADDED = 0x8001;
+  struct Case {
+    const char* what;
+    std::uint16_t slot, index;
+    bool float_letter;
+    std::optional<double> written;  // none: a read
+    InstanceOwner owner;
+    std::variant<ScriptVarValue, std::string> outcome;  // stored (or read), or the error
+    std::vector<ScriptVariableNote> notes;
+  };
+  const InstanceOwner ref = InstanceOwner::ref(REF), quest = InstanceOwner::quest(QUEST);
+  const ScriptVariableNote undeclared{"Reacher", "ref:0x00009400", UNDECLARED};
+  const Case cases[] = {
+      {"an integer variable truncates", 2, COUNT, false, 3.9, ref, ScriptVarValue::num(3), {}},
+      {"an integer variable truncates a float write", 2, COUNT, true, -3.9, ref, ScriptVarValue::num(-3), {}},
+      {"an integer variable takes the lowest integer out of range", 2, COUNT, false, 3e9, ref,
+       ScriptVarValue::num(-2147483648.0), {}},
+      {"a float variable keeps the fraction", 2, RATIO, false, 2.5, ref, ScriptVarValue::num(2.5), {}},
+      {"an added variable keeps the fraction", 2, ADDED, false, 2.5, ref, ScriptVarValue::num(2.5), {}},
+      {"a quest's integer variable", 1, COUNT, true, 7.9, quest, ScriptVarValue::num(7), {}},
+      {"an undeclared write is noted and stored as an integer", 2, UNDECLARED, false, 2.5, ref,
+       ScriptVarValue::num(2), {undeclared}},
+      {"an undeclared float write is noted and kept", 2, UNDECLARED, true, 2.5, ref, ScriptVarValue::num(2.5),
+       {undeclared}},
+      {"an undeclared read is noted", 2, UNDECLARED, false, std::nullopt, ref, ScriptVarValue::num(0),
+       {undeclared}},
+      {"a write through an unmapped slot", 5, COUNT, false, 1, ref,
+       std::string("reference slot 5 holds unmapped FormID 0x0A000123"), {}},
+  };
+  for (const Case& c : cases) {
+    DataGame g(reaching_parts());
+    g.game.jip10.added_vars[SCRIPT] = {"", "added"};
+    const snap::CompiledScript unit = reaching_unit();
+    const script::VarRef var{c.slot, script::VarSlot::Local{c.index, c.float_letter ? script::VarLetter::Float
+                                                                                      : script::VarLetter::Short}};
+    std::variant<ScriptVarValue, std::string> got;
+    {
+      GameHost host(g.game, unit, LocalFrame::own());
+      if (c.written) {
+        const script::HostResult<void> set = host.set_var(var, script::Value::num(*c.written));
+        if (set) got = find_script_var(g.game, c.owner, c.index);
+        else got = set.error();
+      } else {
+        const script::HostResult<script::Value> read = host.get_var(var);
+        if (read) got = *read;
+        else got = read.error();
+      }
+    }
+    EXPECT_EQ(got, c.outcome) << c.what;
+    std::vector<ScriptVariableNote> notes;
+    for (const LoggedEvent& e : g.game.event_log) {
+      if (const auto* n = e.event.as<ScriptVariableNote>()) notes.push_back(*n);
+      EXPECT_EQ(e.event.as<event::ScriptWarning>(), nullptr) << c.what;
+    }
+    EXPECT_EQ(notes, c.notes) << c.what;
+  }
+}
+
+// A run's own variable in an instance frame goes by the script the game
+// records for the owner, which may be one compiled while the game runs;
+// without one, the variable's letter decides.
+TEST(ScriptLookups, AnInstanceFrameStoresByTheScriptOnRecord) {
+  constexpr FormId RUN_TIME = 0xFF000010, OWNER = 0x9406;
+  constexpr std::uint16_t INDEX = 2;
+  struct Case {
+    const char* what;
+    std::optional<bool> declared_integer;  // none: the owner has no instance yet
+    bool float_letter;
+    ScriptVarValue stored;
+  };
+  const Case cases[] = {
+      {"no script on record, a short letter", std::nullopt, false, ScriptVarValue::num(2)},
+      {"no script on record, a float letter", std::nullopt, true, ScriptVarValue::num(2.5)},
+      {"a run-time script's float variable", false, false, ScriptVarValue::num(2.5)},
+      {"a run-time script's integer variable", true, true, ScriptVarValue::num(2)},
+  };
+  for (const Case& c : cases) {
+    DataGame g(parts());
+    const InstanceOwner owner = InstanceOwner::ref(OWNER);
+    if (c.declared_integer) {
+      g.game.compiled_scripts.emplace(RUN_TIME, compiled_script("RunTime", {{INDEX, "v", *c.declared_integer}}));
+      g.game.instances[owner].script = RUN_TIME;
+    }
+    const snap::CompiledScript unit = reaching_unit();
+    {
+      GameHost host(g.game, unit, LocalFrame::instance(owner));
+      const script::VarRef var{std::nullopt, script::VarSlot::Local{INDEX, c.float_letter ? script::VarLetter::Float
+                                                                                        : script::VarLetter::Short}};
+      ASSERT_TRUE(host.set_var(var, script::Value::num(2.5))) << c.what;
+    }
+    EXPECT_EQ(find_script_var(g.game, owner, INDEX), c.stored) << c.what;
+    EXPECT_TRUE(g.game.event_log.empty()) << c.what;
+  }
 }
 
 TEST(ScriptLookups, StoredVariablesTakeTheirDeclaredType) {

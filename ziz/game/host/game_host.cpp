@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/data/script_targets.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/jip/jip.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/dispatch.hpp"
@@ -121,16 +121,9 @@ std::optional<InstanceOwner> GameHost::instance_owner() const {
 // ---- variables ---------------------------------------------------------------------
 
 HostResult<GameHost::RemoteTarget> GameHost::remote_target(std::uint16_t slot) {
-  std::optional<FormId> local_form;
-  if (slot >= 1 && slot <= unit.header.refs.size()) {
-    if (const auto* l = std::get_if<RefSlot::Local>(&unit.header.refs[slot - 1u].v)) {
-      Value held = ZIZ_TRY(read_own(static_cast<std::uint16_t>(l->var)));
-      local_form = held.is_ref() ? held.form_id : 0;
-    }
-  }
-  auto target = script_slot_target(game, unit, slot, local_form);
+  auto target = script_slot_target(*this, game, slot);
   if (!target) return std::unexpected(target.error().message);
-  return RemoteTarget{target->owner, target->script};
+  return RemoteTarget{script_owner_instance(*target), target->script};
 }
 
 Value GameHost::read_stored(std::uint16_t index) const {
@@ -148,13 +141,13 @@ HostResult<Value> GameHost::read_own(std::uint16_t index) {
 void GameHost::store_own(std::uint16_t n, Value value, bool integer) {
   const std::string& label = unit_label(unit);
   if (const InstanceOwner* owner = frame.as_instance()) {
-    FormId script = 0;
-    if (auto it = game.instances.find(*owner); it != game.instances.end() && it->second.script)
-      script = *it->second.script;
-    set_script_var(game, *owner, true, script, n, value, label, integer);
+    std::optional<FormId> script;
+    if (auto it = game.instances.find(*owner); it != game.instances.end()) script = it->second.script;
+    set_script_var(game, *owner, script, n, value, label, integer);
     if (game.config.trace_var_writes) {
-      record_event(game, event::ScriptVariableSet{event_source_text(*owner),
-                                                  variable_name_of(game, script, n).value_or(""),
+      std::optional<std::string> name;
+      if (script) name = script_var_name(game, *script, n);
+      record_event(game, event::ScriptVariableSet{event_source_text(*owner), name.value_or(""),
                                                   find_script_var(game, *owner, n), n});
     }
     return;
@@ -284,7 +277,7 @@ HostResult<Value> GameHost::get_var(const VarRef& var) {
   }
   if (var.on) {
     const RemoteTarget target = ZIZ_TRY(remote_target(*var.on));
-    if (!script_has_variable(game, target.script, n))
+    if (!script_var_name(game, target.script, n))
       record_event(game, event::ScriptVariableNote{unit_label(unit), event_source_text(target.owner), n});
     if (target.owner.kind == OwnerKind::Quest && frame.as_instance() != nullptr &&
         frame.as_instance()->kind == OwnerKind::Ref && game.coop_guest) {
@@ -313,11 +306,10 @@ HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
   const std::string& label = unit_label(unit);
   if (var.on) {
     const RemoteTarget target = ZIZ_TRY(remote_target(*var.on));
-    if (!script_has_variable(game, target.script, n))
-      record_event(game, event::ScriptVariableNote{label, event_source_text(target.owner), n});
-    set_script_var(game, target.owner, true, target.script, n, value, label, integer);
+    // An undeclared variable is reported by the store itself.
+    set_script_var(game, target.owner, target.script, n, value, label, integer);
     record_event(game, event::ScriptVariableSet{event_source_text(target.owner),
-                                                variable_name_of(game, target.script, n).value_or(""),
+                                                script_var_name(game, target.script, n).value_or(""),
                                                 find_script_var(game, target.owner, n), n});
     if (is_own_instance(target.owner)) reload_slot(n);
     return {};

@@ -6,7 +6,6 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/menus.hpp"
-#include "ziz/game/data/script_targets.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/host/provenance.hpp"
@@ -71,7 +70,7 @@ void GameHost::trace_statement(const script::Stmt& stmt) {
     const std::optional<FormId> script =
         game.data.quests.contains(form) ? game.data.quests.at(form).script : reference_script(game, form);
     if (!script) return std::nullopt;
-    return variable_name_of(game, *script, index);
+    return script_var_name(game, *script, index);
   };
   record_event(game, event::StatementTraced{unit_label(unit), script::print_stmts(ctx, stmt)});
 }

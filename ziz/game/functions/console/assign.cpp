@@ -55,14 +55,6 @@ bool needs_console_eval(const Game& game, std::string_view line, std::string_vie
   return false;
 }
 
-namespace {
-
-InstanceOwner instance_of(const ScriptOwner& owner) {
-  return owner.kind == 1 ? InstanceOwner::quest(owner.form) : InstanceOwner::ref(owner.form);
-}
-
-}  // namespace
-
 Result<ConsoleLines> console_set_variable(Game& game, const ConsoleCall& call, ConsoleWords words) {
   if (words.size() != 3 || !iequals(words[1], "to")) return fail("set <variable> to <value>");
   ScriptVarValue value;
@@ -94,7 +86,7 @@ Result<ConsoleLines> console_set_variable(Game& game, const ConsoleCall& call, C
   const std::optional<std::uint16_t> found =
       compiled != nullptr ? declared_var_index(name, compiled->header.vars) : std::nullopt;
   if (!found) return fail_text(no_variable_message(game.data, key->script, name));
-  const InstanceOwner instance = instance_of(*key);
+  const InstanceOwner instance = script_owner_instance(*key);
   const std::uint16_t index = *found;
   set_script_var(game, instance, key->script, index, value, "console", false);
   const ScriptVarValue back = find_script_var(game, instance, index);

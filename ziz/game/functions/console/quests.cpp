@@ -48,10 +48,6 @@ Result<FormId> console_quest_argument(const Game& game, ConsoleWords words) {
   return id;
 }
 
-InstanceOwner instance_of(const ScriptOwner& owner) {
-  return owner.kind == 1 ? InstanceOwner::quest(owner.form) : InstanceOwner::ref(owner.form);
-}
-
 ConsoleLines script_var_lines(const Game& game, const InstanceOwner& owner, FormId script, ConsoleLines lines) {
   const snap::CompiledScript* compiled = script_by_id(game.data, script);
   if (compiled == nullptr) {
@@ -110,7 +106,7 @@ Result<ConsoleLines> show_quest_vars(Game& game, const ConsoleCall&, ConsoleWord
   const FormId quest = ZIZ_TRY(console_quest_argument(game, words));
   const std::optional<ScriptOwner> key = quest_script(game, quest);
   if (!key) return fail("{} runs no script", form_label(game.data, quest));
-  return script_var_lines(game, instance_of(*key), key->script,
+  return script_var_lines(game, script_owner_instance(*key), key->script,
                           {fmt::format("{} (script {}):", form_label(game.data, quest), form_label(game.data, key->script))});
 }
 
@@ -121,7 +117,7 @@ Result<ConsoleLines> show_vars(Game& game, const ConsoleCall& call, ConsoleWords
   else return fail("select a reference first (click it, or prid)");
   const std::optional<ScriptOwner> key = quest_script(game, target);
   if (!key) return fail("{} runs no script", ref_label(game, target));
-  return script_var_lines(game, instance_of(*key), key->script,
+  return script_var_lines(game, script_owner_instance(*key), key->script,
                           {fmt::format("{} (script {}):", ref_label(game, target), form_label(game.data, key->script))});
 }
 
