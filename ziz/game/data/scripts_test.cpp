@@ -297,6 +297,12 @@ TEST(ScriptLookups, StoredVariablesTakeTheirDeclaredType) {
   // Without a script nothing is looked up and nothing is reported.
   set_script_var(game, InstanceOwner::effect(4), std::nullopt, 2, ScriptVarValue::num(-7.5), "console", true);
   EXPECT_EQ(game.instances.at(InstanceOwner::effect(4)).vars.at(2), ScriptVarValue::num(-7));
+  // An instance the game already holds keeps the script it has on record,
+  // none included: a store does not make its owner run another script.
+  game.instances[InstanceOwner::ref(NPC_REF)];
+  set_script_var(game, InstanceOwner::ref(NPC_REF), SCRIPT, 0, ScriptVarValue::num(1.5), "fos_convert", false);
+  EXPECT_EQ(game.instances.at(InstanceOwner::ref(NPC_REF)).script, std::nullopt);
+  EXPECT_EQ(game.instances.at(InstanceOwner::ref(NPC_REF)).vars.at(0), ScriptVarValue::num(1));
 
   EXPECT_EQ(script_var_name(game, SCRIPT, 1), "ratio");
   EXPECT_EQ(script_var_name(game, SCRIPT, 3), "");
