@@ -52,22 +52,21 @@ TEST_F(Globals, FormIdsAreStoredWhole) {
 }
 
 TEST_F(Globals, SettingAClockGlobalDropsItsPreciseValue) {
-  w.clock_hour = ClockPair{13.5, 13.5f};
-  w.clock_days_passed = ClockPair{3.25, 3.25f};
-  ASSERT_TRUE(set_global(w, DAYS_PASSED, 4.0f));
-  EXPECT_TRUE(w.clock_hour);
-  EXPECT_FALSE(w.clock_days_passed);
-  ASSERT_TRUE(set_global(w, GAME_HOUR, 14.0f));
-  EXPECT_FALSE(w.clock_hour);
-
-  // A form id stored whole drops them just the same.
-  w.clock_hour = ClockPair{13.5, 13.5f};
-  w.clock_days_passed = ClockPair{3.25, 3.25f};
-  ASSERT_TRUE(set_global_form_id(w, DAYS_PASSED, 0x0100ABCD));
-  EXPECT_TRUE(w.clock_hour);
-  EXPECT_FALSE(w.clock_days_passed);
-  ASSERT_TRUE(set_global_form_id(w, GAME_HOUR, 0x0100ABCD));
-  EXPECT_FALSE(w.clock_hour);
+  // A number and a form id stored whole drop them alike.
+  using Setter = SimResult<void> (*)(World&, FormId);
+  const Setter setters[] = {
+      [](World& v, FormId id) { return set_global(v, id, 14.0f); },
+      [](World& v, FormId id) { return set_global_form_id(v, id, 0x0100ABCD); },
+  };
+  for (const Setter set : setters) {
+    w.clock_hour = ClockPair{13.5, 13.5f};
+    w.clock_days_passed = ClockPair{3.25, 3.25f};
+    ASSERT_TRUE(set(w, DAYS_PASSED));
+    EXPECT_TRUE(w.clock_hour);
+    EXPECT_FALSE(w.clock_days_passed);
+    ASSERT_TRUE(set(w, GAME_HOUR));
+    EXPECT_FALSE(w.clock_hour);
+  }
   // The clock reads its globals as 32-bit floats.
   EXPECT_EQ(clock_globals(w)->hour, 16821196.0f);
 }
