@@ -55,7 +55,7 @@ float game_hour(const ziz::sim::World& world) {
   const auto id = ziz::sim::global_by_name(*world.sim, "GameHour");
   if (!id) return 12.0f;
   const auto value = ziz::sim::global_value(world, *id);
-  return value ? *value : 12.0f;
+  return value ? static_cast<float>(*value) : 12.0f;
 }
 
 namespace {

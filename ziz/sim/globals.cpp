@@ -28,15 +28,7 @@ const std::array<snap::Setting, DEFAULT_SETTINGS.size()>& builtin_values() {
   return values;
 }
 
-}  // namespace
-
-SimResult<float> global_value(const World& w, FormId id) {
-  if (auto it = w.globals.find(id); it != w.globals.end()) return it->second;
-  if (auto it = w.sim->global_values.find(id); it != w.sim->global_values.end()) return it->second;
-  return std::unexpected(SimError::unknown_base(id));
-}
-
-SimResult<void> set_global(World& w, FormId id, float value) {
+SimResult<void> store_global(World& w, FormId id, double value) {
   if (!w.sim->global_values.contains(id)) return std::unexpected(SimError::unknown_base(id));
   w.globals.insert_or_assign(id, value);
   // The precise clock only holds while its global keeps the value it was taken for.
@@ -48,12 +40,29 @@ SimResult<void> set_global(World& w, FormId id, float value) {
   return {};
 }
 
-SimResult<std::pair<FormId, float>> global_value_by_name(const World& w,
-                                                         std::string_view editor_id) {
+}  // namespace
+
+SimResult<double> global_value(const World& w, FormId id) {
+  if (auto it = w.globals.find(id); it != w.globals.end()) return it->second;
+  if (auto it = w.sim->global_values.find(id); it != w.sim->global_values.end())
+    return static_cast<double>(it->second);
+  return std::unexpected(SimError::unknown_base(id));
+}
+
+SimResult<void> set_global(World& w, FormId id, float value) {
+  return store_global(w, id, static_cast<double>(value));
+}
+
+SimResult<void> set_global_form_id(World& w, FormId id, FormId value) {
+  return store_global(w, id, static_cast<double>(value));
+}
+
+SimResult<std::pair<FormId, double>> global_value_by_name(const World& w,
+                                                          std::string_view editor_id) {
   auto id = global_by_name(*w.sim, editor_id);
   if (!id || !w.sim->global_values.contains(*id))
     return std::unexpected(SimError::global_undefined(editor_id));
-  float v = ZIZ_TRY(global_value(w, *id));
+  double v = ZIZ_TRY(global_value(w, *id));
   return std::pair{*id, v};
 }
 
@@ -91,12 +100,16 @@ SimResult<void> set_game_setting(World& w, std::string_view name, snap::Setting 
 }
 
 SimResult<Clock> clock_globals(const World& w) {
+  // The clock works in the globals' 32-bit floats.
+  auto f32 = [&](std::string_view name) -> SimResult<float> {
+    return static_cast<float>(ZIZ_TRY(global_value_by_name(w, name)).second);
+  };
   Clock c;
-  c.year = ZIZ_TRY(global_value_by_name(w, "GameYear")).second;
-  c.month = ZIZ_TRY(global_value_by_name(w, "GameMonth")).second;
-  c.day = ZIZ_TRY(global_value_by_name(w, "GameDay")).second;
-  c.hour = ZIZ_TRY(global_value_by_name(w, "GameHour")).second;
-  c.days_passed = ZIZ_TRY(global_value_by_name(w, "GameDaysPassed")).second;
+  c.year = ZIZ_TRY(f32("GameYear"));
+  c.month = ZIZ_TRY(f32("GameMonth"));
+  c.day = ZIZ_TRY(f32("GameDay"));
+  c.hour = ZIZ_TRY(f32("GameHour"));
+  c.days_passed = ZIZ_TRY(f32("GameDaysPassed"));
   return c;
 }
 

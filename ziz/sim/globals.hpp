@@ -27,10 +27,15 @@ inline constexpr std::array<DefaultSetting, 7> DEFAULT_SETTINGS{{
     {"fSeenDataUpdateRadius", false, 1024.0f},
 }};
 
-SimResult<float> global_value(const World& w, FormId id);
+// A global holds a 32-bit float, or a form id stored whole; callers that
+// work with floats narrow, which loses nothing for a number.
+SimResult<double> global_value(const World& w, FormId id);
 SimResult<void> set_global(World& w, FormId id, float value);
-SimResult<std::pair<FormId, float>> global_value_by_name(const World& w,
-                                                         std::string_view editor_id);
+// A reference set to a global keeps every bit of its form id, which a
+// 32-bit float would round from 2^24 up.
+SimResult<void> set_global_form_id(World& w, FormId id, FormId value);
+SimResult<std::pair<FormId, double>> global_value_by_name(const World& w,
+                                                          std::string_view editor_id);
 
 const snap::Setting* builtin_game_setting(std::string_view name);
 const snap::Setting* game_setting(const World& w, std::string_view name);

@@ -20,7 +20,7 @@ TEST_F(Globals, WorldValueFirstThenPlugin) {
   EXPECT_EQ(global_value(w, GAME_HOUR), 13.5f);
   ASSERT_TRUE(set_global(w, GAME_HOUR, 20.0f));
   EXPECT_EQ(global_value(w, GAME_HOUR), 20.0f);
-  EXPECT_EQ(global_value_by_name(w, "GAMEHOUR"), (std::pair<FormId, float>{GAME_HOUR, 20.0f}));
+  EXPECT_EQ(global_value_by_name(w, "GAMEHOUR"), (std::pair<FormId, double>{GAME_HOUR, 20.0}));
 
   // Only plugin globals can be set; a value the world holds is read all the same.
   EXPECT_EQ(set_global(w, 0x999, 1.0f).error(), SimError::unknown_base(0x999));
@@ -32,14 +32,43 @@ TEST_F(Globals, WorldValueFirstThenPlugin) {
             "the global NoSuchGlobal is not defined by any plugin");
 }
 
+// A 32-bit float rounds ids of 2^24 and up (0x0100ABCD to 0x0100ABCC); a
+// global set to a form id keeps every bit of it.
+TEST_F(Globals, FormIdsAreStoredWhole) {
+  for (const FormId id : {FormId{0x0100ABCD}, FormId{0xFF000801}, FormId{0x01000001}, FormId{0x14}}) {
+    ASSERT_TRUE(set_global_form_id(w, CHANCE_GLOBAL, id));
+    EXPECT_EQ(global_value(w, CHANCE_GLOBAL), static_cast<double>(id)) << id;
+    EXPECT_EQ(global_value_by_name(w, "chanceglobal"),
+              (std::pair<FormId, double>{CHANCE_GLOBAL, static_cast<double>(id)}))
+        << id;
+  }
+  // A number is still the 32-bit float it was given as.
+  ASSERT_TRUE(set_global(w, CHANCE_GLOBAL, 2.7f));
+  EXPECT_EQ(global_value(w, CHANCE_GLOBAL), static_cast<double>(2.7f));
+
+  // A global no plugin defines refuses a form id as it refuses a number.
+  EXPECT_EQ(set_global_form_id(w, 0x999, 0x0100ABCD).error(), SimError::unknown_base(0x999));
+  EXPECT_FALSE(w.globals.contains(0x999));
+}
+
 TEST_F(Globals, SettingAClockGlobalDropsItsPreciseValue) {
-  w.clock_hour = ClockPair{13.5, 13.5f};
-  w.clock_days_passed = ClockPair{3.25, 3.25f};
-  ASSERT_TRUE(set_global(w, DAYS_PASSED, 4.0f));
-  EXPECT_TRUE(w.clock_hour);
-  EXPECT_FALSE(w.clock_days_passed);
-  ASSERT_TRUE(set_global(w, GAME_HOUR, 14.0f));
-  EXPECT_FALSE(w.clock_hour);
+  // A number and a form id stored whole drop them alike.
+  using Setter = SimResult<void> (*)(World&, FormId);
+  const Setter setters[] = {
+      [](World& v, FormId id) { return set_global(v, id, 14.0f); },
+      [](World& v, FormId id) { return set_global_form_id(v, id, 0x0100ABCD); },
+  };
+  for (const Setter set : setters) {
+    w.clock_hour = ClockPair{13.5, 13.5f};
+    w.clock_days_passed = ClockPair{3.25, 3.25f};
+    ASSERT_TRUE(set(w, DAYS_PASSED));
+    EXPECT_TRUE(w.clock_hour);
+    EXPECT_FALSE(w.clock_days_passed);
+    ASSERT_TRUE(set(w, GAME_HOUR));
+    EXPECT_FALSE(w.clock_hour);
+  }
+  // The clock reads its globals as 32-bit floats.
+  EXPECT_EQ(clock_globals(w)->hour, 16821196.0f);
 }
 
 TEST_F(Globals, SettingLookupOrder) {

@@ -20,16 +20,16 @@ std::int32_t saturating_mul(std::int32_t a, std::int32_t b) {
 
 std::uint8_t chance_none_of(const LeveledContext& ctx, const LeveledList& list) {
   if (list.chance_none_global) {
-    const float* v = nullptr;
+    std::optional<double> v;
     if (auto it = ctx.globals.find(*list.chance_none_global); it != ctx.globals.end()) {
-      v = &it->second;
+      v = it->second;
     } else if (auto jt = ctx.sim.global_values.find(*list.chance_none_global);
                jt != ctx.sim.global_values.end()) {
-      v = &jt->second;
+      v = jt->second;
     }
-    if (v != nullptr) {
+    if (v) {
       if (std::isnan(*v)) return 0;
-      return static_cast<std::uint8_t>(std::clamp(*v, 0.0f, 100.0f));
+      return static_cast<std::uint8_t>(std::clamp(*v, 0.0, 100.0));
     }
   }
   return list.chance_none;

@@ -24,7 +24,7 @@ inline std::uint32_t percent_roll(ChaCha8& rng) { return uniform_below(rng, 100)
 // What resolution reads of the world.
 struct LeveledContext {
   const snap::SimData& sim;
-  const std::map<FormId, float>& globals;
+  const std::map<FormId, double>& globals;
   const std::map<FormId, std::vector<LeveledEntry>>& added;
   const std::map<FormId, LeveledList>& overrides;
 

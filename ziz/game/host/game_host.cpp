@@ -297,8 +297,11 @@ HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
   const bool integer = !written_as_float(var);
   if (is_global(var)) {
     const FormId id = ZIZ_TRY(global_form(unit, n));
+    // A reference keeps every bit of its form id; a number is the global's
+    // 32-bit float. The event carries the float either way.
     const float stored = static_cast<float>(number_of(value));
-    auto set = sim::set_global(game.sim, id, stored);
+    auto set = value.is_ref() ? sim::set_global_form_id(game.sim, id, value.form_id)
+                              : sim::set_global(game.sim, id, stored);
     if (!set) return std::unexpected(fmt::format("{}", set.error()));
     record_event(game, event::GlobalSet{id, stored});
     return {};

@@ -173,6 +173,44 @@ TEST(GameHost, AnswersTheInterpreterOverTheGame) {
   }
 }
 
+// A reference set to a global keeps its whole form id, which a 32-bit float
+// rounds from 2^24 up; a number is still narrowed to the global's float.
+// The event carries the float either way.
+TEST(GameHost, AGlobalSetToAReferenceKeepsItsWholeFormId) {
+  const auto cooked = testing::host_cooked_game();
+  struct Case {
+    Value written;    // through the reference variable for a reference
+    double held;      // what the global holds and every reader gives
+    float in_event;
+  };
+  const Case cases[] = {
+      {Value::ref(0x0100ABCD), 16821197.0, 16821196.0f},
+      {Value::ref(0xFF000801), 4278192129.0, 4278192128.0f},
+      {Value::ref(sample::ROCK_REF), static_cast<double>(sample::ROCK_REF), static_cast<float>(sample::ROCK_REF)},
+      {Value::num(16777217), 16777216.0, 16777216.0f},
+      {Value::num(2.7), static_cast<double>(2.7f), 2.7f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    Game game = cooked->new_game();
+    HostRun run(game);
+    XExpr value = x::num(c.written.number);
+    if (c.written.is_ref()) {
+      const VarRef target{std::nullopt, VarSlot::Local{hv::TARGET, script::VarLetter::Float}};
+      ASSERT_TRUE(run.host.set_var(target, c.written));
+      value = x::ref(2);  // the reference variable's reference
+    }
+    ASSERT_TRUE(run.eval(x::set(global_expr(4), value)));
+    EXPECT_EQ(sim::global_value(game.sim, gs::CCC_GLOBAL), c.held);
+    EXPECT_EQ(run.eval(global_expr(4)), ScriptValue::num(c.held));
+    constexpr std::uint16_t GET_GLOBAL_VALUE = 0x104A;
+    auto got = run.eval(x::call(GET_GLOBAL_VALUE, {x::ref(4)}));
+    ASSERT_TRUE(got) << got.error().display();
+    EXPECT_EQ(*got, ScriptValue::num(c.held));
+    EXPECT_EQ(events_of<event::GlobalSet>(game), (std::vector{event::GlobalSet{gs::CCC_GLOBAL, c.in_event}}));
+  }
+}
+
 TEST(GameHost, PrintedLinesAndScriptErrorsReachTheConsole) {
   const auto cooked = testing::host_cooked_game();
   Game game = cooked->new_game();

@@ -379,6 +379,14 @@ struct Check<AlarmCauseCodec> {
   }
 };
 
+template <>
+struct Check<GlobalCodec> {
+  static void run(Checker& k, const JsonValue& v, double x) {
+    if (auto whole = sim::whole_global_value(x)) Check<Num>::run(k, v, *whole);
+    else Check<F32>::run(k, v, x);
+  }
+};
+
 // ---- the world's hand-written shapes ---------------------------------------------
 
 template <>

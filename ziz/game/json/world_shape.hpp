@@ -115,6 +115,15 @@ struct Shape<sim::WeightRules>
                     Bool>,
              Always<"ammo_weight", &sim::WeightRules::ammo_weight, Bool>> {};
 
+// A global: the 32-bit float it is, or the whole form id stored in it as a
+// plain integer, as the world's own saved form writes it.
+struct GlobalCodec {
+  static void put(JsonOut& o, double x) {
+    if (auto whole = sim::whole_global_value(x)) o.u64(*whole);
+    else o.f32(sim::narrow_to_f32(x));
+  }
+};
+
 template <>
 struct Shape<sim::SimState>
     : Fields<Always<"format", &sim::SimState::format, Text>,
@@ -122,7 +131,7 @@ struct Shape<sim::SimState>
              Always<"rng_word_pos", &sim::SimState::rng_word_pos, Text>,
              Always<"next_dynamic", &sim::SimState::next_dynamic, Num>,
              Always<"refs", &sim::SimState::refs, FormMap<Rec>>,
-             Always<"globals", &sim::SimState::globals, FormMap<F32>>,
+             Always<"globals", &sim::SimState::globals, FormMap<GlobalCodec>>,
              WhenSet<"clock_hour", &sim::SimState::clock_hour, Text>,
              WhenSet<"clock_days_passed", &sim::SimState::clock_days_passed, Text>,
              Always<"detached_cells", &sim::SimState::detached_cells, FormMap<F32>>,

@@ -63,7 +63,7 @@ SimState full_state() {
   r.made_rot = Vec3{0, 0, 3.14159f};
   r.shot = true;
   s.refs[0x14] = RefState{.base = 7, .inventory = Inventory{}};
-  s.globals = {{0x38, 13.0f}, {0x39, -1e-7f}};
+  s.globals = {{0x38, 13.0f}, {0x39, -1e-7f}, {0x3A, 16821197.0}};  // the last a form id stored whole
   s.clock_hour = "13";
   s.clock_days_passed = "7.5";
   s.detached_cells = {{0xC1, 96.5f}};
@@ -87,6 +87,13 @@ SimState full_state() {
 TEST(GameJsonWorld, SameBytesAsTheWorldsSavedForm) {
   const SimState states[] = {SimState{}, full_state()};
   for (const SimState& s : states) EXPECT_EQ(text_of(s), write_sim_state(s));
+}
+
+TEST(GameJsonWorld, GlobalsAreTheirFloatOrTheWholeFormId) {
+  const std::string text = text_of(full_state());
+  EXPECT_NE(text.find(R"("globals":{"0x00000038":13.0,"0x00000039":-1e-7,"0x0000003A":16821197})"),
+            std::string::npos)
+      << text;
 }
 
 TEST(GameJsonWorld, ReadBackMatchesFieldByField) {

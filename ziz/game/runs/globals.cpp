@@ -30,7 +30,7 @@ sim::SimResult<void> set_global_tracked(Game& game, FormId global, float value) 
     if (auto before = sim::global_value(game.sim, global)) {
       auto set = sim::set_global(game.sim, global, value);
       if (!set) return set;
-      track_hour_change(game, *before, value);
+      track_hour_change(game, static_cast<float>(*before), value);
       return {};
     }
   }

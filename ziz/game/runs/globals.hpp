@@ -15,7 +15,8 @@ using FormId = std::uint32_t;
 
 // Sets a global for scripts; for GameHour it also notes whether the clock
 // jumped by more than an hour, measured from the hour before a jump still
-// in force.
+// in force. A reference set to a global is no hour: it goes through
+// sim::set_global_form_id, stored whole and not tracked.
 sim::SimResult<void> set_global_tracked(Game& game, FormId global, float value);
 
 // The jump rule on its own: from the hour `from` (or the hour before a jump

@@ -3,6 +3,8 @@
 // position, the live references and the world's changed maps. Caches,
 // indexes, the journal and temporary edits are not kept.
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -22,7 +24,7 @@ struct SimState {
   std::string rng_word_pos = "0";
   FormId next_dynamic = DYNAMIC_FIRST;
   std::map<FormId, RefState> refs;
-  std::map<FormId, float> globals;
+  std::map<FormId, double> globals;
   std::optional<std::string> clock_hour;
   std::optional<std::string> clock_days_passed;
   std::map<FormId, float> detached_cells;
@@ -51,6 +53,15 @@ inline float narrow_to_f32(double d) {
   if (d >= OVERFLOW_AT) return std::numeric_limits<float>::infinity();
   if (d <= -OVERFLOW_AT) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(d);
+}
+
+// A global that no 32-bit float holds exactly and that is a whole number of
+// 32 bits: a form id stored whole, saved as a plain integer. Any other
+// value is saved as a 32-bit float, which every number set to a global is.
+inline std::optional<std::uint32_t> whole_global_value(double v) {
+  if (std::isnan(v) || static_cast<double>(narrow_to_f32(v)) == v) return std::nullopt;
+  if (!(v >= 0 && v <= 4294967295.0) || v != std::trunc(v)) return std::nullopt;
+  return static_cast<std::uint32_t>(v);
 }
 
 // Shortest text that reads back to the same 64-bit value, without exponent.

@@ -464,7 +464,10 @@ std::string write_sim_state(const SimState& s) {
   w.key("refs");
   w.form_map(s.refs, [&](const RefState& r) { write_ref(w, r); });
   w.key("globals");
-  w.form_map(s.globals, [&](float v) { w.f32(v); });
+  w.form_map(s.globals, [&](double v) {
+    if (auto whole = whole_global_value(v)) w.uint(*whole);
+    else w.f32(narrow_to_f32(v));
+  });
   if (s.clock_hour) {
     w.key("clock_hour");
     w.text(*s.clock_hour);
@@ -560,7 +563,14 @@ Result<SimState> read_sim_state(std::string_view json_text) {
   auto form_of = [](std::string_view what) {
     return [what](const JsonValue& v) { return as_form(v, what); };
   };
-  ZIZ_TRY(read_form_map(*o, "globals", s.globals, f32_of("globals")));
+  // A plain integer of 32 bits is a form id stored whole (a float is always
+  // written with a fraction or an exponent); any other number is a float.
+  auto global_of = [](const JsonValue& v) -> Result<double> {
+    if (const auto* u = v.get_if<std::uint64_t>(); u != nullptr && *u <= 0xFFFFFFFFu)
+      return static_cast<double>(*u);
+    return static_cast<double>(ZIZ_TRY(as_f32(v, "globals")));
+  };
+  ZIZ_TRY(read_form_map(*o, "globals", s.globals, global_of));
   if (auto m = member(*o, "clock_hour")) s.clock_hour = ZIZ_TRY(as_text(*m, "clock_hour"));
   if (auto m = member(*o, "clock_days_passed"))
     s.clock_days_passed = ZIZ_TRY(as_text(*m, "clock_days_passed"));

@@ -80,7 +80,9 @@ struct World {
   std::map<FormId, FormId> placed_actor_bases;
   std::uint64_t lock_changes = 0;
 
-  std::map<FormId, float> globals;
+  // Every number in here is a 32-bit float widened; only a form id stored
+  // whole (which a float would round from 2^24 up) needs the width.
+  std::map<FormId, double> globals;
   std::map<std::string, snap::Setting> setting_overrides;  // lower-case names
   std::map<FormId, bool> quest_objects;
   std::map<FormId, FormId> clone_aliases;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/leveled.hpp"
@@ -303,6 +305,56 @@ TEST_F(WorldState, FloatsBeyondTheirWidthReadAsInfinities) {
   EXPECT_EQ(s->globals.at(CHANCE_GLOBAL), std::numeric_limits<float>::max());
   // Written back, the values that are not finite become null.
   EXPECT_NE(write_sim_state(*s).find(R"("respawn_hours":null)"), std::string::npos);
+}
+
+// A global set to a form id is written as its whole number, and every
+// float exactly as before; a plain integer of 32 bits reads back exactly,
+// any other number as a 32-bit float.
+TEST_F(WorldState, GlobalsKeepAWholeFormIdThroughTheText) {
+  World w = new_world(snap.sim, snap.world, {});
+  ASSERT_TRUE(set_global_form_id(w, GAME_HOUR, 0x0100ABCD));
+  ASSERT_TRUE(set_global_form_id(w, DAYS_PASSED, 0xFF000801));
+  ASSERT_TRUE(set_global_form_id(w, CHANCE_GLOBAL, 0xABC));  // a float holds it: written as one
+  ASSERT_TRUE(set_global(w, GAME_YEAR, 16777216.0f));
+  ASSERT_TRUE(set_global(w, GAME_MONTH, 2.7f));
+  const std::string text = write_sim_state(snapshot_world(w));
+  EXPECT_NE(text.find(R"("globals":{"0x00000035":16777216.0,"0x00000036":2.7,)"
+                      R"("0x00000038":16821197,"0x00000039":4278192129,"0x0000003A":2748.0})"),
+            std::string::npos)
+      << text;
+  auto read = read_sim_state(text);
+  ASSERT_TRUE(read) << read.error().message;
+  auto back = rebuilt(*read);
+  ASSERT_TRUE(back) << back.error().message;
+  for (FormId id : {GAME_YEAR, GAME_MONTH, GAME_HOUR, DAYS_PASSED, CHANCE_GLOBAL})
+    EXPECT_EQ(global_value(*back, id), global_value(w, id)) << id;
+  EXPECT_EQ(global_value(*back, GAME_HOUR), 16821197.0);
+  EXPECT_EQ(write_sim_state(snapshot_world(*back)), text);
+
+  struct Case {
+    const char* token;
+    double value;
+  };
+  const Case cases[] = {
+      {"16777217", 16777217.0},
+      {"4294967295", 4294967295.0},
+      {"0", 0.0},
+      {"4294967296", 4294967296.0},  // beyond 32 bits: the float, which holds it
+      {"4294967297", 4294967296.0},
+      {"16777217.0", 16777216.0},  // a fraction or an exponent: a float
+      {"1.6777217e7", 16777216.0},
+      {"-16777217", -16777216.0},
+      {"2.7", static_cast<double>(2.7f)},
+  };
+  for (const Case& c : cases) {
+    auto s = read_sim_state(fmt::format(R"({{"format":"ziz.sim.state/1","config":{{}},"rng_word_pos":"0",)"
+                                        R"("next_dynamic":1,"globals":{{"0x00000038":{}}}}})",
+                                        c.token));
+    ASSERT_TRUE(s) << c.token << ": " << s.error().message;
+    EXPECT_EQ(s->globals.at(GAME_HOUR), c.value) << c.token;
+  }
+  EXPECT_FALSE(read_sim_state(R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0",)"
+                              R"("next_dynamic":1,"globals":{"0x00000038":"16777217"}})"));
 }
 
 // A world changed through the world's operations, saved, written, read and

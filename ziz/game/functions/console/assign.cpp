@@ -70,8 +70,10 @@ Result<ConsoleLines> console_set_variable(Game& game, const ConsoleCall& call, C
   } else {
     if (const std::optional<FormId> global = sim::global_by_name(*game.sim.sim, first);
         global && game.sim.sim->global_values.contains(*global)) {
-      const double v = value.is_ref() ? static_cast<double>(value.form_id) : value.number;
-      if (auto set = set_global_tracked(game, *global, static_cast<float>(v)); !set) return world_error(set.error());
+      // A form id keeps all its bits; a number is the global's 32-bit float.
+      auto set = value.is_ref() ? sim::set_global_form_id(game.sim, *global, value.form_id)
+                                : set_global_tracked(game, *global, static_cast<float>(value.number));
+      if (!set) return world_error(set.error());
       auto back = sim::global_value(game.sim, *global);
       if (!back) return world_error(back.error());
       return ConsoleLines{fmt::format("{} = {}", first, value_text(game, CallValue::num(*back)))};

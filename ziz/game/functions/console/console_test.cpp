@@ -204,6 +204,41 @@ TEST(ConsoleLines, Assignments) {
   EXPECT_EQ(find_script_var(game, InstanceOwner::ref(REF), 0), ScriptVarValue::num(7));
 }
 
+// A form set to a global keeps its whole id (a 32-bit float rounds ids of
+// 2^24 and up); a number is the global's 32-bit float. The console line,
+// Show and GetGlobalValue all read the value the global holds.
+TEST(ConsoleLines, AGlobalSetToAFormKeepsItsWholeId) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  struct Case {
+    const char* line;
+    const char* shown;
+    double held;
+  };
+  const Case cases[] = {
+      {"set GameYear to 0100ABCD", "GameYear = 16821197", 16821197.0},
+      {"set GameYear to FF000801", "GameYear = 4278192129", 4278192129.0},
+      {"set GameYear to 16777217", "GameYear = 16777216", 16777216.0},
+      {"set GameYear to 2.7", "GameYear = 2.70", static_cast<double>(2.7f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run_line(game, c.line), ConsoleLines{c.shown});
+    EXPECT_EQ(sim::global_value(game.sim, sample::GAME_YEAR), c.held);
+    EXPECT_EQ(run_line(game, "show GameYear"), ConsoleLines{c.shown});
+    EXPECT_EQ(call_function(game, "GetGlobalValue", {ref_arg(sample::GAME_YEAR)}).value, CallValue::num(c.held));
+  }
+
+  // A form set to GameHour is no hour: stored whole, the jump tracking
+  // keeps what the last hour left.
+  ASSERT_TRUE(run_line(game, "set GameHour to 23"));
+  ASSERT_TRUE(game.hour_jump);
+  EXPECT_EQ(run_line(game, "set GameHour to 0100ABCD"), ConsoleLines{"GameHour = 16821197"});
+  EXPECT_TRUE(game.hour_jump);
+  EXPECT_EQ(game.hour_before_jump, 13.5f);
+  EXPECT_EQ(game.tracked_hour, 23.0f);
+}
+
 TEST(ConsoleLines, GameHourMovesAreRecorded) {
   DataGame g(console_parts());
   Game& game = g.game;
