@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <span>
+#include <type_traits>
+#include <variant>
 
 #include "ziz/base/json_reader.hpp"
 #include "ziz/base/json_tree.hpp"
@@ -14,59 +17,56 @@ namespace ziz {
 
 namespace {
 
-// Builds the tree bottom-up: the elements of open arrays wait on one stack,
-// the members of open objects on another (a member's value is written into
-// it where it stands), and a container that closes takes its entries from
-// the top in one exactly sized move.
+// Builds the tree bottom-up, as the arena tree is built: the values of open
+// containers wait on one stack (a member's value among them) and the keys of
+// open objects on another; a container that closes takes its entries from
+// the tops, each moved once into storage of its exact size. A string is
+// made once, in its place on the stack.
 class TreeBuilder {
  public:
   TreeBuilder() {
-    values_.reserve(16);
-    members_.reserve(16);
+    values_.reserve(64);
+    keys_.reserve(32);
   }
 
-  void null() { place(JsonValue(nullptr)); }
-  void boolean(bool b) { place(JsonValue(b)); }
-  void string(std::string_view s) { place(JsonValue(std::string(s))); }
+  void null() { values_.emplace_back(); }
+  void boolean(bool b) { values_.emplace_back(b); }
+  void string(std::string_view s) { values_.emplace_back().v.emplace<std::string>(s); }
   const char* number(const JsonNumber& n) {
     const JsonTreeNumber v = json_tree_number(n);
     switch (v.kind) {
-      case JsonTreeNumber::Kind::uint: place(JsonValue(v.u)); return nullptr;
-      case JsonTreeNumber::Kind::sint: place(JsonValue(v.i)); return nullptr;
-      case JsonTreeNumber::Kind::real: place(JsonValue(v.d)); return nullptr;
+      case JsonTreeNumber::Kind::uint: values_.emplace_back(v.u); return nullptr;
+      case JsonTreeNumber::Kind::sint: values_.emplace_back(v.i); return nullptr;
+      case JsonTreeNumber::Kind::real: values_.emplace_back(v.d); return nullptr;
       case JsonTreeNumber::Kind::out_of_range: break;
     }
     return "number out of range";
   }
-  void begin_array() { in_object_.push_back(false); }
-  void begin_object() { in_object_.push_back(true); }
-  void key(std::string_view k) { members_.push_back(JsonMember{std::string(k), JsonValue()}); }
+  void begin_array() {}
+  void begin_object() {}
+  void key(std::string_view k) { keys_.emplace_back(k); }
   void end_array(std::size_t n) {
-    in_object_.pop_back();
     const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
     JsonArray a(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
     values_.erase(first, values_.end());
-    place(JsonValue(std::move(a)));
+    values_.emplace_back().v.emplace<JsonArray>(std::move(a));
   }
   void end_object(std::size_t n) {
-    in_object_.pop_back();
-    const auto first = members_.end() - static_cast<std::ptrdiff_t>(n);
-    JsonObject o(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
-    members_.erase(first, members_.end());
-    place(JsonValue(std::move(o)));
+    const auto value = values_.end() - static_cast<std::ptrdiff_t>(n);
+    const auto key = keys_.end() - static_cast<std::ptrdiff_t>(n);
+    JsonObject o;
+    o.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) o.emplace_back(std::move(key[i]), std::move(value[i]));
+    values_.erase(value, values_.end());
+    keys_.erase(key, keys_.end());
+    values_.emplace_back().v.emplace<JsonObject>(std::move(o));
   }
 
   JsonValue take() { return std::move(values_.back()); }
 
  private:
-  void place(JsonValue&& v) {
-    if (!in_object_.empty() && in_object_.back()) members_.back().value = std::move(v);
-    else values_.push_back(std::move(v));
-  }
-
   std::vector<JsonValue> values_;
-  std::vector<JsonMember> members_;
-  std::vector<bool> in_object_;
+  std::vector<std::string> keys_;
 };
 
 }  // namespace
@@ -287,11 +287,15 @@ class Emitter {
     const char* in = s.data();
     const char* const end = in + s.size();
     for (;;) {
-      const char* run = in;
-      while (end - in >= 8 && plain_word(in)) in += 8;
-      while (in != end && !needs_escape(static_cast<unsigned char>(*in))) ++in;
-      std::memcpy(p, run, static_cast<std::size_t>(in - run));
-      p += in - run;
+      // Plain words are copied as they are checked, the rest byte by byte:
+      // most keys and texts are short, and a copy call per run would cost
+      // more than the run.
+      while (end - in >= 8 && plain_word(in)) {
+        std::memcpy(p, in, 8);
+        in += 8;
+        p += 8;
+      }
+      while (in != end && !needs_escape(static_cast<unsigned char>(*in))) *p++ = *in++;
       if (in == end) break;
       const auto c = static_cast<unsigned char>(*in++);
       *p++ = '\\';
@@ -327,12 +331,28 @@ class Emitter {
     at_ = layout_shortest(p, x, lo, hi);
   }
 
+  // A writer of a whole tree keeps its place in registers: it takes the
+  // place and the end here, and gives the place back when it grows the
+  // buffer or is done.
+  char* at() const { return at_; }
+  char* end() const { return end_; }
+  void set_at(char* p) { at_ = p; }
+  char* grow_at(char* p, std::size_t k) {
+    at_ = p;
+    grow(k);
+    return at_;
+  }
+
  private:
   // The string already stands open to its capacity; it doubles, so that
-  // many short appends to one buffer stay linear.
+  // many short appends to one buffer stay linear, and past a megabyte it
+  // grows fourfold: a whole tree's text is then copied fewer times, and the
+  // pages of the room not yet written are never touched.
   [[gnu::noinline]] void grow(std::size_t k) {
     const auto n = static_cast<std::size_t>(at_ - out_.data());
-    out_.resize_and_overwrite(std::max(n + k, out_.capacity() * 2), [](char*, std::size_t size) { return size; });
+    const std::size_t cap = out_.capacity();
+    out_.resize_and_overwrite(std::max(n + k, cap >= (std::size_t{1} << 20) ? cap * 4 : cap * 2),
+                              [](char*, std::size_t size) { return size; });
     at_ = out_.data() + n;
     end_ = out_.data() + out_.size();
   }
@@ -352,114 +372,209 @@ void json_append_float(std::string& out, float x) { Emitter(out).shortest(x, -6,
 
 namespace {
 
-// The writers stop at the container that opens one level too many, leaving
-// what was written before it; the refusal is told once, at the top.
-struct TreeWriter {
-  Emitter& e;
-  int max_depth;
-
-  bool write(const JsonValue& value, int depth) {
-    switch (value.v.index()) {
-      case 0:
-        e.word("null");
-        return true;
-      case 1:
-        if (*std::get_if<bool>(&value.v)) e.word("true");
-        else e.word("false");
-        return true;
-      case 2:
-        e.integer(*std::get_if<std::uint64_t>(&value.v));
-        return true;
-      case 3:
-        e.integer(*std::get_if<std::int64_t>(&value.v));
-        return true;
-      case 4:
-        e.shortest(*std::get_if<double>(&value.v), -5, 15);
-        return true;
-      case 5:
-        e.string(*std::get_if<std::string>(&value.v));
-        return true;
-      case 6: {
-        if (depth >= max_depth) return false;
-        const JsonArray& a = *std::get_if<JsonArray>(&value.v);
-        e.put('[');
-        for (std::size_t i = 0; i < a.size(); ++i) {
-          if (i) e.put(',');
-          if (!write(a[i], depth + 1)) return false;
-        }
-        e.put(']');
-        return true;
-      }
-      default: {
-        if (depth >= max_depth) return false;
-        const JsonObject& o = *std::get_if<JsonObject>(&value.v);
-        e.put('{');
-        for (std::size_t i = 0; i < o.size(); ++i) {
-          e.key(o[i].key, i == 0);
-          if (!write(o[i].value, depth + 1)) return false;
-        }
-        e.put('}');
-        return true;
-      }
+// How the one compact writer sees each tree: the kind of a value, its
+// scalar, its entries.
+struct ValueTree {
+  using Value = JsonValue;
+  using Member = JsonMember;
+  static_assert(std::is_same_v<std::variant_alternative_t<5, JsonValue::V>, std::string> &&
+                std::is_same_v<std::variant_alternative_t<6, JsonValue::V>, JsonArray> &&
+                std::variant_size_v<JsonValue::V> == 8);
+  static JsonKind kind(const JsonValue& x) { return static_cast<JsonKind>(x.v.index()); }
+  static bool boolean(const JsonValue& x) { return *std::get_if<bool>(&x.v); }
+  static std::uint64_t uint(const JsonValue& x) { return *std::get_if<std::uint64_t>(&x.v); }
+  static std::int64_t sint(const JsonValue& x) { return *std::get_if<std::int64_t>(&x.v); }
+  static double real(const JsonValue& x) { return *std::get_if<double>(&x.v); }
+  static std::string_view string(const JsonValue& x) { return *std::get_if<std::string>(&x.v); }
+  static std::span<const JsonValue> elements(const JsonValue& x) { return *std::get_if<JsonArray>(&x.v); }
+  static std::span<const JsonMember> members(const JsonValue& x) { return *std::get_if<JsonObject>(&x.v); }
+  static std::string_view key(const JsonMember& m) { return m.key; }
+  static const JsonValue& value(const JsonMember& m) { return m.value; }
+  // Every container and long string of this tree is a block of its own,
+  // apart from its parent's: asking for the blocks of all of a container's
+  // entries as it opens lets their loads overlap instead of waiting in turn.
+  static void fetch(const JsonValue& x) {
+    switch (x.v.index()) {
+      case 5: __builtin_prefetch(std::get_if<std::string>(&x.v)->data()); break;
+      case 6: __builtin_prefetch(std::get_if<JsonArray>(&x.v)->data()); break;
+      case 7: __builtin_prefetch(std::get_if<JsonObject>(&x.v)->data()); break;
+      default: break;
     }
   }
 };
 
-struct NodeWriter {
-  Emitter& e;
-  int max_depth;
+struct NodeTree {
+  using Value = JsonNode;
+  using Member = JsonNodeMember;
+  static JsonKind kind(const JsonNode& x) { return x.kind(); }
+  static bool boolean(const JsonNode& x) { return x.boolean(); }
+  static std::uint64_t uint(const JsonNode& x) { return x.uint(); }
+  static std::int64_t sint(const JsonNode& x) { return x.sint(); }
+  static double real(const JsonNode& x) { return x.real(); }
+  static std::string_view string(const JsonNode& x) { return x.string(); }
+  static std::span<const JsonNode> elements(const JsonNode& x) { return x.elements(); }
+  static std::span<const JsonNodeMember> members(const JsonNode& x) { return x.members(); }
+  static std::string_view key(const JsonNodeMember& m) { return m.key; }
+  static const JsonNode& value(const JsonNodeMember& m) { return m.value; }
+  // The arena lays a tree out nearly in the order it is written.
+  static void fetch(const JsonNode&) {}
+};
 
-  bool write(const JsonNode& value, int depth) {
-    switch (value.kind()) {
-      case JsonKind::null: e.word("null"); return true;
-      case JsonKind::boolean:
-        if (value.boolean()) e.word("true");
-        else e.word("false");
-        return true;
-      case JsonKind::uint: e.integer(value.uint()); return true;
-      case JsonKind::sint: e.integer(value.sint()); return true;
-      case JsonKind::real: e.shortest(value.real(), -5, 15); return true;
-      case JsonKind::string: e.string(value.string()); return true;
-      case JsonKind::array: {
-        if (depth >= max_depth) return false;
-        e.put('[');
-        bool first = true;
-        for (const JsonNode& v : value.elements()) {
-          if (!first) e.put(',');
-          first = false;
-          if (!write(v, depth + 1)) return false;
+// Writes a whole tree without recursion, its place and end held in locals
+// so that the bytes it stores do not make it reload them. It stops at the
+// container that opens one level too many, leaving what was written before
+// it; the refusal is told once, by the caller.
+template <class Tree>
+class CompactWriter {
+  using Value = typename Tree::Value;
+  using Member = typename Tree::Member;
+
+  // An open container: the entry being written and the end of its entries.
+  struct Frame {
+    const Value* element;
+    const Value* elements_end;
+    const Member* member;
+    const Member* members_end;
+  };
+
+ public:
+  CompactWriter(Emitter& e, int max_depth) : e_(e), max_depth_(max_depth), p_(e.at()), end_(e.end()) {}
+
+  bool write(const Value& root) {
+    Frame local[128];
+    std::vector<Frame> more;
+    Frame* stack = local;
+    if (max_depth_ > 128) {
+      more.resize(static_cast<std::size_t>(max_depth_));
+      stack = more.data();
+    }
+    const Value* v = &root;
+    int depth = 0;
+    for (;;) {
+      switch (Tree::kind(*v)) {
+        case JsonKind::null: word("null"); break;
+        case JsonKind::boolean:
+          if (Tree::boolean(*v)) word("true");
+          else word("false");
+          break;
+        case JsonKind::uint:
+          room(24);
+          p_ = std::to_chars(p_, p_ + 24, Tree::uint(*v)).ptr;
+          break;
+        case JsonKind::sint:
+          room(24);
+          p_ = std::to_chars(p_, p_ + 24, Tree::sint(*v)).ptr;
+          break;
+        case JsonKind::real:
+          room(40);
+          p_ = layout_shortest(p_, Tree::real(*v), -5, 15);
+          break;
+        case JsonKind::string: {
+          const std::string_view s = Tree::string(*v);
+          room(s.size() * 6 + 2);
+          p_ = Emitter::quoted(p_, s);
+          break;
         }
-        e.put(']');
-        return true;
+        case JsonKind::array: {
+          if (depth >= max_depth_) return stop(false);
+          const auto a = Tree::elements(*v);
+          if (a.empty()) {
+            word("[]");
+            break;
+          }
+          for (const Value& x : a) Tree::fetch(x);
+          room(1);
+          *p_++ = '[';
+          stack[depth++] = Frame{a.data(), a.data() + a.size(), nullptr, nullptr};
+          v = a.data();
+          continue;
+        }
+        case JsonKind::object: {
+          if (depth >= max_depth_) return stop(false);
+          const auto o = Tree::members(*v);
+          if (o.empty()) {
+            word("{}");
+            break;
+          }
+          for (const Member& m : o) Tree::fetch(Tree::value(m));
+          room(1);
+          *p_++ = '{';
+          stack[depth++] = Frame{nullptr, nullptr, o.data(), o.data() + o.size()};
+          key(Tree::key(o[0]), true);
+          v = &Tree::value(o[0]);
+          continue;
+        }
       }
-      case JsonKind::object: {
-        if (depth >= max_depth) return false;
-        e.put('{');
-        bool first = true;
-        for (const JsonNodeMember& m : value.members()) {
-          e.key(m.key, first);
-          first = false;
-          if (!write(m.value, depth + 1)) return false;
+      // A value ended: close the containers it ends, then step to the next
+      // entry.
+      for (;;) {
+        if (depth == 0) return stop(true);
+        Frame& f = stack[depth - 1];
+        if (f.member != nullptr) {
+          if (++f.member != f.members_end) {
+            key(Tree::key(*f.member), false);
+            v = &Tree::value(*f.member);
+            break;
+          }
+          room(1);
+          *p_++ = '}';
+        } else {
+          if (++f.element != f.elements_end) {
+            room(1);
+            *p_++ = ',';
+            v = f.element;
+            break;
+          }
+          room(1);
+          *p_++ = ']';
         }
-        e.put('}');
-        return true;
+        --depth;
       }
     }
-    return true;
   }
+
+ private:
+  bool stop(bool ok) {
+    e_.set_at(p_);
+    return ok;
+  }
+  void room(std::size_t k) {
+    if (static_cast<std::size_t>(end_ - p_) < k) [[unlikely]] {
+      p_ = e_.grow_at(p_, k);
+      end_ = e_.end();
+    }
+  }
+  template <std::size_t N>
+  void word(const char (&w)[N]) {
+    room(N - 1);
+    std::memcpy(p_, w, N - 1);
+    p_ += N - 1;
+  }
+  // `"key":`, after a comma unless it is the first.
+  void key(std::string_view s, bool first) {
+    room(s.size() * 6 + 4);
+    if (!first) *p_++ = ',';
+    p_ = Emitter::quoted(p_, s);
+    *p_++ = ':';
+  }
+
+  Emitter& e_;
+  int max_depth_;
+  char* p_;
+  char* end_;
 };
 
 }  // namespace
 
 Result<void> write_json(const JsonValue& value, std::string& out, int max_depth) {
   Emitter e(out);
-  if (!TreeWriter{e, max_depth}.write(value, 0)) return fail("nesting deeper than {} levels", max_depth);
+  if (!CompactWriter<ValueTree>(e, max_depth).write(value)) return fail("nesting deeper than {} levels", max_depth);
   return {};
 }
 
 Result<void> write_json(const JsonNode& value, std::string& out, int max_depth) {
   Emitter e(out);
-  if (!NodeWriter{e, max_depth}.write(value, 0)) return fail("nesting deeper than {} levels", max_depth);
+  if (!CompactWriter<NodeTree>(e, max_depth).write(value)) return fail("nesting deeper than {} levels", max_depth);
   return {};
 }
 

@@ -15,6 +15,7 @@
 // Texts handed over are views valid for the call only; they are decoded
 // (escapes undone) and well-formed UTF-8.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,14 +67,29 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // backslash, controls, and the lead bytes of UTF-8 sequences.
 inline bool ends_plain_run(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
 
-// Eight bytes at once: true when none of them ends a plain run.
-inline bool plain_word(const char* p) {
+// Eight bytes at once: the high bit of each byte that ends a plain run is
+// set. Bytes after the first such byte may be marked wrongly (a borrow runs
+// on), the first one never is.
+inline std::uint64_t run_stops(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
   constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
   const std::uint64_t quote = w ^ (ONES * '"'), slash = w ^ (ONES * '\\');
-  const std::uint64_t stop = ((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) | ((w - ONES * 0x20) & ~w) | w;
-  return (stop & HIGH) == 0;
+  return (((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) | ((w - ONES * 0x20) & ~w) | w) & HIGH;
+}
+
+// The first byte at or after `p` that ends a plain run, or `end`. Most keys
+// and texts are shorter than a word: the word that holds their closing
+// quotation mark tells where it stands, without a look at each byte.
+inline const char* skip_plain_run(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      if (const std::uint64_t stops = run_stops(p)) return p + std::countr_zero(stops) / 8;
+      p += 8;
+    }
+  }
+  while (p != end && !ends_plain_run(static_cast<unsigned char>(*p))) ++p;
+  return p;
 }
 
 // The length of the well-formed UTF-8 sequence at `p` (whose lead byte is
@@ -292,8 +308,7 @@ class TextReader {
     const char* run = p_;  // start of the bytes not yet copied
     bool copying = false;
     for (;;) {
-      while (end_ - p_ >= 8 && plain_word(p_)) p_ += 8;
-      while (p_ != end_ && !ends_plain_run(static_cast<unsigned char>(*p_))) ++p_;
+      p_ = skip_plain_run(p_, end_);
       if (p_ == end_) return Fault{"EOF while parsing a string", p_};
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {

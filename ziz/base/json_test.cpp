@@ -211,6 +211,40 @@ TEST(JsonRead, RefusalTextsAndPlaces) {
   }
 }
 
+// The reader looks at a string's bytes a word at a time: each byte that
+// ends a plain run is found wherever it stands in its word, and at the end
+// of the text.
+TEST(JsonRead, StringBytesFoundAtEveryPlaceInAWord) {
+  struct Case {
+    std::string bytes;  // as they stand in the text
+    std::string value;  // read, or empty where refused
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"", "", nullptr},
+      {"\\n", "\n", nullptr},
+      {"\\\"", "\"", nullptr},
+      {"\xC3\xA9", "\xC3\xA9", nullptr},
+      {"\x01", "", "control character in string"},
+      {"\xFF", "", "invalid UTF-8 in string"},
+  };
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::string plain(at, 'a');
+    for (const Case& c : cases) {
+      auto v = parse_json("\"" + plain + c.bytes + "bb\"");
+      if (c.refusal == nullptr) {
+        ASSERT_TRUE(v) << at << ": " << v.error().message;
+        EXPECT_EQ(*v, JsonValue(plain + c.value + "bb")) << at;
+      } else {
+        ASSERT_FALSE(v) << at;
+        EXPECT_EQ(v.error().message, fmt::format("{} at line 1 column {}", c.refusal, at + 2)) << at;
+      }
+    }
+    EXPECT_EQ(parse_json("[\"" + plain + "\"]").value(), JsonValue(JsonArray{plain})) << at;
+    EXPECT_EQ(parse_json("\"" + plain).error().message, fmt::format("EOF while parsing a string at line 1 column {}", at + 2));
+  }
+}
+
 TEST(JsonRead, StringsAndNumbersAsWritten) {
   auto v = parse_json(std::string(R"(["a\"\\\/\b\f\n\r\t", "\u00e9\ud83d\ude00", ")") + "\xC3\xA9\xF0\x9F\x98\x80" +
                       R"(", -9223372036854775808, -9223372036854775809, 18446744073709551615, 1e-400, -1E2, 0.5])");

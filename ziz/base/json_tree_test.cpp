@@ -121,5 +121,48 @@ TEST(JsonTree, WriterRefusesWhatTheReaderWould) {
   EXPECT_EQ(write_json(tree->root(), out, 126).error().message, "nesting deeper than 126 levels");
 }
 
+// Both trees write through one writer: a text appended to what the string
+// holds, through many growths of the buffer, with nesting limits below and
+// above the usual one.
+TEST(JsonTree, BothTreesWriteTheSameTextAfterWhatStands) {
+  std::string big = "[";
+  for (int i = 0; i < 60000; ++i) {
+    if (i) big += ',';
+    big += R"({"k\n":["t\"ext\u0001 plain bytes",-)" + std::to_string(i + 1) + R"(,0.5,true,null,{},[]]})";
+  }
+  big += "]";
+  ASSERT_GT(big.size(), std::size_t{2} << 20);
+  struct Case {
+    std::string text;
+    int max_depth;
+    const char* refusal;  // nullptr: written whole
+  };
+  const Case cases[] = {
+      {big, 127, nullptr},
+      {nested(200), 200, nullptr},
+      {nested(200), 199, "nesting deeper than 199 levels"},
+      {"[[1],{\"a\":[2]}]", 1, "nesting deeper than 1 levels"},
+      {"[]", 0, "nesting deeper than 0 levels"},
+      {"\"s\"", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto value = parse_json(c.text, {.max_depth = 300});
+    auto tree = parse_json_tree(c.text, {.max_depth = 300});
+    ASSERT_TRUE(value && tree) << c.text.substr(0, 40);
+    std::string from_value = "prefix", from_tree = "prefix";
+    auto a = write_json(*value, from_value, c.max_depth);
+    auto b = write_json(tree->root(), from_tree, c.max_depth);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(a && b) << c.text.substr(0, 40);
+      EXPECT_TRUE(from_value == "prefix" + c.text) << c.text.substr(0, 40);
+    } else {
+      ASSERT_FALSE(a || b) << c.text.substr(0, 40);
+      EXPECT_EQ(a.error().message, c.refusal);
+      EXPECT_EQ(b.error().message, c.refusal);
+    }
+    EXPECT_TRUE(from_tree == from_value) << c.text.substr(0, 40);
+  }
+}
+
 }  // namespace
 }  // namespace ziz
