@@ -73,4 +73,11 @@ void replace_object_anim_groups(Game& game, std::map<FormId, ObjectGroup> groups
   game.previous_object_anim_groups.clear();
 }
 
+std::vector<std::size_t> ordered_response_indices(const snap::DialogueInfo& info) {
+  std::vector<std::size_t> order(info.responses.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return info.responses[i].byte_b; });
+  return order;
+}
+
 }  // namespace ziz::game

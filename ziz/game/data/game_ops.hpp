@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "ziz/game/state/saved_records.hpp"
+
+namespace ziz::snap {
+struct DialogueInfo;
+}
 
 namespace ziz::game {
 
@@ -30,5 +35,9 @@ std::optional<MenuSelection> menu_selected_item(const Game& game, std::uint16_t 
 // Installs a new table of the objects' animation groups in place of the
 // whole old one; the groups the old requests replaced are forgotten with it.
 void replace_object_anim_groups(Game& game, std::map<FormId, ObjectGroup> groups);
+
+// The stored positions of the info's responses in the order they are
+// said: by response number, equal numbers as stored.
+std::vector<std::size_t> ordered_response_indices(const snap::DialogueInfo& info);
 
 }  // namespace ziz::game

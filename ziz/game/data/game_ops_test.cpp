@@ -107,5 +107,26 @@ TEST(GameOps, AMenusSelectionIsAnsweredOnlyWhileTheMenuIsShown) {
   }
 }
 
+// Responses are said by their response numbers; equal numbers keep the
+// order the record stores them in.
+TEST(GameOps, ResponsesAreOrderedByTheirNumbersStably) {
+  struct Case {
+    std::vector<std::uint8_t> numbers;
+    std::vector<std::size_t> order;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{7}, {0}},
+      {{3, 1, 2}, {1, 2, 0}},
+      {{2, 1, 2, 1}, {1, 3, 0, 2}},
+      {{1, 1, 1}, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    snap::DialogueInfo info;
+    for (std::uint8_t n : c.numbers) info.responses.push_back(snap::DialogueResponse{.byte_b = n});
+    EXPECT_EQ(ordered_response_indices(info), c.order) << ::testing::PrintToString(c.numbers);
+  }
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -144,7 +144,7 @@ void perform_greeting(Game& game, FormId speaker, FormId topic, FormId info) {
   for (FormId added : add_known_topics(game.player.topics, add_topics))
     record_event(game, event::TopicAdded{speaker, added});
 
-  const std::vector<std::size_t> order = info_response_order(*record);
+  const std::vector<std::size_t> order = ordered_response_indices(*record);
   const double line = line_duration(game, speaker, info);
   const double first = order.empty() ? line : response_duration(game, speaker, info, order.front());
   record_event(game, event::InfoSaid{PLAYER_REF, line, speaker, topic, info});
@@ -238,7 +238,7 @@ std::uint8_t current_line_emotion(const Game& game, FormId actor) {
     const InfoView record_view = dialogue_info_lookup(game, game.dialogue->line->info);
     const snap::DialogueInfo* record = record_view.get();
     if (record == nullptr) return 0;
-    const std::vector<std::size_t> order = info_response_order(*record);
+    const std::vector<std::size_t> order = ordered_response_indices(*record);
     const std::uint64_t at = game.dialogue->line->response;
     return at < order.size() ? emotion_type(record->responses[order[static_cast<std::size_t>(at)]]) : 0;
   }
@@ -248,7 +248,7 @@ std::uint8_t current_line_emotion(const Game& game, FormId actor) {
   const snap::DialogueInfo* record = record_view.get();
   if (record == nullptr || record->responses.empty()) return 0;
   // A spoken line says its first response: nothing moves it on.
-  return emotion_type(record->responses[info_response_order(*record).front()]);
+  return emotion_type(record->responses[ordered_response_indices(*record).front()]);
 }
 
 }  // namespace ziz::game

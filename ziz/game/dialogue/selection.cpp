@@ -98,13 +98,6 @@ const snap::DialogueInfo* info_record(const Game& game, FormId info) {
 std::optional<FormId> info_quest(const snap::DialogueInfo& info) { return info.link_a; }
 bool info_say_once(const snap::DialogueInfo& info) { return info.flag_a; }
 
-std::vector<std::size_t> info_response_order(const snap::DialogueInfo& info) {
-  std::vector<std::size_t> order(info.responses.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return info.responses[i].byte_b; });
-  return order;
-}
-
 bool info_said(const Game& game, FormId info) {
   if (auto it = game.said_overrides.find(info); it != game.said_overrides.end()) return it->second;
   auto it = game.said_counts.find(info);

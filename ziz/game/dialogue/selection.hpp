@@ -54,9 +54,6 @@ const snap::DialogueInfo* info_record(const Game& game, FormId info);
 // The info's quest and say-once flag as the cooked record keeps them.
 std::optional<FormId> info_quest(const snap::DialogueInfo& info);
 bool info_say_once(const snap::DialogueInfo& info);
-// The stored positions of the info's responses in the order they are
-// said: by response number, equal numbers as stored.
-std::vector<std::size_t> info_response_order(const snap::DialogueInfo& info);
 
 // Whether the info counts as said: its said override, else any speaker
 // having said it.

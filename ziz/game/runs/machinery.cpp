@@ -1,3 +1,4 @@
+#include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
 
 #include "ziz/base/ascii.hpp"
@@ -204,7 +205,7 @@ std::optional<DialogueInfoRecord> info_to_perform(const Game& game, FormId info)
   DialogueInfoRecord out;
   if (record->value_a) out.begin_script = static_cast<std::size_t>(*record->value_a);
   if (record->value_b) out.end_script = static_cast<std::size_t>(*record->value_b);
-  for (std::size_t i : info_response_order(*record)) out.responses.push_back(record->responses[i].text_a);
+  for (std::size_t i : ordered_response_indices(*record)) out.responses.push_back(record->responses[i].text_a);
   out.quest = info_quest(*record);
   out.flags = record->flags;
   return out;
@@ -226,7 +227,7 @@ double info_spoken_length(Game& game, FormId speaker, FormId info) {
 double first_response_length(Game& game, FormId speaker, FormId info) {
   if (game.runs) return game.runs->first_response_length(game, speaker, info);
   const InfoView record = dialogue_info_lookup(game, info);
-  const std::vector<std::size_t> order = record ? info_response_order(*record) : std::vector<std::size_t>{};
+  const std::vector<std::size_t> order = record ? ordered_response_indices(*record) : std::vector<std::size_t>{};
   return order.empty() ? line_duration(game, speaker, info) : response_duration(game, speaker, info, order.front());
 }
 
