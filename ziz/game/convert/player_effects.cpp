@@ -115,7 +115,7 @@ void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
     ref_effect_apply(c.game, PLAYER_REF, *change);
   }
   std::optional<FormId> script;
-  if (d != nullptr && d->form_a && data_script(c.data, *d->form_a) != nullptr) script = d->form_a;
+  if (d != nullptr && d->form_a && script_by_id(c.data, *d->form_a) != nullptr) script = d->form_a;
 
   ActiveEffect a;
   a.id = c.game.next_effect++;

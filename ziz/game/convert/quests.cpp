@@ -37,8 +37,7 @@ constexpr std::string_view NOT_DECLARED = "not declared in script";
 constexpr std::string_view LABEL = "fos_convert";
 
 bool declares(const snap::CompiledScript* script, std::uint32_t index) {
-  return script != nullptr &&
-         std::ranges::any_of(script->header.vars, [&](const script::VarDecl& d) { return d.index == index; });
+  return script != nullptr && var_declaration(*script, index) != nullptr;
 }
 
 void convert_quest_var(Conversion& c, FormId quest, const std::optional<FormId>& script, const save::ScriptVar& var) {
@@ -46,7 +45,7 @@ void convert_quest_var(Conversion& c, FormId quest, const std::optional<FormId>&
     c.leave_out(key::VARIABLE, reason::NO_SCRIPT);
     return;
   }
-  if (var.index >= 0x10000 || !declares(data_script(c.data, *script), var.index)) {
+  if (var.index >= 0x10000 || !declares(script_by_id(c.data, *script), var.index)) {
     c.leave_out(key::VARIABLE, reason::NOT_DECLARED);
     return;
   }

@@ -141,7 +141,7 @@ void remove_all(std::vector<std::uint32_t>& list, FormId reference) { std::erase
 
 bool run_script_blocks(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t block_type,
                        const BlockArg& argument, const RunContext& context) {
-  const snap::CompiledScript* unit = data_script(game.data, script);
+  const snap::CompiledScript* unit = script_by_id(game.data, script);
   if (unit == nullptr) return false;
   if (game.disabled_scripts.contains(script)) return false;
   if (blocks_disabled(game, owner, block_type)) return false;
@@ -201,7 +201,7 @@ bool run_ref_block(Game& game, FormId reference, std::uint16_t block_type, const
     remove_all(game.restored_onload, reference);
   }
   if (!script) return false;
-  const snap::CompiledScript* unit = data_script(game.data, *script);
+  const snap::CompiledScript* unit = script_by_id(game.data, *script);
   if (unit == nullptr ||
       std::ranges::none_of(unit->body.blocks, [&](const script::ScriptBlock& b) { return b.event == block_type; }))
     return false;
@@ -217,7 +217,7 @@ bool run_ref_block(Game& game, FormId reference, std::uint16_t block_type, const
   if (has_action_reference) context.action_reference = action_reference;
   if (!run_block_scripts(game, InstanceOwner::ref(reference), *script, block_type, arg, context)) return false;
 
-  const std::string label = data_script(game.data, *script) != nullptr ? form_label(game.data, *script) : "";
+  const std::string label = script_by_id(game.data, *script) != nullptr ? form_label(game.data, *script) : "";
   const auto& names = game.data.script_library.block_names;
   auto name = names.find(block_type);
   record_event(game, event::ScriptBlockRun{label, name != names.end() ? name->second : "?", reference});
@@ -250,7 +250,7 @@ namespace {
 
 // The quest a script belongs to: the first quest its reference list names.
 std::optional<FormId> script_quest(const Game& game, FormId script) {
-  const snap::CompiledScript* unit = data_script(game.data, script);
+  const snap::CompiledScript* unit = script_by_id(game.data, script);
   if (unit == nullptr) return std::nullopt;
   for (const script::RefSlot& slot : unit->header.refs)
     if (const auto* form = std::get_if<script::RefSlot::Form>(&slot.v); form && game.data.quests.contains(form->form_id))
@@ -265,7 +265,7 @@ std::optional<RecorderQuestScope> run_quest_scope(const Game& game, const Instan
   if (owner.kind == OwnerKind::Quest) {
     quest = owner.id;
   } else if (owner.kind == OwnerKind::Ref || owner.kind == OwnerKind::Item) {
-    if (data_script(game.data, script) == nullptr) return std::nullopt;
+    if (script_by_id(game.data, script) == nullptr) return std::nullopt;
     quest = script_quest(game, script);
     if (!quest) return RecorderQuestScope{0, 2, 0, {}};
   } else {

@@ -155,7 +155,7 @@ void collect_block_facts(std::span<const script::Stmt> statements, const snap::C
 std::optional<std::pair<FormId, ScriptCoopSummary>> summarize_script(const Game& game,
                                                                     std::optional<FormId> game_days_passed,
                                                                     FormId script) {
-  const snap::CompiledScript* unit = data_script(game.data, script);
+  const snap::CompiledScript* unit = script_by_id(game.data, script);
   if (unit == nullptr) return std::nullopt;
   ScriptCoopSummary summary;
   for (const script::RefSlot& slot : unit->header.refs)

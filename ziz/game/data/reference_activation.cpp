@@ -108,7 +108,7 @@ bool pre_activation_allows(Game& game, FormId actor, FormId target, ActivateMode
 
 bool has_on_activate_block(const Game& game, FormId target) {
   const std::optional<FormId> script = reference_script(game, target);
-  const snap::CompiledScript* compiled = script ? data_script(game.data, *script) : nullptr;
+  const snap::CompiledScript* compiled = script ? script_by_id(game.data, *script) : nullptr;
   return compiled != nullptr && std::ranges::any_of(compiled->body.blocks, [](const auto& b) {
            return b.event == BLOCK_ON_ACTIVATE;
          });

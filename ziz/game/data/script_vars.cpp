@@ -17,12 +17,7 @@ constexpr FormId CREATED_FIRST = 0xFF000000;
 
 bool finite_bits(double v) { return (std::bit_cast<std::uint64_t>(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull; }
 
-bool declares(const snap::CompiledScript& s, std::uint32_t index) {
-  if (index > 0xFFFF) return false;
-  for (const script::VarDecl& d : s.header.vars)
-    if (d.index == index) return true;
-  return false;
-}
+bool declares(const snap::CompiledScript& s, std::uint32_t index) { return var_declaration(s, index) != nullptr; }
 
 // The script the saved variables belong to: the saved one when its plugin
 // is loaded and the game data has it, else the reference's base's.

@@ -29,11 +29,6 @@ std::optional<FormId> slot_form(const snap::CompiledScript& s, std::uint16_t pos
   return std::nullopt;
 }
 
-const script::VarDecl* declaration(const snap::CompiledScript& s, std::uint16_t index) {
-  for (const script::VarDecl& d : s.header.vars)
-    if (d.index == index) return &d;
-  return nullptr;
-}
 
 // The name added at run time for an index with bit 15 set, when it has one.
 const std::string* added_var(const Game& game, FormId script, std::uint16_t index) {
@@ -171,9 +166,15 @@ Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& gam
   return fail("{} runs no script", form_label(game.data, id));
 }
 
+const script::VarDecl* var_declaration(const snap::CompiledScript& script, std::uint32_t index) {
+  for (const script::VarDecl& d : script.header.vars)
+    if (d.index == index) return &d;
+  return nullptr;
+}
+
 std::optional<std::string> script_var_name(const Game& game, FormId script, std::uint16_t index) {
   if (const snap::CompiledScript* s = compiled_script(game, script))
-    if (const script::VarDecl* d = declaration(*s, index)) return d->name;
+    if (const script::VarDecl* d = var_declaration(*s, index)) return d->name;
   if (const std::string* added = added_var(game, script, index)) return *added;
   return std::nullopt;
 }
@@ -183,7 +184,7 @@ void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId
   bool convert = as_integer;
   if (script) {
     const snap::CompiledScript* s = compiled_script(game, *script);
-    const script::VarDecl* d = s != nullptr ? declaration(*s, index) : nullptr;
+    const script::VarDecl* d = s != nullptr ? var_declaration(*s, index) : nullptr;
     if (d != nullptr) {
       convert = std::holds_alternative<script::VarType::Int>(d->kind.v);
     } else if (added_var(game, *script, index) != nullptr) {

@@ -21,6 +21,7 @@ struct CompiledScript;
 }  // namespace ziz::snap
 namespace ziz::script {
 class ScriptHost;
+struct VarDecl;
 }
 
 namespace ziz::game {
@@ -38,9 +39,10 @@ std::optional<FormId> base_script(const snap::GameData& data, FormId base);
 
 // The compiled script of a script form of the game data, or null.
 const snap::CompiledScript* script_by_id(const snap::GameData& data, FormId script);
-inline const snap::CompiledScript* data_script(const snap::GameData& data, FormId script) {
-  return script_by_id(data, script);
-}
+
+// The declaration of a variable of a compiled script by its index; null when
+// the script declares none (an index past 16 bits never matches).
+const script::VarDecl* var_declaration(const snap::CompiledScript& script, std::uint32_t index);
 
 // The script a reference runs: its current base (live, then placed, then
 // the player's), the template that supplies the script aspect for actors,

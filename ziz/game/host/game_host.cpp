@@ -52,13 +52,6 @@ bool written_as_float(const VarRef& var) {
   return l != nullptr && l->letter == script::VarLetter::Float;
 }
 
-const script::VarDecl* declared(const snap::CompiledScript& unit, std::uint16_t index) {
-  for (const script::VarDecl& d : unit.header.vars) {
-    if (d.index == index) return &d;
-  }
-  return nullptr;
-}
-
 std::uint32_t kind_of_type(const script::VarType& type) {
   const auto* other = std::get_if<script::VarType::Other>(&type.v);
   if (other == nullptr) return 0;
@@ -152,7 +145,7 @@ void GameHost::store_own(std::uint16_t n, Value value, bool integer) {
     }
     return;
   }
-  const script::VarDecl* d = declared(unit, n);
+  const script::VarDecl* d = var_declaration(unit, n);
   const bool integral = d != nullptr ? std::holds_alternative<script::VarType::Int>(d->kind.v) : integer;
   if (integral) value = script::integer_value(value);
   LocalsMap& map = frame.is_global() ? game.global_frame : *frame.as_own();
@@ -344,10 +337,10 @@ std::uint32_t GameHost::var_kind(const VarRef& var) {
     if (auto it = game.compiled_scripts.find(target->script); it != game.compiled_scripts.end()) script = &it->second;
     else script = snap::indexed_script(game.data.scripts, game.data.script_index, target->script);
     if (script == nullptr) return 0;
-    const script::VarDecl* d = declared(*script, n);
+    const script::VarDecl* d = var_declaration(*script, n);
     return d != nullptr ? kind_of_type(d->kind) : 0;
   }
-  const script::VarDecl* d = declared(unit, n);
+  const script::VarDecl* d = var_declaration(unit, n);
   return d != nullptr ? kind_of_type(d->kind) : 0;
 }
 
@@ -360,7 +353,7 @@ std::optional<std::uint16_t> GameHost::local_var_index(std::string_view name) {
 
 std::optional<std::string> GameHost::local_var_name(const VarRef& var) {
   if (is_global(var) || var.on) return std::nullopt;
-  const script::VarDecl* d = declared(unit, var_index(var));
+  const script::VarDecl* d = var_declaration(unit, var_index(var));
   if (d == nullptr) return std::nullopt;
   return d->name;
 }

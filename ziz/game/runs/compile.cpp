@@ -64,9 +64,9 @@ std::optional<std::string> DataNameHost::editor_id_of(std::uint32_t form_id) con
 bool DataNameHost::form_exists(std::uint32_t form_id) const { return data_.record_types.contains(form_id); }
 
 std::optional<std::vector<script::VarDecl>> DataNameHost::script_variables(std::uint32_t form_id) const {
-  const snap::CompiledScript* script = data_script(data_, form_id);
+  const snap::CompiledScript* script = script_by_id(data_, form_id);
   if (script == nullptr) {
-    if (auto base = base_script(data_, form_id)) script = data_script(data_, *base);
+    if (auto base = base_script(data_, form_id)) script = script_by_id(data_, *base);
   }
   if (script == nullptr) return std::nullopt;
   return script->header.vars;

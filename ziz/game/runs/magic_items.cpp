@@ -184,7 +184,7 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
     ActiveEffect entry;
     entry.id = game.next_effect++;
     if (d != nullptr) {
-      if (d->form_a && data_script(game.data, *d->form_a) != nullptr) entry.script = d->form_a;
+      if (d->form_a && script_by_id(game.data, *d->form_a) != nullptr) entry.script = d->form_a;
       bool resisted = false;
       entry.change = effect_change(game, *d, e, target, permanent, o, resisted);
       if (resisted) continue;

@@ -49,17 +49,11 @@ const script::ScriptBlock* function_block(const snap::CompiledScript& unit) {
   return nullptr;
 }
 
-const script::VarDecl* declaration(const snap::CompiledScript& unit, std::uint32_t index) {
-  for (const script::VarDecl& d : unit.header.vars)
-    if (d.index == index) return &d;
-  return nullptr;
-}
-
 // A function script's own frame gives up the arrays and strings its array
 // and string variables held.
 void release_function_locals(Game& game, const snap::CompiledScript& unit, const LocalsMap& locals) {
   for (const auto& [index, value] : locals) {
-    const script::VarDecl* decl = declaration(unit, index);
+    const script::VarDecl* decl = var_declaration(unit, index);
     if (decl == nullptr) continue;
     const auto* other = std::get_if<script::VarType::Other>(&decl->kind.v);
     if (other == nullptr) continue;

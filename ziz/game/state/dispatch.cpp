@@ -78,7 +78,7 @@ bool event_filters_match(const Game& game, const EventHandler& handler, std::spa
 }
 
 const snap::CompiledScript* compiled_script(const Game& game, FormId script) {
-  if (const snap::CompiledScript* s = data_script(game.data, script)) return s;
+  if (const snap::CompiledScript* s = script_by_id(game.data, script)) return s;
   auto it = game.compiled_scripts.find(script);
   return it == game.compiled_scripts.end() ? nullptr : &it->second;
 }
@@ -154,7 +154,7 @@ void run_item_block(Game& game, FormId container, FormId item, std::uint16_t blo
                     std::span<const ScriptValue> extra) {
   const std::optional<FormId> script = base_script(game.data, item);
   if (!script) return;
-  const snap::CompiledScript* compiled = data_script(game.data, *script);
+  const snap::CompiledScript* compiled = script_by_id(game.data, *script);
   if (compiled == nullptr ||
       std::ranges::none_of(compiled->body.blocks, [&](const auto& b) { return b.event == block_type; }))
     return;
@@ -194,7 +194,7 @@ void on_item_added(Game& game, FormId container, FormId item, std::span<const Sc
 
 void queue_on_load(Game& game, FormId reference) {
   const std::optional<FormId> script = reference_script(game, reference);
-  const snap::CompiledScript* compiled = script ? data_script(game.data, *script) : nullptr;
+  const snap::CompiledScript* compiled = script ? script_by_id(game.data, *script) : nullptr;
   const bool has_block = compiled != nullptr && std::ranges::any_of(compiled->body.blocks, [](const auto& b) {
                            return b.event == BLOCK_ON_LOAD;
                          });

@@ -76,7 +76,7 @@ void run_effect_block(Game& game, std::uint32_t effect_id, std::optional<std::si
   if (at >= game.effects.size()) return;
   const ActiveEffect effect = game.effects[at];
   if (!effect.script) return;
-  const snap::CompiledScript* script = data_script(game.data, *effect.script);
+  const snap::CompiledScript* script = script_by_id(game.data, *effect.script);
   if (script == nullptr ||
       std::ranges::none_of(script->body.blocks, [&](const auto& b) { return b.event == block_type; }))
     return;

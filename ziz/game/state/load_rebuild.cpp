@@ -195,7 +195,7 @@ void queue_template_onloads(Game& game) {
     if (live != nullptr && live->deleted) continue;
     if (auto e = game.extra.find(r); e != game.extra.end() && e->second.dead) continue;
     const std::optional<FormId> script = reference_script(game, r);
-    const snap::CompiledScript* compiled = script ? data_script(game.data, *script) : nullptr;
+    const snap::CompiledScript* compiled = script ? script_by_id(game.data, *script) : nullptr;
     if (compiled == nullptr) continue;
     const bool has_on_load = std::ranges::any_of(compiled->body.blocks, [](const script::ScriptBlock& b) {
       return b.event == ON_LOAD;
