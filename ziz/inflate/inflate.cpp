@@ -114,8 +114,8 @@ bool may_fill(std::uint64_t declared_size, std::size_t deflate_bytes) {
 // more than 286 length codes or 30 distance codes, and the unused half of a
 // code of one symbol as that symbol, where zlib refuses the stream. A
 // stream whose first block is its last holds nothing else to read, so only
-// such a stream whose block is stored, or dynamic with none of those, is
-// given to libdeflate.
+// such a stream whose block is stored, or dynamic with none of those (and
+// codes of two symbols or more), is given to libdeflate.
 bool one_block_libdeflate_reads_alike(std::span<const std::uint8_t> deflate) {
   if (deflate.empty()) return false;
   const bool final_block = (deflate[0] & 1) != 0;

@@ -445,7 +445,9 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
        DynamicBlock{a_eob_len3, {1}, {lit('A'), match(257, 0), raw(3, 2), raw(1, 1)}}.bytes(), text_bytes("AAAAAAA"),
        "invalid deflate data: invalid distance code"},
       {"no distance code", DynamicBlock{ab_eob, {0}, {lit('A'), lit('A')}}.bytes(), text_bytes("AA"), nullptr},
-      {"a length with no distance code", DynamicBlock{a_eob_len3, {0}, {lit('A'), match(257, 0)}}.bytes(),
+      // With a bit after the length that libdeflate reads as distance
+      // code 0 of an empty code.
+      {"a length with no distance code", DynamicBlock{a_eob_len3, {0}, {lit('A'), match(257, 0), raw(0, 1)}}.bytes(),
        text_bytes("AAAA"), "invalid deflate data: invalid distance code"},
       // The same 300 bytes into a block, where whole words are read at once.
       {"a distance before the start, far into a block",

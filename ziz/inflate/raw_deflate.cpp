@@ -77,6 +77,18 @@ std::uint32_t distance_entry(unsigned sym, unsigned len) {
 
 std::uint32_t lengths_entry(unsigned sym, unsigned len) { return (sym << 8) | len; }
 
+// A code-length symbol as a run: bits 0-5 the bits it takes with its extra
+// bits, 8-11 the code's length, 12-15 the extra bits, 16-23 the shortest
+// run, 24-31 the length it repeats unless the run is of the one before.
+constexpr std::uint32_t RUN_OF_PREVIOUS = 1u << 6;
+std::uint32_t length_run_entry(unsigned sym, unsigned len) {
+  const auto run = [len](unsigned base, unsigned extra) { return (base << 16) | (extra << 12) | (len << 8) | (len + extra); };
+  if (sym < 16) return (sym << 24) | run(1, 0);
+  if (sym == 16) return RUN_OF_PREVIOUS | run(3, 2);
+  if (sym == 17) return run(3, 3);
+  return run(11, 7);
+}
+
 enum class Code : std::uint8_t { code_lengths, literal_lengths, distances };
 
 // Fills `table` for the canonical code of `lengths` (0: the symbol is not
@@ -104,6 +116,12 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
     if (max == 0) return true;
   }
 
+  unsigned next[16];
+  unsigned code = 0;
+  for (unsigned len = 1; len <= 15; ++len) {
+    code = (code + static_cast<unsigned>(count[len - 1])) << 1;
+    next[len] = code;
+  }
   unsigned offset[16];
   offset[1] = 0;
   for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + static_cast<unsigned>(count[len]);
@@ -114,47 +132,50 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
       sorted[offset[lengths[i]]++] = static_cast<std::uint16_t>(i);
       ++coded;
     }
-  unsigned next[16];
-  unsigned code = 0;
-  for (unsigned len = 1; len <= 15; ++len) {
-    code = (code + static_cast<unsigned>(count[len - 1])) << 1;
-    next[len] = code;
+
+  // The codes of each length up to `primary` bits, shortest first, each at
+  // its reversed code; the part of the table filled so far is then copied
+  // after itself, so that a code of `len` bits ends up at every entry whose
+  // low `len` bits it is. Entries not yet anyone's are overwritten later
+  // (in a complete code every entry is some code's).
+  table[0] = table[1] = invalid;
+  unsigned k = 0;
+  for (unsigned len = 1; len <= primary; ++len) {
+    for (; k < coded && lengths[sorted[k]] == len; ++k)
+      table[reversed(next[len]++, len)] = entry(sorted[k], len);
+    if (len < primary) std::memcpy(table + (std::size_t{1} << len), table, sizeof(std::uint32_t) << len);
   }
 
   std::size_t used = root;
   std::size_t sub_base = 0;
   unsigned sub_bits = 0;
   unsigned prefix_of_sub = ~0u;
-  for (unsigned k = 0; k < coded; ++k) {
+  for (; k < coded; ++k) {
     const unsigned sym = sorted[k];
     const unsigned len = lengths[sym];
     const unsigned rev = reversed(next[len]++, len);
     const std::uint32_t e = entry(sym, len);
-    if (len <= primary) {
-      for (std::size_t i = rev; i < root; i += std::size_t{1} << len) table[i] = e;
-    } else {
-      const unsigned prefix = rev & static_cast<unsigned>(root - 1);
-      if (prefix != prefix_of_sub) {
-        // The subtable is as deep as the longest code under this prefix:
-        // codes come in canonical order, so those still to place tell.
-        unsigned bits = len - primary;
-        int room = 1 << bits;
-        while (bits + primary < max) {
-          room -= count[bits + primary];
-          if (room <= 0) break;
-          ++bits;
-          room <<= 1;
-        }
-        if (used + (std::size_t{1} << bits) > cap) return false;
-        sub_base = used;
-        sub_bits = bits;
-        used += std::size_t{1} << bits;
-        table[prefix] = link | static_cast<std::uint32_t>(sub_base << 16) | (bits << 8) | primary;
-        prefix_of_sub = prefix;
+    const unsigned prefix = rev & static_cast<unsigned>(root - 1);
+    if (prefix != prefix_of_sub) {
+      // The subtable is as deep as the longest code under this prefix:
+      // codes come in canonical order, so those still to place tell.
+      unsigned bits = len - primary;
+      int room = 1 << bits;
+      while (bits + primary < max) {
+        room -= count[bits + primary];
+        if (room <= 0) break;
+        ++bits;
+        room <<= 1;
       }
-      for (std::size_t i = rev >> primary; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << (len - primary))
-        table[sub_base + i] = e;
+      if (used + (std::size_t{1} << bits) > cap) return false;
+      sub_base = used;
+      sub_bits = bits;
+      used += std::size_t{1} << bits;
+      table[prefix] = link | static_cast<std::uint32_t>(sub_base << 16) | (bits << 8) | primary;
+      prefix_of_sub = prefix;
     }
+    for (std::size_t i = rev >> primary; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << (len - primary))
+      table[sub_base + i] = e;
     --count[len];
   }
   return true;
@@ -193,7 +214,7 @@ class BitReader {
 
   std::uint64_t bits() const { return buf_; }
   void drop(unsigned n) {
-    buf_ >>= n;
+    buf_ >>= n;  // n < 64
     count_ -= n;
   }
   // At least 56 bits in the buffer, 8 bytes at a time while 8 are left.
@@ -258,8 +279,12 @@ struct DynamicTables {
   std::uint32_t distances[DISTANCE_TABLE];
 };
 
-// The code lengths of a dynamic block's header, both codes' in one run
-// (a repeat may cross from the one to the other), refused as zlib refuses
+// Room for the lengths of both codes, and for a run that starts at the
+// last of them and is written 16 bytes at a time.
+constexpr std::size_t LENGTHS_ROOM = MAX_LITERAL_LENGTHS + MAX_DISTANCES + 138 + 16;
+
+// The code lengths of a dynamic block's header, both codes' in one run (a
+// repeat may cross from the one to the other), refused as zlib refuses
 // them.
 bool read_code_lengths(BitReader& br, std::uint8_t* lengths, unsigned& nlen, unsigned& ndist) {
   br.refill();
@@ -271,49 +296,46 @@ bool read_code_lengths(BitReader& br, std::uint8_t* lengths, unsigned& nlen, uns
 
   std::uint8_t code_lengths[19] = {};
   for (unsigned i = 0; i < ncodes; ++i) {
-    if (i % 16 == 0) br.refill();
+    if (i == 14) br.refill();
     code_lengths[LENGTHS_ORDER[i]] = static_cast<std::uint8_t>(br.bits() & 7);
     br.drop(3);
   }
   std::uint32_t lengths_table[1u << LENGTHS_BITS];
   if (!build_table(code_lengths, 19, LENGTHS_BITS, lengths_table, std::size(lengths_table), Code::code_lengths, 0, 0,
-                   lengths_entry))
+                   length_run_entry))
     return false;
 
   const unsigned total = nlen + ndist;
-  unsigned i = 0;
+  unsigned i = 0, previous = 0;
+  bool repeat_first = false;
   while (i < total) {
+    // A symbol and its extra bits take at most 14 bits: four to a refill.
+    // Each entry says how many bits it and its extra bits take, how many
+    // lengths it stands for and which, so that no branch is on the symbol.
     br.refill();
-    const std::uint32_t e = lengths_table[br.bits() & ((1u << LENGTHS_BITS) - 1)];
-    br.drop(e & 0xFF);
-    const unsigned sym = e >> 8;
-    if (sym < 16) {
-      lengths[i++] = static_cast<std::uint8_t>(sym);
-      continue;
+    for (int k = 0; k < 4 && i < total; ++k) {
+      const std::uint32_t e = lengths_table[br.bits() & ((1u << LENGTHS_BITS) - 1)];
+      const unsigned len = (e >> 8) & 15, extra = (e >> 12) & 15;
+      const unsigned repeat = ((e >> 16) & 0xFF) + static_cast<unsigned>(low_bits(br.bits() >> len, extra));
+      br.drop(e & 63);
+      const bool again = (e & RUN_OF_PREVIOUS) != 0;
+      repeat_first |= again && i == 0;
+      const unsigned value = again ? previous : e >> 24;
+      if (repeat <= 16)
+        std::memset(lengths + i, static_cast<int>(value), 16);
+      else
+        std::memset(lengths + i, static_cast<int>(value), repeat);
+      previous = value;
+      i += repeat;
     }
-    unsigned repeat = 0;
-    std::uint8_t value = 0;
-    if (sym == 16) {
-      if (i == 0) return false;
-      value = lengths[i - 1];
-      repeat = 3 + static_cast<unsigned>(br.bits() & 3);
-      br.drop(2);
-    } else if (sym == 17) {
-      repeat = 3 + static_cast<unsigned>(br.bits() & 7);
-      br.drop(3);
-    } else {
-      repeat = 11 + static_cast<unsigned>(br.bits() & 127);
-      br.drop(7);
-    }
-    if (repeat > total - i) return false;
-    std::memset(lengths + i, value, repeat);
-    i += repeat;
   }
+  // A run past the last length, or a repeat with no length before it.
+  if (i != total || repeat_first) return false;
   return lengths[256] != 0;  // else a block that cannot end
 }
 
 bool read_dynamic_header(BitReader& br, DynamicTables& t) {
-  std::uint8_t lengths[MAX_LITERAL_LENGTHS + MAX_DISTANCES];
+  std::uint8_t lengths[LENGTHS_ROOM];
   unsigned nlen = 0, ndist = 0;
   return read_code_lengths(br, lengths, nlen, ndist) &&
          build_table(lengths, nlen, LITERAL_BITS, t.literals, LITERAL_TABLE, Code::literal_lengths, NO_LITERAL,
@@ -465,7 +487,7 @@ bool codes_of_two_or_more(std::span<const std::uint8_t> deflate) {
   BitReader br(deflate);
   br.refill();
   br.drop(3);
-  std::uint8_t lengths[MAX_LITERAL_LENGTHS + MAX_DISTANCES];
+  std::uint8_t lengths[LENGTHS_ROOM];
   unsigned nlen = 0, ndist = 0;
   if (!read_code_lengths(br, lengths, nlen, ndist) || br.past_end() != 0) return false;
   const auto coded = [](const std::uint8_t* l, unsigned n) {
@@ -473,7 +495,7 @@ bool codes_of_two_or_more(std::span<const std::uint8_t> deflate) {
     for (unsigned i = 0; i < n; ++i) c += l[i] != 0;
     return c;
   };
-  return coded(lengths, nlen) >= 2 && coded(lengths + nlen, ndist) != 1;
+  return coded(lengths, nlen) >= 2 && coded(lengths + nlen, ndist) >= 2;
 }
 
 std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> out) {

@@ -18,9 +18,10 @@ namespace ziz::inflate {
 std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> out);
 
 // Whether the dynamic block that starts `deflate` has a header zlib takes
-// and neither of its codes is of one symbol. A code of one symbol leaves
-// the other 1-bit code unused, which zlib refuses and libdeflate reads as
-// that symbol. Past the header nothing is read.
+// and codes of two symbols or more. zlib refuses the unused half of a code
+// of one symbol, and any code of an empty one, where libdeflate may read
+// them as a symbol; zlib's own deflate always sends two codes or more.
+// Past the header nothing is read.
 bool codes_of_two_or_more(std::span<const std::uint8_t> deflate);
 
 }  // namespace ziz::inflate
