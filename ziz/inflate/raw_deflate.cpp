@@ -8,8 +8,8 @@ namespace ziz::inflate {
 namespace {
 
 // Literal/length table entries: bits 0-7 the code's length, 8-15 the code's
-// length plus its extra bits, 16-27 the literal byte, the length base or the
-// first entry of a subtable.
+// length plus its extra bits, 16-27 the literal byte, the length base or
+// where a subtable starts after the primary table.
 constexpr std::uint32_t LITERAL = 1u << 31;
 constexpr std::uint32_t EXCEPTIONAL = 1u << 30;  // end of block, subtable link or no symbol
 constexpr std::uint32_t LINK = 1u << 29;
@@ -17,7 +17,7 @@ constexpr std::uint32_t END_OF_BLOCK = 1u << 28;
 constexpr std::uint32_t NO_LITERAL = EXCEPTIONAL;
 
 // Distance table entries: bits 0-3 the code's length, 8-15 the code's length
-// plus its extra bits, 16-31 the distance base or the first subtable entry.
+// plus its extra bits, 16-31 the distance base or where a subtable starts.
 constexpr std::uint32_t DIST_LINK = 1u << 6;
 constexpr std::uint32_t NO_DISTANCE = 1u << 7;
 
@@ -26,7 +26,8 @@ constexpr unsigned DISTANCE_BITS = 8;
 constexpr unsigned LENGTHS_BITS = 7;
 // Room for the subtables of any complete code, with margin; a code that
 // would need more is left to zlib.
-constexpr std::size_t LITERAL_TABLE = 3072;
+constexpr std::size_t LITERAL_TABLE = 2048 + 1024;
+static_assert(LITERAL_TABLE - (1u << LITERAL_BITS) <= 0xFFF, "subtable starts fit an entry");
 constexpr std::size_t DISTANCE_TABLE = 768;
 
 constexpr unsigned MAX_LITERAL_LENGTHS = 286;
@@ -141,8 +142,11 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
   table[0] = table[1] = invalid;
   unsigned k = 0;
   for (unsigned len = 1; len <= primary; ++len) {
-    for (; k < coded && lengths[sorted[k]] == len; ++k)
-      table[reversed(next[len]++, len)] = entry(sorted[k], len);
+    // In locals: the table's stores could otherwise alias them.
+    unsigned c = next[len];
+    const unsigned end = k + static_cast<unsigned>(count[len]);
+    for (; k < end; ++k) table[reversed(c++, len)] = entry(sorted[k], len);
+    next[len] = c;
     if (len < primary) std::memcpy(table + (std::size_t{1} << len), table, sizeof(std::uint32_t) << len);
   }
 
@@ -171,7 +175,7 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
       sub_base = used;
       sub_bits = bits;
       used += std::size_t{1} << bits;
-      table[prefix] = link | static_cast<std::uint32_t>(sub_base << 16) | (bits << 8) | primary;
+      table[prefix] = link | static_cast<std::uint32_t>((sub_base - root) << 16) | (bits << 8) | primary;
       prefix_of_sub = prefix;
     }
     for (std::size_t i = rev >> primary; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << (len - primary))
@@ -286,7 +290,9 @@ constexpr std::size_t LENGTHS_ROOM = MAX_LITERAL_LENGTHS + MAX_DISTANCES + 138 +
 // The code lengths of a dynamic block's header, both codes' in one run (a
 // repeat may cross from the one to the other), refused as zlib refuses
 // them.
-bool read_code_lengths(BitReader& br, std::uint8_t* lengths, unsigned& nlen, unsigned& ndist) {
+bool read_code_lengths(BitReader& reader, std::uint8_t* lengths, unsigned& nlen, unsigned& ndist) {
+  // A copy that the stores of lengths cannot alias (see inflate_block).
+  BitReader br = reader;
   br.refill();
   nlen = 257 + static_cast<unsigned>(br.bits() & 31);
   ndist = 1 + static_cast<unsigned>((br.bits() >> 5) & 31);
@@ -329,6 +335,7 @@ bool read_code_lengths(BitReader& br, std::uint8_t* lengths, unsigned& nlen, uns
       i += repeat;
     }
   }
+  reader = br;
   // A run past the last length, or a repeat with no length before it.
   if (i != total || repeat_first) return false;
   return lengths[256] != 0;  // else a block that cannot end
@@ -344,12 +351,13 @@ bool read_dynamic_header(BitReader& br, DynamicTables& t) {
                      DIST_LINK, distance_entry);
 }
 
+// A link gives where its subtable starts after the primary table.
 std::uint32_t literal_link(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits) {
-  return table[((e >> 16) & 0xFFF) + low_bits(bits >> LITERAL_BITS, (e >> 8) & 0xFF)];
+  return table[(1u << LITERAL_BITS) + ((e >> 16) & 0xFFF) + low_bits(bits >> LITERAL_BITS, (e >> 8) & 0xFF)];
 }
 
 std::uint32_t distance_link(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits) {
-  return table[(e >> 16) + low_bits(bits >> DISTANCE_BITS, (e >> 8) & 0xFF)];
+  return table[(1u << DISTANCE_BITS) + (e >> 16) + low_bits(bits >> DISTANCE_BITS, (e >> 8) & 0xFF)];
 }
 
 // Enough output room for two literals and a match with the word copies'
@@ -375,7 +383,12 @@ void copy_match_fast(std::uint8_t* out, unsigned dist, unsigned len) {
       src += 8;
     } while (out < end);
   } else if (dist == 1) {
-    std::memset(out, *src, len);
+    // A run of one byte: 8 copies of it at a time.
+    const std::uint64_t v = std::uint64_t{*src} * 0x0101010101010101u;
+    do {
+      std::memcpy(out, &v, 8);
+      out += 8;
+    } while (out < end);
   } else {
     for (unsigned i = 0; i < len; ++i) out[i] = src[i];
   }
@@ -384,8 +397,11 @@ void copy_match_fast(std::uint8_t* out, unsigned dist, unsigned len) {
 enum class BlockEnd : std::uint8_t { ended, refused };
 
 // The symbols of one Huffman block, to its end-of-block code.
-BlockEnd inflate_block(BitReader& br, const std::uint32_t* lit, const std::uint32_t* dist, std::uint8_t* const out_begin,
-                       std::uint8_t*& out_ref, std::uint8_t* const out_end) {
+BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::uint32_t* dist,
+                       std::uint8_t* const out_begin, std::uint8_t*& out_ref, std::uint8_t* const out_end) {
+  // A copy of the reader that the output's byte stores cannot alias, so
+  // that the bit buffer stays in registers.
+  BitReader br = reader;
   constexpr std::uint64_t LIT_MASK = (1u << LITERAL_BITS) - 1;
   constexpr std::uint64_t DIST_MASK = (1u << DISTANCE_BITS) - 1;
   std::uint8_t* out = out_ref;
@@ -478,6 +494,7 @@ BlockEnd inflate_block(BitReader& br, const std::uint32_t* lit, const std::uint3
     out += len;
   }
   out_ref = out;
+  reader = br;
   return result;
 }
 
