@@ -76,8 +76,6 @@ std::uint32_t distance_entry(unsigned sym, unsigned len) {
   return (unsigned{DISTANCE_BASE[sym]} << 16) | ((len + DISTANCE_EXTRA[sym]) << 8) | len;
 }
 
-std::uint32_t lengths_entry(unsigned sym, unsigned len) { return (sym << 8) | len; }
-
 // A code-length symbol as a run: bits 0-5 the bits it takes with its extra
 // bits, 8-11 the code's length, 12-15 the extra bits, 16-23 the shortest
 // run, 24-31 the length it repeats unless the run is of the one before.
@@ -506,7 +504,9 @@ bool codes_of_two_or_more(std::span<const std::uint8_t> deflate) {
   br.drop(3);
   std::uint8_t lengths[LENGTHS_ROOM];
   unsigned nlen = 0, ndist = 0;
-  if (!read_code_lengths(br, lengths, nlen, ndist) || br.past_end() != 0) return false;
+  // Zero bytes read past the end into the buffer are no fault; taking
+  // them as bits is.
+  if (!read_code_lengths(br, lengths, nlen, ndist) || br.bit_position() > deflate.size() * 8) return false;
   const auto coded = [](const std::uint8_t* l, unsigned n) {
     unsigned c = 0;
     for (unsigned i = 0; i < n; ++i) c += l[i] != 0;
