@@ -1,5 +1,7 @@
 #include "ziz/inflate/inflate.hpp"
 
+#include "ziz/inflate/raw_deflate.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <string_view>
@@ -108,15 +110,18 @@ bool may_fill(std::uint64_t declared_size, std::size_t deflate_bytes) {
 }
 
 // libdeflate takes the two length symbols that the fixed Huffman code
-// reserves (286 and 287) as lengths, where zlib refuses the stream. A stream
-// whose first block is its last and is not fixed-Huffman holds no fixed
-// block (dynamic blocks cannot code those symbols), so only such a stream
-// is read in one call.
-bool one_block_without_fixed_code(std::span<const std::uint8_t> deflate) {
+// reserves (286 and 287) as lengths, a dynamic block's header that counts
+// more than 286 length codes or 30 distance codes, and the unused half of a
+// code of one symbol as that symbol, where zlib refuses the stream. A
+// stream whose first block is its last holds nothing else to read, so only
+// such a stream whose block is stored, or dynamic with none of those (and
+// codes of two symbols or more), is given to libdeflate.
+bool one_block_libdeflate_reads_alike(std::span<const std::uint8_t> deflate) {
   if (deflate.empty()) return false;
   const bool final_block = (deflate[0] & 1) != 0;
   const unsigned type = (deflate[0] >> 1) & 3;
-  return final_block && type != 1;
+  if (!final_block || type == 1) return false;
+  return type != 2 || codes_of_two_or_more(deflate);
 }
 
 }  // namespace
@@ -188,18 +193,23 @@ std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t>
                                                    std::uint64_t declared_size) {
   if (auto h = check_header(stream); !h) return std::unexpected(std::move(h).error());
   const std::span<const std::uint8_t> deflate = stream.subspan(2);
-  libdeflate_decompressor* d =
-      may_fill(declared_size, deflate.size()) && one_block_without_fixed_code(deflate) ? thread_decompressor() : nullptr;
-  if (d != nullptr) {
-    // The whole output in one call into a buffer of the declared size. Only
+  if (may_fill(declared_size, deflate.size())) {
+    // The whole output in one pass into a buffer of the declared size. Only
     // a stream that fills it exactly is taken from here; every other outcome
     // (a fault, a size mismatch, output past the size) is read again by the
     // stepwise inflater, whose reports and byte counts are the reference.
     std::vector<std::uint8_t> out(static_cast<std::size_t>(declared_size));
-    std::size_t used = 0, written = 0;
-    const libdeflate_result rc = libdeflate_deflate_decompress_ex(d, deflate.data(), deflate.size(), out.data(),
-                                                                  out.size(), &used, &written);
-    if (rc == LIBDEFLATE_SUCCESS && written == out.size()) return with_trailer(std::move(out), deflate.subspan(used));
+    if (one_block_libdeflate_reads_alike(deflate)) {
+      std::size_t used = 0, written = 0;
+      const libdeflate_result rc = libdeflate_deflate_decompress_ex(
+          thread_decompressor(), deflate.data(), deflate.size(), out.data(), out.size(), &used, &written);
+      if (rc == LIBDEFLATE_SUCCESS && written == out.size())
+        return with_trailer(std::move(out), deflate.subspan(used));
+    } else if (const auto used = inflate_filling(deflate, out)) {
+      // Blocks libdeflate could misread: our own decoder, sure only of
+      // what zlib inflates too.
+      return with_trailer(std::move(out), deflate.subspan(*used));
+    }
   }
   return inflate_zlib_stepwise(stream, declared_size);
 }

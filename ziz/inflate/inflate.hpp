@@ -1,9 +1,10 @@
 #pragma once
 // The zlib streams of compressed plugin records: a 2-byte header, a raw
 // deflate stream and a big-endian Adler-32 trailer. The header and the trailer
-// are checked here. libdeflate inflates a stream that fills the declared
-// size in one call; zlib, step by step, every other (so that faults and byte
-// counts are reported alike whatever went wrong). A trailer that is missing,
+// are checked here. A stream that fills the declared size is inflated in
+// one pass, by libdeflate where it reads the stream as zlib does, else by a
+// decoder of our own; zlib, step by step, reads every other (so that faults
+// and byte counts are reported alike whatever went wrong). A trailer that is missing,
 // wrong or followed by extra bytes is reported, not refused.
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,337 @@ TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
   // What the multi-block cases are made of.
   EXPECT_EQ(flushed_stream(text, 6)[2] & 7, 4) << "a dynamic block that is not the last";
   EXPECT_EQ(flushed_stream(runs, 0)[2] & 7, 0) << "a stored block that is not the last";
+}
+
+// Deflate bits as a block writer lays them down: fields from their lowest
+// bit, Huffman codes from their first.
+class BitWriter {
+ public:
+  BitWriter& field(unsigned value, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) bits_.push_back((value >> i) & 1);
+    return *this;
+  }
+  BitWriter& code(unsigned code, unsigned len) {
+    for (unsigned i = len; i-- > 0;) bits_.push_back((code >> i) & 1);
+    return *this;
+  }
+  Bytes bytes() const {
+    Bytes out((bits_.size() + 7) / 8);
+    for (std::size_t i = 0; i < bits_.size(); ++i) out[i / 8] |= static_cast<std::uint8_t>(bits_[i] << (i % 8));
+    return out;
+  }
+
+ private:
+  std::vector<unsigned> bits_;
+};
+
+struct Code {
+  unsigned bits = 0;
+  unsigned len = 0;
+};
+
+// The canonical codes of a set of code lengths (0: not coded).
+std::vector<Code> canonical(const std::vector<std::uint8_t>& lengths) {
+  unsigned count[16] = {};
+  for (auto l : lengths) ++count[l];
+  count[0] = 0;
+  unsigned next[16] = {};
+  for (unsigned len = 1, code = 0; len < 16; ++len) next[len] = code = (code + count[len - 1]) << 1;
+  std::vector<Code> codes(lengths.size());
+  for (std::size_t s = 0; s < lengths.size(); ++s)
+    if (lengths[s]) codes[s] = {next[lengths[s]]++, lengths[s]};
+  return codes;
+}
+
+// What a Huffman block sends: a literal, a length and distance (each symbol
+// with its extra bits), or bits as they stand.
+struct Symbol {
+  enum Kind { literal, match, raw } kind;
+  unsigned sym = 0, extra = 0, extra_bits = 0;
+  unsigned dist = 0, dist_extra = 0, dist_extra_bits = 0;
+};
+Symbol lit(unsigned byte) { return {Symbol::literal, byte}; }
+Symbol match(unsigned sym, unsigned dist, unsigned dist_extra = 0, unsigned dist_extra_bits = 0) {
+  return {Symbol::match, sym, 0, 0, dist, dist_extra, dist_extra_bits};
+}
+Symbol raw(unsigned bits, unsigned len) { return {Symbol::raw, bits, 0, len}; }
+
+std::vector<std::uint8_t> lengths_of(std::size_t n, std::initializer_list<std::pair<unsigned, std::uint8_t>> coded) {
+  std::vector<std::uint8_t> l(n, 0);
+  for (auto [sym, len] : coded) l[sym] = len;
+  return l;
+}
+
+// One code-length symbol with its extra bits.
+struct Run {
+  unsigned sym, extra, bits;
+};
+
+// Code lengths as zlib sends them: runs of zeros by 17 and 18, a length said
+// again by 16 (across the two codes' lengths alike).
+std::vector<Run> runs_of(const std::vector<std::uint8_t>& seq) {
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < seq.size();) {
+    std::size_t j = i;
+    while (j < seq.size() && seq[j] == seq[i]) ++j;
+    std::size_t n = j - i;
+    if (seq[i] == 0 && n >= 3) {
+      const std::size_t r = std::min<std::size_t>(n, 138);
+      runs.push_back(r >= 11 ? Run{18, unsigned(r - 11), 7} : Run{17, unsigned(r - 3), 3});
+      i += r;
+    } else if (seq[i] != 0 && n >= 4) {
+      const std::size_t r = std::min<std::size_t>(n - 1, 6);
+      runs.push_back({seq[i], 0, 0});
+      runs.push_back({16, unsigned(r - 3), 2});
+      i += r + 1;
+    } else {
+      runs.push_back({seq[i], 0, 0});
+      ++i;
+    }
+  }
+  return runs;
+}
+
+constexpr unsigned CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// A final dynamic Huffman block. Unless given, the code-length runs are
+// zlib's and their code is a complete one over the symbols they use; the
+// header counts are those of the lengths unless given.
+struct DynamicBlock {
+  std::vector<std::uint8_t> literals;
+  std::vector<std::uint8_t> distances;
+  std::vector<Symbol> symbols;  // end-of-block follows
+  std::vector<Run> runs = {};
+  std::optional<std::array<std::uint8_t, 19>> code_length_code = {};
+  std::optional<unsigned> hlit = {}, hdist = {};
+
+  Bytes bytes() const {
+    std::vector<std::uint8_t> seq = literals;
+    seq.insert(seq.end(), distances.begin(), distances.end());
+    const std::vector<Run> sent = runs.empty() ? runs_of(seq) : runs;
+    std::vector<std::uint8_t> cl(19, 0);
+    if (code_length_code) {
+      std::copy(code_length_code->begin(), code_length_code->end(), cl.begin());
+    } else {
+      std::vector<unsigned> used;
+      for (const Run& r : sent)
+        if (std::find(used.begin(), used.end(), r.sym) == used.end()) used.push_back(r.sym);
+      std::sort(used.begin(), used.end());
+      unsigned depth = 1;
+      while ((1u << depth) < used.size()) ++depth;
+      // The first few symbols one bit shorter, so that the code is complete.
+      const std::size_t shorter = used.size() > 1 ? (1u << depth) - used.size() : 0;
+      for (std::size_t k = 0; k < used.size(); ++k) cl[used[k]] = static_cast<std::uint8_t>(k < shorter ? depth - 1 : depth);
+    }
+    BitWriter w;
+    w.field(1, 1).field(2, 2);
+    w.field(hlit.value_or(unsigned(literals.size() - 257)), 5).field(hdist.value_or(unsigned(distances.size() - 1)), 5);
+    w.field(15, 4);
+    for (unsigned sym : CODE_LENGTH_ORDER) w.field(cl[sym], 3);
+    const auto cl_codes = canonical(cl);
+    for (const Run& r : sent) w.code(cl_codes[r.sym].bits, cl_codes[r.sym].len).field(r.extra, r.bits);
+    const auto lit_codes = canonical(literals);
+    const auto dist_codes = canonical(distances);
+    for (const Symbol& s : symbols) {
+      if (s.kind == Symbol::raw) {
+        w.code(s.sym, s.extra_bits);
+        continue;
+      }
+      w.code(lit_codes[s.sym].bits, lit_codes[s.sym].len).field(s.extra, s.extra_bits);
+      if (s.kind == Symbol::match) w.code(dist_codes[s.dist].bits, dist_codes[s.dist].len).field(s.dist_extra, s.dist_extra_bits);
+    }
+    w.code(lit_codes[256].bits, lit_codes[256].len);
+    return w.bytes();
+  }
+};
+
+Bytes adler_trailer(const Bytes& plain) {
+  const auto a = static_cast<std::uint32_t>(adler32(1, plain.data(), static_cast<uInt>(plain.size())));
+  return {std::uint8_t(a >> 24), std::uint8_t(a >> 16), std::uint8_t(a >> 8), std::uint8_t(a)};
+}
+
+// The zlib stream of `blocks` (raw deflate bytes, each starting at a byte)
+// with the Adler-32 of `plain`.
+Bytes zlib_of(std::initializer_list<Bytes> blocks, const Bytes& plain) {
+  Bytes s = {0x78, 0x9C};
+  for (const Bytes& b : blocks) s.insert(s.end(), b.begin(), b.end());
+  const Bytes t = adler_trailer(plain);
+  s.insert(s.end(), t.begin(), t.end());
+  return s;
+}
+
+// An empty stored block that is not the last: what a full flush leaves.
+const Bytes EMPTY_STORED = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+
+Bytes text_bytes(std::string_view t) { return Bytes(t.begin(), t.end()); }
+
+// Blocks at the edges of what zlib takes, alone (the stream libdeflate is
+// given) and after an empty stored block (our own decoder's): each comes
+// out as zlib has it, the same bytes or the same refusal.
+TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
+  const auto ab_eob = lengths_of(257, {{'A', 1}, {256, 1}});
+  const auto a_eob_len3 = lengths_of(258, {{'A', 1}, {256, 2}, {257, 2}});
+  struct Case {
+    const char* what;
+    Bytes block;
+    Bytes plain;
+    const char* refusal;  // nullptr: inflates to `plain`
+  };
+  const Case cases[] = {
+      {"286 length codes", DynamicBlock{lengths_of(286, {{'A', 1}, {256, 1}}), {0}, {lit('A'), lit('A')}}.bytes(),
+       text_bytes("AA"), nullptr},
+      {"287 length codes", DynamicBlock{lengths_of(287, {{'A', 1}, {256, 1}}), {0}, {lit('A')}}.bytes(),
+       text_bytes("A"), "invalid deflate data: too many length or distance symbols"},
+      {"288 length codes", DynamicBlock{lengths_of(288, {{'A', 1}, {256, 1}}), {0}, {lit('A')}}.bytes(),
+       text_bytes("A"), "invalid deflate data: too many length or distance symbols"},
+      {"31 distance codes", DynamicBlock{ab_eob, std::vector<std::uint8_t>(31, 0), {lit('A')}}.bytes(),
+       text_bytes("A"), "invalid deflate data: too many length or distance symbols"},
+      {"32 distance codes", DynamicBlock{ab_eob, std::vector<std::uint8_t>(32, 0), {lit('A')}}.bytes(),
+       text_bytes("A"), "invalid deflate data: too many length or distance symbols"},
+      {"an incomplete literal/length code", DynamicBlock{lengths_of(257, {{'A', 1}, {256, 2}}), {0}, {lit('A')}}.bytes(),
+       text_bytes("A"), "invalid deflate data: invalid literal/lengths set"},
+      {"an over-subscribed literal/length code",
+       DynamicBlock{lengths_of(257, {{'A', 1}, {'B', 1}, {256, 1}}), {0}, {lit('A')}}.bytes(), text_bytes("A"),
+       "invalid deflate data: invalid literal/lengths set"},
+      {"no end-of-block code", DynamicBlock{lengths_of(257, {{'A', 1}, {'B', 1}}), {0}, {}, {}, {}}.bytes(),
+       text_bytes(""), "invalid deflate data: invalid code -- missing end-of-block"},
+      {"only an end-of-block code", DynamicBlock{lengths_of(257, {{256, 1}}), {0}, {}}.bytes(), text_bytes(""),
+       nullptr},
+      {"the code an end-of-block-only code leaves out",
+       DynamicBlock{lengths_of(257, {{256, 1}}), {0}, {raw(1, 1)}}.bytes(), text_bytes(""),
+       "invalid deflate data: invalid literal/length code"},
+      {"one distance code of one bit", DynamicBlock{a_eob_len3, {1}, {lit('A'), match(257, 0)}}.bytes(),
+       text_bytes("AAAA"), nullptr},
+      // The declared size as if the missing code stood for the one there
+      // is, as libdeflate reads it.
+      {"the distance code a one-bit code leaves out",
+       DynamicBlock{a_eob_len3, {1}, {lit('A'), match(257, 0), raw(3, 2), raw(1, 1)}}.bytes(), text_bytes("AAAAAAA"),
+       "invalid deflate data: invalid distance code"},
+      {"no distance code", DynamicBlock{ab_eob, {0}, {lit('A'), lit('A')}}.bytes(), text_bytes("AA"), nullptr},
+      // With a bit after the length that libdeflate reads as distance
+      // code 0 of an empty code.
+      {"a length with no distance code", DynamicBlock{a_eob_len3, {0}, {lit('A'), match(257, 0), raw(0, 1)}}.bytes(),
+       text_bytes("AAAA"), "invalid deflate data: invalid distance code"},
+      // The same 300 bytes into a block, where whole words are read at once.
+      {"a distance before the start, far into a block",
+       DynamicBlock{a_eob_len3, lengths_of(21, {{0, 1}, {20, 1}}),
+                    [] {
+                      std::vector<Symbol> s(300, lit('A'));
+                      s.push_back(match(257, 20, 0, 9));
+                      s.insert(s.end(), 300, lit('A'));
+                      return s;
+                    }()}
+           .bytes(),
+       Bytes(603, 'A'), "invalid deflate data: invalid distance too far back"},
+      {"an incomplete distance code", DynamicBlock{a_eob_len3, {2}, {lit('A'), match(257, 0)}}.bytes(),
+       text_bytes("AAAA"), "invalid deflate data: invalid distances set"},
+      {"an incomplete distance code of two", DynamicBlock{a_eob_len3, {1, 2}, {lit('A'), match(257, 0)}}.bytes(),
+       text_bytes("AAAA"), "invalid deflate data: invalid distances set"},
+      {"a distance before the start", DynamicBlock{a_eob_len3, {1, 1}, {lit('A'), match(257, 1)}}.bytes(),
+       text_bytes("AAAA"), "invalid deflate data: invalid distance too far back"},
+      {"an incomplete code-length code",
+       DynamicBlock{ab_eob, {0}, {lit('A')}, {}, std::array<std::uint8_t, 19>{3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}}
+           .bytes(),
+       text_bytes("A"), "invalid deflate data: invalid code lengths set"},
+      {"a repeat with no length before it",
+       DynamicBlock{ab_eob,
+                    {0},
+                    {lit('A')},
+                    {{16, 0, 2}, {18, 51, 7}, {1, 0, 0}, {18, 127, 7}, {18, 41, 7}, {1, 0, 0}, {0, 0, 0}}}
+           .bytes(),
+       text_bytes("A"), "invalid deflate data: invalid bit length repeat"},
+      {"a run of zeros past the last length",
+       DynamicBlock{ab_eob, {0}, {lit('A')}, {{18, 127, 7}, {18, 127, 7}, {17, 7, 3}}}.bytes(), text_bytes("A"),
+       "invalid deflate data: invalid bit length repeat"},
+      // Lengths 2, 2, 2, 2 end the literal/length code and start the
+      // distance code: zlib's runs say them with a repeat across the two.
+      {"a repeat across the two codes",
+       DynamicBlock{lengths_of(259, {{'A', 2}, {256, 2}, {257, 2}, {258, 2}}), {2, 2, 2, 2},
+                    {lit('A'), match(258, 0), match(257, 3), lit('A')}}
+           .bytes(),
+       text_bytes("AAAAAAAAA"), nullptr},
+      // A fixed block: 'A', length 3 and distance code 30.
+      {"distance code 30 in a fixed block",
+       BitWriter().field(1, 1).field(1, 2).code(0x30 + 'A', 8).code(1, 7).code(30, 5).code(0, 7).bytes(),
+       text_bytes("AAAA"), "invalid deflate data: invalid distance code"},
+      {"a fixed block", BitWriter().field(1, 1).field(1, 2).code(0x30 + 'A', 8).code(1, 7).code(0, 5).code(0, 7).bytes(),
+       text_bytes("AAAA"), nullptr},
+      {"stored lengths that do not match", {0x01, 0x01, 0x00, 0xFF, 0xFF, 'A'}, text_bytes("A"),
+       "invalid deflate data: invalid stored block lengths"},
+  };
+  for (const Case& c : cases) {
+    for (bool after_stored : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.what << (after_stored ? ", after a stored block" : ""));
+      const Bytes stream = after_stored ? zlib_of({EMPTY_STORED, c.block}, c.plain) : zlib_of({c.block}, c.plain);
+      const auto r = inflate_zlib(stream, c.plain.size());
+      const auto reference = inflate_zlib_stepwise(stream, c.plain.size());
+      const auto outcome = [](const auto& result) { return result ? std::string("inflated") : result.error().message; };
+      EXPECT_EQ(outcome(r), c.refusal ? c.refusal : "inflated");
+      EXPECT_EQ(outcome(reference), outcome(r));
+      if (r) {
+        EXPECT_EQ(r->data, c.plain);
+        EXPECT_EQ(r->trailer, TrailerStatus(Verified{}));
+      } else {
+        EXPECT_EQ(r.error().kind, InflateErrorKind::corrupt_data);
+      }
+    }
+  }
+}
+
+// A zlib stream by zlib's own strategies, which choose the block kinds:
+// fixed codes only, Huffman codes without matches, runs only.
+Bytes deflated(const Bytes& plain, int level, int strategy) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK) throw std::runtime_error("deflateInit2");
+  Bytes out(deflateBound(&z, static_cast<uLong>(plain.size())));
+  z.next_in = const_cast<Bytef*>(plain.data());
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Streams of many blocks of every kind, large enough to be read mostly by
+// the word-at-a-time loop, with matches at every short distance (where
+// copies overlap themselves) and at long ones.
+TEST(InflateZlib, LargeStreamsOfEveryBlockKind) {
+  Bytes periodic;
+  for (unsigned period = 1; period <= 40; ++period)
+    for (std::size_t i = 0; i < 3000; ++i) periodic.push_back(static_cast<std::uint8_t>('a' + i % period));
+  Bytes noisy(200000);
+  std::uint32_t x = 12345;
+  for (std::size_t i = 0; i < noisy.size(); ++i) {
+    x = x * 1664525u + 1013904223u;
+    // Mostly copies from up to 32 KiB back, now and then a random byte.
+    noisy[i] = (i > 40000 && (x >> 28) != 0) ? noisy[i - 1 - (x >> 8) % 32768] : static_cast<std::uint8_t>(x >> 24);
+  }
+  const Bytes text = words(150000, 7);
+  struct Strategy {
+    const char* what;
+    int strategy;
+  };
+  const Strategy strategies[] = {{"default", Z_DEFAULT_STRATEGY}, {"fixed codes", Z_FIXED},
+                                 {"Huffman only", Z_HUFFMAN_ONLY}, {"runs", Z_RLE}, {"filtered", Z_FILTERED}};
+  for (const Bytes* plain : std::initializer_list<const Bytes*>{&periodic, &noisy, &text})
+    for (const Strategy& st : strategies)
+      for (int level : {0, 1, 6, 9}) {
+        SCOPED_TRACE(::testing::Message() << st.what << " level " << level << " of " << plain->size() << " bytes");
+        const Bytes stream = deflated(*plain, level, st.strategy);
+        auto r = inflate_zlib(stream, plain->size());
+        ASSERT_TRUE(r.has_value()) << r.error().message;
+        EXPECT_TRUE(r->data == *plain);
+        EXPECT_EQ(r->trailer, TrailerStatus(Verified{}));
+        // One byte short of the output or over it: zlib's reports.
+        const auto longer = inflate_zlib(stream, plain->size() + 1);
+        ASSERT_FALSE(longer.has_value());
+        EXPECT_EQ(longer.error(), inflate_zlib_stepwise(stream, plain->size() + 1).error());
+        const auto shorter = inflate_zlib(stream, plain->size() - 1);
+        ASSERT_FALSE(shorter.has_value());
+        EXPECT_EQ(shorter.error().kind, InflateErrorKind::output_limit);
+      }
 }
 
 TEST(InflateZlib, EmptyOutput) {

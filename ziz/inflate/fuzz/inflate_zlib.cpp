@@ -1,11 +1,17 @@
 // zlib streams from arbitrary bytes, taken literally or made by zlib and then
 // damaged, against a declared size near the real one. The one-call path and
 // the stepwise zlib path must give the same bytes, trailer and refusal.
+// zlib makes a stream of one call, or of pieces each ended by a full or a
+// sync flush (streams of many blocks), by one of its strategies (and so
+// with dynamic, fixed or stored blocks).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+
+#include <zlib.h>
 
 #include "testing/plugin_writer.hpp"
 #include "ziz/inflate/inflate.hpp"
@@ -23,6 +29,30 @@ void both(std::span<const std::uint8_t> stream, std::uint64_t declared) {
   }
 }
 
+// `mode` bit 3: pieces; bits 4-5: the strategy; the hint: the piece size
+// and the level.
+ziz::testing::Bytes deflated(std::span<const std::uint8_t> plain, std::uint8_t mode, std::uint16_t hint) {
+  static constexpr int STRATEGIES[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE};
+  z_stream z{};
+  if (deflateInit2(&z, hint % 10, Z_DEFLATED, MAX_WBITS, 8, STRATEGIES[(mode >> 4) & 3]) != Z_OK) std::abort();
+  const std::size_t piece = (mode & 8) ? 1 + (hint >> 4) % 512 : std::max<std::size_t>(1, plain.size());
+  ziz::testing::Bytes out(deflateBound(&z, static_cast<uLong>(plain.size())) + 16 * (plain.size() / piece + 2));
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min(piece, plain.size() - at);
+    z.next_in = const_cast<Bytef*>(plain.data() + at);
+    z.avail_in = static_cast<uInt>(n);
+    at += n;
+    const int flush = at == plain.size() ? Z_FINISH : (hint & 1) ? Z_FULL_FLUSH : Z_SYNC_FLUSH;
+    if (deflate(&z, flush) == Z_STREAM_ERROR) std::abort();
+  } while (at < plain.size());
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     both(rest, declared_hint);
     return 0;
   }
-  ziz::testing::Bytes stream = ziz::testing::zlib_stream(rest);
+  ziz::testing::Bytes stream = (mode & 0x38) ? deflated(rest, mode, declared_hint) : ziz::testing::zlib_stream(rest);
   stream = ziz::testing::with_trailer(std::move(stream), static_cast<ziz::testing::Trailer>((mode >> 1) % 4));
   if ((mode & 0x40) && !stream.empty()) stream[declared_hint % stream.size()] ^= mode;
   if (mode & 0x80) stream.resize(stream.size() - std::min<std::size_t>(stream.size(), declared_hint % 16));

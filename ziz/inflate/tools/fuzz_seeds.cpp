@@ -1,6 +1,7 @@
 // Seeds of the zlib fuzz program: streams zlib made of record payloads, in
 // each of the program's modes (the first byte: taken literally when odd,
-// else compressed here and then damaged; two bytes of size hint follow).
+// else compressed there, in pieces or by another strategy, and then damaged;
+// two bytes of size hint follow).
 
 #include <string>
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   seeds.add("inflate_zlib", "stream", with_mode(1, stream));
   seeds.add("inflate_zlib", "stored", with_mode(1, testing::zlib_stream(plain, 0)));
   seeds.add("inflate_zlib", "no_trailer", with_mode(1, testing::with_trailer(stream, testing::Trailer::missing)));
-  for (std::uint8_t mode : {0, 2, 4, 6, 0x40, 0x80}) seeds.add("inflate_zlib", "plain_" + std::to_string(mode), with_mode(mode, plain));
+  // Then in pieces (many blocks) and by zlib's other strategies.
+  for (std::uint8_t mode : {0, 2, 4, 6, 0x40, 0x80, 0x08, 0x18, 0x28, 0x38, 0x10, 0x48})
+    seeds.add("inflate_zlib", "plain_" + std::to_string(mode), with_mode(mode, plain));
   return seeds.finish();
 }

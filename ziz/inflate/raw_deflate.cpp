@@ -1,0 +1,569 @@
+#include "ziz/inflate/raw_deflate.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace ziz::inflate {
+namespace {
+
+// Literal/length table entries: bits 0-7 the code's length, 8-15 the code's
+// length plus its extra bits, 16-27 the literal byte, the length base or
+// where a subtable starts after the primary table.
+constexpr std::uint32_t LITERAL = 1u << 31;
+constexpr std::uint32_t EXCEPTIONAL = 1u << 30;  // end of block, subtable link or no symbol
+constexpr std::uint32_t LINK = 1u << 29;
+constexpr std::uint32_t END_OF_BLOCK = 1u << 28;
+constexpr std::uint32_t NO_LITERAL = EXCEPTIONAL;
+
+// Distance table entries: bits 0-3 the code's length, 8-15 the code's length
+// plus its extra bits, 16-31 the distance base or where a subtable starts.
+constexpr std::uint32_t DIST_LINK = 1u << 6;
+constexpr std::uint32_t NO_DISTANCE = 1u << 7;
+
+constexpr unsigned LITERAL_BITS = 11;
+constexpr unsigned DISTANCE_BITS = 8;
+constexpr unsigned LENGTHS_BITS = 7;
+// Room for the subtables of any complete code, with margin; a code that
+// would need more is left to zlib.
+constexpr std::size_t LITERAL_TABLE = 2048 + 1024;
+static_assert(LITERAL_TABLE - (1u << LITERAL_BITS) <= 0xFFF, "subtable starts fit an entry");
+constexpr std::size_t DISTANCE_TABLE = 768;
+
+constexpr unsigned MAX_LITERAL_LENGTHS = 286;
+constexpr unsigned MAX_DISTANCES = 30;
+
+constexpr std::uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::uint16_t DISTANCE_BASE[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,
+                                             33,   49,   65,   97,   129,  193,   257,   385,   513,   769,
+                                             1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+constexpr std::uint8_t DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::uint8_t LENGTHS_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+constexpr std::array<std::uint8_t, 256> REVERSED_BYTE = [] {
+  std::array<std::uint8_t, 256> r{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned v = 0;
+    for (unsigned b = 0; b < 8; ++b)
+      if ((i >> b) & 1) v |= 0x80u >> b;
+    r[i] = static_cast<std::uint8_t>(v);
+  }
+  return r;
+}();
+
+// Deflate sends Huffman codes from their first bit, so tables are indexed
+// by the code reversed.
+unsigned reversed(unsigned code, unsigned len) {
+  return ((unsigned{REVERSED_BYTE[code & 0xFF]} << 8) | REVERSED_BYTE[code >> 8]) >> (16 - len);
+}
+
+std::uint32_t literal_entry(unsigned sym, unsigned len) {
+  if (sym < 256) return LITERAL | (sym << 16) | (len << 8) | len;
+  if (sym == 256) return EXCEPTIONAL | END_OF_BLOCK | (len << 8) | len;
+  // The fixed code has symbols 286 and 287, which stand for no length.
+  if (sym >= 286) return NO_LITERAL | len;
+  const unsigned i = sym - 257;
+  return (unsigned{LENGTH_BASE[i]} << 16) | ((len + LENGTH_EXTRA[i]) << 8) | len;
+}
+
+std::uint32_t distance_entry(unsigned sym, unsigned len) {
+  // Likewise the fixed code's distance symbols 30 and 31.
+  if (sym >= 30) return NO_DISTANCE | len;
+  return (unsigned{DISTANCE_BASE[sym]} << 16) | ((len + DISTANCE_EXTRA[sym]) << 8) | len;
+}
+
+// A code-length symbol as a run: bits 0-5 the bits it takes with its extra
+// bits, 8-11 the code's length, 12-15 the extra bits, 16-23 the shortest
+// run, 24-31 the length it repeats unless the run is of the one before.
+constexpr std::uint32_t RUN_OF_PREVIOUS = 1u << 6;
+std::uint32_t length_run_entry(unsigned sym, unsigned len) {
+  const auto run = [len](unsigned base, unsigned extra) { return (base << 16) | (extra << 12) | (len << 8) | (len + extra); };
+  if (sym < 16) return (sym << 24) | run(1, 0);
+  if (sym == 16) return RUN_OF_PREVIOUS | run(3, 2);
+  if (sym == 17) return run(3, 3);
+  return run(11, 7);
+}
+
+enum class Code : std::uint8_t { code_lengths, literal_lengths, distances };
+
+// Fills `table` for the canonical code of `lengths` (0: the symbol is not
+// coded). Codes longer than `primary` bits go through subtables. Refuses a
+// set of lengths as zlib does: over-subscribed, or incomplete unless it is a
+// literal/length or distance code of one 1-bit code (or, for distances, no
+// code at all); the missing codes are entries of `invalid`.
+template <class Entry>
+bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std::uint32_t* table, std::size_t cap,
+                 Code kind, std::uint32_t invalid, std::uint32_t link, Entry entry) {
+  int count[16] = {};
+  for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
+  count[0] = 0;
+  int left = 1;
+  unsigned max = 0;
+  for (unsigned len = 1; len <= 15; ++len) {
+    left = left * 2 - count[len];
+    if (left < 0) return false;
+    if (count[len]) max = len;
+  }
+  const std::size_t root = std::size_t{1} << primary;
+  if (left > 0) {
+    if (kind == Code::code_lengths || max > 1) return false;
+    std::fill(table, table + root, invalid);
+    if (max == 0) return true;
+  }
+
+  unsigned next[16];
+  unsigned code = 0;
+  for (unsigned len = 1; len <= 15; ++len) {
+    code = (code + static_cast<unsigned>(count[len - 1])) << 1;
+    next[len] = code;
+  }
+  unsigned offset[16];
+  offset[1] = 0;
+  for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + static_cast<unsigned>(count[len]);
+  std::uint16_t sorted[MAX_LITERAL_LENGTHS + 2];
+  unsigned coded = 0;
+  for (unsigned i = 0; i < n; ++i)
+    if (lengths[i]) {
+      sorted[offset[lengths[i]]++] = static_cast<std::uint16_t>(i);
+      ++coded;
+    }
+
+  // The codes of each length up to `primary` bits, shortest first, each at
+  // its reversed code; the part of the table filled so far is then copied
+  // after itself, so that a code of `len` bits ends up at every entry whose
+  // low `len` bits it is. Entries not yet anyone's are overwritten later
+  // (in a complete code every entry is some code's).
+  table[0] = table[1] = invalid;
+  unsigned k = 0;
+  for (unsigned len = 1; len <= primary; ++len) {
+    // In locals: the table's stores could otherwise alias them.
+    unsigned c = next[len];
+    const unsigned end = k + static_cast<unsigned>(count[len]);
+    for (; k < end; ++k) table[reversed(c++, len)] = entry(sorted[k], len);
+    next[len] = c;
+    if (len < primary) std::memcpy(table + (std::size_t{1} << len), table, sizeof(std::uint32_t) << len);
+  }
+
+  std::size_t used = root;
+  std::size_t sub_base = 0;
+  unsigned sub_bits = 0;
+  unsigned prefix_of_sub = ~0u;
+  for (; k < coded; ++k) {
+    const unsigned sym = sorted[k];
+    const unsigned len = lengths[sym];
+    const unsigned rev = reversed(next[len]++, len);
+    const std::uint32_t e = entry(sym, len);
+    const unsigned prefix = rev & static_cast<unsigned>(root - 1);
+    if (prefix != prefix_of_sub) {
+      // The subtable is as deep as the longest code under this prefix:
+      // codes come in canonical order, so those still to place tell.
+      unsigned bits = len - primary;
+      int room = 1 << bits;
+      while (bits + primary < max) {
+        room -= count[bits + primary];
+        if (room <= 0) break;
+        ++bits;
+        room <<= 1;
+      }
+      if (used + (std::size_t{1} << bits) > cap) return false;
+      sub_base = used;
+      sub_bits = bits;
+      used += std::size_t{1} << bits;
+      table[prefix] = link | static_cast<std::uint32_t>((sub_base - root) << 16) | (bits << 8) | primary;
+      prefix_of_sub = prefix;
+    }
+    for (std::size_t i = rev >> primary; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << (len - primary))
+      table[sub_base + i] = e;
+    --count[len];
+  }
+  return true;
+}
+
+struct FixedTables {
+  std::uint32_t literals[1u << LITERAL_BITS];
+  std::uint32_t distances[1u << DISTANCE_BITS];
+};
+
+const FixedTables& fixed_tables() {
+  static const FixedTables t = [] {
+    FixedTables f{};
+    std::uint8_t lengths[288];
+    std::fill(lengths, lengths + 144, 8);
+    std::fill(lengths + 144, lengths + 256, 9);
+    std::fill(lengths + 256, lengths + 280, 7);
+    std::fill(lengths + 280, lengths + 288, 8);
+    build_table(lengths, 288, LITERAL_BITS, f.literals, std::size(f.literals), Code::literal_lengths, NO_LITERAL,
+                EXCEPTIONAL | LINK, literal_entry);
+    std::fill(lengths, lengths + 32, 5);
+    build_table(lengths, 32, DISTANCE_BITS, f.distances, std::size(f.distances), Code::distances, NO_DISTANCE,
+                DIST_LINK, distance_entry);
+    return f;
+  }();
+  return t;
+}
+
+std::uint64_t low_bits(std::uint64_t v, unsigned n) { return v & ((std::uint64_t{1} << n) - 1); }
+
+// The input as a little-endian bit stream. Past its end it reads zero
+// bytes, counted, so that a stream which needed them can be told apart.
+class BitReader {
+ public:
+  explicit BitReader(std::span<const std::uint8_t> in) : begin_(in.data()), in_(in.data()), end_(in.data() + in.size()) {}
+
+  std::uint64_t bits() const { return buf_; }
+  void drop(unsigned n) {
+    buf_ >>= n;  // n < 64
+    count_ -= n;
+  }
+  // At least 56 bits in the buffer, 8 bytes at a time while 8 are left.
+  void refill() {
+    if (end_ - in_ >= 8) {
+      refill_fast();
+      return;
+    }
+    while (count_ < 56) {
+      std::uint64_t b = 0;
+      if (in_ < end_)
+        b = *in_++;
+      else
+        ++past_end_;
+      buf_ |= b << count_;
+      count_ += 8;
+    }
+  }
+  // Only with 8 bytes left. The bits above `count_` are then those of the
+  // next byte, which the next load sets again.
+  void refill_fast() {
+    std::uint64_t w;
+    std::memcpy(&w, in_, 8);
+    buf_ |= w << count_;
+    in_ += (63 - count_) >> 3;
+    count_ |= 56;
+  }
+  std::ptrdiff_t bytes_left() const { return end_ - in_; }
+
+  // Bits taken from the start, counting those read past the end.
+  std::size_t bit_position() const {
+    return (static_cast<std::size_t>(in_ - begin_) + past_end_) * 8 - count_;
+  }
+  std::size_t past_end() const { return past_end_; }
+
+  // A stored block's length starts at a byte; after it, what the buffer
+  // holds is given back and `n` bytes are taken as they stand.
+  void align_to_byte() { drop(count_ & 7); }
+  const std::uint8_t* take_bytes(std::size_t n) {
+    const std::size_t at = bit_position() / 8;
+    const auto size = static_cast<std::size_t>(end_ - begin_);
+    if (at > size || n > size - at) return nullptr;
+    const std::uint8_t* p = begin_ + at;
+    in_ = p + n;
+    past_end_ = 0;
+    buf_ = 0;
+    count_ = 0;
+    return p;
+  }
+
+ private:
+  const std::uint8_t* begin_;
+  const std::uint8_t* in_;
+  const std::uint8_t* end_;
+  std::uint64_t buf_ = 0;
+  unsigned count_ = 0;
+  std::size_t past_end_ = 0;
+};
+
+struct DynamicTables {
+  std::uint32_t literals[LITERAL_TABLE];
+  std::uint32_t distances[DISTANCE_TABLE];
+};
+
+// Room for the lengths of both codes, and for a run that starts at the
+// last of them and is written 16 bytes at a time.
+constexpr std::size_t LENGTHS_ROOM = MAX_LITERAL_LENGTHS + MAX_DISTANCES + 138 + 16;
+
+// The code lengths of a dynamic block's header, both codes' in one run (a
+// repeat may cross from the one to the other), refused as zlib refuses
+// them.
+bool read_code_lengths(BitReader& reader, std::uint8_t* lengths, unsigned& nlen, unsigned& ndist) {
+  // A copy that the stores of lengths cannot alias (see inflate_block).
+  BitReader br = reader;
+  br.refill();
+  nlen = 257 + static_cast<unsigned>(br.bits() & 31);
+  ndist = 1 + static_cast<unsigned>((br.bits() >> 5) & 31);
+  const unsigned ncodes = 4 + static_cast<unsigned>((br.bits() >> 10) & 15);
+  br.drop(14);
+  if (nlen > MAX_LITERAL_LENGTHS || ndist > MAX_DISTANCES) return false;
+
+  std::uint8_t code_lengths[19] = {};
+  for (unsigned i = 0; i < ncodes; ++i) {
+    if (i == 14) br.refill();
+    code_lengths[LENGTHS_ORDER[i]] = static_cast<std::uint8_t>(br.bits() & 7);
+    br.drop(3);
+  }
+  std::uint32_t lengths_table[1u << LENGTHS_BITS];
+  if (!build_table(code_lengths, 19, LENGTHS_BITS, lengths_table, std::size(lengths_table), Code::code_lengths, 0, 0,
+                   length_run_entry))
+    return false;
+
+  const unsigned total = nlen + ndist;
+  unsigned i = 0, previous = 0;
+  bool repeat_first = false;
+  while (i < total) {
+    // A symbol and its extra bits take at most 14 bits: four to a refill.
+    // Each entry says how many bits it and its extra bits take, how many
+    // lengths it stands for and which, so that no branch is on the symbol.
+    br.refill();
+    for (int k = 0; k < 4 && i < total; ++k) {
+      const std::uint32_t e = lengths_table[br.bits() & ((1u << LENGTHS_BITS) - 1)];
+      const unsigned len = (e >> 8) & 15, extra = (e >> 12) & 15;
+      const unsigned repeat = ((e >> 16) & 0xFF) + static_cast<unsigned>(low_bits(br.bits() >> len, extra));
+      br.drop(e & 63);
+      const bool again = (e & RUN_OF_PREVIOUS) != 0;
+      repeat_first |= again && i == 0;
+      const unsigned value = again ? previous : e >> 24;
+      if (repeat <= 16)
+        std::memset(lengths + i, static_cast<int>(value), 16);
+      else
+        std::memset(lengths + i, static_cast<int>(value), repeat);
+      previous = value;
+      i += repeat;
+    }
+  }
+  reader = br;
+  // A run past the last length, or a repeat with no length before it.
+  if (i != total || repeat_first) return false;
+  return lengths[256] != 0;  // else a block that cannot end
+}
+
+bool read_dynamic_header(BitReader& br, DynamicTables& t) {
+  std::uint8_t lengths[LENGTHS_ROOM];
+  unsigned nlen = 0, ndist = 0;
+  return read_code_lengths(br, lengths, nlen, ndist) &&
+         build_table(lengths, nlen, LITERAL_BITS, t.literals, LITERAL_TABLE, Code::literal_lengths, NO_LITERAL,
+                     EXCEPTIONAL | LINK, literal_entry) &&
+         build_table(lengths + nlen, ndist, DISTANCE_BITS, t.distances, DISTANCE_TABLE, Code::distances, NO_DISTANCE,
+                     DIST_LINK, distance_entry);
+}
+
+// A link gives where its subtable starts after the primary table.
+std::uint32_t literal_link(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits) {
+  return table[(1u << LITERAL_BITS) + ((e >> 16) & 0xFFF) + low_bits(bits >> LITERAL_BITS, (e >> 8) & 0xFF)];
+}
+
+std::uint32_t distance_link(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits) {
+  return table[(1u << DISTANCE_BITS) + (e >> 16) + low_bits(bits >> DISTANCE_BITS, (e >> 8) & 0xFF)];
+}
+
+// Enough output room for two literals and a match with the word copies'
+// overshoot; enough input for two 8-byte refills.
+constexpr std::ptrdiff_t FAST_OUT = 2 + 258 + 16;
+constexpr std::ptrdiff_t FAST_IN = 16;
+
+// Copies a match whose source starts `dist` bytes back, with room for
+// writing up to 15 bytes past its end.
+void copy_match_fast(std::uint8_t* out, unsigned dist, unsigned len) {
+  const std::uint8_t* src = out - dist;
+  std::uint8_t* const end = out + len;
+  if (dist >= 16) {
+    do {
+      std::memcpy(out, src, 16);
+      out += 16;
+      src += 16;
+    } while (out < end);
+  } else if (dist >= 8) {
+    do {
+      std::memcpy(out, src, 8);
+      out += 8;
+      src += 8;
+    } while (out < end);
+  } else if (dist == 1) {
+    // A run of one byte: 8 copies of it at a time.
+    const std::uint64_t v = std::uint64_t{*src} * 0x0101010101010101u;
+    do {
+      std::memcpy(out, &v, 8);
+      out += 8;
+    } while (out < end);
+  } else {
+    for (unsigned i = 0; i < len; ++i) out[i] = src[i];
+  }
+}
+
+enum class BlockEnd : std::uint8_t { ended, refused };
+
+// The symbols of one Huffman block, to its end-of-block code.
+BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::uint32_t* dist,
+                       std::uint8_t* const out_begin, std::uint8_t*& out_ref, std::uint8_t* const out_end) {
+  // A copy of the reader that the output's byte stores cannot alias, so
+  // that the bit buffer stays in registers.
+  BitReader br = reader;
+  constexpr std::uint64_t LIT_MASK = (1u << LITERAL_BITS) - 1;
+  constexpr std::uint64_t DIST_MASK = (1u << DISTANCE_BITS) - 1;
+  std::uint8_t* out = out_ref;
+  BlockEnd result = BlockEnd::refused;
+  for (;;) {
+    if (br.bytes_left() >= FAST_IN && out_end - out >= FAST_OUT) {
+      // 56 bits cover two literals and a length (15 + 15 + 15 + 5), and
+      // after a second refill a distance (15 + 13).
+      br.refill_fast();
+      std::uint32_t e = lit[br.bits() & LIT_MASK];
+      if (e & LITERAL) {
+        br.drop(e & 0xFF);
+        *out++ = static_cast<std::uint8_t>(e >> 16);
+        e = lit[br.bits() & LIT_MASK];
+        if (e & LITERAL) {
+          br.drop(e & 0xFF);
+          *out++ = static_cast<std::uint8_t>(e >> 16);
+          e = lit[br.bits() & LIT_MASK];
+        }
+      }
+      if (e & EXCEPTIONAL) {
+        if (e & LINK) e = literal_link(lit, e, br.bits());
+        if (e & LITERAL) {
+          br.drop(e & 0xFF);
+          *out++ = static_cast<std::uint8_t>(e >> 16);
+          continue;
+        }
+        if (e & EXCEPTIONAL) {
+          if (e & END_OF_BLOCK) {
+            br.drop(e & 0xFF);
+            result = BlockEnd::ended;
+          }
+          break;
+        }
+      } else if (e & LITERAL) {
+        br.drop(e & 0xFF);
+        *out++ = static_cast<std::uint8_t>(e >> 16);
+        continue;
+      }
+      const unsigned total = (e >> 8) & 0xFF;
+      const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
+      br.drop(total);
+      br.refill_fast();
+      std::uint32_t d = dist[br.bits() & DIST_MASK];
+      if (d & (DIST_LINK | NO_DISTANCE)) {
+        if (d & NO_DISTANCE) break;
+        d = distance_link(dist, d, br.bits());
+        if (d & NO_DISTANCE) break;
+      }
+      const unsigned dtotal = (d >> 8) & 0xFF;
+      const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), dtotal) >> (d & 0xF));
+      br.drop(dtotal);
+      if (distance > static_cast<std::size_t>(out - out_begin)) break;
+      copy_match_fast(out, distance, len);
+      out += len;
+      continue;
+    }
+
+    // Near the end of the input or the output: one symbol at a time, each
+    // step checked.
+    br.refill();
+    std::uint32_t e = lit[br.bits() & LIT_MASK];
+    if (e & LINK) e = literal_link(lit, e, br.bits());
+    if (e & LITERAL) {
+      if (out == out_end) break;
+      br.drop(e & 0xFF);
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      continue;
+    }
+    if (e & EXCEPTIONAL) {
+      if (e & END_OF_BLOCK) {
+        br.drop(e & 0xFF);
+        result = BlockEnd::ended;
+      }
+      break;
+    }
+    const unsigned total = (e >> 8) & 0xFF;
+    const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
+    br.drop(total);
+    br.refill();
+    std::uint32_t d = dist[br.bits() & DIST_MASK];
+    if (d & DIST_LINK) d = distance_link(dist, d, br.bits());
+    if (d & NO_DISTANCE) break;
+    const unsigned dtotal = (d >> 8) & 0xFF;
+    const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), dtotal) >> (d & 0xF));
+    br.drop(dtotal);
+    if (distance > static_cast<std::size_t>(out - out_begin) || len > static_cast<std::size_t>(out_end - out)) break;
+    const std::uint8_t* src = out - distance;
+    for (unsigned i = 0; i < len; ++i) out[i] = src[i];
+    out += len;
+  }
+  out_ref = out;
+  reader = br;
+  return result;
+}
+
+}  // namespace
+
+bool codes_of_two_or_more(std::span<const std::uint8_t> deflate) {
+  BitReader br(deflate);
+  br.refill();
+  br.drop(3);
+  std::uint8_t lengths[LENGTHS_ROOM];
+  unsigned nlen = 0, ndist = 0;
+  // Zero bytes read past the end into the buffer are no fault; taking
+  // them as bits is.
+  if (!read_code_lengths(br, lengths, nlen, ndist) || br.bit_position() > deflate.size() * 8) return false;
+  const auto coded = [](const std::uint8_t* l, unsigned n) {
+    unsigned c = 0;
+    for (unsigned i = 0; i < n; ++i) c += l[i] != 0;
+    return c;
+  };
+  return coded(lengths, nlen) >= 2 && coded(lengths + nlen, ndist) >= 2;
+}
+
+std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> out) {
+  BitReader br(deflate);
+  std::uint8_t* const out_begin = out.data();
+  std::uint8_t* const out_end = out_begin + out.size();
+  std::uint8_t* at = out_begin;
+  DynamicTables dynamic;
+  bool final_block = false;
+  while (!final_block) {
+    // Zero bytes read past the end make at best a stream zlib would call
+    // truncated; stop early on them.
+    if (br.past_end() > 8) return std::nullopt;
+    br.refill();
+    final_block = (br.bits() & 1) != 0;
+    const unsigned type = (br.bits() >> 1) & 3;
+    br.drop(3);
+    const std::uint32_t* lit = nullptr;
+    const std::uint32_t* dist = nullptr;
+    switch (type) {
+      case 0: {
+        br.align_to_byte();
+        br.refill();
+        const auto len = static_cast<unsigned>(br.bits() & 0xFFFF);
+        const auto nlen = static_cast<unsigned>((br.bits() >> 16) & 0xFFFF);
+        br.drop(32);
+        if (len != (~nlen & 0xFFFF)) return std::nullopt;
+        if (len > static_cast<std::size_t>(out_end - at)) return std::nullopt;
+        const std::uint8_t* p = br.take_bytes(len);
+        if (p == nullptr) return std::nullopt;
+        if (len) std::memcpy(at, p, len);
+        at += len;
+        continue;
+      }
+      case 1:
+        lit = fixed_tables().literals;
+        dist = fixed_tables().distances;
+        break;
+      case 2:
+        if (!read_dynamic_header(br, dynamic)) return std::nullopt;
+        lit = dynamic.literals;
+        dist = dynamic.distances;
+        break;
+      default:
+        return std::nullopt;
+    }
+    if (inflate_block(br, lit, dist, out_begin, at, out_end) != BlockEnd::ended) return std::nullopt;
+  }
+  const std::size_t bits = br.bit_position();
+  if (at != out_end || bits > deflate.size() * 8) return std::nullopt;
+  return (bits + 7) / 8;
+}
+
+}  // namespace ziz::inflate
