@@ -43,10 +43,11 @@ class FlatMap {
   // Entries in the order a file gave them: sorted by key, and of equal keys
   // the later one kept, as if each had been inserted over the one before.
   // Entries already in strict key order (what the cook tool writes) are
-  // taken as they stand.
-  static FlatMap from_entries(container_type items) {
+  // taken as they stand; a reader that saw the keys go by says so with
+  // `in_key_order`, sparing a second walk of a table larger than the cache.
+  static FlatMap from_entries(container_type items, bool in_key_order = false) {
     const auto out_of_order = [](const value_type& a, const value_type& b) { return !(a.first < b.first); };
-    if (std::adjacent_find(items.begin(), items.end(), out_of_order) != items.end()) {
+    if (!in_key_order && std::adjacent_find(items.begin(), items.end(), out_of_order) != items.end()) {
       std::stable_sort(items.begin(), items.end(),
                        [](const value_type& a, const value_type& b) { return a.first < b.first; });
       auto kept = items.begin();
@@ -183,13 +184,15 @@ Result<FlatMap<K, V>> read_flat_map_in_place(SnapReader& r, std::uint64_t min_en
   items.reserve(std::min<std::size_t>(capped(r, count), r.max_remaining() / std::max<std::uint64_t>(min_entry_bytes, 1)));
   // The world's references fill a hundred megabytes or more in one go.
   advise_huge_pages(items.data(), items.capacity() * sizeof(typename FlatMap<K, V>::value_type));
+  bool in_key_order = true;
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));
+    if (!items.empty() && !(items.back().first < k)) in_key_order = false;
     ZIZ_TRY(read_into(r, items.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(k)),
                                             std::forward_as_tuple())
                              .second));
   }
-  return FlatMap<K, V>::from_entries(std::move(items));
+  return FlatMap<K, V>::from_entries(std::move(items), in_key_order);
 }
 
 }  // namespace ziz::snap

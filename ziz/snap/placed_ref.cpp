@@ -124,145 +124,206 @@ Result<PlacedRef> read_placed_ref(SnapReader& r) {
 namespace {
 
 // A placed reference decoded straight from the reader's buffer when it lies
-// there whole: no refill tests and no error value per field. Whatever it
-// does not take plainly (the buffer running out, a value out of range, bad
-// UTF-8) leaves the reference to the field-by-field reader, whose errors and
-// byte counts are the ones reported.
+// there whole: no refill tests and no error value per field. The record is
+// taken in runs between its texts and its activate-parent list; each run is
+// bounded once by its longest encoding (every varint at its ten-byte limit),
+// and read unchecked inside. Whatever it does not take plainly (the buffer
+// running out, a value out of range, bad UTF-8) leaves the reference to the
+// field-by-field reader, whose errors and byte counts are the ones reported.
+constexpr std::size_t VARINT_MAX = 10;  // a longer varint is refused
+constexpr std::size_t OPT_U32 = 1 + VARINT_MAX;
+constexpr std::size_t OPT_F32 = 1 + 4;
+
+// u32_1, signature, and the editor id's presence and length.
+constexpr std::size_t HEAD_MAX = VARINT_MAX + 4 + 1 + VARINT_MAX;
+// From the base form to the activate-parent count.
+constexpr std::size_t BODY_MAX = VARINT_MAX + OPT_U32 + OPT_U32 + 1 + VARINT_MAX + 1 + 12 + 12 + OPT_F32 +
+                                 OPT_U32 + (1 + 2 * VARINT_MAX) + OPT_F32 + OPT_U32 +
+                                 (1 + 1 + OPT_U32 + 1) + (1 + VARINT_MAX + 24 + 1) + (1 + VARINT_MAX + 2) +
+                                 OPT_U32 + OPT_F32 + OPT_U32 + OPT_U32 + OPT_U32 + 1 + (1 + 1 + 12) + VARINT_MAX;
+constexpr std::size_t ACTIVATE_PARENT_MAX = VARINT_MAX + 4;
+// parent_activate_only, and the prompt's presence and length.
+constexpr std::size_t PROMPT_MAX = 1 + 1 + VARINT_MAX;
+// From the radiation to the radio.
+constexpr std::size_t TAIL_MAX = OPT_F32 + OPT_F32 + OPT_U32 + OPT_U32 + (1 + 2) + (1 + 4 + VARINT_MAX + 4 + OPT_U32);
+
+#define ZIZ_HOT [[gnu::always_inline]] inline
+
 class Cursor {
  public:
   explicit Cursor(ByteView b) : p_(b.data()), end_(b.data() + b.size()), start_(b.data()) {}
   bool ok() const { return ok_; }
   std::size_t used() const { return static_cast<std::size_t>(p_ - start_); }
+  std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
+  // The next run of reads takes at most `n` bytes.
+  bool room(std::size_t n) const { return ok_ && left() >= n; }
 
-  std::uint64_t varint() {
-    if (p_ < end_ && *p_ < 0x80) [[likely]]
-      return *p_++;
-    std::uint64_t v = 0;
-    for (int i = 0; i < 10 && p_ < end_; ++i) {
-      const std::uint8_t b = *p_++;
-      v |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
-      if ((b & 0x80) == 0) return v;
+  // The reads below are unchecked: a run's `room` bounds them. A refusal
+  // only marks the record; the run goes on over bytes that are there.
+  ZIZ_HOT std::uint64_t varint() {
+    std::uint64_t b = *p_++;
+    if (b < 0x80) [[likely]]
+      return b;
+    std::uint64_t v = b & 0x7F;
+    for (int shift = 7; shift < 70; shift += 7) {
+      b = *p_++;
+      v |= (b & 0x7F) << shift;
+      if (b < 0x80) return v;
     }
-    return stop();
+    ok_ = false;
+    return 0;
   }
-  std::uint32_t u32() {
+  ZIZ_HOT std::uint32_t u32() {
     const std::uint64_t v = varint();
-    return v > 0xFFFFFFFFull ? static_cast<std::uint32_t>(stop()) : static_cast<std::uint32_t>(v);
+    if (v > 0xFFFFFFFFull) [[unlikely]]
+      ok_ = false;
+    return static_cast<std::uint32_t>(v);
   }
-  std::int32_t i32() {
+  ZIZ_HOT std::int32_t i32() {
     const std::int64_t v = zigzag_decode(varint());
-    return v < INT32_MIN || v > INT32_MAX ? static_cast<std::int32_t>(stop()) : static_cast<std::int32_t>(v);
+    if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
+      ok_ = false;
+    return static_cast<std::int32_t>(v);
   }
-  std::uint8_t byte() { return p_ < end_ ? *p_++ : static_cast<std::uint8_t>(stop()); }
-  bool boolean() { return byte() != 0; }
+  ZIZ_HOT std::uint8_t byte() { return *p_++; }
+  ZIZ_HOT bool boolean() { return *p_++ != 0; }
   template <std::size_t N>
-  std::array<std::uint8_t, N> raw() {
-    std::array<std::uint8_t, N> out{};
-    if (static_cast<std::size_t>(end_ - p_) < N) {
-      stop();
-      return out;
-    }
+  ZIZ_HOT std::array<std::uint8_t, N> raw() {
+    std::array<std::uint8_t, N> out;
     std::memcpy(out.data(), p_, N);
     p_ += N;
     return out;
   }
-  float f32() { return std::bit_cast<float>(raw<4>()); }
-  std::array<float, 3> floats3() { return std::bit_cast<std::array<float, 3>>(raw<12>()); }
-  void string(std::string& out) {
-    const std::uint64_t len = varint();
-    if (len > static_cast<std::uint64_t>(end_ - p_)) {
-      stop();
+  ZIZ_HOT float f32() {
+    float f;
+    std::memcpy(&f, p_, 4);
+    p_ += 4;
+    return f;
+  }
+  ZIZ_HOT std::array<float, 3> floats3() {
+    std::array<float, 3> out;
+    std::memcpy(out.data(), p_, 12);
+    p_ += 12;
+    return out;
+  }
+  ZIZ_HOT void opt_u32(PackedOptional<std::uint32_t>& f) {
+    if (boolean()) f = u32();
+    else f.reset();
+  }
+  ZIZ_HOT void opt_i32(PackedOptional<std::int32_t>& f) {
+    if (boolean()) f = i32();
+    else f.reset();
+  }
+  ZIZ_HOT void opt_f32(PackedOptional<float>& f) {
+    if (boolean()) f = f32();
+    else f.reset();
+  }
+  ZIZ_HOT std::optional<std::uint32_t> opt_u32() {
+    if (boolean()) return u32();
+    return std::nullopt;
+  }
+
+  // A text after its presence byte and length: checked against the buffer
+  // itself, being of any length.
+  ZIZ_HOT void opt_string(BoxedOptional<std::string>& f) {
+    if (!boolean()) {
+      f.reset();
       return;
     }
-    out.assign(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(len));
+    const std::uint64_t len = varint();
+    if (!ok_ || len > left()) {
+      ok_ = false;
+      return;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(len));
     p_ += len;
-    if (!is_valid_utf8(out)) stop();
-  }
-  // As many entries of at least `min_bytes` each as the buffer can hold.
-  std::size_t count(std::size_t min_bytes) {
-    const std::uint64_t n = varint();
-    return n > static_cast<std::uint64_t>(end_ - p_) / min_bytes ? static_cast<std::size_t>(stop())
-                                                                 : static_cast<std::size_t>(n);
+    if (!is_valid_utf8(text)) {
+      ok_ = false;
+      return;
+    }
+    f.emplace(text);
   }
 
  private:
-  std::uint64_t stop() {
-    ok_ = false;
-    p_ = end_;
-    return 0;
-  }
-
   const std::uint8_t* p_;
   const std::uint8_t* end_;
   const std::uint8_t* start_;
   bool ok_ = true;
 };
 
-template <class T, class Read>
-void opt(Cursor& c, PackedOptional<T>& field, Read read) {
-  if (c.boolean()) field = read();
-  else field = std::nullopt;
-}
-template <class T, class Read>
-void opt(Cursor& c, BoxedOptional<T>& field, Read read) {
-  if (c.boolean()) read(field.emplace());
-  else field = std::nullopt;
-}
-
-void read_placed_ref_fast(Cursor& c, PlacedRef& p) {
-  const auto u32 = [&c] { return c.u32(); };
-  const auto i32 = [&c] { return c.i32(); };
-  const auto f32 = [&c] { return c.f32(); };
+// The bytes the reference took, or 0 when it is left to the field-by-field
+// reader. The cursor is local so that it lives in registers: stores into
+// the record's byte fields could otherwise alias it.
+std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
+  Cursor c(buf);
+  if (!c.room(HEAD_MAX)) return 0;
   p.u32_1 = c.u32();
   p.signature = c.raw<4>();
-  opt(c, p.editor_id, [&c](std::string& s) { c.string(s); });
+  c.opt_string(p.editor_id);
+
+  if (!c.room(BODY_MAX)) return 0;
   p.base = c.u32();
-  opt(c, p.cell, u32);
-  opt(c, p.opt_u32_6, u32);
+  c.opt_u32(p.cell);
+  c.opt_u32(p.opt_u32_6);
   p.byte_7 = c.byte();
   p.flags = c.u32();
   p.persistent = c.boolean();
   p.pos = c.floats3();
   p.rot = c.floats3();
-  opt(c, p.scale, f32);
-  opt(c, p.count, i32);
-  opt(c, p.ammo, [&c](RefAmmo& a) {
+  c.opt_f32(p.scale);
+  c.opt_i32(p.count);
+  if (c.boolean()) {
+    RefAmmo& a = p.ammo.emplace();
     a.ammo = c.u32();
     a.count = c.i32();
-  });
-  opt(c, p.health, f32);
-  opt(c, p.owner, u32);
+  } else {
+    p.ammo.reset();
+  }
+  c.opt_f32(p.health);
+  c.opt_u32(p.owner);
   if (c.boolean()) {
     RefLock& l = p.lock.emplace();
     l.level = c.byte();
-    l.key = c.boolean() ? std::optional<std::uint32_t>(c.u32()) : std::nullopt;
+    l.key = c.opt_u32();
     l.leveled = c.boolean();
   } else {
     p.lock.reset();
   }
-  opt(c, p.teleport, [&c](RefTeleport& t) {
+  if (c.boolean()) {
+    RefTeleport& t = p.teleport.emplace();
     t.door = c.u32();
     t.pos = c.floats3();
     t.rot = c.floats3();
     t.flag = c.boolean();
-  });
-  opt(c, p.enable_parent, [&c](EnableParent& e) {
+  } else {
+    p.teleport.reset();
+  }
+  if (c.boolean()) {
+    EnableParent& e = p.enable_parent.emplace();
     e.parent = c.u32();
     e.invert = c.boolean();
     e.second_flag = c.boolean();
-  });
-  opt(c, p.linked_ref, u32);
-  opt(c, p.opt_f32_21, f32);
-  opt(c, p.opt_u32_22, u32);
-  opt(c, p.merchant_container, u32);
-  opt(c, p.map_marker_rep, u32);
+  } else {
+    p.enable_parent.reset();
+  }
+  c.opt_u32(p.linked_ref);
+  c.opt_f32(p.opt_f32_21);
+  c.opt_u32(p.opt_u32_22);
+  c.opt_u32(p.merchant_container);
+  c.opt_u32(p.map_marker_rep);
   p.default_open = c.boolean();
-  opt(c, p.primitive, [&c](RefPrimitive& prim) {
+  if (c.boolean()) {
+    RefPrimitive& prim = p.primitive.emplace();
     prim.shape_two = c.boolean();
     prim.bounds = c.floats3();
-  });
-  if (const std::size_t n = c.count(5); n > 0) {  // a u32 and a float each
-    std::vector<ActivateParent> parents(n);
+  } else {
+    p.primitive.reset();
+  }
+  const std::uint64_t parent_count = c.varint();
+  if (!c.ok()) return 0;
+  if (parent_count > 0) {
+    if (parent_count > c.left() / ACTIVATE_PARENT_MAX) return 0;
+    std::vector<ActivateParent> parents(static_cast<std::size_t>(parent_count));
     for (ActivateParent& a : parents) {
       a.parent = c.u32();
       a.delay = c.f32();
@@ -271,34 +332,42 @@ void read_placed_ref_fast(Cursor& c, PlacedRef& p) {
   } else {
     p.activate_parents = {};
   }
+
+  if (!c.room(PROMPT_MAX)) return 0;
   p.parent_activate_only = c.boolean();
-  opt(c, p.activation_prompt, [&c](std::string& s) { c.string(s); });
-  opt(c, p.radiation, f32);
-  opt(c, p.radius, f32);
-  opt(c, p.encounter_zone, u32);
-  opt(c, p.level_modifier, i32);
+  c.opt_string(p.activation_prompt);
+
+  if (!c.room(TAIL_MAX)) return 0;
+  c.opt_f32(p.radiation);
+  c.opt_f32(p.radius);
+  c.opt_u32(p.encounter_zone);
+  c.opt_i32(p.level_modifier);
   if (c.boolean()) {
     const std::uint8_t flags = c.byte();
     p.map_marker = MapMarkerData{flags, c.byte()};
   } else {
     p.map_marker.reset();
   }
-  opt(c, p.radio, [&c](RefRadio& radio) {
+  if (c.boolean()) {
+    RefRadio& radio = p.radio.emplace();
     radio.radius = c.f32();
     radio.broadcast_type = c.u32();
     radio.static_level = c.f32();
-    radio.pos_ref = c.boolean() ? std::optional<std::uint32_t>(c.u32()) : std::nullopt;
-  });
+    radio.pos_ref = c.opt_u32();
+  } else {
+    p.radio.reset();
+  }
+  return c.ok() ? c.used() : 0;
 }
+
+#undef ZIZ_HOT
 
 }  // namespace
 
 Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
   if (const ByteView buf = r.buffered(); buf.size() >= PLACED_REF_MIN_BYTES) {
-    Cursor c(buf);
-    read_placed_ref_fast(c, p);
-    if (c.ok()) {
-      r.skip(c.used());
+    if (const std::size_t used = read_placed_ref_fast(buf, p); used > 0) {
+      r.skip(used);
       return {};
     }
     p = PlacedRef{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/chunked_source.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
 
@@ -146,6 +147,78 @@ TEST(PlacedRef, WireLayout) {
   SnapWriter again;
   testing::write_placed_ref(again, want);
   EXPECT_EQ(again.data(), w.data());
+}
+
+// Every field present, as in the wire layout above, with the encoding of
+// the named field replaced by `encoding`.
+Bytes full_ref_with(std::string_view field, const Bytes& encoding) {
+  SnapWriter w;
+  const auto put = [&](std::string_view name, auto&& usual) {
+    if (name == field) w.bytes(encoding);
+    else usual();
+  };
+  w.u32(1).signature("REFR");
+  put("editor id", [&] { w.present(true).string("Door01"); });
+  put("base", [&] { w.u32(0x2001); });
+  w.present(true).u32(0x6000).present(true).u32(6).u8(7).u32(0x800).boolean(true);
+  w.f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
+  w.present(true).f32(0.5f).present(true).i32(-4).present(true).u32(0xA0).i32(-12);
+  w.present(true).f32(0.25f).present(true).u32(0xB0);
+  put("lock", [&] { w.present(true).u8(50).present(true).u32(0xC0).boolean(true); });
+  w.present(true).u32(0xD0).f32(7).f32(8).f32(9).f32(10).f32(11).f32(12).boolean(true);
+  w.present(true).u32(0xE0).boolean(true).boolean(false);
+  w.present(true).u32(0xF0).present(true).f32(21).present(true).u32(22);
+  w.present(true).u32(0x100).present(true).u32(0x110).boolean(true);
+  w.present(true).boolean(false).f32(13).f32(14).f32(15);
+  put("parents", [&] { w.count(1).u32(0x120).f32(0.75f); });
+  w.boolean(true);
+  put("prompt", [&] { w.present(true).string("Push"); });
+  w.present(true).f32(30).present(true).f32(31);
+  put("zone", [&] { w.present(true).u32(0x130); });
+  w.present(true).i32(-1).present(true).u8(2).u8(9).present(true).f32(100);
+  put("broadcast", [&] { w.u32(4); });
+  w.f32(0.5f).present(true).u32(0x140);
+  return w.take();
+}
+
+// A reference lying whole in the buffer is decoded there; one handed out a
+// byte at a time goes field by field. Both give the same reference, or the
+// same refusal with the reader at the same byte.
+TEST(PlacedRef, BufferedAndFieldByFieldReadsAgree) {
+  struct Case {
+    const char* field;
+    Bytes encoding;
+    const char* error;  // null: reads
+  };
+  const Bytes ten_continued{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00};
+  const Case cases[] = {
+      {"", {}, nullptr},
+      {"base", {0x81, 0x80, 0x80, 0x80, 0x80, 0x00}, nullptr},  // 1 in six bytes
+      {"base", ten_continued, "varint too long"},
+      {"zone", {1, 0x80, 0x80, 0x80, 0x80, 0x10}, "out of range for u32"},
+      {"broadcast", SnapWriter().varint(1ull << 32).take(), "out of range for u32"},
+      {"lock", SnapWriter().present(true).u8(1).present(true).varint(1ull << 40).take(), "out of range for u32"},
+      {"prompt", {1, 2, 0xC3, 0x28}, "bad UTF-8"},
+      {"editor id", {1, 0x80, 0x80, 0x04}, nullptr},  // 65,536 bytes: past the end
+      {"parents", SnapWriter().count(3).u32(1).f32(0).u32(2).f32(1).u32(3).f32(2).take(), nullptr},
+      {"parents", SnapWriter().count(1ull << 40).take(), nullptr},  // past the end
+      {"parents", SnapWriter().count(1).bytes(ten_continued).f32(0).take(), "varint too long"},
+  };
+  auto run = [](const Bytes& in, std::vector<std::size_t> chunks) {
+    testing::ChunkedSource src(in, std::move(chunks), true);
+    SnapReader r(src);
+    auto got = read_placed_ref(r);
+    return std::pair(got ? std::optional(*got) : std::nullopt,
+                     std::pair(got ? std::string() : got.error().message, r.consumed()));
+  };
+  for (const Case& c : cases) {
+    Bytes in = full_ref_with(c.field, c.encoding);
+    in.resize(in.size() + 400, 0);  // room for every run of the record
+    const auto whole = run(in, {});
+    EXPECT_EQ(whole, run(in, {1})) << c.field;
+    if (c.error != nullptr) EXPECT_EQ(whole.second.first, c.error) << c.field;
+  }
+  EXPECT_TRUE(run(full_ref_with("", {}), {}).first.has_value());
 }
 
 TEST(PlacedRef, PresenceAndTruthBytesAreAnyNonZero) {

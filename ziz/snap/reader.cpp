@@ -143,6 +143,34 @@ Result<std::string> read_string(SnapReader& r) {
   return out;
 }
 
+Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) {
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
+  std::vector<std::uint32_t> out;
+  out.reserve(capped(r, count));
+  while (out.size() < count) {
+    // Straight from the buffer while it holds the longest u32 varint; the
+    // first one it does not take plainly (a longer or out-of-range varint,
+    // or the buffer running short) goes through `read_u32`.
+    const ByteView buf = r.buffered();
+    std::size_t at = 0;
+    while (buf.size() - at >= 5 && out.size() < count) {
+      const std::uint8_t* p = buf.data() + at;
+      std::uint64_t v = 0;
+      std::size_t n = 0;
+      for (; n < 5; ++n) {
+        v |= static_cast<std::uint64_t>(p[n] & 0x7F) << (7 * n);
+        if (p[n] < 0x80) break;
+      }
+      if (n == 5 || v > 0xFFFFFFFFull) break;
+      out.push_back(static_cast<std::uint32_t>(v));
+      at += n + 1;
+    }
+    r.skip(at);
+    if (out.size() < count) out.push_back(ZIZ_TRY(read_u32(r)));
+  }
+  return out;
+}
+
 Result<SharedText> read_shared_text(SnapReader& r) {
   return std::make_shared<const std::string>(ZIZ_TRY(read_string(r)));
 }

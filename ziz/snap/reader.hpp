@@ -149,9 +149,22 @@ using Signature = std::array<std::uint8_t, 4>;
 // parts read, and a one-byte varint should cost a compare.
 Result<std::uint64_t> read_varint_slow(SnapReader& r);
 inline Result<std::uint64_t> read_varint(SnapReader& r) {
-  if (const ByteView buf = r.buffered(); !buf.empty() && buf[0] < 0x80) [[likely]] {
+  const ByteView buf = r.buffered();
+  if (!buf.empty() && buf[0] < 0x80) [[likely]] {
     r.skip(1);
     return buf[0];
+  }
+  // Form ids take four bytes: up to five are decoded here when buffered;
+  // anything longer, or shorter data, takes the careful path.
+  if (buf.size() >= 5) [[likely]] {
+    std::uint64_t value = buf[0] & 0x7F;
+    for (std::size_t i = 1; i < 5; ++i) {
+      value |= static_cast<std::uint64_t>(buf[i] & 0x7F) << (7 * i);
+      if (buf[i] < 0x80) {
+        r.skip(i + 1);
+        return value;
+      }
+    }
   }
   return read_varint_slow(r);
 }
@@ -184,6 +197,8 @@ Result<std::int16_t> read_i16(SnapReader& r);
 inline Result<std::int32_t> read_i32(SnapReader& r);
 Result<std::int64_t> read_i64(SnapReader& r);
 Result<std::string> read_string(SnapReader& r);
+// A varint count, then as many u32 (form ids, mostly).
+Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r);
 Result<SharedText> read_shared_text(SnapReader& r);
 Result<Signature> read_signature(SnapReader& r);
 // N raw bytes taken one at a time, so a shortfall names the first missing byte.

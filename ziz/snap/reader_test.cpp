@@ -103,6 +103,42 @@ TEST(SnapPrimitives, VarintsDecodedInPlaceAgree) {
   }
 }
 
+// Form-id lists are decoded straight from the buffer while it holds five
+// bytes; what that path leaves (longer or out-of-range varints, the buffer
+// running short) must end as the field-by-field read ends.
+TEST(SnapPrimitives, U32ListsDecodedInPlaceAgree) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Bytes too_long{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00};
+  const Case cases[] = {
+      {"one to five bytes", SnapWriter().count(4).u32(1).u32(0x200000).u32(0xFFFFFFFF).u32(0x80).take()},
+      {"a six-byte zero", SnapWriter().count(2).bytes(Bytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x00}).u32(7).take()},
+      {"past u32", SnapWriter().count(3).u32(1).varint(1ull << 32).u32(2).take()},
+      {"too long", SnapWriter().count(2).u32(1).bytes(too_long).take()},
+      {"runs out", SnapWriter().count(5).u32(0x200000).u32(0x200001).take()},
+      {"runs out inside a varint", SnapWriter().count(2).u32(1).bytes(Bytes{0x80, 0x80}).take()},
+  };
+  auto run = [](const Bytes& in, std::size_t chunk) {
+    TrickleSource src(in, chunk);
+    SnapReader r(src);
+    auto v = read_u32_list(r);
+    std::string got = v ? "" : v.error().message;
+    if (v)
+      for (std::uint32_t id : *v) got += std::to_string(id) + " ";
+    return std::pair(got, r.consumed());
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t pad : {0, 16}) {
+      Bytes in = c.bytes;
+      in.resize(in.size() + pad, 0x01);
+      EXPECT_EQ(run(in, in.size()), run(in, 1)) << c.name << " " << pad;
+    }
+  }
+  EXPECT_EQ(run(cases[0].bytes, 64).first, "1 2097152 4294967295 128 ");
+}
+
 TEST(SnapPrimitives, RangeTestedIntegers) {
   auto enc = [](std::uint64_t v) { return SnapWriter().varint(v).take(); };
   EXPECT_EQ(read_from(enc(65535), read_u16).value(), 65535);

@@ -24,9 +24,9 @@ const std::uint32_t* WorldData::ref_id(std::string_view editor_id) const {
 
 namespace {
 
-Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) {
-  return read_list(r, by<read_u32>);
-}
+// The reference ids before each of hundreds of thousands of records: the
+// varint decoded in line rather than called.
+[[gnu::flatten]] Result<std::uint32_t> read_ref_id(SnapReader& r) { return read_u32(r); }
 
 Result<ActivateChild> read_activate_child(SnapReader& r) {
   ActivateChild c;
@@ -70,7 +70,7 @@ Result<CellGrids> read_cell_grid(SnapReader& r) {
 
 Result<WorldData> read_snap_part2(SnapReader& r) {
   WorldData w;
-  w.refs = ZIZ_TRY((read_flat_map_in_place<std::uint32_t, PlacedRef>(r, 1 + PLACED_REF_MIN_BYTES, by<read_u32>,
+  w.refs = ZIZ_TRY((read_flat_map_in_place<std::uint32_t, PlacedRef>(r, 1 + PLACED_REF_MIN_BYTES, by<read_ref_id>,
                                                                      by<read_placed_ref_into>)));
   w.ref_ids_by_name = ZIZ_TRY(read_text_u32_map(r));
   w.cell_refs = ZIZ_TRY(read_u32_lists_map(r));

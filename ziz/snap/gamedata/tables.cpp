@@ -2,8 +2,6 @@
 
 namespace ziz::snap {
 
-Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) { return read_list(r, read_u32); }
-
 Result<std::vector<std::string>> read_string_vec(SnapReader& r) {
   return read_list(r, read_string);
 }

@@ -54,7 +54,6 @@ auto read_opt_form_table(SnapReader& r, FV&& read_value)
   return read_table<OptFormTable<V>>(r, read_opt_u32, read_value);
 }
 
-Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r);
 Result<std::vector<std::string>> read_string_vec(SnapReader& r);
 Result<std::vector<std::uint64_t>> read_u64_list(SnapReader& r);
 
