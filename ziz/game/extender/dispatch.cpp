@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 
 namespace ziz::game {
@@ -21,6 +22,7 @@ struct ModuleEntry {
 // Only the modules the game library has so far.
 constexpr ModuleEntry COMMAND_MODULES[] = {
     {62, extender_builtin_call},
+    {87, ini_setting_module},
 };
 
 }  // namespace

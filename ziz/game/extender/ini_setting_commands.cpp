@@ -1,0 +1,82 @@
+#include "ziz/game/extender/ini_setting_commands.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "ziz/game/data/ini_settings.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+constexpr std::string_view NO_SUCH_SETTING = "GetStringIniSetting: no such INI setting";
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+// A setting's text as a number: an optional sign, then decimal digits or
+// inf, infinity or nan in any case; nothing around it.
+std::optional<double> setting_number(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  double x = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return negative ? -x : x;
+}
+
+// The table entry of a key the INI texts define, the table built first.
+std::string* setting_of(Game& game, const std::string& key) {
+  ini_setting_index(game.ini_settings, game.data.text_list_45);
+  auto it = game.ini_settings->find(key);
+  return it == game.ini_settings->end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+CommandResult ini_setting_commands(Game& game, std::string_view name, const std::vector<ScriptValue>& args) {
+  if (name == "getnumericinisetting") {
+    const std::optional<std::string> key = ini_key_argument(args);
+    const std::optional<std::string> text = key ? ini_setting_text(game, *key) : std::nullopt;
+    const std::optional<double> x = text ? setting_number(*text) : std::nullopt;
+    return number(x.value_or(-1));
+  }
+  if (name == "setnumericinisetting") {
+    if (args.size() < 2 || !args[1].is_num()) return number(0);
+    const std::optional<std::string> key = ini_key_argument(args);
+    std::string* setting = key ? setting_of(game, *key) : nullptr;
+    if (setting == nullptr) return number(0);
+    *setting = number_setting_text(std::get<ScriptValue::Num>(args[1].v).value);
+    return number(1);
+  }
+  if (name == "getstringinisetting") {
+    const std::optional<std::string> key = ini_key_argument(args);
+    std::optional<std::string> text = key ? ini_setting_text(game, *key) : std::nullopt;
+    if (!text) return CommandResult{CommandResult::Failed{std::string(NO_SUCH_SETTING)}};
+    return CommandResult{ScriptValue::str(std::move(*text))};
+  }
+  if (name == "setstringinisetting") {
+    const std::optional<std::string> key = ini_key_argument(args);
+    if (!key || args.size() < 2 || !args[1].is_str()) return number(0);
+    if (std::string* setting = setting_of(game, *key)) *setting = std::get<ScriptValue::Str>(args[1].v).text;
+    return number(0);
+  }
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+CommandResult ini_setting_module(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 const std::vector<ScriptValue>& args) {
+  return ini_setting_commands(game, name, args);
+}
+
+}  // namespace ziz::game
