@@ -154,16 +154,10 @@ Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) {
     const ByteView buf = r.buffered();
     std::size_t at = 0;
     while (buf.size() - at >= 5 && out.size() < count) {
-      const std::uint8_t* p = buf.data() + at;
-      std::uint64_t v = 0;
-      std::size_t n = 0;
-      for (; n < 5; ++n) {
-        v |= static_cast<std::uint64_t>(p[n] & 0x7F) << (7 * n);
-        if (p[n] < 0x80) break;
-      }
-      if (n == 5 || v > 0xFFFFFFFFull) break;
-      out.push_back(static_cast<std::uint32_t>(v));
-      at += n + 1;
+      const ShortVarint v = decode_short_varint(buf.data() + at);
+      if (v.length == 0 || v.value > 0xFFFFFFFFull) break;
+      out.push_back(static_cast<std::uint32_t>(v.value));
+      at += v.length;
     }
     r.skip(at);
     if (out.size() < count) out.push_back(ZIZ_TRY(read_u32(r)));

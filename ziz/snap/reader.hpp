@@ -148,6 +148,20 @@ using Signature = std::array<std::uint8_t, 4>;
 // Varints, floats and 32-bit values are inline: they are most of what the
 // parts read, and a one-byte varint should cost a compare.
 Result<std::uint64_t> read_varint_slow(SnapReader& r);
+// A varint that ends within the five bytes at `p` (all five readable): its
+// value and its length; length 0 when it runs on past them.
+struct ShortVarint {
+  std::uint64_t value;
+  std::size_t length;
+};
+inline ShortVarint decode_short_varint(const std::uint8_t* p) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    value |= static_cast<std::uint64_t>(p[i] & 0x7F) << (7 * i);
+    if (p[i] < 0x80) return {value, i + 1};
+  }
+  return {value, 0};
+}
 inline Result<std::uint64_t> read_varint(SnapReader& r) {
   const ByteView buf = r.buffered();
   if (!buf.empty() && buf[0] < 0x80) [[likely]] {
@@ -157,13 +171,9 @@ inline Result<std::uint64_t> read_varint(SnapReader& r) {
   // Form ids take four bytes: up to five are decoded here when buffered;
   // anything longer, or shorter data, takes the careful path.
   if (buf.size() >= 5) [[likely]] {
-    std::uint64_t value = buf[0] & 0x7F;
-    for (std::size_t i = 1; i < 5; ++i) {
-      value |= static_cast<std::uint64_t>(buf[i] & 0x7F) << (7 * i);
-      if (buf[i] < 0x80) {
-        r.skip(i + 1);
-        return value;
-      }
+    if (const ShortVarint v = decode_short_varint(buf.data()); v.length != 0) {
+      r.skip(v.length);
+      return v.value;
     }
   }
   return read_varint_slow(r);
