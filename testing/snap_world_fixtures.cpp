@@ -134,41 +134,42 @@ SimData full_sim_data() {
 
 PlacedRef full_placed_ref() {
   PlacedRef p;
+  RefExtras& x = p.extras.edit();
   p.u32_1 = 0xFFFFFFFF;
   p.signature = sig("REFR");
   p.editor_id = "VaultDoorRef";
   p.base = 0x2001;
   p.cell = 0x6000;
-  p.opt_u32_6 = 17;
+  x.opt_u32_6 = 17;
   p.byte_7 = 0xAB;
   p.flags = 0x00000C00;
   p.persistent = true;
   p.pos = {-1024.5f, 4096.0f, 12.25f};
   p.rot = {0.0f, 3.1415927f, -1.5f};
   p.scale = 1.25f;
-  p.count = -2;
-  p.ammo = RefAmmo{0x0004B1A3, 24};
-  p.health = 0.5f;
+  x.count = -2;
+  x.ammo = RefAmmo{0x0004B1A3, 24};
+  x.health = 0.5f;
   p.owner = 0x0A;
   p.lock = RefLock{100, 0x7000u, true};
-  p.teleport = RefTeleport{0x6101, {1, 2, 3}, {0.5f, 0.25f, 0.125f}, true};
-  p.enable_parent = EnableParent{0x6102, true, true};
-  p.linked_ref = 0x6103;
-  p.opt_f32_21 = 2.5f;
-  p.opt_u32_22 = 0;
-  p.merchant_container = 0x6104;
-  p.map_marker_rep = 0x6105;
-  p.default_open = true;
-  p.primitive = RefPrimitive{true, {10, 20, 30}};
-  p.activate_parents = {{0x6106, 0.5f}, {0x6106, 0.0f}};
-  p.parent_activate_only = true;
-  p.activation_prompt = "Open \xC3\xA9";
-  p.radiation = 10.0f;
-  p.radius = 512.0f;
-  p.encounter_zone = 0x5000;
-  p.level_modifier = 3;
-  p.map_marker = MapMarkerData{0x03, 0x0E};
-  p.radio = RefRadio{20000.0f, 3, 0.25f, 0x6107u};
+  x.teleport = RefTeleport{0x6101, {1, 2, 3}, {0.5f, 0.25f, 0.125f}, true};
+  x.enable_parent = EnableParent{0x6102, true, true};
+  x.linked_ref = 0x6103;
+  x.opt_f32_21 = 2.5f;
+  x.opt_u32_22 = 0;
+  x.merchant_container = 0x6104;
+  x.map_marker_rep = 0x6105;
+  x.default_open = true;
+  x.primitive = RefPrimitive{true, {10, 20, 30}};
+  x.activate_parents = {{0x6106, 0.5f}, {0x6106, 0.0f}};
+  x.parent_activate_only = true;
+  x.activation_prompt = "Open \xC3\xA9";
+  x.radiation = 10.0f;
+  x.radius = 512.0f;
+  x.encounter_zone = 0x5000;
+  x.level_modifier = 3;
+  x.map_marker = MapMarkerData{0x03, 0x0E};
+  x.radio = RefRadio{20000.0f, 3, 0.25f, 0x6107u};
   return p;
 }
 
@@ -244,10 +245,11 @@ WorldData synthetic_world_data(std::size_t refs, std::size_t cells) {
     if (i % 20 == 0) {
       p.editor_id = "SynthRef" + std::to_string(i);
       w.ref_ids_by_name.emplace("synthref" + std::to_string(i), id);
-      p.enable_parent = EnableParent{FIRST_REF, false, false};
-      p.activate_parents = {{FIRST_REF + 1, 0.0f}};
+      RefExtras& x = p.extras.edit();
+      x.enable_parent = EnableParent{FIRST_REF, false, false};
+      x.activate_parents = {{FIRST_REF + 1, 0.0f}};
     }
-    if (i % 50 == 0) p.teleport = RefTeleport{FIRST_REF + 2, p.pos, p.rot, false};
+    if (i % 50 == 0) p.extras.edit().teleport = RefTeleport{FIRST_REF + 2, p.pos, p.rot, false};
     w.refs.emplace_hint(w.refs.end(), id, std::move(p));
   }
   w.worldspace_zones.emplace(WORLDSPACE, 0x5002);

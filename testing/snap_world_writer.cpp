@@ -190,24 +190,25 @@ void write_opt_radio(SnapWriter& w, const std::optional<RefRadio>& radio) {
 }
 
 void write_placed_ref(SnapWriter& w, const PlacedRef& p) {
+  const RefExtras& x = *p.extras;
   w.u32(p.u32_1);
   write_sig(w, p.signature);
-  w.opt_string(p.editor_id).u32(p.base).opt_u32(p.cell).opt_u32(p.opt_u32_6).u8(p.byte_7);
+  w.opt_string(p.editor_id).u32(p.base).opt_u32(p.cell).opt_u32(x.opt_u32_6).u8(p.byte_7);
   w.u32(p.flags).boolean(p.persistent).floats3(p.pos).floats3(p.rot).opt_f32(p.scale);
-  w.opt_i32(p.count);
-  write_opt_ammo(w, p.ammo);
-  w.opt_f32(p.health).opt_u32(p.owner);
+  w.opt_i32(x.count);
+  write_opt_ammo(w, x.ammo);
+  w.opt_f32(x.health).opt_u32(p.owner);
   write_opt_lock(w, p.lock);
-  write_opt_teleport(w, p.teleport);
-  write_opt_enable_parent(w, p.enable_parent);
-  w.opt_u32(p.linked_ref).opt_f32(p.opt_f32_21).opt_u32(p.opt_u32_22);
-  w.opt_u32(p.merchant_container).opt_u32(p.map_marker_rep).boolean(p.default_open);
-  write_opt_primitive(w, p.primitive);
-  write_activate_parents(w, p.activate_parents);
-  w.boolean(p.parent_activate_only).opt_string(p.activation_prompt);
-  w.opt_f32(p.radiation).opt_f32(p.radius).opt_u32(p.encounter_zone).opt_i32(p.level_modifier);
-  write_opt_map_marker(w, p.map_marker);
-  write_opt_radio(w, p.radio);
+  write_opt_teleport(w, x.teleport);
+  write_opt_enable_parent(w, x.enable_parent);
+  w.opt_u32(x.linked_ref).opt_f32(x.opt_f32_21).opt_u32(x.opt_u32_22);
+  w.opt_u32(x.merchant_container).opt_u32(x.map_marker_rep).boolean(x.default_open);
+  write_opt_primitive(w, x.primitive);
+  write_activate_parents(w, x.activate_parents);
+  w.boolean(x.parent_activate_only).opt_string(x.activation_prompt);
+  w.opt_f32(x.radiation).opt_f32(x.radius).opt_u32(x.encounter_zone).opt_i32(x.level_modifier);
+  write_opt_map_marker(w, x.map_marker);
+  write_opt_radio(w, x.radio);
 }
 
 void write_u32_u32_map(SnapWriter& w, const U32Map& m) {

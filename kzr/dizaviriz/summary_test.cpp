@@ -67,7 +67,7 @@ TEST_F(Summary, DoorsThatDoNotLeadIntoTheMainWorldspaceArePassedOver) {
   const auto door = [&](FormId id, FormId cell, FormId to, Vec3 arrive) {
     ziz::snap::PlacedRef r;
     r.cell = cell;
-    r.teleport = ziz::snap::RefTeleport{to, arrive, {}, false};
+    r.extras.edit().teleport = ziz::snap::RefTeleport{to, arrive, {}, false};
     w.refs[id] = r;
   };
   constexpr FormId CELLAR = 0x00200000, OTHER_WORLD_CELL = 0x00200001;

@@ -12,8 +12,10 @@
 // `BoxedOptional<T>`: a sub-record most records lack, held behind one
 // pointer; copies are deep.
 //
-// `BoxedList<T>`: a list most records leave empty, held behind one pointer
-// and read as a `const std::vector<T>&`.
+// `BoxedFields<T>`: a group of fields most records lack, held together
+// behind one pointer. Read through `->` or `*`, which give a record of
+// defaults when there is no box; written through `edit()`, which makes the
+// box. No box and a box of defaults compare equal.
 //
 // The optionals read like `std::optional<T>` (presence test, `*`, `value_or`,
 // comparison with a value, `std::nullopt` or an optional) and convert to
@@ -25,9 +27,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <initializer_list>
 #include <utility>
-#include <vector>
 
 namespace ziz::snap {
 
@@ -216,47 +216,39 @@ class BoxedOptional {
 };
 
 template <class T>
-class BoxedList {
+class BoxedFields {
  public:
   using value_type = T;
-  using const_iterator = typename std::vector<T>::const_iterator;
 
-  BoxedList() noexcept = default;
-  BoxedList(std::vector<T> items) { *this = std::move(items); }  // NOLINT: implicit, as the vector it stands for
-  BoxedList(std::initializer_list<T> items) : BoxedList(std::vector<T>(items)) {}
-  BoxedList(const BoxedList& o) : box_(o.box_ ? std::make_unique<std::vector<T>>(*o.box_) : nullptr) {}
-  BoxedList(BoxedList&&) noexcept = default;
-  BoxedList& operator=(const BoxedList& o) {
-    if (this != &o) *this = o.items();
+  BoxedFields() noexcept = default;
+  BoxedFields(const BoxedFields& o) : box_(o.box_ ? std::make_unique<T>(*o.box_) : nullptr) {}
+  BoxedFields(BoxedFields&&) noexcept = default;
+  BoxedFields& operator=(const BoxedFields& o) {
+    if (this != &o) box_ = o.box_ ? std::make_unique<T>(*o.box_) : nullptr;
     return *this;
   }
-  BoxedList& operator=(BoxedList&&) noexcept = default;
-  BoxedList& operator=(std::vector<T> items) {
-    if (items.empty()) box_.reset();
-    else box_ = std::make_unique<std::vector<T>>(std::move(items));
-    return *this;
+  BoxedFields& operator=(BoxedFields&&) noexcept = default;
+  ~BoxedFields() = default;
+
+  // Whether a box is held: what a reader writes only when a field is there.
+  bool boxed() const noexcept { return box_ != nullptr; }
+  const T& operator*() const noexcept { return box_ ? *box_ : defaults(); }
+  const T* operator->() const noexcept { return &**this; }
+  T& edit() {
+    if (!box_) box_ = std::make_unique<T>();
+    return *box_;
   }
-  BoxedList& operator=(std::initializer_list<T> items) { return *this = std::vector<T>(items); }
-  ~BoxedList() = default;
+  void reset() noexcept { box_.reset(); }
 
-  const std::vector<T>& items() const noexcept { return box_ ? *box_ : empty_list(); }
-  operator const std::vector<T>&() const noexcept { return items(); }  // NOLINT
-  const_iterator begin() const noexcept { return items().begin(); }
-  const_iterator end() const noexcept { return items().end(); }
-  std::size_t size() const noexcept { return box_ ? box_->size() : 0; }
-  bool empty() const noexcept { return box_ == nullptr; }
-  const T& operator[](std::size_t i) const { return (*box_)[i]; }
-
-  friend bool operator==(const BoxedList& a, const BoxedList& b) { return a.items() == b.items(); }
-  friend bool operator==(const BoxedList& a, const std::vector<T>& b) { return a.items() == b; }
+  friend bool operator==(const BoxedFields& a, const BoxedFields& b) { return *a == *b; }
 
  private:
-  static const std::vector<T>& empty_list() noexcept {
-    static const std::vector<T> none;
+  static const T& defaults() noexcept {
+    static const T none{};
     return none;
   }
 
-  std::unique_ptr<std::vector<T>> box_;  // null when empty
+  std::unique_ptr<T> box_;
 };
 
 }  // namespace ziz::snap

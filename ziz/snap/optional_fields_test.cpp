@@ -39,27 +39,45 @@ TEST(OptionalFields, PackedScalarsReadAsOptionals) {
 
 TEST(OptionalFields, BoxedRecordsCopyDeep) {
   PlacedRef door = testing::full_placed_ref();
-  ASSERT_TRUE(door.teleport);
+  ASSERT_TRUE(door.extras.boxed() && door.extras->teleport);
   PlacedRef copy = door;
   EXPECT_EQ(copy, door);
-  EXPECT_NE(&*copy.teleport, &*door.teleport);
-  copy.teleport->door += 1;
+  EXPECT_NE(&*copy.extras, &*door.extras);
+  copy.extras.edit().teleport->door += 1;
   copy.editor_id->append("X");
   EXPECT_NE(copy, door);
   EXPECT_EQ(door, testing::full_placed_ref());
 
   copy = door;  // assigning over present boxes
   EXPECT_EQ(copy, door);
-  copy.teleport = std::nullopt;
-  EXPECT_FALSE(copy.teleport);
-  copy.activate_parents = {};
-  EXPECT_TRUE(copy.activate_parents.empty());
-  EXPECT_EQ(door.activate_parents.size(), 2u);
+  copy.extras.edit().teleport = std::nullopt;
+  copy.extras.edit().activate_parents = {};
+  EXPECT_EQ(door.extras->activate_parents.size(), 2u);
   EXPECT_NE(copy, door);
   PlacedRef moved = std::move(copy);
-  EXPECT_FALSE(moved.teleport);
+  EXPECT_FALSE(moved.extras->teleport);
   EXPECT_EQ(*moved.editor_id, *door.editor_id);
   EXPECT_EQ(moved.editor_id, door.editor_id.value());
+}
+
+// Reading the extras of a reference without them makes no box, and a box
+// holding only defaults is no extra data.
+TEST(OptionalFields, FieldBoxesReadAsDefaultsUntilWritten) {
+  PlacedRef bare, boxed;
+  EXPECT_FALSE(bare.extras->teleport);
+  EXPECT_EQ(bare.extras->count, std::nullopt);
+  EXPECT_EQ(bare.count_or_default(), 1);
+  EXPECT_FALSE(bare.extras.boxed());
+  boxed.extras.edit();
+  EXPECT_TRUE(boxed.extras.boxed());
+  EXPECT_EQ(bare, boxed);
+  boxed.extras.edit().count = 0;
+  EXPECT_NE(bare, boxed);
+  EXPECT_EQ(boxed.count_or_default(), 0);
+  bare = boxed;
+  EXPECT_EQ(bare, boxed);
+  boxed.extras.reset();
+  EXPECT_EQ(bare.extras->count, 0);
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ bool PlacedRef::is_actor() const {
 }
 
 std::optional<std::string_view> PlacedRef::level_mult_setting() const {
-  if (!level_modifier || *level_modifier < 0 || *level_modifier > 3) return std::nullopt;
-  return LEVELED_ACTOR_MULT_SETTINGS[*level_modifier];
+  const PackedOptional<std::int32_t> level = extras->level_modifier;
+  if (!level || *level < 0 || *level > 3) return std::nullopt;
+  return LEVELED_ACTOR_MULT_SETTINGS[*level];
 }
 
 namespace {
@@ -210,10 +211,6 @@ class Cursor {
     if (boolean()) f = u32();
     else f.reset();
   }
-  ZIZ_HOT void opt_i32(PackedOptional<std::int32_t>& f) {
-    if (boolean()) f = i32();
-    else f.reset();
-  }
   ZIZ_HOT void opt_f32(PackedOptional<float>& f) {
     if (boolean()) f = f32();
     else f.reset();
@@ -224,24 +221,21 @@ class Cursor {
   }
 
   // A text after its presence byte and length: checked against the buffer
-  // itself, being of any length.
-  ZIZ_HOT void opt_string(BoxedOptional<std::string>& f) {
-    if (!boolean()) {
-      f.reset();
-      return;
-    }
+  // itself, being of any length. Absent, or refused, reads as none.
+  ZIZ_HOT std::optional<std::string_view> opt_text() {
+    if (!boolean()) return std::nullopt;
     const std::uint64_t len = varint();
     if (!ok_ || len > left()) {
       ok_ = false;
-      return;
+      return std::nullopt;
     }
     const std::string_view text(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(len));
     p_ += len;
     if (!is_valid_utf8(text)) {
       ok_ = false;
-      return;
+      return std::nullopt;
     }
-    f.emplace(text);
+    return text;
   }
 
  private:
@@ -256,111 +250,116 @@ class Cursor {
 // the record's byte fields could otherwise alias it.
 std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
   Cursor c(buf);
+  // The extras box is made on the first field that needs it.
+  RefExtras* x = nullptr;
+  const auto extras = [&]() -> RefExtras& {
+    if (x == nullptr) x = &p.extras.edit();
+    return *x;
+  };
   if (!c.room(HEAD_MAX)) return 0;
   p.u32_1 = c.u32();
   p.signature = c.raw<4>();
-  c.opt_string(p.editor_id);
+  if (const auto id = c.opt_text()) p.editor_id.emplace(*id);
 
   if (!c.room(BODY_MAX)) return 0;
   p.base = c.u32();
   c.opt_u32(p.cell);
-  c.opt_u32(p.opt_u32_6);
+  if (c.boolean()) extras().opt_u32_6 = c.u32();
   p.byte_7 = c.byte();
   p.flags = c.u32();
   p.persistent = c.boolean();
   p.pos = c.floats3();
   p.rot = c.floats3();
   c.opt_f32(p.scale);
-  c.opt_i32(p.count);
+  if (c.boolean()) extras().count = c.i32();
   if (c.boolean()) {
-    RefAmmo& a = p.ammo.emplace();
-    a.ammo = c.u32();
-    a.count = c.i32();
-  } else {
-    p.ammo.reset();
+    const std::uint32_t ammo = c.u32();
+    extras().ammo = RefAmmo{ammo, c.i32()};
   }
-  c.opt_f32(p.health);
+  if (c.boolean()) extras().health = c.f32();
   c.opt_u32(p.owner);
   if (c.boolean()) {
     RefLock& l = p.lock.emplace();
     l.level = c.byte();
-    l.key = c.opt_u32();
+    c.opt_u32(l.key);
     l.leveled = c.boolean();
-  } else {
-    p.lock.reset();
   }
   if (c.boolean()) {
-    RefTeleport& t = p.teleport.emplace();
+    RefTeleport& t = extras().teleport.emplace();
     t.door = c.u32();
     t.pos = c.floats3();
     t.rot = c.floats3();
     t.flag = c.boolean();
-  } else {
-    p.teleport.reset();
   }
   if (c.boolean()) {
-    EnableParent& e = p.enable_parent.emplace();
+    EnableParent& e = extras().enable_parent.emplace();
     e.parent = c.u32();
     e.invert = c.boolean();
     e.second_flag = c.boolean();
-  } else {
-    p.enable_parent.reset();
   }
-  c.opt_u32(p.linked_ref);
-  c.opt_f32(p.opt_f32_21);
-  c.opt_u32(p.opt_u32_22);
-  c.opt_u32(p.merchant_container);
-  c.opt_u32(p.map_marker_rep);
-  p.default_open = c.boolean();
+  if (c.boolean()) extras().linked_ref = c.u32();
+  if (c.boolean()) extras().opt_f32_21 = c.f32();
+  if (c.boolean()) extras().opt_u32_22 = c.u32();
+  if (c.boolean()) extras().merchant_container = c.u32();
+  if (c.boolean()) extras().map_marker_rep = c.u32();
+  if (c.boolean()) extras().default_open = true;
   if (c.boolean()) {
-    RefPrimitive& prim = p.primitive.emplace();
+    RefPrimitive& prim = extras().primitive.emplace();
     prim.shape_two = c.boolean();
     prim.bounds = c.floats3();
-  } else {
-    p.primitive.reset();
   }
   const std::uint64_t parent_count = c.varint();
   if (!c.ok()) return 0;
   if (parent_count > 0) {
     if (parent_count > c.left() / ACTIVATE_PARENT_MAX) return 0;
-    std::vector<ActivateParent> parents(static_cast<std::size_t>(parent_count));
+    std::vector<ActivateParent>& parents = extras().activate_parents;
+    parents.resize(static_cast<std::size_t>(parent_count));
     for (ActivateParent& a : parents) {
       a.parent = c.u32();
       a.delay = c.f32();
     }
-    p.activate_parents = std::move(parents);
-  } else {
-    p.activate_parents = {};
   }
 
   if (!c.room(PROMPT_MAX)) return 0;
-  p.parent_activate_only = c.boolean();
-  c.opt_string(p.activation_prompt);
+  if (c.boolean()) extras().parent_activate_only = true;
+  if (const auto prompt = c.opt_text()) extras().activation_prompt.emplace(*prompt);
 
   if (!c.room(TAIL_MAX)) return 0;
-  c.opt_f32(p.radiation);
-  c.opt_f32(p.radius);
-  c.opt_u32(p.encounter_zone);
-  c.opt_i32(p.level_modifier);
+  if (c.boolean()) extras().radiation = c.f32();
+  if (c.boolean()) extras().radius = c.f32();
+  if (c.boolean()) extras().encounter_zone = c.u32();
+  if (c.boolean()) extras().level_modifier = c.i32();
   if (c.boolean()) {
     const std::uint8_t flags = c.byte();
-    p.map_marker = MapMarkerData{flags, c.byte()};
-  } else {
-    p.map_marker.reset();
+    extras().map_marker = MapMarkerData{flags, c.byte()};
   }
   if (c.boolean()) {
-    RefRadio& radio = p.radio.emplace();
+    RefRadio& radio = extras().radio.emplace();
     radio.radius = c.f32();
     radio.broadcast_type = c.u32();
     radio.static_level = c.f32();
     radio.pos_ref = c.opt_u32();
-  } else {
-    p.radio.reset();
   }
   return c.ok() ? c.used() : 0;
 }
 
 #undef ZIZ_HOT
+
+// A field of the extras box, stored only when the stream gives it a value,
+// so that a reference with none of them holds no box.
+bool given(bool v) { return v; }
+template <class T>
+bool given(const std::optional<T>& v) {
+  return v.has_value();
+}
+template <class T>
+bool given(const std::vector<T>& v) {
+  return !v.empty();
+}
+template <class F, class V>
+void keep_extra(PlacedRef& p, F RefExtras::* field, V&& v) {
+  if (given(v)) p.extras.edit().*field = std::forward<V>(v);
+}
 
 }  // namespace
 
@@ -377,36 +376,36 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
   p.editor_id = ZIZ_TRY(read_opt_string(r));
   p.base = ZIZ_TRY(read_u32(r));
   p.cell = ZIZ_TRY(read_opt_u32(r));
-  p.opt_u32_6 = ZIZ_TRY(read_opt_u32(r));
+  keep_extra(p, &RefExtras::opt_u32_6, ZIZ_TRY(read_opt_u32(r)));
   p.byte_7 = ZIZ_TRY(read_u8(r));
   p.flags = ZIZ_TRY(read_u32(r));
   p.persistent = ZIZ_TRY(read_bool(r));
   p.pos = ZIZ_TRY(read_floats3(r));
   p.rot = ZIZ_TRY(read_floats3(r));
   p.scale = ZIZ_TRY(read_opt_f32(r));
-  p.count = ZIZ_TRY(read_opt_i32(r));
-  p.ammo = ZIZ_TRY(read_opt_ammo(r));
-  p.health = ZIZ_TRY(read_opt_f32(r));
+  keep_extra(p, &RefExtras::count, ZIZ_TRY(read_opt_i32(r)));
+  keep_extra(p, &RefExtras::ammo, ZIZ_TRY(read_opt_ammo(r)));
+  keep_extra(p, &RefExtras::health, ZIZ_TRY(read_opt_f32(r)));
   p.owner = ZIZ_TRY(read_opt_u32(r));
   p.lock = ZIZ_TRY(read_opt_lock(r));
-  p.teleport = ZIZ_TRY(read_opt_teleport(r));
-  p.enable_parent = ZIZ_TRY(read_opt_enable_parent(r));
-  p.linked_ref = ZIZ_TRY(read_opt_u32(r));
-  p.opt_f32_21 = ZIZ_TRY(read_opt_f32(r));
-  p.opt_u32_22 = ZIZ_TRY(read_opt_u32(r));
-  p.merchant_container = ZIZ_TRY(read_opt_u32(r));
-  p.map_marker_rep = ZIZ_TRY(read_opt_u32(r));
-  p.default_open = ZIZ_TRY(read_bool(r));
-  p.primitive = ZIZ_TRY(read_opt_primitive(r));
-  p.activate_parents = ZIZ_TRY(read_activate_parents(r));
-  p.parent_activate_only = ZIZ_TRY(read_bool(r));
-  p.activation_prompt = ZIZ_TRY(read_opt_string(r));
-  p.radiation = ZIZ_TRY(read_opt_f32(r));
-  p.radius = ZIZ_TRY(read_opt_f32(r));
-  p.encounter_zone = ZIZ_TRY(read_opt_u32(r));
-  p.level_modifier = ZIZ_TRY(read_opt_i32(r));
-  p.map_marker = ZIZ_TRY(read_opt_map_marker(r));
-  p.radio = ZIZ_TRY(read_opt_radio(r));
+  keep_extra(p, &RefExtras::teleport, ZIZ_TRY(read_opt_teleport(r)));
+  keep_extra(p, &RefExtras::enable_parent, ZIZ_TRY(read_opt_enable_parent(r)));
+  keep_extra(p, &RefExtras::linked_ref, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, &RefExtras::opt_f32_21, ZIZ_TRY(read_opt_f32(r)));
+  keep_extra(p, &RefExtras::opt_u32_22, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, &RefExtras::merchant_container, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, &RefExtras::map_marker_rep, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, &RefExtras::default_open, ZIZ_TRY(read_bool(r)));
+  keep_extra(p, &RefExtras::primitive, ZIZ_TRY(read_opt_primitive(r)));
+  keep_extra(p, &RefExtras::activate_parents, ZIZ_TRY(read_activate_parents(r)));
+  keep_extra(p, &RefExtras::parent_activate_only, ZIZ_TRY(read_bool(r)));
+  keep_extra(p, &RefExtras::activation_prompt, ZIZ_TRY(read_opt_string(r)));
+  keep_extra(p, &RefExtras::radiation, ZIZ_TRY(read_opt_f32(r)));
+  keep_extra(p, &RefExtras::radius, ZIZ_TRY(read_opt_f32(r)));
+  keep_extra(p, &RefExtras::encounter_zone, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, &RefExtras::level_modifier, ZIZ_TRY(read_opt_i32(r)));
+  keep_extra(p, &RefExtras::map_marker, ZIZ_TRY(read_opt_map_marker(r)));
+  keep_extra(p, &RefExtras::radio, ZIZ_TRY(read_opt_radio(r)));
   return {};
 }
 

@@ -20,9 +20,10 @@ struct RefAmmo {
   friend bool operator==(const RefAmmo&, const RefAmmo&) = default;
 };
 
+// Seven bytes with no alignment, so that a reference holds its lock in line.
 struct RefLock {
   std::uint8_t level = 0;  // as stored; a leveled lock derives its level at run time
-  std::optional<std::uint32_t> key;
+  PackedOptional<std::uint32_t> key;
   bool leveled = false;
   friend bool operator==(const RefLock&, const RefLock&) = default;
 };
@@ -70,34 +71,22 @@ struct RefRadio {
   friend bool operator==(const RefRadio&, const RefRadio&) = default;
 };
 
-inline constexpr std::uint32_t REF_FLAG_PERSISTENT = 0x400;
-inline constexpr std::uint32_t REF_FLAG_INITIALLY_DISABLED = 0x800;
-
-struct PlacedRef {
-  // Laid out by size rather than in stream order: hundreds of thousands of
-  // these are held at once. Sub-records most references lack are boxed,
-  // optional scalars take five bytes each, and the flags share one byte.
-  BoxedList<ActivateParent> activate_parents;
-  BoxedOptional<std::string> editor_id;
-  BoxedOptional<std::string> activation_prompt;
-  BoxedOptional<RefAmmo> ammo;
-  BoxedOptional<RefTeleport> teleport;
-  BoxedOptional<EnableParent> enable_parent;
-  BoxedOptional<RefPrimitive> primitive;
-  BoxedOptional<RefRadio> radio;
-  BoxedOptional<RefLock> lock;  // doors and containers only
-  std::uint32_t u32_1 = 0;
-  Signature signature{};  // "ACHR" and "ACRE" mark actors
-  std::uint32_t base = 0;
-  std::uint32_t flags = 0;
-  std::array<float, 3> pos{};
-  std::array<float, 3> rot{};  // radians
-  PackedOptional<std::uint32_t> cell;
+// The extra data only some kinds of reference carry: items (count, ammo,
+// condition), doors (teleport), activators and triggers (parents, prompt,
+// primitive), markers, radios, actors placed with a difficulty or a zone.
+// Most references have none of it, so it is kept in one box that a
+// reference without any of it lacks.
+struct RefExtras {
+  std::optional<std::string> activation_prompt;
+  std::vector<ActivateParent> activate_parents;
+  std::optional<RefTeleport> teleport;
+  std::optional<RefRadio> radio;
+  std::optional<RefPrimitive> primitive;
+  std::optional<EnableParent> enable_parent;
+  std::optional<RefAmmo> ammo;
   PackedOptional<std::uint32_t> opt_u32_6;
-  PackedOptional<float> scale;
   PackedOptional<std::int32_t> count;
   PackedOptional<float> health;  // condition as a fraction of full
-  PackedOptional<std::uint32_t> owner;
   PackedOptional<std::uint32_t> linked_ref;
   PackedOptional<float> opt_f32_21;
   PackedOptional<std::uint32_t> opt_u32_22;
@@ -108,16 +97,40 @@ struct PlacedRef {
   PackedOptional<std::uint32_t> encounter_zone;  // absent: the cell's zone applies
   PackedOptional<std::int32_t> level_modifier;   // 0..3 easy, medium, hard, boss
   std::optional<MapMarkerData> map_marker;
+  bool default_open = false;
+  bool parent_activate_only = false;
+  friend bool operator==(const RefExtras&, const RefExtras&) = default;
+};
+
+inline constexpr std::uint32_t REF_FLAG_PERSISTENT = 0x400;
+inline constexpr std::uint32_t REF_FLAG_INITIALLY_DISABLED = 0x800;
+
+struct PlacedRef {
+  // Laid out by size rather than in stream order: hundreds of thousands of
+  // these are held at once, and each is written when the world is read.
+  // What nearly every reference has is held in line, optional scalars in
+  // five bytes each; the rest is in `extras`, read as `p.extras->teleport`
+  // and written as `p.extras.edit().teleport`.
+  BoxedOptional<std::string> editor_id;
+  BoxedFields<RefExtras> extras;
+  std::uint32_t u32_1 = 0;
+  Signature signature{};  // "ACHR" and "ACRE" mark actors
+  std::uint32_t base = 0;
+  std::uint32_t flags = 0;
+  std::array<float, 3> pos{};
+  std::array<float, 3> rot{};  // radians
+  PackedOptional<std::uint32_t> cell;
+  PackedOptional<float> scale;
+  PackedOptional<std::uint32_t> owner;
+  std::optional<RefLock> lock;  // doors and containers only
   std::uint8_t byte_7 = 0;
-  bool persistent : 1 = false;
-  bool default_open : 1 = false;
-  bool parent_activate_only : 1 = false;
+  bool persistent = false;
   friend bool operator==(const PlacedRef&, const PlacedRef&) = default;
 
   bool initially_enabled() const { return (flags & REF_FLAG_INITIALLY_DISABLED) == 0; }
   bool is_persistent() const { return persistent || (flags & REF_FLAG_PERSISTENT) != 0; }
   float scale_or_default() const { return scale.value_or(1.0f); }
-  std::int32_t count_or_default() const { return count.value_or(1); }
+  std::int32_t count_or_default() const { return extras->count.value_or(1); }
   bool is_actor() const;
   // The leveled-actor multiplier setting that `level_modifier` selects, if any.
   std::optional<std::string_view> level_mult_setting() const;
@@ -146,7 +159,7 @@ Result<std::optional<MapMarkerData>> read_opt_map_marker(SnapReader& r);
 Result<RefRadio> read_radio(SnapReader& r);
 Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r);
 Result<PlacedRef> read_placed_ref(SnapReader& r);
-// Fills `p` field by field; on error `p` holds what was read so far.
+// Fills a fresh `p` field by field; on error `p` holds what was read so far.
 Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p);
 
 }  // namespace ziz::snap

@@ -33,8 +33,8 @@ TEST(PlacedRef, ReadsBackWhatTheWriterWrote) {
   }
 }
 
-// The reference's truth flags share storage: each read back alone leaves the
-// others clear, and a lock (held apart from the record) reads back with them.
+// Each truth flag read back alone leaves the others clear, and a lock (held
+// in line) reads back with them.
 TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
   struct Case {
     bool persistent, default_open, parent_activate_only, locked;
@@ -46,22 +46,71 @@ TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
   for (const Case& c : cases) {
     PlacedRef p;
     p.persistent = c.persistent;
-    p.default_open = c.default_open;
-    p.parent_activate_only = c.parent_activate_only;
+    if (c.default_open) p.extras.edit().default_open = true;
+    if (c.parent_activate_only) p.extras.edit().parent_activate_only = true;
     if (c.locked) p.lock = RefLock{75, 0x1234u, true};
     SnapWriter w;
     testing::write_placed_ref(w, p);
     auto got = read_all(w.data(), read_placed_ref);
     ASSERT_TRUE(got) << got.error().message;
     EXPECT_EQ(got->persistent, c.persistent);
-    EXPECT_EQ(got->default_open, c.default_open);
-    EXPECT_EQ(got->parent_activate_only, c.parent_activate_only);
+    EXPECT_EQ(got->extras->default_open, c.default_open);
+    EXPECT_EQ(got->extras->parent_activate_only, c.parent_activate_only);
     ASSERT_EQ(got->lock.has_value(), c.locked);
     if (c.locked) EXPECT_EQ(*got->lock, (RefLock{75, 0x1234u, true}));
     EXPECT_EQ(*got, p);
-    PlacedRef copy = *got;  // a copy owns its own lock
-    got->lock = std::nullopt;
-    EXPECT_EQ(copy.lock.has_value(), c.locked);
+  }
+}
+
+// A reference takes an extras box only when the stream gives one of its
+// fields a value, whether it is decoded in the buffer or field by field; and
+// with the box, the field reads back.
+TEST(PlacedRef, ExtrasBoxOnlyForAFieldThatIsThere) {
+  using Set = void (*)(RefExtras&);
+  const std::pair<const char*, Set> cases[] = {
+      {"none", nullptr},
+      {"opt_u32_6", [](RefExtras& x) { x.opt_u32_6 = 0; }},
+      {"count", [](RefExtras& x) { x.count = 0; }},
+      {"ammo", [](RefExtras& x) { x.ammo = RefAmmo{}; }},
+      {"health", [](RefExtras& x) { x.health = 0.0f; }},
+      {"teleport", [](RefExtras& x) { x.teleport = RefTeleport{}; }},
+      {"enable_parent", [](RefExtras& x) { x.enable_parent = EnableParent{}; }},
+      {"linked_ref", [](RefExtras& x) { x.linked_ref = 0; }},
+      {"opt_f32_21", [](RefExtras& x) { x.opt_f32_21 = 0.0f; }},
+      {"opt_u32_22", [](RefExtras& x) { x.opt_u32_22 = 0; }},
+      {"merchant_container", [](RefExtras& x) { x.merchant_container = 0; }},
+      {"map_marker_rep", [](RefExtras& x) { x.map_marker_rep = 0; }},
+      {"default_open", [](RefExtras& x) { x.default_open = true; }},
+      {"primitive", [](RefExtras& x) { x.primitive = RefPrimitive{}; }},
+      {"activate_parents", [](RefExtras& x) { x.activate_parents = {{}}; }},
+      {"parent_activate_only", [](RefExtras& x) { x.parent_activate_only = true; }},
+      {"activation_prompt", [](RefExtras& x) { x.activation_prompt = ""; }},
+      {"radiation", [](RefExtras& x) { x.radiation = 0.0f; }},
+      {"radius", [](RefExtras& x) { x.radius = 0.0f; }},
+      {"encounter_zone", [](RefExtras& x) { x.encounter_zone = 0; }},
+      {"level_modifier", [](RefExtras& x) { x.level_modifier = 0; }},
+      {"map_marker", [](RefExtras& x) { x.map_marker = MapMarkerData{}; }},
+      {"radio", [](RefExtras& x) { x.radio = RefRadio{}; }},
+  };
+  for (const auto& [field, set] : cases) {
+    PlacedRef p = testing::bare_placed_ref();
+    p.editor_id = "Named";
+    p.lock = RefLock{};
+    if (set != nullptr) set(p.extras.edit());
+    SnapWriter w;
+    testing::write_placed_ref(w, p);
+    Bytes in = w.take();
+    const std::size_t size = in.size();
+    in.resize(size + 400, 0);  // room for every run of the record
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
+      testing::ChunkedSource src(in, chunk == 0 ? std::vector<std::size_t>{} : std::vector{chunk}, true);
+      SnapReader r(src);
+      auto got = read_placed_ref(r);
+      ASSERT_TRUE(got) << field << ": " << got.error().message;
+      EXPECT_EQ(r.consumed(), size) << field;
+      EXPECT_EQ(got->extras.boxed(), set != nullptr) << field << ", chunk " << chunk;
+      EXPECT_EQ(*got, p) << field << ", chunk " << chunk;
+    }
   }
 }
 
@@ -103,41 +152,42 @@ TEST(PlacedRef, WireLayout) {
   w.present(true).f32(100).u32(4).f32(0.5f).present(true).u32(0x140);
 
   PlacedRef want;
+  RefExtras& x = want.extras.edit();
   want.u32_1 = 1;
   want.signature = testing::sig("REFR");
   want.editor_id = "Door01";
   want.base = 0x2001;
   want.cell = 0x6000;
-  want.opt_u32_6 = 6;
+  x.opt_u32_6 = 6;
   want.byte_7 = 7;
   want.flags = 0x800;
   want.persistent = true;
   want.pos = {1, 2, 3};
   want.rot = {4, 5, 6};
   want.scale = 0.5f;
-  want.count = -4;
-  want.ammo = RefAmmo{0xA0, -12};
-  want.health = 0.25f;
+  x.count = -4;
+  x.ammo = RefAmmo{0xA0, -12};
+  x.health = 0.25f;
   want.owner = 0xB0;
   want.lock = RefLock{50, 0xC0u, true};
-  want.teleport = RefTeleport{0xD0, {7, 8, 9}, {10, 11, 12}, true};
-  want.enable_parent = EnableParent{0xE0, true, false};
-  want.linked_ref = 0xF0;
-  want.opt_f32_21 = 21;
-  want.opt_u32_22 = 22;
-  want.merchant_container = 0x100;
-  want.map_marker_rep = 0x110;
-  want.default_open = true;
-  want.primitive = RefPrimitive{false, {13, 14, 15}};
-  want.activate_parents = {{0x120, 0.75f}};
-  want.parent_activate_only = true;
-  want.activation_prompt = "Push";
-  want.radiation = 30;
-  want.radius = 31;
-  want.encounter_zone = 0x130;
-  want.level_modifier = -1;
-  want.map_marker = MapMarkerData{2, 9};
-  want.radio = RefRadio{100, 4, 0.5f, 0x140u};
+  x.teleport = RefTeleport{0xD0, {7, 8, 9}, {10, 11, 12}, true};
+  x.enable_parent = EnableParent{0xE0, true, false};
+  x.linked_ref = 0xF0;
+  x.opt_f32_21 = 21;
+  x.opt_u32_22 = 22;
+  x.merchant_container = 0x100;
+  x.map_marker_rep = 0x110;
+  x.default_open = true;
+  x.primitive = RefPrimitive{false, {13, 14, 15}};
+  x.activate_parents = {{0x120, 0.75f}};
+  x.parent_activate_only = true;
+  x.activation_prompt = "Push";
+  x.radiation = 30;
+  x.radius = 31;
+  x.encounter_zone = 0x130;
+  x.level_modifier = -1;
+  x.map_marker = MapMarkerData{2, 9};
+  x.radio = RefRadio{100, 4, 0.5f, 0x140u};
 
   std::uint64_t consumed = 0;
   auto got = read_all(w.data(), read_placed_ref, &consumed);
@@ -235,8 +285,8 @@ TEST(PlacedRef, PresenceAndTruthBytesAreAnyNonZero) {
   EXPECT_EQ(got->cell, 0x6000u);
   EXPECT_EQ(got->byte_7, 0xFE);  // a raw byte, not a truth value
   EXPECT_TRUE(got->persistent);
-  EXPECT_TRUE(got->default_open);
-  EXPECT_TRUE(got->parent_activate_only);
+  EXPECT_TRUE(got->extras->default_open);
+  EXPECT_TRUE(got->extras->parent_activate_only);
 
   SnapWriter prim;
   testing::write_opt_primitive(prim, RefPrimitive{});
@@ -278,7 +328,7 @@ TEST(PlacedRef, DerivedValues) {
       {7, std::nullopt},
       {-1, std::nullopt}};
   for (const auto& [mod, setting] : mults) {
-    p.level_modifier = mod;
+    p.extras.edit().level_modifier = mod;
     EXPECT_EQ(p.level_mult_setting(), setting) << mod;
   }
 }

@@ -123,10 +123,10 @@ inline WorldData world_data() {
   player.persistent = true;
   add(0x14, player);
   PlacedRef exit = placed("REFR", SHACK_DOOR, SHACK, {0.0f, -256.0f, 0.0f});
-  exit.teleport = RefTeleport{SHACK_ENTRANCE, {1000.0f, 2000.0f, 50.0f}, {0.0f, 0.0f, 3.1415927f}, false};
+  exit.extras.edit().teleport = RefTeleport{SHACK_ENTRANCE, {1000.0f, 2000.0f, 50.0f}, {0.0f, 0.0f, 3.1415927f}, false};
   add(SHACK_EXIT, exit);
   PlacedRef entrance = placed("REFR", SHACK_DOOR, OUTSIDE_CELL, {1000.0f, 2040.0f, 50.0f});
-  entrance.teleport = RefTeleport{SHACK_EXIT, {0.0f, -200.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false};
+  entrance.extras.edit().teleport = RefTeleport{SHACK_EXIT, {0.0f, -200.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false};
   add(SHACK_ENTRANCE, entrance);
   const std::tuple<std::uint32_t, std::uint32_t, std::array<float, 3>> markers[] = {
       {MARKER_TOWN, OUTSIDE_CELL, {512.4f, 1024.6f, 0.0f}},
@@ -134,7 +134,7 @@ inline WorldData world_data() {
       {MARKER_UNSEEN, EAST_CELL, {7000.0f, 3000.0f, 10.0f}}};
   for (const auto& [id, cell, pos] : markers) {
     PlacedRef marker = placed("REFR", 0x00000010, cell, pos);
-    marker.map_marker = MapMarkerData{0, 1};
+    marker.extras.edit().map_marker = MapMarkerData{0, 1};
     marker.persistent = true;
     add(id, marker);
   }

@@ -65,7 +65,7 @@ bool follows_enable_parent(const Game& game, FormId reference) {
   if (auto it = game.sim.enable_parent_overrides.find(reference); it != game.sim.enable_parent_overrides.end()) {
     if (it->second) parent = it->second->parent;
   } else if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, reference)) {
-    if (placed->enable_parent) parent = placed->enable_parent->parent;
+    if (placed->extras->enable_parent) parent = placed->extras->enable_parent->parent;
   }
   return parent && sim::ref_enabled(game.sim, *parent).has_value();
 }

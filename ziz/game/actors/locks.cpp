@@ -164,7 +164,8 @@ CallResult get_parent_ref(Game& game, const ScriptCall& call, CallArgs) {
   if (auto it = game.sim.enable_parent_overrides.find(receiver); it != game.sim.enable_parent_overrides.end())
     return CallValue::ref(it->second ? it->second->parent : 0);
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(receiver);
-  return CallValue::ref(placed != nullptr && placed->enable_parent ? placed->enable_parent->parent : 0);
+  const std::optional<snap::EnableParent> parent = placed != nullptr ? placed->extras->enable_parent : std::nullopt;
+  return CallValue::ref(parent ? parent->parent : 0);
 }
 
 constexpr std::array BINDINGS{

@@ -30,7 +30,7 @@ class MapMarkers : public ::testing::Test {
     parts.name_sample_items();
     for (auto [id, name, flags] : {std::tuple{PLAIN_MARKER, "PlainMarker", 0}, std::tuple{OPEN_MARKER, "OpenMarker", 3},
                                    std::tuple{HIDDEN_MARKER, "HiddenMarker", 4}}) {
-      parts.place(id, sample::ROCK, "REFR", sample::CELL).map_marker =
+      parts.place(id, sample::ROCK, "REFR", sample::CELL).extras.edit().map_marker =
           snap::MapMarkerData{static_cast<std::uint8_t>(flags), 0};
       parts.name(id, name, "REFR");
     }

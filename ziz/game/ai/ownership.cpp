@@ -111,7 +111,7 @@ void note_door_entry(Game& game, FormId door, std::optional<FormId> destination)
   if (const sim::RefState* live = game.sim.live_ref(door)) door_cell = live->cell;
   else if (p != nullptr) door_cell = p->cell;
   if (door_cell && is_exterior(game, *door_cell)) game.last_exterior_door = door;
-  const bool permitted = destination && p != nullptr && p->teleport && p->teleport->flag;
+  const bool permitted = destination && p != nullptr && p->extras->teleport && p->extras->teleport->flag;
   game.entered_cell = permitted ? destination : std::nullopt;
   if (permitted) game.crime_log.emplace_back(DoorEntry{door, *destination});
 }

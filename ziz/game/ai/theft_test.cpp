@@ -50,10 +50,10 @@ testing::RulesGame ownership_game(double owner_karma = 0) {
             snap::PlacedRef door;
             door.signature = esm::make_signature("REFR");
             door.cell = CELL;
-            door.teleport = snap::RefTeleport{DOOR_OUT, {}, {}, true};
+            door.extras.edit().teleport = snap::RefTeleport{DOOR_OUT, {}, {}, true};
             w.refs.emplace(DOOR_IN, door);
             door.cell = INTERIOR;
-            door.teleport = snap::RefTeleport{DOOR_IN, {}, {}, false};
+            door.extras.edit().teleport = snap::RefTeleport{DOOR_IN, {}, {}, false};
             w.refs.emplace(DOOR_OUT, door);
           },
   });

@@ -253,7 +253,7 @@ void convert_map_markers(Conversion& c) {
     auto id = c.resolve(key::MAP_MARKER, entry->form_id);
     if (!id) continue;
     const snap::PlacedRef* p = sim::placed_ref(c.world, *id);
-    if (p == nullptr || !(p->map_marker || p->base == MAP_MARKER_BASE)) {
+    if (p == nullptr || !(p->extras->map_marker || p->base == MAP_MARKER_BASE)) {
       c.leave_out(key::MAP_MARKER, reason::NOT_MARKER);
       continue;
     }

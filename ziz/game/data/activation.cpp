@@ -243,7 +243,7 @@ void cell_change_update(Game& game, FormSet cells) {
       for (FormId ref : refs->second) {
         std::optional<FormId> zone;
         if (auto o = game.sim.ref_zone_overrides.find(ref); o != game.sim.ref_zone_overrides.end()) zone = o->second;
-        else if (const snap::PlacedRef* p = wd.placed_ref(ref)) zone = p->encounter_zone;
+        else if (const snap::PlacedRef* p = wd.placed_ref(ref)) zone = p->extras->encounter_zone;
         if (zone) zones.push_back(*zone);
       }
     }

@@ -63,7 +63,7 @@ const snap::PackageData* package_record(const Game& game, FormId package) {
 
 std::optional<FormId> linked_ref(const Game& game, FormId reference) {
   if (auto it = game.linked_ref_overrides.find(reference); it != game.linked_ref_overrides.end()) return it->second;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) return placed->linked_ref;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) return placed->extras->linked_ref;
   return std::nullopt;
 }
 
@@ -99,8 +99,9 @@ std::optional<DoorDestination> door_teleport(const Game& game, FormId door) {
     return DoorDestination{t.door, {t.x, t.y, t.z}, t.rot_z};
   }
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(door);
-  if (placed == nullptr || !placed->teleport) return std::nullopt;
-  return DoorDestination{placed->teleport->door, placed->teleport->pos, placed->teleport->rot[2]};
+  if (placed == nullptr || !placed->extras->teleport) return std::nullopt;
+  const snap::RefTeleport& to = *placed->extras->teleport;
+  return DoorDestination{to.door, to.pos, to.rot[2]};
 }
 
 std::optional<snap::EncounterZone> encounter_zone_record(const Game& game, FormId zone) {

@@ -28,8 +28,8 @@ DataParts parts() {
   p.set_type(EYES, "EYES");
   p.data.packages.emplace(PACKAGE, snap::PackageData{});
   snap::PlacedRef& door = p.place(DOOR_REF, testing::sample::ROCK, "REFR", CELL);
-  door.linked_ref = LINKED_REF;
-  door.teleport = snap::RefTeleport{DEST_DOOR, {1, 2, 3}, {0.1f, 0.2f, 0.3f}, false};
+  door.extras.edit().linked_ref = LINKED_REF;
+  door.extras.edit().teleport = snap::RefTeleport{DEST_DOOR, {1, 2, 3}, {0.1f, 0.2f, 0.3f}, false};
   p.place(PLAIN_REF, testing::sample::ROCK, "REFR", CELL);
   return p;
 }

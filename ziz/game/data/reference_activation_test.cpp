@@ -320,7 +320,8 @@ TEST(DefaultActivationDoors, OnlyThePlayersTravelAttachesCells) {
   p.sim.bases.insert_or_assign(DOOR_BASE, door);
   p.sim.form_types.insert_or_assign(DOOR_BASE, testing::sig("DOOR"));
   p.set_type(DOOR_BASE, "DOOR");
-  p.place(FRONT, DOOR_BASE, "REFR", sample::CELL).teleport = snap::RefTeleport{BACK, {1, 2, 3}, {0, 0, 1}, true};
+  p.place(FRONT, DOOR_BASE, "REFR", sample::CELL).extras.edit().teleport =
+      snap::RefTeleport{BACK, {1, 2, 3}, {0, 0, 1}, true};
   p.place(BACK, DOOR_BASE, "REFR", sample::INTERIOR);
   DataGame d(p);
   Game& g = d.game;

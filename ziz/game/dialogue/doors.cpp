@@ -19,7 +19,7 @@ std::vector<FormId> teleport_door_refs(const Game& game, FormId cell) {
     if (list == world.cell_refs.end()) continue;
     for (FormId ref : list->second) {
       auto placed = world.refs.find(ref);
-      if ((placed != world.refs.end() && placed->second.teleport) || game.teleport_overrides.contains(ref))
+      if ((placed != world.refs.end() && placed->second.extras->teleport) || game.teleport_overrides.contains(ref))
         out.push_back(ref);
     }
   }

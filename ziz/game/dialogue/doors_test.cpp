@@ -19,7 +19,7 @@ void place(snap::WorldData& w, FormId ref, FormId cell, bool teleports) {
   snap::PlacedRef p;
   p.signature = {'R', 'E', 'F', 'R'};
   p.cell = cell;
-  if (teleports) p.teleport = snap::RefTeleport{};
+  if (teleports) p.extras.edit().teleport = snap::RefTeleport{};
   w.refs.emplace(ref, p);
   w.cell_refs[cell].push_back(ref);
 }

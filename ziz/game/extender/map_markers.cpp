@@ -9,7 +9,7 @@ namespace {
 
 const snap::MapMarkerData* placed_marker(const Game& game, FormId reference) {
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
-  return placed != nullptr && placed->map_marker ? &*placed->map_marker : nullptr;
+  return placed != nullptr && placed->extras->map_marker ? &*placed->extras->map_marker : nullptr;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct Doors {
            std::optional<std::uint32_t> door = std::nullopt, float x = 0) {
     snap::PlacedRef r;
     r.cell = cell;
-    if (door) r.teleport = snap::RefTeleport{.door = *door, .pos = {x, 2, 3}};
+    if (door) r.extras.edit().teleport = snap::RefTeleport{.door = *door, .pos = {x, 2, 3}};
     world.refs.emplace(id, std::move(r));
   }
 };
@@ -77,7 +77,7 @@ TEST(SummaryExitDoor, LowestDoorLeadingIntoTheWasteland) {
   const snap::RefTeleport* link = exit_door_destination(INTERIOR, d.world);
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->pos[0], 5.0f);
-  EXPECT_EQ(link, &*d.world.refs.at(0x30).teleport);  // borrowed, not copied
+  EXPECT_EQ(link, &*d.world.refs.at(0x30).extras->teleport);  // borrowed, not copied
   EXPECT_EQ(exit_door_destination(0xA1, d.world)->pos[0], 7.0f);
 }
 

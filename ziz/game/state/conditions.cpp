@@ -68,7 +68,7 @@ std::optional<FormId> run_on_reference(const Game& game, const snap::RunOn& run_
         else if constexpr (std::is_same_v<T, snap::RunOnLinkedReference>) {
           if (!subject) return std::nullopt;
           const snap::PlacedRef* placed = game.sim.world_data->placed_ref(*subject);
-          return placed ? placed->linked_ref : std::nullopt;
+          return placed ? placed->extras->linked_ref : std::nullopt;
         } else {
           return std::nullopt;
         }

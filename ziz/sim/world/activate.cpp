@@ -50,12 +50,12 @@ bool holds_key(const World& w, FormId activator, FormId key) {
 
 SimResult<ActivationResult> pass_door(World& w, FormId activator, FormId target) {
   const snap::PlacedRef* p = placed_ref(*w.world_data, target);
-  if (p == nullptr || !p->teleport) {
+  if (p == nullptr || !p->extras->teleport) {
     RefState* t = ZIZ_TRY(ref_mut(w, target));
     t->open = !t->open;
     return act::DoorToggled{t->open};
   }
-  const snap::RefTeleport& to = *p->teleport;
+  const snap::RefTeleport& to = *p->extras->teleport;
   std::optional<FormId> cell;
   if (const snap::PlacedRef* d = placed_ref(*w.world_data, to.door); d != nullptr && d->cell) {
     cell = d->cell;

@@ -45,7 +45,7 @@ testing::SnapWorld activation_world() {
     wd.cell_refs[cell].push_back(id);
     return wd.refs[id] = p;
   };
-  place(FRONT_DOOR, DOOR, INTERIOR).teleport =
+  place(FRONT_DOOR, DOOR, INTERIOR).extras.edit().teleport =
       snap::RefTeleport{BACK_DOOR, {5000, 10, 0}, {0, 0, 2}, false};
   place(BACK_DOOR, DOOR, CELL);
   place(TOGGLE_DOOR, DOOR, CELL);
@@ -57,7 +57,7 @@ testing::SnapWorld activation_world() {
   place(LOOT_REF, LOOT_LIST, CELL);
   place(NOTE_REF, TERMINAL, CELL);
   place(BROKEN_REF, 0x9999, CELL);
-  wd.refs.at(PISTOL_REF).ammo = snap::RefAmmo{STIMPAK, 3};
+  wd.refs.at(PISTOL_REF).extras.edit().ammo = snap::RefAmmo{STIMPAK, 3};
   wd.cell_grid[WORLDSPACE][{1, 0}] = CELL_EAST;
   return testing::written_snap_world(sim, wd);
 }

@@ -17,10 +17,10 @@ std::optional<bool> own_flag(const World& w, FormId id) {
 
 std::optional<EnableLink> placed_link(const World& w, FormId id) {
   const snap::PlacedRef* p = placed_ref(*w.world_data, id);
-  if (p == nullptr || !p->enable_parent) return std::nullopt;
-  return EnableLink{p->enable_parent->parent,
-                    static_cast<std::uint8_t>(p->enable_parent->invert ? 1 : 0),
-                    static_cast<std::uint8_t>(p->enable_parent->second_flag ? 1 : 0)};
+  if (p == nullptr || !p->extras->enable_parent) return std::nullopt;
+  return EnableLink{p->extras->enable_parent->parent,
+                    static_cast<std::uint8_t>(p->extras->enable_parent->invert ? 1 : 0),
+                    static_cast<std::uint8_t>(p->extras->enable_parent->second_flag ? 1 : 0)};
 }
 
 std::optional<EnableLink> link_of(const World& w, FormId id) {

@@ -15,7 +15,7 @@ SimResult<bool> placed_default_open(const World& w, FormId ref) {
   if (w.deleted_created.contains(ref)) return std::unexpected(SimError::deleted(ref));
   const RefState* s = w.live_ref(ref);
   if (s != nullptr && s->deleted) return std::unexpected(SimError::deleted(ref));
-  if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref)) return p->default_open;
+  if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref)) return p->extras->default_open;
   if (s != nullptr || ref == PLAYER_REF) return false;
   return std::unexpected(SimError::unknown_ref(ref));
 }
@@ -40,11 +40,11 @@ std::optional<RefLock> ref_lock(const World& w, FormId ref) {
 FormId lock_holder(const World& w, FormId ref) {
   if (ref_lock(w, ref)) return ref;
   const snap::PlacedRef* p = placed_ref(*w.world_data, ref);
-  if (p == nullptr || !p->teleport) return ref;
+  if (p == nullptr || !p->extras->teleport) return ref;
   const RefState* s = w.live_ref(ref);
   const FormId base = s != nullptr ? s->base : p->base;
   if (form_signature(*w.sim, base) != DOOR) return ref;
-  return ref_lock(w, p->teleport->door) ? p->teleport->door : ref;
+  return ref_lock(w, p->extras->teleport->door) ? p->extras->teleport->door : ref;
 }
 
 SimResult<bool> ref_is_locked(const World& w, FormId ref) {

@@ -27,10 +27,10 @@ testing::SnapWorld door_world(std::uint8_t chest_level = 50) {
   wd.refs.at(CHEST_REF).lock->level = chest_level;
   snap::PlacedRef front = wd.refs.at(ROCK_REF);
   front.base = DOOR;
-  front.teleport = snap::RefTeleport{BACK_DOOR, {1, 2, 3}, {0, 0, 0}, false};
+  front.extras.edit().teleport = snap::RefTeleport{BACK_DOOR, {1, 2, 3}, {0, 0, 0}, false};
   wd.refs[FRONT_DOOR] = front;
   snap::PlacedRef back = front;
-  back.teleport = snap::RefTeleport{FRONT_DOOR, {4, 5, 6}, {0, 0, 0}, false};
+  back.extras.edit().teleport = snap::RefTeleport{FRONT_DOOR, {4, 5, 6}, {0, 0, 0}, false};
   back.lock = snap::RefLock{30, std::nullopt, false};
   wd.refs[BACK_DOOR] = back;
   return testing::written_snap_world(sim, wd);

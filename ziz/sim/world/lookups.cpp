@@ -92,8 +92,8 @@ std::optional<FormId> placed_ref_by_editor_id(const snap::WorldData& wd,
 std::optional<std::pair<FormId, std::uint32_t>> placed_extra_item(const snap::WorldData& wd,
                                                                   FormId id) {
   const snap::PlacedRef* p = placed_ref(wd, id);
-  if (p == nullptr || !p->ammo) return std::nullopt;
-  return std::pair{p->ammo->ammo, static_cast<std::uint32_t>(p->ammo->count)};
+  if (p == nullptr || !p->extras->ammo) return std::nullopt;
+  return std::pair{p->extras->ammo->ammo, static_cast<std::uint32_t>(p->extras->ammo->count)};
 }
 
 std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell) {

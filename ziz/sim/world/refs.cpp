@@ -68,13 +68,13 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
     s.pos = placed->pos;
     s.rot = placed->rot;
     s.enabled = placed->initially_enabled();
-    if (placed->count) {
-      s.count = *placed->count;
+    if (placed->extras->count) {
+      s.count = *placed->extras->count;
     } else if (const snap::BaseItem* data = base_data_static(*w.sim, base);
                data != nullptr && item_default_count(*data)) {
       s.count = *item_default_count(*data);
     }
-    s.extra.condition = placed->health;
+    s.extra.condition = placed->extras->health;
     s.extra.owner = placed->owner;
     if (placed->lock)
       s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
@@ -85,7 +85,7 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
   if (auto it = w.default_open.find(id); it != w.default_open.end()) {
     s.open = it->second;
   } else {
-    s.open = placed != nullptr && placed->default_open;
+    s.open = placed != nullptr && placed->extras->default_open;
   }
 
   auto [slot, inserted] = w.live_refs.emplace(id, std::move(s));

@@ -50,8 +50,8 @@ std::optional<FormId> ref_zone(const World& w, FormId ref) {
   const snap::PlacedRef* p = placed_ref(*w.world_data, ref);
   if (auto it = w.ref_zone_overrides.find(ref); it != w.ref_zone_overrides.end()) {
     if (it->second) return it->second;
-  } else if (p != nullptr && p->encounter_zone) {
-    return p->encounter_zone;
+  } else if (p != nullptr && p->extras->encounter_zone) {
+    return p->extras->encounter_zone;
   }
   if (p != nullptr && p->cell) return zone_of(w, *p->cell);
   return std::nullopt;
@@ -104,8 +104,10 @@ RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level,
   const snap::PlacedRef* p = placed_ref(*w.world_data, ref);
   std::uint64_t percent = 100;
   bool all_levels = false;
-  if (p != nullptr && p->level_modifier && *p->level_modifier >= 0 && *p->level_modifier <= 3) {
-    auto m = static_cast<std::size_t>(*p->level_modifier);
+  const snap::PackedOptional<std::int32_t> modifier =
+      p != nullptr ? p->extras->level_modifier : snap::PackedOptional<std::int32_t>{};
+  if (modifier && *modifier >= 0 && *modifier <= 3) {
+    auto m = static_cast<std::size_t>(*modifier);
     float mult = LEVEL_MULT_DEFAULTS[m];
     if (const snap::Setting* s = game_setting(w, snap::LEVELED_ACTOR_MULT_SETTINGS[m])) {
       auto v = snap::setting_number(*s);

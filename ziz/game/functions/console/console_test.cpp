@@ -314,7 +314,7 @@ TEST(ConsoleSupport, DoorsIntoACell) {
   for (auto [id, cell, door] : {std::tuple{OUT_EAST, CELL, INSIDE}, {OUT_WEST, sample::CELL_WEST, INSIDE},
                                 {INNER, sample::INTERIOR, INSIDE}, {NOWHERE, CELL, FormId{0xDEAD}},
                                 {ELSEWHERE, CELL, FormId{sample::ROCK_REF}}})
-    p.place(id, sample::ROCK, "REFR", cell).teleport = snap::RefTeleport{door, {}, {}, false};
+    p.place(id, sample::ROCK, "REFR", cell).extras.edit().teleport = snap::RefTeleport{door, {}, {}, false};
   DataGame g(p);
   EXPECT_EQ(doors_into_cell(g.game, sample::INTERIOR), (std::vector<FormId>{OUT_WEST, OUT_EAST}));
   EXPECT_EQ(doors_into_cell(g.game, CELL), (std::vector<FormId>{ELSEWHERE}));
@@ -507,7 +507,7 @@ TEST(ConsoleLines, QuestTargets) {
   p.data.editor_ids.emplace(TARGET_QUEST, "TargetQuest");
   p.data.forms_by_editor_id.emplace("targetquest", TARGET_QUEST);
   p.place(INSIDE, sample::ROCK, "REFR", sample::INTERIOR);
-  p.place(OUT_EAST, sample::ROCK, "REFR", CELL).teleport = snap::RefTeleport{INSIDE, {}, {}, false};
+  p.place(OUT_EAST, sample::ROCK, "REFR", CELL).extras.edit().teleport = snap::RefTeleport{INSIDE, {}, {}, false};
   p.world.refs.at(OUT_EAST).pos = {10.4f, 20.5f, -3};
   p.place(HIDDEN, sample::ROCK, "REFR", CELL);
   p.world.refs.at(BARE_REF).pos = {100.6f, 200, 300};

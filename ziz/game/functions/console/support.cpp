@@ -30,8 +30,8 @@ std::vector<FormId> doors_into_cell(const Game& game, FormId cell) {
   const snap::WorldData* world = game.sim.world_data;
   if (world == nullptr) return out;
   for (const auto& [id, placed] : world->refs) {  // ordered by id
-    if (!placed.teleport) continue;
-    auto door = world->refs.find(placed.teleport->door);
+    if (!placed.extras->teleport) continue;
+    auto door = world->refs.find(placed.extras->teleport->door);
     if (door == world->refs.end() || door->second.cell != cell) continue;
     if (!placed.cell || !world->cell_worldspaces.contains(*placed.cell)) continue;
     out.push_back(id);
