@@ -391,8 +391,9 @@ struct ValueTree {
   static std::string_view key(const JsonMember& m) { return m.key; }
   static const JsonValue& value(const JsonMember& m) { return m.value; }
   // Every container and long string of this tree is a block of its own,
-  // apart from its parent's: asking for the blocks of all of a container's
-  // entries as it opens lets their loads overlap instead of waiting in turn.
+  // apart from its parent's: asking for the blocks of the entries ahead of
+  // the one being written lets their loads overlap instead of waiting in
+  // turn.
   static void fetch(const JsonValue& x) {
     switch (x.v.index()) {
       case 5: __builtin_prefetch(std::get_if<std::string>(&x.v)->data()); break;
@@ -428,6 +429,10 @@ template <class Tree>
 class CompactWriter {
   using Value = typename Tree::Value;
   using Member = typename Tree::Member;
+  // Entries whose blocks are asked for ahead of the one being written. Not
+  // all of a container's as it opens: those of a script body's 100,000
+  // statements would have left the cache again long before they are written.
+  static constexpr std::size_t AHEAD = 8;
 
   // An open container: the entry being written and the end of its entries.
   struct Frame {
@@ -482,7 +487,7 @@ class CompactWriter {
             word("[]");
             break;
           }
-          for (const Value& x : a) Tree::fetch(x);
+          for (std::size_t i = 0; i < std::min(a.size(), AHEAD); ++i) Tree::fetch(a[i]);
           room(1);
           *p_++ = '[';
           stack[depth++] = Frame{a.data(), a.data() + a.size(), nullptr, nullptr};
@@ -496,7 +501,7 @@ class CompactWriter {
             word("{}");
             break;
           }
-          for (const Member& m : o) Tree::fetch(Tree::value(m));
+          for (std::size_t i = 0; i < std::min(o.size(), AHEAD); ++i) Tree::fetch(Tree::value(o[i]));
           room(1);
           *p_++ = '{';
           stack[depth++] = Frame{nullptr, nullptr, o.data(), o.data() + o.size()};
@@ -512,6 +517,8 @@ class CompactWriter {
         Frame& f = stack[depth - 1];
         if (f.member != nullptr) {
           if (++f.member != f.members_end) {
+            if (f.members_end - f.member > static_cast<std::ptrdiff_t>(AHEAD) - 1)
+              Tree::fetch(Tree::value(f.member[AHEAD - 1]));
             key(Tree::key(*f.member), false);
             v = &Tree::value(*f.member);
             break;
@@ -520,6 +527,8 @@ class CompactWriter {
           *p_++ = '}';
         } else {
           if (++f.element != f.elements_end) {
+            if (f.elements_end - f.element > static_cast<std::ptrdiff_t>(AHEAD) - 1)
+              Tree::fetch(f.element[AHEAD - 1]);
             room(1);
             *p_++ = ',';
             v = f.element;

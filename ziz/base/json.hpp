@@ -78,6 +78,9 @@ struct JsonReadOptions {
 // Reads one JSON value (RFC 8259): whitespace may stand around it, nothing
 // else may follow it. Errors name the place as " at line {} column {}", the
 // column counted in bytes.
+// The program's readers read text into the arena tree (`parse_json_tree`);
+// this owning read is kept for tests, tools and the fuzzer that holds both
+// trees to one result.
 Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options = {});
 
 // ---- places in a text ----------------------------------------------------------

@@ -132,6 +132,11 @@ TEST(JsonTree, BothTreesWriteTheSameTextAfterWhatStands) {
   }
   big += "]";
   ASSERT_GT(big.size(), std::size_t{2} << 20);
+  // An object of more members, of every kind, than the writer looks ahead.
+  const char* const kinds[] = {"[1,{}]", R"("long text of more than sixteen bytes")", R"({"x":[]})", "2.5"};
+  std::string wide = "{";
+  for (int i = 0; i < 20; ++i) wide += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + kinds[i % 4];
+  wide += "}";
   struct Case {
     std::string text;
     int max_depth;
@@ -139,6 +144,8 @@ TEST(JsonTree, BothTreesWriteTheSameTextAfterWhatStands) {
   };
   const Case cases[] = {
       {big, 127, nullptr},
+      {wide, 127, nullptr},
+      {"[" + wide + "," + wide + "]", 127, nullptr},
       {nested(200), 200, nullptr},
       {nested(200), 199, "nesting deeper than 199 levels"},
       {"[[1],{\"a\":[2]}]", 1, "nesting deeper than 1 levels"},

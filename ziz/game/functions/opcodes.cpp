@@ -5,6 +5,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/base/json_tree.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 
 namespace ziz::game {
@@ -43,25 +44,23 @@ namespace {
 // Entries whose value is a non-negative integer below 2^32, in order.
 template <class F>
 void each_entry(std::string_view catalogue, F&& f) {
-  auto root = parse_json(catalogue);
-  if (!root) return;
-  const JsonObject* obj = root->get_if<JsonObject>();
-  if (obj == nullptr) return;
-  const JsonObject* opcodes = nullptr;
-  for (const JsonMember& m : *obj)
-    if (m.key == "opcodes") opcodes = m.value.get_if<JsonObject>();
-  if (opcodes == nullptr) return;
-  for (const JsonMember& m : *opcodes) {
-    const std::uint64_t* u = m.value.get_if<std::uint64_t>();
-    if (u != nullptr && *u <= 0xFFFFFFFFu) f(m.key, static_cast<std::uint32_t>(*u));
-  }
+  auto tree = parse_json_tree(catalogue);
+  if (!tree || !tree->root().is_object()) return;
+  // Of repeated "opcodes" members the last one holds.
+  const JsonNode* opcodes = nullptr;
+  for (const JsonNodeMember& m : tree->root().members())
+    if (m.key == "opcodes") opcodes = &m.value;
+  if (opcodes == nullptr || !opcodes->is_object()) return;
+  for (const JsonNodeMember& m : opcodes->members())
+    if (m.value.is_uint() && m.value.uint() <= 0xFFFFFFFFu)
+      f(m.key, static_cast<std::uint32_t>(m.value.uint()));
 }
 
 OpcodeMaps build(std::string_view catalogue) {
   OpcodeMaps maps;
-  each_entry(catalogue, [&](const std::string& name, std::uint32_t opcode) {
+  each_entry(catalogue, [&](std::string_view name, std::uint32_t opcode) {
     maps.by_name.insert_or_assign(ascii_lowercase(name), opcode);
-    maps.by_opcode[opcode].push_back(name);
+    maps.by_opcode[opcode].emplace_back(name);
   });
   return maps;
 }
@@ -72,7 +71,7 @@ const OpcodeMaps& name_map() {
   static const OpcodeMaps maps = [] {
     OpcodeMaps m;
     each_entry(opcode_catalogue_text(),
-               [&](const std::string& name, std::uint32_t op) { m.by_name.insert_or_assign(ascii_lowercase(name), op); });
+               [&](std::string_view name, std::uint32_t op) { m.by_name.insert_or_assign(ascii_lowercase(name), op); });
     return m;
   }();
   return maps;
@@ -81,7 +80,7 @@ const OpcodeMaps& opcode_map() {
   static const OpcodeMaps maps = [] {
     OpcodeMaps m;
     each_entry(opcode_catalogue_text(),
-               [&](const std::string& name, std::uint32_t op) { m.by_opcode[op].push_back(name); });
+               [&](std::string_view name, std::uint32_t op) { m.by_opcode[op].emplace_back(name); });
     return m;
   }();
   return maps;

@@ -32,6 +32,9 @@ TEST(OpcodeCatalogue, MapsOfACatalogue) {
   EXPECT_EQ(opcode_by_name("not json", "call"), std::nullopt);
   EXPECT_EQ(opcode_by_name("[1]", "call"), std::nullopt);
   EXPECT_EQ(opcode_by_name(R"({"opcodes":[]})", "call"), std::nullopt);
+  // Of repeated "opcodes" members the last one holds, whatever it is.
+  EXPECT_EQ(opcode_by_name(R"({"opcodes":[],"opcodes":{"Call":1}})", "call"), 1u);
+  EXPECT_EQ(opcode_by_name(R"({"opcodes":{"Call":1},"opcodes":[]})", "call"), std::nullopt);
 }
 
 TEST(KarmaTitles, TheSectionAndItsKeys) {

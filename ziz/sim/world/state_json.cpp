@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ziz/base/json.hpp"
+#include "ziz/base/json_tree.hpp"
 #include "ziz/sim/world/state.hpp"
 #include "ziz/snap/form_text.hpp"
 
@@ -249,81 +250,89 @@ void write_pair(Writer& w, const std::optional<std::pair<float, float>>& p) {
 
 // ---- reading ------------------------------------------------------------------
 
-const JsonValue* member(const JsonObject& o, std::string_view k) {
-  for (const JsonMember& m : o)
+// The text is read into an arena tree and walked once; every value taken
+// from it is copied into the state, so nothing outlives the tree.
+using Members = std::span<const JsonNodeMember>;
+using Elements = std::span<const JsonNode>;
+
+const JsonNode* member(Members o, std::string_view k) {
+  for (const JsonNodeMember& m : o)
     if (m.key == k) return &m.value;
   return nullptr;
 }
 
-Result<const JsonObject*> as_object(const JsonValue& v, std::string_view what) {
-  if (const auto* o = v.get_if<JsonObject>()) return o;
+Result<Members> as_object(const JsonNode& v, std::string_view what) {
+  if (v.is_object()) return v.members();
   return fail("{}: not an object", what);
 }
 
-Result<const JsonArray*> as_array(const JsonValue& v, std::string_view what, std::size_t n = 0) {
-  const auto* a = v.get_if<JsonArray>();
-  if (a == nullptr || (n != 0 && a->size() != n)) return fail("{}: not an array of {}", what, n);
-  return a;
+Result<Elements> as_array(const JsonNode& v, std::string_view what, std::size_t n = 0) {
+  if (!v.is_array() || (n != 0 && v.size() != n)) return fail("{}: not an array of {}", what, n);
+  return v.elements();
 }
 
-Result<bool> as_bool(const JsonValue& v, std::string_view what) {
-  if (const bool* b = v.get_if<bool>()) return *b;
+Result<bool> as_bool(const JsonNode& v, std::string_view what) {
+  if (v.is_bool()) return v.boolean();
   return fail("{}: not a boolean", what);
 }
 
-Result<std::string> as_text(const JsonValue& v, std::string_view what) {
-  if (const auto* s = v.get_if<std::string>()) return *s;
+Result<std::string_view> as_view(const JsonNode& v, std::string_view what) {
+  if (v.is_string()) return v.string();
   return fail("{}: not a string", what);
 }
 
+Result<std::string> as_text(const JsonNode& v, std::string_view what) {
+  return std::string(ZIZ_TRY(as_view(v, what)));
+}
+
 template <class I>
-Result<I> as_int(const JsonValue& v, std::string_view what) {
-  if (const auto* u = v.get_if<std::uint64_t>();
-      u != nullptr && *u <= std::uint64_t(std::numeric_limits<I>::max()))
-    return static_cast<I>(*u);
-  if (const auto* i = v.get_if<std::int64_t>();
-      i != nullptr && std::is_signed_v<I> && *i >= std::int64_t(std::numeric_limits<I>::min()))
-    return static_cast<I>(*i);
+Result<I> as_int(const JsonNode& v, std::string_view what) {
+  if (v.is_uint() && v.uint() <= std::uint64_t(std::numeric_limits<I>::max()))
+    return static_cast<I>(v.uint());
+  if (v.is_sint() && std::is_signed_v<I> && v.sint() >= std::int64_t(std::numeric_limits<I>::min()))
+    return static_cast<I>(v.sint());
   return fail("{}: not a {}-bit integer in range", what, sizeof(I) * 8);
 }
 
 // A number that is not finite was written as null.
-Result<double> as_f64(const JsonValue& v, std::string_view what) {
-  if (v.is_null()) return std::numeric_limits<double>::quiet_NaN();
-  if (const auto* d = v.get_if<double>()) return *d;
-  if (const auto* u = v.get_if<std::uint64_t>()) return static_cast<double>(*u);
-  if (const auto* i = v.get_if<std::int64_t>()) return static_cast<double>(*i);
-  return fail("{}: not a number", what);
+Result<double> as_f64(const JsonNode& v, std::string_view what) {
+  switch (v.kind()) {
+    case JsonKind::null: return std::numeric_limits<double>::quiet_NaN();
+    case JsonKind::real: return v.real();
+    case JsonKind::uint: return static_cast<double>(v.uint());
+    case JsonKind::sint: return static_cast<double>(v.sint());
+    default: return fail("{}: not a number", what);
+  }
 }
 
-Result<float> as_f32(const JsonValue& v, std::string_view what) {
+Result<float> as_f32(const JsonNode& v, std::string_view what) {
   return narrow_to_f32(ZIZ_TRY(as_f64(v, what)));
 }
 
-Result<FormId> as_form(const JsonValue& v, std::string_view what) {
-  std::string s = ZIZ_TRY(as_text(v, what));
+Result<FormId> as_form(const JsonNode& v, std::string_view what) {
+  const std::string_view s = ZIZ_TRY(as_view(v, what));
   return context(snap::parse_hex_form_id(s), what);
 }
 
-Result<std::optional<FormId>> as_opt_form(const JsonValue& v, std::string_view what) {
+Result<std::optional<FormId>> as_opt_form(const JsonNode& v, std::string_view what) {
   if (v.is_null()) return std::optional<FormId>{};
   return std::optional<FormId>{ZIZ_TRY(as_form(v, what))};
 }
 
-Result<Vec3> as_vec3(const JsonValue& v, std::string_view what) {
-  const JsonArray* a = ZIZ_TRY(as_array(v, what, 3));
+Result<Vec3> as_vec3(const JsonNode& v, std::string_view what) {
+  const Elements a = ZIZ_TRY(as_array(v, what, 3));
   Vec3 out{};
-  for (std::size_t i = 0; i < 3; ++i) out[i] = ZIZ_TRY(as_f32((*a)[i], what));
+  for (std::size_t i = 0; i < 3; ++i) out[i] = ZIZ_TRY(as_f32(a[i], what));
   return out;
 }
 
 template <class V, class F>
-Result<void> read_form_map(const JsonObject& parent, std::string_view k, std::map<FormId, V>& out,
+Result<void> read_form_map(Members parent, std::string_view k, std::map<FormId, V>& out,
                            F&& value) {
-  const JsonValue* v = member(parent, k);
+  const JsonNode* v = member(parent, k);
   if (v == nullptr) return {};
-  const JsonObject* o = ZIZ_TRY(as_object(*v, k));
-  for (const JsonMember& m : *o) {
+  const Members o = ZIZ_TRY(as_object(*v, k));
+  for (const JsonNodeMember& m : o) {
     FormId id = ZIZ_TRY(context(snap::parse_hex_form_id(m.key), k));
     V parsed = ZIZ_TRY(value(m.value));
     out.insert_or_assign(id, std::move(parsed));
@@ -332,14 +341,14 @@ Result<void> read_form_map(const JsonObject& parent, std::string_view k, std::ma
 }
 
 template <class F>
-auto field(const JsonObject& o, std::string_view k, F read)
-    -> decltype(read(std::declval<const JsonValue&>(), k)) {
-  const JsonValue* m = member(o, k);
+auto field(Members o, std::string_view k, F read)
+    -> decltype(read(std::declval<const JsonNode&>(), k)) {
+  const JsonNode* m = member(o, k);
   if (m == nullptr) return fail("missing {}", k);
   return read(*m, k);
 }
 
-Result<ItemExtra> read_extra_members(const JsonObject& o, std::string_view what) {
+Result<ItemExtra> read_extra_members(Members o, std::string_view what) {
   ItemExtra e;
   if (auto v = member(o, "condition")) e.condition = ZIZ_TRY(as_f32(*v, what));
   if (auto v = member(o, "owner")) e.owner = ZIZ_TRY(as_form(*v, what));
@@ -350,24 +359,23 @@ Result<ItemExtra> read_extra_members(const JsonObject& o, std::string_view what)
   return e;
 }
 
-Result<Inventory> read_inventory(const JsonValue& v) {
-  const JsonObject* o = ZIZ_TRY(as_object(v, "inventory"));
+Result<Inventory> read_inventory(const JsonNode& v) {
+  const Members o = ZIZ_TRY(as_object(v, "inventory"));
   Inventory inv;
-  for (const JsonMember& m : *o) {
+  for (const JsonNodeMember& m : o) {
     FormId item = ZIZ_TRY(context(snap::parse_hex_form_id(m.key), "inventory"));
     ItemStacks stacks;
     if (m.value.is_object()) {
-      const JsonObject& g = *m.value.get_if<JsonObject>();
-      const JsonValue* groups = member(g, "groups");
+      const JsonNode* groups = member(m.value.members(), "groups");
       if (groups == nullptr) return fail("inventory: {} has no groups", m.key);
-      const JsonArray* list = ZIZ_TRY(as_array(*groups, "groups"));
-      for (const JsonValue& sv : *list) {
-        const JsonObject* so = ZIZ_TRY(as_object(sv, "groups"));
-        const JsonValue* c = member(*so, "count");
+      const Elements list = ZIZ_TRY(as_array(*groups, "groups"));
+      for (const JsonNode& sv : list) {
+        const Members so = ZIZ_TRY(as_object(sv, "groups"));
+        const JsonNode* c = member(so, "count");
         if (c == nullptr) return fail("inventory: a stack of {} has no count", m.key);
         ItemStack s;
         s.count = ZIZ_TRY(as_int<std::int32_t>(*c, "count"));
-        s.extra = ZIZ_TRY(read_extra_members(*so, "groups"));
+        s.extra = ZIZ_TRY(read_extra_members(so, "groups"));
         stacks.push_back(s);
       }
     } else {
@@ -380,63 +388,64 @@ Result<Inventory> read_inventory(const JsonValue& v) {
   return inv;
 }
 
-Result<RefState> read_ref(const JsonValue& v) {
-  const JsonObject* o = ZIZ_TRY(as_object(v, "refs"));
+Result<RefState> read_ref(const JsonNode& v) {
+  const Members o = ZIZ_TRY(as_object(v, "refs"));
   RefState r;
-  r.base = ZIZ_TRY(field(*o, "base", as_form));
-  r.cell = ZIZ_TRY(field(*o, "cell", as_opt_form));
-  r.pos = ZIZ_TRY(field(*o, "pos", as_vec3));
-  r.rot = ZIZ_TRY(field(*o, "rot", as_vec3));
-  r.enabled = ZIZ_TRY(field(*o, "enabled", as_bool));
-  r.deleted = ZIZ_TRY(field(*o, "deleted", as_bool));
-  r.count = ZIZ_TRY(field(*o, "count", as_int<std::int32_t>));
-  if (auto m = member(*o, "inventory")) r.inventory = ZIZ_TRY(read_inventory(*m));
-  if (auto m = member(*o, "lock")) {
-    const JsonObject* l = ZIZ_TRY(as_object(*m, "lock"));
+  r.base = ZIZ_TRY(field(o, "base", as_form));
+  r.cell = ZIZ_TRY(field(o, "cell", as_opt_form));
+  r.pos = ZIZ_TRY(field(o, "pos", as_vec3));
+  r.rot = ZIZ_TRY(field(o, "rot", as_vec3));
+  r.enabled = ZIZ_TRY(field(o, "enabled", as_bool));
+  r.deleted = ZIZ_TRY(field(o, "deleted", as_bool));
+  r.count = ZIZ_TRY(field(o, "count", as_int<std::int32_t>));
+  if (auto m = member(o, "inventory")) r.inventory = ZIZ_TRY(read_inventory(*m));
+  if (auto m = member(o, "lock")) {
+    const Members l = ZIZ_TRY(as_object(*m, "lock"));
     RefLock lock;
-    if (auto f = member(*l, "level")) lock.level = ZIZ_TRY(as_int<std::uint8_t>(*f, "lock"));
-    if (auto f = member(*l, "key")) lock.key = ZIZ_TRY(as_opt_form(*f, "lock"));
-    if (auto f = member(*l, "locked")) lock.locked = ZIZ_TRY(as_bool(*f, "lock"));
+    if (auto f = member(l, "level")) lock.level = ZIZ_TRY(as_int<std::uint8_t>(*f, "lock"));
+    if (auto f = member(l, "key")) lock.key = ZIZ_TRY(as_opt_form(*f, "lock"));
+    if (auto f = member(l, "locked")) lock.locked = ZIZ_TRY(as_bool(*f, "lock"));
     r.lock = lock;
   }
-  r.open = ZIZ_TRY(field(*o, "open", as_bool));
-  if (auto m = member(*o, "extra")) {
-    const JsonObject* e = ZIZ_TRY(as_object(*m, "extra"));
-    r.extra = ZIZ_TRY(read_extra_members(*e, "extra"));
+  r.open = ZIZ_TRY(field(o, "open", as_bool));
+  if (auto m = member(o, "extra")) {
+    const Members e = ZIZ_TRY(as_object(*m, "extra"));
+    r.extra = ZIZ_TRY(read_extra_members(e, "extra"));
   }
-  if (auto m = member(*o, "actor_values")) {
-    const JsonObject* values = ZIZ_TRY(as_object(*m, "actor_values"));
-    for (const JsonMember& av : *values)
-      r.actor_values.insert_or_assign(av.key, ZIZ_TRY(as_f32(av.value, "actor_values")));
+  if (auto m = member(o, "actor_values")) {
+    const Members values = ZIZ_TRY(as_object(*m, "actor_values"));
+    for (const JsonNodeMember& av : values)
+      r.actor_values.insert_or_assign(std::string(av.key),
+                                      ZIZ_TRY(as_f32(av.value, "actor_values")));
   }
-  if (auto m = member(*o, "last_restock")) r.last_restock = ZIZ_TRY(as_f32(*m, "last_restock"));
-  if (auto m = member(*o, "outfitted")) r.outfitted = ZIZ_TRY(as_bool(*m, "outfitted"));
-  if (auto m = member(*o, "scale")) r.scale = ZIZ_TRY(as_f32(*m, "scale"));
-  auto equip_lock = [](const JsonValue& x) -> Result<EquipLock> {
-    std::string s = ZIZ_TRY(as_text(x, "equip_locks"));
+  if (auto m = member(o, "last_restock")) r.last_restock = ZIZ_TRY(as_f32(*m, "last_restock"));
+  if (auto m = member(o, "outfitted")) r.outfitted = ZIZ_TRY(as_bool(*m, "outfitted"));
+  if (auto m = member(o, "scale")) r.scale = ZIZ_TRY(as_f32(*m, "scale"));
+  auto equip_lock = [](const JsonNode& x) -> Result<EquipLock> {
+    const std::string_view s = ZIZ_TRY(as_view(x, "equip_locks"));
     if (s == "NoEquip") return EquipLock::NoEquip;
     if (s == "NoUnequip") return EquipLock::NoUnequip;
     return fail("equip_locks: unknown lock {}", s);
   };
-  ZIZ_TRY(read_form_map(*o, "equip_locks", r.equip_locks, equip_lock));
-  if (auto m = member(*o, "dropped_by")) r.dropped_by = ZIZ_TRY(as_form(*m, "dropped_by"));
-  if (auto m = member(*o, "player_drop")) r.player_drop = ZIZ_TRY(as_bool(*m, "player_drop"));
-  if (auto m = member(*o, "made_at")) {
-    const JsonArray* a = ZIZ_TRY(as_array(*m, "made_at", 2));
+  ZIZ_TRY(read_form_map(o, "equip_locks", r.equip_locks, equip_lock));
+  if (auto m = member(o, "dropped_by")) r.dropped_by = ZIZ_TRY(as_form(*m, "dropped_by"));
+  if (auto m = member(o, "player_drop")) r.player_drop = ZIZ_TRY(as_bool(*m, "player_drop"));
+  if (auto m = member(o, "made_at")) {
+    const Elements a = ZIZ_TRY(as_array(*m, "made_at", 2));
     r.made_at =
-        MadeAt{ZIZ_TRY(as_opt_form((*a)[0], "made_at")), ZIZ_TRY(as_vec3((*a)[1], "made_at"))};
+        MadeAt{ZIZ_TRY(as_opt_form(a[0], "made_at")), ZIZ_TRY(as_vec3(a[1], "made_at"))};
   }
-  if (auto m = member(*o, "made_rot")) r.made_rot = ZIZ_TRY(as_vec3(*m, "made_rot"));
-  if (auto m = member(*o, "shot")) r.shot = ZIZ_TRY(as_bool(*m, "shot"));
+  if (auto m = member(o, "made_rot")) r.made_rot = ZIZ_TRY(as_vec3(*m, "made_rot"));
+  if (auto m = member(o, "shot")) r.shot = ZIZ_TRY(as_bool(*m, "shot"));
   return r;
 }
 
-Result<std::optional<std::pair<float, float>>> read_pair(const JsonValue& v,
+Result<std::optional<std::pair<float, float>>> read_pair(const JsonNode& v,
                                                          std::string_view what) {
   if (v.is_null()) return std::optional<std::pair<float, float>>{};
-  const JsonArray* a = ZIZ_TRY(as_array(v, what, 2));
+  const Elements a = ZIZ_TRY(as_array(v, what, 2));
   return std::optional<std::pair<float, float>>{
-      std::pair{ZIZ_TRY(as_f32((*a)[0], what)), ZIZ_TRY(as_f32((*a)[1], what))}};
+      std::pair{ZIZ_TRY(as_f32(a[0], what)), ZIZ_TRY(as_f32(a[1], what))}};
 }
 
 }  // namespace
@@ -540,95 +549,94 @@ std::string write_sim_state(const SimState& s) {
 }
 
 Result<SimState> read_sim_state(std::string_view json_text) {
-  JsonValue root = ZIZ_TRY(context(parse_json(json_text), "sim state"));
-  const JsonObject* o = ZIZ_TRY(as_object(root, "sim state"));
+  const JsonTree tree = ZIZ_TRY(context(parse_json_tree(json_text), "sim state"));
+  const Members o = ZIZ_TRY(as_object(tree.root(), "sim state"));
   SimState s;
-  s.format = ZIZ_TRY(field(*o, "format", as_text));
-  const JsonObject* c = ZIZ_TRY(field(*o, "config", as_object));
-  if (auto m = member(*c, "seed")) s.config.seed = ZIZ_TRY(as_int<std::uint64_t>(*m, "seed"));
-  if (auto m = member(*c, "player_level"))
+  s.format = ZIZ_TRY(field(o, "format", as_text));
+  const Members c = ZIZ_TRY(field(o, "config", as_object));
+  if (auto m = member(c, "seed")) s.config.seed = ZIZ_TRY(as_int<std::uint64_t>(*m, "seed"));
+  if (auto m = member(c, "player_level"))
     s.config.player_level = ZIZ_TRY(as_int<std::uint16_t>(*m, "player_level"));
-  if (auto m = member(*c, "hardcore")) s.config.hardcore = ZIZ_TRY(as_bool(*m, "hardcore"));
-  if (auto m = member(*c, "respawn_hours"); m != nullptr && !m->is_null())
+  if (auto m = member(c, "hardcore")) s.config.hardcore = ZIZ_TRY(as_bool(*m, "hardcore"));
+  if (auto m = member(c, "respawn_hours"); m != nullptr && !m->is_null())
     s.config.respawn_hours = ZIZ_TRY(as_f32(*m, "respawn_hours"));
-  s.rng_word_pos = ZIZ_TRY(field(*o, "rng_word_pos", as_text));
-  s.next_dynamic = ZIZ_TRY(field(*o, "next_dynamic", as_int<std::uint32_t>));
-  ZIZ_TRY(read_form_map(*o, "refs", s.refs, read_ref));
+  s.rng_word_pos = ZIZ_TRY(field(o, "rng_word_pos", as_text));
+  s.next_dynamic = ZIZ_TRY(field(o, "next_dynamic", as_int<std::uint32_t>));
+  ZIZ_TRY(read_form_map(o, "refs", s.refs, read_ref));
   auto f32_of = [](std::string_view what) {
-    return [what](const JsonValue& v) { return as_f32(v, what); };
+    return [what](const JsonNode& v) { return as_f32(v, what); };
   };
   auto bool_of = [](std::string_view what) {
-    return [what](const JsonValue& v) { return as_bool(v, what); };
+    return [what](const JsonNode& v) { return as_bool(v, what); };
   };
   auto form_of = [](std::string_view what) {
-    return [what](const JsonValue& v) { return as_form(v, what); };
+    return [what](const JsonNode& v) { return as_form(v, what); };
   };
   // A plain integer of 32 bits is a form id stored whole (a float is always
   // written with a fraction or an exponent); any other number is a float.
-  auto global_of = [](const JsonValue& v) -> Result<double> {
-    if (const auto* u = v.get_if<std::uint64_t>(); u != nullptr && *u <= 0xFFFFFFFFu)
-      return static_cast<double>(*u);
+  auto global_of = [](const JsonNode& v) -> Result<double> {
+    if (v.is_uint() && v.uint() <= 0xFFFFFFFFu) return static_cast<double>(v.uint());
     return static_cast<double>(ZIZ_TRY(as_f32(v, "globals")));
   };
-  ZIZ_TRY(read_form_map(*o, "globals", s.globals, global_of));
-  if (auto m = member(*o, "clock_hour")) s.clock_hour = ZIZ_TRY(as_text(*m, "clock_hour"));
-  if (auto m = member(*o, "clock_days_passed"))
+  ZIZ_TRY(read_form_map(o, "globals", s.globals, global_of));
+  if (auto m = member(o, "clock_hour")) s.clock_hour = ZIZ_TRY(as_text(*m, "clock_hour"));
+  if (auto m = member(o, "clock_days_passed"))
     s.clock_days_passed = ZIZ_TRY(as_text(*m, "clock_days_passed"));
-  ZIZ_TRY(read_form_map(*o, "detached_cells", s.detached_cells, f32_of("detached_cells")));
-  ZIZ_TRY(read_form_map(*o, "quest_objects", s.quest_objects, bool_of("quest_objects")));
-  auto added = [](const JsonValue& v) -> Result<std::vector<LeveledEntry>> {
+  ZIZ_TRY(read_form_map(o, "detached_cells", s.detached_cells, f32_of("detached_cells")));
+  ZIZ_TRY(read_form_map(o, "quest_objects", s.quest_objects, bool_of("quest_objects")));
+  auto added = [](const JsonNode& v) -> Result<std::vector<LeveledEntry>> {
     std::vector<LeveledEntry> out;
-    const JsonArray* list = ZIZ_TRY(as_array(v, "leveled_added"));
-    for (const JsonValue& ev : *list) {
-      const JsonObject* e = ZIZ_TRY(as_object(ev, "leveled_added"));
+    const Elements list = ZIZ_TRY(as_array(v, "leveled_added"));
+    for (const JsonNode& ev : list) {
+      const Members e = ZIZ_TRY(as_object(ev, "leveled_added"));
       LeveledEntry le;
-      if (auto m = member(*e, "level")) le.level = ZIZ_TRY(as_int<std::uint16_t>(*m, "level"));
-      if (auto m = member(*e, "item")) le.item = ZIZ_TRY(as_form(*m, "item"));
-      if (auto m = member(*e, "count")) le.count = ZIZ_TRY(as_int<std::uint16_t>(*m, "count"));
-      if (auto m = member(*e, "condition")) le.condition = ZIZ_TRY(as_f32(*m, "condition"));
+      if (auto m = member(e, "level")) le.level = ZIZ_TRY(as_int<std::uint16_t>(*m, "level"));
+      if (auto m = member(e, "item")) le.item = ZIZ_TRY(as_form(*m, "item"));
+      if (auto m = member(e, "count")) le.count = ZIZ_TRY(as_int<std::uint16_t>(*m, "count"));
+      if (auto m = member(e, "condition")) le.condition = ZIZ_TRY(as_f32(*m, "condition"));
       out.push_back(le);
     }
     return out;
   };
-  ZIZ_TRY(read_form_map(*o, "leveled_added", s.leveled_added, added));
-  ZIZ_TRY(read_form_map(*o, "zone_levels", s.zone_levels, [](const JsonValue& v) {
+  ZIZ_TRY(read_form_map(o, "leveled_added", s.leveled_added, added));
+  ZIZ_TRY(read_form_map(o, "zone_levels", s.zone_levels, [](const JsonNode& v) {
     return as_int<std::uint16_t>(v, "zone_levels");
   }));
-  ZIZ_TRY(read_form_map(*o, "zone_respawns", s.zone_respawns, bool_of("zone_respawns")));
-  auto ref_level_of = [](const JsonValue& v) -> Result<RefLevel> {
-    const JsonObject* l = ZIZ_TRY(as_object(v, "ref_levels"));
+  ZIZ_TRY(read_form_map(o, "zone_respawns", s.zone_respawns, bool_of("zone_respawns")));
+  auto ref_level_of = [](const JsonNode& v) -> Result<RefLevel> {
+    const Members l = ZIZ_TRY(as_object(v, "ref_levels"));
     RefLevel out;
-    if (auto m = member(*l, "level")) out.level = ZIZ_TRY(as_int<std::uint16_t>(*m, "ref_levels"));
-    if (auto m = member(*l, "all_levels")) out.all_levels = ZIZ_TRY(as_bool(*m, "ref_levels"));
+    if (auto m = member(l, "level")) out.level = ZIZ_TRY(as_int<std::uint16_t>(*m, "ref_levels"));
+    if (auto m = member(l, "all_levels")) out.all_levels = ZIZ_TRY(as_bool(*m, "ref_levels"));
     return out;
   };
-  ZIZ_TRY(read_form_map(*o, "ref_levels", s.ref_levels, ref_level_of));
-  ZIZ_TRY(read_form_map(*o, "death_items", s.death_items, form_of("death_items")));
-  ZIZ_TRY(read_form_map(*o, "deleted_created", s.deleted_created, form_of("deleted_created")));
-  ZIZ_TRY(read_form_map(*o, "created_inventory_sources", s.created_inventory_sources,
+  ZIZ_TRY(read_form_map(o, "ref_levels", s.ref_levels, ref_level_of));
+  ZIZ_TRY(read_form_map(o, "death_items", s.death_items, form_of("death_items")));
+  ZIZ_TRY(read_form_map(o, "deleted_created", s.deleted_created, form_of("deleted_created")));
+  ZIZ_TRY(read_form_map(o, "created_inventory_sources", s.created_inventory_sources,
                         form_of("created_inventory_sources")));
-  if (auto m = member(*o, "power_armor_training"))
+  if (auto m = member(o, "power_armor_training"))
     s.power_armor_training = ZIZ_TRY(as_bool(*m, "power_armor_training"));
-  ZIZ_TRY(read_form_map(*o, "carry_bonus", s.carry_bonus,
-                        [](const JsonValue& v) { return as_f64(v, "carry_bonus"); }));
-  auto rules_of = [](const JsonValue& v) -> Result<WeightRules> {
-    const JsonObject* r = ZIZ_TRY(as_object(v, "weight_rules"));
+  ZIZ_TRY(read_form_map(o, "carry_bonus", s.carry_bonus,
+                        [](const JsonNode& v) { return as_f64(v, "carry_bonus"); }));
+  auto rules_of = [](const JsonNode& v) -> Result<WeightRules> {
+    const Members r = ZIZ_TRY(as_object(v, "weight_rules"));
     WeightRules out;
-    if (auto m = member(*r, "light")) out.light = ZIZ_TRY(read_pair(*m, "light"));
-    if (auto m = member(*r, "heavy_weapons"))
+    if (auto m = member(r, "light")) out.light = ZIZ_TRY(read_pair(*m, "light"));
+    if (auto m = member(r, "heavy_weapons"))
       out.heavy_weapons = ZIZ_TRY(read_pair(*m, "heavy_weapons"));
-    if (auto m = member(*r, "weightless"))
+    if (auto m = member(r, "weightless"))
       out.weightless = ZIZ_TRY(as_int<std::uint8_t>(*m, "weightless"));
-    if (auto m = member(*r, "weightless_worn_armor"))
+    if (auto m = member(r, "weightless_worn_armor"))
       out.weightless_worn_armor = ZIZ_TRY(as_bool(*m, "weightless_worn_armor"));
-    if (auto m = member(*r, "weightless_worn_power_armor"))
+    if (auto m = member(r, "weightless_worn_power_armor"))
       out.weightless_worn_power_armor = ZIZ_TRY(as_bool(*m, "weightless_worn_power_armor"));
-    if (auto m = member(*r, "ammo_weight"); m != nullptr && !m->is_null())
+    if (auto m = member(r, "ammo_weight"); m != nullptr && !m->is_null())
       out.ammo_weight = ZIZ_TRY(as_bool(*m, "ammo_weight"));
     return out;
   };
-  ZIZ_TRY(read_form_map(*o, "weight_rules", s.weight_rules, rules_of));
-  ZIZ_TRY(read_form_map(*o, "default_open", s.default_open, bool_of("default_open")));
+  ZIZ_TRY(read_form_map(o, "weight_rules", s.weight_rules, rules_of));
+  ZIZ_TRY(read_form_map(o, "default_open", s.default_open, bool_of("default_open")));
   return s;
 }
 

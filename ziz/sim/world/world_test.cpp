@@ -294,6 +294,70 @@ TEST_F(WorldState, ReadRefusesMalformedStates) {
   for (const char* text : cases) EXPECT_FALSE(read_sim_state(text)) << text;
 }
 
+// Each refusal names the field and what is wrong with it; of a key that
+// stands twice the first is read. A text that is not JSON is refused with
+// the place of its fault.
+TEST_F(WorldState, ReadRefusalsNameTheField) {
+  const std::string head = R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0","next_dynamic":1,)";
+  const std::string ref = R"("refs":{"0x00000014":{"base":"0x00000400","cell":null,"pos":[0,0,0],)"
+                          R"("rot":[0,0,0],"enabled":true,"deleted":false,"count":1,"open":false,)";
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[]", "sim state: not an object"},
+      {R"({"format":1})", "format: not a string"},
+      {R"({"format":"ziz.sim.state/1","rng_word_pos":"0"})", "missing config"},
+      {R"({"format":"ziz.sim.state/1","config":[]})", "config: not an object"},
+      {R"({"format":"ziz.sim.state/1","config":{"player_level":70000}})",
+       "player_level: not a 16-bit integer in range"},
+      {R"({"format":"ziz.sim.state/1","config":{"seed":-1}})", "seed: not a 64-bit integer in range"},
+      {R"({"format":"ziz.sim.state/1","config":{"hardcore":1}})", "hardcore: not a boolean"},
+      {R"({"format":"ziz.sim.state/1","config":{"respawn_hours":"1"}})", "respawn_hours: not a number"},
+      {R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0","next_dynamic":-1,"next_dynamic":1})",
+       "next_dynamic: not a 32-bit integer in range"},
+      {head + R"("refs":[]})", "refs: not an object"},
+      {head + R"("refs":{"0x14 ":{}}})", "refs: not a hex FormID: 0x14 "},
+      {head + R"("refs":{"0x14":{"cell":null}}})", "missing base"},
+      {head + R"("refs":{"0x14":{"base":"0x7"}}})", "missing cell"},
+      {head + R"("refs":{"0x14":{"base":"0x00000400","cell":null,"pos":[0,0]}}})", "pos: not an array of 3"},
+      {head + ref + R"("inventory":{"0x100":{"count":1}}}}})", "inventory: 0x100 has no groups"},
+      {head + ref + R"("inventory":{"0x100":{"count":1,"groups":[{"live":true}]}}}}})",
+       "inventory: a stack of 0x100 has no count"},
+      {head + ref + R"("inventory":{"0x100":{"count":1,"groups":[[]]}}}}})", "groups: not an object"},
+      {head + ref + R"("inventory":{"0x100":2147483648}}}})", "inventory: not a 32-bit integer in range"},
+      {head + ref + R"("inventory":{"0x100":{"groups":[{"count":1,"mods":256}]}}}}})",
+       "groups: not a 8-bit integer in range"},
+      {head + ref + R"("lock":{"key":1}}}})", "lock: not a string"},
+      {head + ref + R"("actor_values":{"Health":"50"}}}})", "actor_values: not a number"},
+      {head + ref + R"("equip_locks":{"0x100":"Maybe"}}}})", "equip_locks: unknown lock Maybe"},
+      {head + ref + R"("made_at":[null]}}})", "made_at: not an array of 2"},
+      {head + ref + R"("made_at":[null,[0,0,true]]}}})", "made_at: not a number"},
+      {head + R"("globals":{"0x38":"1"}})", "globals: not a number"},
+      {head + R"("clock_hour":14})", "clock_hour: not a string"},
+      {head + R"("leveled_added":{"0x300":{}}})", "leveled_added: not an array of 0"},
+      {head + R"("leveled_added":{"0x300":[{"count":65536}]}})", "count: not a 16-bit integer in range"},
+      {head + R"("ref_levels":{"0x14":{"all_levels":null}}})", "ref_levels: not a boolean"},
+      {head + R"("carry_bonus":{"0x14":true}})", "carry_bonus: not a number"},
+      {head + R"("weight_rules":{"0x14":{"light":[1]}}})", "light: not an array of 2"},
+      {head + R"("weight_rules":{"0x14":{"weightless":-1}}})", "weightless: not a 8-bit integer in range"},
+      {head + R"("death_items":{"0x14":"0xZ"}})", "death_items: not a hex FormID: 0xZ"},
+      {head + R"("refs":{},})", "sim state: key must be a string at line 1 column 87"},
+      {head + "\n" + R"("refs":{"0x14":{"pos":[1.5e999]}}})",
+       "sim state: number out of range at line 2 column 24"},
+      {head + R"("default_open":{"0x14":true}})" + std::string("\0x", 2),
+       "sim state: trailing characters at line 1 column 106"},
+      {head + R"("refs":)" + std::string(127, '[') + std::string(127, ']') + "}",
+       "sim state: nesting deeper than 127 levels at line 1 column 210"},
+  };
+  for (const Case& c : cases) {
+    auto s = read_sim_state(c.text);
+    ASSERT_FALSE(s) << c.text;
+    EXPECT_EQ(s.error().message, c.error) << c.text;
+  }
+}
+
 TEST_F(WorldState, FloatsBeyondTheirWidthReadAsInfinities) {
   auto s = read_sim_state(
       R"({"format":"ziz.sim.state/1","config":{"respawn_hours":-1e300},"rng_word_pos":"0",)"
