@@ -480,6 +480,12 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
       {"a run of zeros past the last length",
        DynamicBlock{ab_eob, {0}, {lit('A')}, {{18, 127, 7}, {18, 127, 7}, {17, 7, 3}}}.bytes(), text_bytes("A"),
        "invalid deflate data: invalid bit length repeat"},
+      // Every length as it should be, then a run of three zeros for the one
+      // distance length.
+      {"a run past the last length, after the lengths",
+       DynamicBlock{ab_eob, {0}, {lit('A')}, {{18, 54, 7}, {1, 0, 0}, {18, 127, 7}, {18, 41, 7}, {1, 0, 0}, {17, 0, 3}}}
+           .bytes(),
+       text_bytes("A"), "invalid deflate data: invalid bit length repeat"},
       // Lengths 2, 2, 2, 2 end the literal/length code and start the
       // distance code: zlib's runs say them with a repeat across the two.
       {"a repeat across the two codes",
