@@ -277,6 +277,7 @@ class BitReader {
     count_ |= 56;
   }
   std::ptrdiff_t bytes_left() const { return end_ - in_; }
+  unsigned buffered() const { return count_; }
 
   // Bits taken from the start, counting those read past the end.
   std::size_t bit_position() const {
@@ -446,8 +447,9 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
   std::uint32_t next = lit[br.bits() & LIT_MASK];
   for (;;) {
     if (br.bytes_left() >= FAST_IN && out_end - out >= FAST_OUT) {
-      // 56 bits cover two literals and a length (15 + 15 + 15 + 5), and
-      // after a second refill a distance (15 + 13).
+      // 56 bits cover two literals and a length (15 + 15 + 15 + 5); a
+      // distance (15 + 13) and the next lookup (11) after a second refill
+      // if fewer are left.
       br.refill_fast();
       std::uint32_t e = next;
       if (e & LITERAL) {
@@ -484,7 +486,7 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
       const unsigned total = (e >> 8) & 0xFF;
       const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
       br.drop(total);
-      br.refill_fast();
+      if (br.buffered() < 28 + LITERAL_BITS) br.refill_fast();
       std::uint32_t d = dist[br.bits() & DIST_MASK];
       if (d & (DIST_LINK | NO_DISTANCE)) {
         if (d & NO_DISTANCE) break;
