@@ -548,9 +548,6 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
 }  // namespace
 
 bool codes_of_two_or_more(std::span<const std::uint8_t> deflate) {
-  // A header of large codes spans a few cache lines, which the chain of
-  // lookups would otherwise wait for one after the other.
-  for (std::size_t at = 64; at < 256 && at < deflate.size(); at += 64) __builtin_prefetch(deflate.data() + at);
   BitReader br(deflate);
   br.refill();
   br.drop(3);
