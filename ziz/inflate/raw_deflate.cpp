@@ -339,7 +339,9 @@ bool read_code_lengths(BitReader& reader, std::uint8_t* lengths, unsigned& nlen,
   }
   LengthCode codes[1u << LENGTHS_BITS];
   if (!build_length_codes(code_lengths, codes)) return false;
-  // A repeat with no length before it (at least 41 bits are buffered).
+  // A repeat with no length before it, told from bits that are all read
+  // (near the end of the input fewer than 7 may be).
+  br.refill();
   if (codes[br.bits() & ((1u << LENGTHS_BITS) - 1)].length == PREVIOUS_LENGTH) return false;
 
   const unsigned total = nlen + ndist;
