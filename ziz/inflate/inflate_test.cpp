@@ -333,7 +333,8 @@ constexpr unsigned CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11
 
 // A final dynamic Huffman block. Unless given, the code-length runs are
 // zlib's and their code is a complete one over the symbols they use; the
-// header counts are those of the lengths unless given.
+// header counts are those of the lengths, and all 19 code-length code
+// lengths are sent, unless given.
 struct DynamicBlock {
   std::vector<std::uint8_t> literals;
   std::vector<std::uint8_t> distances;
@@ -341,6 +342,7 @@ struct DynamicBlock {
   std::vector<Run> runs = {};
   std::optional<std::array<std::uint8_t, 19>> code_length_code = {};
   std::optional<unsigned> hlit = {}, hdist = {};
+  unsigned code_lengths_sent = 19;
 
   Bytes bytes() const {
     std::vector<std::uint8_t> seq = literals;
@@ -363,8 +365,8 @@ struct DynamicBlock {
     BitWriter w;
     w.field(1, 1).field(2, 2);
     w.field(hlit.value_or(unsigned(literals.size() - 257)), 5).field(hdist.value_or(unsigned(distances.size() - 1)), 5);
-    w.field(15, 4);
-    for (unsigned sym : CODE_LENGTH_ORDER) w.field(cl[sym], 3);
+    w.field(code_lengths_sent - 4, 4);
+    for (unsigned k = 0; k < code_lengths_sent; ++k) w.field(cl[CODE_LENGTH_ORDER[k]], 3);
     const auto cl_codes = canonical(cl);
     for (const Run& r : sent) w.code(cl_codes[r.sym].bits, cl_codes[r.sym].len).field(r.extra, r.bits);
     const auto lit_codes = canonical(literals);
@@ -413,6 +415,7 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
     Bytes block;
     Bytes plain;
     const char* refusal;  // nullptr: inflates to `plain`
+    bool trailer = true;  // false: the block's last byte is the input's
   };
   const Case cases[] = {
       {"286 length codes", DynamicBlock{lengths_of(286, {{'A', 1}, {256, 1}}), {0}, {lit('A'), lit('A')}}.bytes(),
@@ -477,9 +480,31 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
                     {{16, 0, 2}, {18, 51, 7}, {1, 0, 0}, {18, 127, 7}, {18, 41, 7}, {1, 0, 0}, {0, 0, 0}}}
            .bytes(),
        text_bytes("A"), "invalid deflate data: invalid bit length repeat"},
+      // The same as the input's last 13 bytes (no trailer: it would not fit
+      // before one), with 14 code-length code lengths sent: after them 5
+      // bits of the repeat's 6-bit code are buffered, the rest not yet
+      // read. Eight lengths of 3, the shortest sent, end the literal/length
+      // code.
+      {"a repeat with no length before it, in the last bytes of the input",
+       DynamicBlock{lengths_of(257, {{249, 3}, {250, 3}, {251, 3}, {252, 3}, {253, 3}, {254, 3}, {255, 3}, {256, 3}}),
+                    {0},
+                    {lit(255)},
+                    {{16, 3, 2}, {18, 127, 7}, {18, 94, 7}, {3, 0, 0}, {16, 3, 2}, {3, 0, 0}, {0, 0, 0}},
+                    std::array<std::uint8_t, 19>{3, 0, 0, 2, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 4, 1},
+                    {},
+                    {},
+                    14}
+           .bytes(),
+       Bytes{0xFF}, "invalid deflate data: invalid bit length repeat", false},
       {"a run of zeros past the last length",
        DynamicBlock{ab_eob, {0}, {lit('A')}, {{18, 127, 7}, {18, 127, 7}, {17, 7, 3}}}.bytes(), text_bytes("A"),
        "invalid deflate data: invalid bit length repeat"},
+      // Every length as it should be, then a run of three zeros for the one
+      // distance length.
+      {"a run past the last length, after the lengths",
+       DynamicBlock{ab_eob, {0}, {lit('A')}, {{18, 54, 7}, {1, 0, 0}, {18, 127, 7}, {18, 41, 7}, {1, 0, 0}, {17, 0, 3}}}
+           .bytes(),
+       text_bytes("A"), "invalid deflate data: invalid bit length repeat"},
       // Lengths 2, 2, 2, 2 end the literal/length code and start the
       // distance code: zlib's runs say them with a repeat across the two.
       {"a repeat across the two codes",
@@ -499,7 +524,8 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
   for (const Case& c : cases) {
     for (bool after_stored : {false, true}) {
       SCOPED_TRACE(::testing::Message() << c.what << (after_stored ? ", after a stored block" : ""));
-      const Bytes stream = after_stored ? zlib_of({EMPTY_STORED, c.block}, c.plain) : zlib_of({c.block}, c.plain);
+      Bytes stream = after_stored ? zlib_of({EMPTY_STORED, c.block}, c.plain) : zlib_of({c.block}, c.plain);
+      if (!c.trailer) stream.resize(stream.size() - 4);
       const auto r = inflate_zlib(stream, c.plain.size());
       const auto reference = inflate_zlib_stepwise(stream, c.plain.size());
       const auto outcome = [](const auto& result) { return result ? std::string("inflated") : result.error().message; };

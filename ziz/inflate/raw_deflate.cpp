@@ -76,28 +76,60 @@ std::uint32_t distance_entry(unsigned sym, unsigned len) {
   return (unsigned{DISTANCE_BASE[sym]} << 16) | ((len + DISTANCE_EXTRA[sym]) << 8) | len;
 }
 
-// A code-length symbol as a run: bits 0-5 the bits it takes with its extra
-// bits, 8-11 the code's length, 12-15 the extra bits, 16-23 the shortest
-// run, 24-31 the length it repeats unless the run is of the one before.
-constexpr std::uint32_t RUN_OF_PREVIOUS = 1u << 6;
-std::uint32_t length_run_entry(unsigned sym, unsigned len) {
-  const auto run = [len](unsigned base, unsigned extra) { return (base << 16) | (extra << 12) | (len << 8) | (len + extra); };
-  if (sym < 16) return (sym << 24) | run(1, 0);
-  if (sym == 16) return RUN_OF_PREVIOUS | run(3, 2);
-  if (sym == 17) return run(3, 3);
-  return run(11, 7);
+// A code-length symbol by the first 7 bits of its code: read by fields,
+// each a load of its own, so that the chain from one symbol to the next
+// is the lookup and one shift.
+struct LengthCode {
+  std::uint8_t taken;     // the code's bits and the extra bits after it
+  std::uint8_t extra_at;  // the code's bits
+  std::uint8_t least;     // the fewest lengths it gives
+  std::uint8_t length;    // the length it gives, or PREVIOUS_LENGTH
+  std::uint32_t extra_mask;
+};
+constexpr std::uint8_t PREVIOUS_LENGTH = 16;
+
+LengthCode length_code(unsigned sym, unsigned len) {
+  const auto code = [len](unsigned extra, unsigned least, unsigned length) {
+    return LengthCode{static_cast<std::uint8_t>(len + extra), static_cast<std::uint8_t>(len),
+                      static_cast<std::uint8_t>(least), static_cast<std::uint8_t>(length), (1u << extra) - 1};
+  };
+  if (sym < 16) return code(0, 1, sym);
+  if (sym == 16) return code(2, 3, PREVIOUS_LENGTH);
+  if (sym == 17) return code(3, 3, 0);
+  return code(7, 11, 0);
 }
 
-enum class Code : std::uint8_t { code_lengths, literal_lengths, distances };
+// False unless the code is complete: zlib refuses any other code-length code.
+bool build_length_codes(const std::uint8_t (&code_lengths)[19], LengthCode (&codes)[1u << LENGTHS_BITS]) {
+  unsigned count[8] = {};
+  for (const std::uint8_t len : code_lengths) ++count[len];
+  unsigned space = 0;
+  for (unsigned len = 1; len <= 7; ++len) space += count[len] << (7 - len);
+  if (space != 1u << LENGTHS_BITS) return false;
+  unsigned next[8];
+  unsigned code = 0;
+  count[0] = 0;
+  for (unsigned len = 1; len <= 7; ++len) {
+    code = (code + count[len - 1]) << 1;
+    next[len] = code;
+  }
+  for (unsigned sym = 0; sym < 19; ++sym) {
+    const unsigned len = code_lengths[sym];
+    if (len == 0) continue;
+    const LengthCode c = length_code(sym, len);
+    for (unsigned i = reversed(next[len]++, len); i < (1u << LENGTHS_BITS); i += 1u << len) codes[i] = c;
+  }
+  return true;
+}
 
 // Fills `table` for the canonical code of `lengths` (0: the symbol is not
 // coded). Codes longer than `primary` bits go through subtables. Refuses a
-// set of lengths as zlib does: over-subscribed, or incomplete unless it is a
-// literal/length or distance code of one 1-bit code (or, for distances, no
-// code at all); the missing codes are entries of `invalid`.
+// set of lengths as zlib does: over-subscribed, or incomplete unless it is
+// one 1-bit code (or no code at all, which a distance code may be); the
+// missing codes are entries of `invalid`.
 template <class Entry>
 bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std::uint32_t* table, std::size_t cap,
-                 Code kind, std::uint32_t invalid, std::uint32_t link, Entry entry) {
+                 std::uint32_t invalid, std::uint32_t link, Entry entry) {
   int count[16] = {};
   for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
   count[0] = 0;
@@ -110,7 +142,7 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
   }
   const std::size_t root = std::size_t{1} << primary;
   if (left > 0) {
-    if (kind == Code::code_lengths || max > 1) return false;
+    if (max > 1) return false;
     std::fill(table, table + root, invalid);
     if (max == 0) return true;
   }
@@ -196,11 +228,11 @@ const FixedTables& fixed_tables() {
     std::fill(lengths + 144, lengths + 256, 9);
     std::fill(lengths + 256, lengths + 280, 7);
     std::fill(lengths + 280, lengths + 288, 8);
-    build_table(lengths, 288, LITERAL_BITS, f.literals, std::size(f.literals), Code::literal_lengths, NO_LITERAL,
-                EXCEPTIONAL | LINK, literal_entry);
+    build_table(lengths, 288, LITERAL_BITS, f.literals, std::size(f.literals), NO_LITERAL, EXCEPTIONAL | LINK,
+                literal_entry);
     std::fill(lengths, lengths + 32, 5);
-    build_table(lengths, 32, DISTANCE_BITS, f.distances, std::size(f.distances), Code::distances, NO_DISTANCE,
-                DIST_LINK, distance_entry);
+    build_table(lengths, 32, DISTANCE_BITS, f.distances, std::size(f.distances), NO_DISTANCE, DIST_LINK,
+                distance_entry);
     return f;
   }();
   return t;
@@ -245,6 +277,7 @@ class BitReader {
     count_ |= 56;
   }
   std::ptrdiff_t bytes_left() const { return end_ - in_; }
+  unsigned buffered() const { return count_; }
 
   // Bits taken from the start, counting those read past the end.
   std::size_t bit_position() const {
@@ -304,38 +337,43 @@ bool read_code_lengths(BitReader& reader, std::uint8_t* lengths, unsigned& nlen,
     code_lengths[LENGTHS_ORDER[i]] = static_cast<std::uint8_t>(br.bits() & 7);
     br.drop(3);
   }
-  std::uint32_t lengths_table[1u << LENGTHS_BITS];
-  if (!build_table(code_lengths, 19, LENGTHS_BITS, lengths_table, std::size(lengths_table), Code::code_lengths, 0, 0,
-                   length_run_entry))
-    return false;
+  LengthCode codes[1u << LENGTHS_BITS];
+  if (!build_length_codes(code_lengths, codes)) return false;
+  // A repeat with no length before it, told from bits that are all read
+  // (near the end of the input fewer than 7 may be).
+  br.refill();
+  if (codes[br.bits() & ((1u << LENGTHS_BITS) - 1)].length == PREVIOUS_LENGTH) return false;
 
   const unsigned total = nlen + ndist;
-  unsigned i = 0, previous = 0;
-  bool repeat_first = false;
+  unsigned i = 0;
+  unsigned previous = 0;
+  // Lays down the lengths a symbol gives, 8 bytes at a time (the room
+  // after the lengths takes the overshoot), with no branch on the symbol.
+  const auto give = [&] {
+    const LengthCode& c = codes[br.bits() & ((1u << LENGTHS_BITS) - 1)];
+    const unsigned n = c.least + (static_cast<unsigned>(br.bits() >> c.extra_at) & c.extra_mask);
+    br.drop(c.taken);
+    const unsigned length = c.length == PREVIOUS_LENGTH ? previous : c.length;
+    previous = length;
+    const std::uint64_t v = std::uint64_t{length} * 0x0101010101010101u;
+    std::memcpy(lengths + i, &v, 8);
+    std::memcpy(lengths + i + 8, &v, 8);
+    if (n > 16) [[unlikely]]
+      std::memset(lengths + i, static_cast<int>(length), n);
+    i += n;
+  };
+  // A symbol takes at most 14 bits: four to a refill.
+  while (i < total && br.bytes_left() >= 8) {
+    br.refill_fast();
+    for (int k = 0; k < 4 && i < total; ++k) give();
+  }
   while (i < total) {
-    // A symbol and its extra bits take at most 14 bits: four to a refill.
-    // Each entry says how many bits it and its extra bits take, how many
-    // lengths it stands for and which, so that no branch is on the symbol.
     br.refill();
-    for (int k = 0; k < 4 && i < total; ++k) {
-      const std::uint32_t e = lengths_table[br.bits() & ((1u << LENGTHS_BITS) - 1)];
-      const unsigned len = (e >> 8) & 15, extra = (e >> 12) & 15;
-      const unsigned repeat = ((e >> 16) & 0xFF) + static_cast<unsigned>(low_bits(br.bits() >> len, extra));
-      br.drop(e & 63);
-      const bool again = (e & RUN_OF_PREVIOUS) != 0;
-      repeat_first |= again && i == 0;
-      const unsigned value = again ? previous : e >> 24;
-      if (repeat <= 16)
-        std::memset(lengths + i, static_cast<int>(value), 16);
-      else
-        std::memset(lengths + i, static_cast<int>(value), repeat);
-      previous = value;
-      i += repeat;
-    }
+    give();
   }
   reader = br;
-  // A run past the last length, or a repeat with no length before it.
-  if (i != total || repeat_first) return false;
+  // A run past the last length.
+  if (i != total) return false;
   return lengths[256] != 0;  // else a block that cannot end
 }
 
@@ -343,10 +381,10 @@ bool read_dynamic_header(BitReader& br, DynamicTables& t) {
   std::uint8_t lengths[LENGTHS_ROOM];
   unsigned nlen = 0, ndist = 0;
   return read_code_lengths(br, lengths, nlen, ndist) &&
-         build_table(lengths, nlen, LITERAL_BITS, t.literals, LITERAL_TABLE, Code::literal_lengths, NO_LITERAL,
-                     EXCEPTIONAL | LINK, literal_entry) &&
-         build_table(lengths + nlen, ndist, DISTANCE_BITS, t.distances, DISTANCE_TABLE, Code::distances, NO_DISTANCE,
-                     DIST_LINK, distance_entry);
+         build_table(lengths, nlen, LITERAL_BITS, t.literals, LITERAL_TABLE, NO_LITERAL, EXCEPTIONAL | LINK,
+                     literal_entry) &&
+         build_table(lengths + nlen, ndist, DISTANCE_BITS, t.distances, DISTANCE_TABLE, NO_DISTANCE, DIST_LINK,
+                     distance_entry);
 }
 
 // A link gives where its subtable starts after the primary table.
@@ -404,12 +442,18 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
   constexpr std::uint64_t DIST_MASK = (1u << DISTANCE_BITS) - 1;
   std::uint8_t* out = out_ref;
   BlockEnd result = BlockEnd::refused;
+  // The next literal/length entry, looked up before a match is copied so
+  // that the lookup is not held up behind the copy's branches. Taken with
+  // 11 bits or more buffered, it stays right after a refill.
+  br.refill();
+  std::uint32_t next = lit[br.bits() & LIT_MASK];
   for (;;) {
     if (br.bytes_left() >= FAST_IN && out_end - out >= FAST_OUT) {
-      // 56 bits cover two literals and a length (15 + 15 + 15 + 5), and
-      // after a second refill a distance (15 + 13).
+      // 56 bits cover two literals and a length (15 + 15 + 15 + 5); a
+      // distance (15 + 13) and the next lookup (11) after a second refill
+      // if fewer are left.
       br.refill_fast();
-      std::uint32_t e = lit[br.bits() & LIT_MASK];
+      std::uint32_t e = next;
       if (e & LITERAL) {
         br.drop(e & 0xFF);
         *out++ = static_cast<std::uint8_t>(e >> 16);
@@ -425,6 +469,7 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
         if (e & LITERAL) {
           br.drop(e & 0xFF);
           *out++ = static_cast<std::uint8_t>(e >> 16);
+          next = lit[br.bits() & LIT_MASK];
           continue;
         }
         if (e & EXCEPTIONAL) {
@@ -437,12 +482,13 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
       } else if (e & LITERAL) {
         br.drop(e & 0xFF);
         *out++ = static_cast<std::uint8_t>(e >> 16);
+        next = lit[br.bits() & LIT_MASK];
         continue;
       }
       const unsigned total = (e >> 8) & 0xFF;
       const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
       br.drop(total);
-      br.refill_fast();
+      if (br.buffered() < 28 + LITERAL_BITS) br.refill_fast();
       std::uint32_t d = dist[br.bits() & DIST_MASK];
       if (d & (DIST_LINK | NO_DISTANCE)) {
         if (d & NO_DISTANCE) break;
@@ -453,6 +499,7 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
       const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), dtotal) >> (d & 0xF));
       br.drop(dtotal);
       if (distance > static_cast<std::size_t>(out - out_begin)) break;
+      next = lit[br.bits() & LIT_MASK];
       copy_match_fast(out, distance, len);
       out += len;
       continue;
@@ -467,6 +514,8 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
       if (out == out_end) break;
       br.drop(e & 0xFF);
       *out++ = static_cast<std::uint8_t>(e >> 16);
+      br.refill();
+      next = lit[br.bits() & LIT_MASK];
       continue;
     }
     if (e & EXCEPTIONAL) {
@@ -490,6 +539,8 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
     const std::uint8_t* src = out - distance;
     for (unsigned i = 0; i < len; ++i) out[i] = src[i];
     out += len;
+    br.refill();
+    next = lit[br.bits() & LIT_MASK];
   }
   out_ref = out;
   reader = br;
