@@ -37,10 +37,13 @@ inline void expect_console_run(game::Game& game, const char* source, float resul
 }
 
 // Runs the case over a fresh game of `parts`; it must run without any error
-// but the case's own.
-inline void run_console_case(const ActorParts& parts, const ConsoleCase& c) {
+// but the case's own. `setup` is what every case of a table starts from (a
+// loaded cell, say), done before the case's own `before`.
+inline void run_console_case(const ActorParts& parts, const ConsoleCase& c,
+                             const std::function<void(game::Game&)>& setup = {}) {
   SCOPED_TRACE(c.source);
   DataGame g(parts);
+  if (setup) setup(g.game);
   if (c.before) c.before(g.game);
   expect_console_run(g.game, c.source, c.result, c.error);
   if (c.check) c.check(g.game);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/menus.hpp"
@@ -33,22 +34,8 @@ class Equipping : public ::testing::Test {
     parts.declare("AddItem", {"form", "Integer"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> check = {};
-    std::function<void(Game&)> before = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    EXPECT_EQ(out.result, c.result);
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
   static sim::RefState& live(Game& g, FormId ref) { return **sim::ref_mut(g.sim, ref); }
   static std::function<void(Game&)> lock_is(FormId item, std::optional<sim::EquipLock> want) {
     return [item, want](Game& g) {
@@ -65,17 +52,17 @@ TEST_F(Equipping, EquipAndUnequipWithTheirLocks) {
   const Case cases[] = {
       // Not held: a refusal the script cannot act on.
       {"RaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 0},
-      {"RaiderRef.AddItem Hat 1\nRaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 1,
+      {"RaiderRef.AddItem Hat 1\nRaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 1, {},
        lock_is(HAT, std::nullopt)},
-      {"RaiderRef.EquipItem Pistol 1\nset ActorsResult to RaiderRef.GetEquipped Pistol", 1,
+      {"RaiderRef.EquipItem Pistol 1\nset ActorsResult to RaiderRef.GetEquipped Pistol", 1, {},
        lock_is(PISTOL, L::NoUnequip)},
-      {"RaiderRef.EquipItem Pistol 1\nRaiderRef.UnequipItem Pistol\nset ActorsResult to RaiderRef.GetEquipped Pistol", 0,
+      {"RaiderRef.EquipItem Pistol 1\nRaiderRef.UnequipItem Pistol\nset ActorsResult to RaiderRef.GetEquipped Pistol", 0, {},
        lock_is(PISTOL, std::nullopt)},
       // Unequipping what is not worn succeeds and may lock it.
       {"RaiderRef.AddItem Hat 1\nRaiderRef.UnequipItem Hat 1\nRaiderRef.EquipItem Hat\n"
        "set ActorsResult to RaiderRef.GetEquipped Hat",
-       1, lock_is(HAT, std::nullopt)},
-      {"RaiderRef.AddItem Hat 1\nRaiderRef.UnequipItem Hat 1", 0, lock_is(HAT, L::NoEquip)},
+       1, {}, lock_is(HAT, std::nullopt)},
+      {"RaiderRef.AddItem Hat 1\nRaiderRef.UnequipItem Hat 1", 0, {}, lock_is(HAT, L::NoEquip)},
   };
   for (const Case& c : cases) run(c);
 }
@@ -85,18 +72,18 @@ TEST_F(Equipping, ThePlayersRecordsAndConsumedItems) {
   // Stimpaks become an item that is used up when equipped.
   std::get<snap::BaseItem>(parts.sim.bases.at(STIMPAK).data).kind = snap::ItemKind::Kind3;
   const Case cases[] = {
-      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat 1", 0,
+      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat 1", 0, {},
        [](Game& g) { EXPECT_EQ(g.player_script_equipped, (std::map<FormId, bool>{{HAT, true}})); }},
-      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat 1\nPlayerRef.UnequipItem Hat", 0,
+      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat 1\nPlayerRef.UnequipItem Hat", 0, {},
        [](Game& g) { EXPECT_TRUE(g.player_script_equipped.empty()); }},
       // A drawn weapon is the only weapon the player has equipped; armour is asked of the list.
-      {"PlayerRef.AddItem Pistol 1\nPlayerRef.EquipItem Pistol\nset ActorsResult to PlayerRef.GetEquipped Pistol", 0, {},
+      {"PlayerRef.AddItem Pistol 1\nPlayerRef.EquipItem Pistol\nset ActorsResult to PlayerRef.GetEquipped Pistol", 0,
        [](Game& g) { g.player_weapon_override = 0x999; }},
-      {"set ActorsResult to PlayerRef.GetEquipped Pistol", 1, {}, [](Game& g) { g.player_weapon_override = PISTOL; }},
-      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat\nset ActorsResult to PlayerRef.GetEquipped Hat", 1, {},
+      {"set ActorsResult to PlayerRef.GetEquipped Pistol", 1, [](Game& g) { g.player_weapon_override = PISTOL; }},
+      {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat\nset ActorsResult to PlayerRef.GetEquipped Hat", 1,
        [](Game& g) { g.player_weapon_override = PISTOL; }},
       // A chem is used up: one leaves the inventory, and it is never recorded as worn.
-      {"PlayerRef.AddItem Stimpak 2\nPlayerRef.EquipItem Stimpak 0 1", 0,
+      {"PlayerRef.AddItem Stimpak 2\nPlayerRef.EquipItem Stimpak 0 1", 0, {},
        [](Game& g) {
          EXPECT_EQ(sim::item_count(g.sim, PLAYER_REF, STIMPAK).value_or(-1), 4);  // 3 of the player's own, 2 given
          EXPECT_TRUE(g.player_script_equipped.empty());
@@ -123,33 +110,33 @@ TEST_F(Equipping, UntrainedPowerArmourShowsTheMessage) {
   };
   const char* equip = "PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat\nset ActorsResult to PlayerRef.GetEquipped Hat";
   // A game without the message refuses all the same.
-  run({equip, 0, [&](Game& g) { EXPECT_TRUE(shown(g).empty()); }, power_armour});
+  run({equip, 0, power_armour, [&](Game& g) { EXPECT_TRUE(shown(g).empty()); }});
 
   parts.name(MESSAGE, "PowerArmorMessage", "MESG");
   snap::MessageData message;
   message.shown_text = "You haven't been trained to use Power Armor.";
   parts.data.messages.insert_or_assign(MESSAGE, message);
   const Case cases[] = {
-      {equip, 0,
+      {equip, 0, power_armour,
        [&](Game& g) {
          EXPECT_EQ(shown(g), (std::vector{event::MessageShown{{}, {}, message.shown_text, MESSAGE}}));
          EXPECT_EQ(g.boxes, std::vector<std::uint32_t>{MESSAGE});
          EXPECT_EQ(g.menu, std::optional<std::uint16_t>(MESSAGE_MENU));
-       },
-       power_armour},
+       }},
       {"PlayerRef.AddItem Hat 1\nPlayerRef.EquipItem Hat\nPlayerRef.EquipItem Hat", 0,
+       power_armour,
        [&](Game& g) {
          EXPECT_EQ(shown(g).size(), 1u);
          EXPECT_EQ(g.boxes, std::vector<std::uint32_t>{MESSAGE});
-       },
-       power_armour},
+       }},
       // Trained, or on anyone else, it goes on.
-      {equip, 1, [&](Game& g) { EXPECT_TRUE(shown(g).empty()); },
+      {equip, 1,
        [&](Game& g) {
          power_armour(g);
          g.sim.power_armor_training = true;
-       }},
-      {"RaiderRef.AddItem Hat 1\nRaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 1, {},
+       },
+       [&](Game& g) { EXPECT_TRUE(shown(g).empty()); }},
+      {"RaiderRef.AddItem Hat 1\nRaiderRef.EquipItem Hat\nset ActorsResult to RaiderRef.GetEquipped Hat", 1,
        power_armour},
   };
   for (const Case& c : cases) run(c);

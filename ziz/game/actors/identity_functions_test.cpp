@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -40,21 +41,8 @@ class IdentityFunctions : public ::testing::Test {
       parts.declare(f, {"form"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::vector<std::string> errors = {};
-    std::function<void(Game&)> check = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_EQ(out.function_errors, c.errors);
-    EXPECT_EQ(out.result, c.result);
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
 };
 
 TEST_F(IdentityFunctions, SexRaceClassAndVoice) {
@@ -76,7 +64,7 @@ TEST_F(IdentityFunctions, SexRaceClassAndVoice) {
       {"set ActorsResult to SettlerRef.GetIsVoiceType MaleVoice", 1},
       {"set ActorsResult to SettlerRef.GetIsVoiceType Voices", 1},
       {"set ActorsResult to DogRef.GetIsVoiceType Voices", 0},
-      {"set ActorsResult to GetIsSex 1", 0, {"no calling reference"}},
+      {"set ActorsResult to GetIsSex 1", 0, {}, {}, "no calling reference"},
   };
   for (const Case& c : cases) run(c);
 }
@@ -89,7 +77,7 @@ TEST_F(IdentityFunctions, TypesNamesAndRaces) {
       {"set ActorsResult to DogRef.GetIsObjectType 43", 1},
       {"set ActorsResult to SettlerRef.GetIsObjectType 42", 1},
       {"set ActorsResult to player.GetWeaponAnimType", 1},  // no weapon
-      {"DogRef.AgeRace 1", 0, {"DogRef has no race"}},
+      {"DogRef.AgeRace 1", 0, {}, {}, "DogRef has no race"},
       {"SettlerRef.AgeRace 0\nset ActorsResult to SettlerRef.GetIsRace Human", 1},
       {"SettlerRef.SetActorFullName Dog", 0, {},
        [](Game& g) { EXPECT_EQ(g.forms.names, (std::map<FormId, FormId>{{SETTLER, DOG}})); }},

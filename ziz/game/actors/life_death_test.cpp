@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
@@ -34,22 +35,10 @@ class LifeAndDeath : public ::testing::Test {
       parts.declare(f, {"Integer"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> check = {};
-    std::function<void(Game&)> before = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    g.game.loaded_cells.insert(sample::CELL);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    EXPECT_EQ(out.result, c.result);
-    if (c.check) c.check(g.game);
+  using Case = testing::ConsoleCase;
+  // Every case runs with the sample cell loaded.
+  void run(const Case& c) const {
+    testing::run_console_case(parts, c, [](Game& g) { g.loaded_cells.insert(sample::CELL); });
   }
   static const ActorEntry& entry(const Game& g, FormId actor) { return g.extra.at(actor); }
   static void teammate(Game& g) { actor_entry_mut(g, SETTLER_REF).teammate = true; }
@@ -58,19 +47,19 @@ class LifeAndDeath : public ::testing::Test {
 
 TEST_F(LifeAndDeath, FlagFunctions) {
   const Case cases[] = {
-      {"set ActorsResult to SettlerRef.GetDead", 0, [](Game& g) { EXPECT_FALSE(g.extra.contains(SETTLER_REF)); }},
+      {"set ActorsResult to SettlerRef.GetDead", 0, {}, [](Game& g) { EXPECT_FALSE(g.extra.contains(SETTLER_REF)); }},
       {"SettlerRef.SetRestrained\nset ActorsResult to SettlerRef.GetRestrained", 1},
       {"SettlerRef.SetRestrained 1\nSettlerRef.SetRestrained 0\nset ActorsResult to SettlerRef.GetRestrained", 0},
-      {"DogRef.SetGhost 0\nset ActorsResult to DogRef.GetIsGhost", 0,
+      {"DogRef.SetGhost 0\nset ActorsResult to DogRef.GetIsGhost", 0, {},
        [](Game& g) { EXPECT_TRUE(entry(g, DOG_REF).ghost_off); }},
       {"SettlerRef.SetGhost\nset ActorsResult to SettlerRef.GetIsGhost", 1},
       {"set ActorsResult to SettlerRef.GetIsGhost", 0},
       {"set ActorsResult to DogRef.GetIsGhost", 0},
       {"set ActorsResult to SettlerRef.IsFacingUp", 1},
-      {"set ActorsResult to SettlerRef.IsLeftUp", 0, {},
+      {"set ActorsResult to SettlerRef.IsLeftUp", 0,
        [](Game& g) { actor_entry_mut(g, SETTLER_REF).knocked_out = KnockOut{.facing_up = false}; }},
       // An unconscious corpse comes back first.
-      {"SettlerRef.SetUnconscious 1\nset ActorsResult to SettlerRef.GetDead + 10 * SettlerRef.GetUnconscious", 10, {},
+      {"SettlerRef.SetUnconscious 1\nset ActorsResult to SettlerRef.GetDead + 10 * SettlerRef.GetUnconscious", 10,
        [](Game& g) { actor_entry_mut(g, SETTLER_REF).dead = true; }},
       {"SettlerRef.SetActorRefEssential\nset ActorsResult to SettlerRef.IsActorRefEssential", 1},
   };
@@ -95,8 +84,8 @@ TEST_F(LifeAndDeath, AnUnconsciousActorIsNoLongerSeen) {
     EXPECT_EQ(g.detections.at({PLAYER_REF, SETTLER_REF}), (DetectionRecord{-50, 1, 0}));
   };
   const Case cases[] = {
-      {"SettlerRef.SetUnconscious 1\nset ActorsResult to SettlerRef.GetUnconscious", 1, lost_sight, seen},
-      {"SettlerRef.SetUnconscious 0\nset ActorsResult to SettlerRef.GetUnconscious", 0, unchanged, seen},
+      {"SettlerRef.SetUnconscious 1\nset ActorsResult to SettlerRef.GetUnconscious", 1, seen, lost_sight},
+      {"SettlerRef.SetUnconscious 0\nset ActorsResult to SettlerRef.GetUnconscious", 0, seen, unchanged},
   };
   for (const Case& c : cases) run(c);
 }
@@ -113,47 +102,47 @@ TEST_F(LifeAndDeath, GetIsGhostReadsTheBaseDataFlags) {
   parts.data.actor_bases.at(DOG).template_base_data = true;
   run({"set ActorsResult to DogRef.GetIsGhost", 1});
   run({"DogRef.SetGhost 0\nset ActorsResult to DogRef.GetIsGhost", 0});
-  run({"set ActorsResult to DogRef.GetIsGhost", 0, {}, [](Game& g) { g.base_flags_overrides[GHOST_DOG] = 0; }});
+  run({"set ActorsResult to DogRef.GetIsGhost", 0, [](Game& g) { g.base_flags_overrides[GHOST_DOG] = 0; }});
 }
 
 TEST_F(LifeAndDeath, KillActorSparesTheEssential) {
   const Case cases[] = {
-      {"SettlerRef.KillActor PlayerRef\nset ActorsResult to SettlerRef.IsKiller PlayerRef", 1,
+      {"SettlerRef.KillActor PlayerRef\nset ActorsResult to SettlerRef.IsKiller PlayerRef", 1, {},
        [](Game& g) {
          EXPECT_TRUE(entry(g, SETTLER_REF).dead);
          EXPECT_EQ(g.player.dead_count.at(SETTLER), 1u);
        }},
-      {"SettlerRef.SetActorRefEssential 1\nSettlerRef.KillActor\nset ActorsResult to SettlerRef.GetDead", 0,
+      {"SettlerRef.SetActorRefEssential 1\nSettlerRef.KillActor\nset ActorsResult to SettlerRef.GetDead", 0, {},
        [](Game& g) {
          ASSERT_TRUE(entry(g, SETTLER_REF).knocked_out);
          EXPECT_EQ(entry(g, SETTLER_REF).knocked_out->cause, KnockOutCause::Essential);
        }},
       // A living teammate is spared while companions are not mortal ...
-      {"SettlerRef.KillActor\nset ActorsResult to SettlerRef.IsEssential", 1, {}, teammate},
+      {"SettlerRef.KillActor\nset ActorsResult to SettlerRef.IsEssential", 1, teammate},
       // ... dies in hardcore play ...
-      {"SettlerRef.KillActor\nset ActorsResult to SettlerRef.GetDead", 1, {},
+      {"SettlerRef.KillActor\nset ActorsResult to SettlerRef.GetDead", 1,
        [](Game& g) {
          teammate(g);
          mortal_companions(g);
        }},
       // ... and, marked killable, has only its own flags to save it.
-      {"SettlerRef.KillActor\nset ActorsResult to SettlerRef.GetDead", 1, {},
+      {"SettlerRef.KillActor\nset ActorsResult to SettlerRef.GetDead", 1,
        [](Game& g) {
          teammate(g);
          g.reference_marks.insert({SETTLER_REF, "killable"});
        }},
-      {"SettlerRef.KillActor PlayerRef -1 7", 0,
+      {"SettlerRef.KillActor PlayerRef -1 7", 0, {},
        [](Game& g) {
          EXPECT_EQ(entry(g, SETTLER_REF).death_cause, 7);
          EXPECT_TRUE(g.pending_actions.empty());
        }},
       // The corpse was dead already: no cause, but the dismemberment is still asked for.
       {"SettlerRef.KillActor PlayerRef 3 7", 0,
+       [](Game& g) { actor_entry_mut(g, SETTLER_REF).dead = true; },
        [](Game& g) {
          EXPECT_EQ(entry(g, SETTLER_REF).death_cause, std::nullopt);
          EXPECT_EQ(g.pending_actions, (std::vector<PendingAction>{DismemberActor{SETTLER_REF, 3, PLAYER_REF}}));
-       },
-       [](Game& g) { actor_entry_mut(g, SETTLER_REF).dead = true; }},
+       }},
       {"SettlerRef.KillActor\nSettlerRef.ResurrectActor\nset ActorsResult to SettlerRef.GetDead", 0},
   };
   for (const Case& c : cases) run(c);
@@ -162,23 +151,23 @@ TEST_F(LifeAndDeath, KillActorSparesTheEssential) {
 TEST_F(LifeAndDeath, EssentialBasesAndTimesOfDeath) {
   const Case cases[] = {
       // A placed reference marks its base.
-      {"SetEssential SettlerRef\nset ActorsResult to SettlerRef.IsActorRefEssential", 1,
+      {"SetEssential SettlerRef\nset ActorsResult to SettlerRef.IsActorRefEssential", 1, {},
        [](Game& g) { EXPECT_TRUE(g.forms.essential.at(SETTLER)); }},
       {"SetEssential Settler 0\nSettlerRef.SetActorRefEssential 0\nset ActorsResult to SettlerRef.IsActorRefEssential", 0},
-      {"set ActorsResult to SettlerRef.GetTimeDead", 36, {},
+      {"set ActorsResult to SettlerRef.GetTimeDead", 36,
        [](Game& g) {
          ActorEntry& e = actor_entry_mut(g, SETTLER_REF);
          e.dead = true;
          e.died_day = 1.75;
        }},
-      {"set ActorsResult to SettlerRef.GetTimeDead", 0, {},
+      {"set ActorsResult to SettlerRef.GetTimeDead", 0,
        [](Game& g) {
          ActorEntry& e = actor_entry_mut(g, SETTLER_REF);
          e.dead = true;
          e.died_day = 1.75;
          (*sim::ref_mut(g.sim, SETTLER_REF))->enabled = false;
        }},
-      {"set ActorsResult to GetDeadCount Settler", 2, {}, [](Game& g) { g.player.dead_count[SETTLER] = 2; }},
+      {"set ActorsResult to GetDeadCount Settler", 2, [](Game& g) { g.player.dead_count[SETTLER] = 2; }},
   };
   for (const Case& c : cases) run(c);
 }
@@ -189,12 +178,12 @@ TEST_F(LifeAndDeath, SetLevelRelativeToThePlayer) {
   };
   const auto player_at_10 = [](Game& g) { g.player.level = 10; };
   const Case cases[] = {
-      {"SettlerRef.SetLevel 7", 0, level_is(7), player_at_10},
-      {"SettlerRef.SetLevel 500 1", 0, level_is(5), player_at_10},
-      {"SettlerRef.SetLevel 550 1", 0, level_is(6), player_at_10},
-      {"SettlerRef.SetLevel 500 1 8", 0, level_is(8), player_at_10},
-      {"SettlerRef.SetLevel 500 1 8 6", 0, level_is(6), player_at_10},
-      {"SetLevel 12", 0,
+      {"SettlerRef.SetLevel 7", 0, player_at_10, level_is(7)},
+      {"SettlerRef.SetLevel 500 1", 0, player_at_10, level_is(5)},
+      {"SettlerRef.SetLevel 550 1", 0, player_at_10, level_is(6)},
+      {"SettlerRef.SetLevel 500 1 8", 0, player_at_10, level_is(8)},
+      {"SettlerRef.SetLevel 500 1 8 6", 0, player_at_10, level_is(6)},
+      {"SetLevel 12", 0, {},
        [](Game& g) {
          EXPECT_EQ(g.player.level, 12);
          EXPECT_EQ(g.sim.player_level(), 12);

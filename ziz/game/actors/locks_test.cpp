@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -47,22 +48,10 @@ class Locks : public ::testing::Test {
     parts.name(GHOST_REF, "GhostRef", "REFR");
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> before = {};
-    std::function<void(Game&)> check = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    g.game.loaded_cells.insert(sample::CELL);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    EXPECT_EQ(out.result, c.result);
-    if (c.check) c.check(g.game);
+  using Case = testing::ConsoleCase;
+  // Every case runs with the sample cell loaded.
+  void run(const Case& c) const {
+    testing::run_console_case(parts, c, [](Game& g) { g.loaded_cells.insert(sample::CELL); });
   }
   static std::function<void(Game&)> lock_is(FormId ref, std::optional<sim::RefLock> want) {
     return [ref, want](Game& game) { EXPECT_EQ((*sim::ref_mut(game.sim, ref))->lock, want); };

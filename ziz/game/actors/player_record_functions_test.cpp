@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -44,28 +45,8 @@ class PlayerRecordFunctions : public ::testing::Test {
     parts.declare("SetReputation", {"form", "Integer", "Float"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> before = {};
-    std::function<void(Game&)> check = {};
-    const char* error = nullptr;
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    if (c.error) {
-      ASSERT_EQ(out.function_errors.size(), 1u);
-      EXPECT_EQ(out.function_errors[0], c.error);
-    } else {
-      EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-      EXPECT_FLOAT_EQ(out.result, c.result);
-    }
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
 };
 
 TEST_F(PlayerRecordFunctions, NotesStatisticsAndChallenges) {

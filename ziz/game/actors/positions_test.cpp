@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -35,22 +36,8 @@ class Positions : public ::testing::Test {
     parts.declare("GetDistance", {"form"});
   }
 
-  struct Case {
-    const char* source;
-    double result = 0;
-    std::function<void(Game&)> check = {};
-    std::function<void(Game&)> before = {};
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-    EXPECT_FLOAT_EQ(out.result, static_cast<float>(c.result));
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
   static sim::RefState& live(Game& game, FormId ref) { return **sim::ref_mut(game.sim, ref); }
 };
 
@@ -59,30 +46,30 @@ TEST_F(Positions, PositionsAndAngles) {
   const Case cases[] = {
       {"set ActorsResult to RockRef.GetPos X", 103},
       {"set ActorsResult to RockRef.GetPos z", 10},
-      {"RockRef.SetPos Y 250\nset ActorsResult to RockRef.GetPos Y", 250,
+      {"RockRef.SetPos Y 250\nset ActorsResult to RockRef.GetPos Y", 250, {},
        [](Game& g) { EXPECT_EQ(live(g, ROCK_REF).cell, CELL); }},
       // Across the grid line the reference changes to the cell of its worldspace there.
-      {"RockRef.SetPos X -100\nset ActorsResult to RockRef.GetStartingPos X", 103,
+      {"RockRef.SetPos X -100\nset ActorsResult to RockRef.GetStartingPos X", 103, {},
        [](Game& g) {
          EXPECT_EQ(live(g, ROCK_REF).cell, CELL_WEST);
          EXPECT_TRUE(g.moved_non_actors.contains(ROCK_REF));
          EXPECT_FALSE(g.moved.contains(ROCK_REF));
        }},
-      {"SettlerRef.SetPos X 50", 0,
+      {"SettlerRef.SetPos X 50", 0, {},
        [](Game& g) {
          EXPECT_TRUE(g.moved.contains(SETTLER_REF));
          EXPECT_FALSE(g.moved_non_actors.contains(SETTLER_REF));
        }},
       // GetAngle answers the angle from before the first SetAngle on that axis.
-      {"RockRef.SetAngle X 90\nset ActorsResult to RockRef.GetAngle X", 0,
+      {"RockRef.SetAngle X 90\nset ActorsResult to RockRef.GetAngle X", 0, {},
        [](Game& g) { EXPECT_FLOAT_EQ(live(g, ROCK_REF).rot[0], static_cast<float>(std::numbers::pi / 2)); }},
       {"RockRef.SetAngle X 90\nRockRef.SetAngle X 45\nset ActorsResult to RockRef.GetAngle X", 0},
       {"RockRef.SetAngle Z 90\nset ActorsResult to RockRef.GetAngle X", 30,
-       {}, [](Game& g) { live(g, ROCK_REF).rot[0] = static_cast<float>(std::numbers::pi / 6); }},
-      {"set ActorsResult to PlayerRef.GetStartingPos X", 0, {}, [](Game& g) { live(g, 0x14).pos = {5, 5, 5}; }},
+       [](Game& g) { live(g, ROCK_REF).rot[0] = static_cast<float>(std::numbers::pi / 6); }},
+      {"set ActorsResult to PlayerRef.GetStartingPos X", 0, [](Game& g) { live(g, 0x14).pos = {5, 5, 5}; }},
       // The placed rotation, 1.5 radians, whatever happened since.
       {"RockRef.SetAngle Z 180\nset ActorsResult to RockRef.GetStartingAngle Z", 1.5 * 57.29577951308232},
-      {"RockRef.Rotate Z 45", 0,
+      {"RockRef.Rotate Z 45", 0, {},
        [](Game& g) { EXPECT_EQ(g.rotations.at(ROCK_REF), (std::pair<std::uint8_t, double>{2, 45})); }},
   };
   for (const Case& c : cases) run(c);
@@ -91,40 +78,40 @@ TEST_F(Positions, PositionsAndAngles) {
 TEST_F(Positions, MovesOntoReferences) {
   using sample::CELL, sample::CELL_WEST, sample::CHEST_REF, sample::ROCK_REF;
   const Case cases[] = {
-      {"RockRef.MoveTo ChestRef -200 0 0", 0,
+      {"RockRef.MoveTo ChestRef -200 0 0", 0, {},
        [](Game& g) {
          EXPECT_EQ(live(g, ROCK_REF).cell, CELL_WEST);
          EXPECT_EQ(live(g, ROCK_REF).pos, (Vec3{-100, 200, 10}));
        }},
       // No cell of the worldspace holds the new position: the marker's cell.
-      {"RockRef.MoveTo ChestRef 5000 0 0", 0, [](Game& g) { EXPECT_EQ(live(g, ROCK_REF).cell, CELL); }},
-      {"RockRef.MoveTo SafeRef", 0,
+      {"RockRef.MoveTo ChestRef 5000 0 0", 0, {}, [](Game& g) { EXPECT_EQ(live(g, ROCK_REF).cell, CELL); }},
+      {"RockRef.MoveTo SafeRef", 0, {},
        [](Game& g) {
          EXPECT_EQ(live(g, ROCK_REF).cell, sample::INTERIOR);
          EXPECT_EQ(live(g, ROCK_REF).rot, live(g, sample::SAFE_REF).rot);
        }},
       {"PlayerRef.MoveTo ChestRef", 0,
        [](Game& g) {
+         live(g, CHEST_REF).rot = {1, 2, 3};
+         live(g, 0x14).rot = {0, 0.5f, 0};
+         g.front_end_requests.emplace();
+       },
+       [](Game& g) {
          EXPECT_EQ(live(g, 0x14).rot, (Vec3{1, 0.5f, 3}));
          EXPECT_EQ(live(g, 0x14).cell, CELL);
          ASSERT_TRUE(g.front_end_requests);
          EXPECT_EQ(*g.front_end_requests, std::vector<FrontEndRequest>{{2}});
-       },
-       [](Game& g) {
-         live(g, CHEST_REF).rot = {1, 2, 3};
-         live(g, 0x14).rot = {0, 0.5f, 0};
-         g.front_end_requests.emplace();
        }},
       {"SettlerRef.MoveTo PlayerRef", 0,
-       [](Game& g) {
-         EXPECT_EQ(live(g, SETTLER_REF).rot, (Vec3{0, 0, 3}));
-         EXPECT_EQ(live(g, SETTLER_REF).pos, (Vec3{7, 8, 9}));
-         EXPECT_TRUE(g.moved.contains(SETTLER_REF));
-       },
        [](Game& g) {
          live(g, 0x14) = live(g, CHEST_REF);
          live(g, 0x14).rot = {1, 2, 3};
          live(g, 0x14).pos = {7, 8, 9};
+       },
+       [](Game& g) {
+         EXPECT_EQ(live(g, SETTLER_REF).rot, (Vec3{0, 0, 3}));
+         EXPECT_EQ(live(g, SETTLER_REF).pos, (Vec3{7, 8, 9}));
+         EXPECT_TRUE(g.moved.contains(SETTLER_REF));
        }},
   };
   for (const Case& c : cases) run(c);
@@ -154,7 +141,7 @@ TEST_F(Positions, Distances) {
       {"set ActorsResult to RockRef.GetDistance SafeRef", FAR},
       // Two exterior cells of one worldspace: the true distance.
       {"ChestRef.SetPos X -100\nset ActorsResult to RockRef.GetDistance ChestRef", 203},
-      {"set ActorsResult to RockRef.GetDistance ChestRef", FAR, {}, [](Game& g) { live(g, CHEST_REF).cell.reset(); }},
+      {"set ActorsResult to RockRef.GetDistance ChestRef", FAR, [](Game& g) { live(g, CHEST_REF).cell.reset(); }},
   };
   for (const Case& c : cases) run(c);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -60,28 +61,9 @@ class QuestFunctions : public ::testing::Test {
     parts.declare("SetObjectiveCompleted", {"form", "Integer", "Integer"});
   }
 
-  struct Case {
-    const char* source;
-    float result = 0;
-    std::function<void(Game&)> before = {};
-    std::function<void(Game&)> check = {};
-    const char* error = nullptr;  // the function error the run reports
-  };
-  void run(const Case& c) {
-    SCOPED_TRACE(c.source);
-    testing::DataGame g(parts);
-    if (c.before) c.before(g.game);
-    const testing::ScriptOutcome out = testing::run_console(g.game, c.source);
-    ASSERT_FALSE(out.error) << *out.error;
-    if (c.error) {
-      ASSERT_EQ(out.function_errors.size(), 1u);
-      EXPECT_EQ(out.function_errors[0], c.error);
-    } else {
-      EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
-      EXPECT_FLOAT_EQ(out.result, c.result);
-    }
-    if (c.check) c.check(g.game);
-  }
+  using Case = testing::ConsoleCase;
+  void run(const Case& c) const { testing::run_console_case(parts, c); }
+  void run_error(const char* source, const char* error) const { testing::run_console_error(parts, source, error); }
 
   static std::function<void(Game&)> progress(QuestProgress p) {
     return [p](Game& g) { g.quests.insert_or_assign(QUEST, p); };
@@ -146,16 +128,13 @@ TEST_F(QuestFunctions, StagesAndRunning) {
 }
 
 TEST_F(QuestFunctions, ArgumentErrors) {
-  const Case cases[] = {
-      {"StopQuest 1.5", 0, {}, {}, "parameter 1 is not a form"},
-      {"StopQuest 0", 0, {}, {}, "parameter 1 is not a form"},
-      {"StartQuest ChestRef", 0, {}, [](Game& g) { EXPECT_TRUE(g.quests.empty()); }, "ChestRef is not a quest"},
-      {"set ActorsResult to GetStage -3", 0, {}, {}, "parameter 1 is not a form"},
-      {"set ActorsResult to GetQuestCompleted", 0, {}, {}, "no quest"},
-      {"set ActorsResult to GetQuestCompleted ChestRef", 0, {}, {}, "ChestRef is not a quest"},
-      {"set ActorsResult to GetScriptVariable ChestRef 0", 0, {}, {}, "ChestRef runs no script"},
-  };
-  for (const Case& c : cases) run(c);
+  run_error("StopQuest 1.5", "parameter 1 is not a form");
+  run_error("StopQuest 0", "parameter 1 is not a form");
+  run({"StartQuest ChestRef", 0, {}, [](Game& g) { EXPECT_TRUE(g.quests.empty()); }, "ChestRef is not a quest"});
+  run_error("set ActorsResult to GetStage -3", "parameter 1 is not a form");
+  run_error("set ActorsResult to GetQuestCompleted", "no quest");
+  run_error("set ActorsResult to GetQuestCompleted ChestRef", "ChestRef is not a quest");
+  run_error("set ActorsResult to GetScriptVariable ChestRef 0", "ChestRef runs no script");
 }
 
 TEST_F(QuestFunctions, Objectives) {
