@@ -396,6 +396,23 @@ std::uint32_t distance_link(const std::uint32_t* table, std::uint32_t e, std::ui
   return table[(1u << DISTANCE_BITS) + (e >> 16) + low_bits(bits >> DISTANCE_BITS, (e >> 8) & 0xFF)];
 }
 
+// A length entry: its base, plus the extra bits that stand after the code;
+// both are dropped.
+unsigned take_length(BitReader& br, std::uint32_t e) {
+  const unsigned total = (e >> 8) & 0xFF;
+  const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
+  br.drop(total);
+  return len;
+}
+
+// The same for a distance entry.
+unsigned take_distance(BitReader& br, std::uint32_t d) {
+  const unsigned total = (d >> 8) & 0xFF;
+  const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), total) >> (d & 0xF));
+  br.drop(total);
+  return distance;
+}
+
 // Enough output room for two literals and a match with the word copies'
 // overshoot; enough input for two 8-byte refills.
 constexpr std::ptrdiff_t FAST_OUT = 2 + 258 + 16;
@@ -485,9 +502,7 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
         next = lit[br.bits() & LIT_MASK];
         continue;
       }
-      const unsigned total = (e >> 8) & 0xFF;
-      const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
-      br.drop(total);
+      const unsigned len = take_length(br, e);
       if (br.buffered() < 28 + LITERAL_BITS) br.refill_fast();
       std::uint32_t d = dist[br.bits() & DIST_MASK];
       if (d & (DIST_LINK | NO_DISTANCE)) {
@@ -495,9 +510,7 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
         d = distance_link(dist, d, br.bits());
         if (d & NO_DISTANCE) break;
       }
-      const unsigned dtotal = (d >> 8) & 0xFF;
-      const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), dtotal) >> (d & 0xF));
-      br.drop(dtotal);
+      const unsigned distance = take_distance(br, d);
       if (distance > static_cast<std::size_t>(out - out_begin)) break;
       next = lit[br.bits() & LIT_MASK];
       copy_match_fast(out, distance, len);
@@ -525,16 +538,12 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
       }
       break;
     }
-    const unsigned total = (e >> 8) & 0xFF;
-    const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
-    br.drop(total);
+    const unsigned len = take_length(br, e);
     br.refill();
     std::uint32_t d = dist[br.bits() & DIST_MASK];
     if (d & DIST_LINK) d = distance_link(dist, d, br.bits());
     if (d & NO_DISTANCE) break;
-    const unsigned dtotal = (d >> 8) & 0xFF;
-    const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), dtotal) >> (d & 0xF));
-    br.drop(dtotal);
+    const unsigned distance = take_distance(br, d);
     if (distance > static_cast<std::size_t>(out - out_begin) || len > static_cast<std::size_t>(out_end - out)) break;
     const std::uint8_t* src = out - distance;
     for (unsigned i = 0; i < len; ++i) out[i] = src[i];
