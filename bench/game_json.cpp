@@ -34,7 +34,7 @@ struct Fixture {
   }
 
   static bool same_shape(const JsonValue& a, const JsonValue& b) {
-    if (a.v.index() != b.v.index()) {
+    if (a.kind() != b.kind()) {
       // Whole floats RapidJSON writes as 1.0 as we do; an integer-valued
       // number is the only kind the two may spell apart.
       return a.get_if<double>() || b.get_if<double>();

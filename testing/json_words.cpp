@@ -6,7 +6,7 @@ namespace ziz::testing {
 namespace {
 
 void collect(const JsonValue& v, std::vector<std::string>& out) {
-  if (const auto* s = v.get_if<std::string>()) {
+  if (const auto* s = v.get_if<JsonString>()) {
     if (s->size() <= 24) {
       std::string quoted;
       json_append_string(quoted, *s);

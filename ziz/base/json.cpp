@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <span>
 #include <type_traits>
-#include <variant>
 
 #include "ziz/base/json_reader.hpp"
 #include "ziz/base/json_tree.hpp"
@@ -31,7 +31,7 @@ class TreeBuilder {
 
   void null() { values_.emplace_back(); }
   void boolean(bool b) { values_.emplace_back(b); }
-  void string(std::string_view s) { values_.emplace_back().v.emplace<std::string>(s); }
+  void string(std::string_view s) { values_.emplace_back(JsonString(s)); }
   const char* number(const JsonNumber& n) {
     const JsonTreeNumber v = json_tree_number(n);
     switch (v.kind) {
@@ -47,29 +47,76 @@ class TreeBuilder {
   void key(std::string_view k) { keys_.emplace_back(k); }
   void end_array(std::size_t n) {
     const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
-    JsonArray a(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+    JsonArray a;
+    a.reserve(n);
+    for (auto it = first; it != values_.end(); ++it) a.push_back(std::move(*it));
     values_.erase(first, values_.end());
-    values_.emplace_back().v.emplace<JsonArray>(std::move(a));
+    values_.emplace_back(std::move(a));
   }
   void end_object(std::size_t n) {
     const auto value = values_.end() - static_cast<std::ptrdiff_t>(n);
     const auto key = keys_.end() - static_cast<std::ptrdiff_t>(n);
     JsonObject o;
     o.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) o.emplace_back(std::move(key[i]), std::move(value[i]));
+    for (std::size_t i = 0; i < n; ++i) o.push_back(JsonMember{std::move(key[i]), std::move(value[i])});
     values_.erase(value, values_.end());
     keys_.erase(key, keys_.end());
-    values_.emplace_back().v.emplace<JsonObject>(std::move(o));
+    values_.emplace_back(std::move(o));
   }
 
   JsonValue take() { return std::move(values_.back()); }
 
  private:
   std::vector<JsonValue> values_;
-  std::vector<std::string> keys_;
+  std::vector<JsonString> keys_;
 };
 
 }  // namespace
+
+// ---- the owning tree ------------------------------------------------------------
+
+JsonString::JsonString(std::string_view s) {
+  if (s.empty()) return;
+  p_ = static_cast<char*>(::operator new(sizeof(std::size_t) + s.size()));
+  ::new (p_) std::size_t(s.size());
+  std::memcpy(p_ + sizeof(std::size_t), s.data(), s.size());
+}
+
+void PrintTo(const JsonString& s, std::ostream* os) { *os << '"' << s.view() << '"'; }
+
+JsonValue::JsonValue(const JsonValue& o) : u_(0), kind_(o.kind_) {
+  switch (kind_) {
+    case JsonKind::null: break;
+    case JsonKind::boolean: b_ = o.b_; break;
+    case JsonKind::uint: u_ = o.u_; break;
+    case JsonKind::sint: i_ = o.i_; break;
+    case JsonKind::real: d_ = o.d_; break;
+    case JsonKind::string: ::new (&s_) JsonString(o.s_); break;
+    case JsonKind::array: ::new (&a_) JsonArray(o.a_); break;
+    case JsonKind::object: ::new (&o_) JsonObject(o.o_); break;
+  }
+}
+
+JsonValue& JsonValue::operator=(const JsonValue& o) {
+  // Copied first: `o` may lie inside this value.
+  if (this != &o) *this = JsonValue(o);
+  return *this;
+}
+
+bool operator==(const JsonValue& a, const JsonValue& b) {
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case JsonKind::null: return true;
+    case JsonKind::boolean: return a.b_ == b.b_;
+    case JsonKind::uint: return a.u_ == b.u_;
+    case JsonKind::sint: return a.i_ == b.i_;
+    case JsonKind::real: return a.d_ == b.d_;
+    case JsonKind::string: return a.s_ == b.s_;
+    case JsonKind::array: return a.a_ == b.a_;
+    case JsonKind::object: return a.o_ == b.o_;
+  }
+  return false;
+}
 
 std::string json_place(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
@@ -377,28 +424,30 @@ namespace {
 struct ValueTree {
   using Value = JsonValue;
   using Member = JsonMember;
-  static_assert(std::is_same_v<std::variant_alternative_t<5, JsonValue::V>, std::string> &&
-                std::is_same_v<std::variant_alternative_t<6, JsonValue::V>, JsonArray> &&
-                std::variant_size_v<JsonValue::V> == 8);
-  static JsonKind kind(const JsonValue& x) { return static_cast<JsonKind>(x.v.index()); }
-  static bool boolean(const JsonValue& x) { return *std::get_if<bool>(&x.v); }
-  static std::uint64_t uint(const JsonValue& x) { return *std::get_if<std::uint64_t>(&x.v); }
-  static std::int64_t sint(const JsonValue& x) { return *std::get_if<std::int64_t>(&x.v); }
-  static double real(const JsonValue& x) { return *std::get_if<double>(&x.v); }
-  static std::string_view string(const JsonValue& x) { return *std::get_if<std::string>(&x.v); }
-  static std::span<const JsonValue> elements(const JsonValue& x) { return *std::get_if<JsonArray>(&x.v); }
-  static std::span<const JsonMember> members(const JsonValue& x) { return *std::get_if<JsonObject>(&x.v); }
-  static std::string_view key(const JsonMember& m) { return m.key; }
+  static JsonKind kind(const JsonValue& x) { return x.kind(); }
+  static bool boolean(const JsonValue& x) { return *x.get_if<bool>(); }
+  static std::uint64_t uint(const JsonValue& x) { return *x.get_if<std::uint64_t>(); }
+  static std::int64_t sint(const JsonValue& x) { return *x.get_if<std::int64_t>(); }
+  static double real(const JsonValue& x) { return *x.get_if<double>(); }
+  static std::string_view string(const JsonValue& x) { return x.get_if<JsonString>()->view(); }
+  static std::span<const JsonValue> elements(const JsonValue& x) {
+    const JsonArray& a = *x.get_if<JsonArray>();
+    return {a.data(), a.size()};
+  }
+  static std::span<const JsonMember> members(const JsonValue& x) {
+    const JsonObject& o = *x.get_if<JsonObject>();
+    return {o.data(), o.size()};
+  }
+  static std::string_view key(const JsonMember& m) { return m.key.view(); }
   static const JsonValue& value(const JsonMember& m) { return m.value; }
-  // Every container and long string of this tree is a block of its own,
-  // apart from its parent's: asking for the blocks of the entries ahead of
-  // the one being written lets their loads overlap instead of waiting in
-  // turn.
+  // Every container and string of this tree is a block of its own, apart
+  // from its parent's: asking for the blocks of the entries ahead of the one
+  // being written lets their loads overlap instead of waiting in turn.
   static void fetch(const JsonValue& x) {
-    switch (x.v.index()) {
-      case 5: __builtin_prefetch(std::get_if<std::string>(&x.v)->data()); break;
-      case 6: __builtin_prefetch(std::get_if<JsonArray>(&x.v)->data()); break;
-      case 7: __builtin_prefetch(std::get_if<JsonObject>(&x.v)->data()); break;
+    switch (x.kind()) {
+      case JsonKind::string: __builtin_prefetch(x.get_if<JsonString>()->block()); break;
+      case JsonKind::array: __builtin_prefetch(x.get_if<JsonArray>()->block()); break;
+      case JsonKind::object: __builtin_prefetch(x.get_if<JsonObject>()->block()); break;
       default: break;
     }
   }

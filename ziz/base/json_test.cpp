@@ -275,5 +275,108 @@ TEST(JsonWrite, CompactAndDepthLimited) {
   EXPECT_FALSE(to_json_text(deep));
 }
 
+// ---- the owning tree ------------------------------------------------------------
+
+TEST(JsonOwningTree, EntriesMayComeFromTheTreeTheyEnter) {
+  // Growing past the capacity moves the old entries: the new one is made
+  // from an old one before that.
+  JsonArray a{"first entry, long enough to be its own block"};
+  for (int i = 0; i < 40; ++i) a.push_back(a[0]);
+  ASSERT_EQ(a.size(), 41u);
+  for (const JsonValue& e : a) EXPECT_EQ(e, JsonValue("first entry, long enough to be its own block"));
+
+  JsonObject o{{"k", JsonArray{1.5}}};
+  for (int i = 0; i < 9; ++i) o.push_back(o.back());
+  EXPECT_EQ(o.size(), 10u);
+  EXPECT_EQ(o[9], (JsonMember{"k", JsonArray{1.5}}));
+
+  // A tree replaced by one of its own entries, by move and by copy.
+  JsonValue v = JsonObject{{"inner", JsonArray{"a", JsonObject{{"b", nullptr}}}}};
+  v = std::move((*v.get_if<JsonObject>())[0].value);
+  EXPECT_EQ(v, JsonValue(JsonArray{"a", JsonObject{{"b", nullptr}}}));
+  v = (*v.get_if<JsonArray>())[1];
+  EXPECT_EQ(v, JsonValue(JsonObject{{"b", nullptr}}));
+
+  JsonArray nested{JsonArray{"x", "y"}, "z"};
+  nested = std::move(*nested[0].get_if<JsonArray>());
+  EXPECT_EQ(nested, (JsonArray{"x", "y"}));
+}
+
+TEST(JsonOwningTree, CopiesAreDeepAndMovesLeaveNothing) {
+  const JsonValue original = JsonObject{{"list", JsonArray{"one", std::uint64_t{2}}}, {"", ""}};
+  JsonValue copy = original;
+  EXPECT_EQ(copy, original);
+  (*(*copy.get_if<JsonObject>())[0].value.get_if<JsonArray>())[0] = "changed";
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(to_json_text(original).value(), R"({"list":["one",2],"":""})");
+
+  JsonValue moved = std::move(copy);
+  EXPECT_TRUE(copy.is_null());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(to_json_text(moved).value(), R"({"list":["changed",2],"":""})");
+
+  JsonArray list{"a"};
+  JsonArray taken = std::move(list);
+  EXPECT_TRUE(list.empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(taken.size(), 1u);
+
+  // An empty string holds no block, yet gives bytes that can be copied.
+  const JsonString empty;
+  ASSERT_NE(empty.data(), nullptr);
+  EXPECT_EQ(empty.data()[0], '\0');
+  EXPECT_EQ(empty, "");
+  EXPECT_EQ(JsonString(std::string()), empty);
+}
+
+TEST(JsonOwningTree, StringsCompareAsTheirBytes) {
+  const JsonString s("key");
+  EXPECT_EQ(s, "key");
+  EXPECT_EQ(s, std::string("key"));
+  EXPECT_EQ(s, std::string_view("key"));
+  EXPECT_EQ("key", s);
+  EXPECT_NE(s, "keys");
+  EXPECT_NE(s, JsonString("ke"));
+  EXPECT_LT(JsonString("ke"), s);
+  EXPECT_LT(s, JsonString("kez"));
+  EXPECT_EQ(JsonString(std::string_view("a\0b", 3)).size(), 3u);
+  EXPECT_EQ(fmt::format("[{}]", s), "[key]");
+}
+
+TEST(JsonOwningTree, KindsStayApart) {
+  struct Case {
+    JsonValue a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {JsonValue(std::uint64_t{1}), JsonValue(std::int64_t{1}), false},
+      {JsonValue(std::uint64_t{1}), JsonValue(1.0), false},
+      {JsonValue(std::uint64_t{1}), JsonValue(true), false},
+      {JsonValue(nullptr), JsonValue(false), false},
+      {JsonValue(""), JsonValue(nullptr), false},
+      {JsonValue(JsonArray{}), JsonValue(JsonObject{}), false},
+      {JsonValue(std::nan("")), JsonValue(std::nan("")), false},
+      {JsonValue(-0.0), JsonValue(0.0), true},
+      {JsonValue(JsonArray{"a"}), JsonValue(JsonArray{"a", "a"}), false},
+      {JsonValue(JsonObject{{"a", 1.0}}), JsonValue(JsonObject{{"b", 1.0}}), false},
+      {JsonValue(JsonObject{{"a", 1.0}}), JsonValue(JsonObject{{"a", 1.0}}), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << to_json_text(c.a).value();
+
+  const JsonValue kinds[] = {nullptr, true, std::uint64_t{1}, std::int64_t{-1}, 0.5, "s", JsonArray{}, JsonObject{}};
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(kinds[i].kind()), i);
+    const std::size_t seen = kinds[i].visit([]<class T>(const T&) -> std::size_t {
+      if constexpr (std::is_same_v<T, std::nullptr_t>) return 0;
+      else if constexpr (std::is_same_v<T, bool>) return 1;
+      else if constexpr (std::is_same_v<T, std::uint64_t>) return 2;
+      else if constexpr (std::is_same_v<T, std::int64_t>) return 3;
+      else if constexpr (std::is_same_v<T, double>) return 4;
+      else if constexpr (std::is_same_v<T, JsonString>) return 5;
+      else if constexpr (std::is_same_v<T, JsonArray>) return 6;
+      else return 7;
+    });
+    EXPECT_EQ(seen, i);
+  }
+}
+
 }  // namespace
 }  // namespace ziz

@@ -89,7 +89,7 @@ JsonValue JsonNode::to_value() const {
     case JsonKind::uint: return JsonValue(uint());
     case JsonKind::sint: return JsonValue(sint());
     case JsonKind::real: return JsonValue(real());
-    case JsonKind::string: return JsonValue(std::string(string()));
+    case JsonKind::string: return JsonValue(string());
     case JsonKind::array: {
       JsonArray a;
       a.reserve(size());
@@ -99,7 +99,7 @@ JsonValue JsonNode::to_value() const {
     case JsonKind::object: {
       JsonObject o;
       o.reserve(size());
-      for (const JsonNodeMember& m : members()) o.push_back(JsonMember{std::string(m.key), m.value.to_value()});
+      for (const JsonNodeMember& m : members()) o.push_back(JsonMember{JsonString(m.key), m.value.to_value()});
       return JsonValue(std::move(o));
     }
   }

@@ -18,9 +18,6 @@
 
 namespace ziz {
 
-// In the order of `JsonValue`'s alternatives.
-enum class JsonKind : std::uint8_t { null, boolean, uint, sint, real, string, array, object };
-
 struct JsonNodeMember;
 
 class JsonNode {

@@ -93,7 +93,7 @@ CallValue note_recorded_call(Game& game, const ScriptCall& call, CallArgs args) 
   for (const CallArg& a : args) values.push_back(call_arg_value(game.data, a));
   // The receiver and the arguments' JSON text: equal calls give equal texts.
   std::string text = receiver ? fmt::format("0x{:08X}", *receiver) : std::string("none");
-  text += to_json_text(JsonValue(JsonArray(values))).value_or("[]");
+  text += to_json_text(JsonValue(JsonArray(values.begin(), values.end()))).value_or("[]");
   auto key = std::tuple(call.opcode, std::string(call.unit()), std::move(text));
   if (!game.recorded_calls.contains(key)) {
     game.recorded_calls.insert(std::move(key));

@@ -104,7 +104,7 @@ Status read_value(Reader&, const JsonValue& v, bool& out) {
 }
 
 Status read_value(Reader&, const JsonValue& v, std::string& out) {
-  auto* s = v.get_if<std::string>();
+  auto* s = v.get_if<JsonString>();
   if (!s) return invalid_type(v, "a string");
   out = *s;
   return {};
@@ -112,7 +112,7 @@ Status read_value(Reader&, const JsonValue& v, std::string& out) {
 
 // Exactly one character of UTF-8.
 Status read_value(Reader&, const JsonValue& v, char32_t& out) {
-  auto* s = v.get_if<std::string>();
+  auto* s = v.get_if<JsonString>();
   if (!s) return invalid_type(v, "a character");
   if (s->empty()) return invalid_value(v, "a character");
   std::size_t pos = 0;
@@ -131,7 +131,7 @@ int hex_digit(char c) {
 
 // Any byte outside ASCII is no digit, so a pair that splits a character fails.
 Status read_value(Reader&, const JsonValue& v, Bytes& out) {
-  auto* s = v.get_if<std::string>();
+  auto* s = v.get_if<JsonString>();
   if (!s) return invalid_type(v, "a string");
   if (s->size() % 2) return fail("odd hex length");
   out.resize(s->size() / 2);
@@ -262,7 +262,7 @@ Status read_variant(Reader& r, std::size_t index, const Rest& rest, T& out, std:
 // A tag's value: a name, or the variant's position.
 template <std::size_t N>
 Result<std::size_t> variant_of(const JsonValue& tag, const std::array<VariantName, N>& names) {
-  if (auto* s = tag.get_if<std::string>()) {
+  if (auto* s = tag.get_if<JsonString>()) {
     auto i = find_name(*s, names);
     if (!i) return unknown_variant(*s, names);
     return *i;
@@ -313,7 +313,7 @@ template <std::size_t N>
 Result<std::size_t> enum_index(const JsonValue& v, const std::array<VariantName, N>& names) {
   std::string_view name;
   const JsonValue* unit = nullptr;
-  if (auto* s = v.get_if<std::string>()) {
+  if (auto* s = v.get_if<JsonString>()) {
     name = *s;
   } else if (auto* o = v.get_if<JsonObject>()) {
     if (o->size() != 1) return invalid_value(v, "map with a single key");

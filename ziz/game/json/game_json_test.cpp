@@ -18,7 +18,7 @@ const JsonObject& object(const JsonValue& v) { return *v.get_if<JsonObject>(); }
 
 std::vector<std::string> keys_of(const JsonValue& v) {
   std::vector<std::string> keys;
-  for (const JsonMember& m : object(v)) keys.push_back(m.key);
+  for (const JsonMember& m : object(v)) keys.push_back(m.key.str());
   return keys;
 }
 

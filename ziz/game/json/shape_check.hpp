@@ -54,7 +54,7 @@ void at(Checker& k, const std::string& segment, F&& f) {
   k.path.resize(n);
 }
 
-inline std::optional<std::uint32_t> form_of_text(const std::string& s) {
+inline std::optional<std::uint32_t> form_of_text(std::string_view s) {
   if (s.size() != 10 || s[0] != '0' || s[1] != 'x') return std::nullopt;
   std::uint32_t id = 0;
   for (char c : s.substr(2)) {
@@ -68,10 +68,10 @@ inline std::optional<std::uint32_t> form_of_text(const std::string& s) {
 template <>
 struct Check<Form> {
   static void run(Checker& k, const JsonValue& v, std::uint32_t id) {
-    const auto* s = v.get_if<std::string>();
+    const auto* s = v.get_if<JsonString>();
     if (s == nullptr) return k.fault("form id not a string");
     auto back = form_of_text(*s);
-    if (!back) return k.fault("not a form-id text: " + *s);
+    if (!back) return k.fault("not a form-id text: " + s->str());
     if (*back != id) k.fault(fmt::format("form id {} for {:08X}", *s, id));
   }
 };
@@ -132,7 +132,7 @@ struct Check<Bool> {
 template <>
 struct Check<Text> {
   static void run(Checker& k, const JsonValue& v, std::string_view s) {
-    const auto* got = v.get_if<std::string>();
+    const auto* got = v.get_if<JsonString>();
     if (got == nullptr || *got != s) k.fault(fmt::format("not the text \"{}\"", s));
   }
 };
@@ -181,7 +181,7 @@ template <class K>
 struct KeyCheck;
 template <>
 struct KeyCheck<FormKey> {
-  static void run(Checker& k, const std::string& key, std::uint32_t id) {
+  static void run(Checker& k, std::string_view key, std::uint32_t id) {
     auto back = form_of_text(key);
     if (!back || *back != id) k.fault(fmt::format("key {} for {:08X}", key, id));
   }
@@ -189,13 +189,13 @@ struct KeyCheck<FormKey> {
 template <>
 struct KeyCheck<DecKey> {
   template <class I>
-  static void run(Checker& k, const std::string& key, I x) {
+  static void run(Checker& k, std::string_view key, I x) {
     if (key != std::to_string(x)) k.fault(fmt::format("key {} for {}", key, x));
   }
 };
 template <>
 struct KeyCheck<TextKey> {
-  static void run(Checker& k, const std::string& key, std::string_view s) {
+  static void run(Checker& k, std::string_view key, std::string_view s) {
     if (key != s) k.fault(fmt::format("key {} for {}", key, s));
   }
 };
@@ -213,7 +213,7 @@ struct Check<Map<K, V>> {
     if (o->size() != entries.size())
       return k.fault(fmt::format("{} members for {} entries", o->size(), entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      at(k, "." + (*o)[i].key, [&] {
+      at(k, "." + (*o)[i].key.str(), [&] {
         KeyCheck<K>::run(k, (*o)[i].key, entries[i]->first);
         check<V>(k, (*o)[i].value, entries[i]->second);
       });
@@ -252,9 +252,9 @@ struct RecCheck {
     if (o == nullptr) return k.fault("record not an object");
     std::set<std::string> keys;
     for (const JsonMember& m : *o)
-      if (!keys.insert(m.key).second) k.fault("key \"" + m.key + "\" repeated");
+      if (!keys.insert(m.key.str()).second) k.fault("key \"" + m.key.str() + "\" repeated");
     const std::size_t end = check_members(k, *o, rec, 0, static_cast<Shape<T>*>(nullptr));
-    for (std::size_t i = end; i < o->size(); ++i) k.fault("unexpected key \"" + (*o)[i].key + "\"");
+    for (std::size_t i = end; i < o->size(); ++i) k.fault("unexpected key \"" + (*o)[i].key.str() + "\"");
   }
 };
 
@@ -410,7 +410,7 @@ struct RecCheck<sim::Inventory> {
     for (const auto& [item, stacks] : inv.items) {
       const JsonMember& m = (*o)[i++];
       KeyCheck<FormKey>::run(k, m.key, item);
-      at(k, "." + m.key, [&] {
+      at(k, "." + m.key.str(), [&] {
         if (stacks.size() == 1 && sim::is_plain(stacks[0].extra)) return check<Num>(k, m.value, stacks[0].count);
         const auto* g = m.value.get_if<JsonObject>();
         if (g == nullptr || g->size() != 2 || (*g)[0].key != "count" || (*g)[1].key != "groups")

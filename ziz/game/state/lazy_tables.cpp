@@ -174,7 +174,7 @@ const JsonValue* member(const JsonObject& o, std::string_view key) {
 
 // "0x"/"0X" optional, '+' optional, hexadecimal below 0x1000000.
 std::optional<std::uint32_t> form_text(const JsonValue& v) {
-  const std::string* s = v.get_if<std::string>();
+  const JsonString* s = v.get_if<JsonString>();
   if (s == nullptr) return std::nullopt;
   std::string_view t = *s;
   if (t.starts_with("0x") || t.starts_with("0X")) t.remove_prefix(2);
@@ -211,7 +211,7 @@ YsiRuleIndex ysi_rule_index(const JsonValue& rules, std::span<const std::string>
     const JsonValue* form = member(*rule, "form");
     const JsonValue* mod = member(*rule, "mod");
     if (form_index_allowed && form != nullptr && mod != nullptr && mod->is_string()) {
-      auto plugin = index.plugin_positions.find(ascii_lowercase(*mod->get_if<std::string>()));
+      auto plugin = index.plugin_positions.find(ascii_lowercase(*mod->get_if<JsonString>()));
       if (plugin == index.plugin_positions.end() || plugin->second >= 256) continue;  // dropped
       std::vector<std::uint32_t> ids;
       bool all_texts = true;

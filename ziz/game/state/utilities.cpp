@@ -130,7 +130,7 @@ const JsonValue* find_lambda_value(const JsonValue& root, std::uint64_t index) {
       bool is_lambda = false;
       const JsonValue* idx = nullptr;
       for (const JsonMember& m : *obj) {
-        if (m.key == "x" && m.value.is_string() && *m.value.get_if<std::string>() == "lambda") is_lambda = true;
+        if (m.key == "x" && m.value.is_string() && *m.value.get_if<JsonString>() == "lambda") is_lambda = true;
         if (m.key == "index" && idx == nullptr) idx = &m.value;
       }
       if (is_lambda) {

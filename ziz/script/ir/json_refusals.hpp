@@ -20,7 +20,7 @@ namespace ziz::script::ir_refusal {
 
 // How a refused value is told: "integer `5`", "string \"a\"", "map" ...
 inline std::string told(const JsonValue& v, std::string_view null_word) {
-  return std::visit(
+  return v.visit(
       [&]<class T>(const T& x) -> std::string {
         if constexpr (std::is_same_v<T, std::nullptr_t>) return std::string(null_word);
         else if constexpr (std::is_same_v<T, bool>) return fmt::format("boolean `{}`", x);
@@ -30,14 +30,13 @@ inline std::string told(const JsonValue& v, std::string_view null_word) {
           std::string s;
           json_append_double(s, x);
           return fmt::format("floating point `{}`", s);
-        } else if constexpr (std::is_same_v<T, std::string>) {
+        } else if constexpr (std::is_same_v<T, JsonString>) {
           std::string s = "string ";
           json_append_string(s, x);
           return s;
         } else if constexpr (std::is_same_v<T, JsonArray>) return "sequence";
         else return "map";
-      },
-      v.v);
+      });
 }
 
 inline std::string told(const JsonNode& v, std::string_view null_word) {
