@@ -77,9 +77,20 @@ class TreeBuilder {
 
 JsonString::JsonString(std::string_view s) {
   if (s.empty()) return;
-  p_ = static_cast<char*>(::operator new(sizeof(std::size_t) + s.size()));
-  ::new (p_) std::size_t(s.size());
-  std::memcpy(p_ + sizeof(std::size_t), s.data(), s.size());
+  if (s.size() <= IN_LINE) {
+    raw_ = s.size() << 1 | 1;
+    std::memcpy(reinterpret_cast<char*>(&raw_) + 1, s.data(), s.size());
+    return;
+  }
+  char* b = static_cast<char*>(::operator new(sizeof(std::size_t) + s.size()));
+  ::new (b) std::size_t(s.size());
+  std::memcpy(b + sizeof(std::size_t), s.data(), s.size());
+  raw_ = reinterpret_cast<std::uint64_t>(b);
+}
+
+void JsonString::copy_block(const char* b) {
+  raw_ = 0;
+  *this = JsonString(std::string_view(b + sizeof(std::size_t), *reinterpret_cast<const std::size_t*>(b)));
 }
 
 void PrintTo(const JsonString& s, std::ostream* os) { *os << '"' << s.view() << '"'; }

@@ -4,6 +4,7 @@
 // repeated key kept as often as it stands; a strict reader with a nesting
 // limit; and a compact writer with shortest round-trip floats.
 
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -32,36 +33,50 @@ enum class JsonKind : std::uint8_t { null, boolean, uint, sint, real, string, ar
 // walks them once, so what counts is how few bytes each entry takes, not how
 // fast one string grows.
 
-// An owned string: one pointer to a block of its length and bytes, none
-// when it is empty.
+// An owned string in eight bytes: up to seven bytes stand in it, after a
+// byte of their length with its low bit set (never set in a block pointer);
+// a longer string is a pointer to a block of its length and bytes. Empty is
+// all zeros. Most keys and many texts of the formats are that short.
 class JsonString {
  public:
   JsonString() noexcept = default;
   JsonString(std::string_view s);                                        // NOLINT
   JsonString(const std::string& s) : JsonString(std::string_view(s)) {}  // NOLINT
   JsonString(const char* s) : JsonString(std::string_view(s)) {}         // NOLINT
-  JsonString(const JsonString& o) : JsonString(o.view()) {}
-  JsonString(JsonString&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  JsonString(const JsonString& o) : raw_(o.raw_) {
+    if (const char* b = o.heap()) copy_block(b);
+  }
+  JsonString(JsonString&& o) noexcept : raw_(std::exchange(o.raw_, 0)) {}
   JsonString& operator=(const JsonString& o) {
     if (this != &o) *this = JsonString(o);
     return *this;
   }
   JsonString& operator=(JsonString&& o) noexcept {
-    std::swap(p_, o.p_);
+    std::swap(raw_, o.raw_);
     return *this;
   }
-  ~JsonString() { ::operator delete(p_); }
+  ~JsonString() { ::operator delete(const_cast<char*>(heap())); }
 
-  std::size_t size() const noexcept { return p_ != nullptr ? *reinterpret_cast<const std::size_t*>(p_) : 0; }
-  bool empty() const noexcept { return p_ == nullptr; }
-  // Never null, so that it can be handed to anything that copies bytes.
-  const char* data() const noexcept { return p_ != nullptr ? p_ + sizeof(std::size_t) : ""; }
+  std::size_t size() const noexcept {
+    if (raw_ & 1) return (raw_ & 0xFF) >> 1;
+    const char* b = heap();
+    return b != nullptr ? *reinterpret_cast<const std::size_t*>(b) : 0;
+  }
+  bool empty() const noexcept { return raw_ == 0; }
+  // Never null, so that it can be handed to anything that copies bytes. The
+  // bytes of a short string lie in this object: moving it moves them.
+  const char* data() const noexcept {
+    if (raw_ & 1) return reinterpret_cast<const char*>(&raw_) + 1;
+    const char* b = heap();
+    return b != nullptr ? b + sizeof(std::size_t) : "";
+  }
   std::string_view view() const noexcept { return {data(), size()}; }
   char operator[](std::size_t i) const noexcept { return data()[i]; }
   operator std::string_view() const noexcept { return view(); }  // NOLINT
   std::string str() const { return std::string(view()); }
-  // For a writer that asks for the block ahead of reading it.
-  const void* block() const noexcept { return p_; }
+  // For a writer that asks for the block ahead of reading it: null for a
+  // string held in line.
+  const void* block() const noexcept { return heap(); }
 
   friend bool operator==(const JsonString& a, const JsonString& b) noexcept { return a.view() == b.view(); }
   template <class S>
@@ -75,7 +90,14 @@ class JsonString {
   friend void PrintTo(const JsonString& s, std::ostream* os);
 
  private:
-  char* p_ = nullptr;
+  static_assert(std::endian::native == std::endian::little && sizeof(void*) == sizeof(std::uint64_t),
+                "the length byte is the low byte of a block pointer");
+  static constexpr std::size_t IN_LINE = sizeof(std::uint64_t) - 1;
+
+  const char* heap() const noexcept { return (raw_ & 1) != 0 ? nullptr : reinterpret_cast<const char*>(raw_); }
+  void copy_block(const char* b);
+
+  std::uint64_t raw_ = 0;
 };
 
 // An owned array of values or members: one pointer to a block of its length,

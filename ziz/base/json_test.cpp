@@ -339,6 +339,27 @@ TEST(JsonOwningTree, StringsCompareAsTheirBytes) {
   EXPECT_LT(s, JsonString("kez"));
   EXPECT_EQ(JsonString(std::string_view("a\0b", 3)).size(), 3u);
   EXPECT_EQ(fmt::format("[{}]", s), "[key]");
+
+  // Short strings stand in the value itself, longer ones in a block: every
+  // length on both sides of the line keeps its bytes through copies, moves
+  // and writing, NUL bytes and escapes included.
+  for (std::size_t n = 0; n <= 17; ++n) {
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes.push_back("a\0\"\n\xC3\xA9z"[i % 7]);
+    const JsonString made(bytes);
+    JsonString copied = made;
+    JsonString moved = std::move(copied);
+    JsonString assigned;
+    assigned = moved;
+    EXPECT_EQ(made.size(), n);
+    EXPECT_EQ(made.view(), bytes);
+    EXPECT_EQ(moved, made);
+    EXPECT_EQ(assigned.view(), bytes);
+    EXPECT_EQ(made.empty(), n == 0);
+    std::string want;
+    json_append_string(want, bytes);
+    EXPECT_EQ(to_json_text(JsonValue(JsonArray{made})).value(), "[" + want + "]") << n;
+  }
 }
 
 TEST(JsonOwningTree, KindsStayApart) {
