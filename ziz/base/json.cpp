@@ -95,6 +95,12 @@ void JsonString::copy_block(const char* b) {
 
 void PrintTo(const JsonString& s, std::ostream* os) { *os << '"' << s.view() << '"'; }
 
+void PrintTo(const JsonValue& v, std::ostream* os) {
+  std::string text;
+  if (write_json(v, text)) *os << text;
+  else *os << "(nested too deep to write)";
+}
+
 JsonValue::JsonValue(const JsonValue& o) : u_(0), kind_(o.kind_) {
   switch (kind_) {
     case JsonKind::null: break;

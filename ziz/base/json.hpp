@@ -28,8 +28,8 @@ namespace ziz {
 enum class JsonKind : std::uint8_t { null, boolean, uint, sint, real, string, array, object };
 
 // The owning tree is laid out as compactly as the arena tree: a value is 16
-// bytes, a member 24, and each string and container one heap block that
-// holds its own length. Code builds such trees entry by entry and a writer
+// bytes, a member 24, and each container and each string of more than seven
+// bytes one heap block that holds its own length. Code builds such trees entry by entry and a writer
 // walks them once, so what counts is how few bytes each entry takes, not how
 // fast one string grows.
 
@@ -114,20 +114,22 @@ class JsonList {
   using const_reference = const T&;
 
   JsonList() noexcept = default;
-  JsonList(std::initializer_list<T> items) {
+  // Each filling constructor starts from the empty list, so that a copy
+  // that runs out of memory part way frees what it made.
+  JsonList(std::initializer_list<T> items) : JsonList() {
     reserve(items.size());
     for (const T& x : items) emplace_back(x);
   }
-  JsonList(std::size_t n, const T& x) {
+  JsonList(std::size_t n, const T& x) : JsonList() {
     reserve(n);
     for (std::size_t i = 0; i < n; ++i) emplace_back(x);
   }
   template <std::forward_iterator It>
-  JsonList(It first, It last) {
+  JsonList(It first, It last) : JsonList() {
     reserve(static_cast<std::size_t>(std::distance(first, last)));
     for (; first != last; ++first) emplace_back(*first);
   }
-  JsonList(const JsonList& o) {
+  JsonList(const JsonList& o) : JsonList() {
     reserve(o.size());
     for (const T& x : o) emplace_back(x);
   }
@@ -186,7 +188,13 @@ class JsonList {
       return *p;
     }
     Head* grown = allocate(n < 4 ? 4 : n * 2);
-    T* p = ::new (items_of(grown) + n) T(std::forward<A>(args)...);
+    T* p;
+    try {
+      p = ::new (items_of(grown) + n) T(std::forward<A>(args)...);
+    } catch (...) {
+      ::operator delete(grown);
+      throw;
+    }
     move_to(grown);
     ++h_->size;
     return *p;
@@ -286,6 +294,8 @@ class JsonValue {
   decltype(auto) visit(F&& f) const;
 
   friend bool operator==(const JsonValue& a, const JsonValue& b);
+  // Its compact text, in a test's failure message.
+  friend void PrintTo(const JsonValue& v, std::ostream* os);
 
  private:
   void destroy() noexcept;
