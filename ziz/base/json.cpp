@@ -457,9 +457,10 @@ struct ValueTree {
   }
   static std::string_view key(const JsonMember& m) { return m.key.view(); }
   static const JsonValue& value(const JsonMember& m) { return m.value; }
-  // Every container and string of this tree is a block of its own, apart
-  // from its parent's: asking for the blocks of the entries ahead of the one
-  // being written lets their loads overlap instead of waiting in turn.
+  // Every container and every string of more than seven bytes is a block
+  // of its own, apart from its parent's: asking for the blocks of the
+  // entries ahead of the one being written lets their loads overlap instead
+  // of waiting in turn. A string held in line has none to ask for.
   static void fetch(const JsonValue& x) {
     switch (x.kind()) {
       case JsonKind::string: __builtin_prefetch(x.get_if<JsonString>()->block()); break;
