@@ -88,11 +88,6 @@ JsonString::JsonString(std::string_view s) {
   raw_ = reinterpret_cast<std::uint64_t>(b);
 }
 
-void JsonString::copy_block(const char* b) {
-  raw_ = 0;
-  *this = JsonString(std::string_view(b + sizeof(std::size_t), *reinterpret_cast<const std::size_t*>(b)));
-}
-
 void PrintTo(const JsonString& s, std::ostream* os) { *os << '"' << s.view() << '"'; }
 
 void PrintTo(const JsonValue& v, std::ostream* os) {

@@ -43,9 +43,7 @@ class JsonString {
   JsonString(std::string_view s);                                        // NOLINT
   JsonString(const std::string& s) : JsonString(std::string_view(s)) {}  // NOLINT
   JsonString(const char* s) : JsonString(std::string_view(s)) {}         // NOLINT
-  JsonString(const JsonString& o) : raw_(o.raw_) {
-    if (const char* b = o.heap()) copy_block(b);
-  }
+  JsonString(const JsonString& o) : JsonString(o.view()) {}
   JsonString(JsonString&& o) noexcept : raw_(std::exchange(o.raw_, 0)) {}
   JsonString& operator=(const JsonString& o) {
     if (this != &o) *this = JsonString(o);
@@ -95,7 +93,6 @@ class JsonString {
   static constexpr std::size_t IN_LINE = sizeof(std::uint64_t) - 1;
 
   const char* heap() const noexcept { return (raw_ & 1) != 0 ? nullptr : reinterpret_cast<const char*>(raw_); }
-  void copy_block(const char* b);
 
   std::uint64_t raw_ = 0;
 };
