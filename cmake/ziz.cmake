@@ -139,8 +139,24 @@ function(ziz_fuzz_programs owner)
     get_filename_component(stem ${f} NAME_WE)
     set(t ${owner}_fuzz_${stem})
     ziz_fuzzer(${t} ${f} ${A_LINK})
+    # The program's own limits, beside the time and memory limits every
+    # program runs with: one line `// fuzz limits: <flags> -- <why>` in its
+    # source, naming at least the -max_len that fits the format's inputs.
+    file(STRINGS ${f} limit_lines REGEX "^// fuzz limits: ")
+    if(NOT limit_lines)
+      message(FATAL_ERROR "${f}: no '// fuzz limits: <flags> -- <why>' line")
+    endif()
+    list(GET limit_lines 0 line)
+    string(REGEX REPLACE "^// fuzz limits: " "" line "${line}")
+    string(FIND "${line}" " -- " cut)
+    if(cut LESS 1)
+      message(FATAL_ERROR "${f}: the fuzz limits line needs its flags, then ' -- ' and why")
+    endif()
+    string(SUBSTRING "${line}" 0 ${cut} flags)
+    math(EXPR after "${cut} + 4")
+    string(SUBSTRING "${line}" ${after} -1 why)
     set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZER_LINES
-      "${t}\t$<TARGET_FILE:${t}>\t${seeds}/${stem}\t${seeds}/${stem}.dict")
+      "${t}\t$<TARGET_FILE:${t}>\t${seeds}/${stem}\t${seeds}/${stem}.dict\t${flags}\t${why}")
   endforeach()
   set(writer ${CMAKE_CURRENT_SOURCE_DIR}/tools/fuzz_seeds.cpp)
   if(EXISTS ${writer})
@@ -163,7 +179,8 @@ endfunction()
 # program (into <build>/fuzz/) and writes their seeds, and `fuzzers.txt` at
 # the top of the build tree lists one program a line, tab-separated: its
 # target name, its binary, its seed folder and its dictionary (either may be
-# missing). scripts/fuzz.sh runs what it lists.
+# missing), its own libFuzzer limits and the reason for them (both may be
+# empty). scripts/fuzz.sh runs what it lists.
 function(ziz_write_fuzzer_list)
   get_property(fuzzers GLOBAL PROPERTY ZIZ_FUZZERS)
   if(NOT ZIZ_FUZZ OR NOT fuzzers)

@@ -12,7 +12,14 @@
 # ZIZ_FUZZ_FRESH=1 start from the seeds alone and keep nothing (CI)
 # ZIZ_FUZZ_SEEDS=0 neither seeds nor dictionary: the baseline the seeds are
 #                  measured against (implies ZIZ_FUZZ_FRESH=1)
-# ZIZ_FUZZ_ARGS    more libFuzzer flags, e.g. "-max_len=65536"
+# ZIZ_FUZZ_ARGS    more libFuzzer flags, e.g. "-max_len=65536" (they come
+#                  last, so they win over the limits below)
+#
+# Work without bound is a finding: every input must end within a few seconds
+# (ZIZ_FUZZ_TIMEOUT, default 5) and within a few hundred MB of resident memory
+# and of any one allocation (ZIZ_FUZZ_RSS_MB 512, ZIZ_FUZZ_MALLOC_MB 256).
+# Each program's own line in the list adds its limits (at least its -max_len,
+# sized to the format's real inputs) and says why.
 #
 # A finding stops the run: its input is kept as fuzz-findings/<program>/crash-*
 # and the tail of the log is printed.
@@ -45,12 +52,16 @@ fi
 
 # One program: prints "name execs coverage features corpus-size" on success.
 run_one() {
-  local name=$1 binary=$2 seeds=$3 dict=$4
+  local name=$1 binary=$2 seeds=$3 dict=$4 limits=$5
   local corpus="$build/fuzz-corpus/$name" findings="$build/fuzz-findings/$name"
   if [[ ${ZIZ_FUZZ_FRESH:-0} == 1 ]]; then corpus=$(mktemp -d); fi
   mkdir -p "$corpus" "$findings"
-  local args=(-max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1
+  local args=(-max_total_time="$seconds" -print_final_stats=1
+              -timeout="${ZIZ_FUZZ_TIMEOUT:-5}" -rss_limit_mb="${ZIZ_FUZZ_RSS_MB:-512}"
+              -malloc_limit_mb="${ZIZ_FUZZ_MALLOC_MB:-256}"
               -artifact_prefix="$findings/")
+  # shellcheck disable=SC2206
+  args+=($limits)
   local dirs=("$corpus")
   if [[ ${ZIZ_FUZZ_SEEDS:-1} != 0 ]]; then
     [[ -f $dict ]] && args+=(-dict="$dict")
@@ -76,19 +87,22 @@ export -f run_one
 export build seconds
 
 status=0
-# The list is tab-separated: name, binary, seed folder, dictionary.
-while IFS=$'\t' read -r name binary seeds dict; do
+# The list is tab-separated: name, binary, seed folder, dictionary, the
+# program's limits and why (every field is there and none is empty).
+while IFS=$'\t' read -r name binary seeds dict limits _why; do
   [[ -z $name || ( -n $pattern && $name != *$pattern* ) ]] && continue
   if [[ ! -x $binary ]]; then
     echo "fuzz: $name is not built ($binary)" >&2
     exit 2
   fi
-  printf '%s\t%s\t%s\t%s\n' "$name" "$binary" "$seeds" "$dict"
+  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$binary" "$seeds" "$dict" "$limits"
 done <"$list" | {
   if ((jobs > 1)); then
-    tr '\t' '\n' | xargs -d '\n' -n 4 -P "$jobs" bash -c 'run_one "$@"' _
+    tr '\t' '\n' | xargs -d '\n' -n 5 -P "$jobs" bash -c 'run_one "$@"' _
   else
-    while IFS=$'\t' read -r name binary seeds dict; do run_one "$name" "$binary" "$seeds" "$dict"; done
+    while IFS=$'\t' read -r name binary seeds dict limits; do
+      run_one "$name" "$binary" "$seeds" "$dict" "$limits"
+    done
   fi
 } || status=$?
 exit "$status"

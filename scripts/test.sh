@@ -44,7 +44,7 @@ phase "unit tests"
 ctest --preset debug -j "$jobs"
 
 fuzz_seconds=${ZIZ_FUZZ_SECONDS:-5}
-# Each may take up to its 2 GiB limit: at most 8 at a time.
+# Each may take up to its resident-memory limit (scripts/fuzz.sh): at most 8 at a time.
 fuzz_jobs=$((jobs < 8 ? jobs : 8))
 phase "fuzzers (${fuzz_seconds}s each from its seeds, $fuzz_jobs at a time)"
 # Nothing is kept between runs; the list of programs is the build's.

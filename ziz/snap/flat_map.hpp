@@ -164,7 +164,7 @@ template <class K, class V, class FK, class FV>
 Result<FlatMap<K, V>> read_flat_map(SnapReader& r, FK&& read_key, FV&& read_value) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   typename FlatMap<K, V>::container_type items;
-  items.reserve(capped(r, count));
+  reserve_capped(items, r, count);
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));
     auto v = ZIZ_TRY(read_value(r));
@@ -181,7 +181,7 @@ Result<FlatMap<K, V>> read_flat_map_in_place(SnapReader& r, std::uint64_t min_en
                                              FV&& read_into) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   typename FlatMap<K, V>::container_type items;
-  items.reserve(std::min<std::size_t>(capped(r, count), r.max_remaining() / std::max<std::uint64_t>(min_entry_bytes, 1)));
+  reserve_capped(items, std::min<std::size_t>(capped(r, count), r.max_remaining() / std::max<std::uint64_t>(min_entry_bytes, 1)));
   // The world's references fill a hundred megabytes or more in one go.
   advise_huge_pages(items.data(), items.capacity() * sizeof(typename FlatMap<K, V>::value_type));
   bool in_key_order = true;

@@ -146,7 +146,7 @@ Result<std::string> read_string(SnapReader& r) {
 Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   std::vector<std::uint32_t> out;
-  out.reserve(capped(r, count));
+  reserve_capped(out, r, count);
   while (out.size() < count) {
     // Straight from the buffer while it holds the longest u32 varint; the
     // first one it does not take plainly (a longer or out-of-range varint,

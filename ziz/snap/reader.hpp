@@ -140,6 +140,18 @@ inline std::size_t capped(const SnapReader& r, std::uint64_t count) {
   if (count <= r.buffered().size()) return capped(count);  // no need to ask the source
   return capped(std::min(count, r.max_remaining()));
 }
+// Nor does a reservation take more than PREALLOC_BYTES, however large each
+// element is: a few stored bytes may claim a million scripts of hundreds of
+// bytes each. Past it the container grows as its elements are read.
+inline constexpr std::size_t PREALLOC_BYTES = std::size_t{32} << 20;
+template <class C>
+void reserve_capped(C& c, std::size_t count) {
+  c.reserve(std::min(count, PREALLOC_BYTES / sizeof(typename C::value_type)));
+}
+template <class C>
+void reserve_capped(C& c, const SnapReader& r, std::uint64_t count) {
+  reserve_capped(c, capped(r, count));
+}
 
 using SharedText = std::shared_ptr<const std::string>;
 using Signature = std::array<std::uint8_t, 4>;
@@ -290,7 +302,7 @@ auto read_list(SnapReader& r, F&& read_elem)
   using T = typename std::invoke_result_t<F, SnapReader&>::value_type;
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   std::vector<T> out;
-  out.reserve(capped(r, count));
+  reserve_capped(out, r, count);
   for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY(read_elem(r)));
   return out;
 }
@@ -300,7 +312,7 @@ template <class Map, class FK, class FV>
 Result<Map> read_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   Map out;
-  out.reserve(capped(r, count));
+  reserve_capped(out, r, count);
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));
     auto v = ZIZ_TRY(read_value(r));

@@ -322,6 +322,40 @@ TEST(SnapReader, ReservationsFollowWhatRemains) {
   EXPECT_EQ(capped(u, 5'000'000), PREALLOC_CAP);
 }
 
+// A count of a few bytes may claim a million elements of kilobytes each: the
+// reservation stays within its byte budget, and the list still reads what is
+// stored past it.
+TEST(SnapReader, ReservationsStayWithinTheirBytes) {
+  struct Big {
+    std::array<std::uint8_t, 4096> bytes{};
+  };
+  Bytes in(10, 0);
+  TrickleSource unknown(in, 4);
+  SnapReader u(unknown);
+  std::vector<Big> big;
+  reserve_capped(big, u, 5'000'000);
+  EXPECT_LE(big.capacity() * sizeof(Big), PREALLOC_BYTES);
+  EXPECT_GT(big.capacity(), 0u);
+
+  std::vector<std::uint8_t> small;
+  reserve_capped(small, u, 1000);
+  EXPECT_GE(small.capacity(), 1000u);
+
+  // A list larger than the budget grows past it as its elements are read.
+  using Wide = std::array<std::uint64_t, 16>;
+  const std::uint64_t n = PREALLOC_BYTES / sizeof(Wide) + 3;
+  SnapWriter w;
+  w.count(n);
+  for (std::uint64_t i = 0; i < n; ++i) w.u8(static_cast<std::uint8_t>(i));
+  const Bytes body = w.take();
+  TrickleSource src(body, 1 << 16);
+  SnapReader r(src);
+  auto list = read_list(r, [](SnapReader& rr) -> Result<Wide> { return Wide{ZIZ_TRY(read_u8(rr))}; });
+  ASSERT_TRUE(list) << list.error().message;
+  EXPECT_EQ(list->size(), n);
+  EXPECT_EQ(list->back()[0], static_cast<std::uint8_t>(n - 1));
+}
+
 // The file is named by a path, so a folder name outside the ANSI code page
 // reaches the file on Windows too.
 TEST(SnapReader, FileIsOpenedByItsPath) {

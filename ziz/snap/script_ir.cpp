@@ -478,7 +478,7 @@ Result<ScriptBody> read_unit_body(SnapReader& r) {
   out.script_name = ZIZ_TRY(read_presence(r));
   IrReader ir(r);
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
-  out.blocks.reserve(capped(count));
+  reserve_capped(out.blocks, capped(count));
   for (std::uint64_t i = 0; i < count; ++i) ZIZ_TRY(ir.event_block(out.blocks.emplace_back()));
   ZIZ_TRY(ir.stmts(out.top));
   return out;

@@ -1,6 +1,8 @@
 // Plugin files through the logic-copy passes. The input is one or two
 // plugins: the first byte says where the second begins. A copy is never
 // larger than its plugin.
+//
+// fuzz limits: -max_len=65536 -- the logic step's input files
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

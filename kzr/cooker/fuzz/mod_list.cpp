@@ -3,6 +3,8 @@
 // need one another. An accepted profile name is 1 to 24 letters, digits, '-'
 // or '_'; an accepted mod list holds each plugin once (without ASCII case),
 // masters before the rest, each with its masters loaded before it.
+//
+// fuzz limits: -max_len=16384 -- a plugin list of 255 names
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include "kzr/cooker/load_order.hpp"
 #include "kzr/cooker/testing/plugin_writer.hpp"
 #include "kzr/cooker/testing/temp_dir.hpp"
+#include "testing/fuzz_cost.hpp"
 
 namespace {
 
@@ -39,7 +42,7 @@ const std::filesystem::path& data_folder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const size_t line = text.find('\n');
   const std::string_view name = text.substr(0, line);
@@ -64,4 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!is_file(data_folder() / path_of(m))) std::abort();
   }
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

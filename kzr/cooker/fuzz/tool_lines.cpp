@@ -2,6 +2,8 @@
 // byte chooses: the lines do not depend on how the bytes arrived, none holds
 // a line feed, each is valid UTF-8, and there is one per line feed plus a
 // last unfinished one.
+//
+// fuzz limits: -max_len=4096 -- a cook tool's output lines
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -2,15 +2,18 @@
 // text that reads to the same tree. The arena tree accepts and refuses the
 // same texts, with the same messages, holds the same values and writes the
 // same text.
+//
+// fuzz limits: -max_len=65536 -- the game-state, sim-state and catalogue texts are read in one pass: 64 KiB shows a path that grows faster than its text
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "testing/fuzz_cost.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/json_tree.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto tree = ziz::parse_json(text);
   auto arena = ziz::parse_json_tree(text);
@@ -27,4 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto again = ziz::parse_json(*written);
   if (!again || !(*again == *tree)) std::abort();
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

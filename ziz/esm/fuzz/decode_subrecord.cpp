@@ -1,12 +1,15 @@
 // Types and data both from arbitrary bytes: the front of the input grows a
 // small schema (including named types that may refer to each other or to
 // themselves), the rest is the subrecord's data.
+//
+// fuzz limits: -max_len=8192 -- a small schema and one subrecord's data
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "testing/fuzz_cost.hpp"
 #include "ziz/esm/decode.hpp"
 
 namespace {
@@ -70,7 +73,7 @@ class Grower {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::size_t front = std::min<std::size_t>(data[0], size - 1);
   Grower g(std::span<const std::uint8_t>(data + 1, front));
@@ -85,4 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DecodedSubrecord d = decode_subrecord(make_signature("WEAP"), sub, schema);
   if (d.value) (void)d.value->dump();
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -2,11 +2,14 @@
 // stored (as is, as a compressed payload taken literally, or compressed by
 // zlib and then damaged), so that both the inflater and the splitter see
 // well-formed and broken input.
+//
+// fuzz limits: -max_len=131072 -- one record: its seeds hold a compressed record of 70 KB
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "testing/fuzz_cost.hpp"
 #include "testing/plugin_writer.hpp"
 #include "ziz/esm/decode.hpp"
 #include "ziz/esm/raw.hpp"
@@ -34,7 +37,7 @@ const esm::Schema& schema() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::uint8_t mode = data[0];
   const std::uint8_t skew = data[1];
@@ -61,4 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!subs) return 0;
   for (const esm::Subrecord& s : *subs) (void)esm::decode_subrecord(record.header.signature, s, schema());
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

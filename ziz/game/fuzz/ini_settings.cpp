@@ -1,6 +1,8 @@
 // Any text read as the game's INI settings: the index never crashes, and
 // every name it holds is a lower-case key, a colon and a lower-case section,
 // with a value of one line, trimmed.
+//
+// fuzz limits: -max_len=65536 -- the game's INI files
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "testing/fuzz_cost.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> texts{std::string(reinterpret_cast<const char*>(data), size)};
   std::optional<ziz::game::IniSettings> index;
   ziz::game::ini_setting_index(index, texts);
@@ -23,4 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!value.empty() && (value.front() == ' ' || value.back() == ' ' || value.back() == '\r')) std::abort();
   }
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

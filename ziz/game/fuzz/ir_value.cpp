@@ -1,11 +1,14 @@
 // Any text parsed to a tree: reading never crashes, whatever reads writes
 // back, and the written tree reads again equal. The one exception is a
 // number too large to be finite, which is written as null and then refused.
+//
+// fuzz limits: -max_len=65536 -- a value tree of the game state
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "testing/fuzz_cost.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/ir/value.hpp"
 
@@ -29,7 +32,7 @@ void check(const ziz::JsonValue& tree) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   auto tree = ziz::parse_json(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!tree) return 0;
   check<XExpr>(*tree);
@@ -37,4 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check<std::vector<Token>>(*tree);
   check<Call>(*tree);
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

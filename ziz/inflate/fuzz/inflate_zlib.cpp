@@ -4,6 +4,8 @@
 // zlib makes a stream of one call, or of pieces each ended by a full or a
 // sync flush (streams of many blocks), by one of its strategies (and so
 // with dynamic, fixed or stored blocks).
+//
+// fuzz limits: -max_len=65536 -- a compressed record payload or a save's screenshot-sized stream
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +15,7 @@
 
 #include <zlib.h>
 
+#include "testing/fuzz_cost.hpp"
 #include "testing/plugin_writer.hpp"
 #include "ziz/inflate/inflate.hpp"
 
@@ -55,7 +58,7 @@ ziz::testing::Bytes deflated(std::span<const std::uint8_t> plain, std::uint8_t m
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::uint8_t mode = data[0];
   const std::uint16_t declared_hint = static_cast<std::uint16_t>(data[1] | data[2] << 8);
@@ -70,4 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode & 0x80) stream.resize(stream.size() - std::min<std::size_t>(stream.size(), declared_hint % 16));
   both(stream, rest.size() + (declared_hint % 3) - 1);
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -1,11 +1,14 @@
 // Arbitrary bytes through the .fos reader and every body reader: once as a
 // whole file, and once as the body of a change form of every kind and as
 // every global data entry of a small save.
+//
+// fuzz limits: -max_len=65536 -- a change form's body or a global data entry, and a small save (whole saves go through the import)
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "testing/fuzz_cost.hpp"
 #include "ziz/save/fos.hpp"
 
 namespace {
@@ -48,7 +51,7 @@ void run_readers(const FosSave& save) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   if (auto save = read_fos(bytes)) run_readers(*save);
 
@@ -94,4 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto teammates = find_teammate_perks(save, body)) (void)find_active_effects(save, body, teammates->end);
   (void)find_active_effects(save, body, body.size());
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

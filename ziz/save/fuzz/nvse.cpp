@@ -1,10 +1,13 @@
 // Co-save container and chunk decoders over arbitrary bytes: the input is read
 // as a whole co-save and, at the same time, as the body of every chunk kind.
+//
+// fuzz limits: -max_len=65536 -- a co-save chunk: variable and reference maps of thousands of entries
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "testing/fuzz_cost.hpp"
 #include "testing/nvse_writer.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 #include "ziz/save/nvse/extender_chunks.hpp"
@@ -29,7 +32,7 @@ void decode_all(const NvseCosave& c) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   if (auto cosave = read_nvse_cosave(bytes)) decode_all(*cosave);
 
@@ -47,4 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decode_all(bodies);
   (void)decode_cosave_text(bytes);
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -5,6 +5,8 @@
 // that test); a path under a guarded folder with no ".." among its own
 // components (before any NUL character, where the system ends it) is
 // refused, whatever its case.
+//
+// fuzz limits: -max_len=4096 -- a path text: long paths reach 32,767 UTF-16 units, real ones a few hundred bytes
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -2,12 +2,15 @@
 // tokenizer, parser and rewrite, and the whole generator: every input lexes,
 // parses and compiles without a crash; lines keep their shape invariants, and
 // the compiled bytecode decodes.
+//
+// fuzz limits: -max_len=16384 -- a script's source text
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "testing/fuzz_cost.hpp"
 #include "testing/gen_fixture.hpp"
 #include "ziz/script/compile/console.hpp"
 #include "ziz/script/compile/extender_syntax.hpp"
@@ -74,10 +77,17 @@ void whole_compile(std::string_view text, bool lenient) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   classic_lines(text);
   brace_syntax(text);
   whole_compile(text, size > 0 && (data[0] & 1) != 0);
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -1,11 +1,14 @@
 // Arbitrary bytes as compiled script bytecode: the decode must end, keep
 // every record, and the result must print and be freed.
+//
+// fuzz limits: -max_len=32768 -- a script's compiled data
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "testing/fuzz_cost.hpp"
 #include "testing/script_fixture.hpp"
 #include "ziz/script/decode/decoder.hpp"
 #include "ziz/script/print.hpp"
@@ -22,7 +25,7 @@ void print_all(const ziz::script::PrintContext& ctx, const std::vector<ziz::scri
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   using namespace ziz::script;
   const ScriptLibrary& lib = ziz::testing::script_fixture();
   DecodedScript d = decode_bytecode(std::span(data, size), lib);
@@ -46,4 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptBody body = to_script_body(std::move(d));
   (void)body;
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

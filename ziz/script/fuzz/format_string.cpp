@@ -1,15 +1,18 @@
 // Any text expands as a format string with a handful of values after it
 // (or fails with a script error), and a nested %{ never reads past them.
+//
+// fuzz limits: -max_len=4096 -- the format string of one call
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "testing/fuzz_cost.hpp"
 #include "testing/script_host_fake.hpp"
 #include "ziz/script/vm/format_string.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   using namespace ziz::script;
   ziz::testing::FakeHost host;
   host.names[0x14] = "Player";
@@ -27,4 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto r = format_string_expand(ctx, args, 0);
   if (r && r->next > args.size()) std::abort();
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -1,10 +1,13 @@
 // Any text: reading never crashes, and whatever reads writes back (the
 // writer accepts every value the reader gives) and reads again equal.
+//
+// fuzz limits: -max_len=65536 -- the IR of a script unit
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "testing/fuzz_cost.hpp"
 #include "ziz/script/ir/json.hpp"
 
 namespace {
@@ -22,11 +25,18 @@ void check(const ziz::Result<T>& read) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check(xexpr_from_json(text));
   check(xforeach_from_json(text));
   check(ir_from_json<std::vector<Stmt>>(text));
   check(ir_from_json<ScriptBody>(text));
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -3,6 +3,8 @@
 // value there spans two blocks as in a large "game.snap". The first byte
 // picks the reader (the primitive walk, the game data, or the first two
 // parts) and where the block ends; the rest is the stream.
+//
+// fuzz limits: -max_len=65536 -- a stream across two of the reader's blocks
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -2,11 +2,14 @@
 // of the game data from arbitrary bytes: the first byte picks the reader,
 // the rest is its stream, handed out in chunks whose sizes the bytes after
 // the first choose, so that values span the reader's refills.
+//
+// fuzz limits: -max_len=65536 -- records of the game data, in chunks
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "testing/chunked_source.hpp"
+#include "testing/fuzz_cost.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"
 #include "ziz/snap/gamedata/json_text.hpp"
 #include "ziz/snap/gamedata/leveled.hpp"
@@ -17,7 +20,7 @@
 
 using namespace ziz::snap;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::span<const std::uint8_t> in(data + 1, size - 1);
   auto src = ziz::testing::take_chunked_source(in);
@@ -45,4 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (ok) (void)r.expect_end();
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -2,16 +2,19 @@
 // whether the simulation data comes first or the placed world stands alone,
 // so that both readers see inputs of their own shape from the start; the
 // stream is handed out in chunks the input's front chooses.
+//
+// fuzz limits: -max_len=65536 -- the first two parts of a small world
 #include <cstddef>
 #include <cstdint>
 
 #include "testing/chunked_source.hpp"
+#include "testing/fuzz_cost.hpp"
 #include "ziz/snap/sim_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
 using namespace ziz::snap;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::span<const std::uint8_t> in(data + 1, size - 1);
   auto src = ziz::testing::take_chunked_source(in);
@@ -23,4 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto part2 = read_snap_part2(r);
   if (part2) (void)r.expect_end();
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -3,11 +3,14 @@
 // stream is handed out in. A value that reads is written, read and written
 // again: the two writings must be the same bytes (NaN numbers keep equal
 // bits where they compare unequal).
+//
+// fuzz limits: -max_len=65536 -- compiled script units and the function library
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "testing/chunked_source.hpp"
+#include "testing/fuzz_cost.hpp"
 #include "testing/snap_script_writer.hpp"
 #include "ziz/snap/script_ir.hpp"
 #include "ziz/snap/script_library.hpp"
@@ -35,7 +38,7 @@ void round_trip(std::span<const std::uint8_t> data, F&& read, W&& write) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> rest(data + 1, size - 1);
   switch (data[0] % 4) {
@@ -45,4 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: round_trip(rest, read_script_library, ziz::testing::write_script_library); break;
   }
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

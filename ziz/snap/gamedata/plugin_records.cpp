@@ -24,7 +24,7 @@ Result<esm::TypeDef> read_typedef_at(SnapReader& r, int depth) {
     case 2: {
       esm::Struct s;
       const std::uint64_t n = ZIZ_TRY(read_varint(r));
-      s.fields.reserve(capped(r, n));
+      reserve_capped(s.fields, r, n);
       for (std::uint64_t i = 0; i < n; ++i) s.fields.push_back(ZIZ_TRY(read_field_def_at(r, depth + 1)));
       return esm::TypeDef(std::move(s));
     }
@@ -50,7 +50,7 @@ Result<esm::TypeDef> read_typedef_at(SnapReader& r, int depth) {
     default: {
       esm::Union u;
       const std::uint64_t n = ZIZ_TRY(read_varint(r));
-      u.cases.reserve(capped(r, n));
+      reserve_capped(u.cases, r, n);
       for (std::uint64_t i = 0; i < n; ++i) {
         esm::UnionCase c;
         c.size = ZIZ_TRY(read_opt_u64(r));
@@ -121,7 +121,7 @@ Result<esm::RecordDef> read_record_def(SnapReader& r) {
 Result<esm::Schema> read_schema(SnapReader& r) {
   esm::Schema s;
   const std::uint64_t n = ZIZ_TRY(read_varint(r));
-  s.typedefs.reserve(capped(r, n));
+  reserve_capped(s.typedefs, r, n);
   for (std::uint64_t i = 0; i < n; ++i) {
     std::string name = ZIZ_TRY(read_string(r));
     esm::TypeDef ty = ZIZ_TRY(read_typedef(r));
@@ -163,7 +163,7 @@ Result<PluginRecords> read_plugin_records(SnapReader& r) {
   PluginRecords out;
   out.schema = ZIZ_TRY(read_schema(r));
   const std::uint64_t n = ZIZ_TRY(read_varint(r));
-  out.records.reserve(capped(r, n));
+  reserve_capped(out.records, r, n);
   for (std::uint64_t i = 0; i < n; ++i) {
     const FormId key = ZIZ_TRY(read_u32(r));
     PluginRecord rec;

@@ -91,7 +91,7 @@ Result<FormTable<ImageSpaceEntry>> read_image_space_table(SnapReader& r) {
 Result<IdSet> read_id_set(SnapReader& r) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   IdSet out;
-  out.reserve(capped(r, count));
+  reserve_capped(out, r, count);
   for (std::uint64_t i = 0; i < count; ++i) out.insert(ZIZ_TRY(read_u32(r)));
   return out;
 }

@@ -1,15 +1,18 @@
 // Menu XML injected under a tile, then the update and a few path lookups
 // over whatever tree it made.
+//
+// fuzz limits: -max_len=65536 -- a menu file's XML
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "testing/fuzz_cost.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/update.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ziz::ui::Ui ui;
   ziz::testing::MenuHost host;
@@ -29,4 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ui.roots.empty()) ziz::ui::unload_tile(ui, ui.roots.front());
   ziz::ui::update_tiles(ui);
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }

@@ -1,12 +1,15 @@
 // Arbitrary bytes as a menu file: decoded and parsed; every node's depth is
 // checked against the nesting limit, a copy must equal the original, and the
 // trait reading runs over every top-level element.
+//
+// fuzz limits: -max_len=65536 -- a menu file
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "testing/fuzz_cost.hpp"
 #include "ziz/ui/menu_host.hpp"
 #include "ziz/ui/menu_text.hpp"
 #include "ziz/ui/node_ops.hpp"
@@ -22,7 +25,7 @@ void check_depth(const std::vector<ziz::ui::XmlNode>& nodes, std::size_t depth) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::string text = ziz::ui::decode_menu_text(std::span(data, size));
   const ziz::ui::ParsedXml parsed = ziz::ui::parse_menu_xml(text);
   check_depth(parsed.nodes, 1);
@@ -41,4 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ziz::ui::find_named_tile_element(parsed.nodes, "a");
   return 0;
+}
+
+// Read in one pass: the cost per byte stays under the bound.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int result = 0;
+  ziz::testing::check_cost_per_byte(size, [&] { result = one_input(data, size); });
+  return result;
 }
