@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "testing/bytecode_writer.hpp"
+#include "testing/compile_fixture.hpp"
 #include "testing/fuzz_seeds.hpp"
 #include "testing/gen_fixture.hpp"
 #include "testing/ir_gen.hpp"
 #include "testing/json_words.hpp"
 #include "testing/script_fixture.hpp"
+#include "testing/script_run.hpp"
+#include "ziz/base/ascii.hpp"
+#include "ziz/script/compile/gen_context.hpp"
+#include "ziz/script/compile/generate.hpp"
+#include "ziz/script/decode/decoder.hpp"
 #include "ziz/script/ir/json.hpp"
 #include "ziz/script/print.hpp"
 
@@ -135,6 +141,77 @@ void generated(FuzzSeeds& s) {
   }
 }
 
+// Statement lists that ask the interpreter's own functions for much work in
+// few steps: builds of many elements, sorts, texts at their cap. The run
+// program's bound on time finds work that is not counted as steps; its
+// dictionary holds the name of every function of the library the compiler
+// and the interpreter's tests share, so that mutations call them all.
+void builtins(FuzzSeeds& s) {
+  const char* const scripts[][2] = {
+      {"array_builds", R"(scn Builds
+array_var a
+array_var b
+begin GameMode
+  let a := Ar_Init 100000, "abc"
+  let b := Ar_Unique a
+  let b := Ar_Init 1000, a
+  let b := Ar_SortAlpha b
+end
+)"},
+      {"array_doubling", R"(scn Doubling
+array_var a
+int i
+begin GameMode
+  let a := Ar_List 1, 2, 3
+  while i < 40
+    Ar_InsertRange a, 0, a
+    let i += 1
+  loop
+end
+)"},
+      {"text_doubling", R"(scn Texts
+string_var t
+int i
+begin GameMode
+  let t := "abcdefgh"
+  while i < 40
+    let t := t + t
+    let i += 1
+  loop
+  let t := Sv_Replace "a" t t
+end
+)"},
+      {"map_keys", R"(scn Keys
+array_var m
+begin GameMode
+  let m := Ar_Map 3::"c", 1::"a", 2::"b"
+  let m[Sqrt -1] := 5
+  let m := Ar_Keys m
+end
+)"},
+  };
+  const ScriptLibrary library = testing::vm_test_library();
+  const NameTables tables = build_name_tables(library);
+  const testing::FakeNameHost names;
+  for (const auto& [name, text] : scripts) {
+    const CompiledScript compiled = compile_source(new_gen_context(tables, names, UnitLists{}), text);
+    bool ok = !compiled.bytecode.empty();
+    for (const auto& d : compiled.diagnostics) ok = ok && !d.error;
+    s.expect(ok, "run", name, "does not compile");
+    if (!ok) continue;
+    const DecodedScript decoded = decode_bytecode(compiled.bytecode, library);
+    s.expect(!decoded.blocks.empty(), "run", name, "has no block");
+    if (decoded.blocks.empty()) continue;
+    auto json = ir_to_json_text(decoded.blocks.front().body);
+    s.expect(json.has_value(), "run", name, "does not write");
+    if (json) s.add("run", name, *json);
+  }
+  for (const auto& [key, signature] : library.named_signatures) {
+    s.word("run", "\"" + signature.text_1 + "\"");
+    s.word("run", "\"" + key + "\"");
+  }
+}
+
 // Format strings of the extender's printing commands; the program gives them
 // the values 0, 20, "text" and -1.5.
 void format_strings(FuzzSeeds& s) {
@@ -158,5 +235,6 @@ int main(int argc, char** argv) {
   sources(seeds, fixture);
   generated(seeds);
   format_strings(seeds);
+  builtins(seeds);
   return seeds.finish();
 }
