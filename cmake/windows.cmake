@@ -11,7 +11,14 @@ set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 # Cross-built by scripts/windows-libs.sh; named as the Linux build's
-# pkg-config target so that the libraries link it alike.
+# pkg-config target so that the libraries link it alike. The script builds
+# what the prefix lacks (minutes, in a fresh checkout) and is quick when
+# everything is there, so every configure runs it.
+execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-libs.sh ${ZIZ_WINDOWS_LIBS}
+                WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} RESULT_VARIABLE ziz_windows_libs_result)
+if(NOT ziz_windows_libs_result EQUAL 0)
+  message(FATAL_ERROR "scripts/windows-libs.sh ${ZIZ_WINDOWS_LIBS} failed (${ziz_windows_libs_result})")
+endif()
 find_path(ZIZ_LIBDEFLATE_INCLUDE libdeflate.h REQUIRED)
 find_library(ZIZ_LIBDEFLATE_LIBRARY deflate REQUIRED)
 add_library(PkgConfig::LIBDEFLATE INTERFACE IMPORTED)

@@ -9,9 +9,11 @@ bash scripts/bootstrap.sh
 if command -v ccache >/dev/null; then
   export ZIZ_LAUNCHER=ccache CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
+echo "demo: building the programs (a first build takes some minutes)"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target kzr-cooker kzr-example-game kzr-dizaviriz kzr-example-save \
-  >/dev/null
+# Ninja's own progress, so that a first build is not minutes of silence.
+cmake --build --preset release -j "$(nproc)" --target kzr-cooker kzr-example-game kzr-dizaviriz kzr-example-save
+echo
 
 bin=build/release/kzr/cooker
 work=${1:-build/demo}

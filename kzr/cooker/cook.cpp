@@ -290,6 +290,11 @@ std::expected<int, Fatal> Cook::go() {
 }  // namespace
 
 int run(const std::vector<std::string>& args, System& sys) {
+  if (const auto wrong = command_line_error(args)) {
+    sys.err(*wrong);
+    sys.err(usage_text());
+    return 2;
+  }
   Cook cook{sys, args};
   auto r = cook.go();
   if (!r) {

@@ -49,6 +49,36 @@ TEST_F(Program, HelpPrintsUsage) {
   }
 }
 
+// A wrong command line: what is wrong and the usage on the error stream,
+// exit 2, before anything is cooked or even looked for.
+TEST_F(Program, AWrongCommandLineEndsWithTwoAndTheUsage) {
+  const std::string usage =
+      "Usage: kzr-cooker [--game <Fallout New Vegas folder or its Data>] [--out <folder>]\n"
+      "[--from <step>] [--only <step>] [--steps <file>] [--list]\n"
+      "[--profile <name> --mods <a.esp,b.esm,...>]\n";
+  const std::string game = k.game().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--game", game, "--only"}, "--only needs a step name"},
+      {{"--game", game, "--from"}, "--from needs a step name"},
+      {{"--game"}, "--game needs a folder"},
+      {{"--game", game, "--bogus"}, "unknown option: --bogus"},
+      {{"--list", "--lsit"}, "unknown option: --lsit"},
+      {{"-x", "--help"}, "unknown option: -x"},
+  };
+  for (const Case& c : cases) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.line;
+    EXPECT_EQ(r.out, "") << c.line;
+    EXPECT_EQ(r.err, c.line + "\n" + usage) << c.line;
+    EXPECT_FALSE(fs::exists(k.cooked())) << c.line;
+    EXPECT_TRUE(k.runs().empty()) << c.line;
+  }
+}
+
 TEST_F(Program, StepsFileIsReadOrTheRunFails) {
   write_bytes(k.root / "mine.txt", "# mine\n?x   tool  a  b\r\n");
   auto mine = run({"--steps", (k.root / "mine.txt").string(), "--list"});

@@ -1,5 +1,6 @@
 #include "kzr/cooker/steps.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -60,28 +61,64 @@ std::string list_line(const Step& step) {
   return fmt::format("{}{} {} {}", step.optional ? "?" : " ", name, step.tool, fmt::join(step.args, " "));
 }
 
+namespace {
+
+constexpr std::string_view USAGE =
+    "Usage: kzr-cooker [--game <Fallout New Vegas folder or its Data>] [--out <folder>]\n"
+    "[--from <step>] [--only <step>] [--steps <file>] [--list]\n"
+    "[--profile <name> --mods <a.esp,b.esm,...>]";
+
+// The options that take the next argument as their value, with what it is.
+constexpr std::pair<std::string_view, std::string_view> VALUE_OPTIONS[] = {
+    {"--game", "a folder"},  {"--out", "a folder"},    {"--from", "a step name"},        {"--only", "a step name"},
+    {"--steps", "a file"}, {"--profile", "a name"}, {"--mods", "a list of plugins"}};
+constexpr std::string_view FLAGS[] = {"--list", "--help", "-h"};
+
+}  // namespace
+
+std::string_view usage_text() { return USAGE; }
+
+std::optional<std::string> command_line_error(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto* option = std::ranges::find(VALUE_OPTIONS, std::string_view(a), &std::pair<std::string_view, std::string_view>::first);
+    if (option != std::end(VALUE_OPTIONS)) {
+      // Without its value the option would be dropped: `--only` alone would
+      // run every step.
+      if (i + 1 >= args.size()) return fmt::format("{} needs {}", a, option->second);
+      ++i;
+      continue;
+    }
+    if (std::ranges::find(FLAGS, std::string_view(a)) != std::end(FLAGS)) continue;
+    // A mistyped option must not be dropped silently either.
+    if (a.starts_with('-')) return fmt::format("unknown option: {}", a);
+  }
+  return std::nullopt;
+}
+
 std::string_view help_text() {
-  return "kzr-cooker makes Quendar's cooked data from your own copy of Fallout: New Vegas\n"
-         "(Steam or GOG), for copying to the Vita's \"ux0:data/quendar/cooked\".\n"
-         "It finds the game, picks the load order from the plugins there, and runs every\n"
-         "cook step in order (the list in \"steps.txt\", built in; the tools are the\n"
-         "programs next to kzr-cooker). The game's files are only read. A finished step\n"
-         "is not run again, so a cook cut short goes on where it stopped.\n"
-         "\n"
-         "Usage: kzr-cooker [--game <Fallout New Vegas folder or its Data>] [--out <folder>]\n"
-         "[--from <step>] [--only <step>] [--steps <file>] [--list]\n"
-         "[--profile <name> --mods <a.esp,b.esm,...>]\n"
-         "\n"
-         "Mod profiles: \"--profile Name --mods A.esp,B.esm\" cooks the game with those\n"
-         "plugins loaded after its own (masters first, then in the order given), with the\n"
-         "Data folder's loose files over the archives, as in the game. It goes to\n"
-         "\"profiles/<Name>/cooked\" next to kzr-cooker (copied to the Vita as\n"
-         "\"ux0:data/quendar/profiles/<Name>/cooked\"), a whole cook of its own, which the\n"
-         "Vita offers in its Mods screen. Only mods made of data and assets work: nothing\n"
-         "that needs NVSE, JIP or other script extenders, nor ENB.\n"
-         "\n"
-         "Nothing of the game is in Quendar or in this program; what it writes comes from\n"
-         "the copy it is pointed at, for that player's own use.";
+  static const std::string text = fmt::format(
+      "kzr-cooker makes Quendar's cooked data from your own copy of Fallout: New Vegas\n"
+      "(Steam or GOG), for copying to the Vita's \"ux0:data/quendar/cooked\".\n"
+      "It finds the game, picks the load order from the plugins there, and runs every\n"
+      "cook step in order (the list in \"steps.txt\", built in; the tools are the\n"
+      "programs next to kzr-cooker). The game's files are only read. A finished step\n"
+      "is not run again, so a cook cut short goes on where it stopped.\n"
+      "\n"
+      "{}\n"
+      "\n"
+      "Mod profiles: \"--profile Name --mods A.esp,B.esm\" cooks the game with those\n"
+      "plugins loaded after its own (masters first, then in the order given), with the\n"
+      "Data folder's loose files over the archives, as in the game. It goes to\n"
+      "\"profiles/<Name>/cooked\" next to kzr-cooker (copied to the Vita as\n"
+      "\"ux0:data/quendar/profiles/<Name>/cooked\"), a whole cook of its own, which the\n"
+      "Vita offers in its Mods screen. Only mods made of data and assets work: nothing\n"
+      "that needs NVSE, JIP or other script extenders, nor ENB.\n"
+      "\n"
+      "Nothing of the game is in Quendar or in this program; what it writes comes from\n"
+      "the copy it is pointed at, for that player's own use.",
+      USAGE);
+  return text;
 }
 
 Filler::Filler(std::string data, std::string esm, std::string nif, std::string out,

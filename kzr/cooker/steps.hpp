@@ -31,6 +31,13 @@ std::vector<Step> parse_steps(std::string_view text);
 std::string list_line(const Step& step);
 
 std::string_view help_text();
+// The three usage lines of the help text.
+std::string_view usage_text();
+
+// What is wrong with the command line: an option that needs a value and is
+// the last argument, or an argument that looks like an option and is none.
+// Other words are ignored.
+std::optional<std::string> command_line_error(const std::vector<std::string>& args);
 
 // Fills the placeholders of written arguments. The argument "{plugins}" alone
 // becomes one argument per plugin; in any other argument each placeholder is

@@ -34,6 +34,30 @@ TEST(Options, FlagsCountWhereverTheyStand) {
   EXPECT_FALSE(has_flag({"--lists"}, "--list"));
 }
 
+TEST(Options, AValueOptionAtTheEndOrAnUnknownOptionIsAWrongCommandLine) {
+  struct Case {
+    Args args;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"--game", "C:/FNV", "--only", "radio", "--list"}, std::nullopt},
+      // A value is taken whatever it looks like; a word that is no option is passed over.
+      {{"--help", "--from", "--list"}, std::nullopt},
+      {{"--out", "-x", "stray"}, std::nullopt},
+      {{"--only"}, "--only needs a step name"},
+      {{"--game", "g", "--from"}, "--from needs a step name"},
+      {{"--list", "--out"}, "--out needs a folder"},
+      {{"--steps"}, "--steps needs a file"},
+      {{"--mods", "a.esp", "--profile"}, "--profile needs a name"},
+      {{"--profile", "p", "--mods"}, "--mods needs a list of plugins"},
+      {{"--bogus"}, "unknown option: --bogus"},
+      {{"--game", "g", "--gameX", "a"}, "unknown option: --gameX"},
+      {{"-v", "--only"}, "unknown option: -v"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_line_error(c.args), c.want) << (c.args.empty() ? "" : c.args[0]);
+}
+
 TEST(StepList, ParsesNamesToolsArgumentsAndOptionalMarks) {
   const std::string text =
       "# comment\n"

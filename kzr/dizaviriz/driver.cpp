@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/report.hpp"
 #include "kzr/dizaviriz/slot_text.hpp"
 #include "kzr/dizaviriz/slots.hpp"
@@ -135,7 +136,11 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   auto json = calls.to_json(snapshot);
   if (!json) return ziz::fail("json: {}", json.error().message);
 
-  const std::uint32_t slot = request.slot ? *request.slot : find_free_slot(request.saves);
+  // From the scan to the last rename the saves folder is this run's alone;
+  // the scan also finishes what a killed run left, with `--slot` too.
+  const auto lock = lock_saves_folder(request.saves, request.waiting);
+  if (!lock) return ziz::fail("{}: {}", path_text(request.saves), lock.error().message);
+  const std::uint32_t slot = choose_slot(request.saves, request.slot);
   const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
   const std::size_t json_bytes = json->size();
   std::filesystem::path folder =

@@ -63,6 +63,8 @@ struct ImportRequest {
   std::optional<std::uint32_t> slot;
   // Plugin file name to its size in the player's game folder, 0 when unknown.
   std::function<std::uint64_t(std::string_view)> find_game_plugin;
+  // Called once when another run holds the saves folder and this one waits.
+  std::function<void()> waiting;
   ImportCalls calls = library_calls();
 };
 

@@ -1,15 +1,19 @@
 #include "kzr/dizaviriz/driver.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "kzr/dizaviriz/report.hpp"
+#include "kzr/dizaviriz/slots.hpp"
 #include "kzr/dizaviriz/testing/example.hpp"
 #include "kzr/dizaviriz/testing/temp_dir.hpp"
 #include "testing/fos_writer.hpp"
@@ -193,6 +197,44 @@ TEST_F(Import, ACoSaveThatDoesNotReadStillImportsIntoTheSlotAskedFor) {
   EXPECT_TRUE(imported->lines.back().starts_with("written: " + (dir / "saves" / "save0012").string() + " (Save 12)"))
       << imported->lines.back();
   EXPECT_TRUE(slot_file(dir / "saves" / "save0012", "info.txt").starts_with("kind manual 12\n"));
+}
+
+// A run killed between its two renames left slot 2 only moved aside; an
+// import into another slot it was asked for brings it back all the same.
+TEST_F(Import, ASlotAskedForStillBringsBackASlotLeftAside) {
+  const fs::path saves = dir / "saves";
+  SlotInfo two;
+  two.kind = ManualSlot{2};
+  const SlotFile files[] = {{"save.txt", "quendar save 1\n"}, {"tmr.json", "{}"}};
+  ASSERT_TRUE(write_slot(saves, two, files));
+  fs::rename(saves / "save0002", saves / "save0002.old");
+  ImportRequest r = request();
+  r.slot = 5;
+  const auto imported = import_save(r);
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(slot_file(saves / "save0002", "tmr.json"), "{}");
+  EXPECT_FALSE(fs::exists(saves / "save0002.old"));
+  EXPECT_TRUE(fs::exists(saves / "save0005" / "tmr.json"));
+}
+
+// While another run holds the saves folder the import says so once, waits,
+// and writes its slot once the other is done.
+TEST_F(Import, AnImportWaitsForTheSavesFolderAnotherRunHolds) {
+  auto held = std::optional(lock_saves_folder(dir / "saves", {}));
+  ASSERT_TRUE(*held) << (*held).error().message;
+  std::atomic<int> waited = 0;
+  ImportRequest r = request();
+  r.waiting = [&] { ++waited; };
+  ziz::Result<ImportResult> imported = ziz::fail_text("not run");
+  std::thread other([&] { imported = import_save(r); });
+  for (int i = 0; i < 1000 && waited == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(waited, 1);
+  EXPECT_FALSE(fs::exists(dir / "saves" / "save0001"));
+  held.reset();
+  other.join();
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->slot_folder, dir / "saves" / "save0001");
+  EXPECT_EQ(waited, 1);
 }
 
 TEST_F(Import, AFailingStepDropsTheReportAndWritesNoSlot) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <fmt/format.h>
+
 namespace kzr::dizaviriz {
 
 std::filesystem::path path_from_text(std::string_view utf8) {
@@ -11,6 +13,10 @@ std::filesystem::path path_from_text(std::string_view utf8) {
 std::string path_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
+}
+
+std::string too_large_text(const ReadLimit& limit, std::uint64_t size) {
+  return fmt::format("too large for {}: {} bytes, at most {}", limit.kind, size, limit.max_bytes);
 }
 
 namespace {

@@ -5,8 +5,10 @@
 // line. A POSIX and a Windows implementation stand behind it; everything else
 // (listing, renaming, removing folders) is `std::filesystem`.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,8 +26,28 @@ std::string path_text(const std::filesystem::path& path);
 // The system's text for an error code, as the player sees it.
 std::string error_text(const std::error_code& ec);
 
-// The whole file. The error is the system's text.
-ziz::Result<std::string> read_file(const std::filesystem::path& path);
+// How much of an input file a read may take. Every file the importer reads
+// is of a kind with a size far below `max_bytes`; anything larger is refused
+// before more than its head is read.
+struct ReadLimit {
+  std::string_view kind;  // "save", "info.txt", ... as the refusal names it
+  std::uint64_t max_bytes = 0;
+  // When set, sees the file's first `head_bytes` bytes (fewer in a shorter
+  // file) before the rest is read, and refuses a file not of its kind.
+  std::size_t head_bytes = 0;
+  ziz::Result<void> (*check_head)(std::string_view head) = nullptr;
+};
+
+inline constexpr std::string_view NOT_A_FILE = "not a regular file";
+// "too large for a save: 2147483648 bytes, at most 268435456".
+std::string too_large_text(const ReadLimit& limit, std::uint64_t size);
+
+// The whole file, when it is a regular file (links followed: never a folder,
+// a pipe or a device, whose reads may not end) whose head passes the check
+// and whose size is within the limit, in that order. Reads no more than the
+// size the file had when opened. The error is the system's text,
+// `NOT_A_FILE`, the head check's or `too_large_text`.
+ziz::Result<std::string> read_file(const std::filesystem::path& path, const ReadLimit& limit);
 
 // Creates or replaces the file with `bytes` and flushes it to the disk
 // before returning, so that a rename that follows never publishes a file
@@ -36,8 +58,29 @@ ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::stri
 // (POSIX: the folder is synced; Windows: the renames already are).
 ziz::Result<void> sync_folder(const std::filesystem::path& path);
 
-// An open file for reading in binary mode, owned by the caller.
-ziz::Result<std::FILE*> open_for_reading(const std::filesystem::path& path);
+// An open regular file of at most `max_bytes` for reading in binary mode,
+// owned by the caller; refused as `read_file` refuses.
+ziz::Result<std::FILE*> open_for_reading(const std::filesystem::path& path, const ReadLimit& limit);
+
+// An exclusive lock on a file, held while the object lives. The system drops
+// it when the process ends however it ends, so a killed run never leaves it
+// held.
+class FileLock {
+ public:
+  FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = NONE; }
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  ~FileLock();
+
+  // Creates the file when missing and locks it. When another process holds
+  // the lock, calls `waiting` once, then waits for it.
+  static ziz::Result<FileLock> acquire(const std::filesystem::path& path, const std::function<void()>& waiting);
+
+ private:
+  static constexpr std::intptr_t NONE = -1;
+  explicit FileLock(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;  // the descriptor, or the Windows handle
+};
 
 // The program's arguments after its name, as UTF-8.
 std::vector<std::string> command_line_args(int argc, char** argv);

@@ -2,11 +2,14 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "kzr/dizaviriz/platform.hpp"
 
@@ -25,7 +28,12 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  // Hands the descriptor over; the caller closes it.
+  int release() { return std::exchange(fd_, -1); }
   int get() const { return fd_; }
   // Closes now, so that a failing close is seen.
   bool close() {
@@ -38,26 +46,50 @@ class Fd {
   int fd_;
 };
 
-}  // namespace
-
-ziz::Result<std::string> read_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Opens without waiting for a writer (a pipe's open blocks otherwise) and
+// keeps the descriptor only for a regular file; gives its size.
+ziz::Result<std::uint64_t> open_regular(Fd& fd, const std::filesystem::path& path) {
+  fd = Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno_error();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return errno_error();
   if (S_ISDIR(st.st_mode)) return ziz::fail_text(std::strerror(EISDIR));
-  std::string bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (!S_ISREG(st.st_mode)) return ziz::fail_text(std::string(NOT_A_FILE));
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno_error();
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+// Appends up to `n` bytes; fewer only at the end of the file.
+ziz::Result<void> read_up_to(const Fd& fd, std::string& bytes, std::size_t n) {
+  const std::size_t want = bytes.size() + n;
   char block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), block, sizeof block);
-    if (n < 0) {
+  while (bytes.size() < want) {
+    const ssize_t got = ::read(fd.get(), block, std::min(sizeof block, want - bytes.size()));
+    if (got < 0) {
       if (errno == EINTR) continue;
       return errno_error();
     }
-    if (n == 0) break;
-    bytes.append(block, static_cast<std::size_t>(n));
+    if (got == 0) break;
+    bytes.append(block, static_cast<std::size_t>(got));
   }
+  return {};
+}
+
+}  // namespace
+
+ziz::Result<std::string> read_file(const std::filesystem::path& path, const ReadLimit& limit) {
+  Fd fd(-1);
+  const std::uint64_t size = ZIZ_TRY(open_regular(fd, path));
+  std::string bytes;
+  // What the file is, from its first bytes, before how large it is.
+  if (limit.check_head) {
+    ZIZ_TRY(read_up_to(fd, bytes, std::min<std::uint64_t>(limit.head_bytes, size)));
+    ZIZ_TRY(limit.check_head(bytes));
+  }
+  if (size > limit.max_bytes) return ziz::fail_text(too_large_text(limit, size));
+  bytes.reserve(static_cast<std::size_t>(size));
+  ZIZ_TRY(read_up_to(fd, bytes, static_cast<std::size_t>(size) - std::min<std::size_t>(bytes.size(), size)));
   return bytes;
 }
 
@@ -86,10 +118,34 @@ ziz::Result<void> sync_folder(const std::filesystem::path& path) {
   return {};
 }
 
-ziz::Result<std::FILE*> open_for_reading(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+ziz::Result<std::FILE*> open_for_reading(const std::filesystem::path& path, const ReadLimit& limit) {
+  Fd fd(-1);
+  const std::uint64_t size = ZIZ_TRY(open_regular(fd, path));
+  if (size > limit.max_bytes) return ziz::fail_text(too_large_text(limit, size));
+  std::FILE* file = ::fdopen(fd.get(), "rb");
   if (file == nullptr) return errno_error();
+  (void)fd.release();
   return file;
+}
+
+FileLock::~FileLock() {
+  if (handle_ != NONE) ::close(static_cast<int>(handle_));
+}
+
+ziz::Result<FileLock> FileLock::acquire(const std::filesystem::path& path, const std::function<void()>& waiting) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return errno_error();
+  FileLock lock(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno_error();
+  if (!S_ISREG(st.st_mode)) return ziz::fail_text(std::string(NOT_A_FILE));
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+  if (errno != EWOULDBLOCK) return errno_error();
+  if (waiting) waiting();
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno_error();
+  }
+  return lock;
 }
 
 std::vector<std::string> command_line_args(int argc, char** argv) {

@@ -4,11 +4,13 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "kzr/dizaviriz/platform.hpp"
@@ -66,20 +68,48 @@ std::string error_text(const std::error_code& ec) {
   return ec.message();
 }
 
-ziz::Result<std::string> read_file(const std::filesystem::path& path) {
+namespace {
+
+// A disk file, not a folder (which opens only with backup semantics), a pipe
+// or a console; gives its size.
+ziz::Result<std::uint64_t> check_regular(HANDLE file) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return ziz::fail_text(std::string(NOT_A_FILE));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return last_error();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ziz::fail_text(std::string(NOT_A_FILE));
+  return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+}
+
+// Appends up to `n` bytes; fewer only at the end of the file.
+ziz::Result<void> read_up_to(HANDLE file, std::string& bytes, std::size_t n) {
+  const std::size_t want = bytes.size() + n;
+  char block[65536];
+  while (bytes.size() < want) {
+    DWORD got = 0;
+    const auto ask = static_cast<DWORD>(std::min(sizeof block, want - bytes.size()));
+    if (!ReadFile(file, block, ask, &got, nullptr)) return last_error();
+    if (got == 0) break;
+    bytes.append(block, got);
+  }
+  return {};
+}
+
+}  // namespace
+
+ziz::Result<std::string> read_file(const std::filesystem::path& path, const ReadLimit& limit) {
   Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return last_error();
+  const std::uint64_t size = ZIZ_TRY(check_regular(file.get()));
   std::string bytes;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-  char block[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(file.get(), block, sizeof block, &n, nullptr)) return last_error();
-    if (n == 0) break;
-    bytes.append(block, n);
+  // What the file is, from its first bytes, before how large it is.
+  if (limit.check_head) {
+    ZIZ_TRY(read_up_to(file.get(), bytes, static_cast<std::size_t>(std::min<std::uint64_t>(limit.head_bytes, size))));
+    ZIZ_TRY(limit.check_head(bytes));
   }
+  if (size > limit.max_bytes) return ziz::fail_text(too_large_text(limit, size));
+  bytes.reserve(static_cast<std::size_t>(size));
+  ZIZ_TRY(read_up_to(file.get(), bytes, static_cast<std::size_t>(size) - std::min<std::size_t>(bytes.size(), size)));
   return bytes;
 }
 
@@ -99,10 +129,37 @@ ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::stri
 
 ziz::Result<void> sync_folder(const std::filesystem::path&) { return {}; }
 
-ziz::Result<std::FILE*> open_for_reading(const std::filesystem::path& path) {
+ziz::Result<std::FILE*> open_for_reading(const std::filesystem::path& path, const ReadLimit& limit) {
   std::FILE* file = _wfopen(path.c_str(), L"rb");
   if (file == nullptr) return ziz::fail_text(std::strerror(errno));
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  const auto size = check_regular(handle);
+  if (!size || *size > limit.max_bytes) {
+    std::fclose(file);
+    if (!size) return std::unexpected(size.error());
+    return ziz::fail_text(too_large_text(limit, *size));
+  }
   return file;
+}
+
+FileLock::~FileLock() {
+  if (handle_ != NONE) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+ziz::Result<FileLock> FileLock::acquire(const std::filesystem::path& path, const std::function<void()>& waiting) {
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  FileLock lock(reinterpret_cast<std::intptr_t>(h));
+  if (GetFileType(h) != FILE_TYPE_DISK) return ziz::fail_text(std::string(NOT_A_FILE));
+  OVERLAPPED at{};
+  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return lock;
+  if (GetLastError() != ERROR_LOCK_VIOLATION) return last_error();
+  if (waiting) waiting();
+  at = OVERLAPPED{};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return last_error();
+  return lock;
 }
 
 std::vector<std::string> command_line_args(int, char**) {

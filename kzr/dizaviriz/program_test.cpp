@@ -1,12 +1,19 @@
 // The program itself, run on the bundled example as a player would run it.
 #ifndef _WIN32
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <set>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "kzr/dizaviriz/testing/example.hpp"
 #include "kzr/dizaviriz/testing/process.hpp"
 #include "kzr/dizaviriz/testing/temp_dir.hpp"
 
@@ -43,17 +50,165 @@ TEST_F(Program, TheExampleHoldsACookedFolderASaveAndItsCoSave) {
   EXPECT_TRUE(read_bytes(dir / "Example.nvse").starts_with("NVSE"));
 }
 
+// Each wrong command line, also around a save and a cooked folder that
+// would import: exit 2, what is wrong on one line, the usage, no slot.
 TEST_F(Program, AWrongCommandLineEndsWithTwoAndTheUsage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"one"}, {"one", "two", "three"}, {"a", "b", "--slot", "-1"}}) {
-    const auto run = run_program(KZR_DIZAVIRIZ_EXE, args);
-    EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.ends_with(
-        "usage: kzr-dizaviriz <save.fos> <cooked dir> [--out <saves dir>] [--slot <n>] [--game <Fallout New Vegas "
-        "dir>]\n"))
-        << run.err;
+  const std::string usage =
+      "usage: kzr-dizaviriz <save.fos> <cooked dir> [--out <saves dir>] [--slot <n>] [--game <Fallout New Vegas "
+      "dir>]\n";
+  const std::string fos = save().string(), dish = cooked().string(), saves = (dir / "saves").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // above the usage; empty when only the usage shows
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"one"}, ""},
+      {{"one", "two", "three"}, ""},
+      {{fos, dish, "--slot", "-1"}, "not a slot number: \"-1\""},
+      {{fos, dish, "--slot"}, "--slot needs a slot number"},
+      {{fos, dish, "--out"}, "--out needs a folder"},
+      {{fos, dish, "--out", saves, "--game"}, "--game needs a folder"},
+      {{fos, dish, "--game", "", "--out", saves}, "--game needs a folder"},
+      {{fos, "--bogus", dish}, "unknown option: \"--bogus\""},
+      {{fos, dish, "--out=" + saves}, "unknown option: \"--out=" + saves + "\""},
+  };
+  for (const Case& c : cases) {
+    const auto run = run_program(KZR_DIZAVIRIZ_EXE, c.args);
+    const std::string shown = fmt::format("{}", fmt::join(c.args, " "));
+    EXPECT_EQ(run.code, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, (c.line.empty() ? "" : "kzr-dizaviriz: " + c.line + "\n") + usage) << shown;
+    EXPECT_FALSE(fs::exists(dir / "saves")) << shown;
   }
+}
+
+// Inputs that are no regular files, or far larger than any file of their
+// kind: a save or "game.snap" ends the run at once with one line; a co-save,
+// a weapon file or a slot's "info.txt" is passed over as unreadable. Never a
+// hang on a pipe, never a read of an endless device or a file of gigabytes.
+TEST_F(Program, OddFilesAndFilesFarTooLargeNeverHangTheImport) {
+  const fs::path saves = dir / "saves";
+  const auto pipe = [](const fs::path& p) {
+    fs::remove(p);
+    fs::create_directories(p.parent_path());
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p;
+  };
+  const auto endless = [](const fs::path& p) {
+    fs::remove(p);
+    fs::create_directories(p.parent_path());
+    fs::create_symlink("/dev/zero", p);
+  };
+  // A sparse file: large to the system, no room on the disk.
+  const auto huge = [](const fs::path& p, std::string_view head, std::uintmax_t size) {
+    write_bytes(p, head);
+    fs::resize_file(p, size);
+  };
+  const auto slot_with_info = [&](const char* folder, const std::function<void(const fs::path&)>& info) {
+    write_bytes(saves / folder / "save.txt", "quendar save 1\n");
+    info(saves / folder / "info.txt");
+  };
+  const std::string fos = save().string(), snap = (cooked() / "game.snap").string();
+  constexpr std::uintmax_t GiB = 1ull << 30;
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string err;  // the error line after the prefix; empty: the import is written to save0001
+  };
+  const Case cases[] = {
+      {"a pipe as the save", [&] { pipe(save()); }, fos + ": not a regular file"},
+      {"/dev/zero as the save", [&] { endless(save()); }, fos + ": not a regular file"},
+      {"a folder as the save", [&] { fs::remove(save()); fs::create_directory(save()); }, fos + ": Is a directory"},
+      {"2 GiB that are no save", [&] { huge(save(), "PK\x03\x04", 2 * GiB); },
+       fos + ": not a save Quendar can read (not a FO3SAVEGAME file)"},
+      {"a save of 2 GiB", [&] { huge(save(), "FO3SAVEGAME", 2 * GiB); },
+       fos + ": too large for a save: 2147483648 bytes, at most 268435456"},
+      {"a pipe as game.snap", [&] { pipe(cooked() / "game.snap"); }, snap + ": not a regular file (cook the data first)"},
+      {"a pipe as the co-save", [&] { pipe(dir / "Example.nvse"); }, ""},
+      {"/dev/zero as the co-save", [&] { endless(dir / "Example.nvse"); }, ""},
+      {"a co-save of 2 GiB", [&] { huge(dir / "Example.nvse", "NVSE", 2 * GiB); }, ""},
+      {"a pipe as a weapon file", [&] { pipe(cooked() / "weapon/00100001.txt"); }, ""},
+      {"a pipe as a slot's info.txt", [&] { slot_with_info("save0005", pipe); }, ""},
+      {"/dev/zero as a slot's info.txt", [&] { slot_with_info("save0006", endless); }, ""},
+      {"an info.txt of 1 GiB", [&] { slot_with_info("save0007", [&](const fs::path& p) { huge(p, "kind manual 7\n", GiB); }); }, ""},
+      {"a pipe as the info.txt of a cut-off write", [&] { slot_with_info("save0008.tmp", pipe); }, ""},
+  };
+  for (const Case& c : cases) {
+    // Anew each time: a pipe or a link left in place would take the writes.
+    std::vector<fs::path> made_before;
+    for (const auto& e : fs::directory_iterator(dir.path())) made_before.push_back(e.path());
+    for (const fs::path& p : made_before) fs::remove_all(p);
+    const auto made = run_program(KZR_EXAMPLE_SAVE_EXE, {dir.path().string()});
+    ASSERT_EQ(made.code, 0);
+    c.spoil();
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = import({"--out", saves.string()});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    if (c.err.empty()) {
+      EXPECT_EQ(run.code, 0) << c.what << ": " << run.err;
+      EXPECT_TRUE(run.out.ends_with("ux0:data/quendar/saves/save0001\n")) << c.what << ": " << run.out;
+      EXPECT_FALSE(fs::exists(saves / "save0008.tmp")) << c.what;
+      // A whole import; the others end before "game.snap" is read.
+      EXPECT_LT(took.count(), 10.0) << c.what;
+    } else {
+      EXPECT_EQ(run.code, 1) << c.what;
+      EXPECT_EQ(run.err, "kzr-dizaviriz: " + c.err + "\n") << c.what;
+      EXPECT_FALSE(fs::exists(saves / "save0001")) << c.what;
+      EXPECT_LT(took.count(), 1.0) << c.what;
+    }
+  }
+}
+
+// Imports at once into one saves folder: each waits for the folder while
+// another scans it and writes, so each gets a number of its own and a
+// whole slot of its own save.
+TEST_F(Program, EightImportsAtOnceEachWriteTheirOwnWholeSlot) {
+  const fs::path saves = dir / "saves";
+  constexpr int RUNS = 8;
+  for (int i = 0; i < RUNS; ++i) {
+    auto writer = testing::example_detail::pc_save_writer();
+    writer.player_name = fmt::format("Courier {}", i);
+    const auto bytes = writer.build();
+    write_bytes(dir / fmt::format("p{}", i) / "Example.fos", {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  }
+  std::set<std::string> slots;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::unique_ptr<testing::Child>> children;
+    for (int i = 0; i < RUNS; ++i)
+      children.push_back(std::make_unique<testing::Child>(
+          KZR_DIZAVIRIZ_EXE, std::vector<std::string>{(dir / fmt::format("p{}", i) / "Example.fos").string(),
+                                                      cooked().string(), "--out", saves.string()}));
+    for (int i = 0; i < RUNS; ++i) {
+      const testing::Finished run = children[i]->wait();
+      ASSERT_EQ(run.code, 0) << "run " << i << ": " << run.err;
+      EXPECT_EQ(run.err, "");
+      const std::string waiting = fmt::format("waiting for another import into {} to finish\n", saves.string());
+      const auto copy = run.out.rfind("ux0:data/quendar/saves/");
+      ASSERT_NE(copy, std::string::npos) << run.out;
+      const std::string name = run.out.substr(copy + 23, run.out.size() - copy - 24);
+      EXPECT_TRUE(slots.insert(name).second) << name << " written twice";
+      // Its own save, whole: the three files, "info.txt" naming its player.
+      const fs::path slot = saves / name;
+      const std::string info = read_bytes(slot / "info.txt");
+      EXPECT_TRUE(info.contains(fmt::format("\nname Courier {}\n", i))) << name << ": " << info;
+      EXPECT_TRUE(info.starts_with(fmt::format("kind manual {}\n", std::stoul(name.substr(4))))) << info;
+      EXPECT_TRUE(read_bytes(slot / "save.txt").starts_with("quendar save 1\n")) << name;
+      EXPECT_TRUE(read_bytes(slot / "tmr.json").ends_with("}")) << name;
+      std::size_t files = 0;
+      for (const auto& e : fs::directory_iterator(slot)) files += e.is_regular_file() ? 1 : 100;
+      EXPECT_EQ(files, 3u) << name;
+      // A wait is told on one line of its own, before anything of the import.
+      const auto waited = run.out.find(waiting);
+      if (waited != std::string::npos) EXPECT_EQ(run.out.find(waiting, waited + 1), std::string::npos);
+    }
+  }
+  // Nothing else in the folder: no half slot, no temporary or old folder.
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(saves)) names.insert(e.path().filename().string());
+  std::set<std::string> want = slots;
+  want.insert("kzr-dizaviriz.lock");
+  EXPECT_EQ(names, want);
+  EXPECT_EQ(slots.size(), 2u * RUNS);
 }
 
 TEST_F(Program, BadInputEndsWithOneClearLineAndNoSlot) {
@@ -131,7 +286,7 @@ TEST_F(Program, TheExampleImportsIntoASlotAndAgainIntoTheSameOrANewOne) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(saves)) names.push_back(e.path().filename().string());
   std::ranges::sort(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"save0001", "save0002"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"kzr-dizaviriz.lock", "save0001", "save0002"}));
 }
 
 TEST_F(Program, ASavesFolderThatCannotBeWrittenEndsWithOneLineAndNoSlot) {

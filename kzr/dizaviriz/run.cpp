@@ -10,6 +10,7 @@
 #include "kzr/dizaviriz/slot_text.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/save/fos/save.hpp"
 #include "ziz/save/guard.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/reader.hpp"
@@ -23,21 +24,32 @@ namespace fs = std::filesystem;
 std::expected<Options, UsageError> parse_command_line(std::span<const std::string> args) {
   Options o;
   std::vector<std::string> positional;
+  // A folder option without its folder would send the slot elsewhere or skip
+  // the install-folder guard; an empty one would mean the current folder.
+  const auto folder = [&](std::size_t& i, std::optional<std::string>& into) -> std::expected<void, UsageError> {
+    const std::string& name = args[i];
+    if (i + 1 >= args.size() || args[i + 1].empty())
+      return std::unexpected(UsageError{fmt::format("{} needs a folder", name)});
+    into = args[++i];
+    return {};
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
     if (a == "--out") {
-      o.out = has_value ? std::optional(args[++i]) : std::nullopt;
+      ZIZ_TRY(folder(i, o.out));
     } else if (a == "--game") {
-      o.game = has_value ? std::optional(args[++i]) : std::nullopt;
+      ZIZ_TRY(folder(i, o.game));
     } else if (a == "--slot") {
       // A player who asked for a slot must get that slot or be told, never a
       // new slot instead.
-      if (!has_value) return std::unexpected(UsageError{"--slot needs a slot number"});
+      if (i + 1 >= args.size()) return std::unexpected(UsageError{"--slot needs a slot number"});
       const std::string& value = args[++i];
       const auto slot = parse_whole_number(value);
       if (!slot) return std::unexpected(UsageError{fmt::format("not a slot number: {}", quote_text(value))});
       o.slot = *slot;
+    } else if (a.starts_with("--")) {
+      // A mistyped option is no save or cooked folder.
+      return std::unexpected(UsageError{fmt::format("unknown option: {}", quote_text(a))});
     } else {
       positional.push_back(a);
     }
@@ -67,6 +79,22 @@ std::uint64_t find_game_plugin(const std::optional<fs::path>& game, std::string_
 }
 
 namespace {
+
+// Limits far above any real file of each kind: what is larger is refused
+// before it is read, rather than read whole into memory.
+constexpr std::uint64_t MiB = 1024 * 1024;
+
+ziz::Result<void> save_head(std::string_view head) {
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+  if (auto magic = ziz::save::check_fos_magic(bytes); !magic)
+    return ziz::fail("not a save Quendar can read ({})", magic.error().message);
+  return {};
+}
+
+constexpr ReadLimit SAVE_LIMIT{
+    .kind = "a save", .max_bytes = 256 * MiB, .head_bytes = ziz::save::FOS_MAGIC_BYTES, .check_head = save_head};
+constexpr ReadLimit COSAVE_LIMIT{.kind = "a co-save", .max_bytes = 256 * MiB};
+constexpr ReadLimit SNAPSHOT_LIMIT{.kind = "game.snap", .max_bytes = 16 * 1024 * MiB};
 
 // A fatal error of the run: one line on the error stream, exit code 1.
 struct Fatal {
@@ -109,7 +137,7 @@ struct Snapshot {
 // its third part.
 std::expected<Snapshot, Fatal> read_snapshot(const fs::path& path) {
   const std::string where = path_text(path);
-  auto file = open_for_reading(path);
+  auto file = open_for_reading(path, SNAPSHOT_LIMIT);
   if (!file) return fatal(fmt::format("{}: {} (cook the data first)", where, file.error().message));
   ziz::snap::SnapReader reader(std::make_unique<ziz::snap::FileSource>(*file));
   const auto failed = [&](const ziz::Error& e) { return fatal(fmt::format("{}: {}", where, e.message)); };
@@ -138,10 +166,10 @@ std::expected<void, Fatal> run_import(const Options& options, const RunContext& 
   ZIZ_TRY(check_saves_folder(saves, options.game, context.known_folders));
 
   const fs::path save_path = path_from_text(options.save);
-  auto save = read_file(save_path);
+  auto save = read_file(save_path, SAVE_LIMIT);
   if (!save) return fatal(fmt::format("{}: {}", options.save, save.error().message));
   // A co-save that cannot be read is no co-save.
-  const auto cosave = read_file(cosave_path(save_path));
+  const auto cosave = read_file(cosave_path(save_path), COSAVE_LIMIT);
 
   const fs::path cooked = path_from_text(options.cooked);
   const auto started = std::chrono::steady_clock::now();
@@ -165,6 +193,9 @@ std::expected<void, Fatal> run_import(const Options& options, const RunContext& 
   request.saves = saves;
   request.slot = options.slot;
   request.find_game_plugin = [&game](std::string_view plugin) { return find_game_plugin(game, plugin); };
+  request.waiting = [&] {
+    console.out(fmt::format("waiting for another import into {} to finish\n", path_text(saves)));
+  };
 
   auto imported = context.import(request);
   if (!imported) return fatal(fmt::format("{}: {}", options.save, imported.error().message));

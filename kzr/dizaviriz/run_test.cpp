@@ -35,18 +35,24 @@ TEST(CommandLine, OptionsTakeTheNextArgumentWhateverItLooksLike) {
       {{"a.fos", "cooked", "--slot", "+12"}, options({}, 12, {})},
       {{"a.fos", "cooked", "--slot", "0004294967295"}, options({}, 4294967295u, {})},
       {{"a.fos", "cooked", "--out", "--slot"}, options("--slot", {}, {})},
-      // The last of a repeated option counts, also when it has no value.
-      {{"a.fos", "cooked", "--out", "x", "--out"}, options({}, {}, {})},
-      {{"a.fos", "cooked", "--game", "x", "--game"}, options({}, {}, {})},
+      // The last of a repeated option counts.
+      {{"a.fos", "cooked", "--out", "x", "--out", "y"}, options("y", {}, {})},
       {{"a.fos", "cooked", "--slot", "3", "--slot", "5"}, options({}, 5, {})},
-      // No joined form, no help option.
-      {{"a.fos", "cooked", "--out=s"}, wrong()},
-      {{"--help"}, wrong()},
+      // A folder option without a folder would send the slot elsewhere.
+      {{"a.fos", "cooked", "--out"}, wrong("--out needs a folder")},
+      {{"a.fos", "cooked", "--out", "x", "--out"}, wrong("--out needs a folder")},
+      {{"a.fos", "cooked", "--out", ""}, wrong("--out needs a folder")},
+      {{"a.fos", "cooked", "--game"}, wrong("--game needs a folder")},
+      {{"--game", "", "a.fos", "cooked"}, wrong("--game needs a folder")},
+      // No joined form, no help option, no option but these three.
+      {{"a.fos", "cooked", "--out=s"}, wrong("unknown option: \"--out=s\"")},
+      {{"--help"}, wrong("unknown option: \"--help\"")},
+      {{"a.fos", "--bogus", "cooked"}, wrong("unknown option: \"--bogus\"")},
+      {{"--OUT", "x", "a.fos"}, wrong("unknown option: \"--OUT\"")},
       {{"-h", "a.fos", "cooked"}, wrong()},
       {{}, wrong()},
       {{"a.fos"}, wrong()},
       {{"a.fos", "cooked", "more"}, wrong()},
-      {{"--OUT", "x", "a.fos"}, wrong()},
       // A slot number that does not read is named, never taken as "a new slot".
       {{"a.fos", "cooked", "--slot", "-1"}, wrong("not a slot number: \"-1\"")},
       {{"a.fos", "cooked", "--slot", "12a"}, wrong("not a slot number: \"12a\"")},

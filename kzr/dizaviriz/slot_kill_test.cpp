@@ -1,6 +1,7 @@
 // Slot writes killed at random points: whatever moment the kill lands on,
-// the slot's folder is never half there, and the scan of the next run
-// gives back either the old slot or the new one, whole.
+// the slot's folder is never half there, the scan of the next run gives back
+// either the old slot or the new one, whole, and the killed run's lock on
+// the saves folder is gone with it.
 #ifndef _WIN32
 
 #include <chrono>
@@ -75,7 +76,8 @@ TEST(SlotKill, NoSlotIsEverHalfWrittenAndThePreviousOneStaysWhole) {
     const std::uint32_t first = next;
     next += WRITES_PER_RUN;  // later generations are all new
     testing::Child child(KZR_SLOT_WRITER_EXE, writer(first, WRITES_PER_RUN));
-    ASSERT_EQ(child.read_line(), "ready\n");
+    // "waiting" instead: the killed run before it still holds the lock.
+    ASSERT_EQ(child.read_line(), "ready\n") << "run " << run;
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     child.kill_now();
     const testing::Finished end = child.wait();
@@ -104,7 +106,8 @@ TEST(SlotKill, NoSlotIsEverHalfWrittenAndThePreviousOneStaysWhole) {
     EXPECT_LT(g, first + WRITES_PER_RUN) << "run " << run;
     EXPECT_TRUE(g == last || g >= first) << "run " << run << ": generation " << g;
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(saves)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(saves))
+      if (e.path().filename() != SAVES_LOCK) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"save0003"}) << "run " << run;
     if (::testing::Test::HasFailure()) return;
     last = g;

@@ -24,6 +24,8 @@ constexpr std::string_view ASIDE_SUFFIX = ".old";
 constexpr std::string_view INFO = "info.txt";
 constexpr std::string_view INFO_PART = "info.txt.part";
 constexpr std::string_view SAVE = "save.txt";
+// Seven short lines; anything larger is no slot's.
+constexpr ReadLimit INFO_LIMIT{.kind = "info.txt", .max_bytes = 8 * 1024};
 
 std::unexpected<ziz::Error> failure(const std::error_code& ec) { return ziz::fail_text(error_text(ec)); }
 
@@ -80,7 +82,7 @@ bool entry_exists(const fs::path& p) {
 // "written" line) and its "save.txt" is there.
 bool is_complete(const fs::path& temporary) {
   if (!is_file(temporary / SAVE)) return false;
-  const auto info = read_file(temporary / INFO);
+  const auto info = read_file(temporary / INFO, INFO_LIMIT);
   if (!info || !ziz::is_valid_utf8(*info) || !info->ends_with('\n')) return false;
   const auto lines = text_lines(*info);
   return !lines.empty() && split_key(lines.back()).key == "written" && parse_slot_info(*info).has_value();
@@ -188,7 +190,7 @@ std::vector<SlotEntry> list_slots(const fs::path& saves) {
     std::error_code sec;
     if (!it->is_directory(sec)) continue;
     const fs::path folder = it->path();
-    const auto info = read_file(folder / INFO);
+    const auto info = read_file(folder / INFO, INFO_LIMIT);
     if (!info || !ziz::is_valid_utf8(*info)) continue;
     auto kind = parse_slot_info(*info);
     if (!kind || !entry_exists(folder / SAVE)) continue;
@@ -224,6 +226,13 @@ std::uint32_t find_free_slot(const fs::path& saves) {
 std::uint32_t choose_slot(const fs::path& saves, std::optional<std::uint32_t> requested) {
   const auto slots = list_slots(saves);
   return requested ? *requested : next_free_slot(slots);
+}
+
+ziz::Result<FileLock> lock_saves_folder(const fs::path& saves, const std::function<void()>& waiting) {
+  std::error_code ec;
+  fs::create_directories(saves, ec);
+  if (ec) return failure(ec);
+  return FileLock::acquire(saves / SAVES_LOCK, waiting);
 }
 
 ziz::Result<fs::path> write_slot(const fs::path& saves, const SlotInfo& info, std::span<const SlotFile> files) {

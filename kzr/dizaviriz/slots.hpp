@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/slot_text.hpp"
 #include "ziz/base/result.hpp"
 
@@ -49,6 +51,16 @@ struct SlotFile {
   std::string name;
   std::string text;
 };
+
+// The file inside the saves folder that imports lock; it is never removed,
+// since a run waiting on it would then hold a lock on a file no one else sees.
+inline constexpr std::string_view SAVES_LOCK = "kzr-dizaviriz.lock";
+
+// The saves folder for this run alone, from the scan that picks the slot
+// number to the last rename of the write: two imports at once would pick the
+// same number and tidy away each other's temporary folders. Creates the
+// folder. Calls `waiting` once when another run holds the lock.
+ziz::Result<FileLock> lock_saves_folder(const std::filesystem::path& saves, const std::function<void()>& waiting);
 
 // Writes `files` and "info.txt" (last) into the slot's temporary folder,
 // then puts it in the slot's place, replacing an older slot of that name.

@@ -196,8 +196,11 @@ std::filesystem::path weapon_file_path(const std::filesystem::path& cooked, Form
 
 namespace {
 
+// A weapon file is a few dozen short lines.
+constexpr ReadLimit WEAPON_FILE_LIMIT{.kind = "a weapon file", .max_bytes = 1024 * 1024};
+
 std::optional<WeaponInfo> read_parsed(const std::filesystem::path& cooked, FormId form) {
-  auto text = read_file(weapon_file_path(cooked, form));
+  auto text = read_file(weapon_file_path(cooked, form), WEAPON_FILE_LIMIT);
   if (!text || !ziz::is_valid_utf8(*text)) return std::nullopt;
   WeaponInfo w = parse_weapon_text(*text);
   w.form = form;

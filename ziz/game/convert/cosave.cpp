@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include <fmt/format.h>
@@ -273,12 +274,20 @@ void import_ref_maps(Import& im, const save::NvseCosave& cosave) {
         im.leave_out(key::REFMAP_ENTRY, *why);
         continue;
       }
-      auto at = std::ranges::lower_bound(entries, id, {}, &std::pair<std::uint32_t, ScriptValue>::first);
-      if (at != entries.end() && at->first == id) at->second = std::move(std::get<ScriptValue>(v));
-      else entries.emplace(at, id, std::move(std::get<ScriptValue>(v)));
+      entries.emplace_back(id, std::move(std::get<ScriptValue>(v)));
       im.count(key::REFMAP_ENTRIES);
     }
     if (entries.empty()) continue;
+    // Sorted by id once, the last of equal ids kept: a sorted insert per
+    // entry is quadratic in a map written in descending order.
+    std::ranges::stable_sort(entries, {}, &std::pair<std::uint32_t, ScriptValue>::first);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
+      if (kept != i) entries[kept] = std::move(entries[i]);
+      ++kept;
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     im.game.arrays.jip.refmaps.insert_or_assign(std::move(std::get<std::string>(k)), std::move(entries));
     im.count(key::REFMAPS);
   }
@@ -338,6 +347,8 @@ void import_added_script_vars(Import& im, const save::NvseCosave& cosave) {
     im.leave_out(key::ADDED_VAR, reason::JPSV_MALFORMED);
     return;
   }
+  // The names each script has added so far, by lower-cased name.
+  std::map<FormId, AddedVarIndex> added_vars;
   for (const save::JipAddedScriptVar& var : *vars) {
     auto plugin = owning_plugin_name(im.plugins, im.load_order, var.lead_byte);
     if (auto* e = std::get_if<OwnerError>(&plugin)) {
@@ -375,15 +386,16 @@ void import_added_script_vars(Import& im, const save::NvseCosave& cosave) {
       }
       value = ScriptVarValue::num(x);
     }
-    auto index = added_script_variable(im.game, *script, var.name);
+    std::vector<std::string>& names = im.game.jip10.added_vars[*script];
+    AddedVarIndex& known = added_vars.try_emplace(*script, names).first->second;
+    auto index = known.find(var.name);
     if (!index) {
-      std::vector<std::string>& names = im.game.jip10.added_vars[*script];
       if (names.size() >= ADDED_VARS_MAX) {
         im.leave_out(key::ADDED_VAR, reason::TABLE_FULL);
         continue;
       }
       names.push_back(var.name);
-      index = static_cast<std::uint16_t>(0x8000 + names.size() - 1);
+      index = known.add(names.back(), names.size() - 1);
     }
     set_script_var(im.game, InstanceOwner::quest(quest), *script, *index, value, LABEL, false);
     im.count(key::ADDED_VARS);

@@ -1,9 +1,12 @@
 #include "ziz/game/convert/cosave.hpp"
 
+#include <chrono>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
@@ -216,6 +219,60 @@ TEST_F(CosaveImport, TheCoSavePluginListReplacesTheSaves) {
   run();
   EXPECT_EQ(left_out.at("cosave_mod_list: SDOM chunk malformed; falling back to .fos plugin list"), 1u);
   EXPECT_EQ(left_out.at("cosave_jip_aux: form of a plugin not loaded"), 1u);
+}
+
+// Co-saves made to be as costly as their format allows: a reference map of
+// 65,535 keys, most in descending order, and 98,303 added variables of one
+// script, three times what its table holds. A sorted insert per map entry
+// and a scan of the script's names per variable took a minute and more
+// here; each imports in about a second under the sanitizers (the bound
+// leaves room for a loaded machine).
+constexpr double CRAFTED_SECONDS = 3.0;
+
+double seconds_to(const std::function<void()>& work) {
+  const auto started = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+TEST_F(CosaveImport, ACraftedRefMapImportsInLinearTime) {
+  using Entry = std::pair<std::uint32_t, ScriptValue>;
+  save::JipRefMap descending{"_Big", {}, 0};
+  for (std::uint32_t id = 0xFFFE; id >= 1; --id) descending.entries.push_back({id, double(id)});
+  // A key again, later: its last value counts.
+  descending.entries.push_back({0x0010, -1.0});
+  add(JIP, chunk("JPRM", 10, testing::write_jprm({descending})));
+  EXPECT_LT(seconds_to([&] { run(); }), CRAFTED_SECONDS);
+
+  const std::vector<Entry>& map = game.arrays.jip.refmaps.at("_big");
+  ASSERT_EQ(map.size(), 0xFFFEu);
+  for (std::uint32_t i = 0; i < map.size(); ++i) {
+    const std::uint32_t id = i + 1;
+    ASSERT_EQ(map[i], Entry(id, ScriptValue::num(id == 0x10 ? -1.0 : double(id)))) << i;
+  }
+  EXPECT_EQ(converted.at("cosave_jip_refmap_entries"), 0xFFFFu);
+}
+
+TEST_F(CosaveImport, CraftedAddedVariablesImportInLinearTime) {
+  std::vector<save::JipAddedScriptVar> vars;
+  for (std::uint32_t i = 0; i < 3 * 0x8000 - 1; ++i) {
+    // An owner's run holds at most 65,535 records; another owner between
+    // two runs of the quest's.
+    if (i == 50000) vars.push_back({"Other", 1.0, SIDE_QUEST, 0});
+    vars.push_back({fmt::format("Var{}", i), double(i), SCRIPTED_QUEST, 0});
+  }
+  // Names of the full table found again in another case.
+  vars.push_back({"VAR7", 1.0, SCRIPTED_QUEST, 0});
+  vars.push_back({"var32767", 1.0, SCRIPTED_QUEST, 0});
+  add(JIP, chunk("JPSV", 9, testing::write_jpsv(vars)));
+  EXPECT_LT(seconds_to([&] { run(); }), CRAFTED_SECONDS);
+
+  const std::vector<std::string>& names = game.jip10.added_vars.at(QUEST_SCRIPT);
+  ASSERT_EQ(names.size(), 0x8000u);
+  EXPECT_EQ(names.front(), "Var0");
+  EXPECT_EQ(names.back(), "Var32767");
+  EXPECT_EQ(converted.at("cosave_jip_added_script_vars"), 0x8000u + 2);
+  EXPECT_EQ(left_out.at("cosave_jip_added_script_var: added variable table full"), 2u * 0x8000 - 1);
 }
 
 }  // namespace

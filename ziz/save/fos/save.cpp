@@ -7,6 +7,7 @@ namespace ziz::save {
 namespace {
 
 constexpr std::string_view MAGIC = "FO3SAVEGAME";
+static_assert(MAGIC.size() == FOS_MAGIC_BYTES);
 
 bool checked_mul(std::uint64_t a, std::uint64_t b, std::uint64_t& out) {
   return !__builtin_mul_overflow(a, b, &out);
@@ -75,14 +76,19 @@ Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave&
 
 }  // namespace
 
+Result<void> check_fos_magic(ByteSpan head) {
+  if (head.size() < MAGIC.size() ||
+      std::string_view(reinterpret_cast<const char*>(head.data()), MAGIC.size()) != MAGIC)
+    return fail("not a FO3SAVEGAME file");
+  return {};
+}
+
 Result<FosSave> read_fos(ByteSpan file) { return read_fos(std::vector<std::uint8_t>(file.begin(), file.end())); }
 
 Result<FosSave> read_fos(std::vector<std::uint8_t>&& bytes) {
   auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   const ByteSpan file(*owned);
-  if (file.size() < MAGIC.size() ||
-      std::string_view(reinterpret_cast<const char*>(file.data()), MAGIC.size()) != MAGIC)
-    return fail("not a FO3SAVEGAME file");
+  ZIZ_TRY(check_fos_magic(file));
 
   FosSave save;
   FosReader r(file, MAGIC.size());

@@ -50,6 +50,11 @@ struct FosSave {
 inline constexpr std::uint32_t CREATED_FORM_BASE = 0xFF000000;
 inline constexpr std::uint32_t PLAYER_REF = 0x14;
 
+// The bytes a save starts with; enough of a file's first bytes tell a save
+// from anything else before the rest is read.
+inline constexpr std::size_t FOS_MAGIC_BYTES = 11;
+Result<void> check_fos_magic(ByteSpan head);
+
 // Reads a copy of `file`; handed a buffer, keeps that one instead.
 Result<FosSave> read_fos(ByteSpan file);
 Result<FosSave> read_fos(std::vector<std::uint8_t>&& file);
