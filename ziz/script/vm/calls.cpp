@@ -110,6 +110,11 @@ VmResult<ScriptValue> call_by_opcode(VmContext& ctx, const XCall& call) {
 
 VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view name, const XCall& call,
                                                 std::span<const std::size_t> outputs) {
+  return call_command_with_outputs(ctx, name, name, call, outputs);
+}
+
+VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view name, std::string_view written,
+                                                const XCall& call, std::span<const std::size_t> outputs) {
   CallReceiver receiver = ZIZ_TRY(eval_receiver(ctx, call));
   std::vector<ScriptValue> args;
   for (std::size_t i = 0; i < call.args.size(); ++i) {
@@ -119,7 +124,7 @@ VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view
   CommandResult answer = ctx.host.call_command(name, receiver, std::move(args));
   if (auto* f = std::get_if<CommandResult::Failed>(&answer.v)) return vm_fail(VmError::host(std::move(f->text)));
   if (std::holds_alternative<CommandResult::NotMine>(answer.v))
-    return vm_fail(VmError::not_built(fmt::format("the extender function {}", name)));
+    return vm_fail(VmError::not_built(fmt::format("the extender function {}", written)));
   ScriptValue value = std::move(std::get<ScriptValue>(answer.v));
   const auto* a = value.as_array();
   if (a == nullptr) return value;
@@ -486,7 +491,7 @@ VmResult<ScriptValue> eval_call(VmContext& ctx, std::string_view name, const XCa
     return vm_fail(VmError::not_built(fmt::format("the extender function {}", name)));
   }
   // 8. Commands that answer through output variables.
-  if (auto outputs = out_arg_positions(lower)) return call_command_with_outputs(ctx, lower, call, *outputs);
+  if (auto outputs = out_arg_positions(lower)) return call_command_with_outputs(ctx, lower, name, call, *outputs);
   // 9. The auxiliary string-map arrays.
   if (lower.size() >= 17 && starts_with(lower, "auxstringmaparray")) {
     if (auto r = passed(ctx.host.aux_string_map_functions(ctx, lower, call))) return std::move(*r);

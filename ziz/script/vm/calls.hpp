@@ -28,6 +28,9 @@ std::optional<std::span<const std::size_t>> out_arg_positions(std::string_view l
 // at the given argument positions (from 0); output i (from 1) takes key i.
 VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view name, const XCall& call,
                                                 std::span<const std::size_t> outputs);
+// The same, naming the command as the script wrote it when no one has it.
+VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view name, std::string_view written,
+                                                const XCall& call, std::span<const std::size_t> outputs);
 
 // A command with a format string at argument `k`: the arguments before it,
 // the expanded text, then the arguments after the format's values. No answer

@@ -144,6 +144,9 @@ TEST_F(Calls, OutputVariables) {
   };
   EXPECT_EQ(call_command_with_outputs(ctx, "gettwo", std::get<XExpr::Call>(call.v).call, outputs).error(),
             VmError::not_built("the extender function gettwo"));
+  // A script's call names the command as it was written.
+  EXPECT_EQ(eval(x::call("GetPosEx", {x::var(5), x::var(6), x::var(7)})).error(),
+            VmError::not_built("the extender function GetPosEx"));
   host.command = [](std::string_view, const CallReceiver&, std::vector<ScriptValue>) -> CommandResult {
     return CommandResult{ScriptValue::str("plain")};
   };

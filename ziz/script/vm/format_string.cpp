@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -47,18 +49,30 @@ std::optional<std::string_view> key_name(std::uint16_t code) {
 
 namespace {
 
-bool is_flag_char(char32_t c) {
+// The format is walked over its bytes, so that its literal text comes out
+// byte for byte whether or not it is UTF-8. Every byte that a directive is
+// made of ("%", the flags, the ASCII letters, the width digit) is one
+// character of its own in either reading.
+bool is_flag_char(char c) {
   return c == '+' || c == '-' || c == ' ' || c == '.' || (c >= '0' && c <= '9');
 }
 
-std::size_t skip_flags(std::u32string_view f, std::size_t i) {
+std::size_t skip_flags(std::string_view f, std::size_t i) {
   while (i < f.size() && is_flag_char(f[i])) ++i;
   return i;
 }
 
+// The character at byte `i` and the byte after it: a UTF-8 sequence, or a
+// byte that begins none as the character of that code.
+std::pair<char32_t, std::size_t> char_at(std::string_view f, std::size_t i) {
+  std::size_t at = i;
+  if (auto cp = next_utf8(f, at)) return {*cp, at};
+  return {static_cast<unsigned char>(f[i]), i + 1};
+}
+
 // How many values the format takes: one pass, a format cut inside a
 // directive simply ending the count.
-std::size_t count_values(std::u32string_view f) {
+std::size_t count_values(std::string_view f) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < f.size();) {
     if (f[i] != '%') {
@@ -67,7 +81,7 @@ std::size_t count_values(std::u32string_view f) {
     }
     std::size_t flags_end = skip_flags(f, i + 1);
     if (flags_end >= f.size()) break;
-    char32_t letter = f[flags_end];
+    const char letter = f[flags_end];
     bool flags = flags_end > i + 1;
     std::size_t next = flags_end + 1;
     switch (letter) {
@@ -77,7 +91,7 @@ std::size_t count_values(std::u32string_view f) {
       case 'c': count += 2; break;
       case 'p':
         ++count;
-        if (next < f.size()) ++next;  // the pronoun kind, even a '%'
+        if (next < f.size()) next = char_at(f, next).second;  // the pronoun kind, even a '%'
         break;
       default: break;
     }
@@ -121,8 +135,7 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
   // Plain text with no directive: nothing to count or walk.
   if (format_text.find('%') == std::string::npos) return ExpandedFormat{std::move(format_text), p + 1};
 
-  const std::u32string chars = to_chars32(format_text);
-  const std::u32string_view f(chars);
+  const std::string_view f(format_text);
   const std::size_t count = count_values(f);
   std::vector<ScriptValue> values;
   values.reserve(count);
@@ -140,15 +153,15 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
   };
   for (std::size_t i = 0; i < f.size();) {
     if (f[i] != '%') {
-      if (depth == 0) append_utf8(out, f[i]);
-      ++i;
+      const std::size_t run_end = std::min(f.find('%', i), f.size());
+      if (depth == 0) out.append(f.substr(i, run_end - i));
+      i = run_end;
       continue;
     }
     std::size_t flags_end = skip_flags(f, i + 1);
     if (flags_end >= f.size()) return vm_fail(VmError::message("a format string ends with %"));
-    const std::u32string_view flags32 = f.substr(i + 1, flags_end - i - 1);
-    const std::string flags = from_chars32(flags32);
-    const char32_t letter = f[flags_end];
+    const std::string flags(f.substr(i + 1, flags_end - i - 1));
+    const char letter = f[flags_end];
     std::size_t next = flags_end + 1;
     switch (letter) {
       case '%': emit("%"); break;
@@ -156,7 +169,7 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
       case 'e': case 'E': case 'f': case 'g': case 'G': {
         if ((letter == 'e' || letter == 'E') && flags.empty()) break;
         double n = ZIZ_TRY(w.number("number"));
-        if (depth == 0) out += format_number(flags, static_cast<char>(letter), n);
+        if (depth == 0) out += format_number(flags, letter, n);
         break;
       }
       case 'a': {
@@ -196,9 +209,8 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
         FormId id = ZIZ_TRY(w.form("form"));
         char32_t kind = 0;
         if (next < f.size()) {
-          kind = f[next];
+          std::tie(kind, next) = char_at(f, next);
           if (kind >= 'A' && kind <= 'Z') kind += 32;
-          ++next;
         }
         std::string text = ctx.host.pronoun(id, kind);
         emit(text);
@@ -229,11 +241,11 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
         break;
       }
       case 'z': {
+        // The text of a value other than a string is the host's to give,
+        // and it is asked even where the text is left out.
         const ScriptValue* v = ZIZ_TRY(w.take("string"));
-        if (depth == 0) {
-          if (const auto* s = v->as_str()) out += s->text;
-          else out += value_to_string(ctx.host, *v);
-        }
+        if (const auto* s = v->as_str()) emit(s->text);
+        else emit(value_to_string(ctx.host, *v));
         break;
       }
       case '{': {
@@ -249,11 +261,9 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
         if (depth > 0) --depth;
         break;
       default:
-        if (depth == 0) {
-          out.push_back('%');
-          out += flags;
-          append_utf8(out, letter);
-        }
+        // As written: a letter that is no ASCII keeps its bytes.
+        next = char_at(f, flags_end).second;
+        emit(f.substr(i, next - i));
         break;
     }
     i = next;

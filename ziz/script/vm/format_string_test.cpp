@@ -77,6 +77,12 @@ TEST_F(FormatStrings, Directives) {
       {"%{%n%}", {x::num(0), x::ref(1)}, ""},
       {"%}x%}", {}, "x"},
       {"%{%{x%}y%}z", {x::num(0), x::num(1)}, "z"},
+      // Text that is no UTF-8 keeps its bytes around directives as it
+      // does without any.
+      {"caf\xE9 100%%", {}, "caf\xE9 100%"},
+      {"\xE9%z\xFF", {x::str("\xE9")}, "\xE9\xE9\xFF"},
+      {"%\xE9 %\xC3\xA9 %5\xFF", {}, "%\xE9 %\xC3\xA9 %5\xFF"},
+      {"%{\xE9%}\xE8", {x::num(0)}, "\xE8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
@@ -100,6 +106,25 @@ TEST_F(FormatStrings, DirectivesInsideALeftOutStretchStillAskTheHost) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->text, "");
   EXPECT_EQ(asked, 1u);
+}
+
+// A reference's text for %z is the host's form name: asked for inside a
+// left-out stretch too.
+TEST(FormatStringsLeftOut, ZAsksTheHostForTheTextItDrops) {
+  struct NamesAsked : FakeHost {
+    std::vector<FormId> asked;
+    std::optional<std::string> form_name(FormId id) override {
+      asked.push_back(id);
+      return FakeHost::form_name(id);
+    }
+  } host;
+  host.slots[1] = Value::ref(PLAYER);
+  ScriptLibrary library;
+  VmContext ctx{host, library};
+  const std::vector<XExpr> args{x::str("%{%z%}%z"), x::num(0), x::ref(1), x::ref(1)};
+  auto r = format_string_expand(ctx, args, 0);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(host.asked, (std::vector<FormId>{PLAYER, PLAYER}));
 }
 
 TEST_F(FormatStrings, PositionAfterTheValues) {

@@ -1,8 +1,10 @@
 #include "ziz/script/vm/operators.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
@@ -180,10 +182,63 @@ std::optional<double> text_to_number(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The bytes of the character at `p` as `next_utf8` reads it: a whole valid
+// sequence (no overlong form, no surrogate, nothing past U+10FFFF), or else
+// the one byte alone. Inline, as the cap walks every character of a full text.
+std::size_t char_bytes(const unsigned char* p, std::size_t left) {
+  const unsigned b0 = p[0];
+  auto cont = [&](std::size_t i) { return (p[i] & 0xC0u) == 0x80u; };
+  if (b0 < 0xC2) return 1;  // ASCII, a lone continuation byte, or an overlong lead
+  if (b0 < 0xE0) return left >= 2 && cont(1) ? 2 : 1;
+  if (b0 < 0xF0) {
+    if (left < 3 || !cont(1) || !cont(2)) return 1;
+    const unsigned cp = ((b0 & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 1;
+  }
+  if (b0 < 0xF8) {
+    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 1;
+    const unsigned cp = ((b0 & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    return cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::size_t capped_size(std::string_view text) {
+  if (text.size() <= TEXT_CAP) return text.size();
+  // Characters as `char_starts` reads them, up to the cap only; ASCII eight
+  // bytes at a time.
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t pos = 0, chars = 0;
+  auto one = [&] {
+    pos += p[pos] < 0x80 ? 1 : char_bytes(p + pos, n - pos);
+    ++chars;
+  };
+  while (chars < TEXT_CAP && pos < n) {
+    if (pos + 8 > n || TEXT_CAP - chars < 8) {
+      one();
+      continue;
+    }
+    std::uint64_t word = 0;
+    std::memcpy(&word, p + pos, 8);
+    if ((word & HIGH_BITS) == 0) {
+      pos += 8;
+      chars += 8;
+      continue;
+    }
+    // Eight bytes with one that is no ASCII: their characters one by one.
+    for (const std::size_t end = pos + 8; pos < end && chars < TEXT_CAP;) one();
+  }
+  return pos;
+}
+
 std::string cap_text(std::string text) {
-  if (text.size() <= TEXT_CAP) return text;
-  auto starts = char_starts(text);
-  if (starts.size() - 1 > TEXT_CAP) text.resize(starts[TEXT_CAP]);
+  text.resize(capped_size(text));
   return text;
 }
 

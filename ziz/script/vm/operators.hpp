@@ -42,6 +42,8 @@ std::optional<double> hex_text_to_number(std::string_view digits);
 
 // At most TEXT_CAP characters.
 std::string cap_text(std::string text);
+// The bytes of the text's first TEXT_CAP characters: all of a shorter text.
+std::size_t capped_size(std::string_view text);
 
 // Equality of the array searches: kinds must match; texts without case.
 bool values_equal_loose(const ScriptValue& a, const ScriptValue& b);

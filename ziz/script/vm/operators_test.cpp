@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,31 @@ TEST(CapText, CountsCharactersNotBytes) {
   std::string exact(16384 * 2, 'x');
   exact.resize(16384);
   EXPECT_EQ(cap_text(exact), exact);
+}
+
+TEST(CapText, CutsAfterTheSameCharacterAsTheCharacterWalk) {
+  // ASCII runs of every length beside sequences of two to four bytes and
+  // bytes that begin none, with the cap falling on each kind.
+  auto repeat = [](std::string_view unit, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += unit;
+    return out;
+  };
+  const std::string texts[] = {
+      repeat("abcdefg\xC3\xA9", 40000),
+      repeat("\xF0\x9F\x98\x80z", 70000),
+      repeat("\xE9\xA9" "ab\x80", 20000),
+      std::string(16383, 'a') + "\xF0\x9F\x98\x80" + "tail",
+      std::string(16383, 'a') + "\xC3",
+      std::string(16384, 'a') + "\xC3\xA9",
+      std::string(16380, 'a') + "\xE2\x82" + "bcdef",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<std::size_t> starts = char_starts(text);
+    const std::size_t want = starts.size() - 1 > 16384 ? starts[16384] : text.size();
+    EXPECT_EQ(capped_size(text), want) << text.size();
+    EXPECT_EQ(cap_text(text), text.substr(0, want));
+  }
 }
 
 TEST(ValuesEqualLoose, KindsMustMatch) {

@@ -282,7 +282,19 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
   if (kind_of(ctx, *stmt.target) != STRING_VAR) return Prepared::Tree;
   std::string text;
   bool asked_host = false;
-  for (const TextCode::Part& part : stmt.text.parts) {
+  // A text that begins with the target's own text is appended to it where
+  // it is stored, rather than copied out and back: at the cap, appending
+  // costs what is appended and one look over the bytes, not a copy.
+  const FrameSlot target = frame_slot(ctx, *stmt.target);
+  std::string* held = nullptr;
+  if (const TextCode::Part& first = stmt.text.parts.front();
+      target.value != nullptr && first.var != nullptr && frame_slot(ctx, *first.var).value == target.value) {
+    if (ArrayStore* store = ctx.host.arrays(); store != nullptr && stored_id(*target.value) != 0) {
+      if (auto it = store->strings.find(stored_id(*target.value)); it != store->strings.end()) held = &it->second;
+    }
+  }
+  for (std::size_t k = held != nullptr ? 1 : 0; k < stmt.text.parts.size(); ++k) {
+    const TextCode::Part& part = stmt.text.parts[k];
     if (part.number) {
       double x = 0;
       if (!run_number(ctx, *part.number, x, asked_host)) return Prepared::Tree;
@@ -297,9 +309,16 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
       text += part.literal;
     }
   }
+  if (held != nullptr) {
+    // The later parts were all read before this: one that reads the target
+    // again saw its text as it was.
+    held->append(text);
+    if (held->size() > TEXT_CAP) held->resize(capped_size(*held));
+    return asked_host ? Prepared::Done : Prepared::Quiet;
+  }
   // A text within the cap replaces the stored text of a variable that has
   // one in place, as the assignment would.
-  if (FrameSlot slot = frame_slot(ctx, *stmt.target); slot.value != nullptr && text.size() <= TEXT_CAP) {
+  if (FrameSlot slot = target; slot.value != nullptr && text.size() <= TEXT_CAP) {
     if (ArrayStore* store = ctx.host.arrays()) {
       if (const std::uint32_t id = stored_id(*slot.value); id != 0) {
         if (auto it = store->strings.find(id); it != store->strings.end()) {

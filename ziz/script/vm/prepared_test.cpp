@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "testing/script_run.hpp"
+#include "ziz/script/vm/operators.hpp"
+#include "ziz/script/vm/vars.hpp"
 
 namespace ziz::script {
 namespace {
@@ -85,7 +87,15 @@ float total
 string_var s
 array_var a
 array_var item
+string_var t
 )";
+
+// `unit` repeated up to the text cap of 16384 characters, the last one cut.
+ScriptValue repeated_to_cap(std::string_view unit, std::size_t chars_per_unit) {
+  std::string out;
+  for (std::size_t chars = 0; chars < 16384; chars += chars_per_unit) out += unit;
+  return ScriptValue::str(cap_text(std::move(out)));
+}
 
 double formula_total(int n) {
   double total = 0;
@@ -165,6 +175,19 @@ const std::vector<LoopCase>& loop_cases() {
        "let a := Ar_List 1, 2\nwhile j < 3\n  foreach item <- a\n    let total += item[\"value\"] * j\n  loop\n"
        "  let j += 1\nloop\n",
        {{"total", ScriptValue::num((1 + 2) * (0 + 1 + 2))}}},
+      // Appends that reach the cap of 16384 characters, and go on past it,
+      // leave the text the cap cuts from the joined text.
+      {"appending at the text cap",
+       "while i < 8200\n  let s := s + \"ab\"\n  let i += 1\nloop\n", {{"s", repeated_to_cap("ab", 2)}}},
+      {"the cap falling inside what is appended",
+       "let s := \"a\"\nwhile i < 8200\n  let s := s + \"bc\"\n  let i += 1\nloop\n",
+       {{"s", ScriptValue::str("a" + std::get<ScriptValue::Str>(repeated_to_cap("bc", 2).v).text.substr(0, 16383))}}},
+      {"characters of two bytes at the cap",
+       "let t := Sv_Construct \"%a\", 233\nwhile i < 8200\n  let s := s + t + \"a\"\n  let i += 1\nloop\n",
+       {{"s", repeated_to_cap("\xC3\xA9" "a", 2)}}},
+      {"the target's text appended to itself",
+       "let s := \"ab\"\nwhile i < 14\n  let s := s + s\n  let i += 1\nloop\n",
+       {{"s", repeated_to_cap("ab", 2)}}},
       {"a failing statement of a foreach body passed over",
        "let a := Ar_List 0, 2, 4\nforeach item <- a\n  let x := 8 / (item[\"value\"] - 2)\n  let total += x\nloop\n",
        {{"total", ScriptValue::num(-4 - 4 + 4)}},
@@ -325,6 +348,24 @@ TEST(PreparedLoops, ReleaseAnArrayAnElementHeld) {
     ASSERT_EQ(entry->entries.size(), 1u);
     EXPECT_EQ(entry->entries[0].second, ScriptValue::num(11));
   }
+}
+
+TEST(PreparedLoops, AppendToAStringVariableAtTheCapWhereItIsStored) {
+  // A full text takes no more, and is not copied out and back to learn it.
+  const ScriptLibrary library = testing::vm_test_library();
+  FrameHost host;
+  const std::string appending = "begin GameMode\nlet i := 0\nwhile i < 8300\n  let s := s + \"ab\"\n  let i += 1\nloop\nend\n";
+  testing::ScriptRun full = testing::run_script(DECLARATIONS + appending, host, library);
+  ASSERT_TRUE(full.result && *full.result) << full.result->error().display();
+  const std::uint32_t id = stored_id(host.values[index_of(full, "s")]);
+  const std::string& held = host.store->strings.at(id);
+  ASSERT_EQ(held.size(), 16384u);
+  const char* bytes = held.data();
+  testing::ScriptRun more = testing::run_script(DECLARATIONS + appending, host, library);
+  ASSERT_TRUE(more.result && *more.result) << more.result->error().display();
+  EXPECT_EQ(&host.store->strings.at(id), &held);
+  EXPECT_EQ(held.data(), bytes);
+  EXPECT_EQ(ScriptValue::str(held), repeated_to_cap("ab", 2));
 }
 
 TEST(PreparedLoops, CountTheirStepsAsTheTreeDoes) {

@@ -1,6 +1,7 @@
 // sv_RegexMatch, sv_RegexSearch, sv_RegexReplace and ValidateRegex over
-// PCRE2. Each call compiles its pattern afresh; a match-step limit keeps a
-// script's pattern from backtracking without bound.
+// PCRE2. Each call compiles its pattern afresh; a match-step limit, a
+// backtracking-depth limit and a heap limit keep a script's pattern from
+// backtracking, or from piling up frames, without bound.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -26,6 +27,12 @@ using script::VmErrorKind;
 
 // The backtracking bound of one match.
 constexpr std::uint32_t MATCH_LIMIT = 1'000'000;
+// The step limit alone lets a pattern with thousands of groups keep a frame
+// of all of them per nested repeat: gigabytes within the million steps. The
+// depth of nested backtracking and the frames' memory (in KiB) are bounded
+// too; a match that reaches either gives up as at the step limit.
+constexpr std::uint32_t DEPTH_LIMIT = 100'000;
+constexpr std::uint32_t HEAP_LIMIT_KIB = 32 * 1024;
 
 struct CodeFree {
   void operator()(pcre2_code* c) const { pcre2_code_free(c); }
@@ -53,12 +60,19 @@ struct CompileFailure {
 };
 
 // UTF-8 with Unicode-aware classes; a subject or pattern that is not valid
-// UTF-8 is refused by the engine rather than read past its end.
-std::expected<Code, CompileFailure> compile(std::string_view pattern) {
+// UTF-8 is refused by the engine rather than read past its end. "$" is the
+// end of the text only, never before a final line break. A whole-text match
+// anchors the compiled pattern at both ends rather than wrapping its text, so
+// that nothing in the pattern (a ")", "\Q", a "#" comment) can undo the
+// anchors.
+enum class Anchoring : bool { None, WholeText };
+std::expected<Code, CompileFailure> compile(std::string_view pattern, Anchoring anchoring = Anchoring::None) {
   int code = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* c = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_UCP,
-                                &code, &offset, nullptr);
+  std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY;
+  if (anchoring == Anchoring::WholeText) options |= PCRE2_ANCHORED | PCRE2_ENDANCHORED;
+  pcre2_code* c = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &code,
+                                &offset, nullptr);
   if (c == nullptr) return std::unexpected(CompileFailure{code, error_text(code)});
   return Code(c);
 }
@@ -73,6 +87,8 @@ struct Matcher {
         data(pcre2_match_data_create_from_pattern(code.get(), nullptr)),
         context(pcre2_match_context_create(nullptr)) {
     pcre2_set_match_limit(context.get(), MATCH_LIMIT);
+    pcre2_set_depth_limit(context.get(), DEPTH_LIMIT);
+    pcre2_set_heap_limit(context.get(), HEAP_LIMIT_KIB);
   }
 
   // The number of groups set (at least 1) on a match, 0 on no match, or the
@@ -142,10 +158,10 @@ VmResult<ScriptValue> regex_match(VmContext& ctx, std::string_view name, const X
   const ScriptValue fallback = ScriptValue::num(0);
   auto input = ZIZ_TRY(subject_and_pattern(ctx, name, call));
   if (!input) return fallback;
-  const std::string anchored = "^(?:" + input->second + ")$";
-  auto code = compile(anchored);
+  auto code = compile(input->second, Anchoring::WholeText);
   if (!code) {
-    ctx.host.script_error(invalid_pattern(name, anchored, code.error().text));
+    // Shown as the whole-text pattern it stands for.
+    ctx.host.script_error(invalid_pattern(name, "^(?:" + input->second + ")$", code.error().text));
     return fallback;
   }
   Matcher m(std::move(*code));

@@ -64,6 +64,16 @@ TEST_F(Regex, MatchIsOfTheWholeSubject) {
       {"\xC3\xA9t\xC3\xA9", "\\w{3}", 1, nullptr},  // Unicode-aware classes
       {"abc", "(ab", 0, "sv_regexmatch: the pattern ^(?:(ab)$ is not valid (missing closing parenthesis)"},
       {"abc", "a)b", 0, "sv_regexmatch: the pattern ^(?:a)b)$ is not valid (unmatched closing parenthesis)"},
+      // The anchors are the compiled pattern's own: nothing in the text
+      // closes, quotes or comments them away.
+      {"abcdef", "a)|(z", 0, "sv_regexmatch: the pattern ^(?:a)|(z)$ is not valid (unmatched closing parenthesis)"},
+      {"abc", "\\Qabc", 1, nullptr},
+      {"a", "(?x)a#", 1, nullptr},
+      {"a\\", "a\\", 0, "sv_regexmatch: the pattern ^(?:a\\)$ is not valid (\\ at end of pattern)"},
+      // "$" only at the very end, not before a final line break.
+      {"abc\n", "abc", 0, nullptr},
+      {"abc\n", "abc$\n", 0, nullptr},
+      {"abc\n", "abc\n", 1, nullptr},
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -97,6 +107,8 @@ TEST_F(Regex, SearchCollectsEveryMatchLeftToRight) {
       {"baa", "a*", {"", "aa", ""}},
       {"\xC3\xA9\xC3\xA9", "", {"", "", ""}},  // steps over whole characters
       {"key=v1;k2=v2", "(?<=\\=)\\w+", {"v1", "v2"}},
+      {"abc\nabc\n", "c$", {}},  // "$" is the end of the text only
+      {"abc\nabc", "c$", {"c"}},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -201,6 +213,33 @@ TEST_F(Regex, CatastrophicBacktrackingStopsAtTheStepLimit) {
   }
 }
 
+// Thousands of groups make every frame of a nested repeat large: the step
+// limit alone let this pattern take gigabytes. The frames' memory and depth
+// are bounded beside it, and reaching a bound is reported like the step
+// limit: the engine's text and the fallback.
+TEST_F(Regex, ManyGroupsInANestedRepeatStopAtTheMemoryBound) {
+  std::string pattern = "(a)*c|";
+  for (int i = 0; i < 4000; ++i) pattern += "(b)";
+  const auto start = std::chrono::steady_clock::now();
+  HostRun run(game);
+  auto r = run.eval(x::call("sv_RegexMatch", {x::str(std::string(40000, 'a')), x::str(pattern)}));
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(*r, ScriptValue::num(0));
+  EXPECT_EQ(errors(), std::vector<std::string>{"heap limit exceeded"});
+  EXPECT_LT(took, std::chrono::seconds(1));
+}
+
+// A repeat of a group nests one frame per turn: a long enough subject
+// reaches the depth bound before the memory bound.
+TEST_F(Regex, DeepNestingStopsAtTheDepthBound) {
+  HostRun run(game);
+  auto r = run.eval(x::call("sv_RegexMatch", {x::str(std::string(150000, 'a') + "c"), x::str("(a)*c")}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(*r, ScriptValue::num(0));
+  EXPECT_EQ(errors(), std::vector<std::string>{"matching depth limit exceeded"});
+}
+
 struct ValidateCase {
   const char* pattern;
   double result;
@@ -210,7 +249,7 @@ TEST_F(Regex, ValidateGivesTheErrorClass) {
   const ValidateCase cases[] = {
       {"a+b(c)", 0},      {"(ab", 6},     {"ab)", 6},     {"[ab", 5},          {"[b-a]", 9},
       {"a{3,2}", 8},      {"a{99999}", 8}, {"\\", 3},      {"*a", 11},          {"(?<n>a)\\k<m>", 4},
-      {"(?z)", 14},
+      {"(?z)", 14},       {"\\Qabc", 0},  {"(?x)a#", 0},
   };
   for (const ValidateCase& c : cases) {
     SCOPED_TRACE(c.pattern);
