@@ -1,6 +1,7 @@
 #include "ziz/game/ai/crime.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
@@ -12,7 +13,9 @@ namespace ziz::game {
 
 std::optional<double> game_days_passed(const Game& game) {
   auto v = sim::global_value_by_name(game.sim, "GameDaysPassed");
-  if (!v) return std::nullopt;
+  // A day that is no finite number tells no time: an alarm stamped with it
+  // would never run out, so it counts as no day at all.
+  if (!v || !std::isfinite(v->second)) return std::nullopt;
   return static_cast<double>(v->second);
 }
 
