@@ -87,6 +87,14 @@ struct FactionWalk {
         e.v);
   }
 
+  // A compiled expression: an `if` or `elseif` condition, or the value of a `set`.
+  void tokens(const std::vector<script::Token>& list, int depth) {
+    for (const script::Token& t : list) {
+      if (const auto* c = std::get_if<script::Token::Call>(&t.v)) call(c->call);
+      else if (const auto* x = std::get_if<script::Token::X>(&t.v)) expr(x->e, depth + 1);
+    }
+  }
+
   void stmts(const std::vector<script::Stmt>& list, int depth) {
     if (depth > MAX_EXPR_DEPTH) {
       unknowable = true;
@@ -99,8 +107,15 @@ struct FactionWalk {
             if constexpr (std::is_same_v<T, S::Call>) {
               call(x.call);
             } else if constexpr (std::is_same_v<T, S::If>) {
-              for (const script::Arm& arm : x.arms) stmts(arm.body, depth + 1);
+              for (const script::Arm& arm : x.arms) {
+                tokens(arm.cond, depth + 1);
+                stmts(arm.body, depth + 1);
+              }
               if (x.otherwise) stmts(*x.otherwise, depth + 1);
+            } else if constexpr (std::is_same_v<T, S::Set>) {
+              tokens(x.expr, depth + 1);
+            } else if constexpr (std::is_same_v<T, S::Unmatched>) {
+              if (x.cond) tokens(*x.cond, depth + 1);
             } else if constexpr (std::is_same_v<T, S::While>) {
               expr(x.cond, depth + 1);
               stmts(x.body, depth + 1);
