@@ -70,9 +70,12 @@ struct FakeRuns : game::RunMachinery {
     index_runs.push_back({index, c, g.stage_context});
     if (on_index_run) on_index_run(g, index);
   }
-  bool run_block_scripts(game::Game&, const game::BlockOwner& owner, game::FormId script, std::uint16_t type,
+  // Called by every block run, as the blocks' scripts would act.
+  std::function<void(game::Game&, const BlockRun&)> on_block_run;
+  bool run_block_scripts(game::Game& g, const game::BlockOwner& owner, game::FormId script, std::uint16_t type,
                          std::span<const script::ScriptValue> extra) override {
     block_runs.push_back({owner, script, type, {extra.begin(), extra.end()}});
+    if (on_block_run) on_block_run(g, BlockRun(block_runs.back()));
     return blocks_run;
   }
   void run_conversation(game::Game&, std::size_t position) override { conversations.push_back(position); }

@@ -14,12 +14,6 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(s);
 }
 
-std::int32_t wrapping_sum(const ItemStacks& stacks) {
-  std::uint32_t sum = 0;
-  for (const ItemStack& s : stacks) sum += static_cast<std::uint32_t>(s.count);
-  return static_cast<std::int32_t>(sum);
-}
-
 ItemStacks* stacks_of(Inventory& inv, FormId item) {
   auto it = inv.items.find(item);
   return it == inv.items.end() ? nullptr : &it->second;
@@ -76,7 +70,7 @@ std::int32_t insert_items(Inventory& inv, FormId item, std::int32_t n, const Ite
   ItemStacks& stacks = inv.items[item];
   merge_stack(stacks, key, n);
   if (key.equipped) sync_equipped_index(inv, item);
-  return wrapping_sum(inv.items[item]);
+  return snap::stack_total(inv.items[item]);
 }
 
 ItemStacks take_items(Inventory& inv, FormId item, std::int32_t n, const StackFilter& filter) {
@@ -127,7 +121,7 @@ void sync_equipped_index(Inventory& inv, FormId item) {
 
 std::int32_t item_units(const Inventory& inv, FormId item) {
   const ItemStacks* stacks = stacks_of(inv, item);
-  return stacks == nullptr ? 0 : wrapping_sum(*stacks);
+  return stacks == nullptr ? 0 : snap::stack_total(*stacks);
 }
 
 std::uint8_t equipped_mods(const Inventory& inv, FormId item) {

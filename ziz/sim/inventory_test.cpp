@@ -46,6 +46,10 @@ TEST(InventoryInsert, PlainStackLeadsAndCountsSaturate) {
   insert_items(full, GUN, std::numeric_limits<std::int32_t>::max(), plain());
   insert_items(full, GUN, 5, plain());
   EXPECT_EQ(stacks(full, GUN), (ItemStacks{{std::numeric_limits<std::int32_t>::max(), plain()}}));
+  // Two full stacks of one item count as a full count, not a wrapped one.
+  EXPECT_EQ(insert_items(full, GUN, std::numeric_limits<std::int32_t>::max(), with_condition(0.5f)),
+            std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(item_units(full, GUN), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(InventoryInsert, CountsBelowOneAddNothing) {

@@ -1,5 +1,9 @@
 #include "ziz/snap/form_text.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <fmt/format.h>
 
 namespace ziz::snap {
@@ -35,6 +39,15 @@ bool is_plain(const StackProps& p) {
   return !p.condition && !p.owner && !p.equipped && p.mods == 0 && !p.live && !p.magazine;
 }
 
+std::int32_t stack_total(std::span<const ItemStack> stacks) {
+  std::int64_t sum = 0;
+  // A stack holds at most 2^31 units either way, so the sum of fewer than
+  // 2^32 stacks stays inside 64 bits.
+  for (const ItemStack& s : stacks) sum += s.count;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 CompactInventory compact_inventory(InventoryItems items) {
   CompactInventory out;
   while (!items.empty()) {
@@ -44,10 +57,8 @@ CompactInventory compact_inventory(InventoryItems items) {
       out.emplace_hint(out.end(), node.key(), BareStacks{stacks[0].count});
       continue;
     }
-    std::uint32_t sum = 0;
-    for (const ItemStack& s : stacks) sum += static_cast<std::uint32_t>(s.count);
-    out.emplace_hint(out.end(), node.key(),
-                     GroupedStacks{static_cast<std::int32_t>(sum), std::move(stacks)});
+    const std::int32_t total = stack_total(stacks);
+    out.emplace_hint(out.end(), node.key(), GroupedStacks{total, std::move(stacks)});
   }
   return out;
 }

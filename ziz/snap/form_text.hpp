@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,12 +35,17 @@ using InventoryItems = std::map<std::uint32_t, std::vector<ItemStack>>;
 
 bool is_plain(const StackProps& p);
 
+// The units of an item's stacks, summed in 64 bits and held to the signed
+// 32-bit range that a count is kept and saved in: two full stacks are a
+// full count, not a wrapped one.
+std::int32_t stack_total(std::span<const ItemStack> stacks);
+
 struct BareStacks {
   std::int32_t count = 0;
   friend bool operator==(const BareStacks&, const BareStacks&) = default;
 };
 struct GroupedStacks {
-  std::int32_t count = 0;  // wrapping sum of the stacks' counts
+  std::int32_t count = 0;  // the stacks' total (`stack_total`)
   std::vector<ItemStack> groups;
   friend bool operator==(const GroupedStacks&, const GroupedStacks&) = default;
 };

@@ -65,6 +65,8 @@ TEST(CompactInventory, BareOnlyForOnePlainStack) {
   items[0x50] = {stack(-2)};
   items[0x60] = {stack(1, full_condition)};
   items[0x70] = {stack(2147483647), stack(1)};
+  items[0x80] = {stack(-2147483647 - 1), stack(-5)};
+  items[0x90] = {stack(2147483647), stack(2147483647), stack(-2147483647 - 1)};
 
   CompactInventory got = compact_inventory(items);
   CompactInventory want;
@@ -74,7 +76,11 @@ TEST(CompactInventory, BareOnlyForOnePlainStack) {
   want[0x40] = GroupedStacks{0, {}};
   want[0x50] = BareStacks{-2};
   want[0x60] = GroupedStacks{1, {stack(1, full_condition)}};
-  want[0x70] = GroupedStacks{-2147483647 - 1, {stack(2147483647), stack(1)}};
+  // Totals hold at the ends of the 32-bit range instead of wrapping; a sum
+  // that comes back inside it is exact.
+  want[0x70] = GroupedStacks{2147483647, {stack(2147483647), stack(1)}};
+  want[0x80] = GroupedStacks{-2147483647 - 1, {stack(-2147483647 - 1), stack(-5)}};
+  want[0x90] = GroupedStacks{2147483646, {stack(2147483647), stack(2147483647), stack(-2147483647 - 1)}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(compact_inventory({}).empty());
 }

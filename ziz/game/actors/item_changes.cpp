@@ -137,7 +137,7 @@ CallResult remove_item(Game& game, const ScriptCall& call, CallArgs args) {
 
 // The item whose script runs leaves its container, into the target when one
 // is named. The target takes it first, so that a target that cannot take it
-// leaves it where it was.
+// leaves it where it was, and keeps it only when the container gave one up.
 CallResult remove_me(Game& game, const ScriptCall& call, CallArgs args) {
   if (!call.var_owner || call.var_owner->kind != OwnerKind::Item)
     return fail("RemoveMe outside the script of an inventory item");
@@ -151,9 +151,12 @@ CallResult remove_me(Game& game, const ScriptCall& call, CallArgs args) {
     added = *given;
   }
   const auto taken = sim::remove_item(game.sim, container, item, 1);
-  if (!taken) {
-    for (const auto& [id, n] : added) (void)sim::remove_item(game.sim, *target, id, n);  // nothing may be doubled
-    return fail_text(taken.error().message());
+  if (!taken || *taken < 1) {
+    // Nothing may be doubled: what the container did not give up (it may
+    // hold none any more), the target gives back.
+    for (const auto& [id, n] : added) (void)sim::remove_item(game.sim, *target, id, n);
+    added.clear();
+    if (!taken) return fail_text(taken.error().message());
   }
   if (*taken >= 1) record_event(game, event::ItemsRemoved{container, item, *taken, true});
   if (target) report_added(game, *target, added, true, false);

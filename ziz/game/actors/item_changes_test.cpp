@@ -165,5 +165,20 @@ TEST_F(ItemChanges, RemoveMeMovesTheItemAndStopsTheScript) {
   EXPECT_EQ(call(REMOVE_ME, quest, {}).error().message, "RemoveMe outside the script of an inventory item");
 }
 
+TEST_F(ItemChanges, RemoveMeGivesOnlyWhatTheContainerGaveUp) {
+  // A script that runs on after its item left: each further call finds the
+  // chest empty, and the player must not get a stimpak from nowhere.
+  ScriptCall own = testing::call_on(std::nullopt, REMOVE_ME);
+  own.var_owner = InstanceOwner::held_item(sample::CHEST_REF, sample::STIMPAK);
+  const std::int32_t in_chest = held(sample::CHEST_REF, sample::STIMPAK);
+  const std::int32_t on_player = held(PLAYER_REF, sample::STIMPAK);
+  ASSERT_GE(in_chest, 1);
+  for (std::int32_t i = 0; i < in_chest + 3; ++i) ASSERT_TRUE(call(REMOVE_ME, own, {testing::ref_arg(PLAYER_REF)}));
+  EXPECT_EQ(held(sample::CHEST_REF, sample::STIMPAK), 0);
+  EXPECT_EQ(held(PLAYER_REF, sample::STIMPAK), on_player + in_chest);
+  EXPECT_EQ(events<event::ItemsAdded>().size(), static_cast<std::size_t>(in_chest));
+  EXPECT_EQ(events<event::ItemsRemoved>().size(), static_cast<std::size_t>(in_chest));
+}
+
 }  // namespace
 }  // namespace ziz::game

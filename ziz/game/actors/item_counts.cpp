@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "ziz/game/actors/form_lists.hpp"
@@ -10,6 +12,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/form_text.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -45,14 +48,16 @@ std::vector<FormId> expand_items(const Game& game, FormId id) {
 CallResult get_item_count(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId item = ZIZ_TRY(arg_form(args, 0));
-  std::uint32_t total = 0;  // a wrapping signed 32-bit sum
+  // Summed wide and held to the 32-bit range: two full counts are a full count.
+  std::int64_t total = 0;
   for (FormId id : expand_items(game, item)) {
     if (record_signature(game, id) == sig("NOTE")) continue;  // notes are kept by the Pip-Boy
     const sim::SimResult<std::int32_t> n = sim::item_count(game.sim, receiver, id);
     if (!n) return fail_text(n.error().message());
-    total += static_cast<std::uint32_t>(*n);
+    total += *n;
   }
-  return CallValue::num(static_cast<std::int32_t>(total));
+  return CallValue::num(static_cast<double>(std::clamp<std::int64_t>(total, std::numeric_limits<std::int32_t>::min(),
+                                                                        std::numeric_limits<std::int32_t>::max())));
 }
 
 CallResult get_container_inventory_count(Game& game, const ScriptCall& call, CallArgs) {
@@ -62,9 +67,7 @@ CallResult get_container_inventory_count(Game& game, const ScriptCall& call, Cal
   if (!(*state)->inventory) return CallValue::num(0);
   std::size_t kinds = 0;
   for (const auto& [id, stacks] : (*state)->inventory->items) {
-    std::uint32_t units = 0;
-    for (const snap::ItemStack& s : stacks) units += static_cast<std::uint32_t>(s.count);
-    if (static_cast<std::int32_t>(units) >= 1) ++kinds;
+    if (snap::stack_total(stacks) >= 1) ++kinds;
   }
   return CallValue::num(static_cast<double>(kinds));
 }

@@ -1,5 +1,7 @@
 #include "ziz/game/actors/item_counts.hpp"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "testing/actors_console_case.hpp"
@@ -64,6 +66,21 @@ TEST_F(ItemCountsTest, ContainerCountsDistinctItems) {
   ASSERT_TRUE(sim::remove_item(game().sim, sample::RAIDER_REF, sample::HAT, 2));
   EXPECT_EQ(call(GET_CONTAINER_COUNT, sample::RAIDER_REF)->number, before + 1);
   EXPECT_EQ(call(GET_CONTAINER_COUNT, sample::ROCK_REF)->number, 0);  // no inventory
+}
+
+TEST_F(ItemCountsTest, FullStacksCountAsAFullCount) {
+  // Two full stacks of the stimpak (one worn), and a full stack of the
+  // pistol: every total stops at the largest count instead of wrapping.
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  ASSERT_TRUE(sim::remove_all_items(game().sim, sample::RAIDER_REF));
+  sim::ItemExtra worn;
+  worn.condition = 0.5f;
+  for (FormId item : {sample::STIMPAK, sample::PISTOL})
+    ASSERT_TRUE(sim::add_item_plain(game().sim, sample::RAIDER_REF, item, MAX, {}));
+  ASSERT_TRUE(sim::add_item_plain(game().sim, sample::RAIDER_REF, sample::STIMPAK, MAX, worn));
+  EXPECT_EQ(call(GET_ITEM_COUNT, sample::RAIDER_REF, {ref_arg(sample::STIMPAK)})->number, MAX);
+  EXPECT_EQ(call(GET_ITEM_COUNT, sample::RAIDER_REF, {ref_arg(KIT)})->number, MAX);
+  EXPECT_EQ(call(GET_CONTAINER_COUNT, sample::RAIDER_REF)->number, 2);
 }
 
 TEST_F(ItemCountsTest, QuestObjectMarks) {

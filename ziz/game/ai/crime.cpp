@@ -1,6 +1,7 @@
 #include "ziz/game/ai/crime.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
@@ -12,7 +13,9 @@ namespace ziz::game {
 
 std::optional<double> game_days_passed(const Game& game) {
   auto v = sim::global_value_by_name(game.sim, "GameDaysPassed");
-  if (!v) return std::nullopt;
+  // A day that is no finite number tells no time: an alarm stamped with it
+  // would never run out, so it counts as no day at all.
+  if (!v || !std::isfinite(v->second)) return std::nullopt;
   return static_cast<double>(v->second);
 }
 
@@ -84,6 +87,14 @@ struct FactionWalk {
         e.v);
   }
 
+  // A compiled expression: an `if` or `elseif` condition, or the value of a `set`.
+  void tokens(const std::vector<script::Token>& list, int depth) {
+    for (const script::Token& t : list) {
+      if (const auto* c = std::get_if<script::Token::Call>(&t.v)) call(c->call);
+      else if (const auto* x = std::get_if<script::Token::X>(&t.v)) expr(x->e, depth + 1);
+    }
+  }
+
   void stmts(const std::vector<script::Stmt>& list, int depth) {
     if (depth > MAX_EXPR_DEPTH) {
       unknowable = true;
@@ -96,8 +107,15 @@ struct FactionWalk {
             if constexpr (std::is_same_v<T, S::Call>) {
               call(x.call);
             } else if constexpr (std::is_same_v<T, S::If>) {
-              for (const script::Arm& arm : x.arms) stmts(arm.body, depth + 1);
+              for (const script::Arm& arm : x.arms) {
+                tokens(arm.cond, depth + 1);
+                stmts(arm.body, depth + 1);
+              }
               if (x.otherwise) stmts(*x.otherwise, depth + 1);
+            } else if constexpr (std::is_same_v<T, S::Set>) {
+              tokens(x.expr, depth + 1);
+            } else if constexpr (std::is_same_v<T, S::Unmatched>) {
+              if (x.cond) tokens(*x.cond, depth + 1);
             } else if constexpr (std::is_same_v<T, S::While>) {
               expr(x.cond, depth + 1);
               stmts(x.body, depth + 1);

@@ -10,7 +10,8 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// The current value of the global GameDaysPassed, or none without it.
+// The current value of the global GameDaysPassed, or none without it or
+// while it holds no finite number.
 std::optional<double> game_days_passed(const Game& game);
 
 // The factions that the game data's scripts pass to SetPCEnemyOfFaction as

@@ -30,7 +30,8 @@ void mark_enemy_factions(Game& game, const std::vector<FormId>& candidates, cons
 
 // Lets crime-made faction enmities (after 0.0075 days) and actors' alarms
 // (after the cool-down days) run out; true when anything ran out. Nothing
-// runs out without the GameDaysPassed global.
+// runs out without the GameDaysPassed global, or while it holds no finite
+// number; an alarm raised then is stamped day 0.
 bool expire_crime_alarms(Game& game);
 
 // Whether the actor is alarmed against the player, by its own alarm or by

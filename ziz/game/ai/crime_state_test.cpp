@@ -1,3 +1,4 @@
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -71,6 +72,34 @@ TEST(CrimeAlarm, NothingRunsOutWithoutTheDaysGlobal) {
   EXPECT_FALSE(expire_crime_alarms(*g));
   EXPECT_TRUE(g->player.crime_enemies.contains(RAIDER));
   EXPECT_TRUE(g->player.enemy_of.contains(GANG));
+}
+
+TEST(CrimeAlarm, ADayThatIsNoNumberStampsNoneAndTheNextDayExpires) {
+  const float days[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()};
+  for (float day : days) {
+    SCOPED_TRACE(day);
+    CrimeGame c;
+    c.today(day);
+    EXPECT_TRUE(raise_crime_alarm(*c.g, RAIDER, CrimeKind::Theft));
+    make_faction_crime_enemy(*c.g, GANG);
+    EXPECT_EQ(c.g->player.crime_enemy_since.at(RAIDER), 0.0);
+    EXPECT_EQ(c.g->player.enemy_of_crimes.at(GANG), 0.0);
+    EXPECT_FALSE(expire_crime_alarms(*c.g));
+    c.today(10.0f);
+    EXPECT_TRUE(expire_crime_alarms(*c.g));
+    EXPECT_FALSE(is_alarmed(*c.g, RAIDER));
+    EXPECT_FALSE(c.g->player.enemy_of.contains(GANG));
+
+    // Stamped on a real day, an alarm waits out a day that is no number.
+    c.today(20.0f);
+    raise_crime_alarm(*c.g, RAIDER, CrimeKind::Theft);
+    c.today(day);
+    EXPECT_FALSE(expire_crime_alarms(*c.g));
+    c.today(23.0f);
+    EXPECT_TRUE(expire_crime_alarms(*c.g));
+    EXPECT_FALSE(is_alarmed(*c.g, RAIDER));
+  }
 }
 
 TEST(FactionEnmity, CrimeMadeEnmityRunsOutUnlessAScriptMadeItToo) {

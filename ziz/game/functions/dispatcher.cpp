@@ -1,5 +1,10 @@
 #include "ziz/game/functions/dispatcher.hpp"
 
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <type_traits>
+
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
@@ -14,6 +19,61 @@ namespace {
 
 constexpr std::uint16_t GET_SECONDS_PASSED = 0x100C;
 constexpr std::uint16_t CONSOLE_OPCODES = 0xF000;
+
+// A number as the key spells it: exact, with NaN, +Inf and -Inf apart
+// (their JSON form is null for all three); -0 equals 0 and is spelt so.
+void put_number(std::string& key, double x) {
+  if (std::isnan(x)) {
+    key += "nan";
+  } else {
+    fmt::format_to(std::back_inserter(key), "{}", x == 0 ? 0.0 : x);
+  }
+}
+
+// The receiver and every argument with its kind: equal calls give equal
+// keys, and a reference never meets a text or a number that reads like it.
+// A text carries its length, so no text can end early or run into the next.
+std::string call_key(std::optional<FormId> receiver, CallArgs args) {
+  std::string key = receiver ? fmt::format("0x{:08X}", *receiver) : std::string("none");
+  for (const CallArg& arg : args) {
+    key += ',';
+    std::visit(
+        [&]<class T>(const T& a) {
+          if constexpr (std::is_same_v<T, CallArg::Number>) {
+            if (a.is_ref) {
+              fmt::format_to(std::back_inserter(key), "r{:08X}", a.form_id);
+            } else {
+              key += 'n';
+              put_number(key, a.value);
+            }
+          } else if constexpr (std::is_same_v<T, CallArg::Code>) {
+            fmt::format_to(std::back_inserter(key), "c{}", a.value);
+          } else if constexpr (std::is_same_v<T, CallArg::Axis>) {
+            key += 'a';
+            key += a.letter;
+          } else if constexpr (std::is_same_v<T, CallArg::Text>) {
+            fmt::format_to(std::back_inserter(key), "t{}:", a.text.size());
+            key += a.text;
+          } else if constexpr (std::is_same_v<T, CallArg::List>) {
+            fmt::format_to(std::back_inserter(key), "l{}[", a.values.size());
+            for (const script::Value& v : a.values) {
+              if (v.is_ref()) {
+                fmt::format_to(std::back_inserter(key), "r{:08X};", v.form_id);
+              } else {
+                key += 'n';
+                put_number(key, v.number);
+                key += ';';
+              }
+            }
+            key += ']';
+          } else {
+            fmt::format_to(std::back_inserter(key), "i{}", a.value);
+          }
+        },
+        arg.v);
+  }
+  return key;
+}
 
 CallValue unhandled(Game& game, const ScriptCall& call) {
   auto key = std::pair(call.opcode, std::string(call.unit()));
@@ -91,10 +151,7 @@ CallValue note_recorded_call(Game& game, const ScriptCall& call, CallArgs args) 
   std::vector<JsonValue> values;
   values.reserve(args.size());
   for (const CallArg& a : args) values.push_back(call_arg_value(game.data, a));
-  // The receiver and the arguments' JSON text: equal calls give equal texts.
-  std::string text = receiver ? fmt::format("0x{:08X}", *receiver) : std::string("none");
-  text += to_json_text(JsonValue(JsonArray(values.begin(), values.end()))).value_or("[]");
-  auto key = std::tuple(call.opcode, std::string(call.unit()), std::move(text));
+  auto key = std::tuple(call.opcode, std::string(call.unit()), call_key(receiver, args));
   if (!game.recorded_calls.contains(key)) {
     game.recorded_calls.insert(std::move(key));
     record_event(game, event::RecordedCall{opcode_text(call.opcode), function_name(game, call.opcode),

@@ -1,5 +1,7 @@
 #include "ziz/game/functions/dispatcher.hpp"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "testing/functions_fixture.hpp"
@@ -149,6 +151,36 @@ TEST_F(Dispatcher, RecordedFunctionsAreRecordedOncePerDistinctCall) {
   EXPECT_EQ(r[0].receiver, 0x14u);
   EXPECT_EQ(r[0].args.size(), 1u);
   EXPECT_EQ(r[2].receiver, 0x20u);
+}
+
+TEST_F(Dispatcher, RecordedCallsAreToldApartByTheirArgumentsKinds) {
+  // Each group is calls that are equal; every group must be recorded once,
+  // apart from every other. Their JSON forms alone would merge several.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const CallArg player{CallArg::Number{true, 0x14, 0}};
+  const std::vector<std::vector<std::vector<CallArg>>> groups{
+      {{number(nan)}, {number(-nan)}},
+      {{number(inf)}},
+      {{number(-inf)}},
+      {{number(0)}, {number(-0.0)}},
+      {{player}},
+      {{text("0x00000014")}},
+      {{text("0x00000014 (Player)")}},
+      {{number(20)}},
+      {{CallArg{CallArg::Axis{'X'}}}},
+      {{text("X")}},
+      {{text("a,tb")}},
+      {{text("a"), text("b")}},
+      {{CallArg{CallArg::List{{script::Value::ref(0x14)}}}}},
+      {{CallArg{CallArg::List{{script::Value::num(20)}}}}},
+      {{CallArg{CallArg::Int32{20}}}},
+      {{CallArg{CallArg::Code{20}}}},
+  };
+  ScriptCall call = call_from("Console", TOGGLE_OPCODE_FIRST + 15);
+  for (const auto& group : groups)
+    for (const auto& args : group) call_vanilla_function(game, call, args, std::nullopt);
+  EXPECT_EQ(events_of<event::RecordedCall>(game).size(), groups.size());
 }
 
 TEST_F(Dispatcher, ANestedCallKeepsItsMismatchesApart) {

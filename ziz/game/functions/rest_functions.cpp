@@ -2,8 +2,14 @@
 // game's rest state and queue requests for the host that shows the sleep
 // and wait menu and moves the clock.
 
+#include "ziz/game/functions/rest.hpp"
+
 #include <algorithm>
 
+#include "ziz/base/log.hpp"
+#include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
@@ -57,5 +63,23 @@ constexpr FunctionBinding REST_FUNCTIONS[] = {
 }  // namespace
 
 FunctionFamily rest_functions() { return REST_FUNCTIONS; }
+
+bool is_hostile_to_player(Game& game, FormId actor) {
+  (void)expire_crime_alarms(game);
+  bool hostile = false;
+  const ActorEntry* player = actor_entry(game, PLAYER_REF);
+  if (player != nullptr && player->ghost) {
+    hostile = false;
+  } else if (player != nullptr && player->ghost_off) {
+    // SetGhost turned the ghost off: the base's ghost flag no longer counts.
+    hostile = should_attack(game, actor, PLAYER_REF);
+  } else {
+    const sim::RefState* live = game.sim.live_ref(PLAYER_REF);
+    const FormId base = live != nullptr ? live->base : PLAYER_BASE;
+    hostile = !base_is_ghost(game, base, PLAYER_REF) && should_attack(game, actor, PLAYER_REF);
+  }
+  log::debug("ziz_game::rest", "hostile to the player?", {{"actor", actor}, {"hostile", hostile}});
+  return hostile;
+}
 
 }  // namespace ziz::game

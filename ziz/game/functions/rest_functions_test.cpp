@@ -1,9 +1,18 @@
+#include <array>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/functions/rest.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
 namespace {
@@ -46,6 +55,49 @@ TEST(RestFunctions, WakingAndTheRestState) {
   call_function(g, "WakeUpPC");
   call_function(g, "WakeUpPC");
   EXPECT_EQ(g.rest_requests, std::vector<RestRequest>{{K::WakeUp}});
+}
+
+TEST(RestRules, HostileToThePlayerUnlessThePlayerIsAGhost) {
+  constexpr FormId GHOST_BASE = 0x6002;  // a creature base with the ghost flag
+  struct Case {
+    const char* name;
+    bool ghost, ghost_off, ghost_base;
+    bool hostile;
+  };
+  const Case cases[] = {
+      {"an alarmed settler", false, false, false, true},
+      {"a ghost player", true, false, false, false},
+      {"a player of a ghost base", false, false, true, false},
+      {"a ghost base that SetGhost turned off", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActorParts parts;
+    parts.add_actor_base(GHOST_BASE, "CREA", std::array<std::uint8_t, 7>{4, 4, 4, 4, 4, 4, 4}).creature_flag_29 = true;
+    DataGame g(parts);
+    Game& game = g.game;
+    ASSERT_TRUE(sim::set_global(game.sim, sample::DAYS_PASSED, 5.0f));
+    raise_crime_alarm(game, actors_sample::SETTLER_REF, CrimeKind::Theft);
+    if (c.ghost) actor_entry_mut(game, PLAYER_REF).ghost = true;
+    if (c.ghost_off) actor_entry_mut(game, PLAYER_REF).ghost_off = true;
+    if (c.ghost_base) (*sim::ref_mut(game.sim, PLAYER_REF))->base = GHOST_BASE;
+    log::CapturingSink sink;
+    EXPECT_EQ(is_hostile_to_player(game, actors_sample::SETTLER_REF), c.hostile);
+    const auto logged = sink.events("ziz_game::rest", log::Level::debug);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message, "hostile to the player?");
+    EXPECT_EQ(logged[0].field_text("actor"), std::to_string(actors_sample::SETTLER_REF));
+    EXPECT_EQ(logged[0].field_text("hostile"), c.hostile ? "true" : "false");
+  }
+
+  // The alarm runs out before the question is answered.
+  ActorParts parts;
+  DataGame g(parts);
+  ASSERT_TRUE(sim::set_global(g.game.sim, sample::DAYS_PASSED, 5.0f));
+  raise_crime_alarm(g.game, actors_sample::SETTLER_REF, CrimeKind::Theft);
+  ASSERT_TRUE(sim::set_global(g.game.sim, sample::DAYS_PASSED, 9.0f));
+  EXPECT_FALSE(is_hostile_to_player(g.game, actors_sample::SETTLER_REF));
+  EXPECT_TRUE(g.game.player.crime_enemies.empty());
 }
 
 TEST(RestFunctionsScripts, EachFunctionFromScriptText) {

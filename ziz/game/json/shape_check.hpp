@@ -415,9 +415,7 @@ struct RecCheck<sim::Inventory> {
         const auto* g = m.value.get_if<JsonObject>();
         if (g == nullptr || g->size() != 2 || (*g)[0].key != "count" || (*g)[1].key != "groups")
           return k.fault("item of several stacks not {count, groups}");
-        std::int64_t sum = 0;
-        for (const auto& st : stacks) sum += st.count;
-        check<Num>(k, (*g)[0].value, static_cast<std::int32_t>(static_cast<std::uint32_t>(sum)));
+        check<Num>(k, (*g)[0].value, snap::stack_total(stacks));
         check<List<Rec>>(k, (*g)[1].value, stacks);
       });
     }

@@ -45,7 +45,7 @@ struct Shape<snap::ItemStack> {
 };
 
 // An item of one plain stack is its bare count; any other item its total
-// (a wrapping sum, as the world keeps it) and all its stacks.
+// (`stack_total`, as the world counts it) and all its stacks.
 template <>
 struct Shape<sim::Inventory> {
   using IsShape = void;
@@ -59,10 +59,8 @@ struct Shape<sim::Inventory> {
         o.i64(stacks[0].count);
         continue;
       }
-      std::uint32_t sum = 0;
-      for (const snap::ItemStack& s : stacks) sum += static_cast<std::uint32_t>(s.count);
       o.bytes("{\"count\":");
-      o.i64(static_cast<std::int32_t>(sum));
+      o.i64(snap::stack_total(stacks));
       o.bytes(",\"groups\":");
       List<Rec>::put(o, stacks);
       o.byte('}');

@@ -122,7 +122,7 @@ TEST(GameJsonWorld, InventoryEntriesAndSmallRecords) {
             R"("0x00000011":{"count":5,"groups":[{"count":5,"equipped":true}]},)"
             R"("0x00000012":{"count":5,"groups":[{"count":2},{"count":3}]},)"
             R"("0x00000013":{"count":0,"groups":[]},)"
-            R"("0x00000014":{"count":-2147483648,"groups":[)"
+            R"("0x00000014":{"count":2147483647,"groups":[)"
             R"({"count":2147483647,"condition":0.75,"owner":"0x00000014","equipped":true,"mods":7,)"
             R"("live":true,"magazine":0},{"count":1}]}})");
   // An empty inventory is written, an absent one left out.

@@ -268,10 +268,11 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
     player_side = is_player_side(game, *hit.attacker) || game.coop_players.contains(*hit.attacker);
     record_recent_hit(game, target, *hit.attacker, applied);
   }
+  const HitRecord this_blow{hit.attacker, hit.weapon, static_cast<std::int32_t>(hit.body_part), hit.critical,
+                            hit.flag8};
   {
     ActorEntry& entry = actor_entry_mut(game, target);
-    entry.last_hit = HitRecord{hit.attacker, hit.weapon, static_cast<std::int32_t>(hit.body_part), hit.critical,
-                               hit.flag8};
+    entry.last_hit = this_blow;
     if (player_side) entry.player_damage += applied;
     entry.total_damage += applied;
   }
@@ -330,7 +331,10 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
     if (essential) {
       out.knocked_out = knock_over_actor(game, target, 0, hit.attacker);
     } else {
-      const std::optional<HitRecord> blow = actor_entry(game, target)->last_hit;
+      // The OnHit scripts may have dropped the target's entry (a respawn):
+      // the killing blow is then this hit's own record.
+      const ActorEntry* entry = actor_entry(game, target);
+      const std::optional<HitRecord> blow = entry != nullptr ? entry->last_hit : this_blow;
       out.killed = kill_actor(game, target, hit.attacker, blow);
       if (out.killed) {
         out.overkill = std::fmax(scaled - applied, 0.0);

@@ -202,6 +202,29 @@ TEST(Hits, TheWeaponsScriptHearsOfTheHit) {
   }
 }
 
+TEST(Hits, TheKillingBlowOutlivesAnEntryTheScriptsDropped) {
+  // The bystander's pistol script drops the player's actor entry during the
+  // hit (its Health base and damage with it); what is left of the player's
+  // Health then comes from its base record: nothing. The player dies of this
+  // hit, its own record the killing blow.
+  auto g = hit_game([](snap::GameData& d) {
+    d.u32_by_u32_34[PISTOL] = testing::combat::VICTIM_SCRIPT;
+    snap::ActorBaseData& player = d.actor_bases[PLAYER_BASE];
+    player.signature = snap::NPC_SIGNATURE;
+    player.base_health = 0;
+    player.attributes = std::array<std::uint8_t, 7>{};
+  });
+  g.runs->on_block_run = [](Game& game, const testing::FakeRuns::BlockRun& run) {
+    if (run.owner.kind == BlockOwner::Kind::Item) game.extra.erase(PLAYER_REF);
+  };
+  const HitOutcome out =
+      apply_hit(*g, PLAYER_REF, 30, HitData{.attacker = BYSTANDER, .weapon = PISTOL, .limb_damage_mode = 2, .body_part = 3});
+  EXPECT_EQ(out.health_after, 0);
+  EXPECT_TRUE(out.killed);
+  ASSERT_TRUE(g->extra.contains(PLAYER_REF));
+  EXPECT_EQ(g->extra.at(PLAYER_REF).killing_hit, (HitRecord{BYSTANDER, PISTOL, 3, false, false}));
+}
+
 TEST(Hits, NegativeDamageStillCountsAsAHit) {
   auto g = hit_game();
   const HitOutcome out = apply_hit(*g, VICTIM, -20, HitData{.attacker = PLAYER_REF, .limb_damage_mode = 2});

@@ -14,10 +14,9 @@ namespace ziz::game {
 
 namespace {
 
-bool worth_saving(const AwarenessEntry& a) {
-  return a.committed || a.prefer_player || !a.targets.empty() || !a.shared.empty() || !a.alarms.empty() ||
-         a.next_idle_bark || a.fighting || a.at || a.combat_began || a.rolled_for;
-}
+// An entry that differs from a fresh one in anything it saves: an actor
+// left Alert or in Combat (and since when) loads as it was, not Normal.
+bool worth_saving(const AwarenessEntry& a) { return !(a == AwarenessEntry{}); }
 
 ExtenderState extender_state(const script::ArrayStore& store) {
   ExtenderState ext;

@@ -195,11 +195,24 @@ TEST_F(SaveLoad, AwarenessKeepsOnlyEntriesWithContent) {
   Game g = cooked->new_game();
   g.awareness[0x50].scripted_targets = {0x14};  // nothing else: dropped
   g.awareness[0x51].targets[0x14] = DetectionTarget{};
+  // An entry whose only change is its state or one of its times is kept.
+  g.awareness[0x52].state = AwarenessLevel::Alert;
+  g.awareness[0x53].state = AwarenessLevel::Combat;
+  g.awareness[0x54].since = 2.5;
+  g.awareness[0x55].fighting_since = 7.0;
+  g.awareness[0x56].foes = {0x14};  // not saved: dropped
   g.forced_combat = {{0x50, 0x14}};
   GameSnapshot s = snapshot_game(g);
-  EXPECT_EQ(s.awareness.size(), 1u);
-  EXPECT_TRUE(s.awareness.contains(0x51));
+  std::vector<FormId> kept;
+  for (const auto& [actor, entry] : s.awareness) kept.push_back(actor);
+  EXPECT_EQ(kept, (std::vector<FormId>{0x51, 0x52, 0x53, 0x54, 0x55}));
   EXPECT_EQ(s.scripted_combat, (FormPairSet{{0x50, 0x14}}));
+
+  // The state comes back from the saved game.
+  auto loaded = load(s);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(loaded->awareness.at(0x53).state, AwarenessLevel::Combat);
+  EXPECT_EQ(loaded->awareness.at(0x55).fighting_since, 7.0);
 }
 
 TEST_F(SaveLoad, ReferencesOfTemporaryClonesAreRefused) {

@@ -67,8 +67,11 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
     if (e.count < 1) continue;
     if (condition.mode == AddCondition::Mode::Full) e.extra.condition.reset();
     if (condition.mode == AddCondition::Mode::Set) e.extra.condition = condition.value;
-    insert_items(*inv, e.item, e.count, e.extra);
-    added.emplace_back(e.item, e.count);
+    // A full stack takes fewer than asked: what was added is what the
+    // item's total grew by.
+    const std::int64_t before = item_units(*inv, e.item);
+    const std::int64_t got = std::min<std::int64_t>(insert_items(*inv, e.item, e.count, e.extra) - before, e.count);
+    if (got >= 1) added.emplace_back(e.item, static_cast<std::int32_t>(got));
   }
   return added;
 }

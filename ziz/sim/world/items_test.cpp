@@ -1,5 +1,7 @@
 #include "ziz/sim/world/items.hpp"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "testing/sim_world_fixtures.hpp"
@@ -81,6 +83,14 @@ TEST_F(Items, LeveledListsResolveOnlyThroughAddItem) {
   EXPECT_EQ(words_used(), before);
   EXPECT_EQ(add_item(w, PLAYER_REF, SELF_LIST, 1, AddCondition::keep()).error(),
             SimError::leveled_nesting(SELF_LIST));
+}
+
+TEST_F(Items, AddingReportsWhatAFullStackTook) {
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  ASSERT_TRUE(add_item_plain(w, PLAYER_REF, HAT, MAX - 2, {}));
+  EXPECT_EQ(*add_item(w, PLAYER_REF, HAT, 5, AddCondition::keep()), (ItemCounts{{HAT, 2}}));
+  EXPECT_EQ(*add_item(w, PLAYER_REF, HAT, 5, AddCondition::keep()), ItemCounts{});
+  EXPECT_EQ(item_count(w, PLAYER_REF, HAT), MAX);
 }
 
 TEST_F(Items, TheConditionArgumentRewritesResolvedKeys) {
