@@ -28,19 +28,22 @@ if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
 # The libraries the Windows build cross-builds come from Debian's source
-# packages: their lists are the binary lists' twins.
+# packages: their lists are the binary lists' twins, one-line or deb822,
+# written once into a file of their own (an empty one, as older versions of
+# this script left on a one-line system, counts as none).
 updated=0
+here=$(dirname "$0")
 src_list=/etc/apt/sources.list.d/ziz-debian-src.sources
-if bash "$(dirname "$0")/windows-libs.sh" --needs-sources && [[ ! -f $src_list ]]; then
+if bash "$here/windows-libs.sh" --needs-sources; then
   PACKAGES+=(dpkg-dev)
-  for f in /etc/apt/sources.list.d/*.sources; do
-    if grep -q '^Types: deb$' "$f" && grep -q 'debian-archive-keyring' "$f"; then
-      sed 's/^Types: deb$/Types: deb-src/' "$f"
-      echo
+  if ! grep -qs '^Types:' "$src_list"; then
+    twins=$(bash "$here/deb-src-twins.sh" /)
+    if [[ -n $twins ]]; then
+      printf '%s\n' "$twins" | "${sudo[@]}" tee "$src_list" >/dev/null
+      "${sudo[@]}" apt-get update -qq
+      updated=1
     fi
-  done | "${sudo[@]}" tee "$src_list" >/dev/null
-  "${sudo[@]}" apt-get update -qq
-  updated=1
+  fi
 fi
 
 missing=()

@@ -45,6 +45,7 @@ if ((${#WINDOWS_LIBS[@]} == 0)); then
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+src_list=/etc/apt/sources.list.d/ziz-debian-src.sources
 mkdir -p "$1"
 prefix=$(cd "$1" && pwd)
 work="$prefix/.work"
@@ -59,9 +60,13 @@ trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]
 for line in "${WINDOWS_LIBS[@]}"; do
   IFS='|' read -r name source kind options <<<"$line"
   name=$(trim "$name") source=$(trim "$source") kind=$(trim "$kind") options=$(trim "$options")
-  version=$(apt-cache showsrc "$source" 2>/dev/null | sed -n 's/^Version: //p' | head -1)
+  # Without source lists apt-cache fails; that is the answer "none", not a
+  # reason to stop here without a word.
+  showsrc=$(apt-cache showsrc "$source" 2>/dev/null) || showsrc=
+  version=$(awk '/^Version: / { print $2; exit }' <<<"$showsrc")
   if [[ -z $version ]]; then
-    echo "windows-libs: no source package $source (run scripts/bootstrap.sh)" >&2
+    echo "windows-libs: apt knows no source package $source: add deb-src lists for Debian" \
+      "(scripts/bootstrap.sh writes them into $src_list), then run apt-get update" >&2
     exit 1
   fi
   stamp="$prefix/.$name.stamp"
@@ -70,9 +75,16 @@ for line in "${WINDOWS_LIBS[@]}"; do
     continue
   fi
   echo "windows-libs: $name from $source $version"
+  if ! command -v dpkg-source >/dev/null; then
+    echo "windows-libs: apt-get source needs dpkg-source: install dpkg-dev (scripts/bootstrap.sh does)" >&2
+    exit 1
+  fi
   rm -rf "${work:?}/$name"
   mkdir -p "$work/$name"
-  (cd "$work/$name" && apt-get source -qq --only-source "$source=$version" >/dev/null 2>&1)
+  if ! (cd "$work/$name" && apt-get source -qq --only-source "$source=$version" >"$work/$name/log" 2>&1); then
+    echo "windows-libs: apt-get source $source=$version failed: $(grep -m1 '^E:' "$work/$name/log" || tail -1 "$work/$name/log")" >&2
+    exit 1
+  fi
   src=$(find "$work/$name" -mindepth 1 -maxdepth 1 -type d | head -1)
   read -r -a opts <<<"$options"
   case $kind in

@@ -9,7 +9,6 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -68,7 +67,7 @@ CallResult get_stage_done(Game& game, const ScriptCall& call, CallArgs args) {
   if (const CoopQuestView* view = guest_view(game, call, quest))
     return CallValue::yes_no(std::ranges::find(view->stages_done, stage) != view->stages_done.end());
   const QuestProgress* p = progress_of(game, quest);
-  return CallValue::yes_no(p != nullptr && stage_done(p->stages_done, stage));
+  return CallValue::yes_no(p != nullptr && p->stages_done.contains(stage));
 }
 
 CallResult start_quest(Game& game, const ScriptCall&, CallArgs args) {
@@ -125,7 +124,9 @@ CallResult reset_quest(Game& game, const ScriptCall& call, CallArgs args) {
   const std::uint8_t flags = game.data.quests.at(quest).flags;
   if ((flags & START_GAME_ENABLED) == 0 && call.quest != quest) fresh.running = false;
   game.quests.insert_or_assign(quest, std::move(fresh));
-  if (auto it = game.instances.find(InstanceOwner::quest(quest)); it != game.instances.end()) it->second.vars.clear();
+  // The script's whole entry goes, its run stamps with its variables: the
+  // next run counts GetSecondsPassed from zero and a restart is no restart.
+  game.instances.erase(InstanceOwner::quest(quest));
   return CallValue::num(0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -22,7 +23,8 @@ constexpr FormId GAME_QUEST = 0x6301;   // starts with the game
 constexpr FormId PLAIN_QUEST = 0x6302;  // no objective order: objectives 5, 3
 
 constexpr std::uint16_t GET_STAGE = 0x103a, GET_QUEST_COMPLETED = 0x1222, RESET_QUEST = 0x11db,
-                        GET_QUEST_VARIABLE = 0x104f, COMPLETE_ALL = 0x11ad;
+                        GET_QUEST_VARIABLE = 0x104f, COMPLETE_ALL = 0x11ad, START_QUEST = 0x1036,
+                        GET_SECONDS_PASSED = 0x100c;
 
 class QuestFunctions : public ::testing::Test {
  protected:
@@ -96,12 +98,12 @@ TEST_F(QuestFunctions, StagesAndRunning) {
       {"SetStage SampleQuest 10\nset ActorsResult to GetStageDone SampleQuest 10", 1},
       {"set ActorsResult to 1 + GetStageDone SampleQuest 10", 1},  // no state
       {"set ActorsResult to 1 + GetStageDone SampleQuest 15", 1, progress({.stages_done = {10, 20}})},
-      // A quest that holds 32 done stages has forgotten the older ones: a
-      // stage below its first is done, one past the list is not.
-      {"set ActorsResult to GetStageDone SampleQuest 15", 1, progress({.stages_done = stages_from(40, 32)})},
-      {"set ActorsResult to GetStageDone SampleQuest 39", 1, progress({.stages_done = stages_from(40, 32)})},
-      {"set ActorsResult to 1 + GetStageDone SampleQuest 72", 1, progress({.stages_done = stages_from(40, 32)})},
-      {"set ActorsResult to 1 + GetStageDone SampleQuest 15", 1, progress({.stages_done = stages_from(40, 31)})},
+      // However many stages are done, only those are: the quest keeps them
+      // all, so a stage below the first was never set.
+      {"set ActorsResult to GetStageDone SampleQuest 40", 1, progress({.stages_done = stages_from(40, 32)})},
+      {"set ActorsResult to 1 + GetStageDone SampleQuest 15", 1, progress({.stages_done = stages_from(40, 32)})},
+      {"set ActorsResult to 1 + GetStageDone SampleQuest 39", 1, progress({.stages_done = stages_from(40, 40)})},
+      {"set ActorsResult to 1 + GetStageDone SampleQuest 80", 1, progress({.stages_done = stages_from(40, 40)})},
       // An undefined stage is refused and the script goes on.
       {"SetStage SampleQuest 15\nset ActorsResult to 1 + GetQuestRunning SampleQuest", 1, {},
        [](Game& g) { EXPECT_FALSE(g.quests.contains(QUEST)); }},
@@ -209,6 +211,28 @@ TEST_F(QuestFunctions, ResetQuestKeepsDelayAndRunningOnlyFromItsOwnScript) {
     EXPECT_EQ(call(g.game, GET_QUEST_VARIABLE, {}, {testing::ref_arg(c.quest), testing::num_arg(3)}),
               CallValue::num(0));
   }
+}
+
+// A reset quest's script starts over: its first run counts GetSecondsPassed
+// from zero, and starting the quest again is a first start, not a restart.
+TEST_F(QuestFunctions, ResetQuestDropsTheScriptsRunStamps) {
+  testing::DataGame g(parts);
+  const InstanceOwner owner = InstanceOwner::quest(QUEST);
+  g.game.quests[QUEST].running = true;
+  g.game.instances[owner] = ScriptInstance{.vars = {{3, script::Value::num(7)}}, .run_last = 3.0, .run_prev = 2.0};
+  g.game.time = 10.0;
+  ScriptCall in_script;
+  in_script.var_owner = owner;
+  in_script.quest = QUEST;
+  EXPECT_EQ(call(g.game, GET_SECONDS_PASSED, in_script, {}), CallValue::num(7));
+
+  ASSERT_EQ(call(g.game, RESET_QUEST, {}, {testing::ref_arg(QUEST)}), CallValue::num(0));
+  EXPECT_EQ(call(g.game, GET_SECONDS_PASSED, in_script, {}), CallValue::num(0));
+  log::CapturingSink sink;
+  ASSERT_EQ(call(g.game, START_QUEST, {}, {testing::ref_arg(QUEST)}), CallValue::num(0));
+  EXPECT_TRUE(g.game.quests.at(QUEST).running);
+  EXPECT_TRUE(sink.events("ziz_game::quests", log::Level::warn).empty());
+  EXPECT_FALSE(g.game.instances.contains(owner));
 }
 
 TEST_F(QuestFunctions, QuestVariablesAndDelays) {

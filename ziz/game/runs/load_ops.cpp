@@ -25,12 +25,6 @@ FormSet rebuild_after_load(const GameSnapshot& snapshot) {
   return out;
 }
 
-bool stage_done(const std::set<std::int32_t>& done, std::int32_t stage) {
-  constexpr std::size_t REMEMBERED = 32;
-  if (done.contains(stage)) return true;
-  return done.size() >= REMEMBERED && stage < *done.begin();
-}
-
 bool pair_state_recent(const Game& game, FormId actor) {
   constexpr std::int32_t TOWARD = 2;
   constexpr double RECENT_SECONDS = 2.0;

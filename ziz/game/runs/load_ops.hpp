@@ -19,11 +19,6 @@ std::string check_coop_slots(const CoopSlotError& error);
 // The actors whose saved awareness is Combat or Lost.
 FormSet rebuild_after_load(const GameSnapshot& snapshot);
 
-// GetStageDone: whether the stage is among the quest's done stages. A list
-// of 32 or more has forgotten its oldest stages, so a stage below its first
-// entry counts as done.
-bool stage_done(const std::set<std::int32_t>& done, std::int32_t stage);
-
 // Whether the actor is in a recent state toward the player: the pair table
 // put it in state 2 less than 2 seconds ago while it is out of combat, or
 // one of the AI's two sets holds it.

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
@@ -239,6 +241,32 @@ TEST(ConsoleLines, AGlobalSetToAFormKeepsItsWholeId) {
   EXPECT_EQ(game.tracked_hour, 23.0f);
 }
 
+// A number past a double's range is infinity or zero, as a double reads it,
+// not the form whose hex id its digits spell; "0x" makes a hex id.
+TEST(ConsoleLines, NumbersPastADoublesRange) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* line;
+    const char* shown;
+    double held;
+  };
+  const Case cases[] = {
+      {"set GameYear to 1e400", "GameYear = inf", INF},
+      {"set GameYear to -1e400", "GameYear = -inf", -INF},
+      {"set GameYear to 1e-400", "GameYear = 0", 0},
+      {"set GameYear to 0x1E400", "GameYear = 123904", 123904},
+      {"set GameYear to 1E400", "GameYear = inf", INF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run_line(game, c.line), ConsoleLines{c.shown});
+    EXPECT_EQ(sim::global_value(game.sim, sample::GAME_YEAR), c.held);
+  }
+  EXPECT_EQ(run_line(game, "set CounterQuest.ratio to 1e400"), ConsoleLines{"0x00009200 CounterQuest.ratio = inf"});
+}
+
 TEST(ConsoleLines, GameHourMovesAreRecorded) {
   DataGame g(console_parts());
   Game& game = g.game;
@@ -283,6 +311,7 @@ TEST(ConsoleLines, WhichLinesTheEvaluatorTakes) {
       {"set x to x+1", true},
       {"set x to 5", false},
       {"set x to -5", false},
+      {"set x to 1e-400", false},  // a number, if one too small for a double
       {"set x to \"a-b\"", false},
       {"x+1", true},
       {"player.AddItem LootChestRef -1", false},

@@ -1,6 +1,9 @@
 #include "ziz/game/functions/console/run_by_name.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -14,14 +17,55 @@
 
 namespace ziz::game {
 
+namespace {
+
+// Whether a decimal text that no double holds is too large (else too small):
+// the power of ten of its first significant digit, plus its exponent, is
+// positive. The grammar is already checked.
+bool beyond_largest(std::string_view digits) {
+  const std::size_t e = digits.find_first_of("eE");
+  const std::string_view mantissa = digits.substr(0, e);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return false;
+  // Digits before the point count up from 1, those after it down from 0.
+  std::int64_t power = first < point ? static_cast<std::int64_t>(point - first)
+                                     : -static_cast<std::int64_t>(first - point - 1);
+  if (e != std::string_view::npos) {
+    std::string_view exponent = digits.substr(e + 1);
+    const bool negative = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
+    // Past a billion the answer is the exponent's sign whatever the digits.
+    std::int64_t value = 0;
+    for (char c : exponent) value = std::min<std::int64_t>(value * 10 + (c - '0'), 1'000'000'000);
+    power += negative ? -value : value;
+  }
+  return power > 0;
+}
+
+}  // namespace
+
 std::optional<double> parse_console_number(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::string_view body = s;
-  if (body[0] == '+') body.remove_prefix(1);
-  if (body.empty() || body[0] == '+') return std::nullopt;
+  // from_chars takes no '+'; one may stand where a '-' could.
+  if (body.starts_with('+')) {
+    body.remove_prefix(1);
+    if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
+  }
+  // "nan(...)" is the C library's, not the decimal grammar's.
+  if (body.find('(') != std::string_view::npos) return std::nullopt;
   double v = 0;
   auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
+  if (end != body.data() + body.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // The nearest double of a text out of range is infinity or zero, signed.
+    const bool negative = body[0] == '-';
+    const bool huge = beyond_largest(negative ? body.substr(1) : body);
+    v = huge ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -v : v;
+  }
+  if (ec != std::errc()) return std::nullopt;
   return v;
 }
 
@@ -34,8 +78,10 @@ std::string quoted_text(std::string_view s) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
         else out += c;
     }
   }
