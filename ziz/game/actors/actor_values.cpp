@@ -129,6 +129,9 @@ double clamped_actor_value(Game& game, FormId ref, std::uint16_t code) {
 // ---- changing ------------------------------------------------------------------------
 
 void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damage) {
+  // A NaN amount changes nothing, here and in every change below: stored, it
+  // would stay NaN for good or read as no damage at all.
+  if (std::isnan(damage)) return;
   watched(game, ref, code, [&] {
     if (code == av::ACTION_POINTS && god_mode_spares(game, ref) && damage > damage_of(game, ref, code)) return 0;
     ActorEntry& e = actor_entry_mut(game, ref);
@@ -140,6 +143,7 @@ void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damag
 }
 
 Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, double delta) {
+  if (std::isnan(delta)) return {};
   return watched(game, ref, code, [&]() -> Result<void> {
     if (code == av::RAD_LEVEL && delta > 0 && god_mode_spares(game, ref)) return {};
     const double base = ZIZ_TRY(base_actor_value(game, ref, code));
@@ -156,10 +160,12 @@ Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, doubl
 }
 
 Result<void> set_actor_value_base(Game& game, FormId ref, std::uint16_t code, double value) {
+  if (std::isnan(value)) return {};
   return watched(game, ref, code, [&] { return set_base_body(game, ref, code, value); });
 }
 
 void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, double delta) {
+  if (std::isnan(delta)) return;
   watched(game, ref, code, [&] {
     ActorEntry& e = actor_entry_mut(game, ref);
     const double t = stored(e.av_temporary, code) + delta;
@@ -171,12 +177,14 @@ void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, do
 }
 
 Result<void> mod_actor_value_base(Game& game, FormId ref, std::uint16_t code, double delta) {
+  if (std::isnan(delta)) return {};
   if (code == av::RAD_LEVEL && delta > 0 && god_mode_spares(game, ref)) return {};
   const double base = ZIZ_TRY(base_actor_value(game, ref, code));
   return set_actor_value_base(game, ref, code, base + delta);
 }
 
 Result<void> adjust_need_value(Game& game, FormId ref, std::uint16_t code, double delta) {
+  if (std::isnan(delta)) return {};
   const double v = ZIZ_TRY(actor_value(game, ref, code));
   const double h = std::max(v + delta, 0.0) - v;
   if (code == av::RAD_LEVEL && h > 0 && god_mode_spares(game, ref)) return {};
@@ -185,6 +193,7 @@ Result<void> adjust_need_value(Game& game, FormId ref, std::uint16_t code, doubl
 }
 
 void restore_damage_by(Game& game, FormId ref, std::uint16_t code, double amount) {
+  if (std::isnan(amount)) return;
   damage_actor_value(game, ref, code, damage_of(game, ref, code) - std::max(amount, 0.0));
 }
 

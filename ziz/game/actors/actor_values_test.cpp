@@ -1,6 +1,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,45 @@ TEST_F(ActorValuesTest, AddedDamageAccumulates) {
   add_actor_value_damage(game(), SETTLER_REF, av::HEALTH, -7);
   add_actor_value_damage(game(), SETTLER_REF, av::HEALTH, std::nan(""));
   EXPECT_EQ(damage_of(game(), SETTLER_REF, av::HEALTH), 10);
+}
+
+// A NaN amount changes nothing: stored, it would leave the value NaN for
+// good, or read as no damage and heal fully.
+TEST_F(ActorValuesTest, ANaNChangeChangesNothing) {
+  build();
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+    std::function<void(Game&)> change;
+  };
+  const Case cases[] = {
+      {"force", av::HEALTH, [&](Game& g) { (void)force_actor_value(g, SETTLER_REF, av::HEALTH, nan); }},
+      {"mod base", av::HEALTH, [&](Game& g) { (void)mod_actor_value_base(g, SETTLER_REF, av::HEALTH, nan); }},
+      {"set base", av::HEALTH, [&](Game& g) { (void)set_actor_value_base(g, SETTLER_REF, av::HEALTH, nan); }},
+      {"damage", av::HEALTH, [&](Game& g) { damage_actor_value(g, SETTLER_REF, av::HEALTH, nan); }},
+      {"restore", av::HEALTH, [&](Game& g) { restore_damage_by(g, SETTLER_REF, av::HEALTH, nan); }},
+      {"temporary", av::HEALTH, [&](Game& g) { set_actor_value_player_aware(g, SETTLER_REF, av::HEALTH, nan); }},
+      {"need", av::DEHYDRATION, [&](Game& g) { (void)adjust_need_value(g, SETTLER_REF, av::DEHYDRATION, nan); }},
+      {"attribute", av::STRENGTH, [&](Game& g) { (void)force_actor_value(g, SETTLER_REF, av::STRENGTH, nan); }},
+  };
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::HEALTH, 100));
+  ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::HEALTH, 10));
+  set_actor_value_player_aware(game(), SETTLER_REF, av::HEALTH, 5);
+  damage_actor_value(game(), SETTLER_REF, av::HEALTH, 20);
+  ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::DEHYDRATION, 30));
+  const ActorEntry before = entry(SETTLER_REF);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double value = actor_value(game(), SETTLER_REF, c.code).value();
+    c.change(game());
+    EXPECT_EQ(actor_value(game(), SETTLER_REF, c.code).value(), value);
+    const ActorEntry& after = entry(SETTLER_REF);
+    EXPECT_EQ(after.actor_values, before.actor_values);
+    EXPECT_EQ(after.av_permanent, before.av_permanent);
+    EXPECT_EQ(after.av_damage, before.av_damage);
+    EXPECT_EQ(after.av_temporary, before.av_temporary);
+  }
 }
 
 TEST(ActorValueByName, DisplayNamesOnly) {

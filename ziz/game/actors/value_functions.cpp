@@ -175,6 +175,7 @@ CallResult force_actor_value_to(Game& game, const ScriptCall& call, CallArgs arg
 CallResult damage_actor_value_fn(Game& game, const ScriptCall& call, CallArgs args) {
   const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
   const double m = ZIZ_TRY(arg_number(args, 1));
+  if (std::isnan(m)) return CallValue::num(0);  // no damage, so no damage event either
   if (is_need(v.code)) {
     ZIZ_TRY(adjust_need_value(game, v.receiver, v.code, m));
     return CallValue::num(0);

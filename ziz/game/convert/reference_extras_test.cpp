@@ -284,5 +284,33 @@ TEST(MapMarkers, SeenAndTravelMarkersGoToThePlayersSets) {
   EXPECT_FALSE(heard.c.engine.sections.contains("map_markers_found"));
 }
 
+// A marker's list may hold the reference's other entries: the owner pass
+// takes the owner and the marker pass the flags. A list that does not read
+// is reported under the marker's category.
+TEST(MapMarkers, AMarkerWithAnOwnerKeepsItsFlags) {
+  auto cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+  constexpr std::uint32_t MARKER = 0x80000000;
+  save.change_form(0, MARKER_REF, MARKER,
+                   FosBody()
+                       .extra_list({extra_entry(0x21, FosBody().refs(FosRef::form(FACTION))),
+                                    extra_entry(0x2C, FosBody().u8s(3))})
+                       .take());
+  save.change_form(0, DOOR_PLACED, MARKER, FosBody().vsvals(2).extra(0x2C).u8s(1).take());  // cut short
+  save.change_form(0, TALKER_REF, MARKER, Bytes{});                                          // no body at all
+  testing::StageRun stage(*cooked, save);
+  convert_reference_extras(stage.c);
+  convert_map_markers(stage.c);
+
+  EXPECT_EQ(stage.game.player.map_markers, FormSet{MARKER_REF});
+  EXPECT_EQ(stage.game.player.travel_markers, FormSet{MARKER_REF});
+  EXPECT_EQ(stage.game.player.found_markers, FormSet{MARKER_REF});
+  EXPECT_EQ(report_count(stage.report.converted, "map_markers"), 1u);
+  EXPECT_EQ(report_count(stage.report.converted, "ref_owners"), 1u);
+  EXPECT_EQ(stage.c.handled.map_markers, (std::set<std::uint32_t>{MARKER_REF}));
+  EXPECT_TRUE(stage.c.handled.ref_extras.contains(MARKER_REF));
+  EXPECT_EQ(stage.report.left_out, (ReportCounts{{"map_marker: record layout not understood", 2}}));
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -175,20 +175,19 @@ TEST(GameHost, AnswersTheInterpreterOverTheGame) {
 
 // A reference set to a global keeps its whole form id, which a 32-bit float
 // rounds from 2^24 up; a number is still narrowed to the global's float.
-// The event carries the float either way.
+// The event carries what the global holds.
 TEST(GameHost, AGlobalSetToAReferenceKeepsItsWholeFormId) {
   const auto cooked = testing::host_cooked_game();
   struct Case {
-    Value written;    // through the reference variable for a reference
-    double held;      // what the global holds and every reader gives
-    float in_event;
+    Value written;  // through the reference variable for a reference
+    double held;    // what the global holds, every reader gives and the event carries
   };
   const Case cases[] = {
-      {Value::ref(0x0100ABCD), 16821197.0, 16821196.0f},
-      {Value::ref(0xFF000801), 4278192129.0, 4278192128.0f},
-      {Value::ref(sample::ROCK_REF), static_cast<double>(sample::ROCK_REF), static_cast<float>(sample::ROCK_REF)},
-      {Value::num(16777217), 16777216.0, 16777216.0f},
-      {Value::num(2.7), static_cast<double>(2.7f), 2.7f},
+      {Value::ref(0x0100ABCD), 16821197.0},
+      {Value::ref(0xFF000801), 4278192129.0},
+      {Value::ref(sample::ROCK_REF), static_cast<double>(sample::ROCK_REF)},
+      {Value::num(16777217), 16777216.0},
+      {Value::num(2.7), static_cast<double>(2.7f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held);
@@ -207,7 +206,7 @@ TEST(GameHost, AGlobalSetToAReferenceKeepsItsWholeFormId) {
     auto got = run.eval(x::call(GET_GLOBAL_VALUE, {x::ref(4)}));
     ASSERT_TRUE(got) << got.error().display();
     EXPECT_EQ(*got, ScriptValue::num(c.held));
-    EXPECT_EQ(events_of<event::GlobalSet>(game), (std::vector{event::GlobalSet{gs::CCC_GLOBAL, c.in_event}}));
+    EXPECT_EQ(events_of<event::GlobalSet>(game), (std::vector{event::GlobalSet{gs::CCC_GLOBAL, c.held}}));
   }
 }
 

@@ -81,9 +81,11 @@ struct ScriptVariableSet {
   std::uint16_t index = 0;
   ZIZ_GAME_EVENT(ScriptVariableSet, 8);
 };
+// The value as the global holds it: a number's 32-bit float, or a form id
+// kept whole (which a float would round from 2^24 up).
 struct GlobalSet {
   FormId global = 0;
-  float value = 0;
+  double value = 0;
   ZIZ_GAME_EVENT(GlobalSet, 9);
 };
 struct ReferenceEnabled {

@@ -142,20 +142,19 @@ std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save) {
 
 namespace {
 
-// Nothing when the list does not describe a marker or cannot be read.
+// A marker is a reference list holding the marker's flag byte (0x2C, the
+// later one counting); its other entries are read by their layouts and
+// passed over, since the reference-extra reader takes them. A list that
+// does not read is an error item, so that the marker is reported and not
+// lost; one that reads without a flag byte describes no marker.
 std::optional<Result<MapMarkerChange>> read_map_marker(const FosSave& save, const ChangeForm& cf) {
   FosReader r(cf.data);
-  auto n = count_field(r);
-  if (!n || *n == 0) return std::nullopt;
   std::optional<std::uint8_t> flags;
-  for (std::uint32_t i = 0; i < *n; ++i) {
-    auto code = u8_field(r);
-    if (!code) return std::nullopt;
-    if (*code != 0x74 && *code != 0x2C) return std::nullopt;
-    auto v = read_extra_body(save, r, *find_extra_layout(*code), EXTRA_REFERENCE);
-    if (!v) return std::nullopt;
-    if (*code == 0x2C) flags = static_cast<std::uint8_t>(v->word(0));
-  }
+  auto unknown = read_extra_list(save, r, EXTRA_REFERENCE, [&](std::uint8_t code, const ExtraValues& v) {
+    if (code == 0x2C) flags = static_cast<std::uint8_t>(v.word(0));
+  });
+  if (!unknown) return fail("map marker {:08X}: {}", cf.form_id, unknown.error().message);
+  if (*unknown) return fail("map marker {:08X}: extra data type {:#04x} of unknown size", cf.form_id, **unknown);
   if (!flags) return std::nullopt;
   if (!r.at_end())
     return fail("map marker {:08X}: {} bytes left after extra list", cf.form_id, r.remaining());

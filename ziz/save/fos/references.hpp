@@ -76,8 +76,9 @@ struct MapMarkerChange {
   std::uint8_t marker_flags = 0;
 };
 
-// Map markers from the extra data of placed references; unreadable or
-// unfitting lists give nothing.
+// Map markers from the extra data of placed references: an item per list
+// with a marker flag byte, an error item per list that does not read; a
+// list without a flag byte gives nothing.
 std::vector<Result<MapMarkerChange>> collect_map_markers(const FosSave& save);
 
 struct PgreChange {

@@ -194,7 +194,7 @@ TEST(RefPlacements, PicksPlacedFormsAndReportsFailures) {
   EXPECT_EQ(items[3].error().message, "reference 0001ABCD: 3 bytes past the end at 0");
 }
 
-TEST(MapMarkers, OnlyMarkerListsGiveResults) {
+TEST(MapMarkers, MarkerListsGiveResultsAndUnreadableOnesErrors) {
   struct Case {
     const char* name;
     std::uint32_t form_id;
@@ -212,13 +212,24 @@ TEST(MapMarkers, OnlyMarkerListsGiveResults) {
       {"the later value wins", 0x10, 0x80000000, FosBody().extra_list({marker(1), marker(3)}), 3, ""},
       {"other flags", 0x10, 0x80000001, FosBody().extra_list({marker(3)}), std::nullopt, ""},
       {"a created form", 0xFF000001, 0x80000000, FosBody().extra_list({marker(3)}), std::nullopt, ""},
-      {"another code", 0x10, 0x80000000,
-       FosBody().extra_list({marker(3), extra_entry(0x21, FosBody().refs(FosRef::null()))}),
+      // The reference list's other entries are passed over by their layouts.
+      {"an owner after", 0x10, 0x80000000,
+       FosBody().extra_list({marker(3), extra_entry(0x21, FosBody().refs(FosRef::null()))}), 3, ""},
+      {"an owner and a lock before", 0x10, 0x80000000,
+       FosBody().extra_list({extra_entry(0x21, FosBody().refs(FosRef::form(0x20))),
+                             extra_entry(0x2A, FosBody().u8s(1).u8s(2).refs(FosRef::null()).u32s(0).u32s(0)), marker(2)}),
+       2, ""},
+      {"no flag byte", 0x10, 0x80000000, FosBody().extra_list({extra_entry(0x21, FosBody().refs(FosRef::null()))}),
        std::nullopt, ""},
+      // A list that does not read is reported, not lost.
+      {"a code of unknown size", 0x10, 0x80000000, FosBody().extra_list({marker(3), extra_entry(0x89, FosBody())}),
+       std::nullopt, "map marker 00000010: extra data type 0x89 of unknown size"},
+      {"an empty body", 0x10, 0x80000000, FosBody(), std::nullopt, "map marker 00000010: 1 bytes past the end at 0"},
       {"only a 0x74 entry", 0x10, 0x80000000, FosBody().extra_list({extra_entry(0x74, FosBody().refs(FosRef::null()))}),
        std::nullopt, ""},
       {"count 0", 0x10, 0x80000000, FosBody().extra_list({}), std::nullopt, ""},
-      {"truncated", 0x10, 0x80000000, FosBody().vsvals(1).extra(0x2C).u8(3), std::nullopt, ""},
+      {"truncated", 0x10, 0x80000000, FosBody().vsvals(1).extra(0x2C).u8(3), std::nullopt,
+       "map marker 00000010: 1 bytes past the end at 5"},
       {"bytes left over", 0x0001ABCD, 0x80000000, FosBody().extra_list({marker(3)}).u8(0).u8(0), std::nullopt,
        "map marker 0001ABCD: 2 bytes left after extra list"},
   };

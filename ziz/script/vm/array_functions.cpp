@@ -31,6 +31,10 @@ constexpr std::uint64_t COUNT_CAP = 1000000;
 // Counts and indexes: truncated toward zero, negatives and NaN 0, saturated.
 std::uint64_t count_of(double x) { return saturate_cast<std::uint64_t>(x); }
 
+std::size_t saturating_product(std::size_t a, std::size_t b) {
+  return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b;
+}
+
 struct ArrayCall {
   VmContext& ctx;
   std::string_view name;
@@ -83,7 +87,9 @@ VmResult<ScriptValue> ar_map(const ArrayCall& c) {
     const auto& pair = std::get<XExpr::Binary>(a.v);
     ScriptValue key = ZIZ_TRY(eval_expr(c.ctx, *pair.l));
     ScriptValue value = ZIZ_TRY(eval_expr(c.ctx, *pair.r));
-    if (!key.is_num() && !key.is_str()) return vm_fail(c.misuse("Ar_Map keys are numbers or strings"));
+    // A NaN is no number to order a map by.
+    if (!(key.is_num() && !std::isnan(key.as_num()->value)) && !key.is_str())
+      return vm_fail(c.misuse("Ar_Map keys are numbers or strings"));
     if (!text_keys) text_keys = key.is_str();
     if (key.is_str() != *text_keys) continue;
     ArrayKey k = key.is_str() ? ArrayKey(std::move(std::get<ScriptValue::Str>(key.v).text))
@@ -128,13 +134,14 @@ VmResult<ScriptValue> ar_walk_key(const ArrayCall& c) {
   ArrayStore* store = ZIZ_TRY(c.store());
   const ArrayEntry* e = array_get(*store, id);
   if (e == nullptr) return vm_fail(VmError::message("[] of an empty array variable"));
+  // The entries stand in key order, a list's too: the key is searched for.
   const auto& entries = e->entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (compare_array_keys(entries[i].first, k) != 0) continue;
-    if (c.name == "ar_next") return i + 1 < entries.size() ? key_to_value(entries[i + 1].first) : bad_index(e->kind);
-    return i > 0 ? key_to_value(entries[i - 1].first) : bad_index(e->kind);
-  }
-  return bad_index(e->kind);
+  auto at = std::lower_bound(entries.begin(), entries.end(), k, [](const ArrayElement& entry, const ArrayKey& key) {
+    return compare_array_keys(entry.first, key) < 0;
+  });
+  if (at == entries.end() || compare_array_keys(at->first, k) != 0) return bad_index(e->kind);
+  if (c.name == "ar_next") return at + 1 != entries.end() ? key_to_value((at + 1)->first) : bad_index(e->kind);
+  return at != entries.begin() ? key_to_value((at - 1)->first) : bad_index(e->kind);
 }
 
 VmResult<ScriptValue> ar_find(const ArrayCall& c) {
@@ -211,15 +218,18 @@ VmResult<ScriptValue> ar_insert_range(const ArrayCall& c) {
   ArrayStore* store = ZIZ_TRY(c.store());
   const ArrayEntry* s = array_get(*store, sid);
   if (s == nullptr || s->kind != ArrayKind::List) return ScriptValue::num(0);
-  std::vector<ArrayElement> copied = s->entries;
-  ArrayEntry* t = array_get(*store, tid);
+  const ArrayEntry* t = array_get(*store, tid);
   if (t == nullptr || t->kind != ArrayKind::List || !(index >= 0) || index > static_cast<double>(t->entries.size()))
     return ScriptValue::num(0);
+  ZIZ_TRY(check_array_budget(t->entries.size() + s->entries.size(),
+                             elements_text_bytes(t->entries) + elements_text_bytes(s->entries)));
+  std::vector<ArrayElement> copied = s->entries;
   auto at = static_cast<std::ptrdiff_t>(index);
   for (const auto& e : copied) retain_array(*store, e.second);
-  t = array_get(*store, tid);
-  t->entries.insert(t->entries.begin() + at, std::make_move_iterator(copied.begin()), std::make_move_iterator(copied.end()));
-  renumber_list(*t);
+  ArrayEntry* into = array_get(*store, tid);
+  into->entries.insert(into->entries.begin() + at, std::make_move_iterator(copied.begin()),
+                       std::make_move_iterator(copied.end()));
+  renumber_list(*into);
   return ScriptValue::num(1);
 }
 
@@ -233,6 +243,11 @@ VmResult<ScriptValue> ar_resize(const ArrayCall& c) {
   ArrayEntry* e = array_get(*store, id);
   if (e == nullptr || e->kind != ArrayKind::List || !(size >= 0)) return ScriptValue::num(0);
   auto n = static_cast<std::size_t>(std::min(count_of(size), COUNT_CAP));
+  if (n > e->entries.size()) {
+    const std::size_t kept = elements_text_bytes(e->entries);
+    const std::size_t pad_text = pad.as_str() ? pad.as_str()->text.size() : 0;
+    ZIZ_TRY(check_array_budget(n, kept + saturating_product(n - e->entries.size(), pad_text)));
+  }
   std::vector<ScriptValue> removed;
   while (e->entries.size() > n) {
     removed.push_back(std::move(e->entries.back().second));
@@ -255,12 +270,53 @@ VmResult<ScriptValue> ar_unique(const ArrayCall& c) {
   ArrayStore* store = ZIZ_TRY(c.store());
   const ArrayEntry* e = array_get(*store, id);
   if (e == nullptr) return vm_fail(c.misuse("Ar_Unique of an empty array"));
-  std::vector<ArrayElement> taken;
-  for (const auto& entry : e->entries) {
-    bool seen = std::any_of(taken.begin(), taken.end(),
-                            [&](const ArrayElement& t) { return values_equal_loose(t.second, entry.second); });
-    if (!seen) taken.push_back(entry);
+  // Equal values (values_equal_loose: the kind, then the number, the lower
+  // case of a text or the id) sort next to each other; a stable sort puts
+  // the first of them ahead, and that one is taken. A NaN equals nothing and
+  // is always taken.
+  struct Seen {
+    std::size_t kind = 0;
+    double number = 0;
+    std::string text;
+    std::size_t at = 0;
+  };
+  const auto& entries = e->entries;
+  std::vector<Seen> seen;
+  seen.reserve(entries.size());
+  std::vector<char> take(entries.size(), 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ScriptValue& value = entries[i].second;
+    Seen s{value.v.index(), 0, {}, i};
+    if (const auto* n = value.as_num()) {
+      if (std::isnan(n->value)) {
+        take[i] = 1;
+        continue;
+      }
+      s.number = n->value;
+    } else if (const auto* t = value.as_str()) {
+      s.text = unicode_lowercase(t->text);
+    } else if (const auto* r = value.as_ref()) {
+      s.number = r->id;
+    } else {
+      s.number = value.as_array()->id;
+    }
+    seen.push_back(std::move(s));
   }
+  auto less = [](const Seen& a, const Seen& b) {
+    if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.number != b.number) return a.number < b.number;
+    return a.text < b.text;
+  };
+  // Positions are sorted, not the records, so that no text moves.
+  std::vector<std::uint32_t> order(seen.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return less(seen[a], seen[b]); });
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (i == 0 || less(seen[order[i - 1]], seen[order[i]])) take[seen[order[i]].at] = 1;
+  std::vector<ArrayElement> taken;
+  taken.reserve(static_cast<std::size_t>(std::count(take.begin(), take.end(), 1)));
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (take[i]) taken.push_back(entries[i]);
   ArrayKind kind = e->kind;
   return ScriptValue::array(new_array(*store, kind, std::move(taken)));
 }
@@ -460,6 +516,8 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
   if (n == "ar_init") {
     std::uint64_t count = std::min(count_of(ZIZ_TRY(c.number(0))), COUNT_CAP);
     ScriptValue value = ZIZ_TRY(c.arg(1));
+    const std::size_t text = value.as_str() ? value.as_str()->text.size() : 0;
+    ZIZ_TRY(check_array_budget(count, saturating_product(count, text)));
     std::vector<ArrayElement> elements = fill_elements(value, 0, static_cast<double>(count));
     return new_array_value(c, ArrayKind::List, std::move(elements));
   }

@@ -1,5 +1,8 @@
 #include "ziz/script/vm/array_functions.hpp"
 
+#include <chrono>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "testing/script_cases.hpp"
@@ -306,6 +309,155 @@ TEST(ArrayFunctions, StepsOfPerElementCallsCountAgainstTheBudget) {
       library(), true, 11);
   ASSERT_TRUE(sorted.result && *sorted.result) << sorted.result->error().display();
   EXPECT_EQ(sort_host.function_calls.size(), 10u);
+}
+
+// A map's duplicate key drops its value: a nested array given there is
+// never referenced, and goes with the statement.
+TEST(ArrayFunctions, DuplicateMapKeysLeaveNoArrayBehind) {
+  FakeHost host;
+  auto run = testing::run_script(
+      "scn T\narray_var a\nfloat i\nbegin GameMode\nlet i := 0\nwhile i < 1000\n"
+      "  let a := Ar_Map 1::(Ar_List 5), 1::(Ar_List 6)\n  let a := (Ar_Null)\n  let i += 1\nloop\nend\n",
+      host, library());
+  ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(testing::script_var(run, host, "i"), ScriptValue::num(1000));
+  EXPECT_EQ(host.store->arrays.size(), 0u);
+}
+
+// A key is a number or a text: a NaN is refused wherever a key is made or
+// looked up, and the maps keep their order.
+TEST(ArrayFunctions, NaNKeysAreRefused) {
+  const char* NOT_A_MAP_KEY = "a list or a map takes number keys";
+  const char* NOT_A_LIST_KEY = "list key NaN is negative";
+  check_expr_cases(
+      {
+          {"(Ar_Map (Sqrt -1)::\"n\", 1::\"a\", 2::\"b\", 3::\"c\")", fails("Ar_Map keys are numbers or strings")},
+          {"(Ar_Map 1::\"a\", (Sqrt -1)::\"n\")", fails("Ar_Map keys are numbers or strings")},
+          {"(Ar_Map \"k\"::1, (Sqrt -1)::2)", fails("Ar_Map keys are numbers or strings")},
+          {"(Ar_HasKey (Ar_Map 1::\"a\", 2::\"b\"), (Sqrt -1))", fails(NOT_A_MAP_KEY)},
+          {"(Ar_HasKey (Ar_List 1, 2), (Sqrt -1))", fails(NOT_A_LIST_KEY)},
+          {"(Ar_Next (Ar_Map 1::\"a\", 2::\"b\"), (Sqrt -1))", fails(NOT_A_MAP_KEY)},
+          {"(Ar_Prev (Ar_List 1, 2), (Sqrt -1))", fails(NOT_A_LIST_KEY)},
+          {"(Ar_Erase (Ar_Map 1::\"a\"), (Sqrt -1))", fails(NOT_A_MAP_KEY)},
+          {"(Ar_Map 1::\"a\")[(Sqrt -1)]", fails(NOT_A_MAP_KEY)},
+          {"(Ar_Keys (Ar_Map 3::\"c\", -1::\"m\", 2::\"b\", 1::\"a\"))", numbers({-1, 1, 2, 3})},
+          {"(Ar_HasKey (Ar_Map 3::\"c\", 1::\"a\", 2::\"b\"), 2)", num(1)},
+          {"(Ar_HasKey (Ar_Map 3::\"c\", 1::\"a\", 2::\"b\"), 4)", num(0)},
+          {"(Ar_HasKey (Ar_Map \"b\"::1, \"A\"::2, \"c\"::3), \"a\")", num(1)},
+          {"(Ar_HasKey (Ar_Map \"b\"::1, \"A\"::2, \"c\"::3), \"d\")", num(0)},
+          {"(Ar_Next (Ar_Map 3::\"c\", 1::\"a\", 2::\"b\"), 1)", num(2)},
+          {"(Ar_Prev (Ar_Map \"b\"::1, \"A\"::2, \"c\"::3), \"c\")", text("b")},
+          {"(Ar_Next (Ar_Map 1::\"a\", 3::\"c\"), 2)", num(-99999)},
+      },
+      library());
+
+  // A subscript assignment with a NaN key changes nothing; the next one
+  // still finds its place.
+  FakeHost host;
+  auto run = testing::run_script(
+      "scn T\narray_var a\narray_var l\nbegin GameMode\nlet a := Ar_Map 1::\"a\", 2::\"b\"\nlet l := Ar_List 1\n"
+      "let a[(Sqrt -1)] := 5\nlet l[(Sqrt -1)] := 5\nlet a[3] := 6\nlet a[0] := 7\nend\n",
+      host, library(), false);
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(host.warnings, (std::vector<VmError>{VmError::message(NOT_A_MAP_KEY), VmError::message(NOT_A_LIST_KEY)}));
+  auto a = testing::script_var(run, host, "a");
+  ASSERT_TRUE(a && a->is_array());
+  std::vector<double> keys;
+  for (const auto& [k, v] : array_get(*host.store, a->as_array()->id)->entries) keys.push_back(*k.as_num());
+  EXPECT_EQ(keys, (std::vector<double>{0, 1, 2, 3}));
+}
+
+TEST(ArrayFunctions, UniqueKeepsTheFirstOfEachValueInOrder) {
+  check_expr_cases(
+      {
+          {"(Ar_Unique (Ar_List 3, 1, 3, 2, 1))", numbers({3, 1, 2})},
+          {"(Ar_Unique (Ar_List 0, -0, 1))", numbers({0, 1})},
+          {"(Ar_Size (Ar_Unique (Ar_List (Sqrt -1), (Sqrt -1), 1)))", num(3)},
+          {"(Ar_Unique (Ar_List \"b\", \"B\", \"a\", \"A\"))[1]", text("a")},
+          {"(Ar_Size (Ar_Unique (Ar_List \"b\", \"B\", \"a\", \"A\")))", num(2)},
+          {"(Ar_Size (Ar_Unique (Ar_List Player, Player, 20, \"20\")))", num(3)},
+          {"(Ar_Keys (Ar_Unique (Ar_Map 9::1, 2::2, 5::1)))", numbers({2, 5})},
+      },
+      library());
+
+  // A million distinct numbers: sorted once, not compared pairwise, which
+  // took minutes. Building the list is taken off; the bound leaves room for
+  // the instrumented test build.
+  auto timed = [](const std::string& statement) {
+    FakeHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto run = testing::run_script("scn T\narray_var a\nfloat n\nbegin GameMode\nlet a := Ar_Range 1, 1000000\n" +
+                                       statement + "\nend\n",
+                                   host, library());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(run.result && *run.result) << run.result->error().display();
+    EXPECT_EQ(testing::script_var(run, host, "n"), ScriptValue::num(1000000)) << statement;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  };
+  const auto built = timed("let n := Ar_Size a");
+  const auto unique = timed("let n := Ar_Size (Ar_Unique a)") - built;
+  RecordProperty("unique_ms", static_cast<int>(unique));
+  EXPECT_LT(unique, 20000);
+}
+
+std::size_t store_text_bytes(const ArrayStore& store) {
+  std::size_t n = 0;
+  for (const auto& [id, entry] : store.arrays) n += elements_text_bytes(entry.entries);
+  return n;
+}
+
+// An array function that would build past the budget ends the statement
+// with a script error before it allocates; the store keeps what it had.
+TEST(ArrayFunctions, BuildingPastTheBudgetIsAScriptError) {
+  const std::string too_many = "an array of 1048576 elements is more than the 1000001 an array may hold";
+  const std::string too_much_text = "an array holding {} bytes of text is more than the 67108864 it may hold";
+  struct Case {
+    std::string statements;
+    std::string error;  // empty: within the budget
+    std::size_t text_after;  // the store's text bytes after the run
+  };
+  const Case cases[] = {
+      {"let a := Ar_Init 4096, s", "", 67108864},
+      {"let a := Ar_Init 4097, s", fmt::format(fmt::runtime(too_much_text), 4097 * 16384), 0},
+      {"let a := Ar_Init 1000000, s", fmt::format(fmt::runtime(too_much_text), 1000000ull * 16384), 0},
+      {"let a := Ar_List s\nlet r := Ar_Resize a, 5000, s", fmt::format(fmt::runtime(too_much_text), 5000 * 16384),
+       16384},
+      {"let a := Ar_List 1\nwhile i < 25\n  let r := Ar_InsertRange a, 0, a\n  let i += 1\nloop", too_many, 0},
+      {"let a := Ar_Range 0, 5000000\nlet r := Ar_Append a, 1",
+       "an array of 1000002 elements is more than the 1000001 an array may hold", 0},
+      {"let a := Ar_Range 0, 5000000\nlet a[1000001] := 1",
+       "an array of 1000002 elements is more than the 1000001 an array may hold", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statements);
+    FakeHost host;
+    // s: 16384 characters, the most a text holds.
+    auto run = testing::run_script(
+        "scn T\narray_var a\nstring_var s\nfloat r\nfloat i\nbegin GameMode\nlet s := \"a\"\nwhile i < 14\n"
+        "  let s := s + s\n  let i += 1\nloop\nlet i := 0\n" +
+            c.statements + "\nend\n",
+        host, library());
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result);
+    if (c.error.empty()) {
+      EXPECT_TRUE(*run.result) << run.result->error().display();
+    } else {
+      ASSERT_FALSE(*run.result);
+      EXPECT_EQ(run.result->error(), VmError::message(c.error));
+    }
+    EXPECT_EQ(store_text_bytes(*host.store), c.text_after);
+  }
+  // The doubling stopped at the turn that would pass the count.
+  FakeHost host;
+  auto run = testing::run_script(
+      "scn T\narray_var a\nfloat r\nfloat i\nbegin GameMode\nlet a := Ar_List 1\nwhile i < 25\n"
+      "  let r := Ar_InsertRange a, 0, a\n  let i += 1\nloop\nend\n",
+      host, library(), false);
+  auto a = testing::script_var(run, host, "a");
+  ASSERT_TRUE(a && a->is_array());
+  EXPECT_EQ(array_get(*host.store, a->as_array()->id)->entries.size(), 524288u);
+  EXPECT_EQ(host.warnings.size(), 6u);  // turns 20 to 25
 }
 
 TEST(ArrayEntryWalks, FindEraseAndCompare) {

@@ -1,7 +1,10 @@
 #include "ziz/script/vm/arrays.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "ziz/base/unicode.hpp"
 
@@ -16,6 +19,11 @@ std::weak_ordering compare_array_keys(const ArrayKey& a, const ArrayKey& b) {
   const double* na = a.as_num();
   const double* nb = b.as_num();
   if (na && nb) {
+    const bool nan_a = std::isnan(*na), nan_b = std::isnan(*nb);
+    if (nan_a || nan_b) {
+      if (nan_a == nan_b) return std::weak_ordering::equivalent;
+      return nan_a ? std::weak_ordering::greater : std::weak_ordering::less;
+    }
     if (*na < *nb) return std::weak_ordering::less;
     if (*na > *nb) return std::weak_ordering::greater;
     return std::weak_ordering::equivalent;
@@ -48,6 +56,29 @@ std::weak_ordering compare_array_keys(const ArrayKey& a, const ArrayKey& b) {
   if (c < 0) return std::weak_ordering::less;
   if (c > 0) return std::weak_ordering::greater;
   return std::weak_ordering::equivalent;
+}
+
+std::size_t element_text_bytes(const ArrayElement& element) {
+  std::size_t n = 0;
+  if (const std::string* k = element.first.as_str()) n += k->size();
+  if (const auto* v = element.second.as_str()) n += v->text.size();
+  return n;
+}
+
+std::size_t elements_text_bytes(const std::vector<ArrayElement>& elements) {
+  std::size_t n = 0;
+  for (const ArrayElement& e : elements) n += element_text_bytes(e);
+  return n;
+}
+
+VmResult<void> check_array_budget(std::size_t elements, std::size_t text_bytes) {
+  if (elements > ARRAY_ELEMENT_CAP)
+    return vm_fail(VmError::message(
+        fmt::format("an array of {} elements is more than the {} an array may hold", elements, ARRAY_ELEMENT_CAP)));
+  if (text_bytes > ARRAY_TEXT_BYTES_CAP)
+    return vm_fail(VmError::message(fmt::format("an array holding {} bytes of text is more than the {} it may hold",
+                                                text_bytes, ARRAY_TEXT_BYTES_CAP)));
+  return {};
 }
 
 namespace {
@@ -86,12 +117,14 @@ void renumber_list(ArrayEntry& entry) {
 
 std::uint32_t new_array(ArrayStore& store, ArrayKind kind, std::vector<ArrayElement> elements) {
   std::uint32_t id = allocate_array_id(store);
-  for (const auto& e : elements) retain_array(store, e.second);
   ArrayEntry entry;
   entry.kind = kind;
   entry.entries = std::move(elements);
   if (kind == ArrayKind::List) renumber_list(entry);
   else sort_unique_keys(entry.entries);
+  // Only what the array keeps holds a reference: a nested array of a
+  // dropped duplicate key stays unreferenced and goes at the next sweep.
+  for (const auto& e : entry.entries) retain_array(store, e.second);
   store.arrays.insert_or_assign(id, std::move(entry));
   store.new_ids.push_back(id);
   return id;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/script/vm/error.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::script {
@@ -70,9 +71,25 @@ struct ArrayStore {
   friend bool operator==(const ArrayStore&, const ArrayStore&) = default;
 };
 
-// Numbers before texts; numbers by value (-0 is 0, NaN equals every number);
-// texts by their full Unicode lower case, byte by byte, a prefix first.
+// Numbers before texts; numbers by value (-0 is 0), a NaN after every other
+// number and equal only to a NaN, so that an order stays an order whatever a
+// saved array holds (scripts cannot make a NaN key); texts by their full
+// Unicode lower case, byte by byte, a prefix first.
 std::weak_ordering compare_array_keys(const ArrayKey& a, const ArrayKey& b);
+
+// What one array may hold once a function has built or grown it: at most
+// the elements of the longest list the array functions make, and at most
+// so many bytes of text in its keys and values.
+inline constexpr std::size_t ARRAY_ELEMENT_CAP = 1000001;
+inline constexpr std::size_t ARRAY_TEXT_BYTES_CAP = std::size_t{64} << 20;
+
+// The bytes of the texts of one element: a text key and a text value.
+std::size_t element_text_bytes(const ArrayElement& element);
+std::size_t elements_text_bytes(const std::vector<ArrayElement>& elements);
+// Fails with a script error when an array of `elements` elements holding
+// `text_bytes` bytes of text would pass the budget; callers check before
+// they allocate.
+VmResult<void> check_array_budget(std::size_t elements, std::size_t text_bytes);
 
 // A fresh id: `next` advanced past 0 and past ids in use.
 std::uint32_t allocate_array_id(ArrayStore& store);

@@ -34,7 +34,12 @@ std::uint32_t list(ArrayStore& s, std::vector<ScriptValue> vs) {
 TEST(ArrayKeys, Order) {
   EXPECT_TRUE(compare_array_keys(5.0, "0") < 0);
   EXPECT_TRUE(compare_array_keys(-0.0, 0.0) == 0);
-  EXPECT_TRUE(compare_array_keys(NAN, 3.0) == 0);
+  // A NaN key orders after every number and before every text, so that
+  // keys a save brings in still sort and are found again.
+  EXPECT_TRUE(compare_array_keys(NAN, 3.0) > 0);
+  EXPECT_TRUE(compare_array_keys(INFINITY, NAN) < 0);
+  EXPECT_TRUE(compare_array_keys(NAN, NAN) == 0);
+  EXPECT_TRUE(compare_array_keys(NAN, "") < 0);
   EXPECT_TRUE(compare_array_keys("Apple", "apple") == 0);
   EXPECT_TRUE(compare_array_keys("B", "a") > 0);
   EXPECT_TRUE(compare_array_keys("ab", "abc") < 0);
@@ -71,13 +76,60 @@ TEST(ArrayStore, ShapesElementsByKind) {
 TEST(ArrayStore, LongMapsSortStablyWithNaNKeys) {
   ArrayStore s;
   std::vector<ArrayElement> es;
+  es.emplace_back(NAN, num(98));
   for (int i = 0; i < 50; ++i) es.emplace_back(static_cast<double>((i * 7) % 25), num(i));
-  es.emplace_back(NAN, num(99));  // equal to every number: the order it makes stays in bounds
+  es.emplace_back(NAN, num(99));
   std::uint32_t m = new_array(s, ArrayKind::Map, std::move(es));
-  const auto& entries = array_get(s, m)->entries;
-  EXPECT_LE(entries.size(), 26u);
-  // Of equal keys the first given stays: key 0 came first as element 0.
-  EXPECT_EQ(entries.front().second, num(0));
+  const ArrayEntry& e = *array_get(s, m);
+  ASSERT_EQ(e.entries.size(), 26u);
+  for (int k = 0; k < 25; ++k) EXPECT_EQ(*e.entries[static_cast<std::size_t>(k)].first.as_num(), k);
+  // Of equal keys the first given stays: key 0 came first as element 0, the
+  // first NaN before the second.
+  EXPECT_EQ(e.entries.front().second, num(0));
+  EXPECT_TRUE(std::isnan(*e.entries.back().first.as_num()));
+  EXPECT_EQ(e.entries.back().second, num(98));
+  EXPECT_EQ(*find_element(e, 7.0), num(1));
+  EXPECT_EQ(*find_element(e, NAN), num(98));
+}
+
+// Of the values given for one key only the one kept holds a reference: the
+// nested arrays of the dropped duplicates go at the sweep, and the map's own
+// go with it.
+TEST(ArrayStore, DroppedDuplicatesHoldNoReference) {
+  ArrayStore s;
+  std::uint32_t kept = list(s, {num(5)});
+  std::uint32_t dropped = list(s, {num(6)});
+  std::uint32_t m = new_array(s, ArrayKind::Map, {{1.0, arr(kept)}, {1.0, arr(dropped)}});
+  EXPECT_EQ(array_get(s, kept)->refs, 1u);
+  EXPECT_EQ(array_get(s, dropped)->refs, 0u);
+  retain_array(s, arr(m));
+  sweep_new_arrays(s);
+  EXPECT_EQ(array_get(s, dropped), nullptr);
+  release_value(s, arr(m));
+  EXPECT_TRUE(s.arrays.empty());
+}
+
+TEST(ArrayStore, BuildingBudget) {
+  struct Case {
+    std::size_t elements, text_bytes;
+    const char* error;  // null: within the budget
+  };
+  const Case cases[] = {
+      {ARRAY_ELEMENT_CAP, ARRAY_TEXT_BYTES_CAP, nullptr},
+      {ARRAY_ELEMENT_CAP + 1, 0, "an array of 1000002 elements is more than the 1000001 an array may hold"},
+      {1, ARRAY_TEXT_BYTES_CAP + 1, "an array holding 67108865 bytes of text is more than the 67108864 it may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elements);
+    auto r = check_array_budget(c.elements, c.text_bytes);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(r);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), VmError::message(c.error));
+    }
+  }
+  EXPECT_EQ(elements_text_bytes({{"key", str("value")}, {1.0, num(2)}, {2.0, str("")}}), 8u);
 }
 
 TEST(ArrayStore, ReleaseAndSweep) {

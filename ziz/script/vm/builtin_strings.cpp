@@ -73,6 +73,7 @@ struct Search {
   std::u32string needle, hay;
   bool negative_start = false;
   std::size_t s = 0, e = 0;
+  std::uint64_t start = 0;  // as written: where an empty text is found
   bool case_sensitive = false;
 };
 
@@ -92,7 +93,8 @@ VmResult<Search> read_search(const BuiltinCall& b) {
   }
   auto count = ZIZ_TRY(b.optional_size(k + 2));
   out.case_sensitive = ZIZ_TRY(b.flag(k + 3));
-  auto [s, e] = char_range(out.hay.size(), start ? start->value : 0, count);
+  out.start = start ? start->value : 0;
+  auto [s, e] = char_range(out.hay.size(), out.start, count);
   out.s = s;
   out.e = std::max(s, e);
   return out;
@@ -175,7 +177,7 @@ Answer string_builtin(const BuiltinCall& b) {
   if (n == "sv_find") {
     Search s = ZIZ_TRY(read_search(b));
     if (s.negative_start) return num(-1);
-    if (s.needle.empty()) return num(static_cast<double>(s.s));
+    if (s.needle.empty()) return num(static_cast<double>(s.start));
     std::u32string_view range = std::u32string_view(s.hay).substr(0, s.e);
     auto at = find_chars(range, s.needle, s.s, s.case_sensitive);
     return num(at ? static_cast<double>(*at) : -1);
@@ -215,18 +217,24 @@ Answer string_builtin(const BuiltinCall& b) {
     auto [s, e] = char_range(v.size(), first, count);
     e = std::max(s, e);
     std::u32string_view range = std::u32string_view(v).substr(0, e);
-    std::u32string out(v.substr(0, s));
+    // The variable keeps TEXT_CAP characters: the new text is built up to
+    // there and no further, while the replacements go on being counted.
+    auto append = [](std::u32string& to, std::u32string_view piece) {
+      to.append(piece.substr(0, TEXT_CAP - std::min(to.size(), TEXT_CAP)));
+    };
+    std::u32string out;
+    append(out, std::u32string_view(v).substr(0, s));
     std::size_t pos = s;
     std::uint64_t made = 0;
     while (made < most) {
       auto at = find_chars(range, sought, pos, case_sensitive);
       if (!at) break;
-      out.append(v, pos, *at - pos);
-      out += replacement;
+      append(out, std::u32string_view(v).substr(pos, *at - pos));
+      append(out, replacement);
       pos = *at + sought.size();
       ++made;
     }
-    out.append(v, pos, std::u32string::npos);
+    append(out, std::u32string_view(v).substr(pos));
     ZIZ_TRY(assign_var(ctx.host, *var, ScriptValue::str(from_chars32(out))));
     return num(static_cast<double>(made));
   }

@@ -1,5 +1,7 @@
 #include "ziz/script/vm/builtins.hpp"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,6 +117,7 @@ TEST(BuiltinFunctions, StringVariables) {
           {"(Sv_Find \"lo\", \"Hello\", 4)", num(-1)},
           {"(Sv_Find \"lo\", \"Hello\", -1)", num(-1)},
           {"(Sv_Find \"\", \"Hello\", 2)", num(2)},
+          {"(Sv_Find \"\", \"abc\", 10)", num(10)},
           {"(Sv_Find \"l\", \"Hello\", 0, 3)", num(2)},
           {"(Sv_Find \"lo\", \"Hello\", 0, 4)", num(-1)},
           {"(Sv_Find \"lo\")", fails("malformed expression: sv_find without argument 2")},
@@ -188,6 +191,26 @@ TEST(BuiltinFunctions, StringVariableChanges) {
     EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(c.result));
     EXPECT_EQ(testing::script_var(run, host, "s"), ScriptValue::str(c.after));
   }
+}
+
+// A replacement that would grow the variable past the text cap stops
+// building there; every replacement is still counted.
+TEST(BuiltinFunctions, ReplacingStopsAtTheTextCap) {
+  FakeHost host;
+  const auto start = std::chrono::steady_clock::now();
+  auto run = testing::run_script(
+      "scn T\nstring_var s\nstring_var t\nfloat r\nfloat i\nbegin GameMode\nlet s := \"a\"\nlet t := \"b\"\n"
+      "while i < 14\n  let s := s + s\n  let t := t + t\n  let i += 1\nloop\n"
+      "let r := (Sv_Replace \"a|%z\", t, s)\nend\n",
+      host, library());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(16384));
+  EXPECT_EQ(testing::script_var(run, host, "s"), ScriptValue::str(std::string(16384, 'b')));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  RecordProperty("replace_ms", static_cast<int>(ms));
+  EXPECT_LT(ms, 500);
 }
 
 TEST(BuiltinFunctions, StringVariableMisuse) {

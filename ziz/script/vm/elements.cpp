@@ -35,7 +35,14 @@ VmResult<ArrayKey> to_array_key(ScriptHost& host, std::uint32_t id, const Script
     return vm_fail(VmError::message("a string map takes string keys"));
   }
   if (key.is_str()) return vm_fail(VmError::message("a list or a map takes number keys"));
-  if (const auto* n = key.as_num()) return ArrayKey(entry->kind == ArrayKind::List ? std::trunc(n->value) : n->value);
+  if (const auto* n = key.as_num()) {
+    // A NaN names no element and would order nowhere among the keys; a list
+    // says so as its assignment does.
+    if (std::isnan(n->value))
+      return vm_fail(VmError::message(entry->kind == ArrayKind::List ? "list key NaN is negative"
+                                                                     : "a list or a map takes number keys"));
+    return ArrayKey(entry->kind == ArrayKind::List ? std::trunc(n->value) : n->value);
+  }
   if (const auto* r = key.as_ref()) return ArrayKey(static_cast<double>(r->id));
   return ArrayKey(static_cast<double>(key.as_array()->id));
 }
@@ -82,6 +89,10 @@ VmResult<void> set_array_element(ScriptHost& host, const ScriptValue& container,
       ScriptValue old = std::exchange(entries[static_cast<std::size_t>(index)].second, std::move(value));
       release_value(*store, old);
     } else {
+      if (auto room = check_array_budget(entries.size() + 1, 0); !room) {
+        release_value(*store, value);
+        return room;
+      }
       entries.emplace_back(ArrayKey(static_cast<double>(entries.size())), std::move(value));
     }
     return {};
@@ -98,6 +109,10 @@ VmResult<void> set_array_element(ScriptHost& host, const ScriptValue& container,
     ScriptValue old = std::exchange(pos->second, std::move(value));
     release_value(*store, old);
     return {};
+  }
+  if (auto room = check_array_budget(entries.size() + 1, 0); !room) {
+    release_value(*store, value);
+    return room;
   }
   entries.insert(pos, ArrayElement{std::move(k), std::move(value)});
   return {};
