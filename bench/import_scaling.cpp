@@ -3,9 +3,12 @@
 // bytes per reference as the 600,000-reference import. For each size the
 // median time of its runs and the peak memory of one import above what the
 // process held before it; the figure is the time per reference of each size
-// against the smallest's ("x_per_ref_75000"), and the table after the runs.
+// against the smallest's ("x_per_ref_75000"), and the table after the runs,
+// which gives the processor time per reference too: on a shared machine it
+// moves less with the load than the time on the clock does.
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -24,6 +27,7 @@ constexpr std::size_t SIZES[] = {75'000, 300'000, 600'000, 1'200'000};
 
 struct Figures {
   double seconds = 0;
+  double cpu_seconds = 0;
   double peak_mib = 0;
   double input_mb = 0;
 };
@@ -48,14 +52,17 @@ void BM_ImportScaling(benchmark::State& state) {
   const long before = peak_kib();
   import_once(in);
   const long peak = peak_kib();
-  std::vector<double> times;
+  std::vector<double> times, cpu_times;
   for (auto _ : state) {
+    const std::clock_t c0 = std::clock();
     const double t = ziz::bench::seconds_of([&] { import_once(in); });
+    cpu_times.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
     state.SetIterationTime(t);
     times.push_back(t);
   }
   Figures& f = figures()[refs];
   f.seconds = ziz::bench::median(times);
+  f.cpu_seconds = ziz::bench::median(cpu_times);
   f.peak_mib = static_cast<double>(peak - before) / 1024.0;
   f.input_mb = static_cast<double>(in.save.size() + in.snap.size()) / 1e6;
   state.counters["peak_mib"] = f.peak_mib;
@@ -86,12 +93,15 @@ int main(int argc, char** argv) {
   if (figures().empty()) return 0;
   const auto& [small_refs, small] = *figures().begin();
   const double small_per_ref = small.seconds / static_cast<double>(small_refs);
-  std::printf("%12s %10s %12s %10s %10s %14s\n", "references", "time ms", "us/reference", "peak MiB", "inputs MB",
-              "x_per_ref");
+  const double small_cpu_per_ref = small.cpu_seconds / static_cast<double>(small_refs);
+  std::printf("%12s %10s %12s %10s %10s %10s %10s %10s\n", "references", "time ms", "us/reference", "x_per_ref",
+              "cpu ms", "x_cpu", "peak MiB", "inputs MB");
   for (const auto& [refs, f] : figures()) {
     const double per_ref = f.seconds / static_cast<double>(refs);
-    std::printf("%12zu %10.1f %12.3f %10.1f %10.1f %14.3f\n", refs, f.seconds * 1e3, per_ref * 1e6, f.peak_mib,
-                f.input_mb, small_per_ref > 0 ? per_ref / small_per_ref : 0.0);
+    const double cpu_per_ref = f.cpu_seconds / static_cast<double>(refs);
+    std::printf("%12zu %10.1f %12.3f %10.3f %10.1f %10.3f %10.1f %10.1f\n", refs, f.seconds * 1e3, per_ref * 1e6,
+                small_per_ref > 0 ? per_ref / small_per_ref : 0.0, f.cpu_seconds * 1e3,
+                small_cpu_per_ref > 0 ? cpu_per_ref / small_cpu_per_ref : 0.0, f.peak_mib, f.input_mb);
   }
   const auto& [large_refs, large] = *figures().rbegin();
   if (small_per_ref > 0)
