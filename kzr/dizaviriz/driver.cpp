@@ -125,12 +125,17 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
 
   if (auto valid = calls.validate(snapshot); !valid)
     return ziz::fail("the converted game does not hold together: {}", valid.error().message);
-  auto world = calls.build_world(*request.sim, *request.world, snapshot.sim);
-  if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
-  auto game = calls.load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(), snapshot);
-  if (!game) return ziz::fail("game: {}", game.error().message);
-
-  const PlayerSummary player = ZIZ_TRY(summarize_player(request, save, *game));
+  // The loaded game serves the summary only; it is gone before the JSON text
+  // is made, so that the two never take memory at once.
+  const auto verify = [&]() -> ziz::Result<PlayerSummary> {
+    auto world = calls.build_world(*request.sim, *request.world, snapshot.sim);
+    if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
+    auto game =
+        calls.load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(), snapshot);
+    if (!game) return ziz::fail("game: {}", game.error().message);
+    return summarize_player(request, save, *game);
+  };
+  const PlayerSummary player = ZIZ_TRY(verify());
   result.lines.push_back(ammunition_line(player));
 
   auto json = calls.to_json(snapshot);

@@ -2,18 +2,22 @@
 
 namespace ziz::game {
 
+// A pass counts once or more per change form; the key is spelled into a
+// buffer kept from call to call, so that finding its count allocates nothing.
 void count_report_key(ReportCounts& counts, std::string_view key) {
-  auto it = counts.find(std::string(key));
-  if (it == counts.end()) counts.emplace(std::string(key), 1);
+  thread_local std::string spelled;
+  spelled.assign(key);
+  auto it = counts.find(spelled);
+  if (it == counts.end()) counts.emplace(spelled, 1);
   else ++it->second;
 }
 
 void count_report_pair(ReportCounts& counts, std::string_view category, std::string_view reason) {
-  std::string key;
-  key.reserve(category.size() + 2 + reason.size());
-  key.append(category).append(": ").append(reason);
-  auto [it, inserted] = counts.try_emplace(std::move(key), 1);
-  if (!inserted) ++it->second;
+  thread_local std::string spelled;
+  spelled.assign(category).append(": ").append(reason);
+  auto it = counts.find(spelled);
+  if (it == counts.end()) counts.emplace(spelled, 1);
+  else ++it->second;
 }
 
 std::uint64_t report_count(const ReportCounts& counts, std::string_view key) {

@@ -59,6 +59,7 @@ Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world
   World w = new_world(sim, world, state.config);
   w.rng.set_word_pos(*pos);
   w.next_dynamic = state.next_dynamic;
+  w.live_refs.reserve(state.refs.size());
   for (const auto& [id, r] : state.refs) {
     w.live_refs.emplace(id, r);
     w.live_ids.insert(w.live_ids.end(), id);

@@ -10,6 +10,19 @@
 
 namespace ziz::sim {
 
+namespace {
+
+// Whether `container_contents` finds anything to give `base`: contents set
+// for it, or a container or actor record, which carry an inventory.
+bool may_hold_contents(const World& w, FormId base) {
+  if (w.content_overrides.contains(base)) return true;
+  const snap::BaseRecord* r = base_record(*w.sim, base);
+  return r != nullptr &&
+         (std::holds_alternative<snap::BaseContainer>(r->data) || std::holds_alternative<snap::BaseActor>(r->data));
+}
+
+}  // namespace
+
 SimResult<RefState*> ref_mut(World& w, FormId id) {
   if (auto it = w.live_refs.find(id); it != w.live_refs.end()) {
     register_dynamic_object(w, id, it->second.base);
@@ -36,8 +49,11 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
     source = jt->second;
   }
 
-  std::optional<Inventory> inventory =
-      ZIZ_TRY(container_contents(w, source, ref_level_now(w, id).level));
+  // The level (through the reference's zone, cell and worldspace) only for
+  // what is rolled from leveled lists: most bases hold no contents.
+  std::optional<Inventory> inventory;
+  if (may_hold_contents(w, source))
+    inventory = ZIZ_TRY(container_contents(w, source, ref_level_now(w, id).level));
 
   if (auto it = w.death_items.find(id); it != w.death_items.end()) {
     FormId item = it->second;

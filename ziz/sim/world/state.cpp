@@ -1,6 +1,8 @@
 #include "ziz/sim/world/state.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/uint128.hpp"
@@ -61,8 +63,13 @@ SimState snapshot_world(const World& w) {
   s.config = w.config;
   s.rng_word_pos = to_decimal(w.rng.word_pos());
   s.next_dynamic = w.next_dynamic;
-  for (const auto& [id, r] : w.live_refs)
-    if (!(id >= DYNAMIC_FIRST && r.deleted)) s.refs.emplace(id, r);
+  // In ascending id, so that each state goes in at the end of the map.
+  std::vector<const LiveRefs::value_type*> kept;
+  kept.reserve(w.live_refs.size());
+  for (const auto& e : w.live_refs)
+    if (!(e.first >= DYNAMIC_FIRST && e.second.deleted)) kept.push_back(&e);
+  std::ranges::sort(kept, {}, [](const LiveRefs::value_type* e) { return e->first; });
+  for (const LiveRefs::value_type* e : kept) s.refs.emplace_hint(s.refs.end(), e->first, e->second);
   s.globals = w.globals;
   s.detached_cells = w.detached_cells;
   s.quest_objects = w.quest_objects;

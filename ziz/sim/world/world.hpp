@@ -16,6 +16,7 @@
 #include "ziz/base/chacha.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/errors.hpp"
+#include "ziz/sim/world/live_refs.hpp"
 #include "ziz/sim/world/records.hpp"
 #include "ziz/snap/sim_data.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -53,13 +54,13 @@ struct World {
   std::optional<ClockPair> clock_hour;
   std::optional<ClockPair> clock_days_passed;
 
-  HashMap<FormId, RefState> live_refs;
+  LiveRefs live_refs;
   std::set<FormId> live_ids;
   FormId next_dynamic = DYNAMIC_FIRST;
   std::map<FormId, FormId> deleted_created;
   std::set<FormId> dynamic_object_refs;
   std::uint64_t dynamic_object_changes = 1;
-  std::set<FormId> changed_ids;
+  ChangedIds changed_ids;
   std::uint64_t change_stamp = 0;
   std::vector<JournalEntry> change_journal;
   std::uint64_t journal_reset_stamp = 0;

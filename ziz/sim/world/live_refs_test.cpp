@@ -1,0 +1,117 @@
+// The live-state table against a plain map through a long run of inserts,
+// assignments and erasures (the index's back-shift must keep every run of
+// probes whole), with states that stay where they are while the index grows.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ziz/base/chacha.hpp"
+#include "ziz/base/hash.hpp"
+#include "ziz/sim/world/live_refs.hpp"
+
+namespace ziz::sim {
+namespace {
+
+RefState state_of(FormId base, std::int32_t count) {
+  RefState s;
+  s.base = base;
+  s.count = count;
+  return s;
+}
+
+void expect_same(const LiveRefs& table, const std::map<FormId, std::int32_t>& model) {
+  ASSERT_EQ(table.size(), model.size());
+  std::map<FormId, std::int32_t> seen;
+  for (const auto& [id, s] : table) EXPECT_TRUE(seen.emplace(id, s.count).second) << "visited twice: " << id;
+  EXPECT_EQ(seen, model);
+  for (const auto& [id, count] : model) {
+    const auto it = table.find(id);
+    ASSERT_NE(it, table.end()) << id;
+    EXPECT_EQ(it->second.count, count);
+  }
+}
+
+TEST(LiveRefs, FollowsAMapThroughInsertsAssignmentsAndErasures) {
+  // Ids from a narrow range, so that runs of probes meet and wrap the index.
+  const ScopedHashKey scope(HashKey{0x1111, 0x2222});
+  ChaCha8 rng = ChaCha8::from_seed(7);
+  LiveRefs table;
+  std::map<FormId, std::int32_t> model;
+  for (std::int32_t step = 0; step < 20000; ++step) {
+    const FormId id = 0x00200000 + static_cast<FormId>(rng.next_u32() % 700);
+    switch (rng.next_u32() % 4) {
+      case 0:
+      case 1: {
+        const bool fresh = !model.contains(id);
+        EXPECT_EQ(table.try_emplace(id, state_of(id, step)).second, fresh);
+        model.try_emplace(id, step);
+        break;
+      }
+      case 2:
+        table.insert_or_assign(id, state_of(id, step));
+        model.insert_or_assign(id, step);
+        break;
+      case 3:
+        EXPECT_EQ(table.erase(id), model.erase(id));
+        break;
+    }
+  }
+  expect_same(table, model);
+  for (FormId id = 0x00200000; id < 0x00200000 + 700; ++id)
+    EXPECT_EQ(table.contains(id), model.contains(id)) << id;
+}
+
+TEST(LiveRefs, StatesStayPutAsTheTableGrowsAndGiveUpTheirSlotsWhenErased) {
+  LiveRefs table;
+  RefState* first = &table[0x14];
+  first->count = 5;
+  std::vector<const RefState*> placed;
+  for (FormId id = 1; id <= 5000; ++id) placed.push_back(&table.try_emplace(0x1000 + id).first->second);
+  EXPECT_EQ(&table.at(0x14), first);
+  EXPECT_EQ(first->count, 5);
+  for (FormId id = 1; id <= 5000; ++id) EXPECT_EQ(&table.at(0x1000 + id), placed[id - 1]);
+
+  // An erased state's slot goes to the next new one, and the table finds
+  // neither the old id nor loses the others.
+  const RefState* freed = &table.at(0x1000 + 7);
+  EXPECT_EQ(table.erase(0x1000 + 7), 1u);
+  EXPECT_EQ(table.erase(0x1000 + 7), 0u);
+  EXPECT_FALSE(table.contains(0x1000 + 7));
+  EXPECT_EQ(&table[0xFF000000], freed);
+  EXPECT_EQ(table.size(), 5001u);
+  EXPECT_THROW((void)table.at(0x1000 + 7), std::out_of_range);
+}
+
+TEST(LiveRefs, AMovedTableTakesItsStatesAlong) {
+  LiveRefs a;
+  a[0x14].count = 3;
+  RefState* kept = &a[0x20];
+  kept->base = 0x99;
+  LiveRefs b = std::move(a);
+  EXPECT_EQ(&b.at(0x20), kept);
+  EXPECT_EQ(b.at(0x14).count, 3);
+  a = std::move(b);
+  EXPECT_EQ(a.at(0x20).base, 0x99u);
+  EXPECT_EQ(a.size(), 2u);
+}
+
+TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
+  ChangedIds ids;
+  std::set<FormId> model;
+  ChaCha8 rng = ChaCha8::from_seed(3);
+  for (int i = 0; i < 5000; ++i) {
+    const FormId id = rng.next_u32() % 900;
+    ids.insert(id);
+    ids.insert(id);
+    model.insert(id);
+    if (i % 97 == 0)
+      for (FormId probe = 0; probe < 900; ++probe) ASSERT_EQ(ids.contains(probe), model.contains(probe)) << probe;
+  }
+  for (FormId probe = 0; probe < 1000; ++probe) EXPECT_EQ(ids.contains(probe), model.contains(probe)) << probe;
+}
+
+}  // namespace
+}  // namespace ziz::sim
