@@ -5,6 +5,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -207,6 +208,13 @@ std::optional<CommandResult> dispatcher_command(Game& game, const DispatchCall& 
     return reference(script.value_or(0));
   }
   if (name == "getparentcell") return reference(call.receiver ? reference_cell(game, *call.receiver).value_or(0) : 0);
+  if (name == "getparentcellowner") {
+    const std::optional<FormId> cell = call.receiver ? reference_cell(game, *call.receiver) : std::nullopt;
+    const std::optional<Ownership> owner = cell ? cell_owner(game, *cell) : std::nullopt;
+    return reference(owner ? owner->owner : 0);
+  }
+  if (name == "getowningfactionrequiredrank")
+    return number(call.receiver ? static_cast<double>(required_rank_of(game, *call.receiver).value_or(0)) : 0);
   if (name == "getactorbaseflagslow" || name == "getactorbaseflagshigh") {
     const std::optional<FormId> t = form_or_receiver(call, 0);
     const std::uint32_t flags = t ? actor_base_flags(game, base_form_of_ref(game, *t)) : 0;

@@ -116,6 +116,10 @@ TEST_F(OwnCommands, NamesAndCellsOfForms) {
   EXPECT_EQ(call("getname", {}, A), str("Thing"));
   EXPECT_EQ(call("getparentcell", {ScriptValue::ref(testing::sample::ROCK_REF)}), ref(0));  // receiver only
   EXPECT_EQ(call("getparentcell", {}, testing::sample::ROCK_REF), ref(testing::sample::CELL));
+  EXPECT_EQ(call("getparentcellowner", {}, testing::sample::ROCK_REF), ref(0));
+  g.game.owning_rank_overrides.insert_or_assign(testing::sample::ROCK_REF, 3);
+  EXPECT_EQ(call("getowningfactionrequiredrank", {}, testing::sample::ROCK_REF), num(3));
+  EXPECT_EQ(call("getowningfactionrequiredrank", {ScriptValue::ref(testing::sample::ROCK_REF)}), num(0));
   EXPECT_EQ(call("isscripted", {ScriptValue::ref(A)}), num(0));
   g.game.script_overrides.insert_or_assign(A, SCRIPT);
   EXPECT_EQ(call("getscript", {ScriptValue::ref(A)}), ref(SCRIPT));
