@@ -3,6 +3,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/compile.hpp"
@@ -111,6 +112,12 @@ ScriptOutcome run_console(game::Game& game, const std::string& source, std::opti
   game::RunContext context;
   context.self_reference = self;
   return run_console(game, source, context);
+}
+
+script::CommandResult call_by_name(game::Game& game, std::string_view name, std::vector<script::ScriptValue> args,
+                                   std::optional<std::uint32_t> receiver, std::optional<std::uint32_t> self) {
+  return game::call_function_by_name(game, game::CommandContext{self, {}, {}}, name, receiver.has_value(),
+                                     receiver.value_or(0), args);
 }
 
 ScriptOutcome run_console(game::Game& game, const std::string& source, const game::RunContext& context) {

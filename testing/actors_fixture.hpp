@@ -14,6 +14,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/functions/script_call.hpp"
+#include "ziz/script/vm/host.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"
 
 namespace ziz::game {
@@ -69,6 +70,13 @@ struct ScriptOutcome {
 ScriptOutcome run_console(game::Game& game, const std::string& source, std::optional<std::uint32_t> self = std::nullopt);
 // The same with the run's own, action and quest references given.
 ScriptOutcome run_console(game::Game& game, const std::string& source, const game::RunContext& context);
+
+// One script-extender command by its lower-case name, as a script's call
+// reaches the dispatcher: on `receiver`, written before the command, when
+// given; the run's own reference is `self`.
+script::CommandResult call_by_name(game::Game& game, std::string_view name, std::vector<script::ScriptValue> args,
+                                   std::optional<std::uint32_t> receiver = std::nullopt,
+                                   std::optional<std::uint32_t> self = std::nullopt);
 
 // Calls of built-in functions straight into a handler; the argument values
 // they take are the functions fixture's shorthands.

@@ -2,45 +2,203 @@
 
 #include <cstdint>
 
+#include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/opcode_debug_commands.hpp"
+#include "ziz/game/extender/own_commands.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/token_commands.hpp"
+#include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 
 namespace ziz::game {
 
 namespace {
 
-using CommandModule = script::CommandResult (*)(Game&, const CommandContext&, std::string_view, bool, FormId,
-                                                const std::vector<script::ScriptValue>&);
+using script::CommandResult;
+using script::ScriptValue;
 
-// A module with its position in the extender's table; the modules are asked
-// in that order and the first answer other than not-mine is the command's.
-struct ModuleEntry {
-  std::uint8_t entry;
-  CommandModule call;
-};
+bool is_not_mine(const CommandResult& r) { return std::holds_alternative<CommandResult::NotMine>(r.v); }
 
-// Only the modules the game library has so far.
-constexpr ModuleEntry COMMAND_MODULES[] = {
-    {62, extender_builtin_call},
-    {87, ini_setting_module},
-};
+// The place of a module this game library does not have yet: it takes no name.
+CommandResult not_landed(Game&, const CommandContext&, std::string_view, bool, FormId, std::optional<FormId>,
+                         std::span<const ScriptValue>) {
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+constexpr CommandModuleEntry pending(std::uint8_t entry, std::string_view name) { return {entry, name, not_landed}; }
 
 }  // namespace
 
-script::CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
-                                            bool explicit_receiver, FormId receiver,
-                                            std::vector<script::ScriptValue> args) {
-  for (const ModuleEntry& module : COMMAND_MODULES) {
-    script::CommandResult r = module.call(game, context, name, explicit_receiver, receiver, args);
-    if (!std::holds_alternative<script::CommandResult::NotMine>(r.v)) return r;
+constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
+    pending(0, "max_aniso_commands"),
+    pending(1, "faction_reaction_commands"),
+    pending(2, "grabbed_ref_merchant_commands"),
+    pending(3, "casino_winnings_commands"),
+    {4, "deferred_call_commands", deferred_call_commands},
+    pending(5, "input_forward_commands"),
+    pending(6, "hardcore_tracking_commands"),
+    pending(7, "project_ui_tile_commands"),
+    pending(8, "nvse_lutana_commands"),
+    pending(9, "nvse_ttw_commands"),
+    pending(10, "ccc_light_commands"),
+    pending(11, "anim_ui_misc_commands"),
+    pending(12, "nvse_json_commands"),
+    pending(13, "nvse_refs_commands"),
+    pending(14, "nvse_misc_commands"),
+    pending(15, "clone_local_data_commands"),
+    pending(16, "note_commands"),
+    pending(17, "nvse_nx_commands"),
+    pending(18, "form_query_commands"),
+    pending(19, "inventory_ref_commands"),
+    pending(20, "item_ref_commands"),
+    pending(21, "editor_id_commands"),
+    pending(22, "nvse_other_commands"),
+    pending(23, "jg_base_form_commands"),
+    pending(24, "zone_acoustic_commands"),
+    pending(25, "nvse_jg3_commands"),
+    pending(26, "nvse_jg4_commands"),
+    pending(27, "jg_world_zone_commands"),
+    pending(28, "nvse_jg6_commands"),
+    pending(29, "jg_menu_misc_commands"),
+    pending(30, "nvse_jg8_commands"),
+    pending(31, "nvse_jg9_commands"),
+    pending(32, "nvse_jg10_commands"),
+    pending(33, "nvse_sup1_commands"),
+    pending(34, "nvse_dialogue_commands"),
+    pending(35, "nvse_sup3_commands"),
+    pending(36, "nvse_sup6_commands"),
+    pending(37, "sup_file_commands"),
+    pending(38, "hud_bar_extra_commands"),
+    pending(39, "jg_nif_commands"),
+    pending(40, "save_array_misc_commands"),
+    pending(41, "nvse_jip5_commands"),
+    pending(42, "nvse_jip6_commands"),
+    pending(43, "ammo_impact_commands"),
+    pending(44, "nvse_jip8_commands"),
+    pending(45, "cursor_volume_commands"),
+    pending(46, "jip_quest_perk_commands"),
+    pending(47, "nvse_jip14_commands"),
+    pending(48, "actor_detail_commands"),
+    pending(49, "nvse_jip13_commands"),
+    pending(50, "nvse_jip12_commands"),
+    pending(51, "nvse_pp_commands"),
+    pending(52, "nvse_lu2_commands"),
+    pending(53, "jip_race_face_commands"),
+    pending(54, "showoff_menu_vats_commands"),
+    pending(55, "showoff_actor_commands"),
+    pending(56, "seed_easing_commands"),
+    pending(57, "nvse_showoff4_commands"),
+    pending(58, "zone_armor_alt_commands"),
+    pending(59, "nvse_itr1_commands"),
+    pending(60, "nvse_itr2_commands"),
+    pending(61, "anim_blend_commands"),
+    {62, "extender_builtin_call", extender_builtin_call},
+    pending(63, "moon_ref_clone_commands"),
+    pending(64, "nvse_small_commands"),
+    pending(65, "nvse_one111_commands"),
+    pending(66, "nvse_rest_commands"),
+    pending(67, "nvse_console_commands"),
+    pending(68, "nvse_lists_commands"),
+    pending(69, "nvse_leveled_commands"),
+    pending(70, "mod_files_commands"),
+    pending(71, "projectile_ref_commands"),
+    pending(72, "sound_commands"),
+    pending(73, "nvse_traits_commands"),
+    pending(74, "anim_path_commands"),
+    pending(75, "nif_blocks_commands"),
+    pending(76, "controller_input_commands"),
+    pending(77, "anim_sequence_commands"),
+    pending(78, "showoff_timer_commands"),
+    pending(79, "hud_reticle_commands"),
+    pending(80, "angle_raycast_commands"),
+    pending(81, "form_trait_commands"),
+    pending(82, "nvse_gaps_commands"),
+    pending(83, "nvse_plugins_commands"),
+    pending(84, "script_runner_commands"),
+    pending(85, "ui_functions_commands"),
+    pending(86, "ui_hudbar_commands"),
+    {87, "ini_setting_commands", ini_setting_module},
+    {88, "token_commands", token_commands},
+    pending(89, "event_handler_list_commands"),
+    {90, "opcode_debug_commands", opcode_debug_commands},
+}};
+
+namespace {
+
+// Every entry sits at its own number, so a cached number names its module.
+constexpr bool entries_in_place() {
+  for (std::size_t i = 0; i < COMMAND_MODULE_COUNT; ++i)
+    if (COMMAND_MODULES[i].entry != i || COMMAND_MODULES[i].call == nullptr) return false;
+  return true;
+}
+static_assert(entries_in_place());
+
+constexpr ModuleNames MODULE_NAMES[] = {
+    {4, DEFERRED_CALL_NAMES, {}},
+    {62, EXTENDER_BUILTIN_NAMES, {}},
+    {87, INI_SETTING_COMMAND_NAMES, {}},
+    {88, TOKEN_COMMAND_NAMES, {}},
+    {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
+};
+
+thread_local CommandNameCache thread_cache;
+
+}  // namespace
+
+std::span<const ModuleNames> registered_module_names() { return MODULE_NAMES; }
+
+CommandResult call_function_by_name(std::span<const CommandModuleEntry> table, CommandNameCache& cache, Game& game,
+                                    const CommandContext& context, std::string_view name, bool explicit_receiver,
+                                    FormId receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> resolved = explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref;
+  // The cache is only read here and written after the scan, never while a
+  // module runs: a module may dispatch again, and so add names itself.
+  std::optional<std::uint8_t> cached;
+  if (!cache.names.empty())
+    if (auto it = cache.names.find(name); it != cache.names.end()) cached = it->second;
+  if (cached && *cached < table.size()) {
+    CommandResult r = table[*cached].call(game, context, name, explicit_receiver, receiver, resolved, args);
+    if (!is_not_mine(r)) return r;
   }
-  return script::CommandResult{script::CommandResult::NotMine{}};
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    CommandResult r = table[k].call(game, context, name, explicit_receiver, receiver, resolved, args);
+    if (is_not_mine(r)) continue;
+    if (cache.names.size() < CommandNameCache::CAPACITY) {
+      if (auto it = cache.names.find(name); it != cache.names.end()) it->second = static_cast<std::uint8_t>(k);
+      else cache.names.emplace(std::string(name), static_cast<std::uint8_t>(k));
+    }
+    return r;
+  }
+  const DispatchCall call{context, name, explicit_receiver, receiver, resolved, args};
+  if (name.starts_with("set"))
+    if (std::optional<CommandResult> r = record_field_setter(game, call)) return std::move(*r);
+  if (std::optional<CommandResult> r = record_field_getter(game, call)) return std::move(*r);
+  if (std::optional<CommandResult> r = dispatcher_command(game, call)) return std::move(*r);
+  return CommandResult{CommandResult::NotMine{}};
 }
 
-// No command module registers a name yet, so no opcode has any.
-const std::vector<std::string>& global_table_lookup(std::uint16_t) {
+CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
+                                    bool explicit_receiver, FormId receiver, std::span<const ScriptValue> args) {
+  return call_function_by_name(COMMAND_MODULES, thread_cache, game, context, name, explicit_receiver, receiver, args);
+}
+
+std::optional<std::uint8_t> cached_command_entry(std::string_view name) {
+  auto it = thread_cache.names.find(name);
+  if (it == thread_cache.names.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::vector<std::string>& global_table_lookup(std::uint16_t opcode) {
   static const std::vector<std::string> none;
-  return none;
+  static const HashMap<std::uint32_t, std::vector<std::string>> table = [] {
+    HashMap<std::uint32_t, std::vector<std::string>> t;
+    for (const ModuleNames& m : MODULE_NAMES)
+      for (const CommandOpcode& c : m.opcodes) t[c.opcode].emplace_back(c.name);
+    return t;
+  }();
+  auto it = table.find(opcode);
+  return it == table.end() ? none : it->second;
 }
 
 }  // namespace ziz::game

@@ -1,13 +1,20 @@
 #pragma once
-// Script-extender commands by name: the command modules of the extender and
-// of its plugins, tried in the order of their table.
+// Script-extender commands by name: the 91 command modules of the extender
+// and of its plugins, asked in the order of their table, with a per-thread
+// cache of which module answered a name.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
+#include "ziz/game/functions/opcodes.hpp"
 #include "ziz/script/vm/host.hpp"
 
 namespace ziz::game {
@@ -15,21 +22,138 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// The references of the calling run.
+// The references of the calling run: the script's own reference (none when
+// the run has no receiver), its action reference and its quest.
 struct CommandContext {
   std::optional<FormId> self_ref;
   std::optional<FormId> action_ref;
   std::optional<FormId> quest;
 };
 
+// One command module. `name` is lower case and compared byte for byte;
+// `explicit_receiver` says the script wrote a reference before the command
+// (then `explicit_ref` is it); `receiver` is that reference when explicit,
+// else the script's own. A module answers not-mine for names it does not
+// know; anything else means it took the name.
+using CommandModule = script::CommandResult (*)(Game& game, const CommandContext& context, std::string_view name,
+                                                bool explicit_receiver, FormId explicit_ref,
+                                                std::optional<FormId> receiver,
+                                                std::span<const script::ScriptValue> args);
+
+struct CommandModuleEntry {
+  std::uint8_t entry = 0;
+  std::string_view name;
+  CommandModule call = nullptr;
+};
+
+// A module's command names packed as length byte, then the lower-case name
+// bytes, one after another; read without allocating.
+class CommandNames {
+ public:
+  constexpr explicit CommandNames(std::string_view packed) : packed_(packed) {}
+  struct Iterator {
+    std::string_view rest;
+    constexpr std::string_view operator*() const {
+      return rest.substr(1, static_cast<std::uint8_t>(rest.front()));
+    }
+    constexpr Iterator& operator++() {
+      rest.remove_prefix(1 + static_cast<std::uint8_t>(rest.front()));
+      return *this;
+    }
+    constexpr bool operator==(const Iterator& o) const { return rest.size() == o.rest.size(); }
+  };
+  constexpr Iterator begin() const { return {packed_}; }
+  constexpr Iterator end() const { return {packed_.substr(packed_.size())}; }
+  constexpr std::size_t size() const {
+    std::size_t n = 0;
+    for (auto it = begin(); it != end(); ++it) ++n;
+    return n;
+  }
+  // Every length byte is followed by that many lower-case letters, digits or
+  // underscores and the last name ends the text: a wrong length shows.
+  constexpr bool well_formed() const {
+    std::string_view rest = packed_;
+    while (!rest.empty()) {
+      const std::size_t n = static_cast<std::uint8_t>(rest.front());
+      if (n == 0 || n + 1 > rest.size()) return false;
+      for (char c : rest.substr(1, n))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+      rest.remove_prefix(1 + n);
+    }
+    return true;
+  }
+  // The position of `name` in the table; lengths are compared first.
+  constexpr std::optional<std::size_t> find(std::string_view name) const {
+    std::size_t i = 0;
+    for (std::string_view rest = packed_; !rest.empty(); ++i) {
+      const std::size_t n = static_cast<std::uint8_t>(rest.front());
+      if (n == name.size() && rest.substr(1, n) == name) return i;
+      rest.remove_prefix(1 + n);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view packed_;
+};
+
+// The names of one table entry, for the tests, and the opcodes of those the
+// opcode catalogue carries.
+struct ModuleNames {
+  std::uint8_t entry = 0;
+  CommandNames names;
+  std::span<const CommandOpcode> opcodes;
+};
+
+// One call as the dispatcher's own commands see it, all modules having
+// declined the name.
+struct DispatchCall {
+  const CommandContext& context;
+  std::string_view name;
+  bool explicit_receiver = false;
+  FormId explicit_ref = 0;
+  std::optional<FormId> receiver;
+  std::span<const script::ScriptValue> args;
+};
+
+inline constexpr std::size_t COMMAND_MODULE_COUNT = 91;
+extern const std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES;
+
+// The name tables of every module that has one, in entry order.
+std::span<const ModuleNames> registered_module_names();
+
+// Which entry of its table answered each name; at most CAPACITY names are
+// ever added, so names made at run time cannot grow it without bound.
+struct CommandNameCache {
+  static constexpr std::size_t CAPACITY = 4096;
+  HashMap<std::string, std::uint8_t> names;
+};
+
 // Runs the command `name` (lower case) with the explicit receiver when the
-// script named one. Not-mine when no module answers the name.
+// script named one: the cached module first, then every module in table
+// order, then the record-field commands and the commands the dispatcher
+// answers itself (never cached). Not-mine when nothing takes the name.
 script::CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
                                             bool explicit_receiver, FormId receiver,
-                                            std::vector<script::ScriptValue> args);
+                                            std::span<const script::ScriptValue> args);
+inline script::CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
+                                                   bool explicit_receiver, FormId receiver,
+                                                   std::initializer_list<script::ScriptValue> args) {
+  return call_function_by_name(game, context, name, explicit_receiver, receiver,
+                               std::span<const script::ScriptValue>(args.begin(), args.size()));
+}
 
-// The extender command names registered for an opcode, in their order; the
-// table is built once from the command modules.
+// The same over a table and cache of the caller's.
+script::CommandResult call_function_by_name(std::span<const CommandModuleEntry> table, CommandNameCache& cache,
+                                            Game& game, const CommandContext& context, std::string_view name,
+                                            bool explicit_receiver, FormId receiver,
+                                            std::span<const script::ScriptValue> args);
+
+// The entry this thread's cache holds for a name.
+std::optional<std::uint8_t> cached_command_entry(std::string_view name);
+
+// The extender command names registered for an opcode; the table is built
+// once from the opcode catalogue.
 const std::vector<std::string>& global_table_lookup(std::uint16_t opcode);
 
 }  // namespace ziz::game

@@ -44,7 +44,7 @@ std::string* setting_of(Game& game, const std::string& key) {
 
 }  // namespace
 
-CommandResult ini_setting_commands(Game& game, std::string_view name, const std::vector<ScriptValue>& args) {
+CommandResult ini_setting_commands(Game& game, std::string_view name, std::span<const ScriptValue> args) {
   if (name == "getnumericinisetting") {
     const std::optional<std::string> key = ini_key_argument(args);
     const std::optional<std::string> text = key ? ini_setting_text(game, *key) : std::nullopt;
@@ -75,7 +75,7 @@ CommandResult ini_setting_commands(Game& game, std::string_view name, const std:
 }
 
 CommandResult ini_setting_module(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 const std::vector<ScriptValue>& args) {
+                                 std::optional<FormId>, std::span<const ScriptValue> args) {
   return ini_setting_commands(game, name, args);
 }
 

@@ -68,7 +68,7 @@ TEST(IniSettingCommands, ReadAndChangeTheGamesSettingsByKey) {
         << s.name << " " << ::testing::PrintToString(s.args.empty() ? ScriptValue{} : s.args[0]);
   }
   game.display_size.reset();
-  EXPECT_EQ(ini_setting_commands(game, "getnumericinisetting", {ScriptValue::str("iSize W:Display")}), num(800));
+  EXPECT_EQ(ini_setting_commands(game, "getnumericinisetting", std::vector{ScriptValue::str("iSize W:Display")}), num(800));
 }
 
 TEST(IniSettingCommands, NumbersInSettingTexts) {
@@ -83,10 +83,10 @@ TEST(IniSettingCommands, NumbersInSettingTexts) {
   // The index trims values, so " 1" is stored as "1".
   const Case cases[] = {{"lead:a", 1}, {"tail:a", 1}, {"signs:a", -1}, {"empty:a", -1}, {"exp:a", 1000}, {"hex:a", -1}};
   for (const Case& c : cases) {
-    const CommandResult r = ini_setting_commands(game, "getnumericinisetting", {ScriptValue::str(c.key)});
+    const CommandResult r = ini_setting_commands(game, "getnumericinisetting", std::vector{ScriptValue::str(c.key)});
     EXPECT_EQ(r, num(c.value)) << c.key;
   }
-  const CommandResult nan = ini_setting_commands(game, "getnumericinisetting", {ScriptValue::str("nan:a")});
+  const CommandResult nan = ini_setting_commands(game, "getnumericinisetting", std::vector{ScriptValue::str("nan:a")});
   ASSERT_TRUE(std::holds_alternative<ScriptValue>(nan.v));
   EXPECT_TRUE(std::isnan(std::get<ScriptValue::Num>(std::get<ScriptValue>(nan.v).v).value));
 }

@@ -1,9 +1,15 @@
 #include "ziz/game/extender/record_fields.hpp"
 
+#include <cmath>
+
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -12,47 +18,332 @@ namespace ziz::game {
 
 namespace {
 
+using script::CommandResult;
+using script::ScriptValue;
+
+CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
+CommandResult number(double x) { return value(ScriptValue::num(x)); }
+CommandResult reference(FormId id) { return value(ScriptValue::ref(id)); }
+
 // "0x" and up to eight hexadecimal digits (after an optional "+").
-std::optional<FormId> hex_reference(std::string_view text) {
-  return parse_hex_u32(text.substr(2));
+std::optional<FormId> hex_reference(std::string_view text) { return parse_hex_u32(text.substr(2)); }
+
+double number_or_zero(const std::optional<ScriptValue>& v) {
+  const auto* n = v ? v->as_num() : nullptr;
+  return n != nullptr ? n->value : 0;
+}
+
+FormId ref_or_zero(const std::optional<ScriptValue>& v) {
+  const auto* r = v ? v->as_ref() : nullptr;
+  return r != nullptr ? r->id : 0;
+}
+
+// The setter's and getter's target: a form argument, else the receiver,
+// each taken to the form it stands for; else form 0.
+std::optional<FormId> field_target(const Game& game, const DispatchCall& call, std::size_t index) {
+  return target_form(call.args, call.receiver, game, index);
+}
+
+std::optional<std::string> type_of_source(const Game& game, FormId form) {
+  return record_type(game.data, clone_source(game, form));
 }
 
 }  // namespace
 
-std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
-                                                  std::string_view path) {
+constinit const std::array<WeaponField, 43> WEAPON_FIELD_NAMES{{
+    {"getweaponammo", "NAM0", ""},
+    {"getweapontype", "DNAM", "animation_type"},
+    {"getweaponreach", "DNAM", "reach"},
+    {"getweaponskill", "DNAM", "skill"},
+    {"getattackdamage", "DATA", "base_damage"},
+    {"getweaponaimarc", "DNAM", "aim_arc"},
+    {"getweaponflags1", "DNAM", "flags1"},
+    {"getweaponflags2", "DNAM", "flags2"},
+    {"getweaponspread", "DNAM", "spread"},
+    {"getweaponammouse", "DNAM", "ammo_use"},
+    {"getweaponanimmult", "DNAM", "animation_multiplier"},
+    {"getweaponfirerate", "DNAM", "fire_rate"},
+    {"getweaponhandgrip", "DNAM", "grip_animation"},
+    {"getweaponmaxrange", "DNAM", "max_range"},
+    {"getweaponminrange", "DNAM", "min_range"},
+    {"getweaponsightfov", "DNAM", "sight_fov"},
+    {"getweaponminspread", "DNAM", "min_spread"},
+    {"getweaponregenrate", "DNAM", "regen_rate"},
+    {"getweaponcliprounds", "DATA", "clip_size"},
+    {"getweaponcritchance", "CRDT", "crit_percent_mult"},
+    {"getweaponcritdamage", "CRDT", "critical_damage"},
+    {"getweaponcriteffect", "CRDT", "effect"},
+    {"getweaponprojectile", "DNAM", "projectile"},
+    {"getweaponreloadanim", "DNAM", "reload_animation"},
+    {"getweaponresisttype", "DNAM", "resist_type"},
+    {"getweaponsightusage", "DNAM", "sight_usage"},
+    {"getweaponanimjamtime", "DNAM", "jam_time"},
+    {"getweaponactionpoints", "DNAM", "override_action_points"},
+    {"getweaponfiredelaymax", "DNAM", "semi_automatic_fire_delay_max"},
+    {"getweaponfiredelaymin", "DNAM", "semi_automatic_fire_delay_min"},
+    {"getweaponrequiredskill", "DNAM", "skill_req"},
+    {"getweaponanimattackmult", "DNAM", "animation_attack_multiplier"},
+    {"getweaponanimreloadtime", "DNAM", "reload_time"},
+    {"getweaponbasevatschance", "DNAM", "base_vats_to_hit_chance"},
+    {"getweaponlimbdamagemult", "DNAM", "limb_dmg_mult"},
+    {"getweaponnumprojectiles", "DNAM", "projectile_count"},
+    {"getweaponrumbleduration", "DNAM", "rumble_duration"},
+    {"getweaponanimshotspersec", "DNAM", "attack_shots_per_sec"},
+    {"getweaponattackanimation", "DNAM", "attack_animation"},
+    {"getweaponrumbleleftmotor", "DNAM", "rumble_left_motor_strength"},
+    {"getweaponrequiredstrength", "DNAM", "strength_req"},
+    {"getweaponrumblerightmotor", "DNAM", "rumble_right_motor_strength"},
+    {"getweaponrumblewavelength", "DNAM", "rumble_wavelength"},
+}};
+
+const WeaponField* weapon_field(std::string_view name) {
+  if (name.size() < 13 || name.size() > 25) return nullptr;
+  for (const WeaponField& f : WEAPON_FIELD_NAMES)
+    if (f.name.size() == name.size() && f.name == name) return &f;
+  return nullptr;
+}
+
+std::int64_t attack_animation_code(std::int64_t byte) {
+  // Bytes 26 to 86 step by 6, then 102 to 162; each step has its number.
+  static constexpr std::array<std::pair<std::int64_t, std::int64_t>, 22> CODES{{
+      {26, 7},   {32, 9},   {38, 1},   {44, 2},   {50, 3},   {56, 4},   {62, 5},   {68, 6},
+      {74, 8},   {80, 10},  {86, 11},  {102, 17}, {108, 18}, {114, 12}, {120, 13}, {126, 14},
+      {132, 15}, {138, 16}, {144, 19}, {150, 20}, {156, 21}, {162, 22},
+  }};
+  for (const auto& [b, code] : CODES)
+    if (b == byte) return code;
+  return 0;
+}
+
+std::optional<ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
+                                          std::string_view path) {
   const std::string key = field_key(tag, path);
-  if (const script::ScriptValue* edit = game.field_edits.find(form, key)) return *edit;
+  if (const ScriptValue* edit = game.field_edits.find(form, key)) return *edit;
   const FormId source = clone_source(game, form);
-  if (source != form) {
-    auto type = game.data.record_types.find(source);
-    const bool projectile = type != game.data.record_types.end() && type->second == esm::make_signature("PROJ");
-    if (!projectile && tag != "MODL")
-      if (const script::ScriptValue* edit = game.field_edits.find(source, key)) return *edit;
-  }
+  if (source != form && tag != "MODL" && record_type(game.data, source) != "PROJ")
+    if (const ScriptValue* edit = game.field_edits.find(source, key)) return *edit;
   const esm::Value* v = record_value(game.data, source, tag, path);
   if (v == nullptr) return std::nullopt;
-  if (v->is_number()) return script::ScriptValue::num(canonical_float(v->get<double>()));
+  if (v->is_number()) return ScriptValue::num(canonical_float(v->get<double>()));
   if (v->is_string()) {
     const std::string& text = v->get_ref<const std::string&>();
     if (text.starts_with("0x")) {
-      if (const std::optional<FormId> id = hex_reference(text)) return script::ScriptValue::ref(*id);
+      if (const std::optional<FormId> id = hex_reference(text)) return ScriptValue::ref(*id);
       return std::nullopt;
     }
-    return script::ScriptValue::str(text);
+    return ScriptValue::str(text);
   }
   return std::nullopt;
 }
 
-}  // namespace ziz::game
-
-namespace ziz::game {
-
-void set_armor_general_flags(Game& game, FormId armor, std::uint8_t flags) {
-  set_form_field(game.field_edits, armor, "BMDT/general_flags", script::ScriptValue::num(flags));
-  if ((flags & 0x20) != 0) game.power_armor.insert(armor);
+void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags) {
+  set_form_field(game.field_edits, armor, "BMDT/general_flags", ScriptValue::num(flags & 0xFF));
+  const bool power = (flags & 0x20) != 0;
+  if (power) game.power_armor.insert(armor);
   else game.power_armor.erase(armor);
   game.playable.insert_or_assign(armor, (flags & 0x40) == 0);
+  sim::BaseOverride& o = game.sim.base_overrides[armor];
+  o.power_armour = power;
+  o.armour_class = (flags & 0x80) != 0 ? snap::ArmorClass::Heavy
+                   : (flags & 0x08) != 0 ? snap::ArmorClass::Medium
+                                         : snap::ArmorClass::Light;
+}
+
+void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask) {
+  set_form_field(game.field_edits, armor, "BMDT/biped_flags", ScriptValue::num(mask));
+  game.sim.base_overrides[armor].slot_mask = mask;
+}
+
+std::optional<CommandResult> record_field_setter(Game& game, const DispatchCall& call) {
+  const std::string_view name = call.name;
+  if (name.size() < 3 || !name.starts_with("set")) return std::nullopt;
+  std::string getter(name);
+  getter[0] = 'g';
+  const bool item_value = name == "setbaseitemvalue";
+  const std::size_t value_index = item_value ? 1 : 0;
+  const std::size_t target_index = item_value ? 0 : 1;
+  const ScriptValue* given = value_index < call.args.size() ? &call.args[value_index] : nullptr;
+  const std::optional<FormId> chosen = field_target(game, call, target_index);
+  const FormId target = chosen.value_or(0);
+  const std::optional<std::string> type = type_of_source(game, target);
+
+  std::string_view tag, path;
+  bool found = true;
+  if (getter == "getweight") {
+    tag = type == "AMMO" ? "DAT2" : "DATA";
+    path = type == "ALCH" ? "" : "weight";
+  } else if (getter == "getarmordt") {
+    tag = "DNAM", path = "dt";
+  } else if (getter == "getnpcweight") {
+    tag = "NAM7", path = "";
+  } else if (getter == "gethairlength") {
+    tag = "LNAM", path = "";
+  } else if (getter == "getobjecthealth") {
+    tag = "DATA", path = "health";
+  } else if (getter == "getbaseitemvalue") {
+    tag = "DATA", path = "value";
+  } else if (getter == "getarmorarmorrating") {
+    tag = "DNAM", path = "dr";
+  } else if (getter == "getattackdamage" && type == "CREA") {
+    return number(0);
+  } else if (getter == "getammoconsumedpercent") {
+    if (type == "AMMO" && given != nullptr)
+      if (const std::optional<double> x = value_as_number(*given); x && std::isfinite(*x))
+        set_form_field(game.field_edits, target, "DAT2/consumed_percentage",
+                       ScriptValue::num(std::clamp(*x, -3.4028234663852886e38, 3.4028234663852886e38)));
+    return number(0);
+  } else if (const WeaponField* f = weapon_field(getter)) {
+    tag = f->tag, path = f->path;
+  } else {
+    found = false;
+  }
+
+  if (given != nullptr && found) {
+    ScriptValue stored = *given;
+    if (name == "setweaponcritdamage")
+      if (const auto* n = given->as_num())
+        stored = ScriptValue::num(std::isfinite(n->value)
+                                      ? static_cast<double>(static_cast<std::uint16_t>(
+                                            static_cast<std::uint64_t>(saturate_cast<std::int64_t>(n->value))))
+                                      : 0.0);
+    const std::string key = field_key(tag, path);
+    set_form_field(game.field_edits, target, key, stored);
+    // The world's live stats follow a few fields; without a target there is
+    // no base form whose stats they would be.
+    const std::optional<double> x = value_as_number(stored);
+    if (chosen && x && std::isfinite(*x)) {
+      const auto live = [&](auto set) { set(game.sim.base_overrides[target], *x); };
+      if (key == "DNAM/dt" && type == "ARMO") live(set_base_dt);
+      else if (key == "DNAM/dr" && type == "ARMO") live(set_base_dr);
+      else if (key == "DAT2/weight" || key == "DATA/weight" || (key == "DATA/" && type == "ALCH"))
+        live(set_base_weight);
+      else if (key == "DATA/health" && (type == "WEAP" || type == "ARMO")) live(set_base_health);
+    }
+    return number(0);
+  }
+  if (name == "setname") {
+    const auto* text = given != nullptr ? given->as_str() : nullptr;
+    game.name_edits.insert_or_assign(target, text != nullptr ? text->text : std::string());
+    return number(0);
+  }
+  if ((name == "setweaponisautomatic" || name == "setweaponlongbursts") && given != nullptr) {
+    const bool automatic = name == "setweaponisautomatic";
+    const std::string_view field = automatic ? "flags1" : "flags2";
+    const std::uint64_t bit = automatic ? 1u << 1 : 1u << 11;
+    const std::optional<ScriptValue> current = get_form_field(game, target, "DNAM", field);
+    const auto* n = current ? current->as_num() : nullptr;
+    std::uint64_t flags = n != nullptr ? flags_u64(n->value) : 0;
+    flags = value_truthy(*given) ? flags | bit : flags & ~bit;
+    set_form_field(game.field_edits, target, field_key("DNAM", field),
+                   ScriptValue::num(static_cast<double>(flags)));
+    return number(0);
+  }
+  return std::nullopt;
+}
+
+std::optional<CommandResult> record_field_getter(Game& game, const DispatchCall& call) {
+  const WeaponField* f = weapon_field(call.name);
+  if (f == nullptr) return std::nullopt;
+  const FormId target = field_target(game, call, 0).value_or(0);
+  if (f->name == "getattackdamage" && record_type(game.data, target) == "CREA") return number(0);
+  const std::optional<ScriptValue> v = get_form_field(game, target, f->tag, f->path);
+  const std::string_view name = f->name;
+  if (name == "getweaponammo" || name == "getweaponprojectile" || name == "getweaponcriteffect")
+    return reference(ref_or_zero(v));
+  const auto* n = v ? v->as_num() : nullptr;
+  if (name == "getweaponhandgrip") {
+    const double x = n != nullptr ? n->value : 0;
+    return number(x >= 230 && x <= 235 ? x - 229 : 0);
+  }
+  if (name == "getweaponresisttype") {
+    if (n == nullptr || std::isnan(n->value)) return number(0);
+    return number(n->value < 0 ? n->value + 4294967296.0 : n->value);
+  }
+  if (name == "getweaponattackanimation") {
+    const std::int64_t byte = n != nullptr ? saturate_cast<std::int64_t>(n->value) : 0;
+    return number(static_cast<double>(attack_animation_code(byte)));
+  }
+  return number(n != nullptr ? n->value : 0);
+}
+
+std::optional<CommandResult> direct_field_getter(Game& game, const DispatchCall& call) {
+  const std::string_view name = call.name;
+  const auto target = [&](std::size_t index) { return field_target(game, call, index).value_or(0); };
+  const auto field_number = [&](std::string_view tag, std::string_view path) {
+    return number(number_or_zero(get_form_field(game, target(0), tag, path)));
+  };
+  const auto field_ref = [&](std::string_view tag, std::string_view path) {
+    return reference(ref_or_zero(get_form_field(game, target(0), tag, path)));
+  };
+  const auto flag_bit = [&](std::string_view field, unsigned bit) {
+    const std::optional<ScriptValue> v = get_form_field(game, target(0), "DNAM", field);
+    const auto* n = v ? v->as_num() : nullptr;
+    const std::uint32_t low = static_cast<std::uint32_t>(n != nullptr ? flags_u64(n->value) : 0);
+    return number((low >> bit) & 1);
+  };
+  // A path text of the tag's whole subrecord, else of its "model" field.
+  const auto path_text = [&](FormId form, std::string_view tag) {
+    std::optional<ScriptValue> v = get_form_field(game, form, tag, "");
+    if (!v) v = get_form_field(game, form, tag, "model");
+    const auto* s = v ? v->as_str() : nullptr;
+    return value(ScriptValue::str(s != nullptr ? s->text : std::string()));
+  };
+  if (name == "getweight") {
+    const FormId t = target(0);
+    const std::optional<std::string> type = type_of_source(game, t);
+    return number(number_or_zero(
+        get_form_field(game, t, type == "AMMO" ? "DAT2" : "DATA", type == "ALCH" ? "" : "weight")));
+  }
+  if (name == "getarmordt") return field_number("DNAM", "dt");
+  if (name == "getitemvalue") {
+    if (type_of_source(game, target(0)) == "ALCH") return number(0);
+    return field_number("DATA", "value");
+  }
+  if (name == "getbasehealth") return field_number("DATA", "health");
+  if (name == "getarmorarmorrating") return field_number("DNAM", "dr");
+  if (name == "getnpcheight") {
+    const double h = number_or_zero(get_form_field(game, target(0), "NAM6", ""));
+    return number(h == 0 ? 1.0 : h);
+  }
+  if (name == "getnpcweight") return field_number("NAM7", "");
+  if (name == "gethairlength") return field_number("LNAM", "");
+  if (name == "getammospeed") return field_number("DATA", "speed");
+  if (name == "getammoconsumedpercent") return field_number("DAT2", "consumed_percentage");
+  if (name == "getammocasing") return field_ref("DAT2", "consumed_ammo");
+  if (name == "getrepairlist") return field_ref("REPL", "");
+  if (name == "geteyes") return field_ref("ENAM", "");
+  if (name == "gethair") return field_ref("HNAM", "");
+  if (name == "getweaponhasscope") return flag_bit("flags1", 2);
+  if (name == "getweaponisautomatic") return flag_bit("flags1", 1);
+  if (name == "getweaponlongbursts") return flag_bit("flags2", 11);
+  if (name == "getmodelpath") return path_text(target(0), "MODL");
+  if (name == "geticonpath" || name == "gettexturepath") return path_text(target(0), "ICON");
+  if (name == "getbipedmodelpath") {
+    static constexpr std::string_view TAGS[] = {"MODL", "MOD3", "MOD2", "MOD4", "ICON"};
+    const auto* n = call.args.empty() ? nullptr : call.args[0].as_num();
+    std::string_view tag;
+    if (n != nullptr && n->value >= 0 && n->value <= 4 && std::trunc(n->value) == n->value)
+      tag = TAGS[static_cast<std::size_t>(n->value)];
+    return path_text(target(1), tag);
+  }
+  if (name == "getequiptype") {
+    const FormId t = target(0);
+    if (const std::optional<snap::IngestibleData> drink = ingestible_data(game, t))
+      return number(static_cast<double>(std::max<std::int64_t>(drink->equip_type, 0)));
+    return number(number_or_zero(get_form_field(game, t, "ETYP", "")));
+  }
+  if (name == "gethaircolor") {
+    const FormId t = target(1);
+    const double r = hair_color_component(game, t, "red");
+    const double g = hair_color_component(game, t, "green");
+    const double b = hair_color_component(game, t, "blue");
+    const auto* n = call.args.empty() ? nullptr : call.args[0].as_num();
+    if (n != nullptr && n->value == 1) return number(r);
+    if (n != nullptr && n->value == 2) return number(g);
+    if (n != nullptr && n->value == 3) return number(b);
+    return number(r + g * 256 + b * 65536);
+  }
+  return std::nullopt;
 }
 
 }  // namespace ziz::game

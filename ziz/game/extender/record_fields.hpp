@@ -1,12 +1,16 @@
 #pragma once
 // One field of a form's record as the extender's record-field commands and
 // the game rules read it: the game's edit overlay first, then the edits of
-// the form a clone was made from, then the game data's record.
+// the form a clone was made from, then the game data's record. Also the
+// dispatcher's generic field setters and getters, which answer names that
+// no command module takes.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -22,13 +26,32 @@ using FormId = std::uint32_t;
 std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
                                                   std::string_view path);
 
-}  // namespace ziz::game
+// A getter of a weapon's record field and the field it reads.
+struct WeaponField {
+  std::string_view name;  // lower case
+  std::string_view tag;
+  std::string_view path;
+};
+extern const std::array<WeaponField, 43> WEAPON_FIELD_NAMES;
+const WeaponField* weapon_field(std::string_view name);
 
-namespace ziz::game {
+// The extender's number for a weapon's attack-animation byte; 0 for a byte
+// it has none for.
+std::int64_t attack_animation_code(std::int64_t byte);
+
+// The dispatcher's "set" + X names: the field that "get" + X reads is
+// written. None when the name is not taken.
+std::optional<script::CommandResult> record_field_setter(Game& game, const DispatchCall& call);
+// The getters of WEAPON_FIELD_NAMES.
+std::optional<script::CommandResult> record_field_getter(Game& game, const DispatchCall& call);
+// The getters that read one field directly (GetWeight, GetModelPath ...).
+std::optional<script::CommandResult> direct_field_getter(Game& game, const DispatchCall& call);
 
 // Stores an armour's general-flags byte as the field edit
-// "BMDT/general_flags" and keeps the game's power-armour set (bit 0x20) and
-// playable map (bit 0x40 clear) in step with it.
-void set_armor_general_flags(Game& game, FormId armor, std::uint8_t flags);
+// "BMDT/general_flags" and keeps the game's power-armour set (bit 0x20),
+// playable map (bit 0x40 clear) and the world's armour record in step.
+void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags);
+// Stores an armour's biped slot mask and its live slot mask.
+void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask);
 
 }  // namespace ziz::game

@@ -6,14 +6,16 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/json_tree.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 
 namespace ziz::game {
 
 std::span<const CommandOpcode> system_command_opcodes() {
-  static constexpr auto table = [] {
-    std::array<CommandOpcode, VANILLA_FUNCTIONS.size()> t{};
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = {VANILLA_FUNCTIONS[i].name, VANILLA_FUNCTIONS[i].opcode};
+  static const std::vector<CommandOpcode> table = [] {
+    std::vector<CommandOpcode> t;
+    for (const VanillaFunction& f : VANILLA_FUNCTIONS) t.push_back({f.name, f.opcode});
+    for (const ModuleNames& m : registered_module_names()) t.insert(t.end(), m.opcodes.begin(), m.opcodes.end());
     return t;
   }();
   return table;

@@ -20,9 +20,9 @@ struct CommandOpcode {
   std::uint32_t opcode = 0;
 };
 
-// The commands of the tables this system defines, in table order. The
-// interpreter's, the game host's and the extender modules' tables join it
-// as they are built.
+// The commands of the tables this system defines, in table order: the
+// game's own functions, then each extender module's commands that carry an
+// opcode, in the order of the module table.
 std::span<const CommandOpcode> system_command_opcodes();
 
 // The catalogue's JSON text, made from `system_command_opcodes`.

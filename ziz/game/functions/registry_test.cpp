@@ -87,7 +87,9 @@ TEST(OpcodeCatalogue, TakesTheRegistrysNames) {
   EXPECT_EQ(opcode_by_name("getsecondspassed"), 0x100C);
   EXPECT_EQ(opcode_by_name("SETCAMERAFOV"), 0xF02B);
   EXPECT_EQ(names_by_opcode(0x1028), std::vector<std::string>{"GetVampire"});
-  EXPECT_EQ(system_command_opcodes().size(), VANILLA_FUNCTIONS.size());
+  // The game's own functions come first, the extender modules' after them.
+  ASSERT_GT(system_command_opcodes().size(), VANILLA_FUNCTIONS.size());
+  EXPECT_EQ(system_command_opcodes()[VANILLA_FUNCTIONS.size() - 1].name, VANILLA_FUNCTIONS.back().name);
 }
 
 }  // namespace

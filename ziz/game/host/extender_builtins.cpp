@@ -31,7 +31,7 @@ using script::ScriptValue;
 
 namespace {
 
-using Args = std::vector<ScriptValue>;
+using Args = std::span<const ScriptValue>;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 CommandResult number(double x) { return value(ScriptValue::num(x)); }
@@ -318,7 +318,7 @@ CommandResult weapon_degradation(Game& game, FormId actor, const Args& args) {
 }  // namespace
 
 CommandResult extender_builtin_call(Game& game, const CommandContext& context, std::string_view name,
-                                    bool explicit_receiver, FormId receiver, const Args& args) {
+                                    bool explicit_receiver, FormId receiver, std::optional<FormId>, Args args) {
   const FormId actor = explicit_receiver ? receiver : PLAYER_REF;
   if (name == "clamptoground") return clamp_to_ground(game, name, explicit_receiver, receiver);
   if (name == "hasruntimenode") return has_runtime_node(game, args);

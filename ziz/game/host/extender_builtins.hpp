@@ -3,8 +3,9 @@
 // attached and nodes inserted at run time), the active effects of an actor,
 // control codes by id and a weapon's calculated degradation.
 
+#include <optional>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -16,7 +17,13 @@ namespace ziz::game {
 // GetActiveEffectsInfo, SetActiveEffectsInfo, RefreshInventoryWeight and
 // GetCalculatedWeaponDegradation, by lower-case name; not-mine for others.
 script::CommandResult extender_builtin_call(Game& game, const CommandContext& context, std::string_view name,
-                                            bool explicit_receiver, FormId receiver,
-                                            const std::vector<script::ScriptValue>& args);
+                                            bool explicit_receiver, FormId receiver, std::optional<FormId> resolved,
+                                            std::span<const script::ScriptValue> args);
+
+inline constexpr CommandNames EXTENDER_BUILTIN_NAMES{
+    "\x0d" "clamptoground" "\x0e" "hasruntimenode" "\x0f" "attachformmodel" "\x10" "copyruntimenodes"
+    "\x11" "clearruntimenodes" "\x12" "getcontrolcodebyid" "\x14" "getactiveeffectsinfo"
+    "\x14" "setactiveeffectsinfo" "\x16" "refreshinventoryweight" "\x1e" "getcalculatedweapondegradation"};
+static_assert(EXTENDER_BUILTIN_NAMES.well_formed());
 
 }  // namespace ziz::game

@@ -11,6 +11,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr FormId CAMERA_OVERLAY_FIRST = 0xFE7F0001;
 constexpr FormId CAMERA_OVERLAY_SECOND = 0xFE7F0002;
-
-std::optional<std::string> record_type_text(const snap::GameData& data, FormId id) {
-  auto it = data.record_types.find(id);
-  if (it == data.record_types.end()) return std::nullopt;
-  return std::string(it->second.begin(), it->second.end());
-}
 
 // A copied form followed to the form it copies; the walk ends within the
 // map's size even when the entries form a loop.
@@ -82,7 +77,7 @@ std::optional<std::string> GameHost::form_name(FormId id) {
 std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t index) {
   if (id == 0) return std::nullopt;
   const FormId form = copy_source(game, resolve_form_id(game, id).value_or(id));
-  const std::optional<std::string> type = record_type_text(game.data, form);
+  const std::optional<std::string> type = record_type(game.data, form);
   if (type == "AMMO") {
     if (!game.data.plugin_records.records.contains(form)) return std::nullopt;
     const char* tag = index == 1 ? "ONAM" : index == 2 ? "QNAM" : "FULL";
@@ -133,7 +128,7 @@ std::string GameHost::pronoun(FormId id, char32_t kind) {
 }
 
 std::optional<std::vector<FormId>> GameHost::items_of(FormId id) {
-  if (record_type_text(game.data, id) == "FLST") return form_list_members(game, id);
+  if (record_type(game.data, id) == "FLST") return form_list_members(game, id);
   auto state = sim::ref_mut(game.sim, id);
   if (!state) return std::nullopt;
   const sim::RefState& ref = **state;
@@ -163,11 +158,11 @@ std::optional<std::string> GameHost::form_type(FormId id) {
   if (id >= TEMP_INVENTORY_REF_FIRST && id < 0xFE7E0000 && id - TEMP_INVENTORY_REF_FIRST < game.temp_inventory_refs.size())
     return "REFR";
   if (game.compiled_scripts.contains(id) || game.lambda_handles.contains(id)) return "SCPT";
-  if (auto type = record_type_text(game.data, copy_source(game, id))) return type;
+  if (auto type = record_type(game.data, copy_source(game, id))) return type;
   if (id == PLAYER_REF) return "ACHR";
   if (id == CAMERA_OVERLAY_FIRST || id == CAMERA_OVERLAY_SECOND) return "REFR";
   if (auto base = base_of_reference(game, id)) {
-    std::optional<std::string> base_type = record_type_text(game.data, *base);
+    std::optional<std::string> base_type = record_type(game.data, *base);
     if (!base_type) {
       if (auto sig = sim::form_signature(*game.sim.sim, *base)) base_type = std::string(sig->begin(), sig->end());
     }

@@ -131,8 +131,26 @@ struct JipHandler {
   friend bool operator==(const JipHandler&, const JipHandler&) = default;
 };
 
-// One JIP LN main-loop callback. Nothing here runs them; they wait with
-// their due tick until a registration replaces them.
+// When a deferred call (CallAfterSeconds and its family) is due.
+struct DeferredTrigger {
+  struct AfterSeconds { double seconds = 0; friend bool operator==(const AfterSeconds&, const AfterSeconds&) = default; };
+  struct AfterFrames { std::uint64_t frames = 0; friend bool operator==(const AfterFrames&, const AfterFrames&) = default; };
+  struct ForSeconds { double seconds = 0; friend bool operator==(const ForSeconds&, const ForSeconds&) = default; };
+  struct While { ScriptValue condition; friend bool operator==(const While&, const While&) = default; };
+  struct When { ScriptValue condition; friend bool operator==(const When&, const When&) = default; };
+  struct WhilePerSeconds {
+    ScriptValue condition;
+    double interval = 0;
+    double remaining = 0;  // starts at the interval
+    friend bool operator==(const WhilePerSeconds&, const WhilePerSeconds&) = default;
+  };
+  std::variant<std::monostate, AfterSeconds, AfterFrames, ForSeconds, While, When, WhilePerSeconds> v;
+  friend bool operator==(const DeferredTrigger&, const DeferredTrigger&) = default;
+};
+
+// One JIP LN main-loop callback, or one deferred call of the extender.
+// Nothing here runs them; they wait with their due tick (a JIP callback) or
+// their trigger (a deferred call) until something consumes them.
 struct MainLoopCallback {
   ScriptValue callable;
   std::optional<FormId> receiver;
@@ -140,6 +158,10 @@ struct MainLoopCallback {
   std::uint64_t due_tick = 0;
   std::uint64_t serial = 0;
   std::uint32_t flags = 0;
+  DeferredTrigger trigger;           // empty for a JIP callback
+  std::vector<ScriptValue> arguments;  // passed on to the call; arrays among them are retained
+  std::uint8_t condition_flag = 0;   // 1 for the kinds that test a condition
+  std::uint8_t second_flag = 0;
   friend bool operator==(const MainLoopCallback&, const MainLoopCallback&) = default;
 };
 

@@ -664,6 +664,8 @@ struct GameWorld {
   HashMap<FormId, TeleportOverride> teleport_overrides;           // by door reference
   HashMap<FormId, ZoneOverride> zone_overrides;
   std::map<FormId, bool> playable;  // forms made playable or not at run time
+  HashMap<FormId, std::uint32_t> form_flag_overrides;  // record flags SetFlagsLow and SetFlagsHigh wrote
+  std::map<FormId, std::uint32_t> model_reloads;        // reference -> slots whose models are to be reloaded
   FormSet power_armor;              // armour whose edited general flags mark power armour
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;

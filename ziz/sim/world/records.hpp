@@ -82,6 +82,7 @@ struct BaseOverride {
   std::optional<bool> power_armour;
   std::optional<bool> always_worn;
   std::optional<snap::ArmorClass> armour_class;
+  std::optional<std::int32_t> health;
   friend bool operator==(const BaseOverride&, const BaseOverride&) = default;
 };
 

@@ -1,0 +1,179 @@
+#include "ziz/game/extender/arguments.hpp"
+
+#include <cmath>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/functions/opcodes.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr snap::Signature WEAP = esm::make_signature("WEAP");
+
+bool is_weapon_record(const Game& game, FormId form) {
+  auto it = game.data.record_types.find(form);
+  return it != game.data.record_types.end() && it->second == WEAP;
+}
+
+std::optional<std::uint32_t> edited_flags1(const Game& game, FormId form) {
+  const ScriptValue* v = game.field_edits.find(form, "DNAM/flags1");
+  if (v == nullptr) return std::nullopt;
+  const auto* n = v->as_num();
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  return saturate_cast<std::uint32_t>(n->value);
+}
+
+}  // namespace
+
+std::optional<FormId> value_form_id(const ScriptValue* value) {
+  if (value == nullptr) return std::nullopt;
+  if (const auto* r = value->as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
+  if (const auto* n = value->as_num()) {
+    if (!(n->value >= 1) || std::trunc(n->value) != n->value) return std::nullopt;
+    return n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
+  }
+  return std::nullopt;
+}
+
+std::optional<FormId> arg_form_id(std::span<const ScriptValue> args, std::size_t index) {
+  return index < args.size() ? value_form_id(&args[index]) : std::nullopt;
+}
+
+std::optional<FormId> target_form(std::span<const ScriptValue> args, std::optional<FormId> receiver,
+                                  const Game& game, std::size_t index) {
+  std::optional<FormId> id = arg_form_id(args, index);
+  if (!id) id = receiver;
+  if (!id) return std::nullopt;
+  return resolve_form_id(game, *id).value_or(*id);
+}
+
+BitIndex arg1_bit_index(std::span<const ScriptValue> args) {
+  if (args.size() < 2) return {};
+  const auto* n = args[1].as_num();
+  if (n == nullptr || !std::isfinite(n->value)) return {};
+  const double x = n->value;
+  const auto value = static_cast<std::uint8_t>(std::clamp(x, 0.0, 255.0));
+  return {std::trunc(x) == x && x >= 0 && x < 32, value};
+}
+
+FormId parse_form_id_value(const esm::Value& value, FormId fallback) {
+  if (!value.is_string()) return fallback;
+  const std::string& text = value.get_ref<const std::string&>();
+  const std::size_t at = text.find("0x");
+  if (at == std::string::npos) return fallback;
+  return parse_hex_u32(std::string_view(text).substr(at + 2)).value_or(fallback);
+}
+
+ScriptValue new_array_from_values(Game& game, std::vector<ScriptValue> values) {
+  std::vector<script::ArrayElement> elements;
+  elements.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    elements.emplace_back(script::ArrayKey(static_cast<double>(i)), std::move(values[i]));
+  return ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::List, std::move(elements)));
+}
+
+ScriptValue new_array_from_values_alt(Game& game, std::vector<ScriptValue> values) {
+  if (values.empty()) return ScriptValue::array(0);
+  return new_array_from_values(game, std::move(values));
+}
+
+FormId base_form_of_ref(const Game& game, FormId id) {
+  const std::optional<FormId> r = resolve_form_id(game, id);
+  if (!r) return id;
+  const TemplateAnswer t = template_source(game, *r, id, TemplateAspect::BaseData);
+  return t.base != 0 ? t.base : *r;
+}
+
+std::optional<FormId> reference_cell(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference))
+    if (placed->cell) return *placed->cell;
+  return std::nullopt;
+}
+
+std::optional<FormId> form_script(const Game& game, FormId form) {
+  if (auto it = game.script_overrides.find(form); it != game.script_overrides.end()) return it->second;
+  const esm::Value* v = record_value(game.data, form, "SCRI", "");
+  if (v == nullptr) return std::nullopt;
+  if (v->is_number_unsigned()) return static_cast<FormId>(v->get<std::uint64_t>());
+  if (v->is_string() && v->get_ref<const std::string&>().starts_with("0x"))
+    return parse_hex_u32(std::string_view(v->get_ref<const std::string&>()).substr(2));
+  return std::nullopt;
+}
+
+double hair_color_component(const Game& game, FormId form, std::string_view component) {
+  const std::optional<ScriptValue> v = get_form_field(game, form, "HCLR", component);
+  const auto* n = v ? v->as_num() : nullptr;
+  return n != nullptr ? n->value : 0;
+}
+
+std::optional<FormId> equipped_in_slot(std::span<const FormId> items, const Game& game, std::uint32_t slot) {
+  if (slot > 31) return std::nullopt;
+  for (FormId item : items) {
+    const std::optional<ScriptValue> v = get_form_field(game, item, "BMDT", "biped_flags");
+    const auto* n = v ? v->as_num() : nullptr;
+    if (n != nullptr && ((flags_u64(n->value) >> slot) & 1) != 0) return item;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> weapon_flags1(const Game& game, FormId form) {
+  const FormId source = clone_source(game, form);
+  if (!is_weapon_record(game, source)) return std::nullopt;
+  if (std::optional<std::uint32_t> own = edited_flags1(game, form)) return own;
+  return edited_flags1(game, source);
+}
+
+std::optional<std::uint32_t> weapon_flags1_of_weapon(const Game& game, FormId form) {
+  if (!is_weapon_record(game, clone_source(game, form))) return std::nullopt;
+  const std::optional<ScriptValue> v = get_form_field(game, form, "DNAM", "flags1");
+  const auto* n = v ? v->as_num() : nullptr;
+  if (n == nullptr || !std::isfinite(n->value)) return 0;
+  return saturate_cast<std::uint32_t>(n->value);
+}
+
+void set_base_dt(sim::BaseOverride& o, double value) { o.damage_threshold = static_cast<float>(value); }
+void set_base_dr(sim::BaseOverride& o, double value) { o.armour_rating = static_cast<float>(value) / 100.0f; }
+void set_base_weight(sim::BaseOverride& o, double value) { o.weight = static_cast<float>(std::max(value, 0.0)); }
+void set_base_health(sim::BaseOverride& o, double value) {
+  o.health = saturate_cast<std::int32_t>(std::max(value, 0.0));
+}
+
+std::optional<std::string> strip_data_prefix(std::string_view path) {
+  if (path.size() == 4 && ascii_lowercase(path) == "data") return std::string();
+  if (path.size() > 4 && ascii_lowercase(path.substr(0, 4)) == "data" && path[4] == '\\')
+    return std::string(path.substr(5));
+  return std::nullopt;
+}
+
+std::vector<std::string> opcode_names(std::uint32_t opcode) { return names_by_opcode(opcode); }
+
+std::optional<double> value_as_number(const ScriptValue& value) {
+  if (const auto* n = value.as_num()) return n->value;
+  if (const auto* r = value.as_ref()) return static_cast<double>(r->id);
+  if (const auto* a = value.as_array()) return static_cast<double>(a->id);
+  return std::nullopt;
+}
+
+std::uint64_t flags_u64(double x) {
+  if (std::isnan(x) || x <= 0) return 0;
+  return saturate_cast<std::uint64_t>(x);
+}
+
+bool value_truthy(const ScriptValue& value) {
+  if (const auto* n = value.as_num()) return n->value != 0;
+  if (const auto* r = value.as_ref()) return r->id != 0;
+  if (const auto* a = value.as_array()) return a->id != 0;
+  return !value.as_str()->text.empty();
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,209 @@
+#include "ziz/game/extender/dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+
+#include "testing/data_fixture.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+const CommandResult NOT_MINE{CommandResult::NotMine{}};
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+// What the fake modules saw and how the stale one answers.
+struct Fakes {
+  std::array<int, 8> calls{};
+  bool first_takes_flip = true;
+};
+Fakes fakes;
+
+std::span<const CommandModuleEntry> fake_table();
+CommandNameCache* fake_cache = nullptr;
+
+template <int K>
+CommandResult fake(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                   std::optional<FormId> receiver, Args args) {
+  ++fakes.calls[K];
+  switch (K) {
+    case 0:
+      if (name == "alpha") return num(1);
+      if (name == "both") return num(10);
+      break;
+    case 1:
+      if (name == "both") return num(11);
+      if (name == "boom") return CommandResult{CommandResult::Failed{"boom failed"}};
+      break;
+    case 2:
+      if (name == "flip" && fakes.first_takes_flip) return num(2);
+      // Any "n" and digits: names a script could make up at run time.
+      if (name.size() > 1 && name[0] == 'n' && name.find_first_not_of("0123456789", 1) == std::string_view::npos)
+        return num(3);
+      break;
+    case 3:
+      if (name == "flip") return num(4);
+      if (name == "receiver") return num(receiver.value_or(0));
+      break;
+    case 4:
+      // Calls the dispatcher again from inside its own call.
+      if (name == "outer") {
+        const CommandResult inner =
+            call_function_by_name(fake_table(), *fake_cache, game, context, "alpha", false, 0, args);
+        return num(std::get<ScriptValue>(inner.v).as_num()->value + 10);
+      }
+      break;
+    default:
+      break;
+  }
+  return NOT_MINE;
+}
+
+constexpr CommandModuleEntry FAKE_TABLE[] = {
+    {0, "zero", fake<0>}, {1, "one", fake<1>}, {2, "two", fake<2>}, {3, "three", fake<3>}, {4, "four", fake<4>},
+};
+std::span<const CommandModuleEntry> fake_table() { return FAKE_TABLE; }
+
+class FakeDispatch : public ::testing::Test {
+ protected:
+  FakeDispatch() : g(testing::DataParts{}) {
+    fakes = Fakes{};
+    fake_cache = &cache;
+  }
+  CommandResult call(std::string_view name, std::vector<ScriptValue> args = {}, bool explicit_receiver = false,
+                     FormId receiver = 0, CommandContext context = {}) {
+    return call_function_by_name(FAKE_TABLE, cache, g.game, context, name, explicit_receiver, receiver, args);
+  }
+  std::optional<std::uint8_t> cached(const std::string& name) const {
+    auto it = cache.names.find(name);
+    return it == cache.names.end() ? std::nullopt : std::optional<std::uint8_t>(it->second);
+  }
+  void reset_calls() { fakes.calls = {}; }
+
+  testing::DataGame g;
+  CommandNameCache cache;
+};
+
+TEST_F(FakeDispatch, AFirstCallScansInOrderAndTheNextCallsOnlyTheCachedModule) {
+  EXPECT_EQ(call("flip"), num(2));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 1, 0, 0}));
+  EXPECT_EQ(cached("flip"), 2);
+  reset_calls();
+  EXPECT_EQ(call("flip"), num(2));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 0, 1, 0, 0}));
+}
+
+TEST_F(FakeDispatch, TheLowerEntryWinsAndAnErrorIsCachedLikeAValue) {
+  EXPECT_EQ(call("both"), num(10));
+  EXPECT_EQ(cached("both"), 0);
+  EXPECT_EQ(call("boom"), (CommandResult{CommandResult::Failed{"boom failed"}}));
+  EXPECT_EQ(cached("boom"), 1);
+  reset_calls();
+  EXPECT_EQ(call("boom"), (CommandResult{CommandResult::Failed{"boom failed"}}));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 1, 0, 0, 0}));
+}
+
+TEST_F(FakeDispatch, AStaleEntryRescansFromTheStartAndIsRepointed) {
+  EXPECT_EQ(call("flip"), num(2));
+  fakes.first_takes_flip = false;
+  reset_calls();
+  EXPECT_EQ(call("flip"), num(4));
+  // The cached module is asked once more within the scan.
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 2, 1, 0}));
+  EXPECT_EQ(cached("flip"), 3);
+}
+
+TEST_F(FakeDispatch, AFullCacheAnswersNewNamesWithoutAddingOrRepointing) {
+  EXPECT_EQ(call("flip"), num(2));
+  for (std::size_t i = 1; i < CommandNameCache::CAPACITY; ++i) ASSERT_EQ(call("n" + std::to_string(i)), num(3));
+  ASSERT_EQ(cache.names.size(), CommandNameCache::CAPACITY);
+  EXPECT_EQ(call("n999999"), num(3));
+  EXPECT_FALSE(cached("n999999"));
+  fakes.first_takes_flip = false;
+  EXPECT_EQ(call("flip"), num(4));
+  EXPECT_EQ(cached("flip"), 2);  // still the stale entry
+  reset_calls();
+  EXPECT_EQ(call("flip"), num(4));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 2, 1, 0}));
+  EXPECT_EQ(cache.names.size(), CommandNameCache::CAPACITY);
+}
+
+TEST_F(FakeDispatch, AModuleMayDispatchAgainFromInsideItsCall) {
+  EXPECT_EQ(call("outer"), num(11));
+  EXPECT_EQ(cached("outer"), 4);
+  EXPECT_EQ(cached("alpha"), 0);
+  EXPECT_EQ(call("outer"), num(11));
+}
+
+TEST_F(FakeDispatch, NamesNothingTakesAreNotMine) {
+  for (const char* name : {"", "ALPHA", "Alpha", "nothing"}) {
+    EXPECT_EQ(call(name), NOT_MINE) << name;
+    EXPECT_FALSE(cached(name)) << name;
+  }
+}
+
+TEST_F(FakeDispatch, TheDispatchersOwnCommandsAreNeverCached) {
+  for (int round = 0; round < 2; ++round) {
+    reset_calls();
+    EXPECT_EQ(call("getnumloadedmods"), num(static_cast<double>(g.game.data.plugin_names.size())));
+    EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 1, 1, 1}));
+  }
+  EXPECT_TRUE(cache.names.empty());
+}
+
+TEST_F(FakeDispatch, TheReceiverIsTheExplicitOneElseTheScriptsOwn) {
+  EXPECT_EQ(call("receiver", {}, true, 0x77, CommandContext{0x14, {}, {}}), num(0x77));
+  EXPECT_EQ(call("receiver", {}, false, 0x77, CommandContext{0x14, {}, {}}), num(0x14));
+  EXPECT_EQ(call("receiver", {}, false, 0x77, CommandContext{}), num(0));
+}
+
+TEST(CommandModules, TheTableHoldsEveryEntryInPlace) {
+  ASSERT_EQ(COMMAND_MODULES.size(), 91u);
+  std::set<std::string_view> names;
+  for (std::size_t i = 0; i < COMMAND_MODULES.size(); ++i) {
+    EXPECT_EQ(COMMAND_MODULES[i].entry, i);
+    names.insert(COMMAND_MODULES[i].name);
+  }
+  EXPECT_EQ(names.size(), 91u);
+  EXPECT_EQ(COMMAND_MODULES[62].name, "extender_builtin_call");
+  EXPECT_EQ(COMMAND_MODULES[90].name, "opcode_debug_commands");
+}
+
+// Every name a module lists lands on the lowest entry that lists it.
+TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
+  std::map<std::string, std::uint8_t> lowest;
+  for (const ModuleNames& m : registered_module_names()) {
+    ASSERT_TRUE(m.names.well_formed());
+    for (std::string_view name : m.names) lowest.try_emplace(std::string(name), m.entry);
+  }
+  ASSERT_FALSE(lowest.empty());
+  testing::DataGame g(testing::DataParts{});
+  // GetControlCodeByID hands on what "getcontrol" answers, and no module
+  // answers that yet.
+  const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid"};
+  for (const auto& [name, entry] : lowest) {
+    const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
+    if (passes_on_not_mine.contains(name)) continue;
+    EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
+    EXPECT_EQ(cached_command_entry(name), entry) << name;
+  }
+}
+
+TEST(CommandModules, NamesTablesReadWithoutAllocating) {
+  constexpr CommandNames names{"\x02" "ab" "\x03" "cde"};
+  static_assert(names.well_formed() && names.size() == 2 && names.find("cde") == 1 && !names.find("cd"));
+  static_assert(!CommandNames{"\x03" "ab"}.well_formed());
+  static_assert(!CommandNames{"\x02" "aB"}.well_formed());
+  EXPECT_EQ(*++names.begin(), "cde");
+}
+
+}  // namespace
+}  // namespace ziz::game
