@@ -45,7 +45,7 @@ std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& ex
                        "AuxiliaryVariableGetType", "AuxiliaryVariableSetRef", "AuxiliaryVariableGetRef",
                        "RefMapArraySetFloat", "RefMapArrayGetFloat", "RefMapArrayGetSize", "RefMapArrayGetFirst",
                        "RefMapArrayGetNext", "RefMapArrayGetKeys", "RefMapArrayErase", "RefMapArrayGetType",
-                       "RefMapArraySetString", "RefMapArraySetValue", "RefMapArrayDestroy", "fSin", "fCos", "fAsin",
+                       "RefMapArraySetString", "RefMapArraySetValue", "RefMapArrayDestroy", "RefMapArrayValidate", "fSin", "fCos", "fAsin",
                        "fAcos", "fAtan", "fAtan2", "fSqrt", "GetMinOf", "GetMaxOf", "GetRandomInRange", "ar_Cat", "GetModName",
                        "RefToString", "StringToRef", "LNGetName", "MessageBoxExAlt", "SetOnHitEventHandler", "GetHitAttacker", "GetHitWeapon",
                        "GetHitHealthDamage", "GetHitExtendedFlag", "GetHit3DData", "GetWeaponKillImpulse", "GetWeaponCritFlags",

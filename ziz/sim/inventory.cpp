@@ -1,6 +1,8 @@
 #include "ziz/sim/inventory.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <limits>
 
 namespace ziz::sim {
@@ -33,6 +35,85 @@ int take_rank(const ItemExtra& k) { return (k.equipped ? 2 : 0) + (is_plain(k) ?
 bool opt_float_eq(const std::optional<float>& a, const std::optional<float>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || *a == *b;
+}
+
+// The attributes `same_key` compares, as bytes: -0 is 0. None for a NaN
+// condition, which equals nothing, so that such units always make a stack
+// of their own.
+std::optional<StackLookup::Key> lookup_key(const ItemExtra& k) {
+  if (k.condition && std::isnan(*k.condition)) return std::nullopt;
+  StackLookup::Key out{};
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  out[0] = static_cast<std::uint8_t>((k.condition ? 1 : 0) | (k.owner ? 2 : 0) | (k.magazine ? 4 : 0) |
+                                     (k.equipped ? 8 : 0) | (k.live ? 16 : 0));
+  out[1] = k.mods;
+  const float c = k.condition && *k.condition != 0.0f ? *k.condition : 0.0f;
+  put(2, std::bit_cast<std::uint32_t>(c));
+  put(6, k.owner.value_or(0));
+  put(10, k.magazine.value_or(0));
+  return out;
+}
+
+void rebuild_lookup(StackLookup& lk, FormId item, const ItemStacks& stacks) {
+  lk.item = item;
+  lk.data = stacks.data();
+  lk.size = stacks.size();
+  lk.total = 0;
+  for (const ItemStack& s : stacks) lk.total += s.count;
+  lk.equipped = 0;
+  lk.at.clear();
+  for (std::size_t i = 0; i < stacks.size(); ++i) {
+    if (stacks[i].extra.equipped) ++lk.equipped;
+    if (auto key = lookup_key(stacks[i].extra)) lk.at.emplace(*key, i);  // the first of equal stacks
+  }
+}
+
+// The item's total as a 32-bit count, as `snap::stack_total` gives it.
+std::int32_t saturated_total(std::int64_t total) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+// `merge_stack` through the lookup: the same stacks in the same order.
+void merge_looked_up(StackLookup& lk, FormId item, ItemStacks& stacks, const ItemExtra& key, std::int32_t n) {
+  if (lk.item != item || lk.data != stacks.data() || lk.size != stacks.size()) rebuild_lookup(lk, item, stacks);
+  const std::optional<StackLookup::Key> packed = lookup_key(key);
+  if (packed) {
+    if (auto it = lk.at.find(*packed); it != lk.at.end()) {
+      ItemStack& s = stacks[it->second];
+      const std::int32_t before = s.count;
+      s.count = saturating_add(s.count, n);
+      lk.total += std::int64_t{s.count} - before;
+      return;
+    }
+  }
+  if (is_plain(key)) {
+    // Once per plain stack: every later index moves, so the lookup starts over.
+    stacks.insert(stacks.begin(), ItemStack{n, key});
+    rebuild_lookup(lk, item, stacks);
+    return;
+  }
+  stacks.push_back(ItemStack{n, key});
+  if (packed) lk.at.emplace(*packed, stacks.size() - 1);
+  lk.data = stacks.data();
+  lk.size = stacks.size();
+  lk.total += n;
+  if (key.equipped) ++lk.equipped;
+}
+
+// The equipped index holds `want` entries of the item.
+void fit_equipped_index(Inventory& inv, FormId item, std::size_t want) {
+  auto& idx = inv.equipped_index;
+  auto lo = std::lower_bound(idx.begin(), idx.end(), item);
+  auto hi = std::upper_bound(lo, idx.end(), item);
+  auto have = static_cast<std::size_t>(hi - lo);
+  if (have < want) {
+    idx.insert(hi, want - have, item);
+  } else if (have > want) {
+    idx.erase(hi - static_cast<std::ptrdiff_t>(have - want), hi);
+  }
 }
 
 }  // namespace
@@ -68,12 +149,13 @@ std::int32_t insert_items(Inventory& inv, FormId item, std::int32_t n, const Ite
   // A count below one would leave an empty or negative stack behind.
   if (n < 1) return item_units(inv, item);
   ItemStacks& stacks = inv.items[item];
-  merge_stack(stacks, key, n);
-  if (key.equipped) sync_equipped_index(inv, item);
-  return snap::stack_total(inv.items[item]);
+  merge_looked_up(inv.lookup, item, stacks, key, n);
+  if (key.equipped) fit_equipped_index(inv, item, inv.lookup.equipped);
+  return saturated_total(inv.lookup.total);
 }
 
 ItemStacks take_items(Inventory& inv, FormId item, std::int32_t n, const StackFilter& filter) {
+  inv.lookup.reset();
   ItemStacks taken;
   ItemStacks* stacks = stacks_of(inv, item);
   if (stacks == nullptr) return taken;
@@ -104,19 +186,12 @@ ItemStacks take_items(Inventory& inv, FormId item, std::int32_t n, const StackFi
 }
 
 void sync_equipped_index(Inventory& inv, FormId item) {
+  if (inv.lookup.item == item) inv.lookup.reset();
   std::size_t want = 0;
   if (const ItemStacks* stacks = stacks_of(inv, item))
     want = static_cast<std::size_t>(std::count_if(
         stacks->begin(), stacks->end(), [](const ItemStack& s) { return s.extra.equipped; }));
-  auto& idx = inv.equipped_index;
-  auto lo = std::lower_bound(idx.begin(), idx.end(), item);
-  auto hi = std::upper_bound(lo, idx.end(), item);
-  auto have = static_cast<std::size_t>(hi - lo);
-  if (have < want) {
-    idx.insert(hi, want - have, item);
-  } else if (have > want) {
-    idx.erase(hi - static_cast<std::ptrdiff_t>(have - want), hi);
-  }
+  fit_equipped_index(inv, item, want);
 }
 
 std::int32_t item_units(const Inventory& inv, FormId item) {
@@ -180,6 +255,7 @@ bool has_unbroken_unit(const Inventory& inv, FormId item, const StackFilter& fil
 }
 
 bool equip_one_unit(Inventory& inv, FormId item, const StackFilter& filter) {
+  inv.lookup.reset();
   ItemStacks* stacks = stacks_of(inv, item);
   if (stacks == nullptr) return false;
   auto i = choose_equip_stack(*stacks, filter);
@@ -194,6 +270,7 @@ bool equip_one_unit(Inventory& inv, FormId item, const StackFilter& filter) {
 }
 
 bool unequip_all_units(Inventory& inv, FormId item) {
+  inv.lookup.reset();
   ItemStacks* stacks = stacks_of(inv, item);
   if (stacks == nullptr) return false;
   ItemStacks worn;
@@ -214,6 +291,7 @@ namespace {
 // Takes one unit off the first stack with exactly `key` and puts it back changed.
 template <class Change>
 bool change_one_unit(Inventory& inv, FormId item, const ItemExtra& key, Change change) {
+  inv.lookup.reset();
   ItemStacks* stacks = stacks_of(inv, item);
   if (stacks == nullptr) return false;
   auto it = std::find_if(stacks->begin(), stacks->end(), [&](const ItemStack& s) {
@@ -254,6 +332,7 @@ bool set_unit_condition(Inventory& inv, FormId item, const ItemExtra& key, float
 }
 
 bool make_unit_live(Inventory& inv, FormId item) {
+  inv.lookup.reset();
   ItemStacks* stacks = stacks_of(inv, item);
   if (stacks == nullptr) return false;
   std::optional<std::size_t> choice;
@@ -275,6 +354,7 @@ bool make_unit_live(Inventory& inv, FormId item) {
 }
 
 std::int32_t set_live_units(Inventory& inv, FormId item, std::int32_t n) {
+  inv.lookup.reset();
   n = std::max(n, 0);
   while (live_units(stacks_of(inv, item)) < n)
     if (!make_unit_live(inv, item)) break;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +72,86 @@ TEST(InventoryInsert, NanConditionsNeverMerge) {
   insert_items(inv, GUN, 1, with_condition(nan));
   insert_items(inv, GUN, 1, with_condition(nan));
   EXPECT_EQ(inv.items.at(GUN).size(), 2u);
+}
+
+// What insert_items must keep doing: the first equal stack takes the units,
+// else a plain stack goes first and any other last; the total is the
+// wrapping sum of every stack.
+std::int32_t reference_insert(ItemStacks& model, std::int32_t n, const ItemExtra& key) {
+  if (n >= 1) merge_stack(model, key, n);
+  std::uint32_t sum = 0;
+  for (const ItemStack& st : model) sum += static_cast<std::uint32_t>(st.count);
+  return static_cast<std::int32_t>(sum);
+}
+
+// Stacks alike to the bit, so that NaN conditions compare too.
+bool identical(const ItemStacks& a, const ItemStacks& b) {
+  auto bits = [](const std::optional<float>& c) { return c ? std::optional(std::bit_cast<std::uint32_t>(*c)) : std::nullopt; };
+  return std::ranges::equal(a, b, [&](const ItemStack& x, const ItemStack& y) {
+    return x.count == y.count && bits(x.extra.condition) == bits(y.extra.condition) && x.extra.owner == y.extra.owner &&
+           x.extra.equipped == y.extra.equipped && x.extra.mods == y.extra.mods && x.extra.live == y.extra.live &&
+           x.extra.magazine == y.extra.magazine;
+  });
+}
+
+TEST(InventoryInsert, ManyStacksOfOneItemAsOneAtATime) {
+  // Attributes that repeat in a scrambled order, among them -0 and 0 (one
+  // stack), NaN (never merged), plain units and equipped ones, with other
+  // operations in between that change the stacks behind the inserts' back.
+  Inventory inv;
+  ItemStacks model;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    const std::uint32_t r = (i * 2654435761u) >> 20;
+    ItemExtra key;
+    switch (r % 7) {
+      case 0: break;  // plain
+      case 1: key.condition = static_cast<float>(r % 50) / 50.0f; break;
+      case 2: key.condition = (r % 2) != 0 ? -0.0f : 0.0f; break;
+      case 3: key.condition = nan; break;
+      case 4: key.owner = r % 13; break;
+      case 5: key = worn(with_condition(0.25f * static_cast<float>(r % 4))); break;
+      default: key.magazine = r % 5; key.mods = static_cast<std::uint8_t>(r % 3); break;
+    }
+    const std::int32_t n = static_cast<std::int32_t>(r % 4);  // 0 adds nothing
+    SCOPED_TRACE(i);
+    ASSERT_EQ(insert_items(inv, GUN, n, key), reference_insert(model, n, key));
+    if (i % 500 == 250) {
+      // Taken units, and an edit of the stacks by hand that says so after.
+      take_items(inv, GUN, 3, {});
+      ItemStacks& held = inv.items.at(GUN);
+      held.back().extra.owner = 77;
+      sync_equipped_index(inv, GUN);
+      model = held;
+    }
+  }
+  EXPECT_TRUE(identical(stacks(inv, GUN), model));
+  std::size_t worn_stacks = 0;
+  for (const ItemStack& st : model) worn_stacks += st.extra.equipped ? 1 : 0;
+  EXPECT_EQ(static_cast<std::size_t>(std::count(inv.equipped_index.begin(), inv.equipped_index.end(), GUN)),
+            worn_stacks);
+  // A copy goes on from its own stacks.
+  Inventory copy = inv;
+  ItemStacks copied = model;
+  EXPECT_EQ(insert_items(copy, GUN, 2, owned(4)), reference_insert(copied, 2, owned(4)));
+  EXPECT_TRUE(identical(stacks(copy, GUN), copied));
+  EXPECT_TRUE(identical(stacks(inv, GUN), model));
+}
+
+TEST(InventoryInsert, FourHundredThousandStacksOfOneItem) {
+  Inventory inv;
+  const auto start = std::chrono::steady_clock::now();
+  std::int32_t total = 0;
+  for (int round = 0; round < 2; ++round)
+    for (std::int32_t i = 0; i < 400000; ++i) total = insert_items(inv, GUN, 1, with_condition(static_cast<float>(i) / 400000.0f));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(total, 800000);
+  const ItemStacks& all = inv.items.at(GUN);
+  ASSERT_EQ(all.size(), 400000u);
+  EXPECT_EQ(all[1234], (ItemStack{2, with_condition(1234.0f / 400000.0f)}));
+  // Well under a second as built for use; the checked build is many times
+  // slower, and one stack scanned per insert would take hours.
+  EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 TEST(InventoryTake, PlainThenAttributedThenEquipped) {

@@ -40,4 +40,9 @@ Result<void> put_code(JsonOut& o, const XExpr& expr, int depth) {
   return w.result();
 }
 
+Result<void> check_lambda_code(const XExpr& expr) {
+  JsonOut scratch;
+  return put_code(scratch, expr, LAMBDA_CODE_DEPTH);
+}
+
 }  // namespace ziz::game

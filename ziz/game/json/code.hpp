@@ -17,4 +17,12 @@ namespace ziz::game {
 // refused. On a refusal what was written of the code stays in `o`.
 Result<void> put_code(JsonOut& o, const XExpr& expr, int depth);
 
+// A saved lambda's code stands three levels deep in the file: the root
+// object, the "lambdas" array and the lambda's object.
+inline constexpr int LAMBDA_CODE_DEPTH = 3;
+
+// Whether the file can hold the code of a saved lambda: the refusal
+// `put_code` would give, found without writing the file.
+Result<void> check_lambda_code(const XExpr& expr);
+
 }  // namespace ziz::game

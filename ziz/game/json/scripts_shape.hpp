@@ -54,12 +54,9 @@ struct ScriptVarCodec {
   }
 };
 
-// A lambda's code stands three levels deep in the file: the root object,
-// the "lambdas" array and the lambda's object.
 struct LambdaCode {
-  static constexpr int DEPTH = 3;
   static void put(JsonOut& o, const XExpr& e) {
-    if (auto r = put_code(o, e, DEPTH); !r) o.refuse(std::move(r.error()));
+    if (auto r = put_code(o, e, LAMBDA_CODE_DEPTH); !r) o.refuse(std::move(r.error()));
   }
 };
 

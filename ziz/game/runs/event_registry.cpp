@@ -11,6 +11,7 @@
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
+#include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
 
@@ -53,9 +54,22 @@ std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<S
       has_receiver ? script::CallReceiver{script::CallReceiver::Ref{receiver}} : script::CallReceiver{};
   RunContext context;
   if (has_receiver) context.self_reference = receiver;
+  // Every handler gets the same arrays: the dispatch holds them, or the
+  // first handler's frame would free an array it took as a parameter, and
+  // the next handler would see none.
+  for (const ScriptValue& v : arguments) script::retain_array(game.arrays, v);
   for (const EventHandler& h : copies) {
     auto run = call_function_nested(game, h.callable, on, arguments, std::nullopt, NestedCallContext{context, {}});
     if (!run) report_script_error(game, label, std::move(run.error()));
+  }
+  // Given back without freeing: the statement that raised the event may
+  // still use them, and its sweep frees them when nothing else holds them.
+  for (const ScriptValue& v : arguments) {
+    const auto* a = v.as_array();
+    script::ArrayEntry* entry = a != nullptr ? script::array_get(game.arrays, a->id) : nullptr;
+    if (entry == nullptr) continue;
+    if (entry->refs > 0) --entry->refs;
+    if (entry->refs == 0) game.arrays.new_ids.push_back(a->id);
   }
   game.pending_activation = pending;
   game.current_event_names.pop_back();

@@ -20,7 +20,7 @@ using Request = decltype(EventRequest::v);
 
 constexpr FormId FN_ONE = 0x4101, FN_TWO = 0x4102, FN_THREE = 0x4103, FN_REMOVE_SELF = 0x4104, FN_NAME = 0x4105,
                  FN_LOOP = 0x4106, FN_INNER = 0x4107, FN_MAP = 0x4108, FN_REMOVE_TWO = 0x4109,
-                 FN_ADD_THREE = 0x410A;
+                 FN_ADD_THREE = 0x410A, FN_MAP_B = 0x410B;
 
 // A function that appends its digit to RunsA, so that the global reads as
 // the order in which the handlers ran.
@@ -50,6 +50,7 @@ std::unique_ptr<testing::CookedGame> cooked_handlers() {
       {FN_LOOP, "FnLoop", "scn FnLoop\nBegin Function {}\n  while 1\n  loop\nEnd\n"},
       {FN_INNER, "FnInner", "scn FnInner\nBegin Function {}\n  set RunsB to RunsB + 1\nEnd\n"},
       {FN_MAP, "FnMap", "scn FnMap\narray_var m\nBegin Function {m}\n  let RunsA := Ar_Size m\nEnd\n"},
+      {FN_MAP_B, "FnMapB", "scn FnMapB\narray_var m\nBegin Function {m}\n  let RunsB := Ar_Size m\nEnd\n"},
   });
 }
 
@@ -292,6 +293,24 @@ TEST_F(Events, DispatchEventHandsOverAMapOfTheEventAndItsSender) {
                                                {{script::ArrayKey(0.0), num(1)}});
   EXPECT_EQ(request(EventRequest::Dispatch{"MyEvent", ScriptValue::array(list), std::string("Me")}).value(), num(1));
   EXPECT_EQ(global(testing::runs_sample::RUNS_A), 1.0f);
+}
+
+TEST_F(Events, EveryHandlerOfADispatchSeesItsArrays) {
+  // Both take the array as a parameter: the first one's frame lets go of
+  // it when it ends, and the second must still find it.
+  ASSERT_TRUE(set("Ev", FN_MAP));
+  ASSERT_TRUE(set("Ev", FN_MAP_B));
+  const std::uint32_t list =
+      script::new_array(g.arrays, script::ArrayKind::List, {{script::ArrayKey(0.0), num(1)}, {script::ArrayKey(1.0), num(2)}});
+  g.arrays.new_ids.clear();
+  EXPECT_EQ(raise("Ev", {ScriptValue::array(list)}), 2u);
+  EXPECT_EQ(global(testing::runs_sample::RUNS_A), 2.0f);
+  EXPECT_EQ(global(testing::runs_sample::RUNS_B), 2.0f);
+  // Given back unreferenced, for the sweep of whatever raised the event.
+  const script::ArrayEntry* after = script::array_get(g.arrays, list);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->refs, 0u);
+  EXPECT_EQ(g.arrays.new_ids, std::vector<std::uint32_t>{list});
 }
 
 TEST_F(Events, JipRegistrationsAndMainLoopCallbacks) {

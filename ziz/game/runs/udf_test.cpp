@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -22,7 +23,8 @@ namespace sample = testing::sample;
 
 constexpr FormId FN_ADD = 0x4001, FN_NO_VALUE = 0x4002, FN_ZERO = 0x4003, NO_FN = 0x4004, FN_SELF = 0x4005,
                  FN_DEEP = 0x4006, FN_ARGS = 0x4007, FN_ARRAY = 0x4008, FN_COUNTER = 0x4009, OBJECT = 0x400A,
-                 FN_FAILS = 0x400B;
+                 FN_FAILS = 0x400B, FN_GEN = 0x400C, FN_MAP_TO = 0x400D, FN_ARGS_HELD = 0x400E, FN_TRUE = 0x400F,
+                 FN_SORT = 0x4010;
 
 std::unique_ptr<testing::CookedGame> cooked_functions() {
   return testing::cooked_game_with_scripts({
@@ -46,6 +48,27 @@ std::unique_ptr<testing::CookedGame> cooked_functions() {
        "scn ObjectScript\nint n\nref counter\nBegin GameMode\n"
        "  let counter := (begin function {}\n    let n += 1\n  end)\nEnd\n"},
       {FN_FAILS, "FnFails", "scn FnFails\nBegin Function {}\n  while 1\n  loop\nEnd\n"},
+      // Arrays that FnArray returns, kept while other calls of the same
+      // statement run.
+      {FN_GEN, "FnGen",
+       "scn FnGen\narray_var r\nfloat n\nBegin Function {}\n  let r := Ar_Generate 3, FnArray\n"
+       "  let n := (Ar_Size r[0]) + (Ar_Size r[1]) * 10 + (Ar_Size r[2]) * 100 + r[0][1] * 1000\n"
+       "  let r := Ar_Null\n  SetFunctionValue n\nEnd\n"},
+      {FN_MAP_TO, "FnMapTo",
+       "scn FnMapTo\narray_var r\narray_var e\narray_var t\nfloat n\nBegin Function {}\n"
+       "  let r := Ar_MapTo (Ar_List 5, 6, 7), (begin function {e}\n    let t := Ar_List e[\"value\"]\n"
+       "    SetFunctionValue t\n  end)\n"
+       "  let n := r[0][0] + r[1][0] * 10 + r[2][0] * 100\n  let r := Ar_Null\n  SetFunctionValue n\nEnd\n"},
+      {FN_ARGS_HELD, "FnArgsHeld",
+       "scn FnArgsHeld\narray_var r\nfloat n\nBegin Function {}\n  let r := Ar_List (Call FnArray), (Call FnArray)\n"
+       "  let n := (Ar_Size r[0]) * 10 + (Ar_Size r[1])\n  let r := Ar_Null\n  SetFunctionValue n\nEnd\n"},
+      {FN_TRUE, "FnTrue", "scn FnTrue\nBegin Function {}\n  SetFunctionValue 1\nEnd\n"},
+      // 450 texts of 16,384 characters sorted by a comparator that takes no
+      // parameters and always says "before": n(n-1)/2 comparisons.
+      {FN_SORT, "FnSort",
+       "scn FnSort\narray_var r\nstring_var s\nint i\nBegin Function {}\n  let s := \"x\"\n"
+       "  while i < 14\n    let s := s + s\n    let i += 1\n  loop\n  let r := Ar_Init 450, s\n"
+       "  let r := Ar_CustomSort r, FnTrue\n  SetFunctionValue (Ar_Size r) * 100000 + Sv_Length r[449]\nEnd\n"},
   });
 }
 
@@ -171,6 +194,43 @@ TEST_F(Udf, AReturnedArrayIsLeftForTheCallerToKeep) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->refs, 0u);  // the function's variable and its frame both let go
   EXPECT_NE(std::ranges::find(g.arrays.new_ids, id), g.arrays.new_ids.end());
+}
+
+TEST_F(Udf, ReturnedArraysLiveUntilTheStatementThatAskedForThemEnds) {
+  struct Case {
+    FormId fn;
+    double value;
+    std::size_t left;  // arrays in the store after the call
+  };
+  const Case cases[] = {
+      {FN_GEN, 2222, 0},
+      {FN_MAP_TO, 765, 0},
+      {FN_ARGS_HELD, 22, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fn);
+    g.arrays = script::ArrayStore{};
+    const UdfResult r = call(ScriptValue::ref(c.fn));
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(*r, ScriptValue::num(c.value));
+    EXPECT_TRUE(g.event_log.empty());
+    EXPECT_EQ(g.arrays.arrays.size(), c.left);
+    EXPECT_EQ(g.arrays.open_lists, 0u);
+  }
+}
+
+TEST_F(Udf, ACustomSortOfLongTextsFreesEachComparison) {
+  g.config.step_limit = 1000000;
+  const auto start = std::chrono::steady_clock::now();
+  const UdfResult r = call(ScriptValue::ref(FN_SORT));
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(*r, ScriptValue::num(450 * 100000 + 16384));
+  EXPECT_TRUE(g.arrays.arrays.empty());
+  // 101,025 calls of the comparator; the checked build runs them many times
+  // slower than the shipped one, but two lists of 16 KB kept per comparison
+  // (3.3 GB) would not finish at all.
+  EXPECT_LT(took, std::chrono::seconds(60));
 }
 
 TEST_F(Udf, ALambdaOfAFunctionKeepsItsOwnFrame) {

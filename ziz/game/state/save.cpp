@@ -5,6 +5,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/convert/save_refs.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/json/code.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/validate.hpp"
@@ -170,6 +171,17 @@ Result<GameSnapshot> save_game(const Game& game) {
   for (const auto& [id, base] : s.sim.deleted_created)
     if (save_ref_lookup(game, s.sim.refs, s.retired_scene_bases, id, base) == SaveRefAnswer::Refuse)
       return refuse(id, base);
+  // A lambda whose code nests deeper than the file can hold (the decoder
+  // takes deeper code than the file's reader) is left out: the save and the
+  // rest of the game go on, and calling its handle later finds no lambda.
+  std::erase_if(s.lambdas, [](const SavedLambda& l) {
+    auto fits = check_lambda_code(l.lambda);
+    if (fits) return false;
+    log::warn("ziz_game::lambda_left_out", "save: a lambda whose code the file cannot hold is left out",
+              {{"unit", l.unit}, {"handle", l.handle.value_or(0)}, {"reason", fits.error().message}});
+    return true;
+  });
+  s.format = choose_format(!s.retired_scene_bases.empty(), !s.lambdas.empty());
   ZIZ_TRY(validate_snapshot(s));
   ZIZ_TRY(check_retired_scene_bases(game, s));
 

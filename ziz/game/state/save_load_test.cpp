@@ -3,6 +3,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/json/game_json.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/game/state/validate.hpp"
@@ -176,6 +177,38 @@ TEST_F(SaveLoad, FormatFollowsLambdasAndRetiredScenes) {
   EXPECT_EQ(s.clone_sequence_floor, 3u);
   g.lambdas.clear();
   EXPECT_EQ(snapshot_game(g).format, GAME_STATE_FORMAT_RETIRED);
+}
+
+// The decoder takes if blocks nested deeper than the file's reader does; a
+// lambda of such code is left out of the save, with a warning, and the rest
+// is saved and written.
+TEST_F(SaveLoad, ALambdaNestedTooDeepForTheFileIsLeftOut) {
+  auto nested_ifs = [](int n) {
+    std::vector<script::Stmt> body;
+    for (int i = 0; i < n; ++i) {
+      script::Arm arm{{script::Token{script::Token::Num{1, "1"}}}, std::move(body)};
+      body = {script::Stmt{script::Stmt::If{{std::move(arm)}, std::nullopt}}};
+    }
+    return std::make_shared<const XExpr>(XExpr::Lambda{{}, std::move(body), std::nullopt, 0});
+  };
+  log::CapturingSink sink;
+  Game g = cooked->new_game();
+  g.lambdas.push_back(LambdaEntry{std::nullopt, "Deep", nested_ifs(62), nullptr, std::nullopt, 0xFE812345});
+  g.lambdas.push_back(LambdaEntry{std::nullopt, "Shallow", nested_ifs(2), nullptr, std::nullopt, 0xFE812346});
+  auto s = save_game(g);
+  ASSERT_TRUE(s) << s.error().message;
+  ASSERT_EQ(s->lambdas.size(), 1u);
+  EXPECT_EQ(s->lambdas[0].unit, "Shallow");
+  EXPECT_EQ(s->format, GAME_STATE_FORMAT_LAMBDAS);
+  auto text = serialize_game_snapshot(*s);
+  EXPECT_TRUE(text) << text.error().message;
+  const auto warned = sink.events("ziz_game::lambda_left_out", log::Level::warn);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_EQ(warned[0].field_text("unit"), "Deep");
+  EXPECT_EQ(warned[0].field_text("reason"), "nesting deeper than 127 levels");
+  // Without the shallow one the saved state has no lambdas at all.
+  g.lambdas.pop_back();
+  EXPECT_EQ(save_game(g).value().format, GAME_STATE_FORMAT);
 }
 
 TEST_F(SaveLoad, OwnershipEdits) {

@@ -365,7 +365,12 @@ VmResult<ScriptValue> ar_sort(const ArrayCall& c) {
     if (value.v.index() != values.front().v.index()) continue;
     SortRecord r;
     r.other = !value.is_num();
-    if (value.is_str() || (alpha && (value.is_ref() || value.is_array())))
+    // The texts of two arrays differ within their heads ("array #7 [")
+    // unless they are one array, whose text is the same each time: the heads
+    // order them as the whole texts would, without writing out each element.
+    if (alpha && value.is_array())
+      r.text = array_text_head(c.ctx.host, value.as_array()->id);
+    else if (value.is_str() || (alpha && value.is_ref()))
       r.text = unicode_lowercase(value_to_string(c.ctx.host, value));
     if (const auto* n = value.as_num()) r.number = n->value;
     else if (!alpha && !value.is_str()) r.number = *value_to_number(value);
@@ -397,10 +402,15 @@ VmResult<ScriptValue> ar_custom_sort(const ArrayCall& c) {
   for (std::size_t i = 1; i < values.size(); ++i) {
     for (std::size_t j = i; j > 0; --j) {
       ZIZ_TRY(take_step(c.ctx));
+      const std::size_t mark = ZIZ_TRY(c.store())->new_ids.size();
       ScriptValue a = ZIZ_TRY(one_element_list(c, values[j]));
       ScriptValue b = ZIZ_TRY(one_element_list(c, values[j - 1]));
       ScriptValue r = ZIZ_TRY(call_script_function(c.ctx, fn, {a, b}));
-      if (!value_truth(r)) break;
+      const bool before = value_truth(r);
+      // The comparison lists, and what the function made and kept nowhere,
+      // go with the comparison: a sort makes n(n-1)/2 of them.
+      sweep_new_arrays(*ZIZ_TRY(c.store()), mark);
+      if (!before) break;
       std::swap(values[j], values[j - 1]);
     }
   }
@@ -450,14 +460,33 @@ VmResult<ScriptValue> per_element(const ArrayCall& c) {
   }
   const std::string_view n = c.name;
   std::vector<ArrayElement> kept;
+  // Ar_MapTo's results are held while the walk goes on, so that the sweep
+  // after each element leaves them; the new array takes its own references.
+  struct Held {
+    const ArrayCall& c;
+    std::vector<ScriptValue> values;
+    ~Held() {
+      if (ArrayStore* store = c.ctx.host.arrays())
+        for (const ScriptValue& v : values) release_value(*store, v);
+    }
+  } held{c, {}};
   for (const auto& [key, value] : elements) {
     ZIZ_TRY(take_step(c.ctx));
+    const std::size_t mark = ZIZ_TRY(c.store())->new_ids.size();
     std::vector<ArrayElement> pair;
     pair.emplace_back(ArrayKey("key"), key_to_value(key));
     pair.emplace_back(ArrayKey("value"), value);
     ScriptValue element_map = ZIZ_TRY(new_array_value(c, ArrayKind::StringMap, std::move(pair)));
     ScriptValue r = ZIZ_TRY(call_script_function(c.ctx, fn, {element_map}));
     const bool truth = value_truth(r);
+    ArrayStore* store = ZIZ_TRY(c.store());
+    if (n == "ar_mapto" && r.is_array()) {
+      retain_array(*store, r);
+      held.values.push_back(r);
+    }
+    // The element map, and what the function made and kept nowhere, go
+    // with the element.
+    sweep_new_arrays(*store, mark);
     if (n == "ar_any" && truth) return ScriptValue::num(1);
     if (n == "ar_all" && !truth) return ScriptValue::num(0);
     if (n == "ar_findwhere" && truth) return key_to_value(key);

@@ -460,6 +460,92 @@ TEST(ArrayFunctions, BuildingPastTheBudgetIsAScriptError) {
   EXPECT_EQ(host.warnings.size(), 6u);  // turns 20 to 25
 }
 
+TEST(ArrayFunctions, SortAlphaOrdersArraysByTheirTexts) {
+  // Eleven inner lists take the ids 1 to 11; by text "array #10 [" and
+  // "array #11 [" come between "array #1 [" and "array #2 [", and every
+  // list before every map.
+  std::string lists;
+  for (int i = 0; i < 10; ++i) lists += fmt::format("(Ar_List {}), ", i);
+  check_expr_cases(
+      {
+          {"(Ar_SortAlpha (Ar_List " + lists + "(Ar_List 10)))[1][0]", num(9)},
+          {"(Ar_SortAlpha (Ar_List " + lists + "(Ar_List 10)))[2][0]", num(10)},
+          {"(Ar_SortAlpha (Ar_List " + lists + "(Ar_List 10)))[3][0]", num(1)},
+          {"(TypeOf (Ar_SortAlpha (Ar_List (Ar_Map 1::1), (Ar_List 1)))[0])", text("Array")},
+          {"(TypeOf (Ar_SortAlpha (Ar_List (Ar_Map 1::1), (Ar_List 1)), 1)[0])", text("Map")},
+      },
+      library());
+  // A thousand entries that name one array of 100,000 elements: one text
+  // each time, so nothing needs writing out.
+  FakeHost host;
+  const auto start = std::chrono::steady_clock::now();
+  auto run = testing::run_script(
+      "scn T\nfloat r\narray_var big\nbegin GameMode\nlet big := Ar_Range 1, 100000\n"
+      "let r := Ar_Size (Ar_SortAlpha (Ar_Init 1000, big))\nend\n",
+      host, library());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(1000));
+  EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+TEST(ArrayFunctions, EachCallsArraysGoWithTheCall) {
+  // The function keeps nothing: the arrays made for one comparison or one
+  // element are gone before the next, so the store never holds more than
+  // the walked array, the result's makings and one call's arrays.
+  FakeHost host;
+  std::size_t most = 0;
+  host.function = [&](const ScriptValue& callee, const CallReceiver&, std::vector<ScriptValue>) -> HostResult<ScriptValue> {
+    most = std::max(most, host.arrays_ref().arrays.size());
+    // Function 2 answers with an array of its own, as Ar_MapTo keeps.
+    if (callee == ScriptValue::num(2)) return ScriptValue::array(new_array(host.arrays_ref(), ArrayKind::List, {}));
+    return ScriptValue::num(1);
+  };
+  struct Case {
+    const char* expr;
+    double r;
+    std::size_t results;  // arrays the function made that the result keeps
+  };
+  const Case cases[] = {
+      {"Ar_Size (Ar_CustomSort (Ar_Range 1, 300), 1)", 300, 0},  // 44,850 comparisons
+      {"Ar_ForEach (Ar_Range 1, 300), 1", 0, 0},
+      {"Ar_Size (Ar_Filter (Ar_Range 1, 300), 1)", 300, 0},
+      {"Ar_Size (Ar_MapTo (Ar_Range 1, 300), 2)", 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expr);
+    most = 0;
+    host.store = ArrayStore{};
+    host.function_calls.clear();
+    auto run = testing::run_script(fmt::format("scn T\nfloat r\nbegin GameMode\nlet r := {}\nend\n", c.expr),
+                                   host, library(), true, 1000000);
+    ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+    EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(c.r));
+    EXPECT_LE(most, c.results + 3);
+    EXPECT_TRUE(host.arrays_ref().arrays.empty());  // and the statement's sweep took the rest
+  }
+}
+
+TEST(ArrayFunctions, MapToKeepsEachResultOnce) {
+  FakeHost host;
+  host.function = [&](const ScriptValue&, const CallReceiver&, std::vector<ScriptValue>) -> HostResult<ScriptValue> {
+    return ScriptValue::array(new_array(host.arrays_ref(), ArrayKind::List, {}));
+  };
+  auto run = testing::run_script("scn T\narray_var kept\nbegin GameMode\nlet kept := Ar_MapTo (Ar_Range 1, 3), 1\nend\n",
+                                 host, library());
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  const ArrayStore& store = host.arrays_ref();
+  ASSERT_EQ(store.arrays.size(), 4u);  // the result and the three it holds
+  const ArrayEntry* kept = array_get(store, store.arrays.rbegin()->first);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->entries.size(), 3u);
+  for (const auto& [key, value] : kept->entries) {
+    const ArrayEntry* made = array_get(store, value.as_array()->id);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->refs, 1u);
+  }
+}
+
 TEST(ArrayEntryWalks, FindEraseAndCompare) {
   std::vector<ArrayElement> list = {{0.0, ScriptValue::num(10)}, {1.0, ScriptValue::num(20)},
                                     {2.0, ScriptValue::num(30)}, {3.0, ScriptValue::num(20)}};

@@ -196,10 +196,16 @@ void release_value(ArrayStore& store, const ScriptValue& value) {
   release_id(store, a->id);
 }
 
-void sweep_new_arrays(ArrayStore& store) {
-  if (store.new_ids.empty()) return;  // after most statements
-  std::vector<std::uint32_t> ids = std::move(store.new_ids);
-  store.new_ids.clear();
+void sweep_new_arrays(ArrayStore& store, std::size_t from) {
+  if (store.new_ids.size() <= from) return;  // after most statements
+  std::vector<std::uint32_t> ids;
+  if (from == 0) {
+    ids = std::move(store.new_ids);
+    store.new_ids.clear();
+  } else {
+    ids.assign(store.new_ids.begin() + static_cast<std::ptrdiff_t>(from), store.new_ids.end());
+    store.new_ids.resize(from);
+  }
   for (std::uint32_t id : ids) {
     ArrayEntry* e = array_get(store, id);
     if (e == nullptr || e->refs != 0) continue;

@@ -67,6 +67,10 @@ struct ArrayStore {
   JipStore jip;            // persistent, saved
   JipStore jip_temp;       // names beginning with '*'; never saved
   std::vector<std::uint32_t> new_ids;  // created since the last sweep
+  // Statement lists under way. Never saved: a list nested in a statement
+  // sweeps only what its own statements made, never what the statements
+  // around it still hold (see `sweep_new_arrays`).
+  std::uint32_t open_lists = 0;
 
   friend bool operator==(const ArrayStore&, const ArrayStore&) = default;
 };
@@ -143,8 +147,10 @@ void sort_unique_keys(std::vector<ArrayElement>& elements);
 void retain_array(ArrayStore& store, const ScriptValue& value);
 // Drops one reference; an array left without any goes, releasing what it holds.
 void release_value(ArrayStore& store, const ScriptValue& value);
-// Removes the arrays created since the last sweep that nothing retained.
-void sweep_new_arrays(ArrayStore& store);
+// Removes the arrays created since the last sweep that nothing retained;
+// with `from`, only those listed in `new_ids` from that position on, the
+// earlier ones being held by statements still under way.
+void sweep_new_arrays(ArrayStore& store, std::size_t from = 0);
 // Restores a saved array under its own id; its counts already hold its elements.
 void insert_array_with_id(ArrayStore& store, std::uint32_t id, ArrayEntry entry);
 

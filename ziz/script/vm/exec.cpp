@@ -30,6 +30,34 @@ VmResult<Value> host_value(HostResult<Value> r) {
   return *r;
 }
 
+// The arrays a statement list may sweep. A list entered while another is
+// under way (the body of an if, or a function called from a statement)
+// sweeps only what was made after it began: what the statement around it
+// made, its earlier results and arguments, is still held. The outermost
+// list sweeps everything, leftovers of calls made outside any statement too.
+struct SweepFloor {
+  VmContext& ctx;
+  std::size_t from = 0;
+  bool counted = false;
+  explicit SweepFloor(VmContext& c) : ctx(c) {
+    if (ArrayStore* store = ctx.host.arrays()) {
+      if (store->open_lists > 0) from = store->new_ids.size();
+      ++store->open_lists;
+      counted = true;
+    }
+  }
+  ~SweepFloor() {
+    if (!counted) return;
+    if (ArrayStore* store = ctx.host.arrays(); store != nullptr && store->open_lists > 0) --store->open_lists;
+  }
+  SweepFloor(const SweepFloor&) = delete;
+  SweepFloor& operator=(const SweepFloor&) = delete;
+};
+
+void sweep_from(VmContext& ctx, std::size_t from) {
+  if (ArrayStore* store = ctx.host.arrays()) sweep_new_arrays(*store, from);
+}
+
 struct BlockDepth {
   VmContext& ctx;
   explicit BlockDepth(VmContext& c) : ctx(c) { ++ctx.block_depth; }
@@ -232,8 +260,10 @@ Outcome after_branch(VmContext& ctx, std::span<const Stmt> list, std::size_t i, 
 }
 
 VmResult<Flow> foreach_array(VmContext& ctx, const VarRef& var, std::uint32_t id, std::span<const Stmt> body,
-                             const PreparedList& prepared) {
+                             const PreparedList& prepared, std::size_t floor) {
   for (std::size_t pos = 0;; ++pos) {
+    // The element maps of walked elements go as the walk goes on.
+    if (pos > 0) sweep_from(ctx, floor);
     ZIZ_TRY(take_step(ctx));
     ArrayStore* store = ctx.host.arrays();
     if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
@@ -251,7 +281,7 @@ VmResult<Flow> foreach_array(VmContext& ctx, const VarRef& var, std::uint32_t id
   }
 }
 
-VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size_t i) {
+VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size_t i, std::size_t floor) {
   BlockDepth block(ctx);
   const auto* var = std::get_if<XExpr::Var>(&fe.head.var.v);
   if (var == nullptr) return vm_fail(VmError::message("foreach needs a variable"));
@@ -302,14 +332,14 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
   ArrayStore* store = ctx.host.arrays();
   if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
   retain_array(*store, source);
-  auto walked = foreach_array(ctx, var->var, id, fe.body, loop.body);
+  auto walked = foreach_array(ctx, var->var, id, fe.body, loop.body, floor);
   if (ArrayStore* again = ctx.host.arrays()) release_value(*again, source);
   Flow f = ZIZ_TRY(std::move(walked));
   if (f.kind == Flow::Return || f.kind == Flow::GoTo) return end_with(f);
   return next_at(i + 1, i);
 }
 
-VmResult<Outcome> run_while(VmContext& ctx, const Stmt::While& w, std::size_t i) {
+VmResult<Outcome> run_while(VmContext& ctx, const Stmt::While& w, std::size_t i, std::size_t floor) {
   const PreparedLoop& loop = prepared_loop(ctx, w);
   while (true) {
     ZIZ_TRY(take_step(ctx));
@@ -320,6 +350,9 @@ VmResult<Outcome> run_while(VmContext& ctx, const Stmt::While& w, std::size_t i)
       auto cond = eval_condition(ctx, w.cond);
       if (cond) truth = cond->second;
       else ZIZ_TRY(soften(ctx, std::move(cond.error())));
+      // The condition's arrays are done with once it is decided; the body's
+      // sweeps would not reach them, and they would pile up until the loop ends.
+      sweep_from(ctx, floor);
     }
     if (ctx.host.take_stop_request()) return end_with(Flow::Return);
     if (!truth) return next_at(i + 1, i);
@@ -362,7 +395,8 @@ VmResult<Outcome> run_chain(VmContext& ctx, std::span<const Stmt> list, std::siz
   }
 }
 
-VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_t i, bool in_else) {
+VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_t i, bool in_else,
+                          std::size_t floor) {
   const Stmt& s = list[i];
   if (const auto* set = std::get_if<Stmt::Set>(&s.v)) {
     Value v = ZIZ_TRY(eval_tokens(ctx, set->expr));
@@ -410,8 +444,8 @@ VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_
     if (auto r = eval_expr(ctx, ev->expr); !r) ZIZ_TRY(soften(ctx, std::move(r.error())));
     return next_at(i + 1, i);
   }
-  if (const auto* w = std::get_if<Stmt::While>(&s.v)) return run_while(ctx, *w, i);
-  if (const auto* fe = std::get_if<Stmt::ForEach>(&s.v)) return run_foreach(ctx, *fe, i);
+  if (const auto* w = std::get_if<Stmt::While>(&s.v)) return run_while(ctx, *w, i, floor);
+  if (const auto* fe = std::get_if<Stmt::ForEach>(&s.v)) return run_foreach(ctx, *fe, i, floor);
   if (std::holds_alternative<Stmt::Label>(s.v)) return next_at(i + 1, i);
   if (const auto* g = std::get_if<Stmt::GoTo>(&s.v)) {
     auto label = static_cast<std::uint32_t>(g->n);
@@ -431,6 +465,7 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
   if (ctx.depth >= MAX_NESTING)
     return vm_fail(VmError::malformed(fmt::format("statements nested deeper than {}", MAX_NESTING)));
   RunDepth guard(ctx);
+  const SweepFloor floor(ctx);
   std::size_t i = start;
   VmError error;
   bool quiet = false;  // every request of the host taken since it was last asked anything
@@ -443,7 +478,7 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
                               ? run_prepared(ctx, prepared->stmts[i], error)
                               : Prepared::Tree;
     if (done == Prepared::Tree) {
-      out = ZIZ_TRY(run_one(ctx, list, i, in_else));
+      out = ZIZ_TRY(run_one(ctx, list, i, in_else, floor.from));
     } else {
       if (done == Prepared::Failed) ZIZ_TRY(soften(ctx, std::move(error)));
       out = next_at(i + 1, i);
@@ -462,7 +497,7 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
       continue;
     }
     if (ctx.host.take_stop_request()) return Flow{Flow::Return, 0};
-    if (ArrayStore* store = ctx.host.arrays()) sweep_new_arrays(*store);
+    sweep_from(ctx, floor.from);
     if (ctx.warnings > warnings_before && ctx.warnings > ctx.traced) {
       ctx.traced = ctx.warnings;
       ctx.host.trace_statement(list[i]);

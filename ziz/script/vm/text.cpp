@@ -65,11 +65,18 @@ std::string value_to_string(ScriptHost& host, const ScriptValue& value) {
   return array_to_text(host, value.as_array()->id);
 }
 
+std::string array_text_head(ScriptHost& host, std::uint32_t id) {
+  ArrayStore* store = host.arrays();
+  const ArrayEntry* entry = store ? array_get(*store, id) : nullptr;
+  if (entry == nullptr) return "(no array)";
+  return fmt::format("{} #{} [", KIND_NAMES[static_cast<int>(entry->kind)], id);
+}
+
 std::string array_to_text(ScriptHost& host, std::uint32_t id) {
   ArrayStore* store = host.arrays();
   const ArrayEntry* entry = store ? array_get(*store, id) : nullptr;
   if (entry == nullptr) return "(no array)";
-  ArrayKind kind = entry->kind;
+  std::string head = array_text_head(host, id);
   std::vector<ArrayElement> elements = entry->entries;
   std::vector<std::string> parts;
   for (const auto& [key, value] : elements) {
@@ -79,7 +86,7 @@ std::string array_to_text(ScriptHost& host, std::uint32_t id) {
     else text = value_to_string(host, value);
     parts.push_back(fmt::format("{}: {}", key_text(key), text));
   }
-  return fmt::format("{} #{} [{}]", KIND_NAMES[static_cast<int>(kind)], id, fmt::join(parts, ", "));
+  return fmt::format("{}{}]", head, fmt::join(parts, ", "));
 }
 
 VmResult<std::string> stringize_array(ScriptHost& host, std::uint32_t id) {

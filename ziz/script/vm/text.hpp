@@ -12,6 +12,9 @@ namespace ziz::script {
 std::string value_to_string(ScriptHost& host, const ScriptValue& value);
 // "array #7 [0: 5, 1: a]"
 std::string array_to_text(ScriptHost& host, std::uint32_t id);
+// The start of that text, up to its elements: "array #7 [", or the whole
+// "(no array)".
+std::string array_text_head(ScriptHost& host, std::uint32_t id);
 // "[5, a]"; arrays that hold an array around them write it as "array #N".
 VmResult<std::string> stringize_array(ScriptHost& host, std::uint32_t id);
 

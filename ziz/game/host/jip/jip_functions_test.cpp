@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,6 +113,22 @@ TEST_F(JipFunctions, ReferenceMapValuesAndErasure) {
   auto no_name = run.eval(x::call("RefMapArrayGetSize", {x::num(2)}));
   ASSERT_FALSE(no_name);
   EXPECT_EQ(no_name.error().text, "refmaparraygetsize without a name");
+}
+
+TEST_F(JipFunctions, ValidatingAReferenceMapDropsWhatNamesNoForm) {
+  // 80,000 stale entries around two that name forms of the world.
+  HostRun run(game);
+  const std::uint32_t live[] = {testing::sample::DOOR_REF, testing::sample::ROCK_REF};
+  for (std::uint32_t ref : live) call(run, "RefMapArraySetFloat", {x::str("m"), x::num(1), x::num(ref)});
+  for (std::uint32_t i = 0; i < 80000; ++i)
+    call(run, "RefMapArraySetFloat", {x::str("m"), x::num(2), x::num(0x00F00000 + i)});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(call(run, "RefMapArrayValidate", {x::str("m")}), ScriptValue::num(2));
+  // One form lookup per entry; a scan of the stale ids per entry would be
+  // 3.2 billion comparisons.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetKeys", {x::str("m")})),
+            (std::vector{ScriptValue::ref(live[0]), ScriptValue::ref(live[1])}));
 }
 
 TEST_F(JipFunctions, StringMapsIgnoreTheCaseOfKeysAndNames) {

@@ -122,11 +122,12 @@ VmResult<ScriptValue> validate(VmContext& ctx, const std::string& key) {
   for (FormId ref : refs) {
     if (!ctx.host.form_type(ref)) gone.push_back(ref);
   }
+  std::ranges::sort(gone);  // ascending already, unless a save said otherwise
   store = ZIZ_TRY(store_of(ctx));
   JipStore& jip = store_for(*store, key);
   auto table = jip.refmaps.find(key);
   if (table == jip.refmaps.end()) return ScriptValue::num(0);
-  std::erase_if(table->second, [&](const auto& e) { return std::ranges::find(gone, e.first) != gone.end(); });
+  std::erase_if(table->second, [&](const auto& e) { return std::ranges::binary_search(gone, e.first); });
   return ScriptValue::num(static_cast<double>(table->second.size()));
 }
 
