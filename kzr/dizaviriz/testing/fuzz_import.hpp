@@ -20,20 +20,9 @@
 namespace kzr::dizaviriz::testing {
 
 // Far above the example's save and co-save, so that the fuzzer may grow them,
-// and small enough that each run stays quick.
+// and small enough that each run stays quick: the -max_len of the two import
+// fuzz programs' limits lines.
 inline constexpr std::size_t FUZZ_IMPORT_MAX_LEN = 64 * 1024;
-
-// Puts "-max_len" first among the fuzzer's flags, so that one given on the
-// command line still wins.
-inline void add_max_len(int* argc, char*** argv) {
-  static std::string flag = "-max_len=" + std::to_string(FUZZ_IMPORT_MAX_LEN);
-  static std::vector<char*> args;
-  args.assign(*argv, *argv + *argc);
-  args.insert(args.begin() + (args.empty() ? 0 : 1), flag.data());
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size() - 1);
-  *argv = args.data();
-}
 
 class FuzzImport {
  public:
