@@ -1,6 +1,7 @@
 #include "ziz/script/vm/operators.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -230,6 +231,30 @@ std::size_t capped_size(std::string_view text) {
       pos += 8;
       chars += 8;
       continue;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      // ASCII and whole two-byte sequences (a lead C2..DF, then its
+      // continuation byte): as many characters as bytes that continue none.
+      const std::uint64_t high = word & HIGH_BITS;
+      const std::uint64_t bit6 = (word << 1) & HIGH_BITS, bit5 = (word << 2) & HIGH_BITS;
+      const std::uint64_t cont = high & ~bit6;
+      std::uint64_t lead = high & bit6;
+      // C0 and C1 begin overlong forms: nothing in bits 1 to 4.
+      const std::uint64_t long_enough = ((word & 0x1E1E1E1E1E1E1E1Eu) + 0x7F7F7F7F7F7F7F7Fu) & HIGH_BITS;
+      std::size_t len = 8;
+      constexpr std::uint64_t LAST = 0x80ull << 56;
+      if (lead & LAST) {
+        len = 7;  // its continuation byte is in the next eight
+        lead &= ~LAST;
+      }
+      if ((lead & bit5) == 0 && (lead & ~long_enough) == 0 && cont == lead << 8) {
+        const std::size_t taken = len - static_cast<std::size_t>(std::popcount(cont));
+        if (TEXT_CAP - chars >= taken) {
+          pos += len;
+          chars += taken;
+          continue;
+        }
+      }
     }
     // Eight bytes with one that is no ASCII: their characters one by one.
     for (const std::size_t end = pos + 8; pos < end && chars < TEXT_CAP;) one();

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,11 +147,25 @@ TEST(CapText, CutsAfterTheSameCharacterAsTheCharacterWalk) {
       std::string(16384, 'a') + "\xC3\xA9",
       std::string(16380, 'a') + "\xE2\x82" + "bcdef",
   };
-  for (const std::string& text : texts) {
+  auto check = [](const std::string& text) {
     const std::vector<std::size_t> starts = char_starts(text);
     const std::size_t want = starts.size() - 1 > 16384 ? starts[16384] : text.size();
     EXPECT_EQ(capped_size(text), want) << text.size();
     EXPECT_EQ(cap_text(text), text.substr(0, want));
+  };
+  for (const std::string& text : texts) check(text);
+  // Texts pieced together from ASCII, valid sequences and every kind of
+  // sequence the walk reads as lone bytes: overlong, surrogate, past
+  // U+10FFFF, cut short, a continuation byte alone.
+  const std::string_view pieces[] = {"a",        "bcdefghij",    "\xC3\xA9",         "\xDF\xBF", "\xE2\x82\xAC",
+                                     "\xF0\x9F\x98\x80", "\xC0\x80",     "\xC1\xBF",         "\xE0\x80\x80", "\xED\xA0\x80",
+                                     "\xF4\x90\x80\x80", "\xC3",         "\xE2\x82",         "\x80",     "\xF8"};
+  std::mt19937 random(42);
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const std::size_t kinds = round % 2 ? std::size(pieces) : 5;  // half of them valid UTF-8
+    while (text.size() < 20000 + static_cast<std::size_t>(round) * 500) text += pieces[random() % kinds];
+    check(text);
   }
 }
 
