@@ -9,7 +9,6 @@
 //
 // fuzz limits: -max_len=16384 -- a statement list within its step budget
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -25,17 +24,9 @@ namespace {
 
 using namespace ziz::script;
 
-bool has_nan_key(const ArrayEntry& entry) {
-  for (const auto& e : entry.entries) {
-    if (const double* n = e.first.as_num(); n && std::isnan(*n)) return true;
-  }
-  return false;
-}
-
 void check_store(const ArrayStore& store) {
   if (store.arrays.contains(0)) std::abort();
   for (const auto& [id, entry] : store.arrays) {
-    if (entry.kind != ArrayKind::List && has_nan_key(entry)) continue;  // NaN equals every number
     for (std::size_t i = 0; i < entry.entries.size(); ++i) {
       const ArrayKey& k = entry.entries[i].first;
       if (entry.kind == ArrayKind::List && !(k.as_num() && *k.as_num() == static_cast<double>(i))) std::abort();
