@@ -7,6 +7,10 @@
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/showoff4/showoff4_commands.hpp"
+#include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
+#include "ziz/game/extender/showoff_menu_vats/showoff_levelup_commands.hpp"
+#include "ziz/game/extender/showoff_timer/showoff_timer_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
@@ -85,10 +89,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(51, "nvse_pp_commands"),
     pending(52, "nvse_lu2_commands"),
     pending(53, "jip_race_face_commands"),
-    pending(54, "showoff_menu_vats_commands"),
-    pending(55, "showoff_actor_commands"),
+    {54, "showoff_menu_vats_commands", showoff_levelup_commands},
+    {55, "showoff_actor_commands", showoff_actor_data_commands},
     pending(56, "seed_easing_commands"),
-    pending(57, "nvse_showoff4_commands"),
+    {57, "nvse_showoff4_commands", nvse_showoff4_commands},
     pending(58, "zone_armor_alt_commands"),
     pending(59, "nvse_itr1_commands"),
     pending(60, "nvse_itr2_commands"),
@@ -109,7 +113,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(75, "nif_blocks_commands"),
     pending(76, "controller_input_commands"),
     pending(77, "anim_sequence_commands"),
-    pending(78, "showoff_timer_commands"),
+    {78, "showoff_timer_commands", showoff_jam_commands},
     pending(79, "hud_reticle_commands"),
     pending(80, "angle_raycast_commands"),
     pending(81, "form_trait_commands"),

@@ -1,0 +1,142 @@
+#include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/base/actor_values.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/zones.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+enum Name : std::uint8_t {
+  GetAvName, GetActorValueName, GetAvDamage, GetActorValueDamage, IsLimbCrippled, GetNumCrippledLimbs,
+  GetCrippledLimbsAsBitmask, IsActorAlt, IsBaseForm, IsReferenceCloned, GetItemCanHaveHealth, IsWeaponMelee,
+  IsEquippedWeaponMelee, IsEquippedWeaponRanged, GetEquippedWeapon, GetAmmoName, SetAmmoName,
+  GetCreatureFootWeight, GetCreatureTurningSpeed, SetCreatureReach, SetCreatureBaseScale, SetCreatureFootWeight,
+  SetCreatureTurningSpeed, GetIngestibleConsumeSound, SetIngestibleConsumeSound, GetCellZone,
+  GetCellEncounterZone, GetZoneRespawns, ModNumericGameSetting, GetDebugMode, SetDebugMode,
+};
+
+constexpr FormId UNARMED = 0x1F4;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+// A code, or a name the game knows; anything else names no actor value.
+std::optional<std::uint16_t> arg_actor_value(const Game& game, std::span<const ScriptValue> args) {
+  if (args.empty()) return std::nullopt;
+  if (const ScriptValue::Str* s = args[0].as_str()) {
+    const Result<std::uint16_t> code = parse_actor_value(game, s->text);
+    return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
+  }
+  if (const ScriptValue::Num* n = args[0].as_num())
+    return static_cast<std::uint16_t>(std::isnan(n->value) ? 0 : std::clamp(n->value, 0.0, 65535.0));
+  return std::nullopt;
+}
+
+// The first argument as a form, else the receiver, taken to what it stands for.
+std::optional<FormId> fallback_form(const Game& game, std::span<const ScriptValue> args,
+                                    std::optional<FormId> receiver, std::size_t index) {
+  std::optional<FormId> form = arg_form_id(args, index);
+  if (!form) form = receiver;
+  if (!form) return std::nullopt;
+  return resolve_form_id(game, *form).value_or(*form);
+}
+
+bool has_type(const Game& game, std::optional<FormId> form, std::initializer_list<std::string_view> types) {
+  if (!form) return false;
+  const std::optional<std::string> type = record_type(game.data, *form);
+  return type && std::find(types.begin(), types.end(), *type) != types.end();
+}
+
+// A weapon without a numeric animation type counts as melee.
+bool weapon_is_melee(const Game& game, FormId weapon) {
+  const std::optional<ScriptValue> type = get_form_field(game, weapon, "DNAM", "animation_type");
+  const ScriptValue::Num* n = type ? type->as_num() : nullptr;
+  return !n || n->value <= 2;
+}
+
+CommandResult creature_field(const Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver,
+                             std::string_view tag) {
+  const std::optional<FormId> creature = fallback_form(game, args, receiver, 0);
+  if (!has_type(game, creature, {"CREA"})) return number(-1);
+  const std::optional<ScriptValue> v = get_form_field(game, *creature, tag, "");
+  const ScriptValue::Num* n = v ? v->as_num() : nullptr;
+  return number(n ? n->value : 0);
+}
+
+CommandResult set_creature_field(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver,
+                                 std::string_view tag) {
+  const ScriptValue::Num* n = args.empty() ? nullptr : args[0].as_num();
+  double value = n ? n->value : -1;
+  const std::optional<FormId> creature = fallback_form(game, args, receiver, 1);
+  if (!has_type(game, creature, {"CREA"}) || !(value >= 0)) return number(0);
+  if (tag == "RNAM") value = std::trunc(value);
+  set_form_field(game.field_edits, *creature, std::string(tag) + "/", ScriptValue::num(value));
+  return number(1);
+}
+
+}  // namespace
+
+std::string av_script_name(std::uint16_t code) {
+  for (const ActorValueAlias& a : ACTOR_VALUE_ALIASES)
+    if (a.code == code) return std::string(a.name);
+  std::string name(actor_value_name(code));
+  std::erase(name, ' ');
+  return name;
+}
+
+CommandResult showoff_actor_data_commands(Game& game, const CommandContext&, std::string_view name, bool,
+                                          FormId, std::optional<FormId> receiver,
+                                          std::span<const ScriptValue> args) {
+  if (name.size() < 9 || name.size() > 25) return CommandResult{CommandResult::NotMine{}};
+  const std::optional<std::size_t> which = SHOWOFF_ACTOR_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  switch (*which) {
+    case GetAvName:
+    case GetActorValueName: {
+      const std::optional<std::uint16_t> code = arg_actor_value(game, args);
+      return CommandResult{ScriptValue::str(code ? av_script_name(*code) : "")};
+    }
+    case IsActorAlt: return number(has_type(game, fallback_form(game, args, receiver, 0), {"NPC_", "CREA"}) ? 1 : 0);
+    case IsReferenceCloned: return number(receiver && *receiver >= 0xFF000000u ? 1 : 0);
+    case GetItemCanHaveHealth:
+      return number(has_type(game, fallback_form(game, args, receiver, 0), {"WEAP", "ARMO"}) ? 1 : 0);
+    case IsEquippedWeaponMelee:
+    case IsEquippedWeaponRanged: {
+      const FormId weapon = receiver ? has_equipped_weapon(game, *receiver).value_or(UNARMED) : UNARMED;
+      const bool melee = weapon_is_melee(game, weapon);
+      return number(melee == (*which == IsEquippedWeaponMelee) ? 1 : 0);
+    }
+    case GetEquippedWeapon:
+      return reference(receiver ? has_equipped_weapon(game, *receiver).value_or(UNARMED) : UNARMED);
+    case GetCreatureFootWeight: return creature_field(game, args, receiver, "WNAM");
+    case GetCreatureTurningSpeed: return creature_field(game, args, receiver, "TNAM");
+    case SetCreatureReach: return set_creature_field(game, args, receiver, "RNAM");
+    case SetCreatureBaseScale: return set_creature_field(game, args, receiver, "BNAM");
+    case SetCreatureFootWeight: return set_creature_field(game, args, receiver, "WNAM");
+    case SetCreatureTurningSpeed: return set_creature_field(game, args, receiver, "TNAM");
+    case GetCellZone:
+    case GetCellEncounterZone: {
+      const std::optional<FormId> cell = arg_form_id(args, 0);
+      return reference(cell ? sim::zone_of(game.sim, *cell).value_or(0) : 0);
+    }
+    default: break;
+  }
+  // Not built yet: left to the modules after this one, as before.
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,109 @@
+#include "ziz/game/extender/showoff_timer/showoff_timer_commands.hpp"
+
+#include <array>
+
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/convert/anim_groups.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/menus/weapon_jam.hpp"
+#include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/runs/machinery.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+constexpr std::int8_t ACTION_EQUIP = 0;
+constexpr std::int8_t ACTION_UNEQUIP = 1;
+constexpr std::int8_t ACTION_RELOAD = 9;
+constexpr std::int8_t ACTION_JAM = 10;
+constexpr std::int8_t ACTION_RELOAD_LOOP = 13;
+
+// The "animaction" event number of each action 0 to 13: a jam reports as a reload.
+constexpr std::array<std::uint8_t, 14> ANIM_ACTION_EVENT{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 12, 13, 17};
+
+std::optional<std::int8_t> action_of(std::int8_t a) {
+  return a >= 0 && a <= 13 ? std::optional<std::int8_t>(a) : std::nullopt;
+}
+
+bool is_reload(std::optional<std::int8_t> a) { return a == ACTION_RELOAD || a == ACTION_RELOAD_LOOP; }
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+// Each of these events is raised on the actor.
+void raise_on(Game& game, std::string_view event, FormId actor, ScriptValue value) {
+  const std::array<ScriptValue, 2> values{ScriptValue::ref(actor), std::move(value)};
+  dispatch_jip_event(game, event, values);
+}
+
+bool force_jam(Game& game, FormId actor) {
+  const ActorEntry* entry = actor_entry(game, actor);
+  if (!entry || entry->dead || !entry->weapon_out) return false;
+  const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
+  if (!weapon || !weapon_can_jam(game, *weapon)) return false;
+  AnimationState state;
+  if (auto it = game.animation_states.find(actor); it != game.animation_states.end()) state = it->second;
+  state.action = ACTION_JAM;
+  set_anim_action(game, actor, std::move(state));
+  return true;
+}
+
+}  // namespace
+
+void set_anim_action(Game& game, FormId actor, AnimationState state) {
+  std::optional<std::int8_t> old_action;
+  std::optional<std::string> old_group;
+  if (auto it = game.animation_states.find(actor); it != game.animation_states.end()) {
+    old_action = action_of(it->second.action);
+    old_group = it->second.current;
+  }
+  const std::optional<std::int8_t> new_action = action_of(state.action);
+  const std::optional<std::string> new_group = state.current;
+  game.animation_states.insert_or_assign(actor, std::move(state));
+
+  const bool reload = (is_reload(new_action) && !is_reload(old_action)) ||
+                      (new_action == ACTION_JAM && old_action != ACTION_JAM);
+  if (reload) {
+    std::optional<FormId> weapon = has_equipped_weapon(game, actor);
+    if (!weapon)
+      if (const ActorEntry* entry = actor_entry(game, actor)) weapon = entry->drawn_weapon;
+    if (weapon) raise_on(game, "reloadweapon", actor, ScriptValue::ref(*weapon));
+  }
+
+  if (old_action == ACTION_EQUIP) {
+    const ActorEntry* entry = actor_entry(game, actor);
+    const bool out = (entry && entry->weapon_out) || game.scripted_weapon_out.contains(actor);
+    if (!out) {
+      if (new_action == ACTION_UNEQUIP) game.unholster_guard.erase(actor);
+      else if (auto it = game.unholster_guard.find(actor); it != game.unholster_guard.end()) it->second = game.tick;
+    }
+  }
+  if (new_action && new_action != old_action) {
+    if (*new_action == ACTION_EQUIP) fire_on_weapon_unholster(game, actor);
+    else if (*new_action == ACTION_UNEQUIP) game.unholster_guard.erase(actor);
+    raise_on(game, "animaction", actor, ScriptValue::num(ANIM_ACTION_EVENT[static_cast<std::size_t>(*new_action)]));
+  }
+
+  if (new_group && new_group != old_group)
+    if (const std::optional<std::uint16_t> code = anim_group_lookup(game, *new_group);
+        code && *code != 0xFF00 && *code != 0xFF01 && *code != 0xFFFF)
+      raise_on(game, "playgroup", actor, ScriptValue::num(*code));
+}
+
+CommandResult showoff_jam_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                   std::optional<FormId> receiver, std::span<const ScriptValue>) {
+  const std::optional<std::size_t> which = SHOWOFF_TIMER_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  switch (*which) {
+    case 0:
+    case 1: return number(force_jam(game, receiver.value_or(PLAYER_REF)) ? 1 : 0);
+    default: break;
+  }
+  // Not built yet: left to the modules after this one, as before.
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game
