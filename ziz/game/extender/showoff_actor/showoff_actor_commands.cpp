@@ -1,7 +1,10 @@
 #include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "ziz/base/numeric.hpp"
 
 #include "ziz/base/actor_values.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -9,6 +12,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -88,6 +92,36 @@ CommandResult set_creature_field(Game& game, std::span<const ScriptValue> args, 
   return number(1);
 }
 
+double actor_value_damage(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<std::uint16_t> code = arg_actor_value(game, args);
+  if (!code || !receiver) return 0;
+  const double damage = damage_of(game, *receiver, *code);
+  // The damage never counts for more than the value it takes from.
+  const Result<BaseParts> parts = base_actor_value_opt(game, *receiver, *code);
+  const double most = parts ? std::max(parts->base + parts->permanent, 0.0) : damage;
+  return std::min(damage, most);
+}
+
+CommandResult limbs(Game& game, std::size_t which, std::optional<FormId> receiver,
+                    std::span<const ScriptValue> args) {
+  if (!receiver) return number(0);
+  const std::size_t threshold_at = which == IsLimbCrippled ? 1 : 0;
+  const ScriptValue::Num* t = threshold_at < args.size() ? args[threshold_at].as_num() : nullptr;
+  const std::array<bool, 7> crippled = crippled_limbs(game, *receiver, t ? t->value : 0);
+  const bool any = std::ranges::find(crippled, true) != crippled.end();
+  if (which == GetNumCrippledLimbs) return number(static_cast<double>(std::ranges::count(crippled, true)));
+  if (which == GetCrippledLimbsAsBitmask) {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < crippled.size(); ++i) mask |= (crippled[i] ? 1u : 0u) << i;
+    return number(mask);
+  }
+  if (args.empty()) return number(any ? 1 : 0);
+  const ScriptValue::Num* n = args[0].as_num();
+  const std::int64_t limb = n ? saturate_cast<std::int64_t>(n->value) : -1;
+  if (limb == -1) return number(any ? 1 : 0);
+  return number(limb >= 0 && limb < 7 && crippled[static_cast<std::size_t>(limb)] ? 1 : 0);
+}
+
 }  // namespace
 
 std::string av_script_name(std::uint16_t code) {
@@ -109,6 +143,17 @@ CommandResult showoff_actor_data_commands(Game& game, const CommandContext&, std
     case GetActorValueName: {
       const std::optional<std::uint16_t> code = arg_actor_value(game, args);
       return CommandResult{ScriptValue::str(code ? av_script_name(*code) : "")};
+    }
+    case GetAvDamage:
+    case GetActorValueDamage: return number(actor_value_damage(game, receiver, args));
+    case IsLimbCrippled:
+    case GetNumCrippledLimbs:
+    case GetCrippledLimbsAsBitmask: return limbs(game, *which, receiver, args);
+    case IsWeaponMelee: {
+      const std::optional<FormId> weapon = fallback_form(game, args, receiver, 0);
+      if (!has_type(game, weapon, {"WEAP"})) return number(0);
+      const std::optional<double> type = weapon_animation_type(game, *weapon);
+      return number(type && *type <= 2 ? 1 : 0);
     }
     case IsActorAlt: return number(has_type(game, fallback_form(game, args, receiver, 0), {"NPC_", "CREA"}) ? 1 : 0);
     case IsReferenceCloned: return number(receiver && *receiver >= 0xFF000000u ? 1 : 0);

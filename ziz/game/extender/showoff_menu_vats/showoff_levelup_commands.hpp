@@ -27,8 +27,6 @@ inline constexpr CommandNames SHOWOFF_LEVELUP_NAMES{
     "\x12" "getspellusagenumex"};
 static_assert(SHOWOFF_LEVELUP_NAMES.well_formed() && SHOWOFF_LEVELUP_NAMES.size() == 42);
 
-inline constexpr std::uint16_t LEVEL_UP_MENU = 1027;
-
 script::CommandResult showoff_levelup_commands(Game& game, const CommandContext& context, std::string_view name,
                                                bool explicit_receiver, FormId explicit_ref,
                                                std::optional<FormId> receiver,

@@ -1,0 +1,107 @@
+#include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/actors_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/equip.hpp"
+#include "ziz/sim/world/items.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+namespace sample = testing::sample;
+using testing::actors_sample::DOG;
+using testing::actors_sample::SETTLER_REF;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+
+struct ShowOffActorTest : ::testing::Test {
+  testing::DataGame g{testing::ActorParts{}};
+  Game& game = g.game;
+
+  CommandResult call(std::string_view name, std::vector<ScriptValue> args = {},
+                     std::optional<FormId> receiver = std::nullopt) {
+    return call_function_by_name(game, CommandContext{}, name, receiver.has_value(), receiver.value_or(0),
+                                 std::span<const ScriptValue>(args));
+  }
+  void set_value(FormId actor, std::uint16_t code, double v) {
+    ASSERT_TRUE(force_actor_value(game, actor, code, v - actor_value(game, actor, code).value()));
+  }
+};
+
+TEST_F(ShowOffActorTest, ActorValueNamesLoseTheirSpaces) {
+  struct Case {
+    ScriptValue arg;
+    const char* name;
+  };
+  const Case cases[] = {{n(12), "ActionPoints"},  {n(14), "CritChance"},     {n(76), "DamageThreshold"},
+                        {n(51), "DetectLifeRange"}, {n(0), "Aggression"},    {n(77), ""},
+                        {n(-3), "Aggression"},     {n(NAN), "Aggression"},   {ScriptValue::str("NoSuchValue"), ""},
+                        {ScriptValue::ref(5), ""}};
+  for (const Case& c : cases) EXPECT_EQ(call("getavname", {c.arg}), CommandResult{ScriptValue::str(c.name)}) << c.name;
+  EXPECT_EQ(call("getactorvaluename"), CommandResult{ScriptValue::str("")});
+  for (std::uint16_t code = 0; code < 77; ++code) EXPECT_EQ(av_script_name(code).find(' '), std::string::npos);
+}
+
+TEST_F(ShowOffActorTest, LimbsAndDamage) {
+  set_value(SETTLER_REF, 29, 0);  // left leg
+  EXPECT_EQ(call("getcrippledlimbsasbitmask", {}, SETTLER_REF), num(16));
+  EXPECT_EQ(call("getnumcrippledlimbs", {}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("islimbcrippled", {}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("islimbcrippled", {n(-1.7)}, SETTLER_REF), num(1));  // -1: any limb
+  EXPECT_EQ(call("islimbcrippled", {n(4)}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("islimbcrippled", {n(5)}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("islimbcrippled", {n(7)}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("getnumcrippledlimbs", {n(-1)}, SETTLER_REF), num(0));  // a lower threshold
+  EXPECT_EQ(call("getnumcrippledlimbs"), num(0));
+
+  const std::uint16_t health = 16;
+  const double most = permanent_value(game, SETTLER_REF, health).value();
+  damage_actor_value(game, SETTLER_REF, health, most + 30);
+  EXPECT_EQ(call("getavdamage", {n(health)}, SETTLER_REF), num(most));
+  damage_actor_value(game, SETTLER_REF, health, 4);
+  EXPECT_EQ(call("getactorvaluedamage", {ScriptValue::str("Health")}, SETTLER_REF), num(4));
+  EXPECT_EQ(call("getavdamage", {n(health)}), num(0));
+}
+
+TEST_F(ShowOffActorTest, WeaponsAndFormKinds) {
+  EXPECT_EQ(call("getequippedweapon"), CommandResult{ScriptValue::ref(0x1F4)});
+  EXPECT_EQ(call("isweaponmelee", {ScriptValue::ref(sample::PISTOL)}), num(0));  // no DNAM: not melee
+  ASSERT_TRUE(sim::add_item_plain(game.sim, SETTLER_REF, sample::PISTOL, 1, {}));
+  ASSERT_TRUE(sim::equip_item(game.sim, SETTLER_REF, sample::PISTOL, {}, false));
+  EXPECT_EQ(call("getequippedweapon", {}, SETTLER_REF), CommandResult{ScriptValue::ref(sample::PISTOL)});
+  EXPECT_EQ(call("isequippedweaponmelee", {}, SETTLER_REF), num(1));  // ... but held it counts as melee
+  set_form_field(game.field_edits, sample::PISTOL, "DNAM/animation_type", n(3));
+  EXPECT_EQ(call("isequippedweaponranged", {}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("isweaponmelee", {}, sample::PISTOL), num(0));
+  set_form_field(game.field_edits, sample::PISTOL, "DNAM/animation_type", n(2));
+  EXPECT_EQ(call("isweaponmelee", {n(sample::PISTOL)}), num(1));
+  EXPECT_EQ(call("isweaponmelee", {n(sample::STIMPAK)}), num(0));
+
+  EXPECT_EQ(call("isactoralt", {}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("isactoralt", {ScriptValue::ref(sample::ROCK_REF)}), num(0));
+  EXPECT_EQ(call("isreferencecloned", {}, 0xFF000001), num(1));
+  EXPECT_EQ(call("isreferencecloned", {}, SETTLER_REF), num(0));
+}
+
+TEST_F(ShowOffActorTest, CreatureFieldsGoToTheEditOverlay) {
+  EXPECT_EQ(call("getcreaturefootweight", {ScriptValue::ref(DOG)}), num(0));  // no WNAM
+  EXPECT_EQ(call("setcreaturereach", {n(12.9), ScriptValue::ref(DOG)}), num(1));
+  EXPECT_EQ(call("setcreaturereach", {n(-1), ScriptValue::ref(DOG)}), num(0));
+  EXPECT_EQ(call("setcreaturefootweight", {n(3.5), ScriptValue::ref(DOG)}), num(1));
+  EXPECT_EQ(call("setcreatureturningspeed", {n(2), ScriptValue::ref(sample::PISTOL)}), num(0));  // no creature
+  EXPECT_EQ(get_form_field(game, DOG, "RNAM", ""), n(12));
+  EXPECT_EQ(call("getcreaturefootweight", {}, DOG), num(3.5));
+  EXPECT_EQ(call("getcreatureturningspeed", {ScriptValue::ref(sample::PISTOL)}), num(-1));
+}
+
+}  // namespace
+}  // namespace ziz::game

@@ -1,0 +1,120 @@
+#include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/rules/perks.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+constexpr std::uint16_t AV_INTELLIGENCE = 9;
+constexpr std::uint16_t AV_BARTER = 32;
+constexpr std::uint8_t EP_MODIFY_SKILL_POINTS = 10;  // the skill points of a level-up
+constexpr std::uint8_t EP_VIEW_INVISIBLE = 69;       // 0: the player cannot see invisible actors
+
+std::optional<std::uint16_t> actor_value_code(const Game& game, std::string_view name) {
+  const Result<std::uint16_t> code = parse_actor_value(game, name);
+  return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
+}
+
+double setting_or(const Game& game, std::string_view name, double fallback) {
+  const std::optional<float> v = sim::game_setting_f32(game.sim, name);
+  return v ? static_cast<double>(*v) : fallback;
+}
+
+}  // namespace
+
+std::int32_t level_up_skill_points(Game& game, std::int32_t level) {
+  const std::int32_t intelligence =
+      saturate_cast<std::int32_t>(std::round(actor_value_current_or_stored(game, PLAYER_REF, AV_INTELLIGENCE)));
+  const std::int32_t j = std::min(intelligence, 9);
+  const std::int32_t points = static_cast<std::int32_t>(std::floor(j * 0.5 + 10)) +
+                              (level % 2 == 0 && j % 2 != 0 ? 1 : 0);
+  const PerkValue perked =
+      perk_entry_point_value(game, PLAYER_REF, EP_MODIFY_SKILL_POINTS, {}, std::nullopt, points);
+  const double rounded = std::round(perked.value * 1000) / 1000;
+  const std::int32_t result = std::max(saturate_cast<std::int32_t>(rounded), 0);
+  if (!perked.steps.empty()) {
+    std::string labels;
+    for (const auto& [value, perk] : perked.steps) {
+      if (!labels.empty()) labels += ", ";
+      labels += form_label(game.data, perk);
+    }
+    log::info("ziz_game::levelup", fmt::format("levelup: {} skill points ({} before {})", result, points, labels));
+  }
+  return result;
+}
+
+std::array<bool, 7> crippled_limbs(Game& game, FormId actor, double threshold) {
+  std::array<bool, 7> out{};
+  for (std::size_t i = 0; i < LIMB_CONDITIONS.size(); ++i) {
+    const std::optional<std::uint16_t> code = actor_value_code(game, LIMB_CONDITIONS[i]);
+    if (!code) continue;
+    const Result<double> v = actor_value(game, actor, *code);
+    out[i] = threshold >= (v ? *v : 100.0);
+  }
+  return out;
+}
+
+bool is_invisible_to_player(Game& game, FormId actor) {
+  bool unseen = false;
+  for (std::string_view name : {"Invisibility", "Chameleon"}) {
+    const std::optional<std::uint16_t> code = actor_value_code(game, name);
+    if (code && actor_value_positive(game, actor, *code)) {
+      unseen = true;
+      break;
+    }
+  }
+  if (!unseen) return false;
+  return perk_entry_point_value(game, PLAYER_REF, EP_VIEW_INVISIBLE, {}, std::nullopt, 0).value == 0;
+}
+
+double barter_price_factor(Game& game, std::uint8_t side) {
+  const Result<double> skill = actor_value(game, PLAYER_REF, AV_BARTER);
+  const double s = skill ? *skill : 0;
+  if (side == 1) return std::min(setting_or(game, "fBarterSellBase", 0.45) + s * setting_or(game, "fBarterSellMult", 0.45) / 100, 1.0);
+  return std::max(setting_or(game, "fBarterBuyBase", 1.55) + s * setting_or(game, "fBarterBuyMult", -0.45) / 100, 1.0);
+}
+
+std::optional<StackCondition> inventory_stack_condition(FormId item, const sim::RefState& owner) {
+  if (!owner.inventory) return std::nullopt;
+  const auto it = owner.inventory->items.find(item);
+  if (it == owner.inventory->items.end()) return std::nullopt;
+  for (const snap::ItemStack& stack : it->second)
+    if (stack.count > 0)
+      return StackCondition{stack.extra.condition.has_value(), stack.extra.condition.value_or(0), stack.extra.mods};
+  return std::nullopt;
+}
+
+std::optional<double> weapon_animation_type(const Game& game, FormId weapon) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, weapon, "DNAM", "animation_type");
+  if (!v) return std::nullopt;
+  return value_as_number(*v);
+}
+
+bool scope_has_night_vision(const Game& game, FormId weapon) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, weapon, "DNAM", "flags2");
+  const script::ScriptValue::Num* n = v ? v->as_num() : nullptr;
+  return n && (flags_u64(n->value) >> 12 & 1) != 0;
+}
+
+bool actor_value_positive(Game& game, FormId actor, std::uint16_t code) {
+  const Result<double> v = actor_value(game, actor, code);
+  return v && *v > 0;
+}
+
+std::vector<std::string> form_id_text_args(FormId form) { return {fmt::format("{:08X}", form)}; }
+
+}  // namespace ziz::game

@@ -1,0 +1,52 @@
+#pragma once
+// The game rules the ShowOff commands share: level-up skill points,
+// crippled limbs, invisibility to the player, barter prices, an inventory
+// stack's condition and a weapon's animation type and scope.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ziz::sim {
+struct RefState;
+}
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// Head, torso, left and right arm, left and right leg, brain.
+inline constexpr std::array<std::string_view, 7> LIMB_CONDITIONS{
+    "PerceptionCondition",   "EnduranceCondition",     "LeftAttackCondition", "RightAttackCondition",
+    "LeftMobilityCondition", "RightMobilityCondition", "BrainCondition"};
+
+// The skill points a level-up at `level` gives the player, perks included.
+std::int32_t level_up_skill_points(Game& game, std::int32_t level);
+// A limb is crippled when its condition is at most the threshold.
+std::array<bool, 7> crippled_limbs(Game& game, FormId actor, double threshold);
+// Invisible or a chameleon, and no perk lets the player see through it.
+bool is_invisible_to_player(Game& game, FormId actor);
+// Side 0 buying, 1 selling; from the player's Barter skill.
+double barter_price_factor(Game& game, std::uint8_t side);
+
+struct StackCondition {
+  bool has_health = false;
+  float health = 0;
+  std::uint8_t mods = 0;  // installed weapon mod slots
+  friend bool operator==(const StackCondition&, const StackCondition&) = default;
+};
+// The first stack of the item in the owner's inventory that holds units.
+std::optional<StackCondition> inventory_stack_condition(FormId item, const sim::RefState& owner);
+
+std::optional<double> weapon_animation_type(const Game& game, FormId weapon);
+bool scope_has_night_vision(const Game& game, FormId weapon);
+// The actor value is above 0; an unreadable one is not.
+bool actor_value_positive(Game& game, FormId actor, std::uint16_t code);
+// The id as eight upper-case hex digits, the one argument of a console command.
+std::vector<std::string> form_id_text_args(FormId form);
+
+}  // namespace ziz::game
