@@ -9,12 +9,15 @@
 #include "ziz/base/actor_values.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/zones.hpp"
 
 namespace ziz::game {
@@ -122,6 +125,66 @@ CommandResult limbs(Game& game, std::size_t which, std::optional<FormId> receive
   return number(limb >= 0 && limb < 7 && crippled[static_cast<std::size_t>(limb)] ? 1 : 0);
 }
 
+// A base form as scripts mean it: no placed or inventory reference, and a
+// form made at run time only when it is a clone.
+bool is_base_form(const Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> given = arg_form_id(args, 0);
+  if (!given) return false;
+  const FormId id = *given;
+  if (game.sim.world_data->placed_ref(id)) return false;
+  if (id >= TEMP_INVENTORY_REF_FIRST && id - TEMP_INVENTORY_REF_FIRST < game.temp_inventory_refs.size()) return false;
+  const FormId source = clone_source(game, id);
+  if (id >= 0xFF000000u && source == id) return false;
+  const std::optional<std::string> type = record_type(game.data, source);
+  if (!type) return false;
+  for (std::string_view ref_type : {"ACHR", "ACRE", "PGRE", "PMIS", "REFR"})
+    if (*type == ref_type) return false;
+  return true;
+}
+
+std::string_view ammo_name_tag(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  const std::int64_t kind = n ? saturate_cast<std::int64_t>(n->value) : 0;
+  return kind == 1 ? "ONAM" : kind == 2 ? "QNAM" : "FULL";
+}
+
+std::optional<FormId> ammo_of(const Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver,
+                              std::size_t i) {
+  std::optional<FormId> form = arg_form_id(args, i);
+  if (!form) form = receiver;
+  if (!form) return std::nullopt;
+  const FormId ammo = clone_source(game, resolve_form_id(game, *form).value_or(*form));
+  return has_type(game, ammo, {"AMMO"}) ? std::optional<FormId>(ammo) : std::nullopt;
+}
+
+std::string ammo_name(const Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
+  const std::string_view tag = ammo_name_tag(args, 0);
+  const std::optional<FormId> ammo = ammo_of(game, args, receiver, 1);
+  if (!ammo) return "";
+  const std::optional<ScriptValue> v = get_form_field(game, *ammo, tag, "");
+  if (const ScriptValue::Str* text = v ? v->as_str() : nullptr) return text->text;
+  if (tag == "FULL")
+    if (std::string name = form_display_name(game, *ammo); !name.empty()) return name;
+  return "<no name>";
+}
+
+CommandResult consume_sound(const Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
+  const std::optional<FormId> ingestible = fallback_form(game, args, receiver, 0);
+  if (!ingestible) return reference(0);
+  const std::optional<snap::IngestibleData> data = ingestible_data(game, *ingestible);
+  return reference(data && data->sound_consume ? *data->sound_consume : 0);
+}
+
+CommandResult set_consume_sound(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
+  const std::optional<FormId> sound = arg_form_id(args, 0);
+  const std::optional<FormId> ingestible = fallback_form(game, args, receiver, 1);
+  if (!sound || !ingestible || !has_type(game, clone_source(game, *ingestible), {"ALCH"}) ||
+      !has_type(game, clone_source(game, *sound), {"SOUN"}))
+    return number(0);
+  set_form_field(game.field_edits, *ingestible, "ENIT/sound_consume", ScriptValue::ref(*sound));
+  return number(1);
+}
+
 }  // namespace
 
 std::string av_script_name(std::uint16_t code) {
@@ -155,6 +218,18 @@ CommandResult showoff_actor_data_commands(Game& game, const CommandContext&, std
       const std::optional<double> type = weapon_animation_type(game, *weapon);
       return number(type && *type <= 2 ? 1 : 0);
     }
+    case IsBaseForm: return number(is_base_form(game, args) ? 1 : 0);
+    case GetAmmoName: return CommandResult{ScriptValue::str(ammo_name(game, args, receiver))};
+    case SetAmmoName: {
+      if (const std::optional<FormId> ammo = ammo_of(game, args, receiver, 2)) {
+        const ScriptValue::Str* text = args.empty() ? nullptr : args[0].as_str();
+        set_form_field(game.field_edits, *ammo, std::string(ammo_name_tag(args, 1)) + "/",
+                       ScriptValue::str(text ? text->text : ""));
+      }
+      return number(0);
+    }
+    case GetIngestibleConsumeSound: return consume_sound(game, args, receiver);
+    case SetIngestibleConsumeSound: return set_consume_sound(game, args, receiver);
     case IsActorAlt: return number(has_type(game, fallback_form(game, args, receiver, 0), {"NPC_", "CREA"}) ? 1 : 0);
     case IsReferenceCloned: return number(receiver && *receiver >= 0xFF000000u ? 1 : 0);
     case GetItemCanHaveHealth:

@@ -23,8 +23,18 @@ using testing::actors_sample::SETTLER_REF;
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 ScriptValue n(double x) { return ScriptValue::num(x); }
 
+constexpr FormId AMMO = 0x9201, SOUND = 0x9202;
+
+testing::ActorParts actor_parts() {
+  testing::ActorParts p;
+  p.set_type(AMMO, "AMMO");
+  p.set_type(SOUND, "SOUN");
+  p.set_type(sample::STIMPAK, "ALCH");
+  return p;
+}
+
 struct ShowOffActorTest : ::testing::Test {
-  testing::DataGame g{testing::ActorParts{}};
+  testing::DataGame g{actor_parts()};
   Game& game = g.game;
 
   CommandResult call(std::string_view name, std::vector<ScriptValue> args = {},
@@ -101,6 +111,36 @@ TEST_F(ShowOffActorTest, CreatureFieldsGoToTheEditOverlay) {
   EXPECT_EQ(get_form_field(game, DOG, "RNAM", ""), n(12));
   EXPECT_EQ(call("getcreaturefootweight", {}, DOG), num(3.5));
   EXPECT_EQ(call("getcreatureturningspeed", {ScriptValue::ref(sample::PISTOL)}), num(-1));
+}
+
+TEST_F(ShowOffActorTest, BaseFormsAreNeitherPlacedNorInventoryReferences) {
+  game.temp_inventory_refs.push_back({PLAYER_REF, sample::PISTOL});
+  struct Case {
+    ScriptValue arg;
+    double answer;
+  };
+  const Case cases[] = {{ScriptValue::ref(sample::ROCK_REF), 0}, {n(sample::PISTOL), 1},
+                        {ScriptValue::ref(TEMP_INVENTORY_REF_FIRST), 0}, {ScriptValue::ref(0xFF000001), 0},
+                        {n(0xABCDEF), 0}, {n(sample::PISTOL + 0.5), 0}, {ScriptValue::ref(0), 0}};
+  for (const Case& c : cases) EXPECT_EQ(call("isbaseform", {c.arg}), num(c.answer));
+  EXPECT_EQ(call("isbaseform", {}, sample::PISTOL), num(0));  // the form must be an argument
+}
+
+TEST_F(ShowOffActorTest, AmmunitionNamesAndConsumeSoundsAreEdits) {
+  auto text = [](std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; };
+  EXPECT_EQ(call("getammoname", {n(2), ScriptValue::ref(AMMO)}), text("<no name>"));
+  EXPECT_EQ(call("getammoname", {n(0), ScriptValue::ref(sample::PISTOL)}), text(""));  // no ammunition
+  EXPECT_EQ(call("setammoname", {ScriptValue::str("Big Bullets"), n(1)}, AMMO), num(0));
+  EXPECT_EQ(call("getammoname", {n(1)}, AMMO), text("Big Bullets"));
+  EXPECT_EQ(call("setammoname", {n(5)}, AMMO), num(0));  // no text: the FULL name becomes empty
+  EXPECT_EQ(get_form_field(game, AMMO, "FULL", ""), ScriptValue::str(""));
+  EXPECT_EQ(call("getammoname", {}, AMMO), text(""));
+
+  EXPECT_EQ(call("setingestibleconsumesound", {ScriptValue::ref(SOUND), ScriptValue::ref(sample::STIMPAK)}), num(1));
+  EXPECT_EQ(get_form_field(game, sample::STIMPAK, "ENIT", "sound_consume"), ScriptValue::ref(SOUND));
+  EXPECT_EQ(call("setingestibleconsumesound", {ScriptValue::ref(AMMO), ScriptValue::ref(sample::STIMPAK)}), num(0));
+  EXPECT_EQ(call("setingestibleconsumesound", {ScriptValue::ref(SOUND)}, sample::PISTOL), num(0));
+  EXPECT_EQ(call("getingestibleconsumesound"), CommandResult{ScriptValue::ref(0)});
 }
 
 }  // namespace

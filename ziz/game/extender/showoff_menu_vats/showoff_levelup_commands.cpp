@@ -6,6 +6,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
@@ -13,9 +14,13 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/functions/rest.hpp"
 #include "ziz/game/rules/perks.hpp"
+#include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
@@ -39,6 +44,7 @@ enum Name : std::uint8_t {
 };
 
 constexpr FormId UNARMED = 0x1F4;
+constexpr FormId GAME_HOUR_GLOBAL = 0x38;
 constexpr std::uint16_t BARTER_MENU = 1053;
 constexpr std::uint8_t EP_CALCULATE_AP_COST = 40;  // of a weapon attack
 
@@ -151,6 +157,40 @@ bool hit_reaction(Game& game, FormId actor, std::span<const ScriptValue> args) {
   return true;
 }
 
+// KillActor on every enabled hostile near the player, the killer named
+// when given; the first failure stops the walk.
+CommandResult kill_all_hostiles(Game& game, std::span<const ScriptValue> args) {
+  std::vector<std::string> kill_args;
+  if (const std::optional<FormId> killer = arg_form_id(args, 0)) kill_args = form_id_text_args(*killer);
+  for (FormId actor : loaded_actors(game)) {
+    if (actor == PLAYER_REF) continue;
+    if (const ActorEntry* entry = actor_entry(game, actor); entry && entry->teammate) continue;
+    if (!ref_is_enabled(game, actor) || !is_hostile_to_player(game, actor)) continue;
+    const auto killed = run_vanilla_command_by_name(game, actor, "KillActor", kill_args, "KillAllHostiles");
+    if (!killed) return CommandResult{CommandResult::Failed{killed.error().message}};
+  }
+  return number(0);
+}
+
+bool night_vision_active(Game& game, const CommandContext& context) {
+  const CommandResult scope = call_function_by_name(game, context, "getpcusingscope", false, 0, {});
+  const ScriptValue* v = std::get_if<ScriptValue>(&scope.v);
+  if (!v || !value_truthy_number(*v)) return false;
+  const std::optional<FormId> weapon = has_equipped_weapon(game, PLAYER_REF);
+  if (!weapon || !scope_has_night_vision(game, *weapon)) return false;
+  const auto hour = sim::global_value(game.sim, GAME_HOUR_GLOBAL);
+  const double h = hour ? *hour : 12;
+  return h >= 20 || h < 6;
+}
+
+double spell_usage(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> spell = arg_form_id(args, 0);
+  if (!spell || !receiver) return 0;
+  for (const ActiveEffect& e : game.effects)
+    if (e.target == *receiver && e.source == *spell && e.effect == USAGE_BASE_EFFECT) return e.usage;
+  return 0;
+}
+
 bool recoil_anim(Game& game, FormId actor) {
   if (actor != PLAYER_REF) {
     const snap::PlacedRef* placed = game.sim.world_data->placed_ref(actor);
@@ -184,6 +224,9 @@ CommandResult showoff_levelup_commands(Game& game, const CommandContext& context
     }
     case ForceRecoilAnim: return number(receiver && recoil_anim(game, *receiver) ? 1 : 0);
     case IsInvisibleToPlayer: return number(receiver && is_invisible_to_player(game, *receiver) ? 1 : 0);
+    case KillAllHostiles: return kill_all_hostiles(game, args);
+    case HasNightVisionActive: return number(night_vision_active(game, context) ? 1 : 0);
+    case GetSpellUsageNumEx: return number(spell_usage(game, receiver, args));
     case ToAnsiChar: return CommandResult{ScriptValue::str("")};
     case SpawnTracingProjectile: return CommandResult{ScriptValue::ref(0)};
     case RefillPlayerAmmo: return call_function_by_name(game, context, "refillammo", true, PLAYER_REF, args);

@@ -14,6 +14,7 @@
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -199,6 +200,24 @@ TEST_F(ShowOffLevelUpTest, CrippledLimbsCompareWithTheThreshold) {
   EXPECT_EQ(crippled_limbs(game, SETTLER_REF, 0), (std::array<bool, 7>{false, false, false, false, true, false, false}));
   EXPECT_EQ(crippled_limbs(game, SETTLER_REF, 0.5), (std::array<bool, 7>{true, false, false, false, true, false, false}));
   EXPECT_EQ(crippled_limbs(game, SETTLER_REF, NAN), (std::array<bool, 7>{}));
+}
+
+TEST_F(ShowOffLevelUpTest, SpellUsageHostilesAndNightVision) {
+  ActiveEffect usage;
+  usage.target = SETTLER_REF;
+  usage.source = 0x9300;
+  usage.effect = 335;
+  usage.usage = 3;
+  game.effects.push_back(usage);
+  EXPECT_EQ(call("getspellusagenumex", {ScriptValue::ref(0x9300)}, SETTLER_REF), num(3));
+  EXPECT_EQ(call("getspellusagenumex", {n(0x9300)}, PLAYER_REF), num(0));
+  EXPECT_EQ(call("getspellusagenumex", {ScriptValue::str("x")}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("getspellusagenumex", {ScriptValue::ref(0x9300)}), num(0));
+  // Nobody near the player is hostile: nothing is killed.
+  EXPECT_EQ(call("killallhostiles"), num(0));
+  EXPECT_TRUE(sim::ref_enabled(game.sim, SETTLER_REF).value());
+  // Without a scope in use there is no night vision.
+  EXPECT_EQ(call("playerhasnightvisionactive"), num(0));
 }
 
 TEST_F(ShowOffLevelUpTest, StubsAndSettings) {
