@@ -12,13 +12,16 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/functions/console/commands.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/zones.hpp"
+#include "ziz/snap/game_data_lookups.hpp"
 
 namespace ziz::game {
 
@@ -185,6 +188,29 @@ CommandResult set_consume_sound(Game& game, std::span<const ScriptValue> args, s
   return number(1);
 }
 
+// A text as it stands, or a game setting form by its editor id.
+std::string setting_name_arg(const Game& game, std::span<const ScriptValue> args) {
+  if (args.empty()) return "";
+  if (const ScriptValue::Str* text = args[0].as_str()) return text->text;
+  if (const ScriptValue::Ref* ref = args[0].as_ref(); ref && record_type(game.data, ref->id) == "GMST")
+    return snap::editor_id_of(game.data, ref->id).value_or("");
+  return "";
+}
+
+// Adds the amount through the console's SetGameSetting, so the setting keeps
+// its own kind.
+bool mod_numeric_game_setting(Game& game, std::span<const ScriptValue> args) {
+  const std::string name = setting_name_arg(game, args);
+  const std::optional<float> current = sim::game_setting_f32(game.sim, name);
+  if (!current) return false;
+  const ScriptValue::Num* amount = args.size() >= 2 ? args[1].as_num() : nullptr;
+  const double value = static_cast<double>(*current) + (amount ? amount->value : 0);
+  const std::optional<ConsoleHandler> set = console_command_by_name("SetGameSetting");
+  if (!set) return false;
+  const std::array<std::string, 2> words{name, shortest_text(value)};
+  return (*set)(game, ConsoleCall{}, words).has_value();
+}
+
 }  // namespace
 
 std::string av_script_name(std::uint16_t code) {
@@ -230,6 +256,7 @@ CommandResult showoff_actor_data_commands(Game& game, const CommandContext&, std
     }
     case GetIngestibleConsumeSound: return consume_sound(game, args, receiver);
     case SetIngestibleConsumeSound: return set_consume_sound(game, args, receiver);
+    case ModNumericGameSetting: return number(mod_numeric_game_setting(game, args) ? 1 : 0);
     case IsActorAlt: return number(has_type(game, fallback_form(game, args, receiver, 0), {"NPC_", "CREA"}) ? 1 : 0);
     case IsReferenceCloned: return number(receiver && *receiver >= 0xFF000000u ? 1 : 0);
     case GetItemCanHaveHealth:

@@ -8,6 +8,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
 
@@ -27,6 +28,7 @@ constexpr FormId AMMO = 0x9201, SOUND = 0x9202;
 
 testing::ActorParts actor_parts() {
   testing::ActorParts p;
+  p.set_setting("fShowOffTestValue", 2.5f);
   p.set_type(AMMO, "AMMO");
   p.set_type(SOUND, "SOUN");
   p.set_type(sample::STIMPAK, "ALCH");
@@ -141,6 +143,15 @@ TEST_F(ShowOffActorTest, AmmunitionNamesAndConsumeSoundsAreEdits) {
   EXPECT_EQ(call("setingestibleconsumesound", {ScriptValue::ref(AMMO), ScriptValue::ref(sample::STIMPAK)}), num(0));
   EXPECT_EQ(call("setingestibleconsumesound", {ScriptValue::ref(SOUND)}, sample::PISTOL), num(0));
   EXPECT_EQ(call("getingestibleconsumesound"), CommandResult{ScriptValue::ref(0)});
+}
+
+TEST_F(ShowOffActorTest, NumericSettingsAreRaisedByTheAmount) {
+  EXPECT_EQ(call("modnumericgamesetting", {ScriptValue::str("fShowOffTestValue"), n(0.5)}), num(1));
+  EXPECT_EQ(sim::game_setting_f32(game.sim, "fShowOffTestValue"), 3.0f);
+  EXPECT_EQ(call("modnumericgamesetting", {ScriptValue::str("fShowOffTestValue")}), num(1));
+  EXPECT_EQ(sim::game_setting_f32(game.sim, "fShowOffTestValue"), 3.0f);
+  EXPECT_EQ(call("modnumericgamesetting", {ScriptValue::str("fNoSuchSetting"), n(1)}), num(0));
+  EXPECT_EQ(call("modnumericgamesetting", {n(1), n(1)}), num(0));
 }
 
 }  // namespace
