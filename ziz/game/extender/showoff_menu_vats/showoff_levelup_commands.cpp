@@ -224,6 +224,8 @@ CommandResult showoff_levelup_commands(Game& game, const CommandContext& context
     }
     case ForceRecoilAnim: return number(receiver && recoil_anim(game, *receiver) ? 1 : 0);
     case IsInvisibleToPlayer: return number(receiver && is_invisible_to_player(game, *receiver) ? 1 : 0);
+    case GetFastTravelOverride: return number(game.player.fast_travel.travel_disabled ? 1 : 0);
+    case GetPcCanFastTravel: return number(can_fast_travel(game, context) ? 1 : 0);
     case KillAllHostiles: return kill_all_hostiles(game, args);
     case HasNightVisionActive: return number(night_vision_active(game, context) ? 1 : 0);
     case GetSpellUsageNumEx: return number(spell_usage(game, receiver, args));

@@ -220,6 +220,28 @@ TEST_F(ShowOffLevelUpTest, SpellUsageHostilesAndNightVision) {
   EXPECT_EQ(call("playerhasnightvisionactive"), num(0));
 }
 
+TEST_F(ShowOffLevelUpTest, FastTravelFollowsTheSwitchAndThePlayersCell) {
+  sim::RefState* player = sim::ref_mut(game.sim, PLAYER_REF).value();
+  player->cell = sample::INTERIOR;
+  EXPECT_EQ(call("getpccanfasttravel"), num(0));  // an interior without DATA bit 2
+  edit(sample::INTERIOR, "DATA/", 4);
+  EXPECT_EQ(call("getpccanfasttravel"), num(1));
+  EXPECT_EQ(call("getpchasscriptedfasttraveloverride"), num(0));
+  game.player.fast_travel.travel_disabled = true;
+  EXPECT_EQ(call("getpccanfasttravel"), num(0));
+  EXPECT_EQ(call("getpchasscriptedfasttraveloverride"), num(1));
+
+  // Outdoors the cell's bit forbids it, and so does the worldspace's bit 1.
+  EXPECT_FALSE(fast_travel_blocked_in_cell(game, 1, sample::CELL, true, sample::WORLDSPACE));
+  edit(sample::WORLDSPACE, "DATA/", 2);
+  EXPECT_TRUE(fast_travel_blocked_in_cell(game, 1, sample::CELL, true, sample::WORLDSPACE));
+  edit(sample::WORLDSPACE, "DATA/", 0);
+  edit(sample::CELL, "DATA/", 4);
+  EXPECT_TRUE(fast_travel_blocked_in_cell(game, 1, sample::CELL, true, sample::WORLDSPACE));
+  EXPECT_FALSE(fast_travel_blocked_in_cell(game, 0, sample::CELL, true, sample::WORLDSPACE));  // no cell: bit clear
+  EXPECT_TRUE(fast_travel_blocked_in_cell(game, 0, sample::INTERIOR, false, std::nullopt));
+}
+
 TEST_F(ShowOffLevelUpTest, StubsAndSettings) {
   EXPECT_EQ(call("toansichar", {n(65)}), CommandResult{ScriptValue::str("")});
   EXPECT_EQ(call("spawntracingprojectile"), CommandResult{ScriptValue::ref(0)});

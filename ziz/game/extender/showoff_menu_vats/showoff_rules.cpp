@@ -8,12 +8,19 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/showoff4/item_services.hpp"
+#include "ziz/game/functions/rest.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/weight.hpp"
 
 namespace ziz::game {
 
@@ -23,6 +30,16 @@ constexpr std::uint16_t AV_INTELLIGENCE = 9;
 constexpr std::uint16_t AV_BARTER = 32;
 constexpr std::uint8_t EP_MODIFY_SKILL_POINTS = 10;  // the skill points of a level-up
 constexpr std::uint8_t EP_VIEW_INVISIBLE = 69;       // 0: the player cannot see invisible actors
+constexpr std::uint8_t EP_FAST_TRAVEL_ENCUMBERED = 51;  // not 0: fast travel over encumbered
+
+// The tweaks settings hold no bAllowUnsafeFastTravel yet: travel stays safe.
+bool allow_unsafe_fast_travel(const Game&) { return false; }
+
+std::uint64_t data_bits(const Game& game, FormId form) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, "DATA", "");
+  const script::ScriptValue::Num* n = v ? v->as_num() : nullptr;
+  return n ? flags_u64(n->value) : 0;
+}
 
 std::optional<std::uint16_t> actor_value_code(const Game& game, std::string_view name) {
   const Result<std::uint16_t> code = parse_actor_value(game, name);
@@ -35,6 +52,43 @@ double setting_or(const Game& game, std::string_view name, double fallback) {
 }
 
 }  // namespace
+
+bool fast_travel_blocked_in_cell(const Game& game, std::uint8_t kind, FormId cell, bool exterior,
+                                 std::optional<FormId> worldspace) {
+  const bool cell_bit = kind == 1 && (data_bits(game, cell) & 4) != 0;
+  if (!exterior) return kind == 1 ? !cell_bit : true;
+  if (cell_bit) return true;
+  return worldspace && (data_bits(game, *worldspace) & 2) != 0;
+}
+
+bool can_fast_travel(Game& game, const CommandContext& context) {
+  if (game.player.fast_travel.travel_disabled) return false;
+  const sim::RefState* player = game.sim.live_ref(PLAYER_REF);
+  const std::optional<FormId> cell = player ? player->cell : std::nullopt;
+  std::optional<FormId> worldspace;
+  if (cell)
+    if (auto it = game.sim.world_data->cell_worldspaces.find(*cell); it != game.sim.world_data->cell_worldspaces.end())
+      worldspace = it->second;
+  if (cell && !allow_unsafe_fast_travel(game) &&
+      fast_travel_blocked_in_cell(game, 1, *cell, worldspace.has_value(), worldspace))
+    return false;
+  const script::CommandResult in_air = call_function_by_name(game, context, "isinair", true, PLAYER_REF, {});
+  if (const script::ScriptValue* v = std::get_if<script::ScriptValue>(&in_air.v))
+    if (const script::ScriptValue::Num* n = v->as_num(); n && n->value != 0) return false;
+  if (is_in_combat(game, PLAYER_REF)) return false;
+  const bool outside = !cell || worldspace.has_value();
+  const double hostile_distance = outside ? setting_or(game, "fHostileActorExteriorDistance", 2048)
+                                          : setting_or(game, "fHostileActorInteriorDistance", 1024);
+  for (FormId actor : loaded_actors(game)) {
+    const std::optional<double> d = ref_position_check(game, PLAYER_REF, actor);
+    if (!d || *d > hostile_distance) continue;
+    if (const ActorEntry* entry = actor_entry(game, actor); entry && entry->teammate) continue;
+    if (is_hostile_to_player(game, actor)) return false;
+  }
+  const auto load = sim::encumbrance(game.sim, PLAYER_REF);
+  if (!load || !load->over) return true;
+  return perk_entry_point_value(game, PLAYER_REF, EP_FAST_TRAVEL_ENCUMBERED, {}, std::nullopt, 0).value != 0;
+}
 
 std::int32_t level_up_skill_points(Game& game, std::int32_t level) {
   const std::int32_t intelligence =

@@ -17,12 +17,22 @@ struct RefState;
 namespace ziz::game {
 
 struct Game;
+struct CommandContext;
 using FormId = std::uint32_t;
 
 // Head, torso, left and right arm, left and right leg, brain.
 inline constexpr std::array<std::string_view, 7> LIMB_CONDITIONS{
     "PerceptionCondition",   "EnduranceCondition",     "LeftAttackCondition", "RightAttackCondition",
     "LeftMobilityCondition", "RightMobilityCondition", "BrainCondition"};
+
+// Whether the player may fast travel now: not switched off, not in a cell
+// that forbids it, not in the air, in combat, near a hostile actor or over
+// encumbered without the perk that allows it.
+bool can_fast_travel(Game& game, const CommandContext& context);
+// Kind 1 names a cell: an interior allows fast travel only with its DATA
+// bit 2; an exterior forbids it by that bit or by its worldspace's bit 1.
+bool fast_travel_blocked_in_cell(const Game& game, std::uint8_t kind, FormId cell, bool exterior,
+                                 std::optional<FormId> worldspace);
 
 // The skill points a level-up at `level` gives the player, perks included.
 std::int32_t level_up_skill_points(Game& game, std::int32_t level);
