@@ -13,7 +13,7 @@ inline constexpr CommandNames SHOWOFF_TIMER_NAMES{
     "\x18" "setonauxtimerstophandler"};
 static_assert(SHOWOFF_TIMER_NAMES.well_formed() && SHOWOFF_TIMER_NAMES.size() == 7);
 
-// The actor's animation action and group become the state's, timed now;
+// The actor's animation action and group become the state's;
 // raises "reloadweapon", "animaction" and "playgroup" as they change.
 void set_anim_action(Game& game, FormId actor, AnimationState state);
 
