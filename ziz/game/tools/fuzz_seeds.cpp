@@ -1,6 +1,7 @@
 // Seeds and dictionaries of the game library's fuzz programs: for IR values the value
 // form of generated expressions, statement lists, token lists and calls; for
-// workbooks the writer's files and hand-built containers.
+// workbooks the writer's files and hand-built containers; for the sorting-icon
+// configuration files with comments and trailing commas.
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "testing/xls_writer.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/formats/xls.hpp"
+#include "ziz/game/formats/ysi_config.hpp"
 #include "ziz/game/ir/value.hpp"
 
 namespace {
@@ -60,6 +62,24 @@ void add_workbooks(testing::FuzzSeeds& s) {
   add("sectors_4096", large.bytes());
 }
 
+// Sorting-icon configurations with comments, trailing commas and icons.
+void add_ysi_configs(testing::FuzzSeeds& s) {
+  const auto add = [&](const std::string& name, const std::string& text) {
+    s.add("ysi_config", name, text);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const auto config = game::read_ysi_config(
+        {"ySI.json"}, [&](std::string_view) -> std::optional<std::vector<std::uint8_t>> { return bytes; });
+    s.expect(config.has_value(), "ysi_config", name, "does not load");
+  };
+  add("rules", "// sorting tags\n{\"tags\": [{\"tag\": \"Aid\", \"priority\": 5, \"mod\": \"FalloutNV.esm\",\n"
+               "  \"form\": [\"0x15169\", \"+ab\"], \"formlist\": 1}, /* any */ {\"tag\": \"All\", \"priority\": -1},],\n"
+               " \"icons\": [{\"tag\": \"Aid\", \"priority\": 1, \"filename\": \"aid.dds\"},\n"
+               "  {\"tag\": \"Aid\", \"priority\": 1, \"filename\": \"other.dds\"}]}");
+  add("empty", "\xEF\xBB\xBF{}");
+  for (const char* word : {"\"tags\"", "\"icons\"", "\"priority\"", "\"tag\"", "\"filename\"", "//", "/*", "*/", ",]", ",}"})
+    s.word("ysi_config", word);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,5 +95,6 @@ int main(int argc, char** argv) {
     add(seeds, "call_" + n, gen.call());
   }
   add_workbooks(seeds);
+  add_ysi_configs(seeds);
   return seeds.finish();
 }
