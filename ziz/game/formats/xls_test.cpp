@@ -403,6 +403,19 @@ TEST(ReadXls, WrittenWorkbooksReadBack) {
   };
   EXPECT_EQ(*got, want);
   EXPECT_EQ(read_xls(*write_ole2_compound_file({})), (std::vector<Sheet>{Sheet{"Sheet1", {}}}));
+
+  // Files of other writers: the same stream unpadded in the mini stream,
+  // and in 4096-byte sectors.
+  const std::vector<Sheet> small{sheet("Mini", {{{0, 0}, {7}}, {{1, 2}, text_cell("seven")}})};
+  const Bytes stream = stream_of(small);
+  ASSERT_LT(stream.size(), 4096u);
+  for (const auto& [shift, mini] : {std::pair{9u, true}, std::pair{12u, false}}) {
+    testing::CompoundFileWriter w(shift);
+    w.stream(u"Workbook", stream, mini);
+    if (!mini) w.cutoff = 0;
+    w.layout();
+    EXPECT_EQ(read_xls(w.bytes()), small) << shift;
+  }
 }
 
 // A BIFF8 workbook of one worksheet holding the given cell records, and an
