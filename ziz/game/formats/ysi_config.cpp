@@ -7,6 +7,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json_tree.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/files/file_access.hpp"
 
 namespace ziz::game {
 namespace {
@@ -152,6 +153,15 @@ Result<YsiConfig> read_ysi_config(
     config.icon_table.emplace(std::string(tag), std::move(entry));
   }
   return config;
+}
+
+Result<YsiConfig> load_ysi_config(const std::function<std::vector<std::string>(std::string_view folder)>& list) {
+  const FileSettings settings = file_settings();
+  return read_ysi_config(list("menus\\ySI"), [&](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+    if (auto bytes = find_mod_file(path)) return bytes;
+    if (settings.host_read_file) return (*settings.host_read_file)(path);
+    return std::nullopt;
+  });
 }
 
 }  // namespace ziz::game

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+
+#include "ziz/game/files/file_access.hpp"
 
 namespace ziz::game {
 namespace {
@@ -112,6 +115,28 @@ TEST(YsiConfig, EveryProblemMakesItUnavailable) {
   EXPECT_TRUE(load({{"ySI.json", rules + "]}"}}));
   EXPECT_EQ(reason(load({{"ySI.json", rules + R"(], "icons": [{"tag": "t", "priority": 0}]})"}})),
             "ySI filename configuration exceeds the mapped rule bound");
+}
+
+TEST(YsiConfig, LoadsThroughTheFileAccessLayer) {
+  const FileSettings before = file_settings();
+  const auto no_names = [](std::string_view) { return std::vector<std::string>{}; };
+  set_file_settings({});
+  EXPECT_EQ(reason(load_ysi_config(no_names)), "ySI filename configuration unavailable: ySI.json");
+
+  FileSettings host;
+  std::vector<std::string> asked;
+  host.host_read_file = std::make_shared<const std::function<std::optional<FileBytes>(std::string_view)>>(
+      [&](std::string_view path) -> std::optional<FileBytes> {
+        asked.emplace_back(path);
+        const std::string text = R"({"tags": [{"tag": "Aid", "priority": 1}]})";
+        return FileBytes(text.begin(), text.end());
+      });
+  set_file_settings(host);
+  const auto config = load_ysi_config(no_names);
+  set_file_settings(before);
+  ASSERT_TRUE(config) << reason(config);
+  EXPECT_EQ(config->tag_rules.at(0).tag, "Aid");
+  EXPECT_EQ(asked, (std::vector<std::string>{"menus\\ySI\\ySI.json"}));
 }
 
 }  // namespace
