@@ -82,6 +82,8 @@ TEST(QrImage, OneLetterGivesAVersionOneCodeDrawnInScaledModules) {
   EXPECT_EQ(pixel(13, 13)[0], 0);
   EXPECT_EQ(pixel(13 * 8, 13 * 8)[0], 255);
   EXPECT_GT(dark, 100u);
+  // One IDAT of stored blocks: 299 rows of 898 bytes in five blocks.
+  EXPECT_EQ(write_png(image->size, image->size, image->pixels)->size(), 268'590u);
 
   const auto empty = text_to_qr_image("", 13, 1);
   ASSERT_TRUE(empty);
