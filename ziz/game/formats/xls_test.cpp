@@ -79,7 +79,9 @@ TEST(CompoundFile, PackedLayoutFollowsTheStreamLength) {
     EXPECT_EQ(u32_at(*file, fat + 4 * (c.n - 1)), 0xFFFFFFFE);
     EXPECT_EQ(u32_at(*file, fat + 4 * c.n), 0xFFFFFFFE);
     EXPECT_EQ(u32_at(*file, fat + 4 * (c.n + c.k)), 0xFFFFFFFD);
-    if (128 * c.k > c.n + c.k + 1) EXPECT_EQ(u32_at(*file, fat + 4 * (c.n + c.k + 1)), 0xFFFFFFFF);
+    if (128 * c.k > c.n + c.k + 1) {
+      EXPECT_EQ(u32_at(*file, fat + 4 * (c.n + c.k + 1)), 0xFFFFFFFF);
+    }
 
     // Read back: the stream with the zero bytes that made it 4096 long.
     stream.resize(std::max<std::size_t>(c.length, 4096));
@@ -155,8 +157,11 @@ TEST(CompoundFile, StreamNamesAreMatchedIgnoringAsciiCaseInDirectoryOrder) {
     for (std::size_t i = 0; i < c.names.size(); ++i) w.stream(c.names[i], counting(100 + i), true);
     w.layout();
     const auto got = find_workbook_stream(w.bytes());
-    if (c.found < 0) EXPECT_FALSE(got);
-    else EXPECT_EQ(got, counting(100 + c.found));
+    if (c.found < 0) {
+      EXPECT_FALSE(got);
+    } else {
+      EXPECT_EQ(got, counting(100 + c.found));
+    }
   }
   // Only stream entries count.
   testing::CompoundFileWriter w;

@@ -71,7 +71,9 @@ TEST(QrImage, OneLetterGivesAVersionOneCodeDrawnInScaledModules) {
   for (std::uint32_t my = 0; my < 23; ++my) {
     for (std::uint32_t mx = 0; mx < 23; ++mx) {
       const std::uint8_t v = pixel(mx * 13, my * 13)[0];
-      if (mx == 0 || my == 0 || mx == 22 || my == 22) EXPECT_EQ(v, 255);  // the quiet zone
+      if (mx == 0 || my == 0 || mx == 22 || my == 22) {
+        EXPECT_EQ(v, 255);  // the quiet zone
+      }
       dark += v == 0;
       for (std::uint32_t y = my * 13; y < my * 13 + 13; ++y)
         for (std::uint32_t x = mx * 13; x < mx * 13 + 13; ++x)

@@ -50,7 +50,9 @@ TEST(WorldToScreen, ProjectsThroughTheCamera) {
     EXPECT_NEAR(p.sx, c.sx, 1e-5) << c.what;
     EXPECT_NEAR(p.sy, c.sy, 1e-5) << c.what;
     EXPECT_EQ(p.on_screen, c.on_screen) << c.what;
-    if (c.point == std::array<float, 3>{10, 120, 30}) EXPECT_NEAR(p.depth, depth_at_100, 1e-12);
+    if (c.point == std::array<float, 3>{10, 120, 30}) {
+      EXPECT_NEAR(p.depth, depth_at_100, 1e-12);
+    }
   }
 }
 
