@@ -30,6 +30,12 @@ add_library(PkgConfig::PCRE2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::PCRE2 SYSTEM INTERFACE ${ZIZ_PCRE2_INCLUDE})
 target_compile_definitions(PkgConfig::PCRE2 INTERFACE PCRE2_STATIC)
 target_link_libraries(PkgConfig::PCRE2 INTERFACE ${ZIZ_PCRE2_LIBRARY})
+# Installed as include/qrcodegen/qrcodegen.hpp, as Debian's package has it.
+find_path(ZIZ_QRCODEGEN_INCLUDE qrcodegen/qrcodegen.hpp REQUIRED)
+find_library(ZIZ_QRCODEGEN_LIBRARY qrcodegencpp REQUIRED)
+add_library(ziz_qrcodegen INTERFACE IMPORTED)
+target_include_directories(ziz_qrcodegen SYSTEM INTERFACE ${ZIZ_QRCODEGEN_INCLUDE})
+target_link_libraries(ziz_qrcodegen INTERFACE ${ZIZ_QRCODEGEN_LIBRARY})
 
 # Header-only libraries are reached through a folder of their own, so that
 # /usr/include (the host's C library) never joins the target's include path.

@@ -12,6 +12,8 @@ PACKAGES=(
   clang-16 libclang-rt-16-dev lld-16 llvm-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the QR-code tests read the drawn codes back
+  libzbar-dev
   # peers the benchmarks measure against, in the same run (benchmarks only)
   rapidjson-dev libsimdjson-dev lua5.4
   # libraries

@@ -20,7 +20,7 @@ set -euo pipefail
 #   make       the source's own Makefile with the cross compilers: options are
 #              make's arguments, then "--" and the files to install (headers
 #              to include/, archives to lib/), paths in the source; "a=b"
-#              installs a as b
+#              installs a as b (b may hold a folder below include/)
 # Lines for the libraries the conventions name that the code does not use yet,
 # each cross-built with these options (move the line into the table when the
 # code starts to use the library):
@@ -29,6 +29,7 @@ set -euo pipefail
 WINDOWS_LIBS=(
   "libdeflate | libdeflate | make | libdeflatestatic.lib -- libdeflate.h libdeflatestatic.lib=libdeflate.a"
   "pcre2      | pcre2      | cmake | -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_STATIC_PIC=ON"
+  "qrcodegen  | qr-code-generator | make | -C cpp libqrcodegencpp.a -- cpp/qrcodegen.hpp=qrcodegen/qrcodegen.hpp cpp/libqrcodegencpp.a"
 )
 
 # The bootstrap script asks whether Debian's source lists are needed.
@@ -114,10 +115,12 @@ for line in "${WINDOWS_LIBS[@]}"; do
         CXX="${launcher[*]:+${launcher[*]} }$triple-g++-posix" AR=$triple-ar RANLIB=$triple-ranlib \
         "${targets[@]}") >"$work/$name/log" 2>&1 || { tail -40 "$work/$name/log"; exit 1; }
       for f in "${files[@]}"; do
-        from=${f%%=*} to=$(basename "${f#*=}")
+        # "a=b" names the installed file, a header's folder under include/ included.
+        from=${f%%=*} to=$(basename "$f")
+        if [[ $f == *=* ]]; then to=${f#*=}; fi
         case $to in
-          *.a) cp "$src/$from" "$prefix/lib/$to" ;;
-          *) cp "$src/$from" "$prefix/include/$to" ;;
+          *.a) cp "$src/$from" "$prefix/lib/$(basename "$to")" ;;
+          *) mkdir -p "$(dirname "$prefix/include/$to")" && cp "$src/$from" "$prefix/include/$to" ;;
         esac
       done
       ;;

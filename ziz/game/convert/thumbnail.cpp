@@ -7,39 +7,14 @@
 
 #include <zlib.h>
 
+#include "ziz/game/convert/png_chunks.hpp"
+
 namespace ziz::game {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> PNG_SIGNATURE{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // The format allows sides up to 2^31 - 1.
 constexpr std::uint32_t PNG_SIDE_MAX = 0x7FFFFFFF;
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
-
-// Length, type, data and the CRC-32 of type and data.
-void put_chunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data) {
-  put_u32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t type_at = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // Fed in pieces: zlib's length argument is 32 bits wide.
-  const std::uint8_t* p = out.data() + type_at;
-  std::size_t left = out.size() - type_at;
-  while (left > 0) {
-    const auto n = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
-    crc = crc32(crc, p, n);
-    p += n;
-    left -= n;
-  }
-  put_u32(out, static_cast<std::uint32_t>(crc));
-}
 
 // The zlib stream of the filtered rows (filter type 0 before each row).
 std::optional<std::vector<std::uint8_t>> compressed_rows(std::span<const std::uint8_t> pixels, std::uint64_t row,
@@ -93,17 +68,8 @@ std::optional<std::vector<std::uint8_t>> encode_png_rgb(std::span<const std::uin
   auto idat = compressed_rows(pixels, row, height);
   if (!idat) return std::nullopt;
 
-  std::vector<std::uint8_t> png(PNG_SIGNATURE.begin(), PNG_SIGNATURE.end());
-  std::vector<std::uint8_t> ihdr;
-  put_u32(ihdr, width);
-  put_u32(ihdr, height);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits a sample, RGB, deflate, adaptive filters, no interlace
-  put_chunk(png, "IHDR", ihdr);
-  // Image data in chunks of at most 1 MiB, so that every length fits.
-  const std::span<const std::uint8_t> data(*idat);
-  for (std::size_t at = 0; at < data.size(); at += 1 << 20)
-    put_chunk(png, "IDAT", data.subspan(at, std::min<std::size_t>(data.size() - at, 1 << 20)));
-  put_chunk(png, "IEND", {});
+  std::vector<std::uint8_t> png = png_rgb_header(width, height);
+  put_png_image_data(png, *idat);
   return png;
 }
 

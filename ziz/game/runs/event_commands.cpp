@@ -9,6 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/formats/menu_paths.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -176,22 +177,9 @@ Answer dispatch(Game& game, EventRequest::Dispatch& r, std::string_view unit) {
   return answer(1);
 }
 
-// Menu tile paths compare after their separators are made one.
-std::string tile_path(std::string_view path) {
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-      if (!out.empty() || start > 0) out += '/';
-      out.append(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return out;
-}
-
 bool same_jip_value(std::string_view event, const ScriptValue& a, const ScriptValue& b) {
-  if (event == "menuclick" && a.is_str() && b.is_str()) return tile_path(a.as_str()->text) == tile_path(b.as_str()->text);
+  if (event == "menuclick" && a.is_str() && b.is_str()) 
+    return normalise_menu_click_path(a.as_str()->text) == normalise_menu_click_path(b.as_str()->text);
   return a == b;
 }
 

@@ -1,5 +1,7 @@
-// Seeds and dictionary of the game library's IR value fuzz program: the value
-// form of generated expressions, statement lists, token lists and calls.
+// Seeds and dictionaries of the game library's fuzz programs: for IR values the value
+// form of generated expressions, statement lists, token lists and calls; for
+// workbooks the writer's files and hand-built containers; for the sorting-icon
+// configuration files with comments and trailing commas.
 
 #include <string>
 #include <vector>
@@ -7,7 +9,10 @@
 #include "testing/fuzz_seeds.hpp"
 #include "testing/ir_gen.hpp"
 #include "testing/json_words.hpp"
+#include "testing/xls_writer.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/game/formats/xls.hpp"
+#include "ziz/game/formats/ysi_config.hpp"
 #include "ziz/game/ir/value.hpp"
 
 namespace {
@@ -25,6 +30,56 @@ void add(testing::FuzzSeeds& s, const std::string& name, const T& value) {
   for (const auto& w : testing::json_words(*text)) s.word("ir_value", w);
 }
 
+// Workbooks from the writer, and hand-built containers it never writes: a
+// stream in the mini stream, 4096-byte sectors.
+void add_workbooks(testing::FuzzSeeds& s) {
+  using game::CellValue;
+  const auto add = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    s.add("xls", name, bytes);
+    s.expect(game::read_xls(bytes).has_value(), "xls", name, "does not read");
+  };
+  add("empty", *game::write_ole2_compound_file({}));
+  game::Sheet a{"Values", {}}, b{"Texts \u0416", {}};
+  a.cells.emplace(game::CellPosition{0, 0}, CellValue{7});
+  a.cells.emplace(game::CellPosition{0, 1}, CellValue{-1e9});
+  a.cells.emplace(game::CellPosition{3, 2}, CellValue{game::CellFormula(CellValue{2.5})});
+  b.cells.emplace(game::CellPosition{0, 0}, game::text_cell("plain"));
+  b.cells.emplace(game::CellPosition{1, 0}, game::text_cell("wide \u0416"));
+  b.cells.emplace(game::CellPosition{2, 0}, game::text_cell(std::string(9000, 'x')));
+  const auto two = *game::write_ole2_compound_file({a, b});
+  add("two_sheets", two);
+  // The same stream in the mini stream, then in 4096-byte sectors.
+  const auto stream = *game::write_xls({a});
+  testing::CompoundFileWriter mini;
+  mini.stream(u"Workbook", stream, true);
+  mini.cutoff = static_cast<std::uint32_t>(stream.size() + 1);
+  mini.layout();
+  add("mini_stream", mini.bytes());
+  testing::CompoundFileWriter large(12);
+  large.stream(u"Book", stream, false);
+  large.cutoff = 0;
+  large.layout();
+  add("sectors_4096", large.bytes());
+}
+
+// Sorting-icon configurations with comments, trailing commas and icons.
+void add_ysi_configs(testing::FuzzSeeds& s) {
+  const auto add = [&](const std::string& name, const std::string& text) {
+    s.add("ysi_config", name, text);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const auto config = game::read_ysi_config(
+        {"ySI.json"}, [&](std::string_view) -> std::optional<std::vector<std::uint8_t>> { return bytes; });
+    s.expect(config.has_value(), "ysi_config", name, "does not load");
+  };
+  add("rules", "// sorting tags\n{\"tags\": [{\"tag\": \"Aid\", \"priority\": 5, \"mod\": \"FalloutNV.esm\",\n"
+               "  \"form\": [\"0x15169\", \"+ab\"], \"formlist\": 1}, /* any */ {\"tag\": \"All\", \"priority\": -1},],\n"
+               " \"icons\": [{\"tag\": \"Aid\", \"priority\": 1, \"filename\": \"aid.dds\"},\n"
+               "  {\"tag\": \"Aid\", \"priority\": 1, \"filename\": \"other.dds\"}]}");
+  add("empty", "\xEF\xBB\xBF{}");
+  for (const char* word : {"\"tags\"", "\"icons\"", "\"priority\"", "\"tag\"", "\"filename\"", "//", "/*", "*/", ",]", ",}"})
+    s.word("ysi_config", word);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,5 +94,7 @@ int main(int argc, char** argv) {
     add(seeds, "tokens_" + n, tokens);
     add(seeds, "call_" + n, gen.call());
   }
+  add_workbooks(seeds);
+  add_ysi_configs(seeds);
   return seeds.finish();
 }

@@ -1,0 +1,37 @@
+#pragma once
+// The projection of world points onto the screen as the game's camera sees
+// them, for on-screen indicators.
+
+#include <array>
+#include <cstdint>
+
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+struct Camera {
+  float x = 0, y = 0, z = 0;  // world units
+  float yaw = 0;    // radians about the vertical; 0 looks along +y, positive turns toward +x
+  float pitch = 0;  // radians; positive looks up
+  float unused = 0;
+  float fov = 0;     // vertical field of view, radians
+  float aspect = 0;  // width over height
+};
+
+struct ScreenPoint {
+  double sx = 0, sy = 0;  // 0 at the left and top edges, 1 at the right and bottom
+  double depth = 0;       // the depth-buffer value, near plane 5, far plane 5000
+  bool on_screen = false;
+};
+
+// Points off screen or behind the camera are pulled onto the square edge
+// (edge mode 0) or the unit circle (1) of device coordinates, so that an
+// indicator points toward them; other modes leave them where they fall.
+ScreenPoint world_to_screen(const Camera& camera, std::array<float, 3> point, std::uint32_t edge_mode);
+
+// A new array of the numbers 0, a, b, c.
+script::ScriptValue zero_and_three_array(Game& game, double a, double b, double c);
+
+}  // namespace ziz::game
