@@ -58,6 +58,23 @@ if command -v ccache >/dev/null; then launcher=(ccache); fi
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
 
+# from_upstream_tarball DIR SOURCE VERSION: unpacks the one upstream tarball
+# that apt-get left in DIR, when the .dsc beside it names its SHA-256.
+from_upstream_tarball() {
+  local dir=$1 source=$2 version=$3
+  local dsc="$dir/${source}_${version#*:}.dsc"
+  local tarballs=("$dir/${source}_"*.orig.tar.*)
+  [[ -f $dsc && ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || return 1
+  local tarball=${tarballs[0]} sum
+  sum=$(sha256sum "$tarball" | cut -d' ' -f1)
+  awk -v f="$(basename "$tarball")" -v s="$sum" '
+    /^Checksums-Sha256:/ { in_sums = 1; next }
+    /^[^ ]/ { in_sums = 0 }
+    in_sums && $1 == s && $3 == f { found = 1 }
+    END { exit !found }' "$dsc" || return 1
+  mkdir -p "$dir/upstream" && tar -xf "$tarball" -C "$dir/upstream" --strip-components=1
+}
+
 for line in "${WINDOWS_LIBS[@]}"; do
   IFS='|' read -r name source kind options <<<"$line"
   name=$(trim "$name") source=$(trim "$source") kind=$(trim "$kind") options=$(trim "$options")
@@ -83,8 +100,14 @@ for line in "${WINDOWS_LIBS[@]}"; do
   rm -rf "${work:?}/$name"
   mkdir -p "$work/$name"
   if ! (cd "$work/$name" && apt-get source -qq --only-source "$source=$version" >"$work/$name/log" 2>&1); then
-    echo "windows-libs: apt-get source $source=$version failed: $(grep -m1 '^E:' "$work/$name/log" || tail -1 "$work/$name/log")" >&2
-    exit 1
+    # A mirror may serve the .dsc and the upstream tarball but not the Debian
+    # part: then build from the upstream tarball alone, once its checksum is
+    # the one the .dsc names (a static archive needs none of Debian's packaging).
+    if ! from_upstream_tarball "$work/$name" "$source" "$version"; then
+      echo "windows-libs: apt-get source $source=$version failed: $(grep -m1 '^E:' "$work/$name/log" || tail -1 "$work/$name/log")" >&2
+      exit 1
+    fi
+    echo "windows-libs: $name: the mirror has no Debian part of $source $version; built from its checked upstream tarball"
   fi
   src=$(find "$work/$name" -mindepth 1 -maxdepth 1 -type d | head -1)
   read -r -a opts <<<"$options"
