@@ -205,6 +205,12 @@ void collect_bases(const snap::GameData& data, FormId form, TemplateAspect aspec
 }  // namespace
 
 TemplateAnswer template_source(const Game& game, FormId base, FormId reference, TemplateAspect aspect) {
+  // A plain actor base that follows no template for the aspect answers for
+  // itself at every level: the reference's level (through its zone, cell and
+  // worldspace) is worked out only for walks that may take a list.
+  if (auto it = game.data.actor_bases.find(base);
+      it != game.data.actor_bases.end() && !(it->second.template_id && aspect_flag(it->second, aspect)))
+    return {base, &it->second};
   const sim::RefLevel at = leveled_level(game, game.sim, reference);
   return template_chain(game, base, leveled_seed(game, reference), at.level, at.all_levels, aspect);
 }
