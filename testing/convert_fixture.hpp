@@ -5,11 +5,8 @@
 // plugin "FalloutNV.esm" as the load order, and saves that also name a
 // plugin the port does not have.
 
-#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
-#include <vector>
 
 #include "testing/fos_writer.hpp"
 #include "testing/game_fixture.hpp"
@@ -99,12 +96,5 @@ struct StageRun {
 
   StageRun(const CookedGame& cooked, FosWriter& save, game::ConvertOptions opts = convert_options());
 };
-
-// Ids in ascending order, to set beside a handled set's `sorted()`.
-inline std::vector<std::uint32_t> as_sorted(std::initializer_list<std::uint32_t> ids) {
-  std::vector<std::uint32_t> out(ids);
-  std::ranges::sort(out);
-  return out;
-}
 
 }  // namespace ziz::testing

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/base/id_set.hpp"
 #include "ziz/esm/schema.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/convert/report.hpp"
@@ -63,18 +62,18 @@ save::HeaderPlace player_place_record(const snap::WorldData& world, std::optiona
 
 // Save form ids of the change forms a pass took, for the final scan.
 struct HandledForms {
-  IdSet created_refs;
-  IdSet created_actors;
-  IdSet placed_actors;
-  IdSet ref_extras;
-  IdSet map_markers;
-  IdSet pgre;
-  IdSet factions;
-  IdSet cells;
-  IdSet actor_bases;
-  IdSet talking_activators;
-  IdSet misc;
-  IdSet containers;  // inventories already converted; the scan does not read it
+  std::set<std::uint32_t> created_refs;
+  std::set<std::uint32_t> created_actors;
+  std::set<std::uint32_t> placed_actors;
+  std::set<std::uint32_t> ref_extras;
+  std::set<std::uint32_t> map_markers;
+  std::set<std::uint32_t> pgre;
+  std::set<std::uint32_t> factions;
+  std::set<std::uint32_t> cells;
+  std::set<std::uint32_t> actor_bases;
+  std::set<std::uint32_t> talking_activators;
+  std::set<std::uint32_t> misc;
+  std::set<std::uint32_t> containers;  // inventories already converted; the scan does not read it
 };
 
 // A created actor placed again, with what the save keeps of it.
