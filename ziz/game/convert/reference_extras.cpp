@@ -196,9 +196,11 @@ void convert_reference_extras(Conversion& c) {
   std::map<FormId, ObjectGroup> groups;
   for (const save::RefChange& r : save::read_ref_changes(c.save)) {
     auto resolved = resolve_save_form(c.mods, r.form_id);
-    if (!resolved || sim::placed_ref(c.world, *resolved) == nullptr) continue;
+    if (!resolved) continue;
+    const snap::PlacedRef* placed = sim::placed_ref(c.world, *resolved);
+    if (placed == nullptr) continue;
     const FormId ref = *resolved;
-    const auto signature = base_signature(c, ref);
+    const auto signature = sim::form_signature(c.sim, placed->base);
     bool applied = false;
 
     if (r.scale) {

@@ -205,6 +205,16 @@ void collect_bases(const snap::GameData& data, FormId form, TemplateAspect aspec
 }  // namespace
 
 TemplateAnswer template_source(const Game& game, FormId base, FormId reference, TemplateAspect aspect) {
+  // A plain actor base that follows no template for the aspect answers for
+  // itself at every level, and a form that is neither an actor base nor a
+  // list answers none: the reference's level (through its zone, cell and
+  // worldspace) is worked out only for walks that may take a list.
+  if (auto it = game.data.actor_bases.find(base); it != game.data.actor_bases.end()) {
+    if (!(it->second.template_id && aspect_flag(it->second, aspect))) return {base, &it->second};
+  } else if (!is_leveled_list(game.data, base) && !game.sim.leveled_overrides.contains(base) &&
+             !game.sim.leveled_added.contains(base)) {
+    return {};
+  }
   const sim::RefLevel at = leveled_level(game, game.sim, reference);
   return template_chain(game, base, leveled_seed(game, reference), at.level, at.all_levels, aspect);
 }

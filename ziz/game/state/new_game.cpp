@@ -18,6 +18,14 @@ void settle_placed_actor_bases(const snap::GameData& data, sim::World& world) {
   std::map<FormId, FormId> bases;
   for (const auto& [id, placed] : world.world_data->refs) {
     if (!placed.is_actor()) continue;
+    // A plain actor base without a traits template is its own effective base
+    // at every level, and a base that is neither an actor base nor a list has
+    // none; the level is worked out only for what may take a list.
+    if (auto it = data.actor_bases.find(placed.base); it != data.actor_bases.end()) {
+      if (!(it->second.template_id && it->second.template_traits)) continue;
+    } else if (!data.leveled_lists.contains(placed.base)) {
+      continue;
+    }
     const sim::RefLevel level = sim::ref_level_now(world, id);
     const std::optional<FormId> base = placed_actor_base(data, placed.base, id, level.level, level.all_levels);
     if (base && *base != placed.base) bases.emplace(id, *base);

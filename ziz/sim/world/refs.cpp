@@ -12,11 +12,11 @@ namespace ziz::sim {
 
 namespace {
 
-// Whether `container_contents` finds anything to give `base`: contents set
-// for it, or a container or actor record, which carry an inventory.
-bool may_hold_contents(const World& w, FormId base) {
+// Whether `container_contents` finds anything to give `base` (its record
+// `r`): contents set for it, or a container or actor record, which carry an
+// inventory.
+bool may_hold_contents(const World& w, FormId base, const snap::BaseRecord* r) {
   if (w.content_overrides.contains(base)) return true;
-  const snap::BaseRecord* r = base_record(*w.sim, base);
   return r != nullptr &&
          (std::holds_alternative<snap::BaseContainer>(r->data) || std::holds_alternative<snap::BaseActor>(r->data));
 }
@@ -49,10 +49,14 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
     source = jt->second;
   }
 
+  // The base's record is looked up once, for its contents and its count.
+  const snap::BaseRecord* base_rec = base_record(*w.sim, base);
+  const snap::BaseItem* base_item = base_rec == nullptr ? nullptr : std::get_if<snap::BaseItem>(&base_rec->data);
+
   // The level (through the reference's zone, cell and worldspace) only for
   // what is rolled from leveled lists: most bases hold no contents.
   std::optional<Inventory> inventory;
-  if (may_hold_contents(w, source))
+  if (may_hold_contents(w, source, source == base ? base_rec : base_record(*w.sim, source)))
     inventory = ZIZ_TRY(container_contents(w, source, ref_level_now(w, id).level));
 
   if (auto it = w.death_items.find(id); it != w.death_items.end()) {
@@ -86,17 +90,15 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
     s.enabled = placed->initially_enabled();
     if (placed->extras->count) {
       s.count = *placed->extras->count;
-    } else if (const snap::BaseItem* data = base_data_static(*w.sim, base);
-               data != nullptr && item_default_count(*data)) {
-      s.count = *item_default_count(*data);
+    } else if (base_item != nullptr && item_default_count(*base_item)) {
+      s.count = *item_default_count(*base_item);
     }
     s.extra.condition = placed->extras->health;
     s.extra.owner = placed->owner;
     if (placed->lock)
       s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
-  } else if (const snap::BaseItem* data = base_data_static(*w.sim, base);
-             data != nullptr && item_default_count(*data)) {
-    s.count = *item_default_count(*data);
+  } else if (base_item != nullptr && item_default_count(*base_item)) {
+    s.count = *item_default_count(*base_item);
   }
   if (auto it = w.default_open.find(id); it != w.default_open.end()) {
     s.open = it->second;
