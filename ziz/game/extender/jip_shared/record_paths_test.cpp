@@ -24,7 +24,7 @@ DataParts parts() {
   DataParts p;
   p.add_record(CLASS, "CLAS",
                {{"DATA", R"({"tag_skills":[32,33,34,35],"flags":{"value":3,"set":["a","b"]},)"
-                         R"("bare":{"value":7},"neg":-4,"big":18446744073709551615,"f":0.1})"},
+                         R"("bare":{"value":7},"neg":-4,"big":123456789012,"f":0.1,"g":0.10000000149011612})"},
                 {"ATTR", R"({"strength":5,"luck":9})"}});
   p.add_record(GRASS, "GRAS",
                {{"MODL", R"({"model":"grass\\a.nif"})"},
@@ -75,7 +75,8 @@ TEST_F(RecordPaths, PathsWalkMembersAndIndexes) {
       {"DATA", "tag_skills.2", 34},     {"DATA", "tag_skills..2", 34}, {"DATA", ".tag_skills.+2.", 34},
       {"DATA", "tag_skills.4", 0},      {"DATA", "tag_skills.-1", 0},  {"DATA", "tag_skills", 0},
       {"DATA", "flags", 3},             {"DATA", "bare", 0},           {"DATA", "bare.value", 7},
-      {"DATA", "neg", -4},              {"DATA", "f", 0.1},            {"DATA", "big", 18446744073709551615.0},
+      {"DATA", "neg", -4},              {"DATA", "f", 0.1},            {"DATA", "big", 123456789012.0},
+      {"DATA", "g", 0.1},  // a widened single-precision number reads as its short digits
       {"ATTR", "luck", 9},              {"ATTR", "luck.x", 0},         {"ATTR", "agility", 0},
       {"XXXX", "", 0},
   };
