@@ -11,11 +11,8 @@ namespace {
 
 constexpr std::size_t MAX_MODEL_RELOADS = 1024;
 
-FormTest form_of_type(std::optional<FormId> form, const Game& game, const char (&type)[5], bool follow_clones) {
-  if (!form) return {};
-  const FormId id = follow_clones ? clone_source(game, *form) : *form;
-  auto it = game.data.record_types.find(id);
-  return {it != game.data.record_types.end() && it->second == esm::make_signature(type), *form};
+FormTest form_of_type(std::optional<FormId> form, const Game& game, std::string_view type, bool follow_clones) {
+  return follow_clones ? form_has_type_resolved(game, form, type) : form_has_type(form, game.data, type);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -19,11 +20,6 @@ using FormId = std::uint32_t;
 
 // Whether the form (a clone taken to its source, except for reputations)
 // is a record of the type; the id is given back.
-struct FormTest {
-  bool is = false;
-  FormId id = 0;
-  friend bool operator==(const FormTest&, const FormTest&) = default;
-};
 FormTest is_weapon_form(std::optional<FormId> form, const Game& game);
 FormTest is_reputation_form(std::optional<FormId> form, const Game& game);
 FormTest is_armor_form(std::optional<FormId> form, const Game& game);

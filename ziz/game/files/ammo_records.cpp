@@ -10,6 +10,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -18,19 +20,6 @@ namespace ziz::game {
 
 namespace {
 
-bool has_type(const Game& game, FormId form, std::string_view type) {
-  auto it = game.data.record_types.find(clone_source(game, form));
-  return it != game.data.record_types.end() && it->second == esm::make_signature(type);
-}
-
-// A form id written as text: any number of leading "0x", an optional "+",
-// then hexadecimal digits that fit 32 bits; 0 names nothing.
-std::optional<FormId> form_id_text(std::string_view text) {
-  while (text.starts_with("0x")) text.remove_prefix(2);
-  const std::optional<std::uint32_t> v = parse_hex_u32(text);
-  if (!v || *v == 0) return std::nullopt;
-  return *v;
-}
 
 // A "DATA" code: a number truncated into 0..255, or the name of one.
 std::uint8_t code_of(const std::optional<script::ScriptValue>& v, std::initializer_list<std::string_view> names) {
@@ -56,7 +45,7 @@ std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo) {
   std::vector<FormId> out;
   for (const esm::Value* v : record_values(game.data, clone_source(game, ammo), "RCIL")) {
     if (v == nullptr || !v->is_string()) continue;
-    if (const std::optional<FormId> id = form_id_text(v->get_ref<const std::string&>())) out.push_back(*id);
+    if (const std::optional<FormId> id = form_id_of_text(v->get_ref<const std::string&>())) out.push_back(*id);
   }
   return out;
 }
@@ -64,7 +53,7 @@ std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo) {
 std::vector<AmmoEffect> ammo_effects(const Game& game, FormId ammo) {
   std::vector<AmmoEffect> out;
   for (FormId effect : ammo_effect_list(game, ammo)) {
-    if (!has_type(game, effect, "AMEF")) continue;
+    if (!is_ammo_effect_form(effect, game).is) continue;
     AmmoEffect e;
     e.form = effect;
     e.type = code_of(get_form_field(game, effect, "DATA", "type"),

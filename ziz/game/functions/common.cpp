@@ -1,6 +1,7 @@
 #include "ziz/game/functions/common.hpp"
 
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -13,11 +14,7 @@ std::optional<double> record_number(const snap::GameData& data, FormId form, std
 }
 
 bool has_record_type(const snap::GameData& data, FormId form, std::string_view type) {
-  auto it = data.record_types.find(form);
-  if (it == data.record_types.end() || type.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (it->second[i] != static_cast<std::uint8_t>(type[i])) return false;
-  return true;
+  return form_has_type(form, data, type).is;
 }
 
 bool has_any_record_type(const snap::GameData& data, FormId form) { return data.record_types.contains(form); }

@@ -235,6 +235,21 @@ struct TempRefCopy {
 };
 
 // A temporary copy of a combat style: its fields and flags.
+// A model file of a creature and whether it is shown.
+struct CreatureModel {
+  std::string path;
+  bool enabled = true;
+  friend bool operator==(const CreatureModel&, const CreatureModel&) = default;
+};
+
+// The effects scripts added to one magic item: those put in front, and
+// those put at the end, each in the order they were added.
+struct AddedEffectLists {
+  std::vector<snap::EffectItem> front;
+  std::vector<snap::EffectItem> end;
+  friend bool operator==(const AddedEffectLists&, const AddedEffectLists&) = default;
+};
+
 struct CombatStyleCopy {
   std::array<double, 64> fields{};
   std::uint64_t flags = 0;
@@ -655,6 +670,15 @@ struct GameWorld {
   HashMap<FormId, CombatStyleCopy> combat_style_copies;
   // Record fields edited at run time, read before the game data.
   FieldEdits field_edits;
+  // Lists scripts rewrote, read instead of the record's: a land texture's
+  // grasses, a creature's model files (each with the switch that
+  // ToggleCreatureModel flips).
+  std::map<FormId, std::vector<FormId>> grass_overrides;
+  std::map<FormId, std::vector<CreatureModel>> creature_model_overrides;
+  // Quest flags written by SetQuestFlag, read before the quest record's;
+  // the shown flag on its own. Not saved.
+  HashMap<FormId, std::uint8_t> quest_flag_overrides;
+  HashMap<FormId, bool> quest_shown_overrides;
   // Records created or edited at run time and per-form overrides, keyed by
   // the id that was edited; each is asked before the game data.
   HashMap<FormId, snap::PackageData> package_edits;
@@ -1315,6 +1339,16 @@ struct GameEffects {
   // a script effect.
   HashMap<FormId, std::uint8_t> effect_flag_overrides;
   HashMap<FormId, FormId> effect_script_overrides;
+  // Effect edits of magic items, by the item id as the script gave it (a
+  // clone's edits are its own); the records stay as authored. Removed
+  // effects are positions in the item's authored list. The trait
+  // overrides hold the numbers scripts set, unclamped: per authored effect
+  // (item, effect, trait), and per added effect (item, list, index), the
+  // list being 0 for the front one and 1 for the end one.
+  std::map<FormId, AddedEffectLists> added_effects;
+  std::map<FormId, std::set<std::uint32_t>> removed_effects;
+  std::map<std::tuple<FormId, std::uint32_t, std::uint32_t>, double> base_effect_overrides;
+  std::map<std::tuple<FormId, std::uint8_t, std::uint32_t>, std::array<double, 3>> added_effect_overrides;
   std::vector<ImageModifierEntry> image_modifiers;
   double next_effect_tick = 0;  // the game seconds clock of the next once-a-second pass
   std::vector<TimedAreaEvent> timed_area_events;

@@ -1,0 +1,133 @@
+#include "ziz/game/extender/jip_shared/field_readers.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/effect_properties.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+std::optional<FormId> nonzero_ref(const std::optional<script::ScriptValue>& v) {
+  const auto* r = v ? v->as_ref() : nullptr;
+  if (r == nullptr || r->id == 0) return std::nullopt;
+  return r->id;
+}
+
+std::optional<std::uint32_t> overlay_u32(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
+  const auto* n = v ? v->as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return saturate_cast<std::uint32_t>(n->value);
+}
+
+constexpr std::uint32_t MEDIUM = 0x08, POWER_ARMOR = 0x20, NOT_PLAYABLE = 0x40, HEAVY = 0x80;
+
+}  // namespace
+
+double form_field_as_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
+  if (!v || v->is_str()) return 0;
+  return value_as_number(*v).value_or(0);
+}
+
+void set_form_field_text(Game& game, FormId form, std::string_view tag, std::string_view path,
+                         script::ScriptValue value) {
+  set_form_field(game.field_edits, form, field_key(tag, path), std::move(value));
+}
+
+double color_component(const Game& game, FormId form, std::string_view color_path, std::string_view component) {
+  return form_field_as_number(game, form, "DNAM", fmt::format("{}.{}", color_path, component));
+}
+
+std::optional<FormId> death_item_of(const Game& game, FormId form) {
+  return nonzero_ref(get_form_field(game, form, "INAM", ""));
+}
+
+std::optional<FormId> actor_template_of(const Game& game, FormId form) {
+  return nonzero_ref(get_form_field(game, form, "TPLT", ""));
+}
+
+std::uint32_t message_flags(const Game& game, FormId message) {
+  if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "DNAM", "")) return *v;
+  auto it = game.data.messages.find(message);
+  return it == game.data.messages.end() ? 0 : static_cast<std::uint32_t>(it->second.flag);
+}
+
+ActorBaseArg arg_actor_base(std::span<const script::ScriptValue> args, std::optional<FormId> receiver,
+                            const Game& game, std::size_t index) {
+  const std::optional<FormId> form = arg_form_id(args, index).has_value() ? arg_form_id(args, index) : receiver;
+  if (!form) return {};
+  const FormId base = resolve_form_id(game, *form).value_or(*form);
+  return {is_actor_base_form(base, game.data).is, base};
+}
+
+std::optional<FormId> base_effect_script(const Game& game, FormId effect) {
+  return form_table_u32_property(game, effect);
+}
+
+std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {
+  if (const std::optional<std::uint32_t> v = overlay_u32(game, armor, "BMDT", "general_flags")) return *v;
+  const snap::BaseItem* item = sim::base_data(game.sim, armor);
+  if (item == nullptr) return 0;
+  std::uint32_t flags = 0;
+  if (item->armor_class == snap::ArmorClass::Medium) flags |= MEDIUM;
+  if (item->armor_class == snap::ArmorClass::Heavy) flags |= HEAVY;
+  if (item->power_armor) flags |= POWER_ARMOR;
+  if (item->non_playable) flags |= NOT_PLAYABLE;
+  return flags;
+}
+
+void set_armor_class(Game& game, FormId armor, std::int64_t armor_class) {
+  std::uint32_t flags = armor_flags_for_class(game, armor) & 0x77;
+  if (armor_class == 2) flags |= MEDIUM;
+  else if (armor_class == 3) flags |= HEAVY;
+  set_armor_general_flags(game, armor, flags);
+}
+
+std::optional<std::int8_t> faction_rank_override(const Game& game, FormId base, FormId faction) {
+  auto it = game.base_faction_ranks.find({base, faction});
+  if (it == game.base_faction_ranks.end()) return std::nullopt;
+  return it->second;
+}
+
+const snap::NameFlag* recipe_category_entry(const snap::GameData& data, FormId form) {
+  auto it = data.recipe_categories.find(form);
+  return it == data.recipe_categories.end() ? nullptr : &it->second;
+}
+
+std::optional<FormId> parse_form_id_text_alt(const esm::Value& value) {
+  if (value.is_number_unsigned()) return static_cast<FormId>(value.get<std::uint64_t>() & 0xFFFFFFFFu);
+  if (value.is_number_integer()) {
+    const auto i = value.get<std::int64_t>();
+    if (i < 0) return std::nullopt;
+    return static_cast<FormId>(static_cast<std::uint64_t>(i) & 0xFFFFFFFFu);
+  }
+  if (!value.is_string()) return std::nullopt;
+  std::string_view text = value.get_ref<const std::string&>();
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  while (text.starts_with("0x")) text.remove_prefix(2);
+  while (text.starts_with("0X")) text.remove_prefix(2);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  // Leading zeros are not significant digits.
+  const std::size_t first = text.find_first_not_of('0');
+  if (text.empty() || text.starts_with('+') || text.starts_with('-')) return std::nullopt;
+  if (first == std::string_view::npos) return 0;
+  return parse_hex_u32(text.substr(first));
+}
+
+}  // namespace ziz::game

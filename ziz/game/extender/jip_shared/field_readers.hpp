@@ -1,0 +1,62 @@
+#pragma once
+// Record fields read the way the record-field commands read them: the edit
+// overlay first (a clone inheriting its source's edits), then the record.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "ziz/esm/decode.hpp"
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::snap {
+struct GameData;
+struct NameFlag;
+}
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// A number as stored; a form or an array as its id; a text or nothing 0.
+double form_field_as_number(const Game& game, FormId form, std::string_view tag, std::string_view path);
+// Stores the value as the overlay entry "tag/path".
+void set_form_field_text(Game& game, FormId form, std::string_view tag, std::string_view path,
+                         script::ScriptValue value);
+// "red", "green" or "blue" of the DNAM colour at the path.
+double color_component(const Game& game, FormId form, std::string_view color_path, std::string_view component);
+// An NPC's or creature's death item (INAM) and template (TPLT).
+std::optional<FormId> death_item_of(const Game& game, FormId form);
+std::optional<FormId> actor_template_of(const Game& game, FormId form);
+// A message's flags: an overlay number cut to 32 bits, else the record's.
+std::uint32_t message_flags(const Game& game, FormId message);
+
+struct ActorBaseArg {
+  bool pass = false;
+  FormId base = 0;
+  friend bool operator==(const ActorBaseArg&, const ActorBaseArg&) = default;
+};
+// The argument as a form, else the calling reference, taken to its base;
+// passes for an NPC_ or CREA.
+ActorBaseArg arg_actor_base(std::span<const script::ScriptValue> args, std::optional<FormId> receiver,
+                            const Game& game, std::size_t index);
+
+// A base effect's script: the game's for the id as given, else the
+// effect's own; only for script effects (after clones).
+std::optional<FormId> base_effect_script(const Game& game, FormId effect);
+// An armour's general flags: the overlay's, else built from its base data
+// (weight class, power armour, not playable).
+std::uint32_t armor_flags_for_class(const Game& game, FormId armor);
+// Class 2 medium, 3 heavy, any other light.
+void set_armor_class(Game& game, FormId armor, std::int64_t armor_class);
+// The rank a script gave the base form in the faction.
+std::optional<std::int8_t> faction_rank_override(const Game& game, FormId base, FormId faction);
+const snap::NameFlag* recipe_category_entry(const snap::GameData& data, FormId form);
+// A form id in an animation-override configuration: a non-negative whole
+// number (low 32 bits), or a hexadecimal text after every leading "0x" and
+// then "0X", spaces around allowed.
+std::optional<FormId> parse_form_id_text_alt(const esm::Value& value);
+
+}  // namespace ziz::game

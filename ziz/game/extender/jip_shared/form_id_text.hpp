@@ -1,0 +1,40 @@
+#pragma once
+// Form ids that decoded records hold as text ("0x0001F3A2"), and readers of
+// call arguments as coordinate lists.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ziz/esm/decode.hpp"
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::game {
+
+using FormId = std::uint32_t;
+
+struct FormIdText {
+  bool found = false;  // a nonzero id was read
+  FormId id = 0;
+  friend bool operator==(const FormIdText&, const FormIdText&) = default;
+};
+
+// Every leading "0x" removed, then an optional "+" and hexadecimal digits
+// within 32 bits. No value, or no text, gives (false, fallback); a text
+// that does not read gives (false, 0); 0 reads but is not found.
+FormIdText parse_form_id_text(std::string_view text);
+FormIdText parse_form_id_text(const esm::Value* value, FormId fallback);
+// The nonzero id of a text, else none.
+std::optional<FormId> form_id_of_text(std::string_view text);
+
+// From `position` on, the first value that is a text naming a nonzero id;
+// `position` is left past it, or at the end when none is left.
+std::optional<FormId> next_text_form_id(std::span<const esm::Value* const> values, std::size_t& position);
+
+// One single-precision number per argument position in [start, end): the
+// argument when it is a finite number, else 0.
+std::vector<float> argument_floats(std::span<const script::ScriptValue> args, std::size_t start, std::size_t end);
+
+}  // namespace ziz::game

@@ -1,0 +1,56 @@
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace ziz::game {
+namespace {
+
+using script::ScriptValue;
+
+TEST(FormIdText, LeadingPrefixesThenHexadecimalWithin32Bits) {
+  struct Case {
+    std::string text;
+    FormIdText read;
+  };
+  const Case cases[] = {
+      {"0x01F", {true, 0x1F}},    {"1F", {true, 0x1F}},          {"0x0x10", {true, 0x10}},
+      {"0x0", {false, 0}},        {"0x123456789", {false, 0}},   {"0xFFFFFFFF", {true, 0xFFFFFFFF}},
+      {"0x+1a", {true, 0x1A}},    {"+", {false, 0}},             {"0x", {false, 0}},
+      {"", {false, 0}},           {"0x1G", {false, 0}},          {"0X10", {false, 0}},
+      {"0x-1", {false, 0}},       {"0000000001", {true, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_form_id_text(c.text), c.read) << c.text;
+  const esm::Value number = 16, text = "0x10";
+  EXPECT_EQ(parse_form_id_text(&number, 7), (FormIdText{false, 7}));
+  EXPECT_EQ(parse_form_id_text(nullptr, 7), (FormIdText{false, 7}));
+  EXPECT_EQ(parse_form_id_text(&text, 7), (FormIdText{true, 16}));
+}
+
+TEST(FormIdText, StepsOverTheTextsThatNameForms) {
+  const esm::Value a = "0x00000001", zero = "0x0", number = 5, bad = "x", b = "0x0002";
+  const std::vector<const esm::Value*> values{&zero, &a, &number, &bad, &b, &zero};
+  std::size_t at = 0;
+  EXPECT_EQ(next_text_form_id(values, at), 1u);
+  EXPECT_EQ(at, 2u);
+  EXPECT_EQ(next_text_form_id(values, at), 2u);
+  EXPECT_EQ(at, 5u);
+  EXPECT_EQ(next_text_form_id(values, at), std::nullopt);
+  EXPECT_EQ(at, 6u);
+}
+
+TEST(ArgumentFloats, FiniteNumbersElseZero) {
+  const std::vector<ScriptValue> args{ScriptValue::num(1.5), ScriptValue::str("2"), ScriptValue::num(NAN),
+                                      ScriptValue::num(1e300), ScriptValue::num(0.1)};
+  EXPECT_EQ(argument_floats(args, 0, 3), (std::vector<float>{1.5f, 0, 0}));
+  EXPECT_EQ(argument_floats(args, 4, 6), (std::vector<float>{0.1f, 0}));  // past the end: 0
+  EXPECT_TRUE(std::isinf(argument_floats(args, 3, 4)[0]));  // finite as a double, rounded to single
+  EXPECT_TRUE(argument_floats(args, 3, 3).empty());
+  EXPECT_TRUE(argument_floats(args, 3, 1).empty());
+}
+
+}  // namespace
+}  // namespace ziz::game

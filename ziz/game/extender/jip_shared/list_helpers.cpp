@@ -1,0 +1,52 @@
+#include "ziz/game/extender/jip_shared/list_helpers.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "ziz/base/hash.hpp"
+#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+// The shallowest depth each list was searched from without finding the
+// form; a search from there or deeper can find nothing new.
+using Searched = HashMap<FormId, std::uint32_t>;
+
+bool search(const Game& game, FormId list, FormId form, std::uint32_t depth, Searched& searched) {
+  if (depth > LEVELED_SEARCH_DEPTH) return false;
+  if (auto it = searched.find(list); it != searched.end() && it->second <= depth) return false;
+  const std::optional<LeveledListView> view = leveled_list_entries(game, list);
+  if (!view) return false;
+  searched.insert_or_assign(list, depth);
+  for (const LeveledEntry& e : view->entries)
+    if (e.form == form) return true;
+  for (const LeveledEntry& e : view->entries)
+    if (search(game, e.form, form, depth + 1, searched)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool leveled_list_has_form_deep(const Game& game, FormId list, FormId form, std::uint32_t depth) {
+  Searched searched;
+  return search(game, list, form, depth, searched);
+}
+
+TriplePartner triple_list_partner(std::optional<std::uint32_t> override_value, std::uint32_t value,
+                                  const snap::GameData& data) {
+  if (override_value) return {true, *override_value};
+  std::vector<std::uint16_t> keys;
+  keys.reserve(data.need_stages.size());
+  for (const auto& [key, rows] : data.need_stages) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  for (std::uint16_t key : keys)
+    for (const snap::U32Triple& t : data.need_stages.at(key))
+      if (t[0] == value) return {true, t[1]};
+  return {};
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,39 @@
+#pragma once
+// Walks over the lists of the game data and the game that single command
+// modules share: the deep search of leveled lists, and the partner of a
+// number in the table of triples.
+
+#include <cstdint>
+#include <optional>
+
+namespace ziz::snap {
+struct GameData;
+}
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+// Nested leveled lists deeper than this below the first are not searched.
+inline constexpr std::uint32_t LEVELED_SEARCH_DEPTH = 16;
+
+// Whether the form is an entry of the list as the game sees it now, or of a
+// list nested in it up to LEVELED_SEARCH_DEPTH levels below `depth`. Each
+// list is searched again only from a shallower depth than before, so a list
+// that holds itself, or many paths to one list, cost no more than the lists
+// times the depth.
+bool leveled_list_has_form_deep(const Game& game, FormId list, FormId form, std::uint32_t depth = 0);
+
+struct TriplePartner {
+  bool found = false;
+  std::uint32_t value = 0;
+  friend bool operator==(const TriplePartner&, const TriplePartner&) = default;
+};
+// An override the caller has is the answer. Otherwise the second number of
+// the first triple whose first number is `value`, the lists taken in key
+// order; none found is (false, 0).
+TriplePartner triple_list_partner(std::optional<std::uint32_t> override_value, std::uint32_t value,
+                                  const snap::GameData& data);
+
+}  // namespace ziz::game

@@ -1,0 +1,46 @@
+#pragma once
+// Quest flags as GetQuestFlag and SetQuestFlag see them, the player's
+// detection state, and the record kind of a reference made during play.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ziz::snap {
+struct GameData;
+}
+namespace ziz::sim {
+struct World;
+}
+
+namespace ziz::game {
+
+struct Game;
+struct QuestProgress;
+using FormId = std::uint32_t;
+
+// Completed, or an objective displayed or completed.
+bool quest_has_shown_objective(const QuestProgress& quest);
+
+// The flags byte: SetQuestFlag's, else the quest record's, else 0.
+std::uint8_t quest_flags(const Game& game, FormId quest);
+// Flag 0 running, 1 completed, 6 failed (the quest's run); 2, 3, 7 those
+// bits of the flags byte, 4 its bit 0; 5 whether the quest is shown. 0 for
+// any other flag.
+std::uint8_t quest_flag(const Game& game, FormId quest, std::uint64_t flag);
+// Writes one flag; a run flag makes the quest's run entry when it has none.
+void set_quest_flag(Game& game, FormId quest, std::uint64_t flag, bool on);
+
+// An objective's text: the one a script set, else the quest record's.
+std::optional<std::string> objective_display_text(const Game& game, FormId quest, std::int32_t objective);
+
+// 0 unseen, 1 seen (the first record about the player by detector), 2
+// noticed, 3 noticed by an actor fighting the player.
+double pc_detection_state(const Game& game);
+
+// An earlier answer passes through; else a live reference answers ACRE,
+// ACHR or REFR by its base's record type; none for an id that is not live.
+std::optional<std::string> live_ref_record_type(std::optional<std::string> earlier, const snap::GameData& data,
+                                                const sim::World& world, FormId form);
+
+}  // namespace ziz::game

@@ -1,0 +1,73 @@
+#include "ziz/game/extender/jip_shared/shared_lookups.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+bool value_is_form_list(std::uint32_t tag, FormId id, const snap::GameData& data) {
+  return tag == 1 && record_type(data, id) == "FLST";
+}
+
+std::array<float, 3> vec3_from_args(std::span<const std::size_t, 3> positions,
+                                    std::span<const script::ScriptValue> args) {
+  std::array<float, 3> out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto* n = positions[i] < args.size() ? args[positions[i]].as_num() : nullptr;
+    if (n != nullptr && std::isfinite(n->value)) out[i] = static_cast<float>(n->value);
+  }
+  return out;
+}
+
+std::vector<std::pair<FormId, bool>> inventory_items(const sim::Inventory& inventory) {
+  std::vector<std::pair<FormId, bool>> out;
+  for (const auto& [item, stacks] : inventory.items) {
+    std::int64_t total = 0;
+    for (const snap::ItemStack& s : stacks) total += s.count;
+    if (total <= 0) continue;
+    out.emplace_back(item, std::ranges::binary_search(inventory.equipped_index, item));
+  }
+  return out;
+}
+
+std::optional<float> item_condition(FormId item, const sim::Inventory& inventory) {
+  auto it = inventory.items.find(item);
+  if (it == inventory.items.end() || it->second.empty()) return std::nullopt;
+  return it->second.front().extra.condition.value_or(1.0f);
+}
+
+std::optional<std::array<float, 3>> reference_center(Game& game, FormId reference) {
+  const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, reference);
+  if (!state || *state == nullptr) return std::nullopt;
+  std::array<float, 3> pos = (*state)->pos;
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base) return pos;
+  auto bounds = game.data.i16_sextuples.find(*base);
+  if (bounds == game.data.i16_sextuples.end()) return pos;
+  for (std::size_t i = 0; i < 3; ++i)
+    pos[i] += (static_cast<float>(bounds->second[i]) + static_cast<float>(bounds->second[i + 3])) / 2.0f;
+  return pos;
+}
+
+LightAmount light_amount_at(const LightState& state, const std::array<float, 3>& point) {
+  double sum = state.selector == 1 ? state.base_levels[0] : state.base_levels[1];
+  for (const LightSource& l : state.lights) {
+    const double dx = double{point[0]} - l.x, dy = double{point[1]} - l.y, dz = double{point[2]} - l.z;
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d < l.radius) {
+      const double f = d / l.radius;
+      sum += (1 - f * f) * l.strength;
+    }
+  }
+  const double raw = sum * 100;
+  return {std::clamp(raw, 0.0, 100.0), raw};
+}
+
+}  // namespace ziz::game
