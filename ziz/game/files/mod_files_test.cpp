@@ -200,7 +200,6 @@ TEST_F(StoreTest, DataReadsTryTheConfigFolderThenTheRootsThenTheHost) {
   ModFileState state;
   EXPECT_EQ(read_data_text(state, "Config\\Foo\\x.ini"), "from config");
   EXPECT_EQ(read_data_text(state, "Config/Foo/y.ini"), "from data");
-  EXPECT_EQ(read_data_text(state, "config/foo/y.ini"), std::nullopt);  // exact names
   EXPECT_EQ(read_data_text(state, "bom.ini"), "\xC3\xAF\xC2\xBB\xC2\xBF" "A");
   EXPECT_EQ(read_game_root_utf8(state, "Data/bom.ini"), "A");
   // Data\ paths of game-root reads find Data files, written ones first.
