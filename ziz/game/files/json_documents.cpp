@@ -152,9 +152,8 @@ std::optional<script::FormId> reference_text_id(std::string_view text, std::span
 
 namespace {
 
-// A budget over one conversion: arrays that hold themselves more than once
-// would otherwise unfold into more values than any file could hold.
-constexpr std::size_t JSON_CONVERSION_VALUE_LIMIT = 1000000;
+// Arrays that hold themselves more than once would otherwise unfold into
+// more values than any file could hold.
 
 struct ToJson {
   const ArrayStore& arrays;
@@ -189,30 +188,45 @@ struct ToJson {
 
 }  // namespace
 
-ScriptValue json_to_script_value(ArrayStore& arrays, std::span<const std::string> plugins, const JsonValue& value) {
-  switch (value.kind()) {
-    case JsonKind::null: return ScriptValue::num(0);
-    case JsonKind::boolean: return ScriptValue::num(*value.get_if<bool>() ? 1 : 0);
-    case JsonKind::uint: return ScriptValue::num(static_cast<double>(*value.get_if<std::uint64_t>()));
-    case JsonKind::sint: return ScriptValue::num(static_cast<double>(*value.get_if<std::int64_t>()));
-    case JsonKind::real: return ScriptValue::num(*value.get_if<double>());
-    case JsonKind::string: {
-      const std::string_view text = *value.get_if<JsonString>();
-      if (auto id = reference_text_id(text, plugins)) return ScriptValue::ref(*id);
-      return ScriptValue::str(std::string(text));
+namespace {
+
+struct FromJson {
+  ArrayStore& arrays;
+  std::span<const std::string> plugins;
+  std::size_t values = 0;
+
+  ScriptValue convert(const JsonValue& value) {
+    // Past the budget a value reads as JSON null does, and makes no array.
+    if (++values > JSON_CONVERSION_VALUE_LIMIT) return ScriptValue::num(0);
+    switch (value.kind()) {
+      case JsonKind::null: return ScriptValue::num(0);
+      case JsonKind::boolean: return ScriptValue::num(*value.get_if<bool>() ? 1 : 0);
+      case JsonKind::uint: return ScriptValue::num(static_cast<double>(*value.get_if<std::uint64_t>()));
+      case JsonKind::sint: return ScriptValue::num(static_cast<double>(*value.get_if<std::int64_t>()));
+      case JsonKind::real: return ScriptValue::num(*value.get_if<double>());
+      case JsonKind::string: {
+        const std::string_view text = *value.get_if<JsonString>();
+        if (auto id = reference_text_id(text, plugins)) return ScriptValue::ref(*id);
+        return ScriptValue::str(std::string(text));
+      }
+      case JsonKind::array: {
+        std::vector<ArrayElement> elements;
+        double i = 0;
+        for (const JsonValue& v : *value.get_if<JsonArray>()) elements.emplace_back(i++, convert(v));
+        return ScriptValue::array(script::new_array(arrays, ArrayKind::List, std::move(elements)));
+      }
+      case JsonKind::object: break;
     }
-    case JsonKind::array: {
-      std::vector<ArrayElement> elements;
-      double i = 0;
-      for (const JsonValue& v : *value.get_if<JsonArray>()) elements.emplace_back(i++, json_to_script_value(arrays, plugins, v));
-      return ScriptValue::array(script::new_array(arrays, ArrayKind::List, std::move(elements)));
-    }
-    case JsonKind::object: break;
+    std::vector<ArrayElement> elements;
+    for (const JsonMember& m : *value.get_if<JsonObject>()) elements.emplace_back(m.key.str(), convert(m.value));
+    return ScriptValue::array(script::new_array(arrays, ArrayKind::StringMap, std::move(elements)));
   }
-  std::vector<ArrayElement> elements;
-  for (const JsonMember& m : *value.get_if<JsonObject>())
-    elements.emplace_back(m.key.str(), json_to_script_value(arrays, plugins, m.value));
-  return ScriptValue::array(script::new_array(arrays, ArrayKind::StringMap, std::move(elements)));
+};
+
+}  // namespace
+
+ScriptValue json_to_script_value(ArrayStore& arrays, std::span<const std::string> plugins, const JsonValue& value) {
+  return FromJson{arrays, plugins}.convert(value);
 }
 
 JsonValue script_value_to_json(const ArrayStore& arrays, std::span<const std::string> plugins, const ScriptValue& value,

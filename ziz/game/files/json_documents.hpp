@@ -44,6 +44,8 @@ bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value
 
 // Arrays met past this depth are written as null.
 inline constexpr int SCRIPT_JSON_DEPTH_LIMIT = 63;
+// One conversion makes at most this many values; the rest read as null.
+inline constexpr std::size_t JSON_CONVERSION_VALUE_LIMIT = 1000000;
 
 script::ScriptValue json_to_script_value(script::ArrayStore& arrays, std::span<const std::string> plugins,
                                          const JsonValue& value);

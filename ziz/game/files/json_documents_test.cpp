@@ -149,6 +149,18 @@ TEST_F(JsonValuesTest, NestingAndSelfReferenceAreBounded) {
   script::array_get(arrays, self)->entries = {{0.0, ScriptValue::array(self)}, {1.0, ScriptValue::array(self)}};
   const JsonValue bounded = script_value_to_json(arrays, plugins, ScriptValue::array(self));
   EXPECT_TRUE(bounded.is_array());
+
+  // A document of more values than one conversion makes: the last ones read
+  // as null does and make no arrays.
+  std::string many = "[";
+  for (std::size_t i = 0; i < JSON_CONVERSION_VALUE_LIMIT / 2 + 1; ++i) many += i == 0 ? "[1]" : ",[1]";
+  many += "]";
+  const std::size_t before = arrays.arrays.size();
+  const ScriptValue converted = in(many);
+  const script::ArrayEntry* outer = script::array_get(arrays, converted.as_array()->id);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->entries.back().second, ScriptValue::num(0));
+  EXPECT_LE(arrays.arrays.size() - before, JSON_CONVERSION_VALUE_LIMIT / 2 + 1);
 }
 
 TEST(JsonDocuments, LoadFromTheCacheOrTheGameRoot) {
