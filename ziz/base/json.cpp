@@ -1,4 +1,5 @@
 #include "ziz/base/json.hpp"
+#include "ziz/base/json_pretty.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -653,6 +654,60 @@ Result<std::string> to_json_text(const JsonValue& value, int max_depth) {
   std::string out;
   ZIZ_TRY(write_json(value, out, max_depth));
   return out;
+}
+
+namespace {
+
+// The nesting is bounded by `max_depth`, so the recursion is too.
+bool write_pretty(const JsonValue& v, std::string& out, int depth, int max_depth) {
+  const auto indent = [&](int level) {
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(level) * 2, ' ');
+  };
+  if (const auto* a = v.get_if<JsonArray>()) {
+    if (depth >= max_depth) return false;
+    if (a->empty()) {
+      out += "[]";
+      return true;
+    }
+    out.push_back('[');
+    for (std::size_t i = 0; i < a->size(); ++i) {
+      if (i > 0) out.push_back(',');
+      indent(depth + 1);
+      if (!write_pretty((*a)[i], out, depth + 1, max_depth)) return false;
+    }
+    indent(depth);
+    out.push_back(']');
+    return true;
+  }
+  if (const auto* o = v.get_if<JsonObject>()) {
+    if (depth >= max_depth) return false;
+    if (o->empty()) {
+      out += "{}";
+      return true;
+    }
+    out.push_back('{');
+    for (std::size_t i = 0; i < o->size(); ++i) {
+      if (i > 0) out.push_back(',');
+      indent(depth + 1);
+      json_append_string(out, (*o)[i].key);
+      out += ": ";
+      if (!write_pretty((*o)[i].value, out, depth + 1, max_depth)) return false;
+    }
+    indent(depth);
+    out.push_back('}');
+    return true;
+  }
+  return static_cast<bool>(write_json(v, out, max_depth));
+}
+
+}  // namespace
+
+Result<void> write_json_pretty(const JsonValue& value, std::string& out, int max_depth) {
+  std::string text;
+  if (!write_pretty(value, text, 0, max_depth)) return fail("nesting deeper than {} levels", max_depth);
+  out += text;
+  return {};
 }
 
 }  // namespace ziz

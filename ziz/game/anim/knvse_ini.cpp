@@ -88,11 +88,7 @@ std::vector<std::string> parse_knvse_ini(const FileBytes& bytes) {
 }
 
 KnvseIni read_knvse_ini() {
-  std::optional<FileBytes> bytes = find_mod_file(KNVSE_INI);
-  if (!bytes) {
-    const FileSettings s = file_settings();
-    if (s.host_read_file) bytes = (*s.host_read_file)(KNVSE_INI);
-  }
+  const std::optional<FileBytes> bytes = find_mod_file_or_host(KNVSE_INI);
   KnvseIni ini;
   if (bytes) ini.paths = parse_knvse_ini(*bytes);
   ini.active_paths = ini.paths;

@@ -1,13 +1,21 @@
 #include "ziz/game/files/file_access.hpp"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <mutex>
 #include <system_error>
+#include <unordered_set>
+
+#include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/path.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/data/ini_settings.hpp"
+#include "ziz/save/guard.hpp"
 
 namespace ziz::game {
 
@@ -18,11 +26,14 @@ namespace {
 std::mutex settings_lock;
 FileSettings settings_value;
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The non-empty pieces between separators.
 std::vector<std::string_view> pieces(std::string_view path) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+    if (i == path.size() || is_separator(path[i])) {
       if (i > start) out.push_back(path.substr(start, i - start));
       start = i + 1;
     }
@@ -30,19 +41,75 @@ std::vector<std::string_view> pieces(std::string_view path) {
   return out;
 }
 
-bool same_without_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+// Windows opens "CON", "nul.txt" or "COM1.ini" as devices in every folder.
+bool is_device_name(std::string_view piece) {
+  std::string_view stem = piece.substr(0, piece.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
+    if (iequals(stem, device)) return true;
+  if (stem.size() == 4 && (istarts_with(stem, "com") || istarts_with(stem, "lpt")) && stem[3] >= '0' && stem[3] <= '9')
+    return true;
+  return false;
 }
 
-std::optional<FileBytes> read_whole(const fs::path& p) {
+// One ordinary component: not "." or "..", no NUL, not a device, and no
+// trailing dot or blank, which Windows trims away (".. " would climb).
+bool is_plain_piece(std::string_view piece) {
+  if (piece == "." || piece == "..") return false;
+  if (piece.find('\0') != std::string_view::npos) return false;
+  if (piece.back() == '.' || piece.back() == ' ') return false;
+  return !is_device_name(piece);
+}
+
+std::string entry_name(const fs::directory_entry& entry) { return path_text(entry.path().filename()); }
+
+// The first entry of the folder, in listing order, whose name equals the
+// piece without ASCII case and that passes `want`.
+template <class Want>
+std::optional<fs::path> match_entry(const fs::path& folder, std::string_view piece, Want want) {
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  FileBytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return out;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::nullopt;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (iequals(entry_name(*it), piece) && want(*it)) return it->path();
+  }
+  return std::nullopt;
+}
+
+bool is_folder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool is_plain_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool valid_unicode(const fs::path& p) {
+#ifdef _WIN32
+  const std::wstring& w = p.native();
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const wchar_t c = w[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == w.size() || w[i + 1] < 0xDC00 || w[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+#else
+  return is_valid_utf8(p.native());
+#endif
+}
+
+// Whole components: "d:/game/data" holds "d:/game/data/x", not "d:/game/datax".
+bool key_inside(std::string_view key, std::string_view folder) {
+  if (folder.empty()) return true;
+  if (!key.starts_with(folder)) return false;
+  return key.size() == folder.size() || folder.back() == '/' || key[folder.size()] == '/';
 }
 
 }  // namespace
@@ -57,83 +124,367 @@ void set_file_settings(FileSettings settings) {
   settings_value = std::move(settings);
 }
 
-std::vector<FileRoot> search_roots(const FileSettings& s) {
-  if (s.mode == 1 && s.host_has_file && s.disk_root_count < s.roots.size()) {
-    std::vector<FileRoot> out(s.roots.begin(), s.roots.begin() + static_cast<std::ptrdiff_t>(s.disk_root_count));
+// ---- path rules -------------------------------------------------------------------
+
+std::string backslash_path(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    if (c == '/') c = '\\';
+    if (c == '\\' && out.empty()) continue;
+    out.push_back(ascii_lower(c));
+  }
+  return out;
+}
+
+std::optional<fs::path> check_relative_path(const fs::path& root, std::string_view path) {
+  if (!path.empty() && is_separator(path.front())) return std::nullopt;
+  if (path.find(':') != std::string_view::npos) return std::nullopt;
+  fs::path out = root;
+  for (std::string_view piece : pieces(path)) {
+    if (!is_plain_piece(piece)) return std::nullopt;
+    out /= path_of(piece);
+  }
+  return out;
+}
+
+std::optional<fs::path> find_folder_ignoring_case(const fs::path& root, std::string_view path) {
+  if (!check_relative_path(root, path)) return std::nullopt;
+  fs::path at = root;
+  for (std::string_view piece : pieces(path)) {
+    fs::path exact = at / path_of(piece);
+    if (is_folder(exact)) {
+      at = std::move(exact);
+      continue;
+    }
+    auto found = match_entry(at, piece, [](const fs::directory_entry& e) {
+      std::error_code ec;
+      return e.is_directory(ec);
+    });
+    if (!found) return std::nullopt;
+    at = std::move(*found);
+  }
+  return at;
+}
+
+std::optional<fs::path> find_file_ignoring_case(const fs::path& root, std::string_view path) {
+  if (!check_relative_path(root, path)) return std::nullopt;
+  const std::size_t cut = path.find_last_of("\\/");
+  const std::string_view folder_part = cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut);
+  const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  if (name.empty()) return std::nullopt;
+  const std::optional<fs::path> folder = find_folder_ignoring_case(root, folder_part);
+  if (!folder) return std::nullopt;
+  fs::path exact = *folder / path_of(name);
+  if (is_plain_file(exact)) return exact;
+  return match_entry(*folder, name, [](const fs::directory_entry& e) {
+    std::error_code ec;
+    return e.is_regular_file(ec);
+  });
+}
+
+std::optional<fs::path> locate_in_root(const fs::path& root, std::string_view path) {
+  std::optional<fs::path> joined = check_relative_path(root, path);
+  if (!joined) return std::nullopt;
+  std::error_code ec;
+  if (fs::exists(*joined, ec)) return joined;
+  fs::path at = root;
+  for (std::string_view piece : pieces(path)) {
+    fs::path exact = at / path_of(piece);
+    if (fs::exists(exact, ec)) {
+      at = std::move(exact);
+      continue;
+    }
+    auto found = match_entry(at, piece, [](const fs::directory_entry&) { return true; });
+    if (!found) return std::nullopt;
+    at = std::move(*found);
+  }
+  return at;
+}
+
+bool may_write_path(const fs::path& path) {
+  if (!save::check_outside_game_folders(path)) return false;
+  const FileSettings s = file_settings();
+  if (!s.write_folder || !valid_unicode(*s.write_folder)) return false;
+  std::error_code ec;
+  std::optional<fs::path> current;
+  if (fs::path here = fs::current_path(ec); !ec) current = std::move(here);
+  const std::string key = save::path_comparison_key(path, current);
+  const std::string write_key = save::path_comparison_key(*s.write_folder, current);
+  if (key == write_key || !key_inside(key, write_key)) return false;
+  if (s.roots.empty()) return true;
+  const fs::path& data = s.roots.back();
+  if (!valid_unicode(data)) return false;
+  if (key_inside(key, save::path_comparison_key(data, current))) return false;
+  const fs::path game = data.parent_path();
+  return game.empty() || !key_inside(key, save::path_comparison_key(game, current));
+}
+
+// ---- roots ------------------------------------------------------------------------
+
+std::vector<fs::path> search_roots(const FileSettings& s) {
+  if (s.folder_root_count && s.exists_hook && *s.folder_root_count < s.roots.size()) {
+    std::vector<fs::path> out(s.roots.begin(), s.roots.begin() + static_cast<std::ptrdiff_t>(*s.folder_root_count));
     out.push_back(s.roots.back());
     return out;
   }
   return s.roots;
 }
 
-std::optional<fs::path> check_relative_path(std::string_view root, std::string_view path) {
-  if (!path.empty() && (path.front() == '\\' || path.front() == '/')) return std::nullopt;
-  if (path.find(':') != std::string_view::npos) return std::nullopt;
-  fs::path out(root);
-  for (std::string_view p : pieces(path)) {
-    if (p == "." || p == "..") return std::nullopt;
-    out /= fs::path(std::string(p));
+std::vector<fs::path> roots_for_path(const FileSettings& s, std::string_view path) {
+  if (path.find_first_of("\\/") == std::string_view::npos) return s.roots;
+  return search_roots(s);
+}
+
+bool has_host_file_hook(const FileSettings& s) { return s.exists_hook != nullptr; }
+
+std::optional<fs::path> last_root() {
+  const FileSettings s = file_settings();
+  if (s.roots.empty()) return std::nullopt;
+  return s.roots.back();
+}
+
+std::vector<std::string> loaded_archive_names() { return file_settings().archives; }
+
+// ---- reading ----------------------------------------------------------------------
+
+std::optional<FileBytes> read_file_bytes(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > MOD_FILE_READ_LIMIT) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  FileBytes out(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  // A file that grew since its size was taken is read to the limit only.
+  std::array<char, 4096> more;
+  while (in && out.size() <= MOD_FILE_READ_LIMIT) {
+    in.read(more.data(), more.size());
+    out.insert(out.end(), more.data(), more.data() + in.gcount());
+  }
+  if (in.bad() || out.size() > MOD_FILE_READ_LIMIT) return std::nullopt;
+  return out;
+}
+
+bool mod_file_exists(std::string_view path) {
+  const FileSettings s = file_settings();
+  if (s.exists_hook && (*s.exists_hook)(path)) return true;
+  for (const fs::path& root : roots_for_path(s, path)) {
+    const std::optional<fs::path> joined = check_relative_path(root, path);
+    if (!joined) return false;
+    if (is_plain_file(*joined) || find_file_ignoring_case(root, path)) return true;
+  }
+  return false;
+}
+
+std::optional<FileBytes> host_read_file(std::string_view path) {
+  const FileSettings s = file_settings();
+  if (!s.read_hook) return std::nullopt;
+  return (*s.read_hook)(path);
+}
+
+std::vector<std::string> host_folder_listing(const FileSettings& s, std::string_view folder) {
+  if (!s.list_hook || !check_relative_path({}, folder)) return {};
+  const std::string key = backslash_path(folder);
+  std::vector<std::string> out;
+  for (std::string& entry : (*s.list_hook)(key)) {
+    if (key.empty()) {
+      if (!entry.empty()) out.push_back(std::move(entry));
+      continue;
+    }
+    const std::size_t cut = key.size() + 1;
+    if (entry.size() <= cut || (static_cast<unsigned char>(entry[cut]) & 0xC0) == 0x80) continue;
+    out.push_back(entry.substr(cut));
   }
   return out;
 }
 
-std::optional<fs::path> locate_in_root(std::string_view root, std::string_view path) {
-  const std::optional<fs::path> joined = check_relative_path(root, path);
-  if (!joined) return std::nullopt;
-  std::error_code ec;
-  if (fs::exists(*joined, ec)) return joined;
-  fs::path at(root);
-  for (std::string_view piece : pieces(path)) {
-    if (fs::exists(at / std::string(piece), ec)) {
-      at /= std::string(piece);
-      continue;
-    }
-    std::optional<fs::path> match;
-    fs::directory_iterator it(at, ec), end;
-    if (ec) return std::nullopt;
-    for (; it != end; it.increment(ec)) {
-      if (ec) break;
-      if (same_without_case(it->path().filename().string(), piece)) {
-        match = it->path();
-        break;
-      }
-    }
-    if (!match) return std::nullopt;
-    at = *match;
-  }
-  return at;
-}
-
 std::optional<FileBytes> find_mod_file(std::string_view path) {
   const FileSettings s = file_settings();
-  const bool bare = path.find_first_of("\\/") == std::string_view::npos;
-  for (const FileRoot& root : bare ? s.roots : search_roots(s)) {
-    if (auto found = locate_in_root(root.path, path))
-      if (auto bytes = read_whole(*found)) return bytes;
+  for (const fs::path& root : roots_for_path(s, path)) {
+    if (auto found = locate_in_root(root, path))
+      if (auto bytes = read_file_bytes(*found)) return bytes;
   }
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, std::string>> read_ini_files(std::string_view folder) {
-  std::map<std::string, std::string> files;  // lower-cased name -> text
-  for (const FileRoot& root : search_roots(file_settings())) {
-    const std::optional<fs::path> dir = locate_in_root(root.path, folder);
-    std::error_code ec;
-    if (!dir || !fs::is_directory(*dir, ec)) continue;
-    fs::directory_iterator it(*dir, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-      const std::string name = ascii_lowercase(it->path().filename().string());
-      if (!name.ends_with(".ini") || files.contains(name)) continue;
-      if (auto bytes = read_whole(it->path())) files.emplace(name, strip_bom(latin1_to_string(*bytes)));
-    }
-  }
-  return {files.begin(), files.end()};
+std::optional<FileBytes> find_mod_file_or_host(std::string_view path) {
+  if (auto bytes = find_mod_file(path)) return bytes;
+  return host_read_file(path);
 }
 
-std::string latin1_to_string(const FileBytes& bytes) {
+std::optional<FileBytes> read_mod_file(std::string_view path) {
+  std::string copy(path);
+  std::ranges::replace(copy, '/', '\\');
+  const FileSettings s = file_settings();
+  for (const fs::path& root : roots_for_path(s, copy)) {
+    if (auto found = find_file_ignoring_case(root, copy))
+      if (auto bytes = read_file_bytes(*found)) return bytes;
+  }
+  if (!s.exists_hook || !(*s.exists_hook)(copy) || !s.read_hook) return std::nullopt;
+  return (*s.read_hook)(copy);
+}
+
+bool contains_prefixed_string(std::span<const std::uint8_t> bytes, std::string_view text) {
+  if (text.empty() || text.size() > 0xFFFFFFFFu) return false;
+  std::vector<std::uint8_t> pattern;
+  pattern.reserve(text.size() + 4);
+  const auto n = static_cast<std::uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) pattern.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  pattern.insert(pattern.end(), text.begin(), text.end());
+  if (bytes.size() < pattern.size()) return false;
+  const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+  return std::search(bytes.begin(), bytes.end(), searcher) != bytes.end();
+}
+
+// ---- folders ----------------------------------------------------------------------
+
+namespace {
+
+// Past this many entries a walk lists no more: links between sibling folders
+// could otherwise make a tree of a few folders look endless.
+constexpr std::size_t FOLDER_WALK_ENTRY_LIMIT = std::size_t{1} << 20;
+
+struct Walk {
+  bool recursive = false;
+  std::vector<fs::path> stack;  // canonical paths of the folders being walked
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> out;
+  std::size_t entries = 0;
+};
+
+bool on_stack(const std::vector<fs::path>& stack, const fs::path& p) {
+  return std::ranges::any_of(stack, [&](const fs::path& s) { return s.compare(p) == 0; });
+}
+
+void walk_folder_into(const fs::path& folder, const std::string& prefix, Walk& walk) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec || ++walk.entries > FOLDER_WALK_ENTRY_LIMIT) return;
+    const std::string name = entry_name(*it);
+    const std::string rel = prefix.empty() ? name : fmt::format("{}\\{}", prefix, name);
+    std::error_code meta;
+    if (it->is_directory(meta) && !meta) {
+      if (!walk.recursive || walk.stack.size() > FOLDER_WALK_DEPTH_LIMIT) continue;
+      fs::path canonical;
+      std::error_code link;
+      if (walk.stack.empty() || it->is_symlink(link)) {
+        canonical = fs::canonical(it->path(), link);
+        if (link) continue;
+      } else {
+        canonical = walk.stack.back() / it->path().filename();
+      }
+      if (on_stack(walk.stack, canonical)) continue;
+      walk.stack.push_back(std::move(canonical));
+      walk_folder_into(it->path(), rel, walk);
+      walk.stack.pop_back();
+      continue;
+    }
+    if (walk.seen.insert(ascii_lowercase(rel)).second) walk.out.push_back(rel);
+  }
+}
+
+void sort_without_case(std::vector<std::string>& names) {
+  std::ranges::stable_sort(names, [](const std::string& a, const std::string& b) { return icompare(a, b) < 0; });
+}
+
+void sort_without_case(std::vector<IniFile>& files) {
+  std::ranges::stable_sort(files, [](const IniFile& a, const IniFile& b) { return icompare(a.name, b.name) < 0; });
+}
+
+IniFile ini_file(std::string name, const FileBytes& bytes) { return {std::move(name), strip_bom(latin1_to_string(bytes))}; }
+
+}  // namespace
+
+std::vector<std::string> walk_mod_folder(std::string_view folder, bool recursive) {
+  const FileSettings s = file_settings();
+  Walk walk;
+  walk.recursive = recursive;
+  for (const fs::path& root : search_roots(s)) {
+    const std::optional<fs::path> found = find_folder_ignoring_case(root, folder);
+    if (!found) continue;
+    walk.stack.clear();
+    std::error_code ec;
+    if (fs::path canonical = fs::canonical(*found, ec); !ec) walk.stack.push_back(std::move(canonical));
+    walk_folder_into(*found, {}, walk);
+  }
+  for (std::string& entry : host_folder_listing(s, folder)) {
+    if (!recursive && entry.find('\\') != std::string::npos) continue;
+    if (walk.seen.insert(entry).second) walk.out.push_back(std::move(entry));
+  }
+  sort_without_case(walk.out);
+  return std::move(walk.out);
+}
+
+std::vector<IniFile> read_ini_files_on_disk(std::span<const fs::path> roots, std::string_view folder) {
+  std::unordered_set<std::string> seen;
+  std::vector<std::pair<std::string, fs::path>> kept;
+  for (const fs::path& root : roots) {
+    const std::optional<fs::path> found = find_folder_ignoring_case(root, folder);
+    if (!found) continue;
+    std::error_code ec;
+    fs::directory_iterator it(*found, ec);
+    if (ec) continue;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+      if (ec) break;
+      std::error_code meta;
+      if (!it->is_regular_file(meta) || meta) continue;
+      std::string name = entry_name(*it);
+      std::string lower = ascii_lowercase(name);
+      if (lower.size() <= 3 || !lower.ends_with(".ini") || !seen.insert(std::move(lower)).second) continue;
+      kept.emplace_back(std::move(name), it->path());
+    }
+  }
+  std::ranges::stable_sort(kept, [](const auto& a, const auto& b) { return icompare(a.first, b.first) < 0; });
+  std::vector<IniFile> out;
+  for (auto& [name, location] : kept)
+    if (auto bytes = read_file_bytes(location)) out.push_back(ini_file(std::move(name), *bytes));
+  return out;
+}
+
+std::vector<IniFile> read_ini_files(std::string_view folder) {
+  const FileSettings s = file_settings();
+  const std::vector<fs::path> roots = search_roots(s);
+  std::vector<IniFile> out = read_ini_files_on_disk(roots, folder);
+  if (roots.size() < s.roots.size()) {
+    std::unordered_set<std::string> seen;
+    for (const IniFile& f : out) seen.insert(ascii_lowercase(f.name));
+    for (std::string& entry : host_folder_listing(s, folder)) {
+      if (entry.find('\\') != std::string::npos || entry.size() <= 3 || !entry.ends_with(".ini")) continue;
+      if (!seen.insert(entry).second || !s.read_hook) continue;
+      if (auto bytes = (*s.read_hook)(fmt::format("{}\\{}", backslash_path(folder), entry)))
+        out.push_back(ini_file(std::move(entry), *bytes));
+    }
+    sort_without_case(out);
+  }
+  return out;
+}
+
+// ---- texts ------------------------------------------------------------------------
+
+std::string latin1_to_string(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::uint8_t b : bytes) append_utf8(out, b);
+  return out;
+}
+
+FileBytes string_to_latin1(std::string_view text) {
+  FileBytes out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> cp = next_utf8(text, pos);
+    if (cp && *cp <= 0xFF) {
+      out.push_back(static_cast<std::uint8_t>(*cp));
+    } else {
+      for (std::size_t i = start; i < pos; ++i) out.push_back(static_cast<std::uint8_t>(text[i]));
+    }
+  }
   return out;
 }
 
@@ -141,6 +492,21 @@ std::string strip_bom(std::string text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   else if (text.starts_with("\xC3\xAF\xC2\xBB\xC2\xBF")) text.erase(0, 6);
   return text;
+}
+
+std::optional<std::string> arg_text(std::span<const script::ScriptValue> args, std::size_t index) {
+  if (index >= args.size()) return std::nullopt;
+  const script::ScriptValue& v = args[index];
+  if (const auto* n = v.as_num()) return shortest_text(n->value);
+  if (const auto* s = v.as_str()) return s->text;
+  return std::nullopt;
+}
+
+std::string value_text(const script::ScriptValue& value) {
+  if (const auto* n = value.as_num()) return number_setting_text(n->value);
+  if (const auto* r = value.as_ref()) return fmt::format("{:08X}", r->id);
+  if (const auto* s = value.as_str()) return s->text;
+  return {};
 }
 
 }  // namespace ziz::game

@@ -168,7 +168,7 @@ TEST_F(FileRoots, TheGameReadsItsSideFiles) {
   write("Data/NVSE/Plugins/Tweaks/INIs/c.txt", "[Tweaks]\niPerksPerLevel=4\n");
   write("Data/NVSE/Plugins/Tweaks/GameSettings/x.ini", "iBarterLevel=9\nsUnknown=x\n");
   FileSettings s;
-  s.roots = {FileRoot{(dir / "Data").string(), 0}};
+  s.roots = {dir / "Data"};
   set_file_settings(s);
 
   auto cooked = testing::sample_cooked_game();
@@ -187,7 +187,7 @@ TEST_F(FileRoots, TheGameReadsItsSideFiles) {
 TEST_F(FileRoots, KarmaTitlesAreReadOncePerGame) {
   write("Data/NVSE/Plugins/TTW.ini", "[Karma Titles]\nsKarmicTitleGood5=H\xE9ro\n");  // not UTF-8: ISO-8859-1
   FileSettings s;
-  s.roots = {FileRoot{(dir / "Data").string(), 0}};
+  s.roots = {dir / "Data"};
   set_file_settings(s);
   auto cooked = testing::sample_cooked_game();
   Game g = cooked->new_game();
@@ -200,11 +200,11 @@ TEST_F(FileRoots, KarmaTitlesAreReadOncePerGame) {
 
 TEST_F(FileRoots, PathsStayBelowTheirRoot) {
   write("secret.txt", "x");
-  EXPECT_EQ(check_relative_path((dir / "Data").string(), "..\\secret.txt"), std::nullopt);
-  EXPECT_EQ(check_relative_path((dir / "Data").string(), "\\secret.txt"), std::nullopt);
-  EXPECT_EQ(check_relative_path((dir / "Data").string(), "C:secret.txt"), std::nullopt);
+  EXPECT_EQ(check_relative_path(dir / "Data", "..\\secret.txt"), std::nullopt);
+  EXPECT_EQ(check_relative_path(dir / "Data", "\\secret.txt"), std::nullopt);
+  EXPECT_EQ(check_relative_path(dir / "Data", "C:secret.txt"), std::nullopt);
   FileSettings s;
-  s.roots = {FileRoot{(dir / "Data").string(), 0}};
+  s.roots = {dir / "Data"};
   set_file_settings(s);
   EXPECT_EQ(find_mod_file("../secret.txt"), std::nullopt);
   write("Data/Sub/File.TXT", "hi");

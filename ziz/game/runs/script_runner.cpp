@@ -38,10 +38,7 @@ bool stays_in_folder(std::string_view name) {
 std::optional<FileBytes> read_script_file(std::string_view name) {
   if (!stays_in_folder(name)) return std::nullopt;
   const std::string path = fmt::format("{}\\{}", SCRIPT_RUNNER_FOLDER, name);
-  if (auto bytes = find_mod_file(path)) return bytes;
-  const FileSettings settings = file_settings();
-  if (settings.host_read_file) return (*settings.host_read_file)(path);
-  return std::nullopt;
+  return find_mod_file_or_host(path);
 }
 
 UnitOutcome compile_file(Game& game, std::string_view name) {

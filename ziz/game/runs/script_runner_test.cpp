@@ -31,9 +31,9 @@ class ScriptRunner : public ::testing::Test {
     fs::remove_all(data);
     fs::create_directories(scripts);
     FileSettings s;
-    s.roots = {FileRoot{data.string(), 0}};
+    s.roots = {data};
     auto log = asked;
-    s.host_read_file = std::make_shared<const std::function<std::optional<FileBytes>(std::string_view)>>(
+    s.read_hook = std::make_shared<const ReadHook>(
         [log](std::string_view path) -> std::optional<FileBytes> {
           log->emplace_back(path);
           return std::nullopt;

@@ -33,6 +33,7 @@
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -1376,7 +1377,7 @@ struct GameExtender {
                                 true, true, true, true, true, true};
   std::array<CursorTrait, 6> cursor_traits{};
   std::array<double, 2> cursor_trait_fallbacks{32, 32};  // traits 1 and 2
-  std::unique_ptr<const KarmaTitles> karma_titles;        // built on first use
+  ModFileState mod_files;  // the files scripts wrote in this game; not saved
   // Each form's runtime nodes in the order added; not saved.
   HashMap<FormId, std::vector<RuntimeNode>> runtime_nodes;
   // (weapon, sound slot) -> the sound scripts put there, none for silence;

@@ -134,20 +134,19 @@ KarmaTitles karma_titles_table(std::optional<std::string_view> ini_text) {
 }
 
 const KarmaTitles& karma_titles_table(Game& game) {
-  if (!game.karma_titles) {
-    std::optional<FileBytes> bytes = find_mod_file(TTW_INI);
-    if (!bytes) {
-      const FileSettings s = file_settings();
-      if (s.host_read_file) bytes = (*s.host_read_file)(TTW_INI);
-    }
+  std::unique_ptr<const KarmaTitles>& table = game.mod_files.ttw_ini;
+  if (!table) {
+    // What a script wrote in this game comes first, as every Data read.
     std::optional<std::string> text;
-    if (bytes) {
+    if (auto it = game.mod_files.written_texts.find(backslash_path(TTW_INI)); it != game.mod_files.written_texts.end()) {
+      text = it->second;
+    } else if (std::optional<FileBytes> bytes = find_mod_file_or_host(TTW_INI)) {
       std::string raw(bytes->begin(), bytes->end());
       text = is_valid_utf8(raw) ? std::move(raw) : latin1_to_string(*bytes);
     }
-    game.karma_titles = std::make_unique<const KarmaTitles>(karma_titles_table(text ? std::optional<std::string_view>(*text) : std::nullopt));
+    table = std::make_unique<const KarmaTitles>(karma_titles_table(text ? std::optional<std::string_view>(*text) : std::nullopt));
   }
-  return *game.karma_titles;
+  return *table;
 }
 
 std::optional<std::string> karma_title(const KarmaTitles& table, std::int64_t level, std::string_view band) {

@@ -53,8 +53,9 @@ KarmaTitles karma_titles_table(std::optional<std::string_view> ini_text);
 inline constexpr std::string_view TTW_INI = "NVSE\\Plugins\\TTW.ini";
 struct Game;
 // The game's table, built from "NVSE\Plugins\TTW.ini" the first time it is
-// asked for (through the file-access roots, else the host's copy; UTF-8 when
-// valid, else ISO-8859-1) and kept for the game's life.
+// asked for (what scripts wrote in this game, else through the file-access
+// roots, else the host's copy; UTF-8 when valid, else ISO-8859-1) and kept
+// until a script writes or deletes that file.
 const KarmaTitles& karma_titles_table(Game& game);
 
 // The title of a band ("Good" and "Very Good", "Evil" and "Very Evil", any

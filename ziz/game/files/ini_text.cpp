@@ -1,0 +1,317 @@
+#include "ziz/game/files/ini_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+std::string_view trim(std::string_view s) { return trim_white_space(s); }
+
+// Calls `f` with each line, as `split_lines` cuts them.
+template <class F>
+void for_each_line(std::string_view text, F f) {
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (nl == std::string_view::npos) {
+      text = {};
+    } else {
+      text.remove_prefix(nl + 1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+    }
+    f(line);
+  }
+}
+
+// The header's section name (case kept) for a trimmed line that begins '['.
+std::string_view header_name(std::string_view trimmed) {
+  std::string_view name = trimmed.substr(1);
+  while (name.ends_with(']')) name.remove_suffix(1);
+  return trim(name);
+}
+
+struct Setting {
+  std::string_view key;
+  std::string_view value;
+};
+
+std::optional<Setting> setting_of(std::string_view trimmed) {
+  const std::size_t eq = trimmed.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  std::string_view value = trimmed.substr(eq + 1);
+  value = trim(value.substr(0, value.find(';')));
+  return Setting{trim(trimmed.substr(0, eq)), value};
+}
+
+bool is_header(std::string_view trimmed) { return trimmed.starts_with('['); }
+
+std::string strip_quotes(std::string_view v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+// The decimal syntax of a setting's number: sign, digits with an optional
+// point anywhere, an optional exponent; or one of the words.
+bool is_decimal_number(std::string_view s) {
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  for (std::string_view word : {"inf", "infinity", "nan"})
+    if (iequals(s, word)) return true;
+  std::size_t i = 0, digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i == start) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> out;
+  for_each_line(text, [&](std::string_view line) { out.emplace_back(line); });
+  return out;
+}
+
+std::optional<std::string> ini_get_value(std::string_view text, std::string_view section, std::string_view key) {
+  std::string current;
+  std::optional<std::string> found;
+  for_each_line(text, [&](std::string_view line) {
+    if (found) return;
+    const std::string_view t = trim(line);
+    if (is_header(t)) {
+      current = ascii_lowercase(header_name(t));
+    } else if (current == section) {
+      if (auto s = setting_of(t); s && iequals(s->key, key)) found = std::string(s->value);
+    }
+  });
+  return found;
+}
+
+std::string ini_set_value(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view value, std::string_view section_label, std::string_view key_label) {
+  std::vector<std::string> lines = split_lines(text);
+  std::string current;
+  bool found = false, replaced = false;
+  std::size_t insert_after = 0;
+  for (std::size_t i = 0; i < lines.size() && !replaced; ++i) {
+    const std::string_view t = trim(lines[i]);
+    if (is_header(t)) {
+      current = ascii_lowercase(header_name(t));
+      if (current == section) found = true, insert_after = i;
+      continue;
+    }
+    if (current != section || t.empty()) continue;
+    if (auto s = setting_of(t); s && iequals(s->key, key)) {
+      lines[i] = fmt::format("{}={}", s->key, value);
+      replaced = true;
+    } else {
+      found = true;
+      insert_after = i;
+    }
+  }
+  if (!replaced) {
+    std::string line = fmt::format("{}={}", key_label, value);
+    if (found) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_after) + 1, std::move(line));
+    } else {
+      lines.push_back(fmt::format("[{}]", section_label));
+      lines.push_back(std::move(line));
+    }
+  }
+  std::string out;
+  for (const std::string& line : lines) out.append(line).append("\r\n");
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ini_section_pairs(std::string_view text, std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::string current;
+  for_each_line(text, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (is_header(t)) {
+      current = ascii_lowercase(header_name(t));
+      return;
+    }
+    if (current != section || t.empty() || t.starts_with(';')) return;
+    if (auto s = setting_of(t)) out.emplace_back(s->key, s->value);
+  });
+  return out;
+}
+
+std::vector<std::string> ini_section_names(std::string_view text) {
+  std::vector<std::string> out;
+  for_each_line(text, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (is_header(t)) out.emplace_back(header_name(t));
+  });
+  return out;
+}
+
+std::optional<std::pair<std::string, std::string>> split_section_key(std::string_view text) {
+  const std::size_t cut = text.find_first_of("/:\\");
+  if (cut == std::string_view::npos) return std::nullopt;
+  return std::pair{ascii_lowercase(trim(text.substr(0, cut))), ascii_lowercase(trim(text.substr(cut + 1)))};
+}
+
+std::optional<std::string> non_blank_text(std::optional<std::string> text) {
+  if (!text || trim(*text).empty()) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> keep_unless_third_zero(std::optional<std::string> text,
+                                                  std::span<const script::ScriptValue> args, std::size_t count) {
+  if (!text) return std::nullopt;
+  if (count > 2 && args.size() > 2)
+    if (const auto* n = args[2].as_num(); n && n->value == 0) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> text_or_third_arg(std::optional<std::string> text, std::span<const script::ScriptValue> args,
+                                             std::size_t count) {
+  if (text) return text;
+  if (count <= 2) return std::nullopt;
+  return arg_text(args, 2);
+}
+
+std::optional<double> parse_decimal_number(std::string_view text) {
+  std::string_view s = trim(text);
+  if (!is_decimal_number(s)) return std::nullopt;
+  const bool negative = s.starts_with('-');
+  if (s.starts_with('+') || negative) s.remove_prefix(1);
+  double x = 0;
+  if (iequals(s, "inf") || iequals(s, "infinity")) {
+    x = std::numeric_limits<double>::infinity();
+  } else if (iequals(s, "nan")) {
+    x = std::numeric_limits<double>::quiet_NaN();
+  } else if (const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
+             ec == std::errc::result_out_of_range) {
+    // Past the scale's ends: infinity for a large exponent, 0 for a small one.
+    const std::size_t e = s.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && s.substr(e + 1).starts_with('-');
+    x = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return negative ? -x : x;
+}
+
+double text_to_number(std::optional<std::string_view> text) {
+  if (!text) return 0;
+  return parse_decimal_number(*text).value_or(0);
+}
+
+double text_to_number_or(std::optional<std::string_view> text, double fallback) {
+  if (!text) return fallback;
+  return text_to_number(text);
+}
+
+std::string ini_file_path(const Game& game, std::optional<std::string_view> name) {
+  std::string base;
+  if (name && !trim(*name).empty()) {
+    base = std::string(trim(*name));
+    std::ranges::replace(base, '/', '\\');
+  } else if (game.calling_source.name) {
+    const std::string& source = *game.calling_source.name;
+    base = source.substr(0, source.rfind('.'));
+  }
+  if (!(base.size() > 3 && iends_with(base, ".ini"))) base += ".ini";
+  const std::string refused = fmt::format("..\\{}", base);
+  if (base.starts_with('\\') || base.find(':') != std::string::npos || base.find('\0') != std::string::npos)
+    return refused;
+  std::vector<std::string_view> parts = {"Config"};
+  std::string_view rest = base;
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find('\\');
+    const std::string_view piece = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    if (piece.empty() || piece == ".") continue;
+    if (piece == "..") {
+      if (parts.empty()) return refused;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(piece);
+  }
+  if (parts.empty()) return refused;
+  std::string joined;
+  for (std::string_view p : parts) {
+    if (!joined.empty()) joined.push_back('\\');
+    joined.append(p);
+  }
+  if (!check_relative_path({}, joined)) return refused;
+  return joined;
+}
+
+std::optional<std::string> read_script_text_file(const Game& game, std::span<const script::ScriptValue> args) {
+  if (args.empty()) return std::nullopt;
+  std::string path;
+  if (const auto* s = args[0].as_str()) path = s->text;
+  else if (const auto* n = args[0].as_num()) path = shortest_text(n->value);
+  else return std::nullopt;
+  std::optional<std::string> text = read_game_root_text(game.mod_files, trim(path));
+  if (!text) return std::nullopt;
+  return strip_bom(std::move(*text));
+}
+
+HashMap<std::string, std::string> ini_values_of_text(std::string_view text) {
+  // One walk: settings of every section in text order, then kept only for
+  // the sections that have a header (the ones above the first header count
+  // only when some "[]" names their section).
+  struct Found {
+    std::string name;
+    std::string value;
+    std::string section;
+  };
+  std::vector<Found> found;
+  std::unordered_set<std::string> headed;
+  std::string current;
+  for_each_line(text, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (is_header(t)) {
+      current = ascii_lowercase(header_name(t));
+      headed.insert(current);
+      return;
+    }
+    if (t.empty() || t.starts_with(';')) return;
+    if (auto s = setting_of(t))
+      found.push_back({fmt::format("{}:{}", current, ascii_lowercase(s->key)), strip_quotes(s->value), current});
+  });
+  HashMap<std::string, std::string> out;
+  for (Found& f : found)
+    if (headed.contains(f.section)) out.insert_or_assign(std::move(f.name), std::move(f.value));
+  return out;
+}
+
+void load_ini_values(Game& game, std::string_view path, bool force) {
+  const std::string key = backslash_path(path);
+  auto& cache = game.mod_files.ini_values;
+  if (!force && cache.contains(key)) return;
+  const std::optional<std::string> text = read_data_text(game.mod_files, path);
+  cache.insert_or_assign(key, ini_values_of_text(text ? std::string_view(*text) : std::string_view{}));
+}
+
+std::vector<std::pair<std::string, std::string>> cached_ini_entries(const HashMap<std::string, std::string>& values) {
+  return {values.begin(), values.end()};
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,82 @@
+#pragma once
+// INI files as the mod-file commands see them: whole texts of lines read one
+// byte a character, looked up and changed in place, never parsed into a
+// model that would lose their layout.
+//
+//   [Section]          a header; its name lower-cased, trailing ']' dropped
+//   key = value ; note a setting; the value stops at the first ';'
+//   ; comment          no setting
+//
+// Lines above the first header belong to the section with the empty name.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/hash.hpp"
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+// The lines between line feeds, a carriage return before a line feed left
+// out, and no line after a final line feed.
+std::vector<std::string> split_lines(std::string_view text);
+
+// The value of the first setting of the section (given lower-case) whose key
+// equals `key` without ASCII case.
+std::optional<std::string> ini_get_value(std::string_view text, std::string_view section, std::string_view key);
+
+// The text with the setting replaced in place ("key=value", the key as the
+// file spells it), else added after the section's last line, else added in a
+// new section at the end. Every line of the result ends in CR LF.
+std::string ini_set_value(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view value, std::string_view section_label, std::string_view key_label);
+
+// The (key, value) settings of a section (given lower-case) in text order,
+// comment lines skipped.
+std::vector<std::pair<std::string, std::string>> ini_section_pairs(std::string_view text, std::string_view section);
+// The names of all headers in text order, case kept, repeats kept.
+std::vector<std::string> ini_section_names(std::string_view text);
+
+// "Section:Key" (or '/', '\') as the lower-cased section and key.
+std::optional<std::pair<std::string, std::string>> split_section_key(std::string_view text);
+
+std::optional<std::string> non_blank_text(std::optional<std::string> text);
+// Nothing when a third argument is the number 0.
+std::optional<std::string> keep_unless_third_zero(std::optional<std::string> text,
+                                                  std::span<const script::ScriptValue> args, std::size_t count);
+// The text, else the third argument as text.
+std::optional<std::string> text_or_third_arg(std::optional<std::string> text, std::span<const script::ScriptValue> args,
+                                             std::size_t count);
+
+// A setting's value as a number: decimal only ("0x10" is 0), the words inf,
+// infinity and nan; 0 for anything else. Not the script interpreter's
+// reading, which takes hexadecimal and the longest prefix.
+double text_to_number(std::optional<std::string_view> text);
+// The same, nothing for a text that is no number.
+std::optional<double> parse_decimal_number(std::string_view text);
+// The default for no text; an unreadable text still gives 0.
+double text_to_number_or(std::optional<std::string_view> text, double fallback);
+
+// The INI file a command names, below "Config" and after the calling mod by
+// default; a path that would leave the Data folder comes out in a form that
+// every read and write refuses.
+std::string ini_file_path(const Game& game, std::optional<std::string_view> name);
+
+// The game-root text file the first argument names, without a leading
+// byte-order mark.
+std::optional<std::string> read_script_text_file(const Game& game, std::span<const script::ScriptValue> args);
+
+// The INI value cache: one map per file, "section:key" in lower case to the
+// value without its enclosing double quotes; the last of repeated settings
+// wins. Filled once unless forced.
+void load_ini_values(Game& game, std::string_view path, bool force);
+HashMap<std::string, std::string> ini_values_of_text(std::string_view text);
+std::vector<std::pair<std::string, std::string>> cached_ini_entries(const HashMap<std::string, std::string>& values);
+
+}  // namespace ziz::game

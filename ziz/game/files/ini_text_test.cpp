@@ -1,0 +1,204 @@
+#include "ziz/game/files/ini_text.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "testing/game_fixture.hpp"
+#include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+namespace fs = std::filesystem;
+using script::ScriptValue;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST(IniLines, LineFeedsCarriageReturnsAndTheLastLine) {
+  EXPECT_EQ(split_lines("a\r\nb\r\n"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(split_lines(""), std::vector<std::string>{});
+  EXPECT_EQ(split_lines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(split_lines("a\r\r\n"), (std::vector<std::string>{"a\r"}));
+}
+
+TEST(IniLookup, SectionsKeysAndValues) {
+  const std::string_view text =
+      "top=0\r\n"
+      "[Main]\r\n"
+      "  fScale = 1.5 ; size\r\n"
+      ";hidden=2\r\n"
+      "Quoted=\"a;b\"\r\n"
+      "a=b=c\r\n"
+      "[ Display ]]\r\n"
+      "iSize W=1280\r\n"
+      "[Main] ; x\r\n"
+      "late=1\r\n"
+      "[main]\r\n"
+      "fscale=9\r\n";
+  struct Case {
+    std::string_view section, key;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"main", "FSCALE", "1.5"},        // the first of repeated settings
+      {"main", "quoted", "\"a"},        // cut at ';' even inside quotes
+      {"main", "a", "b=c"},
+      {"main", ";hidden", "2"},         // a commented setting is its own key
+      {"main", "hidden", std::nullopt},
+      {"display", "isize w", "1280"},
+      {"main] ; x", "late", "1"},
+      {"main", "late", std::nullopt},
+      {"", "top", "0"},
+      {"main", "top", std::nullopt},
+      {"Main", "fscale", std::nullopt},  // sections are asked in lower case
+  };
+  for (const Case& c : cases) EXPECT_EQ(ini_get_value(text, c.section, c.key), c.value) << c.section << ":" << c.key;
+
+  EXPECT_EQ(ini_section_pairs("[Main]\r\nfoo = 1 ; note\r\n;bar=2\r\nbaz\r\n", "main"), (Pairs{{"foo", "1"}}));
+  EXPECT_EQ(ini_section_pairs(text, "main"), (Pairs{{"fScale", "1.5"}, {"Quoted", "\"a"}, {"a", "b=c"}, {"fscale", "9"}}));
+  EXPECT_EQ(ini_section_pairs(text, ""), (Pairs{{"top", "0"}}));
+  EXPECT_EQ(ini_section_names(text), (std::vector<std::string>{"Main", "Display", "Main] ; x", "main"}));
+}
+
+TEST(IniUpdate, ReplacesInPlaceOrAddsAfterTheSection) {
+  struct Case {
+    std::string_view text, section, key, value;
+    std::string_view result;
+  };
+  const Case cases[] = {
+      {"", "main", "speed", "2", "[Main]\r\nSpeed=2\r\n"},
+      {"[Main]\r\nSpeed = 1 ; x\r\n", "main", "speed", "2", "[Main]\r\nSpeed=2\r\n"},
+      {"[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "a", "new", "3", "[A]\r\nx=1\r\nSpeed=3\r\n\r\n[B]\r\ny=2\r\n"},
+      {"[A]\nx=1", "a", "x", "2", "[A]\r\nx=2\r\n"},
+      // Two blocks: a new key after the last line of the second, a known key
+      // where it stands.
+      {"[A]\r\nx=1\r\n[B]\r\n[A]\r\ny=1\r\n\r\n", "a", "z", "5", "[A]\r\nx=1\r\n[B]\r\n[A]\r\ny=1\r\nSpeed=5\r\n\r\n"},
+      {"[A]\r\nx=1\r\n[B]\r\n[A]\r\ny=1\r\n", "a", "X", "5", "[A]\r\nx=5\r\n[B]\r\n[A]\r\ny=1\r\n"},
+      {"[A]\r\n", "a", "k", "v", "[A]\r\nSpeed=v\r\n"},
+      {"top=1\r\n[A]\r\n", "", "k", "v", "top=1\r\nSpeed=v\r\n[A]\r\n"},
+      {"[A]\r\n", "", "k", "v", "[A]\r\n[Main]\r\nSpeed=v\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ini_set_value(c.text, c.section, c.key, c.value, "Main", "Speed"), c.result) << c.text;
+  EXPECT_EQ(ini_set_value("", "", "k", "v", "", "k"), "[]\r\nk=v\r\n");
+}
+
+TEST(IniArguments, SectionKeysNumbersAndThirdArguments) {
+  using SK = std::optional<std::pair<std::string, std::string>>;
+  EXPECT_EQ(split_section_key("Display:iSize W"), (SK{{"display", "isize w"}}));
+  EXPECT_EQ(split_section_key("a/b:c"), (SK{{"a", "b:c"}}));
+  EXPECT_EQ(split_section_key(" A \\ B "), (SK{{"a", "b"}}));
+  EXPECT_EQ(split_section_key("abc"), std::nullopt);
+
+  const std::pair<std::string_view, double> numbers[] = {
+      {" 2.5 ", 2.5}, {"1e3", 1000}, {"0x10", 0}, {"abc", 0}, {"", 0},  {"1,5", 0}, {".5", 0.5},
+      {"5.", 5},      {"-1E-2", -0.01}, {"+7", 7}, {"1e", 0}, {".", 0}, {"1e999", INFINITY}, {"Infinity", INFINITY},
+      {"-inf", -INFINITY},
+  };
+  for (auto [text, x] : numbers) EXPECT_EQ(text_to_number(text), x) << text;
+  EXPECT_TRUE(std::isnan(text_to_number("NaN")));
+  EXPECT_EQ(text_to_number(std::nullopt), 0);
+  EXPECT_EQ(text_to_number_or(std::nullopt, 7), 7);
+  EXPECT_EQ(text_to_number_or("abc", 7), 0);
+
+  EXPECT_EQ(non_blank_text(" \t"), std::nullopt);
+  EXPECT_EQ(non_blank_text(" a "), " a ");
+
+  const std::vector<ScriptValue> zero = {ScriptValue::str("f"), ScriptValue::str("k"), ScriptValue::num(-0.0)};
+  EXPECT_EQ(keep_unless_third_zero("old", zero, 3), std::nullopt);
+  EXPECT_EQ(keep_unless_third_zero("old", zero, 2), "old");
+  const std::vector<ScriptValue> one = {ScriptValue::str("f"), ScriptValue::str("k"), ScriptValue::num(1)};
+  EXPECT_EQ(keep_unless_third_zero("old", one, 3), "old");
+
+  const std::pair<ScriptValue, std::optional<std::string>> thirds[] = {
+      {ScriptValue::num(3), "3"},         {ScriptValue::num(-0.5), "-0.5"}, {ScriptValue::num(0.25), "0.25"},
+      {ScriptValue::str("t"), "t"},       {ScriptValue::ref(5), std::nullopt},
+  };
+  for (const auto& [third, want] : thirds) {
+    const std::vector<ScriptValue> args = {ScriptValue::str("f"), ScriptValue::str("k"), third};
+    EXPECT_EQ(text_or_third_arg(std::nullopt, args, 3), want);
+    EXPECT_EQ(text_or_third_arg("kept", args, 3), "kept");
+    EXPECT_EQ(text_or_third_arg(std::nullopt, args, 2), std::nullopt);
+  }
+}
+
+class IniFilesTest : public ::testing::Test {
+ protected:
+  static inline std::unique_ptr<testing::CookedGame> cooked;
+  static void SetUpTestSuite() { cooked = testing::sample_cooked_game(); }
+  static void TearDownTestSuite() { cooked.reset(); }
+  Game g = cooked->new_game();
+  void TearDown() override { set_file_settings({}); }
+};
+
+TEST_F(IniFilesTest, FileNamesStayBelowTheDataFolder) {
+  struct Case {
+    std::optional<std::string_view> name;
+    std::optional<std::string> source;
+    std::string_view path;
+  };
+  const Case cases[] = {
+      {std::nullopt, "mymod.esp", "Config\\mymod.ini"},
+      {"  ", "mymod.esp", "Config\\mymod.ini"},
+      {std::nullopt, "noext", "Config\\noext.ini"},
+      {std::nullopt, std::nullopt, "Config\\.ini"},
+      {"Sub/Opts", std::nullopt, "Config\\Sub\\Opts.ini"},
+      {"X.INI", std::nullopt, "Config\\X.INI"},
+      {"x.ini.bak", std::nullopt, "Config\\x.ini.bak.ini"},
+      {"./a/./b", std::nullopt, "Config\\a\\b.ini"},
+      {"..\\Data.ini", std::nullopt, "Data.ini"},
+      {"..\\..\\x.ini", std::nullopt, "..\\..\\..\\x.ini"},
+      {"C:\\x.ini", std::nullopt, "..\\C:\\x.ini"},
+      {"/abs.ini", std::nullopt, "..\\\\abs.ini"},
+      {"con", std::nullopt, "..\\con.ini"},
+  };
+  for (const Case& c : cases) {
+    g.calling_source.name = c.source;
+    const std::string path = ini_file_path(g, c.name);
+    EXPECT_EQ(path, c.path) << c.name.value_or("(none)");
+    if (path.starts_with("..")) EXPECT_FALSE(check_relative_path({}, path)) << path;
+  }
+}
+
+TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
+  ASSERT_TRUE(write_data_text(g.mod_files, "Config/My.ini",
+                              "[Main]\r\nKey=\"a b\"\r\nkey=c\r\nq=\"x\"\r\none=\"\r\ncut=\"a;b\"\r\n"
+                              "[Other]\r\nk=1\r\n[main]\r\nmore=2\r\n"));
+  load_ini_values(g, "config/my.ini", false);
+  const auto& values = g.mod_files.ini_values.at("config\\my.ini");
+  const HashMap<std::string, std::string> want = {{"main:key", "c"},  {"main:q", "x"},    {"main:one", "\""},
+                                                  {"main:cut", "\"a"}, {"other:k", "1"}, {"main:more", "2"}};
+  EXPECT_EQ(values, want);
+
+  ASSERT_TRUE(write_data_text(g.mod_files, "Config/My.ini", "[Main]\r\nkey=new\r\n"));
+  load_ini_values(g, "CONFIG\\MY.INI", false);
+  EXPECT_EQ(g.mod_files.ini_values.at("config\\my.ini").at("main:key"), "c");
+  load_ini_values(g, "Config\\My.ini", true);
+  EXPECT_EQ(g.mod_files.ini_values.at("config\\my.ini"), (HashMap<std::string, std::string>{{"main:key", "new"}}));
+
+  load_ini_values(g, "Config/Missing.ini", false);
+  EXPECT_TRUE(g.mod_files.ini_values.at("config\\missing.ini").empty());
+  load_ini_values(g, "..\\x.ini", false);
+  EXPECT_TRUE(g.mod_files.ini_values.at("..\\x.ini").empty());
+
+  // Settings above the first header count only under a "[]" header.
+  EXPECT_TRUE(ini_values_of_text("a=1\r\n[B]\r\n").size() == 0u);
+  EXPECT_EQ(ini_values_of_text("a=1\r\n[]\r\nb=2\r\n"), (HashMap<std::string, std::string>{{":a", "1"}, {":b", "2"}}));
+}
+
+TEST_F(IniFilesTest, ScriptTextFilesReadFromTheGameRoot) {
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "notes/a.txt", "\xC3\xAF\xC2\xBB\xC2\xBFtext"));
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "2.5", "number"));
+  EXPECT_EQ(read_script_text_file(g, std::vector<ScriptValue>{ScriptValue::str(" Notes\\A.txt ")}), "text");
+  EXPECT_EQ(read_script_text_file(g, std::vector<ScriptValue>{ScriptValue::num(2.5)}), "number");
+  EXPECT_EQ(read_script_text_file(g, std::vector<ScriptValue>{ScriptValue::str("../a.txt")}), std::nullopt);
+  EXPECT_EQ(read_script_text_file(g, std::vector<ScriptValue>{ScriptValue::ref(1)}), std::nullopt);
+  EXPECT_EQ(read_script_text_file(g, {}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ziz::game

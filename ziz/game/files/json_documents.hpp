@@ -1,0 +1,63 @@
+#pragma once
+// JSON files of the mod-file commands: loading a document, placing a value
+// at a JSON Pointer, and carrying script values to and from JSON.
+//
+// A reference travels as "@Plugin.esm:0000001F": the plugin by its name in
+// the load order, the id's low 24 bits as eight hexadecimal digits.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ziz/base/json.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::game {
+
+struct Game;
+
+// The cached document when asked for and held, else the game-root file read
+// as UTF-8 and parsed; nothing for a missing file or one that is not JSON.
+std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_view path, bool use_cache);
+
+// Splits a pointer's text after its leading '/' into tokens, "~1" read as
+// '/' and then "~0" as '~'.
+class JsonPointerSplitter {
+ public:
+  explicit JsonPointerSplitter(std::string_view rest) : rest_(rest) {}
+  bool done() const { return done_; }
+
+ private:
+  friend std::optional<std::string> json_pointer_token(JsonPointerSplitter& splitter);
+  std::string_view rest_;
+  bool done_ = false;
+};
+std::optional<std::string> json_pointer_token(JsonPointerSplitter& splitter);
+
+// Places the value at the pointer, creating the last member or element only;
+// false (the value dropped) when the way there does not exist. A null root
+// becomes an empty object first.
+bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value);
+
+// Arrays met past this depth are written as null.
+inline constexpr int SCRIPT_JSON_DEPTH_LIMIT = 63;
+// One conversion makes at most this many values; the rest read as null.
+inline constexpr std::size_t JSON_CONVERSION_VALUE_LIMIT = 1000000;
+
+script::ScriptValue json_to_script_value(script::ArrayStore& arrays, std::span<const std::string> plugins,
+                                         const JsonValue& value);
+JsonValue script_value_to_json(const script::ArrayStore& arrays, std::span<const std::string> plugins,
+                               const script::ScriptValue& value, int depth = 0);
+
+// The same on a game's arrays and load order.
+script::ScriptValue json_to_script_value(Game& game, const JsonValue& value);
+JsonValue script_value_to_json(const Game& game, const script::ScriptValue& value, int depth = 0);
+
+// "@plugin:id" as a reference; nothing when the text is not of that form.
+// An unknown plugin gives the null reference.
+std::optional<script::FormId> reference_text_id(std::string_view text, std::span<const std::string> plugins);
+
+}  // namespace ziz::game

@@ -1,0 +1,274 @@
+#include "ziz/game/files/mod_files.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/path.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/game/state/lazy_tables.hpp"
+
+namespace ziz::game {
+
+namespace fs = std::filesystem;
+
+ModFileState::ModFileState() = default;
+ModFileState::ModFileState(ModFileState&&) noexcept = default;
+ModFileState& ModFileState::operator=(ModFileState&&) noexcept = default;
+ModFileState::~ModFileState() = default;
+
+namespace {
+
+constexpr std::string_view TTW_INI_KEY = "nvse\\plugins\\ttw.ini";
+
+std::string with_backslashes(std::string_view path) {
+  std::string out(path);
+  std::ranges::replace(out, '/', '\\');
+  return out;
+}
+
+bool path_accepted(std::string_view path) { return check_relative_path({}, path).has_value(); }
+
+std::optional<fs::path> game_root_folder(const FileSettings& s) {
+  if (!s.write_folder) return std::nullopt;
+  return *s.write_folder / path_of(GAME_ROOT_FOLDER);
+}
+
+std::optional<fs::path> game_folder(const FileSettings& s) {
+  if (s.roots.empty()) return std::nullopt;
+  fs::path parent = s.roots.back().parent_path();
+  if (parent.empty()) return std::nullopt;
+  return parent;
+}
+
+std::optional<FileBytes> read_joined(const std::optional<fs::path>& base, std::string_view path) {
+  if (!base) return std::nullopt;
+  const std::optional<fs::path> joined = check_relative_path(*base, path);
+  if (!joined) return std::nullopt;
+  return read_file_bytes(*joined);
+}
+
+std::optional<FileBytes> read_found(const std::optional<fs::path>& base, std::string_view path) {
+  if (!base) return std::nullopt;
+  const std::optional<fs::path> found = find_file_ignoring_case(*base, path);
+  if (!found) return std::nullopt;
+  return read_file_bytes(*found);
+}
+
+// The bytes go to a temporary beside the target, which is then renamed over
+// it: a failed or cut-off write leaves the old file (or none), never a part.
+bool write_file_replacing(const fs::path& target, const FileBytes& bytes) {
+  static std::atomic<std::uint64_t> serial{0};
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  fs::path temporary = target;
+  temporary += path_of(fmt::format(".{}.tmp", serial.fetch_add(1)));
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+
+void forget(ModFileState& state, const std::string& key) {
+  state.written_texts.erase(key);
+  if (auto it = state.written_bytes.find(key); it != state.written_bytes.end()) {
+    state.written_size -= it->second.size();
+    state.written_bytes.erase(it);
+  }
+}
+
+bool store_written_file(ModFileState& state, const std::string& key, std::string_view path,
+                        std::optional<std::string_view> subfolder, std::string text, FileBytes bytes) {
+  if (bytes.size() > MOD_FILE_WRITE_LIMIT || text.size() > 2 * MOD_FILE_WRITE_LIMIT) return false;
+  std::size_t held = state.written_size;
+  if (auto it = state.written_bytes.find(key); it != state.written_bytes.end()) held -= it->second.size();
+  if (held + bytes.size() > MOD_FILE_STORE_LIMIT) return false;
+
+  const FileSettings s = file_settings();
+  if (s.write_folder) {
+    fs::path base = *s.write_folder;
+    if (subfolder) base /= path_of(*subfolder);
+    const std::optional<fs::path> location = check_relative_path(base, path);
+    if (!location || !may_write_path(*location)) return false;
+    if (!write_file_replacing(*location, bytes)) return false;
+  }
+  if (key == TTW_INI_KEY) state.ttw_ini.reset();
+  forget(state, key);
+  state.written_size += bytes.size();
+  state.written_bytes.insert_or_assign(key, std::move(bytes));
+  state.written_texts.insert_or_assign(key, std::move(text));
+  return true;
+}
+
+FileBytes encode(std::string_view text, FileEncoding encoding) {
+  if (encoding == FileEncoding::latin1) return string_to_latin1(text);
+  return FileBytes(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::string game_root_key(std::string_view path) { return fmt::format("<root>\\{}", backslash_path(path)); }
+
+bool write_data_text(ModFileState& state, std::string_view path, std::string_view text, FileEncoding encoding) {
+  if (!path_accepted(path)) return false;
+  return store_written_file(state, backslash_path(path), path, std::nullopt, std::string(text), encode(text, encoding));
+}
+
+bool write_game_root_text(ModFileState& state, std::string_view path, std::string_view text, FileEncoding encoding) {
+  if (!path_accepted(path)) return false;
+  return store_written_file(state, game_root_key(path), path, GAME_ROOT_FOLDER, std::string(text), encode(text, encoding));
+}
+
+bool write_game_root_bytes(ModFileState& state, std::string_view path, FileBytes bytes) {
+  if (!path_accepted(path)) return false;
+  std::string text = latin1_to_string(bytes);
+  return store_written_file(state, game_root_key(path), path, GAME_ROOT_FOLDER, std::move(text), std::move(bytes));
+}
+
+bool delete_data_file(ModFileState& state, std::string_view path) {
+  if (!path_accepted(path)) return false;
+  const std::string key = backslash_path(path);
+  if (key == TTW_INI_KEY) state.ttw_ini.reset();
+  bool removed = state.written_texts.contains(key) || state.written_bytes.contains(key);
+  forget(state, key);
+  const FileSettings s = file_settings();
+  if (s.write_folder) {
+    if (auto found = find_file_ignoring_case(*s.write_folder, path); found && may_write_path(*found)) {
+      std::error_code ec;
+      if (fs::remove(*found, ec) && !ec) removed = true;
+    }
+  }
+  return removed;
+}
+
+std::optional<std::string> read_data_text(const ModFileState& state, std::string_view path) {
+  if (auto it = state.written_texts.find(backslash_path(path)); it != state.written_texts.end()) return it->second;
+  const FileSettings s = file_settings();
+  const std::string bs = with_backslashes(path);
+  std::optional<fs::path> config;
+  if (s.config_folder && bs.size() >= 7 && istarts_with(bs, "config\\"))
+    config = check_relative_path(*s.config_folder, std::string_view(bs).substr(7));
+  if (!path_accepted(bs)) return std::nullopt;
+  std::optional<FileBytes> bytes;
+  if (config) bytes = read_file_bytes(*config);
+  for (const fs::path& root : search_roots(s)) {
+    if (bytes) break;
+    bytes = read_joined(root, bs);
+  }
+  if (!bytes && s.read_hook) bytes = (*s.read_hook)(bs);
+  if (!bytes) return std::nullopt;
+  return latin1_to_string(*bytes);
+}
+
+std::optional<std::string> read_game_root_text(const ModFileState& state, std::string_view path) {
+  if (!path_accepted(path)) return std::nullopt;
+  if (auto it = state.written_texts.find(game_root_key(path)); it != state.written_texts.end()) return it->second;
+  const FileSettings s = file_settings();
+  const std::string bs = with_backslashes(path);
+  std::optional<FileBytes> bytes = read_joined(game_root_folder(s), bs);
+  if (!bytes) bytes = read_joined(game_folder(s), bs);
+  if (!bytes) return std::nullopt;
+  return latin1_to_string(*bytes);
+}
+
+std::optional<FileBytes> read_game_root_bytes(const ModFileState& state, std::string_view path) {
+  if (!path_accepted(path)) return std::nullopt;
+  if (auto it = state.written_bytes.find(game_root_key(path)); it != state.written_bytes.end()) return it->second;
+  const FileSettings s = file_settings();
+  const std::string bs = with_backslashes(path);
+  if (auto bytes = read_found(game_root_folder(s), bs)) return bytes;
+  if (bs.size() > 5 && istarts_with(bs, "data\\")) {
+    const std::string_view rest = std::string_view(bs).substr(5);
+    if (auto it = state.written_bytes.find(backslash_path(rest)); it != state.written_bytes.end()) return it->second;
+    if (auto bytes = find_mod_file_or_host(rest)) return bytes;
+  }
+  return read_found(game_folder(s), bs);
+}
+
+std::optional<std::string> read_game_root_utf8(const ModFileState& state, std::string_view path) {
+  // A written file reads back as the text it was given, whatever encoding
+  // its bytes were kept in.
+  if (path_accepted(path))
+    if (auto it = state.written_texts.find(game_root_key(path)); it != state.written_texts.end()) {
+      std::string_view text = it->second;
+      if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+      return utf8_replacing_invalid(text);
+    }
+  const std::optional<FileBytes> bytes = read_game_root_bytes(state, path);
+  if (!bytes) return std::nullopt;
+  std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return utf8_replacing_invalid(text);
+}
+
+std::optional<GameRootFileInfo> game_root_file_info(const ModFileState& state, std::string_view path) {
+  if (!path_accepted(path)) return std::nullopt;
+  const FileSettings s = file_settings();
+  const std::string bs = with_backslashes(path);
+  auto find_in = [&](const std::optional<fs::path>& base) -> std::optional<fs::path> {
+    if (!base) return std::nullopt;
+    return find_file_ignoring_case(*base, bs);
+  };
+  if (auto it = state.written_bytes.find(game_root_key(path)); it != state.written_bytes.end())
+    return GameRootFileInfo{it->second.size(), find_in(game_root_folder(s))};
+  std::optional<fs::path> location = find_in(game_root_folder(s));
+  if (!location) location = find_in(game_folder(s));
+  if (!location) return std::nullopt;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(*location, ec);
+  if (ec) return std::nullopt;
+  return GameRootFileInfo{size, std::move(location)};
+}
+
+std::vector<IniFile> ini_files_with_written(const ModFileState& state, std::string_view folder) {
+  std::map<std::string, IniFile> files;
+  for (IniFile& f : read_ini_files(folder)) {
+    std::string key = ascii_lowercase(f.name);
+    files.insert_or_assign(std::move(key), std::move(f));
+  }
+  std::string prefix = backslash_path(folder);
+  while (prefix.ends_with('\\')) prefix.pop_back();
+  prefix.push_back('\\');
+  for (const auto& [key, text] : state.written_texts) {
+    if (!key.starts_with(prefix)) continue;
+    const std::string rest = key.substr(prefix.size());
+    if (rest.find('\\') != std::string::npos || rest.size() < 4 || !rest.ends_with(".ini")) continue;
+    files.insert_or_assign(rest, IniFile{rest, strip_bom(text)});
+  }
+  std::vector<IniFile> out;
+  out.reserve(files.size());
+  for (auto& [key, file] : files) out.push_back(std::move(file));
+  return out;
+}
+
+std::string utf8_replacing_invalid(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t start = pos;
+    if (next_utf8(bytes, pos)) out.append(bytes.substr(start, pos - start));
+    else append_utf8(out, U'\uFFFD');
+  }
+  return out;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,254 @@
+#include "ziz/game/files/mod_files.hpp"
+
+#include <fstream>
+#include <random>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "testing/game_fixture.hpp"
+#include "testing/platform.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/lazy_tables.hpp"
+
+namespace ziz::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileBytes bytes_of(std::string_view s) { return FileBytes(s.begin(), s.end()); }
+
+void put(const fs::path& p, std::string_view bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::optional<FileBytes> on_disk(const fs::path& p) { return read_file_bytes(p); }
+
+std::size_t files_below(const fs::path& folder) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file()) ++n;
+  return n;
+}
+
+// A game folder Game/ with its Data folder, a mod root before it, and a
+// write folder Write/ beside the game.
+class StoreTest : public ::testing::Test {
+ protected:
+  fs::path top = [] {
+    std::random_device rd;
+    fs::path p = fs::temp_directory_path() / fmt::format("ziz_store_{:08x}", rd());
+    fs::create_directories(p);
+    return p;
+  }();
+  fs::path mods = top / "Mods";
+  fs::path game = top / "Game";
+  fs::path data = game / "Data";
+  fs::path write = top / "Write";
+
+  void SetUp() override {
+    fs::create_directories(mods);
+    fs::create_directories(data);
+  }
+  void TearDown() override {
+    set_file_settings({});
+    std::error_code ec;
+    fs::remove_all(top, ec);
+  }
+  void install(bool with_write_folder, std::optional<fs::path> config = std::nullopt) {
+    FileSettings s;
+    s.roots = {mods, data};
+    if (with_write_folder) s.write_folder = write;
+    s.config_folder = std::move(config);
+    set_file_settings(std::move(s));
+  }
+};
+
+TEST_F(StoreTest, WithoutAWriteFolderWritesLiveInTheStoreAlone) {
+  install(false);
+  ModFileState state;
+  EXPECT_TRUE(write_data_text(state, "Config/My.ini", "[A]\r\nx=\xC3\xA9\r\n"));
+  EXPECT_EQ(state.written_texts.at("config\\my.ini"), "[A]\r\nx=\xC3\xA9\r\n");
+  EXPECT_EQ(state.written_bytes.at("config\\my.ini"), bytes_of("[A]\r\nx=\xE9\r\n"));
+  EXPECT_EQ(read_data_text(state, "CONFIG\\my.INI"), "[A]\r\nx=\xC3\xA9\r\n");
+  // One key for both spellings; the second write replaces the first.
+  EXPECT_TRUE(write_data_text(state, "A/B.txt", "one"));
+  EXPECT_TRUE(write_data_text(state, "a\\b.TXT", "two"));
+  EXPECT_EQ(state.written_texts.size(), 2u);
+  EXPECT_EQ(state.written_texts.at("a\\b.txt"), "two");
+  // Game-root keys never meet Data keys.
+  EXPECT_TRUE(write_game_root_text(state, "Data\\x.txt", "root"));
+  EXPECT_EQ(state.written_texts.at("<root>\\data\\x.txt"), "root");
+  EXPECT_EQ(read_data_text(state, "x.txt"), std::nullopt);
+  EXPECT_EQ(read_game_root_text(state, "config/my.ini"), std::nullopt);
+  EXPECT_EQ(files_below(top), 0u);
+}
+
+TEST_F(StoreTest, RefusedPathsChangeNothing) {
+  install(true);
+  ModFileState state;
+  for (std::string_view bad : {"..\\x.ini", "/x.ini", "\\x.ini", "C:x.ini", "a/./x.ini", "con.ini"}) {
+    EXPECT_FALSE(write_data_text(state, bad, "t")) << bad;
+    EXPECT_FALSE(write_game_root_text(state, bad, "t")) << bad;
+    EXPECT_FALSE(write_game_root_bytes(state, bad, bytes_of("t"))) << bad;
+    EXPECT_FALSE(delete_data_file(state, bad)) << bad;
+    EXPECT_EQ(read_data_text(state, bad), std::nullopt) << bad;
+    EXPECT_EQ(read_game_root_bytes(state, bad), std::nullopt) << bad;
+  }
+  EXPECT_TRUE(state.written_texts.empty());
+  EXPECT_FALSE(fs::exists(write));
+}
+
+// What a game writes is on disk byte for byte, and a new game reads it back
+// from there: ISO-8859-1 for INI files, UTF-8 for JSON, with no drift over
+// repeated edits.
+TEST_F(StoreTest, WritesReachTheDiskAndReadBackInANewGame) {
+  install(true);
+  {
+    ModFileState state;
+    ASSERT_TRUE(write_data_text(state, "Config/Mine.ini", "k=Caf\xC3\xA9"));
+    ASSERT_TRUE(write_game_root_text(state, "foo/bar.txt", "\xE2\x82\xAC"));
+    ASSERT_TRUE(write_game_root_text(state, "doc.json", "\"\xC3\xA9\"", FileEncoding::utf8));
+    ASSERT_TRUE(write_game_root_bytes(state, "raw.bin", bytes_of("A\xE9")));
+    EXPECT_EQ(state.written_texts.at("<root>\\raw.bin"), "A\xC3\xA9");
+    EXPECT_EQ(read_game_root_bytes(state, "RAW.BIN"), bytes_of("A\xE9"));
+  }
+  EXPECT_EQ(on_disk(write / "Config" / "Mine.ini"), bytes_of("k=Caf\xE9"));
+  EXPECT_EQ(on_disk(write / "GameRoot" / "foo" / "bar.txt"), bytes_of("\xE2\x82\xAC"));
+  EXPECT_EQ(on_disk(write / "GameRoot" / "doc.json"), bytes_of("\"\xC3\xA9\""));
+  EXPECT_EQ(files_below(write), 4u);  // no temporary is left
+
+  // A host that serves the write folder as a root; a fresh store.
+  FileSettings s = file_settings();
+  s.roots = {write, mods, data};
+  set_file_settings(s);
+  ModFileState next;
+  std::optional<std::string> text = read_data_text(next, "Config\\Mine.ini");
+  ASSERT_EQ(text, "k=Caf\xC3\xA9");
+  for (int edit = 0; edit < 3; ++edit) {
+    ASSERT_TRUE(write_data_text(next, "Config/Mine.ini", *text));
+    ModFileState later;
+    text = read_data_text(later, "Config/Mine.ini");
+  }
+  EXPECT_EQ(on_disk(write / "Config" / "Mine.ini"), bytes_of("k=Caf\xE9"));
+  EXPECT_EQ(read_game_root_text(next, "foo/bar.txt"), "\xC3\xA2\xC2\x82\xC2\xAC");
+  EXPECT_EQ(read_game_root_utf8(next, "DOC.json"), "\"\xC3\xA9\"");
+  EXPECT_EQ(game_root_file_info(next, "Foo/Bar.txt"), (GameRootFileInfo{3, write / "GameRoot" / "foo" / "bar.txt"}));
+}
+
+TEST_F(StoreTest, AWriteFolderInsideTheGameRefusesEveryWrite) {
+  FileSettings s;
+  s.roots = {mods, data};
+  s.write_folder = game / "Written";
+  set_file_settings(s);
+  ModFileState state;
+  EXPECT_FALSE(write_data_text(state, "x.ini", "a"));
+  EXPECT_FALSE(write_game_root_text(state, "x.txt", "a"));
+  EXPECT_TRUE(state.written_texts.empty());
+  EXPECT_FALSE(fs::exists(game / "Written"));
+}
+
+TEST_F(StoreTest, ALinkOutOfTheWriteFolderIsNotFollowed) {
+  ZIZ_SKIP_ON_WINDOWS("making a symbolic link needs a privilege there");
+  install(true);
+  fs::create_directories(write);
+  fs::create_directories(top / "Outside");
+  fs::create_directory_symlink(top / "Outside", write / "Sub");
+  put(top / "Outside" / "victim.ini", "keep");
+  ModFileState state;
+  EXPECT_FALSE(write_data_text(state, "Sub/new.ini", "x"));
+  EXPECT_FALSE(write_data_text(state, "Sub/victim.ini", "x"));
+  EXPECT_FALSE(delete_data_file(state, "Sub/victim.ini"));
+  EXPECT_EQ(files_below(top / "Outside"), 1u);
+  EXPECT_EQ(on_disk(top / "Outside" / "victim.ini"), bytes_of("keep"));
+}
+
+TEST_F(StoreTest, OversizedWritesAreRefused) {
+  install(false);
+  ModFileState state;
+  EXPECT_FALSE(write_data_text(state, "big.txt", std::string(MOD_FILE_WRITE_LIMIT + 1, 'x')));
+  EXPECT_TRUE(state.written_texts.empty());
+  EXPECT_EQ(state.written_size, 0u);
+}
+
+TEST_F(StoreTest, DeletesTakeTheStoreEntryAndTheCopyBelowTheWriteFolder) {
+  install(true);
+  put(write / "OnDisk.ini", "d");
+  put(data / "data.ini", "d");
+  ModFileState state;
+  EXPECT_FALSE(delete_data_file(state, "never.ini"));
+  EXPECT_FALSE(delete_data_file(state, "data.ini"));  // the Data folder is not below the write folder
+  EXPECT_TRUE(fs::exists(data / "data.ini"));
+  EXPECT_TRUE(delete_data_file(state, "ondisk.INI"));
+  EXPECT_FALSE(fs::exists(write / "OnDisk.ini"));
+  ASSERT_TRUE(write_data_text(state, "New/x.ini", "n"));
+  EXPECT_TRUE(delete_data_file(state, "new\\X.ini"));
+  EXPECT_TRUE(state.written_texts.empty());
+  EXPECT_TRUE(state.written_bytes.empty());
+  EXPECT_FALSE(fs::exists(write / "New" / "x.ini"));
+}
+
+TEST_F(StoreTest, DataReadsTryTheConfigFolderThenTheRootsThenTheHost) {
+  const fs::path config = top / "Cfg";
+  put(config / "Foo" / "x.ini", "from config");
+  put(mods / "Config" / "Foo" / "x.ini", "from mods");
+  put(data / "Config" / "Foo" / "y.ini", "from data");
+  put(data / "bom.ini", "\xEF\xBB\xBF" "A");
+  install(false, config);
+  ModFileState state;
+  EXPECT_EQ(read_data_text(state, "Config\\Foo\\x.ini"), "from config");
+  EXPECT_EQ(read_data_text(state, "Config/Foo/y.ini"), "from data");
+  EXPECT_EQ(read_data_text(state, "bom.ini"), "\xC3\xAF\xC2\xBB\xC2\xBF" "A");
+  EXPECT_EQ(read_game_root_utf8(state, "Data/bom.ini"), "A");
+  // Data\ paths of game-root reads find Data files, written ones first.
+  ASSERT_TRUE(write_data_text(state, "NVSE/x.ini", "written"));
+  EXPECT_EQ(read_game_root_bytes(state, "Data\\NVSE\\x.ini"), bytes_of("written"));
+  EXPECT_EQ(read_game_root_bytes(state, "data\\"), std::nullopt);
+  EXPECT_EQ(read_game_root_text(state, "Data/Config/Foo/y.ini"), "from data");
+}
+
+TEST_F(StoreTest, FileInfoReportsTheWrittenLength) {
+  set_file_settings({});
+  ModFileState state;
+  EXPECT_EQ(game_root_file_info(state, "x.txt"), std::nullopt);
+  ASSERT_TRUE(write_game_root_text(state, "x.txt", "\xC3\xA9t\xC3\xA9"));
+  EXPECT_EQ(game_root_file_info(state, "X.TXT"), (GameRootFileInfo{3, std::nullopt}));
+  EXPECT_EQ(read_game_root_utf8(state, "x.TXT"), "\xC3\xA9t\xC3\xA9");
+}
+
+TEST_F(StoreTest, WrittenIniFilesJoinTheFolder) {
+  put(data / "Tweaks" / "INIs" / "Old.ini", "disk");
+  put(data / "Tweaks" / "INIs" / "Same.INI", "disk");
+  install(false);
+  ModFileState state;
+  ASSERT_TRUE(write_data_text(state, "Tweaks/INIs/New.ini", "\xEF\xBB\xBFnew"));
+  ASSERT_TRUE(write_data_text(state, "Tweaks/INIs/same.ini", "written"));
+  ASSERT_TRUE(write_data_text(state, "Tweaks/INIs/Sub/x.ini", "deeper"));
+  ASSERT_TRUE(write_data_text(state, "Tweaks/INIs/notes.txt", "no"));
+  EXPECT_EQ(ini_files_with_written(state, "Tweaks\\INIs\\"),
+            (std::vector<IniFile>{{"new.ini", "new"}, {"Old.ini", "disk"}, {"same.ini", "written"}}));
+  set_file_settings({});
+  EXPECT_EQ(ini_files_with_written(state, "tweaks/inis"),
+            (std::vector<IniFile>{{"new.ini", "new"}, {"same.ini", "written"}}));
+}
+
+TEST_F(StoreTest, TheTtwIniIsReadAgainAfterAWrite) {
+  put(data / "NVSE" / "Plugins" / "TTW.ini", "[Karma Titles]\nsKarmicTitleGood5=Disk\n");
+  install(false);
+  auto cooked = testing::sample_cooked_game();
+  Game g = cooked->new_game();
+  EXPECT_EQ(karma_titles_table(g).good.at(5), "Disk");
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "NVSE/Plugins/TTW.ini", "[Karma Titles]\nsKarmicTitleGood5=Root\n"));
+  EXPECT_EQ(karma_titles_table(g).good.at(5), "Disk");  // a game-root file is another file
+  ASSERT_TRUE(write_data_text(g.mod_files, "nvse/plugins/ttw.INI", "[Karma Titles]\nsKarmicTitleGood5=H\xC3\xA9ros\n"));
+  EXPECT_EQ(karma_titles_table(g).good.at(5), "H\xC3\xA9ros");
+  ASSERT_TRUE(delete_data_file(g.mod_files, "NVSE\\Plugins\\TTW.ini"));
+  EXPECT_EQ(karma_titles_table(g).good.at(5), "Disk");
+  Game fresh = cooked->new_game();
+  EXPECT_TRUE(fresh.mod_files.written_texts.empty());
+}
+
+}  // namespace
+}  // namespace ziz::game
