@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "ziz/game/extender/deferred_calls.hpp"
+#include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/token_commands.hpp"
+#include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 
@@ -31,13 +34,13 @@ constexpr CommandModuleEntry pending(std::uint8_t entry, std::string_view name) 
 }  // namespace
 
 constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
-    pending(0, "max_aniso_commands"),
-    pending(1, "faction_reaction_commands"),
-    pending(2, "grabbed_ref_merchant_commands"),
-    pending(3, "casino_winnings_commands"),
+    {0, "max_aniso_commands", max_aniso_commands},
+    {1, "faction_reaction_commands", faction_reaction_commands},
+    {2, "grabbed_ref_merchant_commands", grabbed_ref_merchant_commands},
+    {3, "casino_winnings_commands", casino_winnings_commands},
     {4, "deferred_call_commands", deferred_call_commands},
     pending(5, "input_forward_commands"),
-    pending(6, "hardcore_tracking_commands"),
+    {6, "hardcore_tracking_commands", hardcore_tracking_commands},
     pending(7, "project_ui_tile_commands"),
     pending(8, "nvse_lutana_commands"),
     pending(9, "nvse_ttw_commands"),
@@ -87,7 +90,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(53, "jip_race_face_commands"),
     pending(54, "showoff_menu_vats_commands"),
     pending(55, "showoff_actor_commands"),
-    pending(56, "seed_easing_commands"),
+    {56, "seed_easing_commands", seed_easing_commands},
     pending(57, "nvse_showoff4_commands"),
     pending(58, "zone_armor_alt_commands"),
     pending(59, "nvse_itr1_commands"),
@@ -135,7 +138,12 @@ constexpr bool entries_in_place() {
 static_assert(entries_in_place());
 
 constexpr ModuleNames MODULE_NAMES[] = {
+    {0, MAX_ANISO_NAMES, {}},
+    {1, FACTION_REACTION_NAMES, {}},
+    {2, GRABBED_REF_MERCHANT_NAMES, {}},
+    {3, CASINO_WINNINGS_NAMES, {}},
     {4, DEFERRED_CALL_NAMES, {}},
+    {6, HARDCORE_TRACKING_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
