@@ -5,6 +5,7 @@
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -42,7 +43,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(5, "input_forward_commands"),
     {6, "hardcore_tracking_commands", hardcore_tracking_commands},
     pending(7, "project_ui_tile_commands"),
-    pending(8, "nvse_lutana_commands"),
+    {8, "nvse_lutana_commands", nvse_lutana_commands},
     pending(9, "nvse_ttw_commands"),
     pending(10, "ccc_light_commands"),
     pending(11, "anim_ui_misc_commands"),
@@ -144,6 +145,8 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {3, CASINO_WINNINGS_NAMES, {}},
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
+    {8, NVSE_LUTANA_ANSWERED_NAMES, {}},
+    {56, SEED_EASING_ANSWERED_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},

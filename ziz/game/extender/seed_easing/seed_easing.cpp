@@ -153,6 +153,16 @@ constexpr std::array<Command, 16> COMMANDS{{
     {"setenemyshowoff", Family::AllyEnemy},
 }};
 
+constexpr bool table_matches_names() {
+  std::size_t i = 0;
+  for (std::string_view n : SEED_EASING_ANSWERED_NAMES) {
+    if (i >= COMMANDS.size() || COMMANDS[i].name != n) return false;
+    ++i;
+  }
+  return i == COMMANDS.size();
+}
+static_assert(table_matches_names());
+
 }  // namespace
 
 CommandResult seed_easing_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
