@@ -5,6 +5,7 @@
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
@@ -12,6 +13,7 @@
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
+#include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 
@@ -93,12 +95,12 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(55, "showoff_actor_commands"),
     {56, "seed_easing_commands", seed_easing_commands},
     pending(57, "nvse_showoff4_commands"),
-    pending(58, "zone_armor_alt_commands"),
+    {58, "zone_armor_alt_commands", zone_armor_alt_commands},
     pending(59, "nvse_itr1_commands"),
     pending(60, "nvse_itr2_commands"),
     pending(61, "anim_blend_commands"),
     {62, "extender_builtin_call", extender_builtin_call},
-    pending(63, "moon_ref_clone_commands"),
+    {63, "moon_ref_clone_commands", moon_ref_clone_commands},
     pending(64, "nvse_small_commands"),
     pending(65, "nvse_one111_commands"),
     pending(66, "nvse_rest_commands"),
@@ -147,7 +149,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_ANSWERED_NAMES, {}},
     {56, SEED_EASING_ANSWERED_NAMES, {}},
+    {58, ZONE_ARMOR_ALT_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
+    {63, MOON_REF_CLONE_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
