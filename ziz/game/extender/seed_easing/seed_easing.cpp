@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/factions.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
@@ -127,14 +130,63 @@ CommandResult ally_enemy(Game& game, std::string_view name, Args args) {
   return number(0);
 }
 
-enum class Family : std::uint8_t { Random, Easing, AllyEnemy };
+// The receiver's live position, else its placed one; (0, 0, 0) for none.
+CommandResult position_array(Game& game, std::optional<FormId> receiver) {
+  std::array<float, 3> pos{};
+  if (receiver) {
+    if (const sim::RefState* live = game.sim.live_ref(*receiver)) pos = live->pos;
+    else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(*receiver)) pos = placed->pos;
+  }
+  return CommandResult{new_array_from_values(
+      game, {ScriptValue::num(pos[0]), ScriptValue::num(pos[1]), ScriptValue::num(pos[2])})};
+}
+
+CommandResult condition_print(Game& game, std::optional<FormId> receiver) {
+  if (!receiver) {
+    game.console_output.emplace_back("ConditionPrint >> no reference");
+  } else {
+    char id[9];
+    std::snprintf(id, sizeof id, "%08X", *receiver);
+    game.console_output.push_back("ConditionPrint >> reference " + std::string(id) + " (" +
+                                  form_label(game.data, *receiver) + ")");
+  }
+  return number(1);
+}
+
+CommandResult response_strings(Game& game, Args args) {
+  const std::optional<FormId> info = arg_form_id(args, 0);
+  const InfoView view = info ? dialogue_info_lookup(game, *info) : InfoView{};
+  if (!view) return CommandResult{ScriptValue::array(0)};
+  std::vector<ScriptValue> texts;
+  for (const snap::DialogueResponse& r : view->responses) texts.push_back(ScriptValue::str(r.text_a));
+  return CommandResult{new_array_from_values(game, std::move(texts))};
+}
+
+// Adds to a numeric INI setting through the get and set commands, so the
+// change lands wherever they keep settings.
+CommandResult mod_numeric_ini_setting(Game& game, const CommandContext& context, bool explicit_receiver,
+                                      FormId explicit_ref, Args args) {
+  const auto* text = !args.empty() ? args[0].as_str() : nullptr;
+  const ScriptValue name = ScriptValue::str(text != nullptr ? text->text : std::string());
+  const CommandResult got =
+      call_function_by_name(game, context, "getnumericinisetting", explicit_receiver, explicit_ref, {name});
+  const auto* value = std::get_if<ScriptValue>(&got.v);
+  if (value == nullptr || value->as_num() == nullptr) return number(0);
+  const double sum = value->as_num()->value + num_or_zero(args, 1);
+  CommandResult set = call_function_by_name(game, context, "setnumericinisetting", explicit_receiver, explicit_ref,
+                                            {name, ScriptValue::num(sum)});
+  if (!std::holds_alternative<ScriptValue>(set.v)) return number(0);
+  return set;
+}
+
+enum class Family : std::uint8_t { Random, Easing, AllyEnemy, Other };
 
 struct Command {
   std::string_view name;
   Family family;
 };
 
-constexpr std::array<Command, 16> COMMANDS{{
+constexpr std::array<Command, 21> COMMANDS{{
     {"setseed", Family::Random},
     {"setrandomizerseed", Family::Random},
     {"setformseed", Family::Random},
@@ -151,6 +203,11 @@ constexpr std::array<Command, 16> COMMANDS{{
     {"setallyshowoff", Family::AllyEnemy},
     {"setenemytemp", Family::AllyEnemy},
     {"setenemyshowoff", Family::AllyEnemy},
+    {"getposarray", Family::Other},
+    {"conditionprint", Family::Other},
+    {"topicinfogetresponsestrings", Family::Other},
+    {"modnumericinisetting", Family::Other},
+    {"isoutsidemainthread", Family::Other},
 }};
 
 constexpr bool table_matches_names() {
@@ -165,8 +222,9 @@ static_assert(table_matches_names());
 
 }  // namespace
 
-CommandResult seed_easing_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                   std::optional<FormId>, Args args) {
+CommandResult seed_easing_commands(Game& game, const CommandContext& context, std::string_view name,
+                                   bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
+                                   Args args) {
   if (name.size() < 7 || name.size() > 38) return not_mine();
   const auto it = std::ranges::find(COMMANDS, name, &Command::name);
   if (it == COMMANDS.end()) return not_mine();
@@ -174,6 +232,13 @@ CommandResult seed_easing_commands(Game& game, const CommandContext&, std::strin
     case Family::Random: return seeded_random(game, name, args);
     case Family::Easing: return easing(args);
     case Family::AllyEnemy: return ally_enemy(game, name, args);
+    case Family::Other:
+      if (name == "getposarray") return position_array(game, receiver);
+      if (name == "conditionprint") return condition_print(game, receiver);
+      if (name == "topicinfogetresponsestrings") return response_strings(game, args);
+      if (name == "modnumericinisetting")
+        return mod_numeric_ini_setting(game, context, explicit_receiver, explicit_ref, args);
+      return number(0);  // isoutsidemainthread: every command runs on the game's thread
   }
   return not_mine();
 }

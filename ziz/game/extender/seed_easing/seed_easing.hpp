@@ -40,14 +40,16 @@ inline constexpr CommandNames SEED_EASING_NAMES{
 static_assert(SEED_EASING_NAMES.well_formed());
 
 // The names answered so far: seeded random numbers, easing, allies and
-// enemies; the equipment, timer-handler, character and small commands are
-// left to the later entries until they are here.
+// enemies, and the small commands; the equipment, timer-handler and
+// character commands are left to the later entries until they are here.
 inline constexpr CommandNames SEED_EASING_ANSWERED_NAMES{
     "\x07" "setseed" "\x11" "setrandomizerseed" "\x0b" "setformseed" "\x10" "setseedusingform"
     "\x07" "getseed" "\x11" "getrandomizerseed" "\x0b" "advanceseed" "\x0a" "randseeded"
     "\x1a" "generateseededrandomnumber" "\x16" "getrandompercentseeded"
     "\x0e" "applyeasingalt" "\x07" "easealt"
-    "\x0b" "setallytemp" "\x0e" "setallyshowoff" "\x0c" "setenemytemp" "\x0f" "setenemyshowoff"};
+    "\x0b" "setallytemp" "\x0e" "setallyshowoff" "\x0c" "setenemytemp" "\x0f" "setenemyshowoff"
+    "\x0b" "getposarray" "\x0e" "conditionprint" "\x1b" "topicinfogetresponsestrings"
+    "\x14" "modnumericinisetting" "\x13" "isoutsidemainthread"};
 static_assert(SEED_EASING_ANSWERED_NAMES.well_formed());
 
 }  // namespace ziz::game

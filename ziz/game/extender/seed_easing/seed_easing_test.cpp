@@ -6,6 +6,7 @@
 #include <set>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/state/game.hpp"
@@ -219,6 +220,53 @@ TEST_F(SeedGame, AlliesAndEnemiesBothWays) {
   EXPECT_EQ(run("setallytemp", {a}), num(0));
   EXPECT_EQ(faction_reaction(g.game, A, B), reaction::ENEMY);
   EXPECT_EQ(g.game.forms.faction_reactions.size(), 2u);
+}
+
+TEST(SeedEasingSmall, PositionsPrintsAndIniChanges) {
+  testing::DataParts p;
+  p.place(0x9b00, testing::sample::ROCK, "REFR", testing::sample::CELL).pos = {1.5f, -2, 3};
+  p.data.text_list_45 = {"[General]\nfValue=3\nsText=abc\n"};
+  testing::DataGame g(p);
+  Game& game = g.game;
+  auto run = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  };
+  auto elements = [&](const CommandResult& r) {
+    std::vector<ScriptValue> out;
+    const auto* v = std::get_if<ScriptValue>(&r.v);
+    const auto* a = v != nullptr ? v->as_array() : nullptr;
+    if (a == nullptr || a->id == 0) return out;
+    auto it = game.arrays.arrays.find(a->id);
+    if (it == game.arrays.arrays.end()) return out;
+    for (const auto& [k, e] : it->second.entries) out.push_back(e);
+    return out;
+  };
+  EXPECT_EQ(elements(run("getposarray", {}, 0x9b00)),
+            (std::vector<ScriptValue>{ScriptValue::num(1.5), ScriptValue::num(-2), ScriptValue::num(3)}));
+  EXPECT_EQ(elements(run("getposarray", {}, std::nullopt)),
+            (std::vector<ScriptValue>{ScriptValue::num(0), ScriptValue::num(0), ScriptValue::num(0)}));
+
+  EXPECT_EQ(run("conditionprint", {}, 0x9b00), num(1));
+  EXPECT_EQ(run("conditionprint", {}, std::nullopt), num(1));
+  ASSERT_GE(game.console_output.size(), 2u);
+  EXPECT_EQ(game.console_output[game.console_output.size() - 2],
+            "ConditionPrint >> reference 00009B00 (" + form_label(game.data, 0x9b00) + ")");
+  EXPECT_EQ(game.console_output.back(), "ConditionPrint >> no reference");
+
+  EXPECT_EQ(run("topicinfogetresponsestrings", {ScriptValue::ref(testing::sample::ROCK)}, std::nullopt),
+            CommandResult{ScriptValue::array(0)});
+  EXPECT_EQ(run("isoutsidemainthread", {}, std::nullopt), num(0));
+
+  const ScriptValue key = ScriptValue::str("fValue:General");
+  EXPECT_EQ(run("modnumericinisetting", {key, ScriptValue::num(2)}, std::nullopt), num(1));
+  EXPECT_EQ(run("getnumericinisetting", {key}, std::nullopt), num(5));
+  EXPECT_EQ(run("modnumericinisetting", {key, ScriptValue::str("x")}, std::nullopt), num(1));
+  EXPECT_EQ(run("getnumericinisetting", {key}, std::nullopt), num(5));
+  // A setting the get command does not know is not made.
+  EXPECT_EQ(run("modnumericinisetting", {ScriptValue::str("fNone:General"), ScriptValue::num(2)}, std::nullopt),
+            num(0));
+  EXPECT_EQ(run("getstringinisetting", {ScriptValue::str("fNone:General")}, std::nullopt),
+            CommandResult{CommandResult::Failed{"GetStringIniSetting: no such INI setting"}});
 }
 
 TEST_F(SeedGame, NamesOfOtherFamiliesAndOtherModulesAreNotTaken) {
