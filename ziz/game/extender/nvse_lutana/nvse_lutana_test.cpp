@@ -20,7 +20,7 @@ CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 const CommandResult NOT_MINE{CommandResult::NotMine{}};
 
-constexpr FormId TERM_BASE = 0x9500, TERM_REF = 0x9501, OPEN_TERM = 0x9502, NOTE = 0x9600, OTHER_NOTE = 0x9601;
+constexpr FormId TERM_BASE = 0x9500, TERM_REF = 0x9501, OPEN_TERM = 0x9502, OPEN_TERM_REF = 0x9503, NOTE = 0x9600, OTHER_NOTE = 0x9601;
 constexpr FormId DOOR_BASE = 0x9400, FLAGGED_DOOR = 0x9401, PLAIN_DOOR = 0x9402;
 constexpr FormId PERK = 0x9700, TRAIT = 0x9701, QUEST = 0x9702, SPELL = 0x9703;
 constexpr FormId LIST = 0x9800, EFFECT = 0x9801;
@@ -39,6 +39,7 @@ testing::DataParts lutana_parts() {
   p.set_type(TERM_BASE, "TERM");
   p.set_type(OPEN_TERM, "TERM");
   p.place(TERM_REF, TERM_BASE, "REFR", CELL);
+  p.place(OPEN_TERM_REF, OPEN_TERM, "REFR", CELL);
   p.set_type(NOTE, "NOTE");
   p.set_type(OTHER_NOTE, "NOTE");
 
@@ -213,13 +214,14 @@ TEST_F(LutanaGame, TerminalLocksPasswordNotesAndKeys) {
   const Step steps[] = {
       {"getterminallock", {term}, {}, num(3)},
       {"getterminallock", {}, TERM_REF, num(3)},
-      {"getterminallock", {ScriptValue::ref(OPEN_TERM)}, {}, num(-1)},  // unlocked whatever its level
+      {"getterminallock", {ScriptValue::ref(OPEN_TERM_REF)}, {}, num(-1)},  // unlocked whatever its level
+      {"getterminallock", {ScriptValue::ref(TERM_BASE)}, {}, num(0)},  // a base names no reference
       {"getterminallock", {ScriptValue::ref(ROCK_REF)}, {}, num(0)},
       {"getpasswordnote", {term}, {}, ref(NOTE)},
       {"getpasswordnote", {ScriptValue::ref(ROCK_REF)}, {}, ref(0)},
       {"playerhaskey", {}, TERM_REF, num(0)},
       {"setpasswordnote", {ScriptValue::ref(OTHER_NOTE), term}, {}, num(0)},
-      {"getpasswordnote", {ScriptValue::ref(TERM_BASE)}, {}, ref(OTHER_NOTE)},
+      {"getpasswordnote", {}, TERM_REF, ref(OTHER_NOTE)},
       {"setpasswordnote", {ScriptValue::num(0)}, TERM_REF, num(0)},
       {"getpasswordnote", {term}, {}, ref(0)},  // replaced by no note
       {"setpasswordnote", {ScriptValue::ref(NOTE), ScriptValue::ref(ROCK_REF)}, {}, num(0)},
