@@ -3,15 +3,21 @@
 #include <cstdint>
 
 #include "ziz/game/extender/deferred_calls.hpp"
+#include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
+#include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/showoff4/showoff4_commands.hpp"
 #include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_levelup_commands.hpp"
 #include "ziz/game/extender/showoff_timer/showoff_timer_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
+#include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
+#include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 
@@ -35,15 +41,15 @@ constexpr CommandModuleEntry pending(std::uint8_t entry, std::string_view name) 
 }  // namespace
 
 constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
-    pending(0, "max_aniso_commands"),
-    pending(1, "faction_reaction_commands"),
-    pending(2, "grabbed_ref_merchant_commands"),
-    pending(3, "casino_winnings_commands"),
+    {0, "max_aniso_commands", max_aniso_commands},
+    {1, "faction_reaction_commands", faction_reaction_commands},
+    {2, "grabbed_ref_merchant_commands", grabbed_ref_merchant_commands},
+    {3, "casino_winnings_commands", casino_winnings_commands},
     {4, "deferred_call_commands", deferred_call_commands},
     pending(5, "input_forward_commands"),
-    pending(6, "hardcore_tracking_commands"),
+    {6, "hardcore_tracking_commands", hardcore_tracking_commands},
     pending(7, "project_ui_tile_commands"),
-    pending(8, "nvse_lutana_commands"),
+    {8, "nvse_lutana_commands", nvse_lutana_commands},
     pending(9, "nvse_ttw_commands"),
     pending(10, "ccc_light_commands"),
     pending(11, "anim_ui_misc_commands"),
@@ -91,14 +97,14 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(53, "jip_race_face_commands"),
     {54, "showoff_menu_vats_commands", showoff_levelup_commands},
     {55, "showoff_actor_commands", showoff_actor_data_commands},
-    pending(56, "seed_easing_commands"),
+    {56, "seed_easing_commands", seed_easing_commands},
     {57, "nvse_showoff4_commands", nvse_showoff4_commands},
-    pending(58, "zone_armor_alt_commands"),
+    {58, "zone_armor_alt_commands", zone_armor_alt_commands},
     pending(59, "nvse_itr1_commands"),
     pending(60, "nvse_itr2_commands"),
     pending(61, "anim_blend_commands"),
     {62, "extender_builtin_call", extender_builtin_call},
-    pending(63, "moon_ref_clone_commands"),
+    {63, "moon_ref_clone_commands", moon_ref_clone_commands},
     pending(64, "nvse_small_commands"),
     pending(65, "nvse_one111_commands"),
     pending(66, "nvse_rest_commands"),
@@ -139,8 +145,17 @@ constexpr bool entries_in_place() {
 static_assert(entries_in_place());
 
 constexpr ModuleNames MODULE_NAMES[] = {
+    {0, MAX_ANISO_NAMES, {}},
+    {1, FACTION_REACTION_NAMES, {}},
+    {2, GRABBED_REF_MERCHANT_NAMES, {}},
+    {3, CASINO_WINNINGS_NAMES, {}},
     {4, DEFERRED_CALL_NAMES, {}},
+    {6, HARDCORE_TRACKING_NAMES, {}},
+    {8, NVSE_LUTANA_ANSWERED_NAMES, {}},
+    {56, SEED_EASING_ANSWERED_NAMES, {}},
+    {58, ZONE_ARMOR_ALT_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
+    {63, MOON_REF_CLONE_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},

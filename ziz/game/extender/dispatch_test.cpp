@@ -187,8 +187,9 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
   ASSERT_FALSE(lowest.empty());
   testing::DataGame g(testing::DataParts{});
   // GetControlCodeByID hands on what "getcontrol" answers, and no module
-  // answers that yet.
-  const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid"};
+  // answers that yet; the short names of SetArmorArmorRating hand on what
+  // the full name answers, which is nothing without arguments.
+  const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid", "setarmoraralt", "setarmorarmorratingalt"};
   for (const auto& [name, entry] : lowest) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
     if (passes_on_not_mine.contains(name)) continue;

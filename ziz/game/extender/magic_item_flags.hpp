@@ -1,5 +1,6 @@
 #pragma once
-// The flags byte of a spell, with the game's record edits first.
+// The flags byte of a spell, an ingestible or an enchantment, with the
+// game's record edits first.
 
 #include <cstdint>
 
@@ -15,5 +16,11 @@ inline constexpr std::uint8_t SPELL_AREA_IGNORES_LOS = 0x10;
 // as given (held to 0..255, NaN 0), else the spell table's byte of the
 // clone source.
 std::uint8_t spell_flags(const Game& game, FormId form);
+
+// The flags of an ALCH (its data with the "ENIT/flags" edit), a SPEL (as
+// above) or an ENCH (an "ENIT/flags" number edit under the id as given,
+// else the record's ENIT flags), after following clones; 0 for any other
+// form.
+std::uint8_t magic_item_flags(const Game& game, FormId form);
 
 }  // namespace ziz::game

@@ -33,6 +33,7 @@
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
+#include "ziz/game/extender/seed_easing/seeded_random.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -739,6 +740,7 @@ struct GameWorld {
   std::vector<std::uint32_t> pending_onload;   // no repeats
   FormSet scripted_refs;  // references whose scripts run: moved and created ones, the player too
   Crosshair crosshair;
+  std::optional<FormId> crosshair_ref;  // the reference under the crosshair
   std::vector<DestructionChange> destruction_changes;  // for the host; nothing here drains it
   std::vector<FormId> critical_stage_changes;  // entered or left critical stage 2 or 4
   // Map markers as scripts changed them: flags replacing the placed ones, and
@@ -1387,6 +1389,53 @@ struct GameExtender {
   std::optional<double> default_fall_damage_mult;
   // Whether NPCs' weapons are given rolled mods; no setting turns it on yet.
   bool npc_weapon_mods_switch = false;
+  // The texture filtering level SetMaxAniso chose, for a renderer; not saved.
+  std::optional<std::uint16_t> max_anisotropy;
+  // The extender's seeded generators, one per script unit by its lower-case
+  // name (the console's is the empty name); not saved.
+  HashMap<std::string, SeedGenerator> seeded_generators;
+
+  // The lutana module's state, none of it saved: the message time scripts
+  // chose, terminals and locks the player is locked out of (for a while or
+  // for good) by the id the script named, and the password notes that
+  // replace the TERM records' own (none: no note).
+  std::optional<double> default_message_time;
+  std::map<FormId, std::uint8_t> terminal_lockouts;
+  std::set<FormId> terminal_permanent_lockouts;
+  std::set<FormId> ref_lockouts;
+  std::set<FormId> ref_permanent_lockouts;
+  std::map<FormId, std::optional<FormId>> terminal_password_notes;
+
+  // The sky's moon as scripts set it, queued 3D work and model stamps of
+  // references; for a sky, a loader or the console, none of it saved.
+  struct MoonGrowth {
+    double a = 1, b = 1, c = 1, d = 0;
+    friend bool operator==(const MoonGrowth&, const MoonGrowth&) = default;
+  };
+  struct MoonShadow {
+    double multiplier = 1;
+    bool flag = false;
+    friend bool operator==(const MoonShadow&, const MoonShadow&) = default;
+  };
+  struct MoonFade {
+    double start = 0;
+    double duration = 0;
+    bool doom_set = false, doom = false, full = false;  // the targets
+    bool switched = false;
+    friend bool operator==(const MoonFade&, const MoonFade&) = default;
+  };
+  std::optional<double> moon_scale;
+  std::optional<MoonGrowth> moon_growth;
+  MoonShadow moon_shadow;
+  bool moon_full = false;
+  bool moon_doom = false;
+  bool moon_doom_set = false;
+  std::optional<MoonFade> moon_fade;
+  double moon_angle = 0;  // no sky fills it yet
+  std::optional<std::uint64_t> queued_console_command_at;
+  std::vector<std::pair<FormId, bool>> deferred_3d_updates;  // at most 4096
+  std::vector<FormId> queued_3d_refs;                        // at most 1024
+  std::map<FormId, std::string> ref_stamps;                  // lower-case model paths
 };
 
 // What a menu shows selected: its list index (-1 nothing) and the thing,

@@ -2,7 +2,9 @@
 // The perk record of an id: the game's own copy (edited or made during
 // play) first, else the game data's.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace ziz::snap {
 struct PerkData;
@@ -15,5 +17,11 @@ using FormId = std::uint32_t;
 
 // Null when neither the game nor the game data has the perk.
 const snap::PerkData* perk_record(const Game& game, FormId perk);
+
+// The stored position of the entry at `index` when the perk's entries are
+// ordered by rank, then priority, then kind (quest, ability, entry point),
+// then stored position. The index is cut toward zero, NaN 0; none past
+// either end.
+std::optional<std::size_t> perk_rank_index(const snap::PerkData& perk, double index);
 
 }  // namespace ziz::game

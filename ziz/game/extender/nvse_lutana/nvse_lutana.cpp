@@ -1,0 +1,310 @@
+#include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <variant>
+
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/locks.hpp"
+#include "ziz/game/actors/refresh.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/functions/host_time.hpp"
+#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/perk_records.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/locks.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+// One call: the arguments and the calling reference, when there is one.
+struct LutanaCall {
+  Game& game;
+  Args args;
+  std::optional<FormId> caller;
+
+  std::optional<FormId> form(std::size_t i) const { return arg_form_id(args, i); }
+  std::optional<FormId> form_or_caller(std::size_t i) const {
+    if (std::optional<FormId> f = form(i)) return f;
+    return caller;
+  }
+  const ScriptValue::Num* num(std::size_t i) const { return i < args.size() ? args[i].as_num() : nullptr; }
+};
+
+// ---- message time, clock, perks, effects, lists ----------------------------
+
+constexpr double DEFAULT_MESSAGE_SECONDS = 2;
+
+CommandResult set_message_time(const LutanaCall& c) {
+  if (const auto* n = c.num(0); n != nullptr && std::isfinite(n->value)) c.game.default_message_time = n->value;
+  return number(0);
+}
+
+CommandResult is_trait(const LutanaCall& c) {
+  const std::optional<FormId> perk = c.form(0);
+  const snap::PerkData* record = perk ? perk_record(c.game, *perk) : nullptr;
+  return number(record != nullptr && record->is_trait ? 1 : 0);
+}
+
+// The quest of a quest entry or the spell of an ability entry.
+CommandResult nth_perk_entry_form(const LutanaCall& c) {
+  const std::optional<FormId> perk = c.form(0);
+  const auto* index = c.num(1);
+  const snap::PerkData* record = perk ? perk_record(c.game, *perk) : nullptr;
+  if (record == nullptr || index == nullptr) return reference(0);
+  const std::optional<std::size_t> at = perk_rank_index(*record, index->value);
+  if (!at) return reference(0);
+  const snap::PerkEffect& effect = record->entries[*at].effect;
+  if (const auto* quest = std::get_if<snap::PerkEffectIdByte>(&effect)) return reference(quest->id);
+  if (const auto* spell = std::get_if<std::uint32_t>(&effect)) return reference(*spell);
+  return reference(0);
+}
+
+CommandResult actor_has_effect(const LutanaCall& c) {
+  const std::optional<FormId> effect = c.form(0);
+  if (!c.caller || !effect) return number(0);
+  refresh_actor_state(c.game, *c.caller, c.game.refresh_guard);
+  for (const ActiveEffect& e : c.game.effects)
+    if (e.target == *c.caller && e.effect == *effect) return number(1);
+  return number(0);
+}
+
+CommandResult chance_none_global(const LutanaCall& c) {
+  const std::optional<FormId> list = c.form(0);
+  const std::optional<LeveledListView> view = list ? leveled_list_entries(c.game, *list) : std::nullopt;
+  return reference(view ? view->chance_none_global.value_or(0) : 0);
+}
+
+// 1 when the list holds the reference under the crosshair, 2 when it holds
+// only that reference's base.
+CommandResult crosshair_ref_in_list(const LutanaCall& c) {
+  const std::optional<FormId> list = c.form(0);
+  if (!list || !c.game.crosshair_ref) return number(0);
+  const FormId ref = *c.game.crosshair_ref;
+  const std::vector<FormId> members = form_list_members(c.game, *list);
+  if (std::ranges::find(members, ref) != members.end()) return number(1);
+  const std::optional<FormId> base = resolve_form_id(c.game, ref);
+  return number(base && std::ranges::find(members, *base) != members.end() ? 2 : 0);
+}
+
+CommandResult is_parent_activate_only(const LutanaCall& c) {
+  const std::optional<FormId> ref = c.form_or_caller(0);
+  const snap::PlacedRef* placed =
+      ref && c.game.sim.world_data != nullptr ? c.game.sim.world_data->placed_ref(*ref) : nullptr;
+  return number(placed != nullptr && placed->extras->parent_activate_only ? 1 : 0);
+}
+
+// ---- notes, terminals, lock-outs and keys ------------------------------------
+
+constexpr std::uint8_t TERMINAL_UNLOCKED = 0x02;
+constexpr std::uint32_t DOOR_LOCKED_OUT_FLAG = 0x100;
+
+const snap::TerminalData* terminal_record(const Game& game, std::optional<FormId> terminal) {
+  if (!terminal) return nullptr;
+  auto it = game.data.terminals.find(*terminal);
+  return it == game.data.terminals.end() ? nullptr : &it->second;
+}
+
+std::optional<FormId> resolved(const Game& game, std::optional<FormId> id) {
+  return id ? resolve_form_id(game, *id) : std::nullopt;
+}
+
+// The script's replacement first (none: no note), else the TERM record's.
+std::optional<FormId> terminal_password_note(const Game& game, FormId terminal) {
+  if (auto it = game.terminal_password_notes.find(terminal); it != game.terminal_password_notes.end())
+    return it->second;
+  const snap::TerminalData* record = terminal_record(game, terminal);
+  return record != nullptr ? record->number : std::nullopt;
+}
+
+bool player_has_item(Game& game, FormId item) {
+  const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, PLAYER_REF, item);
+  return count && *count > 0;
+}
+
+bool terminal_note_known(Game& game, FormId terminal) {
+  const std::optional<FormId> note = terminal_password_note(game, terminal);
+  return note && (game.player.notes.contains(*note) || player_has_item(game, *note));
+}
+
+CommandResult add_note_quietly(const LutanaCall& c) {
+  if (const std::optional<FormId> note = c.form(0)) add_note(c.game, *note);
+  return number(0);
+}
+
+CommandResult terminal_lock(const LutanaCall& c) {
+  const snap::TerminalData* record = terminal_record(c.game, resolved(c.game, c.form_or_caller(0)));
+  if (record == nullptr) return number(0);
+  return number((record->byte_b & TERMINAL_UNLOCKED) != 0 ? -1 : record->byte_a);
+}
+
+CommandResult get_password_note(const LutanaCall& c) {
+  const std::optional<FormId> terminal = resolved(c.game, c.form_or_caller(0));
+  if (terminal_record(c.game, terminal) == nullptr) return reference(0);
+  return reference(terminal_password_note(c.game, *terminal).value_or(0));
+}
+
+CommandResult set_password_note(const LutanaCall& c) {
+  const std::optional<FormId> terminal = resolved(c.game, c.form_or_caller(1));
+  if (terminal_record(c.game, terminal) != nullptr) c.game.terminal_password_notes[*terminal] = c.form(0);
+  return number(0);
+}
+
+CommandResult locked_out(const LutanaCall& c) {
+  const std::optional<FormId> target = c.form_or_caller(0);
+  if (!target) return number(0);
+  Game& game = c.game;
+  bool set = false;
+  bool permanent = false;
+  if (is_terminal_ref(game, *target)) {
+    auto it = game.terminal_lockouts.find(*target);
+    set = it != game.terminal_lockouts.end() && it->second != 0;
+    permanent = game.terminal_permanent_lockouts.contains(*target);
+  } else {
+    const FormId owner = sim::lock_holder(game.sim, *target);
+    set = game.ref_lockouts.contains(owner);
+    permanent = game.ref_permanent_lockouts.contains(owner);
+  }
+  if (set || permanent) return number(permanent ? 2 : 1);
+  const std::optional<FormId> base = resolve_form_id(game, *target);
+  const bool flagged_door = base && has_record_type(game.data, *base, "DOOR") &&
+                            (form_flags(game, *target) & DOOR_LOCKED_OUT_FLAG) != 0;
+  return number(flagged_door ? 3 : 0);
+}
+
+CommandResult set_locked_out(const LutanaCall& c) {
+  const auto* n = c.num(0);
+  const std::optional<FormId> target = c.form_or_caller(1);
+  if (n == nullptr || !target) return number(0);
+  const auto level = saturate_cast<std::int64_t>(n->value);
+  if (level < 0 || level > 2) return number(0);
+  Game& game = c.game;
+  if (is_terminal_ref(game, *target)) {
+    if (level == 0) {
+      if (auto it = game.terminal_lockouts.find(*target); it != game.terminal_lockouts.end() && it->second != 0)
+        game.terminal_lockouts.erase(it);
+      game.terminal_permanent_lockouts.erase(*target);
+    } else {
+      game.terminal_lockouts[*target] = 1;
+      if (level == 2) game.terminal_permanent_lockouts.insert(*target);
+      else game.terminal_permanent_lockouts.erase(*target);
+    }
+    return number(0);
+  }
+  const FormId owner = sim::lock_holder(game.sim, *target);
+  if (level == 0) {
+    game.ref_lockouts.erase(owner);
+    game.ref_permanent_lockouts.erase(owner);
+  } else {
+    game.ref_lockouts.insert(owner);
+    if (level == 2) game.ref_permanent_lockouts.insert(owner);
+    else game.ref_permanent_lockouts.erase(owner);
+  }
+  return number(0);
+}
+
+CommandResult player_has_key(const LutanaCall& c) {
+  if (!c.caller) return number(0);
+  Game& game = c.game;
+  const FormId ref = *c.caller;
+  const bool known = game.sim.is_live(ref) ||
+                     (game.sim.world_data != nullptr && game.sim.world_data->placed_ref(ref) != nullptr);
+  if (known && is_terminal_ref(game, ref)) {
+    const std::optional<FormId> terminal = resolve_form_id(game, ref);
+    return number(terminal && terminal_note_known(game, *terminal) ? 1 : 0);
+  }
+  const std::optional<sim::RefLock> lock = sim::ref_lock(game.sim, sim::lock_holder(game.sim, ref));
+  return number(lock && lock->key && player_has_item(game, *lock->key) ? 1 : 0);
+}
+
+// ---- the table --------------------------------------------------------------
+
+struct Command {
+  std::string_view name;
+  CommandResult (*run)(const LutanaCall&);
+};
+
+CommandResult message_time(const LutanaCall& c) {
+  return number(c.game.default_message_time.value_or(DEFAULT_MESSAGE_SECONDS));
+}
+CommandResult time_stamp(const LutanaCall&) {
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  return CommandResult{ScriptValue::str(time_stamp_text(now, host_time_zone()))};
+}
+CommandResult pc_can_use_power_armor(const LutanaCall& c) { return number(c.game.player.power_armor ? 1 : 0); }
+
+constexpr Command COMMANDS[] = {
+    {"setdefaultmessagetime", set_message_time},
+    {"setdmt", set_message_time},
+    {"getmessagedisplaytime", message_time},
+    {"getmdt", message_time},
+    {"gettimestamp", time_stamp},
+    {"getpccanusepowerarmor", pc_can_use_power_armor},
+    {"istrait", is_trait},
+    {"getnthperkentryform", nth_perk_entry_form},
+    {"actorhaseffect", actor_has_effect},
+    {"getchancenoneglobal", chance_none_global},
+    {"crosshairrefinlist", crosshair_ref_in_list},
+    {"isparentactivateonly", is_parent_activate_only},
+    {"addnotens", add_note_quietly},
+    {"getterminallock", terminal_lock},
+    {"getpasswordnote", get_password_note},
+    {"setpasswordnote", set_password_note},
+    {"getlockedout", locked_out},
+    {"setlockedout", set_locked_out},
+    {"playerhaskey", player_has_key},
+};
+
+constexpr bool table_matches_names() {
+  std::size_t i = 0;
+  for (std::string_view n : NVSE_LUTANA_ANSWERED_NAMES) {
+    if (i >= std::size(COMMANDS) || COMMANDS[i].name != n) return false;
+    ++i;
+  }
+  return i == std::size(COMMANDS);
+}
+static_assert(table_matches_names());
+
+}  // namespace
+
+std::string time_stamp_text(std::chrono::sys_seconds now, const TimeZone& zone) {
+  const auto local = zone.to_local(now);
+  const auto day = std::chrono::floor<std::chrono::days>(local);
+  const std::chrono::hh_mm_ss clock{local - day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", static_cast<int>(clock.hours().count()),
+                static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
+  return text;
+}
+
+CommandResult nvse_lutana_body(Game& game, std::string_view name, std::uint32_t tag, FormId id, Args args) {
+  // No name of 8, 10, 26 or 28 bytes, nor outside 6 to 29.
+  const std::size_t n = name.size();
+  if (n < 6 || n > 29 || n == 8 || n == 10 || n == 26 || n == 28) return CommandResult{CommandResult::NotMine{}};
+  for (const Command& command : COMMANDS)
+    if (command.name.size() == n && command.name == name)
+      return command.run(LutanaCall{game, args, (tag & 1) != 0 ? std::optional<FormId>(id) : std::nullopt});
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+CommandResult nvse_lutana_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                   std::optional<FormId> receiver, Args args) {
+  return nvse_lutana_body(game, name, receiver ? 1 : 0, receiver.value_or(0), args);
+}
+
+}  // namespace ziz::game

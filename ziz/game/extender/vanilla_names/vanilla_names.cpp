@@ -1,0 +1,127 @@
+#include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
+
+#include <cmath>
+#include <variant>
+
+#include "ziz/game/ai/packages.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/nvse_lutana/casinos.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+CommandResult failed(std::string_view text) { return CommandResult{CommandResult::Failed{std::string(text)}}; }
+CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
+
+// An actor: a reference whose base leads, without template hops, to an
+// actor base.
+bool is_actor_ref(const Game& game, FormId ref) {
+  const std::optional<FormId> base = resolve_form_id(game, ref);
+  if (!base) return false;
+  return template_source(game, *base, ref, TemplateAspect::None).base != 0;
+}
+
+FormId package_target(Game& game, FormId receiver) {
+  if (game.dialogue) {
+    if (receiver == PLAYER_REF) return game.dialogue->actor;
+    if (receiver == game.dialogue->actor) return PLAYER_REF;
+  }
+  // A line of a conversation under way names who the receiver talks to.
+  for (const SpeechLine& line : game.speech) {
+    if (!line.conversation || !line.target) continue;
+    if (line.speaker == receiver) return *line.target;
+    if (*line.target == receiver) return line.speaker;
+  }
+  const std::optional<FormId> package = current_package(game, receiver);
+  const snap::PackageData* record = package ? package_record(game, *package) : nullptr;
+  if (record == nullptr || !record->target) return 0;
+  const snap::TargetKind& kind = record->target->kind;
+  if (kind.index() == 0) return std::get<0>(kind).value_or(0);
+  if (kind.index() == 3) return linked_ref(game, receiver).value_or(0);
+  return 0;
+}
+
+// A casino given as a reference, or as a whole number (an array by its
+// id) from 1 to 4294967295.
+std::optional<FormId> casino_arg(const ScriptValue& v) {
+  if (const auto* r = v.as_ref()) return r->id == 0 ? std::nullopt : std::optional<FormId>(r->id);
+  if (v.is_str()) return std::nullopt;
+  const std::optional<double> x = value_as_number(v);
+  if (!x || !(*x >= 1 && *x <= 4294967295.0) || std::trunc(*x) != *x) return std::nullopt;
+  return static_cast<FormId>(*x);
+}
+
+}  // namespace
+
+CommandResult max_aniso_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 std::optional<FormId>, Args args) {
+  if (name != "setmaxaniso") return not_mine();
+  const auto* n = args.size() == 1 ? args[0].as_num() : nullptr;
+  const double x = n != nullptr ? n->value : 0;
+  if (x != 1 && x != 2 && x != 4 && x != 8 && x != 16)
+    return failed("SetMaxAniso supports one of the mapped filtering levels 1, 2, 4, 8, 16");
+  game.max_anisotropy = static_cast<std::uint16_t>(x);
+  return number(0);
+}
+
+CommandResult grabbed_ref_merchant_commands(Game& game, const CommandContext&, std::string_view name, bool,
+                                            FormId, std::optional<FormId> receiver, Args args) {
+  if (name == "getpackagetarget") {
+    if (!receiver || *receiver == 0 || !is_actor_ref(game, *receiver)) return reference(0);
+    return reference(package_target(game, *receiver));
+  }
+  if (name == "getplayergrabbedref") return reference(game.player_grab.grabbing ? game.player_grab.reference : 0);
+  if (name == "removemerchantcontainer") {
+    const auto* r = args.empty() ? nullptr : args[0].as_ref();
+    if (r != nullptr && r->id != 0 && is_actor_ref(game, r->id)) {
+      ActorEntry& entry = actor_entry_mut(game, r->id);
+      entry.merchant_container.reset();
+      entry.merchant_container_cleared = true;
+    }
+    return number(0);
+  }
+  return not_mine();
+}
+
+CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                       std::optional<FormId>, Args args) {
+  if (name != "setcasinowinningslevel") return not_mine();
+  const std::optional<FormId> casino = args.empty() ? std::nullopt : casino_arg(args[0]);
+  if (!casino) return failed("casino is not a form");
+  if (args.size() < 2) return failed("winnings level is missing");
+  const std::optional<double> level = value_as_number(args[1]);
+  if (!level) return failed("a string where a number is expected (use #)");
+  const std::optional<snap::CasinoData> record = casino_record(game, *casino);
+  if (!record) return failed("not a casino");
+  if (!std::isfinite(*level) || std::trunc(*level) != *level || *level < 0 || *level > 4)
+    return failed("winnings level must be an integer from 0 to 4");
+  PlayerState& player = game.player;
+  if (!player.casino_earnings.contains(*casino) && !player.casino_levels.contains(*casino)) return number(0);
+  // The maximum is unsigned in the record, so a level never makes the
+  // earnings negative.
+  const std::uint64_t earnings = static_cast<std::uint64_t>(*level) * record->max_winnings / 4;
+  player.casino_earnings[*casino] = static_cast<std::uint32_t>(earnings);
+  player.casino_levels[*casino] = static_cast<std::int32_t>(*level);
+  return number(0);
+}
+
+CommandResult hardcore_tracking_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                         std::optional<FormId>, Args) {
+  if (name != "disablehardcoretracking") return not_mine();
+  game.player.hardcore_was_off = true;
+  return number(0);
+}
+
+}  // namespace ziz::game
