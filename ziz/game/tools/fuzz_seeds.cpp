@@ -1,5 +1,9 @@
-// Seeds and dictionary of the game library's IR value fuzz program: the value
-// form of generated expressions, statement lists, token lists and calls.
+// Seeds and dictionary of the game library's IR value fuzz program (the
+// value form of generated expressions, statement lists, token lists and
+// calls), and the dictionary of the script library's run program, which
+// holds the names the extender's command modules answer: made here from
+// their name tables, which the script library cannot link, so that every
+// module that registers a table joins it.
 
 #include <string>
 #include <vector>
@@ -7,6 +11,8 @@
 #include "testing/fuzz_seeds.hpp"
 #include "testing/ir_gen.hpp"
 #include "testing/json_words.hpp"
+#include "testing/script_run_words.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/ir/value.hpp"
 
@@ -25,6 +31,18 @@ void add(testing::FuzzSeeds& s, const std::string& name, const T& value) {
   for (const auto& w : testing::json_words(*text)) s.word("ir_value", w);
 }
 
+// Written as "script_run.dict", which the run program's source names.
+void script_run_dictionary(testing::FuzzSeeds& s) {
+  for (const auto& w : testing::script_run_words()) s.word("script_run", w);
+  std::size_t names = 0;
+  for (const game::ModuleNames& m : game::registered_module_names())
+    for (std::string_view name : m.names) {
+      s.word("script_run", "\"" + std::string(name) + "\"");
+      ++names;
+    }
+  s.expect(names > 0, "script_run", "script_run.dict", "holds no command module's name");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,5 +57,6 @@ int main(int argc, char** argv) {
     add(seeds, "tokens_" + n, tokens);
     add(seeds, "call_" + n, gen.call());
   }
+  script_run_dictionary(seeds);
   return seeds.finish();
 }
