@@ -155,8 +155,18 @@ function(ziz_fuzz_programs owner)
     string(SUBSTRING "${line}" 0 ${cut} flags)
     math(EXPR after "${cut} + 4")
     string(SUBSTRING "${line}" ${after} -1 why)
+    # A dictionary another folder's seed writer makes (one that links what
+    # this folder cannot): `// fuzz dictionary: <owner>/<file>`, below the
+    # seeds of every folder.
+    set(dict ${seeds}/${stem}.dict)
+    file(STRINGS ${f} dict_lines REGEX "^// fuzz dictionary: ")
+    if(dict_lines)
+      list(GET dict_lines 0 dict)
+      string(REGEX REPLACE "^// fuzz dictionary: *" "" dict "${dict}")
+      set(dict ${ZIZ_FUZZ_SEEDS}/${dict})
+    endif()
     set_property(GLOBAL APPEND PROPERTY ZIZ_FUZZER_LINES
-      "${t}\t$<TARGET_FILE:${t}>\t${seeds}/${stem}\t${seeds}/${stem}.dict\t${flags}\t${why}")
+      "${t}\t$<TARGET_FILE:${t}>\t${seeds}/${stem}\t${dict}\t${flags}\t${why}")
   endforeach()
   set(writer ${CMAKE_CURRENT_SOURCE_DIR}/tools/fuzz_seeds.cpp)
   if(EXISTS ${writer})

@@ -253,7 +253,7 @@ void import_ref_maps(Import& im, const save::NvseCosave& cosave) {
       im.leave_out(key::REFMAP, e->reason);
       continue;
     }
-    std::vector<std::pair<std::uint32_t, ScriptValue>> entries;
+    script::RefMapEntries entries;
     for (const auto& e : map.entries) {
       if (e.key == 0) {
         im.leave_out(key::REFMAP_ENTRY, reason::ZERO_KEY);
@@ -274,20 +274,10 @@ void import_ref_maps(Import& im, const save::NvseCosave& cosave) {
         im.leave_out(key::REFMAP_ENTRY, *why);
         continue;
       }
-      entries.emplace_back(id, std::move(std::get<ScriptValue>(v)));
+      entries.set(id, std::move(std::get<ScriptValue>(v)));  // the last of equal ids counts
       im.count(key::REFMAP_ENTRIES);
     }
     if (entries.empty()) continue;
-    // Sorted by id once, the last of equal ids kept: a sorted insert per
-    // entry is quadratic in a map written in descending order.
-    std::ranges::stable_sort(entries, {}, &std::pair<std::uint32_t, ScriptValue>::first);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
-      if (kept != i) entries[kept] = std::move(entries[i]);
-      ++kept;
-    }
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     im.game.arrays.jip.refmaps.insert_or_assign(std::move(std::get<std::string>(k)), std::move(entries));
     im.count(key::REFMAPS);
   }

@@ -149,7 +149,8 @@ TEST_F(CosaveImport, JipAuxVariablesRefMapsAndShowOffMaps) {
   EXPECT_EQ(left_out.at("cosave_jip_aux: form of a plugin not loaded"), 1u);
 
   using Entry = std::pair<std::uint32_t, ScriptValue>;
-  EXPECT_EQ(game.arrays.jip.refmaps.at("_seen"),
+  const auto& seen = game.arrays.jip.refmaps.at("_seen");
+  EXPECT_EQ(std::vector<Entry>(seen.begin(), seen.end()),
             (std::vector<Entry>{{0x000010, ScriptValue::num(1.0)}, {0x000020, ScriptValue::num(3.0)}}));
   EXPECT_EQ(left_out.at("cosave_jip_refmap_entry: zero key form ID"), 1u);
 
@@ -244,7 +245,8 @@ TEST_F(CosaveImport, ACraftedRefMapImportsInLinearTime) {
   add(JIP, chunk("JPRM", 10, testing::write_jprm({descending})));
   EXPECT_LT(seconds_to([&] { run(); }), CRAFTED_SECONDS);
 
-  const std::vector<Entry>& map = game.arrays.jip.refmaps.at("_big");
+  const auto& big = game.arrays.jip.refmaps.at("_big");
+  const std::vector<Entry> map(big.begin(), big.end());
   ASSERT_EQ(map.size(), 0xFFFEu);
   for (std::uint32_t i = 0; i < map.size(); ++i) {
     const std::uint32_t id = i + 1;

@@ -116,11 +116,21 @@ bool equip_actor_items(Conversion& c, FormId actor, std::span<const save::Invent
     auto item = c.resolve(EQUIPPED, e.item);
     if (!item) continue;
     const snap::BaseItem* base = sim::base_data_static(c.sim, *item);
+    // Once the item is worn every further worn stack counts as equipped
+    // whatever its equip does; those equips run together after the last.
+    std::vector<sim::StackFilter> again;
     for (const save::ExtraListSummary& s : e.extra_lists) {
       if (!s.equipped) continue;
       sim::StackFilter filter;
       if (s.condition && std::isfinite(*s.condition)) filter.condition = stack_condition(base, *s.condition, 1);
       filter.mods = s.value_8d;
+      if (listed_as_equipped(c, actor, *item)) {
+        again.push_back(filter);
+        c.count(EQUIPPED);
+        if (s.equipped_secondary) c.hypothesis(SECONDARY_HYPOTHESIS);
+        equipped = true;
+        continue;
+      }
       if (e.count == 0 && base != nullptr && base->kind == snap::ItemKind::Armor) {
         if (auto held = sim::item_count(c.game.sim, actor, *item); held && *held == 0) {
           sim::ItemExtra extra;
@@ -142,6 +152,7 @@ bool equip_actor_items(Conversion& c, FormId actor, std::span<const save::Invent
       if (s.equipped_secondary) c.hypothesis(SECONDARY_HYPOTHESIS);
       equipped = true;
     }
+    sim::equip_each(c.game.sim, actor, *item, again);
   }
   return equipped;
 }

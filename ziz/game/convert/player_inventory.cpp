@@ -200,12 +200,17 @@ void equip_entry(Conversion& c, const save::InventoryEntry& e, const save::FosPl
   auto item = c.resolve(key::EQUIPPED, e.item);
   if (!item) return;
   const snap::BaseItem* base = item_base(c, *item);
+  // Once the item is worn every further worn stack counts as equipped
+  // whatever its equip does; those equips run together after the last.
+  std::vector<sim::StackFilter> again;
   for (const save::ExtraListSummary& s : e.extra_lists) {
     if (!s.equipped) continue;
     sim::StackFilter filter;
     if (s.condition && std::isfinite(*s.condition)) filter.condition = stack_condition(base, *s.condition, 1);
     filter.mods = s.value_8d;
-    if (!sim::equip_item(c.game.sim, PLAYER_REF, *item, filter, false) && !listed_as_equipped(c, *item) &&
+    if (listed_as_equipped(c, *item)) {
+      again.push_back(filter);
+    } else if (!sim::equip_item(c.game.sim, PLAYER_REF, *item, filter, false) && !listed_as_equipped(c, *item) &&
         !sim::equip_item(c.game.sim, PLAYER_REF, *item, sim::StackFilter{}, false)) {
       c.leave_out(key::EQUIPPED, reason::CANNOT_EQUIP);
       continue;
@@ -214,6 +219,7 @@ void equip_entry(Conversion& c, const save::InventoryEntry& e, const save::FosPl
     if (s.equipped_secondary) c.hypothesis(key::SECONDARY_HYPOTHESIS);
     take_magazine(c, *item, s, r);
   }
+  sim::equip_each(c.game.sim, PLAYER_REF, *item, again);
 }
 
 JsonValue hotkey_section(const Hotkeys& hotkeys) {

@@ -156,11 +156,8 @@ Result<YsiConfig> read_ysi_config(
 }
 
 Result<YsiConfig> load_ysi_config(const std::function<std::vector<std::string>(std::string_view folder)>& list) {
-  const FileSettings settings = file_settings();
-  return read_ysi_config(list("menus\\ySI"), [&](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
-    if (auto bytes = find_mod_file(path)) return bytes;
-    if (settings.host_read_file) return (*settings.host_read_file)(path);
-    return std::nullopt;
+  return read_ysi_config(list("menus\\ySI"), [](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+    return find_mod_file_or_host(path);
   });
 }
 

@@ -125,7 +125,7 @@ TEST(YsiConfig, LoadsThroughTheFileAccessLayer) {
 
   FileSettings host;
   std::vector<std::string> asked;
-  host.host_read_file = std::make_shared<const std::function<std::optional<FileBytes>(std::string_view)>>(
+  host.read_hook = std::make_shared<const ReadHook>(
       [&](std::string_view path) -> std::optional<FileBytes> {
         asked.emplace_back(path);
         const std::string text = R"({"tags": [{"tag": "Aid", "priority": 1}]})";

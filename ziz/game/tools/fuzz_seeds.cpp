@@ -1,7 +1,10 @@
 // Seeds and dictionaries of the game library's fuzz programs: for IR values the value
 // form of generated expressions, statement lists, token lists and calls; for
 // workbooks the writer's files and hand-built containers; for the sorting-icon
-// configuration files with comments and trailing commas.
+// configuration files with comments and trailing commas. Also the dictionary of
+// the script library's run program, which holds the names the extender's command
+// modules answer: made here from their name tables, which the script library
+// cannot link, so that every module that registers a table joins it.
 
 #include <string>
 #include <vector>
@@ -9,8 +12,10 @@
 #include "testing/fuzz_seeds.hpp"
 #include "testing/ir_gen.hpp"
 #include "testing/json_words.hpp"
+#include "testing/script_run_words.hpp"
 #include "testing/xls_writer.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/formats/xls.hpp"
 #include "ziz/game/formats/ysi_config.hpp"
 #include "ziz/game/ir/value.hpp"
@@ -80,6 +85,18 @@ void add_ysi_configs(testing::FuzzSeeds& s) {
     s.word("ysi_config", word);
 }
 
+// Written as "script_run.dict", which the run program's source names.
+void script_run_dictionary(testing::FuzzSeeds& s) {
+  for (const auto& w : testing::script_run_words()) s.word("script_run", w);
+  std::size_t names = 0;
+  for (const game::ModuleNames& m : game::registered_module_names())
+    for (std::string_view name : m.names) {
+      s.word("script_run", "\"" + std::string(name) + "\"");
+      ++names;
+    }
+  s.expect(names > 0, "script_run", "script_run.dict", "holds no command module's name");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,5 +113,6 @@ int main(int argc, char** argv) {
   }
   add_workbooks(seeds);
   add_ysi_configs(seeds);
+  script_run_dictionary(seeds);
   return seeds.finish();
 }

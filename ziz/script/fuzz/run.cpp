@@ -8,6 +8,7 @@
 // the program's malloc and resident limits.
 //
 // fuzz limits: -max_len=16384 -- a statement list within its step budget
+// fuzz dictionary: ziz_game/script_run.dict
 
 #include <cstdint>
 #include <cstdlib>

@@ -13,6 +13,7 @@
 #include "testing/json_words.hpp"
 #include "testing/script_fixture.hpp"
 #include "testing/script_run.hpp"
+#include "testing/script_run_words.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/compile/generate.hpp"
@@ -125,12 +126,8 @@ void generated(FuzzSeeds& s) {
 
     if (auto json = ir_to_json_text(body.top)) {
       s.add("ir_json", "statements_" + n, *json);
-      s.add("run", "statements_" + n, *json);
       s.expect(ir_from_json<std::vector<Stmt>>(*json).has_value(), "ir_json", "statements_" + n, "does not read");
-      for (const auto& w : testing::json_words(*json)) {
-        s.word("ir_json", w);
-        s.word("run", w);
-      }
+      for (const auto& w : testing::json_words(*json)) s.word("ir_json", w);
     }
     if (auto json = ir_to_json_text(body)) s.add("ir_json", "body_" + n, *json);
     if (auto json = ir_to_json_text(gen.expr())) {
@@ -143,10 +140,13 @@ void generated(FuzzSeeds& s) {
 
 // Statement lists that ask the interpreter's own functions for much work in
 // few steps: builds of many elements, sorts, texts at their cap. The run
-// program's bound on time finds work that is not counted as steps; its
-// dictionary holds the name of every function of the library the compiler
-// and the interpreter's tests share, so that mutations call them all.
+// program's bound on time finds work that is not counted as steps. Its
+// dictionary is the game library's seed writer's (it holds the name of every
+// function of the library the compiler and the interpreter's tests share,
+// and every name the extender's command modules answer), so that mutations
+// call them all.
 void builtins(FuzzSeeds& s) {
+  for (const auto& [name, json] : testing::script_run_statements()) s.add("run", name, json);
   const char* const scripts[][2] = {
       {"array_builds", R"(scn Builds
 array_var a
@@ -205,10 +205,6 @@ end
     auto json = ir_to_json_text(decoded.blocks.front().body);
     s.expect(json.has_value(), "run", name, "does not write");
     if (json) s.add("run", name, *json);
-  }
-  for (const auto& [key, signature] : library.named_signatures) {
-    s.word("run", "\"" + signature.text_1 + "\"");
-    s.word("run", "\"" + key + "\"");
   }
 }
 

@@ -10,6 +10,78 @@
 
 namespace ziz::script {
 
+RefMapEntries::RefMapEntries(std::initializer_list<std::pair<std::uint32_t, ScriptValue>> entries) {
+  for (const auto& [ref, value] : entries) set(ref, value);
+}
+
+RefMapEntries& RefMapEntries::operator=(const RefMapEntries& o) {
+  if (this != &o) {
+    entries_ = o.entries_;
+    forget();
+  }
+  return *this;
+}
+
+RefMapEntries& RefMapEntries::operator=(RefMapEntries&& o) noexcept {
+  if (this != &o) {
+    entries_ = std::move(o.entries_);
+    forget();
+    o.forget();
+  }
+  return *this;
+}
+
+const ScriptValue* RefMapEntries::find(std::uint32_t ref) const {
+  auto it = entries_.find(ref);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+void RefMapEntries::set(std::uint32_t ref, ScriptValue value) {
+  const bool inserted = entries_.insert_or_assign(ref, std::move(value)).second;
+  // An entry before the place moves it one position on.
+  if (inserted && placed_ && (place_ == entries_.end() || ref < place_->first)) ++place_position_;
+}
+
+bool RefMapEntries::erase(std::uint32_t ref) {
+  auto it = entries_.find(ref);
+  if (it == entries_.end()) return false;
+  if (placed_) {
+    if (it == place_) place_ = std::next(place_);  // its position now holds the next entry
+    else if (place_ == entries_.end() || ref < place_->first) --place_position_;
+  }
+  entries_.erase(it);
+  return true;
+}
+
+void RefMapEntries::erase_all(const std::vector<std::uint32_t>& gone) {
+  if (gone.empty()) return;
+  std::erase_if(entries_, [&](const value_type& e) { return std::ranges::binary_search(gone, e.first); });
+  forget();
+}
+
+const RefMapEntries::value_type* RefMapEntries::at(std::uint64_t position) const {
+  const std::uint64_t n = entries_.size();
+  if (position >= n) return nullptr;
+  // From the nearest of the front, the back and the last place read.
+  const_iterator it = entries_.begin();
+  std::uint64_t at = 0;
+  const std::uint64_t from_place =
+      placed_ ? (position > place_position_ ? position - place_position_ : place_position_ - position) : n;
+  if (from_place <= std::min(position, n - position)) {
+    it = place_;
+    at = place_position_;
+  } else if (n - position < position) {
+    it = entries_.end();
+    at = n;
+  }
+  for (; at < position; ++at) ++it;
+  for (; at > position; --at) --it;
+  place_ = it;
+  place_position_ = at;
+  placed_ = true;
+  return &*it;
+}
+
 ScriptValue key_to_value(const ArrayKey& key) {
   if (const double* n = key.as_num()) return ScriptValue::num(*n);
   return ScriptValue::str(*key.as_str());

@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,13 +47,60 @@ struct ArrayEntry {
   friend bool operator==(const ArrayEntry&, const ArrayEntry&) = default;
 };
 
+// One reference map's entries in ascending reference id, each id once. The
+// setters, getters and erase find an id in log time whatever order a script
+// inserts in; `at` reads by position (the GetFirst/GetNext cursor counts
+// positions) from the place it last read, which inserts and erases keep
+// right, so a walk costs one step per entry. That place is no part of the
+// value: copies start without it and equality ignores it.
+class RefMapEntries {
+ public:
+  using Map = std::map<std::uint32_t, ScriptValue>;
+  using value_type = Map::value_type;
+  using const_iterator = Map::const_iterator;
+
+  RefMapEntries() = default;
+  RefMapEntries(std::initializer_list<std::pair<std::uint32_t, ScriptValue>> entries);
+  RefMapEntries(const RefMapEntries& o) : entries_(o.entries_) {}
+  RefMapEntries(RefMapEntries&& o) noexcept : entries_(std::move(o.entries_)) { o.forget(); }
+  RefMapEntries& operator=(const RefMapEntries& o);
+  RefMapEntries& operator=(RefMapEntries&& o) noexcept;
+  ~RefMapEntries() = default;
+
+  const ScriptValue* find(std::uint32_t ref) const;
+  // Replaces the value of an id it holds, else inserts the entry.
+  void set(std::uint32_t ref, ScriptValue value);
+  // Whether the id was there.
+  bool erase(std::uint32_t ref);
+  // Drops every entry whose id `gone` (ascending) holds.
+  void erase_all(const std::vector<std::uint32_t>& gone);
+  // The entry at a position in id order; null at or past the end.
+  const value_type* at(std::uint64_t position) const;
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  friend bool operator==(const RefMapEntries& a, const RefMapEntries& b) { return a.entries_ == b.entries_; }
+
+ private:
+  void forget() const { placed_ = false; }
+
+  Map entries_;
+  // The last place read: an entry (or the end) and its position.
+  mutable bool placed_ = false;
+  mutable const_iterator place_;
+  mutable std::uint64_t place_position_ = 0;
+};
+
 // The JIP LN and ShowOff data kept beside the arrays. Keys are the qualified
 // names the JIP functions build; the cursors are never saved.
 struct JipStore {
   // Owner id -> variable name -> its values (never an empty list).
   std::map<std::uint32_t, std::map<std::string, std::vector<ScriptValue>>> aux;
-  // Map name -> (reference id, value) entries, sorted by reference id.
-  std::map<std::string, std::vector<std::pair<std::uint32_t, ScriptValue>>> refmaps;
+  // Map name -> its entries.
+  std::map<std::string, RefMapEntries> refmaps;
   std::map<std::string, std::uint64_t> refmap_cursors;
   // Map name -> lookup key -> the key as given and its value.
   std::map<std::string, std::map<std::string, std::pair<std::string, ScriptValue>>> strmaps;

@@ -1,6 +1,8 @@
 #include "ziz/script/vm/arrays.hpp"
 
+#include <chrono>
 #include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,99 @@ TEST(ArrayStore, FindElement) {
   EXPECT_EQ(find_element(e, 1.0), nullptr);
   ArrayEntry empty;
   EXPECT_EQ(find_element(empty, 0.0), nullptr);
+}
+
+// A reference map against a sorted vector of the same entries: random sets,
+// erases and reads by position (as the GetNext cursor reads), in runs that
+// walk on from the last place and jumps that do not, with copies and bulk
+// erases between them.
+TEST(RefMapEntries, AgreesWithASortedVector) {
+  using Entry = std::pair<std::uint32_t, ScriptValue>;
+  std::mt19937 rng(7);
+  auto below = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng); };
+  RefMapEntries map;
+  std::vector<Entry> model;
+  auto lower = [&](std::uint32_t ref) { return std::ranges::lower_bound(model, ref, {}, &Entry::first); };
+  std::uint64_t cursor = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const auto ref = static_cast<std::uint32_t>(below(400));
+    switch (below(10)) {
+      case 0:
+      case 1:
+      case 2: {
+        map.set(ref, num(step));
+        auto it = lower(ref);
+        if (it != model.end() && it->first == ref) it->second = num(step);
+        else model.insert(it, {ref, num(step)});
+        break;
+      }
+      case 3:
+      case 4: {
+        auto it = lower(ref);
+        const bool held = it != model.end() && it->first == ref;
+        if (held) model.erase(it);
+        ASSERT_EQ(map.erase(ref), held) << step;
+        break;
+      }
+      case 5:
+        cursor = below(model.size() + 2);  // a jump, at times past the end
+        break;
+      case 6:
+        if (below(20) == 0) {
+          std::vector<std::uint32_t> gone;
+          for (const auto& [r, v] : model)
+            if (below(3) == 0) gone.push_back(r);
+          map.erase_all(gone);
+          std::erase_if(model, [&](const Entry& e) { return std::ranges::binary_search(gone, e.first); });
+        } else if (below(20) == 0) {
+          const RefMapEntries copy = map;  // holds no place of the original's
+          map = copy;
+        }
+        break;
+      default: {
+        const auto* got = map.at(cursor);
+        if (cursor >= model.size()) {
+          ASSERT_EQ(got, nullptr) << step;
+        } else {
+          ASSERT_NE(got, nullptr) << step;
+          ASSERT_EQ(Entry(got->first, got->second), model[cursor]) << step;
+        }
+        ++cursor;
+      }
+    }
+    ASSERT_EQ(map.size(), model.size());
+    if (const auto* held = map.find(ref)) {
+      auto it = lower(ref);
+      ASSERT_TRUE(it != model.end() && it->first == ref && it->second == *held) << step;
+    }
+  }
+  EXPECT_EQ(std::vector<Entry>(map.begin(), map.end()), model);
+}
+
+TEST(RefMapEntries, DescendingInsertsAndAWalkStayFast) {
+  // 80,000 ids from the top down: a sorted vector moves every entry on each
+  // insert (3.2 billion moves, 14 s); the walk reads each position once. The
+  // bound leaves room for a loaded machine.
+  RefMapEntries map;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t i = 80000; i >= 1; --i) map.set(i, num(i));
+  std::uint64_t sum = 0;
+  for (std::uint64_t p = 0; const auto* e = map.at(p); ++p) sum += e->first;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(sum, 80000ull * 80001 / 2);
+  EXPECT_EQ(map.begin()->first, 1u);
+}
+
+TEST(RefMapEntries, EqualityAndCopiesIgnoreTheLastPlace) {
+  RefMapEntries a{{3, num(1)}, {1, num(2)}};
+  RefMapEntries b{{1, num(2)}, {3, num(1)}};
+  ASSERT_NE(a.at(1), nullptr);
+  EXPECT_EQ(a, b);
+  RefMapEntries c = a;
+  a = RefMapEntries{};  // the copy's reads never reach into the emptied original
+  EXPECT_EQ(c.at(1)->first, 3u);
+  EXPECT_EQ(c.at(0)->first, 1u);
+  EXPECT_EQ(a.at(0), nullptr);
 }
 
 TEST(ArrayCopy, ShallowSharesDeepCopies) {

@@ -3,6 +3,7 @@
 // script locks on equipping and unequipping, and re-dressing an outfitted actor.
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct EquipOutcome {
 
 SimResult<EquipOutcome> equip_item(World& w, FormId actor, FormId item, const StackFilter& filter,
                                    bool allow_broken);
+// `equip_item` (never broken) with each filter in turn, the outcomes
+// dropped. Once the item is worn, and while it displaces only itself, the
+// rest go through `reequip_each`: the same stacks in the same order, without
+// a scan of the item's stacks per filter.
+void equip_each(World& w, FormId actor, FormId item, std::span<const StackFilter> filters);
 SimResult<bool> unequip_item(World& w, FormId ref, FormId item);
 SimResult<void> check_unequip_lock(const World& w, FormId ref, FormId item);
 SimResult<void> set_equip_lock(World& w, FormId ref, FormId item, std::optional<EquipLock> lock);

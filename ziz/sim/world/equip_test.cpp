@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <chrono>
+#include <random>
+#include <string>
+
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -183,6 +188,84 @@ TEST_F(Equip, ReviewDressesOutfittedActorsOnly) {
   EXPECT_TRUE(equipment_review(v, RAIDER_REF).empty());
   (*ref_mut(v, PLAYER_REF))->outfitted = true;
   EXPECT_TRUE(equipment_review(v, PLAYER_REF).empty());
+}
+
+// The stacks as text, a NaN condition by its bits (it equals nothing).
+std::string stacks_text(const Inventory& inv, FormId item) {
+  std::string out;
+  if (auto it = inv.items.find(item); it != inv.items.end())
+    for (const ItemStack& s : it->second) {
+      const ItemExtra& k = s.extra;
+      out += std::to_string(s.count) + " c" +
+             (k.condition ? std::to_string(std::bit_cast<std::uint32_t>(*k.condition)) : std::string("-")) + " o" +
+             std::to_string(k.owner.value_or(0)) + " m" + std::to_string(k.mods) + (k.equipped ? " E" : "") +
+             (k.live ? " L" : "") + "; ";
+    }
+  for (FormId e : inv.equipped_index) out += " worn " + std::to_string(e);
+  return out;
+}
+
+// Many worn stacks of one item in a row: `equip_each` against `equip_item`
+// called with each filter, on random stacks (broken, plain, owned, live,
+// worn, NaN conditions) and filters that match one stack, several or none.
+TEST_F(Equip, EquippingEachFilterInTurnEndsAsOneByOne) {
+  std::mt19937 rng(11);
+  auto pick = [&](auto const& options) { return options[std::uniform_int_distribution<std::size_t>(0, options.size() - 1)(rng)]; };
+  const std::vector<std::optional<float>> conditions{std::nullopt, 0.0f, -0.0f, 0.25f, 0.5f, 1.0f, std::nanf("")};
+  const std::vector<std::uint8_t> mods{0, 1, 2};
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    World one = new_world(snap.sim, snap.world, {});
+    World each = new_world(snap.sim, snap.world, {});
+    const FormId item = trial % 3 == 0 ? HELMET : RIFLE;
+    const int stacks = std::uniform_int_distribution<int>(1, 12)(rng);
+    for (int i = 0; i < stacks; ++i) {
+      ItemExtra k;
+      k.condition = pick(conditions);
+      k.mods = pick(mods);
+      if (rng() % 5 == 0) k.owner = 7;
+      k.live = rng() % 9 == 0;
+      k.equipped = !k.live && rng() % 9 == 0;
+      const auto n = static_cast<std::int32_t>(1 + rng() % 3);
+      for (World* v : {&one, &each}) insert_items(*(*ref_mut(*v, RAIDER_REF))->inventory, item, n, k);
+    }
+    if (trial % 7 == 0)
+      for (World* v : {&one, &each}) ASSERT_TRUE(set_equip_lock(*v, RAIDER_REF, item, EquipLock::NoEquip));
+    std::vector<StackFilter> filters(std::uniform_int_distribution<std::size_t>(1, 10)(rng));
+    for (StackFilter& f : filters) {
+      f.condition = rng() % 4 == 0 ? std::optional<float>(0.75f) : pick(conditions);
+      f.mods = pick(mods);
+    }
+    for (const StackFilter& f : filters) (void)equip_item(one, RAIDER_REF, item, f, false);
+    equip_each(each, RAIDER_REF, item, filters);
+    const Inventory& a = *one.live_ref(RAIDER_REF)->inventory;
+    const Inventory& b = *each.live_ref(RAIDER_REF)->inventory;
+    ASSERT_EQ(stacks_text(b, item), stacks_text(a, item));
+    ASSERT_EQ(stacks_text(b, PISTOL), stacks_text(a, PISTOL));
+  }
+}
+
+TEST_F(Equip, ThousandsOfWornStacksOfOneItemEquipInTurnQuickly) {
+  // A save's 20,000 worn stacks of one rifle, each its own condition: each
+  // equip took the worn one off and searched, erased and appended across
+  // all 20,000 stacks. The bound leaves room for a loaded machine.
+  constexpr int N = 20000;
+  std::vector<StackFilter> filters;
+  for (int i = 0; i < N; ++i) {
+    const float c = static_cast<float>(i + 1) / (N + 1);
+    give(RAIDER_REF, RIFLE, 1, ItemExtra{.condition = c});
+    filters.push_back({c, 0});
+  }
+  const auto start = std::chrono::steady_clock::now();
+  equip_each(w, RAIDER_REF, RIFLE, filters);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  const ItemStacks& stacks = inv(RAIDER_REF).items.at(RIFLE);
+  ASSERT_EQ(stacks.size(), std::size_t{N});
+  // One by one, each worn unit went back last: the order is the save's, the
+  // last stack worn.
+  for (int i = 0; i < N; ++i) ASSERT_EQ(stacks[i].extra.condition, filters[i].condition) << i;
+  EXPECT_TRUE(stacks.back().extra.equipped);
+  EXPECT_EQ(inv(RAIDER_REF).equipped_index, std::vector<FormId>{RIFLE});
 }
 
 }  // namespace

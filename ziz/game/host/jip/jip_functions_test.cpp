@@ -131,6 +131,33 @@ TEST_F(JipFunctions, ValidatingAReferenceMapDropsWhatNamesNoForm) {
             (std::vector{ScriptValue::ref(live[0]), ScriptValue::ref(live[1])}));
 }
 
+TEST_F(JipFunctions, ReferenceMapSettersTakeIdsInAnyOrder) {
+  // 80,000 ids from the top down cost about what they cost from the bottom
+  // up (most of either is the calls themselves); each insert used to move
+  // every entry after it, 3.2 billion moves.
+  HostRun run(game);
+  auto fill = [&](const char* name, bool descending) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t n = 1; n <= 80000; ++n) {
+      const std::uint32_t i = descending ? 80001 - n : n;
+      call(run, "RefMapArraySetFloat", {x::str(name), x::num(i), x::num(0x00F00000 + i)});
+    }
+    return std::chrono::steady_clock::now() - start;
+  };
+  const auto ascending = fill("a", false);
+  EXPECT_LT(fill("m", true), 2 * ascending + std::chrono::seconds(1));
+  EXPECT_EQ(call(run, "RefMapArrayGetSize", {x::str("m")}), ScriptValue::num(80000));
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetFirst", {x::str("m")})),
+            (std::vector{ScriptValue::ref(0x00F00001), ScriptValue::num(1)}));
+  // The cursor counts positions: an entry before it shifts the walk back one.
+  call(run, "RefMapArraySetFloat", {x::str("m"), x::num(-1), x::num(0x00E00000)});
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetNext", {x::str("m")})),
+            (std::vector{ScriptValue::ref(0x00F00001), ScriptValue::num(1)}));
+  call(run, "RefMapArrayErase", {x::str("m"), x::num(0x00E00000)});
+  EXPECT_EQ(elements(call(run, "RefMapArrayGetNext", {x::str("m")})),
+            (std::vector{ScriptValue::ref(0x00F00003), ScriptValue::num(3)}));
+}
+
 TEST_F(JipFunctions, StringMapsIgnoreTheCaseOfKeysAndNames) {
   HostRun run(game);
   call(run, "AuxStringMapArraySetFloat", {x::str("Prices"), x::str("Caps"), x::num(1)});

@@ -2,6 +2,7 @@
 // kept in ascending order of reference id and walked with a cursor per table.
 
 #include <algorithm>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -16,30 +17,18 @@ namespace {
 
 using script::JipStore;
 using script::VmError;
-using Entries = std::vector<std::pair<std::uint32_t, ScriptValue>>;
 
 JipStore& store_for(script::ArrayStore& store, std::string_view qualified) {
   return !qualified.empty() && qualified.front() == '*' ? store.jip_temp : store.jip;
 }
 
-// The entry of the reference, or where it would stand (binary search).
-template <class E>
-auto lower(E& entries, FormId ref) {
-  return std::ranges::lower_bound(entries, ref, {}, &Entries::value_type::first);
-}
-
 const ScriptValue* find_entry(const JipStore& jip, const std::string& key, FormId ref) {
   auto table = jip.refmaps.find(key);
-  if (table == jip.refmaps.end()) return nullptr;
-  auto it = lower(table->second, ref);
-  return it != table->second.end() && it->first == ref ? &it->second : nullptr;
+  return table == jip.refmaps.end() ? nullptr : table->second.find(ref);
 }
 
 void store_entry(JipStore& jip, const std::string& key, FormId ref, ScriptValue value) {
-  Entries& entries = jip.refmaps[key];
-  auto it = lower(entries, ref);
-  if (it != entries.end() && it->first == ref) it->second = std::move(value);
-  else entries.insert(it, {ref, std::move(value)});
+  jip.refmaps[key].set(ref, std::move(value));
 }
 
 VmResult<ScriptValue> typed_set(VmContext& ctx, std::string_view name, const XCall& call, const std::string& key,
@@ -93,9 +82,10 @@ VmResult<ScriptValue> walk(VmContext& ctx, const std::string& key, bool first) {
   }
   jip.refmap_cursors.insert_or_assign(key, position + 1);
   auto table = jip.refmaps.find(key);
-  if (table == jip.refmaps.end() || position >= table->second.size()) return ScriptValue::array(0);
-  const auto& [ref, value] = table->second[static_cast<std::size_t>(position)];
-  return array_from_values(ctx, {ScriptValue::ref(ref), value});
+  if (table == jip.refmaps.end()) return ScriptValue::array(0);
+  const auto* entry = table->second.at(position);
+  if (entry == nullptr) return ScriptValue::array(0);
+  return array_from_values(ctx, {ScriptValue::ref(entry->first), entry->second});
 }
 
 VmResult<ScriptValue> erase(VmContext& ctx, const XCall& call, const std::string& key) {
@@ -105,8 +95,7 @@ VmResult<ScriptValue> erase(VmContext& ctx, const XCall& call, const std::string
   JipStore& jip = store_for(*store, key);
   auto table = jip.refmaps.find(key);
   if (table == jip.refmaps.end()) return ScriptValue::num(0);
-  auto it = lower(table->second, *ref);
-  if (it != table->second.end() && it->first == *ref) table->second.erase(it);
+  table->second.erase(*ref);
   const double left = static_cast<double>(table->second.size());
   if (table->second.empty()) jip.refmaps.erase(table);
   return ScriptValue::num(left);
@@ -122,12 +111,12 @@ VmResult<ScriptValue> validate(VmContext& ctx, const std::string& key) {
   for (FormId ref : refs) {
     if (!ctx.host.form_type(ref)) gone.push_back(ref);
   }
-  std::ranges::sort(gone);  // ascending already, unless a save said otherwise
+  // Ascending, as the table walks.
   store = ZIZ_TRY(store_of(ctx));
   JipStore& jip = store_for(*store, key);
   auto table = jip.refmaps.find(key);
   if (table == jip.refmaps.end()) return ScriptValue::num(0);
-  std::erase_if(table->second, [&](const auto& e) { return std::ranges::binary_search(gone, e.first); });
+  table->second.erase_all(gone);
   return ScriptValue::num(static_cast<double>(table->second.size()));
 }
 
