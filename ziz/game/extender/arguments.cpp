@@ -4,6 +4,8 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -11,6 +13,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -18,6 +21,13 @@ namespace ziz::game {
 namespace {
 
 constexpr snap::Signature WEAP = esm::make_signature("WEAP");
+constexpr snap::Signature NPC_ = esm::make_signature("NPC_");
+constexpr int MAX_TRAIT_TEMPLATE_LINKS = 16;
+
+const snap::ActorBaseData* npc_record(const Game& game, FormId form) {
+  auto it = game.data.actor_bases.find(form);
+  return it != game.data.actor_bases.end() && it->second.signature == NPC_ ? &it->second : nullptr;
+}
 
 bool is_weapon_record(const Game& game, FormId form) {
   auto it = game.data.record_types.find(form);
@@ -126,6 +136,22 @@ std::optional<FormId> equipped_in_slot(std::span<const FormId> items, const Game
   return std::nullopt;
 }
 
+std::optional<FormId> npc_race(const Game& game, FormId base) {
+  FormId form = base;
+  for (int links = 0; links < MAX_TRAIT_TEMPLATE_LINKS; ++links) {
+    const snap::ActorBaseData* r = npc_record(game, form);
+    if (r == nullptr || !r->template_id || !r->template_traits || npc_record(game, *r->template_id) == nullptr) break;
+    form = *r->template_id;
+  }
+  const std::optional<ScriptValue> race = get_form_field(game, form, "RNAM", "");
+  return race ? value_form_id(&*race) : std::nullopt;
+}
+
+const std::string* rank_name_override(const Game& game, FormId faction, std::int64_t rank, bool female) {
+  auto it = game.rank_titles.find({faction, rank, female});
+  return it != game.rank_titles.end() ? &it->second : nullptr;
+}
+
 std::optional<std::uint32_t> weapon_flags1(const Game& game, FormId form) {
   const FormId source = clone_source(game, form);
   if (!is_weapon_record(game, source)) return std::nullopt;
@@ -139,6 +165,33 @@ std::optional<std::uint32_t> weapon_flags1_of_weapon(const Game& game, FormId fo
   const auto* n = v ? v->as_num() : nullptr;
   if (n == nullptr || !std::isfinite(n->value)) return 0;
   return saturate_cast<std::uint32_t>(n->value);
+}
+
+bool weapon_is_playable(const Game& game, FormId weapon) {
+  if (std::optional<std::uint32_t> flags = weapon_flags1(game, weapon)) return (*flags & 0x80) == 0;
+  if (auto it = game.playable.find(weapon); it != game.playable.end()) return it->second;
+  const snap::BaseItem* record = sim::base_data_static(*game.sim.sim, weapon);
+  if (record == nullptr) return false;
+  if (const sim::BaseOverride* o = sim::base_override(game.sim, weapon); o != nullptr && o->non_playable)
+    return !*o->non_playable;
+  return !record->non_playable;
+}
+
+bool weapon_non_playable(const Game& game, FormId weapon) {
+  if (std::optional<std::uint32_t> flags = weapon_flags1(game, weapon)) return (*flags & 0x80) != 0;
+  if (auto it = game.playable.find(weapon); it != game.playable.end()) return !it->second;
+  if (const sim::BaseOverride* o = sim::base_override(game.sim, weapon); o != nullptr && o->non_playable)
+    return *o->non_playable;
+  const snap::BaseItem* record = sim::base_data_static(*game.sim.sim, weapon);
+  return record != nullptr && record->non_playable;
+}
+
+bool reference_destruction_flag(const Game& game, FormId reference) {
+  if (const ActorEntry* e = actor_entry(game, reference)) return e->destroyed;
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base) return false;
+  const snap::DestructionData* d = destruction_data(game, *base);
+  return d != nullptr && d->targetable;
 }
 
 void set_base_dt(sim::BaseOverride& o, double value) { o.damage_threshold = static_cast<float>(value); }

@@ -63,11 +63,29 @@ double hair_color_component(const Game& game, FormId form, std::string_view comp
 // The first item whose biped flags hold the slot's bit; slots 0 to 31.
 std::optional<FormId> equipped_in_slot(std::span<const FormId> items, const Game& game, std::uint32_t slot);
 
+// The race of an NPC base, through templates that supply its traits (at
+// most 16 links, NPC records only); none when its RNAM names no form.
+std::optional<FormId> npc_race(const Game& game, FormId base);
+
+// The title scripts gave exactly this rank of the faction, male or female.
+const std::string* rank_name_override(const Game& game, FormId faction, std::int64_t rank, bool female);
+
 // A weapon's DNAM flags1 as scripts edited them (the form's edit, else its
 // clone source's); none for anything but a weapon, or without an edit.
 std::optional<std::uint32_t> weapon_flags1(const Game& game, FormId form);
 // The same read through the record too; a weapon always has a value.
 std::optional<std::uint32_t> weapon_flags1_of_weapon(const Game& game, FormId form);
+
+// Whether a weapon is playable: a scripted flags1 edit first (bit 0x80 is
+// non-playable), then the game's playable map, then the world's override
+// of the base, then the base record. A form without a base record is
+// neither playable nor non-playable.
+bool weapon_is_playable(const Game& game, FormId weapon);
+bool weapon_non_playable(const Game& game, FormId weapon);
+
+// Whether a reference counts as destroyed: its actor record's state when
+// it has one, else its base's destructible data.
+bool reference_destruction_flag(const Game& game, FormId reference);
 
 // The world's live stats of a base form, as the record-field setters write them.
 void set_base_dt(sim::BaseOverride& o, double value);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -107,6 +108,55 @@ TEST(ExtenderArguments, WeaponFlagsFromEditsOnly) {
   EXPECT_EQ(weapon_flags1_of_weapon(g.game, ARMOR), std::nullopt);
 }
 
+TEST(ExtenderArguments, WeaponPlayability) {
+  constexpr FormId PISTOL = testing::sample::PISTOL;  // a weapon with a base record
+  DataParts p = parts();
+  p.add_record(PISTOL, "WEAP", {{"DNAM", R"({"flags1":0})"}});
+  DataGame g(p);
+  const auto both = [&](FormId w) { return std::pair{weapon_is_playable(g.game, w), weapon_non_playable(g.game, w)}; };
+  EXPECT_EQ(both(PISTOL), std::pair(true, false));
+  EXPECT_EQ(both(WEAPON), std::pair(false, false));  // no base record: neither
+  g.game.sim.base_overrides[PISTOL].non_playable = true;
+  EXPECT_EQ(both(PISTOL), std::pair(false, true));
+  g.game.playable.insert_or_assign(PISTOL, true);  // the playable map before the override
+  EXPECT_EQ(both(PISTOL), std::pair(true, false));
+  // A scripted flags1 decides whatever the map says.
+  set_form_field(g.game.field_edits, PISTOL, "DNAM/flags1", ScriptValue::num(0x80));
+  EXPECT_EQ(both(PISTOL), std::pair(false, true));
+  set_form_field(g.game.field_edits, PISTOL, "DNAM/flags1", ScriptValue::num(0x7F));
+  g.game.playable.insert_or_assign(PISTOL, false);
+  EXPECT_EQ(both(PISTOL), std::pair(true, false));
+}
+
+TEST(ExtenderArguments, RacesRankTitlesAndDestruction) {
+  constexpr FormId NPC = 0x7210, CHILD = 0x7211, TRAITS_CHILD = 0x7213, RACE = 0x7212;
+  DataParts p = parts();
+  p.add_record(NPC, "NPC_", {{"RNAM", "\"0x00007212\""}});
+  for (FormId id : {NPC, CHILD, TRAITS_CHILD}) p.data.actor_bases[id].signature = testing::sig("NPC_");
+  for (FormId id : {CHILD, TRAITS_CHILD}) {
+    p.add_record(id, "NPC_", {});
+    p.data.actor_bases[id].template_id = NPC;
+  }
+  p.data.actor_bases[TRAITS_CHILD].template_traits = true;
+  DataGame g(p);
+  EXPECT_EQ(npc_race(g.game, CHILD), std::nullopt);  // the template does not supply traits
+  EXPECT_EQ(npc_race(g.game, TRAITS_CHILD), RACE);
+  EXPECT_EQ(npc_race(g.game, WEAPON), std::nullopt);
+
+  g.game.rank_titles[{NPC, 3, true}] = "Sister";
+  ASSERT_NE(rank_name_override(g.game, NPC, 3, true), nullptr);
+  EXPECT_EQ(*rank_name_override(g.game, NPC, 3, true), "Sister");
+  EXPECT_EQ(rank_name_override(g.game, NPC, 3, false), nullptr);
+
+  constexpr FormId RAIDER_REF = testing::sample::RAIDER_REF;
+  EXPECT_FALSE(reference_destruction_flag(g.game, RAIDER_REF));
+  g.game.destruction_edits[testing::sample::RAIDER].targetable = true;
+  EXPECT_TRUE(reference_destruction_flag(g.game, RAIDER_REF));  // the base's destructible data
+  actor_entry_mut(g.game, RAIDER_REF).destroyed = false;
+  EXPECT_FALSE(reference_destruction_flag(g.game, RAIDER_REF));  // the actor's record decides
+  EXPECT_FALSE(reference_destruction_flag(g.game, 0x7FFFFF));
+}
+
 TEST(ExtenderArguments, AFormListCopyIsMadeOnceAndKept) {
   DataGame g(parts());
   form_list_mut(g.game, LIST).push_back(WEAPON);
@@ -150,10 +200,12 @@ TEST(SharedOperations, ArmorFlagWriters) {
   EXPECT_TRUE(g.game.power_armor.contains(ARMOR));
   EXPECT_EQ(g.game.playable.at(ARMOR), false);
   EXPECT_EQ(g.game.sim.base_overrides.at(ARMOR).armour_class, snap::ArmorClass::Heavy);
+  EXPECT_EQ(g.game.sim.base_overrides.at(ARMOR).non_playable, true);
   set_armor_general_flags(g.game, ARMOR, 0x108);  // only the low byte is a flag byte
   EXPECT_EQ(*g.game.field_edits.find(ARMOR, "BMDT/general_flags"), ScriptValue::num(8));
   EXPECT_FALSE(g.game.power_armor.contains(ARMOR));
   EXPECT_EQ(g.game.sim.base_overrides.at(ARMOR).armour_class, snap::ArmorClass::Medium);
+  EXPECT_EQ(g.game.sim.base_overrides.at(ARMOR).non_playable, false);
   set_armor_biped_flags(g.game, ARMOR, 0x30);
   EXPECT_EQ(g.game.sim.base_overrides.at(ARMOR).slot_mask, 0x30u);
   EXPECT_EQ(get_form_field(g.game, ARMOR, "BMDT", "biped_flags"), ScriptValue::num(0x30));

@@ -1,8 +1,15 @@
 #include "ziz/game/extender/game_state_ops.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/menus/hud_bar_ease.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -13,6 +20,25 @@ constexpr std::size_t MAX_MODEL_RELOADS = 1024;
 
 FormTest form_of_type(std::optional<FormId> form, const Game& game, std::string_view type, bool follow_clones) {
   return follow_clones ? form_has_type_resolved(game, form, type) : form_has_type(form, game.data, type);
+}
+
+std::optional<std::int32_t> item_type_number(const Game& game, FormId id) {
+  auto it = game.data.record_types.find(resolve_form_id(game, id).value_or(id));
+  if (it == game.data.record_types.end()) return std::nullopt;
+  const std::optional<std::uint8_t> n = form_type_of_signature(it->second);
+  return n ? std::optional<std::int32_t>(*n) : std::nullopt;
+}
+
+// A reference's cell and position: its live state's, else its placed one's.
+std::optional<std::pair<FormId, sim::Vec3>> reference_place(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference)) {
+    if (!live->cell) return std::nullopt;
+    return std::pair{*live->cell, live->pos};
+  }
+  if (game.sim.world_data == nullptr) return std::nullopt;
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
+  if (placed == nullptr || !placed->cell) return std::nullopt;
+  return std::pair{*placed->cell, placed->pos};
 }
 
 }  // namespace
@@ -58,6 +84,119 @@ std::vector<double> numeric_args(std::span<const script::ScriptValue> args, std:
     out.push_back(n != nullptr ? n->value : 0.0);
   }
   return out;
+}
+
+std::optional<EquippedStack> equipped_stack_info(const sim::Inventory& inventory, FormId item) {
+  auto it = inventory.items.find(item);
+  if (it == inventory.items.end()) return std::nullopt;
+  for (const sim::ItemStack& stack : it->second)
+    if (stack.extra.equipped) return EquippedStack{stack.extra.condition.value_or(1.0f), stack.extra.mods};
+  return std::nullopt;
+}
+
+bool is_item_unique(const Game& game, FormId item) {
+  return game.unique_items.contains(resolve_form_id(game, item).value_or(item));
+}
+
+bool quest_failed(const Game& game, FormId quest) {
+  auto it = game.quests.find(quest);
+  return it != game.quests.end() && it->second.failed;
+}
+
+std::optional<std::string> map_marker_name(const std::string* override_name,
+                                           const snap::FormTable<std::string>& marker_names, FormId marker) {
+  if (override_name != nullptr) return *override_name;
+  auto it = marker_names.find(marker);
+  if (it == marker_names.end()) return std::nullopt;
+  return it->second;
+}
+
+void collect_forms_of_type(const Game& game, std::span<const FormId> ids, std::int32_t type,
+                           std::vector<script::ScriptValue>& out) {
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+    if (item_type_number(game, *it) == type) out.push_back(script::ScriptValue::ref(*it));
+}
+
+void collect_forms_of_other_types(const Game& game, std::span<const FormId> ids,
+                                  std::span<const std::int32_t> types, std::vector<script::ScriptValue>& out) {
+  for (FormId id : ids) {
+    const std::optional<std::int32_t> type = item_type_number(game, id);
+    if (!type || std::ranges::find(types, *type) == types.end()) out.push_back(script::ScriptValue::ref(id));
+  }
+}
+
+double tween_channel_value(const Game& game, std::size_t channel, double now, bool animate) {
+  if (channel >= game.cursor_traits.size()) return 0.0;
+  const CursorTrait& t = game.cursor_traits[channel];
+  double value = animate && t.mode == CursorTrait::Mode::Gradual
+                     ? hud_bar_ease(t.from, t.to, t.duration, t.shape, now - t.start)
+                     : t.value;
+  if (std::isnan(value) && (channel == 1 || channel == 2)) value = game.cursor_trait_fallbacks[channel - 1];
+  return value;
+}
+
+std::optional<float> reference_radius(const Game& game, FormId reference) {
+  if (auto it = game.radius_overrides.find(reference); it != game.radius_overrides.end()) return it->second;
+  if (game.sim.world_data == nullptr) return std::nullopt;
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
+  if (placed == nullptr || !placed->extras->radius) return std::nullopt;
+  return *placed->extras->radius;
+}
+
+std::optional<snap::RefPoint> static_radius_sources_next(const Game& game, std::span<const snap::RefPoint> list,
+                                                         std::size_t& at) {
+  while (at < list.size()) {
+    snap::RefPoint entry = list[at++];
+    if (game.radius_sources.contains(entry.reference)) continue;
+    if (auto it = game.radius_overrides.find(entry.reference); it != game.radius_overrides.end())
+      entry.value_b = it->second;
+    if (entry.value_b > 0) return entry;  // a negative radius counts as 0
+  }
+  return std::nullopt;
+}
+
+RadiusSources cell_radius_sources(const Game& game, FormId cell, const snap::U32Map& cell_groups) {
+  static const std::vector<snap::RefPoint> NONE;
+  auto own = game.data.ref_point_lists.find(cell);
+  const std::vector<snap::RefPoint>& list = own != game.data.ref_point_lists.end() ? own->second : NONE;
+  if (game.radius_sources.empty() && game.radius_overrides.empty()) return RadiusSources(&list);
+  std::vector<snap::RefPoint> out;
+  std::size_t at = 0;
+  while (std::optional<snap::RefPoint> entry = static_radius_sources_next(game, list, at)) out.push_back(*entry);
+  std::vector<std::pair<FormId, float>> scripted(game.radius_sources.begin(), game.radius_sources.end());
+  std::ranges::sort(scripted, {}, &std::pair<FormId, float>::first);
+  for (const auto& [reference, strength] : scripted) {
+    if (!(strength > 0)) continue;
+    const std::optional<std::pair<FormId, sim::Vec3>> place = reference_place(game, reference);
+    if (!place) continue;
+    FormId in = place->first;
+    if (auto g = cell_groups.find(in); g != cell_groups.end()) in = g->second;
+    if (in != cell) continue;
+    const float radius = reference_radius(game, reference).value_or(0);
+    if (!(radius > 0)) continue;
+    out.push_back({reference, place->second, strength, radius});
+  }
+  return RadiusSources(std::move(out));
+}
+
+CellGroupWalk cell_group_walk(const snap::U32Map& cell_groups, FormId cell) {
+  CellGroupWalk walk;
+  auto wanted = cell_groups.find(cell);
+  if (wanted == cell_groups.end()) return walk;
+  for (const auto& [c, group] : cell_groups)
+    if (group == wanted->second) walk.cells.push_back(c);
+  // The map is hashed: its own order differs between builds and runs.
+  std::ranges::sort(walk.cells);
+  return walk;
+}
+
+bool cell_group_refs_next(const snap::WorldData& world, CellGroupWalk& walk,
+                          const std::function<bool(std::span<const std::uint32_t>)>& fold) {
+  while (walk.next < walk.cells.size()) {
+    auto it = world.cell_refs.find(walk.cells[walk.next++]);
+    if (it != world.cell_refs.end() && fold(it->second)) return true;
+  }
+  return false;
 }
 
 void mark_model_reload(Game& game, FormId reference, std::uint32_t slots) {

@@ -1,17 +1,28 @@
 #pragma once
 // Small operations over the game state that several command modules share:
-// form-type tests, conversions of extender arrays and arguments, and the
-// pending model reloads of references.
+// form-type tests, conversions of extender arrays and arguments, the
+// pending model reloads of references, the cursor-trait tweens, light
+// radii and the radius sources of a cell, and the walk over the references
+// of a group of cells.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/value.hpp"
+#include "ziz/snap/gamedata/misc_records.hpp"
+#include "ziz/snap/gamedata/tables.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::sim {
+struct Inventory;
+}
 
 namespace ziz::game {
 
@@ -33,6 +44,76 @@ std::vector<std::int32_t> array_int_values(std::span<const script::ArrayElement>
 std::vector<script::ScriptValue> pairs_to_ref_values(std::span<const std::pair<std::uint32_t, std::uint32_t>> items);
 // One number per index of [first, end): the argument's number, else 0.
 std::vector<double> numeric_args(std::span<const script::ScriptValue> args, std::size_t first, std::size_t end);
+
+// The condition (1 for a stack without one) and weapon-mods byte of the
+// item's first equipped stack; none when no stack of it is equipped.
+struct EquippedStack {
+  double condition = 1;
+  std::uint8_t mods = 0;
+  friend bool operator==(const EquippedStack&, const EquippedStack&) = default;
+};
+std::optional<EquippedStack> equipped_stack_info(const sim::Inventory& inventory, FormId item);
+
+bool is_item_unique(const Game& game, FormId item);
+bool quest_failed(const Game& game, FormId quest);
+// The name a script gave the marker, else the marker's name in the table.
+std::optional<std::string> map_marker_name(const std::string* override_name,
+                                           const snap::FormTable<std::string>& marker_names, FormId marker);
+
+// The two passes of sorting forms by their item type number: the ids of
+// one type, walked from the last to the first; then, in their order, the
+// ids whose type is none of the wanted ones (or that have no type).
+void collect_forms_of_type(const Game& game, std::span<const FormId> ids, std::int32_t type,
+                           std::vector<script::ScriptValue>& out);
+void collect_forms_of_other_types(const Game& game, std::span<const FormId> ids,
+                                  std::span<const std::int32_t> types, std::vector<script::ScriptValue>& out);
+
+// A cursor trait's value: eased against `now` while its tween runs and
+// `animate` is asked, else the stored value; traits 1 and 2 fall back
+// when that is NaN. A trait above 5 reads 0.
+double tween_channel_value(const Game& game, std::size_t channel, double now, bool animate);
+
+// A reference's light radius: the one scripts set, else its placed one.
+std::optional<float> reference_radius(const Game& game, FormId reference);
+
+// The radius sources of a cell: the game data's (position, strength as
+// `value_a`, radius as `value_b`), as they stand while no script changed a
+// radius or a source; else those with a radius above 0 and not replaced
+// by a scripted source, then the scripted sources standing in the cell,
+// by ascending reference. `cell_groups` maps a cell to the cell it is
+// filed under.
+class RadiusSources {
+ public:
+  explicit RadiusSources(const std::vector<snap::RefPoint>* borrowed) : borrowed_(borrowed) {}
+  explicit RadiusSources(std::vector<snap::RefPoint> owned) : owned_(std::move(owned)) {}
+  std::span<const snap::RefPoint> entries() const { return borrowed_ != nullptr ? *borrowed_ : owned_; }
+  bool borrowed() const { return borrowed_ != nullptr; }
+
+ private:
+  const std::vector<snap::RefPoint>* borrowed_ = nullptr;
+  std::vector<snap::RefPoint> owned_;
+};
+RadiusSources cell_radius_sources(const Game& game, FormId cell, const snap::U32Map& cell_groups);
+// The next entry of a static list, from `at` on, that is kept while
+// scripts changed radii or sources, with its effective radius; `at` moves
+// past it.
+std::optional<snap::RefPoint> static_radius_sources_next(const Game& game, std::span<const snap::RefPoint> list,
+                                                         std::size_t& at);
+
+// The walk over the references of every cell filed under one group, a
+// cell's record at a time, cells by ascending id so that the references
+// come in the same order in every run.
+struct CellGroupWalk {
+  std::vector<FormId> cells;  // of the group, ascending
+  std::size_t next = 0;
+};
+// The walk over the group of `cell`; no cells when the map does not hold it.
+CellGroupWalk cell_group_walk(const snap::U32Map& cell_groups, FormId cell);
+// Hands each remaining cell's references to `fold` until it answers true
+// (stop); the next call goes on with the cell after. False once every
+// cell was handed over.
+bool cell_group_refs_next(const snap::WorldData& world, CellGroupWalk& walk,
+                          const std::function<bool(std::span<const std::uint32_t>)>& fold);
 
 // Marks equipment slots of a reference for a model reload. At most 1024
 // references other than the player are kept; a new one beyond that drops

@@ -4,19 +4,25 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/packages.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/saved_records.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -162,12 +168,10 @@ std::optional<CommandResult> faction_rank_command(Game& game, const DispatchCall
   if (name == "getnthfactionrankname") {
     const std::optional<std::int64_t> rank = index_arg(call.args, 1);
     const bool female = flag_arg(call.args, 2);
-    if (!rank || *rank < 0 || *rank > INT32_MAX) return CommandResult{ScriptValue::str("")};
-    // The game keeps the male titles that scripts set.
-    if (!female)
-      if (auto it = game.rank_titles.find({faction, static_cast<std::int32_t>(*rank)}); it != game.rank_titles.end())
-        return CommandResult{ScriptValue::str(it->second)};
-    if (static_cast<std::uint64_t>(*rank) >= ranks.size()) return CommandResult{ScriptValue::str("")};
+    if (!rank) return CommandResult{ScriptValue::str("")};
+    if (const std::string* title = rank_name_override(game, faction, *rank, female))
+      return CommandResult{ScriptValue::str(*title)};
+    if (*rank < 0 || static_cast<std::uint64_t>(*rank) >= ranks.size()) return CommandResult{ScriptValue::str("")};
     const auto& titles = ranks[static_cast<std::size_t>(*rank)];
     return CommandResult{ScriptValue::str(female ? titles.second : titles.first)};
   }
@@ -188,6 +192,71 @@ std::optional<CommandResult> quest_objective_command(Game& game, const DispatchC
   return number(std::next(it->second.objectives.begin(), *i)->first);
 }
 
+// The faction entries of the base that supplies the target's factions,
+// last record entry first.
+std::vector<snap::FactionRank> base_factions(const Game& game, std::optional<FormId> target) {
+  if (!target) return {};
+  auto it = game.data.actor_bases.find(template_base(game.data, *target, TemplateAspect::Factions));
+  if (it == game.data.actor_bases.end()) return {};
+  return {it->second.factions.rbegin(), it->second.factions.rend()};
+}
+
+std::optional<CommandResult> actor_base_command(Game& game, const DispatchCall& call) {
+  const std::string_view name = call.name;
+  const Args args = call.args;
+  if (name == "getrace") {
+    const std::optional<FormId> t = form_or_receiver(call, 0);
+    if (!t) return reference(0);
+    if (!resolve_form_id(game, *t))
+      if (const std::optional<FormId> race = npc_race(game, *t)) return reference(*race);
+    return reference(actor_race(game, *t).value_or(0));
+  }
+  if (name == "getbasenumfactions")
+    return number(static_cast<double>(base_factions(game, target_form(args, call.receiver, game, 0)).size()));
+  if (name == "getbasenthfaction" || name == "getbasenthrank") {
+    const std::vector<snap::FactionRank> factions = base_factions(game, target_form(args, call.receiver, game, 1));
+    const std::optional<std::int64_t> i = index_arg(args, 0);
+    const bool faction = name == "getbasenthfaction";
+    if (!i || *i < 0 || static_cast<std::uint64_t>(*i) >= factions.size()) return faction ? reference(0) : number(0);
+    const snap::FactionRank& entry = factions[static_cast<std::size_t>(*i)];
+    return faction ? reference(entry.faction) : number(static_cast<std::int8_t>(entry.rank));
+  }
+  if (name == "getpackagecount" || name == "getnthpackage") {
+    const std::vector<FormId> packages = call.receiver ? package_list_of(game, *call.receiver) : std::vector<FormId>{};
+    if (name == "getpackagecount") return number(static_cast<double>(packages.size()));
+    const std::optional<std::int64_t> i = index_arg(args, 0);
+    if (!i || *i < 0 || static_cast<std::uint64_t>(*i) >= packages.size()) return reference(0);
+    return reference(packages[static_cast<std::size_t>(*i)]);
+  }
+  if (name == "getpackagetargetdistance") {
+    const snap::PackageData* p = package_record(game, arg_form_id(args, 0).value_or(0));
+    return number(p != nullptr && p->target ? p->target->number : 0);
+  }
+  return std::nullopt;
+}
+
+// The receiver's inventory (form 0's without one) and what it holds.
+std::optional<CommandResult> inventory_command(Game& game, const DispatchCall& call) {
+  const std::string_view name = call.name;
+  if (name != "getequippedobject" && name != "getinventoryobject") return std::nullopt;
+  const FormId actor = call.receiver.value_or(0);
+  const std::optional<std::int64_t> i = index_arg(call.args, 0);
+  if (name == "getequippedobject") {
+    if (!i || *i < 0 || *i > 31) return reference(0);
+    if (*i == 5) return reference(has_equipped_weapon(game, actor).value_or(0));
+  }
+  const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, actor);
+  if (!inventory) return reference(0);
+  std::vector<FormId> items;
+  items.reserve((*inventory)->items.size());
+  for (const auto& entry : (*inventory)->items) items.push_back(entry.first);
+  if (name == "getequippedobject")
+    return reference(equipped_in_slot(items, game, static_cast<std::uint32_t>(*i)).value_or(0));
+  const std::int64_t at = i.value_or(0);
+  if (at < 0 || static_cast<std::uint64_t>(at) >= items.size()) return reference(0);
+  return reference(items[static_cast<std::size_t>(at)]);
+}
+
 }  // namespace
 
 std::optional<CommandResult> dispatcher_command(Game& game, const DispatchCall& call) {
@@ -197,6 +266,8 @@ std::optional<CommandResult> dispatcher_command(Game& game, const DispatchCall& 
   if (std::optional<CommandResult> r = quest_variable_command(game, call)) return r;
   if (std::optional<CommandResult> r = faction_rank_command(game, call)) return r;
   if (std::optional<CommandResult> r = quest_objective_command(game, call)) return r;
+  if (std::optional<CommandResult> r = actor_base_command(game, call)) return r;
+  if (std::optional<CommandResult> r = inventory_command(game, call)) return r;
   const Args args = call.args;
   if (name == "getname") {
     const std::optional<FormId> t = form_or_receiver(call, 0);

@@ -1,7 +1,9 @@
 #pragma once
 // The commands the dispatcher answers itself once every command module has
-// declined a name: names and scripts of forms, the load order, the edited
-// form lists, and the direct record-field getters.
+// declined a name: names, races and scripts of forms, the load order, the
+// factions and AI packages of actor bases, faction rank titles, equipped
+// and carried items, the edited form lists, quest-script variables, and
+// the direct record-field getters.
 
 #include <optional>
 

@@ -144,6 +144,7 @@ void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags) {
   game.playable.insert_or_assign(armor, (flags & 0x40) == 0);
   sim::BaseOverride& o = game.sim.base_overrides[armor];
   o.power_armour = power;
+  o.non_playable = (flags & 0x40) != 0;
   o.armour_class = (flags & 0x80) != 0 ? snap::ArmorClass::Heavy
                    : (flags & 0x08) != 0 ? snap::ArmorClass::Medium
                                          : snap::ArmorClass::Light;

@@ -86,7 +86,7 @@ std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t
   }
   if (type == "FACT") {
     if (index < 0) return std::nullopt;
-    if (auto it = game.rank_titles.find({form, index}); it != game.rank_titles.end()) return it->second;
+    if (auto it = game.rank_titles.find({form, index, false}); it != game.rank_titles.end()) return it->second;
     const auto ranks = faction_rank_titles(game.data, form);
     if (static_cast<std::size_t>(index) >= ranks.size()) return std::string();
     return ranks[static_cast<std::size_t>(index)].first;

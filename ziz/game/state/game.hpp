@@ -697,7 +697,13 @@ struct GameWorld {
   std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
   FormSet typeless_ids;                  // ids that name no record type
   std::map<FormId, FormId> form_copies;  // a copied form -> the form it copies
-  std::map<std::pair<FormId, std::int32_t>, std::string> rank_titles;  // (faction, rank) -> male title
+  // (faction, rank, female) -> the title scripts gave that rank
+  std::map<std::tuple<FormId, std::int64_t, bool>, std::string> rank_titles;
+  HashSet<FormId> unique_items;  // items ToggleItemUnique marked
+  // Light radii scripts set per reference, and references scripts made
+  // radius sources of their own, with their strength.
+  HashMap<FormId, float> radius_overrides;
+  HashMap<FormId, float> radius_sources;
   std::set<FormId> anim_refresh;  // references whose animation data scripts asked to refresh
 
   LockState locks;

@@ -83,6 +83,7 @@ struct BaseOverride {
   std::optional<bool> always_worn;
   std::optional<snap::ArmorClass> armour_class;
   std::optional<std::int32_t> health;
+  std::optional<bool> non_playable;
   friend bool operator==(const BaseOverride&, const BaseOverride&) = default;
 };
 
