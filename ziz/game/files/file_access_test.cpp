@@ -16,6 +16,14 @@ namespace ziz::game {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file system that ignores letter case (Windows) finds a file by the
+// spelling asked for and keeps it; there the answer must name the same file.
+bool names_file(const std::optional<fs::path>& got, const fs::path& want) {
+  if (!got) return false;
+  if (testing::ON_WINDOWS) return fs::equivalent(*got, want);
+  return *got == want;
+}
 using script::ScriptValue;
 
 fs::path fresh_folder(std::string_view what) {
@@ -116,16 +124,16 @@ class LookupTest : public FilesTest {
 };
 
 TEST_F(LookupTest, FoldersAndFilesIgnoreLetterCase) {
-  EXPECT_EQ(find_folder_ignoring_case(a, "meshes/ARMOR"), a / "Meshes" / "Armor");
+  EXPECT_TRUE(names_file(find_folder_ignoring_case(a, "meshes/ARMOR"), a / "Meshes" / "Armor"));
   EXPECT_EQ(find_folder_ignoring_case(a, "meshes/ARMOR/foo.nif"), std::nullopt);
   EXPECT_EQ(find_folder_ignoring_case(a, ""), a);
-  EXPECT_EQ(find_file_ignoring_case(a, "README.TXT"), a / "readme.txt");
-  EXPECT_EQ(find_file_ignoring_case(a, "MESHES\\armor\\FOO.NIF"), a / "Meshes" / "Armor" / "Foo.nif");
+  EXPECT_TRUE(names_file(find_file_ignoring_case(a, "README.TXT"), a / "readme.txt"));
+  EXPECT_TRUE(names_file(find_file_ignoring_case(a, "MESHES\\armor\\FOO.NIF"), a / "Meshes" / "Armor" / "Foo.nif"));
   EXPECT_EQ(find_file_ignoring_case(a, "thing"), std::nullopt);  // a folder
   EXPECT_EQ(find_file_ignoring_case(a, "Meshes/"), std::nullopt);
   EXPECT_EQ(find_file_ignoring_case(a, "..\\A\\readme.txt"), std::nullopt);
-  EXPECT_EQ(locate_in_root(data, "Meshes/Clutter/Cup.NIF"), data / "meshes" / "clutter" / "cup.nif");
-  EXPECT_EQ(locate_in_root(data, "Meshes//Clutter"), data / "meshes" / "clutter");
+  EXPECT_TRUE(names_file(locate_in_root(data, "Meshes/Clutter/Cup.NIF"), data / "meshes" / "clutter" / "cup.nif"));
+  EXPECT_TRUE(names_file(locate_in_root(data, "Meshes//Clutter"), data / "meshes" / "clutter"));
 }
 
 TEST_F(LookupTest, DataFilesComeFromTheFirstRootThatReads) {

@@ -16,6 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file system that ignores letter case (Windows) finds a file by the
+// spelling asked for and keeps it; there the answer must name the same file.
+bool names_file(const std::optional<fs::path>& got, const fs::path& want) {
+  if (!got) return false;
+  if (testing::ON_WINDOWS) return fs::equivalent(*got, want);
+  return *got == want;
+}
+
 FileBytes bytes_of(std::string_view s) { return FileBytes(s.begin(), s.end()); }
 
 void put(const fs::path& p, std::string_view bytes) {
@@ -135,7 +143,10 @@ TEST_F(StoreTest, WritesReachTheDiskAndReadBackInANewGame) {
   EXPECT_EQ(on_disk(write / "Config" / "Mine.ini"), bytes_of("k=Caf\xE9"));
   EXPECT_EQ(read_game_root_text(next, "foo/bar.txt"), "\xC3\xA2\xC2\x82\xC2\xAC");
   EXPECT_EQ(read_game_root_utf8(next, "DOC.json"), "\"\xC3\xA9\"");
-  EXPECT_EQ(game_root_file_info(next, "Foo/Bar.txt"), (GameRootFileInfo{3, write / "GameRoot" / "foo" / "bar.txt"}));
+  const auto info = game_root_file_info(next, "Foo/Bar.txt");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->size, 3u);
+  EXPECT_TRUE(names_file(info->location, write / "GameRoot" / "foo" / "bar.txt"));
 }
 
 TEST_F(StoreTest, AWriteFolderInsideTheGameRefusesEveryWrite) {
