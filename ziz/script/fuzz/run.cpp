@@ -10,9 +10,15 @@
 // fuzz limits: -max_len=16384 -- a statement list within its step budget
 // fuzz dictionary: ziz_game/script_run.dict
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/fuzz_cost.hpp"
 #include "testing/ir_gen.hpp"
@@ -24,6 +30,104 @@
 namespace {
 
 using namespace ziz::script;
+
+// The interpreter's own functions by the names the compiler knows them by,
+// and two functions of the game by opcode.
+const ScriptLibrary& run_library() {
+  static const ScriptLibrary library = [] {
+    ScriptLibrary lib;
+    lib.named_signatures = ziz::testing::vm_test_library().named_signatures;
+    lib.functions[0x1000] = FunctionEntry{};
+    lib.functions[0x1001].param_encodings = {ParamEnc::Enum{"actor_value"}, ParamEnc::Axis{}, ParamEnc::String{}};
+    lib.script_var_names["actor_value"] = {{16, "Health"}};
+    return lib;
+  }();
+  return library;
+}
+
+const std::vector<std::string>& function_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const auto& [key, signature] : run_library().named_signatures)
+      all.push_back(signature.text_1.empty() ? key : signature.text_1);
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  return names;
+}
+
+// The starts of every occurrence of `needle` in `text`.
+std::vector<std::size_t> occurrences(std::string_view text, std::string_view needle) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = text.find(needle); i != std::string_view::npos; i = text.find(needle, i + 1))
+    at.push_back(i + needle.size());
+  return at;
+}
+
+// A call of one function by name becomes a call of another, with the same
+// arguments: byte mutations almost never rewrite a whole name in the JSON
+// form and keep it valid, and a built-in that is slow on a large argument is
+// reached only by calling it on one.
+bool swap_function(std::string& text, std::minstd_rand& rng) {
+  const auto at = occurrences(text, R"("by":"name","id":")");
+  const auto& names = function_names();
+  if (at.empty() || names.empty()) return false;
+  const std::size_t start = at[rng() % at.size()];
+  const std::size_t end = text.find('"', start);
+  if (end == std::string::npos) return false;
+  text.replace(start, end - start, names[rng() % names.size()]);
+  return true;
+}
+
+// A number literal becomes a count that asks for much work, or an edge of
+// the numbers (NaN comes from arithmetic, which the JSON form cannot hold).
+// Magnitudes stop at 100,000: past it the array functions clamp to their
+// element cap, where a build or a sort of a million elements is seconds under
+// the sanitizers by design (a range from -1e300 never steps), and work that
+// grows faster than n shows at 100,000 already.
+bool scale_number(std::string& text, std::minstd_rand& rng) {
+  static const char* const values[] = {"0", "1", "-1", "2", "40", "255", "1000", "65536", "100000", "-100000", "0.5"};
+  const auto at = occurrences(text, R"("x":"num","value":)");
+  if (at.empty()) return false;
+  const std::size_t start = at[rng() % at.size()];
+  const std::size_t comma = text.find(',', start);
+  const std::string_view text_key = R"("text":")";
+  if (comma == std::string::npos || text.compare(comma + 1, text_key.size(), text_key) != 0) return false;
+  const std::size_t quote = text.find('"', comma + 1 + text_key.size());
+  if (quote == std::string::npos) return false;
+  const std::string value = values[rng() % std::size(values)];
+  text.replace(comma + 1 + text_key.size(), quote - comma - 1 - text_key.size(), value);
+  text.replace(start, comma - start, value);
+  return true;
+}
+
+// One statement of the list written twice, so a loop's body or a build
+// repeats.
+bool repeat_statement(std::string& text, std::minstd_rand& rng) {
+  if (text.size() < 2 || text.front() != '[') return false;
+  const auto at = occurrences(text, R"({"stmt":)");
+  if (at.empty()) return false;
+  const std::size_t start = at[rng() % at.size()] - std::strlen(R"({"stmt":)");
+  // The statement ends where its braces balance, strings skipped.
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      const std::string stmt = text.substr(start, i + 1 - start);
+      text.insert(i + 1, "," + stmt);
+      return true;
+    }
+  }
+  return false;
+}
 
 void check_store(const ArrayStore& store) {
   if (store.arrays.contains(0)) std::abort();
@@ -59,17 +163,7 @@ void one_input(const std::uint8_t* data, std::size_t size) {
     if (args.empty()) return CommandResult{CommandResult::NotMine{}};
     return CommandResult{std::move(args.front())};
   };
-  // The interpreter's own functions by the names the compiler knows them
-  // by, and two functions of the game by opcode.
-  static const ScriptLibrary library = [] {
-    ScriptLibrary lib;
-    lib.named_signatures = ziz::testing::vm_test_library().named_signatures;
-    lib.functions[0x1000] = FunctionEntry{};
-    lib.functions[0x1001].param_encodings = {ParamEnc::Enum{"actor_value"}, ParamEnc::Axis{}, ParamEnc::String{}};
-    lib.script_var_names["actor_value"] = {{16, "Health"}};
-    return lib;
-  }();
-  VmContext ctx(host, library);
+  VmContext ctx(host, run_library());
   ctx.step_limit = 2000;
   (void)exec_stmts(ctx, *list);
   if (ctx.depth != 0 || ctx.block_depth != 0) std::abort();
@@ -83,4 +177,23 @@ void one_input(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ziz::testing::check_cost_per_byte(size, [&] { one_input(data, size); }, {.fixed_seconds = 1.0, .seconds_per_byte = 0});
   return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
+
+// Half the mutations work on the JSON form's calls, numbers and statements;
+// the others are libFuzzer's own.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned int seed) {
+  std::minstd_rand rng(seed);
+  const unsigned kind = rng() % 6;
+  if (kind < 3) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    const bool done = kind == 0 ? swap_function(text, rng) : kind == 1 ? scale_number(text, rng) : repeat_statement(text, rng);
+    if (done && text.size() <= max_size) {
+      std::memcpy(data, text.data(), text.size());
+      return text.size();
+    }
+  }
+  return LLVMFuzzerMutate(data, size, max_size);
 }

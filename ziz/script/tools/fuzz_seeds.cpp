@@ -189,6 +189,68 @@ begin GameMode
   let m := Ar_Keys m
 end
 )"},
+      // Small builds and texts the run program's own mutations grow: their
+      // counts become large ones, their calls calls of other built-ins, their
+      // statements repeat.
+      {"small_lists", R"(scn Lists
+array_var a
+array_var b
+int n
+begin GameMode
+  let a := Ar_Init 10, "abc"
+  let b := Ar_Copy a
+  let n := Ar_Size b
+  let b := Ar_Range 1, 10, 1
+  Ar_Resize b, 20
+end
+)"},
+      {"small_texts", R"(scn SmallTexts
+string_var t
+string_var u
+int i
+int n
+begin GameMode
+  let t := "abcdefgh"
+  while i < 3
+    let t := t + t
+    let i += 1
+  loop
+  let n := Sv_Length t
+  let u := Sv_ToUpper t
+end
+)"},
+      {"large_list", R"(scn LargeList
+array_var a
+array_var b
+int n
+begin GameMode
+  let a := Ar_Range 1, 100000, 1
+  let n := Ar_Size a
+  let b := Ar_Copy a
+end
+)"},
+      {"long_text", R"(scn LongText
+string_var t
+int i
+int n
+begin GameMode
+  let t := "abcdefgh"
+  while i < 20
+    let t := t + t
+    let i += 1
+  loop
+  let n := Sv_Length t
+end
+)"},
+      {"small_maps", R"(scn SmallMaps
+array_var m
+array_var k
+begin GameMode
+  let m := Ar_Map 3::"c", 1::"a", 2::"b"
+  let k := Ar_Keys m
+  let k := Ar_Copy k
+end
+)"},
   };
   const ScriptLibrary library = testing::vm_test_library();
   const NameTables tables = build_name_tables(library);
