@@ -1,0 +1,27 @@
+#pragma once
+// Argument readers other command modules share: a command's third argument
+// as a form, and the seven player-control flags of the commands that
+// enable, disable or ask about the player's controls.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::game {
+
+using FormId = std::uint32_t;
+using ControlFlags = std::array<std::uint8_t, 7>;
+
+// A non-null reference, or a whole number of at least 1 (capped at
+// 4294967295).
+std::optional<FormId> third_arg_form_id(std::span<const script::ScriptValue> args);
+
+// The "ex" form reads one bit set; the plain form one flag an argument,
+// missing ones from `missing`. No arguments give `when_empty`.
+ControlFlags player_control_flags(bool ex_form, std::span<const script::ScriptValue> args,
+                                  const ControlFlags& when_empty, const ControlFlags& missing);
+
+}  // namespace ziz::game
