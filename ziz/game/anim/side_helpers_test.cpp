@@ -10,6 +10,8 @@
 #include "ziz/game/anim/folder_listings.hpp"
 #include "ziz/game/anim/modifier_text.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/runs/handlers.hpp"
+#include "testing/game_fixture.hpp"
 
 namespace ziz::game {
 namespace {
@@ -54,6 +56,48 @@ TEST(PlayerControlFlags, ExAndPlainForms) {
   EXPECT_EQ(player_control_flags(false, std::vector<ScriptValue>{ScriptValue::str("x"), ScriptValue::ref(3)}, defaults,
                                  ones),
             (ControlFlags{0, 0, 1, 1, 1, 1, 1}));
+}
+
+TEST(RecordFormIds, PrefixedHexadecimalTexts) {
+  using V = esm::Value;
+  const std::pair<std::optional<V>, std::vector<FormId>> cases[] = {
+      {V::array({"0x0001F", 12, "nothex", "0x0x2A"}), {0x1F, 0x2A}},
+      {V("0x"), {}},
+      {V("0x+1f"), {31}},
+      {V("0x1FFFFFFFF"), {}},
+      {V("0x000000001"), {1}},
+      {V("0X10"), {}},
+      {V(5), {}},
+      {std::nullopt, {}},
+  };
+  for (const auto& [value, want] : cases) EXPECT_EQ(record_form_ids(value), want) << (value ? value->dump() : "none");
+}
+
+TEST(JsonHasOpcode, NestedMembersOnly) {
+  const esm::Value block = esm::Value::parse(R"({"a": [1, {"b": {"opcode": 4097}}], "opcode": 5.0})");
+  EXPECT_TRUE(json_has_opcode(block, 4097));
+  EXPECT_FALSE(json_has_opcode(block, 5));  // a floating-point number
+  EXPECT_FALSE(json_has_opcode(esm::Value::parse(R"({"opcode": -3, "Opcode": 7})"), 7));
+  EXPECT_FALSE(json_has_opcode(esm::Value::parse(R"([[[]]])"), 0));
+}
+
+TEST(FormEventHandlers, OneMatchAfterAnother) {
+  auto cooked = testing::sample_cooked_game();
+  const Game g = cooked->new_game();
+  constexpr FormId QUEST = 0x3000;
+  const std::vector<FormEventHandler> list = {
+      {ScriptValue::str("first"), 1, std::nullopt},
+      {ScriptValue::str("stop"), 0, std::nullopt},
+      {ScriptValue::str("other"), 1, 0x1234},
+      {ScriptValue::str("this"), 1, QUEST},
+  };
+  std::size_t cursor = 0;
+  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), ScriptValue::str("first"));
+  EXPECT_EQ(cursor, 1U);
+  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), ScriptValue::str("this"));
+  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), std::nullopt);
+  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), std::nullopt);
+  EXPECT_EQ(cursor, list.size());
 }
 
 fs::path fresh_folder(std::string_view what) {
