@@ -8,10 +8,12 @@
 
 #include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/anim/folder_listings.hpp"
+#include "ziz/game/anim/holotape.hpp"
 #include "ziz/game/anim/modifier_text.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "testing/game_fixture.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 namespace {
@@ -26,6 +28,26 @@ TEST(ModifierList, SignFromTheFlagNumberFromTheRoundedAmount) {
   EXPECT_EQ(format_modifier_list({}), "");
   const std::vector<ModifierText> huge = {{"Big", -1e300, false}};
   EXPECT_EQ(format_modifier_list(huge), "Big +9223372036854775807");
+}
+
+TEST(Holotape, SoundVoiceOrNothing) {
+  snap::GameData data;
+  auto note = [](std::uint8_t type, std::optional<FormId> a, std::optional<FormId> b) {
+    snap::NoteData n;
+    n.type = type;
+    n.number_a = a;
+    n.number_b = b;
+    return n;
+  };
+  EXPECT_EQ(holotape_playback(data, note(0, 0x10, std::nullopt)), HolotapePlayback{HolotapeSound{0x10}});
+  EXPECT_EQ(holotape_playback(data, note(0, std::nullopt, std::nullopt)), HolotapePlayback{});
+  EXPECT_EQ(holotape_playback(data, note(1, 0x10, 0x20)), HolotapePlayback{});
+  EXPECT_EQ(holotape_playback(data, note(3, 0x10, 0x20)), HolotapePlayback{});  // no topic table
+  data.u32_lists_12[0x20] = {0x30};
+  data.dialogue_entries[0x30] = snap::DialogueInfo{};
+  EXPECT_EQ(holotape_playback(data, note(3, 0x10, 0x21)), HolotapePlayback{});  // another topic
+  EXPECT_EQ(holotape_playback(data, note(3, std::nullopt, 0x20)), HolotapePlayback{});
+  EXPECT_EQ(holotape_playback(data, note(3, 0x10, 0x20)), HolotapePlayback{(HolotapeVoice{0x10, 0x30})});
 }
 
 TEST(ThirdArgFormId, RefsAndWholeNumbers) {
