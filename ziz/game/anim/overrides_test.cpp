@@ -23,8 +23,8 @@ namespace sample = testing::sample;
 
 constexpr FormId RAIDER = sample::RAIDER_REF;  // 0x1001
 // The raider's picks under seed 7.
-constexpr std::string_view PINNED_ATTACK = "attack_2.kf";
-constexpr std::string_view PINNED_WALK = "walk_1.kf";
+constexpr std::string_view PINNED_ATTACK = "attack_1.kf";
+constexpr std::string_view PINNED_WALK = "walk_2.kf";
 
 fs::path fresh_folder() {
   std::random_device rd;
