@@ -9,6 +9,8 @@
 #include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/anim/folder_listings.hpp"
 #include "ziz/game/anim/holotape.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/functions/alert_tests.hpp"
 #include "ziz/game/anim/modifier_text.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -120,6 +122,20 @@ TEST(FormEventHandlers, OneMatchAfterAnother) {
   EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), std::nullopt);
   EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), std::nullopt);
   EXPECT_EQ(cursor, list.size());
+}
+
+TEST(AlertTests, AlertedThenFighting) {
+  auto cooked = testing::sample_cooked_game();
+  Game g = cooked->new_game();
+  EXPECT_FALSE(is_alerted_or_in_combat(g, 0x1001));
+  g.fighting.insert(0x1001);
+  EXPECT_TRUE(is_alerted_or_in_combat(g, 0x1001));
+  g.alerted_actors[0x1002] = std::nullopt;
+  EXPECT_TRUE(is_alerted_or_in_combat(g, 0x1002));
+  actor_entry_mut(g, 0x1003).alerted = true;
+  EXPECT_TRUE(is_alerted_or_in_combat(g, 0x1003));
+  // The player counts by the table's flag alone.
+  EXPECT_FALSE(is_alerted_or_in_combat(g, PLAYER_REF));
 }
 
 fs::path fresh_folder(std::string_view what) {
