@@ -1174,7 +1174,7 @@ struct GameActors {
   std::map<FormId, AnimationState> animation_states;
   HashMap<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
   std::vector<FormId> idle_pick_requests;  // each once
-  std::vector<PendingIdle> pending_idles;  // every accepted idle request, in order; not saved
+  std::vector<PendingIdle> pending_idles;  // the latest 64 accepted idle requests, in order; not saved
   // Detection and hits as the combat functions read them.
   struct DetectionEvent {
     double loudness = 0;
