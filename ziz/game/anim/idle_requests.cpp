@@ -72,6 +72,8 @@ bool request_idle(Game& game, FormId actor, FormId idle, std::uint8_t kind, std:
     return false;
   }
   record_event(game, event::IdleRequested{actor, idle, kind});
+  // The presentation side takes the latest requests; the oldest go first.
+  if (game.pending_idles.size() >= ANIM_REQUEST_LIMIT) game.pending_idles.erase(game.pending_idles.begin());
   game.pending_idles.push_back(PendingIdle{actor, idle, kind, mode});
   return true;
 }

@@ -3,7 +3,8 @@
 // conditions under which an actor may play it) on a reference: PlayIdle and
 // the extender's idle commands, perk effects, AI package procedures and the
 // idles of dialogue responses. The game logic plays nothing; it keeps each
-// accepted request in `Game::pending_idles` and reports every request.
+// accepted request (the latest 64) in `Game::pending_idles` and reports
+// every request.
 
 #include <cstddef>
 #include <cstdint>

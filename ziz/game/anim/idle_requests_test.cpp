@@ -227,5 +227,15 @@ TEST_F(IdleRequests, TheDialogueSeamReadsTheEditedInfoAndTheModeIsTheDefault) {
   EXPECT_EQ(g.pending_idles, (std::vector<PendingIdle>{{ACTOR, CLONE, IDLE_BY_SPEAKER, IDLE_MODE_DEFAULT}}));
 }
 
+// The presentation side takes the latest 64 requests: the 65th pushes out
+// the oldest, and every request is still reported.
+TEST_F(IdleRequests, TheSixtyFifthRequestDropsTheOldest) {
+  for (FormId actor = 1; actor <= 65; ++actor) ASSERT_TRUE(request_idle(g, actor, WAVE, IDLE_BY_SCRIPT, 2));
+  ASSERT_EQ(g.pending_idles.size(), 64U);
+  EXPECT_EQ(g.pending_idles.front().actor, 2U);
+  EXPECT_EQ(g.pending_idles.back().actor, 65U);
+  EXPECT_EQ(idle_events().size(), 65U);
+}
+
 }  // namespace
 }  // namespace ziz::game

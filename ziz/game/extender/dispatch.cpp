@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ziz/game/anim/anim_blend_commands.hpp"
+#include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -102,7 +104,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {58, "zone_armor_alt_commands", zone_armor_alt_commands},
     pending(59, "nvse_itr1_commands"),
     pending(60, "nvse_itr2_commands"),
-    pending(61, "anim_blend_commands"),
+    {61, "anim_blend_commands", anim_blend_commands},
     {62, "extender_builtin_call", extender_builtin_call},
     {63, "moon_ref_clone_commands", moon_ref_clone_commands},
     pending(64, "nvse_small_commands"),
@@ -115,10 +117,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(71, "projectile_ref_commands"),
     pending(72, "sound_commands"),
     pending(73, "nvse_traits_commands"),
-    pending(74, "anim_path_commands"),
+    {74, "anim_path_commands", anim_path_commands},
     pending(75, "nif_blocks_commands"),
     pending(76, "controller_input_commands"),
-    pending(77, "anim_sequence_commands"),
+    {77, "anim_sequence_commands", anim_sequence_commands},
     {78, "showoff_timer_commands", showoff_jam_commands},
     pending(79, "hud_reticle_commands"),
     pending(80, "angle_raycast_commands"),
@@ -154,8 +156,11 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {8, NVSE_LUTANA_ANSWERED_NAMES, {}},
     {56, SEED_EASING_ANSWERED_NAMES, {}},
     {58, ZONE_ARMOR_ALT_NAMES, {}},
+    {61, ANIM_BLEND_COMMAND_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {63, MOON_REF_CLONE_NAMES, {}},
+    {74, ANIM_PATH_COMMAND_NAMES, {}},
+    {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},

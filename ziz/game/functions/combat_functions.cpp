@@ -13,6 +13,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
+#include "ziz/game/functions/alert_tests.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -82,10 +83,14 @@ CallResult get_detection_level(Game& game, const ScriptCall& call, CallArgs args
   return CallValue::num(d == nullptr ? 0.0 : static_cast<double>(d->level) + 1);
 }
 
+bool is_alerted(const Game& game, FormId actor) {
+  const ActorEntry* e = actor_entry(game, actor);
+  return (e != nullptr && e->alerted) || game.alerted_actors.contains(actor);
+}
+
 CallResult get_is_alerted(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
-  const ActorEntry* e = actor_entry(game, actor);
-  return CallValue::yes_no((e != nullptr && e->alerted) || game.alerted_actors.contains(actor));
+  return CallValue::yes_no(is_alerted(game, actor));
 }
 
 CallResult set_alert(Game& game, const ScriptCall& call, CallArgs args) {
@@ -166,6 +171,11 @@ constexpr FunctionBinding COMBAT_FUNCTIONS[] = {
 };
 
 }  // namespace
+
+// The combat table's own flag: for the player too, not its derived fight.
+bool is_alerted_or_in_combat(const Game& game, FormId reference) {
+  return is_alerted(game, reference) || game.fighting.contains(reference);
+}
 
 FunctionFamily combat_functions() { return COMBAT_FUNCTIONS; }
 

@@ -191,10 +191,7 @@ CallResult play_magic_shader_visuals(Game& game, const ScriptCall& call, CallArg
 CallResult stop_magic_shader_visuals(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId shader = ZIZ_TRY(arg_form(args, 0));
   const FormId target = shader_target(call);
-  ShaderVisuals& v = game.shader_visuals;
-  std::erase_if(v.active, [&](const ShaderVisual& a) { return a.target == target && a.shader == shader; });
-  std::erase_if(v.families, [&](const ShaderFamilyRecord& r) { return r.target == target && r.neutral == shader; });
-  v.changes += 1;
+  stop_shader_visuals(game.shader_visuals, target, shader);
   return ZERO;
 }
 
@@ -269,6 +266,12 @@ constexpr FunctionBinding VISUAL_FUNCTIONS[] = {
 };
 
 }  // namespace
+
+void stop_shader_visuals(ShaderVisuals& v, FormId reference, FormId shader) {
+  std::erase_if(v.active, [&](const ShaderVisual& a) { return a.target == reference && a.shader == shader; });
+  std::erase_if(v.families, [&](const ShaderFamilyRecord& r) { return r.target == reference && r.neutral == shader; });
+  v.changes += 1;
+}
 
 void clear_screen_splatters(Game& game) {
   game.screen_splatters.clear();

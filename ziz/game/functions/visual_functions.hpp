@@ -1,6 +1,7 @@
 #pragma once
 // The visual requests shared with the console and the extender's commands.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,9 +9,15 @@
 namespace ziz::game {
 
 struct Game;
+struct ShaderVisuals;
+using FormId = std::uint32_t;
 
 // Empties the screen splatters and counts the clearing.
 void clear_screen_splatters(Game& game);
+
+// Stops a shader's visuals on a reference: its playing records and its
+// pairings go, and the change counter moves even when nothing did.
+void stop_shader_visuals(ShaderVisuals& visuals, FormId reference, FormId shader);
 
 // The texture key (trimmed, without leading "#", lower case) and the new
 // path (trimmed, "\" between its parts, lower case, under "textures\" and

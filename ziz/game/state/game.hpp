@@ -28,6 +28,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/ai/records.hpp"
+#include "ziz/game/anim/anim_state.hpp"
 #include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
@@ -553,7 +554,8 @@ struct VideoRequest {
 
 // The per-actor animation state scripts ask about.
 struct AnimationState {
-  std::optional<std::string> current;  // the current animation's name
+  std::optional<std::string> current;  // the current animation group's name
+  std::optional<std::string> sequence_path;  // the ".kf" sequence it plays now
   bool flag_a = false;
   bool flag_b = false;
   bool flag_c = false;  // IsPlayerActionActive
@@ -1172,7 +1174,7 @@ struct GameActors {
   std::map<FormId, AnimationState> animation_states;
   HashMap<FormId, std::pair<std::uint16_t, std::uint8_t>> played_groups;  // group code, mode
   std::vector<FormId> idle_pick_requests;  // each once
-  std::vector<PendingIdle> pending_idles;  // every accepted idle request, in order; not saved
+  std::vector<PendingIdle> pending_idles;  // the latest 64 accepted idle requests, in order; not saved
   // Detection and hits as the combat functions read them.
   struct DetectionEvent {
     double loudness = 0;
@@ -1522,7 +1524,8 @@ struct Game : GameWorld,
               GameDialogue,
               GameEffects,
               GameExtender,
-              GameUi {
+              GameUi,
+              GameAnim {
   const snap::GameData& data;  // borrowed for the game's whole life
   GameConfig config;
   ChaCha8 rng;       // script randomness, dialogue choices, item effects

@@ -1,0 +1,113 @@
+#include "ziz/game/anim/command_args.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/runs/handlers.hpp"
+
+namespace ziz::game {
+
+std::optional<FormId> third_arg_form_id(std::span<const script::ScriptValue> args) {
+  if (args.size() < 3) return std::nullopt;
+  if (const auto* r = args[2].as_ref()) return r->id != 0 ? std::optional(r->id) : std::nullopt;
+  if (const auto* n = args[2].as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
+    return static_cast<FormId>(std::min(n->value, 4294967295.0));
+  return std::nullopt;
+}
+
+ControlFlags player_control_flags(bool ex_form, std::span<const script::ScriptValue> args,
+                                  const ControlFlags& when_empty, const ControlFlags& missing) {
+  if (args.empty()) return when_empty;
+  ControlFlags flags{};
+  if (ex_form) {
+    std::uint8_t b = 0;
+    if (const auto* n = args[0].as_num(); n != nullptr && !std::isnan(n->value))
+      b = static_cast<std::uint8_t>(static_cast<std::uint32_t>(std::trunc(std::clamp(n->value, 0.0, 4294967295.0))) & 0xFF);
+    // Flag k is bit BITS[k] of the set.
+    constexpr std::array<int, 7> BITS{0, 2, 3, 4, 1, 5, 6};
+    for (std::size_t k = 0; k < 7; ++k) flags[k] = (b >> BITS[k]) & 1;
+    return flags;
+  }
+  for (std::size_t k = 0; k < 7; ++k) {
+    if (k >= 1 && args.size() <= k) {
+      flags[k] = missing[k];
+      continue;
+    }
+    const auto* n = args[k].as_num();
+    flags[k] = n != nullptr && n->value != 0 ? 1 : 0;
+  }
+  return flags;
+}
+
+namespace {
+
+// Every leading "0x" goes; the rest is hexadecimal with an optional '+',
+// at most 4294967295. "0X" stays, so it reads as no id.
+std::optional<FormId> form_id_text(const esm::Value& value) {
+  if (!value.is_string()) return std::nullopt;
+  std::string_view text = value.get_ref<const std::string&>();
+  while (text.starts_with("0x")) text.remove_prefix(2);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<std::uint64_t>(d);
+    if (v > 0xFFFFFFFFULL) return std::nullopt;
+  }
+  return static_cast<FormId>(v);
+}
+
+}  // namespace
+
+std::vector<FormId> record_form_ids(const std::optional<esm::Value>& value) {
+  std::vector<FormId> out;
+  if (!value) return out;
+  if (value->is_array()) {
+    for (const esm::Value& e : *value)
+      if (const auto id = form_id_text(e)) out.push_back(*id);
+  } else if (const auto id = form_id_text(*value)) {
+    out.push_back(*id);
+  }
+  return out;
+}
+
+// Iterative, so that a deep block cannot run the stack out.
+bool json_has_opcode(const esm::Value& value, std::uint64_t opcode) {
+  std::vector<const esm::Value*> todo{&value};
+  while (!todo.empty()) {
+    const esm::Value* v = todo.back();
+    todo.pop_back();
+    if (v->is_object()) {
+      if (auto it = v->find("opcode"); it != v->end() && it->is_number_unsigned() && it->get<std::uint64_t>() == opcode)
+        return true;
+      for (auto it = v->rbegin(); it != v->rend(); ++it) todo.push_back(&*it);
+    } else if (v->is_array()) {
+      for (auto it = v->rbegin(); it != v->rend(); ++it) todo.push_back(&*it);
+    }
+  }
+  return false;
+}
+
+std::optional<script::ScriptValue> next_form_event_handler(std::span<const FormEventHandler> handlers,
+                                                           std::size_t& cursor, std::uint8_t kind, FormId form,
+                                                           const Game& game) {
+  while (cursor < handlers.size()) {
+    const FormEventHandler& h = handlers[cursor++];
+    if (h.kind != kind) continue;
+    bool matches = !h.filter || *h.filter == form;
+    if (!matches) {
+      const std::vector<FormId> members = form_list_members(game, *h.filter);
+      matches = std::find(members.begin(), members.end(), form) != members.end();
+    }
+    if (matches) return h.callable;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,46 @@
+#pragma once
+// Argument readers other command modules share: a command's third argument
+// as a form, and the seven player-control flags of the commands that
+// enable, disable or ask about the player's controls.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "ziz/esm/decode.hpp"
+#include "ziz/script/vm/value.hpp"
+
+namespace ziz::game {
+
+struct Game;
+struct FormEventHandler;
+using FormId = std::uint32_t;
+using ControlFlags = std::array<std::uint8_t, 7>;
+
+// A non-null reference, or a whole number of at least 1 (capped at
+// 4294967295).
+std::optional<FormId> third_arg_form_id(std::span<const script::ScriptValue> args);
+
+// The "ex" form reads one bit set; the plain form one flag an argument,
+// missing ones from `missing`. No arguments give `when_empty`.
+ControlFlags player_control_flags(bool ex_form, std::span<const script::ScriptValue> args,
+                                  const ControlFlags& when_empty, const ControlFlags& missing);
+
+// The form ids of a record field's value: a "0x"-prefixed hexadecimal text,
+// or an array of them; other elements are skipped.
+std::vector<FormId> record_form_ids(const std::optional<esm::Value>& value);
+
+// Whether a script block's JSON form calls the opcode anywhere: a member
+// "opcode" holding it as a non-negative integer.
+bool json_has_opcode(const esm::Value& value, std::uint64_t opcode);
+
+// The callable of the next handler at or after `cursor` of the kind whose
+// filter is none, the form, or a form list holding it directly; the cursor
+// ends just past it, or at the end.
+std::optional<script::ScriptValue> next_form_event_handler(std::span<const FormEventHandler> handlers,
+                                                           std::size_t& cursor, std::uint8_t kind, FormId form,
+                                                           const Game& game);
+
+}  // namespace ziz::game

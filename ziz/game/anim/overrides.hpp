@@ -1,0 +1,25 @@
+#pragma once
+// The animation overrides of "meshes\AnimGroupOverride": JSON files naming
+// override folders and whom each applies to (a reference, a base form or a
+// weapon, optionally of a named plugin), under which condition and with
+// which priority. The table loads once per game, on first use; applying it
+// chooses each actor's override files per view, with weighted picks kept
+// while the actor's weapon and matching rows stay the same.
+
+#include <cstdint>
+
+namespace ziz::game {
+
+struct Game;
+using FormId = std::uint32_t;
+
+inline constexpr const char* ANIM_OVERRIDE_LOG = "ziz_game::nvse_anim_folders";
+
+// Loads the table unless loaded; waits for the file-access roots.
+void load_anim_overrides(Game& game);
+// Adds `b` to every row that lists `a` and not `b`; rows for everyone stay.
+void anim_override_table_add(Game& game, FormId a, FormId b);
+// Chooses the actor's override files for both views.
+void apply_anim_overrides(Game& game, FormId actor);
+
+}  // namespace ziz::game
