@@ -113,7 +113,7 @@ Result<std::optional<ItemUse>> use_inventory_item(Game& game, FormId actor, Form
 void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer) {
   std::vector<ScriptValue> callables;
   for (const AuxTimerStopHandler& h : game.aux_timer_stop_handlers)
-    if (h.name == timer && h.reference == reference) callables.push_back(h.callable);
+    if (h.add && h.name == timer && h.reference == reference) callables.push_back(h.callable);
   for (const ScriptValue& callable : callables) {
     const UdfResult run =
         call_function_nested(game, callable, script::CallReceiver{},

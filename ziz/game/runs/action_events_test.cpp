@@ -223,6 +223,7 @@ TEST_F(ActionEvents, AuxTimerStopHandlers) {
       {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF},  // names compare byte for byte
       {"Timer", ScriptValue::ref(0x99), sample::ROCK_REF},          // no function: reported, the rest run
       {"Timer", ScriptValue::ref(FN_TIMER_ONE), sample::RAIDER_REF},
+      {"Timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF, false},  // an unregistration runs nothing
       {"Timer", ScriptValue::ref(FN_TIMER_TWO), sample::ROCK_REF},
   };
   run_aux_timer_stop_handlers(g, sample::ROCK_REF, "Timer");

@@ -191,6 +191,7 @@ struct AuxTimerStopHandler {
   std::string name;  // the timer's name, compared byte for byte
   ScriptValue callable;
   FormId reference = 0;
+  bool add = true;  // false: the script asked to unregister the handler
   friend bool operator==(const AuxTimerStopHandler&, const AuxTimerStopHandler&) = default;
 };
 

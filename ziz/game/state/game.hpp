@@ -48,6 +48,8 @@
 #include "ziz/snap/gamedata/combat_style.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
 #include "ziz/snap/gamedata/items.hpp"
+#include "ziz/snap/gamedata/leveled.hpp"
+#include "ziz/snap/gamedata/misc_records.hpp"
 #include "ziz/snap/gamedata/packages.hpp"
 #include "ziz/snap/gamedata/perks.hpp"
 #include "ziz/snap/script_ir.hpp"
@@ -299,13 +301,30 @@ struct TeleportOverride {
   friend bool operator==(const TeleportOverride&, const TeleportOverride&) = default;
 };
 
-// An encounter zone's owner and reset switch as scripts set them. A byte
-// of 2 in `never_resets` leaves the zone's own switch.
+// An encounter zone's owner, reset switch and flag bits as scripts set
+// them. A byte of 2 in `never_resets` leaves the zone's own switch; the
+// DATA flag bits in `flag_mask` read from `flag_values` instead.
 struct ZoneOverride {
   std::uint8_t owner_set = 0;
   FormId owner = 0;  // 0: no owner
   std::uint8_t never_resets = 2;
+  std::uint8_t flag_mask = 0;
+  std::uint8_t flag_values = 0;
   friend bool operator==(const ZoneOverride&, const ZoneOverride&) = default;
+};
+
+// An auxiliary timer of a reference, by (reference, lower-case name): the
+// seconds left when it was last started or paused, the clock reading of its
+// last start or resume, and the seconds and flags it was started with.
+using AuxTimerKey = std::pair<FormId, std::string>;
+struct AuxTimer {
+  double time_left = 0;
+  double started_at = 0;
+  bool paused = false;
+};
+struct AuxTimerSettings {
+  double duration_seconds = 0;
+  std::int32_t start_flags = 7;
 };
 
 // A cursor trait of the SUP plugin: a plain value, or a gradual change from
@@ -706,6 +725,16 @@ struct GameWorld {
   // radius sources of their own, with their strength.
   HashMap<FormId, float> radius_overrides;
   HashMap<FormId, float> radius_sources;
+  // Copies of recipes, casinos and challenges that scripts edited, read
+  // before the game data's records; recipe skill levels as scripts set them.
+  HashMap<FormId, snap::RecipeData> recipe_edits;
+  HashMap<FormId, std::uint32_t> recipe_skill_levels;
+  HashMap<FormId, snap::CasinoData> casino_edits;
+  HashMap<FormId, snap::ChallengeData> challenge_edits;
+  // An actor base's AI service flags and aggro radius as scripts set them.
+  HashMap<FormId, std::uint32_t> service_flag_overrides;
+  HashMap<FormId, std::uint32_t> aggro_radius_overrides;
+  HashMap<FormId, float> radiation_overrides;  // reference -> its radiation
   std::set<FormId> anim_refresh;  // references whose animation data scripts asked to refresh
 
   LockState locks;
@@ -931,6 +960,10 @@ struct GameScripts {
   HashMap<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
   bool pre_activation_guard = false;
   std::vector<AuxTimerStopHandler> aux_timer_stop_handlers;
+  std::vector<AuxTimerStopHandler> aux_timer_start_handlers;
+  std::vector<AuxTimerStopHandler> aux_timer_update_handlers;
+  std::map<AuxTimerKey, AuxTimer> aux_timers;
+  std::map<AuxTimerKey, AuxTimerSettings> aux_timer_settings;
 
   // Tracked changes of the global GameHour.
   bool hour_jump = false;

@@ -17,6 +17,13 @@ const snap::PerkData* perk_record(const Game& game, FormId perk) {
   return nullptr;
 }
 
+snap::PerkData* perk_record_mut(Game& game, FormId perk) {
+  if (auto it = game.perk_edits.find(perk); it != game.perk_edits.end()) return &it->second;
+  auto it = game.data.perks.find(perk);
+  if (it == game.data.perks.end()) return nullptr;
+  return &game.perk_edits.emplace(perk, it->second).first->second;
+}
+
 namespace {
 
 // Quest entries (quest and stage) first, then abilities, then entry points.

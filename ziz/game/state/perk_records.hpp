@@ -17,6 +17,9 @@ using FormId = std::uint32_t;
 
 // Null when neither the game nor the game data has the perk.
 const snap::PerkData* perk_record(const Game& game, FormId perk);
+// The game's own copy, made from the game data's perk on the first edit;
+// null for a perk neither has.
+snap::PerkData* perk_record_mut(Game& game, FormId perk);
 
 // The stored position of the entry at `index` when the perk's entries are
 // ordered by rank, then priority, then kind (quest, ability, entry point),

@@ -1,11 +1,12 @@
 #pragma once
-// Casino records as the game sees them: the game data's CSNO record until
-// a script edits one.
+// Casino and challenge records as the game sees them: a script's edited
+// copy first, else the game data's CSNO or CHAL record.
 
 #include <cstdint>
 #include <optional>
 
 #include "ziz/snap/gamedata/leveled.hpp"
+#include "ziz/snap/gamedata/misc_records.hpp"
 
 namespace ziz::game {
 
@@ -14,5 +15,11 @@ using FormId = std::uint32_t;
 
 // None when the id is no casino of the game data.
 std::optional<snap::CasinoData> casino_record(const Game& game, FormId casino);
+// The edited copy, made from the game data's record on the first edit;
+// none for a casino the game data lacks.
+snap::CasinoData* casino_record_mut(Game& game, FormId casino);
+
+const snap::ChallengeData* challenge_record(const Game& game, FormId challenge);
+snap::ChallengeData* challenge_record_mut(Game& game, FormId challenge);
 
 }  // namespace ziz::game

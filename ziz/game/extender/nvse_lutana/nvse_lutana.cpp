@@ -1,16 +1,20 @@
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <variant>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/host_time.hpp"
@@ -29,22 +33,8 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-
-// One call: the arguments and the calling reference, when there is one.
-struct LutanaCall {
-  Game& game;
-  Args args;
-  std::optional<FormId> caller;
-
-  std::optional<FormId> form(std::size_t i) const { return arg_form_id(args, i); }
-  std::optional<FormId> form_or_caller(std::size_t i) const {
-    if (std::optional<FormId> f = form(i)) return f;
-    return caller;
-  }
-  const ScriptValue::Num* num(std::size_t i) const { return i < args.size() ? args[i].as_num() : nullptr; }
-};
+CommandResult number(double x) { return lutana_number(x); }
+CommandResult reference(FormId id) { return lutana_reference(id); }
 
 // ---- message time, clock, perks, effects, lists ----------------------------
 
@@ -268,11 +258,87 @@ constexpr Command COMMANDS[] = {
     {"getlockedout", locked_out},
     {"setlockedout", set_locked_out},
     {"playerhaskey", player_has_key},
+    {"getformrecipes", lutana::form_recipes},
+    {"getformrecipeoutputs", lutana::form_recipe_outputs},
+    {"addrecipeinputform", lutana::add_recipe_input},
+    {"addrecipeoutputform", lutana::add_recipe_output},
+    {"removerecipeinputform", lutana::remove_recipe_input},
+    {"removerecipeoutputform", lutana::remove_recipe_output},
+    {"replacerecipeinputform", lutana::replace_recipe_input},
+    {"replacerecipeoutputform", lutana::replace_recipe_output},
+    {"getrecipeinputcount", lutana::recipe_input_count},
+    {"getrecipeoutputcount", lutana::recipe_output_count},
+    {"setrecipeinputcount", lutana::set_recipe_input_count},
+    {"setrecipeoutputcount", lutana::set_recipe_output_count},
+    {"getreciperequiredskill", lutana::recipe_required_skill},
+    {"setreciperequiredskill", lutana::set_recipe_required_skill},
+    {"getreciperequiredskilllevel", lutana::recipe_required_skill_level},
+    {"setreciperequiredskilllevel", lutana::set_recipe_required_skill_level},
+    {"getcasinoshufflepercent", lutana::casino_shuffle_percent},
+    {"getcasinobjpayout", lutana::casino_bj_payout},
+    {"getcasinonumdecks", lutana::casino_num_decks},
+    {"getcasinomaxwinnings", lutana::casino_max_winnings},
+    {"getcasinobj17stand", lutana::casino_bj17_stand},
+    {"getcasinoreelstops", lutana::casino_reel_stops},
+    {"setcasinoshufflepercent", lutana::set_casino_shuffle_percent},
+    {"setcasinobjpayout", lutana::set_casino_bj_payout},
+    {"setcasinonumdecks", lutana::set_casino_num_decks},
+    {"setcasinomaxwinnings", lutana::set_casino_max_winnings},
+    {"setcasinobj17stand", lutana::set_casino_bj17_stand},
+    {"setcasinoreelstops", lutana::set_casino_reel_stops},
+    {"getchallengetype", lutana::challenge_type},
+    {"getchallengeform1", lutana::challenge_form1},
+    {"getchallengeform2", lutana::challenge_form2},
+    {"getchallengeflags", lutana::challenge_flags},
+    {"getchallengevalue1", lutana::challenge_value1},
+    {"getchallengevalue2", lutana::challenge_value2},
+    {"getchallengevalue3", lutana::challenge_value3},
+    {"getchallengeinterval", lutana::challenge_interval},
+    {"getchallengethreshold", lutana::challenge_threshold},
+    {"setchallengeform1", lutana::set_challenge_form1},
+    {"setchallengeform2", lutana::set_challenge_form2},
+    {"setchallengeflags", lutana::set_challenge_flags},
+    {"setchallengevalue1", lutana::set_challenge_value1},
+    {"setchallengevalue2", lutana::set_challenge_value2},
+    {"setchallengevalue3", lutana::set_challenge_value3},
+    {"setchallengeinterval", lutana::set_challenge_interval},
+    {"setchallengethreshold", lutana::set_challenge_threshold},
+    {"getzone", lutana::zone},
+    {"getzoneflag", lutana::zone_flag},
+    {"setzoneflag", lutana::set_zone_flag},
+    {"getcellcoords", lutana::cell_coords},
+    {"getcellwaterform", lutana::cell_water_form},
+    {"getcellwaterheight", lutana::cell_water_height},
+    {"setcellwaterheight", lutana::set_cell_water_height},
+    {"getwaterformeffect", lutana::water_form_effect},
+    {"getworldparentworld", lutana::world_parent_world},
+    {"getworldspaceparentworldspace", lutana::world_parent_world},
+    {"getformflag", lutana::form_flag},
+    {"setformflag", lutana::set_form_flag},
+    {"getserviceflag", lutana::service_flag},
+    {"setserviceflag", lutana::set_service_flag},
+    {"lnisplayable", lutana::is_playable},
+    {"lnsetisplayable", lutana::set_is_playable},
+    {"lngetaggroradius", lutana::aggro_radius},
+    {"lnsetaggroradius", lutana::set_aggro_radius},
+    {"getcombatstyle", lutana::combat_style},
+    {"getradius", lutana::radius},
+    {"setradius", lutana::set_radius},
+    {"getloadscreentype", lutana::load_screen_type},
+    {"setloadscreentype", lutana::set_load_screen_type},
+    {"getactivatorradiostation", lutana::activator_radio_station},
+    {"setactivatorradiostation", lutana::set_activator_radio_station},
+    {"setactivatorsoundlooping", lutana::set_activator_sound_looping},
+    {"setactivatorsoundactivate", lutana::set_activator_sound_activate},
+    {"setweaponkillimpulse", lutana::set_weapon_kill_impulse},
+    {"setweaponimpulsedistance", lutana::set_weapon_impulse_distance},
+    {"setweaponcritflags", lutana::set_weapon_crit_flags},
+    {"setweaponvatseffect", lutana::set_weapon_vats_effect},
 };
 
 constexpr bool table_matches_names() {
   std::size_t i = 0;
-  for (std::string_view n : NVSE_LUTANA_ANSWERED_NAMES) {
+  for (std::string_view n : NVSE_LUTANA_NAMES) {
     if (i >= std::size(COMMANDS) || COMMANDS[i].name != n) return false;
     ++i;
   }
@@ -281,6 +347,35 @@ constexpr bool table_matches_names() {
 static_assert(table_matches_names());
 
 }  // namespace
+
+std::optional<FormId> LutanaCall::form(std::size_t i) const { return arg_form_id(args, i); }
+std::optional<FormId> LutanaCall::form_or_caller(std::size_t i) const {
+  if (std::optional<FormId> f = form(i)) return f;
+  return caller;
+}
+const ScriptValue::Num* LutanaCall::num(std::size_t i) const { return i < args.size() ? args[i].as_num() : nullptr; }
+std::optional<std::int64_t> LutanaCall::whole(std::size_t i) const {
+  const auto* n = num(i);
+  return n != nullptr ? std::optional<std::int64_t>(saturate_cast<std::int64_t>(n->value)) : std::nullopt;
+}
+std::optional<std::int32_t> LutanaCall::bounded_i32(std::size_t i) const {
+  const auto* n = num(i);
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  return saturate_cast<std::int32_t>(n->value);
+}
+std::optional<double> LutanaCall::bounded_real(std::size_t i) const {
+  const auto* n = num(i);
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  constexpr double FLOAT_MAX = std::numeric_limits<float>::max();
+  return std::clamp(n->value, -FLOAT_MAX, FLOAT_MAX);
+}
+bool LutanaCall::switch_on(std::size_t i) const {
+  const auto* n = num(i);
+  return n != nullptr && n->value != 0;
+}
+
+CommandResult lutana_number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult lutana_reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 std::string time_stamp_text(std::chrono::sys_seconds now, const TimeZone& zone) {
   const auto local = zone.to_local(now);

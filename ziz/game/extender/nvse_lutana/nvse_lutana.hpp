@@ -62,14 +62,4 @@ inline constexpr CommandNames NVSE_LUTANA_NAMES{
     "\x13" "setweaponvatseffect"};
 static_assert(NVSE_LUTANA_NAMES.well_formed());
 
-// The names answered so far: the recipe, casino, challenge, zone, flag and
-// record-field families are left to the later entries until they are here.
-inline constexpr CommandNames NVSE_LUTANA_ANSWERED_NAMES{
-    "\x15" "setdefaultmessagetime" "\x06" "setdmt" "\x15" "getmessagedisplaytime" "\x06" "getmdt"
-    "\x0c" "gettimestamp" "\x15" "getpccanusepowerarmor" "\x07" "istrait" "\x13" "getnthperkentryform"
-    "\x0e" "actorhaseffect" "\x13" "getchancenoneglobal" "\x12" "crosshairrefinlist" "\x14" "isparentactivateonly"
-    "\x09" "addnotens" "\x0f" "getterminallock" "\x0f" "getpasswordnote" "\x0f" "setpasswordnote"
-    "\x0c" "getlockedout" "\x0c" "setlockedout" "\x0c" "playerhaskey"};
-static_assert(NVSE_LUTANA_ANSWERED_NAMES.well_formed());
-
 }  // namespace ziz::game

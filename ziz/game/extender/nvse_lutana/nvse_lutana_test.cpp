@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <variant>
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/state/game.hpp"
@@ -82,7 +84,6 @@ TEST(LutanaNames, NinetyFiveNamesNoneOfTheEmptyLengths) {
   EXPECT_EQ(*lengths.begin(), 6u);
   EXPECT_EQ(*lengths.rbegin(), 29u);
   for (std::size_t empty : {8u, 10u, 26u, 28u}) EXPECT_FALSE(lengths.contains(empty)) << empty;
-  for (std::string_view n : NVSE_LUTANA_ANSWERED_NAMES) EXPECT_TRUE(names.contains(n)) << n;
 }
 
 TEST_F(LutanaGame, MessageTimeAndSmallQueries) {
@@ -241,10 +242,16 @@ TEST_F(LutanaGame, TerminalLocksPasswordNotesAndKeys) {
   EXPECT_TRUE(game.player.notes.contains(NOTE));
 }
 
-TEST_F(LutanaGame, OtherFamiliesAreLeftToLaterEntries) {
-  EXPECT_EQ(nvse_lutana_body(g.game, "getformrecipes", 0, 0, {}), NOT_MINE);
-  EXPECT_EQ(nvse_lutana_body(g.game, "getlocked", 0, 0, {}), NOT_MINE);
-  EXPECT_EQ(nvse_lutana_body(g.game, "getlockedou", 0, 0, {}), NOT_MINE);
+// Every name of the table gets a value, with no arguments and no calling
+// reference alike; a name that is one byte off is left to later entries.
+TEST_F(LutanaGame, EveryNameAnswersAValue) {
+  for (std::string_view name : NVSE_LUTANA_NAMES) {
+    EXPECT_TRUE(std::holds_alternative<ScriptValue>(nvse_lutana_body(g.game, name, 0, 0, {}).v)) << name;
+    std::string longer(name);
+    longer += 's';
+    EXPECT_EQ(nvse_lutana_body(g.game, longer, 0, 0, {}), NOT_MINE) << longer;
+    EXPECT_EQ(nvse_lutana_body(g.game, name.substr(1), 0, 0, {}), NOT_MINE) << name;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/easing.hpp"
+#include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -179,14 +180,14 @@ CommandResult mod_numeric_ini_setting(Game& game, const CommandContext& context,
   return set;
 }
 
-enum class Family : std::uint8_t { Random, Easing, AllyEnemy, Other };
+enum class Family : std::uint8_t { Random, Easing, AllyEnemy, Equipment, Timers, Character, Other };
 
 struct Command {
   std::string_view name;
   Family family;
 };
 
-constexpr std::array<Command, 21> COMMANDS{{
+constexpr std::array<Command, 51> COMMANDS{{
     {"setseed", Family::Random},
     {"setrandomizerseed", Family::Random},
     {"setformseed", Family::Random},
@@ -203,6 +204,36 @@ constexpr std::array<Command, 21> COMMANDS{{
     {"setallyshowoff", Family::AllyEnemy},
     {"setenemytemp", Family::AllyEnemy},
     {"setenemyshowoff", Family::AllyEnemy},
+    {"getequippeditems", Family::Equipment},
+    {"getequippeditemrefs", Family::Equipment},
+    {"getequippedweaponref", Family::Equipment},
+    {"getoccupiedequipslots", Family::Equipment},
+    {"getequippeditemsasbitmask", Family::Equipment},
+    {"getnumbrokenequippeditems", Family::Equipment},
+    {"getnumbrokeneq", Family::Equipment},
+    {"getequippeditemrefforitem", Family::Equipment},
+    {"getbaseequippedweight", Family::Equipment},
+    {"getcalculatedequippedweight", Family::Equipment},
+    {"getcalculatedmaxcarryweight", Family::Equipment},
+    {"unequipitems", Family::Equipment},
+    {"setontimerstarthandler", Family::Timers},
+    {"setonauxtimerstarthandler", Family::Timers},
+    {"setontimerupdatehandler", Family::Timers},
+    {"setonauxtimerupdatehandler", Family::Timers},
+    {"auxtimertimetocountdown", Family::Timers},
+    {"getcalculatedperkpoints", Family::Character},
+    {"getcalculatedperkpointsearnedperlevel", Family::Character},
+    {"getcalculatedskillpoints", Family::Character},
+    {"getcalculatedskillpointsearnedperlevel", Family::Character},
+    {"getchallengeprogress", Family::Character},
+    {"getnumactorsinrangefromref", Family::Character},
+    {"isjumping", Family::Character},
+    {"isanimplayingexcond", Family::Character},
+    {"setispcamurderer", Family::Character},
+    {"getpchassleepwaitoverride", Family::Character},
+    {"setpchassleepwaitoverride", Family::Character},
+    {"getradiationextradata", Family::Character},
+    {"setradiationextradata", Family::Character},
     {"getposarray", Family::Other},
     {"conditionprint", Family::Other},
     {"topicinfogetresponsestrings", Family::Other},
@@ -212,7 +243,7 @@ constexpr std::array<Command, 21> COMMANDS{{
 
 constexpr bool table_matches_names() {
   std::size_t i = 0;
-  for (std::string_view n : SEED_EASING_ANSWERED_NAMES) {
+  for (std::string_view n : SEED_EASING_NAMES) {
     if (i >= COMMANDS.size() || COMMANDS[i].name != n) return false;
     ++i;
   }
@@ -232,6 +263,9 @@ CommandResult seed_easing_commands(Game& game, const CommandContext& context, st
     case Family::Random: return seeded_random(game, name, args);
     case Family::Easing: return easing(args);
     case Family::AllyEnemy: return ally_enemy(game, name, args);
+    case Family::Equipment: return equipment_command(game, name, receiver, args);
+    case Family::Timers: return timer_handler_command(game, name, receiver, args);
+    case Family::Character: return character_command(game, context, name, receiver, args);
     case Family::Other:
       if (name == "getposarray") return position_array(game, receiver);
       if (name == "conditionprint") return condition_print(game, receiver);

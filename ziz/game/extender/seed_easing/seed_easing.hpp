@@ -16,8 +16,7 @@ script::CommandResult seed_easing_commands(Game& game, const CommandContext& con
                                            std::optional<FormId> receiver,
                                            std::span<const script::ScriptValue> args);
 
-// Every name of the entry; the ones whose commands are not here yet are
-// left to the later entries.
+// Every name of the entry.
 inline constexpr CommandNames SEED_EASING_NAMES{
     "\x07" "setseed" "\x11" "setrandomizerseed" "\x0b" "setformseed" "\x10" "setseedusingform"
     "\x07" "getseed" "\x11" "getrandomizerseed" "\x0b" "advanceseed" "\x0a" "randseeded"
@@ -38,18 +37,5 @@ inline constexpr CommandNames SEED_EASING_NAMES{
     "\x0b" "getposarray" "\x0e" "conditionprint" "\x1b" "topicinfogetresponsestrings"
     "\x14" "modnumericinisetting" "\x13" "isoutsidemainthread"};
 static_assert(SEED_EASING_NAMES.well_formed());
-
-// The names answered so far: seeded random numbers, easing, allies and
-// enemies, and the small commands; the equipment, timer-handler and
-// character commands are left to the later entries until they are here.
-inline constexpr CommandNames SEED_EASING_ANSWERED_NAMES{
-    "\x07" "setseed" "\x11" "setrandomizerseed" "\x0b" "setformseed" "\x10" "setseedusingform"
-    "\x07" "getseed" "\x11" "getrandomizerseed" "\x0b" "advanceseed" "\x0a" "randseeded"
-    "\x1a" "generateseededrandomnumber" "\x16" "getrandompercentseeded"
-    "\x0e" "applyeasingalt" "\x07" "easealt"
-    "\x0b" "setallytemp" "\x0e" "setallyshowoff" "\x0c" "setenemytemp" "\x0f" "setenemyshowoff"
-    "\x0b" "getposarray" "\x0e" "conditionprint" "\x1b" "topicinfogetresponsestrings"
-    "\x14" "modnumericinisetting" "\x13" "isoutsidemainthread"};
-static_assert(SEED_EASING_ANSWERED_NAMES.well_formed());
 
 }  // namespace ziz::game

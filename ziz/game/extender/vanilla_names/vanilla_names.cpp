@@ -1,5 +1,7 @@
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <variant>
 
@@ -109,9 +111,11 @@ CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::s
     return failed("winnings level must be an integer from 0 to 4");
   PlayerState& player = game.player;
   if (!player.casino_earnings.contains(*casino) && !player.casino_levels.contains(*casino)) return number(0);
-  // The maximum is unsigned in the record, so a level never makes the
-  // earnings negative.
-  const std::uint64_t earnings = static_cast<std::uint64_t>(*level) * record->max_winnings / 4;
+  // A script may set a negative maximum; it counts as none, so a level
+  // never makes the earnings negative.
+  const std::int32_t maximum = std::bit_cast<std::int32_t>(record->max_winnings);
+  const std::uint64_t earnings =
+      static_cast<std::uint64_t>(*level) * static_cast<std::uint64_t>(std::max(maximum, 0)) / 4;
   player.casino_earnings[*casino] = static_cast<std::uint32_t>(earnings);
   player.casino_levels[*casino] = static_cast<std::int32_t>(*level);
   return number(0);

@@ -1,0 +1,175 @@
+// Perk and skill points per level, challenge progress, actors near a
+// reference, the murderer and sleep-wait flags, and radiation values.
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/seed_easing/actor_commands.hpp"
+#include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr std::uint16_t LEVEL_UP_MENU = 1027;
+constexpr std::int64_t DEFAULT_LEVELS_PER_PERK = 2;
+constexpr std::uint16_t INVISIBILITY = 47;
+constexpr std::uint16_t CHAMELEON = 48;
+constexpr unsigned char DETECTED = 2;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
+
+bool flag_arg(Args args, std::size_t i) {
+  const auto* n = num_arg(args, i);
+  return n != nullptr && n->value != 0;
+}
+
+// The level the commands describe: the next one, unless the level-up menu
+// is open for the current one.
+std::int64_t described_level(const Game& game, Args args) {
+  std::int64_t level = 0;
+  if (const auto* n = num_arg(args, 0)) level = saturate_cast<std::int32_t>(n->value);
+  if (level == 0) level = game.player.level ? static_cast<std::int64_t>(*game.player.level) : game.sim.player_level();
+  if (!menu_mode(game, LEVEL_UP_MENU)) ++level;
+  return level;
+}
+
+std::int64_t levels_per_perk(const Game& game) {
+  const snap::Setting* s = sim::game_setting(game.sim, "iLevelsPerPerk");
+  if (s == nullptr) return DEFAULT_LEVELS_PER_PERK;
+  if (const auto* i = std::get_if<std::int32_t>(s)) return *i;
+  if (const auto* f = std::get_if<float>(s)) return saturate_cast<std::int32_t>(*f);
+  return DEFAULT_LEVELS_PER_PERK;
+}
+
+struct Placement {
+  FormId cell = 0;
+  std::array<float, 3> pos{};
+};
+
+std::optional<Placement> placement(const Game& game, FormId ref) {
+  if (const sim::RefState* live = game.sim.live_ref(ref)) {
+    if (!live->cell) return std::nullopt;
+    return Placement{*live->cell, {live->pos[0], live->pos[1], live->pos[2]}};
+  }
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref);
+  if (placed == nullptr || !placed->cell) return std::nullopt;
+  return Placement{*placed->cell, placed->pos};
+}
+
+// An exterior cell lies in its worldspace; an interior is a space of its own.
+FormId space_of(const Game& game, FormId cell) {
+  const auto& worlds = game.sim.world_data->cell_worldspaces;
+  auto it = worlds.find(cell);
+  return it == worlds.end() ? cell : it->second;
+}
+
+bool counted_enabled(const Game& game, FormId ref) {
+  const bool known = game.sim.is_live(ref) || game.sim.world_data->placed_ref(ref) != nullptr;
+  return !known || ref_is_enabled(game, ref);
+}
+
+bool hidden(Game& game, FormId actor) {
+  for (std::uint16_t code : {INVISIBILITY, CHAMELEON})
+    if (const Result<double> v = actor_value(game, actor, code); v && *v > 0) return true;
+  return false;
+}
+
+CommandResult actors_in_range(Game& game, FormId receiver, Args args) {
+  const auto* r = num_arg(args, 0);
+  const double radius = r != nullptr ? r->value : 0;
+  const auto* f = num_arg(args, 1);
+  const std::int64_t flags = f != nullptr ? saturate_cast<std::int64_t>(f->value) : 0;
+  const std::optional<Placement> at = placement(game, receiver);
+  if (!at) return number(0);
+  const FormId space = space_of(game, at->cell);
+  std::set<FormId> candidates = loaded_actors(game);
+  candidates.insert(PLAYER_REF);
+  std::size_t count = 0;
+  for (FormId actor : candidates) {
+    if (actor == receiver) continue;
+    const std::optional<Placement> p = placement(game, actor);
+    if (!p || space_of(game, p->cell) != space) continue;
+    const double dx = p->pos[0] - at->pos[0], dy = p->pos[1] - at->pos[1], dz = p->pos[2] - at->pos[2];
+    if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= radius) || !counted_enabled(game, actor)) continue;
+    if ((flags & 1) != 0)
+      if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
+    if ((flags & 2) != 0 && hidden(game, actor)) continue;
+    if ((flags & 4) != 0) {
+      auto d = game.detections.find(FormPair{receiver, actor});
+      if (!combat_target_of(game, actor) || d == game.detections.end() || d->second.level != DETECTED) continue;
+    }
+    ++count;
+  }
+  return number(static_cast<double>(count));
+}
+
+CommandResult challenge_progress(const Game& game, Args args) {
+  const std::optional<FormId> challenge = arg_form_id(args, 0);
+  if (!challenge || !game.data.challenges.contains(*challenge)) return number(0);
+  auto it = game.player.challenges.find(*challenge);
+  return number(it == game.player.challenges.end() ? 0 : it->second.progress);
+}
+
+CommandResult radiation(const Game& game, FormId ref) {
+  if (auto it = game.radiation_overrides.find(ref); it != game.radiation_overrides.end()) return number(it->second);
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref);
+  return number(placed != nullptr && placed->extras->radiation ? *placed->extras->radiation : 0);
+}
+
+}  // namespace
+
+CommandResult character_command(Game& game, const CommandContext& context, std::string_view name,
+                                std::optional<FormId> receiver, Args args) {
+  if (name.starts_with("getcalculatedperk")) {
+    const std::int64_t n = levels_per_perk(game);
+    return number(n >= 1 && described_level(game, args) % n == 0 ? 1 : 0);
+  }
+  if (name.starts_with("getcalculatedskill")) {
+    const auto level = saturate_cast<std::int32_t>(static_cast<double>(described_level(game, args)));
+    return number(level_up_skill_points(game, level));
+  }
+  if (name == "getchallengeprogress") return challenge_progress(game, args);
+  if (name == "isjumping")
+    return call_function_by_name(game, context, "isinair", receiver.has_value(), receiver.value_or(0),
+                                 std::span<const ScriptValue>{});
+  if (name == "isanimplayingexcond")
+    return call_function_by_name(game, context, "isanimplayingex", receiver.has_value(), receiver.value_or(0),
+                                 args);
+  if (name == "setispcamurderer") {
+    game.player.murderer = flag_arg(args, 0);
+    return number(0);
+  }
+  if (name == "getpchassleepwaitoverride") return number(game.player.fast_travel.wait_disabled ? 1 : 0);
+  if (name == "setpchassleepwaitoverride") {
+    game.player.fast_travel.wait_disabled = flag_arg(args, 0);
+    return number(0);
+  }
+  if (!receiver) return number(0);
+  if (name == "getnumactorsinrangefromref") return actors_in_range(game, *receiver, args);
+  if (name == "getradiationextradata") return radiation(game, *receiver);
+  const auto* value = num_arg(args, 0);
+  game.radiation_overrides[*receiver] = static_cast<float>(value != nullptr ? value->value : 0);
+  return number(1);
+}
+
+}  // namespace ziz::game
