@@ -50,7 +50,7 @@ CallResult reward_xp(Game& game, const ScriptCall& call, CallArgs args) {
   if (game.coop_replay) return CallValue::num(0);
   const double amount = ZIZ_TRY(arg_number(args, 0));
   const double x = std::trunc(amount);
-  if (is_revision_script(call)) {
+  if (is_revision_script_key(call)) {
     revision_keeps(fmt::format("the experience ({} XP not given again)", x));
     return CallValue::num(0);
   }
@@ -60,7 +60,7 @@ CallResult reward_xp(Game& game, const ScriptCall& call, CallArgs args) {
 }
 
 CallResult reset_xp(Game& game, const ScriptCall& call, CallArgs) {
-  if (is_revision_script(call)) {
+  if (is_revision_script_key(call)) {
     revision_keeps(fmt::format("the experience ({} XP)", game.player.xp));
     return CallValue::num(0);
   }

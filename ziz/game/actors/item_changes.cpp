@@ -207,7 +207,7 @@ void notify_equipped(Game& game, FormId actor, FormId item, std::span<const Form
   run_item_block(game, actor, item, BLOCK_ON_EQUIP, extra);
 }
 
-void refresh_after_equipment(Game& game, FormId actor) { refresh_actor_state(game, actor, game.refresh_guard); }
+void refresh_after_equipment(Game& game, FormId actor) { refresh_actor_equipment(game, actor); }
 
 FunctionFamily item_change_functions() { return BINDINGS; }
 

@@ -157,7 +157,7 @@ CallResult set_level(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = call.receiver.value_or(call.self_ref.value_or(PLAYER_REF));
   const std::int32_t level = whole_i32(ZIZ_TRY(arg_number(args, 0)));
   if (actor == PLAYER_REF) {
-    if (is_revision_script(call)) {
+    if (is_revision_script_key(call)) {
       log::info("ziz_game::revision",
                 fmt::format("revision: keeps {}", fmt::format("the level ({})", player_level(game))));
       return CallValue::num(0);

@@ -98,12 +98,7 @@ CallResult remove_perk(Game& game, const ScriptCall& call, CallArgs args) {
     refresh_perk_effects(game, c.target);
     return CallValue::num(0);
   }
-  const snap::PerkData* record = perk_record(game, c.perk);
-  if ((record == nullptr || !record->is_trait) && is_revision_script(call)) {
-    if (game.player.perks.contains(c.perk))
-      log::info("ziz_game::revision", fmt::format("revision: keeps the perk {}", form_label(game.data, c.perk)));
-    return CallValue::num(0);
-  }
+  if (revision_keeps_perk(game, call, c.target, c.perk)) return CallValue::num(0);
   if (c.teammate) {
     game.player.teammate_perks.erase(c.perk);
     return CallValue::num(0);

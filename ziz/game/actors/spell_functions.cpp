@@ -37,7 +37,7 @@ void add_once(std::vector<FormId>& list, FormId id) {
 // Before the spell functions read or change spells, the actor's perk
 // abilities, abilities and worn enchantments are brought in line; a refresh
 // started from inside one does nothing.
-void refresh_for_magic(Game& game, FormId actor) { refresh_actor_state(game, actor, game.refresh_guard); }
+void refresh_for_magic(Game& game, FormId actor) { refresh_actor_equipment(game, actor); }
 
 // An effect's own script ending its instance must not run its finish
 // block from inside itself; the effect runner learns of it by the flag.

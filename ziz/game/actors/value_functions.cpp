@@ -126,7 +126,7 @@ CallResult get_permanent_actor_value(Game& game, const ScriptCall& call, CallArg
 
 CallResult set_actor_value_body(Game& game, const ScriptCall& call, CallArgs args) {
   const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
-  if (is_player(v.receiver) && is_revision_script(call) && (av::is_skill(v.code) || av::is_attribute(v.code))) {
+  if (is_player(v.receiver) && is_revision_script_key(call) && (av::is_skill(v.code) || av::is_attribute(v.code))) {
     const std::string what =
         av::is_skill(v.code)
             ? fmt::format("the skill {} (points spent stay)", actor_value_name(v.code))

@@ -214,7 +214,7 @@ CoopUniques coop_uniques_index(const snap::GameData& data, const snap::SimData& 
             companion_actors.insert(users->second.begin(), users->second.end());
         } else if (info_owner != nullptr) {
           if (auto info = data.dialogue_entries.find(info_owner->form_id); info != data.dialogue_entries.end())
-            if (const std::optional<FormId> speaker = info_speaker(data, info->second)) companion_actors.insert(*speaker);
+            if (const std::optional<FormId> speaker = form_extra_u32(data, info->second)) companion_actors.insert(*speaker);
         }
         continue;
       }
@@ -270,7 +270,7 @@ CoopUniques coop_uniques_index(const snap::GameData& data, const snap::SimData& 
   std::map<FormId, Speakers> quest_speakers;
   for (const auto& [id, info] : data.dialogue_entries) {
     if (!info.link_a) continue;
-    const std::optional<FormId> speaker = info_speaker(data, info);
+    const std::optional<FormId> speaker = form_extra_u32(data, info);
     if (!speaker) continue;
     Speakers& s = quest_speakers[*info.link_a];
     ++s.spoken;
@@ -285,7 +285,7 @@ CoopUniques coop_uniques_index(const snap::GameData& data, const snap::SimData& 
   for (const auto& [perk, info_id] : dialogue_perks) {
     auto info = data.dialogue_entries.find(info_id);
     if (info == data.dialogue_entries.end()) continue;
-    const std::optional<FormId> speaker = info_speaker(data, info->second);
+    const std::optional<FormId> speaker = form_extra_u32(data, info->second);
     auto reward = index.rewards.find(perk);
     if (speaker && companion_actors.contains(*speaker) && reward != index.rewards.end() &&
         reward->second.kind == RewardKind::Perk)

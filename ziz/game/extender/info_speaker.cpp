@@ -12,7 +12,7 @@ constexpr std::uint16_t GET_IS_ID = 72;
 
 }  // namespace
 
-std::optional<FormId> info_speaker(const snap::GameData& data, const snap::DialogueInfo& info) {
+std::optional<FormId> form_extra_u32(const snap::GameData& data, const snap::DialogueInfo& info) {
   std::optional<FormId> candidate = info.speaker;
   for (const snap::Condition& c : info.conditions) {
     if (c.function != GET_IS_ID || !std::holds_alternative<snap::RunOnSubject>(c.run_on)) continue;

@@ -15,6 +15,6 @@ namespace ziz::game {
 
 using FormId = std::uint32_t;
 
-std::optional<FormId> info_speaker(const snap::GameData& data, const snap::DialogueInfo& info);
+std::optional<FormId> form_extra_u32(const snap::GameData& data, const snap::DialogueInfo& info);
 
 }  // namespace ziz::game

@@ -1,7 +1,14 @@
 #include "ziz/game/extender/revision.hpp"
 
+#include <fmt/format.h>
+
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/perk_records.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
@@ -10,6 +17,15 @@ bool is_revision_caller_key(std::string_view key) {
   return bar != std::string_view::npos && iequals(key.substr(bar + 1), "SCPT 0x001164A4");
 }
 
-bool is_revision_script(const ScriptCall& call) { return is_revision_caller_key(call.unit()); }
+bool is_revision_script_key(const ScriptCall& call) { return is_revision_caller_key(call.unit()); }
+
+bool revision_keeps_perk(const Game& game, const ScriptCall& call, FormId target, FormId perk) {
+  if (target != PLAYER_REF) return false;
+  const snap::PerkData* record = perk_record(game, perk);
+  if ((record != nullptr && record->is_trait) || !is_revision_script_key(call)) return false;
+  if (game.player.perks.contains(perk))
+    log::info("ziz_game::revision", fmt::format("revision: keeps the perk {}", form_label(game.data, perk)));
+  return true;
+}
 
 }  // namespace ziz::game

@@ -18,7 +18,10 @@ void play_sound_event(Game& game, SoundRequest& request) {
       game.heard_sounds->size() < SOUND_LIST_LIMIT)
     game.heard_sounds->emplace_back(request.sound, *request.emitter);
   game.sound_instance_counter += 1;
-  game.sound_instances.push_back(SoundInstance{request.emitter, game.tick, game.sound_instance_counter, request.sound});
+  game.sound_instances.push_back(SoundInstance{.emitter = request.emitter,
+                                               .stamp = game.tick,
+                                               .instance = game.sound_instance_counter,
+                                               .sound = request.sound});
   request.instance = game.sound_instance_counter;
   if (game.recent_sounds.size() >= SOUND_LIST_LIMIT) game.recent_sounds.erase(game.recent_sounds.begin());
   game.recent_sounds.push_back(request);

@@ -474,6 +474,9 @@ struct SoundInstance {
   std::uint64_t stamp = 0;  // the game's tick
   std::uint32_t instance = 0;
   FormId sound = 0;
+  std::optional<double> end_time;          // on the sound clock; none: plays until stopped
+  std::optional<std::uint64_t> stop_mark;  // the tick StopSound stopped it at
+  bool playing = true;
   friend bool operator==(const SoundInstance&, const SoundInstance&) = default;
 };
 
@@ -702,6 +705,21 @@ struct GameWorld {
   // the shown flag on its own. Not saved.
   HashMap<FormId, std::uint8_t> quest_flag_overrides;
   HashMap<FormId, bool> quest_shown_overrides;
+  // Lists and names scripts set, read before the records': a form's spell
+  // list, a cell's regions, a quest objective's targets, the names of map
+  // markers and of regions on the map, keywords (lower case), and whether
+  // a form counts as an
+  // internal marker. Further cells the game keeps buffered besides the
+  // loaded ones, and the StopSound requests (sound, the sound counter).
+  HashMap<FormId, std::vector<FormId>> spell_list_overrides;
+  HashMap<FormId, std::vector<FormId>> cell_region_overrides;
+  std::map<std::pair<FormId, std::int32_t>, std::vector<FormId>> objective_targets;
+  HashMap<FormId, std::string> map_marker_names;
+  HashMap<FormId, std::string> region_map_name_edits;
+  HashMap<FormId, std::set<std::string>> form_keywords;
+  std::map<FormId, bool> internal_marker_overrides;
+  FormSet buffered_cell_ids;
+  std::vector<std::pair<FormId, std::uint32_t>> sound_stop_requests;
   // Records created or edited at run time and per-form overrides, keyed by
   // the id that was edited; each is asked before the game data.
   HashMap<FormId, snap::PackageData> package_edits;

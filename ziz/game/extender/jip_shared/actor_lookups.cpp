@@ -12,8 +12,24 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+bool listed_in_game_data_lists(std::optional<FormId> form, const Game& game) {
+  if (!form) return false;
+  for (const auto& [key, rows] : game.data.need_stages)
+    for (const snap::U32Triple& t : rows)
+      if (t[0] == *form) return true;
+  return false;
+}
+
+bool reference_not_disabled(std::uint32_t tag, FormId reference, const Game& game) {
+  if (tag != 1) return false;
+  if (!game.extra.contains(reference)) return true;
+  return ref_is_enabled(game, reference);
+}
 
 bool is_spell_form(std::optional<FormId> form, const Game& game) {
   return form_has_type_resolved(game, form, "SPEL").is;

@@ -25,6 +25,13 @@ bool is_leveled_actor_list(std::optional<FormId> form, const Game& game);
 // The form's own record type is SPEL or ENCH.
 bool is_spell_or_enchantment(std::optional<FormId> form, const Game& game);
 
+// The id is the first number of an item in some list of the game data's
+// table of triples.
+bool listed_in_game_data_lists(std::optional<FormId> form, const Game& game);
+// A calling reference (tag 1) that is no actor, or an actor that is not
+// disabled.
+bool reference_not_disabled(std::uint32_t tag, FormId reference, const Game& game);
+
 // A field (overlay first) as a whole number: numbers cut toward zero and
 // held to 0..2^64-1, forms as their id, anything else 0.
 std::uint64_t record_field_u64(const Game& game, FormId form, std::string_view tag, std::string_view path);

@@ -9,6 +9,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 namespace {
@@ -37,6 +38,8 @@ DataParts parts() {
   p.add_record(PERSON, "NPC_", {{"PNAM", R"("0x00008320")"}});
   p.place(BEAST_REF, BEAST, "ACRE", CELL);
   p.place(PERSON_REF, PERSON, "ACHR", CELL);
+  p.data.need_stages[3] = {{0x10, 1, 2}, {0x11, 3, 4}};
+  p.data.need_stages[9] = {{5, 0x12, 0x13}};
   return p;
 }
 
@@ -96,6 +99,24 @@ TEST_F(ActorLookups, LastHitPartAndItsNodeOnCreaturesOnly) {
   EXPECT_EQ(hit_part_node_name(g.game, BEAST_REF, 7), std::nullopt);
   EXPECT_EQ(hit_part_node_name(g.game, PERSON_REF, 1), std::nullopt);
   EXPECT_EQ(hit_part_node_name(g.game, 0x83FF, 1), std::nullopt);
+}
+
+TEST_F(ActorLookups, ListedByTheFirstNumberOfATriple) {
+  for (const auto& [form, listed] : {std::pair<std::optional<FormId>, bool>{0x10, true}, {0x11, true}, {5, true},
+                                     {0x12, false}, {0x13, false}, {std::nullopt, false}})
+    EXPECT_EQ(listed_in_game_data_lists(form, g.game), listed) << form.value_or(0);
+}
+
+TEST_F(ActorLookups, NotDisabledUnlessAnActorEntryIsDisabled) {
+  EXPECT_TRUE(reference_not_disabled(1, BEAST_REF, g.game));  // no entry
+  EXPECT_FALSE(reference_not_disabled(0, BEAST_REF, g.game));
+  actor_entry_mut(g.game, BEAST_REF);
+  EXPECT_TRUE(reference_not_disabled(1, BEAST_REF, g.game));
+  g.game.sim.live_refs.insert_or_assign(BEAST_REF, sim::RefState{.base = BEAST, .cell = CELL, .enabled = false});
+  EXPECT_FALSE(reference_not_disabled(1, BEAST_REF, g.game));
+  // Without an entry the world's flag is not asked.
+  g.game.sim.live_refs.insert_or_assign(PERSON_REF, sim::RefState{.base = PERSON, .cell = CELL, .enabled = false});
+  EXPECT_TRUE(reference_not_disabled(1, PERSON_REF, g.game));
 }
 
 }  // namespace

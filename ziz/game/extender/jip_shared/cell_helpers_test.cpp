@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -63,6 +65,53 @@ TEST(FindNorthMarker, ExactEditorIdInAnyCaseAndTheWalkGoesOn) {
   EXPECT_FLOAT_EQ(*ref_heading(g.game.sim, NORTH_REF), 1.5f);
   EXPECT_TRUE(g.game.sim.is_live(NORTH_REF));
   EXPECT_EQ(ref_heading(g.game.sim, 0x7FFF), std::nullopt);
+}
+
+TEST(CellBuffer, BufferedAndLoadedCellsOnce) {
+  DataGame g(DataParts{});
+  EXPECT_TRUE(buffered_cells(g.game).empty());
+  EXPECT_EQ(buffered_cell(5, g.game), (FormTest{false, 5}));
+  g.game.loaded_cells = {5, 9};
+  g.game.buffered_cell_ids = {9, 2};
+  EXPECT_EQ(buffered_cells(g.game), (std::set<FormId>{2, 5, 9}));
+  for (FormId cell : {2u, 5u, 9u}) EXPECT_TRUE(is_cell_buffered(g.game, cell)) << cell;
+  EXPECT_FALSE(is_cell_buffered(g.game, 3));
+  EXPECT_EQ(buffered_cell(2, g.game), (FormTest{true, 2}));
+  EXPECT_EQ(buffered_cell(std::nullopt, g.game), (FormTest{}));
+}
+
+TEST(WorldspacePersistentCell, ByWorldspace) {
+  snap::WorldData world;
+  world.u32_map_7.insert_or_assign(0x3C, 0x3D);
+  EXPECT_EQ(worldspace_persistent_cell(world, 0x3C), 0x3Du);
+  EXPECT_EQ(worldspace_persistent_cell(world, 0x3D), std::nullopt);
+}
+
+TEST(IsMarkerModel, FileNameOrMarkersFolder) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Markers\\Door.nif", true},          {"meshes/markers/x.nif", true},    {"Clutter\\MarkerX.NIF", true},
+      {"marker.nif", true},                  {"Clutter\\SkyMarker.nif", false}, {"markersfolder\\a.nif", false},
+      {"clutter\\mymarkers\\a.nif", false}, {"", false},
+  };
+  for (const auto& [path, is] : cases) EXPECT_EQ(is_marker_model(path), is) << path;
+}
+
+TEST(IsInternalMarker, OverrideThenModelThenEditorId) {
+  constexpr FormId NAMED = 0x7F20, MODELLED = 0x7F21, PLAIN_MODEL = 0x7F22, BARE = 0x7F23;
+  DataParts p;
+  p.data.editor_ids[NAMED] = "XMarkerHeading";
+  p.data.editor_ids[MODELLED] = "CampMarker";
+  p.add_record(MODELLED, "STAT", {{"MODL", R"("Rocks\\Rock01.nif")"}});
+  p.add_record(PLAIN_MODEL, "STAT", {{"MODL", R"("Markers\\Spot.nif")"}});
+  DataGame g(p);
+  EXPECT_TRUE(is_internal_marker(g.game, NAMED));
+  EXPECT_FALSE(is_internal_marker(g.game, MODELLED));  // the model decides over the editor id
+  EXPECT_TRUE(is_internal_marker(g.game, PLAIN_MODEL));
+  EXPECT_FALSE(is_internal_marker(g.game, BARE));
+  g.game.internal_marker_overrides[NAMED] = false;
+  g.game.internal_marker_overrides[BARE] = true;
+  EXPECT_FALSE(is_internal_marker(g.game, NAMED));
+  EXPECT_TRUE(is_internal_marker(g.game, BARE));
 }
 
 }  // namespace

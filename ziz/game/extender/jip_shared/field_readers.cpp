@@ -7,6 +7,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
@@ -106,6 +107,22 @@ std::optional<std::int8_t> faction_rank_override(const Game& game, FormId base, 
 const snap::NameFlag* recipe_category_entry(const snap::GameData& data, FormId form) {
   auto it = data.recipe_categories.find(form);
   return it == data.recipe_categories.end() ? nullptr : &it->second;
+}
+
+std::vector<FormId> spell_list_ids(const Game& game, FormId form) {
+  if (auto it = game.spell_list_overrides.find(form); it != game.spell_list_overrides.end()) return it->second;
+  std::vector<FormId> ids;
+  for (const esm::Value* v : record_values(game.data, form, "SPLO")) {
+    if (v == nullptr || !v->is_string()) continue;
+    std::string_view text = v->get_ref<const std::string&>();
+    while (text.starts_with("0x")) text.remove_prefix(2);
+    if (const std::optional<std::uint32_t> id = parse_hex_u32(text)) ids.push_back(*id);
+  }
+  return {ids.rbegin(), ids.rend()};
+}
+
+std::size_t spell_list_count(std::optional<FormId> form, const Game& game) {
+  return form ? spell_list_ids(game, *form).size() : 0;
 }
 
 std::optional<FormId> parse_form_id_text_alt(const esm::Value& value) {

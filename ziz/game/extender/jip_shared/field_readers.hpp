@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "ziz/esm/decode.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -42,6 +43,12 @@ struct ActorBaseArg {
 // passes for an NPC_ or CREA.
 ActorBaseArg arg_actor_base(std::span<const script::ScriptValue> args, std::optional<FormId> receiver,
                             const Game& game, std::size_t index);
+
+// A form's spell list: the one scripts set for the id itself, else its
+// record's SPLO ids (hexadecimal texts) from the last to the first.
+std::vector<FormId> spell_list_ids(const Game& game, FormId form);
+// 0 without a form.
+std::size_t spell_list_count(std::optional<FormId> form, const Game& game);
 
 // A base effect's script: the game's for the id as given, else the
 // effect's own; only for script effects (after clones).

@@ -23,7 +23,15 @@ DataParts parts() {
   DataParts p;
   p.add_record(WATER, "WATR",
                {{"DNAM", R"({"shallow":{"red":12,"green":34,"blue":56},"name":"x","form":"0x00000010"})"}});
-  p.add_record(NPC, "NPC_", {{"INAM", R"("0x00000123")"}, {"TPLT", R"("0x00000000")"}});
+  p.add_record(NPC, "NPC_",
+               {{"INAM", R"("0x00000123")"},
+                {"TPLT", R"("0x00000000")"},
+                {"SPLO", R"("0x00000001")"},
+                {"SPLO", "7"},
+                {"SPLO", R"("0x0x00000002")"},
+                {"SPLO", R"("0xSPELL")"},
+                {"SPLO", R"("+1F")"},
+                {"SPLO", R"("0x100000000")"}});
   p.data.messages[MESSAGE] = snap::MessageData{.flag = true};
   snap::BaseRecord armor;
   armor.form_id = ARMOR;
@@ -119,6 +127,20 @@ TEST(ParseFormIdTextAlt, NumbersAndHexadecimalTexts) {
       {esm::Value("0X0x1"), std::nullopt},
   };
   for (const auto& [value, id] : cases) EXPECT_EQ(parse_form_id_text_alt(value), id) << value.dump();
+}
+
+TEST_F(FieldReaders, SpellListsFromTheRecordLastFirstUntilAScriptSetsOne) {
+  // Texts that are no 32-bit hexadecimal number, and values that are no
+  // texts, are skipped.
+  EXPECT_EQ(spell_list_ids(g.game, NPC), (std::vector<FormId>{0x1F, 2, 1}));
+  EXPECT_EQ(spell_list_count(NPC, g.game), 3u);
+  EXPECT_EQ(spell_list_count(std::nullopt, g.game), 0u);
+  EXPECT_EQ(spell_list_ids(g.game, PLAIN), std::vector<FormId>{});
+  g.game.spell_list_overrides[NPC] = {9};
+  g.game.instance_parents[0xFF000E01] = NPC;
+  EXPECT_EQ(spell_list_ids(g.game, NPC), std::vector<FormId>{9});
+  // A clone has neither its source's list nor its record.
+  EXPECT_EQ(spell_list_count(0xFF000E01, g.game), 0u);
 }
 
 }  // namespace

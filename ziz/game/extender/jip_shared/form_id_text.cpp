@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 
 namespace ziz::game {
@@ -30,6 +31,22 @@ std::optional<FormId> next_text_form_id(std::span<const esm::Value* const> value
     if (read.found) return read.id;
   }
   return std::nullopt;
+}
+
+std::optional<FormId> next_grass_form_id(std::span<const std::pair<esm::Signature, esm::Value>> subrecords,
+                                         std::size_t& position) {
+  static constexpr esm::Signature GNAM{'G', 'N', 'A', 'M'};
+  while (position < subrecords.size()) {
+    const auto& [sig, value] = subrecords[position++];
+    if (sig != GNAM) continue;
+    if (const FormIdText read = parse_form_id_text(&value, 0); read.found) return read.id;
+  }
+  return std::nullopt;
+}
+
+bool anim_entry_name_matches(const std::optional<std::string>& name, std::string_view pattern) {
+  if (pattern == "*") return true;
+  return name && iequals(*name, pattern);
 }
 
 std::vector<float> argument_floats(std::span<const script::ScriptValue> args, std::size_t start, std::size_t end) {

@@ -1,11 +1,14 @@
 #pragma once
-// Form ids that decoded records hold as text ("0x0001F3A2"), and readers of
-// call arguments as coordinate lists.
+// Form ids that decoded records hold as text ("0x0001F3A2"), steps over
+// record and entry lists, and readers of call arguments as coordinate
+// lists.
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ziz/esm/decode.hpp"
@@ -32,6 +35,27 @@ std::optional<FormId> form_id_of_text(std::string_view text);
 // From `position` on, the first value that is a text naming a nonzero id;
 // `position` is left past it, or at the end when none is left.
 std::optional<FormId> next_text_form_id(std::span<const esm::Value* const> values, std::size_t& position);
+
+// From `position` on, the next GNAM subrecord of a land texture whose text
+// names a nonzero id; `position` is left past it, or at the end.
+std::optional<FormId> next_grass_form_id(std::span<const std::pair<esm::Signature, esm::Value>> subrecords,
+                                         std::size_t& position);
+
+// An animation entry's name against a pattern: equal in any ASCII case, or
+// the pattern "*", which also takes an entry without a name.
+bool anim_entry_name_matches(const std::optional<std::string>& name, std::string_view pattern);
+// From `position` on, the next entry whose `name` matches, with its
+// position; every entry looked at advances `position`.
+template <class Entry>
+std::optional<std::pair<std::size_t, Entry>> next_matching_anim_entry(std::span<const Entry> entries,
+                                                                     std::size_t& position,
+                                                                     std::string_view pattern) {
+  while (position < entries.size()) {
+    const std::size_t at = position++;
+    if (anim_entry_name_matches(entries[at].name, pattern)) return std::pair<std::size_t, Entry>{at, entries[at]};
+  }
+  return std::nullopt;
+}
 
 // One single-precision number per argument position in [start, end): the
 // argument when it is a finite number, else 0.

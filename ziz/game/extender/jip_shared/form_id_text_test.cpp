@@ -52,5 +52,45 @@ TEST(ArgumentFloats, FiniteNumbersElseZero) {
   EXPECT_TRUE(argument_floats(args, 3, 1).empty());
 }
 
+TEST(NextGrassFormId, TheGnamSubrecordsThatNameForms) {
+  const auto sub = [](const char* tag, esm::Value v) {
+    return std::pair<esm::Signature, esm::Value>{
+        esm::Signature{static_cast<std::uint8_t>(tag[0]), static_cast<std::uint8_t>(tag[1]),
+                       static_cast<std::uint8_t>(tag[2]), static_cast<std::uint8_t>(tag[3])},
+        std::move(v)};
+  };
+  const std::vector<std::pair<esm::Signature, esm::Value>> record{
+      sub("EDID", "0x00000005"), sub("GNAM", "0x00000010"), sub("GNAM", "0x0"), sub("SNAM", "0x00000011"),
+      sub("GNAM", 18),           sub("GNAM", "0x00000012"),
+  };
+  std::size_t at = 0;
+  EXPECT_EQ(next_grass_form_id(record, at), 0x10u);
+  EXPECT_EQ(at, 2u);
+  EXPECT_EQ(next_grass_form_id(record, at), 0x12u);
+  EXPECT_EQ(next_grass_form_id(record, at), std::nullopt);
+  EXPECT_EQ(at, record.size());
+}
+
+struct AnimEntry {
+  std::optional<std::string> name;
+  int data = 0;
+};
+
+TEST(NextMatchingAnimEntry, NamesInAnyCaseOrEveryEntry) {
+  const std::vector<AnimEntry> entries{{"Idle", 1}, {std::nullopt, 2}, {"IDLE", 3}, {"Walk", 4}};
+  const std::span<const AnimEntry> list(entries);
+  std::size_t at = 0;
+  std::vector<std::pair<std::size_t, int>> every;
+  while (auto e = next_matching_anim_entry(list, at, "*")) every.emplace_back(e->first, e->second.data);
+  EXPECT_EQ(every, (std::vector<std::pair<std::size_t, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+  at = 0;
+  std::vector<std::pair<std::size_t, int>> idles;
+  while (auto e = next_matching_anim_entry(list, at, "idle")) idles.emplace_back(e->first, e->second.data);
+  EXPECT_EQ(idles, (std::vector<std::pair<std::size_t, int>>{{0, 1}, {2, 3}}));
+  EXPECT_EQ(at, entries.size());  // the entries after the last match were looked at too
+  at = 0;
+  EXPECT_EQ(next_matching_anim_entry(list, at, ""), std::nullopt);  // an unnamed entry matches only "*"
+}
+
 }  // namespace
 }  // namespace ziz::game

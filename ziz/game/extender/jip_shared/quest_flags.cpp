@@ -2,6 +2,9 @@
 
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/detection.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/items.hpp"
+#include "ziz/game/extender/iteration/item_conditions.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -86,6 +89,17 @@ std::optional<std::string> objective_display_text(const Game& game, FormId quest
   auto entry = record->second.objectives.find(objective);
   if (entry == record->second.objectives.end()) return std::nullopt;
   return entry->second.text;
+}
+
+bool has_poison_effect(const Game& game, FormId actor) {
+  for (const ActiveEffect& e : game.effects) {
+    if (e.target != actor || e.inactive) continue;
+    if (conditions_hold(game, e.source)) return true;
+    if (e.permanent || record_type(game.data, clone_source(game, e.source)) != "SPEL") continue;
+    const snap::ItemData* d = item_data(game, e.effect);
+    if (d != nullptr && (d->value_a & POISON_EFFECT_FLAGS) == POISON_EFFECT_FLAGS) return true;
+  }
+  return false;
 }
 
 double pc_detection_state(const Game& game) {

@@ -1,6 +1,7 @@
 #pragma once
-// Quest flags as GetQuestFlag and SetQuestFlag see them, the player's
-// detection state, and the record kind of a reference made during play.
+// Quest flags as GetQuestFlag and SetQuestFlag see them, whether an actor
+// is poisoned, the player's detection state, and the record kind of a
+// reference made during play.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,11 @@ void set_quest_flag(Game& game, FormId quest, std::uint64_t flag, bool on);
 
 // An objective's text: the one a script set, else the quest record's.
 std::optional<std::string> objective_display_text(const Game& game, FormId quest, std::int32_t objective);
+
+// An active effect on the actor that still counts and comes from a poison,
+// or, when not permanent, from a spell whose base effect is hostile and
+// detrimental.
+bool has_poison_effect(const Game& game, FormId actor);
 
 // 0 unseen, 1 seen (the first record about the player by detector), 2
 // noticed, 3 noticed by an actor fighting the player.

@@ -123,5 +123,55 @@ TEST_F(QuestFlags, LiveReferencesByTheirBasesType) {
   }
 }
 
+constexpr FormId POISON = 0x7C30, MIXED = 0x7C31, EMPTY = 0x7C32, SPELL = 0x7C33, MILD_SPELL = 0x7C34,
+                 SPELL_CLONE = 0x7C35, HOSTILE_FX = 0x7C40, MILD_FX = 0x7C41;
+
+DataParts poison_parts() {
+  DataParts p = parts();
+  p.data.item_records[HOSTILE_FX] = snap::ItemData{.value_a = 0x105};
+  p.data.item_records[MILD_FX] = snap::ItemData{.value_a = 0x001};
+  for (FormId item : {POISON, MIXED, EMPTY}) {
+    p.data.ingestibles[item] = snap::IngestibleData{};
+    p.set_type(item, "ALCH");
+  }
+  p.data.effect_lists[POISON] = {snap::EffectItem{.effect = HOSTILE_FX}, snap::EffectItem{.effect = HOSTILE_FX}};
+  p.data.effect_lists[MIXED] = {snap::EffectItem{.effect = HOSTILE_FX}, snap::EffectItem{.effect = MILD_FX}};
+  p.set_type(SPELL, "SPEL");
+  p.set_type(MILD_SPELL, "SPEL");
+  return p;
+}
+
+TEST(HasPoisonEffect, PoisonsAndHostileSpellsOnTheActor) {
+  DataGame g(poison_parts());
+  g.game.instance_parents[SPELL_CLONE] = SPELL;
+  struct Case {
+    FormId target, source, effect;
+    bool permanent, inactive, poisoned;
+  };
+  const Case cases[] = {
+      {ACTOR, POISON, MILD_FX, false, false, true},  // the item decides, not the record's effect
+      {ACTOR, POISON, MILD_FX, true, false, true},
+      {ACTOR, POISON, HOSTILE_FX, false, true, false},  // no longer counts
+      {NPC, POISON, HOSTILE_FX, false, false, false},   // on another actor
+      {ACTOR, MIXED, HOSTILE_FX, false, false, false},  // not every effect, and no spell
+      {ACTOR, EMPTY, HOSTILE_FX, false, false, false},
+      {ACTOR, SPELL, HOSTILE_FX, false, false, true},
+      {ACTOR, SPELL_CLONE, HOSTILE_FX, false, false, true},
+      {ACTOR, SPELL, HOSTILE_FX, true, false, false},  // an ability's effect
+      {ACTOR, MILD_SPELL, MILD_FX, false, false, false},
+  };
+  for (const Case& c : cases) {
+    g.game.effects = {ActiveEffect{.target = c.target, .source = c.source, .effect = c.effect,
+                                   .permanent = c.permanent, .inactive = c.inactive}};
+    EXPECT_EQ(has_poison_effect(g.game, ACTOR), c.poisoned) << std::hex << c.source << " " << c.effect;
+  }
+  g.game.effects.clear();
+  EXPECT_FALSE(has_poison_effect(g.game, ACTOR));
+  // One record that counts is enough, wherever it stands.
+  g.game.effects = {ActiveEffect{.target = ACTOR, .source = MIXED, .effect = MILD_FX},
+                    ActiveEffect{.target = ACTOR, .source = SPELL, .effect = HOSTILE_FX}};
+  EXPECT_TRUE(has_poison_effect(g.game, ACTOR));
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -54,6 +56,26 @@ std::optional<std::array<float, 3>> reference_center(Game& game, FormId referenc
   for (std::size_t i = 0; i < 3; ++i)
     pos[i] += (static_cast<float>(bounds->second[i]) + static_cast<float>(bounds->second[i + 3])) / 2.0f;
   return pos;
+}
+
+bool set_ref_placement(Game& game, FormId reference, std::optional<FormId> cell, const std::array<float, 3>& pos,
+                       const std::array<float, 3>& rot) {
+  constexpr FormId PLAYER = 0x14;
+  if (cell) *cell = sim::exterior_cell_at(*game.sim.world_data, *cell, pos[0], pos[1]).value_or(*cell);
+  const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, reference);
+  if (!state || *state == nullptr) return false;
+  sim::RefState& live = **state;
+  live.cell = cell;
+  live.pos = pos;
+  if (reference != PLAYER) live.rot = rot;
+  const FormId base = live.base;
+  if (reference_script(game, reference)) game.scripted_refs.insert(reference);
+  if (reference != PLAYER) {
+    game.moved.insert(reference);
+    const std::optional<std::string> type = record_type(game.data, base);
+    if (type != "CREA" && type != "LVLC" && type != "LVLN" && type != "NPC_") game.moved_non_actors.insert(reference);
+  }
+  return true;
 }
 
 LightAmount light_amount_at(const LightState& state, const std::array<float, 3>& point) {

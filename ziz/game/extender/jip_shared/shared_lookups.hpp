@@ -41,6 +41,14 @@ std::optional<float> item_condition(FormId item, const sim::Inventory& inventory
 // when the world has no such reference.
 std::optional<std::array<float, 3>> reference_center(Game& game, FormId reference);
 
+// Puts the reference in the cell (the exterior cell of the cell's
+// worldspace that holds the position when there is one; no cell: nowhere)
+// at the position and rotation (the player keeps his), with the moved-
+// reference bookkeeping of a move but no game event. False when the world
+// has no such reference.
+bool set_ref_placement(Game& game, FormId reference, std::optional<FormId> cell, const std::array<float, 3>& pos,
+                       const std::array<float, 3>& rot);
+
 // The lights about a point, with the two base levels (the first taken when
 // the selector is 1).
 struct LightSource {

@@ -74,5 +74,52 @@ TEST(LightAmountAt, BaseLevelThenEachLightInReach) {
   EXPECT_EQ(light_amount_at(state, {10, 0, 0}), (LightAmount{0, -300}));
 }
 
+TEST(SetRefPlacement, WhereAReferenceIsWithTheBookkeepingOfAMove) {
+  constexpr FormId WORLD = 0x8010, WEST = 0x8011, EAST = 0x8012, ROOM = 0x8013, NPC = 0x8014, SCRIPT = 0x8015,
+                   ROCK_REF = 0x8020, NPC_REF = 0x8021, SCRIPTED_REF = 0x8022, PLAYER = 0x14;
+  DataParts p;
+  p.world.cell_grid[WORLD].insert_or_assign({0, 0}, WEST);
+  p.world.cell_grid[WORLD].insert_or_assign({1, 0}, EAST);
+  p.world.cell_worldspaces.insert_or_assign(WEST, WORLD);
+  p.world.cell_worldspaces.insert_or_assign(EAST, WORLD);
+  p.set_type(NPC, "NPC_");
+  p.add_script(SCRIPT, testing::compiled_script("Watcher"));
+  p.data.u32_by_u32_34[BARE] = SCRIPT;
+  p.place(ROCK_REF, STATUE, "REFR", WEST).rot = {1, 2, 3};
+  p.place(NPC_REF, NPC, "ACHR", WEST);
+  p.place(SCRIPTED_REF, BARE, "REFR", WEST);
+  DataGame g(p);
+  g.game.scripted_refs.clear();
+  g.game.moved.clear();
+  g.game.moved_non_actors.clear();
+
+  // A position in the next grid cell east puts the rock there.
+  EXPECT_TRUE(set_ref_placement(g.game, ROCK_REF, WEST, {5000, 10, 20}, {0, 0, 1}));
+  const sim::RefState* rock = g.game.sim.live_ref(ROCK_REF);
+  ASSERT_NE(rock, nullptr);
+  EXPECT_EQ(rock->cell, EAST);
+  EXPECT_EQ(rock->pos, (sim::Vec3{5000, 10, 20}));
+  EXPECT_EQ(rock->rot, (sim::Vec3{0, 0, 1}));
+  // An interior is kept; no cell puts the reference nowhere.
+  EXPECT_TRUE(set_ref_placement(g.game, NPC_REF, ROOM, {5000, 0, 0}, {}));
+  EXPECT_EQ(g.game.sim.live_ref(NPC_REF)->cell, ROOM);
+  EXPECT_TRUE(set_ref_placement(g.game, SCRIPTED_REF, std::nullopt, {1, 1, 1}, {}));
+  EXPECT_EQ(g.game.sim.live_ref(SCRIPTED_REF)->cell, std::nullopt);
+  EXPECT_EQ(g.game.moved, (FormSet{ROCK_REF, NPC_REF, SCRIPTED_REF}));
+  EXPECT_EQ(g.game.moved_non_actors, (FormSet{ROCK_REF, SCRIPTED_REF}));
+  EXPECT_EQ(g.game.scripted_refs, FormSet{SCRIPTED_REF});
+
+  // The player keeps his rotation and stays out of the moved sets.
+  g.game.sim.live_refs.insert_or_assign(PLAYER, sim::RefState{.base = 7, .rot = {0, 0, 2}});
+  EXPECT_TRUE(set_ref_placement(g.game, PLAYER, WEST, {10, 10, 0}, {0, 0, 3}));
+  EXPECT_EQ(g.game.sim.live_ref(PLAYER)->rot, (sim::Vec3{0, 0, 2}));
+  EXPECT_EQ(g.game.sim.live_ref(PLAYER)->cell, WEST);
+  EXPECT_FALSE(g.game.moved.contains(PLAYER));
+
+  const FormSet moved = g.game.moved;
+  EXPECT_FALSE(set_ref_placement(g.game, 0x8FFF, WEST, {}, {}));
+  EXPECT_EQ(g.game.moved, moved);
+}
+
 }  // namespace
 }  // namespace ziz::game
