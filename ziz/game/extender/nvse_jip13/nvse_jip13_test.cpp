@@ -119,6 +119,25 @@ TEST_F(Physics, NamesAreMatchedWholeAndAliasesShareABody) {
   EXPECT_EQ(cached_command_entry("getrigidbodymass"), 49);
 }
 
+TEST(PhysicsPieces, AxesAndMaterialClasses) {
+  struct Axis {
+    ScriptValue arg;
+    std::optional<std::uint8_t> want;
+  };
+  const Axis axes[] = {{n(2.9), 2}, {n(3), std::nullopt}, {n(-0.5), std::nullopt}, {n(89), 1},
+                       {n(122), 2}, {n(91), std::nullopt}, {s("Y"), 1}, {s("xy"), std::nullopt},
+                       {s("w"), std::nullopt}, {r(1), std::nullopt}};
+  for (const Axis& a : axes) EXPECT_EQ(axis_arg(std::vector<ScriptValue>{a.arg}, 0), a.want);
+  EXPECT_EQ(axis_arg({}, 0), std::nullopt);
+  // Kind 1 codes index a table of 30 classes, modulo 32; past it, class 4.
+  struct Material {
+    std::uint32_t kind, code, want;
+  };
+  const Material materials[] = {{0, 3, 1}, {2, 3, 1}, {1, 0, 0}, {1, 1, 7}, {1, 29, 9},
+                                {1, 30, 4}, {1, 31, 4}, {1, 33, 7}, {1, 61, 9}};
+  for (const Material& m : materials) EXPECT_EQ(material_class(m.kind, m.code), m.want) << m.code;
+}
+
 TEST_F(Physics, ReadsOfTheCollisionObjects) {
   struct Case {
     const char* name;
