@@ -7,7 +7,10 @@
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
+#include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
+#include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
@@ -90,13 +93,13 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(44, "nvse_jip8_commands"),
     pending(45, "cursor_volume_commands"),
     pending(46, "jip_quest_perk_commands"),
-    pending(47, "nvse_jip14_commands"),
+    {47, "nvse_jip14_commands", nvse_jip14_commands},
     pending(48, "actor_detail_commands"),
-    pending(49, "nvse_jip13_commands"),
+    {49, "nvse_jip13_commands", nvse_jip13_commands},
     pending(50, "nvse_jip12_commands"),
     pending(51, "nvse_pp_commands"),
     pending(52, "nvse_lu2_commands"),
-    pending(53, "jip_race_face_commands"),
+    {53, "jip_race_face_commands", jip_race_face_commands},
     {54, "showoff_menu_vats_commands", showoff_levelup_commands},
     {55, "showoff_actor_commands", showoff_actor_data_commands},
     {56, "seed_easing_commands", seed_easing_commands},
@@ -154,6 +157,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {47, NVSE_JIP14_ANSWERED_NAMES, {}},
+    {49, NVSE_JIP13_NAMES, {}},
+    {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
     {56, SEED_EASING_NAMES, {}},
     {58, ZONE_ARMOR_ALT_NAMES, {}},
     {61, ANIM_BLEND_COMMAND_NAMES, {}},

@@ -65,6 +65,13 @@ ScopedThreadHooks::ScopedThreadHooks(ThreadHooks& hooks) : outer_(std::exchange(
 
 ScopedThreadHooks::~ScopedThreadHooks() { installed_hooks = outer_; }
 
+std::optional<RayHit> cast_ray(const std::array<float, 3>& from, const std::array<float, 3>& to,
+                               std::uint8_t filter) {
+  const std::shared_ptr<RayCastProvider> provider = thread_hooks().ray_cast;
+  if (!provider) return std::nullopt;
+  return provider->cast_ray(from, to, filter);
+}
+
 double call_seconds(const Game& game) {
   if (game.menu || game.dialogue || game.menu_hold || game.time_frozen) return 0;
   return game.config.frame_seconds;

@@ -3,6 +3,7 @@
 // and every handler run of the game: a run nested deep into the stack moves
 // to a scoped worker thread with a large stack, and the caller waits for it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,12 +41,36 @@ HandlerOutcome run_handler_nested(Game& game, const snap::CompiledScript& unit,
 // hold flag or the freeze is on; else one frame.
 double call_seconds(const Game& game);
 
-// Two per-thread slots that the embedding program fills (a ray-cast provider
-// and the host services); a worker starts from its caller's.
-struct ThreadHooks {
-  std::shared_ptr<void> first;
-  std::shared_ptr<void> second;
+// What a ray from `from` to `to` struck: the reference when it is one, the
+// surface material (kind and code) and the point.
+struct RayHit {
+  std::optional<FormId> ref;
+  std::uint32_t material_kind = 0;
+  std::uint32_t material_code = 0;
+  std::array<float, 3> point{};
+  friend bool operator==(const RayHit&, const RayHit&) = default;
 };
+
+// The embedding program's collision world; the filter byte picks the
+// layers the ray may strike.
+class RayCastProvider {
+ public:
+  virtual ~RayCastProvider() = default;
+  virtual std::optional<RayHit> cast_ray(const std::array<float, 3>& from, const std::array<float, 3>& to,
+                                         std::uint8_t filter) = 0;
+};
+
+// The per-thread services that the embedding program fills, one slot each;
+// a worker starts from its caller's. Scene, navmesh, world and geometry
+// queries take their own slots here as they are built.
+struct ThreadHooks {
+  std::shared_ptr<RayCastProvider> ray_cast;
+  std::shared_ptr<void> second;  // the host services
+};
+
+// The ray through this thread's provider; none without a provider or a hit.
+std::optional<RayHit> cast_ray(const std::array<float, 3>& from, const std::array<float, 3>& to,
+                               std::uint8_t filter);
 ThreadHooks& thread_hooks();
 
 // Makes `hooks` this thread's while it lives.

@@ -169,14 +169,20 @@ TEST_F(Udf, ThirtyNestedCallsRunTheThirtyFirstFails) {
 // A thread that ends after using its hooks ends cleanly (a worker of the
 // nested-run guard does so after every deep run).
 TEST(ThreadHooks, AThreadUsesTheProcesssHooksUntilItInstallsItsOwn) {
+  struct NoHits : RayCastProvider {
+    std::optional<RayHit> cast_ray(const std::array<float, 3>&, const std::array<float, 3>&, std::uint8_t) override {
+      return std::nullopt;
+    }
+  };
+  const auto provider = std::make_shared<NoHits>();
   const auto marker = std::make_shared<int>(1);
-  thread_hooks().first = marker;
+  thread_hooks().ray_cast = provider;
   std::thread([&] {
-    EXPECT_EQ(thread_hooks().first, marker);
+    EXPECT_EQ(thread_hooks().ray_cast, provider);
     ThreadHooks own;
     {
       const ScopedThreadHooks installed(own);
-      EXPECT_EQ(thread_hooks().first, nullptr);
+      EXPECT_EQ(thread_hooks().ray_cast, nullptr);
       thread_hooks().second = marker;
     }
     EXPECT_EQ(own.second, marker);

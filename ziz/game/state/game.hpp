@@ -34,6 +34,9 @@
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
+#include "ziz/game/extender/jip_race_face/saved_appearance.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
+#include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/tweaks.hpp"
@@ -1576,7 +1579,10 @@ struct Game : GameWorld,
               GameEffects,
               GameExtender,
               GameUi,
-              GameAnim {
+              GameAnim,
+              PhysicsState,
+              Jip14State,
+              RaceFaceState {
   const snap::GameData& data;  // borrowed for the game's whole life
   GameConfig config;
   ChaCha8 rng;       // script randomness, dialogue choices, item effects

@@ -1,0 +1,384 @@
+#include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/ownership_functions.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/identity.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/functions/perk_routines.hpp"
+#include "ziz/game/rules/perk_abilities.hpp"
+#include "ziz/game/runs/jg_events.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/perk_records.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+const CommandResult ZERO = number(0);
+
+std::optional<double> num_arg(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return n->value;
+}
+const std::string* text_arg(Args args, std::size_t i) {
+  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
+  return s != nullptr ? &s->text : nullptr;
+}
+
+FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
+bool has_type(const Game& game, std::optional<FormId> id, std::string_view type) {
+  return id && record_type(game.data, *id) == type;
+}
+// The form argument, else the calling reference.
+std::optional<FormId> form_or_receiver(Args args, std::size_t i, std::optional<FormId> receiver) {
+  if (std::optional<FormId> f = arg_form_id(args, i)) return f;
+  return receiver;
+}
+
+void set_field(Game& game, FormId form, std::string_view key, ScriptValue value) {
+  (void)set_form_field(game.field_edits, form, key, std::move(value));
+}
+
+// A field read as a number: a reference or an array as its id; a text or
+// nothing 0.
+double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
+  if (!v) return 0;
+  if (const auto* n = v->as_num()) return n->value;
+  if (const auto* r = v->as_ref()) return r->id;
+  if (const auto* a = v->as_array()) return a->id;
+  return 0;
+}
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> LOAD_SCREEN_TYPE_COLOUR_FIELDS{
+    {{"r", "font_1_red"}, {"g", "font_1_green"}, {"b", "font_1_blue"}}};
+
+// ---- record fields ----
+
+CommandResult set_race(Game& game, Args args) {
+  if (args.size() < 2) return ZERO;
+  const std::optional<FormId> npc = arg_form_id(args, 0);
+  const std::optional<FormId> race = arg_form_id(args, 1);
+  if (!npc || !has_type(game, race, "RACE")) return ZERO;
+  const FormId base = resolved(game, *npc);
+  if (!has_type(game, base, "NPC_") || base == PLAYER_BASE) return ZERO;
+  set_field(game, base, "RNAM/", ScriptValue::ref(*race));
+  return ZERO;
+}
+
+CommandResult set_actor_template(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> base = form_or_receiver(args, 1, receiver);
+  if (!base) return ZERO;
+  const FormTest actor = is_actor_base_form(resolved(game, *base), game.data);
+  const FormTest tmpl = is_actor_template_form(arg_form_id(args, 0), game.data);
+  if (actor.is && tmpl.is) set_field(game, actor.id, "TPLT/", ScriptValue::ref(tmpl.id));
+  return ZERO;
+}
+
+CommandResult set_actor_template_flag(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<double> flags = num_arg(args, 0);
+  if (!flags) return ZERO;
+  const auto mask = saturate_cast<std::int64_t>(*flags);
+  if (mask < 1 || mask > 1023) return ZERO;
+  const std::optional<FormId> base = form_or_receiver(args, 2, receiver);
+  if (!base) return ZERO;
+  const FormTest actor = is_actor_base_form(resolved(game, *base), game.data);
+  if (!actor.is) return ZERO;
+  std::uint64_t current = 0;
+  if (const std::optional<ScriptValue> v = get_form_field(game, actor.id, "ACBS", "template_flags"))
+    if (const std::optional<double> x = value_as_number(*v)) current = flags_u64(*x);
+  const std::optional<double> set = num_arg(args, 1);
+  const auto bits = static_cast<std::uint64_t>(mask);
+  const std::uint64_t now = set && *set != 0 ? current | bits : current & ~bits;
+  set_field(game, actor.id, "ACBS/template_flags", ScriptValue::num(static_cast<double>(now)));
+  return ZERO;
+}
+
+CommandResult get_activator_prompt(Game& game, Args args, std::optional<FormId> receiver) {
+  const CommandResult empty{ScriptValue::str("")};
+  const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+  if (!form) return empty;
+  const FormTest acti = is_activator_form(resolved(game, *form), game.data);
+  if (!acti.is) return empty;
+  const std::optional<ScriptValue> v = get_form_field(game, acti.id, "XATO", "");
+  if (!v || v->as_str() == nullptr) return empty;
+  return CommandResult{*v};
+}
+
+CommandResult set_activator_prompt(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::string* text = text_arg(args, 0);
+  const std::optional<FormId> form = form_or_receiver(args, 1, receiver);
+  if (!form) return ZERO;
+  const FormTest acti = is_activator_form(resolved(game, *form), game.data);
+  if (acti.is) set_field(game, acti.id, "XATO/", ScriptValue::str(text != nullptr ? *text : std::string()));
+  return ZERO;
+}
+
+CommandResult set_load_screen_texture(Game& game, Args args) {
+  const std::optional<FormId> screen = arg_form_id(args, 0);
+  if (!has_type(game, screen, "LSCR")) return ZERO;
+  const std::string* path = text_arg(args, 1);
+  set_field(game, *screen, "ICON/", ScriptValue::str(path != nullptr ? *path : std::string()));
+  return ZERO;
+}
+
+CommandResult get_load_screen_colour(Game& game, Args args) {
+  const FormTest type = is_load_screen_type_form(arg_form_id(args, 0), game.data);
+  if (!type.is) return CommandResult{ScriptValue::array(0)};
+  std::vector<script::ArrayElement> elements;
+  for (const auto& [key, field] : LOAD_SCREEN_TYPE_COLOUR_FIELDS)
+    elements.emplace_back(script::ArrayKey(std::string(key)),
+                          ScriptValue::num(field_number(game, type.id, "DATA", field)));
+  return CommandResult{
+      ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::StringMap, std::move(elements)))};
+}
+
+CommandResult set_load_screen_colour(Game& game, Args args) {
+  const FormTest type = is_load_screen_type_form(arg_form_id(args, 0), game.data);
+  if (!type.is) return ZERO;
+  for (std::size_t i = 0; i < LOAD_SCREEN_TYPE_COLOUR_FIELDS.size(); ++i) {
+    if (i + 1 >= args.size()) break;
+    const std::optional<double> v = num_arg(args, i + 1);
+    if (!v) continue;
+    set_field(game, type.id, field_key("DATA", LOAD_SCREEN_TYPE_COLOUR_FIELDS[i].second),
+              ScriptValue::num(static_cast<float>(*v)));
+  }
+  return ZERO;
+}
+
+CommandResult get_anio_idle(Game& game, Args args) {
+  const CommandResult none{ScriptValue::ref(0)};
+  const std::optional<FormId> anio = arg_form_id(args, 0);
+  if (!has_type(game, anio, "ANIO")) return none;
+  const std::optional<ScriptValue> v = get_form_field(game, *anio, "DATA", "");
+  if (!v || v->as_ref() == nullptr) return none;
+  return CommandResult{*v};
+}
+
+CommandResult set_anio_idle(Game& game, Args args) {
+  if (args.size() < 2) return ZERO;
+  const std::optional<FormId> anio = arg_form_id(args, 0);
+  const std::optional<FormId> idle = arg_form_id(args, 1);
+  if (has_type(game, anio, "ANIO") && has_type(game, idle, "IDLE")) set_field(game, *anio, "DATA/", ScriptValue::ref(*idle));
+  return ZERO;
+}
+
+// ---- perks ----
+
+std::uint8_t perk_rank_count(const Game& game, FormId perk) {
+  auto it = game.data.perks.find(perk);
+  return it == game.data.perks.end() || it->second.ranks == 0 ? 1 : it->second.ranks;
+}
+
+std::uint8_t player_rank(const Game& game, FormId perk) {
+  auto it = game.player.perks.find(perk);
+  return it == game.player.perks.end() ? 0 : it->second;
+}
+
+CommandResult set_perk_rank(Game& game, Args args, std::optional<FormId> receiver) {
+  const FormId actor = receiver.value_or(PLAYER_REF);
+  const FormTest perk = is_perk_form(arg_form_id(args, 0), game.data);
+  if (!perk.is) return ZERO;
+  const std::optional<double> wanted = num_arg(args, 1);
+  if (!wanted) return ZERO;
+  const auto clamped = saturate_cast<std::uint8_t>(std::clamp(*wanted, 0.0, 255.0));
+  if (clamped == 0) return ZERO;  // never removes a perk
+  const std::uint8_t rank = std::min(clamped, perk_rank_count(game, perk.id));
+  if (actor != PLAYER_REF) {
+    actor_entry_mut(game, actor).perks.insert_or_assign(perk.id, rank);
+    refresh_perk_effects(game, actor);
+    return ZERO;
+  }
+  if (const std::optional<double> teammate = num_arg(args, 2); teammate && *teammate != 0) {
+    game.player.teammate_perks.insert(perk.id);
+    return ZERO;
+  }
+  const std::uint8_t old = player_rank(game, perk.id);
+  if (old < rank) {
+    // One rank at a time through the game's own perk rules.
+    std::uint8_t last = old;
+    for (;;) {
+      add_perk(game, perk.id);
+      if (!game.player.perks.contains(perk.id)) break;
+      const std::uint8_t now = player_rank(game, perk.id);
+      if (now <= last || now >= rank) break;
+      last = now;
+    }
+  } else if (old > rank) {
+    game.player.perks.insert_or_assign(perk.id, rank);
+  }
+  const std::uint8_t now = player_rank(game, perk.id);
+  if (now != old) run_perk_event_handlers(game, perk.id, now > old ? 1 : 0, old, now);
+  return ZERO;
+}
+
+// The entry of the editable perk at place `index` of the perk's entry order.
+snap::PerkEntry* nth_perk_entry(Game& game, FormId perk, std::optional<double> index) {
+  snap::PerkData* record = perk_record_mut(game, perk);
+  if (record == nullptr) return nullptr;
+  const std::optional<std::size_t> at = perk_rank_index(*record, index.value_or(-1));
+  return at ? &record->entries[*at] : nullptr;
+}
+
+CommandResult set_nth_perk_entry_form(Game& game, Args args) {
+  if (args.size() < 3) return ZERO;
+  const std::optional<FormId> perk = arg_form_id(args, 0);
+  const std::optional<FormId> form = arg_form_id(args, 2);
+  if (!perk || !form) return ZERO;
+  const std::optional<std::string> type = record_type(game.data, *form);
+  snap::PerkEntry* entry = nth_perk_entry(game, *perk, num_arg(args, 1));
+  if (entry == nullptr) return ZERO;
+  if (auto* quest = std::get_if<snap::PerkEffectIdByte>(&entry->effect); quest != nullptr && type == "QUST")
+    quest->id = *form;
+  else if (auto* ability = std::get_if<std::uint32_t>(&entry->effect); ability != nullptr && type == "SPEL")
+    *ability = *form;
+  return ZERO;
+}
+
+CommandResult set_nth_perk_entry_string(Game& game, Args args) {
+  const std::optional<FormId> perk = arg_form_id(args, 0);
+  if (!perk) return ZERO;
+  const std::string* text = text_arg(args, 2);
+  snap::PerkEntry* entry = nth_perk_entry(game, *perk, num_arg(args, 1));
+  if (entry == nullptr) return ZERO;
+  if (auto* point = std::get_if<snap::PerkEntryPoint>(&entry->effect))
+    point->text = text != nullptr ? *text : std::string();
+  return ZERO;
+}
+
+CommandResult set_nth_perk_entry_function(Game& game, Args args) {
+  const double code = num_arg(args, 2).value_or(-1);
+  const std::optional<FormId> perk = arg_form_id(args, 0);
+  if (!perk || !(code >= 0 && code <= 255)) return ZERO;
+  snap::PerkEntry* entry = nth_perk_entry(game, *perk, num_arg(args, 1));
+  if (entry == nullptr) return ZERO;
+  if (auto* point = std::get_if<snap::PerkEntryPoint>(&entry->effect))
+    point->entry_function = static_cast<std::uint8_t>(code);
+  return ZERO;
+}
+
+// ---- faces, base forms, regions ----
+
+std::uint64_t face_match_count(const Game& game, FormId actor) {
+  const ActorEntry* e = actor_entry(game, actor);
+  return e != nullptr ? e->face_matches.size() : 0;
+}
+
+CommandResult copy_face_gen(Game& game, Args args, std::optional<FormId> receiver) {
+  if (!receiver) return ZERO;
+  const FormId actor = *receiver;
+  if (!has_type(game, resolved(game, actor), "NPC_")) return ZERO;
+  if (const std::optional<FormId> given = arg_form_id(args, 0)) {
+    const FormId source = resolved(game, *given);
+    if (!has_type(game, source, "NPC_")) return ZERO;
+    game.saved_appearances.try_emplace(
+        actor, SavedAppearance{actor_race(game, actor), actor_is_female(game, actor), face_match_count(game, actor)});
+    const auto record = game.data.actor_bases.find(source);
+    const bool has_record = record != game.data.actor_bases.end();
+    if (has_record && record->second.race) change_actor_race(game, actor, *record->second.race);
+    set_actor_sex(game, actor, has_record && record->second.female ? 1 : 0, 0);
+    if (actor != PLAYER_REF) (void)match_face_geometry(game, actor, source, 100.0f);
+    return ZERO;
+  }
+  auto saved = game.saved_appearances.find(actor);
+  if (saved == game.saved_appearances.end()) return ZERO;
+  const SavedAppearance before = saved->second;
+  game.saved_appearances.erase(saved);
+  if (before.race) change_actor_race(game, actor, *before.race);
+  set_actor_sex(game, actor, before.female ? 1 : 0, 0);
+  if (game.extra.contains(actor)) {
+    std::vector<FaceMatch>& matches = actor_entry_mut(game, actor).face_matches;
+    if (matches.size() > before.face_matches) matches.resize(before.face_matches);
+  }
+  game.appearance_changes.emplace_back(actor, 0);
+  return ZERO;
+}
+
+CommandResult set_base_form(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!receiver || !form || *receiver == PLAYER_REF || !record_type(game.data, *form)) return ZERO;
+  if (auto state = sim::ref_mut(game.sim, *receiver)) (*state)->base = *form;
+  return ZERO;
+}
+
+CommandResult player_regions(Game& game) {
+  std::vector<FormId> regions;
+  regions.reserve(game.data.regions.size());
+  for (const auto& [id, region] : game.data.regions) regions.push_back(id);
+  std::ranges::sort(regions);
+  std::vector<ScriptValue> kept;
+  for (FormId region : regions)
+    if (const Result<bool> in = player_in_region(game, region); in && *in) kept.push_back(ScriptValue::ref(region));
+  return CommandResult{new_array_from_values(game, std::move(kept))};
+}
+
+}  // namespace
+
+FormTest is_load_screen_type_form(std::optional<FormId> form, const snap::GameData& data) {
+  return form_has_type(form, data, "LSCT");
+}
+
+FormTest is_actor_template_form(std::optional<FormId> form, const snap::GameData& data) {
+  for (std::string_view type : {"CREA", "LVLC", "LVLN", "NPC_"})
+    if (FormTest t = form_has_type(form, data, type); t.is) return t;
+  return FormTest{false, form.value_or(0)};
+}
+
+FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data) {
+  return FormTest{form && data.perks.contains(*form), form.value_or(0)};
+}
+
+snap::PerkData* perk_record_mut(Game& game, FormId perk) {
+  if (auto it = game.perk_edits.find(perk); it != game.perk_edits.end()) return &it->second;
+  auto source = game.data.perks.find(perk);
+  if (source == game.data.perks.end()) return nullptr;
+  return &game.perk_edits.emplace(perk, source->second).first->second;
+}
+
+CommandResult jip_race_face_commands(Game& game, const CommandContext& context, std::string_view name,
+                                     bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
+                                     Args args) {
+  if (!JIP_RACE_FACE_ANSWERED_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "setrace") return set_race(game, args);
+  if (name == "lnsetactortemplate") return set_actor_template(game, args, receiver);
+  if (name == "setactortemplateflag") return set_actor_template_flag(game, args, receiver);
+  if (name == "getactivatorprompt") return get_activator_prompt(game, args, receiver);
+  if (name == "setactivatorprompt") return set_activator_prompt(game, args, receiver);
+  if (name == "setloadscreentexture") return set_load_screen_texture(game, args);
+  if (name == "getloadscreentypetextrgb") return get_load_screen_colour(game, args);
+  if (name == "setloadscreentypetextrgb") return set_load_screen_colour(game, args);
+  if (name == "getanioidle" || name == "getanimobjectidle") return get_anio_idle(game, args);
+  if (name == "setanioidle" || name == "setanimobjectidle") return set_anio_idle(game, args);
+  if (name == "oncellenter") return number(2);
+  if (name == "oncellexit") return number(3);
+  if (name == "setvariablefloat")
+    return call_function_by_name(game, context, "setvariable", explicit_receiver, explicit_ref, args);
+  if (name == "setperkrank") return set_perk_rank(game, args, receiver);
+  if (name == "setnthperkentryform") return set_nth_perk_entry_form(game, args);
+  if (name == "setnthperkentrystring") return set_nth_perk_entry_string(game, args);
+  if (name == "setnthperkentryfunction") return set_nth_perk_entry_function(game, args);
+  if (name == "copyfacegenfrom") return copy_face_gen(game, args, receiver);
+  if (name == "setbaseform") return set_base_form(game, args, receiver);
+  if (name == "getplayerregions") return player_regions(game);
+  return ZERO;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,475 @@
+#include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/ai/knock_downs.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/nvse_jip13/placement.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+// JIP LN's physics units are game units over 7; angular speeds are turns.
+constexpr float PHYSICS_UNIT = 7.0f;
+constexpr float TURN = 6.2831855f;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
+
+std::optional<double> finite(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  return n->value;
+}
+double finite_or(Args args, std::size_t i, double fallback) { return finite(args, i).value_or(fallback); }
+std::optional<std::string_view> node_arg(Args args, std::size_t i) {
+  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
+  if (s == nullptr) return std::nullopt;
+  return std::string_view(s->text);
+}
+
+Vec3f times(const Mat3& m, const Vec3f& v) {
+  return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
+          m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+}
+Vec3f times_transpose(const Mat3& m, const Vec3f& v) {
+  return {m[0] * v[0] + m[3] * v[1] + m[6] * v[2], m[1] * v[0] + m[4] * v[1] + m[7] * v[2],
+          m[2] * v[0] + m[5] * v[1] + m[8] * v[2]};
+}
+Vec3f divided(const Vec3f& v, float k) { return {v[0] / k, v[1] / k, v[2] / k}; }
+
+// ---- velocities, mass, collision objects, gravity, pushes ----
+
+CommandResult get_angular_velocity(Game& game, FormId ref, Args args) {
+  const auto node = node_arg(args, 0);
+  const auto axis = axis_arg(args, 1);
+  if (!node || !axis) return number(0);
+  const auto body = rigid_body_of(game, ref, *node);
+  if (!body) return number(0);
+  return number(body->second.angular_velocity[*axis] / TURN);
+}
+
+CommandResult set_angular_velocity(Game& game, FormId ref, Args args) {
+  const auto node = node_arg(args, 0);
+  const auto axis = axis_arg(args, 1);
+  const auto v = finite(args, 2);
+  if (!node || !axis || !v) return number(0);
+  const auto body = rigid_body_of(game, ref, *node);
+  if (!body) return number(0);
+  Vec3f angular = body->second.angular_velocity;
+  angular[*axis] = static_cast<float>(*v) * TURN;
+  game.physics_requests.emplace_back(VelocityRequest{std::nullopt, angular, body->first, ref});
+  return number(0);
+}
+
+// SetLinearVelocity and SetAngularVelocityEx: the last number turns the
+// vector from the object's axes into the world's, with opposite senses.
+CommandResult set_velocity_vector(Game& game, FormId ref, Args args, bool linear) {
+  const auto node = node_arg(args, 0);
+  const auto x = finite(args, 1), y = finite(args, 2), z = finite(args, 3);
+  if (!node || !x || !y || !z) return number(0);
+  const auto body = rigid_body_of(game, ref, *node);
+  if (!body) return number(0);
+  const bool last = finite_or(args, 4, 0) != 0;
+  const float factor = linear ? PHYSICS_UNIT : TURN;
+  Vec3f v{static_cast<float>(*x) * factor, static_cast<float>(*y) * factor, static_cast<float>(*z) * factor};
+  if (linear == last) v = times(body->second.rotation, v);
+  VelocityRequest r{std::nullopt, std::nullopt, body->first, ref};
+  (linear ? r.linear : r.angular) = v;
+  game.physics_requests.emplace_back(r);
+  return number(1);
+}
+
+CommandResult get_velocity_vector(Game& game, FormId ref, Args args, bool linear) {
+  const auto node = node_arg(args, 0);
+  if (!node) return number(0);
+  const auto body = rigid_body_of(game, ref, *node);
+  if (!body) return number(0);
+  const bool last = finite_or(args, 1, 0) != 0;
+  const CollisionObject& o = body->second;
+  Vec3f v = linear ? divided(o.linear_velocity, PHYSICS_UNIT) : divided(o.angular_velocity, TURN);
+  if (linear == last) v = times_transpose(o.rotation, v);
+  return value(array_with_vector(game, 1, v, 3));
+}
+
+CommandResult get_object_velocity(Game& game, FormId ref, Args args) {
+  Vec3f v{};
+  if (const auto body = rigid_body_of(game, ref, "*")) v = body->second.linear_velocity;
+  else if (auto it = game.ref_velocities.find(ref); it != game.ref_velocities.end())
+    v = {it->second[3], it->second[4], it->second[5]};
+  if (const auto axis = axis_arg(args, 0)) return number(v[*axis]);
+  const double x = v[0], y = v[1], z = v[2];
+  return number(std::sqrt(x * x + y * y + z * z));
+}
+
+CommandResult set_actor_velocity(Game& game, FormId ref, Args args) {
+  const auto axis = axis_arg(args, 0);
+  const auto v = finite(args, 1);
+  if (!axis || !v) return number(0);
+  HostRequest r{HostRequest::Kind::SetVelocity};
+  r.axis = static_cast<char>('X' + *axis);
+  r.ref = ref;
+  r.speed = static_cast<float>(*v);
+  game.host_requests.push_back(r);
+  return number(0);
+}
+
+CommandResult get_rigid_body_mass(Game& game, FormId ref) {
+  if (is_actor_reference(game, ref)) return number(0);
+  std::optional<float> mass;
+  for (const auto& [index, o] : collision_objects_of(game, ref, "*"))
+    if (o.rigid == 1 && !std::isnan(o.mass)) mass = mass ? std::max(*mass, o.mass) : o.mass;
+  return number(mass ? std::min(*mass, 100.0f) : 0.0f);
+}
+
+CommandResult get_collision_property(Game& game, FormId ref, Args args) {
+  const auto node = node_arg(args, 0);
+  const auto id = finite(args, 1);
+  if (!node || !id) return number(0);
+  const auto objects = collision_objects_of(game, ref, *node);
+  if (objects.empty()) return number(0);
+  const auto k = saturate_cast<std::int32_t>(*id);
+  const CollisionObject& o = objects.front().second;
+  if (k >= 0 && k < 7) return number(o.properties[static_cast<std::size_t>(k)]);
+  return number(k == 7 ? o.mass : 0.0f);
+}
+
+CommandResult set_collision_property(Game& game, FormId ref, Args args) {
+  const auto node = node_arg(args, 0);
+  const auto id = finite(args, 1);
+  const auto v = finite(args, 2);
+  if (!node || !id || !v) return number(0);
+  const auto k = saturate_cast<std::int32_t>(*id);
+  if (k < 0 || k >= 8) return number(0);
+  for (const auto& [index, o] : collision_objects_of(game, ref, *node))
+    game.physics_requests.emplace_back(PropertyRequest{index, ref, k, static_cast<float>(*v)});
+  return number(0);
+}
+
+CommandResult get_collision_layer(Game& game, FormId ref, Args args) {
+  const auto node = node_arg(args, 0);
+  if (!node) return number(0);
+  const auto objects = collision_objects_of(game, ref, *node);
+  return number(objects.empty() ? 0 : objects.front().second.layer);
+}
+
+CommandResult set_collision_layer(Game& game, FormId ref, Args args) {
+  const auto node = node_arg(args, 0);
+  const auto layer = finite(args, 1);
+  if (!node || !layer || *layer < 1 || *layer > 42) return number(0);
+  const auto stored = static_cast<std::uint8_t>(*layer);
+  for (const auto& [index, o] : collision_objects_of(game, ref, *node))
+    game.physics_requests.emplace_back(LayerRequest{index, ref, stored});
+  return number(0);
+}
+
+CommandResult toggle_collision(Game& game, FormId ref, Args args) {
+  const auto enable = finite(args, 0);
+  if (!enable) return number(0);
+  if (*enable == 0) game.collision_disabled.insert(ref);
+  else game.collision_disabled.erase(ref);
+  game.physics_requests.emplace_back(CollisionRequest{ref, *enable != 0});
+  return number(0);
+}
+
+CommandResult set_local_gravity(Game& game, Args args) {
+  const auto x = finite(args, 0), y = finite(args, 1), z = finite(args, 2);
+  if (!x || !y || !z) return number(0);
+  const Vec3f v{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)};
+  LocalGravity g{v, 0, 0};
+  if (const std::optional<FormId> cell = reference_cell(game, PLAYER_REF)) {
+    g.cell = *cell;
+    g.kind = sim::cell_worldspace(*game.sim.world_data, *cell) ? 0 : 1;
+  }
+  game.local_gravity = g;
+  game.physics_requests.emplace_back(GravityRequest{v});
+  return number(0);
+}
+
+// The actor's reaction to being thrown: a knock-down with the throw's
+// horizontal part and its strength, for an actor that can be pushed.
+void push_actor_reaction(Game& game, FormId actor, const Vec3f& push) {
+  if (!can_be_knocked_down(game, actor)) return;
+  const float strength = std::sqrt(push[0] * push[0] + push[1] * push[1] + push[2] * push[2]);
+  knock_down(game, actor, KnockOutCause::Pushed, 0, 0, PushImpulse{1, push[0], push[1], strength});
+}
+
+CommandResult push_actor_away_alt(Game& game, FormId ref, Args args) {
+  const auto force = finite(args, 0);
+  if (!force) return number(0);
+  const ActorEntry* entry = actor_entry(game, ref);
+  if ((entry != nullptr && entry->dead) || !ref_placement(game, ref)) return number(0);
+  const float x = static_cast<float>(finite_or(args, 1, 0)), y = static_cast<float>(finite_or(args, 2, 0)),
+              z = static_cast<float>(finite_or(args, 3, 0));
+  const float strength = static_cast<float>(*force) * 30;
+  const float length = std::sqrt(x * x + y * y + z * z);
+  const Vec3f push = length <= 0.001f ? Vec3f{0, 0, std::fabs(strength)}
+                                      : Vec3f{-x / length * strength, -y / length * strength, -z / length * strength};
+  push_actor_reaction(game, ref, push);
+  return number(0);
+}
+
+CommandResult push_actor_no_ragdoll(Game& game, FormId ref, Args args) {
+  const auto force = finite(args, 0);
+  if (!force) return number(0);
+  std::array<float, 2> direction{};
+  const std::optional<FormId> pusher = arg_form_id(args, 2);
+  const std::optional<Placement> from = pusher ? ref_placement(game, *pusher) : std::nullopt;
+  const std::optional<Placement> at = from ? ref_placement(game, ref) : std::nullopt;
+  if (from && at) {
+    const float dx = at->pos[0] - from->pos[0], dy = at->pos[1] - from->pos[1];
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.001f) return number(0);
+    direction = {dx / length, dy / length};
+  } else {
+    const float a = static_cast<float>(finite_or(args, 1, 0)) * DEG_TO_RAD;
+    direction = {std::sin(a), std::cos(a)};
+  }
+  game.physics_requests.emplace_back(PushRequest{direction, ref, static_cast<float>(*force) * 30});
+  return number(0);
+}
+
+// ---- contacts, ground, rays, reticle ----
+
+std::optional<std::uint8_t> form_type_code(std::string_view type) {
+  struct Code {
+    std::string_view type;
+    std::uint8_t code;
+  };
+  // The game's form type numbers of the records a reference can be made of.
+  static constexpr Code CODES[] = {
+      {"ACTI", 21}, {"TACT", 22}, {"TERM", 23}, {"ARMO", 24}, {"BOOK", 25}, {"CLOT", 26}, {"CONT", 27},
+      {"DOOR", 28}, {"INGR", 29}, {"LIGH", 30}, {"MISC", 31}, {"STAT", 32}, {"SCOL", 33}, {"MSTT", 34},
+      {"PWAT", 35}, {"GRAS", 36}, {"TREE", 37}, {"FLOR", 38}, {"FURN", 39}, {"WEAP", 40}, {"AMMO", 41},
+      {"NPC_", 42}, {"CREA", 43}, {"LVLC", 44}, {"LVLN", 45}, {"KEYM", 46}, {"ALCH", 47}, {"IDLM", 48},
+      {"NOTE", 49}, {"PROJ", 51}, {"LVLI", 52}, {"EXPL", 81}, {"IMOD", 103}, {"CHIP", 108}, {"CMNY", 112},
+      {"CCRD", 113}, {"CHAL", 114}};
+  for (const Code& c : CODES)
+    if (c.type == type) return c.code;
+  return std::nullopt;
+}
+
+std::vector<FormId> contacts_of(Game& game, FormId ref) {
+  const PhysicsRecord* r = physics_record_of(game, ref);
+  return r != nullptr ? r->contacts : std::vector<FormId>{};
+}
+
+CommandResult has_contact(Game& game, FormId ref, Args args, bool base) {
+  const std::optional<FormId> target = arg_form_id(args, 0);
+  if (!target) return number(0);
+  const std::vector<FormId> wanted = forms_or_list(game, *target);
+  for (FormId contact : contacts_of(game, ref)) {
+    std::optional<FormId> id = contact;
+    if (base) id = resolve_form_id(game, contact);
+    if (id && std::find(wanted.begin(), wanted.end(), *id) != wanted.end()) return number(1);
+  }
+  return number(0);
+}
+
+CommandResult has_contact_type(Game& game, FormId ref, Args args) {
+  const auto wanted = finite(args, 0);
+  if (!wanted) return number(0);
+  const auto code = saturate_cast<std::int32_t>(*wanted);
+  for (FormId contact : contacts_of(game, ref)) {
+    const std::optional<FormId> base = resolve_form_id(game, contact);
+    const std::optional<std::string> type = base ? record_type(game.data, *base) : std::nullopt;
+    const std::optional<std::uint8_t> c = type ? form_type_code(*type) : std::nullopt;
+    if (c && *c == code) return number(1);
+  }
+  return number(0);
+}
+
+CommandResult contact_refs(Game& game, std::optional<FormId> ref) {
+  if (!ref) return value(ScriptValue::array(0));
+  std::vector<ScriptValue> values;
+  for (FormId id : contacts_of(game, *ref)) values.push_back(ScriptValue::ref(id));
+  return value(new_array_from_values(game, std::move(values)));
+}
+
+CommandResult ground_material(Game& game, FormId ref) {
+  if (!is_actor_reference(game, ref)) return number(-1);
+  const PhysicsRecord* r = physics_record_of(game, ref);
+  if (r == nullptr || r->ground == 2) return number(-1);
+  return number(material_class(r->material_kind, r->material_code));
+}
+
+CommandResult ray_cast_material(Game& game, FormId ref) {
+  const std::optional<Placement> at = ref_placement(game, ref);
+  if (!at) return number(-1);
+  Vec3f p = at->pos;
+  if (is_actor_reference(game, ref)) p[2] += 64;
+  const Vec3f& r = at->rot;
+  const Vec3f d{std::sin(r[2]) * std::cos(r[0]), std::cos(r[2]) * std::cos(r[0]), -std::sin(r[0])};
+  const Vec3f end{p[0] + d[0] * 50000, p[1] + d[1] * 50000, p[2] + d[2] * 50000};
+  const std::optional<RayHit> hit = cast_ray(p, end, 2);
+  if (!hit) return number(-1);
+  return number(material_class(hit->material_kind, hit->material_code));
+}
+
+CommandResult reticle_node(const Game& game, Args args) {
+  const ReticleState& r = game.reticle_state;
+  const auto limit = finite(args, 0);
+  if (r.kind != 1 || !game.reticle_node || (limit && *limit > 0 && *limit < r.distance))
+    return value(ScriptValue::str(""));
+  return value(ScriptValue::str(*game.reticle_node));
+}
+
+Vec3f reticle_point(const ReticleState& r) {
+  return {r.origin[0] + r.direction[0] * r.distance, r.origin[1] + r.direction[1] * r.distance,
+          r.origin[2] + r.direction[2] * r.distance};
+}
+
+CommandResult reticle_pos(Game& game) {
+  const ReticleState& r = game.reticle_state;
+  if (r.kind != 1) return value(array_with_vector(game, 0, {}, 0));
+  return value(array_with_vector(game, 1, reticle_point(r), 3));
+}
+
+}  // namespace
+
+// ---- shared pieces ----
+
+const PhysicsRecord* physics_record_of(Game& game, FormId reference) {
+  game.physics_queried.insert(reference);
+  auto it = game.physics_table.find(reference);
+  return it == game.physics_table.end() ? nullptr : &it->second;
+}
+
+std::vector<std::pair<std::uint64_t, CollisionObject>> collision_objects_of(Game& game, FormId reference,
+                                                                          std::string_view name) {
+  std::vector<std::pair<std::uint64_t, CollisionObject>> out;
+  const PhysicsRecord* r = physics_record_of(game, reference);
+  if (r == nullptr) return out;
+  const bool any = name == "*";
+  for (std::size_t i = 0; i < r->objects.size(); ++i) {
+    const CollisionObject& o = r->objects[i];
+    if (any || (o.name && iequals(*o.name, name))) out.emplace_back(i, o);
+  }
+  return out;
+}
+
+std::optional<std::pair<std::uint64_t, CollisionObject>> rigid_body_of(Game& game, FormId reference,
+                                                                       std::string_view name) {
+  for (auto& match : collision_objects_of(game, reference, name))
+    if (match.second.rigid == 1) return std::move(match);
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> axis_arg(std::span<const ScriptValue> args, std::size_t index) {
+  if (index >= args.size()) return std::nullopt;
+  if (const ScriptValue::Num* n = args[index].as_num()) {
+    const double x = n->value;
+    if (x >= 0 && x < 3) return static_cast<std::uint8_t>(x);
+    for (std::uint8_t a = 0; a < 3; ++a)
+      if (x == 'X' + a || x == 'x' + a) return a;
+    return std::nullopt;
+  }
+  if (const ScriptValue::Str* s = args[index].as_str(); s != nullptr && s->text.size() == 1) {
+    const char c = ascii_lower(s->text[0]);
+    if (c >= 'x' && c <= 'z') return static_cast<std::uint8_t>(c - 'x');
+  }
+  return std::nullopt;
+}
+
+std::uint32_t material_class(std::uint32_t kind, std::uint32_t code) {
+  static constexpr std::array<std::uint8_t, MATERIAL_CLASS_COUNT> CLASSES{
+      0, 7, 1, 3, 2, 4, 6, 6, 8, 5, 0, 4, 5, 4, 4, 4, 9, 9, 1, 0, 9, 4, 9, 9, 3, 9, 4, 4, 9, 9};
+  if (kind != 1) return 1;
+  const std::uint32_t c = code % 32;
+  return c >= CLASSES.size() ? 4 : CLASSES[c];
+}
+
+std::vector<FormId> forms_or_list(const Game& game, FormId form) {
+  if (record_type(game.data, form) == "FLST") return form_list_members(game, form);
+  return {form};
+}
+
+ScriptValue array_with_vector(Game& game, std::optional<double> first, const std::array<float, 3>& v,
+                              std::size_t n) {
+  std::vector<ScriptValue> values;
+  if (first) values.push_back(ScriptValue::num(*first));
+  for (std::size_t i = 0; i < n && i < v.size(); ++i) values.push_back(ScriptValue::num(v[i]));
+  return new_array_from_values(game, std::move(values));
+}
+
+bool is_actor_reference(const Game& game, FormId reference) {
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  const std::optional<std::string> type = base ? record_type(game.data, *base) : std::nullopt;
+  return type && (*type == "CREA" || *type == "LVLC" || *type == "LVLN" || *type == "NPC_");
+}
+
+// ---- the module ----
+
+CommandResult nvse_jip13(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
+  const std::optional<std::size_t> which = NVSE_JIP13_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  // Commands that need no calling reference first.
+  if (name == "setlocalgravityvector") return set_local_gravity(game, args);
+  if (name == "getreticlenode") return reticle_node(game, args);
+  if (name == "getreticleposalt") return reticle_pos(game);
+  if (name == "placeatcell") return place_at_cell(game, args);
+  if (name == "getcontactrefs") return contact_refs(game, receiver);
+  if (!receiver) {
+    if (name == "getgroundmaterial" || name == "getraycastmaterial") return number(-1);
+    if (name == "getobjectunderfeet") return value(ScriptValue::ref(0));
+    return number(0);
+  }
+  const FormId ref = *receiver;
+  if (name == "getangularvelocity" || name == "getangvel") return get_angular_velocity(game, ref, args);
+  if (name == "setangularvelocity" || name == "setangvel") return set_angular_velocity(game, ref, args);
+  if (name == "setangularvelocityex") return set_velocity_vector(game, ref, args, false);
+  if (name == "setlinearvelocity") return set_velocity_vector(game, ref, args, true);
+  if (name == "getlinearvelocityalt") return get_velocity_vector(game, ref, args, true);
+  if (name == "getangularvelocityalt") return get_velocity_vector(game, ref, args, false);
+  if (name == "getobjectvelocity") return get_object_velocity(game, ref, args);
+  if (name == "setactorvelocity") return set_actor_velocity(game, ref, args);
+  if (name == "getrigidbodymass") return get_rigid_body_mass(game, ref);
+  if (name == "getcollisionobjproperty") return get_collision_property(game, ref, args);
+  if (name == "setcollisionobjproperty") return set_collision_property(game, ref, args);
+  if (name == "getcollisionobjlayertype") return get_collision_layer(game, ref, args);
+  if (name == "setcollisionobjlayertype") return set_collision_layer(game, ref, args);
+  if (name == "toggleobjectcollision" || name == "toc") return toggle_collision(game, ref, args);
+  if (name == "pushactorawayalt") return push_actor_away_alt(game, ref, args);
+  if (name == "pushactornoragdoll") return push_actor_no_ragdoll(game, ref, args);
+  if (name == "gethascontact") return has_contact(game, ref, args, false);
+  if (name == "gethascontactbase") return has_contact(game, ref, args, true);
+  if (name == "gethascontacttype") return has_contact_type(game, ref, args);
+  if (name == "isgrabbable" || name == "gethasphantom") {
+    const PhysicsRecord* r = physics_record_of(game, ref);
+    if (r == nullptr) return number(0);
+    return number(name == "isgrabbable" ? r->grabbable : r->phantom);
+  }
+  if (name == "getobjectunderfeet") {
+    const PhysicsRecord* r = physics_record_of(game, ref);
+    return value(ScriptValue::ref(r != nullptr && r->ground == 1 ? r->ground_ref : 0));
+  }
+  if (name == "getgroundmaterial") return ground_material(game, ref);
+  if (name == "getraycastmaterial") return ray_cast_material(game, ref);
+  return placement_command(game, name, ref, args);
+}
+
+CommandResult nvse_jip13_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, Args args) {
+  return nvse_jip13(game, name, receiver, args);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,78 @@
+#pragma once
+// Table entry 49: the JIP LN commands on physics, placement and aiming.
+// Velocities, collision objects, contacts and the ground are read from the
+// physics facts a hosting program may supply (`physics_table`); changes go
+// into request lists for a physics layer; rays go through this thread's
+// ray-cast provider.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/result.hpp"
+#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
+
+namespace ziz::game {
+
+// The module body: `name` in lower case, `receiver` the calling reference.
+script::CommandResult nvse_jip13(Game& game, std::string_view name, std::optional<FormId> receiver,
+                                 std::span<const script::ScriptValue> args);
+// The table's entry.
+script::CommandResult nvse_jip13_commands(Game& game, const CommandContext& context, std::string_view name,
+                                          bool explicit_receiver, FormId explicit_ref,
+                                          std::optional<FormId> receiver,
+                                          std::span<const script::ScriptValue> args);
+
+// The reference's physics facts; every look-up is noted in `physics_queried`.
+const PhysicsRecord* physics_record_of(Game& game, FormId reference);
+// The objects whose node name matches, with their positions in the full
+// object list: "*" matches all, any other name equal under ASCII case
+// folding, and an unnamed object only "*".
+std::vector<std::pair<std::uint64_t, CollisionObject>> collision_objects_of(Game& game, FormId reference,
+                                                                          std::string_view name);
+std::optional<std::pair<std::uint64_t, CollisionObject>> rigid_body_of(Game& game, FormId reference,
+                                                                       std::string_view name);
+// An axis 0 to 2: a number in [0, 3), the codes of X, Y, Z or x, y, z, or a
+// one-letter text.
+std::optional<std::uint8_t> axis_arg(std::span<const script::ScriptValue> args, std::size_t index);
+// The ground's sound class of a surface material.
+std::uint32_t material_class(std::uint32_t kind, std::uint32_t code);
+inline constexpr std::size_t MATERIAL_CLASS_COUNT = 30;
+// A form list's members, else the form alone.
+std::vector<FormId> forms_or_list(const Game& game, FormId form);
+// A new list array: the first value when given, then n components of v.
+script::ScriptValue array_with_vector(Game& game, std::optional<double> first, const std::array<float, 3>& v,
+                                      std::size_t n);
+// Whether the reference's base is an NPC, a creature or a leveled list of them.
+bool is_actor_reference(const Game& game, FormId reference);
+
+// Gives the actor a travel package to the target (flags bit 0: 0x2000, bit 1:
+// 0x20000), taking a run-time package id unless its current run-time
+// package is the same.
+Result<void> travel_to_ref(Game& game, FormId actor, FormId target, std::uint32_t flags);
+// Whether a run-time package id can still be taken.
+Result<void> travel_handle_available(const Game& game);
+inline constexpr std::uint32_t TRAVEL_PACKAGE_FIRST = 0xFE800000;
+inline constexpr std::uint32_t TRAVEL_PACKAGE_END = 0xFF000000;
+
+inline constexpr CommandNames NVSE_JIP13_NAMES{
+    "\x12" "getangularvelocity" "\x09" "getangvel" "\x12" "setangularvelocity" "\x09" "setangvel"
+    "\x14" "setangularvelocityex" "\x15" "getangularvelocityalt" "\x11" "setlinearvelocity"
+    "\x14" "getlinearvelocityalt" "\x11" "getobjectvelocity" "\x10" "setactorvelocity"
+    "\x10" "getrigidbodymass" "\x17" "getcollisionobjproperty" "\x17" "setcollisionobjproperty"
+    "\x18" "getcollisionobjlayertype" "\x18" "setcollisionobjlayertype" "\x15" "toggleobjectcollision"
+    "\x03" "toc" "\x15" "setlocalgravityvector" "\x10" "pushactorawayalt" "\x12" "pushactornoragdoll"
+    "\x04" "turn" "\x0a" "faceobject" "\x0a" "setangleex" "\x11" "rotatearoundpoint" "\x0a" "movetonode"
+    "\x13" "synchronizeposition" "\x07" "syncpos" "\x0f" "movetofadedelay" "\x0d" "movetoreticle"
+    "\x0c" "moveawayfrom" "\x0b" "traveltoref" "\x0b" "placeatcell" "\x0d" "gethascontact"
+    "\x11" "gethascontactbase" "\x11" "gethascontacttype" "\x0e" "getcontactrefs" "\x0b" "isgrabbable"
+    "\x0d" "gethasphantom" "\x12" "getobjectunderfeet" "\x11" "getgroundmaterial"
+    "\x12" "getraycastmaterial" "\x0e" "getreticlenode" "\x10" "getreticleposalt"};
+static_assert(NVSE_JIP13_NAMES.well_formed());
+
+}  // namespace ziz::game

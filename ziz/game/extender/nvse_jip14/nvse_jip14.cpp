@@ -1,0 +1,381 @@
+#include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/anim/idle_requests.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/functions/visual_functions.hpp"
+#include "ziz/game/rules/sound.hpp"
+#include "ziz/game/rules/worn_enchantments.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/state/utilities.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+const CommandResult ZERO = number(0);
+
+std::optional<double> finite(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  return n->value;
+}
+const std::string* text(Args args, std::size_t i) {
+  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
+  return s != nullptr ? &s->text : nullptr;
+}
+std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
+std::uint32_t u32_of(double x) { return saturate_cast<std::uint32_t>(std::max(x, 0.0)); }
+
+// ---- actors and references ----
+
+CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
+  if (const std::optional<FormId> idle = form(args, 0)) {
+    auto children = game.data.idles_by_parent.find(*idle);
+    std::optional<FormId> chosen = *idle;
+    if (children != game.data.idles_by_parent.end() && !children->second.empty())
+      chosen = pick_idle_from_tree(game, actor, *idle);
+    if (chosen) (void)request_idle(game, actor, *chosen, 0, 2);
+    return ZERO;
+  }
+  if (std::ranges::find(game.idle_pick_requests, actor) == game.idle_pick_requests.end())
+    game.idle_pick_requests.push_back(actor);
+  return ZERO;
+}
+
+CommandResult fire_weapon_ex(Game& game, FormId actor, Args args) {
+  const std::optional<FormId> weapon = form(args, 0);
+  if (!weapon) return ZERO;
+  // The game reads no model files: a named node of the actor is never found.
+  game.pending_actions.emplace_back(FireWeaponAction{actor, *weapon, false, {}});
+  return ZERO;
+}
+
+CommandResult dismember_limb(Game& game, FormId actor, Args args) {
+  const std::optional<double> limb = finite(args, 0);
+  if (!limb) return ZERO;
+  const auto index = saturate_cast<std::int32_t>(*limb);
+  if (*limb < 0 || index >= 14) return ZERO;
+  game.pending_actions.emplace_back(DismemberActor{actor, index, std::nullopt});
+  return ZERO;
+}
+
+CommandResult play_sound_3d_node(Game& game, FormId actor, Args args) {
+  const std::optional<FormId> sound = form(args, 0);
+  if (!sound || text(args, 1) == nullptr) return ZERO;
+  SoundRequest request{actor, std::nullopt, *sound, 0, false};
+  play_sound_event(game, request);
+  return ZERO;
+}
+
+CommandResult swap_texture_ex(Game& game, Args args) {
+  const std::optional<FormId> target = form(args, 0);
+  const std::string* block = text(args, 1);
+  const std::string* path = text(args, 2);
+  const std::optional<double> mode = finite(args, 3);
+  if (!target || block == nullptr || path == nullptr || !mode || *mode != 0) return ZERO;
+  auto [key, new_path] = texture_swap_pair(*block, *path);
+  game.texture_swaps.insert_or_assign(std::pair(*target, std::move(key)), std::move(new_path));
+  return ZERO;
+}
+
+CommandResult set_model_path(Game& game, FormId ref, Args args) {
+  const std::string* given = text(args, 0);
+  if (given == nullptr || given->empty()) {
+    game.model_path_overrides.insert_or_assign(ref, std::nullopt);
+    return ZERO;
+  }
+  std::string path = *given;
+  std::ranges::replace(path, '/', '\\');
+  if (path.size() >= 7 && iequals(std::string_view(path).substr(0, 7), "meshes\\")) path.erase(0, 7);
+  game.model_path_overrides.insert_or_assign(ref, std::move(path));
+  return ZERO;
+}
+
+CommandResult is_spell_target_list(Game& game, FormId actor, Args args) {
+  const std::optional<FormId> list = form(args, 0);
+  if (!list) return ZERO;
+  const std::vector<FormId> members = form_list_members(game, *list);
+  refresh_active_effects(game, actor);
+  for (const ActiveEffect& e : game.effects)
+    if (e.target == actor && std::ranges::find(members, e.source) != members.end()) return number(1);
+  return ZERO;
+}
+
+// ---- primitives ----
+
+std::optional<std::uint8_t> primitive_axis(Args args) {
+  if (args.empty()) return std::nullopt;
+  if (const ScriptValue::Num* n = args[0].as_num()) {
+    const double x = n->value;
+    if (x >= 0 && x < 3) return static_cast<std::uint8_t>(x);
+    for (double code : {88.0, 89.0, 90.0, 120.0, 121.0, 122.0})
+      if (x == code) return static_cast<std::uint8_t>((static_cast<int>(code) + 8) % 32);
+    return std::nullopt;
+  }
+  if (const ScriptValue::Str* s = args[0].as_str(); s != nullptr && s->text.size() == 1) {
+    const char c = ascii_lower(s->text[0]);
+    if (c >= 'x' && c <= 'z') return static_cast<std::uint8_t>(c - 'x');
+  }
+  return std::nullopt;
+}
+
+// The run-time primitive, else the placed reference's own.
+std::optional<Primitive> primitive_of(const Game& game, FormId ref) {
+  if (auto it = game.primitives.find(ref); it != game.primitives.end()) return it->second;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref); placed != nullptr && placed->extras->primitive)
+    return Primitive{placed->extras->primitive->bounds,
+                     static_cast<std::uint8_t>(placed->extras->primitive->type_number())};
+  return std::nullopt;
+}
+
+CommandResult add_primitive(Game& game, FormId ref, Args args) {
+  const auto kind_arg = finite(args, 0);
+  const auto x = finite(args, 1), y = finite(args, 2), z = finite(args, 3);
+  if (!kind_arg || !x || !y || !z) return ZERO;
+  const auto kind = saturate_cast<std::uint8_t>(std::clamp(*kind_arg, 0.0, 255.0));
+  const std::optional<FormId> base = resolve_form_id(game, ref);
+  if (!base || kind < 1 || kind > 3) return ZERO;
+  const bool marker = iequals(form_label(game.data, *base), "collisionmarker");
+  const bool allowed = record_type(game.data, *base) == "ACTI" ? kind < 3 || marker : marker;
+  if (!allowed) return ZERO;
+  game.primitives.insert_or_assign(
+      ref, Primitive{{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)}, kind});
+  return number(1);
+}
+
+CommandResult primitive_bound(Game& game, FormId ref, Args args, bool set) {
+  const std::optional<std::uint8_t> axis = primitive_axis(args);
+  if (!axis) return ZERO;
+  std::optional<Primitive> p = primitive_of(game, ref);
+  if (!p) return number(set ? 0 : -1);
+  if (!set) return number(p->bounds[*axis]);
+  const std::optional<double> bound = finite(args, 1);
+  if (!bound) return ZERO;
+  p->bounds[*axis] = static_cast<float>(*bound);
+  game.primitives.insert_or_assign(ref, *p);
+  return number(p->bounds[*axis]);
+}
+
+// ---- extra cameras ----
+
+std::string camera_key(std::string_view name) { return ascii_lowercase(trim_white_space(name)); }
+
+CommandResult attach_extra_camera(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::string* name = text(args, 0);
+  const std::optional<double> attach = finite(args, 1);
+  if (name == nullptr || !attach) return ZERO;
+  const std::string key = camera_key(*name);
+  if (key.empty()) return ZERO;
+  if (*attach == 0) {
+    if (game.extra_cameras.erase(key) == 0) return ZERO;
+    game.extra_camera_stamp += 1;
+    return number(1);
+  }
+  if (!receiver || !receiver_is_reference(1, *receiver, game).is) return ZERO;
+  auto it = game.extra_cameras.find(key);
+  if (it == game.extra_cameras.end() && game.extra_cameras.size() >= EXTRA_CAMERAS_MAX) return ZERO;
+  std::optional<std::string> node;
+  if (const std::string* n = text(args, 2)) node = std::string(trim_white_space(*n));
+  game.extra_camera_stamp += 1;
+  ExtraCamera& camera = it != game.extra_cameras.end() ? it->second : game.extra_cameras[key];
+  camera.name = trim_white_space(*name);
+  camera.node = std::move(node);
+  camera.ref = *receiver;
+  camera.stamp = game.extra_camera_stamp;
+  return number(1);
+}
+
+CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::string* name = text(args, 0);
+  const std::string* target = text(args, 1);
+  const std::optional<double> fov = finite(args, 2);
+  if (name == nullptr || target == nullptr || !fov || !(*fov > 0)) return ZERO;
+  const std::string_view trimmed = trim_white_space(*target);
+  const std::string key = camera_key(*name);
+  if (key.empty() || trimmed.empty()) return ZERO;
+  auto it = game.extra_cameras.find(key);
+  if (it == game.extra_cameras.end() || !ref_in_loaded_area(game, it->second.ref)) return ZERO;
+  CameraTarget aim;
+  if (trimmed.front() == '*') {
+    const std::string_view rest = trim_white_space(trimmed.substr(1));
+    if (rest.empty()) return ZERO;
+    aim = CameraNamedTarget{std::string(rest)};
+  } else {
+    if (!receiver || !receiver_is_reference(1, *receiver, game).is) return ZERO;
+    aim = CameraNodeTarget{std::string(trimmed)};
+  }
+  std::uint32_t resolution = 256;
+  if (const std::optional<double> res = finite(args, 3); res && *res >= 0)
+    resolution = static_cast<std::uint32_t>(std::clamp(std::round(*res), 16.0, 1024.0));
+  const std::optional<double> flag = finite(args, 4);
+  game.extra_camera_stamp += 1;
+  ExtraCamera& camera = it->second;
+  camera.target = std::move(aim);
+  camera.projection_stamp = game.extra_camera_stamp;
+  camera.fov = std::clamp(static_cast<float>(*fov), 0.5f, 170.0f);
+  camera.resolution = resolution;
+  camera.projection_flag = flag && *flag != 0 ? 1 : 0;
+  camera.stamp = game.extra_camera_stamp;
+  return number(1);
+}
+
+// ---- projectiles, effects, sequences ----
+
+CommandResult add_new_effect(Game& game, Args args) {
+  const CommandResult refused = number(-1);
+  if (args.size() < 4) return refused;
+  const std::optional<FormId> item = form(args, 0);
+  const std::optional<FormId> effect = form(args, 1);
+  const std::optional<double> a2 = finite(args, 2), a3 = finite(args, 3);
+  if (!item || !effect || !a2 || !a3) return refused;
+  const std::optional<std::string> item_type = record_type(game.data, clone_source(game, *item));
+  if (item_type != "SPEL" && item_type != "INGR" && item_type != "ALCH" && item_type != "ENCH") return refused;
+  if (record_type(game.data, clone_source(game, *effect)) != "MGEF") return refused;
+  snap::EffectItem e;
+  e.effect = *effect;
+  e.magnitude = u32_of(*a3);
+  e.area = u32_of(finite(args, 5).value_or(0));
+  e.duration = u32_of(*a2);
+  AddedEffectLists& lists = game.added_effects[*item];
+  if (const std::optional<double> end = finite(args, 6); end && *end != 0) {
+    lists.end.push_back(std::move(e));
+    const std::size_t count = magic_item_effect_count(game, *item);
+    return number(count == 0 ? 0 : static_cast<double>(count - 1));
+  }
+  lists.front.push_back(std::move(e));
+  return number(static_cast<double>(magic_item_effect_count(game, *item)));
+}
+
+CommandResult get_sequence_frequency(Game& game, FormId ref, Args args) {
+  const std::string* name = text(args, 0);
+  if (name == nullptr || *name == "*") return number(-1);
+  const std::string key = ascii_lowercase(*name);
+  double result = -1;
+  if (auto it = game.ref_anim_sequences.find(ref); it != game.ref_anim_sequences.end())
+    result = std::ranges::find(it->second, key) != it->second.end() ? 1 : -1;
+  if (auto f = game.anim_sequence_frequencies.find(std::pair(ref, key)); f != game.anim_sequence_frequencies.end())
+    result = f->second;
+  return number(result);
+}
+
+CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
+  const std::string* name = text(args, 0);
+  const ScriptValue::Num* value = args.size() > 1 ? args[1].as_num() : nullptr;
+  if (name == nullptr || value == nullptr || std::isnan(value->value)) return ZERO;
+  const double wanted = std::max(value->value, 0.0);
+  const float frequency = wanted <= std::ldexp(1.0, -150) ? 0.0f : static_cast<float>(wanted);
+  if (std::isinf(frequency)) return ZERO;
+  // No sequence clock runs in this game, so there is nothing to bring up to
+  // date at the old frequency before the new one applies.
+  game.anim_sequence_frequencies.insert_or_assign(std::pair(ref, ascii_lowercase(*name)), frequency);
+  return ZERO;
+}
+
+CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args args) {
+  if (name == "playidleex") return play_idle_ex(game, ref, args);
+  if (name == "fireweaponex") return fire_weapon_ex(game, ref, args);
+  if (name == "dismemberlimb") return dismember_limb(game, ref, args);
+  if (name == "playsound3dnode") return play_sound_3d_node(game, ref, args);
+  if (name == "setrefrmodelpath") return set_model_path(game, ref, args);
+  if (name == "setnogunwobble") {
+    if (const auto v = finite(args, 0); v && *v == 0) game.no_gun_wobble_refs.erase(ref);
+    else game.no_gun_wobble_refs.insert(ref);
+    return ZERO;
+  }
+  if (name == "setvatstargetable") {
+    const auto v = finite(args, 0);
+    if (!v) return ZERO;
+    if (*v == 0) game.vats_untargetable_refs.insert(ref);
+    else game.vats_untargetable_refs.erase(ref);
+    return ZERO;
+  }
+  if (name == "isspelltargetlist") return is_spell_target_list(game, ref, args);
+  if (name == "addprimitive") return add_primitive(game, ref, args);
+  if (name == "hasprimitive") return number(primitive_of(game, ref) ? 1 : 0);
+  if (name == "getprimitivebound") return primitive_bound(game, ref, args, false);
+  if (name == "setprimitivebound") return primitive_bound(game, ref, args, true);
+  if (name == "getdetonationtimer") {
+    if (!game.projectiles.contains(ref)) return number(-1);
+    auto it = game.detonation_timers.find(ref);
+    return number(it == game.detonation_timers.end() ? -1 : it->second);
+  }
+  if (name == "setdetonationtimer") {
+    const auto t = finite(args, 0);
+    if (t && game.projectiles.contains(ref))
+      game.pending_detonation_timers.emplace_back(ref, static_cast<float>(std::max(*t, 0.0)));
+    return ZERO;
+  }
+  if (name == "setprojectilerefweapon") {
+    const std::optional<FormId> weapon = form(args, 0);
+    auto p = game.projectiles.find(ref);
+    if (!weapon || p == game.projectiles.end() || record_type(game.data, *weapon) != "WEAP")
+      return CommandResult{ScriptValue::ref(0)};
+    p->second.weapon = *weapon;
+    return CommandResult{ScriptValue::ref(*weapon)};
+  }
+  if (name == "getanimsequencefrequency" || name == "getanimseqfreq") return get_sequence_frequency(game, ref, args);
+  if (name == "setanimsequencefrequency" || name == "setanimseqfreq") return set_sequence_frequency(game, ref, args);
+  return ZERO;
+}
+
+}  // namespace
+
+CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
+  if (name.size() < 10 || name.size() > 24 || !NVSE_JIP14_ANSWERED_NAMES.find(name))
+    return CommandResult{CommandResult::NotMine{}};
+  if (name == "attachline" || name == "freeplayer" || name == "goodbyeworldspace") return ZERO;
+  if (name == "getblocktextureset") return CommandResult{ScriptValue::array(0)};
+  if (name == "swaptextureex") return swap_texture_ex(game, args);
+  if (name == "getvatstargets") {
+    std::vector<ScriptValue> values;
+    for (FormId id : game.vats_targets) values.push_back(ScriptValue::ref(id));
+    return CommandResult{new_array_from_values(game, std::move(values))};
+  }
+  if (name == "updateplayer3d") {
+    game.player_3d_update = true;
+    return ZERO;
+  }
+  if (name == "addneweffect") return add_new_effect(game, args);
+  if (name == "attachextracamera") return attach_extra_camera(game, receiver, args);
+  if (name == "getselfasinventoryref") {
+    // Only an item script running inside an inventory has an inventory reference.
+    const std::optional<InstanceOwner>& owner = game.current_block_owner;
+    if (!owner || owner->kind != OwnerKind::Item)
+      return CommandResult{CommandResult::Failed{"getselfasinventoryref called on no reference"}};
+    const Result<FormId> ref = temp_inventory_ref(game, owner->id, owner->item);
+    if (!ref) return CommandResult{CommandResult::Failed{ref.error().message}};
+    return CommandResult{ScriptValue::ref(*ref)};
+  }
+  if (name == "projectextracamera") return project_extra_camera(game, receiver, args);
+  if (!receiver) return ZERO;
+  return needs_receiver(game, name, *receiver, args);
+}
+
+CommandResult nvse_jip14_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, Args args) {
+  return nvse_jip14(game, name, receiver, args);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,215 @@
+#include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "testing/data_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using namespace testing::sample;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+bool not_mine(const CommandResult& c) { return std::holds_alternative<CommandResult::NotMine>(c.v); }
+
+constexpr FormId MARKER = 0x4801, SWITCH = 0x4802, SPELL = 0x4803, EFFECT = 0x4804, PROJECTILE = 0x4805,
+                 SWITCH_REF = 0x4810, MARKER_REF = 0x4811;
+
+testing::DataParts parts() {
+  testing::DataParts p;
+  p.set_type(SWITCH, "ACTI");
+  p.set_type(SPELL, "SPEL");
+  p.set_type(EFFECT, "MGEF");
+  p.data.editor_ids[MARKER] = "CollisionMarker";
+  p.set_type(MARKER, "STAT");
+  p.place(SWITCH_REF, SWITCH, "REFR", CELL);
+  p.place(MARKER_REF, MARKER, "REFR", CELL);
+  return p;
+}
+
+struct Jip14 : ::testing::Test {
+  testing::DataGame g{parts()};
+  Game& game = g.game;
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
+                    std::optional<FormId> on = RAIDER_REF) {
+    return nvse_jip14(game, name, on, args);
+  }
+};
+
+TEST_F(Jip14, NamesOfTheTable) {
+  EXPECT_EQ(NVSE_JIP14_NAMES.size(), 32u);
+  for (std::string_view other : {"playidle", "playidlee", "attachlines", "getanimsequencefrequenc", "addnew"})
+    EXPECT_TRUE(not_mine(run(other))) << other;
+  for (std::string_view name : NVSE_JIP14_NAMES)
+    EXPECT_EQ(not_mine(run(name)), !NVSE_JIP14_ANSWERED_NAMES.find(name).has_value()) << name;
+  EXPECT_EQ(call_function_by_name(game, CommandContext{}, "getblocktextureset", false, 0, {}),
+            CommandResult{ScriptValue::array(0)});
+  EXPECT_EQ(cached_command_entry("getblocktextureset"), 47);
+}
+
+TEST_F(Jip14, ActorAndReferenceCommandsRecordInCallOrder) {
+  struct Call {
+    const char* name;
+    std::vector<ScriptValue> args;
+    std::optional<FormId> on;
+  };
+  const Call calls[] = {
+      {"playidleex", {}, RAIDER_REF},
+      {"playidleex", {}, RAIDER_REF},  // listed once
+      {"playidleex", {}, std::nullopt},
+      {"dismemberlimb", {n(13.9), n(1)}, RAIDER_REF},
+      {"dismemberlimb", {n(14)}, RAIDER_REF},
+      {"dismemberlimb", {n(-0.5)}, RAIDER_REF},
+      {"fireweaponex", {r(PISTOL), s("Bip01 R Hand")}, RAIDER_REF},
+      {"fireweaponex", {s("x")}, RAIDER_REF},
+      {"setnogunwobble", {}, RAIDER_REF},
+      {"setnogunwobble", {}, ROCK_REF},
+      {"setnogunwobble", {n(0)}, ROCK_REF},
+      {"setvatstargetable", {n(0)}, RAIDER_REF},
+      {"setvatstargetable", {}, ROCK_REF},
+      {"setrefrmodelpath", {s("MESHES/Clutter/Box.NIF")}, ROCK_REF},
+      {"setrefrmodelpath", {s("")}, RAIDER_REF},
+      {"swaptextureex", {r(ROCK), s("Box:0"), s("a.dds")}, std::nullopt},  // three arguments
+      {"swaptextureex", {r(ROCK), s("Box:0"), s("a.dds"), n(1)}, std::nullopt},
+      {"updateplayer3d", {}, std::nullopt},
+  };
+  for (const Call& c : calls) EXPECT_EQ(run(c.name, c.args, c.on), num(0)) << c.name;
+  EXPECT_EQ(game.idle_pick_requests, std::vector<FormId>{RAIDER_REF});
+  EXPECT_EQ(game.pending_actions,
+            (std::vector<PendingAction>{DismemberActor{RAIDER_REF, 13, std::nullopt},
+                                        FireWeaponAction{RAIDER_REF, PISTOL, false, {}}}));
+  EXPECT_EQ(game.no_gun_wobble_refs, std::set<FormId>{RAIDER_REF});
+  EXPECT_EQ(game.vats_untargetable_refs, std::set<FormId>{RAIDER_REF});
+  EXPECT_EQ(game.model_path_overrides,
+            (std::map<FormId, std::optional<std::string>>{{RAIDER_REF, std::nullopt},
+                                                          {ROCK_REF, "Clutter\\Box.NIF"}}));
+  EXPECT_TRUE(game.texture_swaps.empty());
+  EXPECT_TRUE(game.player_3d_update);
+
+  game.vats_targets = {ROCK_REF, RAIDER_REF};
+  const CommandResult targets = run("getvatstargets", {}, std::nullopt);
+  const script::ArrayEntry* a = script::array_get(game.arrays, std::get<ScriptValue>(targets.v).as_array()->id);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->entries.size(), 2u);
+  EXPECT_EQ(a->entries[0].second, r(ROCK_REF));
+  game.vats_targets.clear();
+  const CommandResult none = run("getvatstargets", {}, std::nullopt);
+  EXPECT_NE(std::get<ScriptValue>(none.v).as_array()->id, 0u);
+}
+
+TEST_F(Jip14, Primitives) {
+  struct Case {
+    const char* name;
+    std::vector<ScriptValue> args;
+    std::optional<FormId> on;
+    double want;
+  };
+  const Case cases[] = {
+      {"hasprimitive", {}, ROCK_REF, 0},
+      {"getprimitivebound", {n(0)}, ROCK_REF, -1},
+      {"setprimitivebound", {n(0), n(5)}, ROCK_REF, 0},
+      {"addprimitive", {n(1), n(1), n(2), n(3)}, ROCK_REF, 0},  // neither an activator nor the marker
+      {"addprimitive", {n(1), n(1), n(2)}, ROCK_REF, 0},
+      {"addprimitive", {n(0), n(1), n(2), n(3)}, ROCK_REF, 0},
+      {"addprimitive", {n(4), n(1), n(2), n(3)}, ROCK_REF, 0},
+      {"hasprimitive", {}, ROCK_REF, 0},
+      {"addprimitive", {n(3), n(1), n(2), n(3)}, SWITCH_REF, 0},  // kind 3 only on the marker
+      {"addprimitive", {n(2.9), n(1), n(2), n(3)}, SWITCH_REF, 1},
+      {"addprimitive", {n(3), n(4), n(5), n(6)}, MARKER_REF, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.name, c.args, c.on), num(c.want)) << c.name;
+  EXPECT_EQ(game.primitives, (std::map<FormId, Primitive>{{SWITCH_REF, {{1, 2, 3}, 2}}, {MARKER_REF, {{4, 5, 6}, 3}}}));
+  game.primitives[ROCK_REF] = Primitive{{1, 2, 3}, 1};
+  EXPECT_EQ(run("hasprimitive", {}, ROCK_REF), num(1));
+  EXPECT_EQ(run("getprimitivebound", {n(121)}, ROCK_REF), num(2));
+  EXPECT_EQ(run("getprimitivebound", {s("Y")}, ROCK_REF), num(2));
+  EXPECT_EQ(run("getprimitivebound", {r(ROCK)}, ROCK_REF), num(0));
+  EXPECT_EQ(run("setprimitivebound", {s("z"), n(0.1)}, ROCK_REF), num(static_cast<float>(0.1)));
+  EXPECT_EQ(game.primitives.at(ROCK_REF), (Primitive{{1, 2, static_cast<float>(0.1)}, 1}));
+}
+
+TEST_F(Jip14, ExtraCameras) {
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(run("attachextracamera", {s(" Cam" + std::to_string(i) + " "), n(1), s(" Head ")}), num(1));
+  EXPECT_EQ(run("attachextracamera", {s("cam8"), n(1)}), num(0));  // a ninth
+  EXPECT_EQ(run("attachextracamera", {s("CAM0"), n(1)}, ROCK_REF), num(1));  // re-attached
+  EXPECT_EQ(game.extra_cameras.size(), 8u);
+  const ExtraCamera& cam = game.extra_cameras.at("cam0");
+  EXPECT_EQ(cam.name, "CAM0");
+  EXPECT_EQ(cam.ref, ROCK_REF);
+  EXPECT_EQ(cam.node, std::nullopt);
+  EXPECT_EQ(cam.stamp, 9u);
+  EXPECT_EQ(game.extra_cameras.at("cam1").node, "Head");
+  EXPECT_EQ(run("attachextracamera", {s("   "), n(1)}), num(0));
+  EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(1));
+  EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(0));
+  EXPECT_EQ(game.extra_camera_stamp, 10u);
+}
+
+TEST_F(Jip14, ProjectilesAndEffects) {
+  EXPECT_EQ(run("getdetonationtimer", {}, PROJECTILE), num(-1));
+  game.projectiles[PROJECTILE] = LiveProjectile{};
+  EXPECT_EQ(run("getdetonationtimer", {}, PROJECTILE), num(-1));
+  run("setdetonationtimer", {n(-5)}, PROJECTILE);
+  run("setdetonationtimer", {n(2)}, ROCK_REF);
+  EXPECT_EQ(game.pending_detonation_timers, (std::vector<std::pair<FormId, float>>{{PROJECTILE, 0}}));
+  game.detonation_timers[PROJECTILE] = 1.5f;
+  EXPECT_EQ(run("getdetonationtimer", {}, PROJECTILE), num(1.5));
+  EXPECT_EQ(run("setprojectilerefweapon", {r(HAT)}, PROJECTILE), CommandResult{r(0)});
+  EXPECT_EQ(run("setprojectilerefweapon", {r(PISTOL)}, PROJECTILE), CommandResult{r(PISTOL)});
+  EXPECT_EQ(game.projectiles.at(PROJECTILE).weapon, PISTOL);
+
+  EXPECT_EQ(run("addneweffect", {r(PISTOL), r(EFFECT), n(1), n(2)}), num(-1));  // a weapon
+  EXPECT_EQ(run("addneweffect", {r(SPELL), r(EFFECT), n(1)}), num(-1));
+  EXPECT_EQ(run("addneweffect", {r(SPELL), r(SPELL), n(1), n(2)}), num(-1));
+  run("addneweffect", {r(SPELL), r(EFFECT), n(10), n(20), n(0), n(-3)});
+  run("addneweffect", {r(SPELL), r(EFFECT), n(11), n(21), n(0), n(5)});
+  const AddedEffectLists& lists = game.added_effects.at(SPELL);
+  ASSERT_EQ(lists.front.size(), 2u);
+  EXPECT_EQ(lists.front[0].magnitude, 20u);
+  EXPECT_EQ(lists.front[0].area, 0u);
+  EXPECT_EQ(lists.front[0].duration, 10u);
+  EXPECT_EQ(lists.front[1].area, 5u);
+}
+
+TEST_F(Jip14, SequenceFrequencies) {
+  game.ref_anim_sequences[RAIDER_REF] = {"walk"};
+  EXPECT_EQ(run("getanimseqfreq", {s("WALK")}), num(1));
+  EXPECT_EQ(run("getanimsequencefrequency", {s("run")}), num(-1));
+  run("setanimseqfreq", {s("Walk"), n(0.5)});
+  run("setanimsequencefrequency", {s("*"), n(2)});
+  run("setanimseqfreq", {s("run"), n(-3)});
+  EXPECT_EQ(run("getanimseqfreq", {s("walk")}), num(0.5));
+  EXPECT_EQ(run("getanimseqfreq", {s("*")}), num(-1));
+  EXPECT_EQ(run("getanimseqfreq", {s("run")}), num(0));
+  run("setanimseqfreq", {s("run"), n(1e300)});  // beyond single precision
+  EXPECT_EQ(run("getanimseqfreq", {s("run")}), num(0));
+}
+
+TEST_F(Jip14, SelfAsInventoryReference) {
+  EXPECT_EQ(run("getselfasinventoryref", {}, std::nullopt),
+            CommandResult{CommandResult::Failed{"getselfasinventoryref called on no reference"}});
+  game.current_block_owner = InstanceOwner{OwnerKind::Item, CHEST_REF, STIMPAK};
+  const CommandResult first = run("getselfasinventoryref", {}, std::nullopt);
+  const auto* v = std::get_if<ScriptValue>(&first.v);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->as_ref(), nullptr);
+  EXPECT_GE(v->as_ref()->id, TEMP_INVENTORY_REF_FIRST);
+  EXPECT_EQ(run("getselfasinventoryref", {}, std::nullopt), first);
+}
+
+}  // namespace
+}  // namespace ziz::game
