@@ -346,13 +346,6 @@ FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data) {
   return FormTest{form && data.perks.contains(*form), form.value_or(0)};
 }
 
-snap::PerkData* perk_record_mut(Game& game, FormId perk) {
-  if (auto it = game.perk_edits.find(perk); it != game.perk_edits.end()) return &it->second;
-  auto source = game.data.perks.find(perk);
-  if (source == game.data.perks.end()) return nullptr;
-  return &game.perk_edits.emplace(perk, source->second).first->second;
-}
-
 CommandResult jip_race_face_commands(Game& game, const CommandContext& context, std::string_view name,
                                      bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                      Args args) {

@@ -29,10 +29,6 @@ FormTest is_actor_template_form(std::optional<FormId> form, const snap::GameData
 // Whether the game data's perk table holds the id; run-time perk edits do not count.
 FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data);
 
-// The game's own copy of a perk for editing, copied from the game data on
-// its first edit; null when neither has the perk.
-snap::PerkData* perk_record_mut(Game& game, FormId perk);
-
 // The names of the table's entry, and those this game answers (the
 // reference walk, base item lists and the equip-by-condition commands are
 // not built yet).

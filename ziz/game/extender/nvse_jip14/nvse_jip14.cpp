@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
+#include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -355,6 +356,7 @@ CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId
   }
   if (name == "updateplayer3d") {
     game.player_3d_update = true;
+    apply_anim_overrides(game, PLAYER_REF);
     return ZERO;
   }
   if (name == "addneweffect") return add_new_effect(game, args);
@@ -373,8 +375,28 @@ CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId
   return needs_receiver(game, name, *receiver, args);
 }
 
-CommandResult nvse_jip14_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, Args args) {
+namespace {
+
+// The keyword is argument 1 when a form may come first, else argument 0; the
+// receiver counts only when the script named one.
+CommandResult has_keyword_cond(const Game& game, bool explicit_receiver, std::optional<FormId> receiver, Args args) {
+  if (args.empty()) return ZERO;
+  const ScriptValue::Ref* first_form = args[0].as_ref();
+  const std::size_t keyword_at = args.size() >= 2 ? 1 : 0;
+  const auto* keyword = args[keyword_at].as_str();
+  if (keyword == nullptr) return ZERO;
+  std::optional<FormId> tested;
+  if (keyword_at == 1 && first_form != nullptr) tested = first_form->id;
+  else if (explicit_receiver) tested = receiver;
+  if (!tested) return ZERO;
+  return CommandResult{ScriptValue::num(form_has_keyword(game, *tested, keyword->text) ? 1 : 0)};
+}
+
+}  // namespace
+
+CommandResult nvse_jip14_commands(Game& game, const CommandContext&, std::string_view name, bool explicit_receiver,
+                                  FormId, std::optional<FormId> receiver, Args args) {
+  if (name == "haskeywordcond") return has_keyword_cond(game, explicit_receiver, receiver, args);
   return nvse_jip14(game, name, receiver, args);
 }
 

@@ -21,8 +21,8 @@ script::CommandResult nvse_jip14_commands(Game& game, const CommandContext& cont
                                           std::optional<FormId> receiver,
                                           std::span<const script::ScriptValue> args);
 
-// The names of the table's entry, and those this game answers (keyword
-// tests and auxiliary-variable conditions are not built yet).
+// The names of the table's entry, and those this game answers (the
+// auxiliary-variable condition is not built yet).
 inline constexpr CommandNames NVSE_JIP14_NAMES{
     "\x0a" "playidleex" "\x0a" "attachline" "\x0a" "freeplayer" "\x0c" "addneweffect" "\x0c" "addprimitive"
     "\x0c" "hasprimitive" "\x0c" "fireweaponex" "\x0d" "dismemberlimb" "\x0d" "swaptextureex"
@@ -38,7 +38,8 @@ inline constexpr CommandNames NVSE_JIP14_ANSWERED_NAMES{
     "\x0a" "playidleex" "\x0a" "attachline" "\x0a" "freeplayer" "\x0c" "addneweffect" "\x0c" "addprimitive"
     "\x0c" "hasprimitive" "\x0c" "fireweaponex" "\x0d" "dismemberlimb" "\x0d" "swaptextureex"
     "\x0e" "setnogunwobble" "\x0e" "getvatstargets" "\x0e" "getanimseqfreq" "\x0e" "setanimseqfreq"
-    "\x0e" "updateplayer3d" "\x0f" "playsound3dnode" "\x10" "setrefrmodelpath" "\x11" "isspelltargetlist"
+    "\x0e" "haskeywordcond" "\x0e" "updateplayer3d" "\x0f" "playsound3dnode" "\x10" "setrefrmodelpath"
+    "\x11" "isspelltargetlist"
     "\x11" "getprimitivebound" "\x11" "setprimitivebound" "\x11" "setvatstargetable" "\x11" "attachextracamera"
     "\x11" "goodbyeworldspace" "\x12" "getblocktextureset" "\x12" "getdetonationtimer"
     "\x12" "setdetonationtimer" "\x12" "projectextracamera" "\x15" "getselfasinventoryref"

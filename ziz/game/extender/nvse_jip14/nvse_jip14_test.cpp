@@ -199,6 +199,34 @@ TEST_F(Jip14, SequenceFrequencies) {
   EXPECT_EQ(run("getanimseqfreq", {s("run")}), num(0));
 }
 
+// The keyword follows a form in argument 0, else stands alone; a receiver
+// the script did not name is never tested.
+TEST_F(Jip14, KeywordConditionChoosesItsForm) {
+  game.form_keywords[SWITCH] = {"lever"};
+  const auto cond = [&](std::vector<ScriptValue> args, bool explicit_receiver, std::optional<FormId> on) {
+    return nvse_jip14_commands(game, CommandContext{}, "haskeywordcond", explicit_receiver, on.value_or(0), on, args);
+  };
+  struct Case {
+    std::vector<ScriptValue> args;
+    bool explicit_receiver;
+    std::optional<FormId> on;
+    double want;
+  };
+  const Case cases[] = {
+      {{r(SWITCH_REF), s("LEVER")}, false, std::nullopt, 1},  // a reference stands for its base
+      {{r(SWITCH), s("lever")}, false, std::nullopt, 1},
+      {{r(MARKER_REF), s("lever")}, false, std::nullopt, 0},
+      {{s("Lever")}, true, SWITCH_REF, 1},
+      {{s("lever")}, false, SWITCH_REF, 0},                  // implicit receiver
+      {{n(5), s("lever")}, true, SWITCH_REF, 1},             // argument 0 no form: the receiver
+      {{r(SWITCH), n(3)}, false, std::nullopt, 0},            // keyword of the wrong kind
+      {{}, true, SWITCH_REF, 0},
+      {{r(SWITCH), s("")}, false, std::nullopt, 0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(cond(cases[i].args, cases[i].explicit_receiver, cases[i].on), num(cases[i].want)) << "case " << i;
+}
+
 TEST_F(Jip14, SelfAsInventoryReference) {
   EXPECT_EQ(run("getselfasinventoryref", {}, std::nullopt),
             CommandResult{CommandResult::Failed{"getselfasinventoryref called on no reference"}});
