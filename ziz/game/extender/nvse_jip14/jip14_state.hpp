@@ -68,7 +68,6 @@ struct Jip14State {
   std::map<FormId, float> detonation_timers;
   std::vector<std::pair<FormId, float>> pending_detonation_timers;
   std::map<FormId, std::vector<std::string>> ref_anim_sequences;  // lower-case names
-  std::map<std::pair<FormId, std::string>, float> anim_sequence_frequencies;
 };
 
 }  // namespace ziz::game

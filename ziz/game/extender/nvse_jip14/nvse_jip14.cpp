@@ -13,6 +13,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/anim_clocks.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -276,8 +277,7 @@ CommandResult get_sequence_frequency(Game& game, FormId ref, Args args) {
   double result = -1;
   if (auto it = game.ref_anim_sequences.find(ref); it != game.ref_anim_sequences.end())
     result = std::ranges::find(it->second, key) != it->second.end() ? 1 : -1;
-  if (auto f = game.anim_sequence_frequencies.find(std::pair(ref, key)); f != game.anim_sequence_frequencies.end())
-    result = f->second;
+  if (const std::optional<float> f = anim_sequence_frequency(game, ref, key)) result = *f;
   return number(result);
 }
 
@@ -288,8 +288,8 @@ CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
   const double wanted = std::max(value->value, 0.0);
   const float frequency = wanted <= std::ldexp(1.0, -150) ? 0.0f : static_cast<float>(wanted);
   if (std::isinf(frequency)) return ZERO;
-  // No sequence clock runs in this game, so there is nothing to bring up to
-  // date at the old frequency before the new one applies.
+  // The running clocks keep the time they reached at the old frequency.
+  anim_sequence_rebase(game, ref);
   game.anim_sequence_frequencies.insert_or_assign(std::pair(ref, ascii_lowercase(*name)), frequency);
   return ZERO;
 }
