@@ -188,8 +188,10 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
   testing::DataGame g(testing::DataParts{});
   // GetControlCodeByID hands on what "getcontrol" answers, and no module
   // answers that yet; the short names of SetArmorArmorRating hand on what
-  // the full name answers, which is nothing without arguments.
-  const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid", "setarmoraralt", "setarmorarmorratingalt"};
+  // the full name answers, which is nothing without arguments; nor does any
+  // module answer "refillammo", which RefillPlayerAmmo hands on.
+  const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid", "setarmoraralt", "setarmorarmorratingalt",
+                                                 "refillplayerammo"};
   for (const auto& [name, entry] : lowest) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
     if (passes_on_not_mine.contains(name)) continue;
