@@ -31,6 +31,7 @@ CallResult set_ownership(Game& game, const ScriptCall& call, CallArgs args) {
   if (!state) return world_error(state.error());
   (*state)->extra.owner = owner;
   game.owner_overrides.erase(receiver);
+  game.prior_ownership.erase(receiver);  // a lasting owner is saved as it is
   return CallValue::num(0);
 }
 
@@ -40,6 +41,7 @@ CallResult clear_ownership(Game& game, const ScriptCall& call, CallArgs) {
   if (!state) return world_error(state.error());
   (*state)->extra.owner.reset();
   game.owner_overrides.erase(receiver);
+  game.prior_ownership.erase(receiver);
   return CallValue::num(0);
 }
 
@@ -68,6 +70,7 @@ CallResult set_cell_ownership(Game& game, const ScriptCall&, CallArgs args) {
   const FormId owner = args.size() >= 2 ? arg_optional_form(args, 1).value_or(PLAYER_BASE) : PLAYER_BASE;
   game.forms.cell_owners.insert_or_assign(cell, owner);
   game.owner_overrides.erase(cell);
+  game.prior_ownership.erase(cell);
   return CallValue::num(0);
 }
 

@@ -54,16 +54,6 @@ bool is_explosion(const Game& game, FormId base) {
   return it != game.data.record_types.end() && it->second == snap::Signature{'E', 'X', 'P', 'L'};
 }
 
-// An inventory item is one reference holding the whole count; anything else
-// is one reference per unit, so a count past the bound is refused whole.
-Result<std::pair<std::int32_t, std::int32_t>> creations(const Game& game, FormId base, std::int32_t count,
-                                                        std::string_view function) {
-  if (is_inventory_item(game, base)) return std::pair{1, count};
-  if (count > MAX_REFS_PER_PLACE)
-    return fail("{}: {} references of {} are more than one call places (at most {})", function, count,
-                form_label(game.data, base), MAX_REFS_PER_PLACE);
-  return std::pair{count, 1};
-}
 
 CallResult place_at_receiver(Game& game, FormId receiver, FormId base, std::int32_t count) {
   const auto [times, each] = ZIZ_TRY(creations(game, base, count, "PlaceAtMe"));
@@ -166,6 +156,17 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
+
+// An inventory item is one reference holding the whole count; anything else
+// is one reference per unit, so a count past the bound is refused whole.
+Result<std::pair<std::int32_t, std::int32_t>> creations(const Game& game, FormId base, std::int32_t count,
+                                                        std::string_view function) {
+  if (is_inventory_item(game, base)) return std::pair{1, count};
+  if (count > MAX_REFS_PER_PLACE)
+    return fail("{}: {} references of {} are more than one call places (at most {})", function, count,
+                form_label(game.data, base), MAX_REFS_PER_PLACE);
+  return std::pair{count, 1};
+}
 
 Result<FormId> place_at_me(Game& game, FormId base, std::optional<FormId> cell, std::array<float, 3> pos,
                            std::array<float, 3> rot, std::int32_t count) {

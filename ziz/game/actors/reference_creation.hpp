@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "ziz/base/result.hpp"
 #include "ziz/game/functions/registry.hpp"
@@ -18,6 +20,11 @@ using FormId = std::uint32_t;
 // One call places at most this many references of a base that does not
 // stack; a saved world keeps every one of them.
 inline constexpr std::int32_t MAX_REFS_PER_PLACE = 65536;
+// How one call places `count` of `base`: (references, count in each). An
+// inventory item is one reference holding the whole count; anything else
+// one reference per unit, so a count past the bound is refused whole.
+Result<std::pair<std::int32_t, std::int32_t>> creations(const Game& game, FormId base, std::int32_t count,
+                                                        std::string_view function);
 
 // One new reference of `base` (a temporary clone through its source); the
 // caller registers it with `on_reference_created`.

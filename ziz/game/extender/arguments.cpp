@@ -194,6 +194,16 @@ bool reference_destruction_flag(const Game& game, FormId reference) {
   return d != nullptr && d->targetable;
 }
 
+bool ref_vats_targetable(const Game& game, FormId reference) {
+  if (const ActorEntry* e = actor_entry(game, reference)) {
+    if (e->alerted) return false;
+    if (e->vats_target) return *e->vats_target;
+  }
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  const snap::DestructionData* d = base ? destruction_data(game, *base) : nullptr;
+  return d != nullptr && d->targetable;
+}
+
 void set_base_dt(sim::BaseOverride& o, double value) { o.damage_threshold = static_cast<float>(value); }
 void set_base_dr(sim::BaseOverride& o, double value) { o.armour_rating = static_cast<float>(value) / 100.0f; }
 void set_base_weight(sim::BaseOverride& o, double value) { o.weight = static_cast<float>(std::max(value, 0.0)); }

@@ -86,6 +86,9 @@ bool weapon_non_playable(const Game& game, FormId weapon);
 // Whether a reference counts as destroyed: its actor record's state when
 // it has one, else its base's destructible data.
 bool reference_destruction_flag(const Game& game, FormId reference);
+// VATS may target the reference: not an alerted actor; else the actor's
+// own choice; else its base's destruction data.
+bool ref_vats_targetable(const Game& game, FormId reference);
 
 // The world's live stats of a base form, as the record-field setters write them.
 void set_base_dt(sim::BaseOverride& o, double value);

@@ -190,9 +190,10 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
   // answers that yet; the short names of SetArmorArmorRating hand on what
   // the full name answers, which is nothing without arguments; IsJumping
   // and IsAnimPlayingExCond hand on what "isinair" and "isanimplayingex"
-  // answer, and no module answers those yet.
+  // answer, and RefillPlayerAmmo what "refillammo" answers, and no module
+  // answers those yet.
   const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid", "setarmoraralt", "setarmorarmorratingalt",
-                                                 "isjumping", "isanimplayingexcond"};
+                                                 "isjumping", "isanimplayingexcond", "refillplayerammo"};
   for (const auto& [name, entry] : lowest) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
     if (passes_on_not_mine.contains(name)) continue;

@@ -184,10 +184,13 @@ void on_item_added(Game& game, FormId container, FormId item, std::span<const Sc
       if (auto temp = temp_inventory_ref(game, container, item)) ref = *temp;
     }
     const std::optional<FormId> saved = game.current_ref;
+    const std::optional<FormId> saved_added = game.added_item_ref;  // getaddeditemrefshowoff reads it
     game.current_ref = ref;
+    game.added_item_ref = ref;
     run_event_handler(game, "ShowOff:OnAdd", {ScriptValue::ref(item), ScriptValue::ref(container)},
                       added_reference.has_value(), added_reference.value_or(0));
     game.current_ref = saved;
+    game.added_item_ref = saved_added;
   }
   run_item_block(game, container, item, BLOCK_ON_ADD, extra);
 }

@@ -45,6 +45,7 @@
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/lambdas.hpp"
+#include "ziz/game/state/showoff_state.hpp"
 #include "ziz/game/state/snapshot.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/world.hpp"
@@ -586,6 +587,7 @@ struct AnimationState {
   bool flag_c = false;  // IsPlayerActionActive
   bool force_hit_reaction = false;
   std::int8_t action = -1;  // none
+  double start_time = 0;    // the game clock when the action last changed
   friend bool operator==(const AnimationState&, const AnimationState&) = default;
 };
 
@@ -1366,6 +1368,8 @@ struct GamePlayer {
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
   double xp_multiplier = 1;  // every experience award but a negative one
   std::optional<double> last_drink_time;  // game clock seconds of the player's last drink from placed water
+  std::uint8_t player_aiming = 0;    // the player blocks or aims (isaiming's byte); no view layer sets it yet
+  bool player_aiming_alt = false;    // the second aiming flag; nothing sets it yet
 };
 
 struct GameDialogue {
@@ -1498,6 +1502,42 @@ struct GameExtender {
   std::vector<std::pair<FormId, bool>> deferred_3d_updates;  // at most 4096
   std::vector<FormId> queued_3d_refs;                        // at most 1024
   std::map<FormId, std::string> ref_stamps;                  // lower-case model paths
+
+  // The ShowOff plugin's switches, requests and tables. Scripts set them
+  // and read them back; the port's menu and view layer would consume the
+  // requests. None is saved: `prior_ownership` only puts the ownership
+  // from before a temporary change back into the saved references and cells.
+  bool quest_messages_off = false;
+  bool pickpocket_equipped_allowed = false;
+  bool ammo_regen_frozen = false;
+  HashMap<FormId, std::string> hotkey_icon_paths;  // item -> icon path
+  std::map<FormId, PriorOwnership> prior_ownership;  // reference or cell
+  std::vector<ScriptValue> corner_message_handlers;  // in registration order
+  LevelUpMenu level_up_menu;
+  PauseMenuRequest pause_menu_request;
+  std::vector<FormId> highlighted_refs;  // each once, in insertion order
+  std::optional<FormId> last_highlighted_ref;
+  HashMap<FormId, ExplosionRef> explosion_refs;  // nothing here creates an entry
+  bool force_draw_hitscan = false;
+  std::uint8_t tracer_chance_override = 2;  // 0 off, 1 on, 2 no override
+  bool looking_around = false;              // no view layer sets it yet
+  std::uint8_t showoff_debug_mode = 0;
+  std::optional<AimRay> aim_ray;                  // none until a view layer casts one
+  std::optional<double> explosion_hit_damage;     // while an explosion hit is processed
+  std::optional<FormId> added_item_ref;           // while the OnAdd handlers of an item run
+  std::vector<TimerHandlerEntry> timer_handlers;  // only appended
+  // The auxiliary timers, their start settings, and the lower-cased source
+  // name of the script that started each.
+  std::map<AuxTimerKey, AuxTimer> aux_timers;
+  std::map<AuxTimerKey, AuxTimerSettings> aux_timer_settings;
+  std::map<AuxTimerKey, std::string> aux_timer_owners;
+  // The barter prices: per side (0 buying, 1 selling) the factor the
+  // extender's barter commands set, and the factors the barter menu worked
+  // out once it was set up.
+  std::array<std::optional<double>, 2> barter_factor_overrides{};
+  std::optional<std::array<double, 2>> barter_factors;
+  // Live projectiles -> the reference each one struck and stuck in, if any.
+  HashMap<FormId, std::optional<FormId>> projectile_impacts;
 };
 
 // What a menu shows selected: its list index (-1 nothing) and the thing,

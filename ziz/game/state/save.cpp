@@ -57,6 +57,13 @@ GameSnapshot snapshot_game(const Game& game) {
     else if (owner) s.forms.cell_owners.insert_or_assign(id, *owner);
     else s.forms.cell_owners.erase(id);
   }
+  // A temporary owner lasts only as long as the game that gave it.
+  for (const auto& [id, prior] : game.prior_ownership) {
+    const std::optional<FormId> owner = prior.kind == 1 ? std::optional(prior.owner) : std::nullopt;
+    if (auto it = s.sim.refs.find(id); it != s.sim.refs.end()) it->second.extra.owner = owner;
+    else if (owner) s.forms.cell_owners.insert_or_assign(id, *owner);
+    else s.forms.cell_owners.erase(id);
+  }
 
   std::set<FormId> dropped_bases;
   for (const auto& [id, base] : dropped) dropped_bases.insert(base);

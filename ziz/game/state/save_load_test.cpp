@@ -224,6 +224,25 @@ TEST_F(SaveLoad, OwnershipEdits) {
   EXPECT_EQ(s.forms.cell_owners, (std::map<FormId, FormId>{{sample::CELL_WEST, 0x52}, {sample::INTERIOR, 0x14}}));
 }
 
+// The ownership from before a temporary change is what the saved game keeps.
+TEST_F(SaveLoad, PriorOwnershipReplacesTheTemporaryOwner) {
+  Game g = cooked->new_game();
+  sim::ref_mut(g.sim, sample::ROCK_REF).value()->extra.owner = 0x51;
+  sim::ref_mut(g.sim, sample::CHEST_REF).value()->extra.owner = 0x51;
+  g.forms.cell_owners[sample::CELL] = 0x53;
+  g.forms.cell_owners[sample::INTERIOR] = 0x53;
+  g.prior_ownership[sample::ROCK_REF] = PriorOwnership{};         // had no owner
+  g.prior_ownership[sample::CHEST_REF] = PriorOwnership{1, 0x14};
+  g.prior_ownership[sample::CELL] = PriorOwnership{};
+  g.prior_ownership[sample::CELL_WEST] = PriorOwnership{1, 0x52};
+  const GameSnapshot s = snapshot_game(g);
+  EXPECT_EQ(s.sim.refs.at(sample::ROCK_REF).extra.owner, std::nullopt);
+  EXPECT_EQ(s.sim.refs.at(sample::CHEST_REF).extra.owner, 0x14u);
+  EXPECT_EQ(s.forms.cell_owners, (std::map<FormId, FormId>{{sample::CELL_WEST, 0x52}, {sample::INTERIOR, 0x53}}));
+  // The running game keeps its temporary owners.
+  EXPECT_EQ(g.sim.live_ref(sample::ROCK_REF)->extra.owner, 0x51u);
+}
+
 TEST_F(SaveLoad, AwarenessKeepsOnlyEntriesWithContent) {
   Game g = cooked->new_game();
   g.awareness[0x50].scripted_targets = {0x14};  // nothing else: dropped

@@ -76,8 +76,7 @@ Movement movement_of(const Game& game, FormId actor) {
   return m;
 }
 
-// Nothing in the game marks the player as blocking or aiming yet.
-bool player_aims(const Game&) { return false; }
+bool player_aims(const Game& game) { return game.player_aiming != 0 || game.player_aiming_alt; }
 
 double crippled_arm_penalty(const Game& game, std::optional<double> animation_type, bool left, bool right) {
   if (!animation_type || std::isnan(*animation_type)) return 0;

@@ -29,6 +29,8 @@ struct Spread {
   std::optional<double> strength;
   std::array<std::uint8_t, 7> movement{};  // none: no record
   bool left_crippled = false, right_crippled = false;
+  std::uint8_t aiming = 0;  // the player's blocking-or-aiming byte
+  bool aiming_alt = false;  // the player's second aiming flag
 };
 
 // The actor holds the pistol with the given data; the answer of the
@@ -53,6 +55,8 @@ double spread_of(const Spread& s, const testing::ActorParts& parts = testing::Ac
   if (s.left_crippled) set_value(LEFT_ARM, 0);
   if (s.right_crippled) set_value(RIGHT_ARM, 0);
   if (s.movement != std::array<std::uint8_t, 7>{}) game.movement_states[s.actor] = s.movement;
+  game.player_aiming = s.aiming;
+  game.player_aiming_alt = s.aiming_alt;
   const std::vector<ScriptValue> none;
   const script::CommandResult r = call_function_by_name(game, CommandContext{}, "getcalculatedactorspread", true,
                                                         s.actor, std::span<const ScriptValue>(none));
@@ -67,9 +71,13 @@ TEST(GunSpread, PenaltiesAddUpAndTheSkillTakesOffTheWobble) {
   };
   const std::array<std::uint8_t, 7> running_sneaking{1, 1, 1, 0, 0, 0, 0};
   const std::array<std::uint8_t, 7> walking{1, 0, 0, 0, 0, 0, 0};
-  // The player is never aiming yet: the unaimed 0.2 is in every player case.
+  // Unless it says otherwise, the player is not aiming: the unaimed 0.2 is
+  // in every player case.
   const Case cases[] = {
       {"standing", {}, (0.2 + 0.1) * 0.5},
+      {"standing and aiming", {.aiming = 1}, 0.1 * 0.5},
+      {"standing, the second aiming flag", {.aiming_alt = true}, 0.1 * 0.5},
+      {"an NPC takes no aiming flag", {.actor = SETTLER_REF, .aiming = 1}, (0.2 + 0.1) * 0.5},
       {"walking", {.movement = walking}, (0.2 + 0.1 + 0.1) * 0.5},
       {"an NPC moving, running and sneaking", {.actor = SETTLER_REF, .movement = running_sneaking},
        (0.2 + 0.2) * 0.5},

@@ -8,7 +8,10 @@
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/gun_spread.hpp"
@@ -188,6 +191,109 @@ CommandResult speech_topic(const Game& game, std::optional<FormId> receiver, boo
   return value(ScriptValue::ref(0));
 }
 
+// The owner a temporary change gives: the player's base for none or the
+// player, an actor base for a reference to an actor, else the form given.
+FormId temporary_owner(const Game& game, std::optional<FormId> given) {
+  if (!given || *given == PLAYER_REF) return PLAYER_BASE;
+  const std::optional<FormId> base = resolve_form_id(game, *given);
+  if (base && is_actor_base_form(*base, game.data).is) return *base;
+  return *given;
+}
+
+PriorOwnership ownership_of(std::optional<FormId> owner) {
+  return owner ? PriorOwnership{1, *owner} : PriorOwnership{};
+}
+
+// Only the first temporary change records what the saved game keeps.
+CommandResult ownership_temp(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const FormId owner = temporary_owner(game, arg_form_id(args, 0));
+  if (const std::optional<FormId> cell = arg_form_id(args, 1)) {
+    auto it = game.forms.cell_owners.find(*cell);
+    game.prior_ownership.try_emplace(
+        *cell, ownership_of(it != game.forms.cell_owners.end() ? std::optional(it->second) : std::nullopt));
+    game.forms.cell_owners.insert_or_assign(*cell, owner);
+    game.owner_overrides.erase(*cell);
+    return number(1);
+  }
+  if (!receiver) return number(0);
+  auto state = sim::ref_mut(game.sim, *receiver);
+  if (!state) return number(0);
+  std::optional<FormId> before = (*state)->extra.owner;
+  if (auto it = game.owner_overrides.find(*receiver); it != game.owner_overrides.end()) {
+    before = it->second;
+    game.owner_overrides.erase(it);
+  }
+  game.prior_ownership.try_emplace(*receiver, ownership_of(before));
+  (*state)->extra.owner = owner;
+  return number(1);
+}
+
+CommandResult toggle_quest_messages(Game& game, std::span<const ScriptValue> args) {
+  const double* n = arg_num(args, 0);
+  if (!n || *n == -1) return number(game.quest_messages_off ? 0 : 1);
+  const bool off = *n == 0;
+  const bool changed = off != game.quest_messages_off;
+  game.quest_messages_off = off;
+  return number(changed ? 1 : 0);
+}
+
+CommandResult freeze_ammo_regen(Game& game, std::span<const ScriptValue> args) {
+  const bool before = game.ammo_regen_frozen;
+  if (const double* n = arg_num(args, 0)) game.ammo_regen_frozen = *n != 0;
+  return number(before ? 1 : 0);
+}
+
+CommandResult hotkey_icon_path(const Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  if (!item) return value(ScriptValue::str(""));
+  if (auto it = game.hotkey_icon_paths.find(*item); it != game.hotkey_icon_paths.end())
+    return value(ScriptValue::str(it->second));
+  if (const double* n = arg_num(args, 1); n && *n != 0) return value(ScriptValue::str(""));
+  const std::optional<ScriptValue> icon = get_form_field(game, *item, "ICON", "");
+  const ScriptValue::Str* text = icon ? icon->as_str() : nullptr;
+  return value(ScriptValue::str(text ? text->text : std::string{}));
+}
+
+CommandResult set_hotkey_icon_path(Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  if (!item) return number(0);
+  const ScriptValue* v = arg(args, 1);
+  const ScriptValue::Str* text = v ? v->as_str() : nullptr;
+  if (text && !text->text.empty()) game.hotkey_icon_paths.insert_or_assign(*item, text->text);
+  else game.hotkey_icon_paths.erase(*item);
+  return number(0);
+}
+
+// Mode 2 drops the timers whose names start with "_"; mode 1 the plain
+// timers (no "*" or "_" in front) that the calling script started.
+CommandResult clear_saved_data(Game& game, std::span<const ScriptValue> args) {
+  const double* n = arg_num(args, 1);
+  const std::int64_t mode = n ? saturate_cast<std::int64_t>(*n) : 0;
+  if (mode != 1 && mode != 2) return number(0);
+  const std::map<AuxTimerKey, std::string> owners = game.aux_timer_owners;
+  const std::string caller = ascii_lowercase(game.calling_source.name.value_or(""));
+  const auto selected = [&](const AuxTimerKey& key) {
+    if (mode == 2) return !key.name.empty() && key.name.front() == '_';
+    if (!key.name.empty() && (key.name.front() == '*' || key.name.front() == '_')) return false;
+    auto it = owners.find(key);
+    return it != owners.end() && it->second == caller;
+  };
+  std::erase_if(game.aux_timers, [&](const auto& entry) { return selected(entry.first); });
+  std::erase_if(game.aux_timer_settings, [&](const auto& entry) { return selected(entry.first); });
+  std::erase_if(game.aux_timer_owners, [&](const auto& entry) { return selected(entry.first); });
+  return number(0);
+}
+
+// A handler is registered once, at the end of the list; the set flag 0 drops it.
+CommandResult corner_handler(Game& game, std::span<const ScriptValue> args) {
+  if (args.size() < 2) return number(0);
+  const ScriptValue handler = args[1];
+  std::erase(game.corner_message_handlers, handler);
+  const double* set = arg_num(args, 0);
+  if (!set || *set != 0) game.corner_message_handlers.push_back(handler);
+  return number(0);
+}
+
 double fade_state(const Game& game, std::optional<FormId> receiver) {
   if (!receiver) return -1;
   if (*receiver == PLAYER_REF) return 0;
@@ -229,18 +335,21 @@ CommandResult nvse_showoff4_commands(Game& game, const CommandContext&, std::str
     case Cmd::GunSpread: return number(receiver ? actor_gun_spread(game, *receiver) : 0);
     case Cmd::SayTopic: return speech_topic(game, receiver, false);
     case Cmd::SayTopicInfo: return speech_topic(game, receiver, true);
-    case Cmd::OwnershipTemp:
-    case Cmd::ToggleQuestMessages:
-    case Cmd::GetPickpocket:
-    case Cmd::SetPickpocket:
-    case Cmd::FreezeAmmoRegen:
-    case Cmd::GetHotkeyIcon:
-    case Cmd::SetHotkeyIcon:
-    case Cmd::CornerHandler:
-    case Cmd::ClearSavedData: break;
+    case Cmd::OwnershipTemp: return ownership_temp(game, receiver, args);
+    case Cmd::ToggleQuestMessages: return toggle_quest_messages(game, args);
+    case Cmd::GetPickpocket: return number(game.pickpocket_equipped_allowed ? 1 : 0);
+    case Cmd::SetPickpocket: {
+      const double* n = arg_num(args, 0);
+      game.pickpocket_equipped_allowed = n && *n != 0;
+      return number(0);
+    }
+    case Cmd::FreezeAmmoRegen: return freeze_ammo_regen(game, args);
+    case Cmd::GetHotkeyIcon: return hotkey_icon_path(game, args);
+    case Cmd::SetHotkeyIcon: return set_hotkey_icon_path(game, args);
+    case Cmd::CornerHandler: return corner_handler(game, args);
+    case Cmd::ClearSavedData: return clear_saved_data(game, args);
   }
-  // Not built yet: left to the modules after this one, as before.
-  return CommandResult{CommandResult::NotMine{}};
+  return number(0);
 }
 
 }  // namespace ziz::game

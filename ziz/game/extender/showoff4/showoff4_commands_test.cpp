@@ -7,6 +7,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/showoff4/matrices.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -314,6 +315,129 @@ TEST_F(ShowOffTest, TheFadeStateIsZeroForThePlayerAndShownActors) {
   EXPECT_EQ(call("getactorfadestate", {}, testing::sample::ROCK_REF), num(-1));  // no actor
   ASSERT_TRUE(sim::set_enabled(game.sim, SETTLER_REF, false));
   EXPECT_EQ(call("getactorfadestate", {}, SETTLER_REF), num(-1));
+}
+
+// Switches scripts set and read back, in call order over one game.
+TEST_F(ShowOffTest, SwitchesAnswerTheirStateOrItsChange) {
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    double answer;
+  };
+  const std::vector<Case> cases{
+      {"togglequestmessages", {n(0)}, 1},  // shown -> hidden: changed
+      {"togglequestmessages", {n(0)}, 0},
+      {"togglequestmessages", {}, 0},  // reads: hidden
+      {"togglequestmessages", {n(-1)}, 0},
+      {"togglequestmessages", {n(NAN)}, 1},  // NaN is not 0: shown again
+      {"togglequestmessages", {s("0")}, 1},  // a text only reads
+      {"freezeammoregen", {n(1)}, 0},
+      {"freezeammoregen", {}, 1},
+      {"freezeammoregen", {s("x")}, 1},  // left as it was
+      {"freezeammoregen", {n(0)}, 1},
+      {"freezeammoregen", {}, 0},
+      {"setpccanstealeqitems", {n(NAN)}, 0},
+      {"getplayercanpickpocketequippeditems", {}, 1},
+      {"setplayercanpickpocketequippeditems", {}, 0},  // no argument stores false
+      {"getpccanstealeqitems", {}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(call(c.name, c.args), num(c.answer)) << c.name;
+  EXPECT_FALSE(game.quest_messages_off);
+  EXPECT_FALSE(game.ammo_regen_frozen);
+}
+
+TEST_F(ShowOffTest, TemporaryOwnershipKeepsTheFirstPriorOwner) {
+  namespace sample = testing::sample;
+  game.forms.cell_owners[sample::CELL] = sample::RAIDER;
+  // An actor reference owns through its base; no owner means the player.
+  EXPECT_EQ(call("setownershiptemp", {ScriptValue::ref(SETTLER_REF), ScriptValue::ref(sample::CELL)}), num(1));
+  EXPECT_EQ(game.forms.cell_owners.at(sample::CELL), SETTLER);
+  EXPECT_EQ(call("setownershiptemp", {ScriptValue::ref(0), ScriptValue::ref(sample::CELL)}), num(1));
+  EXPECT_EQ(game.forms.cell_owners.at(sample::CELL), sim::PLAYER_BASE);
+  EXPECT_EQ(game.prior_ownership.at(sample::CELL), (PriorOwnership{1, sample::RAIDER}));
+  // A cell without an owner had none before.
+  EXPECT_EQ(call("setownershiptemp", {ScriptValue::ref(PLAYER_REF), n(sample::INTERIOR)}), num(1));
+  EXPECT_EQ(game.prior_ownership.at(sample::INTERIOR), PriorOwnership{});
+
+  // Without a cell, the receiver; the pistol lying there is owned by the player's reference.
+  EXPECT_EQ(call("setownershiptemp", {ScriptValue::ref(sample::RAIDER)}), num(0));  // no receiver
+  EXPECT_EQ(call("setownershiptemp", {n(sample::ROCK)}, sample::PISTOL_REF), num(1));
+  EXPECT_EQ(call("setownershiptemp", {n(sample::RAIDER)}, sample::PISTOL_REF), num(1));
+  EXPECT_EQ(sim::ref_mut(game.sim, sample::PISTOL_REF).value()->extra.owner, sample::RAIDER);
+  EXPECT_EQ(game.prior_ownership.at(sample::PISTOL_REF), (PriorOwnership{1, PLAYER_REF}));
+  EXPECT_EQ(call("setownershiptemp", {}, GHOST_REF), num(0));  // no live state: quietly 0
+  EXPECT_FALSE(game.prior_ownership.contains(GHOST_REF));
+}
+
+TEST_F(ShowOffTest, HotkeyIconPathsOverrideTheIconRecord) {
+  namespace sample = testing::sample;
+  const auto text = [](std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; };
+  set_form_field(game.field_edits, sample::STIMPAK, "ICON/", ScriptValue::str("icons\\stim.dds"));
+  EXPECT_EQ(call("getitemhotkeyiconpath", {n(sample::STIMPAK)}), text("icons\\stim.dds"));
+  EXPECT_EQ(call("getitemhotkeyiconpath", {n(sample::STIMPAK), n(1)}), text(""));  // the record is not read
+  EXPECT_EQ(call("getitemhotkeyiconpath", {n(sample::HAT)}), text(""));
+  EXPECT_EQ(call("getitemhotkeyiconpath", {s("stim")}), text(""));
+  EXPECT_EQ(call("setitemhotkeyiconpath", {n(sample::HAT), s("hat.dds")}), num(0));
+  EXPECT_EQ(call("getitemhotkeyiconpath", {n(sample::HAT), n(1)}), text("hat.dds"));
+  EXPECT_EQ(call("setitemhotkeyiconpath", {n(sample::HAT), s("")}), num(0));
+  EXPECT_EQ(call("setitemhotkeyiconpath", {n(sample::STIMPAK), s("s.dds")}), num(0));
+  EXPECT_EQ(call("setitemhotkeyiconpath", {n(sample::STIMPAK), n(3)}), num(0));  // no text removes it
+  EXPECT_TRUE(game.hotkey_icon_paths.empty());
+}
+
+TEST_F(ShowOffTest, CornerMessageHandlersAreKeptOnceInRegistrationOrder) {
+  const ScriptValue a = ScriptValue::ref(0x7001);
+  const ScriptValue b = s("Handler");
+  EXPECT_EQ(call("setoncornermessageeventhandler", {n(1)}), num(0));  // too few arguments
+  EXPECT_TRUE(game.corner_message_handlers.empty());
+  call("setoncornermessageeventhandler", {n(1), a});
+  call("setshowoffoncornermessageeventhandler", {s("set"), b});
+  call("setoncornermessageeventhandler", {n(1), a});  // moves to the end
+  EXPECT_EQ(game.corner_message_handlers, (std::vector<ScriptValue>{b, a}));
+  call("setoncornermessageeventhandler", {n(0), b});
+  call("setoncornermessageeventhandler", {n(0), s("handler")});  // texts compare byte for byte
+  EXPECT_EQ(game.corner_message_handlers, std::vector<ScriptValue>{a});
+}
+
+TEST_F(ShowOffTest, SavedDataClearingSelectsTimersByModeNameAndStarter) {
+  const auto key = [](FormId ref, std::string name) { return AuxTimerKey{ref, std::move(name)}; };
+  const std::vector<std::pair<AuxTimerKey, std::string>> timers{
+      {key(1, "_hidden"), "other"}, {key(1, "*star"), "mine"}, {key(1, "plain"), "mine"},
+      {key(2, "plain"), "other"},   {key(2, "_x"), "mine"},    {key(2, ""), "mine"},
+  };
+  const auto reset = [&] {
+    game.aux_timers.clear();
+    game.aux_timer_settings.clear();
+    game.aux_timer_owners.clear();
+    for (const auto& [k, owner] : timers) {
+      game.aux_timers[k] = AuxTimer{};
+      game.aux_timer_settings[k] = AuxTimerSettings{};
+      game.aux_timer_owners[k] = owner;
+    }
+  };
+  const auto left = [&] {
+    std::vector<AuxTimerKey> out;
+    for (const auto& [k, t] : game.aux_timers) out.push_back(k);
+    EXPECT_EQ(game.aux_timer_settings.size(), out.size());
+    EXPECT_EQ(game.aux_timer_owners.size(), out.size());
+    return out;
+  };
+  game.calling_source.name = "MINE";
+  struct Case {
+    std::vector<ScriptValue> args;
+    std::vector<AuxTimerKey> left;
+  };
+  const std::vector<Case> cases{
+      {{n(2)}, {key(1, "*star"), key(1, "_hidden"), key(1, "plain"), key(2, ""), key(2, "_x"), key(2, "plain")}},
+      {{n(0), n(2.9)}, {key(1, "*star"), key(1, "plain"), key(2, ""), key(2, "plain")}},
+      // The empty name starts with neither mark; only the caller's own go.
+      {{n(0), n(1)}, {key(1, "*star"), key(1, "_hidden"), key(2, "_x"), key(2, "plain")}},
+  };
+  for (const Case& c : cases) {
+    reset();
+    EXPECT_EQ(call("clearshowoffsaveddata", c.args), num(0));
+    EXPECT_EQ(left(), c.left);
+  }
 }
 
 }  // namespace

@@ -280,10 +280,19 @@ CommandResult showoff_actor_data_commands(Game& game, const CommandContext&, std
       const std::optional<FormId> cell = arg_form_id(args, 0);
       return reference(cell ? sim::zone_of(game.sim, *cell).value_or(0) : 0);
     }
-    default: break;
+    case GetZoneRespawns: {
+      const std::optional<FormId> zone = arg_form_id(args, 0);
+      const std::optional<snap::EncounterZone> record = zone ? encounter_zone_record(game, *zone) : std::nullopt;
+      return number(record && !record->never_resets ? 1 : 0);
+    }
+    case GetDebugMode: return number(static_cast<std::int8_t>(game.showoff_debug_mode));
+    case SetDebugMode: {
+      const ScriptValue::Num* n = args.empty() ? nullptr : args[0].as_num();
+      game.showoff_debug_mode = n && n->value != 0 ? 1 : 0;
+      return number(0);
+    }
   }
-  // Not built yet: left to the modules after this one, as before.
-  return CommandResult{CommandResult::NotMine{}};
+  return number(0);
 }
 
 }  // namespace ziz::game

@@ -154,5 +154,25 @@ TEST_F(ShowOffActorTest, NumericSettingsAreRaisedByTheAmount) {
   EXPECT_EQ(call("modnumericgamesetting", {n(1), n(1)}), num(0));
 }
 
+TEST_F(ShowOffActorTest, ZoneRespawnsAndTheDebugSwitch) {
+  const std::vector<std::pair<std::vector<ScriptValue>, double>> zones{
+      {{n(sample::ZONE_MIN10)}, 1},
+      {{ScriptValue::ref(sample::ZONE_MIN10)}, 1},
+      {{n(sample::ZONE_MATCH)}, 0},  // never resets
+      {{n(sample::ROCK)}, 0},        // no zone
+      {{n(sample::ZONE_MIN10 + 0.5)}, 0},
+      {{}, 0},
+  };
+  for (const auto& [args, answer] : zones) EXPECT_EQ(call("getzonerespawns", args), num(answer));
+  game.zone_overrides[sample::ZONE_MATCH].never_resets = 0;
+  EXPECT_EQ(call("getzonerespawns", {n(sample::ZONE_MATCH)}), num(1));
+
+  EXPECT_EQ(call("getshowoffdebugmode"), num(0));
+  EXPECT_EQ(call("setshowoffdebugmode", {n(NAN)}), num(0));
+  EXPECT_EQ(call("getshowoffdebugmode"), num(1));
+  EXPECT_EQ(call("setshowoffdebugmode", {ScriptValue::str("1")}), num(0));
+  EXPECT_EQ(call("getshowoffdebugmode"), num(0));
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -5,6 +5,12 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/bulk_transfers.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/actors/reference_creation.hpp"
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/relations.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -17,12 +23,15 @@
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/rest.hpp"
+#include "ziz/game/rules/experience.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
@@ -46,6 +55,8 @@ enum Name : std::uint8_t {
 constexpr FormId UNARMED = 0x1F4;
 constexpr FormId GAME_HOUR_GLOBAL = 0x38;
 constexpr std::uint16_t BARTER_MENU = 1053;
+constexpr std::uint16_t LEVEL_UP_MENU = 1027;
+constexpr std::size_t LOOKING_CONTROL = 4;  // DisablePlayerControls' looking switch
 constexpr std::uint8_t EP_CALCULATE_AP_COST = 40;  // of a weapon attack
 
 struct ApCostSetting {
@@ -64,6 +75,27 @@ constexpr std::array<ApCostSetting, 14> AP_COST_SETTINGS{{
 }};
 
 CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+const double* arg_num(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  return n ? &n->value : nullptr;
+}
+bool arg_is_zero(std::span<const ScriptValue> args, std::size_t i) {
+  const double* n = arg_num(args, i);
+  return n && *n == 0;
+}
+std::optional<std::string> arg_text(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue::Str* t = i < args.size() ? args[i].as_str() : nullptr;
+  return t && !t->text.empty() ? std::optional(t->text) : std::nullopt;
+}
+// A count argument: a number truncated into 32 bits, unless it is negative.
+std::optional<std::int32_t> arg_count(std::span<const ScriptValue> args, std::size_t i) {
+  const double* n = arg_num(args, i);
+  if (!n) return std::nullopt;
+  const std::int32_t count = saturate_cast<std::int32_t>(*n);
+  return count >= 0 ? std::optional(count) : std::nullopt;
+}
 
 // A true number argument: a number other than 0, NaN included.
 bool value_truthy_number(const ScriptValue& v) {
@@ -143,8 +175,12 @@ double item_value(Game& game, FormId receiver, std::span<const ScriptValue> args
   const bool force = data->health.value_or(0) >= 1;
   value = item_condition_value(game, value, held.has_health, held.health, force);
   value += sim::weapon_mods_value(*game.sim.sim, clone_source(game, item), held.mods);
-  if (barter_side && !args.empty() && value_truthy_number(args[0]) && menu_mode(game, BARTER_MENU))
-    value *= barter_price_factor(game, *barter_side);
+  if (barter_side && !args.empty() && value_truthy_number(args[0]) && menu_mode(game, BARTER_MENU)) {
+    // A factor the barter commands set wins over the menu's own.
+    if (const std::optional<double> set = game.barter_factor_overrides[*barter_side]) value *= *set;
+    else if (game.barter_factors) value *= (*game.barter_factors)[*barter_side];
+    else value *= barter_price_factor(game, *barter_side);
+  }
   return std::round(value);
 }
 
@@ -203,6 +239,247 @@ bool recoil_anim(Game& game, FormId actor) {
   return !(type && *type > 2);
 }
 
+// ---- the level-up and pause menus ----
+
+std::int32_t level_of_player(const Game& game) {
+  return game.player.level ? *game.player.level : static_cast<std::int32_t>(game.sim.player_level());
+}
+
+bool level_up_open(const Game& game) { return menu_mode(game, LEVEL_UP_MENU); }
+
+CommandResult show_skills_menu(Game& game, std::span<const ScriptValue> args) {
+  if (game.menu) return number(0);
+  const std::optional<std::int32_t> given = arg_count(args, 0);
+  const std::int32_t count = given ? *given : level_up_skill_points(game, level_of_player(game));
+  if (args.size() >= 2 && count < 1 && arg_is_zero(args, 1)) return number(0);
+  LevelUpMenu& menu = game.level_up_menu;
+  menu.request = LevelUpMenuRequest{arg_text(args, 2), count, false};
+  menu.points = {count, 0, 0, 0};
+  menu.page_set = true;
+  menu.page = 0;
+  open_menu(game, LEVEL_UP_MENU);
+  return number(1);
+}
+
+CommandResult show_perk_menu(Game& game, std::span<const ScriptValue> args) {
+  const std::int32_t level = level_of_player(game);
+  const PerkOffer offer = offered_perks(game, level);
+  if (std::ranges::none_of(offer.eligible, [](bool b) { return b; })) return number(0);
+  if (game.menu && *game.menu != LEVEL_UP_MENU) return number(0);
+  std::int32_t count = 0;
+  if (const std::optional<std::int32_t> given = arg_count(args, 0)) {
+    count = *given;
+  } else {
+    const std::optional<float> setting = sim::game_setting_f32(game.sim, "iLevelsPerPerk");
+    const std::int32_t every = setting ? saturate_cast<std::int32_t>(*setting) : 2;
+    count = every >= 1 && level % every == 0 ? 1 : 0;
+  }
+  LevelUpMenu& menu = game.level_up_menu;
+  menu.request = LevelUpMenuRequest{arg_text(args, 1), count, true};
+  menu.points = {0, 0, 0, 0};
+  menu.page_set = true;
+  menu.page = 1;
+  open_menu(game, LEVEL_UP_MENU);
+  return number(1);
+}
+
+CommandResult set_level_up_page(Game& game, std::span<const ScriptValue> args) {
+  const double* n = arg_num(args, 0);
+  const double page = n ? *n : -1;
+  if (!level_up_open(game) || !(page >= 0 && page <= 2) || page != std::trunc(page)) return number(0);
+  const auto p = static_cast<std::uint8_t>(page);
+  LevelUpMenu& menu = game.level_up_menu;
+  if (menu.page_set && menu.page == p) return number(0);
+  menu.pending_page_set = true;
+  menu.pending_page = p;
+  return number(1);
+}
+
+CommandResult level_up_points(const Game& game, std::span<const ScriptValue> args) {
+  if (!level_up_open(game)) return number(-1);
+  const std::size_t i = (!args.empty() && value_truthy_number(args[0]) ? 2 : 0) +
+                        (args.size() >= 2 && value_truthy_number(args[1]) ? 1 : 0);
+  return number(game.level_up_menu.points[i]);
+}
+
+CommandResult show_pause_menu(Game& game, std::span<const ScriptValue> args) {
+  const double* n = arg_num(args, 0);
+  const double page = n ? std::trunc(*n) : 0;  // 4.9 asks for page 4
+  game.pause_menu_request.page = page >= 0 && page <= 4 ? static_cast<std::uint8_t>(page) : 0;
+  ++game.pause_menu_request.count;
+  return number(0);
+}
+
+// ---- switches and reference tables ----
+
+CommandResult set_tracer_override(Game& game, std::span<const ScriptValue> args) {
+  const std::uint8_t before = game.tracer_chance_override;
+  if (const double* n = arg_num(args, 0)) {
+    if (*n == -1) game.tracer_chance_override = 2;
+    else if (*n == 0 || *n == 1) game.tracer_chance_override = static_cast<std::uint8_t>(*n);
+  }
+  return number(before == 2 ? -1 : before);
+}
+
+CommandResult set_explosion_radius(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  ExplosionRef* entry = receiver ? explosion_ref_entry(game, *receiver) : nullptr;
+  if (!entry) return number(0);
+  const double* n = arg_num(args, 0);
+  // NaN is not below 0 and stays NaN.
+  entry->radius = n ? static_cast<float>(*n < 0 ? 0.0 : *n) : 0.0f;
+  return number(1);
+}
+
+CommandResult set_explosion_source(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  ExplosionRef* entry = receiver ? explosion_ref_entry(game, *receiver) : nullptr;
+  if (!entry) return number(0);
+  entry->source = arg_form_id(args, 0);
+  return number(1);
+}
+
+bool projectile_stuck(const Game& game, std::optional<FormId> receiver) {
+  if (!receiver) return false;
+  auto it = game.projectile_impacts.find(*receiver);
+  return it != game.projectile_impacts.end() && it->second.has_value();
+}
+
+CommandResult highlight(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!receiver) return number(0);
+  if (!arg_is_zero(args, 0) && is_invisible_to_player(game, *receiver)) return number(0);
+  if (std::ranges::find(game.highlighted_refs, *receiver) == game.highlighted_refs.end())
+    game.highlighted_refs.push_back(*receiver);
+  if (!arg_is_zero(args, 1)) game.last_highlighted_ref = *receiver;
+  return number(1);
+}
+
+CommandResult remove_all_items(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!receiver) return number(0);
+  TypedMoveRequest request;
+  if (const std::optional<FormId> list = arg_form_id(args, 3)) request.exceptions = form_list_members(game, *list);
+  request.target = arg_form_id(args, 2);
+  const double* type = args.size() >= 2 ? arg_num(args, 1) : nullptr;
+  request.type = type ? saturate_cast<std::int32_t>(*type) : -1;
+  const double* flags = arg_num(args, 0);
+  const std::int64_t bits = flags ? saturate_cast<std::int64_t>(*flags) : 0;
+  request.keep_owner = (bits & 1) != 0;
+  request.hidden = (bits & 2) != 0;
+  request.include_player_quest_items = (bits & 4) != 0;
+  request.include_held_back = (bits & 8) != 0;
+  if (const Result<void> moved = move_typed_items(game, *receiver, request); !moved)
+    return CommandResult{CommandResult::Failed{moved.error().message}};
+  return number(1);
+}
+
+// ---- combat actors, VATS and placement ----
+
+// The foes an actor in combat knows, in id order; none out of combat.
+std::vector<FormId> combat_targets(const Game& game, FormId actor) {
+  std::vector<FormId> out;
+  if (!is_in_combat(game, actor)) return out;
+  if (auto it = game.awareness.find(actor); it != game.awareness.end())
+    for (const auto& [target, info] : it->second.targets) out.push_back(target);
+  return out;
+}
+
+bool hidden_from(Game& game, FormId receiver, FormId candidate) {
+  if (receiver == PLAYER_REF) return is_invisible_to_player(game, candidate);
+  for (std::string_view name : {"Invisibility", "Chameleon"})
+    if (const Result<std::uint16_t> code = parse_actor_value(game, name); code && actor_value_positive(game, candidate, *code))
+      return true;
+  return false;
+}
+
+// Flag 1 counts allies fighting the receiver's foes, flag 2 the foes
+// themselves; flag 4 leaves out the hidden, flag 8 keeps only actors the
+// receiver stands in pair state 2 with.
+double combat_actor_count(Game& game, FormId receiver, std::span<const ScriptValue> args) {
+  const double* range_arg = arg_num(args, 0);
+  const double range = range_arg ? *range_arg : 0;
+  const double* flags_arg = arg_num(args, 1);
+  std::int64_t flags = flags_arg ? saturate_cast<std::int64_t>(*flags_arg) : 0;
+  if (flags == 0) flags = 3;
+  const std::vector<FormId> targets = combat_targets(game, receiver);
+  const auto is_target = [&](FormId a) { return std::ranges::find(targets, a) != targets.end(); };
+  std::set<FormId> candidates = loaded_actors(game);
+  candidates.insert(PLAYER_REF);
+  double count = 0;
+  for (FormId candidate : candidates) {
+    if (candidate == receiver) continue;
+    if (const ActorEntry* entry = actor_entry(game, candidate); entry && entry->teammate) continue;
+    if (range > 0) {
+      const std::optional<double> distance = ref_position_check(game, receiver, candidate);
+      if (!distance || *distance > range) continue;
+    }
+    bool accepted = false;
+    if (is_target(candidate)) {
+      accepted = (flags & 2) != 0;
+    } else {
+      for (FormId t : combat_targets(game, candidate)) {
+        if (!is_target(t)) continue;
+        accepted = (flags & 1) != 0 && combat_relation(game, candidate, receiver) != 1;
+        break;
+      }
+    }
+    if (!accepted) continue;
+    if ((flags & 4) != 0 && hidden_from(game, receiver, candidate)) continue;
+    if ((flags & 8) != 0) {
+      auto it = game.pair_states.find(FormPair{receiver, candidate});
+      if (it == game.pair_states.end() || it->second.state != 2) continue;
+    }
+    ++count;
+  }
+  return count;
+}
+
+bool vats_targetable(const Game& game, FormId ref) {
+  const auto enabled = sim::ref_enabled(game.sim, ref);
+  if (!enabled || !*enabled || !ref_is_enabled(game, ref)) return false;
+  const ActorEntry* entry = actor_entry(game, ref);
+  const bool teammate = entry && entry->teammate;
+  if (ref == PLAYER_REF) return !teammate;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref); placed && placed->is_actor())
+    return !teammate && in_loaded_cell(game, ref);
+  return ref_vats_targetable(game, ref);
+}
+
+// A distance that is NaN counts as not given, so the clamp bounds never
+// cross and the placement point is a number.
+float distance_arg(std::span<const ScriptValue> args, std::size_t i, float fallback) {
+  const double* n = arg_num(args, i);
+  return n && !std::isnan(*n) ? static_cast<float>(*n) : fallback;
+}
+
+CommandResult place_at_reticle_alt(Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> base = arg_form_id(args, 0);
+  if (!base) return reference(0);
+  const double* count_arg = arg_num(args, 1);
+  const std::int32_t count =
+      count_arg && !std::isnan(*count_arg) ? static_cast<std::int32_t>(std::clamp(*count_arg, 1.0, 2147483647.0)) : 1;
+  const float minimum = distance_arg(args, 2, 0);
+  const float maximum = distance_arg(args, 3, 50000);
+  if (!game.aim_ray) return reference(0);
+  const AimRay& ray = *game.aim_ray;
+  const float low = std::max(std::min(minimum, maximum), 0.0f);
+  const float high = std::max(maximum, 0.0f);
+  const float distance = std::clamp(ray.hit_distance.value_or(maximum), low, high);
+  std::array<float, 3> pos{};
+  for (std::size_t k = 0; k < 3; ++k) pos[k] = ray.origin[k] + ray.direction[k] * distance;
+  const auto made = creations(game, *base, count, "placeatreticlealt");
+  if (!made) return reference(0);
+  const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
+  FormId last = 0;
+  for (std::int32_t i = 0; i < made->first; ++i) {
+    const Result<FormId> placed = place_at_me(game, *base, cell, pos, {0, 0, 0}, made->second);
+    if (!placed) return reference(0);
+    last = *placed;
+    on_reference_created(game, last);
+  }
+  if (const double* health = arg_num(args, 4); health && *health >= 0)
+    if (auto state = sim::ref_mut(game.sim, last))
+      (*state)->extra.condition = static_cast<float>(std::min(*health / 100, 1.0));
+  return reference(last);
+}
+
 }  // namespace
 
 CommandResult showoff_levelup_commands(Game& game, const CommandContext& context, std::string_view name, bool,
@@ -211,6 +488,51 @@ CommandResult showoff_levelup_commands(Game& game, const CommandContext& context
   const std::optional<std::size_t> which = SHOWOFF_LEVELUP_NAMES.find(name);
   if (!which) return CommandResult{CommandResult::NotMine{}};
   switch (*which) {
+    case ShowSkillMenu:
+    case ShowSkillsMenu: return show_skills_menu(game, args);
+    case ShowPerkMenu: return show_perk_menu(game, args);
+    case GetPage:
+    case GetCurrentPage:
+      if (!level_up_open(game)) return number(-1);
+      return number(game.level_up_menu.page_set ? game.level_up_menu.page : 0);
+    case SetPage:
+    case SetCurrentPage: return set_level_up_page(game, args);
+    case GetPoints: return level_up_points(game, args);
+    case SetCanExitEarly:
+      if (!level_up_open(game)) return number(0);
+      if (!args.empty() && value_truthy_number(args[0])) game.level_up_menu.can_exit_early = true;
+      return number(1);
+    case ShowPauseMenu: return show_pause_menu(game, args);
+    case IsLookingAround:
+      return number(game.looking_around && !game.player.controls_disabled[LOOKING_CONTROL] &&
+                            game.controls_disabled_second[LOOKING_CONTROL] == 0
+                        ? 1
+                        : 0);
+    case IsActivationPromptShown: return number(!game.menu && game.crosshair_ref ? 1 : 0);
+    case IsDrinkingPlacedWater:
+      return number(game.last_drink_time && game.time - *game.last_drink_time < 1.0 ? 1 : 0);
+    case SetForceDrawHitscan: {
+      const bool before = game.force_draw_hitscan;
+      if (const double* n = arg_num(args, 0); n && (*n == 0 || *n == 1)) game.force_draw_hitscan = *n == 1;
+      return number(before ? 1 : 0);
+    }
+    case SetTracerChanceOverride: return set_tracer_override(game, args);
+    case GetExplosionRadius: {
+      const std::optional<float> radius = receiver ? explosion_ref_radius(game, *receiver) : std::nullopt;
+      return number(radius ? *radius : -1);
+    }
+    case SetExplosionRadius: return set_explosion_radius(game, receiver, args);
+    case GetExplosionSource: {
+      const auto source = receiver ? explosion_ref_source(game, *receiver) : std::nullopt;
+      return reference(source && *source ? **source : 0);
+    }
+    case SetExplosionSource: return set_explosion_source(game, receiver, args);
+    case GetProjectileIsStuck: return number(projectile_stuck(game, receiver) ? 1 : 0);
+    case HighlightAlt: return highlight(game, receiver, args);
+    case RemoveAllItems: return remove_all_items(game, receiver, args);
+    case GetNumCombatActors: return number(receiver ? combat_actor_count(game, *receiver, args) : 0);
+    case GetVatsTargetable: return number(receiver && vats_targetable(game, *receiver) ? 1 : 0);
+    case PlaceAtReticleAlt: return place_at_reticle_alt(game, args);
     case GetVatsMaxEngageDistance:
       return number(sim::game_setting_f32(game.sim, "fVATSMaxEngageDistance").value_or(5000.0f));
     case GetApCost:
@@ -234,8 +556,7 @@ CommandResult showoff_levelup_commands(Game& game, const CommandContext& context
     case RefillPlayerAmmo: return call_function_by_name(game, context, "refillammo", true, PLAYER_REF, args);
     default: break;
   }
-  // Not built yet: left to the modules after this one, as before.
-  return CommandResult{CommandResult::NotMine{}};
+  return number(0);
 }
 
 }  // namespace ziz::game

@@ -28,7 +28,8 @@ namespace sample = testing::sample;
 using testing::actors_sample::SETTLER_REF;
 
 constexpr FormId AP_PERK = 0x9101, DEEP_AP_PERK = 0x9102, SKILL_PERK = 0x9103, SEE_INVISIBLE = 0x9104;
-constexpr std::uint16_t BARTER_MENU = 1053;
+constexpr FormId OFFERED_PERK = 0x9105;
+constexpr std::uint16_t BARTER_MENU = 1053, LEVEL_UP_MENU = 1027;
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 ScriptValue n(double x) { return ScriptValue::num(x); }
@@ -58,6 +59,11 @@ testing::ActorParts levelup_parts() {
   p.data.perks[DEEP_AP_PERK] = adding_perk(40, -50);
   p.data.perks[SKILL_PERK] = adding_perk(10, 2.9996f);
   p.data.perks[SEE_INVISIBLE] = adding_perk(69, 1);
+  snap::PerkData offered;
+  offered.name = "Offered";
+  offered.min_level = 2;
+  offered.playable = true;
+  p.data.perks[OFFERED_PERK] = offered;
   // The pistol's first mod slot takes a stimpak worth 7.
   auto& pistol = std::get<snap::BaseItem>(p.sim.bases.at(sample::PISTOL).data);
   if (!pistol.weapon) pistol.weapon.emplace();
@@ -253,6 +259,252 @@ TEST_F(ShowOffLevelUpTest, StubsAndSettings) {
     EXPECT_EQ(showoff_levelup_commands(game, CommandContext{}, name, false, 0, std::nullopt, none),
               CommandResult{CommandResult::NotMine{}})
         << name;
+}
+
+TEST_F(ShowOffLevelUpTest, TheLevelUpMenusAreRequestedWithTheirPoints) {
+  game.player.level = 6;
+  set_value(PLAYER_REF, 9, 5);  // 13 skill points at an even level
+  game.menu = BARTER_MENU;
+  EXPECT_EQ(call("showskillsmenu", {n(5)}), num(0));  // another menu is open
+  EXPECT_EQ(call("showperkmenu"), num(0));
+  EXPECT_FALSE(game.level_up_menu.request);
+  EXPECT_EQ(call("getlevelupmenupage"), num(-1));
+  EXPECT_EQ(call("getlevelupmenupoints"), num(-1));
+  EXPECT_EQ(call("setlevelupmenucanexitearly", {n(1)}), num(0));
+  game.menu.reset();
+
+  EXPECT_EQ(call("showskillsmenu", {n(0), n(0)}), num(0));  // no points and told not to show
+  EXPECT_EQ(call("showskillmenu", {n(-5), n(0), ScriptValue::str("Pick")}), num(1));
+  EXPECT_EQ(game.level_up_menu.request, (LevelUpMenuRequest{"Pick", 13, false}));
+  EXPECT_EQ(game.level_up_menu.points, (std::array<std::int32_t, 4>{13, 0, 0, 0}));
+  EXPECT_EQ(game.menu, LEVEL_UP_MENU);
+  EXPECT_EQ(call("getlevelupmenucurrentpage"), num(0));
+  EXPECT_EQ(call("getlevelupmenupoints", {ScriptValue::str("x"), n(0)}), num(13));
+  EXPECT_EQ(call("getlevelupmenupoints", {n(1), n(1)}), num(0));
+  // Only a whole page from 0 to 2 that is not shown yet is requested.
+  for (double page : {1.5, 3.0, 0.0, -1.0}) EXPECT_EQ(call("setlevelupmenupage", {n(page)}), num(0)) << page;
+  EXPECT_FALSE(game.level_up_menu.pending_page_set);
+  EXPECT_EQ(call("setlevelupmenucurrentpage", {n(2)}), num(1));
+  EXPECT_EQ(game.level_up_menu.pending_page, 2);
+  EXPECT_EQ(call("setlevelupmenucanexitearly", {n(0)}), num(1));
+  EXPECT_FALSE(game.level_up_menu.can_exit_early);
+  EXPECT_EQ(call("setlevelupmenucanexitearly", {n(NAN)}), num(1));
+  EXPECT_TRUE(game.level_up_menu.can_exit_early);
+
+  // The perk menu may follow while the level-up menu itself is open; at
+  // level 6, with two levels per perk by default, it offers one perk.
+  EXPECT_EQ(call("showperkmenu", {ScriptValue::str("3"), ScriptValue::str("")}), num(1));
+  EXPECT_EQ(game.level_up_menu.request, (LevelUpMenuRequest{std::nullopt, 1, true}));
+  EXPECT_EQ(call("getlevelupmenupage"), num(1));
+  EXPECT_EQ(call("setlevelupmenupage", {n(1)}), num(0));  // shown already
+  EXPECT_EQ(game.level_up_menu.pending_page, 2);  // the pending page and early exit stay
+  EXPECT_TRUE(game.level_up_menu.can_exit_early);
+  game.player.level = 7;
+  EXPECT_EQ(call("showperkmenu"), num(1));
+  EXPECT_EQ(game.level_up_menu.request->point_count, 0);
+  EXPECT_EQ(call("showperkmenu", {n(4)}), num(1));
+  EXPECT_EQ(game.level_up_menu.request->point_count, 4);
+  // Without a perk the player could take there is no perk menu.
+  game.player.perks[OFFERED_PERK] = 1;
+  EXPECT_EQ(call("showperkmenu", {n(4)}), num(0));
+}
+
+TEST_F(ShowOffLevelUpTest, SwitchesAndRequestsAnswerTheirPreviousState) {
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    double answer;
+  };
+  const std::vector<Case> cases{
+      {"setprojectiletracerchanceoverride", {}, -1},
+      {"setprojectiletracerchanceoverride", {n(1)}, -1},
+      {"setprojectiletracerchanceoverride", {n(0.5)}, 1},  // unchanged
+      {"setprojectiletracerchanceoverride", {n(-1)}, 1},
+      {"setprojectiletracerchanceoverride", {}, -1},
+      {"setprojectiletracerchanceoverride", {n(0)}, -1},
+      {"setprojectiletracerchanceoverride", {}, 0},
+      {"setforcedrawhitscanprojectiles", {n(1)}, 0},
+      {"setforcedrawhitscanprojectiles", {n(2)}, 1},
+      {"setforcedrawhitscanprojectiles", {n(0)}, 1},
+      {"setforcedrawhitscanprojectiles", {}, 0},
+      {"showpausemenu", {n(4.9)}, 0},
+      {"isplayerlookingaround", {}, 0},
+      {"getisactivationpromptshown", {}, 0},
+      {"playerisdrinkingplacedwater", {}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(call(c.name, c.args), num(c.answer)) << c.name;
+  EXPECT_EQ(game.pause_menu_request, (PauseMenuRequest{4, 1}));
+  call("showpausemenu", {n(5)});
+  EXPECT_EQ(game.pause_menu_request, (PauseMenuRequest{0, 2}));
+
+  game.looking_around = true;
+  EXPECT_EQ(call("isplayerlookingaround"), num(1));
+  game.player.controls_disabled[4] = true;  // the looking switch
+  EXPECT_EQ(call("isplayerlookingaround"), num(0));
+  game.crosshair_ref = sample::ROCK_REF;
+  EXPECT_EQ(call("getisactivationpromptshown"), num(1));
+  game.menu = BARTER_MENU;
+  EXPECT_EQ(call("getisactivationpromptshown"), num(0));
+  game.time = 100;
+  game.last_drink_time = 99.5;
+  EXPECT_EQ(call("playerisdrinkingplacedwater"), num(1));
+  game.last_drink_time = 99;
+  EXPECT_EQ(call("playerisdrinkingplacedwater"), num(0));
+}
+
+TEST_F(ShowOffLevelUpTest, ExplosionProjectileAndHighlightTables) {
+  constexpr FormId BLAST = 0xFF000010, BOLT = 0xFF000011;
+  EXPECT_EQ(call("setexplosionrefradius", {n(5)}, BLAST), num(0));  // no entry: none is made
+  EXPECT_TRUE(game.explosion_refs.empty());
+  EXPECT_EQ(call("getexplosionrefradius", {}, BLAST), num(-1));
+  EXPECT_EQ(call("getexplosionrefsource", {}, BLAST), CommandResult{ScriptValue::ref(0)});
+  game.explosion_refs[BLAST] = ExplosionRef{sample::RAIDER_REF, 100};
+  EXPECT_EQ(call("getexplosionrefradius", {}, BLAST), num(100));
+  EXPECT_EQ(call("getexplosionrefsource", {}, BLAST), CommandResult{ScriptValue::ref(sample::RAIDER_REF)});
+  EXPECT_EQ(call("setexplosionrefradius", {n(-3)}, BLAST), num(1));
+  EXPECT_EQ(call("getexplosionrefradius", {}, BLAST), num(0));
+  EXPECT_EQ(call("setexplosionrefradius", {n(12.5)}, BLAST), num(1));
+  EXPECT_EQ(call("getexplosionrefradius", {}, BLAST), num(12.5));
+  EXPECT_EQ(call("setexplosionrefsource", {ScriptValue::str("x")}, BLAST), num(1));
+  EXPECT_EQ(game.explosion_refs.at(BLAST).source, std::nullopt);
+  EXPECT_EQ(call("setexplosionrefsource", {n(sample::RAIDER_REF)}), num(0));  // no receiver
+
+  EXPECT_EQ(call("getprojectilerefisstuck", {}, BOLT), num(0));
+  game.projectile_impacts[BOLT] = std::nullopt;
+  EXPECT_EQ(call("getprojectilerefisstuck", {}, BOLT), num(0));
+  game.projectile_impacts[BOLT] = sample::ROCK_REF;
+  EXPECT_EQ(call("getprojectilerefisstuck", {}, BOLT), num(1));
+
+  EXPECT_EQ(call("highlightadditionalreferencealt"), num(0));
+  EXPECT_EQ(call("highlightadditionalreferencealt", {n(1), n(0)}, sample::ROCK_REF), num(1));
+  EXPECT_EQ(call("highlightadditionalreferencealt", {}, sample::ROCK_REF), num(1));
+  EXPECT_EQ(game.last_highlighted_ref, sample::ROCK_REF);
+  set_value(SETTLER_REF, 48, 1);  // Invisibility: kept out unless the first argument is 0
+  EXPECT_EQ(call("highlightadditionalreferencealt", {}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("highlightadditionalreferencealt", {n(0), n(0)}, SETTLER_REF), num(1));
+  EXPECT_EQ(game.highlighted_refs, (std::vector<FormId>{sample::ROCK_REF, SETTLER_REF}));
+  EXPECT_EQ(game.last_highlighted_ref, sample::ROCK_REF);
+}
+
+TEST_F(ShowOffLevelUpTest, AllItemsGoToTheTargetOrAnError) {
+  ASSERT_TRUE(sim::add_item_plain(game.sim, PLAYER_REF, sample::STIMPAK, 3, {}));
+  const std::int32_t carried = sim::item_count(game.sim, PLAYER_REF, sample::STIMPAK).value();
+  EXPECT_EQ(call("removeallitemsshowoff", {n(0), n(-1), ScriptValue::ref(sample::CHEST_REF)}), num(0));  // no receiver
+  EXPECT_EQ(sim::item_count(game.sim, PLAYER_REF, sample::STIMPAK).value(), carried);
+  const std::int32_t in_chest = sim::item_count(game.sim, sample::CHEST_REF, sample::STIMPAK).value();
+  EXPECT_EQ(call("removeallitemsshowoff", {n(0), n(-1), ScriptValue::ref(sample::CHEST_REF)}, PLAYER_REF), num(1));
+  EXPECT_EQ(sim::item_count(game.sim, PLAYER_REF, sample::STIMPAK).value(), 0);
+  EXPECT_EQ(sim::item_count(game.sim, sample::CHEST_REF, sample::STIMPAK).value(), in_chest + carried);
+  // A receiver the world does not know fails with the routine's error.
+  const CommandResult failed = call("removeallitemsshowoff", {}, testing::actors_sample::GHOST_REF);
+  EXPECT_TRUE(std::holds_alternative<CommandResult::Failed>(failed.v));
+}
+
+TEST_F(ShowOffLevelUpTest, CombatActorsCountByTheirSideOfTheFight) {
+  using testing::actors_sample::DOG_REF;
+  game.loaded_cells.insert(sample::CELL);
+  // The settler and the raider fight the dog; the dog fights the settler.
+  for (auto [actor, target] : {std::pair{SETTLER_REF, DOG_REF}, {sample::RAIDER_REF, DOG_REF}, {DOG_REF, SETTLER_REF}}) {
+    game.fighting.insert(actor);
+    game.awareness[actor].targets[target] = DetectionTarget{};
+  }
+  struct Case {
+    std::vector<ScriptValue> args;
+    double count;
+  };
+  const std::vector<Case> cases{
+      {{}, 2},               // flags 3: the ally and the foe
+      {{n(0), n(2)}, 1},     // the foe
+      {{n(0), n(1)}, 1},     // the ally
+      {{n(0), n(NAN)}, 2},
+      {{n(0), n(8 + 2)}, 0},  // no pair state 2 with the dog
+      {{n(500), n(3)}, 2},    // everyone stands at the same spot
+  };
+  for (const Case& c : cases) EXPECT_EQ(call("getnumcombatactorsfromactor", c.args, SETTLER_REF), num(c.count));
+  sim::ref_mut(game.sim, DOG_REF).value()->pos = {1000, 0, 0};
+  EXPECT_EQ(call("getnumcombatactorsfromactor", {n(500), n(3)}, SETTLER_REF), num(1));  // the dog is too far
+  EXPECT_EQ(call("getnumcombatactorsfromactor", {n(0), n(3)}, SETTLER_REF), num(2));
+  game.pair_states[FormPair{SETTLER_REF, DOG_REF}].state = 2;
+  EXPECT_EQ(call("getnumcombatactorsfromactor", {n(0), n(8 + 2)}, SETTLER_REF), num(1));
+  set_value(DOG_REF, 48, 1);  // invisible: left out by flag 4
+  EXPECT_EQ(call("getnumcombatactorsfromactor", {n(0), n(4 + 2)}, SETTLER_REF), num(0));
+  actor_entry_mut(game, sample::RAIDER_REF).teammate = true;
+  EXPECT_EQ(call("getnumcombatactorsfromactor", {n(0), n(1)}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("getnumcombatactorsfromactor"), num(0));
+}
+
+TEST_F(ShowOffLevelUpTest, VatsTargetsAreEnabledActorsInLoadedCells) {
+  EXPECT_EQ(call("getvatstargetable", {}, PLAYER_REF), num(0));  // the world does not know the player yet
+  ASSERT_TRUE(sim::ref_mut(game.sim, PLAYER_REF));
+  EXPECT_EQ(call("getvatstargetable", {}, PLAYER_REF), num(1));
+  EXPECT_EQ(call("getvatstargetable", {}, SETTLER_REF), num(0));  // its cell is not loaded
+  game.loaded_cells.insert(sample::CELL);
+  EXPECT_EQ(call("getvatstargetable", {}, SETTLER_REF), num(1));
+  actor_entry_mut(game, SETTLER_REF).teammate = true;
+  EXPECT_EQ(call("getvatstargetable", {}, SETTLER_REF), num(0));
+  ASSERT_TRUE(sim::set_enabled(game.sim, sample::RAIDER_REF, false));
+  EXPECT_EQ(call("getvatstargetable", {}, sample::RAIDER_REF), num(0));
+  EXPECT_EQ(call("getvatstargetable", {}, sample::ROCK_REF), num(0));  // no destruction data
+  EXPECT_EQ(call("getvatstargetable", {}, testing::actors_sample::GHOST_REF), num(0));
+  EXPECT_EQ(call("getvatstargetable"), num(0));
+}
+
+TEST_F(ShowOffLevelUpTest, PlacementAtTheReticleClampsTheDistance) {
+  const ScriptValue rock = ScriptValue::ref(sample::ROCK);
+  EXPECT_EQ(call("placeatreticlealt", {rock}), CommandResult{ScriptValue::ref(0)});  // no aim ray
+  const auto placed = [&](std::vector<ScriptValue> args) -> std::optional<sim::RefState> {
+    const CommandResult r = call("placeatreticlealt", std::move(args));
+    const ScriptValue::Ref* ref = std::get<ScriptValue>(r.v).as_ref();
+    if (!ref || ref->id == 0) return std::nullopt;
+    return *game.sim.live_ref(ref->id);
+  };
+  struct Case {
+    std::optional<float> hit;
+    std::vector<ScriptValue> args;  // after the base form
+    float x;                        // the ray runs along x from 10
+  };
+  const std::vector<Case> cases{
+      {100, {}, 110},
+      {std::nullopt, {n(1), n(0), n(300)}, 310},   // no hit: as far as the maximum
+      {100, {n(1), n(200), n(300)}, 210},          // raised to the minimum
+      {100, {n(1), n(0), n(-10)}, 10},             // a negative maximum: the origin
+      {100, {n(1), n(500), n(300)}, 310},          // the minimum never passes the maximum
+      {std::nullopt, {n(1), n(NAN), n(NAN)}, 50010},  // NaN distances count as not given
+      {std::nullopt, {n(1), n(20), n(NAN)}, 50010},
+      {50, {n(1), n(NAN), n(40)}, 50},
+  };
+  for (const Case& c : cases) {
+    game.aim_ray = AimRay{{10, 0, 5}, {1, 0, 0}, c.hit};
+    std::vector<ScriptValue> args{rock};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::optional<sim::RefState> ref = placed(args);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->pos, (sim::Vec3{c.x, 0, 5})) << c.x;
+    EXPECT_EQ(ref->rot, (sim::Vec3{0, 0, 0}));
+  }
+  game.aim_ray = AimRay{{0, 0, 0}, {0, 1, 0}, 10};
+  for (double count : {0.0, -3.0, double(NAN)}) EXPECT_EQ(placed({rock, n(count)})->count, 1) << count;
+  EXPECT_EQ(placed({ScriptValue::ref(sample::STIMPAK), n(4)})->count, 4);  // an item: one reference of 4
+  EXPECT_EQ(placed({rock, n(1), n(0), n(100), n(250)})->extra.condition, 1.0f);
+  EXPECT_EQ(placed({rock, n(1), n(0), n(100), n(30)})->extra.condition, 0.3f);
+  EXPECT_EQ(placed({rock, n(1), n(0), n(100), n(-1)})->extra.condition, std::nullopt);
+  // More references of a base that does not stack than one call places.
+  EXPECT_EQ(call("placeatreticlealt", {rock, n(70000)}), CommandResult{ScriptValue::ref(0)});
+  EXPECT_EQ(call("placeatreticlealt", {ScriptValue::str("rock")}), CommandResult{ScriptValue::ref(0)});
+}
+
+TEST_F(ShowOffLevelUpTest, BarterCommandsFactorsComeBeforeTheMenus) {
+  game.forms.item_values[sample::PISTOL] = 100;
+  game.menu = BARTER_MENU;
+  game.temp_inventory_refs.push_back({PLAYER_REF, sample::PISTOL});  // sold by the player
+  sim::ItemExtra stack;
+  stack.condition = 1.0f;
+  ASSERT_TRUE(sim::add_item_plain(game.sim, PLAYER_REF, sample::PISTOL, 1, stack));
+  const double full = 100 * std::pow(10.0, 1.5) * double(0.0316f);
+  game.barter_factors = std::array<double, 2>{2.0, 0.5};
+  EXPECT_EQ(call("getcalculateditemvalue", {n(1)}, TEMP_INVENTORY_REF_FIRST), num(std::round(full * 0.5)));
+  game.barter_factor_overrides[1] = 0.25;
+  EXPECT_EQ(call("getcalculateditemvalue", {n(1)}, TEMP_INVENTORY_REF_FIRST), num(std::round(full * 0.25)));
 }
 
 }  // namespace

@@ -171,4 +171,21 @@ bool actor_value_positive(Game& game, FormId actor, std::uint16_t code) {
 
 std::vector<std::string> form_id_text_args(FormId form) { return {fmt::format("{:08X}", form)}; }
 
+ExplosionRef* explosion_ref_entry(Game& game, FormId reference) {
+  auto it = game.explosion_refs.find(reference);
+  return it != game.explosion_refs.end() ? &it->second : nullptr;
+}
+
+std::optional<std::optional<FormId>> explosion_ref_source(const Game& game, FormId reference) {
+  auto it = game.explosion_refs.find(reference);
+  if (it == game.explosion_refs.end()) return std::nullopt;
+  return it->second.source;
+}
+
+std::optional<float> explosion_ref_radius(const Game& game, FormId reference) {
+  auto it = game.explosion_refs.find(reference);
+  if (it == game.explosion_refs.end()) return std::nullopt;
+  return it->second.radius;
+}
+
 }  // namespace ziz::game

@@ -59,4 +59,10 @@ bool actor_value_positive(Game& game, FormId actor, std::uint16_t code);
 // The id as eight upper-case hex digits, the one argument of a console command.
 std::vector<std::string> form_id_text_args(FormId form);
 
+// The explosion reference's entry: absent without one; else its source, if any.
+std::optional<std::optional<FormId>> explosion_ref_source(const Game& game, FormId reference);
+std::optional<float> explosion_ref_radius(const Game& game, FormId reference);
+struct ExplosionRef;
+ExplosionRef* explosion_ref_entry(Game& game, FormId reference);
+
 }  // namespace ziz::game

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ziz/base/ascii.hpp"
+
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -51,6 +53,24 @@ bool force_jam(Game& game, FormId actor) {
   return true;
 }
 
+// A stop handler of a timer; kept like the start and update registrations,
+// never merged.
+CommandResult register_stop_handler(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (args.size() < 2) return number(0);
+  TimerHandlerEntry entry;
+  entry.event = 1;
+  const ScriptValue::Num* active = args[0].as_num();
+  entry.add = !active || active->value != 0;
+  entry.handler = args[1];
+  if (const ScriptValue::Str* name = args.size() >= 3 ? args[2].as_str() : nullptr)
+    entry.filter = ascii_lowercase(name->text);
+  const ScriptValue::Ref* ref = args.size() >= 4 ? args[3].as_ref() : nullptr;
+  if (ref && ref->id != 0) entry.owner = ref->id;
+  else entry.owner = args.size() >= 4 ? PLAYER_REF : receiver.value_or(PLAYER_REF);
+  game.timer_handlers.push_back(std::move(entry));
+  return number(1);
+}
+
 }  // namespace
 
 void set_anim_action(Game& game, FormId actor, AnimationState state) {
@@ -62,6 +82,7 @@ void set_anim_action(Game& game, FormId actor, AnimationState state) {
   }
   const std::optional<std::int8_t> new_action = action_of(state.action);
   const std::optional<std::string> new_group = state.current;
+  state.start_time = game.time;
   game.animation_states.insert_or_assign(actor, std::move(state));
 
   const bool reload = (is_reload(new_action) && !is_reload(old_action)) ||
@@ -94,16 +115,23 @@ void set_anim_action(Game& game, FormId actor, AnimationState state) {
 }
 
 CommandResult showoff_jam_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                   std::optional<FormId> receiver, std::span<const ScriptValue>) {
+                                   std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<std::size_t> which = SHOWOFF_TIMER_NAMES.find(name);
   if (!which) return CommandResult{CommandResult::NotMine{}};
   switch (*which) {
     case 0:
     case 1: return number(force_jam(game, receiver.value_or(PLAYER_REF)) ? 1 : 0);
-    default: break;
+    case 2: return number(game.explosion_hit_damage.value_or(-1));
+    case 3:
+      // Outside an explosion hit there is no damage to change.
+      if (game.explosion_hit_damage) {
+        const ScriptValue::Num* damage = args.empty() ? nullptr : args[0].as_num();
+        game.explosion_hit_damage = damage ? damage->value : 0;
+      }
+      return number(0);
+    case 4: return CommandResult{ScriptValue::ref(game.added_item_ref.value_or(0))};
+    default: return register_stop_handler(game, receiver, args);
   }
-  // Not built yet: left to the modules after this one, as before.
-  return CommandResult{CommandResult::NotMine{}};
 }
 
 }  // namespace ziz::game

@@ -63,12 +63,14 @@ TEST_F(ShowOffTimerTest, TheJamAnimationRaisesReloadAndActionOnce) {
   weapon(5, 0.5);
   EXPECT_EQ(call("forcejamanim"), num(0));  // the player holds no weapon out
   arm_player();
+  game.time = 42;
   EXPECT_EQ(call("forcejamanim"), num(1));
   const std::vector<std::pair<std::string, std::vector<ScriptValue>>> first{
       {"reloadweapon", {ScriptValue::ref(PLAYER_REF), ScriptValue::ref(sample::PISTOL)}},
       {"animaction", {ScriptValue::ref(PLAYER_REF), ScriptValue::num(9)}}};
   EXPECT_EQ(jip_events(), first);
   EXPECT_EQ(game.animation_states.at(PLAYER_REF).action, 10);
+  EXPECT_EQ(game.animation_states.at(PLAYER_REF).start_time, 42);
   // Already jamming: nothing is raised again, and the answer stays 1.
   EXPECT_EQ(call("forceweaponjamanim", {}, PLAYER_REF), num(1));
   EXPECT_EQ(jip_events(), first);
@@ -109,7 +111,54 @@ TEST_F(ShowOffTimerTest, ActionEventsTakeTheirNumbersFromTheTable) {
   EXPECT_EQ(runs.jip_events.size(), n);
 }
 
+TEST_F(ShowOffTimerTest, ExplosionDamageChangesOnlyDuringAHit) {
+  EXPECT_EQ(call("getexplosionhitdamage"), num(-1));
+  EXPECT_EQ(call("setexplosionhitdamage", {ScriptValue::num(5)}), num(0));
+  EXPECT_FALSE(game.explosion_hit_damage);
+  game.explosion_hit_damage = 40;
+  EXPECT_EQ(call("getexplosionhitdamage"), num(40));
+  EXPECT_EQ(call("setexplosionhitdamage", {ScriptValue::num(12.5)}), num(0));
+  EXPECT_EQ(call("getexplosionhitdamage"), num(12.5));
+  EXPECT_EQ(call("setexplosionhitdamage", {ScriptValue::str("9")}), num(0));  // no number: 0
+  EXPECT_EQ(call("getexplosionhitdamage"), num(0));
+  EXPECT_EQ(call("getaddeditemrefshowoff"), CommandResult{ScriptValue::ref(0)});
+  game.added_item_ref = 0xFE400002u;
+  EXPECT_EQ(call("getaddeditemrefshowoff"), CommandResult{ScriptValue::ref(0xFE400002u)});
+}
 
+TEST_F(ShowOffTimerTest, StopHandlersAreAppendedWithTheirOwner) {
+  const ScriptValue handler = ScriptValue::ref(0x7001);
+  const FormId settler = testing::actors_sample::SETTLER_REF;
+  struct Case {
+    std::vector<ScriptValue> args;
+    std::optional<FormId> receiver;
+    TimerHandlerEntry entry;  // the one appended; none when `event` stays 0
+  };
+  const auto entry = [&](bool add, std::string filter, FormId owner) {
+    return TimerHandlerEntry{1, add, handler, std::move(filter), owner};
+  };
+  const std::vector<Case> cases{
+      {{ScriptValue::num(0), handler, ScriptValue::str("MyTimer")}, std::nullopt, entry(false, "mytimer", PLAYER_REF)},
+      {{ScriptValue::num(NAN), handler}, settler, entry(true, "", settler)},
+      {{ScriptValue::str("x"), handler, ScriptValue::num(3)}, settler, entry(true, "", settler)},
+      // A fourth argument that names no reference gives the player.
+      {{ScriptValue::num(1), handler, ScriptValue::str("T"), ScriptValue::num(0)}, settler, entry(true, "t", PLAYER_REF)},
+      {{ScriptValue::num(1), handler, ScriptValue::str("T"), ScriptValue::ref(0x1003)}, settler,
+       entry(true, "t", 0x1003)},
+  };
+  for (const Case& c : cases) {
+    game.timer_handlers.clear();
+    EXPECT_EQ(call("setonauxtimerstophandler", c.args, c.receiver), num(1));
+    ASSERT_EQ(game.timer_handlers.size(), 1u);
+    EXPECT_EQ(game.timer_handlers[0], c.entry);
+  }
+  // Too few arguments register nothing; the same handler twice is kept twice.
+  game.timer_handlers.clear();
+  EXPECT_EQ(call("setontimerstophandler", {ScriptValue::num(1)}), num(0));
+  call("setontimerstophandler", {ScriptValue::num(1), handler});
+  call("setontimerstophandler", {ScriptValue::num(1), handler});
+  EXPECT_EQ(game.timer_handlers.size(), 2u);
+}
 
 }  // namespace
 }  // namespace ziz::game
