@@ -62,6 +62,7 @@ struct KarmaTitles;
 struct FactionCaches;
 struct DialogueEditOverlay;
 struct CoopUniques;
+struct ExtenderModuleState;
 }
 
 namespace ziz::game {
@@ -1442,6 +1443,9 @@ struct GameExtender {
   std::vector<std::pair<FormId, bool>> deferred_3d_updates;  // at most 4096
   std::vector<FormId> queued_3d_refs;                        // at most 1024
   std::map<FormId, std::string> ref_stamps;                  // lower-case model paths
+  // What the smaller command modules keep (hotkeys, the console echo, the
+  // door-link table ...): made on first use (`module_state`), not saved.
+  std::unique_ptr<ExtenderModuleState> module_state;
 };
 
 // What a menu shows selected: its list index (-1 nothing) and the thing,
