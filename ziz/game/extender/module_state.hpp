@@ -87,7 +87,6 @@ struct ExtenderModuleState {
   bool muzzle_flash_lights = false;
   bool radio_fix = false;
   std::optional<FormId> outgoing_weather;
-  HashSet<FormId> broken_locks;
   std::vector<std::pair<std::string, script::ScriptValue>> tile_scripts;
   std::vector<TypewriterEntry> typewriters;
 };

@@ -7,6 +7,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -46,6 +47,10 @@ testing::DataParts parts() {
   for (FormId pack : {PACK_1, PACK_2, PACK_3, PACK_4}) p.set_type(pack, "PACK");
   p.set_type(FACTION, "FACT");
   p.data.default_objects = {0x14, std::nullopt};
+  p.data.packages.insert_or_assign(PACK_1, snap::PackageData{});
+  snap::PackageData placed;
+  placed.location = snap::PackageLocation{snap::LocationKind(std::in_place_index<0>, ACTOR), 30};
+  p.data.packages.insert_or_assign(PACK_2, placed);
   return p;
 }
 
@@ -167,6 +172,63 @@ TEST_F(OtherGame, PackageListsOfActors) {
       EXPECT_EQ(game.package_list_overrides.at(NPC_BASE), (std::vector<FormId>{PACK_1, PACK_2, PACK_3, PACK_4}));
   }
   EXPECT_EQ(game.package_list_overrides.at(NPC_BASE), (std::vector<FormId>{PACK_1}));
+}
+
+TEST_F(OtherGame, PackagePlacesAndTargets) {
+  Game& game = g.game;
+  const Step steps[] = {
+      {"getpackagelocation", {r(PACK_2)}, {}, ref(ACTOR)},
+      {"getpackagelocationradius", {r(PACK_2)}, {}, num(30)},
+      {"getpackagelocation", {r(PACK_1)}, {}, ref(0)},
+      {"getpackagelocationradius", {r(PACK_1)}, {}, num(0)},
+      // A package without a place gets one of kind 2, which names no reference.
+      {"setpackagelocationradius", {r(PACK_1), n(1e12)}, {}, num(0)},
+      {"getpackagelocationradius", {r(PACK_1)}, {}, num(2147483647)},
+      {"getpackagelocation", {r(PACK_1)}, {}, ref(0)},
+      {"setpackagelocationreference", {r(PACK_1), r(ITEM)}, {}, num(0)},
+      {"getpackagelocation", {r(PACK_1)}, {}, ref(ITEM)},
+      {"getpackagelocationradius", {r(PACK_1)}, {}, num(2147483647)},  // the radius stays
+      {"setpackagetargetreference", {r(PACK_1)}, ACTOR, num(0)},
+      {"getpackagelocation", {n(0.5)}, {}, ref(0)},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
+  ASSERT_TRUE(game.package_edits.at(PACK_1).target.has_value());
+  EXPECT_EQ(game.package_edits.at(PACK_1).target->kind, snap::TargetKind(std::in_place_index<0>, ACTOR));
+  // A change that leaves the record as it was stores nothing.
+  run("setpackagelocationreference", {r(PACK_2), r(ACTOR)});
+  run("setpackagelocationradius", {r(PACK_2), n(30)});
+  EXPECT_FALSE(game.package_edits.contains(PACK_2));
+}
+
+TEST_F(OtherGame, ModelAndIconPaths) {
+  Game& game = g.game;
+  const Step steps[] = {
+      {"setmodelpath", {s("a.nif"), r(ITEM)}, {}, num(1)},
+      {"setmodelpath", {n(1), r(ITEM)}, {}, num(0)},  // no path
+      {"settexturepath", {s("i.dds")}, ACTOR, num(0)},  // on the base
+      {"setbipedmodelpath", {s("m3.nif"), n(1), r(ITEM)}, {}, num(0)},
+      {"setbipedmodelpath", {s("m2.nif"), n(2), r(ITEM)}, {}, num(0)},
+      {"setbipedmodelpath", {s("none.nif"), n(4), r(ITEM)}, {}, num(0)},
+      {"setbipediconpath", {s("f.dds"), n(3), r(ITEM)}, {}, num(0)},
+      {"getscopemodelpath", {r(ITEM)}, {}, str("m3.nif")},
+      {"getbipediconpath", {n(1), r(ITEM)}, {}, str("f.dds")},
+      {"getbipediconpath", {s("1"), r(ITEM)}, {}, str("")},
+      {"getbipediconpath", {n(0)}, ACTOR, str("i.dds")},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
+  EXPECT_EQ(get_form_field(game, ITEM, "MODL", ""), ScriptValue::str("a.nif"));
+  EXPECT_EQ(get_form_field(game, ITEM, "MOD2", ""), ScriptValue::str("m2.nif"));
+  EXPECT_EQ(get_form_field(game, ITEM, "MOD4", ""), std::nullopt);
+  // A base a temporary scene placed keeps its model and script.
+  game.sim.scene_copies[ITEM] = sim::SceneSource{};
+  EXPECT_EQ(run("setmodelpath", {s("b.nif"), r(ITEM)}),
+            CommandResult{CommandResult::Failed{"model replacement after temporary scene placement is not supported yet"}});
+  EXPECT_EQ(run("settexturepath", {s("j.dds"), r(ITEM)}), num(0));
+  EXPECT_EQ(run("setscript", {r(SCRIPT_A), r(ITEM)}),
+            CommandResult{CommandResult::Failed{"script changes after temporary scene placement are not supported yet"}});
+  EXPECT_EQ(get_form_field(game, ITEM, "MODL", ""), ScriptValue::str("a.nif"));
 }
 
 TEST_F(OtherGame, ControlsDisabledByScripts) {

@@ -14,10 +14,12 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/locks.hpp"
 #include "ziz/game/convert/tweaks_ini.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -28,6 +30,7 @@
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/locks.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -335,6 +338,24 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
       }
     }
     return num(0);
+  }
+  if (n == "getlockedalt") {
+    if (!receiver) return num(0);
+    if (is_terminal_ref(game, *receiver)) {
+      if (auto it = game.terminals.find(*receiver); it != game.terminals.end())
+        return num(it->second == TerminalState::LockedOut ? 2 : 0);
+      const std::uint8_t state = form_flag_lookup(game, *receiver);
+      if (state == 0) return num(0);
+      return num(form_u32_lookup(game, *receiver) >= 5 ? 2 : state);
+    }
+    const sim::SimResult<bool> locked = sim::ref_is_locked(game.sim, *receiver);
+    if (!locked || !*locked) return num(0);
+    return num(game.locks.broken.contains(sim::lock_holder(game.sim, *receiver)) ? 2 : 1);
+  }
+  if (n == "isplayeridleplaying") {
+    const std::optional<FormId> idle = arg_form_id(args, 0);
+    const auto player = game.extra.find(PLAYER);
+    return num(idle && player != game.extra.end() && player->second.playing_idle == *idle ? 1 : 0);
   }
   if (n == "getoutgoingweather") {
     const ExtenderModuleState* side = module_state_if(game);

@@ -106,6 +106,10 @@ TEST_F(SmallGame, SwitchesTablesAndFixedAnswers) {
   EXPECT_EQ(run("getcamerafov", {n(1)}), num(70));
   game.camera.fov[1] = 65.0f;
   EXPECT_EQ(run("getcamerafov", {n(1)}), num(65));
+  EXPECT_EQ(run("isplayeridleplaying", {r_(ITEM)}), num(0));
+  game.extra[0x14].playing_idle = ITEM;
+  EXPECT_EQ(run("isplayeridleplaying", {r_(ITEM)}), num(1));
+  EXPECT_EQ(run("isplayeridleplaying", {r_(NAMED)}), num(0));
   game.tweaks_emulation = 1;
   game.tweaks.fCriticalDamageMult = 2.5;
   game.tweaks.bCritChanceIgnoresFireRate = true;
@@ -189,6 +193,46 @@ TEST_F(FileCrc, ReadOncePerPathWhateverItsSpelling) {
   // Paths the file layer refuses are never read.
   for (const char* refused : {"..\\outside.txt", "Sub/../../outside.txt", "\\outside.txt", "C:outside.txt", "./empty.txt"})
     EXPECT_EQ(run("ttw_crc32", {s(refused)}), num(-1)) << refused;
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+TEST(SmallCommands, LockedStatesOfTerminalsAndLocks) {
+  constexpr FormId TERMINAL_BASE = 0x00D10001, TERMINAL = 0x00D10002, CHEST_BASE = 0x00D10003, CHEST = 0x00D10004,
+                   OPEN_CHEST = 0x00D10005, CELL = 0x00D1FFFF;
+  testing::DataParts p;
+  p.set_type(TERMINAL_BASE, "TERM");
+  p.data.terminals.insert_or_assign(TERMINAL_BASE, snap::TerminalData{});
+  p.set_type(CHEST_BASE, "CONT");
+  p.place(TERMINAL, TERMINAL_BASE, "REFR", CELL);
+  p.place(CHEST, CHEST_BASE, "REFR", CELL).lock = snap::RefLock{20, {}, false};
+  p.place(OPEN_CHEST, CHEST_BASE, "REFR", CELL);
+  testing::DataGame g(p);
+  Game& game = g.game;
+  auto locked = [&](std::optional<FormId> on) {
+    return call_function_by_name(game, CommandContext{}, "getlockedalt", on.has_value(), on.value_or(0), {});
+  };
+  EXPECT_EQ(locked(CHEST), num(1));
+  game.locks.broken.insert(CHEST);
+  EXPECT_EQ(locked(CHEST), num(2));
+  EXPECT_EQ(locked(OPEN_CHEST), num(0));
+  EXPECT_EQ(locked(0x00D1EEEE), num(0));  // unknown
+  EXPECT_EQ(locked(std::nullopt), num(0));
+  game.terminal_locks.insert_or_assign(TERMINAL, TerminalLock{false, 0});
+  EXPECT_EQ(locked(TERMINAL), num(0));
+  game.terminal_locks.insert_or_assign(TERMINAL, TerminalLock{true, 2});
+  EXPECT_EQ(locked(TERMINAL), num(1));
+  game.terminal_locks.insert_or_assign(TERMINAL, TerminalLock{true, 5});
+  EXPECT_EQ(locked(TERMINAL), num(2));
+  // A lock-out the game recorded comes first: locked out 2, hacked 0.
+  game.terminals.insert_or_assign(TERMINAL, TerminalState::Hacked);
+  EXPECT_EQ(locked(TERMINAL), num(0));
+  game.terminals.insert_or_assign(TERMINAL, TerminalState::LockedOut);
+  EXPECT_EQ(locked(TERMINAL), num(2));
 }
 
 }  // namespace
