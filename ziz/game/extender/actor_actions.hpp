@@ -17,7 +17,9 @@ inline constexpr std::uint32_t ACTION_BY_PACKAGE = 1;
 // Replaces the actor's action; the action gets the next serial of the game.
 void set_actor_action(Game& game, FormId actor, UseWeaponOrder action);
 
-// The actor's action while it is in force: none once it is finished.
+// The actor's action while it is in force: none once it is finished, and
+// none for a package's action while the actor is committed to combat
+// unless the package has flag bit 26.
 const UseWeaponOrder* actor_action(const Game& game, FormId actor);
 
 }  // namespace ziz::game

@@ -9,9 +9,14 @@
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
+#include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
+#include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
+#include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
+#include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -59,7 +64,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(10, "ccc_light_commands"),
     pending(11, "anim_ui_misc_commands"),
     pending(12, "nvse_json_commands"),
-    pending(13, "nvse_refs_commands"),
+    {13, "nvse_refs_commands", nvse_refs_commands},
     pending(14, "nvse_misc_commands"),
     pending(15, "clone_local_data_commands"),
     pending(16, "note_commands"),
@@ -68,7 +73,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(19, "inventory_ref_commands"),
     pending(20, "item_ref_commands"),
     pending(21, "editor_id_commands"),
-    pending(22, "nvse_other_commands"),
+    {22, "nvse_other_commands", nvse_other_commands},
     pending(23, "jg_base_form_commands"),
     pending(24, "zone_acoustic_commands"),
     pending(25, "nvse_jg3_commands"),
@@ -110,10 +115,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {61, "anim_blend_commands", anim_blend_commands},
     {62, "extender_builtin_call", extender_builtin_call},
     {63, "moon_ref_clone_commands", moon_ref_clone_commands},
-    pending(64, "nvse_small_commands"),
+    {64, "nvse_small_commands", nvse_small_commands},
     pending(65, "nvse_one111_commands"),
     pending(66, "nvse_rest_commands"),
-    pending(67, "nvse_console_commands"),
+    {67, "nvse_console_commands", nvse_console_commands},
     pending(68, "nvse_lists_commands"),
     pending(69, "nvse_leveled_commands"),
     pending(70, "mod_files_commands"),
@@ -129,7 +134,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(80, "angle_raycast_commands"),
     pending(81, "form_trait_commands"),
     pending(82, "nvse_gaps_commands"),
-    pending(83, "nvse_plugins_commands"),
+    {83, "nvse_plugins_commands", nvse_plugins_commands},
     pending(84, "script_runner_commands"),
     pending(85, "ui_functions_commands"),
     pending(86, "ui_hudbar_commands"),
@@ -157,6 +162,8 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {13, NVSE_REFS_NAMES, {}},
+    {22, NVSE_OTHER_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
@@ -168,9 +175,12 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {61, ANIM_BLEND_COMMAND_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {63, MOON_REF_CLONE_NAMES, {}},
+    {64, NVSE_SMALL_NAMES, {}},
+    {67, NVSE_CONSOLE_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
+    {83, NVSE_PLUGINS_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},

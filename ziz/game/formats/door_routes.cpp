@@ -1,11 +1,13 @@
 #include "ziz/game/formats/door_routes.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/world.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::game {
 
@@ -61,6 +63,60 @@ std::optional<FormId> first_door_toward_cell(const DoorLinks& links, const sim::
   if (!ignore_locks)
     if (const auto door = door_route_search(links, world, starts, target, door_open_unlocked)) return door;
   return door_route_search(links, world, starts, target, door_live);
+}
+
+DoorPlace door_place_of_cell(const snap::WorldData& world, FormId cell) {
+  if (const auto it = world.cell_worldspaces.find(cell); it != world.cell_worldspaces.end()) return {true, it->second};
+  return {false, cell};
+}
+
+DoorLinks build_door_links(const snap::WorldData& world) {
+  std::vector<FormId> ids;
+  for (const auto& [id, ref] : world.refs)
+    if (ref.cell && ref.extras->teleport) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  DoorLinks links;
+  for (const FormId id : ids) {
+    const snap::PlacedRef& ref = *world.placed_ref(id);
+    const snap::PlacedRef* linked = world.placed_ref(ref.extras->teleport->door);
+    if (linked == nullptr || !linked->cell) continue;
+    links[door_place_of_cell(world, *ref.cell)].push_back({id, door_place_of_cell(world, *linked->cell)});
+  }
+  return links;
+}
+
+std::optional<std::vector<FormId>> teleport_path(const DoorLinks& links, const sim::World& world, DoorPlace start,
+                                                 DoorPlace goal, bool ignore_locks) {
+  if (start == goal) return std::vector<FormId>{};
+  struct Entry {
+    DoorPlace place;
+    std::vector<FormId> route;
+  };
+  // Each place is queued once, so the search is linear in the links.
+  std::set<DoorPlace> visited{start};
+  std::deque<Entry> queue;
+  queue.push_back({start, {}});
+  while (!queue.empty()) {
+    Entry entry = std::move(queue.front());
+    queue.pop_front();
+    if (entry.route.size() >= MAX_DOOR_ROUTE) continue;
+    const auto it = links.find(entry.place);
+    if (it == links.end()) continue;
+    for (const DoorLink& link : it->second) {
+      if (const sim::RefState* state = world.live_ref(link.door); state != nullptr && state->deleted) continue;
+      if (const auto enabled = sim::ref_enabled(world, link.door); enabled && !*enabled) continue;
+      if (!ignore_locks) {
+        const auto locked = sim::ref_is_locked(world, sim::lock_holder(world, link.door));
+        if (locked && *locked) continue;
+      }
+      if (!visited.insert(link.to).second) continue;
+      std::vector<FormId> route = entry.route;
+      route.push_back(link.door);
+      if (link.to == goal) return route;
+      queue.push_back({link.to, std::move(route)});
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace ziz::game

@@ -10,6 +10,9 @@
 #include <span>
 #include <vector>
 
+namespace ziz::snap {
+struct WorldData;
+}
 namespace ziz::sim {
 struct World;
 }
@@ -56,5 +59,20 @@ std::optional<FormId> door_route_search(const DoorLinks& links, const sim::World
 std::optional<FormId> first_door_toward_cell(const DoorLinks& links, const sim::World& world,
                                              std::optional<FormId> target_worldspace, FormId target_cell,
                                              bool ignore_locks);
+
+// The place of a cell: its worldspace when the cell is an exterior one.
+DoorPlace door_place_of_cell(const snap::WorldData& world, FormId cell);
+
+// Every placed door with a cell whose linked door is placed in a cell,
+// under the place of its own cell, in ascending reference order. Doors
+// scripts relinked at run time do not change it.
+DoorLinks build_door_links(const snap::WorldData& world);
+
+// The doors of the route of fewest doors (at most MAX_DOOR_ROUTE) from
+// `start` to `goal`, the first found in link order; empty when they are
+// one place. Deleted and disabled doors are never taken, locked ones only
+// when `ignore_locks`.
+std::optional<std::vector<FormId>> teleport_path(const DoorLinks& links, const sim::World& world, DoorPlace start,
+                                                 DoorPlace goal, bool ignore_locks);
 
 }  // namespace ziz::game

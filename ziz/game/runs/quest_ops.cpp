@@ -1,11 +1,14 @@
 #include "ziz/game/runs/quest_ops.hpp"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "ziz/game/data/quests.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/deaths.hpp"
@@ -107,27 +110,58 @@ void completed_quest_entry(Game& game, FormId quest) {
 
 void quest_stage_done_entry(Game& game, FormId quest) { completed_quest_entry(game, quest); }
 
+std::optional<std::int32_t> current_objective_index(const Game& game, FormId quest) {
+  auto state = game.quests.find(quest);
+  if (state == game.quests.end()) return std::nullopt;
+  for (const auto& [index, flags] : state->second.objectives)
+    if (flags.displayed && !flags.completed) return index;
+  return std::nullopt;
+}
+
 std::vector<ObjectiveTarget> quest_objective_text(Game& game, FormId quest) {
   std::vector<ObjectiveTarget> out;
   auto record = game.data.quests.find(quest);
-  auto state = game.quests.find(quest);
-  if (record == game.data.quests.end() || state == game.quests.end()) return out;
-  // Copied: running a target's conditions may change the quest states.
-  const std::map<std::int32_t, ObjectiveState> objectives = state->second.objectives;
-  for (const auto& [index, flags] : objectives) {
-    if (!flags.displayed || flags.completed) continue;
-    auto objective = record->second.objectives.find(index);
-    if (objective == record->second.objectives.end()) continue;
-    std::uint64_t position = 0;
-    for (const snap::ConditionedTarget& entry : objective->second.targets) {
-      if (!entry.number) continue;
-      ObjectiveTarget t{position, quest, index, *entry.number, static_cast<std::uint8_t>(entry.flag ? 1 : 0), true};
-      if (!entry.conditions.empty()) {
-        const std::string label = fmt::format("QUST {} objective {} target {}", hex_id(quest), index, position);
-        t.conditions_met = conditions_pass(evaluate_conditions(game, entry.conditions, t.target, std::nullopt, label));
+  if (record == game.data.quests.end()) return out;
+  const ExtenderModuleState* side = module_state_if(game);
+  // The open objectives first, copied: running a target's conditions may
+  // change the quest states. A co-op questline follows its own progress.
+  std::vector<std::int32_t> open;
+  if (side != nullptr && side->coop_questline) {
+    if (side->coop_quest_state && side->coop_quest_state->first == quest)
+      for (const auto& [index, flag] : side->coop_quest_state->second)
+        if (flag == 0) open.push_back(index);
+  } else if (auto state = game.quests.find(quest); state != game.quests.end()) {
+    for (const auto& [index, flags] : state->second.objectives)
+      if (flags.displayed && !flags.completed) open.push_back(index);
+  }
+  for (const std::int32_t index : open) {
+    std::vector<snap::ConditionedTarget> entries;
+    if (auto objective = record->second.objectives.find(index); objective != record->second.objectives.end())
+      entries = objective->second.targets;
+    std::vector<FormId> targets;
+    const std::vector<FormId>* overridden = nullptr;
+    if (side != nullptr)
+      if (auto it = side->objective_target_overrides.find({quest, index}); it != side->objective_target_overrides.end())
+        overridden = &it->second;
+    if (overridden != nullptr) {
+      targets = *overridden;
+    } else {
+      for (const snap::ConditionedTarget& entry : entries)
+        if (entry.number) targets.push_back(*entry.number);
+    }
+    for (std::uint64_t position = 0; position < targets.size(); ++position) {
+      const FormId target = targets[position];
+      ObjectiveTarget t{position, quest, index, target, 0, true};
+      const auto entry = std::find_if(entries.begin(), entries.end(),
+                                      [&](const snap::ConditionedTarget& e) { return e.number == target; });
+      if (entry != entries.end()) {
+        t.ignores_locks = entry->flag ? 1 : 0;
+        if (!entry->conditions.empty()) {
+          const std::string label = fmt::format("QUST {} objective {} target {}", hex_id(quest), index, position);
+          t.conditions_met = conditions_pass(evaluate_conditions(game, entry->conditions, target, std::nullopt, label));
+        }
       }
       out.push_back(t);
-      ++position;
     }
   }
   return out;

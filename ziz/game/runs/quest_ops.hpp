@@ -2,6 +2,7 @@
 // Quest bookkeeping of script runs that quest stages call.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ziz::game {
@@ -39,9 +40,14 @@ struct ObjectiveTarget {
   friend bool operator==(const ObjectiveTarget&, const ObjectiveTarget&) = default;
 };
 
-// The targets of the quest's displayed, uncompleted objectives, in
-// objective order, each with its entry's conditions run on it; none for a
-// quest the game data does not define.
+// The targets of the quest's displayed, uncompleted objectives (a co-op
+// questline's own open objectives while one runs), in objective order:
+// the targets a script set, else the record's, each with its record
+// entry's conditions run on it; none for a quest the game data does not
+// define.
 std::vector<ObjectiveTarget> quest_objective_text(Game& game, FormId quest);
+
+// The quest's first displayed, uncompleted objective.
+std::optional<std::int32_t> current_objective_index(const Game& game, FormId quest);
 
 }  // namespace ziz::game

@@ -4,6 +4,7 @@
 
 #include "ziz/game/actors/faction_caches.hpp"
 #include "ziz/game/dialogue/coop_uniques.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/ui/tree.hpp"
 

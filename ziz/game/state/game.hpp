@@ -69,6 +69,7 @@ struct KarmaTitles;
 struct FactionCaches;
 struct DialogueEditOverlay;
 struct CoopUniques;
+struct ExtenderModuleState;
 }
 
 namespace ziz::game {
@@ -1538,6 +1539,9 @@ struct GameExtender {
   std::optional<std::array<double, 2>> barter_factors;
   // Live projectiles -> the reference each one struck and stuck in, if any.
   HashMap<FormId, std::optional<FormId>> projectile_impacts;
+  // What the smaller command modules keep (hotkeys, the console echo, the
+  // door-link table ...): made on first use (`module_state`), not saved.
+  std::unique_ptr<ExtenderModuleState> module_state;
 };
 
 // What a menu shows selected: its list index (-1 nothing) and the thing,

@@ -1,0 +1,343 @@
+#include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_other/other_call.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/ir/value.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace other {
+
+std::optional<FormId> Call::form(std::size_t i) const { return arg_form_id(args, i); }
+
+FormId Call::subject(std::size_t i) const {
+  if (const std::optional<FormId> f = form(i)) return *f;
+  return receiver.value_or(0);
+}
+
+std::optional<std::int64_t> Call::integer(std::size_t i) const {
+  const ScriptValue* a = arg(i);
+  if (a == nullptr || !a->is_num()) return std::nullopt;
+  return saturate_cast<std::int64_t>(a->as_num()->value);
+}
+
+bool Call::flag(std::size_t i) const {
+  const ScriptValue* a = arg(i);
+  return a != nullptr && a->is_num() && a->as_num()->value != 0;
+}
+
+const std::string* Call::text(std::size_t i) const {
+  const ScriptValue* a = arg(i);
+  return a != nullptr && a->is_str() ? &a->as_str()->text : nullptr;
+}
+
+FormId Call::base_of(FormId id) const { return resolve_form_id(game, id).value_or(id); }
+
+namespace {
+
+bool is_type(const Game& game, FormId id, std::string_view type) { return record_type(game.data, id) == type; }
+
+// A form's script as every script query sees it: a script edit first, where
+// none means the form lost its script.
+std::optional<FormId> script_of_base(const Game& game, FormId base) {
+  if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second;
+  return base_script(game.data, base);
+}
+
+// The script a form argument names: itself when it is one, else its base's.
+std::optional<FormId> script_named_by(const Game& game, FormId id) {
+  if (is_type(game, id, "SCPT")) return id;
+  return base_script(game.data, resolve_form_id(game, id).value_or(id));
+}
+
+FormId script_of_form(const Game& game, FormId id) {
+  if (is_type(game, id, "SCPT")) return id;
+  return base_script(game.data, resolve_form_id(game, id).value_or(id)).value_or(id);
+}
+
+constexpr std::string_view SCENE_SCRIPT = "script changes after temporary scene placement are not supported yet";
+
+bool json_holds_opcode(const JsonValue& v, std::uint64_t opcode) {
+  if (const JsonObject* o = v.get_if<JsonObject>()) {
+    for (const JsonMember& m : *o) {
+      if (m.key.view() == "opcode")
+        if (const std::uint64_t* u = m.value.get_if<std::uint64_t>(); u != nullptr && *u == opcode) return true;
+      if (json_holds_opcode(m.value, opcode)) return true;
+    }
+  } else if (const JsonArray* a = v.get_if<JsonArray>()) {
+    for (const JsonValue& e : *a)
+      if (json_holds_opcode(e, opcode)) return true;
+  }
+  return false;
+}
+
+bool blocks_contain_opcode(bool filter, std::int64_t block_type, std::int64_t opcode,
+                           std::span<const script::ScriptBlock> blocks) {
+  const auto wanted = static_cast<std::uint64_t>(std::max<std::int64_t>(opcode, 0));
+  for (const script::ScriptBlock& block : blocks) {
+    if (filter && block.event != block_type) continue;
+    const Result<JsonValue> value = block_to_value(block);
+    if (value && json_holds_opcode(*value, wanted)) return true;
+  }
+  return false;
+}
+
+std::vector<FormId> explicit_refs(const snap::CompiledScript& unit) {
+  std::vector<FormId> out;
+  for (const script::RefSlot& slot : unit.header.refs) {
+    const auto* form = std::get_if<script::RefSlot::Form>(&slot.v);
+    out.push_back(form != nullptr ? form->form_id : 0);
+  }
+  return out;
+}
+
+const snap::CompiledScript* explicit_ref_script(const Call& call, std::size_t i) {
+  const std::optional<FormId> f = call.form(i);
+  if (!f) return nullptr;  // this game does not record the calling script's id
+  return script_by_id(call.game.data, script_of_form(call.game, *f));
+}
+
+std::vector<std::optional<FormId>> default_forms(const Game& game) {
+  std::vector<std::optional<FormId>> list = game.data.default_objects;
+  if (const ExtenderModuleState* side = module_state_if(game))
+    for (const auto& [index, form] : side->default_form_edits) {
+      if (index >= list.size()) list.resize(index + 1);
+      list[index] = form;
+    }
+  return list;
+}
+
+// Bits 0-15 or 16-31 of the record flags, the other half kept.
+void set_flag_half(const Call& call, bool high) {
+  const FormId subject = call.subject(1);
+  const std::uint32_t value = static_cast<std::uint32_t>(call.integer(0).value_or(0)) & 0xFFFF;
+  const std::uint32_t current = form_flags(call.game, subject);
+  const std::uint32_t flags = high ? (value << 16) | (current & 0xFFFF) : (current & 0xFFFF0000) | value;
+  call.game.form_flag_overrides.insert_or_assign(subject, flags);
+}
+
+bool is_permanent_base(const Game& game, FormId base) {
+  const ExtenderModuleState* side = module_state_if(game);
+  if (side == nullptr) return false;
+  const auto it = side->permanence_overrides.find(base);
+  return it != side->permanence_overrides.end() && it->second;
+}
+
+}  // namespace
+
+std::optional<CommandResult> script_and_form_commands(const Call& call) {
+  Game& game = call.game;
+  const std::string_view n = call.name;
+  if (n == "setscript" || n == "removescript") {
+    const bool set = n == "setscript";
+    const FormId base = call.base_of(call.subject(set ? 1 : 0));
+    if (sim::is_scene_alias(game.sim, base)) return CommandResult{CommandResult::Failed{std::string(SCENE_SCRIPT)}};
+    const std::optional<FormId> previous = script_of_base(game, base);
+    if (set) game.script_overrides.insert_or_assign(base, call.form(0));
+    else if (previous) game.script_overrides.insert_or_assign(base, std::nullopt);
+    return ref(previous.value_or(0));
+  }
+  if (n == "runscript") {
+    const std::optional<FormId> f = call.form(0);
+    const std::optional<FormId> script = f ? script_named_by(game, *f) : std::nullopt;
+    if (!script) return num(0);
+    const UdfResult run = call_function_nested(game, ScriptValue::ref(*script), script::CallReceiver{}, {},
+                                               std::nullopt, NestedCallContext{});
+    return num(run && value_truthy(*run) ? 1 : 0);
+  }
+  if (n == "hasscriptcommand") {
+    const ScriptValue* op = call.arg(0);
+    const std::int64_t opcode = op != nullptr && op->is_num() ? saturate_cast<std::int64_t>(op->as_num()->value) : -1;
+    const std::optional<FormId> f = call.form(1);
+    if (!f || opcode < 0) return num(0);
+    const std::optional<FormId> script = script_named_by(game, *f);
+    const snap::CompiledScript* unit = script ? script_by_id(game.data, *script) : nullptr;
+    if (unit == nullptr) return num(0);
+    const bool filter = call.args.size() >= 3;
+    const std::int64_t type = filter ? call.integer(2).value_or(-1) : 0;
+    return num(blocks_contain_opcode(filter, type, opcode, unit->body.blocks) ? 1 : 0);
+  }
+  if (n == "getnumexplicitrefs") {
+    const snap::CompiledScript* unit = explicit_ref_script(call, 0);
+    return num(unit == nullptr ? 0 : static_cast<double>(unit->header.refs.size()));
+  }
+  if (n == "getnthexplicitref") {
+    const snap::CompiledScript* unit = explicit_ref_script(call, 1);
+    const std::int64_t index = call.integer(0).value_or(0);
+    if (unit == nullptr) return ref(0);
+    const std::vector<FormId> refs = explicit_refs(*unit);
+    return ref(index >= 0 && static_cast<std::uint64_t>(index) < refs.size() ? refs[index] : 0);
+  }
+  if (n == "foreachinlist") {
+    const std::optional<FormId> list = call.form(0);
+    if (call.args.size() < 2 || !list) return num(0);
+    const ScriptValue callable = call.args[1];
+    NestedCallContext context;
+    context.run = RunContext{call.context.self_ref, call.context.action_ref, call.context.quest};
+    for (const FormId member : form_list_members(game, *list)) {
+      const UdfResult run = call_function_nested(game, callable, script::CallReceiver{}, {ScriptValue::ref(member)},
+                                                 std::nullopt, context);
+      if (!run) record_event(game, event::ScriptFailure{"ForEachInList", run.error()});
+    }
+    return num(0);
+  }
+  if (n == "getpaired") return num(0);
+  if (n == "getflagslow") return num(form_flags(game, call.subject(0)) & 0xFFFF);
+  if (n == "getflagshigh") return num(form_flags(game, call.subject(0)) >> 16);
+  if (n == "setflagslow" || n == "setflagshigh") {
+    set_flag_half(call, n == "setflagshigh");
+    return num(0);
+  }
+  if (n == "gethairflags" || n == "geteyesflags") {
+    const std::optional<ScriptValue> v = get_form_field(game, call.form(0).value_or(0), "DATA", "");
+    return num(v && v->is_num() ? v->as_num()->value : 0);
+  }
+  if (n == "sethairflags" || n == "seteyesflags") {
+    const std::optional<FormId> f = call.form(0);
+    if (!f) return num(0);
+    const ScriptValue* v = call.arg(1);
+    const double flags = v != nullptr && v->is_num() ? std::trunc(v->as_num()->value) : 0;
+    set_form_field(game.field_edits, *f, "DATA/", ScriptValue::num(flags));
+    return num(0);
+  }
+  if (n == "seteditorid") {
+    const std::optional<FormId> f = call.form(0);
+    const std::string* text = call.text(1);
+    if (f && text != nullptr) module_state(game).editor_id_edits.insert_or_assign(*f, *text);
+    return num(0);
+  }
+  if (n == "getisformtype") {
+    if (!call.receiver) return num(0);
+    const FormId base = call.base_of(*call.receiver);
+    const std::string* type = call.text(0);
+    if (base == *call.receiver || type == nullptr || type->size() != 4) return num(0);
+    return num(record_type(game.data, base) == *type ? 1 : 0);
+  }
+  if (n == "getpermanent") {
+    const std::optional<FormId> f = call.form(0);
+    if (!f) {
+      // The reference module's own answer, whatever it is.
+      return COMMAND_MODULES[13].call(game, call.context, "ispersistent", call.receiver.has_value(),
+                                      call.receiver.value_or(0), call.receiver, {});
+    }
+    return num(is_permanent_base(game, call.base_of(*f)) || is_persistent_ref(game, *f) ? 1 : 0);
+  }
+  if (n == "setpermanent") {
+    module_state(game).permanence_overrides.insert_or_assign(call.base_of(call.subject(1)), call.flag(0));
+    return num(0);
+  }
+  if (n == "setispowerarmor") {
+    set_is_power_armor(game, call.base_of(call.subject(1)), call.flag(0));
+    return num(0);
+  }
+  if (n == "setiscontrol") {
+    const std::optional<std::int64_t> code = call.integer(0);
+    if (!code || *code < 0 || *code > 65535) return num(0);
+    auto& keys = module_state(game).control_keys;
+    if (call.flag(1)) keys.insert(static_cast<std::uint16_t>(*code));
+    else keys.erase(static_cast<std::uint16_t>(*code));
+    return num(0);
+  }
+  if (n == "setnthfactionranknameex") {
+    const std::string* name = call.text(0);
+    const std::optional<FormId> faction = call.form(1);
+    const std::optional<std::int64_t> rank = call.integer(2);
+    if (name != nullptr && faction && rank && *rank >= 0)
+      game.rank_titles.insert_or_assign(std::tuple{*faction, *rank, call.flag(3)}, *name);
+    return num(0);
+  }
+  if (n == "getdefaultforms") {
+    std::vector<ScriptValue> values;
+    for (const std::optional<FormId>& form : default_forms(game)) values.push_back(ScriptValue::ref(form.value_or(0)));
+    return CommandResult{new_array_from_values(game, std::move(values))};
+  }
+  if (n == "getnthdefaultform") {
+    const std::int64_t index = call.integer(0).value_or(0);
+    const std::vector<std::optional<FormId>> list = default_forms(game);
+    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size()) return ref(0);
+    return ref(list[index].value_or(0));
+  }
+  if (n == "setnthdefaultform") {
+    const std::optional<std::int64_t> index = call.integer(0);
+    const std::optional<FormId> form = call.form(1);
+    if (index && *index >= 0 && form)
+      module_state(game).default_form_edits.insert_or_assign(static_cast<std::uint64_t>(*index), *form);
+    return num(0);
+  }
+  if (n == "getbasespelllistlevspells") {
+    std::vector<ScriptValue> values;
+    if (const ExtenderModuleState* side = module_state_if(game))
+      if (auto it = side->record_list_edits.find({7, call.base_of(call.subject(0))}); it != side->record_list_edits.end())
+        for (const FormId id : it->second) values.push_back(ScriptValue::ref(id));
+    return CommandResult{new_array_from_values(game, std::move(values))};
+  }
+  if (n == "addspellns") {
+    const std::optional<FormId> spell = call.form(0);
+    if (!call.receiver || !spell || !is_type(game, clone_source(game, *spell), "SPEL")) return num(0);
+    const Result<CommandOutcome> run = run_vanilla_command_by_name(game, call.receiver, "AddSpell",
+                                                                   {fmt::format("{:08X}", *spell)}, "AddSpellNS");
+    if (!run) return CommandResult{CommandResult::Failed{run.error().message}};
+    return num(0);
+  }
+  return std::nullopt;
+}
+
+}  // namespace other
+
+void set_is_power_armor(Game& game, FormId form, bool flag) {
+  if (record_type(game.data, form) != "ARMO") {
+    if (flag) game.power_armor.insert(form);
+    else game.power_armor.erase(form);
+    return;
+  }
+  std::uint32_t general = 0;
+  if (const std::optional<ScriptValue> v = get_form_field(game, form, "BMDT", "general_flags"); v && v->is_num()) {
+    general = static_cast<std::uint32_t>(std::clamp(v->as_num()->value, 0.0, 4294967295.0)) & 0xFF;
+  } else if (const snap::BaseItem* base = sim::base_data(game.sim, form)) {
+    general = base->armor_flag_bits() & 0xFF;
+  }
+  general = flag ? (general | 0x20) : (general & ~0x20u);
+  set_armor_general_flags(game, form, general);
+}
+
+CommandResult nvse_other_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!NVSE_OTHER_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  const other::Call call{game, context, name, receiver, args};
+  if (auto r = other::script_and_form_commands(call)) return std::move(*r);
+  if (auto r = other::path_and_package_commands(call)) return std::move(*r);
+  if (auto r = other::control_and_reference_commands(call)) return std::move(*r);
+  if (auto r = other::objective_commands(call)) return std::move(*r);
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game

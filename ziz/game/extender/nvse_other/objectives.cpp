@@ -1,0 +1,79 @@
+// The active quest's current objective, and the doors that lead from the
+// player's place to each of its targets.
+
+#include <vector>
+
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
+#include "ziz/game/extender/nvse_other/other_call.hpp"
+#include "ziz/game/formats/door_routes.hpp"
+#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+constexpr FormId PLAYER = 0x14;
+
+// A reference's cell: its live state's when it has one, else its placed one.
+std::optional<FormId> cell_of(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->cell)
+    return *placed->cell;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ScriptValue objective_teleport_links(Game& game, bool first_doors_only) {
+  std::vector<ScriptValue> elements;
+  const std::optional<std::int32_t> current =
+      game.active_quest ? current_objective_index(game, *game.active_quest) : std::nullopt;
+  const std::optional<FormId> player_cell = current ? cell_of(game, PLAYER) : std::nullopt;
+  if (!player_cell) return new_array_from_values(game, {});
+  const snap::WorldData& world = *game.sim.world_data;
+  const DoorPlace start = door_place_of_cell(world, *player_cell);
+  const std::vector<ObjectiveTarget> targets = quest_objective_text(game, *game.active_quest);
+  ExtenderModuleState& side = module_state(game);
+  if (!side.door_links) side.door_links = build_door_links(world);
+  for (const ObjectiveTarget& t : targets) {
+    if (t.objective != *current || !t.conditions_met) continue;
+    const std::optional<FormId> cell = cell_of(game, t.target);
+    if (!cell) continue;
+    const std::optional<std::vector<FormId>> path =
+        teleport_path(*side.door_links, game.sim, start, door_place_of_cell(world, *cell), t.ignores_locks != 0);
+    if (!path) continue;
+    if (first_doors_only) {
+      // A target in the player's own place has no first door.
+      elements.push_back(ScriptValue::ref(path->empty() ? 0 : path->front()));
+      continue;
+    }
+    std::vector<ScriptValue> doors;
+    for (const FormId door : *path) doors.push_back(ScriptValue::ref(door));
+    elements.push_back(new_array_from_values(game, std::move(doors)));
+  }
+  return new_array_from_values(game, std::move(elements));
+}
+
+namespace other {
+
+std::optional<CommandResult> objective_commands(const Call& call) {
+  Game& game = call.game;
+  if (call.name == "getcurrentobjective") {
+    if (game.active_quest)
+      if (const std::optional<std::int32_t> index = current_objective_index(game, *game.active_quest)) return num(*index);
+    return num(game.current_objective);
+  }
+  if (call.name == "getcurrentquestobjectiveteleportlinks") return CommandResult{objective_teleport_links(game, false)};
+  return std::nullopt;
+}
+
+}  // namespace other
+
+}  // namespace ziz::game

@@ -1,0 +1,22 @@
+#pragma once
+// The extender's reference commands. Of them only IsPersistent is built so
+// far: the other-extender commands hand their permanence question of a
+// reference to it.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "ziz/game/extender/dispatch.hpp"
+
+namespace ziz::game {
+
+script::CommandResult nvse_refs_commands(Game& game, const CommandContext& context, std::string_view name,
+                                         bool explicit_receiver, FormId explicit_ref,
+                                         std::optional<FormId> receiver,
+                                         std::span<const script::ScriptValue> args);
+
+inline constexpr CommandNames NVSE_REFS_NAMES{"\x0c" "ispersistent"};
+static_assert(NVSE_REFS_NAMES.well_formed());
+
+}  // namespace ziz::game

@@ -1,0 +1,392 @@
+#include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <zlib.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/locks.hpp"
+#include "ziz/game/convert/tweaks_ini.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/ini_settings.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/locks.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+constexpr FormId PLAYER = 0x14;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+const ScriptValue* arg(std::span<const ScriptValue> args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
+std::optional<double> number(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue* a = arg(args, i);
+  if (a == nullptr || !a->is_num()) return std::nullopt;
+  return a->as_num()->value;
+}
+std::string text(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue* a = arg(args, i);
+  return a != nullptr && a->is_str() ? a->as_str()->text : std::string();
+}
+// On when a number other than 0; NaN is on.
+bool switch_on(std::span<const ScriptValue> args, std::size_t i) {
+  const std::optional<double> x = number(args, i);
+  return x && *x != 0;
+}
+
+constexpr std::string_view ZERO_NAMES[] = {
+    "togeck",          "sandbox",           "writetoxml",         "nx_getqvevfl",
+    "updatetubemesh",  "fakequantitymenu",  "getocweaponconfig",  "getrockitammocount",
+    "getgamehotreloaded", "getbutcherpeteversion", "getcommandextenderversion", "quitmeshinwithmeandupdatealready",
+};
+
+std::string_view trim(std::string_view s) {
+  constexpr std::string_view SPACE = " \t\r\n\f\v";
+  const std::size_t first = s.find_first_not_of(SPACE);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(SPACE) - first + 1);
+}
+
+// A path the file layer reads: relative, no drive, no "." or ".." piece.
+bool readable_game_path(std::string_view path) {
+  if (path.empty() || path.front() == '\\' || path.front() == '/' || path.find(':') != std::string_view::npos)
+    return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find_first_of("\\/", start), path.size());
+    const std::string_view piece = path.substr(start, end - start);
+    if (piece == "." || piece == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> hex_u32(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint32_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::vector<ScriptValue> split_to_refs(const Game& game, std::string_view all, std::string_view separator) {
+  std::vector<std::string_view> pieces;
+  if (separator.empty()) {
+    pieces.push_back(all);
+  } else {
+    std::size_t start = 0;
+    for (std::size_t at = all.find(separator); at != std::string_view::npos; at = all.find(separator, start)) {
+      pieces.push_back(all.substr(start, at - start));
+      start = at + separator.size();
+    }
+    pieces.push_back(all.substr(start));
+  }
+  std::vector<ScriptValue> out;
+  for (std::string_view raw : pieces) {
+    const std::string_view piece = trim(raw);
+    if (piece.empty()) continue;
+    if (const std::size_t colon = piece.find(':'); colon != std::string_view::npos) {
+      const std::string_view plugin = trim(piece.substr(0, colon));
+      const auto& names = game.data.plugin_names;
+      const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& p) { return iequals(p, plugin); });
+      const std::optional<std::uint32_t> id = hex_u32(trim(piece.substr(colon + 1)));
+      if (it == names.end() || !id) continue;
+      const FormId form = (static_cast<FormId>(it - names.begin()) << 24) | (*id & 0xFFFFFF);
+      if (game.data.record_types.find(form) == game.data.record_types.end()) continue;
+      out.push_back(ScriptValue::ref(form));
+      continue;
+    }
+    if (iequals(piece, "playerref") || iequals(piece, "player")) {
+      out.push_back(ScriptValue::ref(PLAYER));
+      continue;
+    }
+    if (const std::optional<FormId> form = form_by_editor_id(game.data, piece)) out.push_back(ScriptValue::ref(*form));
+  }
+  return out;
+}
+
+bool same_key(const ScriptValue& a, const ScriptValue& b) {
+  if (a.v.index() != b.v.index()) return false;
+  if (const auto* x = a.as_num()) return x->value == b.as_num()->value;
+  return a == b;
+}
+
+double camera_fov(Game& game, bool first_person) {
+  const std::size_t view = first_person ? 1 : 0;
+  if (game.camera.fov[view]) return *game.camera.fov[view];
+  if (game.camera.fov_requested[view]) return *game.camera.fov_requested[view];
+  const std::vector<ScriptValue> key{
+      ScriptValue::str(first_person ? "fDefault1stPersonFOV:Display" : "fDefaultWorldFOV:Display")};
+  const CommandResult r = ini_setting_commands(game, "getnumericinisetting", key);
+  if (const auto* v = std::get_if<ScriptValue>(&r.v); v != nullptr && v->is_num() && v->as_num()->value > 0)
+    return v->as_num()->value;
+  return first_person ? 55 : 75;
+}
+
+std::optional<std::pair<FormId, std::uint8_t>> oc_weapon_slot(std::span<const ScriptValue> args) {
+  const std::optional<FormId> weapon = arg_form_id(args, 0);
+  const std::optional<double> slot = number(args, 1);
+  if (!weapon || !slot) return std::nullopt;
+  const std::int64_t s = saturate_cast<std::int64_t>(*slot);
+  if (s < 1 || s > 19) return std::nullopt;
+  return std::pair{*weapon, static_cast<std::uint8_t>(s)};
+}
+
+// A tweaks value text: a number when it reads as one, else the text
+// without its quotes.
+ScriptValue tweaks_text_value(const std::string& text) {
+  if (const std::optional<double> x = parse_console_number(text)) return ScriptValue::num(*x);
+  std::string_view t = text;
+  while (!t.empty() && t.front() == '"') t.remove_prefix(1);
+  while (!t.empty() && t.back() == '"') t.remove_suffix(1);
+  return ScriptValue::str(std::string(t));
+}
+
+ScriptValue tweaks_value(Game& game, std::string_view key) {
+  const std::size_t colon = key.find(':');
+  if (colon == std::string_view::npos) return ScriptValue::num(0);
+  const std::string_view setting = key.substr(0, colon), section = key.substr(colon + 1);
+  if (game.tweaks_emulation != 0) {
+    if (iequals(section, "Critical Hits") && iequals(setting, "fCriticalDamageMult"))
+      return ScriptValue::num(game.tweaks.fCriticalDamageMult);
+    if (iequals(section, "tweaks") && iequals(setting, "bCritChanceIgnoresFireRate"))
+      return ScriptValue::num(game.tweaks.bCritChanceIgnoresFireRate ? 1 : 0);
+  }
+  if (const std::optional<double> x = tweaks_setting(game, setting, section)) return ScriptValue::num(*x);
+  const TweaksIni ini = read_tweaks_ini_values();
+  const std::string* value = tweaks_ini_value(ini, section, setting);
+  return value == nullptr ? ScriptValue::num(0) : tweaks_text_value(*value);
+}
+
+}  // namespace
+
+double file_crc32(Game& game, std::string_view path) {
+  std::string key(path);
+  for (char& c : key) c = c == '/' ? '\\' : ascii_lower(c);
+  ExtenderModuleState& side = module_state(game);
+  if (auto it = side.file_crc_cache.find(key); it != side.file_crc_cache.end()) return it->second;
+  double answer = -1;
+  if (readable_game_path(path))
+    if (const std::optional<FileBytes> bytes = read_mod_file(path)) {
+      uLong crc = crc32(0L, Z_NULL, 0);
+      // zlib takes at most 4 GiB - 1 bytes at a time.
+      for (std::size_t at = 0; at < bytes->size();) {
+        const std::size_t n = std::min<std::size_t>(bytes->size() - at, 1u << 30);
+        crc = crc32(crc, bytes->data() + at, static_cast<uInt>(n));
+        at += n;
+      }
+      answer = static_cast<double>(static_cast<std::uint32_t>(crc));
+    }
+  side.file_crc_cache.insert_or_assign(std::move(key), answer);
+  return answer;
+}
+
+CommandResult nvse_small_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!NVSE_SMALL_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  const std::string_view n = name;
+  if (std::find(std::begin(ZERO_NAMES), std::end(ZERO_NAMES), n) != std::end(ZERO_NAMES)) return num(0);
+
+  // Switches of the menus.
+  if (n == "togglecontainermenuitemtransfer") {
+    module_state(game).container_item_transfer = switch_on(args, 0);
+    return num(0);
+  }
+  if (n == "toggleitemquantitysuffix") {
+    module_state(game).item_quantity_suffix = switch_on(args, 0);
+    return num(0);
+  }
+  if (n == "togglemuzzleflashlights") {
+    bool& lights = module_state(game).muzzle_flash_lights;
+    lights = number(args, 0) ? switch_on(args, 0) : !lights;
+    return num(0);
+  }
+  if (n == "ttw_enableradiofix") {
+    module_state(game).radio_fix = switch_on(args, 0);
+    return num(0);
+  }
+
+  // Commands that hand on to another.
+  if (n == "getquestfailedalt")
+    return call_function_by_name(game, context, "getquestfailed", receiver.has_value(), receiver.value_or(0), args);
+  if (n == "getselecteditembaseref") {
+    const CommandResult r = call_function_by_name(game, context, "getselecteditemref", receiver.has_value(),
+                                                  receiver.value_or(0), std::span<const ScriptValue>{});
+    const auto* v = std::get_if<ScriptValue>(&r.v);
+    if (v == nullptr || !v->is_ref() || v->as_ref()->id == 0) return ref(0);
+    return ref(resolve_form_id(game, v->as_ref()->id).value_or(v->as_ref()->id));
+  }
+  if (n == "createoclightclone") {
+    const std::optional<FormId> light = value_form_id(arg(args, 0));
+    if (!light || record_type(game.data, *light) != "LIGH") return ref(0);
+    const std::vector<ScriptValue> one{ScriptValue::ref(*light)};
+    return call_function_by_name(game, context, "tempcloneform", false, 0, one);
+  }
+  if (n == "printactiveuicomponentfullname") {
+    const CommandResult r = COMMAND_MODULES[85].call(game, context, "getactiveuicomponentfullname", false, 0,
+                                                     receiver, std::span<const ScriptValue>{});
+    if (const auto* v = std::get_if<ScriptValue>(&r.v); v != nullptr && v->is_str())
+      game.console_output.push_back(v->as_str()->text);
+    return num(0);
+  }
+  if (n == "showbookmenu") {
+    if (receiver && resolve_form_id(game, *receiver)) {
+      const Result<CommandOutcome> run =
+          run_vanilla_command_by_name(game, receiver, "Activate", {"PlayerREF"}, "ShowBookMenu");
+      if (!run) game.console_output.push_back(fmt::format("Script error: ShowBookMenu: {}", run.error().message));
+    }
+    return num(0);
+  }
+
+  // Camera and frame.
+  if (n == "getfps") return num(game.config.frame_seconds > 0 ? 1 / game.config.frame_seconds : 0);
+  if (n == "setfovratio") {
+    module_state(game).fov_ratio =
+        std::pair{number(args, 0).value_or(75), std::clamp(number(args, 1).value_or(0), 0.0, 1.0)};
+    return num(0);
+  }
+  if (n == "getcamerafov") return num(camera_fov(game, switch_on(args, 0)));
+
+  // TTW.
+  if (n == "ttw_crc32") return num(file_crc32(game, text(args, 0)));
+  if (n == "ttw_showgeneprojector") {
+    game.race_menu_mode = 0;
+    game.gene_projector = true;
+    open_menu(game, 1036);
+    return num(0);
+  }
+  if (n == "ttw_getequippedweaponskill") {
+    const std::optional<FormId> weapon = has_equipped_weapon(game, receiver.value_or(PLAYER));
+    if (!weapon) return num(0);
+    const std::optional<ScriptValue> skill = get_form_field(game, *weapon, "DNAM", "skill");
+    return num(skill && skill->is_num() ? skill->as_num()->value : 0);
+  }
+
+  // The OC tables.
+  if (n == "getocsettings") {
+    const std::int64_t key = saturate_cast<std::int64_t>(number(args, 0).value_or(0));
+    if (key < 0 || key >= 256) return num(0);
+    const ExtenderModuleState* side = module_state_if(game);
+    if (side == nullptr) return num(0);
+    const auto it = side->oc_settings.find(static_cast<std::uint8_t>(key));
+    return num(it == side->oc_settings.end() ? 0 : it->second);
+  }
+  if (n == "setocsettings") {
+    if (const std::optional<double> key = number(args, 0)) {
+      const std::int64_t k = saturate_cast<std::int64_t>(*key);
+      if (k >= 1 && k <= 12)
+        module_state(game).oc_settings.insert_or_assign(static_cast<std::uint8_t>(k), number(args, 1).value_or(0));
+    }
+    return num(0);
+  }
+  if (n == "getocweaponstate" || n == "setocweaponstate") {
+    const std::optional<std::pair<FormId, std::uint8_t>> slot = oc_weapon_slot(args);
+    if (!slot) return num(0);
+    const std::tuple key{receiver.value_or(PLAYER), slot->first, slot->second};
+    if (n == "setocweaponstate") {
+      const double value = number(args, 2).value_or(0);
+      module_state(game).oc_weapon_states.insert_or_assign(key, value);
+      return num(value);
+    }
+    const ExtenderModuleState* side = module_state_if(game);
+    if (side == nullptr) return num(0);
+    const auto it = side->oc_weapon_states.find(key);
+    return num(it == side->oc_weapon_states.end() ? 0 : it->second);
+  }
+
+  if (n == "stewiegetvalue" || n == "stewval") return CommandResult{tweaks_value(game, text(args, 0))};
+
+  // Forms, cells and references.
+  if (n == "splitstringtoref")
+    return CommandResult{new_array_from_values(game, split_to_refs(game, text(args, 0), text(args, 1)))};
+  if (n == "setworldspacemapbounds") {
+    const std::optional<FormId> world = arg_form_id(args, 0);
+    if (world && record_type(game.data, *world) == "WRLD") {
+      static constexpr std::string_view FIELDS[] = {"nw_cell_x", "nw_cell_y", "se_cell_x", "se_cell_y"};
+      for (std::size_t i = 0; i < 4; ++i) {
+        const double x = number(args, i + 1).value_or(0);
+        set_form_field(game.field_edits, *world, fmt::format("MNAM/{}", FIELDS[i]),
+                       ScriptValue::num(std::isnan(x) ? 0 : std::trunc(x)));
+      }
+    }
+    return num(0);
+  }
+  if (n == "getlockedalt") {
+    if (!receiver) return num(0);
+    if (is_terminal_ref(game, *receiver)) {
+      if (auto it = game.terminals.find(*receiver); it != game.terminals.end())
+        return num(it->second == TerminalState::LockedOut ? 2 : 0);
+      const std::uint8_t state = form_flag_lookup(game, *receiver);
+      if (state == 0) return num(0);
+      return num(form_u32_lookup(game, *receiver) >= 5 ? 2 : state);
+    }
+    const sim::SimResult<bool> locked = sim::ref_is_locked(game.sim, *receiver);
+    if (!locked || !*locked) return num(0);
+    return num(game.locks.broken.contains(sim::lock_holder(game.sim, *receiver)) ? 2 : 1);
+  }
+  if (n == "isplayeridleplaying") {
+    const std::optional<FormId> idle = arg_form_id(args, 0);
+    const auto player = game.extra.find(PLAYER);
+    return num(idle && player != game.extra.end() && player->second.playing_idle == *idle ? 1 : 0);
+  }
+  if (n == "getoutgoingweather") {
+    const ExtenderModuleState* side = module_state_if(game);
+    return ref(side != nullptr ? side->outgoing_weather.value_or(0) : 0);
+  }
+  if (n == "sfcl" || n == "setframecontrollerloop") {
+    const ScriptValue key = args.empty() ? ScriptValue::num(0) : args[0];
+    auto& loops = module_state(game).frame_controller_loops;
+    std::erase_if(loops, [&](const FrameControllerLoop& l) { return same_key(l.key, key); });
+    if (switch_on(args, 1)) {
+      const double period = std::max(number(args, 2).value_or(0), 0.0);
+      const std::uint64_t count = saturate_cast<std::uint64_t>(number(args, 3).value_or(0));
+      loops.push_back(FrameControllerLoop{{}, key, std::isnan(period) ? 0 : period, count, std::isnan(period) ? 0 : period});
+    }
+    return num(0);
+  }
+
+  // Tile scripts.
+  if (n == "settilescript" || n == "removetilescript") {
+    const std::string path = text(args, 0);
+    auto& scripts = module_state(game).tile_scripts;
+    std::erase_if(scripts, [&](const auto& entry) { return iequals(entry.first, path); });
+    if (n == "settilescript") {
+      const ScriptValue callable = args.size() >= 2 ? args[1] : ScriptValue::num(0);
+      const bool added = (callable.is_ref() && callable.as_ref()->id != 0) || callable.is_str() || callable.is_array();
+      if (added) scripts.emplace_back(path, callable);
+      log::info("ziz_game::nvse_small", fmt::format("tile script: path={} callable={}", path, added ? "true" : "false"));
+    }
+    return num(0);
+  }
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game

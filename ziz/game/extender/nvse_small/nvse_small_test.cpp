@@ -1,0 +1,239 @@
+#include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "testing/data_fixture.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::game {
+namespace {
+
+namespace fs = std::filesystem;
+using script::CommandResult;
+using script::ScriptValue;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue r_(FormId id) { return ScriptValue::ref(id); }
+ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
+const CommandResult NOT_MINE{CommandResult::NotMine{}};
+
+constexpr FormId ITEM = 0x01000ABC, WEAPON = 0x00D00001, NAMED = 0x00D00002;
+
+testing::DataParts small_parts() {
+  testing::DataParts p;
+  p.data.plugin_names = {"FalloutNV.esm", "Extra.esp"};
+  p.set_type(ITEM, "MISC");
+  p.set_type(WEAPON, "WEAP");
+  p.set_type(NAMED, "MISC");
+  p.data.editor_ids.insert_or_assign(NAMED, "NamedThing");
+  p.data.forms_by_editor_id.insert_or_assign("namedthing", NAMED);
+  return p;
+}
+
+struct SmallGame : ::testing::Test {
+  testing::DataGame g{small_parts()};
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(g.game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  }
+  std::vector<ScriptValue> elements(const CommandResult& result) {
+    std::vector<ScriptValue> out;
+    const auto* v = std::get_if<ScriptValue>(&result.v);
+    if (v == nullptr || !v->is_array()) return out;
+    for (const auto& [key, value] : script::array_get(g.game.arrays, v->as_array()->id)->entries) out.push_back(value);
+    return out;
+  }
+};
+
+struct Step {
+  const char* name;
+  std::vector<ScriptValue> args;
+  CommandResult answer;
+};
+
+TEST_F(SmallGame, SwitchesTablesAndFixedAnswers) {
+  const Step steps[] = {
+      {"getocsettings", {n(3)}, num(0)},
+      {"setocsettings", {n(3), n(1.5)}, num(0)},
+      {"getocsettings", {n(3)}, num(1.5)},
+      {"setocsettings", {n(0), n(9)}, num(0)},
+      {"setocsettings", {n(13), n(9)}, num(0)},
+      {"getocsettings", {n(0)}, num(0)},
+      {"getocsettings", {n(300)}, num(0)},
+      {"setocweaponstate", {r_(WEAPON), n(19), n(7)}, num(7)},
+      {"getocweaponstate", {r_(WEAPON), n(19)}, num(7)},
+      {"setocweaponstate", {r_(WEAPON), n(20), n(7)}, num(0)},
+      {"getocweaponstate", {r_(WEAPON), n(0)}, num(0)},
+      {"getocweaponstate", {s("x"), n(19)}, num(0)},
+      {"getcamerafov", {}, num(75)},
+      {"getcamerafov", {n(1)}, num(55)},
+      {"getoutgoingweather", {}, ref(0)},
+      {"togeck", {n(1)}, num(0)},
+      {"quitmeshinwithmeandupdatealready", {}, num(0)},
+      {"getfps", {}, num(1 / g.game.config.frame_seconds)},
+      {"stewiegetvalue", {s("fCriticalDamageMult")}, num(0)},  // no section
+      {"stewval", {s("fNoSuchValue:Tweaks")}, num(0)},
+      // The sorting traits and names of other lengths are another module's.
+      {"ysigettrait", {}, NOT_MINE},
+      {"sfcl_", {}, NOT_MINE},
+      {"getFPS", {}, NOT_MINE},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(run(step.name, step.args), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
+  Game& game = g.game;
+  // The OC weapon state is kept per holder: another receiver reads none.
+  EXPECT_EQ(run("getocweaponstate", {r_(WEAPON), n(19)}, 0x00D0FFFF), num(0));
+  const bool before = module_state(game).muzzle_flash_lights;
+  run("togglemuzzleflashlights");
+  EXPECT_NE(module_state(game).muzzle_flash_lights, before);
+  run("togglemuzzleflashlights");
+  EXPECT_EQ(module_state(game).muzzle_flash_lights, before);
+  run("togglemuzzleflashlights", {n(0)});
+  EXPECT_FALSE(module_state(game).muzzle_flash_lights);
+  run("toggleitemquantitysuffix", {n(NAN)});
+  EXPECT_TRUE(module_state(game).item_quantity_suffix);
+  // The camera's recorded view first, then the INI's default.
+  game.camera.fov_requested[1] = 70.0f;
+  EXPECT_EQ(run("getcamerafov", {n(1)}), num(70));
+  game.camera.fov[1] = 65.0f;
+  EXPECT_EQ(run("getcamerafov", {n(1)}), num(65));
+  EXPECT_EQ(run("isplayeridleplaying", {r_(ITEM)}), num(0));
+  game.extra[0x14].playing_idle = ITEM;
+  EXPECT_EQ(run("isplayeridleplaying", {r_(ITEM)}), num(1));
+  EXPECT_EQ(run("isplayeridleplaying", {r_(NAMED)}), num(0));
+  game.tweaks_emulation = 1;
+  game.tweaks.fCriticalDamageMult = 2.5;
+  game.tweaks.bCritChanceIgnoresFireRate = true;
+  EXPECT_EQ(run("stewiegetvalue", {s("fcriticaldamagemult:critical hits")}), num(2.5));
+  EXPECT_EQ(run("stewval", {s("bCritChanceIgnoresFireRate:Tweaks")}), num(1));
+  run("setfovratio", {n(80), n(3)});
+  EXPECT_EQ(module_state(game).fov_ratio, (std::pair<double, double>{80, 1}));
+}
+
+TEST(SmallCommands, CameraFovFromTheIniTexts) {
+  testing::DataParts p;
+  p.data.text_list_45 = {"[Display]\nfDefaultWorldFOV = 90.0\nfDefault1stPersonFOV=0\n"};
+  testing::DataGame g(p);
+  EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getcamerafov", false, 0, {}), num(90));
+  EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getcamerafov", false, 0, {ScriptValue::num(1)}), num(55));
+}
+
+TEST_F(SmallGame, FormsFromTextFrameLoopsAndTileScripts) {
+  Game& game = g.game;
+  EXPECT_EQ(elements(run("splitstringtoref", {s(" extra.ESP : abc , player ,NoSuchName,,NamedThing"), s(",")})),
+            (std::vector<ScriptValue>{r_(ITEM), r_(0x14), r_(NAMED)}));
+  EXPECT_EQ(elements(run("splitstringtoref", {s("Extra.esp:zz,FalloutNV.esm:D0FFFF,Missing.esp:abc"), s(",")})),
+            (std::vector<ScriptValue>{}));
+  EXPECT_EQ(elements(run("splitstringtoref", {s("player,player"), s("")})), (std::vector<ScriptValue>{}));
+  EXPECT_EQ(elements(run("splitstringtoref", {s(" Player "), s("")})), (std::vector<ScriptValue>{r_(0x14)}));
+
+  run("sfcl", {s("k"), n(1), n(-2), n(5)});
+  run("setframecontrollerloop", {n(3), n(1), n(0.5)});
+  ASSERT_EQ(module_state(game).frame_controller_loops.size(), 2u);
+  EXPECT_EQ(module_state(game).frame_controller_loops[0], (FrameControllerLoop{{}, s("k"), 0, 5, 0}));
+  run("sfcl", {s("k"), n(0)});  // removed, none added
+  ASSERT_EQ(module_state(game).frame_controller_loops.size(), 1u);
+  EXPECT_EQ(module_state(game).frame_controller_loops[0].key, n(3));
+
+  log::CapturingSink sink;
+  run("settilescript", {s("HUDMainMenu/Tile"), s("callback")});
+  run("settilescript", {s("hudmainmenu/tile"), n(1)});  // a number removes and adds nothing
+  EXPECT_TRUE(module_state(game).tile_scripts.empty());
+  run("settilescript", {s("A/B"), r_(ITEM)});
+  run("settilescript", {s("C"), ScriptValue::array(4)});
+  run("removetilescript", {s("a/b")});
+  ASSERT_EQ(module_state(game).tile_scripts.size(), 1u);
+  EXPECT_EQ(module_state(game).tile_scripts[0].first, "C");
+  const auto events = sink.events("ziz_game::nvse_small", log::Level::info);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1].message, "tile script: path=hudmainmenu/tile callable=false");
+}
+
+class FileCrc : public SmallGame {
+ protected:
+  fs::path top = [] {
+    std::random_device rd;
+    fs::path p = fs::temp_directory_path() / fmt::format("ziz_crc_{:08x}", rd());
+    fs::create_directories(p / "Data" / "Sub");
+    return p;
+  }();
+  void SetUp() override {
+    FileSettings settings;
+    settings.roots = {top / "Data"};
+    set_file_settings(std::move(settings));
+  }
+  void TearDown() override {
+    set_file_settings({});
+    std::error_code ec;
+    fs::remove_all(top, ec);
+  }
+  void put(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+};
+
+TEST_F(FileCrc, ReadOncePerPathWhateverItsSpelling) {
+  put(top / "Data" / "Sub" / "check.txt", "123456789");
+  put(top / "Data" / "empty.txt", "");
+  put(top / "outside.txt", "123456789");
+  EXPECT_EQ(run("ttw_crc32", {s("Sub/CHECK.txt")}), num(0xCBF43926));
+  fs::remove(top / "Data" / "Sub" / "check.txt");
+  EXPECT_EQ(run("ttw_crc32", {s("sub\\check.TXT")}), num(0xCBF43926));  // cached
+  EXPECT_EQ(run("ttw_crc32", {s("empty.txt")}), num(0));
+  EXPECT_EQ(run("ttw_crc32", {s("missing.txt")}), num(-1));
+  put(top / "Data" / "missing.txt", "x");
+  EXPECT_EQ(run("ttw_crc32", {s("missing.txt")}), num(-1));  // the miss is kept
+  // Paths the file layer refuses are never read.
+  for (const char* refused : {"..\\outside.txt", "Sub/../../outside.txt", "\\outside.txt", "C:outside.txt", "./empty.txt"})
+    EXPECT_EQ(run("ttw_crc32", {s(refused)}), num(-1)) << refused;
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+TEST(SmallCommands, LockedStatesOfTerminalsAndLocks) {
+  constexpr FormId TERMINAL_BASE = 0x00D10001, TERMINAL = 0x00D10002, CHEST_BASE = 0x00D10003, CHEST = 0x00D10004,
+                   OPEN_CHEST = 0x00D10005, CELL = 0x00D1FFFF;
+  testing::DataParts p;
+  p.set_type(TERMINAL_BASE, "TERM");
+  p.data.terminals.insert_or_assign(TERMINAL_BASE, snap::TerminalData{});
+  p.set_type(CHEST_BASE, "CONT");
+  p.place(TERMINAL, TERMINAL_BASE, "REFR", CELL);
+  p.place(CHEST, CHEST_BASE, "REFR", CELL).lock = snap::RefLock{20, {}, false};
+  p.place(OPEN_CHEST, CHEST_BASE, "REFR", CELL);
+  testing::DataGame g(p);
+  Game& game = g.game;
+  auto locked = [&](std::optional<FormId> on) {
+    return call_function_by_name(game, CommandContext{}, "getlockedalt", on.has_value(), on.value_or(0), {});
+  };
+  EXPECT_EQ(locked(CHEST), num(1));
+  game.locks.broken.insert(CHEST);
+  EXPECT_EQ(locked(CHEST), num(2));
+  EXPECT_EQ(locked(OPEN_CHEST), num(0));
+  EXPECT_EQ(locked(0x00D1EEEE), num(0));  // unknown
+  EXPECT_EQ(locked(std::nullopt), num(0));
+  game.terminal_locks.insert_or_assign(TERMINAL, TerminalLock{false, 0});
+  EXPECT_EQ(locked(TERMINAL), num(0));
+  game.terminal_locks.insert_or_assign(TERMINAL, TerminalLock{true, 2});
+  EXPECT_EQ(locked(TERMINAL), num(1));
+  game.terminal_locks.insert_or_assign(TERMINAL, TerminalLock{true, 5});
+  EXPECT_EQ(locked(TERMINAL), num(2));
+  // A lock-out the game recorded comes first: locked out 2, hacked 0.
+  game.terminals.insert_or_assign(TERMINAL, TerminalState::Hacked);
+  EXPECT_EQ(locked(TERMINAL), num(0));
+  game.terminals.insert_or_assign(TERMINAL, TerminalState::LockedOut);
+  EXPECT_EQ(locked(TERMINAL), num(2));
+}
+
+}  // namespace
+}  // namespace ziz::game
