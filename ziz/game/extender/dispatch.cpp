@@ -18,6 +18,7 @@
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
+#include "ziz/game/files/mod_files_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 
@@ -111,7 +112,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(67, "nvse_console_commands"),
     pending(68, "nvse_lists_commands"),
     pending(69, "nvse_leveled_commands"),
-    pending(70, "mod_files_commands"),
+    {70, "mod_files_commands", mod_files_commands},
     pending(71, "projectile_ref_commands"),
     pending(72, "sound_commands"),
     pending(73, "nvse_traits_commands"),
@@ -156,6 +157,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {58, ZONE_ARMOR_ALT_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {63, MOON_REF_CLONE_NAMES, {}},
+    {70, MOD_FILE_COMMAND_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
