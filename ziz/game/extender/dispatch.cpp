@@ -28,6 +28,7 @@
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
+#include "ziz/game/files/mod_files_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 
@@ -121,7 +122,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {67, "nvse_console_commands", nvse_console_commands},
     pending(68, "nvse_lists_commands"),
     pending(69, "nvse_leveled_commands"),
-    pending(70, "mod_files_commands"),
+    {70, "mod_files_commands", mod_files_commands},
     pending(71, "projectile_ref_commands"),
     pending(72, "sound_commands"),
     pending(73, "nvse_traits_commands"),
@@ -177,6 +178,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {63, MOON_REF_CLONE_NAMES, {}},
     {64, NVSE_SMALL_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
+    {70, MOD_FILE_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},

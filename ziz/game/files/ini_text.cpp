@@ -145,6 +145,204 @@ std::string ini_set_value(std::string_view text, std::string_view section, std::
   return out;
 }
 
+namespace {
+
+std::string joined_with_crlf(const std::vector<std::string_view>& lines) {
+  std::string out;
+  for (std::string_view line : lines) out.append(line).append("\r\n");
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ini_remove_key(std::string_view text, std::string_view section, std::string_view key) {
+  std::vector<std::string_view> kept;
+  std::string current;
+  bool removed = false;
+  for_each_line(text, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (is_header(t)) {
+      current = ascii_lowercase(header_name(t));
+    } else if (current == section) {
+      if (auto s = setting_of(t); s && iequals(s->key, key)) {
+        removed = true;
+        return;
+      }
+    }
+    kept.push_back(line);
+  });
+  if (!removed) return std::nullopt;
+  return joined_with_crlf(kept);
+}
+
+std::optional<std::string> ini_remove_section(std::string_view text, std::string_view section) {
+  std::vector<std::string_view> kept;
+  std::string current;
+  bool headed = false;
+  for_each_line(text, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (is_header(t)) {
+      current = ascii_lowercase(header_name(t));
+      if (current == section) headed = true;
+    }
+    if (current != section) kept.push_back(line);
+  });
+  if (!headed) return std::nullopt;
+  return joined_with_crlf(kept);
+}
+
+namespace {
+
+// The lines of a text under edit: the lines it had, each followed by the
+// lines added after it, then the sections added at the end. Only lines are
+// ever appended to a list, so a place, once known, stays valid.
+class IniLines {
+ public:
+  struct Place {
+    std::uint32_t list = 0;  // 0: the lines themselves; k: the k-th added list
+    std::uint32_t index = 0;
+  };
+
+  explicit IniLines(std::string_view text) { reset(split_lines(text)); }
+
+  std::string joined() const {
+    std::string out;
+    for (std::size_t i = 0; i < lists_[0].size(); ++i) {
+      out.append(lists_[0][i]).append("\r\n");
+      if (auto it = after_.find(static_cast<std::uint32_t>(i)); it != after_.end())
+        for (const std::string& l : lists_[it->second]) out.append(l).append("\r\n");
+    }
+    for (std::uint32_t list : tail_)
+      for (const std::string& l : lists_[list]) out.append(l).append("\r\n");
+    return out;
+  }
+
+  // Applies one edit; false when the line it makes would change the layout
+  // (a line break, or a line that reads as a header), which only a rebuild
+  // followed by a fresh walk gets right.
+  bool apply(const IniEdit& e) {
+    const std::string match = key_of(e.section, e.key);
+    if (auto it = first_key_.find(match); it != first_key_.end()) {
+      std::string& line = at(it->second);
+      const std::optional<Setting> old = setting_of(trim(line));
+      if (e.unless_equal && old->value == e.value) return true;
+      std::string made = fmt::format("{}={}", old->key, e.value);
+      if (breaks_layout(made)) return false;
+      line = std::move(made);
+      ++changes_;
+      return true;
+    }
+    std::string made = fmt::format("{}={}", e.key_label, e.value);
+    if (breaks_layout(made)) return false;
+    if (auto it = anchor_.find(e.section); it != anchor_.end()) {
+      add(it->second, e.section, std::move(made));
+      return true;
+    }
+    std::string header = fmt::format("[{}]", e.section_label);
+    if (header.find('\n') != std::string::npos) return false;
+    // The header names the section it reads as, which a label with ']' at
+    // its end or spaces inside the brackets may make another one.
+    const std::string named = ascii_lowercase(header_name(trim(header)));
+    const auto list = static_cast<std::uint32_t>(lists_.size());
+    lists_.push_back({std::move(header)});
+    tail_.push_back(list);
+    const Place at_header{list, 0};
+    anchor_.insert_or_assign(named, at_header);
+    add(at_header, named, std::move(made));
+    return true;
+  }
+
+  // The text rebuilt and walked again.
+  void rewalk(std::string_view text) {
+    reset(split_lines(text));
+    ++changes_;
+  }
+  // How many edits were made; any edit rebuilds the text, with CR LF.
+  std::size_t changes() const { return changes_; }
+
+ private:
+  static std::string key_of(std::string_view section, std::string_view key) {
+    std::string k(section);
+    k.push_back('\0');
+    k.append(ascii_lowercase(key));
+    return k;
+  }
+
+  static bool breaks_layout(std::string_view line) {
+    return line.find('\n') != std::string_view::npos || is_header(trim(line));
+  }
+
+  std::string& at(Place p) { return lists_[p.list][p.index]; }
+
+  // The line goes after the place (the section's last line that is not
+  // blank), behind what was added there before.
+  void add(Place anchor, const std::string& section, std::string line) {
+    std::uint32_t list = anchor.list;
+    if (list == 0) {
+      auto [it, fresh] = after_.try_emplace(anchor.index, static_cast<std::uint32_t>(lists_.size()));
+      if (fresh) lists_.emplace_back();
+      list = it->second;
+    }
+    ++changes_;
+    const Place placed{list, static_cast<std::uint32_t>(lists_[list].size())};
+    if (const std::optional<Setting> s = setting_of(trim(line))) first_key_.try_emplace(key_of(section, s->key), placed);
+    lists_[list].push_back(std::move(line));
+    anchor_.insert_or_assign(section, placed);
+  }
+
+  void reset(std::vector<std::string> lines) {
+    lists_.clear();
+    after_.clear();
+    tail_.clear();
+    first_key_.clear();
+    anchor_.clear();
+    std::string current;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view t = trim(lines[i]);
+      const Place here{0, static_cast<std::uint32_t>(i)};
+      if (is_header(t)) {
+        current = ascii_lowercase(header_name(t));
+        anchor_.insert_or_assign(current, here);
+        continue;
+      }
+      if (t.empty()) continue;
+      anchor_.insert_or_assign(current, here);
+      if (const std::optional<Setting> s = setting_of(t)) first_key_.try_emplace(key_of(current, s->key), here);
+    }
+    lists_.push_back(std::move(lines));
+  }
+
+  std::vector<std::vector<std::string>> lists_;
+  HashMap<std::uint32_t, std::uint32_t> after_;  // line -> the list added after it
+  std::vector<std::uint32_t> tail_;              // lists of the sections added at the end
+  HashMap<std::string, Place> first_key_;        // section NUL key -> its first setting line
+  HashMap<std::string, Place> anchor_;           // section -> its last line that is not blank
+  std::size_t changes_ = 0;
+};
+
+}  // namespace
+
+std::string ini_set_values(std::string_view text, std::span<const IniEdit> edits) {
+  if (edits.empty()) return std::string(text);
+  IniLines lines(text);
+  // The text as the last rebuild left it, while no edit came after it: a
+  // line break inside a value stays a bare LF until the next rebuild.
+  std::optional<std::string> exact;
+  for (const IniEdit& e : edits) {
+    const std::size_t before = lines.changes();
+    if (lines.apply(e)) {
+      if (lines.changes() != before) exact.reset();
+      continue;
+    }
+    const std::string current = exact ? *exact : lines.joined();
+    if (e.unless_equal && ini_get_value(current, e.section, e.key) == e.value) continue;
+    exact = ini_set_value(current, e.section, e.key, e.value, e.section_label, e.key_label);
+    lines.rewalk(*exact);
+  }
+  if (exact) return std::move(*exact);
+  return lines.changes() > 0 ? lines.joined() : std::string(text);
+}
+
 std::vector<std::pair<std::string, std::string>> ini_section_pairs(std::string_view text, std::string_view section) {
   std::vector<std::pair<std::string, std::string>> out;
   std::string current;

@@ -37,6 +37,27 @@ std::optional<std::string> ini_get_value(std::string_view text, std::string_view
 std::string ini_set_value(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view value, std::string_view section_label, std::string_view key_label);
 
+// One `ini_set_value` of a series; with `unless_equal` a setting whose
+// value already reads so is left as it is.
+struct IniEdit {
+  std::string section, key;  // lower case, for matching
+  std::string value;
+  std::string section_label, key_label;  // as a new line writes them
+  bool unless_equal = false;
+};
+// The edits one after another, as many `ini_set_value` calls would make
+// them, in time linear in the text and the edits. No edit leaves the text.
+std::string ini_set_values(std::string_view text, std::span<const IniEdit> edits);
+
+// The text without every setting of the section whose key equals `key`
+// without ASCII case, in all of the section's blocks; nothing when none was
+// there. Every line of the result ends in CR LF.
+std::optional<std::string> ini_remove_key(std::string_view text, std::string_view section, std::string_view key);
+// The text without each block of the section, headers included; nothing
+// when no header names it. Lines above the first header go only when some
+// "[]" names the empty section.
+std::optional<std::string> ini_remove_section(std::string_view text, std::string_view section);
+
 // The (key, value) settings of a section (given lower-case) in text order,
 // comment lines skipped.
 std::vector<std::pair<std::string, std::string>> ini_section_pairs(std::string_view text, std::string_view section);

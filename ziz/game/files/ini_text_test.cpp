@@ -1,5 +1,6 @@
 #include "ziz/game/files/ini_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -85,6 +86,59 @@ TEST(IniUpdate, ReplacesInPlaceOrAddsAfterTheSection) {
   for (const Case& c : cases)
     EXPECT_EQ(ini_set_value(c.text, c.section, c.key, c.value, "Main", "Speed"), c.result) << c.text;
   EXPECT_EQ(ini_set_value("", "", "k", "v", "", "k"), "[]\r\nk=v\r\n");
+}
+
+// A series of settings made at once reads as the same settings made one
+// by one, also where names and values hold '=', brackets or line breaks.
+TEST(IniUpdate, ASeriesEqualsOneSettingAtATime) {
+  const std::vector<std::string_view> lines = {"[S]", "[s ]]", "[T]", "", "  ", "a=1", " A = 2 ; c", "b=", ";a=3",
+                                               "x",   "=5",    "[]",  "c=1\r", "[a]]"};
+  const std::vector<std::string_view> sections = {"s", "t", "", "u", "a]", "a"};
+  const std::vector<std::string_view> keys = {"a", "b", "c", "new", "", ";a"};
+  const std::vector<std::string_view> values = {"1", "v", "", "x\ny", "[h]", "a;b", "x\n[t]\na=9"};
+  const std::vector<std::string_view> labels = {"S", "T", "", "U", "a]", "[x", "q\n[s]"};
+  const std::vector<std::string_view> key_labels = {"a", "B", "k=v", "[k", "new", "n\nb=1"};
+  std::mt19937 rng(7);
+  auto pick = [&](const std::vector<std::string_view>& from) { return from[rng() % from.size()]; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t n = rng() % 9; n > 0; --n) text.append(pick(lines)).append(rng() % 2 ? "\n" : "\r\n");
+    if (rng() % 3 == 0 && !text.empty()) text.pop_back();
+    std::vector<IniEdit> edits;
+    for (std::size_t n = rng() % 6; n > 0; --n)
+      edits.push_back({std::string(pick(sections)), std::string(pick(keys)), std::string(pick(values)),
+                       std::string(pick(labels)), std::string(pick(key_labels)), rng() % 2 == 0});
+    std::string one_by_one = text;
+    for (const IniEdit& e : edits) {
+      if (e.unless_equal && ini_get_value(one_by_one, e.section, e.key) == e.value) continue;
+      one_by_one = ini_set_value(one_by_one, e.section, e.key, e.value, e.section_label, e.key_label);
+    }
+    ASSERT_EQ(ini_set_values(text, edits), one_by_one) << "round " << round << ": " << text;
+  }
+}
+
+// Many settings of one section cost one walk, not one walk each.
+TEST(IniUpdate, ALongSeriesStaysLinear) {
+  std::vector<IniEdit> edits;
+  for (int i = 0; i < 100000; ++i) edits.push_back({"s", fmt::format("k{}", i % 60000), "v", "S", fmt::format("K{}", i), false});
+  const std::string text = ini_set_values("[S]\nk5=old\n[T]\nz=1\n", edits);
+  EXPECT_TRUE(text.starts_with("[S]\r\nk5=v\r\nK0=v\r\nK1=v\r\n")) << text.substr(0, 40);
+  EXPECT_TRUE(text.ends_with("K59999=v\r\n[T]\r\nz=1\r\n"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 60003);
+}
+
+TEST(IniRemove, KeysAndSectionsInEveryBlock) {
+  const std::string_view text = "top=0\n[S]\n  a = 1\nA=2\n;a=3\nb\n[T]\na=4\n[s ]]\na=5\nc=6";
+  EXPECT_EQ(ini_remove_key(text, "s", "a"), "top=0\r\n[S]\r\n;a=3\r\nb\r\n[T]\r\na=4\r\n[s ]]\r\nc=6\r\n");
+  EXPECT_EQ(ini_remove_key(text, "s", "z"), std::nullopt);
+  EXPECT_EQ(ini_remove_key(text, "S", "a"), std::nullopt);  // sections come lower-cased
+  EXPECT_EQ(ini_remove_key(text, "", "top"), "[S]\r\n  a = 1\r\nA=2\r\n;a=3\r\nb\r\n[T]\r\na=4\r\n[s ]]\r\na=5\r\nc=6\r\n");
+  EXPECT_EQ(ini_remove_section(text, "s"), "top=0\r\n[T]\r\na=4\r\n");
+  EXPECT_EQ(ini_remove_section(text, "u"), std::nullopt);
+  // The lines above the first header go only with a "[]" header.
+  EXPECT_EQ(ini_remove_section(text, ""), std::nullopt);
+  EXPECT_EQ(ini_remove_section("x=1\n[A]\ny=2\n[ ]\nz=3\n", ""), "[A]\r\ny=2\r\n");
+  EXPECT_EQ(ini_remove_section("", ""), std::nullopt);
 }
 
 TEST(IniArguments, SectionKeysNumbersAndThirdArguments) {

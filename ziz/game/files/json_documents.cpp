@@ -1,5 +1,6 @@
 #include "ziz/game/files/json_documents.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -73,6 +74,35 @@ std::optional<std::uint64_t> array_index(std::string_view token) {
 }
 
 }  // namespace
+
+const JsonValue* json_pointer_find(const JsonValue& root, std::string_view pointer) {
+  if (pointer.empty()) return &root;
+  if (!pointer.starts_with('/')) return nullptr;
+  const JsonValue* at = &root;
+  JsonPointerSplitter sp(pointer.substr(1));
+  while (auto token = json_pointer_token(sp)) {
+    if (const JsonArray* a = at->get_if<JsonArray>()) {
+      const std::string& t = *token;
+      if (t.empty() || (t.size() > 1 && t.front() == '0') || !std::ranges::all_of(t, [](char c) { return c >= '0' && c <= '9'; }))
+        return nullptr;
+      const std::optional<std::uint64_t> index = array_index(t);
+      if (!index || *index >= a->size()) return nullptr;
+      at = &(*a)[static_cast<std::size_t>(*index)];
+    } else if (const JsonObject* o = at->get_if<JsonObject>()) {
+      const JsonValue* next = nullptr;
+      for (const JsonMember& m : *o)
+        if (m.key == *token) {
+          next = &m.value;
+          break;
+        }
+      if (next == nullptr) return nullptr;
+      at = next;
+    } else {
+      return nullptr;
+    }
+  }
+  return at;
+}
 
 bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value) {
   if (pointer.empty()) {

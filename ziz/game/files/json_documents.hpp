@@ -37,6 +37,11 @@ class JsonPointerSplitter {
 };
 std::optional<std::string> json_pointer_token(JsonPointerSplitter& splitter);
 
+// The value a pointer names: the whole document for the empty pointer, a
+// member by its name, an array element by its index written as plain digits
+// without leading zeros; null when it names nothing.
+const JsonValue* json_pointer_find(const JsonValue& root, std::string_view pointer);
+
 // Places the value at the pointer, creating the last member or element only;
 // false (the value dropped) when the way there does not exist. A null root
 // becomes an empty object first.

@@ -32,7 +32,8 @@ std::string with_backslashes(std::string_view path) {
   return out;
 }
 
-bool path_accepted(std::string_view path) { return check_relative_path({}, path).has_value(); }
+// An empty path names the root itself, never a file.
+bool path_accepted(std::string_view path) { return !path.empty() && check_relative_path({}, path).has_value(); }
 
 std::optional<fs::path> game_root_folder(const FileSettings& s) {
   if (!s.write_folder) return std::nullopt;

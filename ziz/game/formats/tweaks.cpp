@@ -3,16 +3,236 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/convert/tweaks_ini.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/state.hpp"
 
 namespace ziz::game {
+
+const std::array<TweaksFlagKey, TWEAKS_FLAG_KEY_COUNT> TWEAKS_FLAG_KEYS{{
+    {"bPowerArmorNeedsNoTraining", &TweaksSettings::bPowerArmorNeedsNoTraining},
+    {"bSleepInOwnedBeds", &TweaksSettings::bSleepInOwnedBeds},
+    {"bRemoveChemWarnOffIMOD", &TweaksSettings::bRemoveChemWarnOffIMOD},
+    {"bNoSkillMessageIfIncreaseIsZero", &TweaksSettings::bNoSkillMessageIfIncreaseIsZero},
+    {"bCapitalizeRecipeCategories", &TweaksSettings::bCapitalizeRecipeCategories},
+    {"bShowWeaponAmmoUseInMenus", &TweaksSettings::bShowWeaponAmmoUseInMenus},
+    {"bShowBookEffects", &TweaksSettings::bShowBookEffects},
+    {"bSkipSkillMenuIfNoPointsToAssign", &TweaksSettings::bSkipSkillMenuIfNoPointsToAssign},
+    {"bFasterHackingTransition", &TweaksSettings::bFasterHackingTransition},
+    {"bMapRemembersPosition", &TweaksSettings::bMapRemembersPosition},
+    {"bPickLocksWithoutSkill", &TweaksSettings::bPickLocksWithoutSkill},
+    {"bHackTerminalsWithoutSkill", &TweaksSettings::bHackTerminalsWithoutSkill},
+    {"bNoLockFailedTerminals", &TweaksSettings::bNoLockFailedTerminals},
+    {"bNoCasinoBans", &TweaksSettings::bNoCasinoBans},
+    {"bLootUnconsciousVictims", &TweaksSettings::bLootUnconsciousVictims},
+    {"bReviveUnconsciousCompanions", &TweaksSettings::bReviveUnconsciousCompanions},
+    {"bPickpocketWornItems", &TweaksSettings::bPickpocketWornItems},
+    {"bNoSneakAttacksCriticals", &TweaksSettings::bNoSneakAttacksCriticals},
+    {"bDisableReloadingNonEmptyClip", &TweaksSettings::bDisableReloadingNonEmptyClip},
+    {"bWeightlessWornArmor", &TweaksSettings::bWeightlessWornArmor},
+    {"bWeightlessWornPowerArmor", &TweaksSettings::bWeightlessWornPowerArmor},
+    {"bHardcoreTweaks", &TweaksSettings::bHardcoreTweaks},
+    {"bEquipBrokenItems", &TweaksSettings::bEquipBrokenItems},
+    {"bKeepBrokenItemsEquipped", &TweaksSettings::bKeepBrokenItemsEquipped},
+    {"bHostilesPrioritizePlayer", &TweaksSettings::bHostilesPrioritizePlayer},
+    {"bInteriorExteriorMapDoorIcon", &TweaksSettings::bInteriorExteriorMapDoorIcon},
+    {"bNoMinCompanionMapDistance", &TweaksSettings::bNoMinCompanionMapDistance},
+    {"bMapShowUnconsciousCompanions", &TweaksSettings::bMapShowUnconsciousCompanions},
+    {"bCompanionsUseLocationFontOnMap", &TweaksSettings::bCompanionsUseLocationFontOnMap},
+    {"bMapSelectableCompanions", &TweaksSettings::bMapSelectableCompanions},
+    {"bNoPoisonConfirm", &TweaksSettings::bNoPoisonConfirm},
+    {"bShowWeaponPoisonEffects", &TweaksSettings::bShowWeaponPoisonEffects},
+    {"bOnlyAllowWaitWhileSitting", &TweaksSettings::bOnlyAllowWaitWhileSitting},
+    {"bNoUnconciousMessage", &TweaksSettings::bNoUnconciousMessage},
+    {"bNoAudioDistortion", &TweaksSettings::bNoAudioDistortion},
+    {"bNoSkipDialog", &TweaksSettings::bNoSkipDialog},
+    {"bLockpickAllowMouse", &TweaksSettings::bLockpickAllowMouse},
+    {"bNoMaxCasinoBet", &TweaksSettings::bNoMaxCasinoBet},
+    {"bDontShowContainerAfterLockpick", &TweaksSettings::bDontShowContainerAfterLockpick},
+    {"bDontOpenDoorsAfterLockpick", &TweaksSettings::bDontOpenDoorsAfterLockpick},
+    {"bPatchUnseenCellName", &TweaksSettings::bPatchUnseenCellName},
+    {"bNoExitHacking", &TweaksSettings::bNoExitHacking},
+    {"bNoGrabOwnedItems", &TweaksSettings::bNoGrabOwnedItems},
+    {"bAutoUnlockTerminals", &TweaksSettings::bAutoUnlockTerminals},
+    {"bHittingWeaponsDoesntDamageThem", &TweaksSettings::bHittingWeaponsDoesntDamageThem},
+    {"bGodModePreventsJamAnims", &TweaksSettings::bGodModePreventsJamAnims},
+    {"bExplosionKnockdownAvoidanceUsesStrength", &TweaksSettings::bExplosionKnockdownAvoidanceUsesStrength},
+    {"bDrowningDrainsAP", &TweaksSettings::bDrowningDrainsAP},
+    {"bAllowAidAtMaxHealth", &TweaksSettings::bAllowAidAtMaxHealth},
+    {"bGrabbingItemsIsCrime", &TweaksSettings::bGrabbingItemsIsCrime},
+    {"bLockNeedsKeyShowName", &TweaksSettings::bLockNeedsKeyShowName},
+    {"bNoSkillTags", &TweaksSettings::bNoSkillTags},
+    {"bPreventNPCAddiction", &TweaksSettings::bPreventNPCAddiction},
+    {"bPickpocketFleeingActors", &TweaksSettings::bPickpocketFleeingActors},
+    {"bReloadingWithFullClipSwitchesAmmoType", &TweaksSettings::bReloadingWithFullClipSwitchesAmmoType},
+    {"bPreventStealingCapsAfterRepair", &TweaksSettings::bPreventStealingCapsAfterRepair},
+    {"bNoDamageMeleeWeaponIfTargetDead", &TweaksSettings::bNoDamageMeleeWeaponIfTargetDead},
+    {"bLightStepAffectsCompanions", &TweaksSettings::bLightStepAffectsCompanions},
+    {"bReloadJamsAffectedByAgility", &TweaksSettings::bReloadJamsAffectedByAgility},
+    {"bSleepOnChairs", &TweaksSettings::bSleepOnChairs},
+    {"bStealingSendsNoAlarm", &TweaksSettings::bStealingSendsNoAlarm},
+    {"bNoCompanionKillXP", &TweaksSettings::bNoCompanionKillXP},
+    {"bNoDisarmCompanions", &TweaksSettings::bNoDisarmCompanions},
+    {"bNoSelfExplosionDamage", &TweaksSettings::bNoSelfExplosionDamage},
+    {"bSneakCriticalsOnlyMeleeWeapons", &TweaksSettings::bSneakCriticalsOnlyMeleeWeapons},
+    {"bAllowTeammatesUseMeltdown", &TweaksSettings::bAllowTeammatesUseMeltdown},
+    {"bSpeedMultScalesJumpHeight", &TweaksSettings::bSpeedMultScalesJumpHeight},
+    {"bDisableTutorialMessages", &TweaksSettings::bDisableTutorialMessages},
+    {"bNoKnockdownInGodmode", &TweaksSettings::bNoKnockdownInGodmode},
+    {"bLockpickHackingMessageShowsCurrentSkill", &TweaksSettings::bLockpickHackingMessageShowsCurrentSkill},
+    {"bUnspokenNPCIndicator", &TweaksSettings::bUnspokenNPCIndicator},
+    {"bHideCapsAddedMessages", &TweaksSettings::bHideCapsAddedMessages},
+    {"bSubtitlesShowActorNames", &TweaksSettings::bSubtitlesShowActorNames},
+    {"bDialogueKeepVoiceActingNotes", &TweaksSettings::bDialogueKeepVoiceActingNotes},
+    {"bHideCompletedQuests", &TweaksSettings::bHideCompletedQuests},
+    {"bHideMapMarkerFactionReputation", &TweaksSettings::bHideMapMarkerFactionReputation},
+    {"bDisableShowQuestLocation", &TweaksSettings::bDisableShowQuestLocation},
+    {"bHideRanksInTraitMenu", &TweaksSettings::bHideRanksInTraitMenu},
+    {"bHideQuestItemWeightAndValue", &TweaksSettings::bHideQuestItemWeightAndValue},
+    {"bIndividialItemStats", &TweaksSettings::bIndividialItemStats},
+    {"bShowAlternateAmmoTypesAvailableInMenus", &TweaksSettings::bShowAlternateAmmoTypesAvailableInMenus},
+    {"bReputationShowsFameInfamy", &TweaksSettings::bReputationShowsFameInfamy},
+    {"bShowQuestAndNoDRDTItemsInRepairMenu", &TweaksSettings::bShowQuestAndNoDRDTItemsInRepairMenu},
+    {"bSortMiscStats", &TweaksSettings::bSortMiscStats},
+    {"bStatsMenuShowEffectTimeRemaining", &TweaksSettings::bStatsMenuShowEffectTimeRemaining},
+    {"bShowModNameInPerkDescriptions", &TweaksSettings::bShowModNameInPerkDescriptions},
+    {"b12HourPipboyClock", &TweaksSettings::b12HourPipboyClock},
+    {"bShowActiveQuestNotesShowsAllStartedQuests", &TweaksSettings::bShowActiveQuestNotesShowsAllStartedQuests},
+    {"bAllowPickpocketIfAlreadyCaught", &TweaksSettings::bAllowPickpocketIfAlreadyCaught},
+    {"bSleepWaitAnywhere", &TweaksSettings::bSleepWaitAnywhere},
+    {"bDetachedBeams", &TweaksSettings::bDetachedBeams},
+    {"bDisableGodmodeOnLoad", &TweaksSettings::bDisableGodmodeOnLoad},
+    {"bDisableStealthEffectInPipboy", &TweaksSettings::bDisableStealthEffectInPipboy},
+    {"bPreventTeammateFootstepSounds", &TweaksSettings::bPreventTeammateFootstepSounds},
+    {"bNoEnvironmentRadiationInFullPowerArmor", &TweaksSettings::bNoEnvironmentRadiationInFullPowerArmor},
+    {"bSkipVeryEasyLocksAtMaxSkill", &TweaksSettings::bSkipVeryEasyLocksAtMaxSkill},
+    {"bDisarmingMinesPicksThemUp", &TweaksSettings::bDisarmingMinesPicksThemUp},
+    {"bNoScaleNpcDamageByCondition", &TweaksSettings::bNoScaleNpcDamageByCondition},
+    {"bLethalHitsIncreaseLimbChallenges", &TweaksSettings::bLethalHitsIncreaseLimbChallenges},
+    {"bCripplingDoesntDisarm", &TweaksSettings::bCripplingDoesntDisarm},
+    {"bAutoWeaponNoFiringDelay", &TweaksSettings::bAutoWeaponNoFiringDelay},
+    {"bGodModeAllowsCraftingWithoutRequirements", &TweaksSettings::bGodModeAllowsCraftingWithoutRequirements},
+    {"bSneakCriticalsHeadshotsOnly", &TweaksSettings::bSneakCriticalsHeadshotsOnly},
+    {"bCompareWeaponStats", &TweaksSettings::bCompareWeaponStats},
+    {"bScaleAshpileSize", &TweaksSettings::bScaleAshpileSize},
+    {"bReloadWhileFiring", &TweaksSettings::bReloadWhileFiring},
+    {"bPerBulletLoopingReloads", &TweaksSettings::bPerBulletLoopingReloads},
+    {"bRepairScalesCraftingCondition", &TweaksSettings::bRepairScalesCraftingCondition},
+    {"bNoHealingInCombat", &TweaksSettings::bNoHealingInCombat},
+    {"bPickpocketCaughtCausesDetection", &TweaksSettings::bPickpocketCaughtCausesDetection},
+    {"bIgnoreCompanionsVATS", &TweaksSettings::bIgnoreCompanionsVATS},
+    {"bFrenzyGrantsPlayerXP", &TweaksSettings::bFrenzyGrantsPlayerXP},
+    {"bFreeWildWasteland", &TweaksSettings::bFreeWildWasteland},
+    {"bStatsMenuPercentageXP", &TweaksSettings::bStatsMenuPercentageXP},
+    {"bInvertPipboyRepairMenuSorting", &TweaksSettings::bInvertPipboyRepairMenuSorting},
+    {"bUseWeaponRepairKitsInRepairMenu", &TweaksSettings::bUseWeaponRepairKitsInRepairMenu},
+    {"bRepairItemsPreview", &TweaksSettings::bRepairItemsPreview},
+    {"bQuantityMenuRespectsCompanionCarryCap", &TweaksSettings::bQuantityMenuRespectsCompanionCarryCap},
+    {"bArmorPreventsBloodDecals", &TweaksSettings::bArmorPreventsBloodDecals},
+    {"bEmboldenTagSkills", &TweaksSettings::bEmboldenTagSkills},
+    {"bPickpocketOverhaul", &TweaksSettings::bPickpocketOverhaul},
+    {"bHoldToActivate", &TweaksSettings::bHoldToActivate},
+    {"bQuickUse", &TweaksSettings::bQuickUse},
+    {"bVATSThrowablesUseVisibility", &TweaksSettings::bVATSThrowablesUseVisibility},
+    {"bRemoveFollowerTopics", &TweaksSettings::bRemoveFollowerTopics},
+    {"bCriticalHitMessagesIncludeLimbName", &TweaksSettings::bCriticalHitMessagesIncludeLimbName},
+    {"bCustomPopupIcons", &TweaksSettings::bCustomPopupIcons},
+    {"bPreventRepairIfNotAtWorkbench", &TweaksSettings::bPreventRepairIfNotAtWorkbench},
+    {"bCharacterRadiation", &TweaksSettings::bCharacterRadiation},
+    {"bReallocateSkillPointsOnLevelup", &TweaksSettings::bReallocateSkillPointsOnLevelup},
+    {"bLocalMapRespawnedCellIndicator", &TweaksSettings::bLocalMapRespawnedCellIndicator},
+    {"bHoldAndReleaseThrowables", &TweaksSettings::bHoldAndReleaseThrowables},
+    {"bNPCsCanDisarmPlayer", &TweaksSettings::bNPCsCanDisarmPlayer},
+    {"bNPCsDropLiveGrenades", &TweaksSettings::bNPCsDropLiveGrenades},
+    {"bWaterSourcesShowH2O", &TweaksSettings::bWaterSourcesShowH2O},
+    {"bDisableCharacterRespec", &TweaksSettings::bDisableCharacterRespec},
+    {"bWeaponImpactEffects", &TweaksSettings::bWeaponImpactEffects},
+    {"bRobotCompanionsHealWithScrapMetal", &TweaksSettings::bRobotCompanionsHealWithScrapMetal},
+    {"bNoSkillBooksAbove100", &TweaksSettings::bNoSkillBooksAbove100},
+    {"bPauseOnSaveLoad", &TweaksSettings::bPauseOnSaveLoad},
+    {"bSwapAmmoWithWeaponHolstered", &TweaksSettings::bSwapAmmoWithWeaponHolstered},
+    {"bNoAutoContinueDialog", &TweaksSettings::bNoAutoContinueDialog},
+    {"bDontSetQuestWhenObjectivesAdded", &TweaksSettings::bDontSetQuestWhenObjectivesAdded},
+    {"bDontSetQuestWhenCompletingObjectives", &TweaksSettings::bDontSetQuestWhenCompletingObjectives},
+    {"bHideReadNotes", &TweaksSettings::bHideReadNotes},
+    {"bVATSStopBurstIfTargetDead", &TweaksSettings::bVATSStopBurstIfTargetDead},
+    {"bVATSDequeueWeaponShotsOnDisarm", &TweaksSettings::bVATSDequeueWeaponShotsOnDisarm},
+    {"bTargetProjectilesInVATS", &TweaksSettings::bTargetProjectilesInVATS},
+    {"bVATSTargetPlayerProjectiles", &TweaksSettings::bVATSTargetPlayerProjectiles},
+    {"bVATSIgnoreNonExplosiveProjectiles", &TweaksSettings::bVATSIgnoreNonExplosiveProjectiles},
+    {"bVATSAutoTargetHead", &TweaksSettings::bVATSAutoTargetHead},
+    {"bRepairRequiresWeaponSkill", &TweaksSettings::bRepairRequiresWeaponSkill},
+    {"bHideUnknownNPCNames", &TweaksSettings::bHideUnknownNPCNames},
+    {"bShowUsePasswordOnTerminalsWithNote", &TweaksSettings::bShowUsePasswordOnTerminalsWithNote},
+    {"bLockPickMenuKeyboardMovement", &TweaksSettings::bLockPickMenuKeyboardMovement},
+    {"bMapRecenterHotkey", &TweaksSettings::bMapRecenterHotkey},
+    {"bMapLocationDisplayDistance", &TweaksSettings::bMapLocationDisplayDistance},
+    {"bBarterQuantityMenuShowsPrice", &TweaksSettings::bBarterQuantityMenuShowsPrice},
+    {"bContainerQuantityMenuShowsWeight", &TweaksSettings::bContainerQuantityMenuShowsWeight},
+    {"bHideReputationTabIfEmpty", &TweaksSettings::bHideReputationTabIfEmpty},
+    {"bPreviewPerksOnLevelUp", &TweaksSettings::bPreviewPerksOnLevelUp},
+    {"bMarkNotesUnread", &TweaksSettings::bMarkNotesUnread},
+    {"bShiftIgnoresFriendlyVATS", &TweaksSettings::bShiftIgnoresFriendlyVATS},
+    {"bRadiationCausesRadioStatic", &TweaksSettings::bRadiationCausesRadioStatic},
+    {"bSelectUnavailableRadios", &TweaksSettings::bSelectUnavailableRadios},
+    {"bNoSelfMeltdownDamage", &TweaksSettings::bNoSelfMeltdownDamage},
+    {"bSneakAttackWithoutCrouching", &TweaksSettings::bSneakAttackWithoutCrouching},
+    {"bNoCompanionItemDamage", &TweaksSettings::bNoCompanionItemDamage},
+    {"bWeaponModdingSkillRequirement", &TweaksSettings::bWeaponModdingSkillRequirement},
+    {"bPlantingLiveGrenadesRequiresWeaponSkill", &TweaksSettings::bPlantingLiveGrenadesRequiresWeaponSkill},
+    {"bFastTravelCostsSpecialNukaBottles", &TweaksSettings::bFastTravelCostsSpecialNukaBottles},
+    {"bAllowUnsafeFastTravel", &TweaksSettings::bAllowUnsafeFastTravel},
+    {"bArmorCausesSinking", &TweaksSettings::bArmorCausesSinking},
+    {"bRememberBobbyPinHealth", &TweaksSettings::bRememberBobbyPinHealth},
+    {"bForceLockpickNoBreakLock", &TweaksSettings::bForceLockpickNoBreakLock},
+    {"bNoWeaponConditionDamagePenalty", &TweaksSettings::bNoWeaponConditionDamagePenalty},
+    {"bRemoveWeaponDamageBuffer", &TweaksSettings::bRemoveWeaponDamageBuffer},
+    {"bCritChanceIgnoresFireRate", &TweaksSettings::bCritChanceIgnoresFireRate},
+    {"bNoScaleNpcDamageResistanceByCondition", &TweaksSettings::bNoScaleNpcDamageResistanceByCondition},
+    {"bNoScaleNpcDamageThresholdByCondition", &TweaksSettings::bNoScaleNpcDamageThresholdByCondition},
+    {"bExplosionRadiusBuff", &TweaksSettings::bExplosionRadiusBuff},
+    {"bNPCsCanSneakCritPlayer", &TweaksSettings::bNPCsCanSneakCritPlayer},
+    {"bFatalNonSneakCritsAlwaysGib", &TweaksSettings::bFatalNonSneakCritsAlwaysGib},
+    {"bFallDeathsCauseDismemberment", &TweaksSettings::bFallDeathsCauseDismemberment},
+    {"bSplashDamageTorsoGibbing", &TweaksSettings::bSplashDamageTorsoGibbing},
+    {"bNPCsDropWeaponHolsteredWeapon", &TweaksSettings::bNPCsDropWeaponHolsteredWeapon},
+    {"bNPCsEarnAmmoCasings", &TweaksSettings::bNPCsEarnAmmoCasings},
+    {"bNoAmmoCasings", &TweaksSettings::bNoAmmoCasings},
+    {"bCompareArmorStats", &TweaksSettings::bCompareArmorStats},
+    {"bMoreDetailedStatsMenu", &TweaksSettings::bMoreDetailedStatsMenu},
+    {"bTimescaleAffectsMinigames", &TweaksSettings::bTimescaleAffectsMinigames},
+    {"bNoPlayerNameLimit", &TweaksSettings::bNoPlayerNameLimit},
+    {"bRecurringChallengeIndicator", &TweaksSettings::bRecurringChallengeIndicator},
+    {"bBetterMapZoom", &TweaksSettings::bBetterMapZoom},
+    {"bModConsolePrintsIncludeName", &TweaksSettings::bModConsolePrintsIncludeName},
+    {"bWeaponRequirementsMatter", &TweaksSettings::bWeaponRequirementsMatter},
+    {"bDisarmRequiresSkill", &TweaksSettings::bDisarmRequiresSkill},
+    {"bCapSkillsBySPECIAL", &TweaksSettings::bCapSkillsBySPECIAL},
+    {"bEnemyHealthbarShowBuffedHP", &TweaksSettings::bEnemyHealthbarShowBuffedHP},
+    {"bNPCsDetectMineExplosions", &TweaksSettings::bNPCsDetectMineExplosions},
+    {"bExplosionsDontPushTakeableItems", &TweaksSettings::bExplosionsDontPushTakeableItems},
+    {"bColorRecentlyAddedMapMarkers", &TweaksSettings::bColorRecentlyAddedMapMarkers},
+    {"bNoPlaceMarkerPopup", &TweaksSettings::bNoPlaceMarkerPopup},
+    {"bReloadingWithNoAmmoSwapsAmmoTypes", &TweaksSettings::bReloadingWithNoAmmoSwapsAmmoTypes},
+    {"bMenuSearch", &TweaksSettings::bMenuSearch},
+    {"bArmorConditionLabel", &TweaksSettings::bArmorConditionLabel},
+    {"bNoLockEncounterZoneLevels", &TweaksSettings::bNoLockEncounterZoneLevels},
+    {"bFasterSleepWait", &TweaksSettings::bFasterSleepWait},
+    {"bUseWASDAsArrowKeys", &TweaksSettings::bUseWASDAsArrowKeys},
+}};
+
+const std::array<TweaksFlagKey, 3> TWEAKS_HARDCORE_FLAG_KEYS{{
+    {"bAmmoWeight", &TweaksSettings::bAmmoWeight},
+    {"bEssentialCompanions", &TweaksSettings::bEssentialCompanions},
+    {"bSleepingHeals", &TweaksSettings::bSleepingHeals},
+}};
 
 namespace {
 
@@ -132,8 +352,31 @@ TweaksIni read_tweaks_ini_values() {
   return ini;
 }
 
+std::optional<std::string> tweaks_ini_value(const ModFileState& state, std::string_view key, std::string_view section) {
+  TweaksIni ini;
+  if (auto it = state.written_texts.find(backslash_path(TWEAKS_MAIN_INI)); it != state.written_texts.end()) {
+    parse_tweaks_ini(ini, strip_bom(it->second));
+  } else if (const std::optional<FileBytes> bytes = read_mod_file(TWEAKS_MAIN_INI)) {
+    parse_tweaks_ini(ini, strip_bom(latin1_to_string(*bytes)));
+  }
+  for (const IniFile& file : ini_files_with_written(state, TWEAKS_INI_FOLDER)) parse_tweaks_ini(ini, file.text);
+  const auto it = ini.find({ascii_lowercase(section), ascii_lowercase(key)});
+  if (it == ini.end()) return std::nullopt;
+  return it->second;
+}
+
 std::size_t apply_tweaks_settings(const TweaksIni& ini, TweaksSettings& s) {
+  if (ini.empty()) return 0;
   std::size_t set = 0;
+  auto flags = [&](std::string_view section, std::span<const TweaksFlagKey> keys) {
+    for (const TweaksFlagKey& k : keys)
+      if (const std::string* v = find(ini, section, k.key))
+        if (auto b = parse_ini_flag(*v)) {
+          s.*k.field = *b;
+          ++set;
+        }
+  };
+  flags("tweaks", TWEAKS_FLAG_KEYS);
   if (const std::string* v = find(ini, "tweaks", "iPerksPerLevel"))
     if (auto n = parse_ini_int(*v); n && *n > 0) {
       s.iPerksPerLevel = static_cast<std::uint64_t>(std::min(*n, 5));
@@ -154,49 +397,7 @@ std::size_t apply_tweaks_settings(const TweaksIni& ini, TweaksSettings& s) {
       s.fCriticalDamageMult = *r;
       ++set;
     }
-  auto flag = [&](std::string_view section, std::string_view key, bool& field) {
-    if (const std::string* v = find(ini, section, key))
-      if (auto b = parse_ini_flag(*v)) {
-        field = *b;
-        ++set;
-      }
-  };
-  flag("hardcore tweaks", "bAmmoWeight", s.bAmmoWeight);
-  flag("hardcore tweaks", "bEssentialCompanions", s.bEssentialCompanions);
-  flag("hardcore tweaks", "bSleepingHeals", s.bSleepingHeals);
-  flag("tweaks", "bPowerArmorNeedsNoTraining", s.bPowerArmorNeedsNoTraining);
-  flag("tweaks", "bRemoveChemWarnOffIMOD", s.bRemoveChemWarnOffIMOD);
-  flag("tweaks", "bNoCasinoBans", s.bNoCasinoBans);
-  flag("tweaks", "bWeightlessWornArmor", s.bWeightlessWornArmor);
-  flag("tweaks", "bWeightlessWornPowerArmor", s.bWeightlessWornPowerArmor);
-  flag("tweaks", "bHardcoreTweaks", s.bHardcoreTweaks);
-  flag("tweaks", "bCustomPopupIcons", s.bCustomPopupIcons);
-  flag("tweaks", "bNoMaxCasinoBet", s.bNoMaxCasinoBet);
-  flag("tweaks", "bPreventNPCAddiction", s.bPreventNPCAddiction);
-  flag("tweaks", "bStealingSendsNoAlarm", s.bStealingSendsNoAlarm);
-  flag("tweaks", "bNoCompanionKillXP", s.bNoCompanionKillXP);
-  flag("tweaks", "bNoKnockdownInGodmode", s.bNoKnockdownInGodmode);
-  flag("tweaks", "bLethalHitsIncreaseLimbChallenges", s.bLethalHitsIncreaseLimbChallenges);
-  flag("tweaks", "bRemoveFollowerTopics", s.bRemoveFollowerTopics);
-  flag("tweaks", "bDisarmingMinesPicksThemUp", s.bDisarmingMinesPicksThemUp);
-  flag("tweaks", "bFrenzyGrantsPlayerXP", s.bFrenzyGrantsPlayerXP);
-  flag("tweaks", "bNoWeaponConditionDamagePenalty", s.bNoWeaponConditionDamagePenalty);
-  flag("tweaks", "bCritChanceIgnoresFireRate", s.bCritChanceIgnoresFireRate);
-  flag("tweaks", "bRemoveWeaponDamageBuffer", s.bRemoveWeaponDamageBuffer);
-  flag("tweaks", "bIndividialItemStats", s.bIndividialItemStats);
-  flag("tweaks", "bDisableStealthEffectInPipboy", s.bDisableStealthEffectInPipboy);
-  flag("tweaks", "bSynchronizeContainerCategories", s.bSynchronizeContainerCategories);
-  flag("tweaks", "bBarterCheckActorBuySellFlags", s.bBarterCheckActorBuySellFlags);
-  flag("tweaks", "bDontOpenDoorsAfterLockpick", s.bDontOpenDoorsAfterLockpick);
-  flag("tweaks", "bNoSkipDialog", s.bNoSkipDialog);
-  flag("tweaks", "bArmorConditionLabel", s.bArmorConditionLabel);
-  flag("tweaks", "bNoLockEncounterZoneLevels", s.bNoLockEncounterZoneLevels);
-  flag("tweaks", "bFasterSleepWait", s.bFasterSleepWait);
-  flag("tweaks", "bUseWASDAsArrowKeys", s.bUseWASDAsArrowKeys);
-  flag("synchronized container categories", "bPreventSwitchWhenEmptyingCategory",
-       s.bPreventSwitchWhenEmptyingCategory);
-  flag("tweaks", "bDisableCharacterRespec", s.bDisableCharacterRespec);
-  flag("tweaks", "bScaleAshpileSize", s.bScaleAshpileSize);
+  flags("hardcore tweaks", TWEAKS_HARDCORE_FLAG_KEYS);
   return set;
 }
 

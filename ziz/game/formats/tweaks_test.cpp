@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
+
+#include <fmt/format.h>
 
 #include <unistd.h>
 
@@ -12,6 +16,8 @@
 #include "ziz/game/convert/tweaks_ini.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/mod_files.hpp"
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/game/state/new_game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -87,6 +93,96 @@ TEST(TweaksIni, GameSettingLines) {
   GameSettingOverrides folder;
   parse_game_setting_lines("fFoo=64\n", false, folder);  // outside '[GameSettings]' in the INI folder
   EXPECT_TRUE(folder.empty());
+}
+
+TEST(TweaksSettingsTable, FlagKeysInThePluginsOrder) {
+  ASSERT_EQ(TWEAKS_FLAG_KEYS.size(), 209u);
+  std::set<std::string> lowered;
+  for (const TweaksFlagKey& k : TWEAKS_FLAG_KEYS) {
+    EXPECT_TRUE(k.key.starts_with('b')) << k.key;
+    lowered.insert(ascii_lowercase(k.key));
+  }
+  EXPECT_EQ(lowered.size(), 209u);
+  const std::pair<std::size_t, std::string_view> places[] = {
+      {0, "bPowerArmorNeedsNoTraining"}, {21, "bHardcoreTweaks"},     {33, "bNoUnconciousMessage"},
+      {35, "bNoSkipDialog"},             {79, "bIndividialItemStats"}, {86, "b12HourPipboyClock"},
+      {177, "bCritChanceIgnoresFireRate"}, {207, "bFasterSleepWait"}, {208, "bUseWASDAsArrowKeys"},
+  };
+  for (const auto& [at, key] : places) EXPECT_EQ(TWEAKS_FLAG_KEYS[at].key, key);
+  EXPECT_EQ(TWEAKS_HARDCORE_FLAG_KEYS[0].key, "bAmmoWeight");
+  EXPECT_EQ(TWEAKS_HARDCORE_FLAG_KEYS[1].key, "bEssentialCompanions");
+  EXPECT_EQ(TWEAKS_HARDCORE_FLAG_KEYS[2].key, "bSleepingHeals");
+  for (std::string_view fixed : {"bSynchronizeContainerCategories", "bBarterCheckActorBuySellFlags",
+                                 "bPreventSwitchWhenEmptyingCategory", "bAmmoWeight", "bKeepPipboyLightOnCellChange"})
+    EXPECT_FALSE(lowered.contains(ascii_lowercase(fixed))) << fixed;
+}
+
+// Each key, alone in its section and spelled in lower case, sets its own
+// field and no other.
+TEST(TweaksSettingsTable, EachKeySetsItsOwnField) {
+  auto check = [](std::string_view section, const TweaksFlagKey& k, std::string_view value, bool want) {
+    TweaksIni ini;
+    parse_tweaks_ini(ini, fmt::format("[{}]\n{}={}\n", section, ascii_lowercase(k.key), value));
+    TweaksSettings s;
+    EXPECT_EQ(apply_tweaks_settings(ini, s), 1u) << k.key;
+    EXPECT_EQ(s.*k.field, want) << k.key;
+    s.*k.field = TweaksSettings{}.*k.field;
+    EXPECT_EQ(s, TweaksSettings{}) << k.key;
+  };
+  for (const TweaksFlagKey& k : TWEAKS_FLAG_KEYS) check("Tweaks", k, "1", true);
+  for (const TweaksFlagKey& k : TWEAKS_HARDCORE_FLAG_KEYS) check("Hardcore Tweaks", k, k.key == "bAmmoWeight" ? "0" : "1",
+                                                                 k.key != "bAmmoWeight");
+}
+
+TEST(TweaksSettingsTable, ValuesBoundsAndSections) {
+  struct Case {
+    std::string_view text;
+    void (*want)(TweaksSettings&);
+  };
+  const Case cases[] = {
+      {"[Tweaks]\niPerksPerLevel=9", [](TweaksSettings& s) { s.iPerksPerLevel = 5; }},
+      {"[Tweaks]\niPerksPerLevel=0\n[Tweaks]\niMaxCharacterLevel=-1", [](TweaksSettings&) {}},
+      {"[Tweaks]\niPerksPerLevel=-2", [](TweaksSettings&) {}},
+      {"[Tweaks]\niPerksPerLevel=2.9", [](TweaksSettings& s) { s.iPerksPerLevel = 2; }},
+      {"[Tweaks]\niMaxCharacterLevel=150", [](TweaksSettings& s) { s.iMaxCharacterLevel = 100; }},
+      {"[Tweaks]\niMaxCharacterLevel=0", [](TweaksSettings&) {}},
+      {"[Tweaks]\nfCraftedItemHealthPct=250", [](TweaksSettings& s) { s.fCraftedItemHealthPct = 100; }},
+      {"[Tweaks]\nfCraftedItemHealthPct=-5", [](TweaksSettings&) {}},
+      {"[Tweaks]\nfCraftedItemHealthPct=inf", [](TweaksSettings&) {}},
+      {"[Tweaks]\nfCraftedItemHealthPct=\"12.5\"", [](TweaksSettings& s) { s.fCraftedItemHealthPct = 12.5f; }},
+      {"[Critical Hits]\nfCriticalDamageMult=3", [](TweaksSettings& s) { s.fCriticalDamageMult = 3; }},
+      {"[Critical Hits]\nfCriticalDamageMult=1e300", [](TweaksSettings& s) { s.fCriticalDamageMult = 1e300; }},
+      {"[Tweaks]\nfCriticalDamageMult=3", [](TweaksSettings&) {}},
+      {"[Critical Hits]\nfCriticalDamageMult=nan", [](TweaksSettings&) {}},
+      {"[Tweaks]\nbNoSkipDialog=yes", [](TweaksSettings& s) { s.bNoSkipDialog = true; }},
+      {"[Tweaks]\nbNoSkipDialog=On", [](TweaksSettings& s) { s.bNoSkipDialog = true; }},
+      {"[Tweaks]\nbNoSkipDialog=2", [](TweaksSettings& s) { s.bNoSkipDialog = true; }},
+      {"[Tweaks]\nbnoskipdialog=1", [](TweaksSettings& s) { s.bNoSkipDialog = true; }},
+      {"[Tweaks]\nbNoSkipDialog=maybe", [](TweaksSettings&) {}},
+      {"[Hardcore Tweaks]\nbAmmoWeight=off", [](TweaksSettings& s) { s.bAmmoWeight = false; }},
+      {"[Tweaks]\nbAmmoWeight=off\nbEssentialCompanions=1", [](TweaksSettings&) {}},
+      // The plugin holds these fixed, whatever the files say.
+      {"[Tweaks]\nbSynchronizeContainerCategories=1\nbBarterCheckActorBuySellFlags=1\n"
+       "[Synchronized Container Categories]\nbPreventSwitchWhenEmptyingCategory=0",
+       [](TweaksSettings&) {}},
+  };
+  for (const Case& c : cases) {
+    TweaksIni ini;
+    parse_tweaks_ini(ini, c.text);
+    TweaksSettings s, want;
+    c.want(want);
+    apply_tweaks_settings(ini, s);
+    EXPECT_EQ(s, want) << c.text;
+  }
+  const TweaksSettings d;
+  EXPECT_TRUE(d.bAmmoWeight && !d.bHardcoreTweaks && !d.bNoSkipDialog && d.iPerksPerLevel == 1 &&
+              d.fCriticalDamageMult == 1.0 && d.iMaxCharacterLevel == 0 && d.fCraftedItemHealthPct == 0.0f);
+  EXPECT_TRUE(!d.bSynchronizeContainerCategories && !d.bBarterCheckActorBuySellFlags && d.bPreventSwitchWhenEmptyingCategory);
+  TweaksIni negative_zero;
+  parse_tweaks_ini(negative_zero, "[Tweaks]\nfCraftedItemHealthPct=-0.0\n");
+  TweaksSettings z;
+  EXPECT_EQ(apply_tweaks_settings(negative_zero, z), 1u);
+  EXPECT_TRUE(std::signbit(z.fCraftedItemHealthPct));
 }
 
 // A line over the byte bound is skipped alone, the one at the bound is read,
@@ -181,6 +277,80 @@ TEST_F(FileRoots, TheGameReadsItsSideFiles) {
   const snap::Setting* barter = sim::game_setting(g.sim, "iBarterLevel");
   ASSERT_NE(barter, nullptr);
   EXPECT_EQ(*barter, snap::Setting(std::in_place_index<1>, 9));
+  EXPECT_EQ(sim::game_setting(g.sim, "sUnknown"), nullptr);
+}
+
+// The value query's files: the main INI, then the INI folder in name order,
+// the files scripts wrote in this game standing in for those on disk.
+TEST_F(FileRoots, OneValueReadsTheFilesAtEachCall) {
+  write("Data/NVSE/Plugins/nvse_stewie_tweaks.ini", "[Tweaks]\nbMain=1\nbBoth=main\nbFolder=main\n");
+  write("Data/NVSE/Plugins/Tweaks/INIs/b.ini", "[Tweaks]\nbFolder=b\n");
+  write("Data/NVSE/Plugins/Tweaks/INIs/A.ini", "[Tweaks]\nbFolder=a\nbBoth=a\n");
+  FileSettings s;
+  s.roots = {dir / "Data"};
+  set_file_settings(s);
+  ModFileState state;
+  EXPECT_EQ(tweaks_ini_value(state, "bMain", "Tweaks"), "1");
+  EXPECT_EQ(tweaks_ini_value(state, "BBOTH", "tweaks"), "a");
+  EXPECT_EQ(tweaks_ini_value(state, "bFolder", "Tweaks"), "b");  // b.ini sorts after a.ini
+  EXPECT_EQ(tweaks_ini_value(state, " bMain ", "Tweaks"), std::nullopt);  // lowered, not trimmed
+  EXPECT_EQ(tweaks_ini_value(state, "bMain", "Other"), std::nullopt);
+
+  write("Data/NVSE/Plugins/Tweaks/INIs/b.ini", "[Tweaks]\nbFolder=b2\n");
+  EXPECT_EQ(tweaks_ini_value(state, "bFolder", "Tweaks"), "b2");
+  ASSERT_TRUE(write_data_text(state, "nvse/plugins/NVSE_Stewie_Tweaks.ini", "\xEF\xBB\xBF[Tweaks]\nbMain=written\n"));
+  ASSERT_TRUE(write_data_text(state, "NVSE\\Plugins\\Tweaks\\INIs\\c.ini", "[Tweaks]\nbFolder=c\n"));
+  EXPECT_EQ(tweaks_ini_value(state, "bMain", "Tweaks"), "written");
+  EXPECT_EQ(tweaks_ini_value(state, "bBoth", "Tweaks"), "a");
+  EXPECT_EQ(tweaks_ini_value(state, "bFolder", "Tweaks"), "c");
+  // A new game reads the folder alone, and what is on disk.
+  const TweaksIni table = read_tweaks_ini_values();
+  ASSERT_NE(tweaks_ini_value(table, "tweaks", "bfolder"), nullptr);
+  EXPECT_EQ(*tweaks_ini_value(table, "tweaks", "bfolder"), "b2");
+  EXPECT_EQ(tweaks_ini_value(table, "tweaks", "bmain"), nullptr);
+}
+
+// A game built from a written snapshot takes the settings and overrides of
+// the files beside it, and only the defaults without them.
+TEST_F(FileRoots, AGameTakesItsTweaksFromTheFiles) {
+  snap::SimData sim = testing::sample_game_sim_data();
+  sim.settings.insert_or_assign("ffoo", snap::Setting(std::in_place_index<0>, 1.0f));
+  sim.settings.insert_or_assign("ibar", snap::Setting(std::in_place_index<1>, 1));
+  sim.settings.insert_or_assign("sname", snap::Setting(std::in_place_index<2>, std::string("old")));
+  sim.settings.insert_or_assign("fkind", snap::Setting(std::in_place_index<1>, 1));  // an integer under a float's name
+  const auto cooked = testing::written_cooked_game(sim, testing::sample_game_world_data(), testing::sample_game_data(),
+                                                   testing::sample_records(1));
+  {
+    const Game plain = cooked->new_game();
+    EXPECT_EQ(plain.tweaks, TweaksSettings{});
+    EXPECT_EQ(plain.tweaks_emulation, 0);
+    EXPECT_EQ(sim::game_setting_f32(plain.sim, "fFoo"), 1.0f);
+  }
+  write("Data/NVSE/Plugins/Tweaks/INIs/a.ini",
+        "[Tweaks]\niPerksPerLevel=9\nbNoSkipDialog=yes\nbSynchronizeContainerCategories=1\nnot a setting\n"
+        "[Critical Hits]\nfCriticalDamageMult=3\n[Hardcore Tweaks]\nbAmmoWeight=0\n"
+        "[GameSettings]\nfFoo=2\niBar=2.9\nsName=\"Hello\"\nfKind=2\n");
+  write("Data/NVSE/Plugins/Tweaks/INIs/B.ini", "[Tweaks]\niPerksPerLevel=3\nfCraftedItemHealthPct=250\n"
+                                                "[Synchronized Container Categories]\nbPreventSwitchWhenEmptyingCategory=0\n");
+  write("Data/NVSE/Plugins/Tweaks/GameSettings/z.ini", "iBar=7\niKind=1\nsUnknown=x\n[Other]\nfFoo=9\n[GameSettings\nfFoo=8\n");
+  write("Data/NVSE/Plugins/Tweaks/GameSettings/y.ini", "iBar=5\n");
+  write("Data/NVSE/Plugins/Tweaks/GameSettings/note.txt", "fFoo=4\n");
+  FileSettings s;
+  s.roots = {dir / "Data"};
+  set_file_settings(s);
+  const Game g = cooked->new_game();
+  TweaksSettings want;
+  want.iPerksPerLevel = 3;  // B.ini sorts after a.ini
+  want.bNoSkipDialog = true;
+  want.fCriticalDamageMult = 3;
+  want.bAmmoWeight = false;
+  want.fCraftedItemHealthPct = 100;
+  EXPECT_EQ(g.tweaks, want);
+  EXPECT_EQ(g.tweaks_emulation, 1);
+  EXPECT_EQ(sim::game_setting_f32(g.sim, "fFoo"), 2.0f);  // not the lines below '[Other]'
+  EXPECT_EQ(*sim::game_setting(g.sim, "iBar"), snap::Setting(std::in_place_index<1>, 7));  // z.ini after y.ini
+  EXPECT_EQ(*sim::game_setting(g.sim, "sName"), snap::Setting(std::in_place_index<2>, std::string("Hello")));
+  EXPECT_EQ(*sim::game_setting(g.sim, "fKind"), snap::Setting(std::in_place_index<1>, 1));  // another kind: dropped
   EXPECT_EQ(sim::game_setting(g.sim, "sUnknown"), nullptr);
 }
 

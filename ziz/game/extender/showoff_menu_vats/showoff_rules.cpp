@@ -32,8 +32,8 @@ constexpr std::uint8_t EP_MODIFY_SKILL_POINTS = 10;  // the skill points of a le
 constexpr std::uint8_t EP_VIEW_INVISIBLE = 69;       // 0: the player cannot see invisible actors
 constexpr std::uint8_t EP_FAST_TRAVEL_ENCUMBERED = 51;  // not 0: fast travel over encumbered
 
-// The tweaks settings hold no bAllowUnsafeFastTravel yet: travel stays safe.
-bool allow_unsafe_fast_travel(const Game&) { return false; }
+// With the tweak no actor near the player counts as hostile.
+bool allow_unsafe_fast_travel(const Game& game) { return game.tweaks.bAllowUnsafeFastTravel; }
 
 std::uint64_t data_bits(const Game& game, FormId form) {
   const std::optional<script::ScriptValue> v = get_form_field(game, form, "DATA", "");
