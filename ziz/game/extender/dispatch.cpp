@@ -6,7 +6,9 @@
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
+#include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -80,7 +82,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(36, "nvse_sup6_commands"),
     pending(37, "sup_file_commands"),
     pending(38, "hud_bar_extra_commands"),
-    pending(39, "jg_nif_commands"),
+    {39, "jg_nif_commands", jg_nif_commands},
     pending(40, "save_array_misc_commands"),
     pending(41, "nvse_jip5_commands"),
     pending(42, "nvse_jip6_commands"),
@@ -105,7 +107,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(61, "anim_blend_commands"),
     {62, "extender_builtin_call", extender_builtin_call},
     {63, "moon_ref_clone_commands", moon_ref_clone_commands},
-    pending(64, "nvse_small_commands"),
+    {64, "nvse_small_commands", ysi_trait_commands},  // so far its two ySI commands
     pending(65, "nvse_one111_commands"),
     pending(66, "nvse_rest_commands"),
     pending(67, "nvse_console_commands"),
@@ -116,7 +118,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(72, "sound_commands"),
     pending(73, "nvse_traits_commands"),
     pending(74, "anim_path_commands"),
-    pending(75, "nif_blocks_commands"),
+    {75, "nif_blocks_commands", nif_blocks_commands},
     pending(76, "controller_input_commands"),
     pending(77, "anim_sequence_commands"),
     {78, "showoff_timer_commands", showoff_jam_commands},
@@ -152,10 +154,13 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_ANSWERED_NAMES, {}},
+    {39, JG_NIF_NAMES, {}},
     {56, SEED_EASING_ANSWERED_NAMES, {}},
     {58, ZONE_ARMOR_ALT_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {63, MOON_REF_CLONE_NAMES, {}},
+    {64, YSI_TRAIT_NAMES, {}},
+    {75, NIF_BLOCK_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},

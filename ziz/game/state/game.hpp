@@ -34,8 +34,12 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/formats/door_routes.hpp"
 #include "ziz/game/formats/tweaks.hpp"
+#include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/menus/world_to_screen.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -929,6 +933,8 @@ struct GameScripts {
   HashMap<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
   bool pre_activation_guard = false;
   std::vector<AuxTimerStopHandler> aux_timer_stop_handlers;
+  // The same entries, run when "auxtimerstart" starts the timer.
+  std::vector<AuxTimerStopHandler> aux_timer_start_handlers;
 
   // Tracked changes of the global GameHour.
   bool hour_jump = false;
@@ -1442,6 +1448,27 @@ struct GameExtender {
   std::vector<std::pair<FormId, bool>> deferred_3d_updates;  // at most 4096
   std::vector<FormId> queued_3d_refs;                        // at most 1024
   std::map<FormId, std::string> ref_stamps;                  // lower-case model paths
+
+  // The blocks of references' loaded models and the edits scripts made to
+  // them; nothing loads models, so only the edits grow. Not saved.
+  NifBlockTree nif_blocks;
+  // The camera a renderer reports (none without one) and what scripts asked
+  // of it; not saved.
+  std::optional<Camera> render_camera;
+  CameraOverrides camera_overrides;
+
+  // The ySI sorting tags and icons: what scripts set, then the "menus\ySI"
+  // configuration (loaded at the first look-up: the configuration or why it
+  // is unavailable) and its rule index, built once after it. Not saved.
+  HashMap<FormId, std::string> ysi_tag_overrides;  // an empty text: no tag
+  HashMap<std::string, std::string> ysi_icon_overrides_by_tag;
+  HashMap<FormId, std::string> ysi_icon_overrides_by_form;
+  std::optional<Result<YsiConfig>> ysi_config;
+  std::optional<YsiRuleIndex> ysi_rule_index;
+
+  // The load doors of the world data by the place they stand in, built the
+  // first time a quest marker needs a route into an interior.
+  std::optional<DoorLinks> door_links;
 };
 
 // What a menu shows selected: its list index (-1 nothing) and the thing,
