@@ -9,6 +9,7 @@
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
+#include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
@@ -17,6 +18,7 @@
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
+#include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -91,7 +93,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(36, "nvse_sup6_commands"),
     pending(37, "sup_file_commands"),
     pending(38, "hud_bar_extra_commands"),
-    pending(39, "jg_nif_commands"),
+    {39, "jg_nif_commands", jg_nif_commands},
     pending(40, "save_array_misc_commands"),
     pending(41, "nvse_jip5_commands"),
     pending(42, "nvse_jip6_commands"),
@@ -127,7 +129,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(72, "sound_commands"),
     pending(73, "nvse_traits_commands"),
     {74, "anim_path_commands", anim_path_commands},
-    pending(75, "nif_blocks_commands"),
+    {75, "nif_blocks_commands", nif_blocks_commands},
     pending(76, "controller_input_commands"),
     {77, "anim_sequence_commands", anim_sequence_commands},
     {78, "showoff_timer_commands", showoff_jam_commands},
@@ -165,6 +167,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {8, NVSE_LUTANA_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
+    {39, JG_NIF_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
@@ -177,9 +180,11 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {63, MOON_REF_CLONE_NAMES, {}},
     {64, NVSE_SMALL_NAMES, {}},
+    {64, YSI_TRAIT_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
+    {75, NIF_BLOCK_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},

@@ -8,6 +8,7 @@
 #include "ziz/base/json_tree.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/formats/ysi_tags.hpp"
 
 namespace ziz::game {
 namespace {
@@ -159,6 +160,10 @@ Result<YsiConfig> load_ysi_config(const std::function<std::vector<std::string>(s
   return read_ysi_config(list("menus\\ySI"), [](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
     return find_mod_file_or_host(path);
   });
+}
+
+Result<YsiConfig> load_ysi_config() {
+  return load_ysi_config([](std::string_view folder) { return walk_mod_folder(folder, false); });
 }
 
 }  // namespace ziz::game

@@ -34,6 +34,16 @@ struct YsiConfig {
   HashMap<std::string, YsiIconEntry> icon_table;
 };
 
+// The tag rules by what they name, so a form is tested only against rules
+// that can concern it: by full form id, by form-type code, or in general.
+// Each list holds ascending positions into `tag_rules`.
+struct YsiRuleIndex {
+  HashMap<std::string, std::size_t> plugin_positions;  // lower-case file name
+  HashMap<std::uint32_t, std::vector<std::size_t>> by_form;
+  HashMap<std::uint16_t, std::vector<std::size_t>> by_form_type;
+  std::vector<std::size_t> general;
+};
+
 inline constexpr std::size_t YSI_MAX_FILES = 128;
 inline constexpr std::size_t YSI_MAX_BYTES = 0x400000;
 inline constexpr std::size_t YSI_MAX_RULES = 20000;

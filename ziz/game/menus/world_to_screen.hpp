@@ -18,6 +18,19 @@ struct Camera {
   float unused = 0;
   float fov = 0;     // vertical field of view, radians
   float aspect = 0;  // width over height
+  std::uint8_t mode = 0;  // 1 while the camera looks from the player's eyes
+};
+
+// What scripts asked of the camera through the JohnnyGuitar commands; kept
+// for a camera that would apply them.
+struct CameraOverrides {
+  bool translate = false;
+  std::array<float, 3> translation{};
+  std::array<bool, 3> rotate{};  // axes 1 to 3
+  std::array<float, 3> angles{};
+  bool follow = false;
+  std::uint32_t follow_ref = 0;
+  friend bool operator==(const CameraOverrides&, const CameraOverrides&) = default;
 };
 
 struct ScreenPoint {

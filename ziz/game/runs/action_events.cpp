@@ -110,16 +110,32 @@ Result<std::optional<ItemUse>> use_inventory_item(Game& game, FormId actor, Form
   return std::optional<ItemUse>(on_item_used(game, actor, item, std::nullopt));
 }
 
-void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer) {
+namespace {
+
+// The handlers of that timer on that reference, copied first so that the
+// handlers' own registrations do not change this run; a failing one is
+// reported and the rest still run.
+void run_aux_timer_handlers(Game& game, const std::vector<AuxTimerStopHandler>& list, FormId reference,
+                            std::string_view timer, const char* label) {
   std::vector<ScriptValue> callables;
-  for (const AuxTimerStopHandler& h : game.aux_timer_stop_handlers)
+  for (const AuxTimerStopHandler& h : list)
     if (h.add && h.name == timer && h.reference == reference) callables.push_back(h.callable);
   for (const ScriptValue& callable : callables) {
     const UdfResult run =
         call_function_nested(game, callable, script::CallReceiver{},
                              {ScriptValue::str(std::string(timer)), ScriptValue::ref(reference)}, std::nullopt, {});
-    if (!run) record_event(game, event::ScriptFailure{"aux timer stop handler", run.error()});
+    if (!run) record_event(game, event::ScriptFailure{label, run.error()});
   }
+}
+
+}  // namespace
+
+void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer) {
+  run_aux_timer_handlers(game, game.aux_timer_stop_handlers, reference, timer, "aux timer stop handler");
+}
+
+void run_aux_timer_start_handlers(Game& game, FormId reference, std::string_view timer) {
+  run_aux_timer_handlers(game, game.aux_timer_start_handlers, reference, timer, "aux timer start handler");
 }
 
 }  // namespace ziz::game

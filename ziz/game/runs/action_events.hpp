@@ -34,5 +34,7 @@ Result<std::optional<ItemUse>> use_inventory_item(Game& game, FormId actor, Form
 // Calls the stop handlers of the reference's timer of that name, in
 // registration order.
 void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer);
+// The same for the start handlers, when "auxtimerstart" has started it.
+void run_aux_timer_start_handlers(Game& game, FormId reference, std::string_view timer);
 
 }  // namespace ziz::game

@@ -236,5 +236,25 @@ TEST_F(ActionEvents, AuxTimerStopHandlers) {
   EXPECT_NE(failure, g.event_log.end());
 }
 
+// The start handlers are their own list: the stop list does not run, a
+// failing first handler is reported under its own label and the rest run.
+TEST_F(ActionEvents, AuxTimerStartHandlers) {
+  g.aux_timer_stop_handlers = {{"timer", ScriptValue::ref(FN_TIMER_TWO), sample::ROCK_REF}};
+  g.aux_timer_start_handlers = {
+      {"timer", ScriptValue::ref(0x99), sample::ROCK_REF},
+      {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF},
+      {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::RAIDER_REF},
+      {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF},
+  };
+  run_aux_timer_start_handlers(g, sample::ROCK_REF, "timer");
+  EXPECT_EQ(global(RUNS_A), 11);  // each matching entry once
+  EXPECT_EQ(global(RUNS_B), 0);  // the stop handler did not run
+  const auto failures = std::ranges::count_if(g.event_log, [](const LoggedEvent& e) {
+    const auto* f = e.event.as<event::ScriptFailure>();
+    return f != nullptr && f->source == "aux timer start handler";
+  });
+  EXPECT_EQ(failures, 1);
+}
+
 }  // namespace
 }  // namespace ziz::game

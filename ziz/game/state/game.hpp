@@ -38,8 +38,12 @@
 #include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/formats/door_routes.hpp"
 #include "ziz/game/formats/tweaks.hpp"
+#include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/menus/world_to_screen.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -316,20 +320,6 @@ struct ZoneOverride {
   std::uint8_t flag_mask = 0;
   std::uint8_t flag_values = 0;
   friend bool operator==(const ZoneOverride&, const ZoneOverride&) = default;
-};
-
-// An auxiliary timer of a reference, by (reference, lower-case name): the
-// seconds left when it was last started or paused, the clock reading of its
-// last start or resume, and the seconds and flags it was started with.
-using AuxTimerKey = std::pair<FormId, std::string>;
-struct AuxTimer {
-  double time_left = 0;
-  double started_at = 0;
-  bool paused = false;
-};
-struct AuxTimerSettings {
-  double duration_seconds = 0;
-  std::int32_t start_flags = 7;
 };
 
 // A cursor trait of the SUP plugin: a plain value, or a gradual change from
@@ -984,10 +974,10 @@ struct GameScripts {
   HashMap<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
   bool pre_activation_guard = false;
   std::vector<AuxTimerStopHandler> aux_timer_stop_handlers;
+  // The same entries, run when "auxtimerstart" starts the timer, and on its
+  // updates.
   std::vector<AuxTimerStopHandler> aux_timer_start_handlers;
   std::vector<AuxTimerStopHandler> aux_timer_update_handlers;
-  std::map<AuxTimerKey, AuxTimer> aux_timers;
-  std::map<AuxTimerKey, AuxTimerSettings> aux_timer_settings;
 
   // Tracked changes of the global GameHour.
   bool hour_jump = false;
@@ -1542,6 +1532,27 @@ struct GameExtender {
   // What the smaller command modules keep (hotkeys, the console echo, the
   // door-link table ...): made on first use (`module_state`), not saved.
   std::unique_ptr<ExtenderModuleState> module_state;
+
+  // The blocks of references' loaded models and the edits scripts made to
+  // them; nothing loads models, so only the edits grow. Not saved.
+  NifBlockTree nif_blocks;
+  // The camera a renderer reports (none without one) and what scripts asked
+  // of it; not saved.
+  std::optional<Camera> render_camera;
+  CameraOverrides camera_overrides;
+
+  // The ySI sorting tags and icons: what scripts set, then the "menus\ySI"
+  // configuration (loaded at the first look-up: the configuration or why it
+  // is unavailable) and its rule index, built once after it. Not saved.
+  HashMap<FormId, std::string> ysi_tag_overrides;  // an empty text: no tag
+  HashMap<std::string, std::string> ysi_icon_overrides_by_tag;
+  HashMap<FormId, std::string> ysi_icon_overrides_by_form;
+  std::optional<Result<YsiConfig>> ysi_config;
+  std::optional<YsiRuleIndex> ysi_rule_index;
+
+  // The load doors of the world data by the place they stand in, built the
+  // first time a quest marker needs a route into an interior.
+  std::optional<DoorLinks> door_links;
 };
 
 // What a menu shows selected: its list index (-1 nothing) and the thing,

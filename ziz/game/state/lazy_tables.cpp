@@ -191,76 +191,91 @@ void append_once(HashMap<K, std::vector<std::size_t>>& index, K key, std::size_t
   if (list.empty() || list.back() != rule) list.push_back(rule);
 }
 
+// Files one rule, at `pos`, under the forms it names, its form types, in
+// general, or nowhere (a rule that can match nothing).
+void file_ysi_rule(YsiRuleIndex& index, const JsonValue& value, std::size_t pos) {
+  const JsonObject* rule = value.get_if<JsonObject>();
+  if (rule == nullptr) {
+    index.general.push_back(pos);
+    return;
+  }
+  const JsonValue* formlist = member(*rule, "formlist");
+  const std::uint64_t* fl = formlist ? formlist->get_if<std::uint64_t>() : nullptr;
+  const bool form_index_allowed = formlist == nullptr || (fl != nullptr && *fl == 0);
+  const JsonValue* form = member(*rule, "form");
+  const JsonValue* mod = member(*rule, "mod");
+  if (form_index_allowed && form != nullptr && mod != nullptr && mod->is_string()) {
+    auto plugin = index.plugin_positions.find(ascii_lowercase(*mod->get_if<JsonString>()));
+    if (plugin == index.plugin_positions.end() || plugin->second >= 256) return;  // dropped
+    std::vector<std::uint32_t> ids;
+    bool all_texts = true;
+    if (const JsonArray* list = form->get_if<JsonArray>()) {
+      if (list->empty()) return;  // dropped
+      for (const JsonValue& v : *list) {
+        auto id = form_text(v);
+        if (!id) {
+          all_texts = false;
+          break;
+        }
+        ids.push_back(*id);
+      }
+    } else if (auto id = form_text(*form)) {
+      ids.push_back(*id);
+    } else {
+      all_texts = false;
+    }
+    if (all_texts) {
+      const std::uint32_t high = static_cast<std::uint32_t>(plugin->second) << 24;
+      for (std::uint32_t id : ids) append_once(index.by_form, high + id, pos);
+      return;
+    }
+  }
+  const JsonValue* type = member(*rule, "formType");
+  if (type == nullptr || type->get_if<double>() != nullptr) {
+    index.general.push_back(pos);
+  } else if (const std::uint64_t* u = type->get_if<std::uint64_t>()) {
+    if (*u <= 0xFFFF) append_once(index.by_form_type, static_cast<std::uint16_t>(*u), pos);
+  } else if (type->get_if<std::int64_t>() != nullptr) {
+    // a negative type: dropped
+  } else if (const JsonArray* list = type->get_if<JsonArray>()) {
+    std::vector<std::uint16_t> kept;
+    bool general = false;
+    for (const JsonValue& v : *list) {
+      const std::uint64_t* e = v.get_if<std::uint64_t>();
+      if (e == nullptr) {
+        if (v.get_if<std::int64_t>() != nullptr) continue;  // below 0: no type, skipped
+        general = true;
+        break;
+      }
+      if (*e <= 0xFFFF) kept.push_back(static_cast<std::uint16_t>(*e));
+    }
+    if (general) index.general.push_back(pos);
+    else
+      for (std::uint16_t t : kept) append_once(index.by_form_type, t, pos);
+  } else {
+    index.general.push_back(pos);
+  }
+}
+
+YsiRuleIndex index_with_plugins(std::span<const std::string> plugin_names) {
+  YsiRuleIndex index;
+  for (std::size_t i = 0; i < plugin_names.size(); ++i) index.plugin_positions.emplace(ascii_lowercase(plugin_names[i]), i);
+  return index;
+}
+
 }  // namespace
 
 YsiRuleIndex ysi_rule_index(const JsonValue& rules, std::span<const std::string> plugin_names) {
-  YsiRuleIndex index;
-  for (std::size_t i = 0; i < plugin_names.size(); ++i) index.plugin_positions.emplace(ascii_lowercase(plugin_names[i]), i);
+  YsiRuleIndex index = index_with_plugins(plugin_names);
   const JsonObject* all = rules.get_if<JsonObject>();
   if (all == nullptr) return index;
-  for (std::size_t pos = 0; pos < all->size(); ++pos) {
-    const JsonObject* rule = (*all)[pos].value.get_if<JsonObject>();
-    if (rule == nullptr) {
-      index.general.push_back(pos);
-      continue;
-    }
-    const JsonValue* formlist = member(*rule, "formlist");
-    const std::uint64_t* fl = formlist ? formlist->get_if<std::uint64_t>() : nullptr;
-    const bool form_index_allowed = formlist == nullptr || (fl != nullptr && *fl == 0);
-    const JsonValue* form = member(*rule, "form");
-    const JsonValue* mod = member(*rule, "mod");
-    if (form_index_allowed && form != nullptr && mod != nullptr && mod->is_string()) {
-      auto plugin = index.plugin_positions.find(ascii_lowercase(*mod->get_if<JsonString>()));
-      if (plugin == index.plugin_positions.end() || plugin->second >= 256) continue;  // dropped
-      std::vector<std::uint32_t> ids;
-      bool all_texts = true;
-      if (const JsonArray* list = form->get_if<JsonArray>()) {
-        if (list->empty()) continue;  // dropped
-        for (const JsonValue& v : *list) {
-          auto id = form_text(v);
-          if (!id) {
-            all_texts = false;
-            break;
-          }
-          ids.push_back(*id);
-        }
-      } else if (auto id = form_text(*form)) {
-        ids.push_back(*id);
-      } else {
-        all_texts = false;
-      }
-      if (all_texts) {
-        const std::uint32_t high = static_cast<std::uint32_t>(plugin->second) << 24;
-        for (std::uint32_t id : ids) append_once(index.by_form, high + id, pos);
-        continue;
-      }
-    }
-    const JsonValue* type = member(*rule, "formType");
-    if (type == nullptr || type->get_if<double>() != nullptr) {
-      index.general.push_back(pos);
-    } else if (const std::uint64_t* u = type->get_if<std::uint64_t>()) {
-      if (*u <= 0xFFFF) append_once(index.by_form_type, static_cast<std::uint16_t>(*u), pos);
-    } else if (type->get_if<std::int64_t>() != nullptr) {
-      // a negative type: dropped
-    } else if (const JsonArray* list = type->get_if<JsonArray>()) {
-      std::vector<std::uint16_t> kept;
-      bool general = false;
-      for (const JsonValue& v : *list) {
-        const std::uint64_t* e = v.get_if<std::uint64_t>();
-        if (e == nullptr) {
-          if (v.get_if<std::int64_t>() != nullptr) continue;  // below 0: no type, skipped
-          general = true;
-          break;
-        }
-        if (*e <= 0xFFFF) kept.push_back(static_cast<std::uint16_t>(*e));
-      }
-      if (general) index.general.push_back(pos);
-      else
-        for (std::uint16_t t : kept) append_once(index.by_form_type, t, pos);
-    } else {
-      index.general.push_back(pos);
-    }
-  }
+  for (std::size_t pos = 0; pos < all->size(); ++pos) file_ysi_rule(index, (*all)[pos].value, pos);
+  return index;
+}
+
+YsiRuleIndex build_ysi_rule_index(std::span<const YsiRule> rules, std::span<const std::string> plugin_names) {
+  YsiRuleIndex index = index_with_plugins(plugin_names);
+  for (std::size_t pos = 0; pos < rules.size(); ++pos) file_ysi_rule(index, rules[pos].conditions, pos);
   return index;
 }
 

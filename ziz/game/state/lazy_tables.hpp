@@ -16,6 +16,7 @@
 #include "ziz/base/json.hpp"
 
 #include "ziz/esm/raw.hpp"
+#include "ziz/game/formats/ysi_config.hpp"
 #include "ziz/esm/schema.hpp"
 #include "ziz/snap/gamedata/plugin_records.hpp"
 
@@ -65,15 +66,10 @@ std::optional<std::string> karma_title(const KarmaTitles& table, std::int64_t le
 
 // ---- sorting-icon rule index -------------------------------------------------------
 
-struct YsiRuleIndex {
-  HashMap<std::string, std::size_t> plugin_positions;  // lower-case file name
-  HashMap<std::uint32_t, std::vector<std::size_t>> by_form;
-  HashMap<std::uint16_t, std::vector<std::size_t>> by_form_type;
-  std::vector<std::size_t> general;
-};
-
 // Indexes the configuration's rules (the entries of a JSON object, by their
 // position) by form, by form type, or as general rules.
 YsiRuleIndex ysi_rule_index(const JsonValue& rules, std::span<const std::string> plugin_names);
+// The same over the loaded tag rules: positions into the rule list.
+YsiRuleIndex build_ysi_rule_index(std::span<const YsiRule> rules, std::span<const std::string> plugin_names);
 
 }  // namespace ziz::game

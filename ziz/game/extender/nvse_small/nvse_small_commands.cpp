@@ -25,6 +25,7 @@
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
@@ -209,8 +210,12 @@ double file_crc32(Game& game, std::string_view path) {
   return answer;
 }
 
-CommandResult nvse_small_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+CommandResult nvse_small_commands(Game& game, const CommandContext& context, std::string_view name,
+                                  bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
+                                  std::span<const ScriptValue> args) {
+  // The ySI sorting traits keep their own file beside the matcher they use.
+  if (YSI_TRAIT_NAMES.find(name))
+    return ysi_trait_commands(game, context, name, explicit_receiver, explicit_ref, receiver, args);
   if (!NVSE_SMALL_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
   const std::string_view n = name;
   if (std::find(std::begin(ZERO_NAMES), std::end(ZERO_NAMES), n) != std::end(ZERO_NAMES)) return num(0);

@@ -223,8 +223,8 @@ Result<ConsoleLines> show_quest_targets(Game& game, const ConsoleCall& call, Con
                                 t.objective, ref_label(game, t.target), cell_label(game.data, world, t.cell), t.pos[0],
                                 t.pos[1], t.pos[2]));
     if (!t.cell || is_exterior(game, *t.cell)) continue;
-    const std::vector<FormId> candidates = doors_into_cell(game, *t.cell);
-    const std::optional<FormId> door = choose_outdoor_door(game, candidates);
+    const std::optional<FormId> door =
+        first_door_toward_cell(door_links_of(game), game.sim, std::nullopt, *t.cell, false);
     const snap::PlacedRef* placed = door ? world.placed_ref(*door) : nullptr;
     if (placed == nullptr || !placed->cell) continue;
     lines.push_back(fmt::format("  load door outdoors in {} at {:.0f} {:.0f} {:.0f}",

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/formats/door_routes.hpp"
+
 namespace ziz::snap {
 struct GameData;
 }
@@ -33,8 +35,9 @@ std::optional<std::uint16_t> declared_var_index(std::string_view name, std::span
 // data counts: a moved, disabled or deleted door is still listed.
 std::vector<FormId> doors_into_cell(const Game& game, FormId cell);
 
-// The door to show as the way out of an interior: the first candidate the
-// world still holds, not deleted.
-std::optional<FormId> choose_outdoor_door(const Game& game, std::span<const FormId> candidates);
+// The game's load doors by the place they stand in (an exterior cell counts
+// as its worldspace), each leading to the place of its destination door;
+// built from the placed data the first time it is asked for.
+const DoorLinks& door_links_of(Game& game);
 
 }  // namespace ziz::game

@@ -1,0 +1,352 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/nif_blocks/nif_commands.hpp"
+#include "ziz/game/extender/nif_blocks/nif_edits.hpp"
+#include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/menus/world_to_screen.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
+CommandResult number(double x) { return value(ScriptValue::num(x)); }
+
+std::string text_at(Args args, std::size_t i) {
+  if (i >= args.size()) return {};
+  const ScriptValue::Str* s = args[i].as_str();
+  return s != nullptr ? s->text : std::string();
+}
+
+std::optional<double> number_at(Args args, std::size_t i) {
+  if (i >= args.size()) return std::nullopt;
+  const ScriptValue::Num* n = args[i].as_num();
+  if (n == nullptr) return std::nullopt;
+  return n->value;
+}
+
+float f32_at(Args args, std::size_t i) { return static_cast<float>(number_at(args, i).value_or(0)); }
+
+std::int64_t saturating(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (x <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(x);
+}
+
+// An index argument: the saturating integer of a number, -1 when absent.
+std::int64_t index_at(Args args, std::size_t i) {
+  const auto n = number_at(args, i);
+  return n ? saturating(*n) : -1;
+}
+
+// A reference argument: a reference other than the null one, or a whole
+// number of at least 1 taken as a form id.
+std::optional<FormId> reference_at(Args args, std::size_t i) {
+  if (i >= args.size()) return std::nullopt;
+  if (const ScriptValue::Ref* r = args[i].as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
+  if (const ScriptValue::Num* n = args[i].as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
+    return n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
+  return std::nullopt;
+}
+
+ScriptValue numbers(Game& game, std::initializer_list<double> xs) {
+  std::vector<ScriptValue> values;
+  for (double x : xs) values.push_back(ScriptValue::num(x));
+  return new_array_from_values(game, std::move(values));
+}
+
+const NifBlock* block_of(Game& game, FormId receiver, std::string_view name) {
+  NifBlockList* model = nif_model(game.nif_blocks, receiver, 0);
+  if (model == nullptr) return nullptr;
+  const auto at = find_nif_block(*model, name);
+  return at ? &(*model)[*at] : nullptr;
+}
+
+// ---- bounds and distances ------------------------------------------------------------
+
+CommandResult bound(Game& game, FormId receiver, Args args) {
+  const std::string name = text_at(args, 0);
+  const auto with_bound = [&](std::string_view block) -> std::optional<std::array<float, 4>> {
+    const auto b = nif_block_with_children(game.nif_blocks, receiver, block);
+    if (!b || !b->block.extra || !b->block.extra->bound_present) return std::nullopt;
+    return b->block.extra->bound;
+  };
+  const std::optional<std::string> root = nif_root_name(game.nif_blocks, receiver);
+  if (!name.empty()) {
+    if (const auto b = with_bound(name)) return value(new_array_from_values(game, floats_to_values(*b)));
+    if (root) return value(numbers(game, {0, 0, 0, 0}));
+    return value(new_array_from_values(game, {}));
+  }
+  if (root)
+    if (const auto b = with_bound(*root)) return value(new_array_from_values(game, floats_to_values(*b)));
+  return value(new_array_from_values(game, {}));
+}
+
+std::optional<std::array<float, 3>> block_position(Game& game, FormId reference, std::string_view name) {
+  const auto t = nif_block_ref(game.nif_blocks, game.sim, reference, name, true, 0);
+  if (!t) return std::nullopt;
+  return t->translation;
+}
+
+double distance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  float sum = 0;
+  for (int i = 0; i < 3; ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(sum);
+}
+
+CommandResult distance_to_point(Game& game, FormId receiver, Args args) {
+  const auto at = block_position(game, receiver, text_at(args, 0));
+  if (!at) return number(0);
+  std::array<float, 3> point{};
+  if (args.size() >= 2) point = {f32_at(args, 1), f32_at(args, 2), f32_at(args, 3)};
+  return number(distance(*at, point));
+}
+
+CommandResult distance_between(Game& game, Args args) {
+  const auto a = reference_at(args, 0), b = reference_at(args, 1);
+  if (!a || !b) return number(0);
+  const auto pa = block_position(game, *a, text_at(args, 2));
+  const auto pb = block_position(game, *b, text_at(args, 3));
+  if (!pa || !pb) return number(0);
+  return number(distance(*pa, *pb));
+}
+
+// ---- property values ------------------------------------------------------------------
+
+std::uint64_t bits(float x) { return static_cast<std::uint64_t>(saturating(x)); }
+
+CommandResult alpha_value(Game& game, FormId receiver, Args args) {
+  const NifBlock* b = block_of(game, receiver, text_at(args, 0));
+  const std::int64_t i = index_at(args, 1);
+  if (b == nullptr || !b->extra || !b->extra->alpha_present || i < 0) return number(0);
+  const std::uint64_t f = bits(b->extra->alpha_flags), t = bits(b->extra->alpha_threshold);
+  switch (i) {
+    case 0: return number(static_cast<double>(f & 1));
+    case 1: return number(static_cast<double>((f >> 1) & 15));
+    case 2: return number(static_cast<double>((f >> 5) & 15));
+    case 3: return number(static_cast<double>((f >> 9) & 1));
+    case 4: return number(static_cast<double>((f >> 10) & 7));
+    case 5: return number(static_cast<double>(t & 255));
+    default: return number(0);
+  }
+}
+
+CommandResult stencil_value(Game& game, FormId receiver, Args args) {
+  const NifBlock* b = block_of(game, receiver, text_at(args, 0));
+  const std::int64_t i = index_at(args, 1);
+  if (b == nullptr || !b->extra || !b->extra->stencil_present || i < 0) return number(0);
+  const std::uint64_t f = bits(b->extra->stencil_flags);
+  switch (i) {
+    case 0: return number(static_cast<double>(f & 1));
+    case 1: return number(static_cast<double>((f >> 10) & 3));
+    case 2: return number(b->extra->stencil_ref);
+    case 3: return number(b->extra->stencil_mask);
+    case 4: return number(static_cast<double>((f >> 1) & 7));
+    case 5: return number(static_cast<double>((f >> 4) & 7));
+    case 6: return number(static_cast<double>((f >> 7) & 7));
+    case 7: return number(static_cast<double>((f >> 12) & 15));
+    default: return number(0);
+  }
+}
+
+CommandResult set_property(Game& game, FormId receiver, Args args, bool alpha) {
+  const auto v = number_at(args, 2);
+  const std::int64_t i = index_at(args, 1);
+  if (!v || !std::isfinite(*v) || i < 0) return number(0);
+  const bool set = set_nif_property(game.nif_blocks, receiver, text_at(args, 0), alpha, static_cast<std::uint64_t>(i),
+                                    static_cast<float>(*v));
+  return number(set ? 1 : 0);
+}
+
+CommandResult particle_value(Game& game, FormId receiver, Args args, std::optional<std::int64_t> fixed) {
+  const NifBlock* b = block_of(game, receiver, text_at(args, 0));
+  const std::int64_t i = fixed ? *fixed : index_at(args, 1);
+  if (b == nullptr || !b->extra || !b->extra->particle_present || i < 0 || i > (fixed ? 20 : 19)) return number(0);
+  return number(b->extra->particle_values[static_cast<std::size_t>(i)]);
+}
+
+CommandResult set_modifier(Game& game, FormId receiver, Args args) {
+  const auto v = number_at(args, 2);
+  const std::int64_t i = index_at(args, 1);
+  if (v && std::isfinite(*v) && i >= 0 && i <= 19)
+    set_particle_value(game.nif_blocks, receiver, text_at(args, 0), static_cast<std::uint64_t>(i),
+                       std::bit_cast<std::uint32_t>(static_cast<float>(*v)));
+  return number(0);
+}
+
+CommandResult set_spawn_rate(Game& game, FormId receiver, Args args) {
+  const auto v = number_at(args, 1);
+  if (!v || !std::isfinite(*v)) return number(0);
+  const bool set = set_particle_value(game.nif_blocks, receiver, text_at(args, 0), 20,
+                                      std::bit_cast<std::uint32_t>(static_cast<float>(*v)));
+  return number(set ? 1 : 0);
+}
+
+// ---- switch nodes -----------------------------------------------------------------------
+
+CommandResult switch_index(Game& game, FormId receiver, Args args) {
+  const std::string name = text_at(args, 0);
+  NifBlockList* model = nif_model(game.nif_blocks, receiver, 0);
+  if (model == nullptr) return number(0);
+  const auto at = find_nif_block(*model, name);
+  if (!at) return number(0);
+  const std::int64_t index = index_at(args, 1);
+  std::uint64_t child = 0;
+  for (NifBlock& b : *model) {
+    if (b.parent != at) continue;
+    if (index >= 0 && static_cast<std::uint64_t>(index) == child) b.flags &= ~1u;
+    else b.flags |= 1u;
+    NifEdit edit{NifSwitchChild{name, child, receiver, b.flags}};
+    const NifEditCheck check = check_nif_edit(game.nif_blocks, 0, edit);
+    record_nif_edit(game.nif_blocks, 0, std::move(edit), check);
+    ++child;
+  }
+  return number(0);
+}
+
+// ---- camera -----------------------------------------------------------------------------
+
+CommandResult world_to_screen_command(Game& game, Args args) {
+  std::array<float, 3> point{f32_at(args, 0), f32_at(args, 1), f32_at(args, 2)};
+  const std::int64_t mode = saturating(number_at(args, 3).value_or(0));
+  if (const auto ref = reference_at(args, 4)) {
+    if (auto state = sim::ref_mut(game.sim, *ref))
+      for (int i = 0; i < 3; ++i) point[i] += (*state)->pos[i];
+  }
+  if (!game.render_camera) return value(numbers(game, {0, 0, 0, 0}));
+  const auto edge = static_cast<std::uint32_t>(std::clamp<std::int64_t>(mode, 0, 0xFFFFFFFF));
+  const ScreenPoint p = world_to_screen(*game.render_camera, point, edge);
+  return value(numbers(game, {p.on_screen ? 1.0 : 0.0, p.sx, p.sy, p.depth}));
+}
+
+CommandResult camera_translation(Game& game, Args args) {
+  if (!game.render_camera) return value(numbers(game, {0, 0, 0}));
+  const Camera& c = *game.render_camera;
+  const auto relative = number_at(args, 0);
+  if (!relative || *relative == 0) return value(numbers(game, {c.x, c.y, c.z}));
+  if (c.mode == 1) return value(numbers(game, {0, 0, 0}));
+  const Placement p = ref_placement(game, 0x14).value_or(Placement{});
+  const float dx = c.x - p.pos[0], dy = c.y - p.pos[1], dz = c.z - p.pos[2];
+  const float h = p.rot[2];
+  return value(numbers(game, {std::cos(h) * dx - std::sin(h) * dy, std::sin(h) * dx + std::cos(h) * dy, dz}));
+}
+
+CommandResult camera_translate(Game& game, Args args) {
+  CameraOverrides& o = game.camera_overrides;
+  const auto on = number_at(args, 0);
+  o.translate = on && *on != 0;
+  if (o.translate) o.translation = {f32_at(args, 1), f32_at(args, 2), f32_at(args, 3)};
+  return number(0);
+}
+
+CommandResult camera_rotate(Game& game, Args args) {
+  const auto axis = number_at(args, 1);
+  if (args.size() < 2 || !axis) return number(0);
+  const std::int64_t a = saturating(*axis);
+  if (a < 1 || a > 3) return number(0);
+  CameraOverrides& o = game.camera_overrides;
+  const auto i = static_cast<std::size_t>(a - 1);
+  const auto on = number_at(args, 0);
+  if (!on || *on == 0) {
+    o.rotate[i] = false;
+    o.follow = false;
+    return number(0);
+  }
+  o.rotate[i] = true;
+  o.angles[i] = f32_at(args, 2);
+  if (const auto ref = reference_at(args, 3)) {
+    o.follow = true;
+    o.follow_ref = *ref;
+  }
+  return number(0);
+}
+
+// ---- animation sequences ----------------------------------------------------------------
+
+// The code of the animation group of that name, the first of 0 to 600.
+std::optional<std::int64_t> anim_group_code(const Game& game, std::string_view name) {
+  const auto& lists = game.data.script_library.script_var_names;
+  auto list = lists.find("anim_group");
+  if (list == lists.end()) return std::nullopt;
+  for (std::int64_t code = 0; code <= 600; ++code) {
+    using Key = typename std::remove_cvref_t<decltype(list->second)>::key_type;
+    auto it = list->second.find(static_cast<Key>(code));
+    if (it != list->second.end() && iequals(it->second, name)) return code;
+  }
+  return std::nullopt;
+}
+
+// The game keeps no animation-state records and no animation overrides of
+// references: no sequence plays, and a reference's action is unknown.
+CommandResult sequence_anim_group(Game& game, FormId receiver, Args args) {
+  const std::int64_t type = index_at(args, 0);
+  if (type == 4) return number(game.alerted_actors.contains(receiver) ? 24 : -1);
+  if (type == 0) return number(static_cast<double>(anim_group_code(game, "Idle").value_or(-1)));
+  return number(-1);
+}
+
+}  // namespace
+
+CommandResult jg_nif_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                              std::optional<FormId> receiver, Args args) {
+  const FormId r = receiver.value_or(0);
+  const bool has = receiver.has_value() && *receiver != 0;
+  if (name == "getnibound") return has ? bound(game, r, args) : value(ScriptValue::array(0));
+  if (name == "update3dalt") {
+    const std::int64_t n = saturating(number_at(args, 0).value_or(0));
+    if (n == 0) return number(0);
+    if (has && (n & 15) != 0) game.changed_actors.insert(r);
+    return number(1);
+  }
+  if (name == "worldtoscreen") return world_to_screen_command(game, args);
+  if (name == "setcamerarotate") return camera_rotate(game, args);
+  if (name == "updatescenegraph") {
+    const auto n = number_at(args, 0);
+    return number(n && (*n < 0 || std::isnan(*n)) ? 0 : 1);
+  }
+  if (name == "setcameratranslate") return camera_translate(game, args);
+  if (name == "getcameratranslation") return camera_translation(game, args);
+  if (name == "get3ddistancebetweenninodes") return distance_between(game, args);
+  // The rest need a receiver.
+  const bool needs = name == "setswitchnodeindex" || name == "isnisequenceactive" || name == "getsequenceanimgroup" ||
+                     name == "get3ddistancetoninode" || name == "getalphapropertyvalue" ||
+                     name == "setalphapropertyvalue" || name == "getnipsysmodifiervalue" ||
+                     name == "setnipsysmodifiervalue" || name == "getstencilpropertyvalue" ||
+                     name == "setstencilpropertyvalue" || name == "getparticleemitterspawnrate" ||
+                     name == "setparticleemitterspawnrate" || name == "get3ddistancefromhittoninode";
+  if (!needs) return CommandResult{CommandResult::NotMine{}};
+  if (!has) return number(name == "getsequenceanimgroup" ? -1 : 0);
+  if (name == "setswitchnodeindex") return switch_index(game, r, args);
+  if (name == "isnisequenceactive") return number(0);
+  if (name == "getsequenceanimgroup") return sequence_anim_group(game, r, args);
+  if (name == "get3ddistancetoninode") return distance_to_point(game, r, args);
+  if (name == "getalphapropertyvalue") return alpha_value(game, r, args);
+  if (name == "setalphapropertyvalue") return set_property(game, r, args, true);
+  if (name == "getstencilpropertyvalue") return stencil_value(game, r, args);
+  if (name == "setstencilpropertyvalue") return set_property(game, r, args, false);
+  if (name == "getnipsysmodifiervalue") return particle_value(game, r, args, std::nullopt);
+  if (name == "getparticleemitterspawnrate") return particle_value(game, r, args, 20);
+  if (name == "setnipsysmodifiervalue") return set_modifier(game, r, args);
+  if (name == "setparticleemitterspawnrate") return set_spawn_rate(game, r, args);
+  // No hit position is recorded for actors.
+  return number(0);
+}
+
+}  // namespace ziz::game

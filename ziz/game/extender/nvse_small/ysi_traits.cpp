@@ -1,0 +1,100 @@
+#include "ziz/game/extender/nvse_small/ysi_traits.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/formats/ysi_tags.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+std::string text_arg(std::span<const ScriptValue> args, std::size_t i) {
+  if (i >= args.size()) return {};
+  const ScriptValue::Str* s = args[i].as_str();
+  return s != nullptr ? s->text : std::string();
+}
+
+// The item argument at `i`: a reference other than the null one, or a whole
+// number of at least 1 (capped at the largest form id); else the receiver's
+// item when the argument is absent.
+std::optional<FormId> item_argument(const Game& game, std::span<const ScriptValue> args, std::size_t i,
+                                    std::optional<FormId> receiver) {
+  if (i >= args.size()) {
+    if (!receiver) return std::nullopt;
+    return item_base_of(game, *receiver);
+  }
+  if (const ScriptValue::Ref* r = args[i].as_ref()) {
+    if (r->id == 0) return std::nullopt;
+    return clone_source(game, r->id);
+  }
+  if (const ScriptValue::Num* n = args[i].as_num()) {
+    if (!(n->value >= 1) || std::trunc(n->value) != n->value) return std::nullopt;
+    const FormId id = n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
+    return clone_source(game, id);
+  }
+  return std::nullopt;
+}
+
+enum class Trait { None, Tag, Icon };
+
+Trait trait_of(std::string_view name) {
+  const std::string lower = ascii_lowercase(name);
+  if (lower == "tag" || lower == "string") return Trait::Tag;
+  if (lower == "icon" || lower == "filename") return Trait::Icon;
+  return Trait::None;
+}
+
+}  // namespace
+
+FormId item_base_of(const Game& game, FormId receiver) {
+  const FormId source = clone_source(game, receiver);
+  if (sim::base_data(game.sim, source) != nullptr) return source;
+  return clone_source(game, resolve_form_id(game, receiver).value_or(receiver));
+}
+
+CommandResult ysi_trait_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (name == "ysigettrait") {
+    const Trait trait = trait_of(text_arg(args, 0));
+    const std::optional<FormId> item = item_argument(game, args, 1, receiver);
+    if (!item) return text({});
+    switch (trait) {
+      case Trait::Tag:
+        return text(ysi_item_tag(game, *item).value_or(std::string()));
+      case Trait::Icon:
+        return text(ysi_item_icon(game, *item));
+      case Trait::None:
+        break;
+    }
+    return text({});
+  }
+  if (name == "ysisettrait") {
+    const Trait trait = trait_of(text_arg(args, 0));
+    std::string value = text_arg(args, 1);
+    const std::optional<FormId> item = item_argument(game, args, 2, receiver);
+    if (!item || trait == Trait::None) return number(0);
+    if (trait == Trait::Tag) {
+      game.ysi_tag_overrides.insert_or_assign(*item, std::move(value));
+    } else if (const std::optional<std::string> tag = ysi_item_tag(game, *item)) {
+      game.ysi_icon_overrides_by_tag.insert_or_assign(*tag, std::move(value));
+    } else {
+      game.ysi_icon_overrides_by_form.insert_or_assign(*item, std::move(value));
+    }
+    return number(1);
+  }
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game
