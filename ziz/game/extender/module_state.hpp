@@ -45,12 +45,6 @@ struct TypewriterEntry {
   friend bool operator==(const TypewriterEntry&, const TypewriterEntry&) = default;
 };
 
-// The scene-query service an embedding program may put in the first slot
-// of a thread's hooks: the first reference a segment meets, if any.
-struct ReticleRayCaster {
-  std::function<std::optional<FormId>(const std::array<float, 3>& from, const std::array<float, 3>& to)> cast;
-};
-
 struct ExtenderModuleState {
   // The other-extender commands.
   std::map<FormId, bool> permanence_overrides;      // base -> SetPermanent's flag

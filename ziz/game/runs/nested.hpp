@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,12 +61,19 @@ class RayCastProvider {
                                          std::uint8_t filter) = 0;
 };
 
+// The embedding program's scene query behind the reticle: the first
+// reference a segment meets, if any.
+struct ReticleRayCaster {
+  std::function<std::optional<FormId>(const std::array<float, 3>& from, const std::array<float, 3>& to)> cast;
+};
+
 // The per-thread services that the embedding program fills, one slot each;
-// a worker starts from its caller's. Scene, navmesh, world and geometry
-// queries take their own slots here as they are built.
+// a worker starts from its caller's. Navmesh, world and geometry queries
+// take their own slots here as they are built.
 struct ThreadHooks {
   std::shared_ptr<RayCastProvider> ray_cast;
   std::shared_ptr<void> second;  // the host services
+  std::shared_ptr<ReticleRayCaster> scene_query;
 };
 
 // The ray through this thread's provider; none without a provider or a hit.

@@ -229,9 +229,9 @@ std::optional<CommandResult> control_and_reference_commands(const Call& call) {
     if (!(high > low)) return ref(0);
     // The scene-query service of this thread casts the ray; without one
     // nothing is hit.
-    const std::shared_ptr<void>& service = thread_hooks().first;
+    const std::shared_ptr<ReticleRayCaster>& service = thread_hooks().scene_query;
     if (service == nullptr) return ref(0);
-    const auto& caster = *static_cast<const ReticleRayCaster*>(service.get());
+    const ReticleRayCaster& caster = *service;
     const std::array<float, 6>& pose = *side->camera_pose;
     const std::array<float, 3> from{pose[0] + pose[3] * static_cast<float>(low), pose[1] + pose[4] * static_cast<float>(low),
                                     pose[2] + pose[5] * static_cast<float>(low)};

@@ -8,6 +8,7 @@
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -312,7 +313,8 @@ TEST_F(OtherGame, ObjectUnderReticleCastsThroughTheThreadsService) {
     casts.emplace_back(from[0], to[0]);
     return ACTOR;
   };
-  ThreadHooks hooks{caster, nullptr};
+  ThreadHooks hooks;
+  hooks.scene_query = caster;
   ScopedThreadHooks scoped(hooks);
   EXPECT_EQ(run("objectunderreticle", {n(0), n(100000)}), ref(ACTOR));
   EXPECT_EQ(run("objectunderreticle", {n(10), n(5)}), ref(0));
