@@ -134,7 +134,7 @@ CommandResult set_actor_velocity(Game& game, FormId ref, Args args) {
 }
 
 CommandResult get_rigid_body_mass(Game& game, FormId ref) {
-  if (is_actor_reference(game, ref)) return number(0);
+  if (jip13::is_actor_reference(game, ref)) return number(0);
   std::optional<float> mass;
   for (const auto& [index, o] : collision_objects_of(game, ref, "*"))
     if (o.rigid == 1 && !std::isnan(o.mass)) mass = mass ? std::max(*mass, o.mass) : o.mass;
@@ -306,7 +306,7 @@ CommandResult contact_refs(Game& game, std::optional<FormId> ref) {
 }
 
 CommandResult ground_material(Game& game, FormId ref) {
-  if (!is_actor_reference(game, ref)) return number(-1);
+  if (!jip13::is_actor_reference(game, ref)) return number(-1);
   const PhysicsRecord* r = physics_record_of(game, ref);
   if (r == nullptr || r->ground == 2) return number(-1);
   return number(material_class(r->material_kind, r->material_code));
@@ -316,7 +316,7 @@ CommandResult ray_cast_material(Game& game, FormId ref) {
   const std::optional<Placement> at = ref_placement(game, ref);
   if (!at) return number(-1);
   Vec3f p = at->pos;
-  if (is_actor_reference(game, ref)) p[2] += 64;
+  if (jip13::is_actor_reference(game, ref)) p[2] += 64;
   const Vec3f& r = at->rot;
   const Vec3f d{std::sin(r[2]) * std::cos(r[0]), std::cos(r[2]) * std::cos(r[0]), -std::sin(r[0])};
   const Vec3f end{p[0] + d[0] * 50000, p[1] + d[1] * 50000, p[2] + d[2] * 50000};
@@ -411,7 +411,7 @@ ScriptValue array_with_vector(Game& game, std::optional<double> first, const std
   return new_array_from_values(game, std::move(values));
 }
 
-bool is_actor_reference(const Game& game, FormId reference) {
+bool jip13::is_actor_reference(const Game& game, FormId reference) {
   const std::optional<FormId> base = resolve_form_id(game, reference);
   const std::optional<std::string> type = base ? record_type(game.data, *base) : std::nullopt;
   return type && (*type == "CREA" || *type == "LVLC" || *type == "LVLN" || *type == "NPC_");

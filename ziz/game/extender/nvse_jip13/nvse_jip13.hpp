@@ -48,8 +48,11 @@ std::vector<FormId> forms_or_list(const Game& game, FormId form);
 // A new list array: the first value when given, then n components of v.
 script::ScriptValue array_with_vector(Game& game, std::optional<double> first, const std::array<float, 3>& v,
                                       std::size_t n);
-// Whether the reference's base is an NPC, a creature or a leveled list of them.
+// Whether the reference's base is an NPC, a creature or a leveled list of
+// them (the physics commands' own test, apart from the dialogue's).
+namespace jip13 {
 bool is_actor_reference(const Game& game, FormId reference);
+}  // namespace jip13
 
 // Gives the actor a travel package to the target (flags bit 0: 0x2000, bit 1:
 // 0x20000), taking a run-time package id unless its current run-time
