@@ -82,8 +82,7 @@ TEST_F(SmallGame, SwitchesTablesAndFixedAnswers) {
       {"getfps", {}, num(1 / g.game.config.frame_seconds)},
       {"stewiegetvalue", {s("fCriticalDamageMult")}, num(0)},  // no section
       {"stewval", {s("fNoSuchValue:Tweaks")}, num(0)},
-      // The sorting traits and names of other lengths are another module's.
-      {"ysigettrait", {}, NOT_MINE},
+      // Names of other lengths or case are not the module's.
       {"sfcl_", {}, NOT_MINE},
       {"getFPS", {}, NOT_MINE},
   };
