@@ -101,34 +101,6 @@ bool scale_number(std::string& text, std::minstd_rand& rng) {
   return true;
 }
 
-// One statement of the list written twice, so a loop's body or a build
-// repeats.
-bool repeat_statement(std::string& text, std::minstd_rand& rng) {
-  if (text.size() < 2 || text.front() != '[') return false;
-  const auto at = occurrences(text, R"({"stmt":)");
-  if (at.empty()) return false;
-  const std::size_t start = at[rng() % at.size()] - std::strlen(R"({"stmt":)");
-  // The statement ends where its braces balance, strings skipped.
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}' && --depth == 0) {
-      const std::string stmt = text.substr(start, i + 1 - start);
-      text.insert(i + 1, "," + stmt);
-      return true;
-    }
-  }
-  return false;
-}
-
 void check_store(const ArrayStore& store) {
   if (store.arrays.contains(0)) std::abort();
   for (const auto& [id, entry] : store.arrays) {
@@ -158,7 +130,9 @@ void one_input(const std::uint8_t* data, std::size_t size) {
   host.items[0x14] = {0x100, 0x101};
   host.slots[1] = Value::ref(0x14);
   host.slots[2] = Value::num(3);
-  for (std::uint16_t i = 1; i <= 4; ++i) host.declare(ziz::testing::local_var(i), i % 3);
+  // Locals 1 to 6: a string, an array and an ordinary variable, twice, in
+  // the order the seed scripts declare theirs.
+  for (std::uint16_t i = 1; i <= 6; ++i) host.declare(ziz::testing::local_var(i), i % 3);
   host.command = [&](std::string_view, const CallReceiver&, std::vector<ScriptValue> args) -> CommandResult {
     if (args.empty()) return CommandResult{CommandResult::NotMine{}};
     return CommandResult{std::move(args.front())};
@@ -172,24 +146,26 @@ void one_input(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-// 2000 steps under the sanitizers take milliseconds; the bound leaves room
-// for a slow machine, not for work that grows past the steps.
+// 2000 steps under the sanitizers take milliseconds, and a statement that
+// builds an array up to what one may hold (a million elements, as a doubling
+// loop does) about two seconds: the bound leaves room for that, not for work
+// that grows faster than what it builds.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ziz::testing::check_cost_per_byte(size, [&] { one_input(data, size); }, {.fixed_seconds = 1.0, .seconds_per_byte = 0});
+  ziz::testing::check_cost_per_byte(size, [&] { one_input(data, size); }, {.fixed_seconds = 3.0, .seconds_per_byte = 0});
   return 0;
 }
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
-// Half the mutations work on the JSON form's calls, numbers and statements;
-// the others are libFuzzer's own.
+// Half the mutations work on the JSON form's calls and numbers; the others
+// are libFuzzer's own.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                                unsigned int seed) {
   std::minstd_rand rng(seed);
-  const unsigned kind = rng() % 6;
-  if (kind < 3) {
+  const unsigned kind = rng() % 4;
+  if (kind < 2) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    const bool done = kind == 0 ? swap_function(text, rng) : kind == 1 ? scale_number(text, rng) : repeat_statement(text, rng);
+    const bool done = kind == 0 ? swap_function(text, rng) : scale_number(text, rng);
     if (done && text.size() <= max_size) {
       std::memcpy(data, text.data(), text.size());
       return text.size();

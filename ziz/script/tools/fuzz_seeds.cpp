@@ -144,12 +144,17 @@ void generated(FuzzSeeds& s) {
 // dictionary is the game library's seed writer's (it holds the name of every
 // function of the library the compiler and the interpreter's tests share,
 // and every name the extender's command modules answer), so that mutations
-// call them all.
+// call them all. Each script declares its variables in the order of the run
+// program's locals (a string, an array, an ordinary one, twice over), so
+// that what it builds is kept.
 void builtins(FuzzSeeds& s) {
   for (const auto& [name, json] : testing::script_run_statements()) s.add("run", name, json);
   const char* const scripts[][2] = {
       {"array_builds", R"(scn Builds
+string_var s
 array_var a
+int n
+string_var t
 array_var b
 begin GameMode
   let a := Ar_Init 100000, "abc"
@@ -159,11 +164,12 @@ begin GameMode
 end
 )"},
       {"array_doubling", R"(scn Doubling
+string_var s
 array_var a
 int i
 begin GameMode
   let a := Ar_List 1, 2, 3
-  while i < 40
+  while i < 16
     Ar_InsertRange a, 0, a
     let i += 1
   loop
@@ -171,6 +177,7 @@ end
 )"},
       {"text_doubling", R"(scn Texts
 string_var t
+array_var a
 int i
 begin GameMode
   let t := "abcdefgh"
@@ -182,6 +189,7 @@ begin GameMode
 end
 )"},
       {"map_keys", R"(scn Keys
+string_var s
 array_var m
 begin GameMode
   let m := Ar_Map 3::"c", 1::"a", 2::"b"
@@ -193,9 +201,11 @@ end
       // counts become large ones, their calls calls of other built-ins, their
       // statements repeat.
       {"small_lists", R"(scn Lists
+string_var s
 array_var a
-array_var b
 int n
+string_var t
+array_var b
 begin GameMode
   let a := Ar_Init 10, "abc"
   let b := Ar_Copy a
@@ -206,8 +216,10 @@ end
 )"},
       {"small_texts", R"(scn SmallTexts
 string_var t
-string_var u
+array_var a
 int i
+string_var u
+array_var b
 int n
 begin GameMode
   let t := "abcdefgh"
@@ -220,9 +232,11 @@ begin GameMode
 end
 )"},
       {"large_list", R"(scn LargeList
+string_var s
 array_var a
-array_var b
 int n
+string_var t
+array_var b
 begin GameMode
   let a := Ar_Range 1, 100000, 1
   let n := Ar_Size a
@@ -231,7 +245,10 @@ end
 )"},
       {"long_text", R"(scn LongText
 string_var t
+array_var a
 int i
+string_var u
+array_var b
 int n
 begin GameMode
   let t := "abcdefgh"
@@ -243,7 +260,10 @@ begin GameMode
 end
 )"},
       {"small_maps", R"(scn SmallMaps
+string_var s
 array_var m
+int n
+string_var t
 array_var k
 begin GameMode
   let m := Ar_Map 3::"c", 1::"a", 2::"b"

@@ -221,8 +221,11 @@ VmResult<ScriptValue> ar_insert_range(const ArrayCall& c) {
   const ArrayEntry* t = array_get(*store, tid);
   if (t == nullptr || t->kind != ArrayKind::List || !(index >= 0) || index > static_cast<double>(t->entries.size()))
     return ScriptValue::num(0);
-  ZIZ_TRY(check_array_budget(t->entries.size() + s->entries.size(),
-                             elements_text_bytes(t->entries) + elements_text_bytes(s->entries)));
+  // The count first: a call refused for its length costs nothing, so a loop
+  // that keeps doubling past the cap stays as cheap as its steps.
+  const std::size_t elements = t->entries.size() + s->entries.size();
+  ZIZ_TRY(check_array_budget(elements, 0));
+  ZIZ_TRY(check_array_budget(elements, elements_text_bytes(t->entries) + elements_text_bytes(s->entries)));
   std::vector<ArrayElement> copied = s->entries;
   auto at = static_cast<std::ptrdiff_t>(index);
   for (const auto& e : copied) retain_array(*store, e.second);

@@ -460,6 +460,30 @@ TEST(ArrayFunctions, BuildingPastTheBudgetIsAScriptError) {
   EXPECT_EQ(host.warnings.size(), 6u);  // turns 20 to 25
 }
 
+// A call refused for its length is refused before the texts of its half a
+// million elements are counted: the turns of a doubling loop past the cap
+// cost no more than its steps, where each once walked the whole array twice.
+TEST(ArrayFunctions, DoublingPastTheCapStaysCheap) {
+  auto timed = [](int turns, std::size_t warnings) {
+    FakeHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto run = testing::run_script("scn T\narray_var a\nfloat r\nfloat i\nbegin GameMode\nlet a := Ar_List 1\nwhile i < " +
+                                       std::to_string(turns) +
+                                       "\n  let r := Ar_InsertRange a, 0, a\n  let i += 1\nloop\nend\n",
+                                   host, library(), false);
+    const auto took = std::chrono::steady_clock::now() - start;
+    auto a = testing::script_var(run, host, "a");
+    EXPECT_TRUE(a && a->is_array() && array_get(*host.store, a->as_array()->id)->entries.size() == 524288u);
+    EXPECT_EQ(host.warnings.size(), warnings);  // turns 20 on
+    return std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  };
+  const auto to_the_cap = timed(20, 1);
+  const auto far_past = timed(400, 381);
+  RecordProperty("to_the_cap_ms", static_cast<int>(to_the_cap));
+  RecordProperty("far_past_ms", static_cast<int>(far_past));
+  EXPECT_LT(far_past, 2 * to_the_cap + 200);
+}
+
 TEST(ArrayFunctions, SortAlphaOrdersArraysByTheirTexts) {
   // Eleven inner lists take the ids 1 to 11; by text "array #10 [" and
   // "array #11 [" come between "array #1 [" and "array #2 [", and every
