@@ -13,6 +13,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/anim/override_folders.hpp"
 #include "ziz/game/data/quests.hpp"
@@ -45,19 +46,7 @@ std::optional<FormId> hex_form_id(std::string_view text) {
   text = trim_white_space(text);
   while (text.starts_with("0x")) text.remove_prefix(2);
   while (text.starts_with("0X")) text.remove_prefix(2);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(d);
-    if (value > 0xFFFFFFFFULL) return std::nullopt;
-  }
-  return static_cast<FormId>(value);
+  return parse_hex_u32(text);
 }
 
 std::optional<FormId> json_form_id(const JsonValue& v) {
