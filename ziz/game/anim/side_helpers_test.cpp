@@ -176,7 +176,8 @@ TEST_F(FolderListings, EarlierRootsWinAndFoldersAreNamesOnly) {
   const std::vector<FolderFile> files = list_folder_files("menus\\ySI");
   ASSERT_EQ(files.size(), 2U);
   EXPECT_EQ(files[0].name, "Tags.json");
-  EXPECT_EQ(fs::path(files[0].path).parent_path(), first / "Menus" / "ySI");
+  // The same folder, whatever letter case the file system keeps.
+  EXPECT_TRUE(fs::equivalent(fs::path(files[0].path).parent_path(), first / "Menus" / "ySI")) << files[0].path;
   EXPECT_EQ(files[1].name, "more.json");
   EXPECT_FALSE(files[1].from_host);
   EXPECT_EQ(list_folder_names("menus\\ySI"), (std::vector<std::string>{"Tags.json", "sub", "more.json"}));
