@@ -166,6 +166,15 @@ std::optional<std::vector<ItemEntry>> base_contents(const World& w, FormId base)
   return out;
 }
 
+void base_container_add_item(World& w, FormId base, FormId item, std::int32_t count, float health) {
+  std::optional<std::vector<ItemEntry>> contents = base_contents(w, base);
+  if (!contents) return;
+  ItemEntry added{{}, item, count};
+  if (health < 1.0f) added.extra.condition = health;
+  contents->push_back(added);
+  w.content_overrides.insert_or_assign(base, std::move(*contents));
+}
+
 SimResult<std::optional<Inventory>> container_contents(World& w, FormId base, std::uint16_t level) {
   auto contents = base_contents(w, base);
   if (!contents) return std::optional<Inventory>{};

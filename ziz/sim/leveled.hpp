@@ -49,6 +49,11 @@ SimResult<std::vector<ItemEntry>> resolve_leveled_items(World& w, FormId form, s
 // A base's own contents: the world's replacement, else a container's or an actor's list.
 std::optional<std::vector<ItemEntry>> base_contents(const World& w, FormId base);
 SimResult<std::optional<Inventory>> container_contents(World& w, FormId base, std::uint16_t level);
+// Appends an entry of the item to a copy of the base's own contents and keeps
+// the copy as the base's replacement; a health below 1 is the entry's
+// condition. An entry already there for the item stays as it is; a base
+// without contents gets no copy.
+void base_container_add_item(World& w, FormId base, FormId item, std::int32_t count, float health);
 
 // Passes clone aliases and item bases; `NotInventoryItem` for other known forms.
 SimResult<void> inventory_item_check(const World& w, FormId item);

@@ -168,7 +168,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
-    {47, NVSE_JIP14_ANSWERED_NAMES, {}},
+    {47, NVSE_JIP14_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},

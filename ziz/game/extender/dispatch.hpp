@@ -23,11 +23,14 @@ struct Game;
 using FormId = std::uint32_t;
 
 // The references of the calling run: the script's own reference (none when
-// the run has no receiver), its action reference and its quest.
+// the run has no receiver), its action reference and its quest; and the key
+// that keeps the running script's plugin's private JIP values apart (none
+// for the console, a condition and the other keyless runs).
 struct CommandContext {
   std::optional<FormId> self_ref;
   std::optional<FormId> action_ref;
   std::optional<FormId> quest;
+  std::optional<std::string> mod_key;
 };
 
 // One command module. `name` is lower case and compared byte for byte;

@@ -134,7 +134,7 @@ CommandResult GameHost::call_command(std::string_view name, const CallReceiver& 
           ? std::optional<std::string>(args.front().as_str()->text)
           : std::nullopt;
   const auto started = std::chrono::steady_clock::now();
-  CommandResult result = call_function_by_name(game, CommandContext{self_reference, action_reference, quest}, lower,
+  CommandResult result = call_function_by_name(game, CommandContext{self_reference, action_reference, quest, unit_mod_key()}, lower,
                                                explicit_ref.has_value(), explicit_ref.value_or(0), std::move(args));
   if (game.command_profile) {
     const auto elapsed = std::chrono::steady_clock::now() - started;

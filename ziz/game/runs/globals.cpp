@@ -59,7 +59,7 @@ OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optiona
     else
       values.push_back(ScriptValue::num(0));
   }
-  const CommandContext context{call.self_ref, call.action_ref, call.quest};
+  const CommandContext context{call.self_ref, call.action_ref, call.quest, std::nullopt};
   for (const std::string& name : global_table_lookup(call.opcode)) {
     script::CommandResult r = call_function_by_name(game, context, ascii_lowercase(name), receiver.has_value(),
                                                     receiver.value_or(0), values);

@@ -153,7 +153,7 @@ std::optional<double> extender_condition_value(Game& game, const ScriptCall& cal
                                                std::span<const snap::ArgValue> params) {
   if (game.runs) return game.runs->extender_condition_value(game, call, run_on, params);
   const std::vector<ScriptValue> args = command_args(params);
-  const CommandContext context{call.self_ref, call.action_ref, call.quest};
+  const CommandContext context{call.self_ref, call.action_ref, call.quest, std::nullopt};
   for (const std::string& name : names_by_opcode(call.opcode)) {
     const script::CommandResult r =
         call_function_by_name(game, context, ascii_lowercase(name), run_on.has_value(), run_on.value_or(0), args);

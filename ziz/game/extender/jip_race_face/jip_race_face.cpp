@@ -1,13 +1,16 @@
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/ownership_functions.hpp"
+#include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -16,10 +19,15 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/perk_routines.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jg_events.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
+#include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -330,7 +338,96 @@ CommandResult player_regions(Game& game) {
   return CommandResult{new_array_from_values(game, std::move(kept))};
 }
 
+// The base form: a fourth argument naming one, else the calling reference;
+// a reference stands for its base.
+CommandResult base_add_item_health(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  if (!item) return ZERO;
+  std::optional<FormId> base = args.size() >= 4 ? arg_form_id(args, 3) : std::nullopt;
+  if (!base) base = receiver;
+  if (!base) return ZERO;
+  std::int32_t count = 1;
+  if (const std::optional<double> c = num_arg(args, 1); c && !std::isnan(*c))
+    count = static_cast<std::int32_t>(std::min(std::max(*c, 1.0), 2147483647.0));
+  double health = num_arg(args, 2).value_or(1.0);
+  health = std::isnan(health) ? 0.0 : std::clamp(health, 0.0, 1.0);
+  sim::base_container_add_item(game.sim, resolved(game, *base), *item, count, static_cast<float>(health));
+  return ZERO;
+}
+
+std::uint8_t mod_flags(std::optional<double> x) {
+  if (!x || std::isnan(*x)) return 0;
+  return static_cast<std::uint8_t>(std::clamp(*x, 0.0, 255.0));
+}
+
+CommandResult equip_item_data(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  if (!receiver || !item) return ZERO;
+  const double health = num_arg(args, 1).value_or(-1.0);
+  const bool match_mods = args.size() >= 3;
+  const std::uint8_t mods = match_mods ? mod_flags(num_arg(args, 2)) : 0;
+  const bool flag = num_arg(args, 3).value_or(0) != 0;
+  equip_item_with_data(game, *receiver, *item, health, match_mods, mods, flag);
+  return ZERO;
+}
+
+// The item data come as an array of (item, health, mod flags) in key order.
+CommandResult set_equipped_data(Game& game, Args args, std::optional<FormId> receiver) {
+  if (!receiver || args.empty()) return ZERO;
+  std::optional<std::uint32_t> id;
+  if (const auto* a = args[0].as_array()) id = a->id;
+  else if (const auto* n = args[0].as_num()) id = saturate_cast<std::uint32_t>(std::isnan(n->value) ? 0.0 : n->value);
+  const script::ArrayEntry* array = id ? script::array_get(game.arrays, *id) : nullptr;
+  if (array == nullptr || array->entries.empty()) return ZERO;
+  std::vector<ScriptValue> values;
+  for (std::size_t i = 0; i < array->entries.size() && i < 3; ++i) values.push_back(array->entries[i].second);
+  const std::optional<FormId> item = arg_form_id(values, 0);
+  if (!item) return ZERO;
+  const double health = num_arg(values, 1).value_or(-1.0);
+  const std::uint8_t mods = mod_flags(num_arg(values, 2));
+  equip_item_with_data(game, *receiver, *item, health, true, mods, num_arg(args, 1).value_or(0) != 0);
+  return ZERO;
+}
+
 }  // namespace
+
+void equip_item_with_data(Game& game, FormId actor, FormId item, double wanted_health, bool match_variant,
+                          std::uint8_t variant, bool no_unequip) {
+  sim::StackFilter choice;
+  if (match_variant) choice.mods = variant;
+  if (!(wanted_health < 0)) {
+    const double base_health = field_number(game, item, "DATA", "health");
+    const auto state = sim::ref_mut(game.sim, actor);
+    if (!state || (*state)->deleted || !(*state)->inventory) return;
+    const auto stacks = (*state)->inventory->items.find(item);
+    if (stacks == (*state)->inventory->items.end()) return;
+    // The world keeps no condition for a full stack: it stands at 1.
+    std::optional<float> chosen;
+    for (const sim::ItemStack& stack : stacks->second) {
+      const float c = stack.extra.condition.value_or(1.0f);
+      if (match_variant && stack.extra.mods != variant) continue;
+      const bool near = std::abs(static_cast<double>(c) * base_health - wanted_health) < 0.5;
+      if (near || (base_health <= 0 && wanted_health == static_cast<double>(c))) {
+        chosen = c;
+        break;
+      }
+    }
+    if (!chosen) return;
+    choice.condition = chosen;
+  }
+  const auto outcome = sim::equip_item(game.sim, actor, item, choice, false);
+  if (!outcome) return;
+  if (no_unequip && !outcome->consumed) (void)sim::set_equip_lock(game.sim, actor, item, sim::EquipLock::NoUnequip);
+  const std::array by_actor{ScriptValue::ref(actor)};
+  for (FormId off : outcome->unequipped) {
+    run_event_handler(game, "onactorunequip", {ScriptValue::ref(actor), ScriptValue::ref(off)}, false, 0);
+    run_item_block(game, actor, off, BLOCK_ON_UNEQUIP, by_actor);
+  }
+  dispatch_block_event(game, BLOCK_ON_ACTOR_EQUIP, actor, BlockArg::ref(item));
+  (void)run_ref_block(game, actor, BLOCK_ON_ACTOR_EQUIP, BlockArg::ref(item), true, actor);
+  if (!outcome->consumed) run_item_block(game, actor, item, BLOCK_ON_EQUIP, by_actor);
+  refresh_actor_equipment(game, actor);
+}
 
 FormTest is_load_screen_type_form(std::optional<FormId> form, const snap::GameData& data) {
   return form_has_type(form, data, "LSCT");
@@ -371,6 +468,9 @@ CommandResult jip_race_face_commands(Game& game, const CommandContext& context, 
   if (name == "copyfacegenfrom") return copy_face_gen(game, args, receiver);
   if (name == "setbaseform") return set_base_form(game, args, receiver);
   if (name == "getplayerregions") return player_regions(game);
+  if (name == "baseadditemhealth") return base_add_item_health(game, args, receiver);
+  if (name == "equipitemdata") return equip_item_data(game, args, receiver);
+  if (name == "setequippeddata") return set_equipped_data(game, args, receiver);
   return ZERO;
 }
 

@@ -15,7 +15,10 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -342,6 +345,159 @@ TEST_F(RecordFields, PlayerRegionsIsAlwaysANewArray) {
   ASSERT_TRUE(x && y);
   EXPECT_NE(x->id, 0u);
   EXPECT_NE(x->id, y->id);
+}
+
+TEST_F(RecordFields, BaseAddItemHealthAppendsToTheBaseList) {
+  const auto entries = [&](FormId base) { return sim::base_contents(game.sim, base).value(); };
+  const std::size_t chest = entries(sample::CHEST).size();
+  struct Case {
+    const char* what;
+    std::vector<ScriptValue> args;
+    std::optional<FormId> on;
+    std::int32_t count;
+    std::optional<float> condition;
+  };
+  const Case cases[] = {
+      {"count 0 is 1, health 1.5 is full", {r(sample::STIMPAK), n(0), n(1.5), r(sample::CHEST)}, {}, 1, std::nullopt},
+      {"count -5 is 1, health 0.25 is kept", {r(sample::STIMPAK), n(-5), n(0.25), r(sample::CHEST)}, {}, 1, 0.25f},
+      {"the same item again: a second entry", {r(sample::STIMPAK), n(3.7)}, sample::CHEST, 3, std::nullopt},
+      {"a placed reference stands for its base", {r(sample::PISTOL), n(NaN), n(-2), r(sample::CHEST_REF)}, {}, 1,
+       0.0f},
+      {"a null fourth argument: the calling reference", {r(sample::HAT), n(1e12), n(0.5), r(0)}, sample::CHEST_REF,
+       2147483647, 0.5f},
+  };
+  std::size_t want = chest;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run("baseadditemhealth", c.args, c.on), num(0));
+    const std::vector<sim::ItemEntry> list = entries(sample::CHEST);
+    ASSERT_EQ(list.size(), ++want);
+    EXPECT_EQ(list.back().count, c.count);
+    EXPECT_EQ(list.back().extra.condition, c.condition);
+  }
+  EXPECT_EQ(entries(sample::CHEST)[chest].item, sample::STIMPAK);
+  // Nothing to add to, or nothing to add.
+  run("baseadditemhealth", {r(sample::STIMPAK), n(1), n(1), r(0)});
+  run("baseadditemhealth", {n(0), n(1)}, sample::CHEST);
+  run("baseadditemhealth", {r(sample::STIMPAK)}, sample::ROCK_REF);  // a static holds no items
+  EXPECT_EQ(entries(sample::CHEST).size(), want);
+  EXPECT_FALSE(game.sim.content_overrides.contains(sample::ROCK));
+}
+
+constexpr FormId RIFLE = sample::PISTOL;
+
+// The raider holds three rifles of base health 100 (halfway, three quarters,
+// three quarters with mod 1) and three hats without a base health (worn
+// down to 0.25 and 0.75, and whole).
+testing::DataParts equip_parts() {
+  testing::DataParts p = record_parts();
+  p.add_record(RIFLE, "WEAP", {{"DATA", R"({"health": 100})"}});
+  return p;
+}
+
+struct EquipData : ::testing::Test {
+  testing::DataGame g{equip_parts()};
+  Game& game = g.game;
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = {}) {
+    return jip_race_face_commands(game, CommandContext{}, name, on.has_value(), on.value_or(0), on, args);
+  }
+  void SetUp() override {
+    sim::Inventory& inv = *sim::inventory_mut(game.sim, sample::RAIDER_REF).value();
+    inv.items.clear();
+    inv.equipped_index.clear();
+    sim::insert_items(inv, RIFLE, 1, stack(0.5f, 0));
+    sim::insert_items(inv, RIFLE, 1, stack(0.75f, 0));
+    sim::insert_items(inv, RIFLE, 1, stack(0.75f, 1));
+    sim::insert_items(inv, sample::HAT, 1, stack(0.25f, 0));
+    sim::insert_items(inv, sample::HAT, 1, stack(0.75f, 0));
+    sim::insert_items(inv, sample::HAT, 1, stack(std::nullopt, 0));
+  }
+  static sim::ItemExtra stack(std::optional<float> condition, std::uint8_t mods) {
+    sim::ItemExtra e;
+    e.condition = condition;
+    e.mods = mods;
+    return e;
+  }
+  // The stack the item is worn from: its condition (1 when whole) and mods.
+  std::optional<std::pair<float, int>> worn(FormId item) {
+    const sim::Inventory& inv = *sim::inventory_mut(game.sim, sample::RAIDER_REF).value();
+    for (const sim::ItemStack& st : inv.items.at(item))
+      if (st.extra.equipped) return std::pair(st.extra.condition.value_or(1.0f), int{st.extra.mods});
+    return std::nullopt;
+  }
+  void take_off() {
+    sim::Inventory& inv = *sim::inventory_mut(game.sim, sample::RAIDER_REF).value();
+    sim::unequip_all_units(inv, RIFLE);
+    sim::unequip_all_units(inv, sample::HAT);
+    sim::sync_equipped_index(inv, RIFLE);
+    sim::sync_equipped_index(inv, sample::HAT);
+    game.sim.live_refs.at(sample::RAIDER_REF).equip_locks.clear();
+  }
+};
+
+TEST_F(EquipData, EquipItemDataChoosesTheStackByHealthAndMods) {
+  // The stack worn after the call: none, or its condition and mods; a NaN
+  // condition or mods of -1 stand for any (the equip itself picks among
+  // the stacks that fit the choice).
+  struct Want {
+    bool worn = false;
+    float condition = NaN;
+    int mods = -1;
+  };
+  const Want none{};
+  const auto at = [](float c, int m = -1) { return Want{true, c, m}; };
+  const Want any_stack{true};
+  struct Case {
+    const char* what;
+    const char* name;
+    std::vector<ScriptValue> args;
+    FormId item;
+    Want want;
+    bool locked = false;
+  };
+  const auto array_of = [&](std::vector<ScriptValue> values) {
+    std::vector<script::ArrayElement> out;
+    for (std::size_t i = 0; i < values.size(); ++i) out.emplace_back(script::ArrayKey(double(i)), values[i]);
+    return script::new_array(game.arrays, script::ArrayKind::List, std::move(out));
+  };
+  const std::uint32_t rifle_mod1 = array_of({r(RIFLE), n(75), n(1)});
+  const std::uint32_t rifle_only = array_of({r(RIFLE)});
+  const Case cases[] = {
+      {"75 of 100: a three-quarter stack", "equipitemdata", {r(RIFLE), n(75)}, RIFLE, at(0.75f)},
+      {"74.6 is near enough", "equipitemdata", {r(RIFLE), n(74.6)}, RIFLE, at(0.75f)},
+      {"74.5 is not", "equipitemdata", {r(RIFLE), n(74.5)}, RIFLE, none},
+      {"50 of 100: the half stack", "equipitemdata", {r(RIFLE), n(50)}, RIFLE, at(0.5f, 0)},
+      {"mods matched", "equipitemdata", {r(RIFLE), n(75), n(1)}, RIFLE, at(0.75f, 1)},
+      {"a text as mods matches mod 0", "equipitemdata", {r(RIFLE), n(75), s("x")}, RIFLE, at(0.75f, 0)},
+      {"no condition wanted", "equipitemdata", {r(RIFLE), n(-1)}, RIFLE, any_stack},
+      {"no health given", "equipitemdata", {r(RIFLE)}, RIFLE, any_stack},
+      {"mod 1 at half health: none", "equipitemdata", {r(RIFLE), n(50), n(1)}, RIFLE, none},
+      // The whole hat (no condition kept) stands first among the stacks.
+      {"no base health: below 0.5 takes the first", "equipitemdata", {r(sample::HAT), n(0.4)}, sample::HAT,
+       at(1.0f)},
+      {"no base health: from 0.5 up, the fraction itself", "equipitemdata", {r(sample::HAT), n(0.75)},
+       sample::HAT, at(0.75f)},
+      {"no base health: a fraction no stack has", "equipitemdata", {r(sample::HAT), n(0.6)}, sample::HAT, none},
+      {"locked against unequipping", "equipitemdata", {r(RIFLE), n(50), n(0), n(1)}, RIFLE, at(0.5f, 0), true},
+      {"from an array", "setequippeddata", {ScriptValue::array(rifle_mod1), n(1)}, RIFLE, at(0.75f, 1), true},
+      {"an array id as a number", "setequippeddata", {n(rifle_mod1)}, RIFLE, at(0.75f, 1)},
+      {"an array of the item alone: mod 0, any health", "setequippeddata", {ScriptValue::array(rifle_only)}, RIFLE,
+       Want{true, std::numeric_limits<float>::quiet_NaN(), 0}},
+      {"no such array", "setequippeddata", {ScriptValue::array(0x7FFF)}, RIFLE, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    take_off();
+    EXPECT_EQ(run(c.name, c.args, sample::RAIDER_REF), num(0));
+    const auto got = worn(c.item);
+    ASSERT_EQ(got.has_value(), c.want.worn);
+    if (got && !std::isnan(c.want.condition)) EXPECT_EQ(got->first, c.want.condition);
+    if (got && c.want.mods >= 0) EXPECT_EQ(got->second, c.want.mods);
+    EXPECT_EQ(game.sim.live_refs.at(sample::RAIDER_REF).equip_locks.contains(c.item), c.locked);
+  }
+  take_off();
+  run("equipitemdata", {r(RIFLE), n(75)});  // no calling reference
+  EXPECT_EQ(worn(RIFLE), std::nullopt);
 }
 
 }  // namespace

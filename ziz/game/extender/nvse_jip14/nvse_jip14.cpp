@@ -19,9 +19,11 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
+#include "ziz/game/host/jip/args.hpp"
 #include "ziz/game/rules/sound.hpp"
 #include "ziz/game/rules/worn_enchantments.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -294,7 +296,31 @@ CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
   return ZERO;
 }
 
-CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args args) {
+// The variable's name is the text of a string variable whose id a quest
+// script's variable holds; it is looked up as the store keeps it, so a
+// private name finds only the calling plugin's value.
+CommandResult aux_var_flt_cond(const Game& game, FormId ref, Args args, const std::optional<std::string>& mod_key) {
+  const std::optional<FormId> owner = form(args, 0);
+  const ScriptValue::Num* index = args.size() > 1 ? args[1].as_num() : nullptr;
+  if (!owner || index == nullptr) return ZERO;
+  const auto var = static_cast<std::uint16_t>(std::isnan(index->value) ? 0.0 : std::clamp(index->value, 0.0, 65535.0));
+  const ScriptVarValue held = find_script_var(game, InstanceOwner::quest(*owner), var);
+  const double id = held.is_ref() ? static_cast<double>(held.form_id) : held.number;
+  const auto found = game.arrays.strings.find(u32_of(std::isnan(id) ? 0.0 : id));
+  if (found == game.arrays.strings.end()) return ZERO;
+  const std::string& name = found->second;
+  const script::JipStore& store = name.starts_with('*') ? game.arrays.jip_temp : game.arrays.jip;
+  const auto vars = store.aux.find(ref);
+  if (vars == store.aux.end()) return ZERO;
+  const auto values = vars->second.find(jip::qualified_name(name, mod_key));
+  if (values == vars->second.end() || values->second.empty()) return ZERO;
+  const ScriptValue::Num* first = values->second.front().as_num();
+  return number(first != nullptr ? first->value : 0.0);
+}
+
+CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args args,
+                             const std::optional<std::string>& mod_key) {
+  if (name == "auxvargetfltcond") return aux_var_flt_cond(game, ref, args, mod_key);
   if (name == "playidleex") return play_idle_ex(game, ref, args);
   if (name == "fireweaponex") return fire_weapon_ex(game, ref, args);
   if (name == "dismemberlimb") return dismember_limb(game, ref, args);
@@ -343,8 +369,9 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
 
 }  // namespace
 
-CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  if (name.size() < 10 || name.size() > 24 || !NVSE_JIP14_ANSWERED_NAMES.find(name))
+CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId> receiver, Args args,
+                         const std::optional<std::string>& mod_key) {
+  if (name.size() < 10 || name.size() > 24 || !NVSE_JIP14_NAMES.find(name))
     return CommandResult{CommandResult::NotMine{}};
   if (name == "attachline" || name == "freeplayer" || name == "goodbyeworldspace") return ZERO;
   if (name == "getblocktextureset") return CommandResult{ScriptValue::array(0)};
@@ -372,7 +399,7 @@ CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId
   }
   if (name == "projectextracamera") return project_extra_camera(game, receiver, args);
   if (!receiver) return ZERO;
-  return needs_receiver(game, name, *receiver, args);
+  return needs_receiver(game, name, *receiver, args, mod_key);
 }
 
 namespace {
@@ -394,10 +421,10 @@ CommandResult has_keyword_cond(const Game& game, bool explicit_receiver, std::op
 
 }  // namespace
 
-CommandResult nvse_jip14_commands(Game& game, const CommandContext&, std::string_view name, bool explicit_receiver,
-                                  FormId, std::optional<FormId> receiver, Args args) {
+CommandResult nvse_jip14_commands(Game& game, const CommandContext& context, std::string_view name,
+                                  bool explicit_receiver, FormId, std::optional<FormId> receiver, Args args) {
   if (name == "haskeywordcond") return has_keyword_cond(game, explicit_receiver, receiver, args);
-  return nvse_jip14(game, name, receiver, args);
+  return nvse_jip14(game, name, receiver, args, context.mod_key);
 }
 
 }  // namespace ziz::game

@@ -10,6 +10,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -53,8 +54,7 @@ TEST_F(Jip14, NamesOfTheTable) {
   EXPECT_EQ(NVSE_JIP14_NAMES.size(), 32u);
   for (std::string_view other : {"playidle", "playidlee", "attachlines", "getanimsequencefrequenc", "addnew"})
     EXPECT_TRUE(not_mine(run(other))) << other;
-  for (std::string_view name : NVSE_JIP14_NAMES)
-    EXPECT_EQ(not_mine(run(name)), !NVSE_JIP14_ANSWERED_NAMES.find(name).has_value()) << name;
+  for (std::string_view name : NVSE_JIP14_NAMES) EXPECT_FALSE(not_mine(run(name))) << name;
   EXPECT_EQ(call_function_by_name(game, CommandContext{}, "getblocktextureset", false, 0, {}),
             CommandResult{ScriptValue::array(0)});
   EXPECT_EQ(cached_command_entry("getblocktextureset"), 47);
@@ -237,6 +237,58 @@ TEST_F(Jip14, SelfAsInventoryReference) {
   ASSERT_NE(v->as_ref(), nullptr);
   EXPECT_GE(v->as_ref()->id, TEMP_INVENTORY_REF_FIRST);
   EXPECT_EQ(run("getselfasinventoryref", {}, std::nullopt), first);
+}
+
+// The condition reads a variable's name from a string variable whose id a
+// quest's script variable holds, and finds the value under the name as the
+// store keeps it: a private name carries the calling plugin's key.
+TEST_F(Jip14, AuxVarConditionLooksNamesUpAsStored) {
+  constexpr FormId QUEST = 0x4820;
+  const auto name_in = [&](std::uint16_t var, std::uint32_t string_id, std::string text, bool as_ref = false) {
+    game.arrays.strings[string_id] = std::move(text);
+    game.instances[InstanceOwner::quest(QUEST)].vars[var] =
+        as_ref ? ScriptVarValue::ref(string_id) : ScriptVarValue::num(string_id);
+  };
+  name_in(0, 0x901, "Score");
+  name_in(1, 0x902, "*Fast");
+  name_in(2, 0x903, "_Shared", true);
+  name_in(3, 0x904, "Label");
+  name_in(4, 0x905, "Bare");
+  game.instances[InstanceOwner::quest(QUEST)].vars[5] = ScriptVarValue::num(0x999);  // no such string
+  game.arrays.jip.aux[RAIDER_REF] = {{"score\x01mymod.esp", {n(7), n(8)}},
+                                     {"score\x01other.esp", {n(9)}},
+                                     {"_shared", {n(3)}},
+                                     {"label\x01mymod.esp", {s("seven")}},
+                                     {"bare", {n(5)}},
+                                     {"*fast\x01mymod.esp", {n(99)}}};
+  game.arrays.jip_temp.aux[RAIDER_REF] = {{"*fast\x01mymod.esp", {n(2.5)}}};
+  struct Case {
+    const char* what;
+    std::vector<ScriptValue> args;
+    std::optional<std::string> key;
+    std::optional<FormId> on;
+    double want;
+  };
+  const Case cases[] = {
+      {"private, the caller's plugin: the first value", {r(QUEST), n(0)}, "mymod.esp", RAIDER_REF, 7},
+      {"private, another plugin", {r(QUEST), n(0)}, "third.esp", RAIDER_REF, 0},
+      {"'*' and capitals: the temporary store, lower-cased", {r(QUEST), n(1.9)}, "mymod.esp", RAIDER_REF, 2.5},
+      {"public, any caller; the id held as a reference", {r(QUEST), n(2)}, "third.esp", RAIDER_REF, 3},
+      {"a text value reads 0", {r(QUEST), n(3)}, "mymod.esp", RAIDER_REF, 0},
+      {"a keyless caller finds the bare name", {r(QUEST), n(4)}, std::nullopt, RAIDER_REF, 5},
+      {"a keyed caller does not", {r(QUEST), n(4)}, "mymod.esp", RAIDER_REF, 0},
+      {"no string of that id", {r(QUEST), n(5)}, "mymod.esp", RAIDER_REF, 0},
+      {"another owner of the variable", {r(0x4821), n(0)}, "mymod.esp", RAIDER_REF, 0},
+      {"no index", {r(QUEST)}, "mymod.esp", RAIDER_REF, 0},
+      {"no receiver", {r(QUEST), n(0)}, "mymod.esp", std::nullopt, 0},
+      {"another receiver", {r(QUEST), n(0)}, "mymod.esp", ROCK_REF, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(call_function_by_name(game, CommandContext{{}, {}, {}, c.key}, "auxvargetfltcond", c.on.has_value(),
+                                    c.on.value_or(0), c.args),
+              num(c.want));
+  }
 }
 
 }  // namespace

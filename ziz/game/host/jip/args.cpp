@@ -156,14 +156,19 @@ bool is_public(std::string_view name) {
 
 }  // namespace
 
+std::string qualified_name(std::string_view name, const std::optional<std::string>& mod_key) {
+  std::string lower = first_scalars(unicode_lowercase(name), NAME_CHARS);
+  if (is_public(lower) || !mod_key) return lower;
+  lower += KEY_MARK;
+  lower += *mod_key;
+  return lower;
+}
+
 std::string qualified_name(VmContext& ctx, std::string_view name) {
+  // The host is asked only for a private name, as a public one needs no key.
   std::string lower = first_scalars(unicode_lowercase(name), NAME_CHARS);
   if (is_public(lower)) return lower;
-  std::optional<std::string> key = ctx.host.unit_mod_key();
-  if (!key) return lower;
-  lower += KEY_MARK;
-  lower += *key;
-  return lower;
+  return qualified_name(lower, ctx.host.unit_mod_key());
 }
 
 std::string_view display_name(std::string_view key) { return key.substr(0, key.find(KEY_MARK)); }

@@ -97,6 +97,8 @@ VmResult<std::string> name_arg(VmContext& ctx, const XCall& call, std::string_vi
 // A name as stored: lower case, at most 79 characters, with the running
 // unit's mod key after a character 1 unless public or keyless.
 std::string qualified_name(VmContext& ctx, std::string_view name);
+// The same for a caller whose mod key is known already.
+std::string qualified_name(std::string_view name, const std::optional<std::string>& mod_key);
 // Whether a stored key is listed for the caller's mod key: keyless callers
 // see keys without a key part; public names, or private names of the key.
 bool selected(std::string_view key, const std::optional<std::string>& mod_key, bool public_names);
