@@ -45,6 +45,23 @@ struct TypewriterEntry {
   friend bool operator==(const TypewriterEntry&, const TypewriterEntry&) = default;
 };
 
+// What the presentation side tells of an actor's animation: its movement
+// animation's name, the movement kind (0 standing) and the current action
+// (255 none). The game animates nothing, so only a host fills it.
+struct ActorAnimState {
+  std::optional<std::string> movement_anim;
+  std::uint8_t movement_kind = 0;
+  std::uint8_t action = 255;
+  friend bool operator==(const ActorAnimState&, const ActorAnimState&) = default;
+};
+
+// A reference's packed record: a word and three bytes.
+struct PackedRefRecord {
+  std::uint32_t word = 0;
+  std::array<std::uint8_t, 3> bytes{};
+  friend bool operator==(const PackedRefRecord&, const PackedRefRecord&) = default;
+};
+
 struct ExtenderModuleState {
   // The other-extender commands.
   std::map<FormId, bool> permanence_overrides;      // base -> SetPermanent's flag
@@ -83,6 +100,18 @@ struct ExtenderModuleState {
   std::optional<FormId> outgoing_weather;
   std::vector<std::pair<std::string, script::ScriptValue>> tile_scripts;
   std::vector<TypewriterEntry> typewriters;
+
+  // The plugin commands.
+  std::map<std::pair<FormId, std::uint8_t>, FormId> recipe_categories;  // (recipe, 0 or 1 for the sub) -> category
+  std::vector<FormId> stop_idle_requests;
+  std::vector<std::pair<FormId, std::uint8_t>> forced_stop_idle_requests;  // (reference, mode)
+  std::array<std::uint8_t, 2> always_run{};
+  std::map<FormId, PackedRefRecord> packed_refs;
+  HashMap<FormId, std::pair<std::uint32_t, FormId>> marker_reputations;  // (present, reputation)
+  std::map<FormId, ActorAnimState> actor_anims;
+  // The plugin file of the running script, with its extension; the host
+  // does not tell it yet, so it stays empty.
+  std::string own_plugin;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -12,17 +12,26 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_plugins/plugin_actor_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
@@ -106,13 +115,158 @@ CommandResult add_to_list(const PluginCall& call, std::vector<FormId> ids) {
   return num(1);
 }
 
+const snap::RecipeData* recipe_of(const Game& game, FormId recipe) {
+  if (auto it = game.recipe_edits.find(recipe); it != game.recipe_edits.end()) return &it->second;
+  auto it = game.data.recipes.find(recipe);
+  return it != game.data.recipes.end() ? &it->second : nullptr;
+}
+
+// The subcategory commands are the names of 20 characters.
+CommandResult recipe_category(const PluginCall& call, std::string_view name) {
+  const std::uint8_t which = name.size() == 20 ? 1 : 0;
+  const FormId recipe = call.form(0).value_or(0);
+  if (const ExtenderModuleState* side = module_state_if(call.game)) {
+    if (auto it = side->recipe_categories.find({recipe, which}); it != side->recipe_categories.end())
+      return ref(it->second);
+  }
+  const snap::RecipeData* record = recipe_of(call.game, recipe);
+  if (record == nullptr) return ref(0);
+  return ref((which == 0 ? record->form_a : record->form_b).value_or(0));
+}
+
+CommandResult idle_anim_path(const PluginCall& call) {
+  const std::optional<FormId> idle = call.form(0);
+  if (!idle) return CommandResult{ScriptValue::str("")};
+  if (idle_record(call.game, *idle) != nullptr)
+    return CommandResult{ScriptValue::str(idle_model_path(call.game, *idle).value_or(""))};
+  const std::optional<ScriptValue> v = get_form_field(call.game, *idle, "MODL", "");
+  return CommandResult{ScriptValue::str(v && v->is_str() ? v->as_str()->text : std::string())};
+}
+
+// Weapons keep their sounds by slot; any other item in its YNAM and ZNAM.
+CommandResult item_sound(const PluginCall& call, std::string_view name) {
+  const std::optional<FormId> item = call.form(0);
+  if (name == "getputdownsound") {
+    if (!item) return ref(0);
+    if (is_weapon_id(call.game, *item)) return ref(weapon_sound(call.game, *item, PUTDOWN_SOUND_SLOT).value_or(0));
+    return field_ref(call.game, item, "ZNAM");
+  }
+  const bool pickup = name == "setpickupsound";
+  const std::optional<FormId> sound = call.form(1);
+  if (!item || !sound || !is_sound_id(call.game, *sound)) return num(0);
+  if (is_weapon_id(call.game, *item))
+    set_weapon_sound(call.game, *item, pickup ? PICKUP_SOUND_SLOT : PUTDOWN_SOUND_SLOT, *sound);
+  else
+    set_field(call.game, *item, pickup ? "YNAM" : "ZNAM", ScriptValue::ref(*sound));
+  return num(0);
+}
+
+// The melee-weapons and unarmed skills.
+constexpr std::int64_t MELEE_SKILL = 38, UNARMED_SKILL = 45;
+
+CommandResult is_weapon_ranged(const PluginCall& call) {
+  std::optional<FormId> weapon = call.form(0);
+  if (!weapon && call.receiver) weapon = has_equipped_weapon(call.game, *call.receiver);
+  if (!weapon) return num(0);
+  auto it = call.game.data.weapon_skills.find(*weapon);
+  if (it == call.game.data.weapon_skills.end()) return num(0);
+  return num(it->second != MELEE_SKILL && it->second != UNARMED_SKILL ? 1 : 0);
+}
+
+CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view name) {
+  if (name == "actorhasbaseflag") {
+    const double bit = call.number(0).value_or(-1);
+    const FormId subject = call.form(1).value_or(call.receiver.value_or(0));
+    FormId base = call.resolved(subject);
+    if (const FormId templated = template_source(call.game, base, subject, TemplateAspect::BaseData).base)
+      base = templated;
+    if (!(bit >= 0 && bit < 32)) return num(0);
+    return num((actor_base_flags(call.game, base) >> static_cast<unsigned>(bit)) & 1);
+  }
+  const bool set = name == "setactorbaseflagslow";
+  const std::optional<FormId> subject = set ? call.form(1) : call.form(0);
+  const std::optional<FormId> chosen = subject ? subject : call.receiver;
+  if (!chosen) return num(0);
+  const FormId base = base_form_of_ref(call.game, *chosen);
+  const std::uint32_t flags = actor_base_flags(call.game, base);
+  if (!set) return num(flags & 0xFFFF);
+  const double x = call.number(0).value_or(0);
+  const std::uint32_t value = saturate_cast<std::uint32_t>(std::isnan(x) ? 0.0 : std::max(x, 0.0));
+  const std::uint32_t word = (flags & 0xFFFF0000u) | (value & 0xFFFFu);
+  call.game.base_flags_overrides.insert_or_assign(base, word);
+  set_form_field(call.game.field_edits, base, "ACBS/flags", ScriptValue::num(word));
+  return num(0);
+}
+
+std::optional<std::size_t> own_plugin_position(const Game& game) {
+  const ExtenderModuleState* side = module_state_if(game);
+  if (side == nullptr || side->own_plugin.empty()) return std::nullopt;
+  const std::vector<std::string>& plugins = game.data.plugin_names;
+  for (std::size_t i = 0; i < plugins.size(); ++i)
+    if (iequals(plugins[i], side->own_plugin)) return i;
+  return std::nullopt;
+}
+
+CommandResult load_order_commands(const PluginCall& call, std::string_view name) {
+  if (name == "getselfmodindex") return num(static_cast<double>(own_plugin_position(call.game).value_or(0)));
+  const std::optional<FormId> form = call.form(0) ? call.form(0) : call.receiver;
+  if (!form) return num(0);
+  if (name == "isformoverridden") {
+    const ExtenderModuleState* side = module_state_if(call.game);
+    return num(side != nullptr && is_form_overridden(call.game.data, *form, side->own_plugin) ? 1 : 0);
+  }
+  if (const std::optional<std::uint8_t> index = form_override_index(call.game.data, *form)) return num(*index);
+  // Run-time forms belong to no plugin.
+  if (*form >= 0xFE000000u) return num(255);
+  if (call.game.sim.world_data != nullptr && sim::placed_ref(*call.game.sim.world_data, *form) != nullptr)
+    return num(*form >> 24);
+  return num(0);
+}
+
 }  // namespace
 
-CommandResult nvse_plugins_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
                                     std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!NVSE_PLUGINS_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name.size() < 5 || name.size() > 33 || !NVSE_PLUGINS_NAMES.find(name))
+    return CommandResult{CommandResult::NotMine{}};
+  if (std::optional<CommandResult> answered = plugin_actor_command(game, context, name, receiver, args))
+    return *std::move(answered);
   const PluginCall call{game, receiver, args};
   const std::string_view n = name;
+
+  if (n == "getrecipecategory" || n == "getrecipesubcategory") return recipe_category(call, n);
+  if (n == "setrecipecategory" || n == "setrecipesubcategory") {
+    const std::optional<FormId> recipe = call.form(0), category = call.form(1);
+    if (recipe && category)
+      module_state(game).recipe_categories.insert_or_assign({*recipe, n.size() == 20 ? 1 : 0}, *category);
+    return num(0);
+  }
+  if (n == "getrecipeinputforms") {
+    const std::optional<FormId> recipe = call.form(0);
+    const snap::RecipeData* record = recipe ? recipe_of(game, *recipe) : nullptr;
+    std::vector<ScriptValue> inputs;
+    if (record != nullptr)
+      for (const auto& input : record->pairs_a) inputs.push_back(ScriptValue::ref(input.id));
+    return CommandResult{new_array_from_values_alt(game, std::move(inputs))};
+  }
+  if (n == "getidleanimpath") return idle_anim_path(call);
+  if (n == "setidleanimpath") {
+    if (const std::optional<FormId> idle = call.form(0)) set_field(game, *idle, "MODL", ScriptValue::str(call.text(1)));
+    return num(0);
+  }
+  if (n == "getputdownsound" || n == "setpickupsound" || n == "setputdownsound") return item_sound(call, n);
+  if (n == "isweaponranged") return is_weapon_ranged(call);
+  if (n == "getingestibleflag") {
+    const std::optional<FormId> item = call.form(0);
+    const std::optional<double> mask = call.number(1);
+    const std::optional<snap::IngestibleData> data = item ? ingestible_data(game, *item) : std::nullopt;
+    if (!data || !mask || !(*mask > 0 && *mask <= 4294967295.0) || std::trunc(*mask) != *mask) return num(0);
+    return num((data->flags & static_cast<std::uint32_t>(*mask)) != 0 ? 1 : 0);
+  }
+  if (n == "actorhasbaseflag" || n == "getactorbaseflagslow" || n == "setactorbaseflagslow")
+    return actor_base_flag_commands(call, n);
+  if (n == "getformoverrideindex" || n == "isformoverridden" || n == "getselfmodindex")
+    return load_order_commands(call, n);
 
   if (n == "isdllloaded") {
     const std::string plugin = ascii_lowercase(call.text(0));

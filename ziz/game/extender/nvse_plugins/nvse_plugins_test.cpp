@@ -5,7 +5,9 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/snap/game_data.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
@@ -24,8 +26,29 @@ ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
 constexpr FormId W1 = 0x00E00001, W2 = 0x00E00002, MISC = 0x00E00003, LIST = 0x00E00004, STATIC = 0x00E00005,
                  ARMOR = 0x00E00006, RACE = 0x00E00007, NPC = 0x00E00008;
 
+constexpr FormId RECIPE = 0x00E00010, CATEGORY = 0x00E00011, CATEGORY_B = 0x00E00012, IDLE = 0x00E00013,
+                 SOUND = 0x00E00014, DRINK = 0x00E00015;
+
 testing::DataParts plugin_parts() {
   testing::DataParts p;
+  p.set_type(RECIPE, "RCPE");
+  p.set_type(IDLE, "IDLE");
+  p.set_type(SOUND, "SOUN");
+  p.set_type(DRINK, "ALCH");
+  snap::RecipeData recipe;
+  recipe.form_a = CATEGORY;
+  recipe.pairs_a = {{MISC, 3}, {W1, 1}};
+  p.data.recipes[RECIPE] = recipe;
+  snap::IdleData idle;
+  idle.animation_file = "idles\\wave.kf";
+  p.data.idles[IDLE] = idle;
+  p.data.weapon_skills[W1] = 38;  // melee weapons
+  p.data.weapon_skills[W2] = 41;
+  snap::IngestibleData drink;
+  drink.flags = 4;
+  p.data.ingestibles[DRINK] = drink;
+  p.data.plugin_names = {"A.esm", "b.esp", "C.esp"};
+  p.data.byte_lists[W2] = {1, 2};
   p.set_type(W1, "WEAP");
   p.set_type(W2, "WEAP");
   p.set_type(MISC, "MISC");
@@ -138,6 +161,79 @@ TEST_F(PluginGame, FormListsSortingAndUniqueItems) {
   run("toggleitemunique", {r(W2)});
   EXPECT_EQ(run("isitemunique", {r(W2)}), num(0));
   EXPECT_EQ(run("isitemunique", {r(W1)}), num(1));
+}
+
+TEST_F(PluginGame, RecipesIdlePathsSoundsAndFlags) {
+  set_form_field(g.game.field_edits, NPC, "ACBS/flags", ScriptValue::num(0x12340008));
+  const Step steps[] = {
+      {"getrecipecategory", {r(RECIPE)}, ref(CATEGORY)},
+      {"getrecipesubcategory", {r(RECIPE)}, ref(0)},
+      {"setrecipesubcategory", {r(RECIPE), r(CATEGORY_B)}, num(0)},
+      {"getrecipesubcategory", {r(RECIPE)}, ref(CATEGORY_B)},
+      {"getrecipecategory", {r(RECIPE)}, ref(CATEGORY)},
+      {"setrecipecategory", {r(RECIPE), n(0)}, num(0)},  // no category: unchanged
+      {"getrecipecategory", {r(RECIPE)}, ref(CATEGORY)},
+      {"getrecipeinputforms", {r(MISC)}, CommandResult{ScriptValue::array(0)}},
+      {"getidleanimpath", {r(IDLE)}, CommandResult{s("idles\\wave.kf")}},
+      {"setidleanimpath", {r(IDLE), s("idles\\bow.kf")}, num(0)},
+      {"getidleanimpath", {r(IDLE)}, CommandResult{s("idles\\bow.kf")}},
+      {"setidleanimpath", {r(MISC), n(4)}, num(0)},  // not a text: the empty path
+      {"getidleanimpath", {r(MISC)}, CommandResult{s("")}},
+      {"getidleanimpath", {n(0)}, CommandResult{s("")}},
+      {"setputdownsound", {r(W1), r(SOUND)}, num(0)},
+      {"getputdownsound", {r(W1)}, ref(SOUND)},
+      {"setpickupsound", {r(MISC), r(SOUND)}, num(0)},
+      {"setputdownsound", {r(MISC), r(STATIC)}, num(0)},  // not a sound
+      {"getputdownsound", {r(MISC)}, ref(0)},
+      {"isweaponranged", {r(W1)}, num(0)},
+      {"isweaponranged", {r(W2)}, num(1)},
+      {"isweaponranged", {r(MISC)}, num(0)},
+      {"isweaponranged", {}, num(0)},
+      {"getingestibleflag", {r(DRINK), n(4)}, num(1)},
+      {"getingestibleflag", {r(DRINK), n(6)}, num(1)},
+      {"getingestibleflag", {r(DRINK), n(2)}, num(0)},
+      {"getingestibleflag", {r(DRINK), n(4.5)}, num(0)},
+      {"getingestibleflag", {r(DRINK), n(-4)}, num(0)},
+      {"actorhasbaseflag", {n(3), r(NPC)}, num(1)},
+      {"actorhasbaseflag", {n(2), r(NPC)}, num(0)},
+      {"actorhasbaseflag", {}, num(0)},  // bit -1
+      {"getactorbaseflagslow", {r(NPC)}, num(0x0008)},
+      {"setactorbaseflagslow", {n(0xFFFF1), r(NPC)}, num(0)},
+      {"getactorbaseflagslow", {r(NPC)}, num(0xFFF1)},
+      {"getformoverrideindex", {r(W2)}, num(2)},
+      {"getformoverrideindex", {r(0x02000005)}, num(0)},  // known to nothing
+      {"getformoverrideindex", {n(0xFE000010)}, num(255)},
+      {"getselfmodindex", {}, num(0)},
+      {"isformoverridden", {r(W2)}, num(0)},  // no plugin of its own
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(run(step.name, step.args), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
+  EXPECT_EQ(elements(run("getrecipeinputforms", {r(RECIPE)})), (std::vector<ScriptValue>{r(MISC), r(W1)}));
+  EXPECT_EQ(get_form_field(g.game, MISC, "YNAM", ""), r(SOUND));
+  EXPECT_FALSE(get_form_field(g.game, W1, "ZNAM", "").has_value());  // a weapon keeps it by slot
+  // The upper half of the flags stays; the override and the record edit agree.
+  EXPECT_EQ(g.game.base_flags_overrides.at(NPC), 0x1234FFF1u);
+  EXPECT_EQ(get_form_field(g.game, NPC, "ACBS", "flags"), n(0x1234FFF1));
+
+  // The running script's plugin, as a host names it, against the plugins that change a form.
+  module_state(g.game).own_plugin = "B.ESP";
+  EXPECT_EQ(run("getselfmodindex"), num(1));
+  EXPECT_EQ(run("isformoverridden", {r(W2)}), num(1));
+  EXPECT_EQ(run("isformoverridden", {r(W1)}), num(0));  // defined by one plugin only
+  module_state(g.game).own_plugin = "C.esp";
+  EXPECT_EQ(run("isformoverridden", {r(W2)}), num(0));
+}
+
+TEST_F(PluginGame, EveryNameOfTheTableIsTaken) {
+  EXPECT_EQ(NVSE_PLUGINS_NAMES.size(), 72u);
+  for (std::string_view name : NVSE_PLUGINS_NAMES) {
+    const CommandResult c = nvse_plugins_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, {});
+    EXPECT_TRUE(std::holds_alternative<ScriptValue>(c.v)) << name;
+  }
+  for (std::string_view other : {"isaimin", "getrecipecategoryx", "stopidles", "setjohnnyonstartquesteventhandlerx"})
+    EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
+        nvse_plugins_commands(g.game, CommandContext{}, other, false, 0, std::nullopt, {}).v))
+        << other;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -22,6 +23,8 @@
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_keys.hpp"
+#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -240,6 +243,25 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
   }
 
   // Commands that hand on to another.
+  if (n == "getcellregions") {
+    const std::optional<FormId> cell = value_form_id(arg(args, 0));
+    std::vector<ScriptValue> regions;
+    if (cell && !cell_is_interior(game, *cell))
+      for (const FormId region : cell_regions(game, *cell)) regions.push_back(ScriptValue::ref(region));
+    return CommandResult{new_array_from_values(game, std::move(regions))};
+  }
+  if (n == "ttw_getplugins") {
+    // The load order's names beside the version numbers kept for them (32-bit floats).
+    const std::vector<std::string>& names = game.data.plugin_names;
+    const std::vector<std::uint32_t>& versions = game.data.raw32_list;
+    std::vector<ScriptValue> plugins;
+    for (std::size_t i = 0; i < std::min(names.size(), versions.size()); ++i) {
+      std::vector<ScriptValue> entry{ScriptValue::str(names[i]),
+                                     ScriptValue::num(std::bit_cast<float>(versions[i])), ScriptValue::str("")};
+      plugins.push_back(new_array_from_values(game, std::move(entry)));
+    }
+    return CommandResult{new_array_from_values(game, std::move(plugins))};
+  }
   if (n == "getquestfailedalt")
     return call_function_by_name(game, context, "getquestfailed", receiver.has_value(), receiver.value_or(0), args);
   if (n == "getselecteditembaseref") {

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <bit>
 #include <random>
 
 #include "testing/data_fixture.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
@@ -32,6 +34,7 @@ constexpr FormId ITEM = 0x01000ABC, WEAPON = 0x00D00001, NAMED = 0x00D00002;
 testing::DataParts small_parts() {
   testing::DataParts p;
   p.data.plugin_names = {"FalloutNV.esm", "Extra.esp"};
+  p.data.raw32_list = {std::bit_cast<std::uint32_t>(1.5f)};  // the plugins' version numbers
   p.set_type(ITEM, "MISC");
   p.set_type(WEAPON, "WEAP");
   p.set_type(NAMED, "MISC");
@@ -116,6 +119,37 @@ TEST_F(SmallGame, SwitchesTablesAndFixedAnswers) {
   EXPECT_EQ(run("stewval", {s("bCritChanceIgnoresFireRate:Tweaks")}), num(1));
   run("setfovratio", {n(80), n(3)});
   EXPECT_EQ(module_state(game).fov_ratio, (std::pair<double, double>{80, 1}));
+}
+
+TEST_F(SmallGame, PluginsAndCellRegions) {
+  Game& game = g.game;
+  // One version number fewer than plugins: the list is as long as the shorter.
+  const std::vector<ScriptValue> plugins = elements(run("ttw_getplugins"));
+  ASSERT_EQ(plugins.size(), 1u);
+  EXPECT_EQ(elements(CommandResult{plugins[0]}), (std::vector<ScriptValue>{s("FalloutNV.esm"), n(1.5), s("")}));
+
+  constexpr FormId OUTSIDE = 0x00D00010, INSIDE = 0x00D00011, REGION_A = 0x00D00012, REGION_B = 0x00D00013;
+  game.cell_region_overrides[OUTSIDE] = {REGION_B, REGION_A};
+  game.cell_region_overrides[INSIDE] = {REGION_A};
+  set_form_field(game.field_edits, INSIDE, "DATA/", n(3));
+  EXPECT_EQ(elements(run("getcellregions", {r_(OUTSIDE)})), (std::vector<ScriptValue>{r_(REGION_B), r_(REGION_A)}));
+  EXPECT_EQ(elements(run("getcellregions", {n(OUTSIDE)})), (std::vector<ScriptValue>{r_(REGION_B), r_(REGION_A)}));
+  const CommandResult inside = run("getcellregions", {r_(INSIDE)});
+  ASSERT_TRUE(std::get<ScriptValue>(inside.v).is_array());  // an empty array, not none
+  EXPECT_TRUE(elements(inside).empty());
+  EXPECT_TRUE(elements(run("getcellregions", {s("x")})).empty());
+}
+
+TEST_F(SmallGame, EveryNameOfTheTableIsTaken) {
+  // The table's names beside the two sorting-trait names; the UI typewriter
+  // and the alternative key test are not built yet.
+  EXPECT_EQ(NVSE_SMALL_NAMES.size(), 44u);
+  for (std::string_view name : NVSE_SMALL_NAMES) {
+    if (name == "getquestfailedalt") continue;  // it answers as the command it asks
+    EXPECT_TRUE(std::holds_alternative<ScriptValue>(
+        nvse_small_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, {}).v))
+        << name;
+  }
 }
 
 TEST(SmallCommands, CameraFovFromTheIniTexts) {

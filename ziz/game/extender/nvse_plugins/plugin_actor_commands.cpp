@@ -1,0 +1,313 @@
+#include "ziz/game/extender/nvse_plugins/plugin_actor_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/anim/idle_requests.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/game_state_ops.hpp"
+#include "ziz/game/extender/jip_shared/location_names.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/weight.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr FormId PLAYER = 0x14;
+constexpr std::uint16_t CARRY_WEIGHT = 13;
+// A quest filter of 0x3B stands for no filter.
+constexpr FormId NO_QUEST_FILTER = 0x3B;
+constexpr FormId TEMP_REF_FIRST = 0xFE400000u, TEMP_REF_END = 0xFE7E0000u;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+std::optional<double> number(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return n->value;
+}
+std::optional<std::int64_t> whole(Args args, std::size_t i) {
+  const std::optional<double> x = number(args, i);
+  if (!x) return std::nullopt;
+  return saturate_cast<std::int64_t>(*x);
+}
+std::uint16_t code_of(double x) {
+  return static_cast<std::uint16_t>(std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 65535.0));
+}
+
+double value_or_zero(const Result<double>& r) { return r ? *r : 0.0; }
+
+// ---- idles and animation state ----
+
+CommandResult is_anim_playing_ex(const Game& game, FormId actor, Args args) {
+  const ExtenderModuleState* side = module_state_if(game);
+  if (side == nullptr) return num(0);
+  const auto found = side->actor_anims.find(actor);
+  if (found == side->actor_anims.end()) return num(0);
+  const ActorAnimState& anim = found->second;
+  const auto begins = [&](std::string_view prefix) {
+    return anim.movement_anim && anim.movement_anim->size() >= 4 && anim.movement_anim->starts_with(prefix);
+  };
+  bool filter = true;
+  if (const std::optional<std::int64_t> f = whole(args, 2)) {
+    if ((*f & 1) != 0) filter = begins("Fast") && (*f & 6) == 0;
+    else if ((*f & 2) != 0) filter = false;
+    else if ((*f & 4) != 0) filter = begins("Turn");
+  }
+  const std::int64_t category = whole(args, 0).value_or(-1);
+  const std::int64_t sub = whole(args, 1).value_or(0);
+  const std::uint8_t kind = anim.movement_kind;
+  bool playing = false;
+  switch (category) {
+    case 1: playing = kind == 0 || sub == 0; break;
+    case 2:
+      if (sub == 0) playing = (kind != 0 || begins("Jump")) && filter;
+      else if (sub == 5) playing = begins("Jump");
+      else playing = filter && kind != 0 && kind == std::clamp<std::int64_t>(sub, 0, 4);
+      break;
+    case 3: playing = anim.action == 2 || anim.action == 3 || anim.action == 4; break;
+    case 4: playing = anim.action == 9 || anim.action == 13; break;
+    default: break;
+  }
+  return num(playing ? 1 : 0);
+}
+
+CommandResult idle_command(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
+  if (name == "getplayedidle") {
+    const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
+    return ref(entry != nullptr ? entry->playing_idle.value_or(0) : 0);
+  }
+  if (!receiver) return num(0);
+  if (name == "forceplayidle") {
+    const std::optional<FormId> idle = arg_form_id(args, 0);
+    if (!idle) return num(0);
+    const std::optional<std::int64_t> mode = whole(args, 1);
+    const std::uint8_t mode_byte = mode == 1 ? 0 : mode == 2 ? 1 : 2;
+    if (request_idle(game, *receiver, *idle, 0, mode_byte)) actor_entry_mut(game, *receiver).playing_idle = *idle;
+    return num(0);
+  }
+  ExtenderModuleState& side = module_state(game);
+  const std::optional<std::int64_t> mode = name == "forcestopidle" ? whole(args, 0) : std::nullopt;
+  if (mode == 1 || mode == 2)
+    side.forced_stop_idle_requests.emplace_back(*receiver, static_cast<std::uint8_t>(*mode - 1));
+  else
+    side.stop_idle_requests.push_back(*receiver);
+  return num(0);
+}
+
+// ---- the player ----
+
+CommandResult set_always_run(Game& game, Args args) {
+  const std::optional<double> first = number(args, 0);
+  const std::uint8_t on = !first || *first != 0 ? 1 : 0;
+  ExtenderModuleState& side = module_state(game);
+  side.always_run = {on, on};
+  if (const std::optional<double> second = number(args, 1); second && *second != 0) {
+    PackedRefRecord& packed = side.packed_refs[PLAYER];
+    for (const unsigned byte : {1u, 3u}) {
+      packed.word &= ~(0xFFu << (8 * byte));
+      packed.word |= std::uint32_t{on} << (8 * byte);
+    }
+  }
+  return num(1);
+}
+
+CommandResult thresholded_value(Game& game, FormId actor, Args args) {
+  if (args.empty()) return num(0);
+  std::uint16_t code = 0;
+  if (const auto* n = args[0].as_num()) {
+    code = code_of(n->value);
+  } else if (const auto* s = args[0].as_str()) {
+    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    if (!parsed) return num(0);
+    code = *parsed;
+  } else {
+    return num(0);
+  }
+  const double value = value_or_zero(actor_value(game, actor, code));
+  if (code >= 5 && code <= 11) return num(std::clamp(value, 1.0, 10.0));
+  if (code >= 32 && code <= 45) return num(std::clamp(value, 0.0, 100.0));
+  return num(value);
+}
+
+// ---- inventory ----
+
+CommandResult base_item_count(Game& game, std::optional<FormId> receiver, Args args) {
+  const FormId item = arg_form_id(args, 0).value_or(0);
+  std::optional<FormId> container = arg_form_id(args, 1);
+  if (!container) container = receiver;
+  if (!container) return num(0);
+  const FormId base = resolve_form_id(game, *container).value_or(*container);
+  const std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(game.sim, base);
+  double total = 0;
+  if (entries)
+    for (const sim::ItemEntry& e : *entries)
+      if (e.item == item) total += e.count;
+  return num(total);
+}
+
+CommandResult equipped_data(Game& game, const CommandContext& context, FormId actor, Args args) {
+  const CommandResult object = call_function_by_name(game, context, "getequippedobject", true, actor, args);
+  const auto* value = std::get_if<ScriptValue>(&object.v);
+  const ScriptValue::Ref* item = value != nullptr ? value->as_ref() : nullptr;
+  if (item == nullptr || item->id == 0) return num(0);
+  const std::optional<ScriptValue> field = get_form_field(game, item->id, "DATA", "health");
+  const double health = field ? value_as_number(*field).value_or(0) : 0;
+  std::optional<EquippedStack> stack;
+  if (const auto inventory = sim::inventory_mut(game.sim, actor)) stack = equipped_stack_info(**inventory, item->id);
+  std::vector<ScriptValue> out{ScriptValue::ref(item->id), ScriptValue::num(stack ? health * stack->condition : health),
+                               ScriptValue::num(stack ? stack->mods : 0)};
+  return CommandResult{new_array_from_values(game, std::move(out))};
+}
+
+// A temporary inventory reference stands for one item in its owner's inventory.
+CommandResult no_unequip(const Game& game, std::optional<FormId> receiver) {
+  if (!receiver || *receiver < TEMP_REF_FIRST || *receiver >= TEMP_REF_END) return num(0);
+  const std::size_t slot = *receiver - TEMP_REF_FIRST;
+  if (slot >= game.temp_inventory_refs.size()) return num(0);
+  const auto [owner, item] = game.temp_inventory_refs[slot];
+  const sim::RefState* live = game.sim.live_ref(owner);
+  if (live == nullptr || !live->inventory || !live->inventory->items.contains(item)) return num(0);
+  const auto lock = live->equip_locks.find(item);
+  return num(lock != live->equip_locks.end() && lock->second == sim::EquipLock::NoUnequip ? 1 : 0);
+}
+
+// ---- map markers ----
+
+CommandResult marker_command(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
+  const FormId marker = receiver.value_or(0);
+  if (name == "getmapmarkername") {
+    auto edited = game.map_marker_names.find(marker);
+    const std::string* given = edited != game.map_marker_names.end() ? &edited->second : nullptr;
+    return CommandResult{ScriptValue::str(map_marker_name(given, data_marker_names(game.data), marker).value_or(""))};
+  }
+  if (name == "getmapmarkerrep") {
+    if (const ExtenderModuleState* side = module_state_if(game)) {
+      if (auto it = side->marker_reputations.find(marker); it != side->marker_reputations.end())
+        return ref(it->second.first != 0 ? it->second.second : 0);
+    }
+    const snap::PlacedRef* placed =
+        game.sim.world_data != nullptr ? sim::placed_ref(*game.sim.world_data, marker) : nullptr;
+    return ref(placed != nullptr ? placed->extras->map_marker_rep.value_or(0u) : 0);
+  }
+  if (!receiver) return num(0);
+  if (name == "setmapmarkername") {
+    const ScriptValue::Str* text = !args.empty() ? args[0].as_str() : nullptr;
+    game.map_marker_names.insert_or_assign(marker, text != nullptr ? text->text : std::string());
+    return num(0);
+  }
+  if (args.empty()) {
+    module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{0, 0});
+    return num(0);
+  }
+  const std::optional<FormId> reputation = arg_form_id(args, 0);
+  if (!reputation || record_type(game.data, *reputation) != "REPU") return num(0);
+  module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{1, *reputation});
+  return num(0);
+}
+
+// ---- handler registrations ----
+
+// Registering again replaces the entry of the same handler and filter;
+// a first argument of 0 only removes it.
+CommandResult quest_handler(Game& game, std::uint8_t kind, Args args) {
+  if (args.size() < 2) return num(0);
+  const ScriptValue& handler = args[1];
+  std::optional<FormId> filter = args.size() >= 4 ? arg_form_id(args, 3) : std::nullopt;
+  if (filter == NO_QUEST_FILTER) filter.reset();
+  const auto filter_of = [](const JgHandler& h) -> std::optional<FormId> {
+    if (h.filters.empty() || !h.filters[0] || !h.filters[0]->as_ref()) return std::nullopt;
+    return h.filters[0]->as_ref()->id;
+  };
+  std::erase_if(game.jg_quest_handlers, [&](const JgHandler& h) {
+    return h.kind == kind && h.callable == handler && filter_of(h) == filter;
+  });
+  const ScriptValue::Num* first = args[0].as_num();
+  if (first != nullptr && first->value == 0) return num(0);
+  JgHandler entry{{}, handler, 0, kind};
+  if (filter) entry.filters.emplace_back(ScriptValue::ref(*filter));
+  game.jg_quest_handlers.push_back(std::move(entry));
+  return num(0);
+}
+
+CommandResult actor_value_handler(Game& game, Args args) {
+  if (args.size() < 2) return num(0);
+  const ScriptValue& handler = args[1];
+  const bool exact = args.size() >= 3 && (whole(args, 2).value_or(0) & 1) != 0;
+  std::optional<std::uint16_t> code;
+  if (args.size() >= 4)
+    if (const std::optional<double> x = value_as_number(args[3]); x && *x >= 0) code = code_of(*x);
+  std::erase_if(game.jg_actor_value_handlers, [&](const JgActorValueHandler& h) {
+    return h.callable == handler && h.actor_value == code;
+  });
+  const ScriptValue::Num* first = args[0].as_num();
+  if (first != nullptr && first->value == 0) return num(0);
+  game.jg_actor_value_handlers.push_back(JgActorValueHandler{handler, code, exact});
+  return num(0);
+}
+
+}  // namespace
+
+std::optional<CommandResult> plugin_actor_command(Game& game, const CommandContext& context, std::string_view name,
+                                                  std::optional<FormId> receiver, Args args) {
+  const FormId actor = receiver.value_or(PLAYER);
+  if (name == "stopidle" || name == "forcestopidle" || name == "forceplayidle" || name == "getplayedidle")
+    return idle_command(game, name, receiver, args);
+  if (name == "isanimplayingex") return is_anim_playing_ex(game, actor, args);
+  if (name == "isaiming" || name == "isblockingoraiming")
+    return num(!receiver || *receiver == PLAYER ? static_cast<std::int8_t>(game.player_aiming) : 0);
+  if (name == "setalwaysrun") return set_always_run(game, args);
+  if (name == "getalwaysrun") {
+    const ExtenderModuleState* side = module_state_if(game);
+    return num(side != nullptr ? side->always_run[0] : 0);
+  }
+  if (name == "rewardxpexact") {
+    const double amount = number(args, 0).value_or(0);
+    game.player.xp += std::isnan(amount) ? 0.0 : std::trunc(amount);
+    return num(0);
+  }
+  if (name == "hasperkrank") {
+    if (receiver && *receiver != PLAYER) return num(0);
+    const auto rank = game.player.perks.find(arg_form_id(args, 0).value_or(0));
+    return num(rank != game.player.perks.end() ? rank->second : 0);
+  }
+  if (name == "getisplayeroverencumbered") {
+    const sim::SimResult<double> carried = sim::inventory_weight(game.sim, PLAYER);
+    const double capacity = value_or_zero(actor_value(game, PLAYER, CARRY_WEIGHT));
+    return num(capacity < (carried ? *carried : 0.0) ? 1 : 0);
+  }
+  if (name == "getactorvaluealt")
+    return num(value_or_zero(actor_value(game, actor, code_of(number(args, 0).value_or(0)))));
+  if (name == "getthresholdedactorvalue") return thresholded_value(game, actor, args);
+  if (name == "basegetitemcount") return base_item_count(game, receiver, args);
+  if (name == "getequippeddata") return equipped_data(game, context, actor, args);
+  if (name == "getnounequip") return no_unequip(game, receiver);
+  if (name == "getmapmarkername" || name == "setmapmarkername" || name == "getmapmarkerrep" ||
+      name == "setmapmarkerrep")
+    return marker_command(game, name, receiver, args);
+  if (name == "setjohnnyonstartquesteventhandler") return quest_handler(game, 1, args);
+  if (name == "setjohnnyonstopquesteventhandler") return quest_handler(game, 0, args);
+  if (name == "setonactorvaluechangeeventhandler") return actor_value_handler(game, args);
+  return std::nullopt;
+}
+
+}  // namespace ziz::game
