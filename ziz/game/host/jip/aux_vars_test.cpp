@@ -58,6 +58,24 @@ TEST_F(AuxVars, NamesAreQualifiedByTheWritingUnitUnlessPublic) {
   EXPECT_EQ(vars_of(sample::ROCK_REF, true).size(), 1u);  // "*" names are temporary
 }
 
+// The extender's condition on an auxiliary variable reads the value of the
+// plugin whose script asks.
+TEST_F(AuxVars, TheConditionReadsTheCallingPluginsOwnValue) {
+  HostRun a(game);
+  HostRun b(game, testing::host_unit("Other.esp"));
+  HostRun console(game, testing::host_unit("console"));
+  call(a, "AuxiliaryVariableSetFloat", {x::str("Mood"), x::num(1), x::num(0), rock()});
+  call(b, "AuxiliaryVariableSetFloat", {x::str("Mood"), x::num(2), x::num(0), rock()});
+  constexpr std::uint32_t QUEST = 0x00E20001, NAME = 0x7001;
+  game.arrays.strings[NAME] = "MOOD";
+  game.instances[InstanceOwner::quest(QUEST)].vars[0] = ScriptVarValue::num(NAME);
+  for (HostRun* run : {&a, &b, &console}) run->host.self_reference = sample::ROCK_REF;
+  const std::vector<XExpr> args{x::num(QUEST), x::num(0)};
+  EXPECT_EQ(call(a, "AuxVarGetFltCond", args), ScriptValue::num(1));
+  EXPECT_EQ(call(b, "AuxVarGetFltCond", args), ScriptValue::num(2));
+  EXPECT_EQ(call(console, "AuxVarGetFltCond", args), ScriptValue::num(0));  // keyless: no bare "mood"
+}
+
 TEST_F(AuxVars, LongNamesShareTheirFirst79Characters) {
   HostRun run(game);
   const std::string base(79, 'n');
