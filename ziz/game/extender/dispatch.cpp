@@ -7,6 +7,7 @@
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
@@ -100,7 +101,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(43, "ammo_impact_commands"),
     pending(44, "nvse_jip8_commands"),
     pending(45, "cursor_volume_commands"),
-    pending(46, "jip_quest_perk_commands"),
+    {46, "jip_quest_perk_commands", jip_quest_perk_commands},
     {47, "nvse_jip14_commands", nvse_jip14_commands},
     pending(48, "actor_detail_commands"),
     {49, "nvse_jip13_commands", nvse_jip13_commands},
@@ -168,6 +169,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
+    {46, JIP_QUEST_PERK_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -83,6 +84,9 @@ struct ExtenderModuleState {
   std::optional<FormId> outgoing_weather;
   std::vector<std::pair<std::string, script::ScriptValue>> tile_scripts;
   std::vector<TypewriterEntry> typewriters;
+
+  // The quest, clone, form-query and key command modules.
+  CoreCommandTables core;
 };
 
 // The game's module state, made when missing; the second is none until then.
