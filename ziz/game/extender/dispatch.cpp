@@ -6,7 +6,9 @@
 #include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
+#include "ziz/game/extender/form_queries/form_queries.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/input/input_commands.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
@@ -60,7 +62,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {2, "grabbed_ref_merchant_commands", grabbed_ref_merchant_commands},
     {3, "casino_winnings_commands", casino_winnings_commands},
     {4, "deferred_call_commands", deferred_call_commands},
-    pending(5, "input_forward_commands"),
+    {5, "input_forward_commands", input_forward_commands},
     {6, "hardcore_tracking_commands", hardcore_tracking_commands},
     pending(7, "project_ui_tile_commands"),
     {8, "nvse_lutana_commands", nvse_lutana_commands},
@@ -73,7 +75,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(15, "clone_local_data_commands"),
     pending(16, "note_commands"),
     pending(17, "nvse_nx_commands"),
-    pending(18, "form_query_commands"),
+    {18, "form_query_commands", form_query_commands},
     pending(19, "inventory_ref_commands"),
     pending(20, "item_ref_commands"),
     pending(21, "editor_id_commands"),
@@ -164,9 +166,11 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {2, GRABBED_REF_MERCHANT_NAMES, {}},
     {3, CASINO_WINNINGS_NAMES, {}},
     {4, DEFERRED_CALL_NAMES, {}},
+    {5, INPUT_COMMAND_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
+    {18, FORM_QUERY_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {46, JIP_QUEST_PERK_NAMES, {}},
