@@ -9,6 +9,7 @@
 #include "ziz/game/extender/form_queries/form_queries.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/input/input_commands.hpp"
+#include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
@@ -76,7 +77,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(16, "note_commands"),
     pending(17, "nvse_nx_commands"),
     {18, "form_query_commands", form_query_commands},
-    pending(19, "inventory_ref_commands"),
+    {19, "inventory_ref_commands", inventory_ref_commands},
     pending(20, "item_ref_commands"),
     pending(21, "editor_id_commands"),
     {22, "nvse_other_commands", nvse_other_commands},
@@ -171,6 +172,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {8, NVSE_LUTANA_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {18, FORM_QUERY_NAMES, {}},
+    {19, INVENTORY_REF_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {46, JIP_QUEST_PERK_NAMES, {}},
