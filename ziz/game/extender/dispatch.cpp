@@ -4,6 +4,7 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/form_queries/form_queries.hpp"
@@ -73,7 +74,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(12, "nvse_json_commands"),
     {13, "nvse_refs_commands", nvse_refs_commands},
     pending(14, "nvse_misc_commands"),
-    pending(15, "clone_local_data_commands"),
+    {15, "clone_local_data_commands", clone_local_data_commands},
     pending(16, "note_commands"),
     pending(17, "nvse_nx_commands"),
     {18, "form_query_commands", form_query_commands},
@@ -171,6 +172,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
+    {15, CLONE_LOCAL_DATA_NAMES, {}},
     {18, FORM_QUERY_NAMES, {}},
     {19, INVENTORY_REF_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
