@@ -49,12 +49,17 @@ struct CloneGame : ::testing::Test {
   }
 };
 
-TEST_F(CloneGame, ClonesTakeTheNextFreeIdOfTheirRange) {
+TEST(Clones, ClonesTakeTheNextFreeIdOfTheirRange) {
+  testing::DataParts p = parts();
+  p.set_type(0xFE000002, "MISC");  // an id the game data already uses
+  testing::DataGame g{p};
+  Game& game = g.game;
+  const auto run = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  };
   EXPECT_EQ(run("tempcloneform", {r(GUN)}), ref(0xFE000001));
   EXPECT_EQ(game.clone_sequence_floor, 1u);
-  // An id the game data already uses is skipped, and counted.
-  game.data.record_types.find(GUN);
-  const_cast<snap::GameData&>(game.data).record_types.insert_or_assign(0xFE000002, testing::sig("MISC"));
+  // The id in use is skipped, and counted.
   EXPECT_EQ(run("tempcloneform", {r(GUN)}), ref(0xFE000003));
   EXPECT_EQ(game.clone_sequence_floor, 3u);
   EXPECT_EQ(run("tempcloneform", {r(GUN), n(1)}), ref(0x00FE0001 + 3));

@@ -204,8 +204,9 @@ CommandResult is_control(Game& game, Args args) {
   if (n == nullptr) return number(0);
   const std::int64_t k = saturate_cast<std::int64_t>(n->value);
   if (k < 0 || k > 0xFFFF) return number(0);
+  static const KeyState no_keys;
   const ExtenderModuleState* state = module_state_if(game);
-  const KeyState keys = state != nullptr ? state->core.keys : KeyState{};
+  const KeyState& keys = state != nullptr ? state->core.keys : no_keys;
   int bits = 0;
   for (std::size_t c = 0; c < CONTROL_COUNT && bits == 0; ++c)
     for (std::uint16_t key : control_keys(keys, c))
