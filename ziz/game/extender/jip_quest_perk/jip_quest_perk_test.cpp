@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
+#include "testing/runs_fixture.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -367,6 +369,45 @@ TEST_F(JipQuestGame, BatchScriptsRunWhenTheyCompile) {
   run("writestringtofile", {s("good.txt"), n(0), s("set BatchRuns to BatchRuns + 3\n")});
   EXPECT_EQ(run("runbatchscript", {s("good.txt")}), num(1));
   EXPECT_EQ(sim::global_value(game.sim, BATCH_GLOBAL).value_or(-1), 3.0);
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+constexpr FormId HIT_SCRIPT = 0x5300;
+
+// A rock whose script counts its OnHit blocks in RunsA.
+TEST(JipFakeEvents, AFakedEventRunsABlockThatRealEventsNoLongerReach) {
+  auto cooked = testing::cooked_game_with_scripts(
+      {{HIT_SCRIPT, "HitCounter", "scn HitCounter\nBegin GameMode\n  set RunsA to RunsA + 1\nEnd\n"}},
+      [](snap::GameData& data) {
+        data.scripts[data.script_index.at(HIT_SCRIPT)].body.blocks[0].event = BLOCK_ON_HIT;
+        data.u32_by_u32_34[testing::sample::ROCK] = HIT_SCRIPT;
+        data.script_library.block_names[BLOCK_ON_HIT] = "OnHit";
+        data.script_library.block_names[BLOCK_ON_ACTIVATE] = "OnActivate";
+      });
+  Game game = cooked->new_game();
+  const auto runs = [&] { return sim::global_value(game.sim, testing::runs_sample::RUNS_A).value_or(-1); };
+  const auto run = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  };
+  using testing::sample::ROCK_REF;
+  EXPECT_EQ(run("fakescriptevent", {s("onhit")}, ROCK_REF), num(1));
+  EXPECT_EQ(runs(), 1);
+  run("setscripteventdisabled", {r(testing::sample::ROCK), s("OnHit"), n(1)}, std::nullopt);
+  EXPECT_FALSE(run_ref_block(game, ROCK_REF, BLOCK_ON_HIT, BlockArg::none(), false, 0));
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(run("fakescriptevent", {s("OnHit")}, ROCK_REF), num(1));
+  EXPECT_EQ(runs(), 2);
+  EXPECT_FALSE(game.force_blocks);
+  // OnActivate (type 2) is never faked; a script without the block runs nothing.
+  EXPECT_EQ(run("fakescriptevent", {s("OnActivate")}, ROCK_REF), num(0));
+  EXPECT_EQ(run("fakescriptevent", {s("OnHit")}, std::nullopt), num(0));
+  EXPECT_EQ(run("fakescriptevent", {s("OnHit")}, testing::sample::CHEST_REF), num(0));
+  EXPECT_EQ(runs(), 2);
 }
 
 }  // namespace
