@@ -133,7 +133,8 @@ CommandResult active_factions(Game& game, FormId actor, bool ranks) {
   std::reverse(ids.begin(), ids.end());
   if (!ranks) return refs(game, ids);
   std::vector<double> values;
-  for (FormId f : ids) values.push_back(faction_rank_of(game, actor, f));
+  // Any negative rank is no membership.
+  for (FormId f : ids) values.push_back(std::max(faction_rank_of(game, actor, f), -1));
   return numbers(game, values);
 }
 

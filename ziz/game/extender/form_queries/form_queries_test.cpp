@@ -90,6 +90,14 @@ TEST_F(FormQueryGame, BaseFactionsAreListedLastFirstThroughTemplates) {
   EXPECT_TRUE(array(run("getbasefactions", {r(PISTOL)})).empty());
 }
 
+TEST_F(FormQueryGame, LiveFactionsAreListedLastFirst) {
+  EXPECT_EQ(array(run("getactivefactions", {}, RAIDER_REF)), (std::vector<ScriptValue>{r(FACTION_B), r(FACTION_A)}));
+  EXPECT_EQ(array(run("getactiveranks", {r(RAIDER_REF)})), (std::vector<ScriptValue>{n(2), n(0)}));
+  game.extra[RAIDER_REF].factions[FACTION_A] = -1;  // left the faction
+  EXPECT_EQ(array(run("getactivefactions", {}, RAIDER_REF)), std::vector<ScriptValue>{r(FACTION_B)});
+  EXPECT_EQ(array(run("getbasefactions", {}, RAIDER_REF)), (std::vector<ScriptValue>{r(FACTION_B), r(FACTION_A)}));
+}
+
 TEST_F(FormQueryGame, RaceAndClassNamesAndRaceLists) {
   EXPECT_EQ(run("getracename", {}, RAIDER_REF), CommandResult{ScriptValue::str("Ghoul")});
   EXPECT_EQ(run("getnameofclass", {r(RAIDER)}), CommandResult{ScriptValue::str("Scavenger")});
