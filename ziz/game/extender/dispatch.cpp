@@ -4,9 +4,14 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
+#include "ziz/game/extender/form_queries/form_queries.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/input/input_commands.hpp"
+#include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
@@ -59,7 +64,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {2, "grabbed_ref_merchant_commands", grabbed_ref_merchant_commands},
     {3, "casino_winnings_commands", casino_winnings_commands},
     {4, "deferred_call_commands", deferred_call_commands},
-    pending(5, "input_forward_commands"),
+    {5, "input_forward_commands", input_forward_commands},
     {6, "hardcore_tracking_commands", hardcore_tracking_commands},
     pending(7, "project_ui_tile_commands"),
     {8, "nvse_lutana_commands", nvse_lutana_commands},
@@ -69,11 +74,11 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(12, "nvse_json_commands"),
     {13, "nvse_refs_commands", nvse_refs_commands},
     pending(14, "nvse_misc_commands"),
-    pending(15, "clone_local_data_commands"),
+    {15, "clone_local_data_commands", clone_local_data_commands},
     pending(16, "note_commands"),
     pending(17, "nvse_nx_commands"),
-    pending(18, "form_query_commands"),
-    pending(19, "inventory_ref_commands"),
+    {18, "form_query_commands", form_query_commands},
+    {19, "inventory_ref_commands", inventory_ref_commands},
     pending(20, "item_ref_commands"),
     pending(21, "editor_id_commands"),
     {22, "nvse_other_commands", nvse_other_commands},
@@ -100,7 +105,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(43, "ammo_impact_commands"),
     pending(44, "nvse_jip8_commands"),
     pending(45, "cursor_volume_commands"),
-    pending(46, "jip_quest_perk_commands"),
+    {46, "jip_quest_perk_commands", jip_quest_perk_commands},
     {47, "nvse_jip14_commands", nvse_jip14_commands},
     pending(48, "actor_detail_commands"),
     {49, "nvse_jip13_commands", nvse_jip13_commands},
@@ -163,11 +168,16 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {2, GRABBED_REF_MERCHANT_NAMES, {}},
     {3, CASINO_WINNINGS_NAMES, {}},
     {4, DEFERRED_CALL_NAMES, {}},
+    {5, INPUT_COMMAND_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
+    {15, CLONE_LOCAL_DATA_NAMES, {}},
+    {18, FORM_QUERY_NAMES, {}},
+    {19, INVENTORY_REF_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
+    {46, JIP_QUEST_PERK_NAMES, {}},
     {47, NVSE_JIP14_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},

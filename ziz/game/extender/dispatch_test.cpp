@@ -186,13 +186,12 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
   }
   ASSERT_FALSE(lowest.empty());
   testing::DataGame g(testing::DataParts{});
-  // GetControlCodeByID hands on what "getcontrol" answers, and no module
-  // answers that yet; the short names of SetArmorArmorRating hand on what
+  // The short names of SetArmorArmorRating hand on what
   // the full name answers, which is nothing without arguments; IsJumping
   // and IsAnimPlayingExCond hand on what "isinair" and "isanimplayingex"
   // answer, and RefillPlayerAmmo what "refillammo" answers, and no module
   // answers those yet.
-  const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid", "setarmoraralt", "setarmorarmorratingalt",
+  const std::set<std::string> passes_on_not_mine{"setarmoraralt", "setarmorarmorratingalt",
                                                  "isjumping", "isanimplayingexcond", "refillplayerammo"};
   for (const auto& [name, entry] : lowest) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -112,6 +113,8 @@ struct ExtenderModuleState {
   // The plugin file of the running script, with its extension; the host
   // does not tell it yet, so it stays empty.
   std::string own_plugin;
+  // The quest, clone, form-query and key command modules.
+  CoreCommandTables core;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -104,7 +104,7 @@ ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
 ScriptValue r(FormId id) { return ScriptValue::ref(id); }
 
 TEST_F(ExtenderBuiltins, OtherNamesGoToTheNextModule) {
-  EXPECT_EQ(call("getcontrol", {n(1)}), CommandResult{CommandResult::NotMine{}});
+  EXPECT_EQ(call("getcontrolx", {n(1)}), CommandResult{CommandResult::NotMine{}});
   EXPECT_EQ(call("hasruntimenodes", {r(sample::ROCK_REF)}), CommandResult{CommandResult::NotMine{}});
 }
 
@@ -221,8 +221,10 @@ TEST_F(ExtenderBuiltins, ClearRuntimeNodesRemovesOnlyTheCallersOwn) {
 TEST_F(ExtenderBuiltins, ControlCodesOfTypesOtherThanZeroAndOneAreRefused) {
   EXPECT_EQ(call("getcontrolcodebyid", {n(3), n(5)}), num(-1));
   EXPECT_EQ(call("getcontrolcodebyid", {n(3), n(-1)}), num(-1));
-  // The answer of "getcontrol" passes on unchanged; no module answers it yet.
-  EXPECT_EQ(call("getcontrolcodebyid", {n(3)}), CommandResult{CommandResult::NotMine{}});
+  // The answer of "getcontrol" passes on unchanged: control 3's key by default.
+  EXPECT_EQ(call("getcontrolcodebyid", {n(3)}), num(0x20));
+  EXPECT_EQ(call("getcontrolcodebyid", {n(3), n(1)}), num(-1));
+  EXPECT_EQ(call("getcontrolcodebyid", {n(4)}), num(255));  // no key: the game's 255
 }
 
 class ActiveEffects : public ExtenderBuiltins {

@@ -9,6 +9,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/host/host_commands.hpp"
@@ -128,6 +129,10 @@ CommandResult GameHost::call_command(std::string_view name, const CallReceiver& 
   const std::optional<FormId> explicit_ref = receiver_form(receiver);
   const std::string& unit_name = unit.header.unit_name;
   game.calling_source = CallingSource{script_source_name(unit_name), unit_owner_ref()};
+  // The calling script's plugin keys the per-plugin reference data.
+  const auto* script_form = std::get_if<script::UnitOwner::Script>(&unit.header.owner.v);
+  if (script_form != nullptr) module_state(game).core.calling_script = script_form->form_id;
+  else if (game.module_state) game.module_state->core.calling_script.reset();
   const std::string lower = ascii_lowercase(name);
   const std::optional<std::string> query =
       game.call_recorder && !args.empty() && args.front().is_str()

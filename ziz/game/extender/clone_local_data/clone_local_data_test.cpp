@@ -1,0 +1,179 @@
+#include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "testing/data_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/state.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using namespace testing::sample;
+
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
+CommandResult num(double x) { return CommandResult{n(x)}; }
+CommandResult ref(FormId id) { return CommandResult{r(id)}; }
+
+constexpr FormId GUN = 0x5F00;
+
+testing::DataParts parts() {
+  testing::DataParts p;
+  p.add_record(GUN, "WEAP", {{"DATA", R"({"value":120,"health":250,"clip_size":8})"}});
+  return p;
+}
+
+struct CloneGame : ::testing::Test {
+  testing::DataParts data = parts();
+  testing::DataGame g{data};
+  Game& game = g.game;
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  }
+  std::optional<ScriptValue> field(FormId form, std::string_view tag, std::string_view path) {
+    return get_form_field(game, form, tag, path);
+  }
+};
+
+TEST(Clones, ClonesTakeTheNextFreeIdOfTheirRange) {
+  testing::DataParts p = parts();
+  p.set_type(0xFE000002, "MISC");  // an id the game data already uses
+  testing::DataGame g{p};
+  Game& game = g.game;
+  const auto run = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  };
+  EXPECT_EQ(run("tempcloneform", {r(GUN)}), ref(0xFE000001));
+  EXPECT_EQ(game.clone_sequence_floor, 1u);
+  // The id in use is skipped, and counted.
+  EXPECT_EQ(run("tempcloneform", {r(GUN)}), ref(0xFE000003));
+  EXPECT_EQ(game.clone_sequence_floor, 3u);
+  EXPECT_EQ(run("tempcloneform", {r(GUN), n(1)}), ref(0x00FE0001 + 3));
+  EXPECT_EQ(run("tempcloneform", {r(GUN), s("low")}), ref(0x00FE0001 + 4));
+  // A number names no source; the receiver's base does.
+  EXPECT_EQ(run("tempcloneform", {n(GUN)}), ref(0));
+  EXPECT_EQ(run("tempcloneform", {}, PISTOL_REF), ref(0xFE000001 + 5));
+  EXPECT_EQ(game.instance_parents.at(0xFE000006), PISTOL);
+}
+
+TEST_F(CloneGame, TheCounterHasALimit) {
+  game.clone_sequence_floor = CLONE_LOW_COUNTER_LIMIT;
+  const CommandResult exhausted{CommandResult::Failed{"temporary clone identity space exhausted"}};
+  EXPECT_EQ(run("tempcloneform", {r(GUN), n(1)}), exhausted);
+  EXPECT_EQ(run("tempcloneform", {r(GUN)}), ref(0xFE000001 + CLONE_LOW_COUNTER_LIMIT));
+  game.clone_sequence_floor = CLONE_COUNTER_LIMIT - 1;
+  EXPECT_EQ(run("tempcloneform", {r(GUN)}), ref(0xFE000001 + CLONE_COUNTER_LIMIT - 1));
+  EXPECT_EQ(run("tempcloneform", {r(GUN)}), exhausted);
+  EXPECT_EQ(game.clone_sequence_floor, CLONE_COUNTER_LIMIT);
+}
+
+TEST_F(CloneGame, AClonesReadsFollowItsSourceAndItsEditsAreItsOwn) {
+  set_form_field(game.field_edits, GUN, "DATA/value", n(77));
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(GUN)}).v).as_ref()->id;
+  EXPECT_EQ(field(clone, "DATA", "value"), n(77));      // the source's edit, copied
+  EXPECT_EQ(field(clone, "DATA", "clip_size"), n(8));  // the source's record
+  EXPECT_EQ(field(clone, "CRDT", "critical_damage"), n(0));
+  set_form_field(game.field_edits, clone, "DATA/value", n(5));
+  EXPECT_EQ(field(GUN, "DATA", "value"), n(77));
+
+  // A clone of a clone maps to the first clone and reads the authored record.
+  const FormId second = std::get<ScriptValue>(run("tempcloneform", {r(clone)}).v).as_ref()->id;
+  EXPECT_EQ(game.instance_parents.at(second), clone);
+  EXPECT_EQ(field(second, "DATA", "value"), n(5));
+  EXPECT_EQ(field(second, "DATA", "health"), n(250));
+
+  EXPECT_EQ(run("isclonedform", {r(second)}), num(1));
+  EXPECT_EQ(run("isclonedform", {}, clone), num(1));
+  EXPECT_EQ(run("isclonedform", {r(GUN)}), num(0));
+}
+
+TEST_F(CloneGame, ArmourClonesTakeTheSourcesNumbers) {
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(HAT)}).v).as_ref()->id;
+  EXPECT_EQ(field(clone, "BMDT", "biped_flags"), n(0x6));
+  EXPECT_EQ(field(clone, "DNAM", "dt"), n(2.5));
+  EXPECT_TRUE(game.playable.at(clone));
+  EXPECT_EQ(game.sim.base_overrides.at(clone).slot_mask, 0x6u);
+}
+
+TEST_F(CloneGame, TheCloneAndTheCounterSurviveSaveAndLoad) {
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(GUN)}).v).as_ref()->id;
+  run("tempcloneform", {r(GUN)});
+  auto saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  ASSERT_TRUE(world);
+  auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(loaded->clone_sequence_floor, 2u);
+  EXPECT_EQ(loaded->instance_parents.at(clone), GUN);
+  const CommandResult next = call_function_by_name(*loaded, CommandContext{}, "tempcloneform", false, 0, {r(GUN)});
+  EXPECT_EQ(next, ref(0xFE000003));
+}
+
+TEST_F(CloneGame, ModLocalDataIsOneStoreWithLowerCasedKeys) {
+  EXPECT_EQ(run("setmodlocaldata", {s("Ὀδυσσεύς ΣΟΦΟΣ"), n(3)}), num(1));
+  EXPECT_EQ(module_state(game).core.mod_local_data.begin()->first, "ὀδυσσεύς σοφος");
+  EXPECT_EQ(run("getmodlocaldata", {s("ὀΔΥΣΣΕΎΣ σοφος")}), num(3));
+  run("setmodlocaldata", {s("Key")});
+  EXPECT_EQ(run("modlocaldataexists", {s("KEY")}), num(1));
+  EXPECT_EQ(run("getmodlocaldata", {s("key")}), num(0));
+  run("setmodlocaldata", {s("text"), s("kept")});
+  EXPECT_EQ(run("getmodlocaldata", {s("TEXT")}), CommandResult{s("kept")});
+  EXPECT_EQ(run("removemodlocaldata", {s("key")}), num(1));
+  EXPECT_EQ(run("removemodlocaldata", {s("key")}), num(0));
+  EXPECT_EQ(run("getmodlocaldata", {s("absent")}), num(0));
+  const CommandResult all = run("getallmodlocaldata");
+  const auto& entry = game.arrays.arrays.at(std::get<ScriptValue>(all.v).as_array()->id);
+  EXPECT_EQ(entry.kind, script::ArrayKind::StringMap);
+  EXPECT_EQ(entry.entries.size(), 2u);
+}
+
+TEST(UserTime, FieldsOfTheLocalCivilTime) {
+  using namespace std::chrono;
+  // Sunday 2026-03-01 23:30:15.250 UTC.
+  const auto t = sys_days{2026y / March / 1} + 23h + 30min + 15s + 250ms;
+  EXPECT_EQ(user_time(t, seconds{0}), (UserTime{2026, 3, 0, 1, 23, 30, 15, 250}));
+  EXPECT_EQ(user_time(t, hours{2}), (UserTime{2026, 3, 1, 2, 1, 30, 15, 250}));  // Monday in the zone
+  EXPECT_EQ(user_time(sys_days{2026y / March / 1} + 999ms + 999999ns, -hours{1}), (UserTime{2026, 2, 6, 28, 23, 0, 0, 999}));
+}
+
+TEST_F(CloneGame, InventoryReferenceQueries) {
+  ASSERT_TRUE(sim::add_item(game.sim, CHEST_REF, HAT, 1, sim::AddCondition::keep()));
+  ASSERT_TRUE(sim::add_item(game.sim, CHEST_REF, HAT, 2, sim::AddCondition::set(0.5f)));
+  const CommandResult first = run("getinvrefsforitem", {r(HAT)}, CHEST_REF);
+  const auto& arr = game.arrays.arrays.at(std::get<ScriptValue>(first.v).as_array()->id);
+  ASSERT_EQ(arr.entries.size(), 1u);
+  const FormId hat = arr.entries[0].second.as_ref()->id;
+  const std::size_t pairs = game.temp_inventory_refs.size();
+  const CommandResult again = run("getinvrefsforitem", {r(HAT)}, CHEST_REF);
+  EXPECT_EQ(game.arrays.arrays.at(std::get<ScriptValue>(again.v).as_array()->id).entries[0].second, r(hat));
+  EXPECT_EQ(game.temp_inventory_refs.size(), pairs);
+  const CommandResult none = run("getinvrefsforitem", {r(HOLOTAPE)}, CHEST_REF);
+  EXPECT_TRUE(game.arrays.arrays.at(std::get<ScriptValue>(none.v).as_array()->id).entries.empty());
+
+  EXPECT_EQ(run("isinventoryref", {}, hat), num(1));
+  EXPECT_EQ(run("isinventoryref", {}, CHEST_REF), num(0));
+  EXPECT_EQ(run("isequipped", {}, hat), num(0));
+  EXPECT_EQ(run("isequipped", {}, CHEST_REF), num(0));
+  sim::Inventory& inv = **sim::inventory_mut(game.sim, CHEST_REF);
+  inv.items.at(HAT).front().extra.equipped = true;
+  sim::sync_equipped_index(inv, HAT);
+  EXPECT_EQ(run("isequipped", {}, hat), num(1));
+}
+
+}  // namespace
+}  // namespace ziz::game

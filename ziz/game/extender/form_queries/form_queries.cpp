@@ -1,0 +1,283 @@
+#include "ziz/game/extender/form_queries/form_queries.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/data/identity.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/input/key_state.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/worn_enchantments.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
+
+CommandResult refs(Game& game, const std::vector<FormId>& ids) {
+  std::vector<ScriptValue> values;
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+CommandResult numbers(Game& game, const std::vector<double>& xs) {
+  std::vector<ScriptValue> values;
+  for (double x : xs) values.push_back(ScriptValue::num(x));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+std::optional<FormId> form_arg(Args args, std::size_t i) {
+  return value_form_id(i < args.size() ? &args[i] : nullptr);
+}
+// The form argument, else the receiver, else 0.
+FormId plain_subject(Args args, std::size_t i, std::optional<FormId> receiver) {
+  return form_arg(args, i).value_or(receiver.value_or(0));
+}
+// The same taken to its base form.
+FormId subject(const Game& game, Args args, std::size_t i, std::optional<FormId> receiver) {
+  const FormId s = plain_subject(args, i, receiver);
+  if (s == 0) return 0;
+  return resolve_form_id(game, s).value_or(s);
+}
+
+std::optional<std::string> form_text(const snap::GameData& data, FormId id) {
+  auto it = data.display_names.find(id);
+  if (it == data.display_names.end()) return std::nullopt;
+  return it->second;
+}
+
+const snap::ActorBaseData* npc_base(const Game& game, FormId form) {
+  auto it = game.data.actor_bases.find(form);
+  if (it == game.data.actor_bases.end()) return nullptr;
+  return &it->second;
+}
+
+// A record list edit of the kind for the form, when scripts wrote one.
+const std::vector<FormId>* list_edit(const Game& game, std::uint32_t kind, FormId form) {
+  const ExtenderModuleState* state = module_state_if(game);
+  if (state == nullptr) return nullptr;
+  auto it = state->record_list_edits.find({kind, form});
+  return it == state->record_list_edits.end() ? nullptr : &it->second;
+}
+
+std::vector<FormId> record_id_list(const Game& game, FormId form, std::string_view tag) {
+  std::vector<FormId> out;
+  const esm::Value* value = record_value(game.data, form, tag, "");
+  if (value == nullptr || !value->is_array()) return out;
+  for (const esm::Value& element : *value) {
+    if (!element.is_string()) continue;
+    const std::string& t = element.get_ref<const std::string&>();
+    const std::size_t at = t.find("0x");
+    if (at == std::string::npos) continue;
+    if (const std::optional<std::uint32_t> id = parse_hex_u32(std::string_view(t).substr(at + 2))) out.push_back(*id);
+  }
+  return out;
+}
+
+CommandResult ownership(Game& game, FormId reference, std::optional<FormId> candidate) {
+  if (!candidate || reference == 0) return number(0);
+  const std::optional<Ownership> owner = reference_ownership(game, reference);
+  if (!owner) return number(0);
+  return number(counts_as_owner(game, *candidate, *owner) ? 1 : 0);
+}
+
+CommandResult race_name(Game& game, Args args, std::optional<FormId> receiver) {
+  const FormId id = plain_subject(args, 0, receiver);
+  std::optional<FormId> race = actor_race(game, id);
+  if (!race)
+    if (const std::optional<FormId> base = resolve_form_id(game, id))
+      if (const snap::ActorBaseData* npc = npc_base(game, *base)) race = npc->race;
+  if (!race) return text("");
+  return text(form_text(game.data, *race).value_or(""));
+}
+
+CommandResult race_list(Game& game, Args args, bool eyes) {
+  const FormId race = form_arg(args, 0).value_or(0);
+  if (const std::vector<FormId>* edit = list_edit(game, eyes ? 1 : 0, race)) return refs(game, *edit);
+  return refs(game, record_id_list(game, race, eyes ? "ENAM" : "HNAM"));
+}
+
+CommandResult base_factions(Game& game, FormId s, bool ranks) {
+  const snap::ActorBaseData* npc = npc_base(game, template_base(game.data, s, TemplateAspect::Factions));
+  std::vector<FormId> ids;
+  std::vector<double> values;
+  if (npc != nullptr)
+    for (auto it = npc->factions.rbegin(); it != npc->factions.rend(); ++it) {
+      ids.push_back(it->faction);
+      values.push_back(static_cast<std::int8_t>(it->rank));
+    }
+  return ranks ? numbers(game, values) : refs(game, ids);
+}
+
+CommandResult active_factions(Game& game, FormId actor, bool ranks) {
+  std::vector<FormId> ids = actor_factions(game, actor);
+  std::reverse(ids.begin(), ids.end());
+  if (!ranks) return refs(game, ids);
+  std::vector<double> values;
+  // Any negative rank is no membership.
+  for (FormId f : ids) values.push_back(std::max(faction_rank_of(game, actor, f), -1));
+  return numbers(game, values);
+}
+
+CommandResult base_packages(Game& game, FormId s) {
+  std::vector<FormId> packages;
+  if (const snap::ActorBaseData* npc = npc_base(game, template_base(game.data, s, TemplateAspect::AiPackages)))
+    packages = npc->packages;
+  if (auto it = game.package_list_overrides.find(s); it != game.package_list_overrides.end()) packages = it->second;
+  return refs(game, packages);
+}
+
+CommandResult base_spells(Game& game, FormId s) {
+  if (const std::vector<FormId>* edit = list_edit(game, 6, s)) return refs(game, *edit);
+  const snap::ActorBaseData* npc = npc_base(game, template_base(game.data, s, TemplateAspect::ActorEffects));
+  return refs(game, npc != nullptr ? npc->actor_effects : std::vector<FormId>{});
+}
+
+CommandResult first_ref_for_item(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> item = form_arg(args, 0);
+  if (!item) return ref(0);
+  auto held = held_item_ref(game, receiver.value_or(0), *item);
+  if (!held) return CommandResult{CommandResult::Failed{held.error().message}};
+  return ref(held->value_or(0));
+}
+
+CommandResult weapon_item_mod(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  const bool is_ref = name == "getweaponitemmod";
+  const auto* slot_arg = !args.empty() ? args[0].as_num() : nullptr;
+  const std::int64_t slot = slot_arg != nullptr ? saturate_cast<std::int64_t>(slot_arg->value) : 0;
+  if (slot < 1 || slot > 3) return is_ref ? ref(0) : number(0);
+  const FormId weapon = subject(game, args, 1, receiver);
+  if (is_ref) {
+    const std::optional<ScriptValue> v = get_form_field(game, weapon, fmt::format("WMI{}", slot), "");
+    return ref(v && v->as_ref() != nullptr ? v->as_ref()->id : 0);
+  }
+  const std::string_view field = name == "getweaponitemmodeffect"   ? "effect_mod"
+                                 : name == "getweaponitemmodvalue1" ? "value_a_mod"
+                                                                    : "value_b_mod";
+  const std::optional<ScriptValue> v = get_form_field(game, weapon, "DNAM", fmt::format("{}{}", field, slot));
+  return number(v && v->is_num() ? v->as_num()->value : 0);
+}
+
+CommandResult biped_mask(Game& game, FormId s, std::string_view field) {
+  const std::optional<ScriptValue> v = get_form_field(game, s, "BMDT", field);
+  return number(v && v->is_num() ? v->as_num()->value : 0);
+}
+
+// The keys that drive a control: its binding when scripts changed the
+// table, else the game's default.
+std::vector<std::uint16_t> control_keys(const KeyState& keys, std::size_t control) {
+  const ControlBinding b = control_binding(keys, control);
+  std::vector<std::uint16_t> out;
+  if (b.has_key()) out.push_back(b.key());
+  if (b.has_alt()) out.push_back(b.alt());
+  return out;
+}
+
+std::set<std::uint16_t> disabled_keys(const KeyState& keys) {
+  std::set<std::uint16_t> out = keys.disabled_keys;
+  for (std::uint8_t c : keys.disabled_controls)
+    if (c < CONTROL_COUNT)
+      for (std::uint16_t k : control_keys(keys, c)) out.insert(k);
+  return out;
+}
+
+CommandResult is_control(Game& game, Args args) {
+  const auto* n = !args.empty() ? args[0].as_num() : nullptr;
+  if (n == nullptr) return number(0);
+  const std::int64_t k = saturate_cast<std::int64_t>(n->value);
+  if (k < 0 || k > 0xFFFF) return number(0);
+  static const KeyState no_keys;
+  const ExtenderModuleState* state = module_state_if(game);
+  const KeyState& keys = state != nullptr ? state->core.keys : no_keys;
+  int bits = 0;
+  for (std::size_t c = 0; c < CONTROL_COUNT && bits == 0; ++c)
+    for (std::uint16_t key : control_keys(keys, c))
+      if (key == k) bits = 1;
+  if (state != nullptr && state->control_keys.contains(static_cast<std::uint16_t>(k))) bits |= 2;
+  return number(bits);
+}
+
+CommandResult pressed_keys(Game& game, Args args) {
+  const ExtenderModuleState* state = module_state_if(game);
+  std::vector<double> out;
+  if (state != nullptr) {
+    const KeyState& keys = state->core.keys;
+    const auto* n = !args.empty() ? args[0].as_num() : nullptr;
+    const bool keep_disabled = n != nullptr && saturate_cast<std::int64_t>(n->value) == 2;
+    const std::set<std::uint16_t> off = disabled_keys(keys);
+    std::set<std::uint16_t> down = keys.pressed_keys;
+    down.insert(keys.held_keys.begin(), keys.held_keys.end());
+    for (std::uint16_t k : down)
+      if (keep_disabled || !off.contains(k)) out.push_back(k);
+  }
+  return numbers(game, out);
+}
+
+}  // namespace
+
+CommandResult form_query_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, Args args) {
+  if (!FORM_QUERY_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "isowned") return ownership(game, receiver.value_or(0), form_arg(args, 0));
+  if (name == "hasownership") return ownership(game, form_arg(args, 0).value_or(0), receiver);
+  if (name == "getracename") return race_name(game, args, receiver);
+  if (name == "getraceeyes" || name == "getracehairs") return race_list(game, args, name == "getraceeyes");
+  if (name == "getperkrank" || name == "getaltperkrank") {
+    const std::optional<FormId> perk = form_arg(args, 0);
+    if (!perk) return number(-1);
+    if (name == "getaltperkrank") return number(game.player.teammate_perks.contains(*perk) ? 1 : 0);
+    auto it = game.player.perks.find(*perk);
+    return number(it == game.player.perks.end() ? 0 : it->second);
+  }
+  if (name == "getbasefactions" || name == "getbaseranks")
+    return base_factions(game, subject(game, args, 0, receiver), name == "getbaseranks");
+  if (name == "getactivefactions" || name == "getactiveranks")
+    return active_factions(game, plain_subject(args, 0, receiver), name == "getactiveranks");
+  if (name == "getnameofclass") {
+    if (!form_arg(args, 0) && !receiver) return text("");
+    const std::optional<FormId> c = actor_class(game, plain_subject(args, 0, receiver));
+    return text(c ? form_text(game.data, *c).value_or("") : "");
+  }
+  if (name == "getbasepackages") return base_packages(game, subject(game, args, 0, receiver));
+  if (name == "getobjecteffect") return ref(object_effect_of(game, subject(game, args, 0, receiver)).value_or(0));
+  if (name == "getbasespelllistspells") return base_spells(game, subject(game, args, 0, receiver));
+  if (name == "isplayerswimming") {
+    auto it = game.movement_states.find(PLAYER_REF);
+    return number(it != game.movement_states.end() && (it->second[Game::MOVE_SWIM] & 1) != 0 ? 1 : 0);
+  }
+  if (name == "getdialoguetarget" || name == "getdialoguesubject" || name == "getdialoguespeaker")
+    return ref(game.dialogue ? game.dialogue->actor : 0);
+  if (name == "getfirstrefforitem") return first_ref_for_item(game, args, receiver);
+  if (name == "getnextrefforitem") return ref(0);
+  if (name.starts_with("getweaponitemmod")) return weapon_item_mod(game, name, args, receiver);
+  if (name == "getequipmentslotsmask") return biped_mask(game, subject(game, args, 0, receiver), "biped_flags");
+  if (name == "getequipmentbipedmask") return biped_mask(game, subject(game, args, 0, receiver), "general_flags");
+  if (name == "iscontrol") return is_control(game, args);
+  if (name == "getpressedkeys") return pressed_keys(game, args);
+  // getdisabledkeys
+  std::vector<double> out;
+  if (const ExtenderModuleState* state = module_state_if(game))
+    for (std::uint16_t k : disabled_keys(state->core.keys)) out.push_back(k);
+  return numbers(game, out);
+}
+
+}  // namespace ziz::game

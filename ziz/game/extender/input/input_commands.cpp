@@ -1,0 +1,209 @@
+#include "ziz/game/extender/input/input_commands.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/module_state.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr std::pair<std::uint16_t, std::string_view> KEY_NAMES[] = {
+    {1, "Esc"}, {2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}, {6, "5"}, {7, "6"}, {8, "7"}, {9, "8"}, {10, "9"},
+    {11, "0"}, {12, "-"}, {13, "="}, {14, "Backspace"}, {15, "Tab"}, {16, "Q"}, {17, "W"}, {18, "E"},
+    {19, "R"}, {20, "T"}, {21, "Y"}, {22, "U"}, {23, "I"}, {24, "O"}, {25, "P"}, {26, "["}, {27, "]"},
+    {28, "Enter"}, {29, "L-Ctrl"}, {30, "A"}, {31, "S"}, {32, "D"}, {33, "F"}, {34, "G"}, {35, "H"}, {36, "J"},
+    {37, "K"}, {38, "L"}, {39, ";"}, {40, "'"}, {41, "~"}, {42, "L-Shift"}, {43, "\\"}, {44, "Z"}, {45, "X"},
+    {46, "C"}, {47, "V"}, {48, "B"}, {49, "N"}, {50, "M"}, {51, ","}, {52, "."}, {53, "/"}, {54, "R-Shift"},
+    {55, "Pad *"}, {56, "L-Alt"}, {57, "Space"}, {58, "Caps Lock"}, {59, "F1"}, {60, "F2"}, {61, "F3"},
+    {62, "F4"}, {63, "F5"}, {64, "F6"}, {65, "F7"}, {66, "F8"}, {67, "F9"}, {68, "F10"}, {69, "Num"},
+    {70, "Scroll"}, {71, "Pad 7"}, {72, "Pad 8"}, {73, "Pad 9"}, {74, "Pad -"}, {75, "Pad 4"}, {76, "Pad 5"},
+    {77, "Pad 6"}, {78, "Pad +"}, {79, "Pad 1"}, {80, "Pad 2"}, {81, "Pad 3"}, {82, "Pad 0"}, {83, "Pad ."},
+    {86, "<"}, {87, "F11"}, {88, "F12"}, {100, "F13"}, {101, "F14"}, {102, "F15"}, {115, "/"}, {126, "Pad ."},
+    {141, "Pad ="}, {144, "Prev"}, {145, "@"}, {146, ":"}, {147, "_"}, {149, "Stop"}, {151, "Unlabeled"},
+    {153, "Next"}, {156, "Pad Enter"}, {157, "R-Ctrl"}, {160, "Mute"}, {161, "Calc"}, {162, "Play"},
+    {164, "Stop"}, {174, "Vol -"}, {176, "Vol +"}, {178, "Web"}, {179, "Pad ,"}, {181, "Pad /"},
+    {183, "PrntScrn"}, {184, "R-Alt"}, {197, "Pause"}, {199, "Home"}, {200, "Up"}, {201, "PgUp"},
+    {203, "Left"}, {205, "Right"}, {207, "End"}, {208, "Down"}, {209, "PgDn"}, {210, "Insert"},
+    {211, "Delete"}, {219, "LWin"}, {220, "RWin"}, {255, "Mouse1"}, {256, "Mouse1"}, {257, "Mouse2"},
+    {258, "Wheel"}, {259, "Button 3"}, {260, "Button 4"}, {261, "Button 5"}, {262, "Button 6"},
+    {263, "Button 7"}, {264, "WheelUp"}, {265, "WheelDown"},
+};
+static_assert(std::size(KEY_NAMES) == KEY_NAME_COUNT);
+
+// A number argument as a whole number; none when missing or no number.
+std::optional<std::int64_t> int_arg(Args args, std::size_t i) {
+  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return saturate_cast<std::int64_t>(n->value);
+}
+std::optional<std::uint16_t> code_arg(Args args, std::size_t i) {
+  const std::optional<std::int64_t> x = int_arg(args, i);
+  if (!x || *x < 0 || *x > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(*x);
+}
+bool ignore_disabled(Args args, std::size_t i) { return int_arg(args, i) == std::optional<std::int64_t>(2); }
+
+bool down(const KeyState& keys, std::uint16_t code) {
+  return keys.pressed_keys.contains(code) || keys.held_keys.contains(code);
+}
+bool usable(const KeyState& keys, std::uint16_t code, bool ignore) { return ignore || !keys.disabled_keys.contains(code); }
+
+// The usable codes that are down, of keys (below 256) or of the mouse.
+std::vector<std::uint16_t> down_list(const KeyState& keys, bool mouse, bool ignore) {
+  std::set<std::uint16_t> all = keys.pressed_keys;
+  all.insert(keys.held_keys.begin(), keys.held_keys.end());
+  std::vector<std::uint16_t> out;
+  for (std::uint16_t code : all)
+    if ((code >= MOUSE_CODE_FIRST) == mouse && usable(keys, code, ignore)) out.push_back(code);
+  return out;
+}
+
+ScriptValue num(double x) { return ScriptValue::num(x); }
+
+ScriptValue nth_down(const KeyState& keys, Args args, bool mouse) {
+  const std::int64_t index = int_arg(args, 0).value_or(-1);
+  const std::vector<std::uint16_t> list = down_list(keys, mouse, ignore_disabled(args, 1));
+  if (index < 0 || static_cast<std::uint64_t>(index) >= list.size()) return num(-1);
+  return num(list[static_cast<std::size_t>(index)]);
+}
+
+// The control's key code, else its alternate code.
+std::optional<std::uint16_t> control_code(const KeyState& keys, Args args) {
+  const std::optional<std::int64_t> c = int_arg(args, 0);
+  if (!c || *c < 0) return std::nullopt;
+  const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+  if (b.has_key()) return b.key();
+  if (b.has_alt()) return b.alt();
+  return std::nullopt;
+}
+
+void set_control(KeyState& keys, Args args) {
+  const std::int64_t c = int_arg(args, 0).value_or(-1);
+  const std::int64_t k = int_arg(args, 1).value_or(-1);
+  const bool alternate = int_arg(args, 2) == std::optional<std::int64_t>(1);
+  if (c < 0 || c >= static_cast<std::int64_t>(CONTROL_COUNT)) return;
+  if (keys.bindings.empty())
+    for (std::size_t i = 0; i < CONTROL_COUNT; ++i) keys.bindings.push_back(default_binding(i));
+  const bool present = k >= 0 && k <= 0xFFFF;
+  std::uint16_t code = present ? static_cast<std::uint16_t>(k) : static_cast<std::uint16_t>(k & 0xFFFF);
+  if (alternate && present && code < MOUSE_CODE_FIRST) code |= MOUSE_CODE_FIRST;
+  ControlBinding& b = keys.bindings[static_cast<std::size_t>(c)];
+  b = alternate ? ControlBinding::make(b.has_key(), b.key(), present, code)
+                : ControlBinding::make(present, code, b.has_alt(), b.alt());
+  keys.binding_changes.push_back(BindingChange{static_cast<std::uint64_t>(c), alternate, present, code});
+}
+
+std::optional<std::int64_t> control_in(Args args, std::int64_t last) {
+  const std::optional<std::int64_t> c = int_arg(args, 0);
+  if (!c || *c < 0 || *c > last) return std::nullopt;
+  return c;
+}
+
+}  // namespace
+
+std::string_view key_name(std::uint32_t code) {
+  for (const auto& [c, name] : KEY_NAMES)
+    if (c == code) return name;
+  return "<no key>";
+}
+
+std::optional<ScriptValue> call_input_command(KeyState& keys, std::string_view name, Args args) {
+  if (!INPUT_COMMAND_NAMES.find(name)) return std::nullopt;
+  const std::optional<std::uint16_t> code = code_arg(args, 0);
+  if (name == "tapkey") {
+    if (code) keys.tapped_keys.push_back(*code);
+  } else if (name == "holdkey") {
+    if (code) keys.held_keys.insert(*code);
+  } else if (name == "releasekey") {
+    if (code) keys.held_keys.erase(*code);
+  } else if (name == "disablekey") {
+    if (code) keys.disabled_keys.insert(*code);
+  } else if (name == "enablekey") {
+    if (code) keys.disabled_keys.erase(*code);
+  } else if (name == "iskeydisabled") {
+    return num(code && keys.disabled_keys.contains(*code) ? 1 : 0);
+  } else if (name == "iskeypressed") {
+    return num(code && down(keys, *code) && usable(keys, *code, ignore_disabled(args, 1)) ? 1 : 0);
+  } else if (name == "getkeypress") {
+    return nth_down(keys, args, false);
+  } else if (name == "getmousebuttonpress") {
+    return nth_down(keys, args, true);
+  } else if (name == "getnumkeyspressed" || name == "getnummousebuttonspressed") {
+    return num(static_cast<double>(down_list(keys, name == "getnummousebuttonspressed", ignore_disabled(args, 0)).size()));
+  } else if (name == "getkeyname") {
+    return ScriptValue::str(std::string(code ? key_name(*code) : key_name(0x10000)));
+  } else if (name == "getcontrol") {
+    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+    if (!c) return num(-1);
+    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+    const auto* device = args.size() > 1 ? args[1].as_num() : nullptr;
+    const std::int64_t d = device != nullptr ? saturate_cast<std::int64_t>(device->value) : 0;
+    if (d == 0) return num(b.has_key() ? b.key() : -1);
+    if (d == 1) return num(b.has_alt() ? b.alt() : -1);
+    return num(-1);
+  } else if (name == "getaltcontrol") {
+    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+    if (!c) return num(-1);
+    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+    return num(b.has_alt() ? static_cast<std::uint16_t>(b.alt() - MOUSE_CODE_FIRST) : -1);
+  } else if (name == "setcontrol") {
+    set_control(keys, args);
+  } else if (name == "tapcontrol") {
+    if (const std::optional<std::uint16_t> c = control_code(keys, args)) keys.tapped_keys.push_back(*c);
+  } else if (name == "holdcontrol" || name == "releasecontrol") {
+    if (const std::optional<std::uint16_t> c = control_code(keys, args))
+      keys.control_presses.push_back(ControlPress{*c, name == "holdcontrol"});
+  } else if (name == "disablecontrol" || name == "enablecontrol") {
+    if (const std::optional<std::int64_t> c = control_in(args, 255)) {
+      if (name == "disablecontrol") keys.disabled_controls.insert(static_cast<std::uint8_t>(*c));
+      else keys.disabled_controls.erase(static_cast<std::uint8_t>(*c));
+    }
+  } else if (name == "iscontroldisabled") {
+    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+    if (!c) return num(0);
+    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+    const bool off = keys.disabled_controls.contains(static_cast<std::uint8_t>(*c)) ||
+                     (b.has_key() && keys.disabled_keys.contains(b.key())) ||
+                     (b.has_alt() && keys.disabled_keys.contains(b.alt()));
+    return num(off ? 1 : 0);
+  } else if (name == "iscontrolpressed") {
+    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+    if (!c) return num(0);
+    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+    const bool ignore = ignore_disabled(args, 1);
+    const bool pressed = (b.has_key() && down(keys, b.key()) && usable(keys, b.key(), ignore)) ||
+                         (b.has_alt() && down(keys, b.alt()) && usable(keys, b.alt(), ignore));
+    return num(pressed ? 1 : 0);
+  }
+  return num(0);
+}
+
+CommandResult input_forward_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                     std::optional<FormId>, Args args) {
+  if (!INPUT_COMMAND_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  CoreCommandTables& core = module_state(game).core;
+  std::optional<ScriptValue> answer = call_input_command(core.keys, name, args);
+  if (!answer) return CommandResult{CommandResult::NotMine{}};
+  if (name == "enablekey" && !args.empty()) {
+    // EnableKey also lifts DisableKeyEx's disable of the key; a text names no key.
+    const ScriptValue& a = args[0];
+    std::optional<double> x;
+    if (const auto* n = a.as_num()) x = n->value;
+    else if (const auto* r = a.as_ref()) x = r->id;
+    else if (const auto* arr = a.as_array()) x = arr->id;
+    if (x) {
+      const std::int64_t k = saturate_cast<std::int64_t>(*x);
+      if (k >= 0 && k <= 0xFFFF) core.extended_key_disables.erase(static_cast<std::uint16_t>(k));
+    }
+  }
+  return CommandResult{std::move(*answer)};
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,212 @@
+#include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "testing/data_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using namespace testing::sample;
+
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+CommandResult num(double x) { return CommandResult{n(x)}; }
+CommandResult ref(FormId id) { return CommandResult{r(id)}; }
+
+constexpr FormId AMMO_A = HOLOTAPE, AMMO_B = STIMPAK, AMMO_LIST = 0x5E10;  // the player starts with 3 stimpaks
+
+testing::DataParts parts() {
+  testing::DataParts p;
+  p.set_type(PISTOL, "WEAP");
+  p.set_type(HAT, "ARMO");
+  p.set_type(AMMO_LIST, "FLST");
+  p.data.form_lists.insert_or_assign(AMMO_LIST, std::vector<FormId>{AMMO_A, AMMO_B});
+  return p;
+}
+
+struct InventoryRefGame : ::testing::Test {
+  testing::DataGame g{parts()};
+  Game& game = g.game;
+  void SetUp() override {
+    set_form_field(game.field_edits, PISTOL, "DATA/health", n(100));
+    set_form_field(game.field_edits, HAT, "DATA/health", n(200));
+  }
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  }
+  std::int32_t units(FormId holder, FormId item) { return sim::item_count(game.sim, holder, item).value_or(-1); }
+  FormId inventory_ref(FormId holder, FormId item) {
+    game.temp_inventory_refs.push_back({holder, item});
+    return TEMP_INVENTORY_REF_FIRST + static_cast<FormId>(game.temp_inventory_refs.size() - 1);
+  }
+  void equip(FormId actor, FormId item) {
+    sim::Inventory& inv = **sim::inventory_mut(game.sim, actor);
+    for (sim::ItemStack& s : inv.items.at(item)) s.extra.equipped = true;
+    sim::sync_equipped_index(inv, item);
+  }
+};
+
+TEST_F(InventoryRefGame, InventoryReferencesAreCopiedAndMoved) {
+  ASSERT_TRUE(sim::add_item(game.sim, CHEST_REF, HAT, 5, sim::AddCondition::keep()));
+  const FormId hats = inventory_ref(CHEST_REF, HAT);
+  for (std::string_view name : {"copyir", "removemeir"}) EXPECT_EQ(run(name, {r(RAIDER_REF)}, ROCK_REF), num(0));
+  EXPECT_EQ(run("copyiralt", {r(RAIDER_REF)}, ROCK_REF), ref(0));
+  EXPECT_EQ(run("copyir", {}, hats), num(0));
+
+  EXPECT_EQ(run("copyir", {r(RAIDER_REF)}, hats), num(1));
+  EXPECT_EQ(units(RAIDER_REF, HAT), 1);
+  const CommandResult copied = run("copyiralt", {r(RAIDER_REF)}, hats);
+  EXPECT_EQ(run("copyiralt", {r(RAIDER_REF)}, hats), copied);
+  EXPECT_EQ(units(RAIDER_REF, HAT), 3);
+  EXPECT_EQ(units(CHEST_REF, HAT), 5);
+
+  // A destination that takes nothing (a rock holds no inventory) leaves the source whole.
+  EXPECT_EQ(run("removemeir", {r(ROCK_REF)}, hats), num(0));
+  EXPECT_EQ(units(CHEST_REF, HAT), 5);
+  EXPECT_EQ(run("removemeir", {r(RAIDER_REF)}, hats), num(1));
+  EXPECT_EQ(units(CHEST_REF, HAT), 0);
+  EXPECT_EQ(units(RAIDER_REF, HAT), 8);
+  EXPECT_EQ(run("removemeir", {}, hats), num(0));  // nothing left to take
+  const FormId carried = inventory_ref(RAIDER_REF, HAT);
+  EXPECT_EQ(run("removemeir", {}, carried), num(1));
+  EXPECT_EQ(units(RAIDER_REF, HAT), 0);
+
+  const CommandResult made = run("createtempref", {r(PISTOL_REF)});
+  EXPECT_EQ(made, ref(TEMP_INVENTORY_REF_FIRST + game.temp_inventory_refs.size() - 1));
+  EXPECT_EQ(game.temp_inventory_refs.back(), (std::pair<FormId, FormId>{0, PISTOL}));
+  EXPECT_EQ(run("createtempref", {ScriptValue::str("x")}), ref(0));
+}
+
+TEST_F(InventoryRefGame, HealthOfPlacedAndCarriedItems) {
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(50));  // placed at condition 0.5
+  run("setcurrenthealth", {n(150)}, PISTOL_REF);
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(100));  // the fraction is held to 1
+  run("setcurrenthealth", {n(25)}, PISTOL_REF);
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(25));
+  run("setcurrenthealth", {n(1)}, ROCK_REF);  // no armour or weapon: nothing is stored
+  EXPECT_FALSE(game.sim.is_live(ROCK_REF));
+
+  const FormId gun = inventory_ref(RAIDER_REF, PISTOL);
+  EXPECT_EQ(run("getcurrenthealth", {}, gun), num(100));
+  run("setcurrenthealth", {n(25)}, gun);
+  EXPECT_EQ(run("getcurrenthealth", {}, gun), num(25));
+
+  equip(RAIDER_REF, PISTOL);
+  for (const std::vector<ScriptValue>& bad : {std::vector<ScriptValue>{n(25)}, std::vector<ScriptValue>{},
+                                              std::vector<ScriptValue>{ScriptValue::str("5")}})
+    EXPECT_EQ(run("getequippedcurrenthealth", bad, RAIDER_REF), num(100000));
+  EXPECT_EQ(run("getequippedcurrenthealth", {n(5)}, RAIDER_REF), num(25));
+  EXPECT_EQ(run("getequippedcurrenthealth", {n(6)}, RAIDER_REF), num(0));  // nothing worn there
+  run("setequippedcurrenthealth", {n(150), n(5)}, RAIDER_REF);
+  EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 1.5f);
+}
+
+TEST_F(InventoryRefGame, AmmunitionOfTheEquippedWeapon) {
+  set_form_field(game.field_edits, PISTOL, "NAM0/", r(AMMO_LIST));
+  set_form_field(game.field_edits, PISTOL, "DATA/clip_size", n(12));
+  EXPECT_EQ(run("getplayercurrentammo"), ref(0));
+  // Carrying none of the list, the first member counts as the current ammunition.
+  equip(RAIDER_REF, PISTOL);
+  EXPECT_EQ(run("hasammoequipped", {r(AMMO_A)}, RAIDER_REF), num(1));
+  ASSERT_TRUE(sim::add_item(game.sim, PLAYER_REF, PISTOL, 1, sim::AddCondition::keep()));
+  equip(PLAYER_REF, PISTOL);
+  ASSERT_TRUE(sim::add_item(game.sim, PLAYER_REF, AMMO_B, 4, sim::AddCondition::keep()));
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    std::optional<FormId> on;
+    CommandResult answer;
+  };
+  const std::vector<Case> cases{
+      {"getplayercurrentammo", {}, {}, ref(AMMO_B)},
+      {"getplayercurrentammorounds", {}, {}, num(7)},
+      {"hasammoequipped", {r(AMMO_B)}, PLAYER_REF, num(1)},
+      {"hasammoequipped", {r(AMMO_A)}, PLAYER_REF, num(0)},
+      {"getweaponcanuseammo", {r(AMMO_A)}, PISTOL_REF, num(1)},
+      {"getweaponcanuseammo", {r(HAT)}, PISTOL, num(0)},
+      {"getweaponcanuseammo", {r(AMMO_A)}, {}, num(0)},
+      {"getequippedweaponcanuseammo", {r(AMMO_B)}, PLAYER_REF, num(1)},
+      {"getequippedweaponusesammolist", {r(AMMO_LIST)}, PLAYER_REF, num(1)},
+      {"getequippedweaponusesammolist", {r(AMMO_B)}, PLAYER_REF, num(0)},
+      {"isequippedammoinlist", {r(AMMO_LIST)}, PLAYER_REF, num(1)},
+      {"isequippedammoinlist", {}, PLAYER_REF, num(0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.name, c.args, c.on), c.answer) << c.name;
+  ASSERT_TRUE(sim::add_item(game.sim, PLAYER_REF, AMMO_B, 30, sim::AddCondition::keep()));
+  EXPECT_EQ(run("getplayercurrentammorounds"), num(12));
+  module_state(game).player_ammo_rounds[1] = 3;
+  EXPECT_EQ(run("getplayercurrentammorounds"), num(3));
+}
+
+TEST_F(InventoryRefGame, ReferenceIdsAndFixedAnswers) {
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    CommandResult answer;
+  };
+  const std::vector<Case> cases{
+      {"buildref", {n(0), n(ROCK_REF)}, ref(ROCK_REF)},
+      {"buildref", {n(256), n(ROCK_REF)}, ref(ROCK_REF)},  // only the low 8 bits of the index count
+      {"buildref", {n(0), n(0x14)}, ref(0x14)},
+      {"buildref", {n(-1), n(5)}, ref(0)},
+      {"buildref", {n(0), n(0x7FFF)}, ref(0)},  // no record and no reference
+      {"buildref", {}, ref(0)},
+      {"getlocalrefindex", {r(0x01ABCDEF)}, num(0xABCDEF)},
+      {"getlocalrefindex", {}, num(0)},
+      {"getgridstoload", {}, num(5)},
+      {"comparescripts", {r(1), r(2)}, num(0)},
+      {"getselfalt", {}, ref(0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.name, c.args), c.answer) << c.name;
+  EXPECT_EQ(call_function_by_name(game, CommandContext{ROCK_REF, {}, {}}, "getselfalt", true, CHEST_REF, {}),
+            ref(ROCK_REF));
+}
+
+TEST_F(InventoryRefGame, GridHeadingAndFlags) {
+  // ROCK_REF stands in CELL (0, 0), the player's cell; CELL_WEST is (-1, 0).
+  (*sim::ref_mut(game.sim, PLAYER_REF))->cell = CELL;
+  (*sim::ref_mut(game.sim, CHEST_REF))->cell = CELL_WEST;
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    double answer;
+  };
+  for (const Case& c : {Case{"getingrid", {r(ROCK_REF)}, 1}, Case{"getingrid", {r(CHEST_REF)}, 1},
+                        Case{"getingrid", {r(CHEST_REF), n(-3)}, 0}, Case{"getingrid", {r(CHEST_REF), n(20)}, 1},
+                        Case{"getingrid", {}, 0}, Case{"getingridincell", {r(CELL_WEST), r(ROCK_REF), n(0)}, 0},
+                        Case{"getingridincell", {r(CELL_WEST), r(CHEST_REF), n(0)}, 1},
+                        Case{"getingridincell", {r(INTERIOR), r(ROCK_REF)}, 0}})
+    EXPECT_EQ(run(c.name, c.args), num(c.answer)) << c.name;
+
+  auto rock = *sim::ref_mut(game.sim, ROCK_REF);
+  auto chest = *sim::ref_mut(game.sim, CHEST_REF);
+  chest->pos = rock->pos;
+  chest->pos[2] += 100;
+  EXPECT_EQ(run("getheadinganglex", {r(CHEST_REF)}, ROCK_REF), num(-90));
+  EXPECT_EQ(run("getheadinganglex", {r(ROCK_REF)}, ROCK_REF), num(0));
+
+  run("setquestitem", {n(1), r(HAT)});
+  EXPECT_EQ(game.sim.quest_objects.at(HAT), true);
+  run("setquestitem", {n(0)}, PISTOL_REF);
+  EXPECT_EQ(game.sim.quest_objects.at(PISTOL), false);
+  run("setisplayable", {n(0), r(PISTOL)});
+  EXPECT_FALSE(game.playable.contains(PISTOL));
+  run("setisplayable", {n(0), r(HAT)});
+  EXPECT_EQ(game.playable.at(HAT), false);
+}
+
+}  // namespace
+}  // namespace ziz::game

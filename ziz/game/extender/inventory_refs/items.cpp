@@ -1,0 +1,259 @@
+// Inventory references copied, moved and equipped; the health of items on
+// the ground and in inventories; the ammunition of equipped weapons.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/extender/inventory_refs/ir_call.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/equipped_ammo.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game::inventory_refs {
+
+namespace {
+
+bool has_type(const Game& game, FormId form, std::string_view four) {
+  auto it = game.data.record_types.find(form);
+  return it != game.data.record_types.end() &&
+         std::string_view(reinterpret_cast<const char*>(it->second.data()), 4) == four;
+}
+
+double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
+  return v && v->is_num() ? v->as_num()->value : 0;
+}
+double base_health(const Game& game, FormId form) { return field_number(game, form, "DATA", "health"); }
+
+std::string hex_id(FormId id) { return fmt::format("{:08X}", id); }
+
+CommandResult failed_or_zero(const Result<CommandOutcome>& ran) {
+  if (!ran) return CommandResult{CommandResult::Failed{ran.error().message}};
+  return number(0);
+}
+
+CommandResult create_temp_ref(Call& call) {
+  const std::optional<FormId> form = form_arg(call.args, 0);
+  if (!form) return ref(0);
+  auto made = temp_inventory_ref(call.game, 0, resolve_form_id(call.game, *form).value_or(*form));
+  if (!made) return CommandResult{CommandResult::Failed{made.error().message}};
+  return ref(*made);
+}
+
+CommandResult copy_ir(Call& call, std::pair<FormId, FormId> pair) {
+  const bool alt = call.name == "copyiralt";
+  const std::optional<FormId> target = form_arg(call.args, 0);
+  if (!target) return alt ? ref(0) : number(0);
+  const bool added = sim::add_item(call.game.sim, *target, pair.second, 1, sim::AddCondition::keep()).has_value();
+  if (!alt) return number(added ? 1 : 0);
+  if (!added) return ref(0);
+  auto made = temp_inventory_ref(call.game, *target, pair.second);
+  return ref(made ? *made : 0);
+}
+
+// The units go to the destination first, so a destination that takes none
+// leaves the source whole.
+CommandResult remove_me_ir(Call& call, std::pair<FormId, FormId> pair) {
+  const auto [container, item] = pair;
+  auto inventory = sim::inventory_mut(call.game.sim, container);
+  const std::int32_t units = inventory ? sim::item_units(**inventory, item) : 0;
+  if (units <= 0) return number(0);
+  const std::optional<FormId> destination = form_arg(call.args, 0);
+  if (destination && !sim::add_item(call.game.sim, *destination, item, units, sim::AddCondition::keep()))
+    return number(0);
+  const auto taken = sim::remove_item(call.game.sim, container, item, units);
+  if (!taken || *taken < 1) {
+    if (destination) (void)sim::remove_item(call.game.sim, *destination, item, units);
+    return number(0);
+  }
+  return number(1);
+}
+
+CommandResult equip_me(Call& call, std::pair<FormId, FormId> pair) {
+  const std::string function = call.name == "equipme" ? "EquipItem" : "UnequipItem";
+  return failed_or_zero(
+      run_vanilla_command_by_name(call.game, pair.first, function, {hex_id(pair.second), "1"}, "EquipMe"));
+}
+
+CommandResult equip_item2(Call& call) {
+  const std::optional<FormId> item = form_arg(call.args, 0);
+  if (!item) return number(0);
+  std::vector<std::string> texts{hex_id(resolve_form_id(call.game, *item).value_or(*item))};
+  for (std::size_t i = 1; i < call.args.size(); ++i) {
+    const ScriptValue& a = call.args[i];
+    std::int64_t x = 0;
+    if (const auto* n = a.as_num()) x = saturate_cast<std::int64_t>(n->value);
+    else if (const auto* r = a.as_ref()) x = r->id;
+    else if (const auto* arr = a.as_array()) x = arr->id;
+    texts.push_back(std::to_string(x));
+  }
+  return failed_or_zero(run_vanilla_command_by_name(call.game, call.receiver.value_or(0), "EquipItem", texts, "EquipItem2"));
+}
+
+sim::ItemStack* first_stack(sim::Inventory& inventory, FormId item) {
+  auto it = inventory.items.find(item);
+  if (it == inventory.items.end() || it->second.empty()) return nullptr;
+  return &it->second.front();
+}
+
+CommandResult current_health(Call& call, bool set) {
+  const FormId r = call.receiver.value_or(0);
+  const auto* h_arg = !call.args.empty() ? call.args[0].as_num() : nullptr;
+  const double h = h_arg != nullptr ? h_arg->value : 0;
+  if (const auto pair = temp_inventory_pair(call.game, r)) {
+    const double b = base_health(call.game, pair->second);
+    auto inventory = sim::inventory_mut(call.game.sim, pair->first);
+    if (!inventory) return number(0);
+    sim::ItemStack* stack = first_stack(**inventory, pair->second);
+    if (!set) return number(stack != nullptr && stack->extra.condition ? b * *stack->extra.condition : b);
+    if (stack == nullptr) return number(0);
+    stack->extra.condition = static_cast<float>(std::clamp(b > 0 ? h / b : 1.0, 0.0, 1.0));
+    sim::sync_equipped_index(**inventory, pair->second);
+    return number(0);
+  }
+  const FormId base = resolve_form_id(call.game, r).value_or(r);
+  const double b = base_health(call.game, base);
+  if (!set) {
+    std::optional<float> fraction;
+    if (const sim::RefState* live = call.game.sim.live_ref(r)) fraction = live->extra.condition;
+    else if (const snap::WorldData* world = call.game.sim.world_data)
+      if (const snap::PlacedRef* placed = world->placed_ref(r)) fraction = static_cast<std::optional<float>>(placed->extras->health);
+    return number(fraction ? b * *fraction : b);
+  }
+  if ((has_type(call.game, base, "ARMO") || has_type(call.game, base, "WEAP")) && b > 0)
+    if (auto state = sim::ref_mut(call.game.sim, r))
+      (*state)->extra.condition = static_cast<float>(std::clamp(h / b, 0.0, 1.0));
+  return number(0);
+}
+
+std::optional<FormId> equipped_item_in_slot(Game& game, FormId actor, std::int64_t slot) {
+  if (slot == 5) return has_equipped_weapon(game, actor);
+  if (slot < 0 || slot >= 32) return std::nullopt;
+  auto inventory = sim::inventory_mut(game.sim, actor);
+  if (!inventory) return std::nullopt;
+  return equipped_in_slot((*inventory)->equipped_index, game, static_cast<std::uint32_t>(slot));
+}
+
+std::int64_t slot_arg(Args args, std::size_t i) {
+  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
+  return n != nullptr ? saturate_cast<std::int64_t>(n->value) : -1;
+}
+
+CommandResult equipped_health(Call& call) {
+  const FormId actor = call.receiver.value_or(0);
+  const std::int64_t slot = slot_arg(call.args, 0);
+  if (static_cast<std::uint64_t>(slot) >= 20) return number(100000);
+  const std::optional<FormId> item = equipped_item_in_slot(call.game, actor, slot);
+  if (!item) return number(0);
+  const double b = base_health(call.game, *item);
+  auto inventory = sim::inventory_mut(call.game.sim, actor);
+  if (!inventory) return number(b);
+  const std::optional<float> condition = sim::equipped_condition(**inventory, *item);
+  return number(condition ? b * *condition : b);
+}
+
+// The fraction is kept as given: a health above the base makes it more than 1.
+CommandResult set_equipped_health(Call& call) {
+  const FormId actor = call.receiver.value_or(0);
+  const auto* h_arg = !call.args.empty() ? call.args[0].as_num() : nullptr;
+  const double h = h_arg != nullptr ? h_arg->value : 0;
+  const std::optional<FormId> item = equipped_item_in_slot(call.game, actor, slot_arg(call.args, 1));
+  if (!item) return number(0);
+  const double b = base_health(call.game, *item);
+  const float fraction = static_cast<float>(b > 0 ? h / b : 1.0);
+  auto inventory = sim::inventory_mut(call.game.sim, actor);
+  if (!inventory) return number(0);
+  if (auto it = (*inventory)->items.find(*item); it != (*inventory)->items.end())
+    for (sim::ItemStack& stack : it->second)
+      if (stack.extra.equipped) stack.extra.condition = fraction;
+  sim::sync_equipped_index(**inventory, *item);
+  return number(0);
+}
+
+// NAM0: one ammunition, or a form list of them.
+std::vector<FormId> usable_ammo(const Game& game, FormId weapon) {
+  const std::optional<ScriptValue> v = get_form_field(game, weapon, "NAM0", "");
+  if (!v || v->as_ref() == nullptr || v->as_ref()->id == 0) return {};
+  const FormId ammo = v->as_ref()->id;
+  if (has_type(game, ammo, "FLST")) return form_list_members(game, ammo);
+  return {ammo};
+}
+
+bool holds(const std::vector<FormId>& list, FormId id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+
+CommandResult ammo_query(Call& call) {
+  Game& game = call.game;
+  if (call.name == "getweaponcanuseammo") {
+    const std::optional<FormId> ammo = form_arg(call.args, 0);
+    if (!call.receiver || !ammo) return number(0);
+    return number(holds(usable_ammo(game, resolve_form_id(game, *call.receiver).value_or(*call.receiver)), *ammo) ? 1 : 0);
+  }
+  const std::optional<FormId> form = form_arg(call.args, 0);
+  if (!form) return number(0);
+  const FormId actor = call.receiver.value_or(0);
+  if (call.name == "hasammoequipped") return number(equipped_ammo_form(game, actor) == form ? 1 : 0);
+  if (call.name == "isequippedammoinlist") {
+    const std::optional<FormId> ammo = equipped_ammo_form(game, actor);
+    return number(ammo && holds(form_list_members(game, *form), *ammo) ? 1 : 0);
+  }
+  const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
+  if (!weapon) return number(0);
+  if (call.name == "getequippedweaponcanuseammo") return number(holds(usable_ammo(game, *weapon), *form) ? 1 : 0);
+  // getequippedweaponusesammolist
+  const std::optional<ScriptValue> v = get_form_field(game, *weapon, "NAM0", "");
+  return number(v && v->as_ref() != nullptr && v->as_ref()->id == *form ? 1 : 0);
+}
+
+CommandResult player_ammo_rounds(Call& call) {
+  Game& game = call.game;
+  if (const ExtenderModuleState* state = module_state_if(game); state != nullptr && state->player_ammo_rounds[1])
+    return number(*state->player_ammo_rounds[1]);
+  const std::optional<FormId> weapon = has_equipped_weapon(game, PLAYER_REF);
+  const double clip = weapon ? field_number(game, *weapon, "DATA", "clip_size") : 0;
+  double carried = 0;
+  if (const std::optional<FormId> ammo = equipped_ammo_form(game, PLAYER_REF))
+    if (auto count = sim::item_count(game.sim, PLAYER_REF, *ammo)) carried = *count;
+  return number(std::min(clip, carried));
+}
+
+}  // namespace
+
+std::optional<CommandResult> item_commands(Call& call) {
+  const std::string_view n = call.name;
+  if (n == "createtempref") return create_temp_ref(call);
+  if (n == "copyir" || n == "copyiralt" || n == "removemeir" || n == "equipme" || n == "unequipme") {
+    const std::optional<std::pair<FormId, FormId>> pair =
+        call.receiver ? temp_inventory_pair(call.game, *call.receiver) : std::nullopt;
+    if (!pair) return n == "copyiralt" ? ref(0) : number(0);
+    if (n == "removemeir") return remove_me_ir(call, *pair);
+    if (n == "equipme" || n == "unequipme") return equip_me(call, *pair);
+    return copy_ir(call, *pair);
+  }
+  if (n == "equipitem2") return equip_item2(call);
+  if (n == "getcurrenthealth" || n == "setcurrenthealth") return current_health(call, n == "setcurrenthealth");
+  if (n == "getequippedcurrenthealth") return equipped_health(call);
+  if (n == "setequippedcurrenthealth") return set_equipped_health(call);
+  if (n == "hasammoequipped" || n == "getweaponcanuseammo" || n == "getequippedweaponcanuseammo" ||
+      n == "getequippedweaponusesammolist" || n == "isequippedammoinlist")
+    return ammo_query(call);
+  if (n == "getplayercurrentammo") return ref(equipped_ammo_form(call.game, PLAYER_REF).value_or(0));
+  if (n == "getplayercurrentammorounds") return player_ammo_rounds(call);
+  return std::nullopt;
+}
+
+}  // namespace ziz::game::inventory_refs

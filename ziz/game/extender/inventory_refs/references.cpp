@@ -1,0 +1,206 @@
+// Reference ids built from a plugin index, the calling script's own
+// reference, age classes, quest-item and playable flags, head parts,
+// leveled-list members, the loaded grid, heading angles and the reset of a
+// script's variables.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/identity.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/inventory_refs/ir_call.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game::inventory_refs {
+
+namespace {
+
+constexpr std::int64_t MAX_GRID_RADIUS = 8;
+
+std::optional<std::int64_t> whole_arg(Args args, std::size_t i) {
+  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return saturate_cast<std::int64_t>(n->value);
+}
+
+bool truth(Args args, std::size_t i) { return i < args.size() && value_truthy(args[i]); }
+
+CommandResult refs(Game& game, const std::vector<FormId>& ids) {
+  std::vector<ScriptValue> values;
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+CommandResult build_ref(Call& call) {
+  const std::optional<std::int64_t> mod = whole_arg(call.args, 0);
+  if (!mod || *mod < 0) return ref(0);
+  std::uint32_t low = 0;
+  if (const auto* n = call.args.size() > 1 ? call.args[1].as_num() : nullptr) {
+    const double x = n->value;
+    low = x >= 9223372036854775808.0 ? 0xFFFFFF : static_cast<std::uint32_t>(saturate_cast<std::int64_t>(x) & 0xFFFFFF);
+  }
+  const FormId id = static_cast<FormId>((static_cast<std::uint64_t>(*mod) << 24) & 0xFFFFFFFFu) | low;
+  if (id == PLAYER_REF || record_type(call.game.data, id) || sim::ref_mut(call.game.sim, id)) return ref(id);
+  return ref(0);
+}
+
+CommandResult age_class(Call& call) {
+  const std::optional<FormId> actor = form_arg(call.args, 0) ? form_arg(call.args, 0) : call.receiver;
+  if (!actor) return number(-1);
+  const FormId base = clone_source(call.game, resolve_form_id(call.game, *actor).value_or(*actor));
+  auto type = record_type(call.game.data, base);
+  if (type != std::optional<std::string>("NPC_")) return number(-1);
+  std::optional<FormId> race = actor_race(call.game, *actor);
+  if (!race) return number(-1);
+  const FormId r = clone_source(call.game, *race);
+  // The game data's older and younger race of each race.
+  const bool older = call.game.data.u32_by_u32_64.contains(r);
+  const bool younger = call.game.data.u32_by_u32_65.contains(r);
+  if (older && younger) return number(1);
+  if (younger) return number(2);
+  if (older) return number(0);
+  return number(-1);
+}
+
+FormId flag_target(Call& call) {
+  const std::optional<FormId> form = form_arg(call.args, 1) ? form_arg(call.args, 1) : call.receiver;
+  if (!form) return 0;
+  return resolve_form_id(call.game, *form).value_or(*form);
+}
+
+// An armour's playable state is bit 6 of its general flags (set: not
+// playable); other forms keep it in the game's playable map.
+void set_armor_playable(Game& game, FormId form, bool playable) {
+  auto type = game.data.record_types.find(form);
+  const bool armor = type != game.data.record_types.end() && type->second == snap::Signature{'A', 'R', 'M', 'O'};
+  if (!armor) {
+    game.playable.insert_or_assign(form, playable);
+    return;
+  }
+  const std::optional<ScriptValue> v = get_form_field(game, form, "BMDT", "general_flags");
+  std::uint32_t flags = v && v->is_num() ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(v->as_num()->value)) : 0;
+  flags = playable ? (flags & ~0x40u) : (flags | 0x40u);
+  set_armor_general_flags(game, form, flags);
+}
+
+CommandResult head_parts(Call& call) {
+  const std::optional<FormId> arg = form_arg(call.args, 0);
+  FormId s = arg.value_or(call.receiver.value_or(0));
+  if (s != 0) s = resolve_form_id(call.game, s).value_or(s);
+  if (const ExtenderModuleState* state = module_state_if(call.game))
+    if (auto it = state->record_list_edits.find({10, s}); it != state->record_list_edits.end())
+      return refs(call.game, it->second);
+  std::vector<FormId> out;
+  const std::vector<const esm::Value*> values = record_values(call.game.data, s, "PNAM");
+  for (auto it = values.rbegin(); it != values.rend(); ++it)
+    if (const FormId id = parse_form_id_value(**it, 0); id != 0) out.push_back(id);
+  return refs(call.game, out);
+}
+
+CommandResult leveled_refs(Call& call) {
+  std::vector<FormId> out;
+  if (const std::optional<FormId> list = form_arg(call.args, 0))
+    if (const std::optional<LeveledListView> view = leveled_list_entries(call.game, *list))
+      for (const LeveledEntry& e : view->entries) out.push_back(e.form);
+  return refs(call.game, out);
+}
+
+std::optional<snap::GridCoord> grid_of(const snap::WorldData& world, FormId worldspace, FormId cell) {
+  auto grid = world.cell_grid.find(worldspace);
+  if (grid == world.cell_grid.end()) return std::nullopt;
+  for (const auto& [coord, id] : grid->second)
+    if (id == cell) return coord;
+  return std::nullopt;
+}
+
+CommandResult in_grid(Call& call) {
+  const bool in_cell = call.name == "getingridincell";
+  const std::optional<FormId> centre = in_cell ? form_arg(call.args, 0) : reference_cell(call.game, PLAYER_REF);
+  const std::optional<FormId> reference = form_arg(call.args, in_cell ? 1 : 0);
+  const std::int64_t radius =
+      std::clamp<std::int64_t>(whole_arg(call.args, in_cell ? 2 : 1).value_or(2), 0, MAX_GRID_RADIUS);
+  if (!reference || !centre) return number(0);
+  const std::optional<FormId> cell = reference_cell(call.game, *reference);
+  if (!cell) return number(0);
+  if (*cell == *centre) return number(1);
+  const snap::WorldData* world = call.game.sim.world_data;
+  if (world == nullptr) return number(0);
+  auto ws_centre = world->cell_worldspaces.find(*centre);
+  auto ws_cell = world->cell_worldspaces.find(*cell);
+  if (ws_centre == world->cell_worldspaces.end() || ws_cell == world->cell_worldspaces.end() ||
+      ws_centre->second != ws_cell->second)
+    return number(0);
+  const auto a = grid_of(*world, ws_centre->second, *centre);
+  const auto b = grid_of(*world, ws_cell->second, *cell);
+  if (!a || !b) return number(0);
+  const bool near = std::abs(std::int64_t{a->first} - b->first) <= radius && std::abs(std::int64_t{a->second} - b->second) <= radius;
+  return number(near ? 1 : 0);
+}
+
+CommandResult heading_angle_x(Call& call) {
+  const std::optional<FormId> target = form_arg(call.args, 0);
+  if (!call.receiver || !target) return number(0);
+  const std::optional<Placement> from = ref_placement(call.game, *call.receiver);
+  const std::optional<Placement> to = ref_placement(call.game, *target);
+  if (!from || !to) return number(0);
+  const double dx = double{to->pos[0]} - from->pos[0];
+  const double dy = double{to->pos[1]} - from->pos[1];
+  const double dz = double{to->pos[2]} - from->pos[2];
+  const double h = std::hypot(dx, dy);
+  if (h == 0 && dz == 0) return number(0);
+  return number(std::atan2(dz, h) * -57.29577951308232);
+}
+
+CommandResult reset_variables(Call& call) {
+  const std::optional<ScriptOwner> owner = quest_script(call.game, call.receiver.value_or(0));
+  if (!owner) return number(0);
+  if (auto it = call.game.instances.find(script_owner_instance(*owner)); it != call.game.instances.end())
+    it->second.vars.clear();
+  return number(0);
+}
+
+}  // namespace
+
+std::optional<CommandResult> reference_commands(Call& call) {
+  const std::string_view n = call.name;
+  if (n == "buildref") return build_ref(call);
+  if (n == "getselfalt") return ref(call.context.self_ref.value_or(0));
+  if (n == "getageclass") return age_class(call);
+  if (n == "setquestitem") {
+    call.game.sim.quest_objects.insert_or_assign(flag_target(call), truth(call.args, 0));
+    return number(0);
+  }
+  if (n == "setisplayable") {
+    const FormId form = flag_target(call);
+    auto type = call.game.data.record_types.find(clone_source(call.game, form));
+    if (type == call.game.data.record_types.end() || type->second != snap::Signature{'W', 'E', 'A', 'P'})
+      set_armor_playable(call.game, form, truth(call.args, 0));
+    return number(0);
+  }
+  if (n == "getheadparts") return head_parts(call);
+  if (n == "getlevcreaturerefs" || n == "getlevcharacterrefs") return leveled_refs(call);
+  if (n == "getingrid" || n == "getingridincell") return in_grid(call);
+  if (n == "getlocalrefindex") {
+    const std::optional<FormId> form = form_arg(call.args, 0) ? form_arg(call.args, 0) : call.receiver;
+    return number(form ? *form & 0xFFFFFF : 0);
+  }
+  if (n == "getheadinganglex") return heading_angle_x(call);
+  if (n == "resetallvariables") return reset_variables(call);
+  if (n == "getgridstoload") return number(5);
+  if (n == "comparescripts") return number(0);
+  return std::nullopt;
+}
+
+}  // namespace ziz::game::inventory_refs

@@ -1,0 +1,119 @@
+// Small values that scripts attach to a reference, kept apart per plugin
+// (slots 0 to 17 numbers and references, 18 and 19 texts), and the
+// references scripts marked for the map.
+
+#include <algorithm>
+
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game::jip_quest_perk {
+
+namespace {
+
+constexpr std::uint8_t NO_PLUGIN = 0xFF;
+
+// The plugin of the calling script; 0xFF for the console and queries.
+std::uint8_t caller_plugin(const Game& game) {
+  const ExtenderModuleState* state = module_state_if(game);
+  if (state == nullptr || !state->core.calling_script) return NO_PLUGIN;
+  return static_cast<std::uint8_t>(*state->core.calling_script >> 24);
+}
+
+std::uint8_t plugin_arg(const Game& game, Args args, std::size_t i) {
+  const std::optional<double> x = finite_num(args, i);
+  if (!x) return caller_plugin(game);
+  return static_cast<std::uint8_t>(std::clamp(*x, 0.0, 255.0));
+}
+
+bool is_text_slot(std::int64_t slot) { return slot == 18 || slot == 19; }
+
+CommandResult empty_slot(std::int64_t slot) {
+  return is_text_slot(slot) ? CommandResult{ScriptValue::str("")} : number(0);
+}
+
+CommandResult get_extra(Call& call) {
+  const std::optional<double> s = finite_num(call.args, 0);
+  if (!call.receiver || !s) return number(0);
+  const std::int64_t slot = saturate_cast<std::int64_t>(*s);
+  if (slot < 0 || slot > 255) return empty_slot(slot);
+  const std::uint8_t plugin = plugin_arg(call.game, call.args, 1);
+  const auto& extra = call.game.jip10.extra;
+  if (auto r = extra.find(*call.receiver); r != extra.end())
+    if (auto p = r->second.find(plugin); p != r->second.end())
+      if (auto v = p->second.find(static_cast<std::uint8_t>(slot)); v != p->second.end())
+        return CommandResult{v->second};
+  return empty_slot(slot);
+}
+
+void prune(Game& game, FormId ref, std::uint8_t plugin) {
+  auto r = game.jip10.extra.find(ref);
+  if (r == game.jip10.extra.end()) return;
+  if (auto p = r->second.find(plugin); p != r->second.end() && p->second.empty()) r->second.erase(p);
+  if (r->second.empty()) game.jip10.extra.erase(r);
+}
+
+CommandResult set_extra(Call& call) {
+  const std::uint8_t plugin = caller_plugin(call.game);
+  if (!call.receiver || plugin == NO_PLUGIN) return number(0);
+  const FormId ref = *call.receiver;
+  auto& extra = call.game.jip10.extra;
+  const std::optional<double> s = finite_num(call.args, 0);
+  if (!s) {
+    if (auto r = extra.find(ref); r != extra.end()) r->second.erase(plugin);
+    prune(call.game, ref, plugin);
+    return number(0);
+  }
+  const std::int64_t slot = saturate_cast<std::int64_t>(*s);
+  if (slot < 0 || slot > 19) return number(0);
+  const auto key = static_cast<std::uint8_t>(slot);
+  if (call.args.size() < 2) {
+    if (auto r = extra.find(ref); r != extra.end())
+      if (auto p = r->second.find(plugin); p != r->second.end()) p->second.erase(key);
+    prune(call.game, ref, plugin);
+    return number(0);
+  }
+  const ScriptValue& value = call.args[1];
+  const bool fits = is_text_slot(slot) ? value.is_str() : (value.is_num() || value.as_ref() != nullptr);
+  if (fits) extra[ref][plugin].insert_or_assign(key, value);
+  return number(0);
+}
+
+CommandResult has_extra(Call& call) {
+  if (!call.receiver) return number(0);
+  const std::uint8_t plugin = plugin_arg(call.game, call.args, 0);
+  const auto& extra = call.game.jip10.extra;
+  auto r = extra.find(*call.receiver);
+  if (r == extra.end()) return number(0);
+  auto p = r->second.find(plugin);
+  return number(p != r->second.end() && !p->second.empty() ? 1 : 0);
+}
+
+CommandResult map_marker(Call& call) {
+  if (!call.receiver) return number(0);
+  const FormId ref = *call.receiver;
+  if (temp_inventory_pair(call.game, ref)) return number(0);
+  if (call.name == "refhasmapmarker") {
+    const ExtenderModuleState* state = module_state_if(call.game);
+    return number(state != nullptr && state->core.ref_map_markers.contains(ref) ? 1 : 0);
+  }
+  std::set<FormId>& markers = module_state(call.game).core.ref_map_markers;
+  if (call.name == "addrefmapmarker") markers.insert(ref);
+  else markers.erase(ref);
+  return number(0);
+}
+
+}  // namespace
+
+std::optional<CommandResult> ref_data_commands(Call& call) {
+  const std::string_view n = call.name;
+  if (n == "getrefextradata") return get_extra(call);
+  if (n == "setrefextradata") return set_extra(call);
+  if (n == "refhasextradata") return has_extra(call);
+  if (n == "addrefmapmarker" || n == "removerefmapmarker" || n == "refhasmapmarker") return map_marker(call);
+  return std::nullopt;
+}
+
+}  // namespace ziz::game::jip_quest_perk

@@ -1,0 +1,109 @@
+// Text files below the game's folder: a log per calling script, plain text
+// files written and read by lines, and a file of console lines run as one
+// console script. Every access goes through the written-file store first.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
+#include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game::jip_quest_perk {
+
+namespace {
+
+// ReadStringFromFile looks at no more of a file than this many characters.
+constexpr std::size_t READ_CHARACTER_LIMIT = 16384;
+constexpr std::int64_t MAX_LOG_INDENT = 32;
+
+CommandResult mod_log_print(Call& call) {
+  const std::string* text = text_arg(call.args, 1);
+  const std::string source = call.game.calling_source.name.value_or(std::string());
+  if (call.args.size() < 2 || text == nullptr || source.empty()) return number(0);
+  std::int64_t indent = 0;
+  if (const std::optional<double> k = finite_num(call.args, 0))
+    indent = std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*k), 0, MAX_LOG_INDENT);
+  const std::string path = fmt::format("Mod Logs\\{}.log", source);
+  std::string content = read_game_root_text(call.game.mod_files, path).value_or(std::string());
+  content += fmt::format("{}{}\n", std::string(static_cast<std::size_t>(indent), '\t'), *text);
+  write_game_root_text(call.game.mod_files, path, content);
+  return number(0);
+}
+
+CommandResult write_string(Call& call) {
+  const std::string* path = text_arg(call.args, 0);
+  const std::string* text = text_arg(call.args, 2);
+  if (path == nullptr || text == nullptr) return number(0);
+  std::string content = *text;
+  if (truthy(call.args, 1))
+    if (std::optional<std::string> old = read_game_root_text(call.game.mod_files, *path); old && !old->empty())
+      content = *old + "\n" + *text;
+  return number(write_game_root_text(call.game.mod_files, *path, content) ? 1 : 0);
+}
+
+// The first `limit` characters (UTF-8 scalar values) of a text.
+std::string_view first_characters(std::string_view text, std::size_t limit) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < limit && pos < text.size(); ++n) {
+    ++pos;
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+  }
+  return text.substr(0, pos);
+}
+
+CommandResult read_string(Call& call) {
+  const std::string* path = text_arg(call.args, 0);
+  if (path == nullptr) return CommandResult{ScriptValue::str("")};
+  const std::optional<std::string> file = read_game_root_text(call.game.mod_files, *path);
+  if (!file) return CommandResult{ScriptValue::str("")};
+  std::string_view rest = first_characters(*file, READ_CHARACTER_LIMIT);
+  std::vector<std::string_view> lines;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  std::int64_t first = 1;
+  if (const std::optional<double> f = finite_num(call.args, 1)) first = std::max<std::int64_t>(saturate_cast<std::int64_t>(*f), 1);
+  std::size_t count = lines.size();
+  if (const std::optional<double> c = finite_num(call.args, 2); c && *c > 0)
+    count = static_cast<std::size_t>(std::max<std::int64_t>(saturate_cast<std::int64_t>(*c), 0));
+  std::string out;
+  const std::size_t from = static_cast<std::size_t>(std::min<std::int64_t>(first - 1, static_cast<std::int64_t>(lines.size())));
+  for (std::size_t i = from, taken = 0; i < lines.size() && taken < count; ++i, ++taken) {
+    if (taken > 0) out += '\n';
+    out += lines[i];
+  }
+  return CommandResult{ScriptValue::str(std::move(out))};
+}
+
+CommandResult run_batch(Call& call) {
+  const std::string* path = text_arg(call.args, 0);
+  if (path == nullptr) return number(0);
+  const std::optional<std::string> file = read_game_root_text(call.game.mod_files, *path);
+  if (!file) return number(0);
+  const FormId on = call.receiver.value_or(PLAYER_REF);
+  const auto ran = run_console_text(call.game, *file, RunContext{on, std::nullopt, std::nullopt});
+  return number(ran ? 1 : 0);
+}
+
+}  // namespace
+
+std::optional<CommandResult> file_commands(Call& call) {
+  const std::string_view n = call.name;
+  if (n == "modlogprint") return mod_log_print(call);
+  if (n == "writestringtofile") return write_string(call);
+  if (n == "readstringfromfile") return read_string(call);
+  if (n == "runbatchscript") return run_batch(call);
+  return std::nullopt;
+}
+
+}  // namespace ziz::game::jip_quest_perk
