@@ -4,7 +4,9 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
+#include "ziz/game/extender/event_listing/event_listing.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
@@ -65,7 +67,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {8, "nvse_lutana_commands", nvse_lutana_commands},
     pending(9, "nvse_ttw_commands"),
     pending(10, "ccc_light_commands"),
-    pending(11, "anim_ui_misc_commands"),
+    {11, "anim_ui_misc_commands", anim_ui_misc_commands},
     pending(12, "nvse_json_commands"),
     {13, "nvse_refs_commands", nvse_refs_commands},
     pending(14, "nvse_misc_commands"),
@@ -143,7 +145,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(86, "ui_hudbar_commands"),
     {87, "ini_setting_commands", ini_setting_module},
     {88, "token_commands", token_commands},
-    pending(89, "event_handler_list_commands"),
+    {89, "event_handler_list_commands", event_listing_commands},
     {90, "opcode_debug_commands", opcode_debug_commands},
 }};
 
@@ -165,6 +167,8 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {11, ANIM_UI_MISC_NAMES, {}},
+    {11, NOOP_COMMAND_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
@@ -190,6 +194,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {83, NVSE_PLUGINS_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
+    {89, EVENT_LISTING_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
 };
 

@@ -188,12 +188,14 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
   testing::DataGame g(testing::DataParts{});
   // GetControlCodeByID hands on what "getcontrol" answers, and no module
   // answers that yet; the short names of SetArmorArmorRating hand on what
-  // the full name answers, which is nothing without arguments; IsJumping
+  // the full name answers, which is nothing without arguments; IsJumping,
+  // IsJumping_BROKEN
   // and IsAnimPlayingExCond hand on what "isinair" and "isanimplayingex"
   // answer, and RefillPlayerAmmo what "refillammo" answers, and no module
   // answers those yet.
   const std::set<std::string> passes_on_not_mine{"getcontrolcodebyid", "setarmoraralt", "setarmorarmorratingalt",
-                                                 "isjumping", "isanimplayingexcond", "refillplayerammo"};
+                                                 "isjumping", "isanimplayingexcond", "refillplayerammo",
+                                                 "isjumping_broken"};
   for (const auto& [name, entry] : lowest) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
     if (passes_on_not_mine.contains(name)) continue;
