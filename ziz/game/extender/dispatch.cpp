@@ -15,7 +15,9 @@
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+#include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
@@ -121,10 +123,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {62, "extender_builtin_call", extender_builtin_call},
     {63, "moon_ref_clone_commands", moon_ref_clone_commands},
     {64, "nvse_small_commands", nvse_small_commands},
-    pending(65, "nvse_one111_commands"),
+    {65, "nvse_one111_commands", nvse_one111_commands},
     pending(66, "nvse_rest_commands"),
     {67, "nvse_console_commands", nvse_console_commands},
-    pending(68, "nvse_lists_commands"),
+    {68, "nvse_lists_commands", nvse_lists_commands},
     pending(69, "nvse_leveled_commands"),
     {70, "mod_files_commands", mod_files_commands},
     pending(71, "projectile_ref_commands"),
@@ -185,7 +187,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {63, MOON_REF_CLONE_NAMES, {}},
     {64, NVSE_SMALL_NAMES, {}},
     {64, YSI_TRAIT_NAMES, {}},
+    {65, ONE111_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
+    {68, NVSE_LISTS_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},

@@ -17,6 +17,8 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
+#include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
+#include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -86,6 +88,8 @@ struct ExtenderModuleState {
   std::vector<TypewriterEntry> typewriters;
 
   AnimUiMiscState anim_ui_misc;  // entry 11
+  One111State one111;            // entry 65
+  NvseListsState nvse_lists;     // entry 68
 };
 
 // The game's module state, made when missing; the second is none until then.
