@@ -21,6 +21,7 @@
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
+#include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
@@ -124,7 +125,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {63, "moon_ref_clone_commands", moon_ref_clone_commands},
     {64, "nvse_small_commands", nvse_small_commands},
     {65, "nvse_one111_commands", nvse_one111_commands},
-    pending(66, "nvse_rest_commands"),
+    {66, "nvse_rest_commands", nvse_rest_commands},
     {67, "nvse_console_commands", nvse_console_commands},
     {68, "nvse_lists_commands", nvse_lists_commands},
     pending(69, "nvse_leveled_commands"),
@@ -188,6 +189,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {64, NVSE_SMALL_NAMES, {}},
     {64, YSI_TRAIT_NAMES, {}},
     {65, ONE111_NAMES, {}},
+    {66, NVSE_REST_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
     {68, NVSE_LISTS_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
