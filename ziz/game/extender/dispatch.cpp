@@ -27,6 +27,7 @@
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/showoff4/showoff4_commands.hpp"
 #include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
@@ -99,7 +100,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(37, "sup_file_commands"),
     pending(38, "hud_bar_extra_commands"),
     {39, "jg_nif_commands", jg_nif_commands},
-    pending(40, "save_array_misc_commands"),
+    {40, "save_array_misc_commands", save_array_misc_commands},
     pending(41, "nvse_jip5_commands"),
     pending(42, "nvse_jip6_commands"),
     pending(43, "ammo_impact_commands"),
@@ -175,6 +176,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
+    {40, SAVE_ARRAY_MISC_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},

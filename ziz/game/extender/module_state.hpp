@@ -20,6 +20,7 @@
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
+#include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -89,6 +90,7 @@ struct ExtenderModuleState {
   std::vector<TypewriterEntry> typewriters;
 
   AnimUiMiscState anim_ui_misc;  // entry 11
+  SaveArrayMiscState save_array_misc;  // entry 40
   One111State one111;            // entry 65
   NvseRestState nvse_rest;       // entry 66
   NvseListsState nvse_lists;     // entry 68
