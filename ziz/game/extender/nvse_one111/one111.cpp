@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/weapon_spread.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -327,7 +328,13 @@ CommandResult nvse_one111_commands(Game& game, const CommandContext&, std::strin
     case 16: return apply_ammo_effects_command(game, args);
     case 17: return total_armor(game, receiver, "dr");
     case 18: return total_armor(game, receiver, "dt");
-    default: return projectile_ammo(game, receiver);
+    case 19: return projectile_ammo(game, receiver);
+    default: {  // getcalculatedspreadalt
+      if (!receiver) return number(0);
+      const auto [spread, min_spread] = weapon_spread(game, *receiver);
+      const std::int64_t mode = int_arg(args, 0).value_or(0);
+      return number(mode == 1 ? spread : mode == 2 ? min_spread : spread + min_spread);
+    }
   }
 }
 

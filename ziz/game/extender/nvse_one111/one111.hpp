@@ -25,7 +25,8 @@ inline constexpr CommandNames ONE111_NAMES{
     "\x19" "setweaponitemmodeffectalt" "\x1a" "setweaponscopeeffectshader"
     "\x1c" "setammoeffecttraitnumericalt" "\x1a" "getweaponscopeeffectshader"
     "\x10" "applyammoeffects" "\x14" "getactortotalarmordr"
-    "\x14" "getactortotalarmordt" "\x14" "getprojectilerefammo"};
+    "\x14" "getactortotalarmordt" "\x14" "getprojectilerefammo"
+    "\x16" "getcalculatedspreadalt"};
 static_assert(ONE111_NAMES.well_formed());
 
 // What a damage calculation under way exposes to its handlers.

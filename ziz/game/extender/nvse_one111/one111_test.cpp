@@ -8,6 +8,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -215,6 +216,33 @@ TEST_F(One111, TotalArmourCountsConditionAndFactor) {
   EXPECT_EQ(run("getactortotalarmordt", {}, CHEST_REF), num(4 * 0.5 + 2));
   module_state(game).one111.armor_condition_factor_override = NaN;
   EXPECT_EQ(run("getactortotalarmordr", {}, CHEST_REF), num(16));
+}
+
+TEST_F(One111, CalculatedSpreadPicksAPart) {
+  EXPECT_EQ(run("getcalculatedspreadalt"), num(0));
+  EXPECT_EQ(run("getcalculatedspreadalt", {}, ROCK_REF), num(0));  // no weapon: (0, 0)
+  {
+    auto inv = sim::inventory_mut(game.sim, RAIDER_REF);
+    ASSERT_TRUE(inv);
+    sim::ItemExtra held;
+    held.equipped = true;
+    sim::insert_items(**inv, PISTOL, 1, held);
+    sim::sync_equipped_index(**inv, PISTOL);
+  }
+  ASSERT_EQ(has_equipped_weapon(game, RAIDER_REF), PISTOL);
+  // The minimum spread is the weapon's vector 2 at its condition.
+  run("setweapadditionalvectorvalue", {r(PISTOL), n(2), n(0), n(0.7)});
+  const CommandResult spread = run("getcalculatedspreadalt", {n(1)}, RAIDER_REF);
+  ASSERT_TRUE(std::get<ScriptValue>(spread.v).is_num());
+  const double s1 = std::get<ScriptValue>(spread.v).as_num()->value;
+  EXPECT_GE(s1, 0.01);
+  EXPECT_EQ(run("getcalculatedspreadalt", {n(2)}, RAIDER_REF), num(0.7));
+  EXPECT_EQ(run("getcalculatedspreadalt", {}, RAIDER_REF), num(s1 + 0.7));
+  EXPECT_EQ(run("getcalculatedspreadalt", {n(3)}, RAIDER_REF), num(s1 + 0.7));
+  // Moving and running adds the running penalty.
+  game.movement_states[RAIDER_REF] = {1, 1, 0, 0, 0, 0, 0};
+  const double moving = std::get<ScriptValue>(run("getcalculatedspreadalt", {n(1)}, RAIDER_REF).v).as_num()->value;
+  EXPECT_GT(moving, s1);
 }
 
 TEST_F(One111, ProjectileAmmoAndNames) {
