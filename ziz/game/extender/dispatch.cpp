@@ -17,6 +17,7 @@
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
@@ -191,6 +192,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {64, NVSE_SMALL_NAMES, {}},
     {64, YSI_TRAIT_NAMES, {}},
     {65, ONE111_NAMES, {}},
+    {65, ONE111_CONDITION_NAMES, {}},
     {66, NVSE_REST_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
     {68, NVSE_LISTS_NAMES, {}},

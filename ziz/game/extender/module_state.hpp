@@ -18,6 +18,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
+#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
@@ -92,6 +93,7 @@ struct ExtenderModuleState {
   AnimUiMiscState anim_ui_misc;  // entry 11
   SaveArrayMiscState save_array_misc;  // entry 40
   One111State one111;            // entry 65
+  ConditionOverrides condition_overrides;  // the condition lists entry 65 edited
   NvseRestState nvse_rest;       // entry 66
   NvseListsState nvse_lists;     // entry 68
 };

@@ -11,6 +11,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -306,6 +307,8 @@ std::optional<double> weapon_vector_scale(const Game& game, FormId weapon, std::
 CommandResult nvse_one111_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                    std::optional<FormId> receiver, Args args) {
   if (name.size() < 16 || name.size() > 33) return CommandResult{CommandResult::NotMine{}};
+  if (const std::optional<ComposedConditionName> composed = decode_condition_name(name))
+    return condition_list_command(game, *composed, args);
   const std::optional<std::size_t> which = ONE111_NAMES.find(name);
   if (!which) return CommandResult{CommandResult::NotMine{}};
   switch (*which) {

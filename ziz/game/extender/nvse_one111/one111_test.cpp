@@ -252,8 +252,7 @@ TEST_F(One111, ProjectileAmmoAndNames) {
   EXPECT_EQ(run("getprojectilerefammo", {}, ROCK_REF), ref(AMMO));
   EXPECT_EQ(run("getprojectilerefammo", {}, CHEST_REF), ref(0));
   EXPECT_EQ(run("getprojectilerefammo"), ref(0));
-  for (std::string_view name : {"getondamagecalc", "getweapadditionalvectorvaluescales", "getactortotalarmordx",
-                                "getconditionformonecount"})
+  for (std::string_view name : {"getondamagecalc", "getweapadditionalvectorvaluescales", "getactortotalarmordx"})
     EXPECT_TRUE(not_mine(run(name))) << name;
 }
 
