@@ -1,12 +1,12 @@
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/convert/anim_groups.hpp"
@@ -68,14 +68,6 @@ const std::string* text_arg(Args args, std::size_t i) {
   return a != nullptr && a->is_str() ? &a->as_str()->text : nullptr;
 }
 
-template <class T>
-T saturate(double x) {
-  if (std::isnan(x)) return 0;
-  if (x <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-  if (x >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-  return static_cast<T>(x);
-}
-
 std::uint32_t new_empty(Game& game, ArrayKind kind) { return script::new_array(game.arrays, kind, {}); }
 
 CommandResult new_list_of(Game& game, std::vector<ScriptValue> values) {
@@ -108,7 +100,7 @@ CommandResult play_group_alt(Game& game, std::optional<FormId> receiver, Args ar
   } else {
     return number(0);
   }
-  const std::int32_t mode = saturate<std::int32_t>(num_arg(args, 1).value_or(0));
+  const std::int32_t mode = saturate_cast<std::int32_t>(num_arg(args, 1).value_or(0));
   const std::uint8_t mode_byte = mode == 1 ? 1 : mode == 2 ? 2 : 0;
   play_anim_group(game, AnimGroupRequest{anim_group_name(game, code), *receiver, code, mode_byte});
   return number(1);
@@ -182,12 +174,7 @@ CommandResult message_ex_alt_showoff(Game& game) {
 // '+', no overflow.
 std::optional<FormId> hex_form_text(std::string_view t) {
   while (t.starts_with("0x")) t.remove_prefix(2);
-  if (t.starts_with('+')) t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  FormId out = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out, 16);
-  if (ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
-  return out;
+  return parse_hex_u32(t);
 }
 
 CommandResult race_form(const Game& game, Args args, bool voice) {
@@ -226,7 +213,8 @@ std::optional<std::string> casino_deck_texture(const Game& game, FormId casino, 
 CommandResult get_casino_deck_texture(const Game& game, Args args) {
   if (args.empty()) return text("");
   std::uint64_t index = 0;
-  if (const std::optional<double> i = num_arg(args, 1)) index = static_cast<std::uint64_t>(std::max<std::int64_t>(0, saturate<std::int64_t>(*i)));
+  if (const std::optional<double> i = num_arg(args, 1))
+    index = static_cast<std::uint64_t>(std::max<std::int64_t>(0, saturate_cast<std::int64_t>(*i)));
   const std::optional<FormId> casino = ref_arg(args, 0);
   if (!casino) return text("");
   return text(casino_deck_texture(game, *casino, index).value_or(""));
@@ -237,7 +225,7 @@ CommandResult set_casino_deck_texture(Game& game, Args args) {
   if (!casino || !has_record_type(game.data, *casino, "CSNO")) return number(0);
   const std::optional<double> i = num_arg(args, 1);
   if (!i) return number(0);
-  const std::int64_t index = saturate<std::int64_t>(*i);
+  const std::int64_t index = saturate_cast<std::int64_t>(*i);
   if (index < 0) return number(0);
   const std::string* t = text_arg(args, 2);
   state(game).casino_deck_textures[{*casino, static_cast<std::uint64_t>(index)}] = t == nullptr ? "" : *t;
@@ -288,7 +276,7 @@ CommandResult topic_info_quest(const Game& game, Args args) {
 std::optional<std::int32_t> map_bound(const Game& game, FormId worldspace, std::string_view field) {
   const std::optional<ScriptValue> v = get_form_field(game, worldspace, "MNAM", field);
   if (!v || !v->is_num()) return std::nullopt;
-  return saturate<std::int32_t>(v->as_num()->value);
+  return saturate_cast<std::int32_t>(v->as_num()->value);
 }
 
 CommandResult world_map_pos_mults(Game& game, std::optional<FormId> receiver) {

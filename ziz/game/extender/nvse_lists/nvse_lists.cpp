@@ -115,7 +115,8 @@ CommandResult animation_command(Game& game, std::string_view name, Args args, st
   std::vector<std::string> list = animation_list(game, *form);
   if (name == "getnthanimation") {
     const std::int64_t index = int_or(args, 0, -1);
-    const bool in_range = !args.empty() && args[0].is_num() && index >= 0 && static_cast<std::uint64_t>(index) < list.size();
+    const bool in_range =
+        !args.empty() && args[0].is_num() && index >= 0 && static_cast<std::uint64_t>(index) < list.size();
     return CommandResult{ScriptValue::str(in_range ? list[static_cast<std::size_t>(index)] : std::string())};
   }
   const ScriptValue* file = args.empty() || all ? nullptr : &args[0];

@@ -161,7 +161,8 @@ CommandResult call_next_frame(Game& game, const CommandContext& context, std::op
   const double frames = num_arg(args, 1).value_or(1);
   MainLoopCallback call;
   call.callable = args[0];
-  call.trigger.v = DeferredTrigger::AfterFrames{std::isnan(frames) ? 0 : static_cast<std::uint64_t>(std::clamp(frames, 1.0, 1000.0))};
+  const std::uint64_t count = std::isnan(frames) ? 0 : static_cast<std::uint64_t>(std::clamp(frames, 1.0, 1000.0));
+  call.trigger.v = DeferredTrigger::AfterFrames{count};
   call.receiver = receiver ? receiver : context.self_ref;
   const std::optional<double> flag = num_arg(args, 2);
   call.second_flag = args.size() >= 3 && flag && *flag == 0 ? 1 : 0;
