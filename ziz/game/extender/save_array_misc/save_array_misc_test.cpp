@@ -173,6 +173,17 @@ TEST_F(SaveArrayMisc, PickpocketFlagAndKillAll) {
   EXPECT_EQ(run("killall2"), num(0));
   EXPECT_EQ(run("killallalt"), num(0));
   EXPECT_TRUE(actor_entry(game, RAIDER_REF) == nullptr || !actor_entry(game, RAIDER_REF)->dead);
+  // A raider fighting the player is handed to KillActor, which this game
+  // data does not define: the run's failure is the answer.
+  game.loaded_cells.insert(CELL);
+  game.awareness[RAIDER_REF].state = AwarenessLevel::Combat;
+  game.forced_combat_targets[RAIDER_REF] = PLAYER;
+  const CommandResult failed = run("killall2");
+  ASSERT_TRUE(std::holds_alternative<CommandResult::Failed>(failed.v));
+  EXPECT_FALSE(std::get<CommandResult::Failed>(failed.v).text.empty());
+  // Teammates, the dead and disabled actors are spared before any run.
+  game.extra[RAIDER_REF].teammate = true;
+  EXPECT_EQ(run("killallalt"), num(0));
   EXPECT_EQ(run("allocateplayer"), num(0));
   EXPECT_TRUE(not_mine(run("killall")));
 }
