@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 
@@ -21,6 +23,28 @@ std::vector<FormId> cell_references(const Game& game, FormId cell, bool include_
   });
   std::ranges::sort(out);
   out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<FormId> cells_near_player(const Game& game, double radius) {
+  constexpr FormId PLAYER = 0x14;
+  const std::optional<FormId> cell = reference_cell(game, PLAYER);
+  if (!cell) return {};
+  const snap::WorldData& world = *game.sim.world_data;
+  const auto ws = world.cell_worldspaces.find(*cell);
+  const auto grid = ws == world.cell_worldspaces.end() ? world.cell_grid.end() : world.cell_grid.find(ws->second);
+  if (grid == world.cell_grid.end()) return {*cell};
+  const auto at = std::ranges::find_if(grid->second, [&](const auto& e) { return e.second == *cell; });
+  if (at == grid->second.end()) return {*cell};
+  const std::int64_t r = saturate_cast<std::int64_t>(radius);
+  const auto [x0, y0] = at->first;
+  std::vector<FormId> out;
+  for (const auto& [xy, c] : grid->second) {
+    const std::int64_t dx = std::int64_t{xy.first} - x0;
+    const std::int64_t dy = std::int64_t{xy.second} - y0;
+    if (r < 0 || (dx >= -r && dx <= r && dy >= -r && dy <= r)) out.push_back(c);
+  }
+  std::ranges::sort(out);
   return out;
 }
 

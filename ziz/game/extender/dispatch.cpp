@@ -4,8 +4,10 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
+#include "ziz/game/extender/event_listing/event_listing.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/form_queries/form_queries.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -18,15 +20,20 @@
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+#include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
+#include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
+#include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/showoff4/showoff4_commands.hpp"
 #include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
@@ -70,7 +77,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {8, "nvse_lutana_commands", nvse_lutana_commands},
     pending(9, "nvse_ttw_commands"),
     pending(10, "ccc_light_commands"),
-    pending(11, "anim_ui_misc_commands"),
+    {11, "anim_ui_misc_commands", anim_ui_misc_commands},
     pending(12, "nvse_json_commands"),
     {13, "nvse_refs_commands", nvse_refs_commands},
     pending(14, "nvse_misc_commands"),
@@ -99,7 +106,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(37, "sup_file_commands"),
     pending(38, "hud_bar_extra_commands"),
     {39, "jg_nif_commands", jg_nif_commands},
-    pending(40, "save_array_misc_commands"),
+    {40, "save_array_misc_commands", save_array_misc_commands},
     pending(41, "nvse_jip5_commands"),
     pending(42, "nvse_jip6_commands"),
     pending(43, "ammo_impact_commands"),
@@ -124,10 +131,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {62, "extender_builtin_call", extender_builtin_call},
     {63, "moon_ref_clone_commands", moon_ref_clone_commands},
     {64, "nvse_small_commands", nvse_small_commands},
-    pending(65, "nvse_one111_commands"),
-    pending(66, "nvse_rest_commands"),
+    {65, "nvse_one111_commands", nvse_one111_commands},
+    {66, "nvse_rest_commands", nvse_rest_commands},
     {67, "nvse_console_commands", nvse_console_commands},
-    pending(68, "nvse_lists_commands"),
+    {68, "nvse_lists_commands", nvse_lists_commands},
     pending(69, "nvse_leveled_commands"),
     {70, "mod_files_commands", mod_files_commands},
     pending(71, "projectile_ref_commands"),
@@ -148,7 +155,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(86, "ui_hudbar_commands"),
     {87, "ini_setting_commands", ini_setting_module},
     {88, "token_commands", token_commands},
-    pending(89, "event_handler_list_commands"),
+    {89, "event_handler_list_commands", event_listing_commands},
     {90, "opcode_debug_commands", opcode_debug_commands},
 }};
 
@@ -171,12 +178,15 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {5, INPUT_COMMAND_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {11, ANIM_UI_MISC_NAMES, {}},
+    {11, NOOP_COMMAND_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {15, CLONE_LOCAL_DATA_NAMES, {}},
     {18, FORM_QUERY_NAMES, {}},
     {19, INVENTORY_REF_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
+    {40, SAVE_ARRAY_MISC_NAMES, {}},
     {46, JIP_QUEST_PERK_NAMES, {}},
     {47, NVSE_JIP14_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
@@ -191,7 +201,11 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {63, MOON_REF_CLONE_NAMES, {}},
     {64, NVSE_SMALL_NAMES, {}},
     {64, YSI_TRAIT_NAMES, {}},
+    {65, ONE111_NAMES, {}},
+    {65, ONE111_CONDITION_NAMES, {}},
+    {66, NVSE_REST_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
+    {68, NVSE_LISTS_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
@@ -200,6 +214,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {83, NVSE_PLUGINS_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
+    {89, EVENT_LISTING_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
 };
 

@@ -16,7 +16,13 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
+#include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
+#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
+#include "ziz/game/extender/nvse_one111/one111.hpp"
+#include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
+#include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -115,6 +121,12 @@ struct ExtenderModuleState {
   std::string own_plugin;
   // The quest, clone, form-query and key command modules.
   CoreCommandTables core;
+  AnimUiMiscState anim_ui_misc;  // entry 11
+  SaveArrayMiscState save_array_misc;  // entry 40
+  One111State one111;            // entry 65
+  ConditionOverrides condition_overrides;  // the condition lists entry 65 edited
+  NvseRestState nvse_rest;       // entry 66
+  NvseListsState nvse_lists;     // entry 68
 };
 
 // The game's module state, made when missing; the second is none until then.

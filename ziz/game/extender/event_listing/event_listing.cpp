@@ -1,0 +1,203 @@
+#include "ziz/game/extender/event_listing/event_listing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::ArrayElement;
+using script::ArrayKey;
+using script::ArrayKind;
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult array_answer(std::uint32_t id) { return CommandResult{ScriptValue::array(id)}; }
+
+// The handlers in running order, as pointers into the game's list.
+std::vector<const EventHandler*> running_order(const Game& game) {
+  std::vector<const EventHandler*> out;
+  out.reserve(game.event_handlers.size());
+  for (const EventHandler& h : game.event_handlers) out.push_back(&h);
+  std::ranges::stable_sort(out, [](const EventHandler* a, const EventHandler* b) {
+    if (a->priority != b->priority) return a->priority > b->priority;
+    return a->serial < b->serial;
+  });
+  return out;
+}
+
+// Same kind and value: numbers by value, texts by their bytes, references
+// and arrays by id.
+bool same_value(const ScriptValue& a, const ScriptValue& b) {
+  if (a.v.index() != b.v.index()) return false;
+  if (a.is_num()) return a.as_num()->value == b.as_num()->value;
+  return a == b;
+}
+
+std::optional<std::int32_t> priority_arg(Args args) {
+  if (args.size() < 3 || !args[2].is_num()) return std::nullopt;
+  return saturate_cast<std::int32_t>(args[2].as_num()->value);
+}
+
+std::string event_arg(Args args) {
+  if (args.empty() || !args[0].is_str()) return {};
+  return ascii_lowercase(args[0].as_str()->text);
+}
+
+bool no_callable(const ScriptValue& v) {
+  return (v.is_ref() && v.as_ref()->id == 0) || (v.is_num() && v.as_num()->value == 0);
+}
+
+std::vector<const EventHandler*> matching(const Game& game, Args args) {
+  const std::string event = event_arg(args);
+  const ScriptValue* callable = args.size() >= 2 && !no_callable(args[1]) ? &args[1] : nullptr;
+  const std::int32_t priority = priority_arg(args).value_or(0);
+  std::vector<const EventHandler*> out = running_order(game);
+  std::erase_if(out, [&](const EventHandler* h) {
+    return (!event.empty() && h->key != event) || (callable != nullptr && !same_value(h->callable, *callable)) ||
+           (priority != 0 && h->priority != priority);
+  });
+  return out;
+}
+
+std::uint32_t handler_entry(Game& game, const EventHandler& h) {
+  std::vector<ArrayElement> filters;
+  filters.reserve(h.filters.size());
+  for (const HandlerFilter& f : h.filters) {
+    std::string key = h.alt != 0 ? std::to_string(f.index) : f.index == 1 ? "first" : "second";
+    filters.emplace_back(ArrayKey(std::move(key)), f.value);
+  }
+  const std::uint32_t filter_map = script::new_array(game.arrays, ArrayKind::StringMap, std::move(filters));
+  return script::new_array(game.arrays, ArrayKind::List,
+                           {{ArrayKey(0.0), h.callable}, {ArrayKey(1.0), ScriptValue::array(filter_map)}});
+}
+
+std::uint32_t flat_list(Game& game, const std::vector<const EventHandler*>& handlers) {
+  std::vector<ArrayElement> out;
+  out.reserve(handlers.size());
+  for (const EventHandler* h : handlers)
+    out.emplace_back(ArrayKey(static_cast<double>(out.size())), ScriptValue::array(handler_entry(game, *h)));
+  return script::new_array(game.arrays, ArrayKind::List, std::move(out));
+}
+
+// Handlers grouped under their priorities; the input is in running order,
+// so each group keeps it.
+std::uint32_t priority_map(Game& game, const std::vector<const EventHandler*>& handlers) {
+  std::vector<std::int32_t> priorities;
+  for (const EventHandler* h : handlers)
+    if (std::ranges::find(priorities, h->priority) == priorities.end()) priorities.push_back(h->priority);
+  std::vector<ArrayElement> out;
+  for (const std::int32_t p : priorities) {
+    std::vector<const EventHandler*> group;
+    for (const EventHandler* h : handlers)
+      if (h->priority == p) group.push_back(h);
+    out.emplace_back(ArrayKey(static_cast<double>(p)), ScriptValue::array(flat_list(game, group)));
+  }
+  return script::new_array(game.arrays, ArrayKind::Map, std::move(out));
+}
+
+CommandResult get_event_handlers(Game& game, Args args) {
+  const std::vector<const EventHandler*> found = matching(game, args);
+  const bool flat = args.size() >= 3 && args[2].is_num() && !(args[2].as_num()->value == 0);
+  const auto shape = [&](const std::vector<const EventHandler*>& hs) {
+    return flat ? flat_list(game, hs) : priority_map(game, hs);
+  };
+  const std::string event = event_arg(args);
+  if (!event.empty()) {
+    if (found.empty() && std::ranges::find(KNOWN_EVENT_NAMES, event) == KNOWN_EVENT_NAMES.end() &&
+        std::ranges::none_of(game.event_handlers, [&](const EventHandler& h) { return h.key == event; }))
+      return array_answer(0);
+    return array_answer(shape(found));
+  }
+  std::vector<std::pair<const EventHandler*, std::vector<const EventHandler*>>> by_event;
+  for (const EventHandler* h : found) {
+    auto it = std::ranges::find_if(by_event, [&](const auto& e) { return e.first->key == h->key; });
+    if (it == by_event.end()) by_event.push_back({h, {h}});
+    else it->second.push_back(h);
+  }
+  std::vector<ArrayElement> out;
+  out.reserve(by_event.size());
+  for (const auto& [first, hs] : by_event) out.emplace_back(ArrayKey(first->name), ScriptValue::array(shape(hs)));
+  return array_answer(script::new_array(game.arrays, ArrayKind::StringMap, std::move(out)));
+}
+
+std::string debug_text(const ScriptValue& v) {
+  if (const ScriptValue::Num* x = v.as_num()) return fmt::format("Num({})", shortest_text(x->value));
+  if (const ScriptValue::Ref* r = v.as_ref()) return fmt::format("Ref({:08X})", r->id);
+  if (const ScriptValue::Array* a = v.as_array()) return fmt::format("Array({})", a->id);
+  std::string out = "Str(\"";
+  for (const char c : v.as_str()->text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out += "\")";
+  return out;
+}
+
+CommandResult dump_event_handlers(Game& game, Args args) {
+  for (const EventHandler* h : matching(game, args))
+    game.console_output.push_back(fmt::format("{} (priority {}): {}", h->name, h->priority, debug_text(h->callable)));
+  return number(0);
+}
+
+// The handler the arguments name and the other handlers of its event, in
+// running order.
+struct Located {
+  const EventHandler* target = nullptr;
+  std::vector<const EventHandler*> others;
+};
+
+Located locate(const Game& game, Args args) {
+  const std::optional<std::int32_t> priority = priority_arg(args);
+  if (!priority) return {};
+  const std::string event = event_arg(args);
+  std::vector<const EventHandler*> of_event = running_order(game);
+  std::erase_if(of_event, [&](const EventHandler* h) { return h->key != event; });
+  Located out;
+  for (const EventHandler* h : of_event)
+    if (same_value(h->callable, args[1]) && h->priority == *priority) {
+      out.target = h;
+      break;
+    }
+  if (out.target == nullptr) return {};
+  for (const EventHandler* h : of_event)
+    if (h->serial != out.target->serial) out.others.push_back(h);
+  return out;
+}
+
+}  // namespace
+
+CommandResult event_listing_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                     std::optional<FormId>, Args args) {
+  const std::optional<std::size_t> which = EVENT_LISTING_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  if (*which == 0) return get_event_handlers(game, args);
+  if (*which == 1) return dump_event_handlers(game, args);
+  const Located at = locate(game, args);
+  if (at.target == nullptr) return *which <= 3 ? number(0) : array_answer(0);
+  const std::int32_t p = at.target->priority;
+  const auto all = [&](auto keep) { return std::ranges::all_of(at.others, keep); };
+  switch (*which) {
+    case 2: return number(all([&](const EventHandler* h) { return h->priority < p; }) ? 1 : 0);
+    case 3: return number(all([&](const EventHandler* h) { return h->priority > p; }) ? 1 : 0);
+    default: break;
+  }
+  std::vector<const EventHandler*> kept;
+  for (const EventHandler* h : at.others)
+    if (*which == 4 ? h->priority >= p : h->priority <= p) kept.push_back(h);
+  return array_answer(priority_map(game, kept));
+}
+
+}  // namespace ziz::game

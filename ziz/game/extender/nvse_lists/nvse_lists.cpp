@@ -1,0 +1,255 @@
+#include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_list_edits.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr FormId PLAYER = 0x14, PLAYER_BASE = 7;
+constexpr std::int64_t PACKAGES = 5, SPELLS = 6, LEVELED_SPELLS = 7, HEAD_PARTS = 10, FORM_LIST = 13;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+// An id written as "0x" and hexadecimal digits; every leading "0x" goes.
+std::optional<FormId> hex_id(const esm::Value& v) {
+  if (!v.is_string()) return std::nullopt;
+  std::string_view t = v.get_ref<const std::string&>();
+  while (t.starts_with("0x")) t.remove_prefix(2);
+  return parse_hex_u32(t);
+}
+
+std::vector<FormId> record_ids(const Game& game, FormId form, std::string_view tag) {
+  std::vector<FormId> out;
+  const esm::Value* v = record_value(game.data, form, tag, "");
+  if (v == nullptr) return out;
+  if (v->is_array()) {
+    for (const esm::Value& e : *v)
+      if (const std::optional<FormId> id = hex_id(e)) out.push_back(*id);
+  } else if (const std::optional<FormId> id = hex_id(*v)) {
+    out.push_back(*id);
+  }
+  return out;
+}
+
+// The record type that decides which lists a form has: its clone source's;
+// the player and the player's base count as NPCs when the data lacks them.
+bool is_of(const Game& game, FormId form, std::string_view type) {
+  const FormId source = clone_source(game, form);
+  if (has_any_record_type(game.data, source)) return has_record_type(game.data, source, type);
+  return type == "NPC_" && (source == PLAYER || source == PLAYER_BASE);
+}
+bool is_actor_base(const Game& game, FormId form) { return is_of(game, form, "NPC_") || is_of(game, form, "CREA"); }
+
+std::vector<FormId> pnam_ids(const Game& game, FormId npc) {
+  std::vector<FormId> out;
+  for (const esm::Value* v : record_values(game.data, npc, "PNAM")) {
+    if (v == nullptr || !v->is_string()) continue;
+    const std::string& t = v->get_ref<const std::string&>();
+    const std::size_t at = t.find("0x");
+    if (at == std::string::npos) continue;
+    if (const std::optional<FormId> id = parse_hex_u32(std::string_view(t).substr(at + 2))) out.push_back(*id);
+  }
+  return out;
+}
+
+std::vector<FormId> spell_list_of_base(const Game& game, FormId form) {
+  const FormId base = template_base(game.data, form, TemplateAspect::ActorEffects);
+  std::vector<FormId> out;
+  for (const esm::Value* v : record_values(game.data, base, "SPLO"))
+    if (v != nullptr)
+      if (const std::optional<FormId> id = hex_id(*v)) out.push_back(*id);
+  return out;
+}
+
+std::vector<FormId> package_list_of_base(const Game& game, FormId form) {
+  if (auto it = game.package_list_overrides.find(form); it != game.package_list_overrides.end()) return it->second;
+  const FormId base = template_base(game.data, form, TemplateAspect::AiPackages);
+  auto it = game.data.actor_bases.find(base);
+  return it == game.data.actor_bases.end() ? std::vector<FormId>{} : it->second.packages;
+}
+
+// A form argument without the receiver fallback.
+std::optional<FormId> form_at(Args args, std::size_t i) { return arg_form_id(args, i); }
+
+std::int64_t int_or(Args args, std::size_t i, std::int64_t otherwise) {
+  if (i >= args.size() || !args[i].is_num()) return otherwise;
+  return saturate_cast<std::int64_t>(args[i].as_num()->value);
+}
+
+FormId base_of(const Game& game, FormId form) { return resolve_form_id(game, form).value_or(form); }
+
+// ---- animations -------------------------------------------------------------------
+
+std::optional<FormId> animation_form(const Game& game, Args args, std::size_t i, std::optional<FormId> receiver) {
+  std::optional<FormId> form = i < args.size() ? arg_form_id(args, i) : std::nullopt;
+  if (!form) form = receiver;
+  if (!form) return std::nullopt;
+  return base_of(game, *form);
+}
+
+CommandResult animation_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  const bool all = name == "delanimations";
+  const std::optional<FormId> form = animation_form(game, args, all ? 0 : 1, receiver);
+  if (!form) return number(0);
+  std::vector<std::string> list = animation_list(game, *form);
+  if (name == "getnthanimation") {
+    const std::int64_t index = int_or(args, 0, -1);
+    const bool in_range =
+        !args.empty() && args[0].is_num() && index >= 0 && static_cast<std::uint64_t>(index) < list.size();
+    return CommandResult{ScriptValue::str(in_range ? list[static_cast<std::size_t>(index)] : std::string())};
+  }
+  const ScriptValue* file = args.empty() || all ? nullptr : &args[0];
+  if (all) {
+    list.clear();
+  } else if (file != nullptr && file->is_str()) {
+    const std::string& f = file->as_str()->text;
+    if (name == "addanimation") {
+      if (std::ranges::none_of(list, [&](const std::string& e) { return iequals(e, f); })) list.push_back(f);
+    } else {
+      std::erase_if(list, [&](const std::string& e) { return iequals(e, f); });
+    }
+  }
+  module_state(game).nvse_lists.animation_list_edits[*form] = std::move(list);
+  return number(0);
+}
+
+// ---- generic lists ----------------------------------------------------------------
+
+void store_list(Game& game, std::int64_t type, FormId form, std::vector<FormId> list) {
+  if (type == PACKAGES) game.package_list_overrides.insert_or_assign(form, std::move(list));
+  else if (type == FORM_LIST) form_list_mut(game, form) = std::move(list);
+  else module_state(game).record_list_edits[{static_cast<std::uint32_t>(type), form}] = std::move(list);
+}
+
+CommandResult generic_command(Game& game, std::string_view name, Args args) {
+  const bool add = name == "genericaddform";
+  const CommandResult fail = add ? number(-1) : reference(0);
+  const std::int64_t type = int_or(args, 0, -1);
+  std::optional<FormId> form = form_at(args, 1);
+  if (!form) return fail;
+  if (type != 0 && type != 1 && type != FORM_LIST) form = base_of(game, *form);
+  std::optional<std::vector<FormId>> found = generic_list_entries(game, type, *form);
+  if (!found) return fail;
+  std::vector<FormId>& list = *found;
+  const std::int64_t length = static_cast<std::int64_t>(list.size());
+  const bool replace = name == "genericreplaceform";
+  const std::int64_t index = int_or(args, add || replace ? 3 : 2, -1);
+  const bool in_range = index >= 0 && index < length;
+
+  if (name == "genericgetform") return reference(in_range ? list[static_cast<std::size_t>(index)] : 0);
+  if (add) {
+    const std::optional<FormId> added = form_at(args, 2);
+    if (!added) return number(0);
+    std::int64_t at = index;
+    if (index == -2) at = length;
+    else if (!(index >= 0 && index < std::max<std::int64_t>(length, 1))) return number(-1);
+    list.insert(list.begin() + at, *added);
+    store_list(game, type, *form, std::move(list));
+    return number(static_cast<double>(at));
+  }
+  if (replace) {
+    const std::optional<FormId> with = form_at(args, 2);
+    if (!with) return reference(0);
+    FormId replaced = 0;
+    if (index == -2 && list.empty()) {
+      list = {*with};
+    } else if (index == -2 || in_range) {
+      FormId& slot = index == -2 ? list.back() : list[static_cast<std::size_t>(index)];
+      replaced = std::exchange(slot, *with);
+    } else {
+      return reference(0);
+    }
+    store_list(game, type, *form, std::move(list));
+    return reference(replaced);
+  }
+  // genericdeleteform: a negative index takes the first element.
+  if (list.empty() || index >= length) return reference(0);
+  const std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
+  const FormId removed = list[at];
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+  store_list(game, type, *form, std::move(list));
+  return reference(removed);
+}
+
+}  // namespace
+
+std::vector<std::string> animation_list(const Game& game, FormId form) {
+  if (const ExtenderModuleState* s = module_state_if(game))
+    if (auto it = s->nvse_lists.animation_list_edits.find(form); it != s->nvse_lists.animation_list_edits.end())
+      return it->second;
+  std::vector<std::string> out;
+  const esm::Value* v = record_value(game.data, form, "KFFZ", "");
+  if (v == nullptr) return out;
+  const auto take = [&](const esm::Value& e) {
+    if (e.is_string() && !e.get_ref<const std::string&>().empty()) out.push_back(e.get<std::string>());
+  };
+  if (v->is_array())
+    for (const esm::Value& e : *v) take(e);
+  else
+    take(*v);
+  return out;
+}
+
+std::vector<FormId> parse_pnam_form_ids(const Game& game, FormId npc) {
+  std::vector<FormId> ids = pnam_ids(game, npc);
+  std::ranges::reverse(ids);
+  return ids;
+}
+
+std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::int64_t type, FormId form) {
+  bool fits = false;
+  switch (type) {
+    case 0:
+    case 1: fits = is_of(game, form, "RACE"); break;
+    case PACKAGES:
+    case SPELLS:
+    case LEVELED_SPELLS: fits = is_actor_base(game, form); break;
+    case HEAD_PARTS: fits = is_of(game, form, "NPC_"); break;
+    case FORM_LIST: fits = is_of(game, form, "FLST"); break;
+    default: break;
+  }
+  if (!fits) return std::nullopt;
+  if (type == PACKAGES) return package_list_of_base(game, form);
+  if (type == FORM_LIST) return form_list_members(game, form);
+  if (const ExtenderModuleState* s = module_state_if(game))
+    if (auto it = s->record_list_edits.find({static_cast<std::uint32_t>(type), form}); it != s->record_list_edits.end())
+      return it->second;
+  switch (type) {
+    case 0: return record_ids(game, form, "HNAM");
+    case 1: return record_ids(game, form, "ENAM");
+    case SPELLS: return spell_list_of_base(game, form);
+    case HEAD_PARTS: return pnam_ids(game, form);
+    default: return std::vector<FormId>{};  // leveled spells: nothing in the game data
+  }
+}
+
+CommandResult nvse_lists_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, Args args) {
+  const std::optional<std::size_t> which = NVSE_LISTS_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  if (*which < 4) return animation_command(game, name, args, receiver);
+  return generic_command(game, name, args);
+}
+
+}  // namespace ziz::game

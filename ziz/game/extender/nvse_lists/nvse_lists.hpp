@@ -1,0 +1,46 @@
+#pragma once
+// Entry 68 of the module table: the extender's special-animation list of a
+// form ("KFFZ") and its generic list commands, which read and edit by a
+// list type the id lists that records carry (a race's hairs and eyes, an
+// actor base's packages and spells, an NPC's head parts, form lists).
+// Edits go into tables of the game; the readers consult them first.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ziz/game/extender/dispatch.hpp"
+
+namespace ziz::game {
+
+inline constexpr CommandNames NVSE_LISTS_NAMES{
+    "\x0c" "addanimation" "\x0c" "delanimation" "\x0d" "delanimations" "\x0f" "getnthanimation"
+    "\x0e" "genericgetform" "\x0e" "genericaddform" "\x12" "genericreplaceform" "\x11" "genericdeleteform"};
+static_assert(NVSE_LISTS_NAMES.well_formed());
+
+struct NvseListsState {
+  std::map<FormId, std::vector<std::string>> animation_list_edits;  // form -> animation file names
+  friend bool operator==(const NvseListsState&, const NvseListsState&) = default;
+};
+
+script::CommandResult nvse_lists_commands(Game& game, const CommandContext& context, std::string_view name,
+                                          bool explicit_receiver, FormId explicit_ref,
+                                          std::optional<FormId> receiver,
+                                          std::span<const script::ScriptValue> args);
+
+// The current list of a list type (0 hairs, 1 eyes, 5 AI packages, 6
+// spells, 7 leveled spells, 10 head parts, 13 form-list members) of a
+// form; none for another type or a form of the wrong record type.
+std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::int64_t type, FormId form);
+
+// A form's special animations: the edit when one is stored, else the
+// record's "KFFZ" names.
+std::vector<std::string> animation_list(const Game& game, FormId form);
+
+// The head-part ids of an NPC's "PNAM" subrecords, last subrecord first.
+std::vector<FormId> parse_pnam_form_ids(const Game& game, FormId npc);
+
+}  // namespace ziz::game

@@ -1,0 +1,344 @@
+#include "ziz/game/extender/nvse_one111/one111.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/weapon_spread.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/files/ammo_records.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::ArrayKind;
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr double NO_NUMBER = -2147483648.0;
+constexpr double VECTOR_TOLERANCE = 1e-6;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+std::optional<double> num_arg(Args args, std::size_t i) {
+  if (i >= args.size() || !args[i].is_num()) return std::nullopt;
+  return args[i].as_num()->value;
+}
+std::optional<std::int64_t> int_arg(Args args, std::size_t i) {
+  const std::optional<double> x = num_arg(args, i);
+  if (!x) return std::nullopt;
+  return saturate_cast<std::int64_t>(*x);
+}
+bool whole(double x) { return std::isfinite(x) && std::trunc(x) == x; }
+
+const One111State* state_if(const Game& game) {
+  const ExtenderModuleState* s = module_state_if(game);
+  return s == nullptr ? nullptr : &s->one111;
+}
+One111State& state(Game& game) { return module_state(game).one111; }
+
+bool is_type(const Game& game, FormId form, std::string_view type) { return has_record_type(game.data, form, type); }
+
+// The weapon of a command: argument 0 as a form, a reference's base, then
+// the form a clone was made from.
+std::optional<FormId> arg_source_base_form(const Game& game, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!form) return std::nullopt;
+  return clone_source(game, resolve_form_id(game, *form).value_or(*form));
+}
+
+const WeaponVector* vector_of(const Game& game, FormId weapon, std::int64_t index) {
+  const One111State* s = state_if(game);
+  if (s == nullptr || index < 0 || index > 255) return nullptr;
+  auto it = s->weapon_vectors.find({weapon, static_cast<std::uint8_t>(index)});
+  return it == s->weapon_vectors.end() ? nullptr : &it->second;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= VECTOR_TOLERANCE; }
+
+// ---- the damage-calculation record ------------------------------------------------
+
+CommandResult damage_calc(const Game& game, std::string_view name, Args args) {
+  const One111State* s = state_if(game);
+  const DamageCalcRecord* rec = s != nullptr && s->damage_calc ? &*s->damage_calc : nullptr;
+  if (name == "getondamagecalcflag") return number(rec == nullptr ? -1 : static_cast<double>(rec->flag));
+  if (name == "getondamagecalcref") {
+    const std::optional<std::int64_t> slot = int_arg(args, 0);
+    if (!slot || *slot < 0 || *slot > 3 || rec == nullptr) return reference(0);
+    return reference(rec->references[static_cast<std::size_t>(*slot)].value_or(0));
+  }
+  if (name == "getondamagecalcnumb") {
+    const std::optional<std::int64_t> slot = int_arg(args, 0);
+    if (!slot || *slot < 0 || *slot > 9 || rec == nullptr) return number(NO_NUMBER);
+    return number(rec->numbers[static_cast<std::size_t>(*slot)].value_or(NO_NUMBER));
+  }
+  // getondamagecalcadditionalnumb: an absent record answers 0, not the
+  // missing-slot number.
+  if (rec == nullptr) return number(0);
+  const std::int64_t slot = int_arg(args, 0).value_or(-1);
+  if (slot < 0 || slot > 5) return number(NO_NUMBER);
+  return number(rec->additional_numbers[static_cast<std::size_t>(slot)].value_or(NO_NUMBER));
+}
+
+CommandResult set_damage_calc_number(Game& game, Args args) {
+  if (args.empty()) return number(0);
+  const std::int64_t slot = int_arg(args, 0).value_or(-1);
+  One111State* s = module_state_if(game) ? &state(game) : nullptr;
+  if (slot < 0 || slot > 9 || s == nullptr || !s->damage_calc) return number(0);
+  s->damage_calc->numbers[static_cast<std::size_t>(slot)] = num_arg(args, 1).value_or(0);
+  return number(1);
+}
+
+// ---- weapon vectors ---------------------------------------------------------------
+
+CommandResult set_vector_value(Game& game, Args args) {
+  if (args.size() < 4 || !args[1].is_num() || !args[2].is_num() || !args[3].is_num()) return number(0);
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  if (!weapon || !is_type(game, *weapon, "WEAP")) return number(0);
+  const double index = args[1].as_num()->value;
+  const double value = args[2].as_num()->value;
+  const double scale = args[3].as_num()->value;
+  if (!whole(index) || index < 0 || index > 6) return number(0);
+  if (!(value >= 0 && value <= 1)) return number(0);
+  if (!std::isfinite(scale) || scale < 0) return number(0);
+  WeaponVector& v = state(game).weapon_vectors[{*weapon, static_cast<std::uint8_t>(index)}];
+  std::erase_if(v, [&](const auto& p) { return near(p.first, value); });
+  v.emplace_back(value, scale == 0 ? 0.0 : scale);
+  std::ranges::stable_sort(v, [](const auto& a, const auto& b) {
+    return std::strong_order(a.first, b.first) < 0;
+  });
+  return number(1);
+}
+
+CommandResult get_vector_value(const Game& game, Args args) {
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  if (!weapon) return number(-1);
+  const WeaponVector* v = vector_of(game, *weapon, int_arg(args, 1).value_or(-1));
+  if (v == nullptr) return number(-1);
+  const double value = num_arg(args, 2).value_or(-1);
+  for (const auto& [x, scale] : *v)
+    if (near(x, value)) return number(scale);
+  return number(-1);
+}
+
+CommandResult get_vector_scale(const Game& game, Args args) {
+  if (args.size() < 2) return number(-1);
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  const std::int64_t index = int_arg(args, 1).value_or(-1);
+  if (!weapon || index < 0 || index > 255) return number(-1);
+  return number(weapon_vector_scale(game, *weapon, static_cast<std::uint8_t>(index), num_arg(args, 2).value_or(0))
+                    .value_or(-1));
+}
+
+CommandResult delete_vector_value(Game& game, Args args) {
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  const std::int64_t index = int_arg(args, 1).value_or(-1);
+  if (!weapon || vector_of(game, *weapon, index) == nullptr) return number(0);
+  WeaponVector& v = state(game).weapon_vectors.at({*weapon, static_cast<std::uint8_t>(index)});
+  const double value = num_arg(args, 2).value_or(-1);
+  const std::size_t before = v.size();
+  std::erase_if(v, [&](const auto& p) { return near(p.first, value); });
+  return number(v.size() < before ? 1 : 0);
+}
+
+CommandResult vector_array(Game& game, Args args) {
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  if (!weapon) return CommandResult{ScriptValue::array(0)};
+  const WeaponVector* v = vector_of(game, *weapon, int_arg(args, 1).value_or(-1));
+  if (v == nullptr || v->empty()) return CommandResult{ScriptValue::array(0)};
+  std::vector<ScriptValue> values;
+  values.reserve(v->size());
+  for (const auto& [x, scale] : *v) values.push_back(ScriptValue::num(x));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+// ---- record-field edits -----------------------------------------------------------
+
+CommandResult set_weapon_mod_field(Game& game, Args args, bool effect) {
+  if (args.size() < 3 || !args[1].is_num() || !args[2].is_num()) return number(0);
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  if (!weapon || !is_type(game, *weapon, "WEAP")) return number(0);
+  const double slot = args[1].as_num()->value;
+  const double value = args[2].as_num()->value;
+  if (!(slot == 1 || slot == 2 || slot == 3)) return number(0);
+  if (effect && (!whole(value) || value < 0 || value > 26)) return number(0);
+  const std::string key = std::string(effect ? "DNAM/effect_mod" : "DNAM/value_b_mod") +
+                          std::to_string(static_cast<int>(slot));
+  set_form_field(game.field_edits, *weapon, key, ScriptValue::num(value));
+  return number(1);
+}
+
+CommandResult set_scope_shader(Game& game, Args args) {
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  const std::optional<FormId> shader = arg_form_id(args, 1);
+  if (!weapon || !shader || !is_type(game, *weapon, "WEAP") || !is_type(game, clone_source(game, *shader), "EFSH"))
+    return number(0);
+  set_form_field(game.field_edits, *weapon, "EFSD/", ScriptValue::ref(*shader));
+  return number(1);
+}
+
+CommandResult get_scope_shader(const Game& game, Args args) {
+  const std::optional<FormId> weapon = arg_source_base_form(game, args);
+  if (!weapon) return reference(0);
+  const std::optional<ScriptValue> v = get_form_field(game, *weapon, "EFSD", "");
+  if (v && v->is_ref()) return CommandResult{*v};
+  return reference(0);
+}
+
+CommandResult set_ammo_effect_trait(Game& game, Args args) {
+  if (args.size() < 3 || !args[2].is_num()) return number(0);
+  const std::optional<FormId> effect = arg_form_id(args, 0);
+  if (!effect || !is_type(game, clone_source(game, *effect), "AMEF")) return number(0);
+  const std::int64_t trait = int_arg(args, 1).value_or(0);
+  const double value = args[2].as_num()->value;
+  std::string_view field;
+  switch (trait) {
+    case 0:
+      if (!whole(value) || value < 0 || value > 9) return number(0);
+      field = "DATA/type";
+      break;
+    case 1:
+      if (!whole(value) || value < 0 || value > 2) return number(0);
+      field = "DATA/operation";
+      break;
+    case 2:
+      if (!std::isfinite(value)) return number(0);
+      field = "DATA/value";
+      break;
+    default: return number(0);
+  }
+  set_form_field(game.field_edits, *effect, field, ScriptValue::num(value));
+  return number(1);
+}
+
+// ---- derived values ---------------------------------------------------------------
+
+double apply_ammo_effects(const Game& game, FormId ammo, std::uint8_t type, double value) {
+  for (const AmmoEffect& e : ammo_effects(game, ammo)) {
+    if (e.type != type) continue;
+    const double x = e.value;
+    if (e.operation == 0) value += x;
+    else if (e.operation == 1) value *= x;
+    else if (e.operation == 2) value -= x;
+  }
+  return value;
+}
+
+CommandResult apply_ammo_effects_command(const Game& game, Args args) {
+  if (args.size() < 2) return number(0);
+  const double value = num_arg(args, 2).value_or(0);
+  const std::optional<FormId> ammo = arg_form_id(args, 0);
+  if (!args[1].is_num() || !ammo) return number(value);
+  const double type = args[1].as_num()->value;
+  if (!whole(type) || type < 0 || type > 255) return number(value);
+  return number(apply_ammo_effects(game, *ammo, static_cast<std::uint8_t>(type), value));
+}
+
+CommandResult total_armor(Game& game, std::optional<FormId> receiver, std::string_view field) {
+  if (!receiver) return number(0);
+  auto ref = sim::ref_mut(game.sim, *receiver);
+  if (!ref || (*ref)->deleted || !(*ref)->inventory) return number(0);
+  const One111State* s = state_if(game);
+  const double factor = s == nullptr ? 0 : s->armor_condition_factor_override.value_or(s->armor_condition_factor);
+  // The inventory is copied out: the field reads below go through the game.
+  std::vector<std::pair<FormId, double>> items;
+  for (const auto& [item, stacks] : (*ref)->inventory->items) {
+    const snap::ItemStack* chosen = nullptr;
+    for (const snap::ItemStack& st : stacks)
+      if (st.extra.equipped) {
+        chosen = &st;
+        break;
+      }
+    if (chosen == nullptr)
+      if (const std::optional<std::size_t> i = sim::choose_equip_stack(stacks, sim::StackFilter{}))
+        chosen = &stacks[*i];
+    items.emplace_back(item, chosen != nullptr && chosen->extra.condition ? *chosen->extra.condition : 1.0);
+  }
+  double sum = 0;
+  for (const auto& [item, c] : items) {
+    if (!is_type(game, clone_source(game, item), "ARMO")) continue;
+    const std::optional<ScriptValue> v = get_form_field(game, item, "DNAM", field);
+    const double dr = v && v->is_num() ? v->as_num()->value : 0;
+    // fmax and fmin: a NaN condition or factor counts as 0.
+    const double worn = std::fmax(0.0, 0.5 - std::fmin(1.0, std::fmax(0.0, c)));
+    sum += dr * std::fmax(0.0, 1 - std::fmax(0.0, factor) * worn);
+  }
+  return number(sum);
+}
+
+CommandResult projectile_ammo(const Game& game, std::optional<FormId> receiver) {
+  const One111State* s = state_if(game);
+  if (!receiver || s == nullptr) return reference(0);
+  auto it = s->projectile_ammo.find(*receiver);
+  return reference(it == s->projectile_ammo.end() ? 0 : it->second.value_or(0));
+}
+
+}  // namespace
+
+std::optional<double> weapon_vector_scale(const Game& game, FormId weapon, std::uint8_t index, double x) {
+  const WeaponVector* v = vector_of(game, weapon, index);
+  if (v == nullptr || v->empty()) return std::nullopt;
+  if (x <= v->front().first) return v->front().second;
+  if (x >= v->back().first) return v->back().second;
+  const auto at = std::ranges::find_if(*v, [&](const auto& p) { return p.first >= x; });
+  if (at == v->end() || at == v->begin()) return v->back().second;  // NaN compares with nothing
+  const auto [va, sa] = *(at - 1);
+  const auto [vb, sb] = *at;
+  if (std::fabs(vb - va) < 2.220446049250313e-16) return sb;
+  return sa + (sb - sa) * (x - va) / (vb - va);
+}
+
+CommandResult nvse_one111_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                   std::optional<FormId> receiver, Args args) {
+  if (name.size() < 16 || name.size() > 33) return CommandResult{CommandResult::NotMine{}};
+  if (const std::optional<ComposedConditionName> composed = decode_condition_name(name))
+    return condition_list_command(game, *composed, args);
+  const std::optional<std::size_t> which = ONE111_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  switch (*which) {
+    case 0:
+    case 1:
+    case 3:
+    case 4: return damage_calc(game, name, args);
+    case 2: return set_damage_calc_number(game, args);
+    case 5: return set_vector_value(game, args);
+    case 6: return get_vector_value(game, args);
+    case 7: return get_vector_scale(game, args);
+    case 8: return delete_vector_value(game, args);
+    case 9: return vector_array(game, args);
+    case 10: return number(-1);  // getweapadditionalflag
+    case 11: return set_weapon_mod_field(game, args, false);
+    case 12: return set_weapon_mod_field(game, args, true);
+    case 13: return set_scope_shader(game, args);
+    case 14: return set_ammo_effect_trait(game, args);
+    case 15: return get_scope_shader(game, args);
+    case 16: return apply_ammo_effects_command(game, args);
+    case 17: return total_armor(game, receiver, "dr");
+    case 18: return total_armor(game, receiver, "dt");
+    case 19: return projectile_ammo(game, receiver);
+    default: {  // getcalculatedspreadalt
+      if (!receiver) return number(0);
+      const auto [spread, min_spread] = weapon_spread(game, *receiver);
+      const std::int64_t mode = int_arg(args, 0).value_or(0);
+      return number(mode == 1 ? spread : mode == 2 ? min_spread : spread + min_spread);
+    }
+  }
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,48 @@
+#pragma once
+// Entry 66 of the module table: extender commands of no plugin family:
+// user-defined functions compiled from script files, the string-setting
+// commands, package, quest, eyes and actor-flag setters, menu and control
+// shortcuts, and the print and documentation commands, which have nowhere
+// to print to here.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ziz/base/hash.hpp"
+#include "ziz/game/extender/dispatch.hpp"
+
+namespace ziz::game {
+
+inline constexpr CommandNames NVSE_REST_NAMES{
+    "\x0b" "menuholdkey" "\x03" "mhk" "\x0e" "menureleasekey" "\x03" "mrk" "\x0d" "setaltcontrol"
+    "\x06" "printf" "\x07" "printdf" "\x0b" "printdebugf" "\x08" "ar_dumpf" "\x08" "dumpdocs"
+    "\x0b" "dumpwikidoc" "\x12" "dumpcommandwikidoc" "\x0f" "showlevelupmenu" "\x0f" "decompilescript"
+    "\x0d" "compilescript" "\x0e" "getudffromfile" "\x10" "setstringsetting" "\x16" "setstringgamesettingex"
+    "\x07" "seteyes" "\x15" "setactorbaseflagshigh" "\x0b" "setrefcount" "\x0d" "setnthpackage"
+    "\x15" "setpackagetargetcount" "\x18" "setpackagetargetdistance" "\x0f" "setcurrentquest"
+    "\x1c" "setowningfactionrequiredrank"};
+static_assert(NVSE_REST_NAMES.well_formed());
+
+struct NvseRestState {
+  // Script files compiled into functions: lower-case path below the game
+  // folder -> the function, none for a file that did not compile.
+  HashMap<std::string, std::optional<FormId>> udf_cache;
+  friend bool operator==(const NvseRestState&, const NvseRestState&) = default;
+};
+
+script::CommandResult nvse_rest_commands(Game& game, const CommandContext& context, std::string_view name,
+                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
+                                         std::span<const script::ScriptValue> args);
+
+// The path of a user-defined function file below "nvse\user_defined_functions",
+// lower case with '\' between its parts; none for a drive, a leading
+// separator, a NUL, or ".." that climbs above the game folder.
+std::optional<std::string> udf_file_path(std::string_view text);
+
+// Sets bits 16-31 (`high`) or 0-15 of an actor base's ACBS flags from the
+// low 16 bits of `value`, keeping the other half, in the game's flags
+// overrides and the record-edit overlay.
+void set_actor_base_flags_half(Game& game, FormId base, std::uint32_t value, bool high);
+
+}  // namespace ziz::game

@@ -1,0 +1,225 @@
+#include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/cells.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
+#include "ziz/game/extender/translit.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::ArrayElement;
+using script::ArrayKey;
+using script::ArrayKind;
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr FormId PLAYER = 0x14;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+
+std::optional<double> num_arg(Args args, std::size_t i) {
+  if (i >= args.size() || !args[i].is_num()) return std::nullopt;
+  return args[i].as_num()->value;
+}
+
+const SaveArrayMiscState* state_if(const Game& game) {
+  const ExtenderModuleState* s = module_state_if(game);
+  return s == nullptr ? nullptr : &s->save_array_misc;
+}
+
+// An array by its value, or by a number of at least 1 standing for its id.
+std::optional<std::uint32_t> array_id_of(const ScriptValue& v) {
+  if (const ScriptValue::Array* a = v.as_array()) return a->id;
+  if (const ScriptValue::Num* x = v.as_num(); x != nullptr && x->value >= 1)
+    return static_cast<std::uint32_t>(std::min(x->value, 4294967295.0));
+  return std::nullopt;
+}
+const script::ArrayEntry* array_arg(const Game& game, Args args, std::size_t i) {
+  if (i >= args.size()) return nullptr;
+  const std::optional<std::uint32_t> id = array_id_of(args[i]);
+  return id ? script::array_get(game.arrays, *id) : nullptr;
+}
+
+CommandResult kill_all(Game& game) {
+  for (const FormId actor : loaded_actors(game)) {
+    if (actor == PLAYER || !ref_is_enabled(game, actor)) continue;
+    if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && (e->dead || e->teammate)) continue;
+    if (combat_target_of(game, actor) != PLAYER) continue;
+    if (auto r = run_vanilla_command_by_name(game, actor, "KillActor", {}, "KillAll2"); !r)
+      return CommandResult{CommandResult::Failed{r.error().message}};
+  }
+  return number(0);
+}
+
+CommandResult save_name(const Game& game, Args args) {
+  const std::int64_t which = saturate_cast<std::int64_t>(num_arg(args, 0).value_or(0));
+  const SaveArrayMiscState* s = state_if(game);
+  const std::optional<SaveRecord>* rec =
+      s == nullptr ? nullptr : which == 1 ? &s->last_loaded_save : &s->last_saved_save;
+  return text(rec != nullptr && *rec ? (*rec)->name : std::string());
+}
+
+CommandResult save_size(const Game& game, Args args, bool loaded) {
+  const SaveArrayMiscState* s = state_if(game);
+  const std::optional<SaveRecord>* rec =
+      s == nullptr ? nullptr : loaded ? &s->last_loaded_save : &s->last_saved_save;
+  if (rec == nullptr || !*rec) return number(-1);
+  const std::optional<double> unit = num_arg(args, 0);
+  if (!unit || saturate_cast<std::int64_t>(*unit) == 0) return number(static_cast<double>((*rec)->size));
+  return number(0);
+}
+
+CommandResult is_script_marked(const Game& game, Args args) {
+  std::optional<FormId> form;
+  if (!args.empty()) {
+    if (const ScriptValue::Ref* r = args[0].as_ref(); r != nullptr && r->id != 0) form = r->id;
+    if (const ScriptValue::Num* x = args[0].as_num(); x != nullptr && x->value >= 1 && std::trunc(x->value) == x->value)
+      form = static_cast<FormId>(std::min(x->value, 4294967295.0));
+  }
+  const SaveArrayMiscState* s = state_if(game);
+  return number(form && s != nullptr && s->scripts_marked_on_load.contains(*form) ? 1 : 0);
+}
+
+CommandResult near_cells(Game& game, Args args, bool markers) {
+  const std::vector<FormId> cells = cells_near_player(game, num_arg(args, 0).value_or(0));
+  std::vector<ScriptValue> out;
+  for (const FormId cell : cells) {
+    if (!markers) {
+      out.push_back(ScriptValue::ref(cell));
+      continue;
+    }
+    for (const FormId ref : cell_references(game, cell, false))
+      if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref);
+          placed != nullptr && placed->extras->map_marker)
+        out.push_back(ScriptValue::ref(ref));
+  }
+  return CommandResult{new_array_from_values(game, std::move(out))};
+}
+
+// The key at a draw from the game's random words; none for no keys.
+std::optional<ArrayKey> random_key(Game& game, Args args) {
+  const script::ArrayEntry* a = array_arg(game, args, 0);
+  if (a == nullptr || a->entries.empty()) return std::nullopt;
+  const std::uint32_t word = game.rng.next_u32();
+  return a->entries[word % a->entries.size()].first;
+}
+
+CommandResult floats_from(Game& game, Args args) {
+  std::vector<ArrayElement> out{{ArrayKey(0.0), ScriptValue::num(0)}};
+  if (const script::ArrayEntry* a = array_arg(game, args, 0))
+    for (std::size_t i = 0; i < a->entries.size() && i < 10; ++i)
+      if (a->entries[i].second.is_num()) out.emplace_back(ArrayKey(static_cast<double>(i + 1)), a->entries[i].second);
+  return CommandResult{ScriptValue::array(script::new_array(game.arrays, ArrayKind::Map, std::move(out)))};
+}
+
+bool valid_ref(const Game& game, FormId id) {
+  return id != 0 && (has_any_record_type(game.data, id) || game.sim.live_ref(id) != nullptr ||
+                     game.sim.world_data->placed_ref(id) != nullptr || id == PLAYER);
+}
+
+CommandResult has_invalid_refs(const Game& game, Args args) {
+  const script::ArrayEntry* a = array_arg(game, args, 0);
+  if (a == nullptr) return number(0);
+  if (args.size() >= 2) {
+    const double key = num_arg(args, 1).value_or(0);
+    const script::ArrayEntry* inner = nullptr;
+    for (const ArrayElement& e : a->entries)
+      if (const double* k = e.first.as_num(); k != nullptr && *k == key) {
+        if (const std::optional<std::uint32_t> id = array_id_of(e.second)) inner = script::array_get(game.arrays, *id);
+        break;
+      }
+    a = inner;
+  }
+  if (a == nullptr) return number(0);
+  for (const ArrayElement& e : a->entries)
+    if (const ScriptValue::Ref* r = e.second.as_ref(); r != nullptr && !valid_ref(game, r->id)) return number(1);
+  return number(0);
+}
+
+CommandResult call_next_frame(Game& game, const CommandContext& context, std::optional<FormId> receiver, Args args) {
+  if (args.empty() || !args[0].is_ref() || args[0].as_ref()->id == 0) return number(0);
+  const double frames = num_arg(args, 1).value_or(1);
+  MainLoopCallback call;
+  call.callable = args[0];
+  const std::uint64_t count = std::isnan(frames) ? 0 : static_cast<std::uint64_t>(std::clamp(frames, 1.0, 1000.0));
+  call.trigger.v = DeferredTrigger::AfterFrames{count};
+  call.receiver = receiver ? receiver : context.self_ref;
+  const std::optional<double> flag = num_arg(args, 2);
+  call.second_flag = args.size() >= 3 && flag && *flag == 0 ? 1 : 0;
+  game.main_loop_callbacks.push_back(std::move(call));
+  return number(0);
+}
+
+CommandResult caught_pickpocket(Game& game, std::optional<FormId> receiver, Args args) {
+  if (!receiver || *receiver == PLAYER) return number(0);
+  if (!args.empty()) {
+    const bool on = args[0].is_num() && !(args[0].as_num()->value == 0);
+    actor_entry_mut(game, *receiver).caught_pickpocket = on;
+  }
+  const ActorEntry* e = actor_entry(game, *receiver);
+  return number(e != nullptr && e->caught_pickpocket ? 1 : 0);
+}
+
+}  // namespace
+
+CommandResult save_array_misc_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                                       std::optional<FormId> receiver, Args args) {
+  if (name.size() < 8 || name.size() > 40) return CommandResult{CommandResult::NotMine{}};
+  const std::optional<std::size_t> which = SAVE_ARRAY_MISC_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  switch (*which) {
+    case 0:
+    case 1: return kill_all(game);
+    case 2: return save_name(game, args);
+    case 3: return save_size(game, args, false);
+    case 4: return save_size(game, args, true);
+    case 5:
+      if (const std::optional<FormId> form = arg_form_id(args, 0))
+        module_state(game).save_array_misc.scripts_marked_on_load.insert(*form);
+      return number(1);
+    case 6: return is_script_marked(game, args);
+    case 7: return near_cells(game, args, false);
+    case 8: return near_cells(game, args, true);
+    case 9:
+      return text(!args.empty() && args[0].is_str() ? transliterate_text(args[0].as_str()->text) : std::string());
+    case 10: return number(0);  // allocateplayer
+    case 11: {
+      const std::optional<ArrayKey> key = random_key(game, args);
+      const double* x = key ? key->as_num() : nullptr;
+      return number(x != nullptr ? *x : 0);
+    }
+    case 12: {
+      const std::optional<ArrayKey> key = random_key(game, args);
+      if (!key) return text("");
+      if (const double* x = key->as_num()) return text(fmt::format("{:.6f}", *x));
+      return text(*key->as_str());
+    }
+    case 13: return floats_from(game, args);
+    case 14: return has_invalid_refs(game, args);
+    case 15: return call_next_frame(game, context, receiver, args);
+    case 16: return caught_pickpocket(game, receiver, args);
+    default: return CommandResult{objective_teleport_links(game, true)};
+  }
+}
+
+}  // namespace ziz::game
