@@ -13,6 +13,7 @@
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+#include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
@@ -66,7 +67,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(9, "nvse_ttw_commands"),
     pending(10, "ccc_light_commands"),
     pending(11, "anim_ui_misc_commands"),
-    pending(12, "nvse_json_commands"),
+    {12, "nvse_json_commands", nvse_json_commands},
     {13, "nvse_refs_commands", nvse_refs_commands},
     pending(14, "nvse_misc_commands"),
     pending(15, "clone_local_data_commands"),
@@ -165,6 +166,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {12, NVSE_JSON_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},

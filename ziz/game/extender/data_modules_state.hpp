@@ -1,0 +1,18 @@
+#pragma once
+// What the extender's data modules keep between calls and never save: the
+// JSON document cache and the like. It lives in the game's module state.
+
+#include <map>
+#include <string>
+
+#include "ziz/base/json.hpp"
+
+namespace ziz::game {
+
+struct DataModuleState {
+  // Parsed JSON documents by cache key, each with its object keys in byte
+  // order; only JSONCloseFile takes one out.
+  std::map<std::string, JsonValue> json_cache;
+};
+
+}  // namespace ziz::game
