@@ -15,6 +15,7 @@
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_nx/nvse_nx_commands.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
@@ -72,7 +73,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(14, "nvse_misc_commands"),
     pending(15, "clone_local_data_commands"),
     pending(16, "note_commands"),
-    pending(17, "nvse_nx_commands"),
+    {17, "nvse_nx_commands", nvse_nx_commands},
     pending(18, "form_query_commands"),
     pending(19, "inventory_ref_commands"),
     pending(20, "item_ref_commands"),
@@ -168,6 +169,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {8, NVSE_LUTANA_NAMES, {}},
     {12, NVSE_JSON_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
+    {17, NVSE_NX_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
