@@ -2,6 +2,8 @@
 // What the extender's data modules keep between calls and never save: the
 // JSON document cache and the like. It lives in the game's module state.
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 
@@ -13,6 +15,8 @@ struct DataModuleState {
   // Parsed JSON documents by cache key, each with its object keys in byte
   // order; only JSONCloseFile takes one out.
   std::map<std::string, JsonValue> json_cache;
+  // The references GetNextRef still hands out, one walk for every script.
+  std::deque<std::uint32_t> ref_walk;
 };
 
 }  // namespace ziz::game
