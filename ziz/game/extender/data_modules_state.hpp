@@ -6,6 +6,8 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ziz/base/json.hpp"
 
@@ -17,6 +19,11 @@ struct DataModuleState {
   std::map<std::string, JsonValue> json_cache;
   // The references GetNextRef still hands out, one walk for every script.
   std::deque<std::uint32_t> ref_walk;
+
+  // The script runner's registered files (path, kind 0 to 4) and its stage;
+  // registration is open only at stage 0, and nothing opens it yet.
+  std::vector<std::pair<std::string, std::uint8_t>> script_runner_files;
+  std::uint8_t script_runner_stage = 255;
 };
 
 }  // namespace ziz::game

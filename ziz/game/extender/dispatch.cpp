@@ -24,6 +24,7 @@
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/script_runner_reg/script_runner_registration.hpp"
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/showoff4/showoff4_commands.hpp"
 #include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
@@ -140,7 +141,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(81, "form_trait_commands"),
     pending(82, "nvse_gaps_commands"),
     {83, "nvse_plugins_commands", nvse_plugins_commands},
-    pending(84, "script_runner_commands"),
+    {84, "script_runner_commands", script_runner_registration_command},
     pending(85, "ui_functions_commands"),
     pending(86, "ui_hudbar_commands"),
     {87, "ini_setting_commands", ini_setting_module},
@@ -192,6 +193,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
+    {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
