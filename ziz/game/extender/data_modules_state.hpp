@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,12 @@ struct DataModuleState {
   // registration is open only at stage 0, and nothing opens it yet.
   std::vector<std::pair<std::string, std::uint8_t>> script_runner_files;
   std::uint8_t script_runner_stage = 255;
+
+  // The TTW commands: music states asked for (0, 1, 2) in call order, for a
+  // host; activators that make ash piles; terminal models by form.
+  std::vector<std::uint8_t> music_state_requests;
+  std::set<std::uint32_t> ash_pile_activators;
+  std::map<std::uint32_t, std::string> terminal_ui_models;
 };
 
 }  // namespace ziz::game

@@ -20,6 +20,7 @@
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
+#include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
@@ -66,7 +67,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {6, "hardcore_tracking_commands", hardcore_tracking_commands},
     pending(7, "project_ui_tile_commands"),
     {8, "nvse_lutana_commands", nvse_lutana_commands},
-    pending(9, "nvse_ttw_commands"),
+    {9, "nvse_ttw_commands", nvse_ttw_commands},
     pending(10, "ccc_light_commands"),
     pending(11, "anim_ui_misc_commands"),
     {12, "nvse_json_commands", nvse_json_commands},
@@ -168,6 +169,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {9, NVSE_TTW_NAMES, {}},
     {12, NVSE_JSON_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {17, NVSE_NX_NAMES, {}},
