@@ -7,6 +7,7 @@
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
@@ -79,7 +80,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(18, "form_query_commands"),
     pending(19, "inventory_ref_commands"),
     pending(20, "item_ref_commands"),
-    pending(21, "editor_id_commands"),
+    {21, "editor_id_commands", item_clock_commands},
     {22, "nvse_other_commands", nvse_other_commands},
     pending(23, "jg_base_form_commands"),
     pending(24, "zone_acoustic_commands"),
@@ -173,6 +174,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {12, NVSE_JSON_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {17, NVSE_NX_NAMES, {}},
+    {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
