@@ -2,17 +2,29 @@
 // What the extender's data modules keep between calls and never save: the
 // JSON document cache and the like. It lives in the game's module state.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/snap/placed_ref.hpp"
 
 namespace ziz::game {
+
+// What a hotkey slot keeps beside its item: a health (-1 for none) and
+// the weapon-mod flags.
+struct HotkeyDetails {
+  float health = -1;
+  std::uint8_t mods = 0;
+  friend bool operator==(const HotkeyDetails&, const HotkeyDetails&) = default;
+};
 
 struct DataModuleState {
   // Parsed JSON documents by cache key, each with its object keys in byte
@@ -31,6 +43,12 @@ struct DataModuleState {
   std::vector<std::uint8_t> music_state_requests;
   std::set<std::uint32_t> ash_pile_activators;
   std::map<std::uint32_t, std::string> terminal_ui_models;
+
+  // The hotkey slots' details (their items are the module state's
+  // `hotkeys`), map marker types and whole radio data scripts set.
+  std::array<std::optional<HotkeyDetails>, 8> hotkey_details{};
+  HashMap<std::uint32_t, std::uint8_t> marker_type_overrides;
+  HashMap<std::uint32_t, snap::RefRadio> radio_overrides;
 };
 
 }  // namespace ziz::game

@@ -15,6 +15,7 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
+#include "ziz/game/extender/nvse_lu2/nvse_lu2_commands.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/nvse_nx/nvse_nx_commands.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
@@ -111,7 +112,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {49, "nvse_jip13_commands", nvse_jip13_commands},
     pending(50, "nvse_jip12_commands"),
     pending(51, "nvse_pp_commands"),
-    pending(52, "nvse_lu2_commands"),
+    {52, "nvse_lu2_commands", nvse_lu2_commands},
     {53, "jip_race_face_commands", jip_race_face_commands},
     {54, "showoff_menu_vats_commands", showoff_levelup_commands},
     {55, "showoff_actor_commands", showoff_actor_data_commands},
@@ -179,6 +180,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {39, JG_NIF_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
+    {52, NVSE_LU2_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},
     {55, SHOWOFF_ACTOR_NAMES, {}},
