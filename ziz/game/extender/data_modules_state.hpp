@@ -26,6 +26,15 @@ struct HotkeyDetails {
   friend bool operator==(const HotkeyDetails&, const HotkeyDetails&) = default;
 };
 
+// A weapon draw or holster the weapon-state code carries out once the
+// game's frame reaches `due`.
+struct WeaponStateChange {
+  std::uint64_t due = 0;
+  std::uint8_t drawn = 0;
+  std::uint8_t redraw = 0;
+  friend bool operator==(const WeaponStateChange&, const WeaponStateChange&) = default;
+};
+
 struct DataModuleState {
   // Parsed JSON documents by cache key, each with its object keys in byte
   // order; only JSONCloseFile takes one out.
@@ -49,6 +58,19 @@ struct DataModuleState {
   std::array<std::optional<HotkeyDetails>, 8> hotkey_details{};
   HashMap<std::uint32_t, std::uint8_t> marker_type_overrides;
   HashMap<std::uint32_t, snap::RefRadio> radio_overrides;
+
+  // Weapon draws asked for by scripts, for the weapon-state code, and the
+  // log of every draw (1) and holster (0) in call order.
+  std::map<std::uint32_t, WeaponStateChange> weapon_state_changes;
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> weapon_state_log;
+  // The HUD's visibility override and the corner-message queue as the HUD
+  // commands see it; nothing queues a message or a note message yet.
+  std::uint32_t hud_visibility_override = 0;
+  std::uint64_t queued_corner_messages = 0;
+  std::uint64_t message_queue_clears = 0;
+  bool message_queue_cleared = false;
+  std::optional<std::uint64_t> message_queue_cleared_at;  // the event log's length then
+  std::vector<std::uint32_t> pending_note_messages;
 };
 
 }  // namespace ziz::game

@@ -6,6 +6,7 @@
 #include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
+#include "ziz/game/extender/hud_reticle/weapon_hud_compass.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
@@ -139,7 +140,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(76, "controller_input_commands"),
     {77, "anim_sequence_commands", anim_sequence_commands},
     {78, "showoff_timer_commands", showoff_jam_commands},
-    pending(79, "hud_reticle_commands"),
+    {79, "hud_reticle_commands", weapon_hud_compass_commands},
     pending(80, "angle_raycast_commands"),
     pending(81, "form_trait_commands"),
     pending(82, "nvse_gaps_commands"),
@@ -198,6 +199,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {75, NIF_BLOCK_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
+    {79, WEAPON_HUD_COMPASS_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
