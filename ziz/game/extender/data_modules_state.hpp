@@ -14,6 +14,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/script/vm/value.hpp"
 #include "ziz/snap/placed_ref.hpp"
 
 namespace ziz::game {
@@ -33,6 +34,14 @@ struct WeaponStateChange {
   std::uint8_t drawn = 0;
   std::uint8_t redraw = 0;
   friend bool operator==(const WeaponStateChange&, const WeaponStateChange&) = default;
+};
+
+// A JohnnyGuitar callback for one event kind (0 render update, 1 dying,
+// 2 quest completed, 3 challenge completed), for one form when filtered.
+struct JgEventHandler {
+  script::ScriptValue callback;
+  std::uint8_t kind = 0;
+  std::optional<std::uint32_t> filter;
 };
 
 struct DataModuleState {
@@ -71,6 +80,11 @@ struct DataModuleState {
   bool message_queue_cleared = false;
   std::optional<std::uint64_t> message_queue_cleared_at;  // the event log's length then
   std::vector<std::uint32_t> pending_note_messages;
+
+  // The JohnnyGuitar event registrations in registration order, for the
+  // code that raises those events; and RefreshItemsList's request.
+  std::vector<JgEventHandler> jg_event_handlers;
+  bool items_list_refresh = false;
 };
 
 }  // namespace ziz::game

@@ -4,6 +4,7 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/angle_raycast/reference_misc.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/hud_reticle/weapon_hud_compass.hpp"
@@ -141,7 +142,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {77, "anim_sequence_commands", anim_sequence_commands},
     {78, "showoff_timer_commands", showoff_jam_commands},
     {79, "hud_reticle_commands", weapon_hud_compass_commands},
-    pending(80, "angle_raycast_commands"),
+    {80, "angle_raycast_commands", reference_misc_commands},
     pending(81, "form_trait_commands"),
     pending(82, "nvse_gaps_commands"),
     {83, "nvse_plugins_commands", nvse_plugins_commands},
@@ -200,6 +201,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
     {79, WEAPON_HUD_COMPASS_NAMES, {}},
+    {80, REFERENCE_MISC_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
