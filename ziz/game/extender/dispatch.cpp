@@ -19,6 +19,7 @@
 #include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
 #include "ziz/game/extender/nvse_lu2/nvse_lu2_commands.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_misc/nvse_misc_commands.hpp"
 #include "ziz/game/extender/nvse_nx/nvse_nx_commands.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
@@ -76,7 +77,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(11, "anim_ui_misc_commands"),
     {12, "nvse_json_commands", nvse_json_commands},
     {13, "nvse_refs_commands", nvse_refs_commands},
-    pending(14, "nvse_misc_commands"),
+    {14, "nvse_misc_commands", nvse_misc_commands},
     pending(15, "clone_local_data_commands"),
     pending(16, "note_commands"),
     {17, "nvse_nx_commands", nvse_nx_commands},
@@ -176,6 +177,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {9, NVSE_TTW_NAMES, {}},
     {12, NVSE_JSON_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
+    {14, NVSE_MISC_NAMES, {}},
     {17, NVSE_NX_NAMES, {}},
     {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
