@@ -14,6 +14,7 @@
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
+#include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
@@ -97,7 +98,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(31, "nvse_jg9_commands"),
     pending(32, "nvse_jg10_commands"),
     pending(33, "nvse_sup1_commands"),
-    pending(34, "nvse_dialogue_commands"),
+    {34, "nvse_dialogue_commands", nvse_dialogue_commands},
     pending(35, "nvse_sup3_commands"),
     pending(36, "nvse_sup6_commands"),
     pending(37, "sup_file_commands"),
@@ -181,6 +182,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {17, NVSE_NX_NAMES, {}},
     {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
+    {34, NVSE_DIALOGUE_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
