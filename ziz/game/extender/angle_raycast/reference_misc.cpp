@@ -11,6 +11,8 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_list_edits.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -94,6 +96,27 @@ CommandResult debug_mode_state(const Game& game, std::span<const ScriptValue> ar
     case 2: return num(1);
     default: return num(0);
   }
+}
+
+// Fills a form list with the game data's forms of one type, of one plugin
+// when asked; cells only when interior.
+void loaded_type(Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> list = ref_at(args, 0);
+  if (!list) return;
+  const double* type_arg = number_at(args, 1);
+  const double* mod_arg = number_at(args, 2);
+  const double* keep_arg = number_at(args, 3);
+  const std::int32_t type = type_arg != nullptr ? saturate_cast<std::int32_t>(*type_arg) : -1;
+  const std::int64_t mod = mod_arg != nullptr ? saturate_cast<std::int64_t>(*mod_arg) : -1;
+  std::vector<FormId> ids = sorted_form_ids(game.data, type);
+  std::erase_if(ids, [&](FormId id) {
+    if (mod >= 0 && (id >> 24) != static_cast<std::uint64_t>(mod)) return true;
+    return type == 57 && game.sim.world_data->cell_worldspaces.contains(id);
+  });
+  std::vector<FormId>& members = form_list_mut(game, *list);
+  if (!(keep_arg != nullptr && !(*keep_arg == 0))) members.clear();
+  for (FormId id : ids)
+    if (std::ranges::find(members, id) == members.end()) members.push_back(id);
 }
 
 // ---- ray casts and angles ------------------------------------------------
@@ -261,6 +284,10 @@ CommandResult reference_misc_commands(Game& game, const CommandContext&, std::st
   if (name == "freezetime") {
     if (const double* on = number_at(args, 0)) game.time_frozen = !(*on == 0);
     return num(game.time_frozen ? 1 : 0);
+  }
+  if (name == "getloadedtype") {
+    loaded_type(game, args);
+    return num(0);
   }
   // refreshitemslist
   module_state(game).data.items_list_refresh = true;

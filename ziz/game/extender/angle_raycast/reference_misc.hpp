@@ -29,6 +29,7 @@ inline constexpr CommandNames REFERENCE_MISC_NAMES{
     "\x11" "getdebugmodestate"
     "\x0a" "freezetime"
     "\x10" "refreshitemslist"
+    "\x0d" "getloadedtype"
     "\x0d" "getraycastpos"
     "\x0d" "getraycastref"
     "\x12" "getpointraycastpos"

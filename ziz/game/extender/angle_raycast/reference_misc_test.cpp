@@ -8,7 +8,9 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -129,6 +131,21 @@ TEST_F(MiscGame, JohnnyGuitarRegistrationsNeverRepeat) {
   EXPECT_EQ(list[2].filter, testing::game_sample::START_QUEST);
   run("setjohnnyonchallengecompleteeventhandler", {n(1)});
   EXPECT_EQ(list.size(), 3u);
+}
+
+TEST_F(MiscGame, LoadedTypeFillsAFormList) {
+  constexpr FormId LIST = 0x00D6F001;
+  const std::vector<FormId> weapons = sorted_form_ids(g.game.data, 40);
+  ASSERT_FALSE(weapons.empty());
+  form_list_mut(g.game, LIST) = {weapons.front(), sample::ROCK};
+  EXPECT_EQ(run("getloadedtype", {r_(LIST), n(40), n(-1), n(1)}), num(0));  // kept, no repeats
+  std::vector<FormId> expected{weapons.front(), sample::ROCK};
+  expected.insert(expected.end(), weapons.begin() + 1, weapons.end());
+  EXPECT_EQ(form_list_mut(g.game, LIST), expected);
+  run("getloadedtype", {r_(LIST), n(40), n(0x7F)});  // emptied first, no weapon of that plugin
+  EXPECT_TRUE(form_list_mut(g.game, LIST).empty());
+  EXPECT_EQ(run("getloadedtype", {n(LIST), n(40)}), num(0));  // the list must be a reference
+  EXPECT_TRUE(form_list_mut(g.game, LIST).empty());
 }
 
 TEST_F(MiscGame, ActorAndGameStateQueries) {

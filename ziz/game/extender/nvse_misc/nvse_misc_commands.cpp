@@ -6,6 +6,9 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -15,6 +18,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -114,6 +118,26 @@ CommandResult list_add_reference(Game& game, std::optional<FormId> receiver, std
   return num(static_cast<double>(i));
 }
 
+// The form argument, else the receiver.
+std::optional<FormId> form_or_receiver(std::span<const ScriptValue> args, std::size_t i, std::optional<FormId> receiver) {
+  if (const auto f = arg_form_id(args, i)) return f;
+  return receiver;
+}
+
+std::string folded_name(const Game& game, std::optional<FormId> form) {
+  if (!form) return {};
+  return unicode_lowercase(form_full_name(game, base_of(game, *form)).value_or(std::string{}));
+}
+
+CommandResult door_query(const Game& game, std::string_view name, std::optional<FormId> receiver) {
+  const std::optional<DoorDestination> teleport = receiver ? door_teleport(game, *receiver) : std::nullopt;
+  if (name == "isloaddoor") return num(teleport ? 1 : 0);
+  if (name == "getlinkeddoor") return ref(teleport ? teleport->door : 0);
+  // getteleportcell: only an interior is a cell of its own to name
+  const std::optional<FormId> cell = teleport ? reference_cell(game, teleport->door) : std::nullopt;
+  return ref(cell && !sim::cell_worldspace(*game.sim.world_data, *cell) ? *cell : 0);
+}
+
 CommandResult font_file(Game& game, std::span<const ScriptValue> args) {
   const double* n_arg = number_at(args, 0);
   const std::int64_t n = n_arg != nullptr ? saturate_cast<std::int64_t>(*n_arg) : 0;
@@ -184,6 +208,18 @@ CommandResult nvse_misc_commands(Game& game, const CommandContext&, std::string_
     for (const std::string& plugin : game.data.plugin_names)
       if (ascii_lowercase(plugin) == wanted) return num(1);
     return num(0);
+  }
+  if (name == "isloaddoor" || name == "getlinkeddoor" || name == "getteleportcell")
+    return door_query(game, name, receiver);
+  if (name == "isplayable") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    return num(form && weapon_is_playable(game, base_of(game, *form)) ? 1 : 0);
+  }
+  if (name == "comparenames") {
+    const std::string self = folded_name(game, form_or_receiver(args, 1, receiver));
+    const std::string other = folded_name(game, arg_form_id(args, 0));
+    const int c = self.compare(other);
+    return num(c < 0 ? -1 : c > 0 ? 1 : 0);
   }
   return font_file(game, args);  // getfontfile
 }

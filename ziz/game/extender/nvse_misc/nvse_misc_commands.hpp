@@ -30,7 +30,12 @@ inline constexpr CommandNames NVSE_MISC_NAMES{
     "\x15" "getnumericgamesetting"
     "\x15" "setnumericgamesetting"
     "\x0b" "ismodloaded"
-    "\x0b" "getfontfile"};
+    "\x0b" "getfontfile"
+    "\x0a" "isloaddoor"
+    "\x0d" "getlinkeddoor"
+    "\x0f" "getteleportcell"
+    "\x0a" "isplayable"
+    "\x0c" "comparenames"};
 static_assert(NVSE_MISC_NAMES.well_formed());
 
 // The game's own font files, fonts 1 to 8.

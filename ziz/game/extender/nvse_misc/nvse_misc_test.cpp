@@ -28,12 +28,22 @@ CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 CommandResult str(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
 
 constexpr FormId LIST = 0x00D70001, EMPTY_LIST = 0x00D70002, A = 0x00D70003, B = 0x00D70004, C = 0x00D70005;
+constexpr FormId DOOR = 0x00D70006, OUT_DOOR_REF = 0x00D70007, IN_DOOR_REF = 0x00D70008, APPLE = 0x00D70009,
+                 ZEBRA = 0x00D7000A;
 
 testing::DataParts misc_parts() {
   testing::DataParts p;
   p.set_type(LIST, "FLST");
   p.set_type(EMPTY_LIST, "FLST");
   p.data.plugin_names = {"FalloutNV.esm", "My Mod.esp"};
+  // A pair of load doors: one outside, one in the sample's interior.
+  p.set_type(DOOR, "DOOR");
+  p.place(OUT_DOOR_REF, DOOR, "REFR", sample::CELL).extras.edit().teleport = snap::RefTeleport{.door = IN_DOOR_REF};
+  p.place(IN_DOOR_REF, DOOR, "REFR", sample::INTERIOR).extras.edit().teleport = snap::RefTeleport{.door = OUT_DOOR_REF};
+  p.set_type(APPLE, "MISC");
+  p.set_type(ZEBRA, "MISC");
+  p.data.display_names.insert_or_assign(APPLE, "apple");
+  p.data.display_names.insert_or_assign(ZEBRA, "Zebra");
   return p;
 }
 
@@ -78,7 +88,7 @@ TEST_F(MiscCommands, FormListReadsAndEdits) {
   for (const auto& [k, v] : script::array_get(g.game.arrays, std::get<ScriptValue>(forms.v).as_array()->id)->entries)
     got.push_back(v);
   EXPECT_EQ(got, (std::vector<ScriptValue>{r_(C), r_(sample::PISTOL_REF), r_(sample::CHEST_REF), r_(C), r_(B)}));
-  EXPECT_EQ(NVSE_MISC_NAMES.size(), 15u);
+  EXPECT_EQ(NVSE_MISC_NAMES.size(), 20u);
 }
 
 TEST_F(MiscCommands, PickOneOfDrawsACarriedMember) {
@@ -125,6 +135,17 @@ TEST_F(MiscCommands, ReferencesSettingsPluginsAndFonts) {
       {"getfontfile", {n(9)}, {}, str("")},
       {"getfontfile", {n(10)}, {}, str("")},
       {"getfontfile", {}, {}, str("")},
+      {"isloaddoor", {}, OUT_DOOR_REF, num(1)},
+      {"isloaddoor", {}, sample::ROCK_REF, num(0)},
+      {"getlinkeddoor", {}, OUT_DOOR_REF, ref(IN_DOOR_REF)},
+      {"getteleportcell", {}, OUT_DOOR_REF, ref(sample::INTERIOR)},
+      {"getteleportcell", {}, IN_DOOR_REF, ref(0)},  // it leads into a worldspace
+      {"getteleportcell", {}, {}, ref(0)},
+      {"comparenames", {r_(ZEBRA), r_(APPLE)}, {}, num(-1)},  // letter case does not count
+      {"comparenames", {r_(APPLE)}, ZEBRA, num(1)},
+      {"comparenames", {r_(APPLE), r_(APPLE)}, {}, num(0)},
+      {"comparenames", {r_(APPLE)}, {}, num(-1)},  // no name sorts first
+      {"isplayable", {r_(APPLE)}, {}, num(0)},
   };
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
 }
