@@ -659,10 +659,10 @@ Result<std::string> to_json_text(const JsonValue& value, int max_depth) {
 namespace {
 
 // The nesting is bounded by `max_depth`, so the recursion is too.
-bool write_pretty(const JsonValue& v, std::string& out, int depth, int max_depth) {
+bool write_pretty(const JsonValue& v, std::string& out, int depth, int max_depth, std::size_t width) {
   const auto indent = [&](int level) {
     out.push_back('\n');
-    out.append(static_cast<std::size_t>(level) * 2, ' ');
+    out.append(static_cast<std::size_t>(level) * width, ' ');
   };
   if (const auto* a = v.get_if<JsonArray>()) {
     if (depth >= max_depth) return false;
@@ -674,7 +674,7 @@ bool write_pretty(const JsonValue& v, std::string& out, int depth, int max_depth
     for (std::size_t i = 0; i < a->size(); ++i) {
       if (i > 0) out.push_back(',');
       indent(depth + 1);
-      if (!write_pretty((*a)[i], out, depth + 1, max_depth)) return false;
+      if (!write_pretty((*a)[i], out, depth + 1, max_depth, width)) return false;
     }
     indent(depth);
     out.push_back(']');
@@ -692,7 +692,7 @@ bool write_pretty(const JsonValue& v, std::string& out, int depth, int max_depth
       indent(depth + 1);
       json_append_string(out, (*o)[i].key);
       out += ": ";
-      if (!write_pretty((*o)[i].value, out, depth + 1, max_depth)) return false;
+      if (!write_pretty((*o)[i].value, out, depth + 1, max_depth, width)) return false;
     }
     indent(depth);
     out.push_back('}');
@@ -703,9 +703,9 @@ bool write_pretty(const JsonValue& v, std::string& out, int depth, int max_depth
 
 }  // namespace
 
-Result<void> write_json_pretty(const JsonValue& value, std::string& out, int max_depth) {
+Result<void> write_json_pretty(const JsonValue& value, std::string& out, int max_depth, std::size_t indent) {
   std::string text;
-  if (!write_pretty(value, text, 0, max_depth)) return fail("nesting deeper than {} levels", max_depth);
+  if (!write_pretty(value, text, 0, max_depth, indent)) return fail("nesting deeper than {} levels", max_depth);
   out += text;
   return {};
 }

@@ -166,6 +166,32 @@ void add_related_topic(Game& game, FormId info, FormId topic, std::uint8_t kind,
   std::ranges::stable_sort(links, {}, [&](FormId t) { return topic_order(game, t); });
 }
 
+void rebuild_top_level_topics(Game& game) {
+  struct Entry {
+    float priority;
+    std::uint64_t first, second;
+    FormId id;
+  };
+  std::vector<Entry> entries;
+  for (const auto& [id, stored] : game.data.dialogue_records) {
+    const TopicView topic = topic_record_lookup(game, id);
+    const snap::TopicData& t = topic ? *topic : stored;
+    if ((t.setting_byte & 0x02) != 0 && t.kind_byte == 0) entries.push_back({t.float_value, t.pair.first, t.pair.second, id});
+  }
+  // The game data's table has no order of its own: ids first, so that the
+  // stable sort below leaves ties the same in every run.
+  std::ranges::sort(entries, {}, &Entry::id);
+  std::ranges::stable_sort(entries, [](const Entry& a, const Entry& b) {
+    if (const auto c = std::strong_order(b.priority, a.priority); c != 0) return c < 0;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second < b.second;
+  });
+  std::vector<FormId> order;
+  order.reserve(entries.size());
+  for (const Entry& e : entries) order.push_back(e.id);
+  unique_overlay(game).top_level_topics = std::move(order);
+}
+
 void replace_choice(Game& game, FormId info, FormId topic, double index) {
   if (!std::isfinite(index)) return;
   const std::optional<std::size_t> length = related_length(game, info, CHOICES);

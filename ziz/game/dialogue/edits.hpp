@@ -27,7 +27,15 @@ struct DialogueEditOverlay {
   HashMap<FormId, snap::DialogueInfo> infos;
   HashMap<FormId, snap::TopicData> topics;
   HashMap<FormId, std::vector<FormId>> topic_links;  // replaces the game data's list of the topic
+  // The top-level topics in the order they are offered, once a script
+  // changed a topic's flags or priority.
+  std::optional<std::vector<FormId>> top_level_topics;
 };
+
+// Collects the top-level ordinary topics of the game data (their edited
+// form first), highest priority first, then by their two order numbers,
+// and keeps that order in the overlay.
+void rebuild_top_level_topics(Game& game);
 
 // The related-topic lists of an INFO, as scripts number them.
 inline constexpr std::uint8_t LINK_FROM_TOPICS = 0;

@@ -4,24 +4,32 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/angle_raycast/reference_misc.hpp"
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/event_listing/event_listing.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/form_queries/form_queries.hpp"
+#include "ziz/game/extender/hud_reticle/weapon_hud_compass.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/input/input_commands.hpp"
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
+#include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
+#include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+#include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
+#include "ziz/game/extender/nvse_lu2/nvse_lu2_commands.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
+#include "ziz/game/extender/nvse_misc/nvse_misc_commands.hpp"
+#include "ziz/game/extender/nvse_nx/nvse_nx_commands.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
@@ -29,11 +37,13 @@
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
+#include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
+#include "ziz/game/extender/script_runner_reg/script_runner_registration.hpp"
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/showoff4/showoff4_commands.hpp"
 #include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
@@ -75,19 +85,19 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {6, "hardcore_tracking_commands", hardcore_tracking_commands},
     pending(7, "project_ui_tile_commands"),
     {8, "nvse_lutana_commands", nvse_lutana_commands},
-    pending(9, "nvse_ttw_commands"),
+    {9, "nvse_ttw_commands", nvse_ttw_commands},
     pending(10, "ccc_light_commands"),
     {11, "anim_ui_misc_commands", anim_ui_misc_commands},
-    pending(12, "nvse_json_commands"),
+    {12, "nvse_json_commands", nvse_json_commands},
     {13, "nvse_refs_commands", nvse_refs_commands},
-    pending(14, "nvse_misc_commands"),
+    {14, "nvse_misc_commands", nvse_misc_commands},
     {15, "clone_local_data_commands", clone_local_data_commands},
     pending(16, "note_commands"),
-    pending(17, "nvse_nx_commands"),
+    {17, "nvse_nx_commands", nvse_nx_commands},
     {18, "form_query_commands", form_query_commands},
     {19, "inventory_ref_commands", inventory_ref_commands},
     pending(20, "item_ref_commands"),
-    pending(21, "editor_id_commands"),
+    {21, "editor_id_commands", item_clock_commands},
     {22, "nvse_other_commands", nvse_other_commands},
     pending(23, "jg_base_form_commands"),
     pending(24, "zone_acoustic_commands"),
@@ -100,7 +110,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(31, "nvse_jg9_commands"),
     pending(32, "nvse_jg10_commands"),
     pending(33, "nvse_sup1_commands"),
-    pending(34, "nvse_dialogue_commands"),
+    {34, "nvse_dialogue_commands", nvse_dialogue_commands},
     pending(35, "nvse_sup3_commands"),
     pending(36, "nvse_sup6_commands"),
     pending(37, "sup_file_commands"),
@@ -118,7 +128,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {49, "nvse_jip13_commands", nvse_jip13_commands},
     pending(50, "nvse_jip12_commands"),
     pending(51, "nvse_pp_commands"),
-    pending(52, "nvse_lu2_commands"),
+    {52, "nvse_lu2_commands", nvse_lu2_commands},
     {53, "jip_race_face_commands", jip_race_face_commands},
     {54, "showoff_menu_vats_commands", showoff_levelup_commands},
     {55, "showoff_actor_commands", showoff_actor_data_commands},
@@ -145,12 +155,12 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(76, "controller_input_commands"),
     {77, "anim_sequence_commands", anim_sequence_commands},
     {78, "showoff_timer_commands", showoff_jam_commands},
-    pending(79, "hud_reticle_commands"),
-    pending(80, "angle_raycast_commands"),
+    {79, "hud_reticle_commands", weapon_hud_compass_commands},
+    {80, "angle_raycast_commands", reference_misc_commands},
     pending(81, "form_trait_commands"),
     pending(82, "nvse_gaps_commands"),
     {83, "nvse_plugins_commands", nvse_plugins_commands},
-    pending(84, "script_runner_commands"),
+    {84, "script_runner_commands", script_runner_registration_command},
     pending(85, "ui_functions_commands"),
     pending(86, "ui_hudbar_commands"),
     {87, "ini_setting_commands", ini_setting_module},
@@ -178,18 +188,25 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {5, INPUT_COMMAND_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {9, NVSE_TTW_NAMES, {}},
     {11, ANIM_UI_MISC_NAMES, {}},
     {11, NOOP_COMMAND_NAMES, {}},
+    {12, NVSE_JSON_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
+    {14, NVSE_MISC_NAMES, {}},
     {15, CLONE_LOCAL_DATA_NAMES, {}},
+    {17, NVSE_NX_NAMES, {}},
     {18, FORM_QUERY_NAMES, {}},
     {19, INVENTORY_REF_NAMES, {}},
+    {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
+    {34, NVSE_DIALOGUE_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {40, SAVE_ARRAY_MISC_NAMES, {}},
     {46, JIP_QUEST_PERK_NAMES, {}},
     {47, NVSE_JIP14_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
+    {52, NVSE_LU2_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},
     {55, SHOWOFF_ACTOR_NAMES, {}},
@@ -211,7 +228,10 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {75, NIF_BLOCK_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
+    {79, WEAPON_HUD_COMPASS_NAMES, {}},
+    {80, REFERENCE_MISC_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
+    {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {89, EVENT_LISTING_NAMES, {}},

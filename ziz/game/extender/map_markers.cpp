@@ -1,5 +1,8 @@
 #include "ziz/game/extender/map_markers.hpp"
 
+#include <cmath>
+
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -18,6 +21,15 @@ std::optional<std::uint8_t> map_marker_flags(const Game& game, FormId reference)
   if (placed_marker(game, reference) == nullptr) return std::nullopt;
   if (auto it = game.marker_flag_overrides.find(reference); it != game.marker_flag_overrides.end()) return it->second;
   return placed_marker(game, reference)->flags;
+}
+
+std::optional<std::uint8_t> map_marker_type(const Game& game, FormId reference) {
+  const snap::MapMarkerData* placed = placed_marker(game, reference);
+  if (placed == nullptr) return std::nullopt;
+  if (const ExtenderModuleState* state = module_state_if(game))
+    if (auto it = state->data.marker_type_overrides.find(reference); it != state->data.marker_type_overrides.end())
+      return it->second;
+  return placed->kind;
 }
 
 bool map_marker_can_travel(const Game& game, FormId reference) {
@@ -43,6 +55,38 @@ void clear_marker_explicit_bits(Game& game, FormId reference, std::uint8_t bits)
   if (it == game.marker_explicit_bits.end()) return;
   it->second = static_cast<std::uint8_t>(it->second & ~bits);
   if (it->second == 0) game.marker_explicit_bits.erase(it);
+}
+
+void set_marker_bit(Game& game, FormId reference, std::uint8_t bit, bool on) {
+  const std::optional<std::uint8_t> flags = map_marker_flags(game, reference);
+  if (!flags) return;
+  game.marker_flag_overrides.insert_or_assign(reference,
+                                              static_cast<std::uint8_t>(on ? *flags | bit : *flags & ~bit));
+  game.marker_explicit_bits[reference] |= bit;
+  if (!on && bit == MARKER_VISIBLE) game.player.map_markers.erase(reference);
+  if (!on && bit == MARKER_TRAVEL) game.player.travel_markers.erase(reference);
+}
+
+std::optional<snap::RefRadio> radio_data_of(const Game& game, FormId reference) {
+  if (const ExtenderModuleState* state = module_state_if(game))
+    if (auto it = state->data.radio_overrides.find(reference); it != state->data.radio_overrides.end())
+      return it->second;
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
+  if (placed == nullptr || !placed->extras->radio) return std::nullopt;
+  return *placed->extras->radio;
+}
+
+void set_radio_value(Game& game, FormId reference, std::string_view command, double value,
+                     std::optional<FormId> form) {
+  std::optional<snap::RefRadio> radio = radio_data_of(game, reference);
+  if (!radio) return;
+  const bool usable = std::isfinite(value) && value >= 0;
+  if (command == "setradioradius" && usable) radio->radius = static_cast<float>(value);
+  if (command == "setradiostatic" && usable) radio->static_level = static_cast<float>(value);
+  if (command == "setradioposref") radio->pos_ref = form;
+  if (command == "setradiobroadcasttype" && std::isfinite(value) && std::trunc(value) >= 0 && std::trunc(value) <= 4)
+    radio->broadcast_type = static_cast<std::uint32_t>(value);
+  module_state(game).data.radio_overrides.insert_or_assign(reference, *radio);
 }
 
 }  // namespace ziz::game

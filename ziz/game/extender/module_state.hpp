@@ -18,6 +18,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
@@ -127,6 +128,8 @@ struct ExtenderModuleState {
   ConditionOverrides condition_overrides;  // the condition lists entry 65 edited
   NvseRestState nvse_rest;       // entry 66
   NvseListsState nvse_lists;     // entry 68
+  // The JSON, reference-walk and other data modules.
+  DataModuleState data;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -1,7 +1,8 @@
 #pragma once
-// The extender's reference commands. Of them only IsPersistent is built so
-// far: the other-extender commands hand their permanence question of a
-// reference to it.
+// The extender's reference commands: the walk GetFirstRef starts and
+// GetNextRef continues, and the owner, permanence and worldspace of one
+// reference. The other-extender commands hand their permanence question of
+// a reference to IsPersistent.
 
 #include <optional>
 #include <span>
@@ -16,7 +17,11 @@ script::CommandResult nvse_refs_commands(Game& game, const CommandContext& conte
                                          std::optional<FormId> receiver,
                                          std::span<const script::ScriptValue> args);
 
-inline constexpr CommandNames NVSE_REFS_NAMES{"\x0c" "ispersistent"};
+inline constexpr CommandNames NVSE_REFS_NAMES{
+    "\x0c" "ispersistent"
+    "\x0a" "getnextref"
+    "\x08" "getowner"
+    "\x13" "getparentworldspace"};
 static_assert(NVSE_REFS_NAMES.well_formed());
 
 }  // namespace ziz::game

@@ -1,0 +1,297 @@
+#include "ziz/game/extender/angle_raycast/reference_misc.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/positions.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/identity.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_list_edits.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/runs/shared_ops.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+constexpr float DEG_TO_RAD = 0.017453292f;
+constexpr float RAD_TO_DEG_F = 57.29578f;
+constexpr double RAD_TO_DEG = 57.29577951308232;
+constexpr float RAY_LENGTH = 50000;
+constexpr float EYE_HEIGHT = 64;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
+  return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
+}
+std::optional<FormId> ref_at(std::span<const ScriptValue> args, std::size_t i) {
+  if (i >= args.size() || !args[i].as_ref() || args[i].as_ref()->id == 0) return std::nullopt;
+  return args[i].as_ref()->id;
+}
+
+// A new list: the first value, then the vector's components.
+CommandResult array_with_vector(Game& game, double first, std::vector<double> components) {
+  std::vector<ScriptValue> values{ScriptValue::num(first)};
+  for (double c : components) values.push_back(ScriptValue::num(c));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+// ---- queries ------------------------------------------------------------
+
+bool is_compass_hostile(const Game& game, FormId actor) {
+  for (const auto& [id, distance] : compass_hostiles(game))
+    if (id == actor) return true;
+  return false;
+}
+
+bool hostiles_nearby(const Game& game) {
+  const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
+  const bool interior = cell && !sim::cell_worldspace(*game.sim.world_data, *cell);
+  const float radius = sim::game_setting_f32(game.sim, interior ? "fHostileActorInteriorDistance"
+                                                                : "fHostileActorExteriorDistance")
+                           .value_or(0.0f);
+  for (const auto& [id, distance] : compass_hostiles(game))
+    if (distance <= radius) return true;
+  return false;
+}
+
+bool actor_template_flag(const Game& game, std::optional<FormId> actor, std::span<const ScriptValue> args) {
+  if (!actor) return false;
+  const FormId base = clone_source(game, resolve_form_id(game, *actor).value_or(*actor));
+  const std::optional<std::string> type = record_type(game.data, base);
+  if (type != "CREA" && type != "NPC_") return false;
+  const double* mask_arg = number_at(args, 0);
+  const std::int64_t mask = mask_arg != nullptr ? saturate_cast<std::int64_t>(*mask_arg) : 0;
+  if (mask < 1) return false;
+  const std::optional<ScriptValue> field = get_form_field(game, base, "ACBS", "template_flags");
+  const std::optional<double> flags = field ? value_as_number(*field) : std::nullopt;
+  return flags && (static_cast<std::uint64_t>(mask) & flags_u64(*flags)) != 0;
+}
+
+CommandResult debug_mode_state(const Game& game, std::span<const ScriptValue> args) {
+  const double* mode_arg = number_at(args, 0);
+  if (mode_arg == nullptr) return num(0);
+  switch (saturate_cast<std::int64_t>(*mode_arg)) {
+    case 0: return num(game.god_mode ? 1 : 0);
+    case 1: return num(game.actors_ai_off ? 0 : 1);
+    case 2: return num(1);
+    default: return num(0);
+  }
+}
+
+// Fills a form list with the game data's forms of one type, of one plugin
+// when asked; cells only when interior.
+void loaded_type(Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> list = ref_at(args, 0);
+  if (!list) return;
+  const double* type_arg = number_at(args, 1);
+  const double* mod_arg = number_at(args, 2);
+  const double* keep_arg = number_at(args, 3);
+  const std::int32_t type = type_arg != nullptr ? saturate_cast<std::int32_t>(*type_arg) : -1;
+  const std::int64_t mod = mod_arg != nullptr ? saturate_cast<std::int64_t>(*mod_arg) : -1;
+  std::vector<FormId> ids = sorted_form_ids(game.data, type);
+  std::erase_if(ids, [&](FormId id) {
+    if (mod >= 0 && (id >> 24) != static_cast<std::uint64_t>(mod)) return true;
+    return type == 57 && game.sim.world_data->cell_worldspaces.contains(id);
+  });
+  std::vector<FormId>& members = form_list_mut(game, *list);
+  if (!(keep_arg != nullptr && !(*keep_arg == 0))) members.clear();
+  for (FormId id : ids)
+    if (std::ranges::find(members, id) == members.end()) members.push_back(id);
+}
+
+// ---- ray casts and angles ------------------------------------------------
+
+using Point = std::array<float, 3>;
+
+// From the reference's eye along its look, `offset` ahead, `length` long.
+std::optional<std::pair<Point, Point>> look_ray(Game& game, FormId reference, float offset, float length) {
+  const Result<RefTransform> placement = ref_transform(game, reference);
+  if (!placement) return std::nullopt;
+  const FormId base = resolve_form_id(game, reference).value_or(reference);
+  const float eye = reference == PLAYER_REF || game.data.actor_bases.contains(base) ? EYE_HEIGHT : 0.0f;
+  const auto& p = placement->pos;
+  const auto& r = placement->rot;
+  const Point d{std::sin(r[2]) * std::cos(r[0]), std::cos(r[2]) * std::cos(r[0]), -std::sin(r[0])};
+  const Point from{p[0] + offset * d[0], p[1] + offset * d[1], p[2] + eye - offset * std::sin(r[0])};
+  const Point to{from[0] + length * d[0], from[1] + length * d[1], from[2] + length * d[2]};
+  return std::pair{from, to};
+}
+
+CommandResult ray_cast_pos(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!receiver) return num(0);
+  const double* offset = args.size() >= 4 ? number_at(args, 3) : nullptr;
+  const double* reach = args.size() >= 7 ? number_at(args, 6) : nullptr;
+  const float length = reach != nullptr && static_cast<float>(*reach) > 0 ? static_cast<float>(*reach) : RAY_LENGTH;
+  const auto ray = look_ray(game, *receiver, offset != nullptr ? static_cast<float>(*offset) : 0.0f, length);
+  if (!ray) return num(0);
+  const std::optional<RayHit> hit = cast_ray(ray->first, ray->second, 2);
+  if (!hit) return num(0);
+  for (std::size_t i = 0; i < 3; ++i)
+    if (const auto global = ref_at(args, i)) (void)sim::set_global(game.sim, *global, hit->point[i]);
+  return num(1);
+}
+
+CommandResult ray_cast_ref(Game& game, std::optional<FormId> receiver) {
+  if (!receiver) return num(0);
+  const auto ray = look_ray(game, *receiver, 0, RAY_LENGTH);
+  if (!ray) return num(0);
+  const std::optional<RayHit> hit = cast_ray(ray->first, ray->second, 2);
+  return ref(hit && hit->ref ? *hit->ref : 0);
+}
+
+CommandResult point_ray_cast_pos(Game& game, std::span<const ScriptValue> args) {
+  const auto f32_at = [&](std::size_t i) {
+    const double* v = args.size() > i ? number_at(args, i) : nullptr;
+    return v != nullptr ? static_cast<float>(*v) : 0.0f;
+  };
+  const Point s{f32_at(0), f32_at(1), f32_at(2)};
+  const double* ax = args.size() >= 4 ? number_at(args, 3) : nullptr;
+  const double* az = args.size() >= 5 ? number_at(args, 4) : nullptr;
+  const float a1 = ax != nullptr ? static_cast<float>(*ax) * -DEG_TO_RAD : -0.0f;
+  const float a2 = az != nullptr ? static_cast<float>(*az) * -DEG_TO_RAD : -0.0f;
+  std::uint8_t filter = 2;
+  float length = RAY_LENGTH;
+  if (args.size() >= 6) {
+    const double* layer = number_at(args, 5);
+    const std::int64_t l = layer != nullptr ? saturate_cast<std::int64_t>(*layer) : 0;
+    if (l == 8 || l == 19) filter = 3;
+    if (const double* w = args.size() >= 7 ? number_at(args, 6) : nullptr) length = static_cast<float>(*w);
+  }
+  const Point d{std::sin(a2) * std::cos(a1), std::cos(a2) * std::cos(a1), -std::sin(a1)};
+  const Point e{s[0] + length * d[0], s[1] + length * d[1], s[2] + length * d[2]};
+  Point at = s;
+  if (length != 0) {
+    const std::optional<RayHit> hit = cast_ray(s, e, filter);
+    at = hit ? hit->point : e;
+  }
+  return array_with_vector(game, 1, {at[0], at[1], at[2]});
+}
+
+CommandResult angle_ex(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const Result<RefTransform> placement = receiver ? ref_transform(game, *receiver) : Result<RefTransform>(fail("none"));
+  if (!placement) return array_with_vector(game, 0, {});
+  const auto& r = placement->rot;
+  const double* world = number_at(args, 0);
+  if (world != nullptr && !(*world == 0)) {
+    const auto a = world_euler_angles(r[0], r[1], r[2]);
+    return array_with_vector(game, 0, {a[0], a[1], a[2]});
+  }
+  return array_with_vector(game, 0, {r[0] * RAD_TO_DEG_F, r[1] * RAD_TO_DEG_F, r[2] * RAD_TO_DEG_F});
+}
+
+CommandResult angles_between(Game& game, std::span<const ScriptValue> args) {
+  const auto at = [&](std::size_t i) {
+    const double* v = number_at(args, i);
+    return v != nullptr ? *v : 0.0;
+  };
+  const double dx = at(3) - at(0), dy = at(4) - at(1), dz = at(5) - at(2);
+  return array_with_vector(game, 0, {std::atan2(dz, std::hypot(dx, dy)) * RAD_TO_DEG, std::atan2(-dx, dy) * RAD_TO_DEG});
+}
+
+// ---- JohnnyGuitar registrations ------------------------------------------
+
+bool same_callback(const ScriptValue& a, const ScriptValue& b) {
+  if (a.v.index() != b.v.index()) return false;
+  if (const auto* x = a.as_num()) return x->value == b.as_num()->value;
+  return a == b;
+}
+
+void register_jg(Game& game, std::uint8_t kind, std::span<const ScriptValue> args) {
+  if (args.size() < 2) return;
+  JgEventHandler handler{args[1], kind, std::nullopt};
+  if (const auto f = args.size() >= 4 ? ref_at(args, 3) : std::nullopt; f && *f != 0x3B) handler.filter = *f;
+  auto& list = module_state(game).data.jg_event_handlers;
+  std::erase_if(list, [&](const JgEventHandler& h) {
+    return h.kind == handler.kind && h.filter == handler.filter && same_callback(h.callback, handler.callback);
+  });
+  const double* add = number_at(args, 0);
+  if (add != nullptr && *add == 0) return;
+  list.push_back(std::move(handler));
+}
+
+std::optional<std::uint8_t> jg_kind(std::string_view name) {
+  if (name == "setjohnnyondyingeventhandler") return 1;
+  if (name == "setjohnnyonrendereventhandler" || name == "setjohnnyonrenderupdateeventhandler") return 0;
+  if (name == "setjohnnyoncompletequesteventhandler") return 2;
+  if (name == "setjohnnyonchallengecompleteeventhandler") return 3;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::array<double, 3> world_euler_angles(double x, double y, double z) {
+  const double sx = std::sin(x), cx = std::cos(x), sy = std::sin(y), cy = std::cos(y), sz = std::sin(z),
+               cz = std::cos(z);
+  const double a = std::atan2(sy * sz * cx - cz * sx, cy * cx);
+  const double b = std::asin(std::clamp(-(cz * sy * cx + sz * sx), -1.0, 1.0));
+  const double c = std::atan2(sx * cz * sy - cx * sz, cy * cz);
+  return {a * RAD_TO_DEG, b * RAD_TO_DEG, c * RAD_TO_DEG};
+}
+
+CommandResult reference_misc_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                      std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!REFERENCE_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (const auto kind = jg_kind(name)) {
+    register_jg(game, *kind, args);
+    return num(0);
+  }
+  if (name == "getraycastpos") return ray_cast_pos(game, receiver, args);
+  if (name == "getraycastref") return ray_cast_ref(game, receiver);
+  if (name == "getpointraycastpos") return point_ray_cast_pos(game, args);
+  if (name == "getangleex") return angle_ex(game, receiver, args);
+  if (name == "getanglesbetweenpoints") return angles_between(game, args);
+  if (name == "getisragdolled") {
+    const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
+    return num(entry != nullptr && (entry->knocked_out || entry->dead) ? 1 : 0);
+  }
+  if (name == "getashpilesource") {
+    const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
+    return ref(entry != nullptr ? entry->ash_pile_source.value_or(0) : 0);
+  }
+  if (name == "iscompasshostile") return num(receiver && is_compass_hostile(game, *receiver) ? 1 : 0);
+  if (name == "ishostilesnearby") return num(hostiles_nearby(game) ? 1 : 0);
+  if (name == "getactortemplateflag") {
+    const std::optional<FormId> actor = args.size() >= 2 && ref_at(args, 1) ? ref_at(args, 1) : receiver;
+    return num(actor_template_flag(game, actor, args) ? 1 : 0);
+  }
+  if (name == "israceinlist") {
+    const std::optional<FormId> list = ref_at(args, 0);
+    const std::optional<FormId> race = list && receiver ? actor_race(game, *receiver) : std::nullopt;
+    return num(race && form_list_contains(game, *list, *race) ? 1 : 0);
+  }
+  if (name == "getpclastexteriordoor") return ref(game.last_exterior_door.value_or(0));
+  if (name == "getdebugmodestate") return debug_mode_state(game, args);
+  if (name == "freezetime") {
+    if (const double* on = number_at(args, 0)) game.time_frozen = !(*on == 0);
+    return num(game.time_frozen ? 1 : 0);
+  }
+  if (name == "getloadedtype") {
+    loaded_type(game, args);
+    return num(0);
+  }
+  // refreshitemslist
+  module_state(game).data.items_list_refresh = true;
+  return num(0);
+}
+
+}  // namespace ziz::game

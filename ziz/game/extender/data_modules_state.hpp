@@ -1,0 +1,90 @@
+#pragma once
+// What the extender's data modules keep between calls and never save: the
+// JSON document cache and the like. It lives in the game's module state.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/hash.hpp"
+#include "ziz/base/json.hpp"
+#include "ziz/script/vm/value.hpp"
+#include "ziz/snap/placed_ref.hpp"
+
+namespace ziz::game {
+
+// What a hotkey slot keeps beside its item: a health (-1 for none) and
+// the weapon-mod flags.
+struct HotkeyDetails {
+  float health = -1;
+  std::uint8_t mods = 0;
+  friend bool operator==(const HotkeyDetails&, const HotkeyDetails&) = default;
+};
+
+// A weapon draw or holster the weapon-state code carries out once the
+// game's frame reaches `due`.
+struct WeaponStateChange {
+  std::uint64_t due = 0;
+  std::uint8_t drawn = 0;
+  std::uint8_t redraw = 0;
+  friend bool operator==(const WeaponStateChange&, const WeaponStateChange&) = default;
+};
+
+// A JohnnyGuitar callback for one event kind (0 render update, 1 dying,
+// 2 quest completed, 3 challenge completed), for one form when filtered.
+struct JgEventHandler {
+  script::ScriptValue callback;
+  std::uint8_t kind = 0;
+  std::optional<std::uint32_t> filter;
+};
+
+struct DataModuleState {
+  // Parsed JSON documents by cache key, each with its object keys in byte
+  // order; only JSONCloseFile takes one out.
+  std::map<std::string, JsonValue> json_cache;
+  // The references GetNextRef still hands out, one walk for every script.
+  std::deque<std::uint32_t> ref_walk;
+
+  // The script runner's registered files (path, kind 0 to 4) and its stage;
+  // registration is open only at stage 0, and nothing opens it yet.
+  std::vector<std::pair<std::string, std::uint8_t>> script_runner_files;
+  std::uint8_t script_runner_stage = 255;
+
+  // The TTW commands: music states asked for (0, 1, 2) in call order, for a
+  // host; activators that make ash piles; terminal models by form.
+  std::vector<std::uint8_t> music_state_requests;
+  std::set<std::uint32_t> ash_pile_activators;
+  std::map<std::uint32_t, std::string> terminal_ui_models;
+
+  // The hotkey slots' details (their items are the module state's
+  // `hotkeys`), map marker types and whole radio data scripts set.
+  std::array<std::optional<HotkeyDetails>, 8> hotkey_details{};
+  HashMap<std::uint32_t, std::uint8_t> marker_type_overrides;
+  HashMap<std::uint32_t, snap::RefRadio> radio_overrides;
+
+  // Weapon draws asked for by scripts, for the weapon-state code, and the
+  // log of every draw (1) and holster (0) in call order.
+  std::map<std::uint32_t, WeaponStateChange> weapon_state_changes;
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> weapon_state_log;
+  // The HUD's visibility override and the corner-message queue as the HUD
+  // commands see it; nothing queues a message or a note message yet.
+  std::uint32_t hud_visibility_override = 0;
+  std::uint64_t queued_corner_messages = 0;
+  std::uint64_t message_queue_clears = 0;
+  bool message_queue_cleared = false;
+  std::optional<std::uint64_t> message_queue_cleared_at;  // the event log's length then
+  std::vector<std::uint32_t> pending_note_messages;
+
+  // The JohnnyGuitar event registrations in registration order, for the
+  // code that raises those events; and RefreshItemsList's request.
+  std::vector<JgEventHandler> jg_event_handlers;
+  bool items_list_refresh = false;
+};
+
+}  // namespace ziz::game

@@ -1,0 +1,126 @@
+#include "ziz/game/extender/hud_reticle/weapon_hud_compass.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/runs/shared_ops.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
+  return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
+}
+
+void set_weapon_out(Game& game, FormId actor, std::span<const ScriptValue> args) {
+  const double* arg = number_at(args, 0);
+  const bool drawn = !(arg != nullptr && *arg == 0);
+  if (drawn) {
+    game.scripted_weapon_out.insert(actor);
+    fire_on_weapon_unholster(game, actor);
+  } else {
+    game.scripted_weapon_out.erase(actor);
+    game.unholster_guard.erase(actor);
+  }
+  DataModuleState& state = module_state(game).data;
+  state.weapon_state_changes.insert_or_assign(
+      actor, WeaponStateChange{game.tick + WEAPON_STATE_DELAY_FRAMES, static_cast<std::uint8_t>(drawn ? 1 : 0), 0});
+  state.weapon_state_log.emplace_back(actor, drawn ? 1 : 0);
+}
+
+void holster_weapon(Game& game, FormId actor) {
+  actor_entry_mut(game, actor).weapon_out = false;
+  game.unholster_guard.erase(actor);
+  DataModuleState& state = module_state(game).data;
+  state.weapon_state_changes.erase(actor);
+  state.weapon_state_log.emplace_back(actor, 0);
+  if (game.scripted_weapon_out.contains(actor))
+    state.weapon_state_changes.insert_or_assign(actor,
+                                                WeaponStateChange{game.tick + WEAPON_STATE_DELAY_FRAMES, 1, 1});
+}
+
+CommandResult reticle_pos(Game& game) {
+  const ReticleState& r = game.reticle_state;
+  if (!(r.distance <= 50000) || r.kind == 0 || r.kind == 2) return CommandResult{ScriptValue::array(0)};
+  std::vector<ScriptValue> xyz;
+  for (std::size_t i = 0; i < 3; ++i) xyz.push_back(ScriptValue::num(r.origin[i] + r.distance * r.direction[i]));
+  return CommandResult{new_array_from_values(game, std::move(xyz))};
+}
+
+CommandResult reticle_limb(const Game& game, std::span<const ScriptValue> args) {
+  const ReticleState& r = game.reticle_state;
+  if (r.kind == 2) return num(-1);
+  const double* m_arg = number_at(args, 0);
+  const double m = m_arg != nullptr ? *m_arg : 0;
+  const bool qualifies = m <= 0 || (m >= r.distance && r.kind % 2 == 1);
+  return num(qualifies && r.limb ? *r.limb : -1);
+}
+
+}  // namespace
+
+CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                          std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!WEAPON_HUD_COMPASS_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  const FormId actor = receiver.value_or(PLAYER_REF);
+  if (name == "setweaponout") {
+    set_weapon_out(game, actor, args);
+    return num(0);
+  }
+  if (name == "holsterweapon") {
+    holster_weapon(game, actor);
+    return num(0);
+  }
+  if (name == "getreticlepos") return reticle_pos(game);
+  if (name == "getreticletargetlimb") return reticle_limb(game, args);
+  if (name == "gethudshudderpower") return num(0);
+  const ExtenderModuleState* side = module_state_if(game);
+  if (name == "gethudvisibilityoverride") return num(side != nullptr ? side->data.hud_visibility_override : 0);
+  if (name == "sethudvisibilityoverride") {
+    const double* v = number_at(args, 0);
+    module_state(game).data.hud_visibility_override =
+        v != nullptr ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*v)) : 0x1FFFF;
+    return num(0);
+  }
+  if (name == "clearmessagequeue") {
+    DataModuleState& state = module_state(game).data;
+    state.queued_corner_messages = 0;
+    ++state.message_queue_clears;
+    state.message_queue_cleared = true;
+    state.message_queue_cleared_at = game.event_log.size();
+    state.pending_note_messages.clear();
+    return num(0);
+  }
+  if (name == "getnumqueuedcornermessages")
+    return num(side != nullptr ? static_cast<double>(side->data.queued_corner_messages) : 0);
+  if (name == "getcompasstargets") return CommandResult{new_array_from_values(game, {})};
+  const std::vector<std::pair<FormId, float>> hostiles = compass_hostiles(game);
+  if (name == "getcompasshostiles") {
+    std::vector<ScriptValue> refs;
+    for (const auto& [id, distance] : hostiles) refs.push_back(ScriptValue::ref(id));
+    return CommandResult{new_array_from_values(game, std::move(refs))};
+  }
+  if (name == "getnumcompasshostiles") {
+    const double* m_arg = number_at(args, 0);
+    const double m = m_arg != nullptr ? *m_arg : 0;
+    if (m <= 0) return num(static_cast<double>(hostiles.size()));
+    double count = 0;
+    for (const auto& [id, distance] : hostiles)
+      if (static_cast<double>(distance) <= m) ++count;
+    return num(count);
+  }
+  return CommandResult{ScriptValue::ref(hostiles.empty() ? 0 : hostiles.front().first)};  // getnearestcompasshostile
+}
+
+}  // namespace ziz::game

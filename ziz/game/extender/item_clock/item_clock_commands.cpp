@@ -1,0 +1,263 @@
+#include "ziz/game/extender/item_clock/item_clock_commands.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/needs.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/clock.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+constexpr double FAR_AWAY = 3.4028234663852886e+38;  // the largest 32-bit float
+constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
+constexpr FormId OVERLAY_PRE_IS = 0xFE7F0001, OVERLAY_PRE_UI = 0xFE7F0002;
+constexpr std::string_view OVERLAY_PRE_IS_NAME = "JG_CameraOverlayRef_PreIS";
+constexpr std::string_view OVERLAY_PRE_UI_NAME = "JG_CameraOverlayRef_PreUI";
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+const ScriptValue* arg(std::span<const ScriptValue> args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
+const double* number_arg(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue* a = arg(args, i);
+  return a != nullptr && a->as_num() ? &a->as_num()->value : nullptr;
+}
+
+// A reference other than 0, or a whole number of at least 1.
+std::optional<FormId> form_arg(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue* a = arg(args, i);
+  if (a == nullptr) return std::nullopt;
+  if (const auto* r = a->as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
+  if (const auto* n = a->as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
+    return n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
+  return std::nullopt;
+}
+
+std::string hex8(FormId id) { return fmt::format("{:08X}", id); }
+
+CommandResult clamp(std::span<const ScriptValue> args) {
+  const double* v = number_arg(args, 0);
+  const double* lo = number_arg(args, 1);
+  const double* hi = number_arg(args, 2);
+  const double value = v ? *v : 0, min = lo ? *lo : 0, max = hi ? *hi : 0;
+  if (value < min) return num(min);
+  if (max < value) return num(max);
+  return num(value);
+}
+
+CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> item = form_arg(args, 0);
+  if (!item || !receiver) return num(0);
+  std::int32_t count = 1;
+  if (const double* c = number_arg(args, 1)) count = std::isnan(*c) ? 1 : saturate_cast<std::int32_t>(std::max(*c, 1.0));
+  const double* condition = number_arg(args, 2);
+  const sim::AddCondition how = condition != nullptr && *condition >= 0
+                                    ? sim::AddCondition::set(static_cast<float>(*condition / 100))
+                                    : sim::AddCondition::full();
+  if (auto added = sim::add_item(game.sim, *receiver, *item, count, how); !added)
+    return CommandResult{CommandResult::Failed{added.error().message()}};
+  if (const double* equip = number_arg(args, 3); equip != nullptr && !(*equip == 0))
+    (void)run_vanilla_command_by_name(game, receiver, "EquipItem", {hex8(*item), "0", "1"}, "AddItemAlt");
+  return num(0);
+}
+
+CommandResult get_editor_id(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const FormId form = form_arg(args, 0).value_or(receiver.value_or(0));
+  if (form == PLAYER_REF) return CommandResult{ScriptValue::str("PlayerRef")};
+  if (const ExtenderModuleState* state = module_state_if(game))
+    if (auto it = state->editor_id_edits.find(form); it != state->editor_id_edits.end())
+      return CommandResult{ScriptValue::str(it->second)};
+  if (auto it = game.data.editor_ids.find(form); it != game.data.editor_ids.end())
+    return CommandResult{ScriptValue::str(it->second)};
+  if (form == OVERLAY_PRE_IS) return CommandResult{ScriptValue::str(std::string(OVERLAY_PRE_IS_NAME))};
+  if (form == OVERLAY_PRE_UI) return CommandResult{ScriptValue::str(std::string(OVERLAY_PRE_UI_NAME))};
+  return CommandResult{ScriptValue::str({})};
+}
+
+CommandResult editor_id_to_form_id(const Game& game, std::span<const ScriptValue> args) {
+  const ScriptValue* a = arg(args, 0);
+  const std::string name = a != nullptr && a->as_str() ? ascii_lowercase(a->as_str()->text) : std::string{};
+  if (name == "playerref") return CommandResult{ScriptValue::ref(PLAYER_REF)};
+  // Several forms may carry one run-time name: the lowest id answers, so
+  // the answer does not hang on the table's order.
+  std::optional<FormId> found;
+  if (const ExtenderModuleState* state = module_state_if(game))
+    for (const auto& [id, text] : state->editor_id_edits)
+      if (ascii_lowercase(text) == name && (!found || id < *found)) found = id;
+  if (!found) {
+    if (auto it = game.data.forms_by_editor_id.find(name); it != game.data.forms_by_editor_id.end()) found = it->second;
+    else if (name == ascii_lowercase(OVERLAY_PRE_IS_NAME)) found = OVERLAY_PRE_IS;
+    else if (name == ascii_lowercase(OVERLAY_PRE_UI_NAME)) found = OVERLAY_PRE_UI;
+  }
+  return CommandResult{ScriptValue::ref(found.value_or(0))};
+}
+
+// The shorter way round the clock face between two hours.
+double circular_hours(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), 24.0);
+  return std::min(d, 24.0 - d);
+}
+
+CommandResult set_game_hour(Game& game, std::span<const ScriptValue> args) {
+  const auto before = sim::clock_globals(game.sim);
+  if (!before) return num(0);
+  const double* h = number_arg(args, 0);
+  const double target = h != nullptr ? *h : before->hour;
+  const auto passed = sim::advance_clock_globals(game.sim, target);
+  if (!passed || !(*passed > 0)) return num(0);
+  update_needs(game, *passed, false, true);
+  const auto after = sim::clock_globals(game.sim);
+  if (!after) return num(0);
+  const double from = game.time_jump ? game.time_jump->from_hour : before->hour;
+  const double to = after->hour;
+  game.time_jump = TimeJump{from, to, circular_hours(from, to) > 1};
+  return num(0);
+}
+
+std::int64_t whole(double x) { return saturate_cast<std::int64_t>(x); }
+
+double months_before(std::int64_t n) {
+  n = std::clamp<std::int64_t>(n, 0, 12);
+  double days = 0;
+  for (std::int64_t i = 0; i < n; ++i) days += MONTH_DAYS[i];
+  return days;
+}
+
+CommandResult game_days_passed(const Game& game, std::span<const ScriptValue> args) {
+  const auto clock = sim::clock_globals(game.sim);
+  if (!clock) return num(0);
+  const double now = static_cast<double>(whole(clock->year)) * 365 + static_cast<double>(whole(clock->day)) +
+                     months_before(whole(clock->month)) - 1 + static_cast<double>(clock->hour) / 24;
+  double since = 2281.0 * 365 - 1 + months_before(9) + 13;
+  if (!args.empty()) {
+    const double* year = number_arg(args, 0);
+    since = (year != nullptr ? static_cast<double>(whole(*year)) : 2281.0) * 365 - 1;
+    if (args.size() == 1) {
+      since += 1;
+    } else {
+      const double* month = number_arg(args, 1);
+      const double* day = args.size() >= 3 ? number_arg(args, 2) : nullptr;
+      since += (month != nullptr ? months_before(whole(*month) - 1) : 0) +
+               (day != nullptr ? static_cast<double>(whole(*day)) : 1);
+    }
+  }
+  return num(now - since);
+}
+
+std::string whole_text(const ScriptValue& v) {
+  if (const auto* n = v.as_num()) return std::to_string(whole(n->value));
+  if (const auto* r = v.as_ref()) return std::to_string(r->id);
+  if (const auto* a = v.as_array()) return std::to_string(a->id);
+  return "0";
+}
+
+CommandResult equip_item_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> item = form_arg(args, 0);
+  if (!item || !receiver) return num(0);
+  std::vector<std::string> texts{hex8(resolve_form_id(game, *item).value_or(*item))};
+  for (std::size_t i = 1; i < args.size(); ++i) texts.push_back(whole_text(args[i]));
+  auto ran = run_vanilla_command_by_name(game, receiver, "EquipItem", texts, "EquipItemAlt");
+  if (!ran) return CommandResult{CommandResult::Failed{ran.error().message}};
+  return num(0);
+}
+
+struct Place {
+  std::optional<FormId> cell;
+  sim::Vec3 pos{};
+};
+std::optional<Place> place_of(const Game& game, FormId ref) {
+  if (const sim::RefState* live = game.sim.live_ref(ref)) return Place{live->cell, live->pos};
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref))
+    return Place{placed->cell ? std::optional<FormId>(*placed->cell) : std::nullopt, placed->pos};
+  return std::nullopt;
+}
+
+CommandResult distance_3d(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> target = form_arg(args, 0);
+  if (!target || !receiver) return num(FAR_AWAY);
+  const auto a = place_of(game, *receiver), b = place_of(game, *target);
+  if (!a || !b || !a->cell || !b->cell) return num(FAR_AWAY);
+  if (*a->cell != *b->cell) {
+    const auto wa = sim::cell_worldspace(*game.sim.world_data, *a->cell);
+    const auto wb = sim::cell_worldspace(*game.sim.world_data, *b->cell);
+    if (!wa || wa != wb) return num(FAR_AWAY);
+  }
+  const float dx = a->pos[0] - b->pos[0], dy = a->pos[1] - b->pos[1], dz = a->pos[2] - b->pos[2];
+  return num(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+CommandResult remove_item_target(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> item = form_arg(args, 0), target = form_arg(args, 1);
+  if (!item || !target || !receiver) return num(0);
+  const std::int32_t available = sim::item_count(game.sim, *receiver, *item).value_or(0);
+  std::int32_t count = available;
+  if (const double* c = args.size() >= 3 ? number_arg(args, 2) : nullptr) {
+    const std::int32_t asked = std::isnan(*c) ? 0 : saturate_cast<std::int32_t>(*c);
+    if (asked >= 1) count = std::min(asked, available);
+  }
+  if (count < 1) return num(0);
+  const std::int32_t taken = sim::remove_item(game.sim, *receiver, *item, count).value_or(0);
+  if (taken >= 1) (void)sim::add_item(game.sim, *target, *item, taken, sim::AddCondition::keep());
+  return num(0);
+}
+
+std::uint8_t first_stack_mods(const Game& game, FormId container, FormId item, bool equipped_only) {
+  const sim::RefState* live = game.sim.live_ref(container);
+  if (live == nullptr || !live->inventory) return 0;
+  const auto it = live->inventory->items.find(item);
+  if (it == live->inventory->items.end()) return 0;
+  for (const auto& stack : it->second)
+    if (!equipped_only || stack.extra.equipped) return stack.extra.mods;
+  return 0;
+}
+
+CommandResult weapon_ref_mod_flags(const Game& game, std::optional<FormId> receiver) {
+  if (!receiver || *receiver < TEMP_REF_FIRST || *receiver >= TEMP_REF_END) return num(0);
+  const std::size_t slot = *receiver - TEMP_REF_FIRST;
+  if (slot >= game.temp_inventory_refs.size()) return num(0);
+  const auto [container, item] = game.temp_inventory_refs[slot];
+  return num(first_stack_mods(game, container, item, false));
+}
+
+CommandResult equipped_weapon_mod_flags(Game& game, std::optional<FormId> receiver) {
+  if (!receiver) return num(0);
+  const std::optional<FormId> weapon = has_equipped_weapon(game, *receiver);
+  return num(weapon ? first_stack_mods(game, *receiver, *weapon, true) : 0);
+}
+
+}  // namespace
+
+CommandResult item_clock_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!ITEM_CLOCK_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "clamp") return clamp(args);
+  if (name == "additemalt") return add_item_alt(game, receiver, args);
+  if (name == "geteditorid") return get_editor_id(game, receiver, args);
+  if (name == "setgamehour") return set_game_hour(game, args);
+  if (name == "equipitemalt") return equip_item_alt(game, receiver, args);
+  if (name == "getdistance3d") return distance_3d(game, receiver, args);
+  if (name == "editoridtoformid") return editor_id_to_form_id(game, args);
+  if (name == "removeitemtarget") return remove_item_target(game, receiver, args);
+  if (name == "getgamedayspassed") return game_days_passed(game, args);
+  if (name == "getweaponrefmodflags") return weapon_ref_mod_flags(game, receiver);
+  return equipped_weapon_mod_flags(game, receiver);
+}
+
+}  // namespace ziz::game

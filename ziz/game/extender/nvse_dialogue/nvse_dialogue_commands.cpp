@@ -1,0 +1,183 @@
+#include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/dialogue/selection.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+
+const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
+  return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
+}
+
+std::optional<FormId> info_arg(const Game& game, std::span<const ScriptValue> args, std::size_t i) {
+  const std::optional<FormId> id = arg_form_id(args, i);
+  return id && game.data.dialogue_entries.contains(*id) ? id : std::nullopt;
+}
+std::optional<FormId> topic_arg(const Game& game, std::span<const ScriptValue> args, std::size_t i) {
+  const std::optional<FormId> id = arg_form_id(args, i);
+  return id && game.data.dialogue_records.contains(*id) ? id : std::nullopt;
+}
+
+std::vector<FormId> topic_infos(const Game& game, FormId topic) {
+  if (auto it = game.data.u32_lists_14.find(topic); it != game.data.u32_lists_14.end())
+    return {it->second.begin(), it->second.end()};
+  if (auto it = game.data.u32_lists_12.find(topic); it != game.data.u32_lists_12.end())
+    return {it->second.begin(), it->second.end()};
+  return {};
+}
+
+CommandResult refs_array(Game& game, const std::vector<FormId>& ids) {
+  std::vector<ScriptValue> values;
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+std::uint16_t info_flags(const Game& game, FormId info) {
+  const InfoView record = dialogue_info_lookup(game, info);
+  return record ? record->flags : 0;
+}
+
+CommandResult flags_byte(Game& game, std::string_view name, std::span<const ScriptValue> args) {
+  const std::optional<FormId> info = info_arg(game, args, 0);
+  const bool low = name == "topicinfosetflagslow";  // which writes the high byte
+  const double* v = number_at(args, 1);
+  if (v == nullptr) {
+    const std::uint16_t flags = info ? info_flags(game, *info) : 0;
+    return num(low ? flags >> 8 : flags & 0xFF);
+  }
+  if (!info) return num(0);
+  const auto b = static_cast<std::uint16_t>(saturate_cast<std::int64_t>(*v) & 0xFF);
+  const std::uint16_t flags = info_flags(game, *info);
+  set_info_flags(game, *info, low ? static_cast<std::uint16_t>((b << 8) | (flags & 0x00FF))
+                                  : static_cast<std::uint16_t>(b | (flags & 0xFF00)));
+  return num(0);
+}
+
+CommandResult topic_setter(Game& game, std::string_view name, std::span<const ScriptValue> args) {
+  const std::optional<FormId> topic = topic_arg(game, args, 0);
+  const double* v = number_at(args, 1);
+  const bool priority = name == "topicsetpriority";
+  if (v == nullptr || (priority && !std::isfinite(*v))) {
+    const TopicView record = topic ? topic_record_lookup(game, *topic) : TopicView{};
+    if (!record) return num(0);
+    return num(priority ? static_cast<double>(record->float_value) : record->setting_byte);
+  }
+  if (!topic) return num(0);
+  snap::TopicData* record = edited_topic(game, *topic);
+  if (record == nullptr) return num(0);
+  if (priority) record->float_value = static_cast<float>(*v);
+  else record->setting_byte = static_cast<std::uint8_t>(saturate_cast<std::int64_t>(*v) & 0xFF);
+  rebuild_top_level_topics(game);
+  return num(0);
+}
+
+}  // namespace
+
+CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                     std::optional<FormId>, std::span<const ScriptValue> args) {
+  if (!NVSE_DIALOGUE_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "topicinfosetflagslow" || name == "topicinfosetflagshigh") return flags_byte(game, name, args);
+  if (name == "topicsetflags" || name == "topicsetpriority") return topic_setter(game, name, args);
+  if (name == "gettopicinfo") {
+    const std::optional<FormId> topic = topic_arg(game, args, 0);
+    const std::optional<FormId> quest = arg_form_id(args, 1);
+    std::vector<FormId> infos;
+    if (topic)
+      for (FormId info : topic_infos(game, *topic)) {
+        if (quest) {
+          const auto it = game.data.dialogue_entries.find(info);
+          if (it == game.data.dialogue_entries.end() || info_quest(it->second) != quest) continue;
+        }
+        infos.push_back(info);
+      }
+    return refs_array(game, infos);
+  }
+  const std::optional<FormId> info = info_arg(game, args, 0);
+  if (name == "getsaidonce") return num(info && info_said(game, *info) ? 1 : 0);
+  if (name == "setsaidonce") {
+    const double* said = number_at(args, 1);
+    const double* direct = number_at(args, 2);
+    if (info) set_said_once(game, *info, said != nullptr && !(*said == 0), direct != nullptr && !(*direct == 0));
+    return num(0);
+  }
+  if (name == "topicinfosetsaidonce") {
+    const double* v = number_at(args, 1);
+    if (v == nullptr) return num(info && info_said(game, *info) ? 1 : 0);
+    if (info) game.said_overrides.insert_or_assign(*info, !(*v == 0));
+    return num(0);
+  }
+  if (name == "getparenttopic") return CommandResult{ScriptValue::ref(info ? info_topic(game, *info).value_or(0) : 0)};
+  if (name == "dialogresponserelatedgetall") {
+    const double* list = number_at(args, 1);
+    const std::int64_t kind = list != nullptr ? saturate_cast<std::int64_t>(*list) : 0;
+    std::vector<FormId> topics;
+    if (const InfoView record = info ? dialogue_info_lookup(game, *info) : InfoView{}; record && kind >= 0 && kind <= 2)
+      if (const auto* related = related_list(*record, static_cast<std::uint8_t>(kind)))
+        topics.assign(related->begin(), related->end());
+    return refs_array(game, topics);
+  }
+  if (name == "dialogresponseaddrelatedtopic") {
+    const double* list = number_at(args, 2);
+    if (!info || list == nullptr) return num(0);
+    const std::int64_t kind = saturate_cast<std::int64_t>(*list);
+    if (kind < 0 || kind > 2) return num(0);
+    const std::optional<FormId> target = kind == 2 ? info_arg(game, args, 1) : topic_arg(game, args, 1);
+    const double* index = number_at(args, 3);
+    if (target) add_related_topic(game, *info, *target, static_cast<std::uint8_t>(kind), index != nullptr ? *index : -1, false);
+    return num(0);
+  }
+  if (name == "topicinfoaddchoice") {
+    const std::optional<FormId> topic = topic_arg(game, args, 1);
+    const double* index = number_at(args, 2);
+    if (info && topic) add_related_topic(game, *info, *topic, CHOICES, index != nullptr ? *index : -1, true);
+    return num(0);
+  }
+  if (name == "topicinforeplacechoice") {
+    const std::optional<FormId> topic = topic_arg(game, args, 1);
+    const double* index = number_at(args, 2);
+    if (info && topic && index != nullptr) replace_choice(game, *info, *topic, *index);
+    return num(0);
+  }
+  if (name == "topicinfosetprompt") {
+    if (!info) return text({});
+    if (args.size() >= 2 && args[1].as_str()) {
+      snap::DialogueInfo* record = edited_info(game, *info);
+      if (record != nullptr) {
+        const std::string& prompt = args[1].as_str()->text;
+        record->prompt = prompt.empty() ? std::nullopt : std::optional<std::string>(prompt);
+      }
+      return text({});
+    }
+    const InfoView record = dialogue_info_lookup(game, *info);
+    return text(record && record->prompt ? *record->prompt : std::string{});
+  }
+  if (name == "topicinfosetnthresponsestring") {
+    const double* index = number_at(args, 1);
+    if (!info || index == nullptr || args.size() < 3 || !args[2].as_str() || !(*index >= 0)) return num(0);
+    const InfoView record = dialogue_info_lookup(game, *info);
+    if (!record || std::trunc(*index) >= static_cast<double>(record->responses.size())) return num(0);
+    snap::DialogueInfo* edited = edited_info(game, *info);
+    if (edited == nullptr) return num(0);
+    dialogue_edit_text(*index, args[2].as_str()->text, *edited);
+    return num(1);
+  }
+  // topicinfosetresponsestrings: arguments checked, responses kept
+  return num(info && args.size() >= 2 && args[1].as_array() ? 1 : 0);
+}
+
+}  // namespace ziz::game

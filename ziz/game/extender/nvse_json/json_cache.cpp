@@ -1,0 +1,133 @@
+#include "ziz/game/extender/nvse_json/json_cache.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/json_pretty.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::game {
+
+using script::ScriptValue;
+
+namespace {
+
+bool white_at(std::string_view text, std::size_t begin, std::size_t end) {
+  std::size_t pos = begin;
+  const auto cp = next_utf8(text.substr(0, end), pos);
+  return cp && pos == end && is_white_space(*cp);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t pos = begin;
+    const auto cp = next_utf8(text, pos);
+    if (!cp || !is_white_space(*cp)) break;
+    begin = pos;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;  // back to the lead byte of the last character
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    if (!white_at(text, start, end)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+std::string json_cache_key(std::string_view path) {
+  std::string key(trim_white_space(path));
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+// Documents come from the reader or from the commands' one-level edits, so
+// their depth is held to the reader's limit and so is the recursion.
+void json_normalize(JsonValue& value) {
+  if (auto* a = value.get_if<JsonArray>()) {
+    for (JsonValue& e : *a) json_normalize(e);
+  } else if (auto* o = value.get_if<JsonObject>()) {
+    for (JsonMember& m : *o) json_normalize(m.value);
+    std::stable_sort(o->begin(), o->end(),
+                     [](const JsonMember& x, const JsonMember& y) { return x.key.view() < y.key.view(); });
+  }
+}
+
+std::expected<JsonValue, int> load_json_document(Game& game, std::string_view path, bool cached) {
+  if (cached) {
+    const ExtenderModuleState* state = module_state_if(game);
+    if (state == nullptr) return std::unexpected(JSON_NO_DOCUMENT);
+    const auto it = state->data.json_cache.find(json_cache_key(path));
+    if (it == state->data.json_cache.end()) return std::unexpected(JSON_NO_DOCUMENT);
+    return it->second;
+  }
+  const std::optional<std::string> text = read_game_root_utf8(game.mod_files, path);
+  if (!text) return std::unexpected(JSON_NO_DOCUMENT);
+  Result<JsonValue> parsed = parse_json(*text);
+  if (!parsed) return std::unexpected(JSON_NOT_JSON);
+  json_normalize(*parsed);
+  return std::move(*parsed);
+}
+
+int store_json_document(Game& game, std::string_view path, bool cached, JsonValue document) {
+  json_normalize(document);
+  if (cached) {
+    module_state(game).data.json_cache.insert_or_assign(json_cache_key(path), std::move(document));
+    return JSON_STORED;
+  }
+  std::string text;
+  if (!write_json_pretty(document, text, JSON_MAX_DEPTH, 4)) return JSON_NO_DOCUMENT;
+  return write_game_root_text(game.mod_files, path, text, FileEncoding::utf8) ? JSON_STORED : JSON_NO_DOCUMENT;
+}
+
+ScriptValue json_to_array(Game& game, const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonKind::null:
+      return ScriptValue::num(0);
+    case JsonKind::boolean:
+      return ScriptValue::num(*value.get_if<bool>() ? 1 : 0);
+    case JsonKind::uint:
+      return ScriptValue::num(static_cast<double>(*value.get_if<std::uint64_t>()));
+    case JsonKind::sint:
+      return ScriptValue::num(static_cast<double>(*value.get_if<std::int64_t>()));
+    case JsonKind::real:
+      return ScriptValue::num(*value.get_if<double>());
+    case JsonKind::string:
+      return ScriptValue::str(value.get_if<JsonString>()->str());
+    case JsonKind::array: {
+      std::vector<script::ArrayElement> elements;
+      const JsonArray& a = *value.get_if<JsonArray>();
+      elements.reserve(a.size());
+      for (std::size_t i = 0; i < a.size(); ++i)
+        elements.emplace_back(static_cast<double>(i), json_to_array(game, a[i]));
+      return ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::List, std::move(elements)));
+    }
+    case JsonKind::object: {
+      std::vector<script::ArrayElement> elements;
+      const JsonObject& o = *value.get_if<JsonObject>();
+      elements.reserve(o.size());
+      for (const JsonMember& m : o) elements.emplace_back(m.key.str(), json_to_array(game, m.value));
+      return ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::StringMap, std::move(elements)));
+    }
+  }
+  return ScriptValue::num(0);
+}
+
+std::string json_arg_text(std::span<const ScriptValue> args, std::size_t index) {
+  return arg_text(args, index).value_or(std::string{});
+}
+
+}  // namespace ziz::game

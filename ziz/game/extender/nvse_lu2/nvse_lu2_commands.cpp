@@ -1,0 +1,212 @@
+#include "ziz/game/extender/nvse_lu2/nvse_lu2_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/item_counts.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_keys.hpp"
+#include "ziz/game/extender/magic_item_flags.hpp"
+#include "ziz/game/extender/map_markers.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult zero() { return num(0); }
+
+const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
+  return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
+}
+bool switch_on(const double* n) { return n != nullptr && !(*n == 0); }
+
+ScriptValue new_list(Game& game, std::vector<ScriptValue> values) {
+  std::vector<script::ArrayElement> elements;
+  elements.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) elements.emplace_back(static_cast<double>(i), std::move(values[i]));
+  return ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::List, std::move(elements)));
+}
+
+std::vector<ScriptValue> array_values(const Game& game, std::uint32_t id) {
+  std::vector<ScriptValue> out;
+  if (const script::ArrayEntry* e = script::array_get(game.arrays, id))
+    for (const auto& [key, value] : e->entries) out.push_back(value);
+  return out;
+}
+
+bool player_holds(Game& game, FormId item) {
+  auto inventory = sim::inventory_mut(game.sim, PLAYER_REF);
+  if (!inventory) return false;
+  return sim::item_units(**inventory, item) >= 1;
+}
+
+CommandResult set_hotkey(Game& game, std::span<const ScriptValue> args) {
+  const double* slot_arg = number_at(args, 0);
+  const std::int64_t slot = slot_arg != nullptr ? saturate_cast<std::int64_t>(*slot_arg) : 0;
+  const std::optional<FormId> item = arg_form_id(args, 1);
+  if (slot < 1 || slot > 8 || !item || !player_holds(game, *item)) return zero();
+  const double* health = number_at(args, 2);
+  const double* mods = number_at(args, 3);
+  ExtenderModuleState& state = module_state(game);
+  state.hotkeys[slot - 1] = *item;
+  state.data.hotkey_details[slot - 1] =
+      HotkeyDetails{health != nullptr ? static_cast<float>(*health) : -1.0f,
+                    static_cast<std::uint8_t>(mods != nullptr ? std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*mods), 0, 7) : 0)};
+  return zero();
+}
+
+CommandResult save_hotkeys(Game& game) {
+  std::vector<ScriptValue> slots;
+  const ExtenderModuleState* state = module_state_if(game);
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::optional<FormId> item = state != nullptr ? state->hotkeys[i] : std::nullopt;
+    const std::optional<HotkeyDetails> details = state != nullptr ? state->data.hotkey_details[i] : std::nullopt;
+    slots.push_back(new_list(game, {ScriptValue::ref(item.value_or(0)), ScriptValue::num(details ? details->health : -1),
+                                    ScriptValue::num(details ? details->mods : 0)}));
+  }
+  return CommandResult{new_list(game, std::move(slots))};
+}
+
+CommandResult restore_hotkeys(Game& game, std::span<const ScriptValue> args) {
+  if (args.empty() || !args[0].as_array()) return zero();
+  const std::vector<ScriptValue> slots = array_values(game, args[0].as_array()->id);
+  ExtenderModuleState& state = module_state(game);
+  for (std::size_t i = 0; i < std::min<std::size_t>(slots.size(), 8); ++i) {
+    if (!slots[i].as_array()) continue;
+    const std::vector<ScriptValue> inner = array_values(game, slots[i].as_array()->id);
+    const ScriptValue* item = inner.empty() ? nullptr : &inner[0];
+    if (item == nullptr || !item->as_ref() || item->as_ref()->id == 0) {
+      state.hotkeys[i].reset();
+      state.data.hotkey_details[i].reset();
+      continue;
+    }
+    const double* health = inner.size() > 1 && inner[1].as_num() ? &inner[1].as_num()->value : nullptr;
+    const double* mods = inner.size() > 2 && inner[2].as_num() ? &inner[2].as_num()->value : nullptr;
+    state.hotkeys[i] = item->as_ref()->id;
+    state.data.hotkey_details[i] = HotkeyDetails{
+        health != nullptr ? static_cast<float>(*health) : -1.0f,
+        static_cast<std::uint8_t>(mods != nullptr ? std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*mods), 0, 255) : 0)};
+  }
+  return zero();
+}
+
+CommandResult form_count_type(const Game& game, std::span<const ScriptValue> args) {
+  std::optional<std::uint32_t> id;
+  if (!args.empty() && args[0].as_array()) id = args[0].as_array()->id;
+  else if (const double* n = number_at(args, 0); n != nullptr && *n >= 0) id = saturate_cast<std::uint32_t>(*n);
+  if (!id) return zero();
+  const double* type_arg = number_at(args, 1);
+  const std::int32_t type = type_arg != nullptr ? saturate_cast<std::int32_t>(*type_arg) : -1;
+  double count = 0;
+  for (const ScriptValue& v : array_values(game, *id)) {
+    if (!v.as_ref()) continue;
+    const auto it = game.data.record_types.find(v.as_ref()->id);
+    if (it == game.data.record_types.end()) continue;
+    if (const auto t = form_type_of_signature(it->second); t && *t == type) ++count;
+  }
+  return num(count);
+}
+
+CommandResult set_ingestible_flag(Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!form) return zero();
+  const auto it = game.data.record_types.find(clone_source(game, *form));
+  if (it == game.data.record_types.end() || it->second != snap::Signature{'A', 'L', 'C', 'H'}) return zero();
+  const double* flag_arg = number_at(args, 1);
+  const std::int64_t flag = flag_arg != nullptr ? saturate_cast<std::int64_t>(*flag_arg) : 0;
+  if (flag != 2 && flag != 4) return zero();
+  const std::uint8_t flags = magic_item_flags(game, *form);
+  const bool on = args.size() >= 3 && switch_on(number_at(args, 2));
+  const auto bits = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
+  set_form_field(game.field_edits, *form, "ENIT/flags", ScriptValue::num(bits));
+  return zero();
+}
+
+CommandResult marker_or_radio(Game& game, std::string_view name, std::optional<FormId> receiver,
+                              std::span<const ScriptValue> args) {
+  if (name.starts_with("set")) {
+    if (!receiver) return zero();
+    if (name == "setmapmarkertype") {
+      const double* t = number_at(args, 0);
+      if (t != nullptr && std::isfinite(*t) && *t >= 0 && *t <= 14 && map_marker_type(game, *receiver))
+        module_state(game).data.marker_type_overrides.insert_or_assign(*receiver, static_cast<std::uint8_t>(*t));
+    } else if (name == "setmapmarkervisible" || name == "setmapmarkertravel" || name == "setmapmarkerhidden") {
+      const std::uint8_t bit = name == "setmapmarkervisible" ? MARKER_VISIBLE
+                               : name == "setmapmarkertravel" ? MARKER_TRAVEL
+                                                              : MARKER_HIDDEN;
+      set_marker_bit(game, *receiver, bit, switch_on(number_at(args, 0)));
+    } else {
+      const double* v = number_at(args, 0);
+      set_radio_value(game, *receiver, name, v != nullptr ? *v : 0, arg_form_id(args, 0));
+    }
+    return zero();
+  }
+  if (name == "getradioposref") {
+    const auto radio = receiver ? radio_data_of(game, *receiver) : std::nullopt;
+    return CommandResult{ScriptValue::ref(radio && radio->pos_ref ? *radio->pos_ref : 0)};
+  }
+  if (!receiver) return zero();
+  if (name == "ismapmarker") return num(map_marker_flags(game, *receiver) ? 1 : 0);
+  if (name == "getmapmarkerhidden") return num((map_marker_flags(game, *receiver).value_or(0) & MARKER_HIDDEN) ? 1 : 0);
+  if (name == "getmapmarkertravel") return num(map_marker_can_travel(game, *receiver) ? 1 : 0);
+  if (name == "getmapmarkertype") return num(map_marker_type(game, *receiver).value_or(0));
+  const auto radio = radio_data_of(game, *receiver);
+  if (name == "isradioref") return num(radio ? 1 : 0);
+  if (!radio) return zero();
+  if (name == "getradioradius") return num(radio->radius);
+  if (name == "getradiostatic") return num(radio->static_level);
+  return num(radio->broadcast_type);  // getradiobroadcasttype
+}
+
+}  // namespace
+
+CommandResult nvse_lu2_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!NVSE_LU2_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "sethotkey") return set_hotkey(game, args);
+  if (name == "savehotkeys") return save_hotkeys(game);
+  if (name == "restorehotkeys") return restore_hotkeys(game, args);
+  if (name == "clearallhotkeys") {
+    if (module_state_if(game) != nullptr) {
+      module_state(game).hotkeys = {};
+      module_state(game).data.hotkey_details = {};
+    }
+    return zero();
+  }
+  if (name == "getformmods") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    if (!form) return CommandResult{ScriptValue::array(0)};
+    std::vector<ScriptValue> plugins;
+    for (std::string& p : form_plugins(game.data, *form)) plugins.push_back(ScriptValue::str(std::move(p)));
+    return CommandResult{new_list(game, std::move(plugins))};
+  }
+  if (name == "getformcounttype") return form_count_type(game, args);
+  if (name == "isskillmagazine") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    return num(form && is_skill_magazine(game, *form) ? 1 : 0);
+  }
+  if (name == "setingestibleflag") return set_ingestible_flag(game, args);
+  if (name == "getshowquestitems") return num(game.player.show_quest_items.value_or(true) ? 1 : 0);
+  if (name == "setshowquestitems") {
+    const double* on = number_at(args, 0);
+    game.player.show_quest_items = on == nullptr || !(*on == 0);
+    return zero();
+  }
+  return marker_or_radio(game, name, receiver, args);
+}
+
+}  // namespace ziz::game

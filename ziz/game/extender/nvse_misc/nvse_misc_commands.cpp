@@ -1,0 +1,227 @@
+#include "ziz/game/extender/nvse_misc/nvse_misc_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_list_edits.hpp"
+#include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+
+const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
+  return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
+}
+FormId base_of(const Game& game, FormId form) { return resolve_form_id(game, form).value_or(form); }
+
+double ref_count(const Game& game, std::optional<FormId> receiver) {
+  const FormId r = receiver.value_or(0);
+  if (r >= TEMP_REF_FIRST && r < TEMP_REF_END && r - TEMP_REF_FIRST < game.temp_inventory_refs.size()) {
+    const auto [container, item] = game.temp_inventory_refs[r - TEMP_REF_FIRST];
+    if (container == 0) return 1;
+    const sim::RefState* live = game.sim.live_ref(container);
+    return live != nullptr && live->inventory ? sim::item_units(*live->inventory, item) : 0;
+  }
+  if (const sim::RefState* live = game.sim.live_ref(r)) return live->count;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(r)) return placed->count_or_default();
+  return 0;
+}
+
+// The setting's name: a text, or a game-setting record's editor id.
+std::string setting_name_arg(const Game& game, std::span<const ScriptValue> args) {
+  if (args.empty()) return {};
+  if (const auto* s = args[0].as_str()) return s->text;
+  if (const auto* r = args[0].as_ref(); r != nullptr && record_type(game.data, r->id) == "GMST")
+    if (auto it = game.data.editor_ids.find(r->id); it != game.data.editor_ids.end()) return it->second;
+  return {};
+}
+
+CommandResult numeric_setting(const Game& game, std::span<const ScriptValue> args) {
+  const snap::Setting* setting = sim::game_setting(game.sim, setting_name_arg(game, args));
+  if (setting == nullptr) return num(0);
+  if (const auto* f = std::get_if<float>(setting)) return num(*f);
+  if (const auto* i = std::get_if<std::int32_t>(setting)) return num(static_cast<float>(*i));
+  return num(0);
+}
+
+CommandResult set_numeric_setting(Game& game, std::span<const ScriptValue> args) {
+  const std::string name = setting_name_arg(game, args);
+  const double* v = number_at(args, 1);
+  const double value = v != nullptr ? *v : 0;
+  snap::Setting setting = ascii_lowercase(name).starts_with("i") ? snap::Setting{saturate_cast<std::int32_t>(value)}
+                                                                 : snap::Setting{static_cast<float>(value)};
+  return num(sim::set_game_setting(game.sim, name, std::move(setting)) ? 1 : 0);
+}
+
+CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  std::optional<FormId> list;
+  if (!args.empty() && args[0].as_ref()) list = args[0].as_ref()->id;
+  else list = arg_form_id(args, 0);
+  if (!receiver || !list) return ref(0);
+  const sim::RefState* live = game.sim.live_ref(*receiver);
+  if (live == nullptr || !live->inventory) return ref(0);
+  const std::vector<FormId> members = form_list_members(game, *list);
+  std::vector<FormId> candidates;
+  for (const auto& [item, stacks] : live->inventory->items)
+    if (sim::item_units(*live->inventory, item) > 0 && std::ranges::find(members, item) != members.end())
+      candidates.push_back(item);
+  if (candidates.empty()) return ref(0);
+  return ref(candidates[game.rng.next_u32() % candidates.size()]);
+}
+
+CommandResult list_add_reference(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> list = arg_form_id(args, 0);
+  if (!list || !receiver || record_type(game.data, *list) != "FLST") return num(-1);
+  std::vector<FormId>& members = form_list_mut(game, *list);
+  if (args.size() >= 3 && value_truthy(args[2]) && std::ranges::find(members, *receiver) != members.end())
+    return num(-1);
+  const double* index = number_at(args, 1);
+  if (index == nullptr) {
+    // The answer is the length before the append less one, as scripts
+    // written against it expect.
+    const std::size_t before = members.size();
+    members.push_back(*receiver);
+    return num(before == 0 ? 0 : static_cast<double>(before - 1));
+  }
+  const std::int64_t i = saturate_cast<std::int64_t>(*index);
+  if (members.empty() && i == 0) {
+    members.push_back(*receiver);
+    return num(0);
+  }
+  if (i < 0 || static_cast<std::uint64_t>(i) >= members.size()) return num(-1);
+  members.insert(members.begin() + i, *receiver);
+  return num(static_cast<double>(i));
+}
+
+// The form argument, else the receiver.
+std::optional<FormId> form_or_receiver(std::span<const ScriptValue> args, std::size_t i, std::optional<FormId> receiver) {
+  if (const auto f = arg_form_id(args, i)) return f;
+  return receiver;
+}
+
+std::string folded_name(const Game& game, std::optional<FormId> form) {
+  if (!form) return {};
+  return unicode_lowercase(form_full_name(game, base_of(game, *form)).value_or(std::string{}));
+}
+
+CommandResult door_query(const Game& game, std::string_view name, std::optional<FormId> receiver) {
+  const std::optional<DoorDestination> teleport = receiver ? door_teleport(game, *receiver) : std::nullopt;
+  if (name == "isloaddoor") return num(teleport ? 1 : 0);
+  if (name == "getlinkeddoor") return ref(teleport ? teleport->door : 0);
+  // getteleportcell: only an interior is a cell of its own to name
+  const std::optional<FormId> cell = teleport ? reference_cell(game, teleport->door) : std::nullopt;
+  return ref(cell && !sim::cell_worldspace(*game.sim.world_data, *cell) ? *cell : 0);
+}
+
+CommandResult font_file(Game& game, std::span<const ScriptValue> args) {
+  const double* n_arg = number_at(args, 0);
+  const std::int64_t n = n_arg != nullptr ? saturate_cast<std::int64_t>(*n_arg) : 0;
+  const bool builtin = n >= 1 && n <= 8;
+  if (!builtin && !(n >= 10 && n <= 89)) return text({});
+  const ScriptValue key = ScriptValue::str(fmt::format("sFontFile_{}:Fonts", n));
+  const CommandResult ini = ini_setting_commands(game, "getstringinisetting", std::span<const ScriptValue>(&key, 1));
+  if (const auto* v = std::get_if<ScriptValue>(&ini.v); v != nullptr && v->as_str() && !v->as_str()->text.empty())
+    return text(v->as_str()->text);
+  return text(builtin ? std::string(BUILTIN_FONT_FILES[n - 1]) : std::string{});
+}
+
+}  // namespace
+
+CommandResult nvse_misc_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!NVSE_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "getbaseform") return ref(receiver ? base_of(game, *receiver) : 0);
+  if (name == "getrefcount") return num(ref_count(game, receiver));
+  if (name == "getcurrentquest") return ref(game.active_quest.value_or(0));
+  if (name == "getlistforms") {
+    std::vector<ScriptValue> forms;
+    for (FormId f : form_list_members(game, arg_form_id(args, 0).value_or(0))) forms.push_back(ScriptValue::ref(f));
+    return CommandResult{new_array_from_values(game, std::move(forms))};
+  }
+  if (name == "isrefinlist") {
+    const std::vector<FormId> members = form_list_members(game, arg_form_id(args, 0).value_or(0));
+    const FormId form = arg_form_id(args, 1).value_or(0);
+    auto it = std::ranges::find(members, form);
+    if (it == members.end()) it = std::ranges::find(members, base_of(game, form));
+    return num(it == members.end() ? -1 : static_cast<double>(it - members.begin()));
+  }
+  if (name == "pickoneof") return pick_one_of(game, receiver, args);
+  if (name == "listaddreference") return list_add_reference(game, receiver, args);
+  if (name == "listreplaceform" || name == "listreplacenthform") {
+    const std::optional<FormId> list = arg_form_id(args, 0), replacement = arg_form_id(args, 1);
+    std::vector<FormId>* members = list ? &form_list_mut(game, *list) : nullptr;
+    if (name == "listreplaceform") {
+      const std::optional<FormId> old = arg_form_id(args, 2);
+      if (members == nullptr || !old || !replacement) return num(-1);
+      const auto it = std::ranges::find(*members, *old);
+      if (it == members->end()) return num(-1);
+      *it = *replacement;
+      return num(static_cast<double>(it - members->begin()));
+    }
+    if (members == nullptr || !replacement) return ref(0);
+    const double* index = number_at(args, 2);
+    const std::int64_t i = index != nullptr ? saturate_cast<std::int64_t>(*index)
+                                            : static_cast<std::int64_t>(members->size()) - 1;
+    if (i < 0 || static_cast<std::uint64_t>(i) >= members->size()) return ref(0);
+    return ref(std::exchange((*members)[i], *replacement));
+  }
+  if (name == "getrawformidstring") {
+    FormId id = 0;
+    if (!args.empty() && args[0].as_ref()) id = args[0].as_ref()->id;
+    else if (const double* v = number_at(args, 0)) id = saturate_cast<std::uint32_t>(*v);
+    return text(fmt::format("{:08X}", id));
+  }
+  if (name == "getstringgamesetting") {
+    const snap::Setting* setting = sim::game_setting(game.sim, setting_name_arg(game, args));
+    const auto* s = setting != nullptr ? std::get_if<std::string>(setting) : nullptr;
+    return text(s != nullptr ? *s : std::string{});
+  }
+  if (name == "getnumericgamesetting") return numeric_setting(game, args);
+  if (name == "setnumericgamesetting") return set_numeric_setting(game, args);
+  if (name == "ismodloaded") {
+    const std::string wanted = !args.empty() && args[0].as_str() ? ascii_lowercase(args[0].as_str()->text) : "";
+    for (const std::string& plugin : game.data.plugin_names)
+      if (ascii_lowercase(plugin) == wanted) return num(1);
+    return num(0);
+  }
+  if (name == "isloaddoor" || name == "getlinkeddoor" || name == "getteleportcell")
+    return door_query(game, name, receiver);
+  if (name == "isplayable") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    return num(form && weapon_is_playable(game, base_of(game, *form)) ? 1 : 0);
+  }
+  if (name == "comparenames") {
+    const std::string self = folded_name(game, form_or_receiver(args, 1, receiver));
+    const std::string other = folded_name(game, arg_form_id(args, 0));
+    const int c = self.compare(other);
+    return num(c < 0 ? -1 : c > 0 ? 1 : 0);
+  }
+  return font_file(game, args);  // getfontfile
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,236 @@
+#include "ziz/game/extender/nvse_nx/nvse_nx_commands.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+// The three variable kinds share their steps; each knows its map and how a
+// value goes in and out of a script value.
+template <class T>
+struct Kind;
+template <>
+struct Kind<double> {
+  static auto& map(NxVars& v) { return v.fl; }
+  static const auto& map(const NxVars& v) { return v.fl; }
+  static double take(const ScriptValue* a) { return a != nullptr && a->as_num() ? a->as_num()->value : 0.0; }
+  static ScriptValue give(double x) { return ScriptValue::num(x); }
+  static ScriptValue none() { return ScriptValue::num(0); }
+};
+template <>
+struct Kind<FormId> {
+  static auto& map(NxVars& v) { return v.fo; }
+  static const auto& map(const NxVars& v) { return v.fo; }
+  static FormId take(const ScriptValue* a) { return a != nullptr && a->as_ref() ? a->as_ref()->id : 0; }
+  static ScriptValue give(FormId x) { return ScriptValue::ref(x); }
+  static ScriptValue none() { return ScriptValue::ref(0); }
+};
+template <>
+struct Kind<std::string> {
+  static auto& map(NxVars& v) { return v.st; }
+  static const auto& map(const NxVars& v) { return v.st; }
+  static std::string take(const ScriptValue* a) { return a != nullptr && a->as_str() ? a->as_str()->text : ""; }
+  static ScriptValue give(const std::string& x) { return ScriptValue::str(x); }
+  static ScriptValue none() { return ScriptValue::str({}); }
+};
+
+struct NxCall {
+  Game& game;
+  std::optional<FormId> caller;
+  FormId owner = 0;
+  std::string name;
+  std::string key;
+  std::span<const ScriptValue> args;
+  const ScriptValue* arg(std::size_t i) const { return i < args.size() ? &args[i] : nullptr; }
+};
+
+template <class T>
+CommandResult set_var(NxCall& c) {
+  if (!c.caller || c.name.empty()) return num(0);
+  Kind<T>::map(c.game.nx[c.owner]).insert_or_assign(c.key, NxVar<T>{c.name, Kind<T>::take(c.arg(1))});
+  return num(0);
+}
+
+template <class T>
+CommandResult get_var(const NxCall& c) {
+  const auto owner = c.game.nx.find(c.owner);
+  if (owner == c.game.nx.end()) return CommandResult{Kind<T>::none()};
+  const auto& map = Kind<T>::map(owner->second);
+  const auto it = map.find(c.key);
+  return CommandResult{it != map.end() ? Kind<T>::give(it->second.value) : Kind<T>::none()};
+}
+
+template <class T>
+CommandResult clear_var(NxCall& c) {
+  const auto owner = c.game.nx.find(c.owner);
+  if (owner == c.game.nx.end()) return num(0);
+  auto& map = Kind<T>::map(owner->second);
+  const ScriptValue* mode = c.arg(1);
+  if (mode != nullptr && mode->as_num() && mode->as_num()->value == 2.0) {
+    // Keys are ordered, so those with the prefix stand together from it.
+    auto it = map.lower_bound(c.key);
+    while (it != map.end() && it->first.starts_with(c.key)) it = map.erase(it);
+  } else {
+    map.erase(c.key);
+  }
+  const NxVars& vars = owner->second;
+  if (vars.fl.empty() && vars.fo.empty() && vars.st.empty()) c.game.nx.erase(owner);
+  return num(0);
+}
+
+template <class T>
+CommandResult list_vars(const NxCall& c) {
+  std::vector<script::ArrayElement> elements;
+  if (const auto owner = c.game.nx.find(c.owner); owner != c.game.nx.end()) {
+    const auto& map = Kind<T>::map(owner->second);
+    for (auto it = map.lower_bound(c.key); it != map.end() && it->first.starts_with(c.key); ++it)
+      elements.emplace_back(it->second.key, Kind<T>::give(it->second.value));
+  }
+  return CommandResult{
+      ScriptValue::array(script::new_array(c.game.arrays, script::ArrayKind::StringMap, std::move(elements)))};
+}
+
+// The form's base when it is another form than itself.
+std::optional<FormId> other_base(const Game& game, FormId form) {
+  const std::optional<FormId> base = resolve_form_id(game, form);
+  if (base && *base != form) return base;
+  return std::nullopt;
+}
+
+CommandResult is_in_list(const NxCall& c) {
+  const ScriptValue* l = c.arg(0);
+  const ScriptValue* f = c.arg(1);
+  if (l == nullptr || f == nullptr || !l->as_ref() || !f->as_ref() || l->as_ref()->id == 0 || f->as_ref()->id == 0)
+    return num(0);
+  const FormId form = f->as_ref()->id;
+  const std::vector<FormId> members = form_list_members(c.game, l->as_ref()->id);
+  const std::optional<FormId> base = other_base(c.game, form);
+  std::vector<FormId> member_bases;
+  for (FormId m : members)
+    if (const auto b = other_base(c.game, m)) member_bases.push_back(*b);
+  const auto holds = [](const std::vector<FormId>& v, FormId x) { return std::ranges::find(v, x) != v.end(); };
+  if (holds(members, form)) return num(1);
+  if (base && holds(members, *base)) return num(2);
+  if (holds(member_bases, form)) return num(3);
+  if (base && holds(member_bases, *base)) return num(4);
+  return num(0);
+}
+
+std::int64_t whole_arg(const ScriptValue* a) {
+  return a != nullptr && a->as_num() ? saturate_cast<std::int64_t>(a->as_num()->value) : 0;
+}
+
+CommandResult random_number(const NxCall& c) {
+  const std::int64_t lo = whole_arg(c.arg(0));
+  const std::int64_t hi = whole_arg(c.arg(1));
+  if (hi <= lo) return num(static_cast<double>(lo));
+  const std::uint64_t word = c.game.rng.next_u32();
+  const std::uint64_t count = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+  // The whole signed range has 2^64 values: the count wraps to 0, and the
+  // word itself is already a fair offset.
+  const std::uint64_t offset = count == 0 ? word : word % count;
+  return num(static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + offset)));
+}
+
+// The pieces of the model path of a reference's base (through templates for
+// the model), split at either slash, empty pieces dropped.
+std::vector<std::string> model_pieces(const Game& game, std::optional<FormId> ref) {
+  std::vector<std::string> pieces;
+  if (!ref) return pieces;
+  const FormId base = resolve_form_id(game, *ref).value_or(*ref);
+  const FormId model_base = template_source(game, base, *ref, TemplateAspect::Model).base;
+  const std::optional<ScriptValue> path = get_form_field(game, model_base != 0 ? model_base : base, "MODL", "");
+  if (!path || !path->as_str()) return pieces;
+  std::string piece;
+  for (char ch : path->as_str()->text) {
+    if (ch == '\\' || ch == '/') {
+      if (!piece.empty()) pieces.push_back(std::move(piece));
+      piece.clear();
+    } else {
+      piece.push_back(ch);
+    }
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+CommandResult skeleton_path(const NxCall& c) {
+  const std::vector<std::string> pieces = model_pieces(c.game, c.caller);
+  return CommandResult{ScriptValue::str(pieces.size() >= 2 ? pieces[pieces.size() - 2] : std::string{})};
+}
+
+CommandResult using_skeleton(const NxCall& c) {
+  std::optional<FormId> actor = c.caller;
+  if (const ScriptValue* a = c.arg(1); a != nullptr && a->as_ref() && a->as_ref()->id != 0) actor = a->as_ref()->id;
+  std::vector<std::string> pieces = model_pieces(c.game, actor);
+  if (!pieces.empty()) pieces.pop_back();  // the file name
+  if (c.key.empty()) return num(0);
+  for (const std::string& piece : pieces) {
+    const std::string folded = unicode_lowercase(piece);
+    if (folded != "meshes" && folded == c.key) return num(1);
+  }
+  return num(0);
+}
+
+CommandResult conversation_partner(const NxCall& c) {
+  const auto& dialogue = c.game.dialogue;
+  if (!dialogue) return CommandResult{ScriptValue::ref(0)};
+  return CommandResult{ScriptValue::ref(dialogue->through.value_or(dialogue->actor))};
+}
+
+}  // namespace
+
+CommandResult nvse_nx_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                               std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  NxCall c{game, receiver, receiver.value_or(0), {}, {}, args};
+  if (!args.empty() && args[0].as_str()) c.name = args[0].as_str()->text;
+  c.key = unicode_lowercase(c.name);
+  if (name.size() == 10) {
+    if (name == "nx_setevfl") return set_var<double>(c);
+    if (name == "nx_setevfo") return set_var<FormId>(c);
+    if (name == "nx_setevst") return set_var<std::string>(c);
+    if (name == "nx_getevfl") return get_var<double>(c);
+    if (name == "nx_getevfo") return get_var<FormId>(c);
+    if (name == "nx_getevst") return get_var<std::string>(c);
+    if (name == "nx_clrevfl") return clear_var<double>(c);
+    if (name == "nx_clrevfo") return clear_var<FormId>(c);
+    if (name == "nx_clrevst") return clear_var<std::string>(c);
+  } else if (name == "nx_getevflar") {
+    return list_vars<double>(c);
+  } else if (name == "nx_getevfoar") {
+    return list_vars<FormId>(c);
+  } else if (name == "nx_getevstar") {
+    return list_vars<std::string>(c);
+  } else if (name == "nx_isinlist") {
+    return is_in_list(c);
+  } else if (name == "nx_getrandom") {
+    return random_number(c);
+  } else if (name == "nx_getskeletonpath") {
+    return skeleton_path(c);
+  } else if (name == "nx_isusingskeleton") {
+    return using_skeleton(c);
+  } else if (name == "nx_getconversationpartner") {
+    return conversation_partner(c);
+  }
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,137 @@
+#include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
+#include "ziz/game/rules/ash_piles.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+namespace {
+
+constexpr std::string_view TARGET = "ziz_game::nvse_ttw";
+
+CommandResult zero() { return CommandResult{ScriptValue::num(0)}; }
+
+std::optional<FormId> ref_arg(std::span<const ScriptValue> args, std::size_t i) {
+  if (i >= args.size() || !args[i].as_ref() || args[i].as_ref()->id == 0) return std::nullopt;
+  return args[i].as_ref()->id;
+}
+const std::string* text_arg(std::span<const ScriptValue> args, std::size_t i) {
+  return i < args.size() && args[i].as_str() ? &args[i].as_str()->text : nullptr;
+}
+const double* number_arg(std::span<const ScriptValue> args, std::size_t i) {
+  return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
+}
+
+std::string hex_id(FormId id) { return fmt::format("0x{:08X}", id); }
+
+bool has_visible_char(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto cp = next_utf8(text, pos);
+    if (!cp || !is_white_space(*cp)) return true;
+  }
+  return false;
+}
+
+// Only a reference's own blocks are suspended by a wait; a frame of a
+// lambda or function (kind 1) never waits here.
+bool waiting(const Game& game, std::uint32_t kind, FormId id) {
+  return kind == 0 && game.suspended_blocks.contains(InstanceOwner::ref(id));
+}
+
+}  // namespace
+
+CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!NVSE_TTW_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+
+  if (name == "scriptwait") {
+    if (!game.running_block || *game.running_block != game.handler_depth) {
+      log::info(TARGET, "ScriptWait outside a script's block does not wait");
+      return zero();
+    }
+    const double* wait = number_arg(args, 0);
+    game.pending_wait = wait != nullptr ? saturate_cast<std::uint32_t>(*wait) : 0;
+    return zero();
+  }
+  if (name == "isscriptwaiting" || name == "stopscriptwaiting") {
+    std::optional<std::pair<std::uint32_t, FormId>> key;
+    if (const auto r = ref_arg(args, 0)) key = {1, *r};
+    else if (receiver) key = {0, *receiver};
+    if (name == "isscriptwaiting") return CommandResult{ScriptValue::num(key && waiting(game, key->first, key->second) ? 1 : 0)};
+    if (key && key->first == 0) game.suspended_blocks.erase(InstanceOwner::ref(key->second));
+    return zero();
+  }
+  if (name == "setmusicstate") {
+    const double* state = number_arg(args, 0);
+    const std::int64_t n = state != nullptr ? saturate_cast<std::int64_t>(*state) : -1;
+    if (n >= 0 && n <= 2) module_state(game).data.music_state_requests.push_back(static_cast<std::uint8_t>(n));
+    else log::info(TARGET, "SetMusicState: not 0, 1 or 2, nothing done");
+    return zero();
+  }
+  if (name == "markactivatorashpile") {
+    if (const auto r = ref_arg(args, 0))
+      for (FormId id : forms_or_list(game, *r))
+        if (record_type(game.data, id) == "ACTI") module_state(game).data.ash_pile_activators.insert(id);
+    return zero();
+  }
+  if (name == "attachashpileex") {
+    const auto activator = ref_arg(args, 0);
+    if (!activator || !receiver) return zero();
+    const ExtenderModuleState* state = module_state_if(game);
+    if (state == nullptr || !state->data.ash_pile_activators.contains(*activator)) {
+      log::info(TARGET, fmt::format("AttachAshPileEx on {}: {} is not marked as an ash pile (MarkActivatorAshPile), no pile",
+                                    hex_id(*receiver), hex_id(*activator)));
+      return zero();
+    }
+    if (Result<FormId> pile = attach_ash_pile(game, *receiver, *activator); !pile)
+      log::info(TARGET, fmt::format("AttachAshPileEx on {}: {}", hex_id(*receiver), pile.error().message));
+    return zero();
+  }
+  if (name == "setterminaluimodel") {
+    const auto r = ref_arg(args, 0);
+    if (!r) return zero();
+    const std::string* model = text_arg(args, 1);
+    if (model != nullptr && !has_visible_char(*model)) model = nullptr;
+    auto& models = module_state(game).data.terminal_ui_models;
+    for (FormId id : forms_or_list(game, *r)) {
+      if (model != nullptr) models.insert_or_assign(id, *model);
+      else models.erase(id);
+    }
+    return zero();
+  }
+  if (name == "modextramiscstat") {
+    const std::string* stat = text_arg(args, 0);
+    const double* amount = number_arg(args, 1);
+    if (stat == nullptr || amount == nullptr) return zero();
+    if (auto it = game.extra_misc_stats.find(ascii_lowercase(*stat)); it != game.extra_misc_stats.end())
+      it->second += static_cast<double>(saturate_cast<std::int64_t>(*amount));
+    return zero();
+  }
+  if (name == "initextramiscstat") {
+    if (const std::string* stat = text_arg(args, 0)) game.extra_misc_stats.try_emplace(ascii_lowercase(*stat), 0.0);
+    return zero();
+  }
+  // theotherotherwhitemeat, donnerreedkuruparty
+  if (receiver) {
+    const double* on = number_arg(args, 0);
+    actor_entry_mut(game, *receiver).eaten = on != nullptr && !(*on == 0);
+  }
+  return zero();
+}
+
+}  // namespace ziz::game
