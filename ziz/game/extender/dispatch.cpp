@@ -6,6 +6,7 @@
 #include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
+#include "ziz/game/extender/gaps/gaps_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
@@ -136,7 +137,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(79, "hud_reticle_commands"),
     pending(80, "angle_raycast_commands"),
     pending(81, "form_trait_commands"),
-    pending(82, "nvse_gaps_commands"),
+    {82, "nvse_gaps_commands", nvse_gaps_commands},
     {83, "nvse_plugins_commands", nvse_plugins_commands},
     pending(84, "script_runner_commands"),
     pending(85, "ui_functions_commands"),
@@ -187,6 +188,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {75, NIF_BLOCK_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
+    {82, NVSE_GAPS_ANSWERED_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},

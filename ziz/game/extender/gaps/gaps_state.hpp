@@ -28,7 +28,16 @@ struct ClimateWeather {
 inline constexpr std::size_t ACTOR_FLAG_BYTE_COUNT = 7;
 using ActorFlagBytes = std::array<std::uint8_t, ACTOR_FLAG_BYTE_COUNT>;
 
+// A climate scripts forced: everywhere, or only in the worldspace it was set for.
+struct ClimateOverride {
+  FormId climate = 0;
+  std::optional<FormId> worldspace;
+  friend bool operator==(const ClimateOverride&, const ClimateOverride&) = default;
+};
+
 struct GapsState {
+  std::optional<ClimateOverride> forced_climate;
+  std::optional<ClimateOverride> bound_climate;
   HashMap<FormId, std::uint32_t> base_effect_flags;          // base effect -> its flag word
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes

@@ -1,0 +1,396 @@
+#include "ziz/game/extender/gaps/gaps_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ziz/base/log.hpp"
+#include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/gaps/record_lookups.hpp"
+#include "ziz/game/extender/gaps/world_values.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/files/climate_records.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+constexpr std::array<GapsName, GAPS_NAME_COUNT> NVSE_GAPS_NAMES{{
+    {"getcellflag", 0x22EC, GapsFamily::RecordFlags},
+    {"getworldspaceflag", 0x26E7, GapsFamily::RecordFlags},
+    {"setworldspaceflag", 0x26E8, GapsFamily::RecordFlags},
+    {"getprojectileflag", 0x2617, GapsFamily::RecordFlags},
+    {"setprojectileflag", 0x2618, GapsFamily::RecordFlags},
+    {"setexplosionflag", 0x2620, GapsFamily::RecordFlags},
+    {"getweaponhasflag", 0, GapsFamily::RecordFlags},
+    {"setweaponhasflag", 0, GapsFamily::RecordFlags},
+    {"weaponhasflag", 0, GapsFamily::RecordFlags},
+    {"setweaponflag", 0, GapsFamily::RecordFlags},
+    {"getpackageflag", 0x2624, GapsFamily::RecordFlags},
+    {"setpackageflag", 0x2625, GapsFamily::RecordFlags},
+    {"setvaluealt", 0x26AB, GapsFamily::RecordFlags},
+    {"setformdescription", 0x2747, GapsFamily::RecordFlags},
+    {"setfullnamealt", 0x27A5, GapsFamily::RecordFlags},
+    {"getcreaturetype", 0x224D, GapsFamily::RecordFlags},
+    {"getbodypartdata", 0x2333, GapsFamily::RecordFlags},
+    {"getskeletonmodel", 0x2845, GapsFamily::RecordFlags},
+    {"getdestructiondatahealth", 0x26C1, GapsFamily::RecordFlags},
+    {"setdestructiondatahealth", 0x26C2, GapsFamily::RecordFlags},
+    {"getdestructiondatanumstages", 0x26C5, GapsFamily::RecordFlags},
+    {"getobjectdimensions", 0x262C, GapsFamily::RecordFlags},
+    {"getisitem", 0x262D, GapsFamily::RecordFlags},
+    {"isarmoraddon", 0x2835, GapsFamily::RecordFlags},
+    {"getloadedtypearray", 0x224E, GapsFamily::RecordFlags},
+    {"getkeywordforms", 0x293C, GapsFamily::RecordFlags},
+    {"getrecipeoutputforms", 0x2255, GapsFamily::RecordFlags},
+    {"getformrefs", 0x2251, GapsFamily::RecordFlags},
+    {"getimpactdatamodel", 0x2790, GapsFamily::RecordLinks},
+    {"setimpactdatamodel", 0x2791, GapsFamily::RecordLinks},
+    {"getweaponshellcasingmodel", 0x26F5, GapsFamily::RecordLinks},
+    {"setweaponshellcasingmodel", 0x26F6, GapsFamily::RecordLinks},
+    {"getclimatesuntexture", 0x266B, GapsFamily::RecordLinks},
+    {"setclimatesuntexture", 0x266C, GapsFamily::RecordLinks},
+    {"getclimatesunglaretexture", 0x266D, GapsFamily::RecordLinks},
+    {"setclimatesunglaretexture", 0x266E, GapsFamily::RecordLinks},
+    {"getclimatenightskymodel", 0x266F, GapsFamily::RecordLinks},
+    {"setclimatenightskymodel", 0x2670, GapsFamily::RecordLinks},
+    {"setbipedmodelpathalt", 0x2808, GapsFamily::RecordLinks},
+    {"getarmoraudiotemplate", 0x281F, GapsFamily::RecordLinks},
+    {"setarmoraudiotemplate", 0x2820, GapsFamily::RecordLinks},
+    {"getprojectileexplosion", 0x2619, GapsFamily::RecordLinks},
+    {"setprojectileexplosion", 0x261A, GapsFamily::RecordLinks},
+    {"setexplosiontraitform", 0x261E, GapsFamily::RecordLinks},
+    {"getimpactdatasetform", 0x2886, GapsFamily::RecordLinks},
+    {"setimpactdatasetform", 0x2887, GapsFamily::RecordLinks},
+    {"getworldspaceclimate", 0x26D3, GapsFamily::RecordLinks},
+    {"setworldspaceclimate", 0x26D4, GapsFamily::RecordLinks},
+    {"getworldspaceimagespace", 0x27DB, GapsFamily::RecordLinks},
+    {"setworldspaceimagespace", 0x27DC, GapsFamily::RecordLinks},
+    {"getpickupsound", 0x2301, GapsFamily::RecordLinks},
+    {"getweaponsound", 0x264E, GapsFamily::RecordLinks},
+    {"setweaponsound", 0x264F, GapsFamily::RecordLinks},
+    {"getnumeffects", 0x267B, GapsFamily::MagicPerks},
+    {"getntheffectbase", 0x267C, GapsFamily::MagicPerks},
+    {"setntheffectbase", 0x268B, GapsFamily::MagicPerks},
+    {"getnumammoeffects", 0x260F, GapsFamily::MagicPerks},
+    {"getnthammoeffect", 0x2610, GapsFamily::MagicPerks},
+    {"getammoeffecttraitnumeric", 0x2613, GapsFamily::MagicPerks},
+    {"getbaseeffectav", 0x3103, GapsFamily::MagicPerks},
+    {"getbaseeffectarchetype", 0x3104, GapsFamily::MagicPerks},
+    {"getbaseeffectflag", 0x2778, GapsFamily::MagicPerks},
+    {"geteffectflag", 0x2776, GapsFamily::MagicPerks},
+    {"getispoison", 0x2720, GapsFamily::MagicPerks},
+    {"setobjecteffect", 0x26F9, GapsFamily::MagicPerks},
+    {"getperkflag", 0x27BE, GapsFamily::MagicPerks},
+    {"setperkflag", 0x27BF, GapsFamily::MagicPerks},
+    {"getperklevel", 0x230C, GapsFamily::MagicPerks},
+    {"setperklevel", 0x28AE, GapsFamily::MagicPerks},
+    {"getperkentrycount", 0x2267, GapsFamily::MagicPerks},
+    {"getnthperkentrytype", 0x2268, GapsFamily::MagicPerks},
+    {"getnthperkentryfunction", 0x2269, GapsFamily::MagicPerks},
+    {"getnthperkentrystring", 0x2271, GapsFamily::MagicPerks},
+    {"getplayerperks", 0x286B, GapsFamily::MagicPerks},
+    {"setjohnnyonaddperkeventhandler", 0x318D, GapsFamily::MagicPerks},
+    {"setjohnnyonremoveperkeventhandler", 0x318E, GapsFamily::MagicPerks},
+    {"getcalculatedweapondps", 0x310A, GapsFamily::MagicPerks},
+    {"getcalculatedweapondamage", 0x27ED, GapsFamily::MagicPerks},
+    {"ismobile", 0x2876, GapsFamily::Actors},
+    {"isattacking", 0x2769, GapsFamily::Actors},
+    {"isincombatwith", 0x2761, GapsFamily::Actors},
+    {"ispcincombat", 0x26FC, GapsFamily::Actors},
+    {"getcombatdisabled", 0x2754, GapsFamily::Actors},
+    {"setcombatdisabled", 0x2755, GapsFamily::Actors},
+    {"getteammates", 0x26CE, GapsFamily::Actors},
+    {"getfollowers", 0x2637, GapsFamily::Actors},
+    {"getdetectingactors", 0x2745, GapsFamily::Actors},
+    {"getleveledactorbase", 0x2602, GapsFamily::Actors},
+    {"getactorprocessinglevel", 0x2734, GapsFamily::Actors},
+    {"getactorsbyprocessinglevel", 0x2735, GapsFamily::Actors},
+    {"cripplelimb", 0x2804, GapsFamily::Actors},
+    {"getactorvaluemodifier", 0x27F5, GapsFamily::Actors},
+    {"setactorgravitymult", 0x28E8, GapsFamily::Actors},
+    {"getfalltimeelapsed", 0x276C, GapsFamily::Actors},
+    {"toggleplayersneaking", 0x2907, GapsFamily::Actors},
+    {"reloadmodels", 0x280D, GapsFamily::Actors},
+    {"reloadequippedmodels", 0x280D, GapsFamily::Actors},
+    {"togglebipedslotvisibility", 0x28C4, GapsFamily::Actors},
+    {"getvatsleftareafree", 0, GapsFamily::Actors},
+    {"getvatsrightareafree", 0, GapsFamily::Actors},
+    {"sendstealingalarm", 0x3199, GapsFamily::Actors},
+    {"getactortiltangle", 0x28DB, GapsFamily::Actors},
+    {"setactortiltangle", 0x28DC, GapsFamily::Actors},
+    {"setposex", 0x27F0, GapsFamily::References},
+    {"pushobject", 0x2844, GapsFamily::References},
+    {"getdistance2d", 0x22E0, GapsFamily::References},
+    {"setpersistent", 0x2600, GapsFamily::References},
+    {"setrefname", 0x27F4, GapsFamily::References},
+    {"getminearmed", 0x2774, GapsFamily::References},
+    {"getinteractiondisabled", 0x27C8, GapsFamily::References},
+    {"setinteractiondisabled", 0x27C9, GapsFamily::References},
+    {"getdroppedrefs", 0x2780, GapsFamily::References},
+    {"dropalt", 0x2719, GapsFamily::References},
+    {"baseadditem", 0x22F8, GapsFamily::References},
+    {"baseremoveitem", 0x22F9, GapsFamily::References},
+    {"getallitems", 0x2766, GapsFamily::References},
+    {"getbaseitems", 0x28A7, GapsFamily::References},
+    {"pickfromlist", 0x26D9, GapsFamily::References},
+    {"getinventoryweight", 0x22C1, GapsFamily::References},
+    {"getencumbrancerate", 0x2706, GapsFamily::References},
+    {"getequippeditemref", 0x2839, GapsFamily::References},
+    {"getcurrentammorounds", 0x27A2, GapsFamily::References},
+    {"setcurrentammorounds", 0x283E, GapsFamily::References},
+    {"setitemrefcurrenthealth", 0x2710, GapsFamily::References},
+    {"setweaponrefmodflags", 0x270D, GapsFamily::References},
+    {"getcontainerrespawns", 0x2721, GapsFamily::References},
+    {"setcontainerrespawns", 0x2722, GapsFamily::References},
+    {"isnight", 0, GapsFamily::World},
+    {"getcurrentclimate", 0x26D0, GapsFamily::World},
+    {"refreshcurrentclimate", 0x26D2, GapsFamily::World},
+    {"getclimatenumweathertypes", 0x2673, GapsFamily::World},
+    {"getclimatenthweathertype", 0x2674, GapsFamily::World},
+    {"getclimatenthweatherglobal", 0x2676, GapsFamily::World},
+    {"getclimatenthweatherchance", 0x2675, GapsFamily::World},
+    {"getcellimagespace", 0x22EA, GapsFamily::World},
+    {"getownerofcell", 0x28AB, GapsFamily::World},
+    {"getglobalvalue", 0x104A, GapsFamily::World},
+    {"getglobalvariable", 0x2626, GapsFamily::World},
+    {"setglobalvalue", 0x221C, GapsFamily::World},
+    {"setglobalvariable", 0x2627, GapsFamily::World},
+    {"getglobaltimemultiplier", 0x22B0, GapsFamily::World},
+    {"enablenavmeshalt", 0x26EE, GapsFamily::World},
+    {"disablenavmeshalt", 0x26ED, GapsFamily::World},
+    {"getterrainheight", 0x26EF, GapsFamily::World},
+    {"getp2praycastrange", 0x2923, GapsFamily::World},
+    {"getreticlerange", 0x27F2, GapsFamily::World},
+    {"getcrosshairwater", 0x2813, GapsFamily::World},
+    {"messageexalt", 0x2738, GapsFamily::Interface},
+    {"togglepipboylight", 0x28AC, GapsFamily::Interface},
+    {"togglefirstperson", 0x2740, GapsFamily::Interface},
+    {"getactivemenumode", 0x2681, GapsFamily::Interface},
+    {"gethardcoretracking", 0x28AD, GapsFamily::Interface},
+    {"ismusicplaying", 0x2862, GapsFamily::Interface},
+    {"stopsoundalt", 0x3132, GapsFamily::Interface},
+    {"getavailableradios", 0x31FB, GapsFamily::Interface},
+    {"getactivequest", 0x2279, GapsFamily::Interface},
+    {"runscriptsnippet", 0x280F, GapsFamily::Interface},
+    {"hasscriptblock", 0x2828, GapsFamily::Interface},
+    {"getcustommapmarker", 0x3136, GapsFamily::Interface},
+    {"getislaa", 0x2892, GapsFamily::Interface},
+    {"getoptionalpatch", 0x27EE, GapsFamily::Interface},
+    {"setoptionalpatch", 0x27EF, GapsFamily::Interface},}};
+
+namespace {
+
+using Args = std::span<const ScriptValue>;
+
+constexpr std::string_view TARGET = "ziz_game::extender::gaps";
+constexpr FormId GAME_HOUR = 0x38;
+constexpr float TERRAIN_RAY_TOP = 100000.0f;
+constexpr float NO_TERRAIN = -2048.0f;
+
+// No name of these lengths is in the table.
+constexpr bool length_can_match(std::size_t n) { return n >= 7 && n <= 33 && n != 28 && n != 29 && n != 31 && n != 32; }
+
+constexpr bool names_distinct_and_in_range() {
+  for (std::size_t i = 0; i < NVSE_GAPS_NAMES.size(); ++i) {
+    if (!length_can_match(NVSE_GAPS_NAMES[i].name.size())) return false;
+    for (std::size_t j = i + 1; j < NVSE_GAPS_NAMES.size(); ++j)
+      if (NVSE_GAPS_NAMES[i].name == NVSE_GAPS_NAMES[j].name) return false;
+  }
+  return true;
+}
+static_assert(names_distinct_and_in_range());
+
+CommandResult answer(ScriptValue v) { return CommandResult{std::move(v)}; }
+CommandResult number(double x) { return answer(ScriptValue::num(x)); }
+CommandResult reference(std::optional<FormId> id) { return answer(ScriptValue::ref(id.value_or(0))); }
+CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
+
+// Only a number value counts; anything else is the default.
+double num_arg(Args args, std::size_t i, double fallback) {
+  if (i < args.size())
+    if (const auto* n = args[i].as_num()) return n->value;
+  return fallback;
+}
+float float_arg(Args args, std::size_t i) { return static_cast<float>(num_arg(args, i, 0)); }
+
+std::string_view text_arg(Args args, std::size_t i) {
+  if (i < args.size())
+    if (const auto* s = args[i].as_str()) return s->text;
+  return {};
+}
+
+// A global named by a form argument, else by its editor id in any case.
+std::optional<FormId> global_arg(const Game& game, Args args) {
+  if (const std::optional<FormId> id = arg_form_id(args, 0)) return id;
+  return form_by_editor_id(game.data, text_arg(args, 0));
+}
+
+float distance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  const double dx = static_cast<double>(b[0]) - a[0], dy = static_cast<double>(b[1]) - a[1],
+               dz = static_cast<double>(b[2]) - a[2];
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+std::optional<float> ray_distance(const std::array<float, 3>& from, const std::array<float, 3>& to,
+                                  std::uint8_t mode) {
+  const std::optional<RayHit> hit = cast_ray(from, to, mode);
+  if (!hit) return std::nullopt;
+  return distance(from, hit->point);
+}
+
+// The world, weather, cells and globals.
+
+CommandResult is_night(Game& game, Args args) {
+  const FormId climate = clone_source(game, arg_form_id(args, 0).or_else([&] { return current_climate(game); }).value_or(0));
+  const double hour = hour_or_noon(sim::global_value(game.sim, GAME_HOUR));
+  const double rise = climate_hours(game.data, climate, "sunrise_begin");
+  const double set = climate_hours(game.data, climate, "sunset_end");
+  if (rise == set) return number(0);
+  return number(hour < rise || hour >= set ? 1 : 0);
+}
+
+CommandResult climate_nth_weather(Game& game, std::string_view name, Args args) {
+  std::optional<ClimateWeather> entry;
+  if (const std::optional<FormId> climate = arg_form_id(args, 0)) {
+    const double index = num_arg(args, 1, -1);
+    if (!std::isnan(index) && index >= 0) {
+      const std::vector<ClimateWeather> list = climate_weather_list(game, *climate);
+      if (std::trunc(index) < static_cast<double>(list.size())) entry = list[static_cast<std::size_t>(index)];
+    }
+  }
+  if (name == "getclimatenthweathertype") return reference(entry ? std::optional(entry->weather) : std::nullopt);
+  if (name == "getclimatenthweatherglobal") return reference(entry ? entry->global : std::nullopt);
+  return number(entry ? entry->chance : 0);
+}
+
+CommandResult terrain_height(Args args) {
+  const float x = float_arg(args, 0), y = float_arg(args, 1);
+  const std::optional<float> t = ray_distance({x, y, TERRAIN_RAY_TOP}, {x, y, -TERRAIN_RAY_TOP}, 1);
+  return number(t ? TERRAIN_RAY_TOP - *t : NO_TERRAIN);
+}
+
+CommandResult p2p_ray_cast_range(Args args) {
+  const std::array<float, 3> from{float_arg(args, 0), float_arg(args, 1), float_arg(args, 2)};
+  const std::array<float, 3> to{float_arg(args, 3), float_arg(args, 4), float_arg(args, 5)};
+  if (from == to) return number(0);
+  const float range = ray_distance(from, to, 0).value_or(0);
+  log::debug(TARGET, "GetP2PRayCastRange ",
+             {{"from", fmt::format("{} {} {}", from[0], from[1], from[2])},
+              {"to", fmt::format("{} {} {}", to[0], to[1], to[2])},
+              {"range", fmt::format("{}", range)}});
+  return number(range);
+}
+
+CommandResult reticle_range(const Game& game, Args args) {
+  // Kinds 0 and 2 are the crosshair meeting nothing.
+  if (game.crosshair.kind == 0 || game.crosshair.kind == 2) return number(-1);
+  const double given = num_arg(args, 0, 0);
+  const double limit = given > 0 ? given : std::numeric_limits<double>::max();
+  return number(std::min(static_cast<double>(game.crosshair.hit_distance), limit));
+}
+
+CommandResult crosshair_water(const Game& game) {
+  if (!game.crosshair_ref) return reference(std::nullopt);
+  const std::optional<FormId> base = resolve_form_id(game, *game.crosshair_ref);
+  if (!base || !is_activator_form(base, game.data).is) return reference(std::nullopt);
+  const std::optional<ScriptValue> water = get_form_field(game, *base, "WNAM", "");
+  if (water && water->as_ref()) return answer(*water);
+  return reference(std::nullopt);
+}
+
+CommandResult world_command(Game& game, std::string_view name, Args args) {
+  if (name == "isnight") return is_night(game, args);
+  if (name == "getcurrentclimate") return reference(current_climate(game));
+  if (name == "refreshcurrentclimate") return number(0);
+  if (name == "getclimatenumweathertypes") {
+    const std::optional<FormId> climate = arg_form_id(args, 0);
+    return number(climate ? static_cast<double>(climate_weather_count(ScriptValue::ref(*climate), game)) : 0);
+  }
+  if (name.starts_with("getclimatenthweather")) return climate_nth_weather(game, name, args);
+  if (name == "getcellimagespace") {
+    const std::optional<FormId> cell = arg_form_id(args, 0);
+    return reference(cell ? cell_image_space(game, *cell) : std::nullopt);
+  }
+  if (name == "getownerofcell") {
+    const std::optional<FormId> cell = arg_form_id(args, 0);
+    const std::optional<Ownership> owner = cell ? cell_owner(game, *cell) : std::nullopt;
+    return reference(owner && owner->owner != 0 ? std::optional(owner->owner) : std::nullopt);
+  }
+  if (name == "getglobalvalue" || name == "getglobalvariable") {
+    const std::optional<FormId> global = global_arg(game, args);
+    const std::optional<float> value = global ? global_number(game.sim, *global) : std::nullopt;
+    return number(value.value_or(0));
+  }
+  if (name == "setglobalvariable" || name == "setglobalvalue") {
+    const std::optional<FormId> global = name == "setglobalvariable" ? arg_form_id(args, 0) : global_arg(game, args);
+    // A global no plugin defines keeps no value; the command answers the same.
+    if (global) (void)sim::set_global(game.sim, *global, float_arg(args, 1));
+    return number(0);
+  }
+  if (name == "getglobaltimemultiplier") return number(game.time_multiplier.value_or(1));
+  if (name == "enablenavmeshalt" || name == "disablenavmeshalt") {
+    if (const std::optional<FormId> navmesh = arg_form_id(args, 0))
+      game.nav_switches.navmeshes.insert_or_assign(*navmesh, name == "enablenavmeshalt");
+    return number(0);
+  }
+  if (name == "getterrainheight") return terrain_height(args);
+  if (name == "getp2praycastrange") return p2p_ray_cast_range(args);
+  if (name == "getreticlerange") return reticle_range(game, args);
+  if (name == "getcrosshairwater") return crosshair_water(game);
+  return not_mine();
+}
+
+// Commands that answer a fixed value and read nothing.
+std::optional<CommandResult> fixed_answer(std::string_view name) {
+  if (name == "stopsoundalt" || name == "getoptionalpatch" || name == "setoptionalpatch" ||
+      name == "getactortiltangle" || name == "setactortiltangle" || name == "refreshcurrentclimate")
+    return number(0);
+  if (name == "getcustommapmarker") return reference(std::nullopt);
+  if (name == "getislaa") return number(1);
+  return std::nullopt;
+}
+
+}  // namespace
+
+const GapsName* find_gaps_name(std::string_view name) {
+  if (!length_can_match(name.size())) return nullptr;
+  for (const GapsName& g : NVSE_GAPS_NAMES)
+    if (g.name.size() == name.size() && g.name == name) return &g;
+  return nullptr;
+}
+
+CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 std::optional<FormId>, std::span<const ScriptValue> args) {
+  const GapsName* entry = find_gaps_name(name);
+  if (entry == nullptr) return not_mine();
+  if (std::optional<CommandResult> fixed = fixed_answer(name)) return std::move(*fixed);
+  switch (entry->family) {
+    case GapsFamily::World:
+      return world_command(game, name, args);
+    // The other families' commands are not built yet: the dispatcher asks
+    // on, as for a name no module takes.
+    case GapsFamily::RecordFlags:
+    case GapsFamily::RecordLinks:
+    case GapsFamily::MagicPerks:
+    case GapsFamily::Actors:
+    case GapsFamily::References:
+    case GapsFamily::Interface:
+      break;
+  }
+  return not_mine();
+}
+
+}  // namespace ziz::game

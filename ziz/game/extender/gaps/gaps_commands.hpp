@@ -1,0 +1,51 @@
+#pragma once
+// Table entry 82: the gap filler. JIP LN and JohnnyGuitar commands, the
+// game's GetGlobalValue and a few names outside the opcode catalogue that
+// no earlier entry answers: record flags and fields, magic effects and
+// perks, actors, references and inventories, the world and its globals,
+// the interface and scripts.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "ziz/game/extender/dispatch.hpp"
+
+namespace ziz::game {
+
+enum class GapsFamily : std::uint8_t { RecordFlags, RecordLinks, MagicPerks, Actors, References, World, Interface };
+
+struct GapsName {
+  std::string_view name;  // lower case, as compared
+  std::uint32_t opcode = 0;  // 0: outside the opcode catalogue
+  GapsFamily family = GapsFamily::RecordFlags;
+};
+
+inline constexpr std::size_t GAPS_NAME_COUNT = 162;
+extern const std::array<GapsName, GAPS_NAME_COUNT> NVSE_GAPS_NAMES;
+
+// The entry of a name: length first, then the names of that length; none
+// for a name the module does not take.
+const GapsName* find_gaps_name(std::string_view name);
+
+script::CommandResult nvse_gaps_commands(Game& game, const CommandContext& context, std::string_view name,
+                                         bool explicit_receiver, FormId explicit_ref,
+                                         std::optional<FormId> receiver,
+                                         std::span<const script::ScriptValue> args);
+
+// The names this game answers so far: the fixed answers and the commands
+// on the world, weather, cells and globals.
+inline constexpr CommandNames NVSE_GAPS_ANSWERED_NAMES{
+    "\x07" "isnight" "\x08" "getislaa" "\x0c" "stopsoundalt" "\x0e" "getglobalvalue" "\x0e" "getownerofcell"
+    "\x0e" "setglobalvalue" "\x0f" "getreticlerange" "\x10" "enablenavmeshalt" "\x10" "getoptionalpatch"
+    "\x10" "getterrainheight" "\x10" "setoptionalpatch" "\x11" "disablenavmeshalt" "\x11" "getactortiltangle"
+    "\x11" "getcellimagespace" "\x11" "getcrosshairwater" "\x11" "getcurrentclimate" "\x11" "getglobalvariable"
+    "\x11" "setactortiltangle" "\x11" "setglobalvariable" "\x12" "getcustommapmarker"
+    "\x12" "getp2praycastrange" "\x15" "refreshcurrentclimate" "\x17" "getglobaltimemultiplier"
+    "\x18" "getclimatenthweathertype" "\x19" "getclimatenumweathertypes" "\x1a" "getclimatenthweatherchance"
+    "\x1a" "getclimatenthweatherglobal"};
+static_assert(NVSE_GAPS_ANSWERED_NAMES.well_formed());
+
+}  // namespace ziz::game

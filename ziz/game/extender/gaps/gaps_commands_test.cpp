@@ -1,0 +1,245 @@
+#include "ziz/game/extender/gaps/gaps_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/data_fixture.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/refs.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using testing::DataGame;
+using testing::DataParts;
+
+TEST(GapsNames, TheTableByFamilyLengthAndOpcode) {
+  std::map<GapsFamily, int> per_family;
+  std::set<std::string_view> names;
+  int outside_catalogue = 0;
+  for (const GapsName& g : NVSE_GAPS_NAMES) {
+    ++per_family[g.family];
+    names.insert(g.name);
+    EXPECT_GE(g.name.size(), 7u) << g.name;
+    EXPECT_LE(g.name.size(), 33u) << g.name;
+    for (char c : g.name) EXPECT_FALSE(c >= 'A' && c <= 'Z') << g.name;
+    if (g.opcode == 0) ++outside_catalogue;
+    EXPECT_EQ(find_gaps_name(g.name), &g);
+  }
+  EXPECT_EQ(names.size(), NVSE_GAPS_NAMES.size());
+  EXPECT_EQ(per_family, (std::map<GapsFamily, int>{{GapsFamily::RecordFlags, 28},
+                                                   {GapsFamily::RecordLinks, 25},
+                                                   {GapsFamily::MagicPerks, 25},
+                                                   {GapsFamily::Actors, 25},
+                                                   {GapsFamily::References, 24},
+                                                   {GapsFamily::World, 20},
+                                                   {GapsFamily::Interface, 15}}));
+  EXPECT_EQ(outside_catalogue, 7);
+  EXPECT_EQ(find_gaps_name("getglobalvalue")->opcode, 0x104Au);
+  // Both model reloads share one opcode.
+  EXPECT_EQ(find_gaps_name("reloadmodels")->opcode, find_gaps_name("reloadequippedmodels")->opcode);
+  for (std::string_view other : {"getislaa2", "getisla", "", "getvatsleftareafreeandmore01234", "GetIsLAA"})
+    EXPECT_EQ(find_gaps_name(other), nullptr) << other;
+  EXPECT_EQ(find_gaps_name(std::string(28, 'a')), nullptr);
+  for (std::string_view answered : NVSE_GAPS_ANSWERED_NAMES) EXPECT_NE(find_gaps_name(answered), nullptr) << answered;
+}
+
+constexpr FormId CLIMATE = 0x7800, NIGHTLESS = 0x7801, SPACE = 0x7802, CELL = 0x7803, OWNED_CELL = 0x7804;
+constexpr FormId WATER = 0x7805, WELL = 0x7806, WELL_REF = 0x7807, ROCK_REF = 0x7808, GLOBAL = 0x7809;
+constexpr FormId NAVMESH = 0x780A, OWNER = 0x780B, IMAGE_SPACE = 0x780C, GAME_HOUR = 0x38;
+
+DataParts parts() {
+  DataParts p;
+  p.add_record(CLIMATE, "CLMT",
+               {{"TNAM", R"({"sunrise_begin":36,"sunset_end":120})"},
+                {"WLST", R"([{"weather":"0x00064609","chance":40},
+                             {"weather":"0x00000100","chance":-5,"global":"0x00000038"}])"}});
+  p.add_record(NIGHTLESS, "CLMT", {{"TNAM", R"({"sunrise_begin":60,"sunset_end":60})"}});
+  p.add_record(SPACE, "WRLD", {{"CNAM", "\"0x00007800\""}});
+  p.add_record(CELL, "CELL", {{"XCIM", "\"0x0000780C\""}});
+  p.add_record(OWNED_CELL, "CELL", {});
+  p.add_record(IMAGE_SPACE, "IMGS", {});
+  p.world.cell_worldspaces.insert_or_assign(CELL, SPACE);
+  p.add_record(WATER, "WATR", {});
+  p.add_record(WELL, "ACTI", {{"WNAM", "\"0x00007805\""}});
+  p.place(WELL_REF, WELL, "REFR", CELL);
+  p.place(ROCK_REF, 0x600, "REFR", CELL);
+  p.data.forms_by_editor_id.insert_or_assign("gamehour", GAME_HOUR);
+  return p;
+}
+
+struct Gaps : DataGame {
+  Gaps() : DataGame(parts()) { (*sim::ref_mut(game.sim, PLAYER_REF))->cell = CELL; }
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}) {
+    return call_function_by_name(game, CommandContext{}, name, false, 0, args);
+  }
+  void hour(float h) { ASSERT_TRUE(sim::set_global(game.sim, GAME_HOUR, h)); }
+};
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+TEST(GapsCommands, FixedAnswersThroughTheDispatcher) {
+  Gaps g;
+  const std::pair<std::string_view, CommandResult> cases[] = {
+      {"stopsoundalt", num(0)},      {"getoptionalpatch", num(0)},    {"setoptionalpatch", num(0)},
+      {"getactortiltangle", num(0)}, {"setactortiltangle", num(0)},   {"refreshcurrentclimate", num(0)},
+      {"getcustommapmarker", ref(0)}, {"getislaa", num(1)},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(g.run(name, {ScriptValue::str("x"), ScriptValue::num(3)}), expected) << name;
+    EXPECT_EQ(cached_command_entry(name), 82) << name;
+  }
+  EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
+      nvse_gaps_commands(g.game, CommandContext{}, std::string(28, 'g'), false, 0, std::nullopt, {}).v));
+}
+
+// Every name answered so far lands at entry 82 through the dispatcher.
+TEST(GapsCommands, AnsweredNamesLandAtTheirEntry) {
+  Gaps g;
+  for (std::string_view name : NVSE_GAPS_ANSWERED_NAMES) {
+    const CommandResult r = g.run(name);
+    EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
+    EXPECT_EQ(cached_command_entry(name), 82) << name;
+  }
+}
+
+TEST(GapsCommands, NightClimatesAndCells) {
+  Gaps g;
+  struct Case {
+    float hour;
+    std::vector<ScriptValue> args;
+    double night;
+  };
+  const Case cases[] = {
+      {5.5f, {ScriptValue::ref(CLIMATE)}, 1}, {20.0f, {ScriptValue::ref(CLIMATE)}, 1},
+      {12.0f, {ScriptValue::ref(CLIMATE)}, 0}, {6.0f, {ScriptValue::num(CLIMATE)}, 0},
+      {2.0f, {ScriptValue::ref(NIGHTLESS)}, 0}, {23.0f, {ScriptValue::ref(NIGHTLESS)}, 0},
+      {23.0f, {}, 1},  // the player's climate: the worldspace's
+      {23.0f, {ScriptValue::ref(0)}, 1},
+  };
+  for (const Case& c : cases) {
+    g.hour(c.hour);
+    EXPECT_EQ(g.run("isnight", c.args), num(c.night)) << c.hour;
+  }
+  EXPECT_EQ(g.run("getcurrentclimate"), ref(CLIMATE));
+  (*sim::ref_mut(g.game.sim, PLAYER_REF))->cell = OWNED_CELL;
+  EXPECT_EQ(g.run("getcurrentclimate"), ref(0));
+
+  const ScriptValue climate = ScriptValue::ref(CLIMATE);
+  const std::pair<std::vector<ScriptValue>, std::array<CommandResult, 3>> entries[] = {
+      {{climate, ScriptValue::num(0)}, {ref(0x64609), ref(0), num(40)}},
+      {{climate, ScriptValue::num(1.7)}, {ref(0x100), ref(0x38), num(-5)}},
+      {{climate, ScriptValue::num(2)}, {ref(0), ref(0), num(0)}},
+      {{climate, ScriptValue::num(-1)}, {ref(0), ref(0), num(0)}},
+      {{climate, ScriptValue::num(NAN)}, {ref(0), ref(0), num(0)}},
+      {{climate}, {ref(0), ref(0), num(0)}},
+      {{ScriptValue::num(CLIMATE), ScriptValue::num(0)}, {ref(0x64609), ref(0), num(40)}},
+      {{ScriptValue::num(0.5), ScriptValue::num(0)}, {ref(0), ref(0), num(0)}},
+  };
+  for (const auto& [args, answers] : entries) {
+    EXPECT_EQ(g.run("getclimatenthweathertype", args), answers[0]);
+    EXPECT_EQ(g.run("getclimatenthweatherglobal", args), answers[1]);
+    EXPECT_EQ(g.run("getclimatenthweatherchance", args), answers[2]);
+  }
+  EXPECT_EQ(g.run("getclimatenumweathertypes", {climate}), num(2));
+  EXPECT_EQ(g.run("getclimatenumweathertypes", {ScriptValue::ref(NIGHTLESS)}), num(0));
+  EXPECT_EQ(g.run("getclimatenumweathertypes"), num(0));
+
+  EXPECT_EQ(g.run("getcellimagespace", {ScriptValue::ref(CELL)}), ref(IMAGE_SPACE));
+  EXPECT_EQ(g.run("getcellimagespace", {ScriptValue::ref(OWNED_CELL)}), ref(0));
+  EXPECT_EQ(g.run("getownerofcell", {ScriptValue::ref(OWNED_CELL)}), ref(0));
+  g.game.forms.cell_owners[OWNED_CELL] = OWNER;
+  EXPECT_EQ(g.run("getownerofcell", {ScriptValue::ref(OWNED_CELL)}), ref(OWNER));
+}
+
+TEST(GapsCommands, GlobalsTimeAndNavmeshes) {
+  Gaps g;
+  g.hour(13.5f);
+  EXPECT_EQ(g.run("getglobalvalue", {ScriptValue::str("GameHour")}), num(13.5));
+  EXPECT_EQ(g.run("getglobalvariable", {ScriptValue::ref(GAME_HOUR)}), num(13.5));
+  EXPECT_EQ(g.run("getglobalvalue", {ScriptValue::num(GAME_HOUR)}), num(13.5));
+  EXPECT_EQ(g.run("getglobalvalue", {ScriptValue::num(3.5)}), num(0));  // the empty text names nothing
+  EXPECT_EQ(g.run("getglobalvalue", {ScriptValue::ref(GLOBAL)}), num(0));
+
+  EXPECT_EQ(g.run("setglobalvalue", {ScriptValue::str("GAMEHOUR"), ScriptValue::num(7.25)}), num(0));
+  EXPECT_EQ(*sim::global_value(g.game.sim, GAME_HOUR), 7.25);
+  EXPECT_EQ(g.run("setglobalvariable", {ScriptValue::ref(GAME_HOUR), ScriptValue::num(2)}), num(0));
+  EXPECT_EQ(*sim::global_value(g.game.sim, GAME_HOUR), 2.0);
+  EXPECT_EQ(g.run("setglobalvariable", {ScriptValue::ref(GAME_HOUR)}), num(0));
+  EXPECT_EQ(*sim::global_value(g.game.sim, GAME_HOUR), 0.0);
+  // A global no plugin defines: nothing changes and nothing fails.
+  EXPECT_EQ(g.run("setglobalvariable", {ScriptValue::ref(GLOBAL), ScriptValue::num(2)}), num(0));
+  EXPECT_EQ(g.run("setglobalvariable", {ScriptValue::str("gamehour"), ScriptValue::num(9)}), num(0));
+  EXPECT_EQ(*sim::global_value(g.game.sim, GAME_HOUR), 0.0);
+
+  EXPECT_EQ(g.run("getglobaltimemultiplier"), num(1));
+  g.game.time_multiplier = 0.5;
+  EXPECT_EQ(g.run("getglobaltimemultiplier"), num(0.5));
+
+  EXPECT_EQ(g.run("disablenavmeshalt", {ScriptValue::ref(NAVMESH)}), num(0));
+  EXPECT_EQ(g.game.nav_switches.navmeshes.at(NAVMESH), false);
+  EXPECT_EQ(g.run("enablenavmeshalt", {ScriptValue::num(NAVMESH)}), num(0));
+  EXPECT_EQ(g.game.nav_switches.navmeshes.at(NAVMESH), true);
+  EXPECT_EQ(g.run("enablenavmeshalt", {ScriptValue::str("mesh")}), num(0));
+  EXPECT_EQ(g.game.nav_switches.navmeshes.size(), 1u);
+}
+
+// A ground plane at height 1000 that answers mode 1 only, and every ray it saw.
+struct Ground final : RayCastProvider {
+  std::vector<std::pair<std::array<float, 3>, std::uint8_t>> rays;
+  std::optional<RayHit> cast_ray(const std::array<float, 3>& from, const std::array<float, 3>& to,
+                                 std::uint8_t filter) override {
+    rays.emplace_back(from, filter);
+    if (filter == 1) return RayHit{std::nullopt, 0, 0, {from[0], from[1], 1000}};
+    return RayHit{std::nullopt, 0, 0, {(from[0] + to[0]) / 2, (from[1] + to[1]) / 2, (from[2] + to[2]) / 2}};
+  }
+};
+
+TEST(GapsCommands, RaysTheReticleAndTheCrosshair) {
+  Gaps g;
+  EXPECT_EQ(g.run("getterrainheight", {ScriptValue::num(5), ScriptValue::num(6)}), num(-2048));
+  EXPECT_EQ(g.run("getp2praycastrange", {ScriptValue::num(0), ScriptValue::num(0), ScriptValue::num(0),
+                                         ScriptValue::num(30), ScriptValue::num(40), ScriptValue::num(0)}),
+            num(0));
+  auto ground = std::make_shared<Ground>();
+  ThreadHooks hooks;
+  hooks.ray_cast = ground;
+  const ScopedThreadHooks installed(hooks);
+  EXPECT_EQ(g.run("getterrainheight", {ScriptValue::num(5), ScriptValue::num(6)}), num(1000));
+  ASSERT_EQ(ground->rays.size(), 1u);
+  EXPECT_EQ(ground->rays[0], (std::pair{std::array<float, 3>{5, 6, 100000}, std::uint8_t{1}}));
+  EXPECT_EQ(g.run("getp2praycastrange", {ScriptValue::num(0), ScriptValue::num(0), ScriptValue::num(0),
+                                         ScriptValue::num(30), ScriptValue::num(40), ScriptValue::num(0)}),
+            num(25));
+  EXPECT_EQ(ground->rays.back().second, 0);
+  EXPECT_EQ(g.run("getp2praycastrange"), num(0));  // six zeros: no ray
+  EXPECT_EQ(ground->rays.size(), 2u);
+
+  g.game.crosshair.kind = 0;
+  EXPECT_EQ(g.run("getreticlerange", {ScriptValue::num(500)}), num(-1));
+  g.game.crosshair.kind = 1;
+  g.game.crosshair.hit_distance = 800;
+  EXPECT_EQ(g.run("getreticlerange", {ScriptValue::num(500)}), num(500));
+  EXPECT_EQ(g.run("getreticlerange"), num(800));
+  EXPECT_EQ(g.run("getreticlerange", {ScriptValue::num(-5)}), num(800));
+
+  EXPECT_EQ(g.run("getcrosshairwater"), ref(0));
+  g.game.crosshair_ref = ROCK_REF;
+  EXPECT_EQ(g.run("getcrosshairwater"), ref(0));
+  g.game.crosshair_ref = WELL_REF;
+  EXPECT_EQ(g.run("getcrosshairwater"), ref(WATER));
+}
+
+}  // namespace
+}  // namespace ziz::game
