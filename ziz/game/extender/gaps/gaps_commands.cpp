@@ -10,13 +10,18 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/climate_records.hpp"
+#include "ziz/game/files/projectile_records.hpp"
+#include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
@@ -353,6 +358,215 @@ CommandResult world_command(Game& game, std::string_view name, Args args) {
   return not_mine();
 }
 
+// Model paths, textures, sounds and form links.
+
+struct TextField {
+  std::string_view getter;
+  std::string_view setter;
+  std::string_view tag;
+};
+constexpr std::array<TextField, 5> TEXT_FIELDS{{
+    {"getimpactdatamodel", "setimpactdatamodel", "MODL"},
+    {"getweaponshellcasingmodel", "setweaponshellcasingmodel", "MOD2"},
+    {"getclimatesuntexture", "setclimatesuntexture", "FNAM"},
+    {"getclimatesunglaretexture", "setclimatesunglaretexture", "GNAM"},
+    {"getclimatenightskymodel", "setclimatenightskymodel", "MODL"},
+}};
+
+// The biped model paths by index: male, female, male world, female world.
+constexpr std::array<std::string_view, 4> BIPED_MODEL_TAGS{"MODL", "MOD3", "MOD2", "MOD4"};
+
+// The paths of an impact data set's DATA, by material index.
+constexpr std::array<std::string_view, 12> IMPACT_MATERIALS{
+    "stone", "dirt", "grass", "glass", "metal", "wood", "organic", "cloth", "water", "hollow_metal",
+    "organic_bug", "organic_glow"};
+
+struct ExplosionTrait {
+  std::string_view key;
+  std::string_view type;  // empty: any form
+};
+constexpr std::array<ExplosionTrait, 7> EXPLOSION_TRAITS{{
+    {"DATA/light", "LIGH"},
+    {"DATA/sound_1", "SOUN"},
+    {"DATA/sound_2", "SOUN"},
+    {"DATA/impact_dataset", "IPDS"},
+    {"INAM/", ""},
+    {"EITM/", "ENCH"},
+    {"MNAM/", "IMAD"},
+}};
+
+bool source_is(const Game& game, FormId form, std::string_view type) {
+  return has_record_type(game.data, clone_source(game, form), type);
+}
+
+void write_field(Game& game, FormId form, std::string key, ScriptValue value) {
+  (void)set_form_field(game.field_edits, form, key, std::move(value));
+}
+
+CommandResult field_text(const Game& game, std::optional<FormId> form, std::string_view tag) {
+  if (!form) return answer(ScriptValue::str(""));
+  std::optional<ScriptValue> v = get_form_field(game, *form, tag, "");
+  if (v && v->as_str()) return answer(std::move(*v));
+  return answer(ScriptValue::str(""));
+}
+
+CommandResult field_ref(const Game& game, std::optional<FormId> form, std::string_view tag, std::string_view path) {
+  if (!form) return reference(std::nullopt);
+  const std::optional<ScriptValue> v = get_form_field(game, *form, tag, path);
+  if (v && v->as_ref()) return answer(*v);
+  return reference(std::nullopt);
+}
+
+// A number's integer part within [0, count); NaN counts as 0 where `nan_is_zero`.
+std::optional<std::size_t> index_arg(Args args, std::size_t i, std::size_t count, bool nan_is_zero) {
+  if (i >= args.size()) return std::nullopt;
+  const auto* n = args[i].as_num();
+  if (n == nullptr) return std::nullopt;
+  double x = n->value;
+  if (std::isnan(x)) {
+    if (!nan_is_zero) return std::nullopt;
+    x = 0;
+  }
+  x = std::trunc(x);
+  if (x < 0 || x >= static_cast<double>(count)) return std::nullopt;
+  return static_cast<std::size_t>(x);
+}
+
+// A sound slot: a whole number from 0 to 13.
+std::optional<std::uint8_t> slot_arg(Args args) {
+  if (args.size() < 2) return std::nullopt;
+  const auto* n = args[1].as_num();
+  if (n == nullptr || !std::isfinite(n->value) || std::trunc(n->value) != n->value || n->value < 0 ||
+      n->value >= static_cast<double>(WEAPON_SOUND_SLOTS.size()))
+    return std::nullopt;
+  return static_cast<std::uint8_t>(n->value);
+}
+
+CommandResult set_explosion_trait(Game& game, Args args) {
+  const std::optional<FormId> explosion = arg_form_id(args, 0);
+  const std::optional<std::size_t> index = index_arg(args, 1, EXPLOSION_TRAITS.size(), true);
+  if (!explosion || !index) return number(0);
+  const ExplosionTrait& trait = EXPLOSION_TRAITS[*index];
+  FormId value = 0;
+  if (args.size() > 2) {
+    const std::optional<FormId> form = arg_form_id(args, 2);
+    if (!form) return number(0);
+    if (trait.type.empty() || source_is(game, *form, trait.type)) value = *form;
+  }
+  write_field(game, *explosion, std::string(trait.key), ScriptValue::ref(value));
+  return number(0);
+}
+
+CommandResult impact_data_set_form(Game& game, std::string_view name, Args args) {
+  const FormId set = arg_form_id(args, 0).value_or(0);
+  const std::optional<std::size_t> material = index_arg(args, 1, IMPACT_MATERIALS.size(), false);
+  if (!material) return reference(std::nullopt);
+  if (name == "getimpactdatasetform") return field_ref(game, set, "DATA", IMPACT_MATERIALS[*material]);
+  if (!source_is(game, set, "IPDS")) return number(0);
+  FormId value = 0;
+  if (args.size() > 2) {
+    const std::optional<FormId> impact = arg_form_id(args, 2);
+    if (!impact || !source_is(game, *impact, "IPCT")) return number(0);
+    value = *impact;
+  }
+  write_field(game, set, field_key("DATA", IMPACT_MATERIALS[*material]), ScriptValue::ref(value));
+  return number(0);
+}
+
+CommandResult set_worldspace_link(Game& game, Args args, std::string_view key, std::string_view type) {
+  const std::optional<FormId> space = arg_form_id(args, 0);
+  const std::optional<FormId> value = arg_form_id(args, 1);
+  if (!space || !value || !source_is(game, *space, "WRLD") || !source_is(game, *value, type)) return number(0);
+  const std::optional<ScriptValue> previous = set_form_field(game.field_edits, *space, key, ScriptValue::ref(*value));
+  if (key == "INAM/" && previous != ScriptValue::ref(*value)) ++module_state(game).gaps.world_edit_counter;
+  return number(0);
+}
+
+bool has_sound_slots(const Game& game, FormId form) {
+  return is_weapon_id(game, resolve_form_id(game, form).value_or(form));
+}
+
+CommandResult set_weapon_sound_command(Game& game, Args args) {
+  const std::optional<FormId> weapon = arg_form_id(args, 0);
+  const std::optional<std::uint8_t> slot = slot_arg(args);
+  if (!weapon || !slot) return number(0);
+  std::optional<FormId> sound;
+  if (args.size() >= 3) {
+    sound = arg_form_id(args, 2);
+    if (!sound) return number(0);
+  }
+  (void)set_weapon_sound(game, *weapon, *slot, sound);
+  return number(0);
+}
+
+CommandResult record_link_command(Game& game, std::string_view name, Args args) {
+  for (const TextField& f : TEXT_FIELDS) {
+    if (name == f.getter) return field_text(game, arg_form_id(args, 0), f.tag);
+    if (name == f.setter) {
+      if (const std::optional<FormId> form = arg_form_id(args, 0))
+        write_field(game, *form, field_key(f.tag, ""), ScriptValue::str(std::string(text_arg(args, 1))));
+      return number(0);
+    }
+  }
+  if (name == "setbipedmodelpathalt") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    const std::optional<std::size_t> index = index_arg(args, 1, BIPED_MODEL_TAGS.size(), true);
+    if (form && index)
+      write_field(game, *form, field_key(BIPED_MODEL_TAGS[*index], ""),
+                  ScriptValue::str(std::string(text_arg(args, 2))));
+    return number(0);
+  }
+  if (name == "getarmoraudiotemplate") return field_ref(game, arg_form_id(args, 0), "TNAM", "");
+  if (name == "setarmoraudiotemplate") {
+    const std::optional<FormId> armor = arg_form_id(args, 0), sound = arg_form_id(args, 1);
+    if (armor && sound) write_field(game, *armor, "TNAM/", ScriptValue::ref(*sound));
+    return number(0);
+  }
+  if (name == "getprojectileexplosion") {
+    const std::optional<FormId> projectile = arg_form_id(args, 0);
+    return reference(projectile ? projectile_explosion(game, *projectile) : std::nullopt);
+  }
+  if (name == "setprojectileexplosion") {
+    const std::optional<FormId> projectile = arg_form_id(args, 0);
+    if (!projectile) return number(0);
+    FormId value = 0;
+    if (args.size() >= 2) {
+      const std::optional<FormId> explosion = arg_form_id(args, 1);
+      if (!explosion) return number(0);
+      if (source_is(game, *explosion, "EXPL")) value = *explosion;
+    }
+    write_field(game, *projectile, "DATA/explosion", ScriptValue::ref(value));
+    return number(0);
+  }
+  if (name == "setexplosiontraitform") return set_explosion_trait(game, args);
+  if (name == "getimpactdatasetform" || name == "setimpactdatasetform") return impact_data_set_form(game, name, args);
+  if (name == "getworldspaceclimate" || name == "getworldspaceimagespace") {
+    const std::optional<FormId> space = arg_form_id(args, 0);
+    if (!space) return reference(std::nullopt);
+    const bool climate = name == "getworldspaceclimate";
+    return reference(worldspace_form_field(game, *space, climate ? "CNAM/" : "INAM/", climate ? "CNAM" : "INAM",
+                                           climate ? "CLMT" : "IMGS",
+                                           climate ? WORLDSPACE_USES_PARENT_CLIMATE
+                                                   : WORLDSPACE_USES_PARENT_IMAGE_SPACE,
+                                           false));
+  }
+  if (name == "setworldspaceclimate") return set_worldspace_link(game, args, "CNAM/", "CLMT");
+  if (name == "setworldspaceimagespace") return set_worldspace_link(game, args, "INAM/", "IMGS");
+  if (name == "getpickupsound") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    if (!form) return reference(std::nullopt);
+    if (has_sound_slots(game, *form)) return reference(weapon_sound(game, *form, PICKUP_SOUND_SLOT));
+    return field_ref(game, form, "YNAM", "");
+  }
+  if (name == "getweaponsound") {
+    const std::optional<FormId> weapon = arg_form_id(args, 0);
+    const std::optional<std::uint8_t> slot = slot_arg(args);
+    return reference(weapon && slot ? weapon_sound(game, *weapon, *slot) : std::nullopt);
+  }
+  if (name == "setweaponsound") return set_weapon_sound_command(game, args);
+  return not_mine();
+}
+
 // Commands that answer a fixed value and read nothing.
 std::optional<CommandResult> fixed_answer(std::string_view name) {
   if (name == "stopsoundalt" || name == "getoptionalpatch" || name == "setoptionalpatch" ||
@@ -380,10 +594,11 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
   switch (entry->family) {
     case GapsFamily::World:
       return world_command(game, name, args);
+    case GapsFamily::RecordLinks:
+      return record_link_command(game, name, args);
     // The other families' commands are not built yet: the dispatcher asks
     // on, as for a name no module takes.
     case GapsFamily::RecordFlags:
-    case GapsFamily::RecordLinks:
     case GapsFamily::MagicPerks:
     case GapsFamily::Actors:
     case GapsFamily::References:

@@ -241,5 +241,177 @@ TEST(GapsCommands, RaysTheReticleAndTheCrosshair) {
   EXPECT_EQ(g.run("getcrosshairwater"), ref(WATER));
 }
 
+
+namespace links {
+
+constexpr FormId SUN_CLIMATE = 0x7900, ARMOR = 0x7901, AUDIO = 0x7902, PROJECTILE = 0x7903, EXPLOSION = 0x7904;
+constexpr FormId LIGHT = 0x7905, SOUND = 0x7906, IMPACT_SET = 0x7907, IMPACT = 0x7908, SPACE = 0x7909;
+constexpr FormId IMAGE = 0x790A, CLIMATE = 0x790B, GUN = 0x790C, BOX = 0x790D, EXPLOSION_CLONE = 0xFF000900;
+
+DataParts parts() {
+  DataParts p;
+  p.add_record(SUN_CLIMATE, "CLMT", {{"FNAM", R"("sky\\sun.dds")"}, {"MODL", R"("sky\\night.nif")"}});
+  p.add_record(ARMOR, "ARMO", {{"TNAM", "\"0x00007902\""}});
+  p.add_record(AUDIO, "ARMA", {});
+  p.add_record(PROJECTILE, "PROJ", {{"DATA", R"({"explosion":"0x00007904"})"}});
+  p.add_record(EXPLOSION, "EXPL", {});
+  p.add_record(LIGHT, "LIGH", {});
+  p.add_record(SOUND, "SOUN", {});
+  p.add_record(IMPACT_SET, "IPDS", {{"DATA", R"({"stone":"0x00007908","organic_glow":"0x00007908"})"}});
+  p.add_record(IMPACT, "IPCT", {});
+  p.add_record(SPACE, "WRLD", {{"CNAM", "\"0x0000790B\""}});
+  p.add_record(IMAGE, "IMGS", {});
+  p.add_record(CLIMATE, "CLMT", {});
+  p.add_record(GUN, "WEAP", {{"YNAM", "\"0x00007906\""}, {"ZNAM", "\"0x00007906\""}});
+  p.add_record(BOX, "CONT", {{"YNAM", "\"0x00007906\""}});
+  return p;
+}
+
+struct Links : DataGame {
+  Links() : DataGame(parts()) { game.instance_parents[EXPLOSION_CLONE] = EXPLOSION; }
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}) {
+    return call_function_by_name(game, CommandContext{}, name, false, 0, args);
+  }
+  const ScriptValue* edit(FormId form, std::string_view key) { return game.field_edits.find(form, key); }
+};
+
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue s(std::string text) { return ScriptValue::str(std::move(text)); }
+CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+
+TEST(GapsLinkCommands, TextFieldsReadTheOverlayFirst) {
+  Links g;
+  EXPECT_EQ(g.run("getclimatesuntexture", {r(SUN_CLIMATE)}), text("sky\\sun.dds"));
+  EXPECT_EQ(g.run("getclimatenightskymodel", {r(SUN_CLIMATE)}), text("sky\\night.nif"));
+  EXPECT_EQ(g.run("getclimatesunglaretexture", {r(SUN_CLIMATE)}), text(""));
+  EXPECT_EQ(g.run("getimpactdatamodel"), text(""));
+  // A setter without a text blanks the path; the record's is not read again.
+  EXPECT_EQ(g.run("setclimatesuntexture", {r(SUN_CLIMATE)}), num(0));
+  EXPECT_EQ(g.run("getclimatesuntexture", {r(SUN_CLIMATE)}), text(""));
+  EXPECT_EQ(g.run("setweaponshellcasingmodel", {r(GUN), s("shell.nif")}), num(0));
+  EXPECT_EQ(g.run("getweaponshellcasingmodel", {r(GUN)}), text("shell.nif"));
+  EXPECT_EQ(g.run("setimpactdatamodel", {n(0), s("x.nif")}), num(0));
+
+  const std::pair<double, std::string_view> biped[] = {{0, "MODL/"}, {1.9, "MOD3/"}, {2, "MOD2/"}, {3, "MOD4/"}};
+  for (const auto& [index, key] : biped) {
+    EXPECT_EQ(g.run("setbipedmodelpathalt", {r(ARMOR), n(index), s(std::string(key))}), num(0));
+    ASSERT_NE(g.edit(ARMOR, key), nullptr) << key;
+    EXPECT_EQ(*g.edit(ARMOR, key), s(std::string(key)));
+  }
+  const std::size_t edits = g.game.field_edits.values.size();
+  EXPECT_EQ(g.run("setbipedmodelpathalt", {r(ARMOR), n(4), s("x")}), num(0));
+  EXPECT_EQ(g.run("setbipedmodelpathalt", {n(0), n(1), s("x")}), num(0));
+  EXPECT_EQ(g.run("setbipedmodelpathalt", {r(ARMOR), s("1"), s("x")}), num(0));
+  EXPECT_EQ(g.game.field_edits.values.size(), edits);
+}
+
+TEST(GapsLinkCommands, FormLinksWithTheirRecordTypes) {
+  Links g;
+  EXPECT_EQ(g.run("getarmoraudiotemplate", {r(ARMOR)}), ref(AUDIO));
+  EXPECT_EQ(g.run("setarmoraudiotemplate", {r(ARMOR), r(0x1234)}), num(0));
+  EXPECT_EQ(g.run("getarmoraudiotemplate", {r(ARMOR)}), ref(0x1234));
+
+  EXPECT_EQ(g.run("getprojectileexplosion", {r(PROJECTILE)}), ref(EXPLOSION));
+  const std::pair<std::vector<ScriptValue>, std::optional<FormId>> explosions[] = {
+      {{r(PROJECTILE), r(EXPLOSION_CLONE)}, EXPLOSION_CLONE},
+      {{r(PROJECTILE), r(LIGHT)}, 0},
+      {{r(PROJECTILE)}, 0},
+      {{r(PROJECTILE), s("x")}, std::nullopt},  // nothing written
+  };
+  for (const auto& [args, written] : explosions) {
+    g.game.field_edits.values.clear();
+    EXPECT_EQ(g.run("setprojectileexplosion", args), num(0));
+    const ScriptValue* e = g.edit(PROJECTILE, "DATA/explosion");
+    if (written) {
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(*e, r(*written));
+    } else {
+      EXPECT_EQ(e, nullptr);
+    }
+  }
+  g.game.field_edits.values.clear();
+  EXPECT_EQ(g.run("setprojectileexplosion", {r(PROJECTILE)}), num(0));
+  EXPECT_EQ(g.run("getprojectileexplosion", {r(PROJECTILE)}), ref(0));
+
+  struct Trait {
+    std::vector<ScriptValue> args;
+    std::string_view key;
+    std::optional<FormId> written;
+  };
+  const Trait traits[] = {
+      {{r(EXPLOSION), n(0), r(LIGHT)}, "DATA/light", LIGHT},
+      {{r(EXPLOSION), n(1), r(LIGHT)}, "DATA/sound_1", 0},
+      {{r(EXPLOSION), n(2.5), r(SOUND)}, "DATA/sound_2", SOUND},
+      {{r(EXPLOSION), n(4), r(GUN)}, "INAM/", GUN},
+      {{r(EXPLOSION), n(NAN), r(LIGHT)}, "DATA/light", LIGHT},
+      {{r(EXPLOSION), n(6)}, "MNAM/", 0},
+      {{r(EXPLOSION), n(5), s("x")}, "EITM/", std::nullopt},
+      {{r(EXPLOSION), n(7), r(LIGHT)}, "DATA/light", std::nullopt},
+  };
+  for (const Trait& t : traits) {
+    g.game.field_edits.values.clear();
+    EXPECT_EQ(g.run("setexplosiontraitform", t.args), num(0));
+    const ScriptValue* e = g.edit(EXPLOSION, t.key);
+    if (t.written) {
+      ASSERT_NE(e, nullptr) << t.key;
+      EXPECT_EQ(*e, r(*t.written)) << t.key;
+    } else {
+      EXPECT_TRUE(g.game.field_edits.values.empty()) << t.key;
+    }
+  }
+}
+
+TEST(GapsLinkCommands, ImpactSetsAndWorldspaces) {
+  Links g;
+  EXPECT_EQ(g.run("getimpactdatasetform", {r(IMPACT_SET), n(0)}), ref(IMPACT));
+  EXPECT_EQ(g.run("getimpactdatasetform", {r(IMPACT_SET), n(11)}), ref(IMPACT));
+  EXPECT_EQ(g.run("getimpactdatasetform", {r(IMPACT_SET), n(12)}), ref(0));
+  EXPECT_EQ(g.run("getimpactdatasetform", {r(IMPACT_SET), n(1)}), ref(0));
+  EXPECT_EQ(g.run("setimpactdatasetform", {r(IMPACT_SET), n(12), r(IMPACT)}), ref(0));
+  EXPECT_EQ(g.run("setimpactdatasetform", {r(IMPACT_SET), n(0), r(LIGHT)}), num(0));
+  EXPECT_EQ(g.run("getimpactdatasetform", {r(IMPACT_SET), n(0)}), ref(IMPACT));
+  EXPECT_EQ(g.run("setimpactdatasetform", {r(IMPACT_SET), n(0)}), num(0));
+  EXPECT_EQ(g.run("getimpactdatasetform", {r(IMPACT_SET), n(0)}), ref(0));
+  EXPECT_EQ(g.run("setimpactdatasetform", {r(IMPACT_SET), n(1), r(IMPACT)}), num(0));
+  EXPECT_EQ(g.run("getimpactdatasetform", {r(IMPACT_SET), n(1)}), ref(IMPACT));
+  EXPECT_EQ(g.run("setimpactdatasetform", {r(LIGHT), n(1), r(IMPACT)}), num(0));
+  EXPECT_EQ(g.edit(LIGHT, "DATA/dirt"), nullptr);
+
+  EXPECT_EQ(g.run("getworldspaceclimate", {r(SPACE)}), ref(CLIMATE));
+  EXPECT_EQ(g.run("getworldspaceimagespace", {r(SPACE)}), ref(0));
+  EXPECT_EQ(g.run("setworldspaceclimate", {r(SPACE), r(IMAGE)}), num(0));
+  EXPECT_EQ(g.run("getworldspaceclimate", {r(SPACE)}), ref(CLIMATE));
+  EXPECT_EQ(g.run("setworldspaceclimate", {r(SPACE), r(SUN_CLIMATE)}), num(0));
+  EXPECT_EQ(g.run("getworldspaceclimate", {r(SPACE)}), ref(SUN_CLIMATE));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(g.run("setworldspaceimagespace", {r(SPACE), r(IMAGE)}), num(0));
+  EXPECT_EQ(g.run("getworldspaceimagespace", {r(SPACE)}), ref(IMAGE));
+  EXPECT_EQ(module_state(g.game).gaps.world_edit_counter, 1u);
+  EXPECT_EQ(g.run("setworldspaceimagespace", {r(SPACE), r(CLIMATE)}), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.world_edit_counter, 1u);
+}
+
+TEST(GapsLinkCommands, WeaponSoundsBySlot) {
+  Links g;
+  EXPECT_EQ(g.run("getpickupsound", {r(BOX)}), ref(SOUND));
+  EXPECT_EQ(g.run("getpickupsound", {r(GUN)}), ref(SOUND));
+  EXPECT_EQ(g.run("getweaponsound", {r(GUN), n(13)}), ref(SOUND));
+  EXPECT_EQ(g.run("getweaponsound", {r(GUN), n(14)}), ref(0));
+  EXPECT_EQ(g.run("getweaponsound", {r(GUN), n(2.5)}), ref(0));
+  EXPECT_EQ(g.run("getweaponsound", {r(BOX), n(12)}), ref(0));
+
+  EXPECT_EQ(g.run("setweaponsound", {r(GUN), n(3), r(SOUND)}), num(0));
+  EXPECT_EQ(g.run("getweaponsound", {r(GUN), n(3)}), ref(SOUND));
+  EXPECT_EQ(g.run("setweaponsound", {r(GUN), n(3), r(0)}), num(0));  // changes nothing
+  EXPECT_EQ(g.run("getweaponsound", {r(GUN), n(3)}), ref(SOUND));
+  EXPECT_EQ(g.run("setweaponsound", {r(GUN), n(3), n(1.5)}), num(0));
+  EXPECT_EQ(g.run("getweaponsound", {r(GUN), n(3)}), ref(SOUND));
+  EXPECT_EQ(g.run("setweaponsound", {r(GUN), n(3)}), num(0));  // empties the slot
+  EXPECT_EQ(g.run("getweaponsound", {r(GUN), n(3)}), ref(0));
+  EXPECT_EQ(g.run("setweaponsound", {r(GUN), n(12)}), num(0));
+  EXPECT_EQ(g.run("getpickupsound", {r(GUN)}), ref(0));
+}
+
+}  // namespace links
 }  // namespace
 }  // namespace ziz::game

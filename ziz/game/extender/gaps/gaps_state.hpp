@@ -38,6 +38,7 @@ struct ClimateOverride {
 struct GapsState {
   std::optional<ClimateOverride> forced_climate;
   std::optional<ClimateOverride> bound_climate;
+  std::uint64_t world_edit_counter = 0;  // raised when a worldspace's image space changes
   HashMap<FormId, std::uint32_t> base_effect_flags;          // base effect -> its flag word
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
