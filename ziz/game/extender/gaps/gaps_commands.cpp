@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -26,6 +29,7 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
@@ -567,6 +571,208 @@ CommandResult record_link_command(Game& game, std::string_view name, Args args) 
   return not_mine();
 }
 
+// Record flags, values and form queries.
+
+// The flags a field holds: its number as an unsigned 64-bit word; none or
+// no number is 0.
+std::uint64_t field_flags(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
+  if (!v) return 0;
+  const std::optional<double> x = value_into_number(std::move(*v));
+  return x ? flags_u64(*x) : 0;
+}
+
+// A bit index: a number in [low, high); `whole` also demands no fraction.
+std::optional<std::uint32_t> bit_arg(Args args, std::size_t i, std::uint32_t low, std::uint32_t high, bool whole) {
+  if (i >= args.size()) return std::nullopt;
+  const auto* n = args[i].as_num();
+  if (n == nullptr || std::isnan(n->value) || n->value < low || n->value >= high) return std::nullopt;
+  if (whole && std::trunc(n->value) != n->value) return std::nullopt;
+  return static_cast<std::uint32_t>(n->value);
+}
+
+// The setter's bit goes on only for a number other than 0 (NaN too).
+bool on_arg(Args args, std::size_t i) {
+  if (i >= args.size()) return false;
+  const auto* n = args[i].as_num();
+  return n != nullptr && n->value != 0;
+}
+
+std::uint64_t with_bit(std::uint64_t flags, std::uint32_t bit, bool on) {
+  const std::uint64_t mask = std::uint64_t{1} << bit;
+  return on ? flags | mask : flags & ~mask;
+}
+
+struct FlagField {
+  std::string_view getter;
+  std::string_view setter;  // empty: no setter
+  std::string_view kind;    // the record type of the form's source; empty: any
+  std::string_view tag;
+  std::string_view path;
+  std::uint32_t low = 0;
+  std::uint32_t high = 32;
+};
+constexpr std::array<FlagField, 3> FLAG_FIELDS{{
+    {"getworldspaceflag", "setworldspaceflag", "", "DATA", "", 0, 16},
+    {"getprojectileflag", "setprojectileflag", "PROJ", "DATA", "flags", 0, 32},
+    {"", "setexplosionflag", "EXPL", "DATA", "flags", 1, 32},
+}};
+
+CommandResult flag_command(Game& game, const FlagField& f, bool setter, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!form) return number(0);
+  if (f.kind == "PROJ" && !is_projectile_form(form, game).is) return number(0);
+  if (f.kind == "EXPL" && !is_explosion_form(form, game).is) return number(0);
+  const std::uint64_t flags = field_flags(game, *form, f.tag, f.path);
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, f.low, f.high, false);
+  if (!bit) return number(0);
+  if (!setter) return number(static_cast<double>((flags >> *bit) & 1));
+  write_field(game, *form, field_key(f.tag, f.path),
+              ScriptValue::num(static_cast<double>(with_bit(flags, *bit, on_arg(args, 2)))));
+  return number(0);
+}
+
+CommandResult cell_flag(const Game& game, Args args) {
+  const std::optional<FormId> cell = arg_form_id(args, 0);
+  if (!cell || !source_is(game, *cell, "CELL")) return number(0);
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 17, true);
+  if (!bit) return number(0);
+  const bool lighting = *bit >= 8;
+  const std::uint64_t flags = field_flags(game, *cell, lighting ? "LNAM" : "DATA", "");
+  return number(static_cast<double>((flags >> (lighting ? *bit - 8 : *bit)) & 1));
+}
+
+CommandResult package_flag(Game& game, bool setter, Args args) {
+  const FormId package = arg_form_id(args, 0).value_or(0);
+  const snap::PackageData* record = package_record(game, package);
+  if (record == nullptr) return number(0);
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 32, false);
+  if (!bit) return number(0);
+  if (!setter) return number(static_cast<double>((record->flags >> *bit) & 1));
+  set_package_flags(game, package, static_cast<std::uint32_t>(with_bit(record->flags, *bit, on_arg(args, 2))));
+  return number(0);
+}
+
+// A decoded record number: an object with "value" and "set" stands for its value.
+double decoded_number(const esm::Value* v) {
+  if (v == nullptr) return 0;
+  if (v->is_object() && v->contains("value") && v->contains("set")) v = &v->at("value");
+  if (v->is_number_unsigned()) return static_cast<double>(v->get<std::uint64_t>());
+  if (v->is_number_integer()) return static_cast<double>(v->get<std::int64_t>());
+  if (v->is_number_float()) return v->get<double>();
+  return 0;
+}
+
+// The form argument, else the receiver.
+std::optional<FormId> form_or_receiver(Args args, std::size_t i, std::optional<FormId> receiver) {
+  if (const std::optional<FormId> form = arg_form_id(args, i)) return form;
+  return receiver;
+}
+
+FormId base_of(const Game& game, FormId form) { return resolve_form_id(game, form).value_or(form); }
+
+// A reference's scale: the world's changed copy, else the placed record's, else 1.
+float reference_scale(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference); live != nullptr && live->scale) return *live->scale;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->scale)
+    return *placed->scale;
+  return 1.0f;
+}
+
+CommandResult object_dimensions(const Game& game, Args args, std::optional<FormId> receiver) {
+  const FormId id = form_or_receiver(args, 1, receiver).value_or(0);
+  const FormId base = base_of(game, id);
+  auto bounds = game.data.i16_sextuples.find(base);
+  if (bounds == game.data.i16_sextuples.end()) return number(0);
+  std::size_t axis = 2;
+  if (!args.empty()) {
+    if (const auto* n = args[0].as_num()) {
+      const double whole = std::trunc(n->value);
+      axis = whole == 88 ? 0 : whole == 89 ? 1 : 2;
+    } else if (const auto* t = args[0].as_str(); t != nullptr && t->text.size() == 1) {
+      const char c = t->text[0];
+      axis = (c == 'x' || c == 'X') ? 0 : (c == 'y' || c == 'Y') ? 1 : 2;
+    }
+  }
+  const auto extent = static_cast<std::int16_t>(static_cast<std::uint16_t>(bounds->second[axis + 3]) -
+                                                static_cast<std::uint16_t>(bounds->second[axis]));
+  const float scale = base == id ? 1.0f : reference_scale(game, id);
+  return number(static_cast<double>(extent) * static_cast<double>(scale));
+}
+
+CommandResult keyword_forms(Game& game, Args args) {
+  const std::string keyword = ascii_lowercase(text_arg(args, 0));
+  std::vector<FormId> forms;
+  for (const auto& [form, words] : game.form_keywords)
+    if (words.contains(keyword)) forms.push_back(form);
+  std::ranges::sort(forms);
+  std::vector<ScriptValue> values;
+  for (FormId f : forms) values.push_back(ScriptValue::ref(f));
+  return answer(new_array_from_values(game, std::move(values)));
+}
+
+CommandResult record_flag_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  for (const FlagField& f : FLAG_FIELDS) {
+    if (name == f.getter) return flag_command(game, f, false, args);
+    if (name == f.setter) return flag_command(game, f, true, args);
+  }
+  if (name == "getcellflag") return cell_flag(game, args);
+  if (name == "getpackageflag" || name == "setpackageflag") return package_flag(game, name[0] == 's', args);
+  if (name == "setvaluealt") {
+    if (const std::optional<FormId> form = arg_form_id(args, 0))
+      write_field(game, *form, source_is(game, *form, "ALCH") ? "ENIT/value" : "DATA/value",
+                  ScriptValue::num(num_arg(args, 1, 0)));
+    return number(0);
+  }
+  if (name == "setformdescription") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    if (!form) return number(0);
+    write_field(game, *form, "DESC/", ScriptValue::str(std::string(text_arg(args, 1))));
+    return number(1);
+  }
+  if (name == "setfullnamealt") {
+    if (const std::optional<FormId> form = form_or_receiver(args, 1, receiver))
+      game.name_edits.insert_or_assign(base_of(game, *form), std::string(text_arg(args, 0)));
+    return number(0);
+  }
+  if (name == "getcreaturetype") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return number(-1);
+    const FormId base = base_of(game, *form);
+    if (!has_record_type(game.data, base, "CREA")) return number(-1);
+    return number(decoded_number(record_value(game.data, base, "DATA", "type")));
+  }
+  if (name == "getbodypartdata") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return reference(std::nullopt);
+    const FormId base = base_of(game, *form);
+    if (!has_record_type(game.data, base, "CREA")) return reference(std::nullopt);
+    return field_ref(game, base, "PNAM", "");
+  }
+  if (name == "getdestructiondatahealth" || name == "getdestructiondatanumstages") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    const snap::DestructionData* d = form ? destruction_data(game, base_of(game, *form)) : nullptr;
+    if (d == nullptr) return number(0);
+    return number(name == "getdestructiondatahealth" ? static_cast<double>(d->health)
+                                                     : static_cast<double>(d->stages.size()));
+  }
+  if (name == "setdestructiondatahealth") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    const double health = num_arg(args, 1, NAN);
+    if (form && std::isfinite(health))
+      if (snap::DestructionData* d = destruction_data_mut(game, base_of(game, *form)))
+        d->health = saturate_cast<std::int32_t>(health);
+    return number(0);
+  }
+  if (name == "getobjectdimensions") return object_dimensions(game, args, receiver);
+  if (name == "isarmoraddon") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    return number(form && has_record_type(game.data, *form, "ARMA") ? 1 : 0);
+  }
+  if (name == "getkeywordforms") return keyword_forms(game, args);
+  return not_mine();
+}
+
 // Commands that answer a fixed value and read nothing.
 std::optional<CommandResult> fixed_answer(std::string_view name) {
   if (name == "stopsoundalt" || name == "getoptionalpatch" || name == "setoptionalpatch" ||
@@ -587,7 +793,7 @@ const GapsName* find_gaps_name(std::string_view name) {
 }
 
 CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId>, std::span<const ScriptValue> args) {
+                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const GapsName* entry = find_gaps_name(name);
   if (entry == nullptr) return not_mine();
   if (std::optional<CommandResult> fixed = fixed_answer(name)) return std::move(*fixed);
@@ -596,9 +802,10 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
       return world_command(game, name, args);
     case GapsFamily::RecordLinks:
       return record_link_command(game, name, args);
+    case GapsFamily::RecordFlags:
+      return record_flag_command(game, name, args, receiver);
     // The other families' commands are not built yet: the dispatcher asks
     // on, as for a name no module takes.
-    case GapsFamily::RecordFlags:
     case GapsFamily::MagicPerks:
     case GapsFamily::Actors:
     case GapsFamily::References:

@@ -11,6 +11,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -413,5 +414,149 @@ TEST(GapsLinkCommands, WeaponSoundsBySlot) {
 }
 
 }  // namespace links
+
+namespace flags {
+
+constexpr FormId CELL = 0x7A00, SPACE = 0x7A01, PROJECTILE = 0x7A02, EXPLOSION = 0x7A03, PACKAGE = 0x7A04;
+constexpr FormId POTION = 0x7A05, POTION_CLONE = 0xFF000A00, MISC = 0x7A06, BEAST = 0x7A07, BODY = 0x7A08;
+constexpr FormId CRATE = 0x7A09, CRATE_REF = 0x7A0A, ADDON = 0x7A0B, NPC = 0x7A0C;
+
+DataParts parts() {
+  DataParts p;
+  p.add_record(CELL, "CELL", {{"DATA", "5"}, {"LNAM", "257"}});
+  p.add_record(SPACE, "WRLD", {{"DATA", "8"}});
+  p.add_record(PROJECTILE, "PROJ", {{"DATA", R"({"flags":9})"}});
+  p.add_record(EXPLOSION, "EXPL", {{"DATA", R"({"flags":0})"}});
+  snap::PackageData package;
+  package.flags = 4;
+  p.data.packages.insert_or_assign(PACKAGE, package);
+  p.add_record(POTION, "ALCH", {});
+  p.add_record(MISC, "MISC", {});
+  p.add_record(BEAST, "CREA", {{"DATA", R"({"type":{"value":3,"set":["Abomination"]}})"}, {"PNAM", "\"0x00007A08\""}});
+  p.add_record(NPC, "NPC_", {{"PNAM", "\"0x00007A08\""}});
+  p.add_record(BODY, "BPTD", {});
+  p.add_record(CRATE, "CONT", {});
+  p.add_record(ADDON, "ARMA", {});
+  p.data.i16_sextuples.insert_or_assign(CRATE, snap::ShortSextet{-5, -6, -10, 5, 6, 30});
+  p.place(CRATE_REF, CRATE, "REFR", 0x2000).scale = 2.0f;
+  snap::DestructionData d;
+  d.health = 50;
+  d.stages.resize(3);
+  p.data.destructibles.insert_or_assign(CRATE, d);
+  return p;
+}
+
+struct Flags : DataGame {
+  Flags() : DataGame(parts()) { game.instance_parents[POTION_CLONE] = POTION; }
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{on, {}, {}}, name, false, 0, args);
+  }
+  const ScriptValue* edit(FormId form, std::string_view key) { return game.field_edits.find(form, key); }
+};
+
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue s(std::string text) { return ScriptValue::str(std::move(text)); }
+
+TEST(GapsFlagCommands, BitsOfRecordFieldsAndTheirRanges) {
+  Flags g;
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    double answer;
+  };
+  const Case cases[] = {
+      {"getcellflag", {r(CELL), n(0)}, 1},       {"getcellflag", {r(CELL), n(1)}, 0},
+      {"getcellflag", {r(CELL), n(8)}, 1},       {"getcellflag", {r(CELL), n(16)}, 1},
+      {"getcellflag", {r(CELL), n(9)}, 0},       {"getcellflag", {r(CELL), n(16.5)}, 0},
+      {"getcellflag", {r(CELL), n(17)}, 0},      {"getcellflag", {r(SPACE), n(3)}, 0},
+      {"getworldspaceflag", {r(SPACE), n(3)}, 1}, {"getworldspaceflag", {r(SPACE), n(16)}, 0},
+      {"getprojectileflag", {r(PROJECTILE), n(3)}, 1}, {"getprojectileflag", {r(PROJECTILE), n(3.7)}, 1},
+      {"getprojectileflag", {r(EXPLOSION), n(0)}, 0}, {"getprojectileflag", {r(PROJECTILE), n(NAN)}, 0},
+      {"getpackageflag", {r(PACKAGE), n(2)}, 1},  {"getpackageflag", {r(PACKAGE), n(1)}, 0},
+      {"getpackageflag", {n(0), n(2)}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(g.run(c.name, c.args), num(c.answer)) << c.name;
+
+  // Setters: the third argument turns the bit on; two arguments clear it.
+  EXPECT_EQ(g.run("setprojectileflag", {r(PROJECTILE), n(0)}), num(0));
+  EXPECT_EQ(*g.edit(PROJECTILE, "DATA/flags"), n(8));
+  EXPECT_EQ(g.run("setprojectileflag", {r(PROJECTILE), n(31), n(NAN)}), num(0));
+  EXPECT_EQ(*g.edit(PROJECTILE, "DATA/flags"), n(8 + 2147483648.0));
+  EXPECT_EQ(g.run("setprojectileflag", {r(PROJECTILE), n(3), s("on")}), num(0));
+  EXPECT_EQ(*g.edit(PROJECTILE, "DATA/flags"), n(2147483648.0));
+  EXPECT_EQ(g.run("setexplosionflag", {r(EXPLOSION), n(0), n(1)}), num(0));
+  EXPECT_EQ(g.edit(EXPLOSION, "DATA/flags"), nullptr);
+  EXPECT_EQ(g.run("setexplosionflag", {r(EXPLOSION), n(1), n(1)}), num(0));
+  EXPECT_EQ(*g.edit(EXPLOSION, "DATA/flags"), n(2));
+  // A text in the overlay counts as no flags and is overwritten.
+  g.game.field_edits.values.insert_or_assign(FieldKey{SPACE, "DATA/"}, s("junk"));
+  EXPECT_EQ(g.run("setworldspaceflag", {r(SPACE), n(1), n(1)}), num(0));
+  EXPECT_EQ(*g.edit(SPACE, "DATA/"), n(2));
+  EXPECT_EQ(g.run("setpackageflag", {r(PACKAGE), n(2)}), num(0));
+  EXPECT_EQ(package_record(g.game, PACKAGE)->flags, 0u);
+  EXPECT_EQ(g.run("setpackageflag", {r(PACKAGE), n(0), n(1)}), num(0));
+  EXPECT_EQ(package_record(g.game, PACKAGE)->flags, 1u);
+}
+
+TEST(GapsFlagCommands, ValuesTextsAndDestruction) {
+  Flags g;
+  EXPECT_EQ(g.run("setvaluealt", {r(POTION_CLONE), n(25)}), num(0));
+  EXPECT_EQ(*g.edit(POTION_CLONE, "ENIT/value"), n(25));
+  EXPECT_EQ(g.run("setvaluealt", {r(MISC)}), num(0));
+  EXPECT_EQ(*g.edit(MISC, "DATA/value"), n(0));
+  EXPECT_EQ(g.run("setformdescription", {r(MISC), s("A thing")}), num(1));
+  EXPECT_EQ(*g.edit(MISC, "DESC/"), s("A thing"));
+  EXPECT_EQ(g.run("setformdescription", {s("A thing")}), num(0));
+  EXPECT_EQ(g.run("setfullnamealt", {s("Box"), r(CRATE_REF)}), num(0));
+  EXPECT_EQ(g.game.name_edits.at(CRATE), "Box");
+  EXPECT_EQ(g.run("setfullnamealt", {s("Mine")}, CRATE_REF), num(0));
+  EXPECT_EQ(g.game.name_edits.at(CRATE), "Mine");
+
+  EXPECT_EQ(g.run("getcreaturetype", {r(BEAST)}), num(3));
+  EXPECT_EQ(g.run("getcreaturetype", {r(NPC)}), num(-1));
+  EXPECT_EQ(g.run("getcreaturetype"), num(-1));
+  EXPECT_EQ(g.run("getbodypartdata", {r(BEAST)}), ref(BODY));
+  EXPECT_EQ(g.run("getbodypartdata", {r(NPC)}), ref(0));
+
+  EXPECT_EQ(g.run("getdestructiondatahealth", {r(CRATE_REF)}), num(50));
+  EXPECT_EQ(g.run("getdestructiondatanumstages", {r(CRATE)}), num(3));
+  EXPECT_EQ(g.run("setdestructiondatahealth", {r(CRATE_REF), n(NAN)}), num(0));
+  EXPECT_TRUE(g.game.destruction_edits.empty());
+  EXPECT_EQ(g.run("setdestructiondatahealth", {r(CRATE_REF), n(1e12)}), num(0));
+  EXPECT_EQ(g.run("getdestructiondatahealth", {r(CRATE)}), num(2147483647));
+  EXPECT_EQ(g.game.data.destructibles.at(CRATE).health, 50);
+  EXPECT_EQ(g.run("setdestructiondatahealth", {r(MISC), n(5)}), num(0));
+  EXPECT_EQ(g.run("getdestructiondatahealth", {r(MISC)}), num(0));
+}
+
+TEST(GapsFlagCommands, DimensionsAddonsAndKeywords) {
+  Flags g;
+  EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(CRATE_REF)}), num(80));
+  EXPECT_EQ(g.run("getobjectdimensions", {n(88), r(CRATE)}), num(10));
+  EXPECT_EQ(g.run("getobjectdimensions", {s("Y")}, CRATE_REF), num(24));
+  EXPECT_EQ(g.run("getobjectdimensions", {n(89.5), r(CRATE)}), num(12));
+  EXPECT_EQ(g.run("getobjectdimensions", {}, CRATE_REF), num(80));
+  EXPECT_EQ(g.run("getobjectdimensions", {s("x"), r(MISC)}), num(0));
+  EXPECT_EQ(g.run("isarmoraddon", {r(ADDON)}), num(1));
+  EXPECT_EQ(g.run("isarmoraddon", {r(MISC)}), num(0));
+  EXPECT_EQ(g.run("isarmoraddon"), num(0));
+
+  g.game.form_keywords[MISC] = {"shiny"};
+  g.game.form_keywords[CRATE] = {"shiny", "big"};
+  g.game.form_keywords[ADDON] = {"big"};
+  const CommandResult r1 = g.run("getkeywordforms", {s("SHINY")});
+  const auto* array = std::get<ScriptValue>(r1.v).as_array();
+  ASSERT_NE(array, nullptr);
+  const script::ArrayEntry* listed = script::array_get(g.game.arrays, array->id);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->entries, (std::vector<script::ArrayElement>{{script::ArrayKey(0.0), r(MISC)},
+                                                                {script::ArrayKey(1.0), r(CRATE)}}));
+  const CommandResult none = g.run("getkeywordforms", {s("dull")});
+  ASSERT_NE(std::get<ScriptValue>(none.v).as_array(), nullptr);
+  EXPECT_NE(std::get<ScriptValue>(none.v).as_array()->id, 0u);
+}
+
+}  // namespace flags
 }  // namespace
 }  // namespace ziz::game
