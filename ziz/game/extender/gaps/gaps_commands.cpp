@@ -22,12 +22,14 @@
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/files/climate_records.hpp"
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -773,6 +775,92 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
   return not_mine();
 }
 
+// Magic effects and perks.
+
+// A bit of a flag word: argument 1 a number with 0 <= bit < 64.
+CommandResult flag_bit(std::uint64_t flags, Args args) {
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 64, false);
+  return number(bit ? static_cast<double>((flags >> *bit) & 1) : 0);
+}
+
+// The kind numbers scripts see for the snapshot's perk entry kinds 0 to 3.
+constexpr std::array<double, 4> PERK_ENTRY_TYPES{5, 1, 6, 0};
+
+CommandResult perk_entry_command(const Game& game, std::string_view name, Args args) {
+  const std::optional<FormId> perk = arg_form_id(args, 0);
+  const snap::PerkEntry* entry = perk ? nth_perk_entry(game, *perk, args) : nullptr;
+  const snap::PerkEntryPoint* point = entry ? std::get_if<snap::PerkEntryPoint>(&entry->effect) : nullptr;
+  if (name == "getnthperkentrytype") return number(entry ? PERK_ENTRY_TYPES[entry->effect.index()] : 0);
+  if (name == "getnthperkentryfunction") return number(point ? point->entry_function : -1);
+  return answer(ScriptValue::str(point && point->text ? *point->text : std::string()));
+}
+
+CommandResult perk_flag(Game& game, bool setter, Args args) {
+  const FormId perk = arg_form_id(args, 0).value_or(0);
+  const double index = num_arg(args, 1, -1);
+  if (index != 0 && index != 1 && index != 2) return number(0);
+  if (!setter) {
+    const snap::PerkData* record = perk_record(game, perk);
+    if (record == nullptr) return number(0);
+    const bool flags[] = {record->is_trait, record->playable, record->hidden};
+    return number(flags[static_cast<std::size_t>(index)] ? 1 : 0);
+  }
+  snap::PerkData* record = perk_record_mut(game, perk);
+  if (record == nullptr) return number(0);
+  bool* flags[] = {&record->is_trait, &record->playable, &record->hidden};
+  *flags[static_cast<std::size_t>(index)] = on_arg(args, 2);
+  return number(0);
+}
+
+CommandResult magic_perk_command(Game& game, std::string_view name, Args args) {
+  if (name == "getnumeffects") {
+    const std::optional<FormId> item = arg_form_id(args, 0);
+    return number(item ? static_cast<double>(effect_count(ScriptValue::ref(*item), game)) : 0);
+  }
+  if (name == "getnumammoeffects") {
+    const std::optional<FormId> ammo = arg_form_id(args, 0);
+    return number(ammo ? static_cast<double>(ammo_effect_count(ScriptValue::ref(*ammo), game)) : 0);
+  }
+  if (name == "getnthammoeffect") {
+    const std::optional<FormId> ammo = arg_form_id(args, 0);
+    const double index = num_arg(args, 1, 0);
+    if (!ammo || std::isnan(index) || index < 0) return reference(std::nullopt);
+    const std::vector<FormId> effects = ammo_effect_list(game, *ammo);
+    if (std::trunc(index) >= static_cast<double>(effects.size())) return reference(std::nullopt);
+    return reference(effects[static_cast<std::size_t>(index)]);
+  }
+  if (name == "getbaseeffectflag") {
+    const std::optional<FormId> effect = arg_form_id(args, 0);
+    return flag_bit(effect ? base_effect_flags(game, *effect) : 0, args);
+  }
+  if (name == "getperkflag" || name == "setperkflag") return perk_flag(game, name[0] == 's', args);
+  if (name == "getperklevel") {
+    const snap::PerkData* record = perk_record(game, arg_form_id(args, 0).value_or(0));
+    return number(record ? record->min_level : 0);
+  }
+  if (name == "setperklevel") {
+    if (const std::optional<FormId> perk = arg_form_id(args, 0))
+      if (snap::PerkData* record = perk_record_mut(game, *perk)) {
+        const double level = num_arg(args, 1, 0);
+        record->min_level = static_cast<std::uint8_t>(std::isnan(level) ? 0 : std::clamp(std::trunc(level), 0.0, 255.0));
+      }
+    return number(0);
+  }
+  if (name == "getperkentrycount") {
+    const std::optional<FormId> perk = arg_form_id(args, 0);
+    const snap::PerkData* record = perk ? perk_record(game, *perk) : nullptr;
+    return number(record ? static_cast<double>(record->entries.size()) : 0);
+  }
+  if (name.starts_with("getnthperkentry")) return perk_entry_command(game, name, args);
+  if (name == "getplayerperks") {
+    if (game.player.perks.empty()) return number(0);
+    std::vector<ScriptValue> perks;
+    for (const auto& [perk, rank] : game.player.perks) perks.push_back(ScriptValue::ref(perk));
+    return answer(new_array_from_values(game, std::move(perks)));
+  }
+  return not_mine();
+}
+
 // Commands that answer a fixed value and read nothing.
 std::optional<CommandResult> fixed_answer(std::string_view name) {
   if (name == "stopsoundalt" || name == "getoptionalpatch" || name == "setoptionalpatch" ||
@@ -804,9 +892,10 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
       return record_link_command(game, name, args);
     case GapsFamily::RecordFlags:
       return record_flag_command(game, name, args, receiver);
+    case GapsFamily::MagicPerks:
+      return magic_perk_command(game, name, args);
     // The other families' commands are not built yet: the dispatcher asks
     // on, as for a name no module takes.
-    case GapsFamily::MagicPerks:
     case GapsFamily::Actors:
     case GapsFamily::References:
     case GapsFamily::Interface:

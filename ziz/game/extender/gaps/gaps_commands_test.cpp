@@ -558,5 +558,117 @@ TEST(GapsFlagCommands, DimensionsAddonsAndKeywords) {
 }
 
 }  // namespace flags
+
+namespace perks {
+
+constexpr FormId PERK = 0x7B00, SPELL = 0x7B01, EFFECT = 0x7B02, AMMO = 0x7B03, OTHER_PERK = 0x7B04;
+
+DataParts parts() {
+  DataParts p;
+  snap::PerkData perk;
+  perk.playable = true;
+  perk.min_level = 8;
+  snap::PerkEntry quest;
+  quest.effect = std::uint32_t{0x99};
+  snap::PerkEntry point;
+  point.rank = 1;
+  snap::PerkEntryPoint ep;
+  ep.entry_function = 4;
+  ep.text = "Bonus";
+  point.effect = ep;
+  snap::PerkEntry ability;
+  ability.rank = 2;
+  ability.effect = snap::PerkEffectIdByte{0x55, 1};
+  perk.entries = {point, quest, ability};
+  p.data.perks.insert_or_assign(PERK, perk);
+  p.data.perks.insert_or_assign(OTHER_PERK, snap::PerkData{});
+  snap::EffectItem e;
+  e.effect = EFFECT;
+  p.data.effect_lists.insert_or_assign(SPELL, std::vector<snap::EffectItem>{e, e});
+  snap::ItemData flags;
+  flags.value_a = 0x80000005;
+  p.data.item_records.insert_or_assign(EFFECT, flags);
+  p.add_record(AMMO, "AMMO", {{"RCIL", "\"0x00007B10\""}, {"RCIL", "\"0x00007B11\""}});
+  return p;
+}
+
+struct Perks : DataGame {
+  Perks() : DataGame(parts()) {}
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}) {
+    return call_function_by_name(game, CommandContext{}, name, false, 0, args);
+  }
+};
+
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+
+TEST(GapsPerkCommands, FlagsLevelsAndEntries) {
+  Perks g;
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    CommandResult answer;
+  };
+  const Case cases[] = {
+      {"getperkflag", {r(PERK)}, num(0)},
+      {"getperkflag", {r(PERK), n(1)}, num(1)},
+      {"getperkflag", {r(PERK), n(0)}, num(0)},
+      {"getperkflag", {r(PERK), n(3)}, num(0)},
+      {"getperklevel", {r(PERK)}, num(8)},
+      {"getperklevel", {r(0x7FFF)}, num(0)},
+      {"getperkentrycount", {r(PERK)}, num(3)},
+      {"getperkentrycount", {}, num(0)},
+      // Rank order: the quest entry (rank 0), the entry point, the ability.
+      {"getnthperkentrytype", {r(PERK), n(0)}, num(5)},
+      {"getnthperkentrytype", {r(PERK), n(1)}, num(1)},
+      {"getnthperkentrytype", {r(PERK), n(2)}, num(6)},
+      {"getnthperkentrytype", {r(PERK), n(3)}, num(0)},
+      {"getnthperkentryfunction", {r(PERK), n(1)}, num(4)},
+      {"getnthperkentryfunction", {r(PERK), n(0)}, num(-1)},
+      {"getnthperkentryfunction", {r(PERK)}, num(-1)},
+      {"getnthperkentrystring", {r(PERK), n(1)}, CommandResult{ScriptValue::str("Bonus")}},
+      {"getnthperkentrystring", {r(PERK), n(2)}, CommandResult{ScriptValue::str("")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(g.run(c.name, c.args), c.answer) << c.name;
+
+  EXPECT_EQ(g.run("setperkflag", {r(PERK), n(1)}), num(0));  // no flag argument clears it
+  EXPECT_EQ(g.run("getperkflag", {r(PERK), n(1)}), num(0));
+  EXPECT_EQ(g.run("setperkflag", {r(PERK), n(2), n(NAN)}), num(0));
+  EXPECT_EQ(g.run("getperkflag", {r(PERK), n(2)}), num(1));
+  EXPECT_TRUE(g.game.data.perks.at(PERK).playable);  // the edit is the game's copy
+  const std::pair<double, double> levels[] = {{300, 255}, {-4, 0}, {12.9, 12}, {NAN, 0}};
+  for (const auto& [given, stored] : levels) {
+    EXPECT_EQ(g.run("setperklevel", {r(PERK), n(given)}), num(0));
+    EXPECT_EQ(g.run("getperklevel", {r(PERK)}), num(stored)) << given;
+  }
+}
+
+TEST(GapsPerkCommands, EffectsAmmoEffectsAndThePlayersPerks) {
+  Perks g;
+  EXPECT_EQ(g.run("getnumeffects", {r(SPELL)}), num(2));
+  EXPECT_EQ(g.run("getnumeffects", {n(SPELL)}), num(2));
+  EXPECT_EQ(g.run("getnumeffects"), num(0));
+  const std::pair<double, double> bits[] = {{0, 1}, {1, 0}, {2, 1}, {31, 1}, {32, 0}, {63, 0}, {64, 0}, {-1, 0}};
+  for (const auto& [bit, set] : bits) EXPECT_EQ(g.run("getbaseeffectflag", {r(EFFECT), n(bit)}), num(set)) << bit;
+  EXPECT_EQ(g.run("getbaseeffectflag", {r(0), n(0)}), num(0));
+
+  EXPECT_EQ(g.run("getnumammoeffects", {r(AMMO)}), num(2));
+  EXPECT_EQ(g.run("getnthammoeffect", {r(AMMO)}), ref(0x7B10));
+  EXPECT_EQ(g.run("getnthammoeffect", {r(AMMO), n(1.5)}), ref(0x7B11));
+  EXPECT_EQ(g.run("getnthammoeffect", {r(AMMO), n(2)}), ref(0));
+  EXPECT_EQ(g.run("getnthammoeffect", {r(AMMO), n(-1)}), ref(0));
+
+  g.game.player.perks.clear();
+  EXPECT_EQ(g.run("getplayerperks"), num(0));
+  g.game.player.perks[OTHER_PERK] = 1;
+  g.game.player.perks[PERK] = 2;
+  const CommandResult listed = g.run("getplayerperks");
+  const auto* array = std::get<ScriptValue>(listed.v).as_array();
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(script::array_get(g.game.arrays, array->id)->entries,
+            (std::vector<script::ArrayElement>{{script::ArrayKey(0.0), r(PERK)}, {script::ArrayKey(1.0), r(OTHER_PERK)}}));
+}
+
+}  // namespace perks
 }  // namespace
 }  // namespace ziz::game
