@@ -27,7 +27,7 @@
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
-#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/formats/host_queries.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
@@ -249,17 +249,10 @@ std::optional<FormId> global_arg(const Game& game, Args args) {
   return form_by_editor_id(game.data, text_arg(args, 0));
 }
 
-float distance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
-  const double dx = static_cast<double>(b[0]) - a[0], dy = static_cast<double>(b[1]) - a[1],
-               dz = static_cast<double>(b[2]) - a[2];
-  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-}
-
 std::optional<float> ray_distance(const std::array<float, 3>& from, const std::array<float, 3>& to,
                                   std::uint8_t mode) {
-  const std::optional<RayHit> hit = cast_ray(from, to, mode);
-  if (!hit) return std::nullopt;
-  return distance(from, hit->point);
+  const HostRayHit hit = host_ray_cast(from, to, mode);
+  return hit.hit ? std::optional(hit.distance) : std::nullopt;
 }
 
 // The world, weather, cells and globals.
