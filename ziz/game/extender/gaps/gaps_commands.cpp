@@ -16,7 +16,9 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
+#include "ziz/game/data/activation.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
@@ -31,6 +33,10 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/clock.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
+#include "ziz/sim/world/weight.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -854,6 +860,51 @@ CommandResult magic_perk_command(Game& game, std::string_view name, Args args) {
   return not_mine();
 }
 
+// References and inventories.
+
+constexpr std::uint32_t PERSISTENT_FLAG = 0x400;
+
+CommandResult distance_2d(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::optional<FormId> other = arg_form_id(args, 0);
+  if (!receiver || !other) return number(0);
+  const std::optional<FormId> cell = reference_cell(game, *receiver), other_cell = reference_cell(game, *other);
+  bool comparable = cell && other_cell && *cell == *other_cell;
+  if (!comparable && cell && other_cell) {
+    const std::optional<FormId> space = sim::cell_worldspace(*game.sim.world_data, *cell);
+    comparable = space && space == sim::cell_worldspace(*game.sim.world_data, *other_cell);
+  }
+  const std::optional<Placement> a = comparable ? ref_placement(game, *receiver) : std::nullopt;
+  const std::optional<Placement> b = comparable ? ref_placement(game, *other) : std::nullopt;
+  if (!a || !b) return number(std::numeric_limits<float>::max());
+  return number(std::hypot(a->pos[0] - b->pos[0], a->pos[1] - b->pos[1]));
+}
+
+CommandResult reference_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "getdistance2d") return distance_2d(game, receiver, args);
+  if (name == "setpersistent") {
+    if (!receiver) return number(0);
+    const bool on = on_arg(args, 0);
+    const std::uint32_t flags = form_flags(game, *receiver);
+    game.form_flag_overrides.insert_or_assign(*receiver, on ? flags | PERSISTENT_FLAG : flags & ~PERSISTENT_FLAG);
+    game.persistence_overrides.insert_or_assign(*receiver, on);
+    return number(0);
+  }
+  if (name == "getinventoryweight") {
+    const sim::SimResult<double> weight = sim::inventory_weight(game.sim, receiver.value_or(PLAYER_REF));
+    return number(weight ? *weight : 0);
+  }
+  if (name == "getcontainerrespawns") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    return number(form && sim::container_respawns(game.sim, base_of(game, *form)) ? 1 : 0);
+  }
+  if (name == "setcontainerrespawns") {
+    if (const std::optional<FormId> form = form_or_receiver(args, 1, receiver))
+      sim::set_container_respawn(game.sim, base_of(game, *form), on_arg(args, 0));
+    return number(0);
+  }
+  return not_mine();
+}
+
 // Commands that answer a fixed value and read nothing.
 std::optional<CommandResult> fixed_answer(std::string_view name) {
   if (name == "stopsoundalt" || name == "getoptionalpatch" || name == "setoptionalpatch" ||
@@ -887,10 +938,11 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
       return record_flag_command(game, name, args, receiver);
     case GapsFamily::MagicPerks:
       return magic_perk_command(game, name, args);
+    case GapsFamily::References:
+      return reference_command(game, name, args, receiver);
     // The other families' commands are not built yet: the dispatcher asks
     // on, as for a name no module takes.
     case GapsFamily::Actors:
-    case GapsFamily::References:
     case GapsFamily::Interface:
       break;
   }

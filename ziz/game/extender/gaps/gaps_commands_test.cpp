@@ -16,6 +16,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/weight.hpp"
 
 namespace ziz::game {
 namespace {
@@ -670,5 +671,67 @@ TEST(GapsPerkCommands, EffectsAmmoEffectsAndThePlayersPerks) {
 }
 
 }  // namespace perks
+
+namespace refs {
+
+constexpr FormId WEST = 0x7E00, EAST = 0x7E01, INSIDE = 0x7E02, SPACE = 0x7E03, OTHER_SPACE = 0x7E04, FAR = 0x7E05;
+constexpr FormId A = 0x7E10, B = 0x7E11, C = 0x7E12, D = 0x7E13, E = 0x7E14;
+
+DataParts parts() {
+  DataParts p;
+  p.world.cell_worldspaces.insert_or_assign(WEST, SPACE);
+  p.world.cell_worldspaces.insert_or_assign(EAST, SPACE);
+  p.world.cell_worldspaces.insert_or_assign(FAR, OTHER_SPACE);
+  p.place(A, 0x600, "REFR", WEST).pos = {0, 0, 5};
+  p.place(B, 0x600, "REFR", EAST).pos = {3, 4, 100};
+  p.place(C, 0x600, "REFR", INSIDE).pos = {3, 4, 0};
+  p.place(D, 0x600, "REFR", FAR).pos = {3, 4, 0};
+  p.place(E, 0x600, "REFR", INSIDE).pos = {6, 8, 0};
+  return p;
+}
+
+struct Refs : DataGame {
+  Refs() : DataGame(parts()) {}
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{on, {}, {}}, name, false, 0, args);
+  }
+};
+
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+
+TEST(GapsReferenceCommands, DistancesPersistenceWeightsAndRespawns) {
+  Refs g;
+  const FormId sample_chest_ref = 0x1000;  // of the container 0x400
+  constexpr double FAR_AWAY = 3.4028234663852886e38;
+  EXPECT_EQ(g.run("getdistance2d", {r(B)}, A), num(5));   // two cells of one worldspace
+  EXPECT_EQ(g.run("getdistance2d", {r(E)}, C), num(5));   // one interior cell
+  EXPECT_EQ(g.run("getdistance2d", {r(C)}, A), num(FAR_AWAY));
+  EXPECT_EQ(g.run("getdistance2d", {r(D)}, A), num(FAR_AWAY));
+  EXPECT_EQ(g.run("getdistance2d", {r(B)}), num(0));
+  EXPECT_EQ(g.run("getdistance2d", {}, A), num(0));
+
+  EXPECT_EQ(g.run("setpersistent", {n(1)}, A), num(0));
+  EXPECT_EQ(g.game.form_flag_overrides.at(A) & 0x400, 0x400u);
+  EXPECT_TRUE(g.game.persistence_overrides.at(A));
+  EXPECT_EQ(g.run("setpersistent", {}, A), num(0));
+  EXPECT_EQ(g.game.form_flag_overrides.at(A) & 0x400, 0u);
+  EXPECT_FALSE(g.game.persistence_overrides.at(A));
+  EXPECT_EQ(g.run("setpersistent", {n(1)}), num(0));
+  EXPECT_EQ(g.game.persistence_overrides.size(), 1u);
+
+  const sim::SimResult<double> weight = sim::inventory_weight(g.game.sim, PLAYER_REF);
+  EXPECT_EQ(g.run("getinventoryweight"), num(weight ? *weight : 0));
+  EXPECT_EQ(g.run("getinventoryweight", {}, 0x7FFFF), num(0));  // no such reference
+
+  EXPECT_EQ(g.run("setcontainerrespawns", {n(0), r(0x400)}), num(0));
+  EXPECT_EQ(g.run("getcontainerrespawns", {r(0x400)}), num(0));
+  EXPECT_EQ(g.run("setcontainerrespawns", {n(1)}, sample_chest_ref), num(0));
+  EXPECT_EQ(g.run("getcontainerrespawns", {r(0x400)}), num(1));
+  EXPECT_EQ(g.run("setcontainerrespawns", {ScriptValue::str("1"), r(0x400)}), num(0));
+  EXPECT_EQ(g.run("getcontainerrespawns", {r(0x400)}), num(0));
+}
+
+}  // namespace refs
 }  // namespace
 }  // namespace ziz::game
