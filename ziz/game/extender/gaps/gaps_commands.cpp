@@ -905,6 +905,39 @@ CommandResult reference_command(Game& game, std::string_view name, Args args, st
   return not_mine();
 }
 
+// The interface, audio, quests and scripts.
+
+CommandResult has_script_block(const Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> form = form_or_receiver(args, 1, receiver);
+  if (!form) return number(0);
+  const std::optional<FormId> script = object_script(game, *form);
+  if (!script) return number(0);
+  const double type = num_arg(args, 0, -1);
+  if (std::isnan(type) || type < 0) return number(0);
+  const auto block_type = static_cast<std::uint16_t>(std::min(std::trunc(type), 65535.0));
+  const snap::CompiledScript* compiled = script_by_id(game.data, *script);
+  if (compiled == nullptr) return number(0);
+  for (const script::ScriptBlock& block : compiled->body.blocks)
+    if (block.event == block_type) return number(1);
+  return number(0);
+}
+
+CommandResult interface_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "togglefirstperson") {
+    const bool given = !args.empty() && args[0].as_num() != nullptr;
+    game.first_person = !given || on_arg(args, 0);
+    return number(0);
+  }
+  if (name == "getactivequest") return reference(game.active_quest);
+  if (name == "ismusicplaying") {
+    // Music plays when the game holds a current music type.
+    if (const std::optional<FormId> music = arg_form_id(args, 0)) return number(game.current_music == music ? 2 : 0);
+    return number(game.current_music ? 2 : 0);
+  }
+  if (name == "hasscriptblock") return has_script_block(game, args, receiver);
+  return not_mine();
+}
+
 // Commands that answer a fixed value and read nothing.
 std::optional<CommandResult> fixed_answer(std::string_view name) {
   if (name == "stopsoundalt" || name == "getoptionalpatch" || name == "setoptionalpatch" ||
@@ -940,10 +973,12 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
       return magic_perk_command(game, name, args);
     case GapsFamily::References:
       return reference_command(game, name, args, receiver);
-    // The other families' commands are not built yet: the dispatcher asks
-    // on, as for a name no module takes.
-    case GapsFamily::Actors:
     case GapsFamily::Interface:
+      return interface_command(game, name, args, receiver);
+    // The actor commands are not built yet: the dispatcher asks on, as for
+    // a name no module takes. So do the names of the other families whose
+    // commands the family bodies do not answer yet.
+    case GapsFamily::Actors:
       break;
   }
   return not_mine();

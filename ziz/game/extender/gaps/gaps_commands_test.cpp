@@ -733,5 +733,61 @@ TEST(GapsReferenceCommands, DistancesPersistenceWeightsAndRespawns) {
 }
 
 }  // namespace refs
+
+namespace interface {
+
+constexpr FormId SCRIPTED = 0x7F00, SCRIPT = 0x7F01, SCRIPTED_REF = 0x7F02, MUSIC = 0x7F03, QUEST = 0x7F04;
+
+DataParts parts() {
+  DataParts p;
+  script::ScriptBlock on_load;
+  on_load.event = 7;
+  p.add_script(SCRIPT, testing::compiled_script("Watcher", {}, {}, {on_load}));
+  p.data.u32_by_u32_34[SCRIPTED] = SCRIPT;
+  p.place(SCRIPTED_REF, SCRIPTED, "REFR", 0x2000);
+  return p;
+}
+
+struct Interface : DataGame {
+  Interface() : DataGame(parts()) {}
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{on, {}, {}}, name, false, 0, args);
+  }
+};
+
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+
+TEST(GapsInterfaceCommands, ViewMusicQuestsAndScriptBlocks) {
+  Interface g;
+  const std::pair<std::vector<ScriptValue>, bool> views[] = {
+      {{n(0)}, false}, {{}, true}, {{n(0)}, false}, {{ScriptValue::str("0")}, true}, {{n(NAN)}, true}};
+  for (const auto& [args, first] : views) {
+    EXPECT_EQ(g.run("togglefirstperson", args), num(0));
+    EXPECT_EQ(g.game.first_person, first);
+  }
+
+  g.game.current_music.reset();
+  EXPECT_EQ(g.run("ismusicplaying"), num(0));
+  g.game.current_music = MUSIC;
+  EXPECT_EQ(g.run("ismusicplaying"), num(2));
+  EXPECT_EQ(g.run("ismusicplaying", {r(MUSIC)}), num(2));
+  EXPECT_EQ(g.run("ismusicplaying", {r(QUEST)}), num(0));
+
+  g.game.active_quest.reset();
+  EXPECT_EQ(g.run("getactivequest"), ref(0));
+  g.game.active_quest = QUEST;
+  EXPECT_EQ(g.run("getactivequest"), ref(QUEST));
+
+  const std::pair<std::vector<ScriptValue>, double> blocks[] = {
+      {{n(7), r(SCRIPTED)}, 1}, {{n(7.9), r(SCRIPTED_REF)}, 1}, {{n(8), r(SCRIPTED)}, 0},
+      {{n(-1), r(SCRIPTED)}, 0}, {{n(NAN), r(SCRIPTED)}, 0},   {{n(7), r(QUEST)}, 0},
+      {{n(7)}, 0},
+  };
+  for (const auto& [args, has] : blocks) EXPECT_EQ(g.run("hasscriptblock", args), num(has));
+  EXPECT_EQ(g.run("hasscriptblock", {n(7)}, SCRIPTED_REF), num(1));
+}
+
+}  // namespace interface
 }  // namespace
 }  // namespace ziz::game
