@@ -10,6 +10,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -905,6 +906,69 @@ CommandResult reference_command(Game& game, std::string_view name, Args args, st
   return not_mine();
 }
 
+// Actors.
+
+constexpr std::size_t SNEAK_FLAG_BYTE = 2;  // bits 16 to 23 of the packed bytes
+constexpr std::uint8_t BIPED_SLOT_COUNT = 20;
+
+CommandResult actor_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "ismobile") {
+    if (!receiver) return number(0);
+    const FormId base = base_of(game, *receiver);
+    for (std::string_view type : {"NPC_", "CREA", "LVLN", "LVLC"})
+      if (has_record_type(game.data, base, type)) return number(1);
+    return number(0);
+  }
+  if (name == "getcombatdisabled") return number(receiver && game.combat_disabled.contains(*receiver) ? 1 : 0);
+  if (name == "setcombatdisabled") {
+    if (!receiver) return number(0);
+    if (on_arg(args, 0)) game.combat_disabled.insert(*receiver);
+    else game.combat_disabled.erase(*receiver);
+    return number(0);
+  }
+  if (name == "setactorgravitymult") {
+    if (receiver) module_state(game).gaps.gravity_mults.insert_or_assign(*receiver, num_arg(args, 0, 1));
+    return number(0);
+  }
+  if (name == "getfalltimeelapsed") {
+    const ExtenderModuleState* m = module_state_if(game);
+    if (!receiver || m == nullptr) return number(0);
+    auto it = m->gaps.fall_times.find(*receiver);
+    return number(it == m->gaps.fall_times.end() ? 0 : it->second);
+  }
+  if (name == "toggleplayersneaking") {
+    const bool given = !args.empty() && args[0].as_num() != nullptr;
+    const bool on = !given || on_arg(args, 0);
+    GapsState& gaps = module_state(game).gaps;
+    gaps.player_sneak_toggle = on;
+    ActorFlagBytes bytes = actor_flag_bytes(game, PLAYER_REF);
+    bytes[SNEAK_FLAG_BYTE] = on ? 1 : 0;
+    gaps.actor_flag_bytes.insert_or_assign(PLAYER_REF, bytes);
+    return number(0);
+  }
+  if (name == "togglebipedslotvisibility") {
+    const std::optional<std::size_t> slot = index_arg(args, 0, BIPED_SLOT_COUNT, false);
+    if (!slot) return number(0);
+    const auto s = static_cast<std::uint8_t>(*slot);
+    if (args.size() > 1 && args[1].as_num() != nullptr) {
+      std::set<std::uint8_t>& hidden = module_state(game).gaps.hidden_biped_slots;
+      if (on_arg(args, 1)) hidden.erase(s);
+      else hidden.insert(s);
+    }
+    const ExtenderModuleState* m = module_state_if(game);
+    return number(m != nullptr && m->gaps.hidden_biped_slots.contains(s) ? 0 : 1);
+  }
+  if (name == "getactorprocessinglevel") {
+    const FormId actor = receiver.value_or(0);
+    return number(actor == PLAYER_REF || loaded_actors(game).contains(actor) ? 0 : 3);
+  }
+  if (name == "getleveledactorbase") {
+    const snap::PlacedRef* placed = receiver ? game.sim.world_data->placed_ref(*receiver) : nullptr;
+    return reference(placed ? std::optional(placed->base) : std::nullopt);
+  }
+  return not_mine();
+}
+
 // The interface, audio, quests and scripts.
 
 CommandResult has_script_block(const Game& game, Args args, std::optional<FormId> receiver) {
@@ -975,12 +1039,11 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
       return reference_command(game, name, args, receiver);
     case GapsFamily::Interface:
       return interface_command(game, name, args, receiver);
-    // The actor commands are not built yet: the dispatcher asks on, as for
-    // a name no module takes. So do the names of the other families whose
-    // commands the family bodies do not answer yet.
     case GapsFamily::Actors:
-      break;
+      return actor_command(game, name, args, receiver);
   }
+  // The commands the family bodies do not answer yet are not mine: the
+  // dispatcher asks on, as for a name no module takes.
   return not_mine();
 }
 

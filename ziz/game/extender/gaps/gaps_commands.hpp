@@ -36,38 +36,40 @@ script::CommandResult nvse_gaps_commands(Game& game, const CommandContext& conte
                                          std::span<const script::ScriptValue> args);
 
 // The names this game answers so far: the fixed answers; most commands on
-// record flags, values and form queries, and on perks and effect counts; a
-// few on references, containers, the view, music, quests and script blocks;
-// those on model paths, textures, sounds and form links; and those on the
-// world, weather, cells and globals.
+// record flags, values and form queries, and on perks and effect counts;
+// some on actors, references, containers, the view, music, quests and
+// script blocks; those on model paths, textures, sounds and form links; and
+// those on the world, weather, cells and globals.
 inline constexpr CommandNames NVSE_GAPS_ANSWERED_NAMES{
-    "\x07" "isnight" "\x08" "getislaa" "\x0b" "getcellflag" "\x0b" "getperkflag" "\x0b" "setperkflag"
-    "\x0b" "setvaluealt" "\x0c" "getperklevel" "\x0c" "isarmoraddon" "\x0c" "setperklevel" "\x0c" "stopsoundalt"
-    "\x0d" "getdistance2d" "\x0d" "getnumeffects" "\x0d" "setpersistent" "\x0e" "getactivequest"
-    "\x0e" "getglobalvalue" "\x0e" "getownerofcell" "\x0e" "getpackageflag" "\x0e" "getpickupsound"
-    "\x0e" "getplayerperks" "\x0e" "getweaponsound" "\x0e" "hasscriptblock" "\x0e" "ismusicplaying"
-    "\x0e" "setfullnamealt" "\x0e" "setglobalvalue" "\x0e" "setpackageflag" "\x0e" "setweaponsound"
-    "\x0f" "getbodypartdata" "\x0f" "getcreaturetype" "\x0f" "getkeywordforms" "\x0f" "getreticlerange"
-    "\x10" "enablenavmeshalt" "\x10" "getnthammoeffect" "\x10" "getoptionalpatch" "\x10" "getterrainheight"
-    "\x10" "setexplosionflag" "\x10" "setoptionalpatch" "\x11" "disablenavmeshalt" "\x11" "getactortiltangle"
-    "\x11" "getbaseeffectflag" "\x11" "getcellimagespace" "\x11" "getcrosshairwater" "\x11" "getcurrentclimate"
-    "\x11" "getglobalvariable" "\x11" "getnumammoeffects" "\x11" "getperkentrycount" "\x11" "getprojectileflag"
-    "\x11" "getworldspaceflag" "\x11" "setactortiltangle" "\x11" "setglobalvariable" "\x11" "setprojectileflag"
-    "\x11" "setworldspaceflag" "\x11" "togglefirstperson" "\x12" "getcustommapmarker"
+    "\x07" "isnight" "\x08" "getislaa" "\x08" "ismobile" "\x0b" "getcellflag" "\x0b" "getperkflag"
+    "\x0b" "setperkflag" "\x0b" "setvaluealt" "\x0c" "getperklevel" "\x0c" "isarmoraddon" "\x0c" "setperklevel"
+    "\x0c" "stopsoundalt" "\x0d" "getdistance2d" "\x0d" "getnumeffects" "\x0d" "setpersistent"
+    "\x0e" "getactivequest" "\x0e" "getglobalvalue" "\x0e" "getownerofcell" "\x0e" "getpackageflag"
+    "\x0e" "getpickupsound" "\x0e" "getplayerperks" "\x0e" "getweaponsound" "\x0e" "hasscriptblock"
+    "\x0e" "ismusicplaying" "\x0e" "setfullnamealt" "\x0e" "setglobalvalue" "\x0e" "setpackageflag"
+    "\x0e" "setweaponsound" "\x0f" "getbodypartdata" "\x0f" "getcreaturetype" "\x0f" "getkeywordforms"
+    "\x0f" "getreticlerange" "\x10" "enablenavmeshalt" "\x10" "getnthammoeffect" "\x10" "getoptionalpatch"
+    "\x10" "getterrainheight" "\x10" "setexplosionflag" "\x10" "setoptionalpatch" "\x11" "disablenavmeshalt"
+    "\x11" "getactortiltangle" "\x11" "getbaseeffectflag" "\x11" "getcellimagespace" "\x11" "getcombatdisabled"
+    "\x11" "getcrosshairwater" "\x11" "getcurrentclimate" "\x11" "getglobalvariable" "\x11" "getnumammoeffects"
+    "\x11" "getperkentrycount" "\x11" "getprojectileflag" "\x11" "getworldspaceflag" "\x11" "setactortiltangle"
+    "\x11" "setcombatdisabled" "\x11" "setglobalvariable" "\x11" "setprojectileflag" "\x11" "setworldspaceflag"
+    "\x11" "togglefirstperson" "\x12" "getcustommapmarker" "\x12" "getfalltimeelapsed"
     "\x12" "getimpactdatamodel" "\x12" "getinventoryweight" "\x12" "getp2praycastrange"
-    "\x12" "setformdescription" "\x12" "setimpactdatamodel" "\x13" "getnthperkentrytype"
-    "\x13" "getobjectdimensions" "\x14" "getclimatesuntexture" "\x14" "getcontainerrespawns"
-    "\x14" "getimpactdatasetform" "\x14" "getworldspaceclimate" "\x14" "setbipedmodelpathalt"
-    "\x14" "setclimatesuntexture" "\x14" "setcontainerrespawns" "\x14" "setimpactdatasetform"
-    "\x14" "setworldspaceclimate" "\x15" "getarmoraudiotemplate" "\x15" "getnthperkentrystring"
+    "\x12" "setformdescription" "\x12" "setimpactdatamodel" "\x13" "getleveledactorbase"
+    "\x13" "getnthperkentrytype" "\x13" "getobjectdimensions" "\x13" "setactorgravitymult"
+    "\x14" "getclimatesuntexture" "\x14" "getcontainerrespawns" "\x14" "getimpactdatasetform"
+    "\x14" "getworldspaceclimate" "\x14" "setbipedmodelpathalt" "\x14" "setclimatesuntexture"
+    "\x14" "setcontainerrespawns" "\x14" "setimpactdatasetform" "\x14" "setworldspaceclimate"
+    "\x14" "toggleplayersneaking" "\x15" "getarmoraudiotemplate" "\x15" "getnthperkentrystring"
     "\x15" "refreshcurrentclimate" "\x15" "setarmoraudiotemplate" "\x15" "setexplosiontraitform"
-    "\x16" "getprojectileexplosion" "\x16" "setprojectileexplosion" "\x17" "getclimatenightskymodel"
-    "\x17" "getglobaltimemultiplier" "\x17" "getnthperkentryfunction" "\x17" "getworldspaceimagespace"
-    "\x17" "setclimatenightskymodel" "\x17" "setworldspaceimagespace" "\x18" "getclimatenthweathertype"
-    "\x18" "getdestructiondatahealth" "\x18" "setdestructiondatahealth" "\x19" "getclimatenumweathertypes"
-    "\x19" "getclimatesunglaretexture" "\x19" "getweaponshellcasingmodel" "\x19" "setclimatesunglaretexture"
-    "\x19" "setweaponshellcasingmodel" "\x1a" "getclimatenthweatherchance" "\x1a" "getclimatenthweatherglobal"
-    "\x1b" "getdestructiondatanumstages"};
+    "\x16" "getprojectileexplosion" "\x16" "setprojectileexplosion" "\x17" "getactorprocessinglevel"
+    "\x17" "getclimatenightskymodel" "\x17" "getglobaltimemultiplier" "\x17" "getnthperkentryfunction"
+    "\x17" "getworldspaceimagespace" "\x17" "setclimatenightskymodel" "\x17" "setworldspaceimagespace"
+    "\x18" "getclimatenthweathertype" "\x18" "getdestructiondatahealth" "\x18" "setdestructiondatahealth"
+    "\x19" "getclimatenumweathertypes" "\x19" "getclimatesunglaretexture" "\x19" "getweaponshellcasingmodel"
+    "\x19" "setclimatesunglaretexture" "\x19" "setweaponshellcasingmodel" "\x19" "togglebipedslotvisibility"
+    "\x1a" "getclimatenthweatherchance" "\x1a" "getclimatenthweatherglobal" "\x1b" "getdestructiondatanumstages"};
 static_assert(NVSE_GAPS_ANSWERED_NAMES.well_formed());
 
 }  // namespace ziz::game

@@ -789,5 +789,83 @@ TEST(GapsInterfaceCommands, ViewMusicQuestsAndScriptBlocks) {
 }
 
 }  // namespace interface
+
+namespace actors {
+
+constexpr FormId NPC = 0x7F10, LEVELED = 0x7F11, ROCK = 0x7F12, NPC_REF = 0x7F20, LEVELED_REF = 0x7F21,
+                 ROCK_REF = 0x7F22;
+
+DataParts parts() {
+  DataParts p;
+  p.add_record(NPC, "NPC_", {});
+  p.add_record(LEVELED, "LVLN", {});
+  p.add_record(ROCK, "STAT", {});
+  p.place(NPC_REF, NPC, "ACHR", 0x2000);
+  p.place(LEVELED_REF, LEVELED, "ACHR", 0x2000);
+  p.place(ROCK_REF, ROCK, "REFR", 0x2000);
+  return p;
+}
+
+struct Actors : DataGame {
+  Actors() : DataGame(parts()) {}
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{on, {}, {}}, name, false, 0, args);
+  }
+};
+
+ScriptValue n(double x) { return ScriptValue::num(x); }
+
+TEST(GapsActorCommands, MobilityCombatGravityAndLeveledBases) {
+  Actors g;
+  EXPECT_EQ(g.run("ismobile", {}, NPC_REF), num(1));
+  EXPECT_EQ(g.run("ismobile", {}, LEVELED_REF), num(1));
+  EXPECT_EQ(g.run("ismobile", {}, ROCK_REF), num(0));
+  EXPECT_EQ(g.run("ismobile"), num(0));
+
+  EXPECT_EQ(g.run("getcombatdisabled", {}, NPC_REF), num(0));
+  EXPECT_EQ(g.run("setcombatdisabled", {n(1)}, NPC_REF), num(0));
+  EXPECT_EQ(g.run("getcombatdisabled", {}, NPC_REF), num(1));
+  EXPECT_EQ(g.run("setcombatdisabled", {ScriptValue::str("1")}, NPC_REF), num(0));
+  EXPECT_EQ(g.run("getcombatdisabled", {}, NPC_REF), num(0));
+  EXPECT_EQ(g.run("setcombatdisabled", {n(1)}), num(0));
+  EXPECT_TRUE(g.game.combat_disabled.empty());
+
+  EXPECT_EQ(g.run("setactorgravitymult", {}, NPC_REF), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.gravity_mults.at(NPC_REF), 1.0);
+  EXPECT_EQ(g.run("setactorgravitymult", {n(0.25)}, NPC_REF), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.gravity_mults.at(NPC_REF), 0.25);
+  EXPECT_EQ(g.run("getfalltimeelapsed", {}, NPC_REF), num(0));
+  module_state(g.game).gaps.fall_times[NPC_REF] = 1.5f;
+  EXPECT_EQ(g.run("getfalltimeelapsed", {}, NPC_REF), num(1.5));
+
+  EXPECT_EQ(g.run("getleveledactorbase", {}, LEVELED_REF), ref(LEVELED));
+  EXPECT_EQ(g.run("getleveledactorbase", {}, 0xFF00FFFF), ref(0));
+  EXPECT_EQ(g.run("getleveledactorbase"), ref(0));
+  EXPECT_EQ(g.run("getactorprocessinglevel", {}, PLAYER_REF), num(0));
+  EXPECT_EQ(g.run("getactorprocessinglevel", {}, 0x12345), num(3));
+  EXPECT_EQ(g.run("getactorprocessinglevel"), num(3));
+}
+
+TEST(GapsActorCommands, SneakingAndBipedSlots) {
+  Actors g;
+  module_state(g.game).gaps.actor_flag_bytes[PLAYER_REF] = {9, 8, 0, 7, 6, 5, 4};
+  EXPECT_EQ(g.run("toggleplayersneaking"), num(0));
+  EXPECT_TRUE(module_state(g.game).gaps.player_sneak_toggle);
+  EXPECT_EQ(module_state(g.game).gaps.actor_flag_bytes.at(PLAYER_REF), (ActorFlagBytes{9, 8, 1, 7, 6, 5, 4}));
+  EXPECT_EQ(g.run("toggleplayersneaking", {n(0)}), num(0));
+  EXPECT_FALSE(module_state(g.game).gaps.player_sneak_toggle);
+  EXPECT_EQ(module_state(g.game).gaps.actor_flag_bytes.at(PLAYER_REF), (ActorFlagBytes{9, 8, 0, 7, 6, 5, 4}));
+
+  EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4)}), num(1));
+  EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4), n(0)}), num(0));
+  EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4.5)}), num(0));
+  EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4), ScriptValue::str("on")}), num(0));
+  EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4), n(NAN)}), num(1));
+  EXPECT_EQ(g.run("togglebipedslotvisibility", {n(20), n(0)}), num(0));
+  EXPECT_EQ(g.run("togglebipedslotvisibility", {n(-1), n(0)}), num(0));
+  EXPECT_TRUE(module_state(g.game).gaps.hidden_biped_slots.empty());
+}
+
+}  // namespace actors
 }  // namespace
 }  // namespace ziz::game

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,14 @@ struct ClimateOverride {
 struct GapsState {
   std::optional<ClimateOverride> forced_climate;
   std::optional<ClimateOverride> bound_climate;
-  std::uint64_t world_edit_counter = 0;  // raised when a worldspace's image space changes
+  std::uint64_t world_edit_counter = 0;
+  // Actors: gravity multipliers, the seconds each has been falling (the
+  // movement code writes them), the biped slots hidden on every actor, and
+  // TogglePlayerSneaking's switch.
+  HashMap<FormId, double> gravity_mults;
+  HashMap<FormId, float> fall_times;
+  std::set<std::uint8_t> hidden_biped_slots;
+  bool player_sneak_toggle = false;  // raised when a worldspace's image space changes
   HashMap<FormId, std::uint32_t> base_effect_flags;          // base effect -> its flag word
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
