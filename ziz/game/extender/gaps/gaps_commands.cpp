@@ -35,6 +35,8 @@
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/clock.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/weight.hpp"
@@ -880,8 +882,37 @@ CommandResult distance_2d(Game& game, std::optional<FormId> receiver, Args args)
   return number(std::hypot(a->pos[0] - b->pos[0], a->pos[1] - b->pos[1]));
 }
 
+// The form-type codes of inventory items.
+struct ItemType {
+  std::string_view signature;
+  std::int32_t code;
+};
+constexpr std::array<ItemType, 10> ITEM_TYPES{{{"ARMO", 24}, {"BOOK", 25}, {"INGR", 29}, {"LIGH", 30}, {"MISC", 31},
+                                               {"WEAP", 40}, {"AMMO", 41}, {"KEYM", 46}, {"ALCH", 47}, {"NOTE", 49}}};
+
+std::vector<FormId> inventory_item_ids(Game& game, FormId ref) {
+  const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, ref);
+  if (!inventory) return ids_or_empty(std::unexpected(inventory.error()));
+  std::vector<FormId> ids;
+  for (const auto& [item, stacks] : (*inventory)->items) ids.push_back(item);
+  return ids;
+}
+
+CommandResult all_items(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::int32_t code = saturate_cast<std::int32_t>(num_arg(args, 0, 0));
+  std::vector<ScriptValue> items;
+  for (FormId item : inventory_item_ids(game, receiver.value_or(0))) {
+    bool keep = code == 0;
+    for (const ItemType& t : ITEM_TYPES)
+      if (!keep && t.code == code && has_record_type(game.data, item, t.signature)) keep = true;
+    if (keep) items.push_back(ScriptValue::ref(item));
+  }
+  return answer(new_array_from_values(game, std::move(items)));
+}
+
 CommandResult reference_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   if (name == "getdistance2d") return distance_2d(game, receiver, args);
+  if (name == "getallitems") return all_items(game, args, receiver);
   if (name == "setpersistent") {
     if (!receiver) return number(0);
     const bool on = on_arg(args, 0);
@@ -910,6 +941,30 @@ CommandResult reference_command(Game& game, std::string_view name, Args args, st
 
 constexpr std::size_t SNEAK_FLAG_BYTE = 2;  // bits 16 to 23 of the packed bytes
 constexpr std::uint8_t BIPED_SLOT_COUNT = 20;
+
+// Level 0: the loaded actors that are enabled; level 3: the enabled placed
+// actors outside them. Any other level, or nobody, answers 0.
+CommandResult actors_by_processing_level(Game& game, Args args) {
+  if (args.empty() || args[0].as_num() == nullptr) return number(0);
+  const double level = args[0].as_num()->value;
+  const double whole = std::isnan(level) ? 0 : std::trunc(level);
+  if (whole != 0 && whole != 3) return number(0);
+  const std::set<FormId> loaded = loaded_actors(game);
+  const auto enabled = [&](FormId id) {
+    const sim::SimResult<bool> on = sim::ref_enabled(game.sim, id);
+    return on && *on;
+  };
+  std::vector<ScriptValue> refs;
+  if (whole == 0) {
+    for (FormId id : loaded)
+      if (enabled(id)) refs.push_back(ScriptValue::ref(id));
+  } else {
+    for (const auto& [id, placed] : game.sim.world_data->refs)
+      if (placed.is_actor() && !loaded.contains(id) && enabled(id)) refs.push_back(ScriptValue::ref(id));
+  }
+  if (refs.empty()) return number(0);
+  return answer(new_array_from_values(game, std::move(refs)));
+}
 
 CommandResult actor_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   if (name == "ismobile") {
@@ -962,6 +1017,7 @@ CommandResult actor_command(Game& game, std::string_view name, Args args, std::o
     const FormId actor = receiver.value_or(0);
     return number(actor == PLAYER_REF || loaded_actors(game).contains(actor) ? 0 : 3);
   }
+  if (name == "getactorsbyprocessinglevel") return actors_by_processing_level(game, args);
   if (name == "getleveledactorbase") {
     const snap::PlacedRef* placed = receiver ? game.sim.world_data->placed_ref(*receiver) : nullptr;
     return reference(placed ? std::optional(placed->base) : std::nullopt);

@@ -15,6 +15,9 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/weight.hpp"
 
@@ -803,6 +806,8 @@ DataParts parts() {
   p.place(NPC_REF, NPC, "ACHR", 0x2000);
   p.place(LEVELED_REF, LEVELED, "ACHR", 0x2000);
   p.place(ROCK_REF, ROCK, "REFR", 0x2000);
+  p.set_type(0x100, "WEAP");  // the sample pistol
+  p.set_type(0x103, "ALCH");  // the sample stimpak
   return p;
 }
 
@@ -864,6 +869,57 @@ TEST(GapsActorCommands, SneakingAndBipedSlots) {
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(20), n(0)}), num(0));
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(-1), n(0)}), num(0));
   EXPECT_TRUE(module_state(g.game).gaps.hidden_biped_slots.empty());
+}
+
+TEST(GapsActorCommands, ActorsByProcessingLevel) {
+  Actors g;
+  const auto listed = [&](double level) -> std::optional<std::vector<script::ArrayElement>> {
+    const CommandResult r = g.run("getactorsbyprocessinglevel", {n(level)});
+    const auto* array = std::get<ScriptValue>(r.v).as_array();
+    if (array == nullptr) return std::nullopt;
+    return script::array_get(g.game.arrays, array->id)->entries;
+  };
+  const std::set<FormId> loaded = loaded_actors(g.game);
+  // Level 3 lists the enabled placed actors outside the loaded ones, ascending.
+  std::vector<FormId> far;
+  for (const auto& [id, placed] : g.game.sim.world_data->refs)
+    if (placed.is_actor() && !loaded.contains(id) && *sim::ref_enabled(g.game.sim, id)) far.push_back(id);
+  ASSERT_FALSE(far.empty());
+  const std::optional<std::vector<script::ArrayElement>> level3 = listed(3.5);
+  ASSERT_TRUE(level3.has_value());
+  ASSERT_EQ(level3->size(), far.size());
+  for (std::size_t i = 0; i < far.size(); ++i) EXPECT_EQ((*level3)[i].second, ScriptValue::ref(far[i]));
+  EXPECT_EQ(std::ranges::count(far, ROCK_REF), 0);
+  ASSERT_TRUE(sim::set_enabled(g.game.sim, far.front(), false));
+  EXPECT_EQ(listed(3)->size(), far.size() - 1);
+  EXPECT_EQ(g.run("getactorsbyprocessinglevel", {n(1)}), num(0));
+  EXPECT_EQ(g.run("getactorsbyprocessinglevel"), num(0));
+  if (loaded.empty()) EXPECT_EQ(g.run("getactorsbyprocessinglevel", {n(NAN)}), num(0));
+}
+
+TEST(GapsReferenceCommandsItems, AllItemsByFormType) {
+  Actors g;
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, 0x100, 2, sim::AddCondition::keep()));
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, 0x103, 1, sim::AddCondition::keep()));
+  const auto items = [&](std::vector<ScriptValue> args, std::optional<FormId> on) {
+    const CommandResult r = g.run("getallitems", std::move(args), on);
+    const auto* array = std::get<ScriptValue>(r.v).as_array();
+    EXPECT_NE(array, nullptr);
+    std::vector<ScriptValue> values;
+    for (const script::ArrayElement& e : script::array_get(g.game.arrays, array->id)->entries)
+      values.push_back(e.second);
+    return values;
+  };
+  const std::vector<ScriptValue> all = items({}, PLAYER_REF);
+  EXPECT_NE(std::ranges::find(all, ScriptValue::ref(0x100)), all.end());
+  EXPECT_NE(std::ranges::find(all, ScriptValue::ref(0x103)), all.end());
+  EXPECT_TRUE(std::ranges::is_sorted(all, {}, [](const ScriptValue& v) { return v.as_ref()->id; }));
+  EXPECT_EQ(items({n(40)}, PLAYER_REF), std::vector<ScriptValue>{ScriptValue::ref(0x100)});
+  EXPECT_EQ(items({n(47.9)}, PLAYER_REF), std::vector<ScriptValue>{ScriptValue::ref(0x103)});
+  EXPECT_EQ(items({n(41)}, PLAYER_REF), std::vector<ScriptValue>{});
+  // A reference without an inventory lists nothing, and so does no receiver.
+  EXPECT_EQ(items({}, ROCK_REF), std::vector<ScriptValue>{});
+  EXPECT_EQ(items({}, std::nullopt), std::vector<ScriptValue>{});
 }
 
 }  // namespace actors
