@@ -14,11 +14,15 @@
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
@@ -33,6 +37,7 @@
 #include "ziz/game/formats/host_queries.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/clock.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -785,6 +790,22 @@ CommandResult flag_bit(std::uint64_t flags, Args args) {
   return number(bit ? static_cast<double>((flags >> *bit) & 1) : 0);
 }
 
+// Both poison bits of a base effect's flag word.
+constexpr std::uint32_t POISON_FLAGS = 0x1 | 0x4;
+
+// An ingestible with effects whose every base effect is known and carries
+// both poison bits.
+bool ingestible_is_poison(const Game& game, FormId item) {
+  if (!ingestible_data(game, item)) return false;
+  const MagicItemEffects effects = magic_item_effects(game, item);
+  if (effects.items().empty()) return false;
+  for (const snap::EffectItem& e : effects.items()) {
+    if (item_data(game, e.effect) == nullptr) return false;
+    if ((base_effect_flags(game, e.effect) & POISON_FLAGS) != POISON_FLAGS) return false;
+  }
+  return true;
+}
+
 // The kind numbers scripts see for the snapshot's perk entry kinds 0 to 3.
 constexpr std::array<double, 4> PERK_ENTRY_TYPES{5, 1, 6, 0};
 
@@ -834,6 +855,24 @@ CommandResult magic_perk_command(Game& game, std::string_view name, Args args) {
   if (name == "getbaseeffectflag") {
     const std::optional<FormId> effect = arg_form_id(args, 0);
     return flag_bit(effect ? base_effect_flags(game, *effect) : 0, args);
+  }
+  if (name == "geteffectflag") {
+    const std::optional<FormId> item = arg_form_id(args, 0);
+    return flag_bit(item ? magic_item_flags(game, *item) : 0, args);
+  }
+  if (name == "getispoison") {
+    const std::optional<FormId> item = arg_form_id(args, 0);
+    return number(item && ingestible_is_poison(game, *item) ? 1 : 0);
+  }
+  if (name == "getammoeffecttraitnumeric") {
+    const std::optional<FormId> effect = arg_form_id(args, 0);
+    const std::optional<AmmoEffect> e = effect ? ammo_effect_info(game, *effect) : std::nullopt;
+    const double trait = num_arg(args, 1, -1);
+    if (!e) return number(0);
+    if (trait == 0) return number(e->type);
+    if (trait == 1) return number(e->operation);
+    if (trait == 2) return number(canonical_float(e->value));
+    return number(0);
   }
   if (name == "getperkflag" || name == "setperkflag") return perk_flag(game, name[0] == 's', args);
   if (name == "getperklevel") {

@@ -13,6 +13,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -566,6 +567,7 @@ TEST(GapsFlagCommands, DimensionsAddonsAndKeywords) {
 namespace perks {
 
 constexpr FormId PERK = 0x7B00, SPELL = 0x7B01, EFFECT = 0x7B02, AMMO = 0x7B03, OTHER_PERK = 0x7B04;
+constexpr FormId POISON = 0x7B05, TONIC = 0x7B06, EMPTY = 0x7B07, MILD = 0x7B08, AMMO_EFFECT = 0x7B09;
 
 DataParts parts() {
   DataParts p;
@@ -593,6 +595,20 @@ DataParts parts() {
   flags.value_a = 0x80000005;
   p.data.item_records.insert_or_assign(EFFECT, flags);
   p.add_record(AMMO, "AMMO", {{"RCIL", "\"0x00007B10\""}, {"RCIL", "\"0x00007B11\""}});
+  snap::ItemData mild;
+  mild.value_a = 0x1;
+  p.data.item_records.insert_or_assign(MILD, mild);
+  snap::EffectItem m;
+  m.effect = MILD;
+  p.add_record(POISON, "ALCH", {});
+  p.add_record(TONIC, "ALCH", {});
+  p.add_record(EMPTY, "ALCH", {});
+  p.data.effect_lists.insert_or_assign(POISON, std::vector<snap::EffectItem>{e, e});
+  p.data.effect_lists.insert_or_assign(TONIC, std::vector<snap::EffectItem>{e, m});
+  snap::IngestibleData flags6;
+  flags6.flags = 6;
+  p.data.ingestibles.insert_or_assign(POISON, flags6);
+  p.add_record(AMMO_EFFECT, "AMEF", {{"DATA", R"({"type":"DT Mod","operation":"subtract","value":0.1})"}});
   return p;
 }
 
@@ -671,6 +687,27 @@ TEST(GapsPerkCommands, EffectsAmmoEffectsAndThePlayersPerks) {
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(script::array_get(g.game.arrays, array->id)->entries,
             (std::vector<script::ArrayElement>{{script::ArrayKey(0.0), r(PERK)}, {script::ArrayKey(1.0), r(OTHER_PERK)}}));
+}
+
+TEST(GapsPerkCommands, PoisonsItemFlagsAndAmmoEffectTraits) {
+  Perks g;
+  EXPECT_EQ(g.run("getispoison", {r(POISON)}), num(1));
+  EXPECT_EQ(g.run("getispoison", {r(TONIC)}), num(0));  // one effect lacks bit value 4
+  EXPECT_EQ(g.run("getispoison", {r(EMPTY)}), num(0));
+  EXPECT_EQ(g.run("getispoison", {r(SPELL)}), num(0));  // no ingestible
+  EXPECT_EQ(g.run("getispoison"), num(0));
+
+  EXPECT_EQ(g.run("geteffectflag", {r(POISON), n(1)}), num(1));
+  EXPECT_EQ(g.run("geteffectflag", {r(POISON), n(0)}), num(0));
+  EXPECT_EQ(g.run("geteffectflag", {r(POISON), n(9)}), num(0));
+  EXPECT_EQ(g.run("geteffectflag", {n(0), n(1)}), num(0));
+
+  EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO_EFFECT), n(0)}), num(2));
+  EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO_EFFECT), n(1)}), num(2));
+  EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO_EFFECT), n(2)}), num(canonical_float(0.1f)));
+  EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO_EFFECT), n(3)}), num(0));
+  EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO_EFFECT)}), num(0));
+  EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO), n(0)}), num(0));
 }
 
 }  // namespace perks
