@@ -10,6 +10,8 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -905,6 +907,7 @@ CommandResult magic_perk_command(Game& game, std::string_view name, Args args) {
 // References and inventories.
 
 constexpr std::uint32_t PERSISTENT_FLAG = 0x400;
+constexpr std::uint16_t CARRY_WEIGHT = 13;
 
 CommandResult distance_2d(Game& game, std::optional<FormId> receiver, Args args) {
   const std::optional<FormId> other = arg_form_id(args, 0);
@@ -963,6 +966,21 @@ CommandResult reference_command(Game& game, std::string_view name, Args args, st
   if (name == "getinventoryweight") {
     const sim::SimResult<double> weight = sim::inventory_weight(game.sim, receiver.value_or(PLAYER_REF));
     return number(weight ? *weight : 0);
+  }
+  if (name == "getencumbrancerate") {
+    const FormId actor = receiver.value_or(PLAYER_REF);
+    const sim::SimResult<double> weight = sim::inventory_weight(game.sim, actor);
+    const Result<double> carry = actor_value(game, actor, CARRY_WEIGHT);
+    if (!carry || !(*carry > 0)) return number(0);
+    return number((weight ? *weight : 0) / *carry * 100);
+  }
+  if (name == "pickfromlist") {
+    const FormId holder = receiver.value_or(0);
+    for (FormId item : form_list_members(game, arg_form_id(args, 0).value_or(0))) {
+      const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, holder, item);
+      if (count && *count > 0) return reference(item);
+    }
+    return reference(std::nullopt);
   }
   if (name == "getcontainerrespawns") {
     const std::optional<FormId> form = form_or_receiver(args, 0, receiver);

@@ -16,6 +16,7 @@
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -957,6 +958,25 @@ TEST(GapsReferenceCommandsItems, AllItemsByFormType) {
   // A reference without an inventory lists nothing, and so does no receiver.
   EXPECT_EQ(items({}, ROCK_REF), std::vector<ScriptValue>{});
   EXPECT_EQ(items({}, std::nullopt), std::vector<ScriptValue>{});
+}
+
+TEST(GapsReferenceCommandsItems, PickFromAListAndEncumbrance) {
+  Actors g;
+  constexpr FormId LIST = 0x7F40;
+  g.game.form_lists[LIST] = {0x104, 0x100, 0x103};
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, 0x103, 1, sim::AddCondition::keep()));
+  const sim::SimResult<std::int32_t> pistols = sim::item_count(g.game.sim, PLAYER_REF, 0x100);
+  const FormId first = pistols && *pistols > 0 ? 0x100 : 0x103;
+  EXPECT_EQ(g.run("pickfromlist", {ScriptValue::ref(LIST)}, PLAYER_REF), ref(first));
+  EXPECT_EQ(g.run("pickfromlist", {ScriptValue::ref(LIST)}, ROCK_REF), ref(0));
+  EXPECT_EQ(g.run("pickfromlist", {ScriptValue::ref(0x7F41)}, PLAYER_REF), ref(0));
+
+  const sim::SimResult<double> weight = sim::inventory_weight(g.game.sim, PLAYER_REF);
+  ASSERT_TRUE(weight.has_value());
+  ASSERT_TRUE(force_actor_value(g.game, PLAYER_REF, 13, 200 - *actor_value(g.game, PLAYER_REF, 13)));
+  EXPECT_EQ(g.run("getencumbrancerate"), num(*weight / 200 * 100));
+  ASSERT_TRUE(force_actor_value(g.game, PLAYER_REF, 13, -*actor_value(g.game, PLAYER_REF, 13)));
+  EXPECT_EQ(g.run("getencumbrancerate"), num(0));
 }
 
 }  // namespace actors
