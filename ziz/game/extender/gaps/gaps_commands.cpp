@@ -967,6 +967,23 @@ CommandResult reference_command(Game& game, std::string_view name, Args args, st
     const sim::SimResult<double> weight = sim::inventory_weight(game.sim, receiver.value_or(PLAYER_REF));
     return number(weight ? *weight : 0);
   }
+  if (name == "setrefname") {
+    if (receiver) module_state(game).gaps.ref_names.insert_or_assign(*receiver, std::string(text_arg(args, 0)));
+    return number(0);
+  }
+  if (name == "getminearmed" || name == "getinteractiondisabled") {
+    const ExtenderModuleState* m = module_state_if(game);
+    if (!receiver || m == nullptr) return number(0);
+    const std::set<FormId>& set = name == "getminearmed" ? m->gaps.armed_mines : m->gaps.interaction_disabled;
+    return number(set.contains(*receiver) ? 1 : 0);
+  }
+  if (name == "setinteractiondisabled") {
+    if (!receiver) return number(0);
+    std::set<FormId>& set = module_state(game).gaps.interaction_disabled;
+    if (on_arg(args, 0)) set.insert(*receiver);
+    else set.erase(*receiver);
+    return number(0);
+  }
   if (name == "getencumbrancerate") {
     const FormId actor = receiver.value_or(PLAYER_REF);
     const sim::SimResult<double> weight = sim::inventory_weight(game.sim, actor);
@@ -1030,6 +1047,13 @@ CommandResult actor_command(Game& game, std::string_view name, Args args, std::o
     for (std::string_view type : {"NPC_", "CREA", "LVLN", "LVLC"})
       if (has_record_type(game.data, base, type)) return number(1);
     return number(0);
+  }
+  if (name == "getteammates") {
+    std::vector<ScriptValue> mates;
+    for (const auto& [id, entry] : game.extra)
+      if (entry.teammate && !entry.dead && id != PLAYER_REF) mates.push_back(ScriptValue::ref(id));
+    if (mates.empty()) return number(0);
+    return answer(new_array_from_values(game, std::move(mates)));
   }
   if (name == "getcombatdisabled") return number(receiver && game.combat_disabled.contains(*receiver) ? 1 : 0);
   if (name == "setcombatdisabled") {

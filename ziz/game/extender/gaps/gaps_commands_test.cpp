@@ -979,6 +979,38 @@ TEST(GapsReferenceCommandsItems, PickFromAListAndEncumbrance) {
   EXPECT_EQ(g.run("getencumbrancerate"), num(0));
 }
 
+TEST(GapsActorCommands, TeammatesNamesAndSwitchedOffInteraction) {
+  Actors g;
+  g.game.extra.clear();
+  EXPECT_EQ(g.run("getteammates"), num(0));
+  g.game.extra[LEVELED_REF].teammate = true;
+  g.game.extra[NPC_REF].teammate = true;
+  g.game.extra[ROCK_REF].teammate = true;
+  g.game.extra[ROCK_REF].dead = true;
+  g.game.extra[PLAYER_REF].teammate = true;
+  const CommandResult mates = g.run("getteammates");
+  const auto* array = std::get<ScriptValue>(mates.v).as_array();
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(script::array_get(g.game.arrays, array->id)->entries,
+            (std::vector<script::ArrayElement>{{script::ArrayKey(0.0), ScriptValue::ref(NPC_REF)},
+                                               {script::ArrayKey(1.0), ScriptValue::ref(LEVELED_REF)}}));
+
+  EXPECT_EQ(g.run("setrefname", {ScriptValue::str("Crate")}, ROCK_REF), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.ref_names.at(ROCK_REF), "Crate");
+  EXPECT_EQ(g.run("setrefname", {n(5)}, ROCK_REF), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.ref_names.at(ROCK_REF), "");
+
+  EXPECT_EQ(g.run("getinteractiondisabled", {}, ROCK_REF), num(0));
+  EXPECT_EQ(g.run("setinteractiondisabled", {n(1)}, ROCK_REF), num(0));
+  EXPECT_EQ(g.run("getinteractiondisabled", {}, ROCK_REF), num(1));
+  EXPECT_EQ(g.run("setinteractiondisabled", {}, ROCK_REF), num(0));
+  EXPECT_EQ(g.run("getinteractiondisabled", {}, ROCK_REF), num(0));
+  EXPECT_EQ(g.run("getminearmed", {}, ROCK_REF), num(0));
+  module_state(g.game).gaps.armed_mines.insert(ROCK_REF);
+  EXPECT_EQ(g.run("getminearmed", {}, ROCK_REF), num(1));
+  EXPECT_EQ(g.run("getminearmed"), num(0));
+}
+
 }  // namespace actors
 }  // namespace
 }  // namespace ziz::game

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,12 @@ struct GapsState {
   HashMap<FormId, double> gravity_mults;
   HashMap<FormId, float> fall_times;
   std::set<std::uint8_t> hidden_biped_slots;
-  bool player_sneak_toggle = false;  // raised when a worldspace's image space changes
+  bool player_sneak_toggle = false;
+  // References: names scripts gave them, those whose activation is switched
+  // off, and the mines armed (the explosive code fills that set).
+  HashMap<FormId, std::string> ref_names;
+  std::set<FormId> interaction_disabled;
+  std::set<FormId> armed_mines;  // raised when a worldspace's image space changes
   HashMap<FormId, std::uint32_t> base_effect_flags;          // base effect -> its flag word
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
