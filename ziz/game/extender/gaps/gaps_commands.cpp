@@ -35,6 +35,7 @@
 #include "ziz/game/files/climate_records.hpp"
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/formats/host_queries.hpp"
 #include "ziz/game/state/game.hpp"
@@ -722,6 +723,22 @@ CommandResult keyword_forms(Game& game, Args args) {
   return answer(new_array_from_values(game, std::move(values)));
 }
 
+// Inventory items: the ten item form types and the other carried kinds.
+constexpr std::array<std::string_view, 14> CARRIED_TYPES{"ARMO", "BOOK", "INGR", "LIGH", "MISC", "WEAP", "AMMO",
+                                                         "KEYM", "ALCH", "NOTE", "IMOD", "CCRD", "CHIP", "CMNY"};
+
+CommandResult loaded_type_array(Game& game, Args args) {
+  const std::int32_t type = saturate_cast<std::int32_t>(num_arg(args, 0, -1));
+  std::vector<FormId> ids = sorted_form_ids(game.data, type);
+  if (args.size() >= 2) {
+    const std::uint32_t index = saturate_cast<std::uint32_t>(num_arg(args, 1, 0));
+    std::erase_if(ids, [&](FormId id) { return (id >> 24) != index; });
+  }
+  std::vector<ScriptValue> values;
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return answer(new_array_from_values(game, std::move(values)));
+}
+
 CommandResult record_flag_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   for (const FlagField& f : FLAG_FIELDS) {
     if (name == f.getter) return flag_command(game, f, false, args);
@@ -781,6 +798,15 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
     return number(form && has_record_type(game.data, *form, "ARMA") ? 1 : 0);
   }
   if (name == "getkeywordforms") return keyword_forms(game, args);
+  if (name == "getisitem") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return number(0);
+    const FormId base = base_of(game, *form);
+    for (std::string_view type : CARRIED_TYPES)
+      if (has_record_type(game.data, base, type)) return number(1);
+    return number(0);
+  }
+  if (name == "getloadedtypearray") return loaded_type_array(game, args);
   return not_mine();
 }
 

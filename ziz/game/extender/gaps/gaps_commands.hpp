@@ -41,9 +41,9 @@ script::CommandResult nvse_gaps_commands(Game& game, const CommandContext& conte
 // script blocks; those on model paths, textures, sounds and form links; and
 // those on the world, weather, cells and globals.
 inline constexpr CommandNames NVSE_GAPS_ANSWERED_NAMES{
-    "\x07" "isnight" "\x08" "getislaa" "\x08" "ismobile" "\x0a" "setrefname" "\x0b" "getallitems"
-    "\x0b" "getcellflag" "\x0b" "getispoison" "\x0b" "getperkflag" "\x0b" "setperkflag" "\x0b" "setvaluealt"
-    "\x0c" "getminearmed" "\x0c" "getperklevel" "\x0c" "getteammates" "\x0c" "isarmoraddon"
+    "\x07" "isnight" "\x08" "getislaa" "\x08" "ismobile" "\x09" "getisitem" "\x0a" "setrefname"
+    "\x0b" "getallitems" "\x0b" "getcellflag" "\x0b" "getispoison" "\x0b" "getperkflag" "\x0b" "setperkflag"
+    "\x0b" "setvaluealt" "\x0c" "getminearmed" "\x0c" "getperklevel" "\x0c" "getteammates" "\x0c" "isarmoraddon"
     "\x0c" "pickfromlist" "\x0c" "setperklevel" "\x0c" "stopsoundalt" "\x0d" "getdistance2d"
     "\x0d" "geteffectflag" "\x0d" "getnumeffects" "\x0d" "setpersistent" "\x0e" "getactivequest"
     "\x0e" "getglobalvalue" "\x0e" "getownerofcell" "\x0e" "getpackageflag" "\x0e" "getpickupsound"
@@ -57,23 +57,23 @@ inline constexpr CommandNames NVSE_GAPS_ANSWERED_NAMES{
     "\x11" "getprojectileflag" "\x11" "getworldspaceflag" "\x11" "setactortiltangle" "\x11" "setcombatdisabled"
     "\x11" "setglobalvariable" "\x11" "setprojectileflag" "\x11" "setworldspaceflag" "\x11" "togglefirstperson"
     "\x12" "getcustommapmarker" "\x12" "getencumbrancerate" "\x12" "getfalltimeelapsed"
-    "\x12" "getimpactdatamodel" "\x12" "getinventoryweight" "\x12" "getp2praycastrange"
-    "\x12" "setformdescription" "\x12" "setimpactdatamodel" "\x13" "getleveledactorbase"
-    "\x13" "getnthperkentrytype" "\x13" "getobjectdimensions" "\x13" "setactorgravitymult"
-    "\x14" "getclimatesuntexture" "\x14" "getcontainerrespawns" "\x14" "getimpactdatasetform"
-    "\x14" "getworldspaceclimate" "\x14" "setbipedmodelpathalt" "\x14" "setclimatesuntexture"
-    "\x14" "setcontainerrespawns" "\x14" "setimpactdatasetform" "\x14" "setworldspaceclimate"
-    "\x14" "toggleplayersneaking" "\x15" "getarmoraudiotemplate" "\x15" "getnthperkentrystring"
-    "\x15" "refreshcurrentclimate" "\x15" "setarmoraudiotemplate" "\x15" "setexplosiontraitform"
-    "\x16" "getinteractiondisabled" "\x16" "getprojectileexplosion" "\x16" "setinteractiondisabled"
-    "\x16" "setprojectileexplosion" "\x17" "getactorprocessinglevel" "\x17" "getclimatenightskymodel"
-    "\x17" "getglobaltimemultiplier" "\x17" "getnthperkentryfunction" "\x17" "getworldspaceimagespace"
-    "\x17" "setclimatenightskymodel" "\x17" "setworldspaceimagespace" "\x18" "getclimatenthweathertype"
-    "\x18" "getdestructiondatahealth" "\x18" "setdestructiondatahealth" "\x19" "getammoeffecttraitnumeric"
-    "\x19" "getclimatenumweathertypes" "\x19" "getclimatesunglaretexture" "\x19" "getweaponshellcasingmodel"
-    "\x19" "setclimatesunglaretexture" "\x19" "setweaponshellcasingmodel" "\x19" "togglebipedslotvisibility"
-    "\x1a" "getactorsbyprocessinglevel" "\x1a" "getclimatenthweatherchance" "\x1a" "getclimatenthweatherglobal"
-    "\x1b" "getdestructiondatanumstages"};
+    "\x12" "getimpactdatamodel" "\x12" "getinventoryweight" "\x12" "getloadedtypearray"
+    "\x12" "getp2praycastrange" "\x12" "setformdescription" "\x12" "setimpactdatamodel"
+    "\x13" "getleveledactorbase" "\x13" "getnthperkentrytype" "\x13" "getobjectdimensions"
+    "\x13" "setactorgravitymult" "\x14" "getclimatesuntexture" "\x14" "getcontainerrespawns"
+    "\x14" "getimpactdatasetform" "\x14" "getworldspaceclimate" "\x14" "setbipedmodelpathalt"
+    "\x14" "setclimatesuntexture" "\x14" "setcontainerrespawns" "\x14" "setimpactdatasetform"
+    "\x14" "setworldspaceclimate" "\x14" "toggleplayersneaking" "\x15" "getarmoraudiotemplate"
+    "\x15" "getnthperkentrystring" "\x15" "refreshcurrentclimate" "\x15" "setarmoraudiotemplate"
+    "\x15" "setexplosiontraitform" "\x16" "getinteractiondisabled" "\x16" "getprojectileexplosion"
+    "\x16" "setinteractiondisabled" "\x16" "setprojectileexplosion" "\x17" "getactorprocessinglevel"
+    "\x17" "getclimatenightskymodel" "\x17" "getglobaltimemultiplier" "\x17" "getnthperkentryfunction"
+    "\x17" "getworldspaceimagespace" "\x17" "setclimatenightskymodel" "\x17" "setworldspaceimagespace"
+    "\x18" "getclimatenthweathertype" "\x18" "getdestructiondatahealth" "\x18" "setdestructiondatahealth"
+    "\x19" "getammoeffecttraitnumeric" "\x19" "getclimatenumweathertypes" "\x19" "getclimatesunglaretexture"
+    "\x19" "getweaponshellcasingmodel" "\x19" "setclimatesunglaretexture" "\x19" "setweaponshellcasingmodel"
+    "\x19" "togglebipedslotvisibility" "\x1a" "getactorsbyprocessinglevel" "\x1a" "getclimatenthweatherchance"
+    "\x1a" "getclimatenthweatherglobal" "\x1b" "getdestructiondatanumstages"};
 static_assert(NVSE_GAPS_ANSWERED_NAMES.well_formed());
 
 }  // namespace ziz::game

@@ -12,6 +12,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/game.hpp"
@@ -561,6 +562,32 @@ TEST(GapsFlagCommands, DimensionsAddonsAndKeywords) {
   const CommandResult none = g.run("getkeywordforms", {s("dull")});
   ASSERT_NE(std::get<ScriptValue>(none.v).as_array(), nullptr);
   EXPECT_NE(std::get<ScriptValue>(none.v).as_array()->id, 0u);
+}
+
+TEST(GapsFlagCommands, ItemsAndLoadedTypes) {
+  Flags g;
+  EXPECT_EQ(g.run("getisitem", {r(MISC)}), num(1));
+  EXPECT_EQ(g.run("getisitem", {r(POTION)}), num(1));
+  EXPECT_EQ(g.run("getisitem", {r(CRATE_REF)}), num(0));
+  EXPECT_EQ(g.run("getisitem", {}, CRATE_REF), num(0));
+  EXPECT_EQ(g.run("getisitem"), num(0));
+
+  const auto listed = [&](std::vector<ScriptValue> args) {
+    const CommandResult res = g.run("getloadedtypearray", std::move(args));
+    const auto* array = std::get<ScriptValue>(res.v).as_array();
+    EXPECT_NE(array, nullptr);
+    std::vector<FormId> ids;
+    for (const script::ArrayElement& e : script::array_get(g.game.arrays, array->id)->entries)
+      ids.push_back(e.second.as_ref()->id);
+    return ids;
+  };
+  const std::vector<FormId> misc = listed({n(31)});
+  EXPECT_EQ(misc, sorted_form_ids(g.game.data, 31));
+  EXPECT_NE(std::ranges::find(misc, MISC), misc.end());
+  EXPECT_EQ(listed({n(31), n(0)}), misc);  // every test form is of load-order index 0
+  EXPECT_EQ(listed({n(31), n(300)}), std::vector<FormId>{});
+  EXPECT_EQ(listed({n(31), s("x")}), misc);
+  EXPECT_EQ(listed({}), sorted_form_ids(g.game.data, -1));
 }
 
 }  // namespace flags
