@@ -227,6 +227,16 @@ std::optional<double> value_as_number(const ScriptValue& value) {
   return std::nullopt;
 }
 
+std::optional<double> value_into_number(ScriptValue&& value) {
+  const ScriptValue taken = std::move(value);
+  return value_as_number(taken);
+}
+
+std::vector<FormId> ids_or_empty(sim::SimResult<std::vector<FormId>>&& result) {
+  if (!result) return {};
+  return std::move(*result);
+}
+
 std::uint64_t flags_u64(double x) {
   if (std::isnan(x) || x <= 0) return 0;
   return saturate_cast<std::uint64_t>(x);

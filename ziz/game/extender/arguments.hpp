@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ziz/esm/decode.hpp"
+#include "ziz/sim/world/errors.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::sim {
@@ -106,6 +107,11 @@ std::vector<std::string> opcode_names(std::uint32_t opcode);
 // A number of a script value as the commands read numbers: a reference or
 // an array counts as its id; a text is no number.
 std::optional<double> value_as_number(const ScriptValue& value);
+// The same, taking the value: its text, if any, is released with it.
+std::optional<double> value_into_number(ScriptValue&& value);
+// The ids a world query gave, or none when it failed: a deleted reference
+// or one without an inventory lists nothing instead of stopping a command.
+std::vector<FormId> ids_or_empty(sim::SimResult<std::vector<FormId>>&& result);
 // A flags value: negative 0, beyond 64 bits all ones.
 std::uint64_t flags_u64(double x);
 // A value counts as true: a number other than 0 (NaN too), a reference or

@@ -31,6 +31,47 @@ DataParts parts() {
   return p;
 }
 
+TEST(ExtenderArguments, NumbersOfValuesBorrowedAndTaken) {
+  struct Case {
+    ScriptValue value;
+    std::optional<double> number;
+  };
+  const Case cases[] = {
+      {ScriptValue::num(3.5), 3.5},
+      {ScriptValue::num(-0.0), -0.0},
+      {ScriptValue::ref(0), 0.0},
+      {ScriptValue::ref(0x14), 20.0},
+      {ScriptValue::ref(0xFFFFFFFF), 4294967295.0},
+      {ScriptValue::array(7), 7.0},
+      {ScriptValue::array(0xFFFFFFFF), 4294967295.0},
+      {ScriptValue::str("12"), std::nullopt},
+      {ScriptValue::str(""), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(value_as_number(c.value), c.number);
+    ScriptValue taken = c.value;
+    EXPECT_EQ(value_into_number(std::move(taken)), c.number);
+  }
+  const std::optional<double> nan = value_into_number(ScriptValue::num(NAN));
+  ASSERT_TRUE(nan.has_value());
+  EXPECT_TRUE(std::isnan(*nan));
+  EXPECT_EQ(value_as_number(ScriptValue::num(INFINITY)), INFINITY);
+
+  // Borrowing leaves the caller's text; taking releases it.
+  ScriptValue text = ScriptValue::str(std::string(64, 'x'));
+  EXPECT_EQ(value_as_number(text), std::nullopt);
+  EXPECT_EQ(text.as_str()->text, std::string(64, 'x'));
+  EXPECT_EQ(value_into_number(std::move(text)), std::nullopt);
+  EXPECT_TRUE(text.as_str() == nullptr || text.as_str()->text.empty());
+}
+
+TEST(ExtenderArguments, AFailedWorldQueryListsNothing) {
+  EXPECT_EQ(ids_or_empty(std::vector<FormId>{5, 3, 5}), (std::vector<FormId>{5, 3, 5}));
+  EXPECT_EQ(ids_or_empty(std::vector<FormId>{}), std::vector<FormId>{});
+  EXPECT_EQ(ids_or_empty(std::unexpected(sim::SimError::deleted(0x1000))), std::vector<FormId>{});
+  EXPECT_EQ(ids_or_empty(std::unexpected(sim::SimError::unknown_actor_value("Luck2"))), std::vector<FormId>{});
+}
+
 TEST(ExtenderArguments, FormIdsOfValues) {
   struct Case {
     ScriptValue value;

@@ -11,6 +11,7 @@
 #include "ziz/game/extender/event_listing/event_listing.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/form_queries/form_queries.hpp"
+#include "ziz/game/extender/gaps/gaps_commands.hpp"
 #include "ziz/game/extender/hud_reticle/weapon_hud_compass.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/input/input_commands.hpp"
@@ -158,7 +159,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {79, "hud_reticle_commands", weapon_hud_compass_commands},
     {80, "angle_raycast_commands", reference_misc_commands},
     pending(81, "form_trait_commands"),
-    pending(82, "nvse_gaps_commands"),
+    {82, "nvse_gaps_commands", nvse_gaps_commands},
     {83, "nvse_plugins_commands", nvse_plugins_commands},
     {84, "script_runner_commands", script_runner_registration_command},
     pending(85, "ui_functions_commands"),
@@ -230,6 +231,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {78, SHOWOFF_TIMER_NAMES, {}},
     {79, WEAPON_HUD_COMPASS_NAMES, {}},
     {80, REFERENCE_MISC_NAMES, {}},
+    {82, NVSE_GAPS_ANSWERED_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},

@@ -19,6 +19,7 @@
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
@@ -130,6 +131,7 @@ struct ExtenderModuleState {
   NvseListsState nvse_lists;     // entry 68
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
+  GapsState gaps;  // the gap-filler commands
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -3,6 +3,8 @@
 // and each ammo effect's "DATA" with the game's field edits laid over it.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ziz::game {
@@ -18,7 +20,35 @@ struct AmmoEffect {
   friend bool operator==(const AmmoEffect&, const AmmoEffect&) = default;
 };
 
-// The ammunition's "RCIL" entries (after the clone rule) that name a form.
+// An ammunition's values as scripts left them.
+struct AmmoInfo {
+  std::uint8_t flags = 0;  // bit value 2: not playable
+  std::int32_t value = 0;
+  std::uint8_t clip_rounds = 0;
+  std::int32_t projectiles_per_shot = 0;
+  float speed = 0;
+  std::optional<FormId> projectile;
+  float weight = 0;
+  std::optional<FormId> consumed_ammo;
+  float consumed_percentage = 0;
+  std::vector<FormId> effects;
+  std::optional<std::string> full_name;
+  std::optional<std::string> short_name;
+  std::optional<std::string> abbreviation;
+  friend bool operator==(const AmmoInfo&, const AmmoInfo&) = default;
+};
+
+// None unless the form (after the clone rule) is an "AMMO" record.
+std::optional<AmmoInfo> ammo_info(const Game& game, FormId ammo);
+// None unless the form (after the clone rule) is an "AMEF" record.
+std::optional<AmmoEffect> ammo_effect_info(const Game& game, FormId effect);
+
+// `x` through every effect of the ammunition of type `type`, in list order:
+// add, multiply or subtract its value.
+double apply_ammo_effects(const Game& game, FormId ammo, std::uint8_t type, double x);
+
+// The list scripts gave the ammunition, else its "RCIL" entries (after
+// the clone rule) that name a form.
 std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo);
 
 // The ammo effects of an ammunition in list order; entries that are no

@@ -1,0 +1,1213 @@
+#include "ziz/game/extender/gaps/gaps_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/items.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/dialogue/weapon_sounds.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/extender/magic_item_flags.hpp"
+#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/gaps/record_lookups.hpp"
+#include "ziz/game/extender/gaps/world_values.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/files/ammo_records.hpp"
+#include "ziz/game/files/climate_records.hpp"
+#include "ziz/game/files/projectile_records.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/formats/host_queries.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/perk_records.hpp"
+#include "ziz/game/state/utilities.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/clock.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
+#include "ziz/sim/world/weight.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+constexpr std::array<GapsName, GAPS_NAME_COUNT> NVSE_GAPS_NAMES{{
+    {"getcellflag", 0x22EC, GapsFamily::RecordFlags},
+    {"getworldspaceflag", 0x26E7, GapsFamily::RecordFlags},
+    {"setworldspaceflag", 0x26E8, GapsFamily::RecordFlags},
+    {"getprojectileflag", 0x2617, GapsFamily::RecordFlags},
+    {"setprojectileflag", 0x2618, GapsFamily::RecordFlags},
+    {"setexplosionflag", 0x2620, GapsFamily::RecordFlags},
+    {"getweaponhasflag", 0, GapsFamily::RecordFlags},
+    {"setweaponhasflag", 0, GapsFamily::RecordFlags},
+    {"weaponhasflag", 0, GapsFamily::RecordFlags},
+    {"setweaponflag", 0, GapsFamily::RecordFlags},
+    {"getpackageflag", 0x2624, GapsFamily::RecordFlags},
+    {"setpackageflag", 0x2625, GapsFamily::RecordFlags},
+    {"setvaluealt", 0x26AB, GapsFamily::RecordFlags},
+    {"setformdescription", 0x2747, GapsFamily::RecordFlags},
+    {"setfullnamealt", 0x27A5, GapsFamily::RecordFlags},
+    {"getcreaturetype", 0x224D, GapsFamily::RecordFlags},
+    {"getbodypartdata", 0x2333, GapsFamily::RecordFlags},
+    {"getskeletonmodel", 0x2845, GapsFamily::RecordFlags},
+    {"getdestructiondatahealth", 0x26C1, GapsFamily::RecordFlags},
+    {"setdestructiondatahealth", 0x26C2, GapsFamily::RecordFlags},
+    {"getdestructiondatanumstages", 0x26C5, GapsFamily::RecordFlags},
+    {"getobjectdimensions", 0x262C, GapsFamily::RecordFlags},
+    {"getisitem", 0x262D, GapsFamily::RecordFlags},
+    {"isarmoraddon", 0x2835, GapsFamily::RecordFlags},
+    {"getloadedtypearray", 0x224E, GapsFamily::RecordFlags},
+    {"getkeywordforms", 0x293C, GapsFamily::RecordFlags},
+    {"getrecipeoutputforms", 0x2255, GapsFamily::RecordFlags},
+    {"getformrefs", 0x2251, GapsFamily::RecordFlags},
+    {"getimpactdatamodel", 0x2790, GapsFamily::RecordLinks},
+    {"setimpactdatamodel", 0x2791, GapsFamily::RecordLinks},
+    {"getweaponshellcasingmodel", 0x26F5, GapsFamily::RecordLinks},
+    {"setweaponshellcasingmodel", 0x26F6, GapsFamily::RecordLinks},
+    {"getclimatesuntexture", 0x266B, GapsFamily::RecordLinks},
+    {"setclimatesuntexture", 0x266C, GapsFamily::RecordLinks},
+    {"getclimatesunglaretexture", 0x266D, GapsFamily::RecordLinks},
+    {"setclimatesunglaretexture", 0x266E, GapsFamily::RecordLinks},
+    {"getclimatenightskymodel", 0x266F, GapsFamily::RecordLinks},
+    {"setclimatenightskymodel", 0x2670, GapsFamily::RecordLinks},
+    {"setbipedmodelpathalt", 0x2808, GapsFamily::RecordLinks},
+    {"getarmoraudiotemplate", 0x281F, GapsFamily::RecordLinks},
+    {"setarmoraudiotemplate", 0x2820, GapsFamily::RecordLinks},
+    {"getprojectileexplosion", 0x2619, GapsFamily::RecordLinks},
+    {"setprojectileexplosion", 0x261A, GapsFamily::RecordLinks},
+    {"setexplosiontraitform", 0x261E, GapsFamily::RecordLinks},
+    {"getimpactdatasetform", 0x2886, GapsFamily::RecordLinks},
+    {"setimpactdatasetform", 0x2887, GapsFamily::RecordLinks},
+    {"getworldspaceclimate", 0x26D3, GapsFamily::RecordLinks},
+    {"setworldspaceclimate", 0x26D4, GapsFamily::RecordLinks},
+    {"getworldspaceimagespace", 0x27DB, GapsFamily::RecordLinks},
+    {"setworldspaceimagespace", 0x27DC, GapsFamily::RecordLinks},
+    {"getpickupsound", 0x2301, GapsFamily::RecordLinks},
+    {"getweaponsound", 0x264E, GapsFamily::RecordLinks},
+    {"setweaponsound", 0x264F, GapsFamily::RecordLinks},
+    {"getnumeffects", 0x267B, GapsFamily::MagicPerks},
+    {"getntheffectbase", 0x267C, GapsFamily::MagicPerks},
+    {"setntheffectbase", 0x268B, GapsFamily::MagicPerks},
+    {"getnumammoeffects", 0x260F, GapsFamily::MagicPerks},
+    {"getnthammoeffect", 0x2610, GapsFamily::MagicPerks},
+    {"getammoeffecttraitnumeric", 0x2613, GapsFamily::MagicPerks},
+    {"getbaseeffectav", 0x3103, GapsFamily::MagicPerks},
+    {"getbaseeffectarchetype", 0x3104, GapsFamily::MagicPerks},
+    {"getbaseeffectflag", 0x2778, GapsFamily::MagicPerks},
+    {"geteffectflag", 0x2776, GapsFamily::MagicPerks},
+    {"getispoison", 0x2720, GapsFamily::MagicPerks},
+    {"setobjecteffect", 0x26F9, GapsFamily::MagicPerks},
+    {"getperkflag", 0x27BE, GapsFamily::MagicPerks},
+    {"setperkflag", 0x27BF, GapsFamily::MagicPerks},
+    {"getperklevel", 0x230C, GapsFamily::MagicPerks},
+    {"setperklevel", 0x28AE, GapsFamily::MagicPerks},
+    {"getperkentrycount", 0x2267, GapsFamily::MagicPerks},
+    {"getnthperkentrytype", 0x2268, GapsFamily::MagicPerks},
+    {"getnthperkentryfunction", 0x2269, GapsFamily::MagicPerks},
+    {"getnthperkentrystring", 0x2271, GapsFamily::MagicPerks},
+    {"getplayerperks", 0x286B, GapsFamily::MagicPerks},
+    {"setjohnnyonaddperkeventhandler", 0x318D, GapsFamily::MagicPerks},
+    {"setjohnnyonremoveperkeventhandler", 0x318E, GapsFamily::MagicPerks},
+    {"getcalculatedweapondps", 0x310A, GapsFamily::MagicPerks},
+    {"getcalculatedweapondamage", 0x27ED, GapsFamily::MagicPerks},
+    {"ismobile", 0x2876, GapsFamily::Actors},
+    {"isattacking", 0x2769, GapsFamily::Actors},
+    {"isincombatwith", 0x2761, GapsFamily::Actors},
+    {"ispcincombat", 0x26FC, GapsFamily::Actors},
+    {"getcombatdisabled", 0x2754, GapsFamily::Actors},
+    {"setcombatdisabled", 0x2755, GapsFamily::Actors},
+    {"getteammates", 0x26CE, GapsFamily::Actors},
+    {"getfollowers", 0x2637, GapsFamily::Actors},
+    {"getdetectingactors", 0x2745, GapsFamily::Actors},
+    {"getleveledactorbase", 0x2602, GapsFamily::Actors},
+    {"getactorprocessinglevel", 0x2734, GapsFamily::Actors},
+    {"getactorsbyprocessinglevel", 0x2735, GapsFamily::Actors},
+    {"cripplelimb", 0x2804, GapsFamily::Actors},
+    {"getactorvaluemodifier", 0x27F5, GapsFamily::Actors},
+    {"setactorgravitymult", 0x28E8, GapsFamily::Actors},
+    {"getfalltimeelapsed", 0x276C, GapsFamily::Actors},
+    {"toggleplayersneaking", 0x2907, GapsFamily::Actors},
+    {"reloadmodels", 0x280D, GapsFamily::Actors},
+    {"reloadequippedmodels", 0x280D, GapsFamily::Actors},
+    {"togglebipedslotvisibility", 0x28C4, GapsFamily::Actors},
+    {"getvatsleftareafree", 0, GapsFamily::Actors},
+    {"getvatsrightareafree", 0, GapsFamily::Actors},
+    {"sendstealingalarm", 0x3199, GapsFamily::Actors},
+    {"getactortiltangle", 0x28DB, GapsFamily::Actors},
+    {"setactortiltangle", 0x28DC, GapsFamily::Actors},
+    {"setposex", 0x27F0, GapsFamily::References},
+    {"pushobject", 0x2844, GapsFamily::References},
+    {"getdistance2d", 0x22E0, GapsFamily::References},
+    {"setpersistent", 0x2600, GapsFamily::References},
+    {"setrefname", 0x27F4, GapsFamily::References},
+    {"getminearmed", 0x2774, GapsFamily::References},
+    {"getinteractiondisabled", 0x27C8, GapsFamily::References},
+    {"setinteractiondisabled", 0x27C9, GapsFamily::References},
+    {"getdroppedrefs", 0x2780, GapsFamily::References},
+    {"dropalt", 0x2719, GapsFamily::References},
+    {"baseadditem", 0x22F8, GapsFamily::References},
+    {"baseremoveitem", 0x22F9, GapsFamily::References},
+    {"getallitems", 0x2766, GapsFamily::References},
+    {"getbaseitems", 0x28A7, GapsFamily::References},
+    {"pickfromlist", 0x26D9, GapsFamily::References},
+    {"getinventoryweight", 0x22C1, GapsFamily::References},
+    {"getencumbrancerate", 0x2706, GapsFamily::References},
+    {"getequippeditemref", 0x2839, GapsFamily::References},
+    {"getcurrentammorounds", 0x27A2, GapsFamily::References},
+    {"setcurrentammorounds", 0x283E, GapsFamily::References},
+    {"setitemrefcurrenthealth", 0x2710, GapsFamily::References},
+    {"setweaponrefmodflags", 0x270D, GapsFamily::References},
+    {"getcontainerrespawns", 0x2721, GapsFamily::References},
+    {"setcontainerrespawns", 0x2722, GapsFamily::References},
+    {"isnight", 0, GapsFamily::World},
+    {"getcurrentclimate", 0x26D0, GapsFamily::World},
+    {"refreshcurrentclimate", 0x26D2, GapsFamily::World},
+    {"getclimatenumweathertypes", 0x2673, GapsFamily::World},
+    {"getclimatenthweathertype", 0x2674, GapsFamily::World},
+    {"getclimatenthweatherglobal", 0x2676, GapsFamily::World},
+    {"getclimatenthweatherchance", 0x2675, GapsFamily::World},
+    {"getcellimagespace", 0x22EA, GapsFamily::World},
+    {"getownerofcell", 0x28AB, GapsFamily::World},
+    {"getglobalvalue", 0x104A, GapsFamily::World},
+    {"getglobalvariable", 0x2626, GapsFamily::World},
+    {"setglobalvalue", 0x221C, GapsFamily::World},
+    {"setglobalvariable", 0x2627, GapsFamily::World},
+    {"getglobaltimemultiplier", 0x22B0, GapsFamily::World},
+    {"enablenavmeshalt", 0x26EE, GapsFamily::World},
+    {"disablenavmeshalt", 0x26ED, GapsFamily::World},
+    {"getterrainheight", 0x26EF, GapsFamily::World},
+    {"getp2praycastrange", 0x2923, GapsFamily::World},
+    {"getreticlerange", 0x27F2, GapsFamily::World},
+    {"getcrosshairwater", 0x2813, GapsFamily::World},
+    {"messageexalt", 0x2738, GapsFamily::Interface},
+    {"togglepipboylight", 0x28AC, GapsFamily::Interface},
+    {"togglefirstperson", 0x2740, GapsFamily::Interface},
+    {"getactivemenumode", 0x2681, GapsFamily::Interface},
+    {"gethardcoretracking", 0x28AD, GapsFamily::Interface},
+    {"ismusicplaying", 0x2862, GapsFamily::Interface},
+    {"stopsoundalt", 0x3132, GapsFamily::Interface},
+    {"getavailableradios", 0x31FB, GapsFamily::Interface},
+    {"getactivequest", 0x2279, GapsFamily::Interface},
+    {"runscriptsnippet", 0x280F, GapsFamily::Interface},
+    {"hasscriptblock", 0x2828, GapsFamily::Interface},
+    {"getcustommapmarker", 0x3136, GapsFamily::Interface},
+    {"getislaa", 0x2892, GapsFamily::Interface},
+    {"getoptionalpatch", 0x27EE, GapsFamily::Interface},
+    {"setoptionalpatch", 0x27EF, GapsFamily::Interface},}};
+
+namespace {
+
+using Args = std::span<const ScriptValue>;
+
+constexpr std::string_view TARGET = "ziz_game::extender::gaps";
+constexpr FormId GAME_HOUR = 0x38;
+constexpr float TERRAIN_RAY_TOP = 100000.0f;
+constexpr float NO_TERRAIN = -2048.0f;
+
+// No name of these lengths is in the table.
+constexpr bool length_can_match(std::size_t n) { return n >= 7 && n <= 33 && n != 28 && n != 29 && n != 31 && n != 32; }
+
+constexpr bool names_distinct_and_in_range() {
+  for (std::size_t i = 0; i < NVSE_GAPS_NAMES.size(); ++i) {
+    if (!length_can_match(NVSE_GAPS_NAMES[i].name.size())) return false;
+    for (std::size_t j = i + 1; j < NVSE_GAPS_NAMES.size(); ++j)
+      if (NVSE_GAPS_NAMES[i].name == NVSE_GAPS_NAMES[j].name) return false;
+  }
+  return true;
+}
+static_assert(names_distinct_and_in_range());
+
+CommandResult answer(ScriptValue v) { return CommandResult{std::move(v)}; }
+CommandResult number(double x) { return answer(ScriptValue::num(x)); }
+CommandResult reference(std::optional<FormId> id) { return answer(ScriptValue::ref(id.value_or(0))); }
+CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
+
+// Only a number value counts; anything else is the default.
+double num_arg(Args args, std::size_t i, double fallback) {
+  if (i < args.size())
+    if (const auto* n = args[i].as_num()) return n->value;
+  return fallback;
+}
+float float_arg(Args args, std::size_t i) { return static_cast<float>(num_arg(args, i, 0)); }
+
+std::string_view text_arg(Args args, std::size_t i) {
+  if (i < args.size())
+    if (const auto* s = args[i].as_str()) return s->text;
+  return {};
+}
+
+// A global named by a form argument, else by its editor id in any case.
+std::optional<FormId> global_arg(const Game& game, Args args) {
+  if (const std::optional<FormId> id = arg_form_id(args, 0)) return id;
+  return form_by_editor_id(game.data, text_arg(args, 0));
+}
+
+std::optional<float> ray_distance(const std::array<float, 3>& from, const std::array<float, 3>& to,
+                                  std::uint8_t mode) {
+  const HostRayHit hit = host_ray_cast(from, to, mode);
+  return hit.hit ? std::optional(hit.distance) : std::nullopt;
+}
+
+// The world, weather, cells and globals.
+
+CommandResult is_night(Game& game, Args args) {
+  const FormId climate = clone_source(game, arg_form_id(args, 0).or_else([&] { return current_climate(game); }).value_or(0));
+  const double hour = hour_or_noon(sim::global_value(game.sim, GAME_HOUR));
+  const double rise = climate_hours(game.data, climate, "sunrise_begin");
+  const double set = climate_hours(game.data, climate, "sunset_end");
+  if (rise == set) return number(0);
+  return number(hour < rise || hour >= set ? 1 : 0);
+}
+
+CommandResult climate_nth_weather(Game& game, std::string_view name, Args args) {
+  std::optional<ClimateWeather> entry;
+  if (const std::optional<FormId> climate = arg_form_id(args, 0)) {
+    const double index = num_arg(args, 1, -1);
+    if (!std::isnan(index) && index >= 0) {
+      const std::vector<ClimateWeather> list = climate_weather_list(game, *climate);
+      if (std::trunc(index) < static_cast<double>(list.size())) entry = list[static_cast<std::size_t>(index)];
+    }
+  }
+  if (name == "getclimatenthweathertype") return reference(entry ? std::optional(entry->weather) : std::nullopt);
+  if (name == "getclimatenthweatherglobal") return reference(entry ? entry->global : std::nullopt);
+  return number(entry ? entry->chance : 0);
+}
+
+CommandResult terrain_height(Args args) {
+  const float x = float_arg(args, 0), y = float_arg(args, 1);
+  const std::optional<float> t = ray_distance({x, y, TERRAIN_RAY_TOP}, {x, y, -TERRAIN_RAY_TOP}, 1);
+  return number(t ? TERRAIN_RAY_TOP - *t : NO_TERRAIN);
+}
+
+CommandResult p2p_ray_cast_range(Args args) {
+  const std::array<float, 3> from{float_arg(args, 0), float_arg(args, 1), float_arg(args, 2)};
+  const std::array<float, 3> to{float_arg(args, 3), float_arg(args, 4), float_arg(args, 5)};
+  if (from == to) return number(0);
+  const float range = ray_distance(from, to, 0).value_or(0);
+  log::debug(TARGET, "GetP2PRayCastRange ",
+             {{"from", fmt::format("{} {} {}", from[0], from[1], from[2])},
+              {"to", fmt::format("{} {} {}", to[0], to[1], to[2])},
+              {"range", fmt::format("{}", range)}});
+  return number(range);
+}
+
+CommandResult reticle_range(const Game& game, Args args) {
+  // Kinds 0 and 2 are the crosshair meeting nothing.
+  if (game.crosshair.kind == 0 || game.crosshair.kind == 2) return number(-1);
+  const double given = num_arg(args, 0, 0);
+  const double limit = given > 0 ? given : std::numeric_limits<double>::max();
+  return number(std::min(static_cast<double>(game.crosshair.hit_distance), limit));
+}
+
+CommandResult crosshair_water(const Game& game) {
+  if (!game.crosshair_ref) return reference(std::nullopt);
+  const std::optional<FormId> base = resolve_form_id(game, *game.crosshair_ref);
+  if (!base || !is_activator_form(base, game.data).is) return reference(std::nullopt);
+  const std::optional<ScriptValue> water = get_form_field(game, *base, "WNAM", "");
+  if (water && water->as_ref()) return answer(*water);
+  return reference(std::nullopt);
+}
+
+CommandResult world_command(Game& game, std::string_view name, Args args) {
+  if (name == "isnight") return is_night(game, args);
+  if (name == "getcurrentclimate") return reference(current_climate(game));
+  if (name == "refreshcurrentclimate") return number(0);
+  if (name == "getclimatenumweathertypes") {
+    const std::optional<FormId> climate = arg_form_id(args, 0);
+    return number(climate ? static_cast<double>(climate_weather_count(ScriptValue::ref(*climate), game)) : 0);
+  }
+  if (name.starts_with("getclimatenthweather")) return climate_nth_weather(game, name, args);
+  if (name == "getcellimagespace") {
+    const std::optional<FormId> cell = arg_form_id(args, 0);
+    return reference(cell ? cell_image_space(game, *cell) : std::nullopt);
+  }
+  if (name == "getownerofcell") {
+    const std::optional<FormId> cell = arg_form_id(args, 0);
+    const std::optional<Ownership> owner = cell ? cell_owner(game, *cell) : std::nullopt;
+    return reference(owner && owner->owner != 0 ? std::optional(owner->owner) : std::nullopt);
+  }
+  if (name == "getglobalvalue" || name == "getglobalvariable") {
+    const std::optional<FormId> global = global_arg(game, args);
+    const std::optional<float> value = global ? global_number(game.sim, *global) : std::nullopt;
+    return number(value.value_or(0));
+  }
+  if (name == "setglobalvariable" || name == "setglobalvalue") {
+    const std::optional<FormId> global = name == "setglobalvariable" ? arg_form_id(args, 0) : global_arg(game, args);
+    // A global no plugin defines keeps no value; the command answers the same.
+    if (global) (void)sim::set_global(game.sim, *global, float_arg(args, 1));
+    return number(0);
+  }
+  if (name == "getglobaltimemultiplier") return number(game.time_multiplier.value_or(1));
+  if (name == "enablenavmeshalt" || name == "disablenavmeshalt") {
+    if (const std::optional<FormId> navmesh = arg_form_id(args, 0))
+      game.nav_switches.navmeshes.insert_or_assign(*navmesh, name == "enablenavmeshalt");
+    return number(0);
+  }
+  if (name == "getterrainheight") return terrain_height(args);
+  if (name == "getp2praycastrange") return p2p_ray_cast_range(args);
+  if (name == "getreticlerange") return reticle_range(game, args);
+  if (name == "getcrosshairwater") return crosshair_water(game);
+  return not_mine();
+}
+
+// Model paths, textures, sounds and form links.
+
+struct TextField {
+  std::string_view getter;
+  std::string_view setter;
+  std::string_view tag;
+};
+constexpr std::array<TextField, 5> TEXT_FIELDS{{
+    {"getimpactdatamodel", "setimpactdatamodel", "MODL"},
+    {"getweaponshellcasingmodel", "setweaponshellcasingmodel", "MOD2"},
+    {"getclimatesuntexture", "setclimatesuntexture", "FNAM"},
+    {"getclimatesunglaretexture", "setclimatesunglaretexture", "GNAM"},
+    {"getclimatenightskymodel", "setclimatenightskymodel", "MODL"},
+}};
+
+// The biped model paths by index: male, female, male world, female world.
+constexpr std::array<std::string_view, 4> BIPED_MODEL_TAGS{"MODL", "MOD3", "MOD2", "MOD4"};
+
+// The paths of an impact data set's DATA, by material index.
+constexpr std::array<std::string_view, 12> IMPACT_MATERIALS{
+    "stone", "dirt", "grass", "glass", "metal", "wood", "organic", "cloth", "water", "hollow_metal",
+    "organic_bug", "organic_glow"};
+
+struct ExplosionTrait {
+  std::string_view key;
+  std::string_view type;  // empty: any form
+};
+constexpr std::array<ExplosionTrait, 7> EXPLOSION_TRAITS{{
+    {"DATA/light", "LIGH"},
+    {"DATA/sound_1", "SOUN"},
+    {"DATA/sound_2", "SOUN"},
+    {"DATA/impact_dataset", "IPDS"},
+    {"INAM/", ""},
+    {"EITM/", "ENCH"},
+    {"MNAM/", "IMAD"},
+}};
+
+bool source_is(const Game& game, FormId form, std::string_view type) {
+  return has_record_type(game.data, clone_source(game, form), type);
+}
+
+void write_field(Game& game, FormId form, std::string key, ScriptValue value) {
+  (void)set_form_field(game.field_edits, form, key, std::move(value));
+}
+
+CommandResult field_text(const Game& game, std::optional<FormId> form, std::string_view tag) {
+  if (!form) return answer(ScriptValue::str(""));
+  std::optional<ScriptValue> v = get_form_field(game, *form, tag, "");
+  if (v && v->as_str()) return answer(std::move(*v));
+  return answer(ScriptValue::str(""));
+}
+
+CommandResult field_ref(const Game& game, std::optional<FormId> form, std::string_view tag, std::string_view path) {
+  if (!form) return reference(std::nullopt);
+  const std::optional<ScriptValue> v = get_form_field(game, *form, tag, path);
+  if (v && v->as_ref()) return answer(*v);
+  return reference(std::nullopt);
+}
+
+// A number's integer part within [0, count); NaN counts as 0 where `nan_is_zero`.
+std::optional<std::size_t> index_arg(Args args, std::size_t i, std::size_t count, bool nan_is_zero) {
+  if (i >= args.size()) return std::nullopt;
+  const auto* n = args[i].as_num();
+  if (n == nullptr) return std::nullopt;
+  double x = n->value;
+  if (std::isnan(x)) {
+    if (!nan_is_zero) return std::nullopt;
+    x = 0;
+  }
+  x = std::trunc(x);
+  if (x < 0 || x >= static_cast<double>(count)) return std::nullopt;
+  return static_cast<std::size_t>(x);
+}
+
+// A sound slot: a whole number from 0 to 13.
+std::optional<std::uint8_t> slot_arg(Args args) {
+  if (args.size() < 2) return std::nullopt;
+  const auto* n = args[1].as_num();
+  if (n == nullptr || !std::isfinite(n->value) || std::trunc(n->value) != n->value || n->value < 0 ||
+      n->value >= static_cast<double>(WEAPON_SOUND_SLOTS.size()))
+    return std::nullopt;
+  return static_cast<std::uint8_t>(n->value);
+}
+
+CommandResult set_explosion_trait(Game& game, Args args) {
+  const std::optional<FormId> explosion = arg_form_id(args, 0);
+  const std::optional<std::size_t> index = index_arg(args, 1, EXPLOSION_TRAITS.size(), true);
+  if (!explosion || !index) return number(0);
+  const ExplosionTrait& trait = EXPLOSION_TRAITS[*index];
+  FormId value = 0;
+  if (args.size() > 2) {
+    const std::optional<FormId> form = arg_form_id(args, 2);
+    if (!form) return number(0);
+    if (trait.type.empty() || source_is(game, *form, trait.type)) value = *form;
+  }
+  write_field(game, *explosion, std::string(trait.key), ScriptValue::ref(value));
+  return number(0);
+}
+
+CommandResult impact_data_set_form(Game& game, std::string_view name, Args args) {
+  const FormId set = arg_form_id(args, 0).value_or(0);
+  const std::optional<std::size_t> material = index_arg(args, 1, IMPACT_MATERIALS.size(), false);
+  if (!material) return reference(std::nullopt);
+  if (name == "getimpactdatasetform") return field_ref(game, set, "DATA", IMPACT_MATERIALS[*material]);
+  if (!source_is(game, set, "IPDS")) return number(0);
+  FormId value = 0;
+  if (args.size() > 2) {
+    const std::optional<FormId> impact = arg_form_id(args, 2);
+    if (!impact || !source_is(game, *impact, "IPCT")) return number(0);
+    value = *impact;
+  }
+  write_field(game, set, field_key("DATA", IMPACT_MATERIALS[*material]), ScriptValue::ref(value));
+  return number(0);
+}
+
+CommandResult set_worldspace_link(Game& game, Args args, std::string_view key, std::string_view type) {
+  const std::optional<FormId> space = arg_form_id(args, 0);
+  const std::optional<FormId> value = arg_form_id(args, 1);
+  if (!space || !value || !source_is(game, *space, "WRLD") || !source_is(game, *value, type)) return number(0);
+  const std::optional<ScriptValue> previous = set_form_field(game.field_edits, *space, key, ScriptValue::ref(*value));
+  if (key == "INAM/" && previous != ScriptValue::ref(*value)) ++module_state(game).gaps.world_edit_counter;
+  return number(0);
+}
+
+bool has_sound_slots(const Game& game, FormId form) {
+  return is_weapon_id(game, resolve_form_id(game, form).value_or(form));
+}
+
+CommandResult set_weapon_sound_command(Game& game, Args args) {
+  const std::optional<FormId> weapon = arg_form_id(args, 0);
+  const std::optional<std::uint8_t> slot = slot_arg(args);
+  if (!weapon || !slot) return number(0);
+  std::optional<FormId> sound;
+  if (args.size() >= 3) {
+    sound = arg_form_id(args, 2);
+    if (!sound) return number(0);
+  }
+  (void)set_weapon_sound(game, *weapon, *slot, sound);
+  return number(0);
+}
+
+CommandResult record_link_command(Game& game, std::string_view name, Args args) {
+  for (const TextField& f : TEXT_FIELDS) {
+    if (name == f.getter) return field_text(game, arg_form_id(args, 0), f.tag);
+    if (name == f.setter) {
+      if (const std::optional<FormId> form = arg_form_id(args, 0))
+        write_field(game, *form, field_key(f.tag, ""), ScriptValue::str(std::string(text_arg(args, 1))));
+      return number(0);
+    }
+  }
+  if (name == "setbipedmodelpathalt") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    const std::optional<std::size_t> index = index_arg(args, 1, BIPED_MODEL_TAGS.size(), true);
+    if (form && index)
+      write_field(game, *form, field_key(BIPED_MODEL_TAGS[*index], ""),
+                  ScriptValue::str(std::string(text_arg(args, 2))));
+    return number(0);
+  }
+  if (name == "getarmoraudiotemplate") return field_ref(game, arg_form_id(args, 0), "TNAM", "");
+  if (name == "setarmoraudiotemplate") {
+    const std::optional<FormId> armor = arg_form_id(args, 0), sound = arg_form_id(args, 1);
+    if (armor && sound) write_field(game, *armor, "TNAM/", ScriptValue::ref(*sound));
+    return number(0);
+  }
+  if (name == "getprojectileexplosion") {
+    const std::optional<FormId> projectile = arg_form_id(args, 0);
+    return reference(projectile ? projectile_explosion(game, *projectile) : std::nullopt);
+  }
+  if (name == "setprojectileexplosion") {
+    const std::optional<FormId> projectile = arg_form_id(args, 0);
+    if (!projectile) return number(0);
+    FormId value = 0;
+    if (args.size() >= 2) {
+      const std::optional<FormId> explosion = arg_form_id(args, 1);
+      if (!explosion) return number(0);
+      if (source_is(game, *explosion, "EXPL")) value = *explosion;
+    }
+    write_field(game, *projectile, "DATA/explosion", ScriptValue::ref(value));
+    return number(0);
+  }
+  if (name == "setexplosiontraitform") return set_explosion_trait(game, args);
+  if (name == "getimpactdatasetform" || name == "setimpactdatasetform") return impact_data_set_form(game, name, args);
+  if (name == "getworldspaceclimate" || name == "getworldspaceimagespace") {
+    const std::optional<FormId> space = arg_form_id(args, 0);
+    if (!space) return reference(std::nullopt);
+    const bool climate = name == "getworldspaceclimate";
+    return reference(worldspace_form_field(game, *space, climate ? "CNAM/" : "INAM/", climate ? "CNAM" : "INAM",
+                                           climate ? "CLMT" : "IMGS",
+                                           climate ? WORLDSPACE_USES_PARENT_CLIMATE
+                                                   : WORLDSPACE_USES_PARENT_IMAGE_SPACE,
+                                           false));
+  }
+  if (name == "setworldspaceclimate") return set_worldspace_link(game, args, "CNAM/", "CLMT");
+  if (name == "setworldspaceimagespace") return set_worldspace_link(game, args, "INAM/", "IMGS");
+  if (name == "getpickupsound") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    if (!form) return reference(std::nullopt);
+    if (has_sound_slots(game, *form)) return reference(weapon_sound(game, *form, PICKUP_SOUND_SLOT));
+    return field_ref(game, form, "YNAM", "");
+  }
+  if (name == "getweaponsound") {
+    const std::optional<FormId> weapon = arg_form_id(args, 0);
+    const std::optional<std::uint8_t> slot = slot_arg(args);
+    return reference(weapon && slot ? weapon_sound(game, *weapon, *slot) : std::nullopt);
+  }
+  if (name == "setweaponsound") return set_weapon_sound_command(game, args);
+  return not_mine();
+}
+
+// Record flags, values and form queries.
+
+// The flags a field holds: its number as an unsigned 64-bit word; none or
+// no number is 0.
+std::uint64_t field_flags(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
+  if (!v) return 0;
+  const std::optional<double> x = value_into_number(std::move(*v));
+  return x ? flags_u64(*x) : 0;
+}
+
+// A bit index: a number in [low, high); `whole` also demands no fraction.
+std::optional<std::uint32_t> bit_arg(Args args, std::size_t i, std::uint32_t low, std::uint32_t high, bool whole) {
+  if (i >= args.size()) return std::nullopt;
+  const auto* n = args[i].as_num();
+  if (n == nullptr || std::isnan(n->value) || n->value < low || n->value >= high) return std::nullopt;
+  if (whole && std::trunc(n->value) != n->value) return std::nullopt;
+  return static_cast<std::uint32_t>(n->value);
+}
+
+// The setter's bit goes on only for a number other than 0 (NaN too).
+bool on_arg(Args args, std::size_t i) {
+  if (i >= args.size()) return false;
+  const auto* n = args[i].as_num();
+  return n != nullptr && n->value != 0;
+}
+
+std::uint64_t with_bit(std::uint64_t flags, std::uint32_t bit, bool on) {
+  const std::uint64_t mask = std::uint64_t{1} << bit;
+  return on ? flags | mask : flags & ~mask;
+}
+
+struct FlagField {
+  std::string_view getter;
+  std::string_view setter;  // empty: no setter
+  std::string_view kind;    // the record type of the form's source; empty: any
+  std::string_view tag;
+  std::string_view path;
+  std::uint32_t low = 0;
+  std::uint32_t high = 32;
+};
+constexpr std::array<FlagField, 3> FLAG_FIELDS{{
+    {"getworldspaceflag", "setworldspaceflag", "", "DATA", "", 0, 16},
+    {"getprojectileflag", "setprojectileflag", "PROJ", "DATA", "flags", 0, 32},
+    {"", "setexplosionflag", "EXPL", "DATA", "flags", 1, 32},
+}};
+
+CommandResult flag_command(Game& game, const FlagField& f, bool setter, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!form) return number(0);
+  if (f.kind == "PROJ" && !is_projectile_form(form, game).is) return number(0);
+  if (f.kind == "EXPL" && !is_explosion_form(form, game).is) return number(0);
+  const std::uint64_t flags = field_flags(game, *form, f.tag, f.path);
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, f.low, f.high, false);
+  if (!bit) return number(0);
+  if (!setter) return number(static_cast<double>((flags >> *bit) & 1));
+  write_field(game, *form, field_key(f.tag, f.path),
+              ScriptValue::num(static_cast<double>(with_bit(flags, *bit, on_arg(args, 2)))));
+  return number(0);
+}
+
+CommandResult cell_flag(const Game& game, Args args) {
+  const std::optional<FormId> cell = arg_form_id(args, 0);
+  if (!cell || !source_is(game, *cell, "CELL")) return number(0);
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 17, true);
+  if (!bit) return number(0);
+  const bool lighting = *bit >= 8;
+  const std::uint64_t flags = field_flags(game, *cell, lighting ? "LNAM" : "DATA", "");
+  return number(static_cast<double>((flags >> (lighting ? *bit - 8 : *bit)) & 1));
+}
+
+CommandResult package_flag(Game& game, bool setter, Args args) {
+  const FormId package = arg_form_id(args, 0).value_or(0);
+  const snap::PackageData* record = package_record(game, package);
+  if (record == nullptr) return number(0);
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 32, false);
+  if (!bit) return number(0);
+  if (!setter) return number(static_cast<double>((record->flags >> *bit) & 1));
+  set_package_flags(game, package, static_cast<std::uint32_t>(with_bit(record->flags, *bit, on_arg(args, 2))));
+  return number(0);
+}
+
+// A decoded record number: an object with "value" and "set" stands for its value.
+double decoded_number(const esm::Value* v) {
+  if (v == nullptr) return 0;
+  if (v->is_object() && v->contains("value") && v->contains("set")) v = &v->at("value");
+  if (v->is_number_unsigned()) return static_cast<double>(v->get<std::uint64_t>());
+  if (v->is_number_integer()) return static_cast<double>(v->get<std::int64_t>());
+  if (v->is_number_float()) return v->get<double>();
+  return 0;
+}
+
+// The form argument, else the receiver.
+std::optional<FormId> form_or_receiver(Args args, std::size_t i, std::optional<FormId> receiver) {
+  if (const std::optional<FormId> form = arg_form_id(args, i)) return form;
+  return receiver;
+}
+
+FormId base_of(const Game& game, FormId form) { return resolve_form_id(game, form).value_or(form); }
+
+// A reference's scale: the world's changed copy, else the placed record's, else 1.
+float reference_scale(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference); live != nullptr && live->scale) return *live->scale;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->scale)
+    return *placed->scale;
+  return 1.0f;
+}
+
+CommandResult object_dimensions(const Game& game, Args args, std::optional<FormId> receiver) {
+  const FormId id = form_or_receiver(args, 1, receiver).value_or(0);
+  const FormId base = base_of(game, id);
+  auto bounds = game.data.i16_sextuples.find(base);
+  if (bounds == game.data.i16_sextuples.end()) return number(0);
+  std::size_t axis = 2;
+  if (!args.empty()) {
+    if (const auto* n = args[0].as_num()) {
+      const double whole = std::trunc(n->value);
+      axis = whole == 88 ? 0 : whole == 89 ? 1 : 2;
+    } else if (const auto* t = args[0].as_str(); t != nullptr && t->text.size() == 1) {
+      const char c = t->text[0];
+      axis = (c == 'x' || c == 'X') ? 0 : (c == 'y' || c == 'Y') ? 1 : 2;
+    }
+  }
+  const auto extent = static_cast<std::int16_t>(static_cast<std::uint16_t>(bounds->second[axis + 3]) -
+                                                static_cast<std::uint16_t>(bounds->second[axis]));
+  const float scale = base == id ? 1.0f : reference_scale(game, id);
+  return number(static_cast<double>(extent) * static_cast<double>(scale));
+}
+
+CommandResult keyword_forms(Game& game, Args args) {
+  const std::string keyword = ascii_lowercase(text_arg(args, 0));
+  std::vector<FormId> forms;
+  for (const auto& [form, words] : game.form_keywords)
+    if (words.contains(keyword)) forms.push_back(form);
+  std::ranges::sort(forms);
+  std::vector<ScriptValue> values;
+  for (FormId f : forms) values.push_back(ScriptValue::ref(f));
+  return answer(new_array_from_values(game, std::move(values)));
+}
+
+// Inventory items: the ten item form types and the other carried kinds.
+constexpr std::array<std::string_view, 14> CARRIED_TYPES{"ARMO", "BOOK", "INGR", "LIGH", "MISC", "WEAP", "AMMO",
+                                                         "KEYM", "ALCH", "NOTE", "IMOD", "CCRD", "CHIP", "CMNY"};
+
+CommandResult loaded_type_array(Game& game, Args args) {
+  const std::int32_t type = saturate_cast<std::int32_t>(num_arg(args, 0, -1));
+  std::vector<FormId> ids = sorted_form_ids(game.data, type);
+  if (args.size() >= 2) {
+    const std::uint32_t index = saturate_cast<std::uint32_t>(num_arg(args, 1, 0));
+    std::erase_if(ids, [&](FormId id) { return (id >> 24) != index; });
+  }
+  std::vector<ScriptValue> values;
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return answer(new_array_from_values(game, std::move(values)));
+}
+
+CommandResult record_flag_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  for (const FlagField& f : FLAG_FIELDS) {
+    if (name == f.getter) return flag_command(game, f, false, args);
+    if (name == f.setter) return flag_command(game, f, true, args);
+  }
+  if (name == "getcellflag") return cell_flag(game, args);
+  if (name == "getpackageflag" || name == "setpackageflag") return package_flag(game, name[0] == 's', args);
+  if (name == "setvaluealt") {
+    if (const std::optional<FormId> form = arg_form_id(args, 0))
+      write_field(game, *form, source_is(game, *form, "ALCH") ? "ENIT/value" : "DATA/value",
+                  ScriptValue::num(num_arg(args, 1, 0)));
+    return number(0);
+  }
+  if (name == "setformdescription") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    if (!form) return number(0);
+    write_field(game, *form, "DESC/", ScriptValue::str(std::string(text_arg(args, 1))));
+    return number(1);
+  }
+  if (name == "setfullnamealt") {
+    if (const std::optional<FormId> form = form_or_receiver(args, 1, receiver))
+      game.name_edits.insert_or_assign(base_of(game, *form), std::string(text_arg(args, 0)));
+    return number(0);
+  }
+  if (name == "getcreaturetype") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return number(-1);
+    const FormId base = base_of(game, *form);
+    if (!has_record_type(game.data, base, "CREA")) return number(-1);
+    return number(decoded_number(record_value(game.data, base, "DATA", "type")));
+  }
+  if (name == "getbodypartdata") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return reference(std::nullopt);
+    const FormId base = base_of(game, *form);
+    if (!has_record_type(game.data, base, "CREA")) return reference(std::nullopt);
+    return field_ref(game, base, "PNAM", "");
+  }
+  if (name == "getdestructiondatahealth" || name == "getdestructiondatanumstages") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    const snap::DestructionData* d = form ? destruction_data(game, base_of(game, *form)) : nullptr;
+    if (d == nullptr) return number(0);
+    return number(name == "getdestructiondatahealth" ? static_cast<double>(d->health)
+                                                     : static_cast<double>(d->stages.size()));
+  }
+  if (name == "setdestructiondatahealth") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    const double health = num_arg(args, 1, NAN);
+    if (form && std::isfinite(health))
+      if (snap::DestructionData* d = destruction_data_mut(game, base_of(game, *form)))
+        d->health = saturate_cast<std::int32_t>(health);
+    return number(0);
+  }
+  if (name == "getobjectdimensions") return object_dimensions(game, args, receiver);
+  if (name == "isarmoraddon") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    return number(form && has_record_type(game.data, *form, "ARMA") ? 1 : 0);
+  }
+  if (name == "getkeywordforms") return keyword_forms(game, args);
+  if (name == "getisitem") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return number(0);
+    const FormId base = base_of(game, *form);
+    for (std::string_view type : CARRIED_TYPES)
+      if (has_record_type(game.data, base, type)) return number(1);
+    return number(0);
+  }
+  if (name == "getloadedtypearray") return loaded_type_array(game, args);
+  return not_mine();
+}
+
+// Magic effects and perks.
+
+// A bit of a flag word: argument 1 a number with 0 <= bit < 64.
+CommandResult flag_bit(std::uint64_t flags, Args args) {
+  const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 64, false);
+  return number(bit ? static_cast<double>((flags >> *bit) & 1) : 0);
+}
+
+// Both poison bits of a base effect's flag word.
+constexpr std::uint32_t POISON_FLAGS = 0x1 | 0x4;
+
+// An ingestible with effects whose every base effect is known and carries
+// both poison bits.
+bool ingestible_is_poison(const Game& game, FormId item) {
+  if (!ingestible_data(game, item)) return false;
+  const MagicItemEffects effects = magic_item_effects(game, item);
+  if (effects.items().empty()) return false;
+  for (const snap::EffectItem& e : effects.items()) {
+    if (item_data(game, e.effect) == nullptr) return false;
+    if ((base_effect_flags(game, e.effect) & POISON_FLAGS) != POISON_FLAGS) return false;
+  }
+  return true;
+}
+
+// The kind numbers scripts see for the snapshot's perk entry kinds 0 to 3.
+constexpr std::array<double, 4> PERK_ENTRY_TYPES{5, 1, 6, 0};
+
+CommandResult perk_entry_command(const Game& game, std::string_view name, Args args) {
+  const std::optional<FormId> perk = arg_form_id(args, 0);
+  const snap::PerkEntry* entry = perk ? nth_perk_entry(game, *perk, args) : nullptr;
+  const snap::PerkEntryPoint* point = entry ? std::get_if<snap::PerkEntryPoint>(&entry->effect) : nullptr;
+  if (name == "getnthperkentrytype") return number(entry ? PERK_ENTRY_TYPES[entry->effect.index()] : 0);
+  if (name == "getnthperkentryfunction") return number(point ? point->entry_function : -1);
+  return answer(ScriptValue::str(point && point->text ? *point->text : std::string()));
+}
+
+CommandResult perk_flag(Game& game, bool setter, Args args) {
+  const FormId perk = arg_form_id(args, 0).value_or(0);
+  const double index = num_arg(args, 1, -1);
+  if (index != 0 && index != 1 && index != 2) return number(0);
+  if (!setter) {
+    const snap::PerkData* record = perk_record(game, perk);
+    if (record == nullptr) return number(0);
+    const bool flags[] = {record->is_trait, record->playable, record->hidden};
+    return number(flags[static_cast<std::size_t>(index)] ? 1 : 0);
+  }
+  snap::PerkData* record = perk_record_mut(game, perk);
+  if (record == nullptr) return number(0);
+  bool* flags[] = {&record->is_trait, &record->playable, &record->hidden};
+  *flags[static_cast<std::size_t>(index)] = on_arg(args, 2);
+  return number(0);
+}
+
+CommandResult magic_perk_command(Game& game, std::string_view name, Args args) {
+  if (name == "getnumeffects") {
+    const std::optional<FormId> item = arg_form_id(args, 0);
+    return number(item ? static_cast<double>(effect_count(ScriptValue::ref(*item), game)) : 0);
+  }
+  if (name == "getnumammoeffects") {
+    const std::optional<FormId> ammo = arg_form_id(args, 0);
+    return number(ammo ? static_cast<double>(ammo_effect_count(ScriptValue::ref(*ammo), game)) : 0);
+  }
+  if (name == "getnthammoeffect") {
+    const std::optional<FormId> ammo = arg_form_id(args, 0);
+    const double index = num_arg(args, 1, 0);
+    if (!ammo || std::isnan(index) || index < 0) return reference(std::nullopt);
+    const std::vector<FormId> effects = ammo_effect_list(game, *ammo);
+    if (std::trunc(index) >= static_cast<double>(effects.size())) return reference(std::nullopt);
+    return reference(effects[static_cast<std::size_t>(index)]);
+  }
+  if (name == "getbaseeffectflag") {
+    const std::optional<FormId> effect = arg_form_id(args, 0);
+    return flag_bit(effect ? base_effect_flags(game, *effect) : 0, args);
+  }
+  if (name == "geteffectflag") {
+    const std::optional<FormId> item = arg_form_id(args, 0);
+    return flag_bit(item ? magic_item_flags(game, *item) : 0, args);
+  }
+  if (name == "getispoison") {
+    const std::optional<FormId> item = arg_form_id(args, 0);
+    return number(item && ingestible_is_poison(game, *item) ? 1 : 0);
+  }
+  if (name == "getammoeffecttraitnumeric") {
+    const std::optional<FormId> effect = arg_form_id(args, 0);
+    const std::optional<AmmoEffect> e = effect ? ammo_effect_info(game, *effect) : std::nullopt;
+    const double trait = num_arg(args, 1, -1);
+    if (!e) return number(0);
+    if (trait == 0) return number(e->type);
+    if (trait == 1) return number(e->operation);
+    if (trait == 2) return number(canonical_float(e->value));
+    return number(0);
+  }
+  if (name == "getperkflag" || name == "setperkflag") return perk_flag(game, name[0] == 's', args);
+  if (name == "getperklevel") {
+    const snap::PerkData* record = perk_record(game, arg_form_id(args, 0).value_or(0));
+    return number(record ? record->min_level : 0);
+  }
+  if (name == "setperklevel") {
+    if (const std::optional<FormId> perk = arg_form_id(args, 0))
+      if (snap::PerkData* record = perk_record_mut(game, *perk)) {
+        const double level = num_arg(args, 1, 0);
+        record->min_level = static_cast<std::uint8_t>(std::isnan(level) ? 0 : std::clamp(std::trunc(level), 0.0, 255.0));
+      }
+    return number(0);
+  }
+  if (name == "getperkentrycount") {
+    const std::optional<FormId> perk = arg_form_id(args, 0);
+    const snap::PerkData* record = perk ? perk_record(game, *perk) : nullptr;
+    return number(record ? static_cast<double>(record->entries.size()) : 0);
+  }
+  if (name.starts_with("getnthperkentry")) return perk_entry_command(game, name, args);
+  if (name == "getplayerperks") {
+    if (game.player.perks.empty()) return number(0);
+    std::vector<ScriptValue> perks;
+    for (const auto& [perk, rank] : game.player.perks) perks.push_back(ScriptValue::ref(perk));
+    return answer(new_array_from_values(game, std::move(perks)));
+  }
+  return not_mine();
+}
+
+// References and inventories.
+
+constexpr std::uint32_t PERSISTENT_FLAG = 0x400;
+constexpr std::uint16_t CARRY_WEIGHT = 13;
+
+CommandResult distance_2d(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::optional<FormId> other = arg_form_id(args, 0);
+  if (!receiver || !other) return number(0);
+  const std::optional<FormId> cell = reference_cell(game, *receiver), other_cell = reference_cell(game, *other);
+  bool comparable = cell && other_cell && *cell == *other_cell;
+  if (!comparable && cell && other_cell) {
+    const std::optional<FormId> space = sim::cell_worldspace(*game.sim.world_data, *cell);
+    comparable = space && space == sim::cell_worldspace(*game.sim.world_data, *other_cell);
+  }
+  const std::optional<Placement> a = comparable ? ref_placement(game, *receiver) : std::nullopt;
+  const std::optional<Placement> b = comparable ? ref_placement(game, *other) : std::nullopt;
+  if (!a || !b) return number(std::numeric_limits<float>::max());
+  return number(std::hypot(a->pos[0] - b->pos[0], a->pos[1] - b->pos[1]));
+}
+
+// The form-type codes of inventory items.
+struct ItemType {
+  std::string_view signature;
+  std::int32_t code;
+};
+constexpr std::array<ItemType, 10> ITEM_TYPES{{{"ARMO", 24}, {"BOOK", 25}, {"INGR", 29}, {"LIGH", 30}, {"MISC", 31},
+                                               {"WEAP", 40}, {"AMMO", 41}, {"KEYM", 46}, {"ALCH", 47}, {"NOTE", 49}}};
+
+std::vector<FormId> inventory_item_ids(Game& game, FormId ref) {
+  const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, ref);
+  if (!inventory) return ids_or_empty(std::unexpected(inventory.error()));
+  std::vector<FormId> ids;
+  for (const auto& [item, stacks] : (*inventory)->items) ids.push_back(item);
+  return ids;
+}
+
+CommandResult all_items(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::int32_t code = saturate_cast<std::int32_t>(num_arg(args, 0, 0));
+  std::vector<ScriptValue> items;
+  for (FormId item : inventory_item_ids(game, receiver.value_or(0))) {
+    bool keep = code == 0;
+    for (const ItemType& t : ITEM_TYPES)
+      if (!keep && t.code == code && has_record_type(game.data, item, t.signature)) keep = true;
+    if (keep) items.push_back(ScriptValue::ref(item));
+  }
+  return answer(new_array_from_values(game, std::move(items)));
+}
+
+CommandResult reference_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "getdistance2d") return distance_2d(game, receiver, args);
+  if (name == "getallitems") return all_items(game, args, receiver);
+  if (name == "setpersistent") {
+    if (!receiver) return number(0);
+    const bool on = on_arg(args, 0);
+    const std::uint32_t flags = form_flags(game, *receiver);
+    game.form_flag_overrides.insert_or_assign(*receiver, on ? flags | PERSISTENT_FLAG : flags & ~PERSISTENT_FLAG);
+    game.persistence_overrides.insert_or_assign(*receiver, on);
+    return number(0);
+  }
+  if (name == "getinventoryweight") {
+    const sim::SimResult<double> weight = sim::inventory_weight(game.sim, receiver.value_or(PLAYER_REF));
+    return number(weight ? *weight : 0);
+  }
+  if (name == "setrefname") {
+    if (receiver) module_state(game).gaps.ref_names.insert_or_assign(*receiver, std::string(text_arg(args, 0)));
+    return number(0);
+  }
+  if (name == "getminearmed" || name == "getinteractiondisabled") {
+    const ExtenderModuleState* m = module_state_if(game);
+    if (!receiver || m == nullptr) return number(0);
+    const std::set<FormId>& set = name == "getminearmed" ? m->gaps.armed_mines : m->gaps.interaction_disabled;
+    return number(set.contains(*receiver) ? 1 : 0);
+  }
+  if (name == "setinteractiondisabled") {
+    if (!receiver) return number(0);
+    std::set<FormId>& set = module_state(game).gaps.interaction_disabled;
+    if (on_arg(args, 0)) set.insert(*receiver);
+    else set.erase(*receiver);
+    return number(0);
+  }
+  if (name == "getencumbrancerate") {
+    const FormId actor = receiver.value_or(PLAYER_REF);
+    const sim::SimResult<double> weight = sim::inventory_weight(game.sim, actor);
+    const Result<double> carry = actor_value(game, actor, CARRY_WEIGHT);
+    if (!carry || !(*carry > 0)) return number(0);
+    return number((weight ? *weight : 0) / *carry * 100);
+  }
+  if (name == "pickfromlist") {
+    const FormId holder = receiver.value_or(0);
+    for (FormId item : form_list_members(game, arg_form_id(args, 0).value_or(0))) {
+      const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, holder, item);
+      if (count && *count > 0) return reference(item);
+    }
+    return reference(std::nullopt);
+  }
+  if (name == "getcontainerrespawns") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    return number(form && sim::container_respawns(game.sim, base_of(game, *form)) ? 1 : 0);
+  }
+  if (name == "setcontainerrespawns") {
+    if (const std::optional<FormId> form = form_or_receiver(args, 1, receiver))
+      sim::set_container_respawn(game.sim, base_of(game, *form), on_arg(args, 0));
+    return number(0);
+  }
+  return not_mine();
+}
+
+// Actors.
+
+constexpr std::size_t SNEAK_FLAG_BYTE = 2;  // bits 16 to 23 of the packed bytes
+constexpr std::uint8_t BIPED_SLOT_COUNT = 20;
+
+// Level 0: the loaded actors that are enabled; level 3: the enabled placed
+// actors outside them. Any other level, or nobody, answers 0.
+CommandResult actors_by_processing_level(Game& game, Args args) {
+  if (args.empty() || args[0].as_num() == nullptr) return number(0);
+  const double level = args[0].as_num()->value;
+  const double whole = std::isnan(level) ? 0 : std::trunc(level);
+  if (whole != 0 && whole != 3) return number(0);
+  const std::set<FormId> loaded = loaded_actors(game);
+  const auto enabled = [&](FormId id) {
+    const sim::SimResult<bool> on = sim::ref_enabled(game.sim, id);
+    return on && *on;
+  };
+  std::vector<ScriptValue> refs;
+  if (whole == 0) {
+    for (FormId id : loaded)
+      if (enabled(id)) refs.push_back(ScriptValue::ref(id));
+  } else {
+    for (const auto& [id, placed] : game.sim.world_data->refs)
+      if (placed.is_actor() && !loaded.contains(id) && enabled(id)) refs.push_back(ScriptValue::ref(id));
+  }
+  if (refs.empty()) return number(0);
+  return answer(new_array_from_values(game, std::move(refs)));
+}
+
+CommandResult actor_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "ismobile") {
+    if (!receiver) return number(0);
+    const FormId base = base_of(game, *receiver);
+    for (std::string_view type : {"NPC_", "CREA", "LVLN", "LVLC"})
+      if (has_record_type(game.data, base, type)) return number(1);
+    return number(0);
+  }
+  if (name == "getteammates") {
+    std::vector<ScriptValue> mates;
+    for (const auto& [id, entry] : game.extra)
+      if (entry.teammate && !entry.dead && id != PLAYER_REF) mates.push_back(ScriptValue::ref(id));
+    if (mates.empty()) return number(0);
+    return answer(new_array_from_values(game, std::move(mates)));
+  }
+  if (name == "getcombatdisabled") return number(receiver && game.combat_disabled.contains(*receiver) ? 1 : 0);
+  if (name == "setcombatdisabled") {
+    if (!receiver) return number(0);
+    if (on_arg(args, 0)) game.combat_disabled.insert(*receiver);
+    else game.combat_disabled.erase(*receiver);
+    return number(0);
+  }
+  if (name == "setactorgravitymult") {
+    if (receiver) module_state(game).gaps.gravity_mults.insert_or_assign(*receiver, num_arg(args, 0, 1));
+    return number(0);
+  }
+  if (name == "getfalltimeelapsed") {
+    const ExtenderModuleState* m = module_state_if(game);
+    if (!receiver || m == nullptr) return number(0);
+    auto it = m->gaps.fall_times.find(*receiver);
+    return number(it == m->gaps.fall_times.end() ? 0 : it->second);
+  }
+  if (name == "toggleplayersneaking") {
+    const bool given = !args.empty() && args[0].as_num() != nullptr;
+    const bool on = !given || on_arg(args, 0);
+    GapsState& gaps = module_state(game).gaps;
+    gaps.player_sneak_toggle = on;
+    ActorFlagBytes bytes = actor_flag_bytes(game, PLAYER_REF);
+    bytes[SNEAK_FLAG_BYTE] = on ? 1 : 0;
+    gaps.actor_flag_bytes.insert_or_assign(PLAYER_REF, bytes);
+    return number(0);
+  }
+  if (name == "togglebipedslotvisibility") {
+    const std::optional<std::size_t> slot = index_arg(args, 0, BIPED_SLOT_COUNT, false);
+    if (!slot) return number(0);
+    const auto s = static_cast<std::uint8_t>(*slot);
+    if (args.size() > 1 && args[1].as_num() != nullptr) {
+      std::set<std::uint8_t>& hidden = module_state(game).gaps.hidden_biped_slots;
+      if (on_arg(args, 1)) hidden.erase(s);
+      else hidden.insert(s);
+    }
+    const ExtenderModuleState* m = module_state_if(game);
+    return number(m != nullptr && m->gaps.hidden_biped_slots.contains(s) ? 0 : 1);
+  }
+  if (name == "getactorprocessinglevel") {
+    const FormId actor = receiver.value_or(0);
+    return number(actor == PLAYER_REF || loaded_actors(game).contains(actor) ? 0 : 3);
+  }
+  if (name == "getactorsbyprocessinglevel") return actors_by_processing_level(game, args);
+  if (name == "getleveledactorbase") {
+    const snap::PlacedRef* placed = receiver ? game.sim.world_data->placed_ref(*receiver) : nullptr;
+    return reference(placed ? std::optional(placed->base) : std::nullopt);
+  }
+  return not_mine();
+}
+
+// The interface, audio, quests and scripts.
+
+CommandResult has_script_block(const Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> form = form_or_receiver(args, 1, receiver);
+  if (!form) return number(0);
+  const std::optional<FormId> script = object_script(game, *form);
+  if (!script) return number(0);
+  const double type = num_arg(args, 0, -1);
+  if (std::isnan(type) || type < 0) return number(0);
+  const auto block_type = static_cast<std::uint16_t>(std::min(std::trunc(type), 65535.0));
+  const snap::CompiledScript* compiled = script_by_id(game.data, *script);
+  if (compiled == nullptr) return number(0);
+  for (const script::ScriptBlock& block : compiled->body.blocks)
+    if (block.event == block_type) return number(1);
+  return number(0);
+}
+
+CommandResult interface_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "togglefirstperson") {
+    const bool given = !args.empty() && args[0].as_num() != nullptr;
+    game.first_person = !given || on_arg(args, 0);
+    return number(0);
+  }
+  if (name == "getactivequest") return reference(game.active_quest);
+  if (name == "ismusicplaying") {
+    // Music plays when the game holds a current music type.
+    if (const std::optional<FormId> music = arg_form_id(args, 0)) return number(game.current_music == music ? 2 : 0);
+    return number(game.current_music ? 2 : 0);
+  }
+  if (name == "hasscriptblock") return has_script_block(game, args, receiver);
+  return not_mine();
+}
+
+// Commands that answer a fixed value and read nothing.
+std::optional<CommandResult> fixed_answer(std::string_view name) {
+  if (name == "stopsoundalt" || name == "getoptionalpatch" || name == "setoptionalpatch" ||
+      name == "getactortiltangle" || name == "setactortiltangle" || name == "refreshcurrentclimate")
+    return number(0);
+  if (name == "getcustommapmarker") return reference(std::nullopt);
+  if (name == "getislaa") return number(1);
+  return std::nullopt;
+}
+
+}  // namespace
+
+const GapsName* find_gaps_name(std::string_view name) {
+  if (!length_can_match(name.size())) return nullptr;
+  for (const GapsName& g : NVSE_GAPS_NAMES)
+    if (g.name.size() == name.size() && g.name == name) return &g;
+  return nullptr;
+}
+
+CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const GapsName* entry = find_gaps_name(name);
+  if (entry == nullptr) return not_mine();
+  if (std::optional<CommandResult> fixed = fixed_answer(name)) return std::move(*fixed);
+  switch (entry->family) {
+    case GapsFamily::World:
+      return world_command(game, name, args);
+    case GapsFamily::RecordLinks:
+      return record_link_command(game, name, args);
+    case GapsFamily::RecordFlags:
+      return record_flag_command(game, name, args, receiver);
+    case GapsFamily::MagicPerks:
+      return magic_perk_command(game, name, args);
+    case GapsFamily::References:
+      return reference_command(game, name, args, receiver);
+    case GapsFamily::Interface:
+      return interface_command(game, name, args, receiver);
+    case GapsFamily::Actors:
+      return actor_command(game, name, args, receiver);
+  }
+  // The commands the family bodies do not answer yet are not mine: the
+  // dispatcher asks on, as for a name no module takes.
+  return not_mine();
+}
+
+}  // namespace ziz::game

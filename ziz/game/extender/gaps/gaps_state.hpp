@@ -1,0 +1,63 @@
+#pragma once
+// What the gap-filler commands keep in the running game beside the record
+// edits every module shares: flag words of base effects, the base effects
+// swapped into magic items, the actors' seven flag bytes, and the effect
+// and weather lists scripts rewrote. None of it is saved with the game.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/hash.hpp"
+
+namespace ziz::game {
+
+using FormId = std::uint32_t;
+
+// One entry of a climate's weather list.
+struct ClimateWeather {
+  FormId weather = 0;
+  std::int32_t chance = 0;
+  std::optional<FormId> global;
+  friend bool operator==(const ClimateWeather&, const ClimateWeather&) = default;
+};
+
+inline constexpr std::size_t ACTOR_FLAG_BYTE_COUNT = 7;
+using ActorFlagBytes = std::array<std::uint8_t, ACTOR_FLAG_BYTE_COUNT>;
+
+// A climate scripts forced: everywhere, or only in the worldspace it was set for.
+struct ClimateOverride {
+  FormId climate = 0;
+  std::optional<FormId> worldspace;
+  friend bool operator==(const ClimateOverride&, const ClimateOverride&) = default;
+};
+
+struct GapsState {
+  std::optional<ClimateOverride> forced_climate;
+  std::optional<ClimateOverride> bound_climate;
+  std::uint64_t world_edit_counter = 0;
+  // Actors: gravity multipliers, the seconds each has been falling (the
+  // movement code writes them), the biped slots hidden on every actor, and
+  // TogglePlayerSneaking's switch.
+  HashMap<FormId, double> gravity_mults;
+  HashMap<FormId, float> fall_times;
+  std::set<std::uint8_t> hidden_biped_slots;
+  bool player_sneak_toggle = false;
+  // References: names scripts gave them, those whose activation is switched
+  // off, and the mines armed (the explosive code fills that set).
+  HashMap<FormId, std::string> ref_names;
+  std::set<FormId> interaction_disabled;
+  std::set<FormId> armed_mines;  // raised when a worldspace's image space changes
+  HashMap<FormId, std::uint32_t> base_effect_flags;          // base effect -> its flag word
+  std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
+  std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
+  HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects
+  HashMap<FormId, std::vector<ClimateWeather>> weather_lists;  // climate -> its weathers
+};
+
+}  // namespace ziz::game

@@ -1,0 +1,158 @@
+#include "ziz/game/extender/gaps/record_lookups.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/files/ammo_records.hpp"
+#include "ziz/game/files/climate_records.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/perk_records.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+// Below 2^128 - 2^103 a double rounds to a finite float.
+bool finite_as_float(double x) { return std::isfinite(x) && std::fabs(x) < 0x1.ffffffp127; }
+
+std::string data_key(std::string_view field) { return field_key("DATA", field); }
+
+std::optional<FormId> reference_of(const ScriptValue& value) {
+  if (const auto* r = value.as_ref()) return r->id;
+  return std::nullopt;
+}
+
+}  // namespace
+
+float record_data_float(const Game& game, FormId asked, FormId source, std::string_view field) {
+  if (const ScriptValue* edit = game.field_edits.find(asked, data_key(field)))
+    if (const auto* n = edit->as_num(); n != nullptr && finite_as_float(n->value)) return static_cast<float>(n->value);
+  const esm::Value* v = record_value(game.data, source, "DATA", field);
+  if (v == nullptr) return 0.0f;
+  if (v->is_number_unsigned()) return static_cast<float>(v->get<std::uint64_t>());
+  if (v->is_number_integer()) return static_cast<float>(v->get<std::int64_t>());
+  if (v->is_number_float()) return static_cast<float>(v->get<double>());
+  return 0.0f;
+}
+
+std::optional<FormId> record_data_form(const Game& game, FormId asked, FormId source, std::string_view field) {
+  if (const ScriptValue* edit = game.field_edits.find(asked, data_key(field))) {
+    if (const auto* r = edit->as_ref()) return r->id == 0 ? std::nullopt : std::optional<FormId>(r->id);
+    if (const auto* n = edit->as_num();
+        n != nullptr && std::isfinite(n->value) && n->value >= 0 && std::trunc(n->value) == n->value &&
+        n->value <= 4294967295.0)
+      return n->value == 0 ? std::nullopt : std::optional<FormId>(static_cast<FormId>(n->value));
+  }
+  const esm::Value* v = record_value(game.data, source, "DATA", field);
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  return form_id_of_text(v->get_ref<const std::string&>());
+}
+
+const snap::PerkEntry* nth_perk_entry(const Game& game, FormId perk, std::span<const ScriptValue> args) {
+  double n = -1;
+  if (args.size() >= 2)
+    if (const auto* x = args[1].as_num()) n = x->value;
+  const snap::PerkData* record = perk_record(game, perk);
+  if (record == nullptr) return nullptr;
+  const std::optional<std::size_t> at = perk_rank_index(*record, n);
+  return at ? &record->entries[*at] : nullptr;
+}
+
+snap::DestructionData* destruction_data_mut(Game& game, FormId form) {
+  if (auto it = game.destruction_edits.find(form); it != game.destruction_edits.end()) return &it->second;
+  auto source = game.data.destructibles.find(form);
+  if (source == game.data.destructibles.end()) return nullptr;
+  return &game.destruction_edits.insert_or_assign(form, source->second).first->second;
+}
+
+std::uint32_t base_effect_flags(const Game& game, FormId effect) {
+  if (const ExtenderModuleState* m = module_state_if(game))
+    if (auto it = m->gaps.base_effect_flags.find(effect); it != m->gaps.base_effect_flags.end()) return it->second;
+  auto entry = game.data.item_records.find(clone_source(game, effect));
+  if (entry == game.data.item_records.end()) return 0;
+  return static_cast<std::uint32_t>(entry->second.value_a);
+}
+
+FormId effect_base_of(const snap::EffectItem* entry, const Game& game, FormId item, std::uint32_t index) {
+  if (entry == nullptr) return 0;
+  if (const ExtenderModuleState* m = module_state_if(game))
+    if (auto it = m->gaps.effect_bases.find({item, index}); it != m->gaps.effect_bases.end()) return it->second;
+  return entry->effect;
+}
+
+std::size_t effect_count(const ScriptValue& value, const Game& game) {
+  const std::optional<FormId> item = reference_of(value);
+  if (!item) return 0;
+  std::size_t n = 0;
+  if (auto added = game.added_effects.find(*item); added != game.added_effects.end())
+    n += added->second.front.size() + added->second.end.size();
+  if (auto list = game.data.effect_lists.find(clone_source(game, *item)); list != game.data.effect_lists.end())
+    n += list->second.size();
+  return n;
+}
+
+ActorFlagBytes actor_flag_bytes(const Game& game, FormId reference) {
+  if (const ExtenderModuleState* m = module_state_if(game))
+    if (auto it = m->gaps.actor_flag_bytes.find(reference); it != m->gaps.actor_flag_bytes.end()) return it->second;
+  return {};
+}
+
+void set_package_flags(Game& game, FormId package, std::uint32_t flags) {
+  const snap::PackageData* current = package_record(game, package);
+  if (current == nullptr) return;
+  snap::PackageData copy = *current;
+  copy.flags = flags;
+  if (copy == *current) return;
+  game.package_edits.insert_or_assign(package, std::move(copy));
+}
+
+std::optional<FormId> object_script(const Game& game, FormId form) {
+  if (std::optional<FormId> own = reference_script(game, form)) return own;
+  const FormId base = resolve_form_id(game, form).value_or(form);
+  if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second;
+  return base_script(game.data, base);
+}
+
+std::optional<FormId> global_or_named(const ScriptValue& value, const Game& game, std::span<const ScriptValue> args) {
+  if (const std::optional<FormId> id = reference_of(value)) return id;
+  if (!args.empty())
+    if (const auto* s = args[0].as_str()) return form_by_editor_id(game.data, s->text);
+  return std::nullopt;
+}
+
+std::optional<FormId> form_by_editor_id_owned(const Game& game, std::string&& editor_id) {
+  const std::string taken = std::move(editor_id);
+  return form_by_editor_id(game.data, taken);
+}
+
+std::optional<float> global_number(const sim::World& world, FormId global) {
+  const sim::SimResult<double> v = sim::global_value(world, global);
+  if (!v) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
+double hour_or_noon(const sim::SimResult<double>& read) {
+  if (!read) return 12.0;
+  return *read;
+}
+
+std::size_t climate_weather_count(const ScriptValue& value, const Game& game) {
+  const std::optional<FormId> climate = reference_of(value);
+  return climate ? climate_weather_list(game, *climate).size() : 0;
+}
+
+std::size_t ammo_effect_count(const ScriptValue& value, const Game& game) {
+  const std::optional<FormId> ammo = reference_of(value);
+  return ammo ? ammo_effect_list(game, *ammo).size() : 0;
+}
+
+}  // namespace ziz::game
