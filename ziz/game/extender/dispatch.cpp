@@ -4,6 +4,7 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -130,7 +131,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(73, "nvse_traits_commands"),
     {74, "anim_path_commands", anim_path_commands},
     {75, "nif_blocks_commands", nif_blocks_commands},
-    pending(76, "controller_input_commands"),
+    {76, "controller_input_commands", controller_input_commands},
     {77, "anim_sequence_commands", anim_sequence_commands},
     {78, "showoff_timer_commands", showoff_jam_commands},
     pending(79, "hud_reticle_commands"),
@@ -185,6 +186,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {70, MOD_FILE_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
+    {76, CONTROLLER_INPUT_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
