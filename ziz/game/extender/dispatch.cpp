@@ -4,6 +4,7 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
@@ -103,7 +104,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(45, "cursor_volume_commands"),
     pending(46, "jip_quest_perk_commands"),
     {47, "nvse_jip14_commands", nvse_jip14_commands},
-    pending(48, "actor_detail_commands"),
+    {48, "actor_detail_commands", actor_detail_commands},
     {49, "nvse_jip13_commands", nvse_jip13_commands},
     pending(50, "nvse_jip12_commands"),
     pending(51, "nvse_pp_commands"),
@@ -170,6 +171,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
+    {48, ACTOR_DETAIL_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},

@@ -27,6 +27,12 @@ struct JipModuleState {
   std::map<FormId, double> actor_light_amounts;
   std::map<FormId, bool> armour_penetrated;
   std::map<FormId, FormId> unarmed_effect_overrides;  // NPC base -> effect
+  // What the physics and AI would keep, which nothing fills yet: actors'
+  // gravity multipliers and fall times, and per actor the GameDaysPassed
+  // time until which each target counts as unreachable.
+  std::map<FormId, double> gravity_multipliers;
+  std::map<FormId, double> fall_times;
+  std::map<FormId, std::map<FormId, float>> unreachable_targets;
 };
 
 }  // namespace ziz::game
