@@ -6,6 +6,7 @@
 #include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
+#include "ziz/game/extender/cursor_volume/cursor_volume.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -101,7 +102,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(42, "nvse_jip6_commands"),
     pending(43, "ammo_impact_commands"),
     pending(44, "nvse_jip8_commands"),
-    pending(45, "cursor_volume_commands"),
+    {45, "cursor_volume_commands", cursor_volume_commands},
     pending(46, "jip_quest_perk_commands"),
     {47, "nvse_jip14_commands", nvse_jip14_commands},
     {48, "actor_detail_commands", actor_detail_commands},
@@ -170,6 +171,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
+    {45, CURSOR_VOLUME_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {48, ACTOR_DETAIL_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
