@@ -10,6 +10,7 @@
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
+#include "ziz/game/extender/item_ref/item_ref.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
@@ -77,7 +78,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(17, "nvse_nx_commands"),
     pending(18, "form_query_commands"),
     pending(19, "inventory_ref_commands"),
-    pending(20, "item_ref_commands"),
+    {20, "item_ref_commands", item_ref_commands},
     pending(21, "editor_id_commands"),
     {22, "nvse_other_commands", nvse_other_commands},
     pending(23, "jg_base_form_commands"),
@@ -169,6 +170,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
+    {20, ITEM_REF_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {45, CURSOR_VOLUME_NAMES, {}},
