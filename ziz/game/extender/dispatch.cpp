@@ -16,6 +16,7 @@
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
+#include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
@@ -108,7 +109,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {47, "nvse_jip14_commands", nvse_jip14_commands},
     {48, "actor_detail_commands", actor_detail_commands},
     {49, "nvse_jip13_commands", nvse_jip13_commands},
-    pending(50, "nvse_jip12_commands"),
+    {50, "nvse_jip12_commands", nvse_jip12_commands},
     pending(51, "nvse_pp_commands"),
     pending(52, "nvse_lu2_commands"),
     {53, "jip_race_face_commands", jip_race_face_commands},
@@ -177,6 +178,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {48, ACTOR_DETAIL_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
+    {50, NVSE_JIP12_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},
     {55, SHOWOFF_ACTOR_NAMES, {}},

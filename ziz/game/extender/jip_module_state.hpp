@@ -9,10 +9,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "ziz/game/extender/controller_input/pad_state.hpp"
+#include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
 
@@ -26,6 +28,82 @@ struct CursorRequest {
   std::uint64_t menu_counter = 0;
   std::optional<FormId> self_ref, action_ref, quest;
   friend bool operator==(const CursorRequest&, const CursorRequest&) = default;
+};
+
+// The text-input menu a script opened: its callback, texts, position and
+// extended properties.
+struct TextInputMenu {
+  script::ScriptValue callback;
+  std::string text;
+  std::optional<std::string> previous;
+  std::array<float, 2> position{};
+  std::array<float, 2> values{};
+  std::uint32_t third = 1;
+  std::uint32_t max_length = 32767;
+  std::uint8_t style = 0;  // bits 0 and 1
+  friend bool operator==(const TextInputMenu&, const TextInputMenu&) = default;
+};
+
+struct QuantityMenu {
+  script::ScriptValue callback;
+  std::int32_t maximum = 1;
+  std::int32_t initial = 1;
+  friend bool operator==(const QuantityMenu&, const QuantityMenu&) = default;
+};
+
+// A menu's item list as the menus would fill it: whose items, whether it
+// holds anything valid, and per entry the item, its count and whether it
+// is shown.
+struct MenuItemList {
+  FormId owner = 0;
+  bool invalid = false;
+  struct Entry {
+    FormId item = 0;
+    std::int32_t count = 0;
+    bool shown = false;
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
+  std::vector<Entry> entries;
+  friend bool operator==(const MenuItemList&, const MenuItemList&) = default;
+};
+struct MenuItemFilters {
+  std::optional<std::array<std::uint8_t, 2>> filters;  // per list
+  std::optional<std::array<MenuItemList, 2>> lists;
+  friend bool operator==(const MenuItemFilters&, const MenuItemFilters&) = default;
+};
+
+// An open barter: the items each side offers, the default price factors
+// (buy, sell), the gold and the other party.
+struct BarterState {
+  std::vector<FormId> player_items;
+  std::vector<FormId> other_items;
+  std::array<float, 2> default_mults{1, 1};
+  std::int32_t gold = 0;
+  FormId other = 0;
+  friend bool operator==(const BarterState&, const BarterState&) = default;
+};
+
+struct RecipeMenuState {
+  std::optional<FormId> category;
+  std::optional<FormId> selected;
+  friend bool operator==(const RecipeMenuState&, const RecipeMenuState&) = default;
+};
+
+struct RecipeCondition {
+  std::int32_t comparison = 0;
+  std::uint32_t function = 0;
+  double value = 0;
+  std::optional<FormId> parameter;
+  friend bool operator==(const RecipeCondition&, const RecipeCondition&) = default;
+};
+
+// Lights around a point as a renderer would give them: per light x, y, z,
+// radius and intensity, and two ambient levels with the one in use.
+struct LightProbe {
+  std::vector<std::array<float, 5>> lights;
+  std::array<float, 2> ambient{};
+  std::uint8_t selector = 0;
+  friend bool operator==(const LightProbe&, const LightProbe&) = default;
 };
 
 struct JipModuleState {
@@ -44,6 +122,25 @@ struct JipModuleState {
   std::vector<std::pair<std::uint64_t, float>> pending_volume_changes;
   std::set<std::int32_t> interaction_disabled_types;
   std::optional<FormId> enemy_health_target;
+
+  // The world, menu and sky commands.
+  std::pair<std::uint32_t, FormId> forced_climate{0, 0};          // flag, climate
+  std::optional<std::pair<FormId, FormId>> current_climate_override;  // climate, worldspace
+  std::optional<float> wind_direction;
+  std::map<std::uint8_t, std::string> moon_textures;
+  bool lightning_requested = false;
+  std::int8_t load_order_changed = 0;
+  std::uint32_t fast_travel_count = 0;
+  // By the caller's own reference, action reference and quest.
+  std::map<std::tuple<std::optional<FormId>, std::optional<FormId>, std::optional<FormId>>, std::uint32_t>
+      fast_travel_seen;
+  std::optional<QuantityMenu> quantity_menu;
+  std::optional<TextInputMenu> text_input_menu;
+  std::map<std::uint16_t, MenuItemFilters> menu_item_filters;
+  std::optional<BarterState> barter_state;
+  std::optional<RecipeMenuState> recipe_menu_state;
+  std::map<FormId, std::vector<RecipeCondition>> recipe_conditions;
+  std::optional<LightProbe> light_probe;
 
   // The actor module's overrides and the values nothing here fills yet.
   std::map<FormId, std::pair<double, bool>> forced_detection_values;
