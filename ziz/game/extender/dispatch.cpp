@@ -26,6 +26,7 @@
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
+#include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/extender/showoff4/showoff4_commands.hpp"
@@ -130,8 +131,8 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(68, "nvse_lists_commands"),
     pending(69, "nvse_leveled_commands"),
     {70, "mod_files_commands", mod_files_commands},
-    pending(71, "projectile_ref_commands"),
-    pending(72, "sound_commands"),
+    {71, "projectile_ref_commands", projectile_ref_commands},
+    {72, "sound_commands", sound_commands},
     pending(73, "nvse_traits_commands"),
     {74, "anim_path_commands", anim_path_commands},
     {75, "nif_blocks_commands", nif_blocks_commands},
@@ -192,6 +193,8 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {64, YSI_TRAIT_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
+    {71, PROJECTILE_REF_NAMES, {}},
+    {72, SOUND_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
     {76, CONTROLLER_INPUT_NAMES, {}},

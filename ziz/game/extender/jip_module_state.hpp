@@ -106,6 +106,21 @@ struct LightProbe {
   friend bool operator==(const LightProbe&, const LightProbe&) = default;
 };
 
+// What a live projectile carries beyond its weapon: what it hit (impact
+// state 2 while it has hit nothing, bit 0 once the surface's material is
+// known), who fired it, its damage, speed factor, age and distance flown.
+struct ProjectileRefState {
+  FormId impact_ref = 0;
+  std::uint32_t impact_state = 2;
+  std::int32_t impact_material = 0;
+  FormId source = 0;
+  float damage = 0;
+  float speed_mult = 1;
+  float lifetime = 0;
+  float distance = 0;
+  friend bool operator==(const ProjectileRefState&, const ProjectileRefState&) = default;
+};
+
 struct JipModuleState {
   PadState pad;
 
@@ -141,6 +156,9 @@ struct JipModuleState {
   std::optional<RecipeMenuState> recipe_menu_state;
   std::map<FormId, std::vector<RecipeCondition>> recipe_conditions;
   std::optional<LightProbe> light_probe;
+
+  // By live projectile; a projectile without an entry has the defaults.
+  std::map<FormId, ProjectileRefState> projectile_refs;
 
   // The actor module's overrides and the values nothing here fills yet.
   std::map<FormId, std::pair<double, bool>> forced_detection_values;
