@@ -5,6 +5,7 @@
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
+#include "ziz/game/extender/ccc_light/ccc_light.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/cursor_volume/cursor_volume.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
@@ -70,7 +71,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(7, "project_ui_tile_commands"),
     {8, "nvse_lutana_commands", nvse_lutana_commands},
     pending(9, "nvse_ttw_commands"),
-    pending(10, "ccc_light_commands"),
+    {10, "ccc_light_commands", ccc_light_commands},
     pending(11, "anim_ui_misc_commands"),
     pending(12, "nvse_json_commands"),
     {13, "nvse_refs_commands", nvse_refs_commands},
@@ -171,6 +172,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
+    {10, CCC_LIGHT_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {20, ITEM_REF_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},

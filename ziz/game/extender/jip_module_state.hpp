@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ziz/game/extender/controller_input/pad_state.hpp"
+#include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -97,15 +98,6 @@ struct RecipeCondition {
   friend bool operator==(const RecipeCondition&, const RecipeCondition&) = default;
 };
 
-// Lights around a point as a renderer would give them: per light x, y, z,
-// radius and intensity, and two ambient levels with the one in use.
-struct LightProbe {
-  std::vector<std::array<float, 5>> lights;
-  std::array<float, 2> ambient{};
-  std::uint8_t selector = 0;
-  friend bool operator==(const LightProbe&, const LightProbe&) = default;
-};
-
 // What a live projectile carries beyond its weapon: what it hit (impact
 // state 2 while it has hit nothing, bit 0 once the surface's material is
 // known), who fired it, its damage, speed factor, age and distance flown.
@@ -155,7 +147,12 @@ struct JipModuleState {
   std::optional<BarterState> barter_state;
   std::optional<RecipeMenuState> recipe_menu_state;
   std::map<FormId, std::vector<RecipeCondition>> recipe_conditions;
-  std::optional<LightProbe> light_probe;
+  std::optional<LightState> light_probe;  // lights about a point, from a renderer
+
+  // The companion commands: teammates told to spend no ammunition, and the
+  // light block attached per (reference, lower-case node name).
+  std::set<FormId> teammates_without_ammo;
+  std::map<std::pair<FormId, std::string>, std::string> attached_lights;
 
   // By live projectile; a projectile without an entry has the defaults.
   std::map<FormId, ProjectileRefState> projectile_refs;

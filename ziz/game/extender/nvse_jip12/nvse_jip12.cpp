@@ -13,6 +13,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/state/game.hpp"
@@ -335,15 +336,8 @@ CommandResult game_settings(Game& game, Args args) {
 CommandResult light_at_point(const JipModuleState& jip, Args args) {
   const std::optional<double> x = set_number(args, 0), y = set_number(args, 1), z = set_number(args, 2);
   if (!jip.light_probe || !x || !y || !z) return number(0);
-  const LightProbe& probe = *jip.light_probe;
-  double amount = probe.ambient[probe.selector != 0 ? 1 : 0];
-  for (const auto& light : probe.lights) {
-    const double dx = light[0] - *x, dy = light[1] - *y, dz = light[2] - *z;
-    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const double r = light[3];
-    if (r > d) amount += (1 - (d / r) * (d / r)) * light[4];
-  }
-  return number(std::clamp(100 * amount, 0.0, 100.0));
+  const std::array<float, 3> point{shape::to_f32(*x), shape::to_f32(*y), shape::to_f32(*z)};
+  return number(light_amount_at(*jip.light_probe, point).clamped);
 }
 
 enum Command : std::size_t {

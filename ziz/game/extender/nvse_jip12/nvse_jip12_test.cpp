@@ -249,9 +249,9 @@ TEST_F(WorldMenus, SettingsModifiersMarksAndLight) {
   EXPECT_EQ(call("getwheeldisabled"), num(0));
 
   EXPECT_EQ(call("getlightamountatpoint", {n(0), n(0), n(0)}), num(0));
-  jip.light_probe = LightProbe{{{0, 0, 0, 10, 0.5f}, {100, 0, 0, 5, 1}}, {0.25f, 0.75f}, 0};
+  jip.light_probe = LightState{{{0, 0, 0, 10, 0.5f}, {100, 0, 0, 5, 1}}, 1, {0.25, 0.75}};
   EXPECT_EQ(call("getlightamountatpoint", {n(5), n(0), n(0)}), num(100 * (0.25 + 0.75 * 0.5)));
-  jip.light_probe->selector = 1;
+  jip.light_probe->selector = 0;
   EXPECT_EQ(call("getlightamountatpoint", {n(5), n(0), n(0)}), num(100));  // clamped
 }
 
