@@ -7,6 +7,7 @@
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/ccc_light/ccc_light.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
+#include "ziz/game/extender/controller_input/input_queries.hpp"
 #include "ziz/game/extender/cursor_volume/cursor_volume.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
@@ -200,6 +201,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
     {76, CONTROLLER_INPUT_NAMES, {}},
+    {76, INPUT_QUERY_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},

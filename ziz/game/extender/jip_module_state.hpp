@@ -154,6 +154,11 @@ struct JipModuleState {
   std::set<FormId> teammates_without_ammo;
   std::map<std::pair<FormId, std::string>, std::string> attached_lights;
 
+  // The input module's queries: stage thresholds scripts set, and whether
+  // hardcore tracking is off.
+  std::map<FormId, std::uint32_t> hardcore_stage_thresholds;
+  bool hardcore_tracking_off = false;
+
   // By live projectile; a projectile without an entry has the defaults.
   std::map<FormId, ProjectileRefState> projectile_refs;
 

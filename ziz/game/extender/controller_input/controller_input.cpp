@@ -11,6 +11,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/controller_input/input_queries.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -134,7 +135,11 @@ CommandResult controller_input_commands(Game& game, const CommandContext&, std::
                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId>,
                                         std::span<const ScriptValue> args) {
   const std::optional<std::size_t> found = CONTROLLER_INPUT_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
+  if (!found) {
+    if (const std::optional<std::size_t> query = INPUT_QUERY_NAMES.find(name))
+      return input_query_command(game, *query, explicit_receiver, explicit_ref, args);
+    return CommandResult{CommandResult::NotMine{}};
+  }
   const auto command = static_cast<Command>(*found);
   if (command >= AUX_TIMER_START) return aux_timer(game, command, explicit_receiver ? explicit_ref : PLAYER_REF, args);
   PadState& pad = module_state(game).jip.pad;
