@@ -13,6 +13,9 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
+#include "ziz/sim/world/world.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
 
@@ -195,13 +198,27 @@ TEST_F(PadTest, AuxTimersBelongToTheirReceiverAndStopRunsHandlers) {
   EXPECT_TRUE(game.aux_timer_owners.contains(AuxTimerKey{other, "t"}));
 }
 
-TEST(PadState, ANewGameStartsWithAnEmptyPadAndNoTimers) {
+TEST(PadState, ANewOrLoadedGameStartsWithAnEmptyPadAndNoTimers) {
   testing::DataGame first{testing::ActorParts{}};
-  module_state(first.game).jip.pad.held_buttons = 5;
-  first.game.aux_timers[AuxTimerKey{PLAYER, "t"}] = AuxTimer{3, 0, false};
+  Game& game = first.game;
+  const std::vector<ScriptValue> hold{n(5)}, start{s("t"), n(30)};
+  call_function_by_name(game, CommandContext{}, "holdbutton", false, 0, hold);
+  call_function_by_name(game, CommandContext{}, "auxtimerstart", false, 0, start);
+  ASSERT_EQ(module_state(game).jip.pad.held_buttons, 5u);
+  ASSERT_EQ(game.aux_timers.size(), 1u);
+
   testing::DataGame second{testing::ActorParts{}};
   EXPECT_EQ(module_state(second.game).jip.pad, PadState{});
   EXPECT_TRUE(second.game.aux_timers.empty());
+
+  const Result<GameSnapshot> saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto world = sim::build_world(first.cooked->sim, first.cooked->world, saved->sim);
+  ASSERT_TRUE(world);
+  Result<Game> loaded = load_game(first.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(call_function_by_name(*loaded, CommandContext{}, "getpressedbuttons", false, 0, {}), num(0));
+  EXPECT_EQ(call_function_by_name(*loaded, CommandContext{}, "auxtimertimeleft", false, 0, start), num(-1));
 }
 
 TEST(PadHelpers, CloneRecordTypeFollowsTheCloneChain) {
