@@ -4,9 +4,14 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/angle_raycast/reference_misc.hpp"
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
+#include "ziz/game/extender/ccc_light/ccc_light.hpp"
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
+#include "ziz/game/extender/controller_input/controller_input.hpp"
+#include "ziz/game/extender/controller_input/input_queries.hpp"
+#include "ziz/game/extender/cursor_volume/cursor_volume.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/event_listing/event_listing.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
@@ -17,6 +22,7 @@
 #include "ziz/game/extender/input/input_commands.hpp"
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
 #include "ziz/game/extender/item_clock/item_clock_commands.hpp"
+#include "ziz/game/extender/item_ref/item_ref.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
@@ -24,6 +30,7 @@
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
+#include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
@@ -42,6 +49,7 @@
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
+#include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/extender/script_runner_reg/script_runner_registration.hpp"
@@ -87,7 +95,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(7, "project_ui_tile_commands"),
     {8, "nvse_lutana_commands", nvse_lutana_commands},
     {9, "nvse_ttw_commands", nvse_ttw_commands},
-    pending(10, "ccc_light_commands"),
+    {10, "ccc_light_commands", ccc_light_commands},
     {11, "anim_ui_misc_commands", anim_ui_misc_commands},
     {12, "nvse_json_commands", nvse_json_commands},
     {13, "nvse_refs_commands", nvse_refs_commands},
@@ -97,7 +105,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {17, "nvse_nx_commands", nvse_nx_commands},
     {18, "form_query_commands", form_query_commands},
     {19, "inventory_ref_commands", inventory_ref_commands},
-    pending(20, "item_ref_commands"),
+    {20, "item_ref_commands", item_ref_commands},
     {21, "editor_id_commands", item_clock_commands},
     {22, "nvse_other_commands", nvse_other_commands},
     pending(23, "jg_base_form_commands"),
@@ -122,12 +130,12 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(42, "nvse_jip6_commands"),
     pending(43, "ammo_impact_commands"),
     pending(44, "nvse_jip8_commands"),
-    pending(45, "cursor_volume_commands"),
+    {45, "cursor_volume_commands", cursor_volume_commands},
     {46, "jip_quest_perk_commands", jip_quest_perk_commands},
     {47, "nvse_jip14_commands", nvse_jip14_commands},
-    pending(48, "actor_detail_commands"),
+    {48, "actor_detail_commands", actor_detail_commands},
     {49, "nvse_jip13_commands", nvse_jip13_commands},
-    pending(50, "nvse_jip12_commands"),
+    {50, "nvse_jip12_commands", nvse_jip12_commands},
     pending(51, "nvse_pp_commands"),
     {52, "nvse_lu2_commands", nvse_lu2_commands},
     {53, "jip_race_face_commands", jip_race_face_commands},
@@ -148,12 +156,12 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {68, "nvse_lists_commands", nvse_lists_commands},
     pending(69, "nvse_leveled_commands"),
     {70, "mod_files_commands", mod_files_commands},
-    pending(71, "projectile_ref_commands"),
-    pending(72, "sound_commands"),
+    {71, "projectile_ref_commands", projectile_ref_commands},
+    {72, "sound_commands", sound_commands},
     pending(73, "nvse_traits_commands"),
     {74, "anim_path_commands", anim_path_commands},
     {75, "nif_blocks_commands", nif_blocks_commands},
-    pending(76, "controller_input_commands"),
+    {76, "controller_input_commands", controller_input_commands},
     {77, "anim_sequence_commands", anim_sequence_commands},
     {78, "showoff_timer_commands", showoff_jam_commands},
     {79, "hud_reticle_commands", weapon_hud_compass_commands},
@@ -190,6 +198,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {6, HARDCORE_TRACKING_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
     {9, NVSE_TTW_NAMES, {}},
+    {10, CCC_LIGHT_NAMES, {}},
     {11, ANIM_UI_MISC_NAMES, {}},
     {11, NOOP_COMMAND_NAMES, {}},
     {12, NVSE_JSON_NAMES, {}},
@@ -199,14 +208,18 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {17, NVSE_NX_NAMES, {}},
     {18, FORM_QUERY_NAMES, {}},
     {19, INVENTORY_REF_NAMES, {}},
+    {20, ITEM_REF_NAMES, {}},
     {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {40, SAVE_ARRAY_MISC_NAMES, {}},
+    {45, CURSOR_VOLUME_NAMES, {}},
     {46, JIP_QUEST_PERK_NAMES, {}},
     {47, NVSE_JIP14_NAMES, {}},
+    {48, ACTOR_DETAIL_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
+    {50, NVSE_JIP12_NAMES, {}},
     {52, NVSE_LU2_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},
@@ -225,8 +238,12 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {67, NVSE_CONSOLE_NAMES, {}},
     {68, NVSE_LISTS_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
+    {71, PROJECTILE_REF_NAMES, {}},
+    {72, SOUND_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
+    {76, CONTROLLER_INPUT_NAMES, {}},
+    {76, INPUT_QUERY_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
     {79, WEAPON_HUD_COMPASS_NAMES, {}},

@@ -20,6 +20,7 @@
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
@@ -132,6 +133,8 @@ struct ExtenderModuleState {
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
   GapsState gaps;  // the gap-filler commands
+  // The JIP LN interface, actor, world, pad and companion modules.
+  JipModuleState jip;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -1,0 +1,617 @@
+#include "ziz/game/extender/actor_detail/actor_detail.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/enable_state.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/crime.hpp"
+#include "ziz/game/ai/packages.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/actor_lookups.hpp"
+#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/json/shape.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/kill_experience.hpp"
+#include "ziz/game/state/effects.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/equip.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/locks.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+CommandResult array_of(Game& game, const std::vector<FormId>& ids) {
+  std::vector<ScriptValue> values;
+  values.reserve(ids.size());
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values_alt(game, std::move(values))};
+}
+const CommandResult NULL_REF = reference(std::nullopt);
+const CommandResult NO_ARRAY{ScriptValue::array(0)};
+
+// A set number is a finite number; a true flag a set number other than 0.
+std::optional<double> set_number(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  return n->value;
+}
+bool true_flag(Args args, std::size_t i) {
+  const std::optional<double> x = set_number(args, i);
+  return x && *x != 0;
+}
+std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
+
+bool has_type(const Game& game, FormId id, std::string_view type) {
+  const std::optional<std::string> t = record_type(game.data, id);
+  return t && *t == type;
+}
+bool is_npc_base(const Game& game, FormId base) {
+  auto it = game.data.actor_bases.find(base);
+  return it != game.data.actor_bases.end() && has_type(game, base, "NPC_");
+}
+FormId base_of(const Game& game, FormId ref) { return resolve_form_id(game, ref).value_or(ref); }
+
+std::vector<FormId> equipped_items(const Game& game, FormId actor) {
+  const sim::RefState* state = game.sim.live_ref(actor);
+  if (state == nullptr || !state->inventory) return {};
+  return state->inventory->equipped_index;
+}
+
+double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
+  if (!v) return 0;
+  if (const ScriptValue::Num* n = v->as_num()) return n->value;
+  return 0;
+}
+
+// ---- effects ----
+
+std::uint8_t magic_item_kind(const Game& game, FormId item) {
+  const std::optional<std::string> t = record_type(game.data, clone_source(game, item));
+  if (!t) return 0;
+  if (*t == "ENCH") return 1;
+  if (*t == "SPEL") return 2;
+  if (*t == "ALCH" || *t == "INGR") return 4;
+  return 0;
+}
+
+CommandResult active_effects(Game& game, FormId actor, Args args) {
+  const std::optional<double> f = set_number(args, 0);
+  const auto filter = f ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*f)) : 7u;
+  std::vector<FormId> items;
+  for (const ActiveEffect& e : game.effects) {
+    if (e.target != actor || e.inactive) continue;
+    if ((magic_item_kind(game, e.source) & filter) == 0) continue;
+    if (std::ranges::find(items, e.source) == items.end()) items.push_back(e.source);
+  }
+  return array_of(game, items);
+}
+
+bool is_temporary(const ActiveEffect& e) { return !e.permanent && e.duration - e.elapsed > 0; }
+
+// The n-th temporary effect on the actor, counted over the entries that
+// still count; the effect 0x14F is never one.
+CommandResult remove_nth_temp_effect(Game& game, FormId actor, Args args) {
+  const std::optional<double> n = set_number(args, 0);
+  if (!n) return number(0);
+  std::vector<std::uint32_t> ids;
+  for (const ActiveEffect& e : game.effects)
+    if (e.target == actor && !e.inactive && is_temporary(e) && e.effect != 0x14F) ids.push_back(e.id);
+  const auto index = saturate_cast<std::int64_t>(*n);
+  if (index < 0 || static_cast<std::uint64_t>(index) >= ids.size()) return number(0);
+  const std::uint32_t id = ids[static_cast<std::size_t>(index)];
+  bool ended = false;
+  while (std::ranges::any_of(game.effects, [&](const ActiveEffect& e) { return e.target == actor && e.id == id; })) {
+    remove_active_effect(game, id, true);
+    ended = true;
+  }
+  return number(ended ? 1 : 0);
+}
+
+// The last effect of an item is never removed.
+CommandResult remove_nth_effect(Game& game, Args args) {
+  const std::optional<FormId> item = form(args, 0);
+  const std::optional<double> n = set_number(args, 1);
+  if (!item || !n) return number(-1);
+  const auto index = saturate_cast<std::int64_t>(*n);
+  const std::size_t count = magic_item_effect_count(game, *item);
+  if (index < 0 || count < 2) return number(-1);
+  const std::optional<EffectPosition> at = nth_magic_item_effect(game, *item, static_cast<std::size_t>(index));
+  if (!at) return number(-1);
+  if (at->source == EffectSource::base) {
+    game.removed_effects[*item].insert(static_cast<std::uint32_t>(at->index));
+  } else {
+    remove_added_effect(game, *item, at->source == EffectSource::end, at->index);
+  }
+  return number(static_cast<double>(magic_item_effect_count(game, *item)));
+}
+
+// ---- detection and combat ----
+
+CommandResult detected_actors(Game& game, FormId actor) {
+  if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) return NO_ARRAY;
+  std::vector<FormId> out;
+  for (auto it = game.detections.lower_bound({actor, 0}); it != game.detections.end() && it->first.first == actor;
+       ++it)
+    if (it->first.second != actor && it->second.level == 2) out.push_back(it->first.second);
+  return array_of(game, out);
+}
+
+CommandResult detection_value(Game& game, FormId actor, Args args) {
+  const std::optional<FormId> target = form(args, 0);
+  if (!target || !reference_not_disabled(1, actor, game)) return number(-100);
+  auto it = game.detections.find({actor, *target});
+  if (it == game.detections.end()) return number(-100);
+  return number(std::round(it->second.value));
+}
+
+CommandResult combat_list(Game& game, FormId actor, bool allies) {
+  auto it = game.awareness.find(actor);
+  if (it == game.awareness.end() || it->second.state != AwarenessLevel::Combat) return NO_ARRAY;
+  std::vector<FormId> out;
+  if (allies) {
+    out = combat_group_members(game, actor);
+    std::erase(out, actor);
+  } else {
+    for (const auto& [target, info] : it->second.targets) out.push_back(target);
+  }
+  return array_of(game, out);
+}
+
+// ---- equipment ----
+
+CommandResult equipped_ex(Game& game, FormId actor, Args args) {
+  const std::optional<FormId> list = form(args, 0);
+  if (!list) return NULL_REF;
+  const std::vector<FormId> worn = equipped_items(game, actor);
+  for (FormId member : form_list_members(game, *list))
+    if (std::ranges::binary_search(worn, member)) return reference(member);
+  return NULL_REF;
+}
+
+CommandResult test_equipped_slots(Game& game, FormId actor, Args args) {
+  const std::optional<FormId> f = form(args, 0);
+  if (!f) return number(0);
+  const std::uint64_t mask = record_field_u64(game, *f, "BMDT", "biped_flags");
+  if (mask == 0) return number(0);
+  for (FormId item : equipped_items(game, actor))
+    if (is_armor_record(game, item) && (record_field_u64(game, item, "BMDT", "biped_flags") & mask) != 0)
+      return number(1);
+  return number(0);
+}
+
+std::optional<std::pair<FormId, FormId>> temp_inventory_slot(const Game& game, FormId ref) {
+  if (ref < TEMP_INVENTORY_REF_FIRST || ref >= TEMP_INVENTORY_REF_FIRST + TEMP_INVENTORY_REF_SLOTS)
+    return std::nullopt;
+  const std::size_t slot = ref - TEMP_INVENTORY_REF_FIRST;
+  if (slot >= game.temp_inventory_refs.size()) return std::nullopt;
+  return game.temp_inventory_refs[slot];
+}
+
+CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args args) {
+  const auto slot = receiver ? temp_inventory_slot(game, *receiver) : std::nullopt;
+  if (!slot) return number(0);
+  const auto [owner, item] = *slot;
+  if (!std::ranges::binary_search(equipped_items(game, owner), item)) return number(0);
+  if (true_flag(args, 0)) (void)sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip);
+  else if (sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip)
+    (void)sim::set_equip_lock(game.sim, owner, item, std::nullopt);
+  return number(0);
+}
+
+// The item a reference stands for and its health: an inventory reference's
+// stack in its owner's inventory, else the reference's own base.
+std::optional<std::pair<FormId, double>> item_and_condition(const Game& game, FormId ref) {
+  if (const auto slot = temp_inventory_slot(game, ref)) {
+    double health = 1;
+    if (const sim::RefState* owner = game.sim.live_ref(slot->first); owner != nullptr && owner->inventory)
+      if (auto it = owner->inventory->items.find(slot->second);
+          it != owner->inventory->items.end() && !it->second.empty() && it->second.front().extra.condition)
+        health = *it->second.front().extra.condition;
+    return std::pair(slot->second, health);
+  }
+  const std::optional<FormId> base = resolve_form_id(game, ref);
+  if (!base) return std::nullopt;
+  double health = 1;
+  if (const sim::RefState* state = game.sim.live_ref(ref); state != nullptr && state->extra.condition)
+    health = *state->extra.condition;
+  return std::pair(*base, health);
+}
+
+// The armour condition penalty of the armour commands; nothing sets it in
+// this game yet, so it keeps its new-game 0.
+double armour_condition_penalty(const Game&) { return 0; }
+
+CommandResult armour_effective(Game& game, FormId ref, std::string_view field) {
+  const auto item = item_and_condition(game, ref);
+  if (!item || !is_armor_record(game, item->first)) return number(0);
+  const double value = field_number(game, item->first, "DNAM", field);
+  const double c = std::clamp(item->second, 0.0, 1.0);
+  const double p = std::max(0.0, armour_condition_penalty(game));
+  return number(value * std::max(0.0, 1 - p * std::max(0.0, 0.5 - c)));
+}
+
+// Mod effects 11 "Silence", 14 "Increase Zoom" and 16 "Suppressor" of the
+// installed slots, then the weapon's own scope or sound level.
+CommandResult weapon_mod_answer(Game& game, FormId actor, bool scoped) {
+  const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
+  if (!weapon) return number(0);
+  std::uint8_t mods = 0;
+  if (const sim::RefState* state = game.sim.live_ref(actor); state != nullptr && state->inventory)
+    if (auto it = state->inventory->items.find(*weapon); it != state->inventory->items.end() && !it->second.empty())
+      mods = it->second.front().extra.mods;
+  for (int slot = 1; slot <= 3; ++slot) {
+    if ((mods & (1u << (slot - 1))) == 0) continue;
+    const double effect = field_number(game, *weapon, "DNAM", "effect_mod" + std::to_string(slot));
+    if (scoped ? effect == 14 : (effect == 11 || effect == 16)) return number(2);
+  }
+  if (scoped) {
+    const std::uint64_t flags1 = record_field_u64(game, *weapon, "DNAM", "flags1");
+    const std::uint64_t flags2 = record_field_u64(game, *weapon, "DNAM", "flags2");
+    return number((flags1 & 0x4) != 0 && (flags2 & 0x2000) == 0 ? 1 : 0);
+  }
+  return number(field_number(game, *weapon, "VNAM", "") == 2 ? 1 : 0);
+}
+
+CommandResult equipped_weapon_poison(Game& game, FormId actor) {
+  const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
+  if (!weapon) return NULL_REF;
+  // Only the player's poisons are kept by weapon; nothing records other
+  // actors' yet.
+  if (actor != PLAYER_REF) return NULL_REF;
+  auto it = game.player.weapon_poisons.find(*weapon);
+  return it == game.player.weapon_poisons.end() ? NULL_REF : reference(it->second.poison);
+}
+
+// ---- actor bases ----
+
+CommandResult set_base_faction_rank(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::optional<FormId> faction = form(args, 0);
+  const std::optional<double> rank = set_number(args, 1);
+  if (!faction || !rank) return number(0);
+  std::optional<FormId> base = form(args, 2);
+  if (!base && receiver) base = base_of(game, *receiver);
+  if (!base || !is_npc_base(game, *base) || !has_type(game, *faction, "FACT")) return number(0);
+  const FormId final_base = template_base(game.data, *base, TemplateAspect::Factions);
+  const auto r = std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*rank), -1, 127);
+  game.base_faction_ranks[{final_base, *faction}] = static_cast<std::int8_t>(r);
+  reset_faction_caches(game);
+  return number(0);
+}
+
+std::optional<FormId> unarmed_effect_of(const Game& game, FormId base) {
+  const ExtenderModuleState* m = module_state_if(game);
+  if (m != nullptr)
+    if (auto it = m->jip.unarmed_effect_overrides.find(base); it != m->jip.unarmed_effect_overrides.end())
+      return it->second;
+  const std::optional<ScriptValue> v = get_form_field(game, base, "EITM", "");
+  if (v)
+    if (const ScriptValue::Ref* r = v->as_ref(); r != nullptr && r->id != 0) return r->id;
+  return std::nullopt;
+}
+
+CommandResult get_unarmed_effect(Game& game, std::optional<FormId> receiver, Args args) {
+  if (const std::optional<FormId> f = form(args, 0))
+    return reference(unarmed_effect_of(game, template_base(game.data, *f, TemplateAspect::ActorEffects)));
+  if (!receiver) return NULL_REF;
+  const TemplateAnswer t = template_source(game, base_of(game, *receiver), *receiver, TemplateAspect::ActorEffects);
+  return reference(unarmed_effect_of(game, t.base != 0 ? t.base : base_of(game, *receiver)));
+}
+
+CommandResult set_unarmed_effect(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::optional<FormId> effect = form(args, 0);
+  if (!effect || !(has_type(game, *effect, "ENCH") || has_type(game, *effect, "SPEL"))) return number(0);
+  std::optional<FormId> base = form(args, 1);
+  if (!base && receiver) base = base_of(game, *receiver);
+  if (!base || !is_npc_base(game, *base)) return number(0);
+  module_state(game).jip.unarmed_effect_overrides[template_base(game.data, *base, TemplateAspect::ActorEffects)] =
+      *effect;
+  return number(1);
+}
+
+// ---- hardcore stages ----
+
+bool is_need_stage(const Game& game, FormId stage, FormId* default_effect) {
+  for (const auto& [need, rows] : game.data.need_stages)
+    for (const auto& row : rows)
+      if (row[0] == stage) {
+        if (default_effect != nullptr) *default_effect = row[2];
+        return true;
+      }
+  return false;
+}
+
+CommandResult get_stage_effect(Game& game, Args args) {
+  const std::optional<FormId> stage = form(args, 0);
+  FormId fallback = 0;
+  if (!stage || !is_need_stage(game, *stage, &fallback)) return NULL_REF;
+  if (auto it = game.stage_spell_overrides.find(*stage); it != game.stage_spell_overrides.end())
+    return reference(it->second);
+  return reference(fallback);
+}
+
+CommandResult set_stage_effect(Game& game, Args args) {
+  const std::optional<FormId> stage = form(args, 0);
+  if (!stage || !is_need_stage(game, *stage, nullptr)) return number(0);
+  if (args.size() < 2) {
+    game.stage_spell_overrides[*stage] = std::nullopt;
+    return number(0);
+  }
+  const std::optional<FormId> spell = form(args, 1);
+  if (spell && has_type(game, clone_source(game, *spell), "SPEL")) game.stage_spell_overrides[*stage] = *spell;
+  return number(0);
+}
+
+// ---- other readings ----
+
+CommandResult clear_dead_actors(Game& game, Args args) {
+  const bool skip_flagged = true_flag(args, 0);
+  std::vector<FormId> dead;
+  for (const auto& [id, entry] : game.extra)
+    if (entry.dead && id != PLAYER_REF) dead.push_back(id);
+  for (FormId id : dead) {
+    const sim::RefState* state = game.sim.live_ref(id);
+    if (state == nullptr || !state->cell || !game.loaded_cells.contains(*state->cell)) continue;
+    const sim::SimResult<bool> enabled = sim::ref_enabled(game.sim, id);
+    if (!enabled || !*enabled || sim::is_quest_item(game.sim, state->base)) continue;
+    if (state->inventory &&
+        std::ranges::any_of(state->inventory->items, [&](const auto& e) { return sim::is_quest_item(game.sim, e.first); }))
+      continue;
+    if (skip_flagged) {
+      const FormId base = template_base(game.data, state->base, TemplateAspect::BaseData);
+      if ((record_field_u64(game, base, "ACBS", "flags") & 0x8) != 0) continue;
+    }
+    (void)disable_reference(game, id, false);
+  }
+  return number(0);
+}
+
+CommandResult velocity_alt(Game& game, FormId ref, Args args) {
+  const std::optional<Placement> at = ref_placement(game, ref);
+  if (!at) return number(0);
+  auto [it, made] = game.ref_velocities.try_emplace(ref);
+  if (made) it->second = {at->pos[0], at->pos[1], at->pos[2], 0, 0, 0};
+  const double vx = it->second[3], vy = it->second[4], vz = it->second[5];
+  double x = vx, y = vy;
+  if (true_flag(args, 0)) {
+    const double a = at->rot[2];
+    x = vx * std::cos(a) - vy * std::sin(a);
+    y = vx * std::sin(a) + vy * std::cos(a);
+  }
+  return CommandResult{new_array_from_values(game, {ScriptValue::num(x), ScriptValue::num(y), ScriptValue::num(vz)})};
+}
+
+CommandResult movement_flags(const Game& game, FormId actor) {
+  std::array<std::uint8_t, 7> m{};
+  if (auto it = game.movement_states.find(actor); it != game.movement_states.end()) m = it->second;
+  std::uint32_t bits = 0;
+  // The animation state keeps no movement direction yet: its bits stay 0.
+  if (m[GameActors::MOVE_TURN] == 1) bits |= 0x10;
+  if (m[GameActors::MOVE_TURN] == 2) bits |= 0x20;
+  if (m[GameActors::MOVE_CODE] != 0) bits |= (m[GameActors::MOVE_RUN] & 1) != 0 ? 0x200 : 0x100;
+  if (m[GameActors::MOVE_SNEAK] != 0) bits |= 0x400;
+  if ((m[GameActors::MOVE_SWIM] & 1) != 0) bits |= 0x800;
+  return number(bits);
+}
+
+CommandResult radiation_alt(Game& game, FormId actor) {
+  if (actor == PLAYER_REF) return number(game.player_radiation);
+  double r = 0;
+  if (auto it = game.radiation_overrides.find(actor); it != game.radiation_overrides.end()) r = it->second;
+  if (r <= 0) return number(0);
+  const Result<double> resistance = actor_value(game, actor, 20);
+  const double rr = std::clamp(resistance ? *resistance : 0.0, 0.0, 85.0);
+  return number(std::max(0.0, r * (1 - rr / 100)));
+}
+
+CommandResult base_actor_value_alt(Game& game, std::optional<FormId> receiver, Args args) {
+  std::uint16_t code = 0;
+  const ScriptValue* a = args.empty() ? nullptr : &args[0];
+  if (const ScriptValue::Num* n = a != nullptr ? a->as_num() : nullptr; n != nullptr && n->value >= 0)
+    code = saturate_cast<std::uint16_t>(n->value);
+  else if (const ScriptValue::Str* s = a != nullptr ? a->as_str() : nullptr) {
+    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    if (!parsed) return number(0);
+    code = *parsed;
+  } else {
+    return number(0);
+  }
+  std::optional<FormId> ref = receiver;
+  if (const std::optional<FormId> f = form(args, 1)) {
+    ref.reset();
+    if (game.sim.is_live(*f) || *f == PLAYER_REF) ref = *f;
+    else
+      for (const auto& [id, placed] : game.sim.world_data->refs)
+        if (placed.base == *f) {
+          ref = id;
+          break;
+        }
+  }
+  if (!ref) return number(0);
+  const Result<double> v = base_actor_value(game, *ref, code);
+  return number(v ? *v : 0);
+}
+
+CommandResult target_unreachable(const Game& game, FormId actor) {
+  const ExtenderModuleState* m = module_state_if(game);
+  if (m == nullptr) return number(0);
+  auto it = m->jip.unreachable_targets.find(actor);
+  if (it == m->jip.unreachable_targets.end()) return number(0);
+  const double now = game_days_passed(game).value_or(0);
+  for (const auto& [target, when] : it->second)
+    if (when > now) return number(1);
+  return number(0);
+}
+
+CommandResult dive_breath(Game& game, FormId actor) {
+  if (actor != PLAYER_REF) return number(0);
+  if (const ExtenderModuleState* m = module_state_if(game); m != nullptr && m->jip.dive_breath_state)
+    return number(m->jip.dive_breath_state->first);
+  return number(max_dive_breath(game, PLAYER_REF));
+}
+
+enum Command : std::size_t {
+  GET_KILL_XP, SET_NO_UNEQUIP, GET_ACTOR_ALPHA, RESET_FALL_TIME, GET_EQUIPPED_EX, GET_COMBAT_ALLIES,
+  GET_COMBAT_TARGETS, REMOVE_NTH_EFFECT, CLEAR_DEAD_ACTORS, GET_ACTIVE_EFFECTS, REMOVE_NTH_TEMP_EFFECT,
+  GET_DETECTED_ACTORS, GET_DETECTION_VALUE, FORCE_ACTOR_DETECTION_VALUE, TEST_EQUIPPED_SLOTS,
+  GET_ACTOR_DIVE_BREATH, SET_ACTOR_DIVE_BREATH, SET_BASE_FACTION_RANK, GET_INTERRUPT_PACKAGE,
+  GET_CURRENT_STABLE_PACKAGE, GET_ACTOR_GRAVITY_MULT, GET_ACTOR_LEVELED_LIST, GET_ACTOR_LIGHT_AMOUNT,
+  GET_ACTOR_VELOCITY_ALT, GET_ARMOR_EFFECTIVE_DR, GET_ARMOR_EFFECTIVE_DT, GET_ARMOUR_PENETRATED,
+  GET_TARGET_UNREACHABLE, GET_BASE_ACTOR_VALUE_ALT, GET_RADIATION_LEVEL_ALT, GET_FALL_TIME_REMAINING,
+  GET_ACTOR_MOVEMENT_FLAGS, GET_ACTOR_UNARMED_EFFECT, SET_ACTOR_UNARMED_EFFECT, IS_EQUIPPED_WEAPON_SCOPED,
+  IS_EQUIPPED_WEAPON_SILENCED, GET_EQUIPPED_WEAPON_POISON, GET_HARDCORE_STAGE_EFFECT, SET_HARDCORE_STAGE_EFFECT,
+  SET_CONDITION_DAMAGE_PENALTY,
+};
+
+// The answer of a command that needs a receiver and has none.
+CommandResult without_receiver(Command c) {
+  switch (c) {
+    case GET_ACTOR_ALPHA: return number(1);
+    case GET_EQUIPPED_EX:
+    case GET_CURRENT_STABLE_PACKAGE:
+    case GET_ACTOR_LEVELED_LIST:
+    case GET_EQUIPPED_WEAPON_POISON:
+    case GET_ACTOR_UNARMED_EFFECT: return NULL_REF;
+    case GET_COMBAT_ALLIES:
+    case GET_COMBAT_TARGETS:
+    case GET_ACTIVE_EFFECTS:
+    case GET_DETECTED_ACTORS: return NO_ARRAY;
+    case GET_DETECTION_VALUE: return number(-100);
+    default: return number(0);
+  }
+}
+
+}  // namespace
+
+double condition_damage_penalty(const Game& game) {
+  const ExtenderModuleState* m = module_state_if(game);
+  return m != nullptr && m->jip.condition_damage_penalty ? *m->jip.condition_damage_penalty : 0.67f;
+}
+
+CommandResult actor_detail_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                    std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<std::size_t> found = ACTOR_DETAIL_NAMES.find(name);
+  if (!found) return CommandResult{CommandResult::NotMine{}};
+  const auto c = static_cast<Command>(*found);
+  // The commands that take no receiver, or do without one.
+  switch (c) {
+    case REMOVE_NTH_EFFECT: return remove_nth_effect(game, args);
+    case CLEAR_DEAD_ACTORS: return clear_dead_actors(game, args);
+    case SET_NO_UNEQUIP: return set_no_unequip(game, receiver, args);
+    case SET_BASE_FACTION_RANK: return set_base_faction_rank(game, receiver, args);
+    case GET_INTERRUPT_PACKAGE: return NULL_REF;
+    case GET_ACTOR_VELOCITY_ALT: return velocity_alt(game, receiver.value_or(PLAYER_REF), args);
+    case GET_BASE_ACTOR_VALUE_ALT: return base_actor_value_alt(game, receiver, args);
+    case GET_ACTOR_UNARMED_EFFECT: return get_unarmed_effect(game, receiver, args);
+    case SET_ACTOR_UNARMED_EFFECT: return set_unarmed_effect(game, receiver, args);
+    case GET_HARDCORE_STAGE_EFFECT: return get_stage_effect(game, args);
+    case SET_HARDCORE_STAGE_EFFECT: return set_stage_effect(game, args);
+    case SET_CONDITION_DAMAGE_PENALTY:
+      if (const std::optional<double> p = set_number(args, 0))
+        module_state(game).jip.condition_damage_penalty = shape::to_f32(std::max(0.0, *p));
+      return number(0);
+    default: break;
+  }
+  if (!receiver) return without_receiver(c);
+  const FormId ref = *receiver;
+  switch (c) {
+    case GET_KILL_XP: return number(kill_xp_reward(game, ref));
+    case GET_ACTOR_ALPHA: {
+      auto it = game.actor_alphas.find(ref);
+      return number(it == game.actor_alphas.end() ? 1.0 : it->second);
+    }
+    case RESET_FALL_TIME: module_state(game).jip.fall_time_resets.insert(ref); return number(0);
+    case GET_EQUIPPED_EX: return equipped_ex(game, ref, args);
+    case GET_COMBAT_ALLIES: return combat_list(game, ref, true);
+    case GET_COMBAT_TARGETS: return combat_list(game, ref, false);
+    case GET_ACTIVE_EFFECTS: return active_effects(game, ref, args);
+    case REMOVE_NTH_TEMP_EFFECT: return remove_nth_temp_effect(game, ref, args);
+    case GET_DETECTED_ACTORS: return detected_actors(game, ref);
+    case GET_DETECTION_VALUE: return detection_value(game, ref, args);
+    case FORCE_ACTOR_DETECTION_VALUE: {
+      auto& forced = module_state(game).jip.forced_detection_values;
+      const std::optional<double> v = set_number(args, 0);
+      if (!v || *v == 0) forced.erase(ref);
+      else forced[ref] = {std::round(*v), true};
+      return number(0);
+    }
+    case TEST_EQUIPPED_SLOTS: return test_equipped_slots(game, ref, args);
+    case GET_ACTOR_DIVE_BREATH: return dive_breath(game, ref);
+    case SET_ACTOR_DIVE_BREATH: {
+      const std::optional<double> b = set_number(args, 0);
+      JipModuleState& jip = module_state(game).jip;
+      if (ref == PLAYER_REF && b && jip.dive_breath_state && jip.dive_breath_state->second)
+        jip.pending_dive_breath = shape::to_f32(std::max(0.0, *b));
+      return number(0);
+    }
+    case GET_CURRENT_STABLE_PACKAGE: return reference(current_package(game, ref));
+    case GET_ACTOR_GRAVITY_MULT: {
+      const ExtenderModuleState* m = module_state_if(game);
+      if (m == nullptr) return number(0);
+      auto it = m->jip.gravity_multipliers.find(ref);
+      return number(it == m->jip.gravity_multipliers.end() ? 0 : it->second);
+    }
+    case GET_ACTOR_LEVELED_LIST: {
+      const std::optional<FormId> base = resolve_form_id(game, ref);
+      if (base && (has_type(game, *base, "LVLN") || has_type(game, *base, "LVLC"))) return reference(base);
+      return NULL_REF;
+    }
+    case GET_ACTOR_LIGHT_AMOUNT:
+    case GET_ARMOUR_PENETRATED: {
+      const ExtenderModuleState* m = module_state_if(game);
+      if (m == nullptr) return number(0);
+      if (c == GET_ACTOR_LIGHT_AMOUNT) {
+        auto it = m->jip.actor_light_amounts.find(ref);
+        return number(it == m->jip.actor_light_amounts.end() ? 0 : it->second);
+      }
+      auto it = m->jip.armour_penetrated.find(ref);
+      return number(it != m->jip.armour_penetrated.end() && it->second ? 1 : 0);
+    }
+    case GET_ARMOR_EFFECTIVE_DR: return armour_effective(game, ref, "dr");
+    case GET_ARMOR_EFFECTIVE_DT: return armour_effective(game, ref, "dt");
+    case GET_TARGET_UNREACHABLE: return target_unreachable(game, ref);
+    case GET_RADIATION_LEVEL_ALT: return radiation_alt(game, ref);
+    case GET_FALL_TIME_REMAINING: {
+      const ExtenderModuleState* m = module_state_if(game);
+      if (m == nullptr) return number(0);
+      auto it = m->jip.fall_times.find(ref);
+      return number(it == m->jip.fall_times.end() ? 0 : std::max(0.0, it->second));
+    }
+    case GET_ACTOR_MOVEMENT_FLAGS: return movement_flags(game, ref);
+    case IS_EQUIPPED_WEAPON_SCOPED: return weapon_mod_answer(game, ref, true);
+    case IS_EQUIPPED_WEAPON_SILENCED: return weapon_mod_answer(game, ref, false);
+    case GET_EQUIPPED_WEAPON_POISON: return equipped_weapon_poison(game, ref);
+    default: return number(0);
+  }
+}
+
+}  // namespace ziz::game

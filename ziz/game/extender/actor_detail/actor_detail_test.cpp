@@ -1,0 +1,331 @@
+#include "ziz/game/extender/actor_detail/actor_detail.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "testing/actors_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/equip.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/locks.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+namespace sample = testing::sample;
+using testing::actors_sample::DOG_REF;
+using testing::actors_sample::SETTLER;
+using testing::actors_sample::SETTLER_REF;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
+bool not_mine(const CommandResult& c) { return std::holds_alternative<CommandResult::NotMine>(c.v); }
+
+constexpr FormId PLAYER = 0x14;
+constexpr FormId SPELL = 0x7B00, POTION = 0x7B01, ROOT = 0x7B02, ENCHANT = 0x7B03, ONE_EFFECT = 0x7B04,
+                 FACTION = 0x7B05, STAGE = 0x7B06, STAGE_SPELL = 0x7B07, VEST = sample::HAT, LIST = 0x7B09,
+                 GUN = sample::PISTOL, UNARMED = 0x7B0B, OTHER_FACTION = 0x7B0C;
+
+snap::EffectItem effect(FormId id) {
+  snap::EffectItem e;
+  e.effect = id;
+  return e;
+}
+
+testing::ActorParts parts() {
+  testing::ActorParts p;
+  for (auto [id, type] : {std::pair{SPELL, "SPEL"}, {POTION, "ALCH"}, {ROOT, "INGR"}, {ENCHANT, "ENCH"},
+                          {ONE_EFFECT, "SPEL"}, {FACTION, "FACT"}, {STAGE_SPELL, "SPEL"}, {LIST, "FLST"},
+                          {UNARMED, "ENCH"}, {OTHER_FACTION, "FACT"}})
+    p.set_type(id, type);
+  p.set_type(sample::HAT, "ARMO");
+  p.set_type(sample::PIP_BOY, "ARMO");
+  p.data.effect_lists[SPELL] = {effect(1), effect(2), effect(3)};
+  p.data.effect_lists[ONE_EFFECT] = {effect(1)};
+  p.data.need_stages[3] = {{STAGE, 10, 0x7BFF}};
+  return p;
+}
+
+struct ActorDetail : ::testing::Test {
+  testing::DataGame g{parts()};
+  Game& game = g.game;
+
+  // The sample's hat is the vest here, its pistol the scoped, silent gun.
+  ActorDetail() {
+    set_form_field(game.field_edits, VEST, "BMDT/biped_flags", n(6));
+    set_form_field(game.field_edits, VEST, "DNAM/dr", n(20));
+    set_form_field(game.field_edits, VEST, "DNAM/dt", n(10));
+    for (auto [path, value] : {std::pair{"DNAM/flags1", 4}, {"DNAM/flags2", 0}, {"DNAM/effect_mod1", 14},
+                               {"DNAM/effect_mod2", 11}, {"DNAM/effect_mod3", 0}, {"VNAM/", 2}})
+      set_form_field(game.field_edits, GUN, path, n(value));
+  }
+
+  CommandResult call(std::string_view name, std::vector<ScriptValue> args = {},
+                     std::optional<FormId> on = std::nullopt) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0),
+                                 std::span<const ScriptValue>(args));
+  }
+  std::vector<ScriptValue> elements(const CommandResult& c) {
+    std::vector<ScriptValue> out;
+    const auto* v = std::get_if<ScriptValue>(&c.v);
+    if (v == nullptr || v->as_array() == nullptr || v->as_array()->id == 0) return out;
+    const script::ArrayEntry* a = script::array_get(game.arrays, v->as_array()->id);
+    if (a == nullptr) return out;
+    for (const auto& e : a->entries) out.push_back(e.second);
+    return out;
+  }
+  void give(FormId actor, FormId item, bool equip) {
+    ASSERT_TRUE(sim::add_item_plain(game.sim, actor, item, 1, {}));
+    if (equip) ASSERT_TRUE(sim::equip_item(game.sim, actor, item, {}, false));
+  }
+  void effect_on(FormId target, FormId item, std::uint32_t id, bool permanent = true, FormId base = 1) {
+    ActiveEffect e;
+    e.id = id;
+    e.target = target;
+    e.source = item;
+    e.effect = base;
+    e.permanent = permanent;
+    e.duration = permanent ? 0 : 30;
+    game.effects.push_back(e);
+  }
+};
+
+TEST_F(ActorDetail, TheModuleTakesItsFortyNames) {
+  EXPECT_EQ(ACTOR_DETAIL_NAMES.size(), 40u);
+  for (std::string_view name : ACTOR_DETAIL_NAMES)
+    EXPECT_FALSE(not_mine(actor_detail_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+  for (std::string_view other : {"getkillx", "getactoralphas", "getactiveeffect", "setconditiondamagepenalt"})
+    EXPECT_TRUE(not_mine(actor_detail_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+  EXPECT_EQ(call("getinterruptpackage", {}, SETTLER_REF), ref(0));
+  EXPECT_EQ(cached_command_entry("getinterruptpackage"), 48);
+}
+
+TEST_F(ActorDetail, NeutralAnswersWithoutAReceiver) {
+  const std::pair<const char*, CommandResult> cases[] = {
+      {"getactoralpha", num(1)},          {"getdetectionvalue", num(-100)},
+      {"getdetectedactors", CommandResult{ScriptValue::array(0)}},
+      {"getactiveeffects", CommandResult{ScriptValue::array(0)}},
+      {"getequippedex", ref(0)},          {"getkillxp", num(0)},
+      {"getcurrentstablepackage", ref(0)}, {"getarmoreffectivedt", num(0)},
+  };
+  for (const auto& [name, answer] : cases) EXPECT_EQ(call(name, {r(SETTLER_REF)}), answer) << name;
+}
+
+TEST_F(ActorDetail, Detection) {
+  game.detections[{SETTLER_REF, DOG_REF}] = {2.5, 2, 0};
+  game.detections[{SETTLER_REF, PLAYER}] = {-7.5, 1, 0};
+  game.detections[{SETTLER_REF, SETTLER_REF}] = {1, 2, 0};  // itself: never listed
+  game.detections[{DOG_REF, PLAYER}] = {1, 2, 0};
+  EXPECT_EQ(call("getdetectionvalue", {r(DOG_REF)}, SETTLER_REF), num(3));
+  EXPECT_EQ(call("getdetectionvalue", {r(PLAYER)}, SETTLER_REF), num(-8));
+  EXPECT_EQ(call("getdetectionvalue", {r(sample::ROCK_REF)}, SETTLER_REF), num(-100));
+  EXPECT_EQ(call("getdetectionvalue", {}, SETTLER_REF), num(-100));
+  EXPECT_EQ(elements(call("getdetectedactors", {}, SETTLER_REF)), std::vector<ScriptValue>{r(DOG_REF)});
+
+  EXPECT_EQ(call("forceactordetectionvalue", {n(40.6), n(1)}, SETTLER_REF), num(0));
+  EXPECT_EQ(module_state(game).jip.forced_detection_values.at(SETTLER_REF), (std::pair{41.0, true}));
+  EXPECT_EQ(call("getdetectionvalue", {r(DOG_REF)}, SETTLER_REF), num(3));  // detection does not read it
+  EXPECT_EQ(call("forceactordetectionvalue", {n(0)}, SETTLER_REF), num(0));
+  EXPECT_FALSE(module_state(game).jip.forced_detection_values.contains(SETTLER_REF));
+
+  actor_entry_mut(game, SETTLER_REF).dead = true;
+  EXPECT_EQ(call("getdetectedactors", {}, SETTLER_REF), CommandResult{ScriptValue::array(0)});
+}
+
+TEST_F(ActorDetail, ActiveEffectsByKindEachItemOnce) {
+  effect_on(SETTLER_REF, SPELL, 1);
+  effect_on(SETTLER_REF, POTION, 2);
+  effect_on(SETTLER_REF, SPELL, 3);
+  effect_on(SETTLER_REF, ROOT, 4);
+  effect_on(SETTLER_REF, ENCHANT, 5);
+  effect_on(DOG_REF, SPELL, 6);
+  effect_on(SETTLER_REF, STAGE_SPELL, 7);
+  game.effects.back().inactive = true;  // no longer counts
+  const std::pair<std::vector<ScriptValue>, std::vector<ScriptValue>> cases[] = {
+      {{}, {r(SPELL), r(POTION), r(ROOT), r(ENCHANT)}},
+      {{n(2)}, {r(SPELL)}},
+      {{n(4)}, {r(POTION), r(ROOT)}},
+      {{n(5)}, {r(POTION), r(ROOT), r(ENCHANT)}},
+      {{n(8)}, {}},
+      {{n(std::numeric_limits<double>::infinity())}, {r(SPELL), r(POTION), r(ROOT), r(ENCHANT)}},
+  };
+  for (const auto& [args, items] : cases) EXPECT_EQ(elements(call("getactiveeffects", args, SETTLER_REF)), items);
+}
+
+TEST_F(ActorDetail, RemovingEffectsOfItemsAndTemporaryEffects) {
+  EXPECT_EQ(call("removentheffect", {r(ONE_EFFECT), n(0)}), num(-1));  // the last effect stays
+  EXPECT_EQ(call("removentheffect", {r(SPELL), n(3)}), num(-1));
+  EXPECT_EQ(call("removentheffect", {r(SPELL), n(-1)}), num(-1));
+  EXPECT_EQ(call("removentheffect", {r(SPELL)}), num(-1));
+  EXPECT_EQ(call("removentheffect", {r(SPELL), n(1)}), num(2));
+  EXPECT_EQ(game.removed_effects.at(SPELL), (std::set<std::uint32_t>{1}));
+  EXPECT_EQ(call("removentheffect", {r(SPELL), n(1)}), num(1));
+  EXPECT_EQ(game.removed_effects.at(SPELL), (std::set<std::uint32_t>{1, 2}));
+  EXPECT_EQ(call("removentheffect", {r(SPELL), n(0)}), num(-1));
+
+  effect_on(SETTLER_REF, SPELL, 1, true);          // permanent: never counted
+  effect_on(SETTLER_REF, SPELL, 2, false, 0x14F);  // the excluded effect
+  effect_on(SETTLER_REF, SPELL, 3, false);
+  effect_on(SETTLER_REF, POTION, 4, false);
+  EXPECT_EQ(call("removenthtempeffect", {n(2)}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("removenthtempeffect", {}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("removenthtempeffect", {n(1)}, SETTLER_REF), num(1));
+  std::vector<std::uint32_t> left;
+  for (const ActiveEffect& e : game.effects) left.push_back(e.id);
+  EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 2, 3}));
+}
+
+TEST_F(ActorDetail, EquipmentAndArmour) {
+  give(SETTLER_REF, VEST, true);
+  give(SETTLER_REF, sample::STIMPAK, false);
+  game.form_lists[LIST] = {sample::STIMPAK, VEST};
+  EXPECT_EQ(call("getequippedex", {r(LIST)}, SETTLER_REF), ref(VEST));
+  EXPECT_EQ(call("getequippedex", {r(LIST)}, DOG_REF), ref(0));
+  EXPECT_EQ(call("testequippedslots", {r(VEST)}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("testequippedslots", {r(sample::STIMPAK)}, SETTLER_REF), num(0));  // no slots: mask 0
+  set_form_field(game.field_edits, sample::PIP_BOY, "BMDT/biped_flags", n(8));
+  EXPECT_EQ(call("testequippedslots", {r(sample::PIP_BOY)}, SETTLER_REF), num(0));
+  set_form_field(game.field_edits, sample::PIP_BOY, "BMDT/biped_flags", n(2));
+  EXPECT_EQ(call("testequippedslots", {r(sample::PIP_BOY)}, SETTLER_REF), num(1));
+
+  // An inventory reference of the vest at full health gives its full ratings.
+  const Result<FormId> vest_ref = temp_inventory_ref(game, SETTLER_REF, VEST);
+  ASSERT_TRUE(vest_ref);
+  EXPECT_EQ(call("getarmoreffectivedr", {}, *vest_ref), num(20));
+  EXPECT_EQ(call("getarmoreffectivedt", {}, *vest_ref), num(10));
+  EXPECT_EQ(call("getarmoreffectivedt", {}, SETTLER_REF), num(0));  // an actor is no armour
+
+  EXPECT_EQ(call("setnounequip", {n(1)}, *vest_ref), num(0));
+  EXPECT_EQ(sim::equip_lock_of(game.sim, SETTLER_REF, VEST), sim::EquipLock::NoUnequip);
+  EXPECT_EQ(call("setnounequip", {n(0)}, *vest_ref), num(0));
+  EXPECT_EQ(sim::equip_lock_of(game.sim, SETTLER_REF, VEST), std::nullopt);
+  const Result<FormId> stim_ref = temp_inventory_ref(game, SETTLER_REF, sample::STIMPAK);
+  ASSERT_TRUE(stim_ref);
+  EXPECT_EQ(call("setnounequip", {n(1)}, *stim_ref), num(0));  // not equipped: nothing
+  EXPECT_EQ(sim::equip_lock_of(game.sim, SETTLER_REF, sample::STIMPAK), std::nullopt);
+}
+
+TEST_F(ActorDetail, ScopesAndSilencersOfTheEquippedWeapon) {
+  EXPECT_EQ(call("isequippedweaponscoped", {}, SETTLER_REF), num(0));
+  give(SETTLER_REF, GUN, true);
+  // flags1 bit 2 without flags2 bit 13: a built-in scope; VNAM 2: silent.
+  EXPECT_EQ(call("isequippedweaponscoped", {}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
+  set_form_field(game.field_edits, GUN, "DNAM/flags2", n(0x2000));
+  EXPECT_EQ(call("isequippedweaponscoped", {}, SETTLER_REF), num(0));
+  // The installed zoom mod wins over the scope; the silencer in slot 2.
+  sim::RefState* state = *sim::ref_mut(game.sim, SETTLER_REF);
+  for (auto& stack : state->inventory->items.at(GUN)) stack.extra.mods = 0b011;
+  EXPECT_EQ(call("isequippedweaponscoped", {}, SETTLER_REF), num(2));
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(2));
+  for (auto& stack : state->inventory->items.at(GUN)) stack.extra.mods = 0b100;
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
+}
+
+TEST_F(ActorDetail, BaseOverridesAndStageEffects) {
+  const std::pair<double, std::int8_t> ranks[] = {{3.9, 3}, {300, 127}, {-5, -1}};
+  for (const auto& [given, stored] : ranks) {
+    EXPECT_EQ(call("setbasefactionrank", {r(FACTION), n(given)}, SETTLER_REF), num(0));
+    EXPECT_EQ(game.base_faction_ranks.at({SETTLER, FACTION}), stored) << given;
+  }
+  EXPECT_EQ(call("setbasefactionrank", {r(OTHER_FACTION), n(2), r(sample::ROCK)}), num(0));  // no NPC
+  EXPECT_EQ(call("setbasefactionrank", {r(LIST), n(2), r(SETTLER)}), num(0));             // no faction
+  EXPECT_EQ(call("setbasefactionrank", {r(OTHER_FACTION), s("2"), r(SETTLER)}), num(0));  // no rank
+  EXPECT_FALSE(game.base_faction_ranks.contains({SETTLER, OTHER_FACTION}));
+  EXPECT_FALSE(game.base_faction_ranks.contains({sample::ROCK, OTHER_FACTION}));
+
+  EXPECT_EQ(call("getactorunarmedeffect", {}, SETTLER_REF), ref(0));
+  EXPECT_EQ(call("setactorunarmedeffect", {r(FACTION)}, SETTLER_REF), num(0));  // no effect
+  EXPECT_EQ(call("setactorunarmedeffect", {r(UNARMED)}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("getactorunarmedeffect", {}, SETTLER_REF), ref(UNARMED));
+  EXPECT_EQ(call("getactorunarmedeffect", {r(SETTLER)}), ref(UNARMED));
+
+  EXPECT_EQ(call("gethardcorestageeffect", {r(STAGE)}), ref(0x7BFF));
+  EXPECT_EQ(call("sethardcorestageeffect", {r(STAGE), r(FACTION)}), num(0));  // no spell: unchanged
+  EXPECT_EQ(call("gethardcorestageeffect", {r(STAGE)}), ref(0x7BFF));
+  EXPECT_EQ(call("sethardcorestageeffect", {r(STAGE), r(STAGE_SPELL)}), num(0));
+  EXPECT_EQ(call("gethardcorestageeffect", {r(STAGE)}), ref(STAGE_SPELL));
+  EXPECT_EQ(call("sethardcorestageeffect", {r(STAGE)}), num(0));
+  EXPECT_EQ(call("gethardcorestageeffect", {r(STAGE)}), ref(0));
+  EXPECT_EQ(call("sethardcorestageeffect", {r(SPELL)}), num(0));  // not a stage
+  EXPECT_FALSE(game.stage_spell_overrides.contains(SPELL));
+
+  EXPECT_EQ(condition_damage_penalty(game), 0.6700000166893005);
+  EXPECT_EQ(call("setconditiondamagepenalty", {n(-2)}), num(0));
+  EXPECT_EQ(condition_damage_penalty(game), 0);
+  EXPECT_EQ(call("setconditiondamagepenalty", {n(0.3)}), num(0));
+  EXPECT_EQ(call("setconditiondamagepenalty", {s("1")}), num(0));
+  EXPECT_EQ(condition_damage_penalty(game), static_cast<double>(0.3f));
+}
+
+TEST_F(ActorDetail, BreathMovementVelocityAndRadiation) {
+  EXPECT_EQ(call("setactordivebreath", {n(4)}, PLAYER), num(0));
+  EXPECT_EQ(module_state(game).jip.pending_dive_breath, std::nullopt);  // no breath state yet
+  module_state(game).jip.dive_breath_state = std::pair(6.0f, true);
+  EXPECT_EQ(call("getactordivebreath", {}, PLAYER), num(6));
+  EXPECT_EQ(call("getactordivebreath", {}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("setactordivebreath", {n(-4)}, PLAYER), num(0));
+  EXPECT_EQ(module_state(game).jip.pending_dive_breath, 0.0f);
+
+  game.movement_states[SETTLER_REF] = {1, 1, 1, 1, 2, 0, 0};
+  EXPECT_EQ(call("getactormovementflags", {}, SETTLER_REF), num(0x200 | 0x400 | 0x800 | 0x20));
+  game.movement_states[SETTLER_REF] = {1, 0, 0, 0, 1, 0, 0};
+  EXPECT_EQ(call("getactormovementflags", {}, SETTLER_REF), num(0x100 | 0x10));
+  EXPECT_EQ(call("getactormovementflags", {}, DOG_REF), num(0));
+
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(elements(call("getactorvelocityalt", {}, SETTLER_REF)), (std::vector<ScriptValue>{n(0), n(0), n(0)}));
+  game.ref_velocities[SETTLER_REF] = {0, 0, 0, 3, 4, 5};
+  EXPECT_EQ(elements(call("getactorvelocityalt", {}, SETTLER_REF)), (std::vector<ScriptValue>{n(3), n(4), n(5)}));
+
+  game.player_radiation = 250;
+  EXPECT_EQ(call("getradiationlevelalt", {}, PLAYER), num(250));
+  EXPECT_EQ(call("getradiationlevelalt", {}, SETTLER_REF), num(0));
+  game.radiation_overrides[SETTLER_REF] = 10;
+  // The settler's RadResistance of 8 takes its share; at most 85 counts.
+  EXPECT_EQ(call("getradiationlevelalt", {}, SETTLER_REF), num(10 * (1 - 8 / 100.0)));
+}
+
+TEST_F(ActorDetail, CombatTargetsAndDeadActors) {
+  EXPECT_EQ(call("getcombattargets", {}, SETTLER_REF), CommandResult{ScriptValue::array(0)});
+  game.awareness[SETTLER_REF].targets[DOG_REF] = {};
+  game.awareness[SETTLER_REF].targets[PLAYER] = {};
+  EXPECT_EQ(call("getcombattargets", {}, SETTLER_REF), CommandResult{ScriptValue::array(0)});  // not in combat
+  game.awareness[SETTLER_REF].state = AwarenessLevel::Combat;
+  EXPECT_EQ(elements(call("getcombattargets", {}, SETTLER_REF)), (std::vector<ScriptValue>{r(PLAYER), r(DOG_REF)}));
+
+  // Only dead actors with a live state in loaded cells are disabled.
+  ASSERT_TRUE(sim::ref_mut(game.sim, SETTLER_REF));
+  ASSERT_TRUE(sim::ref_mut(game.sim, DOG_REF));
+  actor_entry_mut(game, SETTLER_REF).dead = true;
+  actor_entry_mut(game, DOG_REF).dead = true;
+  EXPECT_EQ(call("cleardeadactors"), num(0));
+  EXPECT_EQ(sim::ref_enabled(game.sim, SETTLER_REF), sim::SimResult<bool>(true));
+  game.loaded_cells.insert(sample::CELL);
+  actor_entry_mut(game, DOG_REF).dead = false;
+  EXPECT_EQ(call("cleardeadactors"), num(0));
+  EXPECT_EQ(sim::ref_enabled(game.sim, SETTLER_REF), sim::SimResult<bool>(false));
+  EXPECT_EQ(sim::ref_enabled(game.sim, DOG_REF), sim::SimResult<bool>(true));
+}
+
+}  // namespace
+}  // namespace ziz::game

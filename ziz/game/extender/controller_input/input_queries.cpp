@@ -1,0 +1,368 @@
+#include "ziz/game/extender/controller_input/input_queries.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/jip_shared/shared_lookups.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/area_effects.hpp"
+#include "ziz/game/rules/perks.hpp"
+#include "ziz/game/state/effects.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/perk_records.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+CommandResult failed(const Error& e) { return CommandResult{CommandResult::Failed{e.message}}; }
+
+const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
+double number_or(Args args, std::size_t i, double fallback) {
+  const ScriptValue::Num* n = num_arg(args, i);
+  return n != nullptr ? n->value : fallback;
+}
+std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
+const std::string* text_arg(Args args, std::size_t i) {
+  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
+  return s != nullptr ? &s->text : nullptr;
+}
+FormId base_of(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
+
+enum Command : std::size_t {
+  LERP, IS_IN_AIR, IS_IN_WATER, GET_WATER_IMMERSION_PERC, GET_KILLER, IS_IDLE_PLAYING_EX, GET_PERK_MODIFIER,
+  IS_IN_CHAR_GEN, GET_PIPBOY_MODE, GET_CURRENT_WEATHER, GET_EXTRA_MISC_STAT, GET_ACTOR_VELOCITY, HAS_KEYWORD,
+  ASSIGN_KEYWORD, REMOVE_KEYWORD, LN_SET_NAME, GET_BASE_KARMA, SET_BASE_KARMA, GET_ACTOR_VOICE_TYPE,
+  SET_ACTOR_VOICE_TYPE, GET_REFERENCE_FLAG, SET_REFERENCE_FLAG, SET_LINKED_REFERENCE, MOVE_TO_CELL,
+  MOVE_TO_EDITOR_POSITION, CAST_IMMEDIATE, UNEQUIP_ITEM_ALT, SET_SPEED_MULT, GET_NTH_PERK_ENTRY_VALUE1,
+  SET_NTH_PERK_ENTRY_VALUE1, TOGGLE_HARDCORE_TRACKING, GET_HARDCORE_STAGE_THRESHOLD, SET_HARDCORE_STAGE_THRESHOLD,
+  SET_CAMERA_SHAKE_NO_HUD_SHUDDER,
+};
+
+// A movement-state byte as a signed number; the swimming byte tells the
+// actor is in water, the last one that it is in the air.
+constexpr std::size_t MOVE_IN_AIR = 6;
+double movement_byte(const Game& game, FormId actor, std::size_t byte) {
+  auto it = game.movement_states.find(actor);
+  return it == game.movement_states.end() ? 0 : static_cast<std::int8_t>(it->second[byte]);
+}
+
+CommandResult perk_modifier(Game& game, FormId actor, Args args) {
+  if (args.empty()) return number(0);
+  const ScriptValue::Num* ep = num_arg(args, 0);
+  const std::int64_t entry_point = ep != nullptr ? saturate_cast<std::int64_t>(ep->value) : -1;
+  const double base = number_or(args, 1, 0);
+  if (entry_point < 0 || entry_point > 255) return number(base);
+  const std::optional<FormId> a = form(args, 2), b = form(args, 3);
+  std::optional<FormId> target;
+  if (b && is_actor_form(game, *b)) target = b;
+  else if (a && is_actor_form(game, *a)) target = a;
+  const std::array<std::optional<FormId>, 2> subjects{a, b};
+  return number(perk_entry_point_value(game, actor, static_cast<std::uint8_t>(entry_point), subjects, target, base).value);
+}
+
+CommandResult actor_velocity(Game& game, FormId actor, Args args) {
+  auto [it, made] = game.ref_velocities.try_emplace(actor);
+  if (made) {
+    const std::optional<Placement> at = ref_placement(game, actor);
+    const std::array<float, 3> pos = at ? at->pos : std::array<float, 3>{};
+    it->second = {pos[0], pos[1], pos[2], 0, 0, 0};
+  }
+  const float x = it->second[3], y = it->second[4], z = it->second[5];
+  std::optional<std::size_t> axis;
+  if (const ScriptValue::Num* n = num_arg(args, 0)) {
+    const auto code = saturate_cast<std::int64_t>(n->value);
+    if (code >= 88 && code <= 90) axis = static_cast<std::size_t>(code - 88);
+  } else if (const std::string* t = text_arg(args, 0); t != nullptr && t->size() == 1) {
+    const char c = ascii_lower((*t)[0]);
+    if (c >= 'x' && c <= 'z') axis = static_cast<std::size_t>(c - 'x');
+  }
+  if (axis) return number(it->second[3 + *axis]);
+  return number(std::sqrt(x * x + y * y + z * z));
+}
+
+std::vector<FormId> keyword_forms(const Game& game, FormId f) {
+  if (record_type(game.data, f) == "FLST") return form_list_members(game, f);
+  return {base_of(game, f)};
+}
+
+CommandResult keyword(Game& game, Command c, bool explicit_receiver, FormId explicit_ref, Args args) {
+  // Animation-override conditions are not run as scripts here, so the
+  // one-text form that names the receiver's keyword never applies.
+  (void)explicit_receiver;
+  (void)explicit_ref;
+  const std::optional<FormId> f = form(args, 0);
+  if (!f) return number(0);
+  const std::string* given = text_arg(args, 1);
+  const std::string word = given != nullptr ? ascii_lowercase(*given) : std::string();
+  if (c == HAS_KEYWORD) return number(form_has_keyword(game, *f, word) ? 1 : 0);
+  for (FormId target : keyword_forms(game, *f)) {
+    if (c == ASSIGN_KEYWORD) {
+      game.form_keywords[target].insert(word);
+    } else if (auto it = game.form_keywords.find(target); it != game.form_keywords.end()) {
+      it->second.erase(word);
+    }
+  }
+  return number(0);
+}
+
+CommandResult voice_type(const Game& game, FormId target) {
+  const std::optional<ScriptValue> v = get_form_field(game, base_of(game, target), "VTCK", "");
+  if (!v) return reference(std::nullopt);
+  if (const ScriptValue::Ref* r = v->as_ref()) return reference(r->id);
+  if (const ScriptValue::Str* s = v->as_str()) {
+    std::string_view digits = s->text;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
+    FormId id = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
+    if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) return reference(std::nullopt);
+    return reference(id);
+  }
+  return reference(std::nullopt);
+}
+
+CommandResult move_to_editor_position(Game& game, FormId ref, Args args) {
+  if (ref == PLAYER_REF || ref >= 0xFF000000) return number(0);
+  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref);
+  if (placed == nullptr) return number(0);
+  std::array<float, 3> rot = placed->rot;
+  if (!(num_arg(args, 0) != nullptr && num_arg(args, 0)->value != 0))
+    if (const std::optional<Placement> now = ref_placement(game, ref)) rot = now->rot;
+  const std::optional<FormId> cell = placed->cell ? std::optional<FormId>(*placed->cell) : std::nullopt;
+  return number(set_ref_placement(game, ref, cell, placed->pos, rot) ? 1 : 0);
+}
+
+// A perk or stage argument: a reference other than 0, or a whole number of
+// at least 1.
+std::optional<FormId> whole_form(Args args, std::size_t i) {
+  if (i >= args.size()) return std::nullopt;
+  if (const ScriptValue::Ref* r = args[i].as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
+  const ScriptValue::Num* n = args[i].as_num();
+  if (n == nullptr || !std::isfinite(n->value) || n->value < 1 || n->value != std::trunc(n->value)) return std::nullopt;
+  return static_cast<FormId>(std::min(n->value, 4294967295.0));
+}
+
+// Value 1 of an entry point whose function keeps one (functions 0 and 1).
+snap::PerkEntryPoint* value_entry(snap::PerkData& perk, std::size_t index) {
+  auto* point = std::get_if<snap::PerkEntryPoint>(&perk.entries[index].effect);
+  return point != nullptr && point->entry_function <= 1 ? point : nullptr;
+}
+
+CommandResult perk_entry_value(Game& game, Args args, bool set) {
+  const std::optional<FormId> perk = whole_form(args, 0);
+  const ScriptValue::Num* n = num_arg(args, 1);
+  if (!perk || n == nullptr || saturate_cast<std::int64_t>(n->value) < 0) return number(-1);
+  const snap::PerkData* record = perk_record(game, *perk);
+  if (record == nullptr) return number(-1);
+  const std::optional<std::size_t> index = perk_rank_index(*record, n->value);
+  if (!index) return number(-1);
+  if (!set) {
+    const auto* point = std::get_if<snap::PerkEntryPoint>(&record->entries[*index].effect);
+    return number(point != nullptr && point->entry_function <= 1 && point->value ? *point->value : 0);
+  }
+  snap::PerkData* edited = perk_record_mut(game, *perk);
+  if (edited != nullptr)
+    if (snap::PerkEntryPoint* point = value_entry(*edited, *index))
+      point->value = static_cast<float>(std::clamp(number_or(args, 2, 0), -3.4e38, 3.4e38));
+  return number(0);
+}
+
+std::optional<std::uint32_t> listed_threshold(const Game& game, FormId stage) {
+  for (const auto& [need, rows] : game.data.need_stages)
+    for (const auto& row : rows)
+      if (row[0] == stage) return row[1];
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_actor_form(const Game& game, FormId form) {
+  if (form == PLAYER_REF) return true;
+  const std::optional<FormId> base = resolve_form_id(game, form);
+  if (!base) return false;
+  const FormId final_id = clone_source(game, *base);
+  if (template_source(game, final_id, form, TemplateAspect::Traits).base != 0) return true;
+  const std::optional<std::string> type = record_type(game.data, final_id);
+  return type == "NPC_" || type == "CREA";
+}
+
+CommandResult input_query_command(Game& game, std::size_t index, bool explicit_receiver, FormId explicit_ref,
+                                  std::span<const ScriptValue> args) {
+  const auto c = static_cast<Command>(index);
+  const std::optional<FormId> receiver = explicit_receiver ? std::optional<FormId>(explicit_ref) : std::nullopt;
+  const FormId or_player = receiver.value_or(PLAYER_REF);
+  switch (c) {
+    case LERP: {
+      const double a = number_or(args, 0, 0), b = number_or(args, 1, 0), t = number_or(args, 2, 0);
+      return number(a + (b - a) * t);
+    }
+    case IS_IN_AIR: return number(movement_byte(game, or_player, MOVE_IN_AIR));
+    case IS_IN_WATER:
+    case GET_WATER_IMMERSION_PERC: return number(movement_byte(game, or_player, GameActors::MOVE_SWIM));
+    case GET_KILLER: {
+      const ActorEntry* e = receiver ? actor_entry(game, *receiver) : nullptr;
+      return reference(e != nullptr ? e->killer : std::nullopt);
+    }
+    case IS_IDLE_PLAYING_EX: {
+      const ActorEntry* e = actor_entry(game, receiver.value_or(0));
+      const std::optional<FormId> idle = form(args, 0);
+      return number(e != nullptr && idle && e->playing_idle == idle ? 1 : 0);
+    }
+    case GET_PERK_MODIFIER: return perk_modifier(game, or_player, args);
+    case IS_IN_CHAR_GEN: return number(menu_mode_input_flags(game) ? 1 : 0);
+    case GET_PIPBOY_MODE: return number(menu_mode(game, 1) ? 3 : 0);
+    case GET_CURRENT_WEATHER:
+      if (game.weather_override) return reference(game.weather_override->weather);
+      return reference(game.weather_shown);
+    case GET_EXTRA_MISC_STAT: {
+      const std::string* name = text_arg(args, 0);
+      if (name == nullptr) return number(-1);
+      auto it = game.extra_misc_stats.find(ascii_lowercase(*name));
+      return number(it == game.extra_misc_stats.end() ? -1 : it->second);
+    }
+    case GET_ACTOR_VELOCITY: return actor_velocity(game, or_player, args);
+    case HAS_KEYWORD:
+    case ASSIGN_KEYWORD:
+    case REMOVE_KEYWORD: return keyword(game, c, explicit_receiver, explicit_ref, args);
+    case LN_SET_NAME: {
+      std::optional<FormId> target = form(args, 1);
+      if (!target) target = receiver;
+      if (!target) return number(0);
+      const std::string* name = text_arg(args, 0);
+      game.name_edits.insert_or_assign(base_of(game, *target), name != nullptr ? *name : std::string());
+      return number(0);
+    }
+    case GET_BASE_KARMA: {
+      const FormId target = form(args, 0).value_or(receiver.value_or(0));
+      const std::optional<ScriptValue> v = get_form_field(game, base_of(game, target), "ACBS", "karma");
+      const ScriptValue::Num* n = v ? v->as_num() : nullptr;
+      return number(n != nullptr ? n->value : 0);
+    }
+    case SET_BASE_KARMA: {
+      std::optional<FormId> target = form(args, 1);
+      if (!target && receiver && game.sim.world_data->placed_ref(*receiver) != nullptr) target = receiver;
+      if (!target) return number(0);
+      (void)set_form_field(game.field_edits, base_of(game, *target), "ACBS/karma", ScriptValue::num(number_or(args, 0, 0)));
+      return number(0);
+    }
+    case GET_ACTOR_VOICE_TYPE: return voice_type(game, form(args, 0).value_or(receiver.value_or(0)));
+    case SET_ACTOR_VOICE_TYPE: {
+      const std::optional<FormId> voice = form(args, 0);
+      if (!voice) return number(0);
+      const FormId target = form(args, 1).value_or(receiver.value_or(0));
+      (void)set_form_field(game.field_edits, base_of(game, target), "VTCK/", ScriptValue::ref(*voice));
+      return number(0);
+    }
+    case GET_REFERENCE_FLAG: {
+      const auto mask = static_cast<std::uint32_t>(saturate_cast<std::int64_t>(number_or(args, 0, 0)));
+      return number((form_flags(game, receiver.value_or(0)) & mask) != 0 ? 1 : 0);
+    }
+    case SET_REFERENCE_FLAG: {
+      const FormId ref = receiver.value_or(0);
+      const auto mask = static_cast<std::uint32_t>(saturate_cast<std::int64_t>(number_or(args, 0, 0)));
+      const std::uint32_t flags = form_flags(game, ref);
+      const ScriptValue::Num* on = num_arg(args, 1);
+      game.form_flag_overrides.insert_or_assign(ref, on != nullptr && on->value != 0 ? flags | mask : flags & ~mask);
+      return number(0);
+    }
+    case SET_LINKED_REFERENCE:
+      if (receiver) {
+        if (const std::optional<FormId> linked = form(args, 0)) game.linked_ref_overrides.insert_or_assign(*receiver, *linked);
+        else game.linked_ref_overrides.erase(*receiver);
+      }
+      return number(0);
+    case MOVE_TO_CELL: {
+      const std::optional<FormId> cell = form(args, 0);
+      if (!receiver || !cell) return number(0);
+      const auto f32 = [&](std::size_t i) { return static_cast<float>(std::clamp(number_or(args, i, 0), -3.4e38, 3.4e38)); };
+      const std::optional<Placement> now = ref_placement(game, *receiver);
+      const std::array<float, 3> rot = now ? now->rot : std::array<float, 3>{};
+      return number(set_ref_placement(game, *receiver, *cell, {f32(1), f32(2), f32(3)}, rot) ? 1 : 0);
+    }
+    case MOVE_TO_EDITOR_POSITION: return receiver ? move_to_editor_position(game, *receiver, args) : number(0);
+    case CAST_IMMEDIATE: {
+      const std::optional<FormId> spell = form(args, 0);
+      if (!receiver || !spell) return number(0);
+      const FormId target = form(args, 1).value_or(*receiver);
+      (void)cast_magic_item(game, *spell, *receiver, target);
+      (void)apply_area_effect(game, target, *spell, *receiver);
+      return number(0);
+    }
+    case UNEQUIP_ITEM_ALT: {
+      const std::optional<FormId> item = form(args, 0);
+      if (!receiver || !item) return number(0);
+      const auto int_text = [&](std::size_t i) {
+        const ScriptValue::Num* n = num_arg(args, i);
+        return fmt::format("{}", n != nullptr ? saturate_cast<std::int64_t>(n->value) : 0);
+      };
+      const Result<CommandOutcome> run = run_vanilla_command_by_name(
+          game, receiver, "UnequipItem", {fmt::format("{:08X}", base_of(game, *item)), int_text(1), int_text(2)},
+          "UnequipItemAlt");
+      return run ? number(0) : failed(run.error());
+    }
+    case SET_SPEED_MULT: {
+      if (args.empty()) return number(0);
+      const Result<CommandOutcome> run = run_vanilla_command_by_name(
+          game, receiver.value_or(0), "SetActorValue", {"SpeedMult", fmt::format("{}", number_or(args, 0, 100))},
+          "SetSpeedMult");
+      return run ? number(0) : failed(run.error());
+    }
+    case GET_NTH_PERK_ENTRY_VALUE1: return perk_entry_value(game, args, false);
+    case SET_NTH_PERK_ENTRY_VALUE1: return perk_entry_value(game, args, true);
+    case TOGGLE_HARDCORE_TRACKING: {
+      const ScriptValue::Num* n = num_arg(args, 0);
+      module_state(game).jip.hardcore_tracking_off = n != nullptr && n->value == 0;
+      return number(0);
+    }
+    case GET_HARDCORE_STAGE_THRESHOLD: {
+      const std::optional<FormId> stage = whole_form(args, 0);
+      if (!stage) return number(0);
+      if (const ExtenderModuleState* m = module_state_if(game))
+        if (auto it = m->jip.hardcore_stage_thresholds.find(*stage); it != m->jip.hardcore_stage_thresholds.end())
+          return number(it->second);
+      return number(listed_threshold(game, *stage).value_or(0));
+    }
+    case SET_HARDCORE_STAGE_THRESHOLD: {
+      const std::optional<FormId> stage = whole_form(args, 0);
+      if (!stage || !listed_threshold(game, *stage)) return number(0);
+      const double v = number_or(args, 1, 0);
+      module_state(game).jip.hardcore_stage_thresholds.insert_or_assign(
+          *stage, std::isnan(v) ? 0u : saturate_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0)));
+      return number(0);
+    }
+    case SET_CAMERA_SHAKE_NO_HUD_SHUDDER: return number(0);
+  }
+  return number(0);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,435 @@
+#include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/cell_helpers.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/jip_shared/shared_lookups.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/json/shape.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr std::uint16_t QUANTITY_MENU = 1016;
+constexpr std::uint16_t TEXT_EDIT_MENU = 1051;
+constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+const CommandResult NO_ARRAY{ScriptValue::array(0)};
+
+std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
+std::optional<double> set_number(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  return n->value;
+}
+bool true_flag(Args args, std::size_t i) {
+  const std::optional<double> x = set_number(args, i);
+  return x && *x != 0;
+}
+const std::string* text_arg(Args args, std::size_t i) {
+  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
+  return s != nullptr ? &s->text : nullptr;
+}
+std::int32_t to_i32(double x) { return saturate_cast<std::int32_t>(x); }
+
+bool has_type(const Game& game, FormId id, std::string_view type) {
+  const std::optional<std::string> t = record_type(game.data, id);
+  return t && *t == type;
+}
+
+std::optional<FormId> ref_cell(const Game& game, FormId ref) {
+  if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr) return live->cell;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref); placed != nullptr && placed->cell)
+    return *placed->cell;
+  return std::nullopt;
+}
+
+// A callback may be a reference, a text or an array; it is kept from then on.
+bool takes_callback(const ScriptValue& v) {
+  return v.as_ref() != nullptr || v.as_str() != nullptr || v.as_array() != nullptr;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string first_chars(const std::string& text, std::size_t n) {
+  std::size_t chars = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars == n) break;
+    ++chars;
+  }
+  return text.substr(0, i);
+}
+
+// The temporary inventory reference of a pair; one that no longer fits
+// the range is the null reference.
+ScriptValue inventory_ref(Game& game, FormId owner, FormId item) {
+  const Result<FormId> r = temp_inventory_ref(game, owner, item);
+  return ScriptValue::ref(r ? *r : 0);
+}
+
+// ---- climate and sky ----
+
+CommandResult force_climate(Game& game, JipModuleState& jip, Args args) {
+  const std::optional<FormId> f = form(args, 0);
+  if (f && has_type(game, clone_source(game, *f), "CLMT")) {
+    jip.forced_climate = {1, clone_source(game, *f)};
+    jip.current_climate_override.reset();
+  } else {
+    jip.forced_climate.first = 0;
+  }
+  return number(0);
+}
+
+CommandResult set_current_climate(Game& game, JipModuleState& jip, Args args) {
+  jip.forced_climate.first = 0;
+  const std::optional<FormId> f = form(args, 0);
+  const bool climate = f && has_type(game, clone_source(game, *f), "CLMT");
+  const std::optional<FormId> cell = ref_cell(game, PLAYER_REF);
+  const std::optional<FormId> world = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
+  if (climate && world) jip.current_climate_override = std::pair(*f, *world);
+  else jip.current_climate_override.reset();
+  return number(0);
+}
+
+std::optional<std::uint8_t> moon_phase(Args args) {
+  const std::optional<double> p = set_number(args, 0);
+  if (!p || *p < 0 || *p >= 8) return std::nullopt;
+  return static_cast<std::uint8_t>(*p);
+}
+
+CommandResult fast_travelled(const CommandContext& context, JipModuleState& jip) {
+  const auto key = std::tuple(context.self_ref, context.action_ref, context.quest);
+  const auto it = jip.fast_travel_seen.find(key);
+  const bool grown = it == jip.fast_travel_seen.end() ? jip.fast_travel_count > 0 : it->second < jip.fast_travel_count;
+  jip.fast_travel_seen.insert_or_assign(key, jip.fast_travel_count);
+  return number(grown ? 1 : 0);
+}
+
+// ---- cells ----
+
+CommandResult cell_buffered(Game& game, std::optional<FormId> receiver, Args args) {
+  std::optional<FormId> cell = form(args, 0);
+  if (!cell && receiver) cell = ref_cell(game, *receiver);
+  return number(cell && is_cell_buffered(game, *cell) ? 1 : 0);
+}
+
+CommandResult buffered_cell_list(Game& game, Args args) {
+  const bool interiors = true_flag(args, 0);
+  std::vector<ScriptValue> kept;
+  for (FormId cell : buffered_cells(game))
+    if (game.sim.world_data->cell_worldspaces.contains(cell) != interiors) kept.push_back(ScriptValue::ref(cell));
+  return CommandResult{new_array_from_values(game, std::move(kept))};
+}
+
+CommandResult exterior_cell(Game& game, Args args) {
+  const std::optional<FormId> world = form(args, 0);
+  const std::optional<double> x = set_number(args, 1), y = set_number(args, 2);
+  if (!world || !x || !y) return reference(std::nullopt);
+  const auto grid = game.sim.world_data->cell_grid.find(*world);
+  if (grid == game.sim.world_data->cell_grid.end()) return reference(std::nullopt);
+  const std::optional<FormId> cell = grid_cell_at(*x, *y, grid->second);
+  return reference(cell && is_cell_buffered(game, *cell) ? cell : std::nullopt);
+}
+
+CommandResult north_rotation(Game& game, Args args) {
+  const std::optional<FormId> cell = form(args, 0);
+  if (!cell) return number(0);
+  const auto refs = game.sim.world_data->cell_refs.find(*cell);
+  if (refs == game.sim.world_data->cell_refs.end()) return number(0);
+  std::size_t position = 0;
+  const NorthMarker marker = find_north_marker(refs->second, position, game);
+  if (!marker.found) return number(0);
+  const std::optional<double> heading = ref_heading(game.sim, marker.reference);
+  return number(heading ? *heading * DEGREES_PER_RADIAN : 0);
+}
+
+CommandResult purge_on_unload(Game& game, std::optional<FormId> receiver, Args args) {
+  if (!receiver || *receiver < 0xFF000000) return number(0);
+  const bool was = game.purge_on_unload.contains(*receiver);
+  if (const std::optional<double> f = set_number(args, 0)) {
+    if (*f != 0) game.purge_on_unload.insert(*receiver);
+    else game.purge_on_unload.erase(*receiver);
+  }
+  return number(was ? 1 : 0);
+}
+
+// ---- menus ----
+
+CommandResult show_quantity_menu(Game& game, JipModuleState& jip, Args args) {
+  const std::optional<double> maximum = set_number(args, 1);
+  if (args.empty() || !takes_callback(args[0]) || !maximum || game.menu) return number(0);
+  script::retain_array(game.arrays, args[0]);
+  QuantityMenu menu{args[0], std::max(to_i32(*maximum), 1), 1};
+  if (menu.maximum < 2) menu.maximum = 1;
+  if (const std::optional<double> d = set_number(args, 2)) {
+    const std::int32_t initial = std::min(to_i32(*d), menu.maximum);
+    menu.initial = initial <= 0 ? 1 : initial;
+  }
+  jip.quantity_menu = std::move(menu);
+  open_menu(game, QUANTITY_MENU);
+  return number(0);
+}
+
+CommandResult show_text_input_menu(Game& game, JipModuleState& jip, Args args) {
+  if (args.empty() || !takes_callback(args[0]) || game.menu) return number(0);
+  script::retain_array(game.arrays, args[0]);
+  TextInputMenu menu;
+  menu.callback = args[0];
+  menu.position = {shape::to_f32(set_number(args, 1).value_or(0)), shape::to_f32(set_number(args, 2).value_or(0))};
+  jip.text_input_menu = std::move(menu);
+  open_menu(game, TEXT_EDIT_MENU);
+  return number(0);
+}
+
+// The menu shows what the state holds; there is no menu layer here to
+// redraw it.
+CommandResult set_text_input_string(JipModuleState& jip, Args args) {
+  if (!jip.text_input_menu) return number(0);
+  TextInputMenu& menu = *jip.text_input_menu;
+  const std::string* given = text_arg(args, 0);
+  std::string text = first_chars(given != nullptr ? *given : std::string(), menu.max_length);
+  menu.previous = std::exchange(menu.text, std::move(text));
+  return number(0);
+}
+
+CommandResult set_text_input_props(JipModuleState& jip, Args args) {
+  if (!jip.text_input_menu) return number(0);
+  TextInputMenu& menu = *jip.text_input_menu;
+  const auto as_u32 = [](double x) { return saturate_cast<std::uint32_t>(x); };
+  menu.values = {shape::to_f32(set_number(args, 0).value_or(0)), shape::to_f32(set_number(args, 1).value_or(0))};
+  menu.third = as_u32(set_number(args, 2).value_or(1));
+  const std::optional<double> length = set_number(args, 3);
+  menu.max_length = length && *length > 0 ? std::max<std::uint32_t>(as_u32(*length), 1) : 32767;
+  menu.style = static_cast<std::uint8_t>(as_u32(set_number(args, 4).value_or(0)) & 0x3);
+  menu.text = first_chars(menu.text, menu.max_length);
+  return number(0);
+}
+
+CommandResult menu_item_filter(const JipModuleState& jip, Args args) {
+  const auto code = static_cast<std::uint16_t>(std::clamp(set_number(args, 0).value_or(0), 0.0, 65535.0));
+  const std::size_t list = true_flag(args, 1) ? 1 : 0;
+  if (auto it = jip.menu_item_filters.find(code); it != jip.menu_item_filters.end() && it->second.filters)
+    return number((*it->second.filters)[list]);
+  return number(code == 1002 ? 1 : -1);
+}
+
+CommandResult menu_item_list_refs(Game& game, const JipModuleState& jip, Args args) {
+  const MenuItemFilters* only = nullptr;
+  for (const auto& [code, filters] : jip.menu_item_filters) {
+    if (!filters.lists) continue;
+    if (only != nullptr) return NO_ARRAY;
+    only = &filters;
+  }
+  if (only == nullptr) return NO_ARRAY;
+  const MenuItemList& list = (*only->lists)[true_flag(args, 1) ? 1 : 0];
+  if (list.invalid) return NO_ARRAY;
+  const bool all = true_flag(args, 0);
+  std::vector<script::ArrayElement> elements;
+  for (const MenuItemList::Entry& e : list.entries)
+    if (all || e.shown) elements.emplace_back(script::ArrayKey(static_cast<double>(e.count)), inventory_ref(game, list.owner, e.item));
+  if (elements.empty()) return NO_ARRAY;
+  std::ranges::sort(elements, [](const auto& a, const auto& b) { return script::compare_array_keys(a.first, b.first) < 0; });
+  // Two entries of one count keep the later reference under it.
+  std::vector<script::ArrayElement> unique;
+  for (auto& e : elements) {
+    if (!unique.empty() && script::compare_array_keys(unique.back().first, e.first) == 0) unique.back() = std::move(e);
+    else unique.push_back(std::move(e));
+  }
+  return CommandResult{
+      ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::Map, std::move(unique)))};
+}
+
+// ---- barter and recipes ----
+
+CommandResult barter_items(Game& game, const JipModuleState& jip, Args args) {
+  if (!jip.barter_state) return NO_ARRAY;
+  const bool player_side = true_flag(args, 0);
+  const BarterState barter = *jip.barter_state;
+  const FormId owner = player_side ? PLAYER_REF : barter.other;
+  std::vector<ScriptValue> refs;
+  for (FormId item : player_side ? barter.player_items : barter.other_items)
+    refs.push_back(inventory_ref(game, owner, item));
+  return CommandResult{new_array_from_values(game, std::move(refs))};
+}
+
+CommandResult barter_price_mult(const Game& game, const JipModuleState& jip, Args args) {
+  if (!jip.barter_state) return number(0);
+  const std::size_t side = true_flag(args, 0) ? 1 : 0;
+  if (const std::optional<double> set = game.barter_factor_overrides[side]) return number(*set);
+  return number(jip.barter_state->default_mults[side]);
+}
+
+CommandResult set_barter_price_mult(Game& game, const JipModuleState& jip, Args args) {
+  const std::optional<double> sell = set_number(args, 0), mult = set_number(args, 1);
+  if (!jip.barter_state || !sell || !mult) return number(0);
+  const std::size_t side = *sell != 0 ? 1 : 0;
+  const double value = side == 1 ? std::clamp(*mult, 0.0, 1.0) : std::max(*mult, 1.0);
+  game.barter_factor_overrides[side] = static_cast<double>(shape::to_f32(value));
+  return number(0);
+}
+
+CommandResult add_recipe_condition(Game& game, JipModuleState& jip, Args args) {
+  const std::optional<FormId> recipe = form(args, 0);
+  const std::optional<double> function = set_number(args, 1), comparison = set_number(args, 3),
+                              value = set_number(args, 4);
+  if (!recipe || !has_type(game, *recipe, "RCPE") || !function || !comparison || !value) return number(0);
+  std::uint32_t code = saturate_cast<std::uint32_t>(*function);
+  if (code >= 0x1000) code -= 0x1000;
+  const std::int32_t op = to_i32(*comparison);
+  if (op > 5) return number(0);
+  jip.recipe_conditions[*recipe].push_back({op, code, *value, form(args, 2)});
+  return number(0);
+}
+
+// ---- settings, modifiers and light ----
+
+CommandResult game_settings(Game& game, Args args) {
+  const auto filter = static_cast<std::uint32_t>(std::clamp(set_number(args, 0).value_or(3), 0.0, 4294967295.0));
+  const snap::SimData& sim = *game.sim.sim;
+  std::vector<std::string> names;
+  names.reserve(sim.settings.size());
+  for (const auto& [name, value] : sim.settings) names.push_back(name);
+  std::ranges::sort(names);
+  std::vector<script::ArrayElement> elements;
+  for (const std::string& name : names) {
+    const snap::Setting* value = sim::game_setting(game.sim, name);
+    if (value == nullptr) continue;
+    ScriptValue v;
+    if (const float* f = std::get_if<float>(value); f != nullptr && (filter & 1) != 0) v = ScriptValue::num(*f);
+    else if (const std::int32_t* i = std::get_if<std::int32_t>(value); i != nullptr && (filter & 1) != 0)
+      v = ScriptValue::num(*i);
+    else if (const std::string* s = std::get_if<std::string>(value); s != nullptr && (filter & 2) != 0)
+      v = ScriptValue::str(*s);
+    else continue;
+    const auto shown = sim.setting_names.find(name);
+    elements.emplace_back(script::ArrayKey(shown != sim.setting_names.end() ? shown->second : name), std::move(v));
+  }
+  if (elements.empty()) return NO_ARRAY;
+  std::ranges::sort(elements, [](const auto& a, const auto& b) { return script::compare_array_keys(a.first, b.first) < 0; });
+  return CommandResult{
+      ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::StringMap, std::move(elements)))};
+}
+
+CommandResult light_at_point(const JipModuleState& jip, Args args) {
+  const std::optional<double> x = set_number(args, 0), y = set_number(args, 1), z = set_number(args, 2);
+  if (!jip.light_probe || !x || !y || !z) return number(0);
+  const std::array<float, 3> point{shape::to_f32(*x), shape::to_f32(*y), shape::to_f32(*z)};
+  return number(light_amount_at(*jip.light_probe, point).clamped);
+}
+
+enum Command : std::size_t {
+  FORCE_CLIMATE, SET_CURRENT_CLIMATE, GET_WIND_DIRECTION, SET_WIND_DIRECTION, GET_MOON_TEXTURE, SET_MOON_TEXTURE,
+  TRIGGER_LIGHTNING_FX, GET_LOAD_ORDER_CHANGED, GET_PC_FAST_TRAVELLED, GET_STRING_HASH, GET_CELL_BUFFERED,
+  GET_BUFFERED_CELLS, GET_EXTERIOR_CELL, GET_WORLDSPACE_PERSISTENT_CELL, GET_CELL_NORTH_ROTATION,
+  SET_INTERNAL_MARKER, TOGGLE_PURGE_ON_UNLOAD, SHOW_QUANTITY_MENU, SHOW_TEXT_INPUT_MENU, SET_TEXT_INPUT_STRING,
+  SET_TEXT_INPUT_EXTENDED_PROPS, GET_MENU_ITEM_FILTER, GET_MENU_ITEM_LIST_REFS, GET_BARTER_ITEMS,
+  GET_BARTER_GOLD_ALT, GET_BARTER_PRICE_MULT, SET_BARTER_PRICE_MULT, GET_RECIPE_MENU_CATEGORY,
+  GET_RECIPE_MENU_SELECTION, ADD_RECIPE_CONDITION, GET_GAME_SETTINGS, GET_ACTIVE_IMODS, GET_WHEEL_DISABLED,
+  GET_LIGHT_AMOUNT_AT_POINT,
+};
+
+}  // namespace
+
+CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<std::size_t> found = NVSE_JIP12_NAMES.find(name);
+  if (!found) return CommandResult{CommandResult::NotMine{}};
+  JipModuleState& jip = module_state(game).jip;
+  switch (static_cast<Command>(*found)) {
+    case FORCE_CLIMATE: return force_climate(game, jip, args);
+    case SET_CURRENT_CLIMATE: return set_current_climate(game, jip, args);
+    case GET_WIND_DIRECTION: return number(jip.wind_direction.value_or(-57.295780181884766));
+    case SET_WIND_DIRECTION:
+      if (const std::optional<double> d = set_number(args, 0)) jip.wind_direction = shape::to_f32(*d);
+      return number(0);
+    case GET_MOON_TEXTURE: {
+      const std::optional<std::uint8_t> phase = moon_phase(args);
+      if (!phase) return CommandResult{ScriptValue::str("")};
+      if (auto it = jip.moon_textures.find(*phase); it != jip.moon_textures.end())
+        return CommandResult{ScriptValue::str(it->second)};
+      return CommandResult{ScriptValue::str(moon_texture_path(*phase))};
+    }
+    case SET_MOON_TEXTURE: {
+      const std::optional<std::uint8_t> phase = moon_phase(args);
+      const std::string* path = text_arg(args, 1);
+      if (phase && path != nullptr) jip.moon_textures.insert_or_assign(*phase, *path);
+      return number(0);
+    }
+    case TRIGGER_LIGHTNING_FX: {
+      const std::optional<FormId> cell = ref_cell(game, PLAYER_REF);
+      if (cell && sim::cell_worldspace(*game.sim.world_data, *cell) && game.raining) jip.lightning_requested = true;
+      return number(0);
+    }
+    case GET_LOAD_ORDER_CHANGED: return number(jip.load_order_changed);
+    case GET_PC_FAST_TRAVELLED: return fast_travelled(context, jip);
+    case GET_STRING_HASH: return number(0);
+    case GET_CELL_BUFFERED: return cell_buffered(game, receiver, args);
+    case GET_BUFFERED_CELLS: return buffered_cell_list(game, args);
+    case GET_EXTERIOR_CELL: return exterior_cell(game, args);
+    case GET_WORLDSPACE_PERSISTENT_CELL: {
+      const std::optional<FormId> world = form(args, 0);
+      return reference(world ? worldspace_persistent_cell(*game.sim.world_data, *world) : std::nullopt);
+    }
+    case GET_CELL_NORTH_ROTATION: return north_rotation(game, args);
+    case SET_INTERNAL_MARKER: {
+      const std::optional<FormId> f = form(args, 0);
+      if (!f) return number(0);
+      if (const std::optional<double> flag = set_number(args, 1)) {
+        game.internal_marker_overrides.insert_or_assign(*f, *flag != 0);
+        return number(0);
+      }
+      return number(is_internal_marker(game, *f) ? 1 : 0);
+    }
+    case TOGGLE_PURGE_ON_UNLOAD: return purge_on_unload(game, receiver, args);
+    case SHOW_QUANTITY_MENU: return show_quantity_menu(game, jip, args);
+    case SHOW_TEXT_INPUT_MENU: return show_text_input_menu(game, jip, args);
+    case SET_TEXT_INPUT_STRING: return set_text_input_string(jip, args);
+    case SET_TEXT_INPUT_EXTENDED_PROPS: return set_text_input_props(jip, args);
+    case GET_MENU_ITEM_FILTER: return menu_item_filter(jip, args);
+    case GET_MENU_ITEM_LIST_REFS: return menu_item_list_refs(game, jip, args);
+    case GET_BARTER_ITEMS: return barter_items(game, jip, args);
+    case GET_BARTER_GOLD_ALT: return number(jip.barter_state ? jip.barter_state->gold : 0);
+    case GET_BARTER_PRICE_MULT: return barter_price_mult(game, jip, args);
+    case SET_BARTER_PRICE_MULT: return set_barter_price_mult(game, jip, args);
+    case GET_RECIPE_MENU_CATEGORY:
+      return reference(jip.recipe_menu_state ? jip.recipe_menu_state->category : std::nullopt);
+    case GET_RECIPE_MENU_SELECTION:
+      return reference(jip.recipe_menu_state ? jip.recipe_menu_state->selected : std::nullopt);
+    case ADD_RECIPE_CONDITION: return add_recipe_condition(game, jip, args);
+    case GET_GAME_SETTINGS: return game_settings(game, args);
+    case GET_ACTIVE_IMODS: {
+      std::vector<ScriptValue> mods;
+      for (const ImageModifierEntry& e : game.image_modifiers) mods.push_back(ScriptValue::ref(e.modifier));
+      return CommandResult{new_array_from_values(game, std::move(mods))};
+    }
+    case GET_WHEEL_DISABLED:
+      return number(receiver && game.reference_marks.contains({*receiver, "no_wheel"}) ? 1 : 0);
+    case GET_LIGHT_AMOUNT_AT_POINT: return light_at_point(jip, args);
+  }
+  return number(0);
+}
+
+}  // namespace ziz::game
