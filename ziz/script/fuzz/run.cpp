@@ -101,6 +101,25 @@ bool scale_number(std::string& text, std::minstd_rand& rng) {
   return true;
 }
 
+// Before one statement, one of the array locals (2 and 5) becomes a range of
+// 100,000 numbers, so that the statements after it call their functions on
+// large data. A built-in whose work grows faster than its array is slow only
+// there, and the mutations reach a large operand far more often this way
+// than by choosing the few seeds that build one.
+bool large_operand(std::string& text, std::minstd_rand& rng) {
+  const auto at = occurrences(text, R"({"stmt":)");
+  if (at.empty()) return false;
+  const std::size_t start = at[rng() % at.size()] - std::string_view(R"({"stmt":)").size();
+  const char* const local = rng() % 2 == 0 ? "2" : "5";
+  const std::string range =
+      std::string(R"({"stmt":"let","expr":{"x":"assign","op":"set","target":{"x":"var","var":{"var":{"slot":"local","index":)") +
+      local +
+      R"(,"letter":"float"}}},"value":{"x":"call","call":{"func":{"by":"name","id":"Ar_Range"},"args":[{"x":"num","value":1.0,"text":"1"},{"x":"num","value":100000.0,"text":"100000"},{"x":"num","value":1.0,"text":"1"}]}}}},)";
+  if (text.compare(start, range.size(), range) == 0) return false;
+  text.insert(start, range);
+  return true;
+}
+
 void check_store(const ArrayStore& store) {
   if (store.arrays.contains(0)) std::abort();
   for (const auto& [id, entry] : store.arrays) {
@@ -157,15 +176,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
-// Half the mutations work on the JSON form's calls and numbers; the others
-// are libFuzzer's own.
+// Half the mutations work on the JSON form's calls, numbers and array
+// operands; the others are libFuzzer's own.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                                unsigned int seed) {
   std::minstd_rand rng(seed);
-  const unsigned kind = rng() % 4;
-  if (kind < 2) {
+  const unsigned kind = rng() % 16;
+  if (kind < 8) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    const bool done = kind == 0 ? swap_function(text, rng) : scale_number(text, rng);
+    const bool done = kind < 4 ? swap_function(text, rng) : kind < 7 ? scale_number(text, rng) : large_operand(text, rng);
     if (done && text.size() <= max_size) {
       std::memcpy(data, text.data(), text.size());
       return text.size();
