@@ -11,6 +11,7 @@
 // fuzz dictionary: ziz_game/script_run.dict
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testing/fuzz_cost.hpp"
@@ -64,10 +66,22 @@ std::vector<std::size_t> occurrences(std::string_view text, std::string_view nee
   return at;
 }
 
+// The family of a function's name: its letters up to the first '_' (Ar_,
+// Sv_, Con_), lower case; empty for a name without one.
+std::string family_of(std::string_view name) {
+  const std::size_t cut = name.find('_');
+  if (cut == std::string_view::npos) return {};
+  std::string family(name.substr(0, cut + 1));
+  for (char& ch : family) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return family;
+}
+
 // A call of one function by name becomes a call of another, with the same
 // arguments: byte mutations almost never rewrite a whole name in the JSON
 // form and keep it valid, and a built-in that is slow on a large argument is
-// reached only by calling it on one.
+// reached only by calling it on one. Half the time the other function is of
+// the same family, which takes the same kind of arguments: among a thousand
+// names, an array function would rarely follow another.
 bool swap_function(std::string& text, std::minstd_rand& rng) {
   const auto at = occurrences(text, R"("by":"name","id":")");
   const auto& names = function_names();
@@ -75,7 +89,13 @@ bool swap_function(std::string& text, std::minstd_rand& rng) {
   const std::size_t start = at[rng() % at.size()];
   const std::size_t end = text.find('"', start);
   if (end == std::string::npos) return false;
-  text.replace(start, end - start, names[rng() % names.size()]);
+  const std::string family = family_of(std::string_view(text).substr(start, end - start));
+  std::vector<const std::string*> kin;
+  if (!family.empty() && rng() % 2 == 0)
+    for (const auto& name : names)
+      if (family_of(name) == family) kin.push_back(&name);
+  const std::string& name = kin.size() > 1 ? *kin[rng() % kin.size()] : names[rng() % names.size()];
+  text.replace(start, end - start, name);
   return true;
 }
 
@@ -101,6 +121,72 @@ bool scale_number(std::string& text, std::minstd_rand& rng) {
   return true;
 }
 
+// The spans of the statements of the list itself, outside any loop or
+// branch body: the objects one level inside the outermost array.
+std::vector<std::pair<std::size_t, std::size_t>> top_level_statements(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (in_string) {
+      if (ch == '\\') ++i;
+      else if (ch == '"') in_string = false;
+      continue;
+    }
+    if (ch == '"') {
+      in_string = true;
+    } else if (ch == '[' || ch == '{') {
+      if (ch == '{' && depth == 1) spans.emplace_back(i, text.size());
+      ++depth;
+    } else if (ch == ']' || ch == '}') {
+      --depth;
+      if (ch == '}' && depth == 1 && !spans.empty()) spans.back().second = i + 1;
+    }
+  }
+  return spans;
+}
+
+// A function's argument that reads one of the array locals (2 and 5)
+// becomes a range of 100,000 numbers, and half the time the function
+// becomes another of its family: a built-in whose work grows faster than its
+// array is slow only on a large one, and among a thousand names a slow one
+// would rarely meet a large operand. Only in a statement of the list itself:
+// a loop that builds 100,000 elements a turn is slow by its steps alone.
+bool large_operand(std::string& text, std::minstd_rand& rng) {
+  static const std::string_view var_prefix = R"({"x":"var","var":{"var":{"slot":"local","index":)";
+  static const std::string_view call_prefix = R"("by":"name","id":")";
+  std::vector<std::size_t> uses;
+  for (const auto& [start, end] : top_level_statements(text)) {
+    const std::string_view statement = std::string_view(text).substr(start, end - start);
+    if (statement.find(R"("body":)") != std::string_view::npos) continue;
+    for (std::size_t at = statement.find(var_prefix); at != std::string_view::npos;
+         at = statement.find(var_prefix, at + 1)) {
+      const char local = at + var_prefix.size() < statement.size() ? statement[at + var_prefix.size()] : 0;
+      const bool target = at >= 9 && statement.substr(at - 9, 9) == R"("target":)";
+      const bool argument = statement.rfind(call_prefix, at) != std::string_view::npos;
+      if ((local == '2' || local == '5') && !target && argument) uses.push_back(start + at);
+    }
+  }
+  if (uses.empty()) return false;
+  const std::size_t use = uses[rng() % uses.size()];
+  const std::size_t end = text.find("}}}", use);
+  if (end == std::string::npos) return false;
+  text.replace(use, end + 3 - use,
+               R"({"x":"call","call":{"func":{"by":"name","id":"Ar_Range"},"args":[{"x":"num","value":1.0,"text":"1"},{"x":"num","value":100000.0,"text":"100000"},{"x":"num","value":1.0,"text":"1"}]}})");
+  if (rng() % 2 != 0) return true;
+  const std::size_t name = text.rfind(call_prefix, use);
+  const std::size_t name_end = text.find('"', name + call_prefix.size());
+  if (name == std::string::npos || name_end == std::string::npos) return true;
+  const std::string family = family_of(std::string_view(text).substr(name + call_prefix.size(), name_end - name - call_prefix.size()));
+  std::vector<const std::string*> kin;
+  for (const auto& other : function_names())
+    if (!family.empty() && family_of(other) == family) kin.push_back(&other);
+  if (kin.size() > 1)
+    text.replace(name + call_prefix.size(), name_end - name - call_prefix.size(), *kin[rng() % kin.size()]);
+  return true;
+}
+
 void check_store(const ArrayStore& store) {
   if (store.arrays.contains(0)) std::abort();
   for (const auto& [id, entry] : store.arrays) {
@@ -113,18 +199,23 @@ void check_store(const ArrayStore& store) {
   }
 }
 
+// The statement list an input stands for: its JSON form, or for other
+// bytes the list the IR generator draws from them.
+std::vector<Stmt> statements_of(std::string_view bytes) {
+  auto list = ir_from_json<std::vector<Stmt>>(bytes);
+  if (list) return std::move(*list);
+  std::uint64_t seed = 0;
+  for (const char ch : bytes) seed = seed * 1099511628211u + static_cast<std::uint8_t>(ch);
+  ziz::testing::IrGen gen(seed, {.max_depth = 5, .max_list = 4, .finite = false});
+  ScriptBody body = gen.body(6);
+  std::vector<Stmt> all = std::move(body.top);
+  for (auto& b : body.blocks)
+    for (auto& st : b.body) all.push_back(std::move(st));
+  return all;
+}
+
 void one_input(const std::uint8_t* data, std::size_t size) {
-  auto list = ir_from_json<std::vector<Stmt>>(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!list) {
-    std::uint64_t seed = 0;
-    for (std::size_t i = 0; i < size; ++i) seed = seed * 1099511628211u + data[i];
-    ziz::testing::IrGen gen(seed, {.max_depth = 5, .max_list = 4, .finite = false});
-    ScriptBody body = gen.body(6);
-    std::vector<Stmt> all = std::move(body.top);
-    for (auto& b : body.blocks)
-      for (auto& st : b.body) all.push_back(std::move(st));
-    list = std::move(all);
-  }
+  const std::vector<Stmt> list = statements_of(std::string_view(reinterpret_cast<const char*>(data), size));
   ziz::testing::FakeHost host;
   host.names[0x14] = "Player";
   host.items[0x14] = {0x100, 0x101};
@@ -139,7 +230,7 @@ void one_input(const std::uint8_t* data, std::size_t size) {
   };
   VmContext ctx(host, run_library());
   ctx.step_limit = 2000;
-  (void)exec_stmts(ctx, *list);
+  (void)exec_stmts(ctx, list);
   if (ctx.depth != 0 || ctx.block_depth != 0) std::abort();
   check_store(*host.store);
 }
@@ -157,15 +248,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
-// Half the mutations work on the JSON form's calls and numbers; the others
-// are libFuzzer's own.
+// Half the mutations work on the JSON form's calls, numbers and array
+// operands, one to three of them at a time; the others are libFuzzer's own.
+// An input that is no JSON form is first written as the JSON form of the
+// list it stands for: most of the corpus is such bytes, and the calls and
+// operands of their lists are as worth changing as the seeds' own.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                                unsigned int seed) {
   std::minstd_rand rng(seed);
-  const unsigned kind = rng() % 4;
-  if (kind < 2) {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    const bool done = kind == 0 ? swap_function(text, rng) : scale_number(text, rng);
+  if (rng() % 2 == 0) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string text(bytes);
+    if (!ir_from_json<std::vector<Stmt>>(bytes)) {
+      auto json = ir_to_json_text(statements_of(bytes));
+      if (json) text = std::move(*json);
+    }
+    bool done = false;
+    for (unsigned n = 1 + rng() % 3; n > 0; --n) {
+      const unsigned kind = rng() % 8;
+      done |= kind < 4 ? swap_function(text, rng) : kind < 6 ? scale_number(text, rng) : large_operand(text, rng);
+    }
     if (done && text.size() <= max_size) {
       std::memcpy(data, text.data(), text.size());
       return text.size();

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace ziz::script {
 
 namespace {
@@ -80,6 +82,47 @@ struct EqualFrame {
 };
 
 }  // namespace
+
+VmResult<void> check_deep_copy_budget(const ArrayStore& store, std::uint32_t source) {
+  // The same walk as the copy, counting instead of building: an array named
+  // twice is counted twice, a cycle once. It stops as soon as the total is
+  // past the cap, so it costs no more than the cap itself.
+  struct Frame {
+    std::uint32_t id;
+    const ArrayEntry* entry;
+    std::size_t pos = 0;
+  };
+  std::set<std::uint32_t> open;
+  std::vector<Frame> stack;
+  std::size_t elements = 0, text_bytes = 0;
+  auto enter = [&](std::uint32_t id) {
+    if (open.contains(id)) return;
+    const ArrayEntry* e = array_get(store, id);
+    if (e == nullptr) return;
+    elements += e->entries.size();
+    for (const auto& element : e->entries) text_bytes += element_text_bytes(element);
+    open.insert(id);
+    stack.push_back({id, e});
+  };
+  enter(source);
+  while (!stack.empty() && elements <= ARRAY_ELEMENT_CAP && text_bytes <= ARRAY_TEXT_BYTES_CAP) {
+    Frame& f = stack.back();
+    if (f.pos == f.entry->entries.size()) {
+      open.erase(f.id);
+      stack.pop_back();
+      continue;
+    }
+    const ScriptValue& value = f.entry->entries[f.pos++].second;
+    if (const auto* a = value.as_array()) enter(a->id);
+  }
+  if (elements > ARRAY_ELEMENT_CAP)
+    return vm_fail(VmError::message(
+        fmt::format("a deep copy would make more than the {} elements an array may hold", ARRAY_ELEMENT_CAP)));
+  if (text_bytes > ARRAY_TEXT_BYTES_CAP)
+    return vm_fail(VmError::message(
+        fmt::format("a deep copy would hold more than the {} bytes of text an array may hold", ARRAY_TEXT_BYTES_CAP)));
+  return {};
+}
 
 std::uint32_t copy_array(ArrayStore& store, std::uint32_t source, bool deep) {
   if (deep) return deep_copy_array(store, source);

@@ -606,6 +606,7 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
     std::uint32_t id = array_id(v);
     if (id == 0) return vm_fail(c.empty_variable());
     ArrayStore* store = ZIZ_TRY(c.store());
+    if (n == "ar_deepcopy") ZIZ_TRY(check_deep_copy_budget(*store, id));
     return ScriptValue::array(copy_array(*store, id, n == "ar_deepcopy"));
   }
   if (n == "ar_unique") return ar_unique(c);

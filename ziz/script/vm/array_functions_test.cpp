@@ -513,6 +513,38 @@ TEST(ArrayFunctions, SortAlphaOrdersArraysByTheirTexts) {
   EXPECT_LT(took, std::chrono::seconds(2));
 }
 
+// A deep copy copies a nested array each time it is named: a thousand
+// names of one array of 100,000 elements would be a hundred million
+// elements, refused before any is made; below the cap the copy is whole.
+TEST(ArrayFunctions, DeepCopyStaysWithinWhatAnArrayMayHold) {
+  struct Case {
+    int names;
+    int elements;
+    bool refused;
+  };
+  for (const Case c : {Case{1000, 100000, true}, Case{11, 100000, true}, Case{9, 100000, false}}) {
+    SCOPED_TRACE(c.names);
+    FakeHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto run = testing::run_script(fmt::format("scn T\nfloat r\narray_var big\narray_var copy\nbegin GameMode\n"
+                                               "let big := Ar_Range 1, {}\nlet copy := Ar_DeepCopy (Ar_Init {}, big)\n"
+                                               "let r := Ar_Size copy[{}]\nend\n",
+                                               c.elements, c.names, c.names - 1),
+                                   host, library());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_TRUE(run.result);
+    if (c.refused) {
+      ASSERT_FALSE(*run.result);
+      EXPECT_NE(run.result->error().display().find("a deep copy would make more than the 1000001 elements"),
+                std::string::npos)
+          << run.result->error().display();
+      continue;
+    }
+    ASSERT_TRUE(*run.result) << run.result->error().display();
+    EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(c.elements));
+  }
+}
+
 TEST(ArrayFunctions, EachCallsArraysGoWithTheCall) {
   // The function keeps nothing: the arrays made for one comparison or one
   // element are gone before the next, so the store never holds more than
