@@ -13,6 +13,7 @@
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+#include "ziz/game/extender/nvse_leveled/nvse_leveled.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_plugins/nvse_plugins_commands.hpp"
@@ -123,7 +124,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(66, "nvse_rest_commands"),
     {67, "nvse_console_commands", nvse_console_commands},
     pending(68, "nvse_lists_commands"),
-    pending(69, "nvse_leveled_commands"),
+    {69, "nvse_leveled_commands", nvse_leveled_commands},
     {70, "mod_files_commands", mod_files_commands},
     pending(71, "projectile_ref_commands"),
     pending(72, "sound_commands"),
@@ -182,6 +183,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {64, NVSE_SMALL_NAMES, {}},
     {64, YSI_TRAIT_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
+    {69, NVSE_LEVELED_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
