@@ -4,6 +4,7 @@
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/ammo_impact/ammo_impact.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -98,7 +99,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(40, "save_array_misc_commands"),
     pending(41, "nvse_jip5_commands"),
     pending(42, "nvse_jip6_commands"),
-    pending(43, "ammo_impact_commands"),
+    {43, "ammo_impact_commands", ammo_impact_commands},
     pending(44, "nvse_jip8_commands"),
     pending(45, "cursor_volume_commands"),
     pending(46, "jip_quest_perk_commands"),
@@ -169,6 +170,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
+    {43, AMMO_IMPACT_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -83,6 +84,9 @@ struct ExtenderModuleState {
   std::optional<FormId> outgoing_weather;
   std::vector<std::pair<std::string, script::ScriptValue>> tile_scripts;
   std::vector<TypewriterEntry> typewriters;
+
+  // The JIP LN record-edit modules.
+  JipRecordEdits jip_edits;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -12,6 +12,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -42,6 +43,9 @@ std::uint8_t code_of(const std::optional<script::ScriptValue>& v, std::initializ
 }  // namespace
 
 std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo) {
+  if (const ExtenderModuleState* state = module_state_if(game))
+    if (auto it = state->jip_edits.ammo_effect_edits.find(ammo); it != state->jip_edits.ammo_effect_edits.end())
+      return it->second;
   std::vector<FormId> out;
   for (const esm::Value* v : record_values(game.data, clone_source(game, ammo), "RCIL")) {
     if (v == nullptr || !v->is_string()) continue;

@@ -18,7 +18,8 @@ struct AmmoEffect {
   friend bool operator==(const AmmoEffect&, const AmmoEffect&) = default;
 };
 
-// The ammunition's "RCIL" entries (after the clone rule) that name a form.
+// The list a script made for the ammunition, else its "RCIL" entries
+// (after the clone rule) that name a form.
 std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo);
 
 // The ammo effects of an ammunition in list order; entries that are no
