@@ -7,6 +7,7 @@
 #include "ziz/game/extender/ammo_impact/ammo_impact.hpp"
 #include "ziz/game/extender/deferred_calls.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
+#include "ziz/game/extender/form_traits/form_traits.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
@@ -137,7 +138,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {78, "showoff_timer_commands", showoff_jam_commands},
     pending(79, "hud_reticle_commands"),
     pending(80, "angle_raycast_commands"),
-    pending(81, "form_trait_commands"),
+    {81, "form_trait_commands", form_trait_commands},
     pending(82, "nvse_gaps_commands"),
     {83, "nvse_plugins_commands", nvse_plugins_commands},
     pending(84, "script_runner_commands"),
@@ -191,6 +192,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {75, NIF_BLOCK_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
+    {81, FORM_TRAIT_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
