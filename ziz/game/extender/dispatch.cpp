@@ -15,6 +15,7 @@
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+#include "ziz/game/extender/nvse_jip8/nvse_jip8.hpp"
 #include "ziz/game/extender/nvse_leveled/nvse_leveled.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
@@ -101,7 +102,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(41, "nvse_jip5_commands"),
     pending(42, "nvse_jip6_commands"),
     {43, "ammo_impact_commands", ammo_impact_commands},
-    pending(44, "nvse_jip8_commands"),
+    {44, "nvse_jip8_commands", nvse_jip8_commands},
     pending(45, "cursor_volume_commands"),
     pending(46, "jip_quest_perk_commands"),
     {47, "nvse_jip14_commands", nvse_jip14_commands},
@@ -172,6 +173,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {43, AMMO_IMPACT_NAMES, {}},
+    {44, NVSE_JIP8_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
