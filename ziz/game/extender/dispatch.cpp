@@ -23,6 +23,7 @@
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
+#include "ziz/game/extender/nvse_traits/nvse_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -131,7 +132,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {70, "mod_files_commands", mod_files_commands},
     pending(71, "projectile_ref_commands"),
     pending(72, "sound_commands"),
-    pending(73, "nvse_traits_commands"),
+    {73, "nvse_traits_commands", nvse_traits_commands},
     {74, "anim_path_commands", anim_path_commands},
     {75, "nif_blocks_commands", nif_blocks_commands},
     pending(76, "controller_input_commands"),
@@ -190,6 +191,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {67, NVSE_CONSOLE_NAMES, {}},
     {69, NVSE_LEVELED_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
+    {73, NVSE_TRAITS_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
