@@ -16,6 +16,7 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 #include "ziz/game/extender/nvse_jip5/nvse_jip5.hpp"
+#include "ziz/game/extender/nvse_jip6/nvse_jip6.hpp"
 #include "ziz/game/extender/nvse_jip8/nvse_jip8.hpp"
 #include "ziz/game/extender/nvse_leveled/nvse_leveled.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
@@ -102,7 +103,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {39, "jg_nif_commands", jg_nif_commands},
     pending(40, "save_array_misc_commands"),
     {41, "nvse_jip5_commands", nvse_jip5_commands},
-    pending(42, "nvse_jip6_commands"),
+    {42, "nvse_jip6_commands", nvse_jip6_commands},
     {43, "ammo_impact_commands", ammo_impact_commands},
     {44, "nvse_jip8_commands", nvse_jip8_commands},
     pending(45, "cursor_volume_commands"),
@@ -175,6 +176,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {22, NVSE_OTHER_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {41, NVSE_JIP5_NAMES, {}},
+    {42, NVSE_JIP6_NAMES, {}},
     {43, AMMO_IMPACT_NAMES, {}},
     {44, NVSE_JIP8_NAMES, {}},
     {47, NVSE_JIP14_ANSWERED_NAMES, {}},
