@@ -49,7 +49,19 @@ WalkList walk_list(const snap::LeveledListData& list) {
 std::optional<WalkList> leveled_form_entries(const Game& game, FormId form) {
   const auto replaced = game.sim.leveled_overrides.find(form);
   const auto added = game.sim.leveled_added.find(form);
-  if (replaced == game.sim.leveled_overrides.end() && added == game.sim.leveled_added.end()) return std::nullopt;
+  if (replaced == game.sim.leveled_overrides.end())
+    if (auto rewritten = game.rewritten_leveled_lists.find(form); rewritten != game.rewritten_leveled_lists.end()) {
+      // A list the commands rewrote whole already holds every addition.
+      WalkList out;
+      for (const LeveledEntry& e : rewritten->second.entries) out.entries.emplace_back(e.level, e.form);
+      out.chance_none = rewritten->second.chance_none;
+      out.all_levels = (rewritten->second.flags & 0x1) != 0;
+      return out;
+    }
+  const auto actors = game.forms.actor_list_additions.find(form);
+  const bool has_actors = actors != game.forms.actor_list_additions.end();
+  if (replaced == game.sim.leveled_overrides.end() && added == game.sim.leveled_added.end() && !has_actors)
+    return std::nullopt;
   WalkList out;
   if (replaced != game.sim.leveled_overrides.end()) {
     for (const sim::LeveledEntry& e : replaced->second.entries) out.entries.emplace_back(e.level, e.item);
@@ -60,6 +72,8 @@ std::optional<WalkList> leveled_form_entries(const Game& game, FormId form) {
   }
   if (added != game.sim.leveled_added.end())
     for (const sim::LeveledEntry& e : added->second) out.entries.emplace_back(e.level, e.item);
+  if (has_actors && replaced == game.sim.leveled_overrides.end())
+    for (const auto& [level, actor] : actors->second) out.entries.emplace_back(level, actor);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include "ziz/game/anim/anim_blend_commands.hpp"
 #include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
+#include "ziz/game/extender/ammo_impact/ammo_impact.hpp"
 #include "ziz/game/extender/angle_raycast/reference_misc.hpp"
 #include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/ccc_light/ccc_light.hpp"
@@ -16,6 +17,7 @@
 #include "ziz/game/extender/event_listing/event_listing.hpp"
 #include "ziz/game/extender/faction_reaction_commands.hpp"
 #include "ziz/game/extender/form_queries/form_queries.hpp"
+#include "ziz/game/extender/form_traits/form_traits.hpp"
 #include "ziz/game/extender/gaps/gaps_commands.hpp"
 #include "ziz/game/extender/hud_reticle/weapon_hud_compass.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -32,7 +34,11 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
+#include "ziz/game/extender/nvse_jip5/nvse_jip5.hpp"
+#include "ziz/game/extender/nvse_jip6/nvse_jip6.hpp"
+#include "ziz/game/extender/nvse_jip8/nvse_jip8.hpp"
 #include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
+#include "ziz/game/extender/nvse_leveled/nvse_leveled.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_lu2/nvse_lu2_commands.hpp"
 #include "ziz/game/extender/nvse_lutana/nvse_lutana.hpp"
@@ -47,6 +53,7 @@
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
+#include "ziz/game/extender/nvse_traits/nvse_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
 #include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
@@ -126,10 +133,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(38, "hud_bar_extra_commands"),
     {39, "jg_nif_commands", jg_nif_commands},
     {40, "save_array_misc_commands", save_array_misc_commands},
-    pending(41, "nvse_jip5_commands"),
-    pending(42, "nvse_jip6_commands"),
-    pending(43, "ammo_impact_commands"),
-    pending(44, "nvse_jip8_commands"),
+    {41, "nvse_jip5_commands", nvse_jip5_commands},
+    {42, "nvse_jip6_commands", nvse_jip6_commands},
+    {43, "ammo_impact_commands", ammo_impact_commands},
+    {44, "nvse_jip8_commands", nvse_jip8_commands},
     {45, "cursor_volume_commands", cursor_volume_commands},
     {46, "jip_quest_perk_commands", jip_quest_perk_commands},
     {47, "nvse_jip14_commands", nvse_jip14_commands},
@@ -154,11 +161,11 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {66, "nvse_rest_commands", nvse_rest_commands},
     {67, "nvse_console_commands", nvse_console_commands},
     {68, "nvse_lists_commands", nvse_lists_commands},
-    pending(69, "nvse_leveled_commands"),
+    {69, "nvse_leveled_commands", nvse_leveled_commands},
     {70, "mod_files_commands", mod_files_commands},
     {71, "projectile_ref_commands", projectile_ref_commands},
     {72, "sound_commands", sound_commands},
-    pending(73, "nvse_traits_commands"),
+    {73, "nvse_traits_commands", nvse_traits_commands},
     {74, "anim_path_commands", anim_path_commands},
     {75, "nif_blocks_commands", nif_blocks_commands},
     {76, "controller_input_commands", controller_input_commands},
@@ -166,7 +173,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {78, "showoff_timer_commands", showoff_jam_commands},
     {79, "hud_reticle_commands", weapon_hud_compass_commands},
     {80, "angle_raycast_commands", reference_misc_commands},
-    pending(81, "form_trait_commands"),
+    {81, "form_trait_commands", form_trait_commands},
     {82, "nvse_gaps_commands", nvse_gaps_commands},
     {83, "nvse_plugins_commands", nvse_plugins_commands},
     {84, "script_runner_commands", script_runner_registration_command},
@@ -214,9 +221,14 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {34, NVSE_DIALOGUE_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {40, SAVE_ARRAY_MISC_NAMES, {}},
+    {41, NVSE_JIP5_NAMES, {}},
+    {42, NVSE_JIP6_NAMES, {}},
+    {43, AMMO_IMPACT_NAMES, {}},
+    {44, NVSE_JIP8_NAMES, {}},
     {45, CURSOR_VOLUME_NAMES, {}},
     {46, JIP_QUEST_PERK_NAMES, {}},
     {47, NVSE_JIP14_NAMES, {}},
+    {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {48, ACTOR_DETAIL_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {50, NVSE_JIP12_NAMES, {}},
@@ -237,9 +249,11 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {66, NVSE_REST_NAMES, {}},
     {67, NVSE_CONSOLE_NAMES, {}},
     {68, NVSE_LISTS_NAMES, {}},
+    {69, NVSE_LEVELED_NAMES, {}},
     {70, MOD_FILE_COMMAND_NAMES, {}},
     {71, PROJECTILE_REF_NAMES, {}},
     {72, SOUND_COMMAND_NAMES, {}},
+    {73, NVSE_TRAITS_NAMES, {}},
     {74, ANIM_PATH_COMMAND_NAMES, {}},
     {75, NIF_BLOCK_NAMES, {}},
     {76, CONTROLLER_INPUT_NAMES, {}},
@@ -248,6 +262,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {78, SHOWOFF_TIMER_NAMES, {}},
     {79, WEAPON_HUD_COMPASS_NAMES, {}},
     {80, REFERENCE_MISC_NAMES, {}},
+    {81, FORM_TRAIT_NAMES, {}},
     {82, NVSE_GAPS_ANSWERED_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},

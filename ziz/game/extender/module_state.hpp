@@ -21,6 +21,7 @@
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
@@ -135,6 +136,8 @@ struct ExtenderModuleState {
   GapsState gaps;  // the gap-filler commands
   // The JIP LN interface, actor, world, pad and companion modules.
   JipModuleState jip;
+  // The JIP LN record-edit modules.
+  JipRecordEdits jip_edits;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -35,6 +35,11 @@ std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId lis
     view.entries.push_back({d.entries[i].form, d.entries[i].level, snap::leveled_entry_count(d, i), 0});
   if (auto added = game.sim.leveled_added.find(list); added != game.sim.leveled_added.end())
     for (const sim::LeveledEntry& e : added->second) view.entries.push_back({e.item, e.level, 1, 0});
+  // The actors scripts added to the list follow, counted as the record
+  // counts entries past its own.
+  if (auto actors = game.forms.actor_list_additions.find(list); actors != game.forms.actor_list_additions.end())
+    for (const auto& [level, form] : actors->second)
+      view.entries.push_back({form, level, snap::leveled_entry_count(d, view.entries.size()), 0});
   view.chance_none = d.chance_none;
   view.flags = d.list_flags;
   return view;

@@ -87,9 +87,11 @@ void copy_weather_edits(Game& game, FormId source, FormId clone) {
     std::string copy = text->second;
     game.weather_text_edits.insert_or_assign(clone, std::move(copy));
   }
+  // Family 1 of the trait overrides: the weather traits.
+  constexpr std::uint8_t WEATHER_FAMILY = 1;
   for (std::uint64_t i = 0; i < WEATHER_TRAITS; ++i)
-    if (auto it = game.numeric_trait_edits.find({source, 0, i}); it != game.numeric_trait_edits.end())
-      game.numeric_trait_edits.insert_or_assign({clone, 0, i}, it->second);
+    if (auto it = game.numeric_trait_edits.find({source, WEATHER_FAMILY, i}); it != game.numeric_trait_edits.end())
+      game.numeric_trait_edits.insert_or_assign({clone, WEATHER_FAMILY, i}, it->second);
 }
 
 const esm::Value* clone_chain_subrecord(const Game& game, FormId form, std::uint32_t tag) {

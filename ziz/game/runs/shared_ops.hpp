@@ -37,8 +37,8 @@ bool text_fade_step(double now, std::vector<std::pair<std::string, double>>& tra
 // with their distance to the player, nearest first (equal distances by id).
 std::vector<std::pair<FormId, float>> compass_hostiles(const Game& game);
 
-// A weather clone takes its source's text edit and numeric trait edits
-// (kind 0, indexes 0 to 12).
+// A weather clone takes its source's text edit and weather trait
+// overrides (family 1, indexes 0 to 12).
 void copy_weather_edits(Game& game, FormId source, FormId clone);
 
 // The decoded first subrecord with the tag (its four bytes in file order,

@@ -116,15 +116,15 @@ TEST(SharedOps, WeatherClones) {
   EXPECT_EQ(clone_chain_subrecord(g, 0x999999, DATA), nullptr);
 
   g.weather_text_edits[WEATHER] = "edited";
-  for (std::uint64_t i : {3, 12, 13}) g.numeric_trait_edits[{WEATHER, 0, i}] = static_cast<double>(i);
-  g.numeric_trait_edits[{WEATHER, 1, 4}] = 1;  // another kind
+  for (std::uint64_t i : {3, 12, 13}) g.numeric_trait_edits[{WEATHER, 1, i}] = static_cast<double>(i);
+  g.numeric_trait_edits[{WEATHER, 0, 4}] = 1;  // the sound family
   copy_weather_edits(g, WEATHER, FIRST);
   EXPECT_EQ(g.weather_text_edits.at(FIRST), "edited");
   std::vector<std::uint64_t> copied;
   for (const auto& [key, value] : g.numeric_trait_edits)
     if (std::get<0>(key) == FIRST) copied.push_back(std::get<2>(key));
   EXPECT_EQ(copied, (std::vector<std::uint64_t>{3, 12}));
-  EXPECT_EQ(g.numeric_trait_edits.at({FIRST, 0, 12}), 12);
+  EXPECT_EQ(g.numeric_trait_edits.at({FIRST, 1, 12}), 12);
 }
 
 }  // namespace

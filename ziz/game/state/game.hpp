@@ -1395,9 +1395,9 @@ struct GameEffects {
   std::map<FormId, std::set<std::uint64_t>> switched_off_effects;  // magic item -> effect indexes
   std::map<FormId, std::uint8_t> leveled_flag_overrides;      // leveled list -> its flags byte
   std::map<FormId, LeveledListView> rewritten_leveled_lists;  // leveled lists commands rewrote whole
-  // Magic-effect fields set at run time: the flags byte, and the script of
+  // Magic-effect fields set at run time: the flags word, and the script of
   // a script effect.
-  HashMap<FormId, std::uint8_t> effect_flag_overrides;
+  HashMap<FormId, std::uint32_t> effect_flag_overrides;  // the whole flags word
   HashMap<FormId, FormId> effect_script_overrides;
   // Effect edits of magic items, by the item id as the script gave it (a
   // clone's edits are its own); the records stay as authored. Removed

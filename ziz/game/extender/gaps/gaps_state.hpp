@@ -53,7 +53,6 @@ struct GapsState {
   HashMap<FormId, std::string> ref_names;
   std::set<FormId> interaction_disabled;
   std::set<FormId> armed_mines;  // raised when a worldspace's image space changes
-  HashMap<FormId, std::uint32_t> base_effect_flags;          // base effect -> its flag word
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
   HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects

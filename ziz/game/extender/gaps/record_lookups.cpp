@@ -75,8 +75,7 @@ snap::DestructionData* destruction_data_mut(Game& game, FormId form) {
 }
 
 std::uint32_t base_effect_flags(const Game& game, FormId effect) {
-  if (const ExtenderModuleState* m = module_state_if(game))
-    if (auto it = m->gaps.base_effect_flags.find(effect); it != m->gaps.base_effect_flags.end()) return it->second;
+  if (auto it = game.effect_flag_overrides.find(effect); it != game.effect_flag_overrides.end()) return it->second;
   auto entry = game.data.item_records.find(clone_source(game, effect));
   if (entry == game.data.item_records.end()) return 0;
   return static_cast<std::uint32_t>(entry->second.value_a);

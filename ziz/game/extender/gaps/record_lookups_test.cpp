@@ -184,7 +184,7 @@ TEST(MagicEffectLookups, FlagsBasesAndCounts) {
   EXPECT_EQ(base_effect_flags(g.game, EFFECT), 0x00080004u);
   EXPECT_EQ(base_effect_flags(g.game, EFFECT_CLONE), 0x00080004u);
   EXPECT_EQ(base_effect_flags(g.game, 0x7FFF), 0u);
-  module_state(g.game).gaps.base_effect_flags[EFFECT_CLONE] = 0x10;
+  g.game.effect_flag_overrides[EFFECT_CLONE] = 0x10;
   EXPECT_EQ(base_effect_flags(g.game, EFFECT_CLONE), 0x10u);
   EXPECT_EQ(base_effect_flags(g.game, EFFECT), 0x00080004u);
 

@@ -58,6 +58,13 @@ std::optional<FormId> base_effect_script(const Game& game, FormId effect);
 std::uint32_t armor_flags_for_class(const Game& game, FormId armor);
 // Class 2 medium, 3 heavy, any other light.
 void set_armor_class(Game& game, FormId armor, std::int64_t armor_class);
+// The weight class that general flags give: 3 heavy (bit 7), 2 medium
+// (bit 3), else 1 light.
+constexpr std::uint8_t armor_class_of_flags(std::uint64_t flags) {
+  if (flags & 0x80) return 3;
+  if (flags & 0x08) return 2;
+  return 1;
+}
 // The rank a script gave the base form in the faction.
 std::optional<std::int8_t> faction_rank_override(const Game& game, FormId base, FormId faction);
 const snap::NameFlag* recipe_category_entry(const snap::GameData& data, FormId form);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/host/jip/families.hpp"
 #include "ziz/script/vm/eval.hpp"
 
@@ -146,10 +147,7 @@ VmResult<ScriptValue> armor_class(VmContext& ctx, std::string_view name, const X
   const FormId form = ZIZ_TRY(base_form_arg(ctx, name, call));
   const std::optional<ScriptValue> answer = ctx.host.form_field(form, "BMDT", "general_flags");
   if (!answer || !answer->is_num()) return ScriptValue::num(0);
-  const std::uint64_t flags = as_u64(answer->as_num()->value);
-  if (flags & 0x80) return ScriptValue::num(3);
-  if (flags & 0x08) return ScriptValue::num(2);
-  return ScriptValue::num(1);
+  return ScriptValue::num(armor_class_of_flags(as_u64(answer->as_num()->value)));
 }
 
 VmResult<ScriptValue> weapon_model(VmContext& ctx, std::string_view name, const XCall& call) {

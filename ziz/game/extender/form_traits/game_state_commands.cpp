@@ -1,0 +1,168 @@
+// The game-state half of table entry 81: reference types, quest flags,
+// globals holding references, the difficulty, editor positions, quest
+// delays, door targets, poison and the player's detection.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_traits/form_traits.hpp"
+#include "ziz/game/extender/jip_shared/quest_flags.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/builtins.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game::form_traits {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr FormId TEMP_INVENTORY_FIRST = 0xFE400000, TEMP_INVENTORY_END = 0xFE7E0000;
+constexpr double DEFAULT_QUEST_DELAY = 5;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+std::optional<double> number_arg(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return n->value;
+}
+
+std::optional<std::string> reference_record_type(const Game& game, FormId id) {
+  if (id == PLAYER_REF) return "ACHR";
+  if (id >= TEMP_INVENTORY_FIRST && id < TEMP_INVENTORY_END && id - TEMP_INVENTORY_FIRST < game.temp_inventory_refs.size())
+    return "REFR";
+  return live_ref_record_type(record_type(game.data, id), game.data, game.sim, id);
+}
+
+// The position in the extender's form-type list; an armour addon answers
+// as the armour it belongs with.
+double ref_type(const Game& game, std::optional<FormId> receiver) {
+  if (!receiver) return 0;
+  const std::optional<std::string> type = reference_record_type(game, clone_source(game, *receiver));
+  if (!type) return 0;
+  if (*type == "ARMA") return 24;
+  const auto& codes = script::FORM_TYPE_CODES;
+  const auto it = std::ranges::find(codes, std::string_view(*type));
+  return it == codes.end() ? 0 : static_cast<double>(it - codes.begin() + 1);
+}
+
+std::optional<std::uint64_t> flag_index(Args args) {
+  const std::optional<double> n = number_arg(args, 1);
+  if (!n) return std::nullopt;
+  const auto i = saturate_cast<std::int64_t>(std::trunc(*n));
+  if (i < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(i);
+}
+
+FormId global_ref(const Game& game, Args args) {
+  const std::optional<FormId> global = arg_form_id(args, 0);
+  if (!global) return 0;
+  const auto value = sim::global_value(game.sim, *global);
+  if (!value) return 0;
+  // The global holds the id's 32 bits as its float.
+  const auto id = std::bit_cast<std::uint32_t>(static_cast<float>(*value));
+  const bool known = id == PLAYER_REF || record_type(game.data, id) || game.sim.live_ref(id) != nullptr;
+  return known ? id : 0;
+}
+
+void set_global_ref(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> global = arg_form_id(args, 0);
+  if (!global) return;
+  const FormId id = arg_form_id(args, 1).value_or(receiver.value_or(0));
+  // A global no plugin defines refuses the value; nothing to report.
+  (void)sim::set_global(game.sim, *global, std::bit_cast<float>(id));
+}
+
+ScriptValue editor_position(Game& game, std::optional<FormId> receiver) {
+  const snap::PlacedRef* placed = receiver ? sim::placed_ref(*game.sim.world_data, *receiver) : nullptr;
+  if (placed == nullptr) return ScriptValue::ref(0);
+  constexpr float DEGREES = 57.29578f;
+  std::vector<ScriptValue> values{ScriptValue::ref(placed->cell.value_or(0u))};
+  for (float p : placed->pos) values.push_back(ScriptValue::num(p));
+  for (float r : placed->rot) values.push_back(ScriptValue::num(r * DEGREES));
+  return new_array_from_values(game, std::move(values));
+}
+
+double delay_elapsed(const Game& game, Args args) {
+  const std::optional<FormId> quest = arg_form_id(args, 0);
+  if (!quest) return 0;
+  const auto run = game.quests.find(*quest);
+  const bool running = run != game.quests.end();
+  double delay = 0;  // a quest the game data does not know
+  if (running && run->second.delay) {
+    delay = *run->second.delay > 0 ? *run->second.delay : DEFAULT_QUEST_DELAY;
+  } else if (auto record = game.data.quests.find(*quest); record != game.data.quests.end()) {
+    const std::optional<float> own = record->second.delay;
+    delay = own && *own > 0 ? *own : DEFAULT_QUEST_DELAY;
+  }
+  return delay - (running ? run->second.since_run : 0);
+}
+
+enum Command : std::size_t {
+  GetRefType,
+  GetQuestFlag,
+  SetQuestFlag,
+  GetGlobalRef,
+  SetGlobalRef,
+  GetGameDifficulty,
+  SetGameDifficulty,
+  GetEditorPosition,
+  GetSessionTime,
+  GetDelayElapsed,
+  GetTeleportDoor,
+  GetIsPoisoned,
+  GetPcDetectionState,
+};
+
+}  // namespace
+
+CommandResult game_state_command(Game& game, std::size_t which, std::optional<FormId> receiver, Args args) {
+  switch (static_cast<Command>(which)) {
+    case GetRefType: return number(ref_type(game, receiver));
+    case GetQuestFlag: {
+      const std::optional<std::uint64_t> flag = flag_index(args);
+      return number(flag ? quest_flag(game, arg_form_id(args, 0).value_or(0), *flag) : 0);
+    }
+    case SetQuestFlag: {
+      const std::optional<std::uint64_t> flag = flag_index(args);
+      const std::optional<double> on = number_arg(args, 2);
+      if (flag) set_quest_flag(game, arg_form_id(args, 0).value_or(0), *flag, on && *on != 0);
+      return number(0);
+    }
+    case GetGlobalRef: return reference(global_ref(game, args));
+    case SetGlobalRef: set_global_ref(game, args, receiver); return number(0);
+    case GetGameDifficulty: return number(game.difficulty <= 4 ? game.difficulty : 2);
+    case SetGameDifficulty: {
+      const std::optional<double> n = number_arg(args, 0);
+      if (!n) return number(0);
+      const auto level = saturate_cast<std::int64_t>(std::trunc(*n));
+      if (level >= 0 && level <= 4) game.difficulty = static_cast<std::uint8_t>(level);
+      return number(0);
+    }
+    case GetEditorPosition: return CommandResult{editor_position(game, receiver)};
+    case GetSessionTime: return number(game.time);
+    case GetDelayElapsed: return number(delay_elapsed(game, args));
+    case GetTeleportDoor: {
+      const std::optional<DoorDestination> to = receiver ? door_teleport(game, *receiver) : std::nullopt;
+      return reference(to ? to->door : 0);
+    }
+    case GetIsPoisoned: return number(receiver && has_poison_effect(game, *receiver) ? 1 : 0);
+    case GetPcDetectionState: return number(pc_detection_state(game));
+  }
+  return number(0);
+}
+
+}  // namespace ziz::game::form_traits

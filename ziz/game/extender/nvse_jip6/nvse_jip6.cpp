@@ -1,0 +1,367 @@
+#include "ziz/game/extender/nvse_jip6/nvse_jip6.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/gaps/record_lookups.hpp"
+#include "ziz/game/extender/jip_shared/body_parts.hpp"
+#include "ziz/game/extender/jip_shared/field_readers.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+std::optional<double> number_arg(Args args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return n->value;
+}
+std::optional<std::int64_t> integer_arg(Args args, std::size_t i) {
+  const std::optional<double> n = number_arg(args, i);
+  if (!n) return std::nullopt;
+  return saturate_cast<std::int64_t>(std::trunc(*n));
+}
+bool nonzero(Args args, std::size_t i) {
+  const std::optional<double> n = number_arg(args, i);
+  return n && *n != 0;
+}
+const std::string* text_arg(Args args, std::size_t i) {
+  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
+  return s != nullptr ? &s->text : nullptr;
+}
+
+FormId resolved(const Game& game, FormId form) { return resolve_form_id(game, form).value_or(form); }
+
+// The creature argument, else the receiver, as a base.
+std::optional<FormId> creature_arg(const Game& game, Args args, std::size_t i, std::optional<FormId> receiver) {
+  std::optional<FormId> form = arg_form_id(args, i);
+  if (!form) form = receiver;
+  if (!form) return std::nullopt;
+  return resolved(game, *form);
+}
+std::optional<FormId> creature_of_type(const Game& game, Args args, std::size_t i, std::optional<FormId> receiver) {
+  const std::optional<FormId> c = creature_arg(game, args, i, receiver);
+  if (!c || !form_has_type(c, game.data, "CREA").is) return std::nullopt;
+  return c;
+}
+
+FormId field_ref(const Game& game, FormId form, std::string_view tag, std::string_view path = "") {
+  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
+  return v && v->as_ref() != nullptr ? v->as_ref()->id : 0;
+}
+
+// ---- messages ----
+
+CommandResult set_message_field(Game& game, Args args, std::string_view tag, double high) {
+  const FormTest message = form_has_type(arg_form_id(args, 0), game.data, "MESG");
+  const std::optional<double> v = number_arg(args, 1);
+  if (!message.is || !v || std::isnan(*v)) return number(0);
+  const double whole = std::trunc(*v);
+  if (whole < 0 || whole > high) return number(0);
+  set_form_field_text(game, message.id, tag, "", ScriptValue::num(whole));
+  return number(0);
+}
+
+void set_message_disabled(Game& game, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!form) return;
+  const bool disable = nonzero(args, 1);
+  const std::vector<FormId> members =
+      form_has_type(form, game.data, "FLST").is ? form_list_members(game, *form) : std::vector<FormId>{*form};
+  for (const FormId m : members) {
+    if (!form_has_type(m, game.data, "MESG").is) continue;
+    if (disable) game.disabled_messages.insert(m);
+    else game.disabled_messages.erase(m);
+  }
+}
+
+// ---- creature models ----
+
+CommandResult toggle_creature_model(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::string* path = text_arg(args, 0);
+  const std::optional<FormId> creature = creature_arg(game, args, 2, receiver);
+  if (path == nullptr || !creature) return number(0);
+  const bool enable = nonzero(args, 1);
+  std::vector<CreatureModel> list = creature_model_list(game, *creature);
+  auto it = std::ranges::find_if(list, [&](const CreatureModel& m) { return iequals(m.path, *path); });
+  if (it == list.end()) {
+    if (!enable || path->empty()) return number(0);
+    list.push_back({*path, true});
+  } else {
+    if (it->enabled == enable) return number(0);
+    it->enabled = enable;
+  }
+  game.creature_model_overrides.insert_or_assign(*creature, std::move(list));
+  return number(1);
+}
+
+// ---- destruction stages ----
+
+const snap::DestructionStage* stage_at(const Game& game, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  const std::optional<std::int64_t> index = integer_arg(args, 1);
+  if (!form || !index) return nullptr;
+  const snap::DestructionData* data = destruction_data(game, resolved(game, *form));
+  if (data == nullptr || *index < 0 || static_cast<std::uint64_t>(*index) >= data->stages.size()) return nullptr;
+  return &data->stages[static_cast<std::size_t>(*index)];
+}
+snap::DestructionStage* stage_mut(Game& game, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  const std::optional<std::int64_t> index = integer_arg(args, 1);
+  if (!form || !index || *index < 0) return nullptr;
+  const FormId id = resolved(game, *form);
+  const snap::DestructionData* current = destruction_data(game, id);
+  if (current == nullptr || static_cast<std::uint64_t>(*index) >= current->stages.size()) return nullptr;
+  return &destruction_data_mut(game, id)->stages[static_cast<std::size_t>(*index)];
+}
+
+// Each stage's index is its position, as far as a byte holds it.
+void renumber(snap::DestructionData& data) {
+  for (std::size_t i = 0; i < data.stages.size(); ++i)
+    data.stages[i].index = static_cast<std::uint8_t>(std::min<std::size_t>(i, 255));
+}
+
+CommandResult add_stage(Game& game, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!form) return number(-1);
+  const double index = number_arg(args, 1).value_or(-1);
+  const double health = number_arg(args, 2).value_or(0);
+  const double damage = number_arg(args, 3).value_or(0);
+  if (!std::isfinite(health) || !std::isfinite(damage) || !std::isfinite(index) || (index > -1 && index < 0))
+    return number(-1);
+  const FormId id = resolved(game, *form);
+  snap::DestructionData* data = destruction_data_mut(game, id);
+  if (data == nullptr) data = &game.destruction_edits.insert_or_assign(id, snap::DestructionData{}).first->second;
+  const double at = std::trunc(index);
+  if (at < 0 || at > static_cast<double>(data->stages.size())) return number(-1);
+  snap::DestructionStage stage;
+  stage.health_percent = static_cast<std::uint8_t>(std::clamp(std::trunc(health), 0.0, 100.0));
+  stage.damage_stage = static_cast<std::uint8_t>(std::clamp(std::trunc(damage), 0.0, 255.0));
+  data->stages.insert(data->stages.begin() + static_cast<std::ptrdiff_t>(at), stage);
+  renumber(*data);
+  return number(at);
+}
+
+CommandResult remove_stage(Game& game, Args args) {
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  const std::optional<std::int64_t> index = integer_arg(args, 1);
+  if (!form || !index || *index < 0) return number(-1);
+  const FormId id = resolved(game, *form);
+  const snap::DestructionData* current = destruction_data(game, id);
+  if (current == nullptr || static_cast<std::uint64_t>(*index) >= current->stages.size()) return number(-1);
+  snap::DestructionData* data = destruction_data_mut(game, id);
+  data->stages.erase(data->stages.begin() + static_cast<std::ptrdiff_t>(*index));
+  renumber(*data);
+  return number(static_cast<double>(*index));
+}
+
+double stage_trait(const snap::DestructionStage& s, std::int64_t code) {
+  switch (code) {
+    case 0: return s.health_percent;
+    case 1: return s.self_damage_per_second;
+    case 2: return s.damage_stage;
+    case 3: return s.flags;
+    case 4: return s.debris_count;
+    default: return 0;
+  }
+}
+
+void set_stage_trait(snap::DestructionStage& s, std::int64_t code, double v) {
+  if (!std::isfinite(v)) return;
+  if (code == 3) {
+    if (v >= 0 && v <= 255) s.flags = static_cast<std::uint8_t>(static_cast<std::int64_t>(v) & 7);
+    return;
+  }
+  if (v < -2147483648.0 || v > 2147483647.0) return;
+  const auto whole = static_cast<std::int32_t>(std::trunc(v));
+  const auto as_unsigned = static_cast<std::uint32_t>(whole);
+  switch (code) {
+    case 0: s.health_percent = static_cast<std::uint8_t>(as_unsigned % 101); break;
+    case 1: s.self_damage_per_second = whole; break;
+    case 2: s.damage_stage = static_cast<std::uint8_t>(as_unsigned % 9); break;
+    case 4: s.debris_count = whole; break;
+    default: break;
+  }
+}
+
+enum Command : std::size_t {
+  GetMessageFlags,
+  SetMessageFlags,
+  SetMessageDisplayTime,
+  GetMessageDisabled,
+  SetMessageDisabled,
+  ToggleCraftingMessages,
+  GetCreatureDamage,
+  SetCreatureDamage,
+  GetCreatureReach,
+  GetCreatureWeaponList,
+  GetCreatureSoundsTemplate,
+  SetCreatureSoundsTemplate,
+  GetCreatureModels,
+  CreatureHasModel,
+  ToggleCreatureModel,
+  GetDestructionDataTargetable,
+  SetDestructionDataTargetable,
+  AddDestructionStage,
+  RemoveDestructionStage,
+  GetNthDestructionStageTrait,
+  SetNthDestructionStageTrait,
+  GetNthDestructionStageExplosion,
+  SetNthDestructionStageExplosion,
+  GetNthDestructionStageDebris,
+  SetNthDestructionStageDebris,
+  GetNthDestructionStageReplacement,
+  SetNthDestructionStageReplacement,
+};
+
+CommandResult run(Game& game, Command command, std::optional<FormId> receiver, Args args) {
+  switch (command) {
+    case GetMessageFlags: {
+      const FormTest message = form_has_type(arg_form_id(args, 0), game.data, "MESG");
+      return number(message.is ? message_flags(game, message.id) : 0);
+    }
+    case SetMessageFlags: return set_message_field(game, args, "DNAM", 3);
+    case SetMessageDisplayTime: return set_message_field(game, args, "TNAM", 4294967295.0);
+    case GetMessageDisabled: {
+      const std::optional<FormId> message = arg_form_id(args, 0);
+      return number(message && game.disabled_messages.contains(*message) ? 1 : 0);
+    }
+    case SetMessageDisabled: set_message_disabled(game, args); return number(0);
+    case ToggleCraftingMessages: {
+      bool& disabled = module_state(game).jip_edits.crafting_messages_disabled;
+      const bool enabled_before = !disabled;
+      const std::optional<double> v = number_arg(args, 0);
+      disabled = v && *v == 0;
+      return number(enabled_before ? 1 : 0);
+    }
+    case GetCreatureDamage:
+    case GetCreatureReach: {
+      const std::optional<FormId> creature = creature_of_type(game, args, 0, receiver);
+      if (!creature) return number(0);
+      return number(command == GetCreatureDamage ? form_field_as_number(game, *creature, "DATA", "damage")
+                                                 : form_field_as_number(game, *creature, "RNAM", ""));
+    }
+    case SetCreatureDamage: {
+      const std::optional<double> damage = number_arg(args, 0);
+      const std::optional<FormId> creature = creature_of_type(game, args, 1, receiver);
+      if (!damage || !creature || std::isnan(*damage)) return number(0);
+      set_form_field_text(game, *creature, "DATA", "damage",
+                          ScriptValue::num(std::clamp(std::trunc(*damage), 0.0, 65535.0)));
+      return number(0);
+    }
+    case GetCreatureWeaponList: {
+      const std::optional<FormId> creature = creature_of_type(game, args, 0, receiver);
+      return reference(creature ? field_ref(game, *creature, "LNAM") : 0);
+    }
+    case GetCreatureSoundsTemplate: {
+      const std::optional<FormId> form = arg_form_id(args, 0);
+      const FormId creature = form ? resolved(game, *form) : 0;
+      return reference(form && form_has_type(creature, game.data, "CREA").is ? field_ref(game, creature, "CSCR") : 0);
+    }
+    case SetCreatureSoundsTemplate: {
+      const std::optional<FormId> form = arg_form_id(args, 0);
+      const FormId creature = form ? resolved(game, *form) : 0;
+      if (!form || !form_has_type(creature, game.data, "CREA").is) return number(0);
+      const FormTest source = form_has_type(arg_form_id(args, 1), game.data, "CREA");
+      set_form_field_text(game, creature, "CSCR", "", ScriptValue::ref(source.is ? source.id : 0));
+      return number(0);
+    }
+    case GetCreatureModels: {
+      std::vector<ScriptValue> paths;
+      if (const std::optional<FormId> creature = creature_of_type(game, args, 0, receiver))
+        for (const CreatureModel& m : creature_model_list(game, *creature))
+          if (m.enabled) paths.push_back(ScriptValue::str(m.path));
+      return CommandResult{new_array_from_values(game, std::move(paths))};
+    }
+    case CreatureHasModel: {
+      const std::string* path = text_arg(args, 0);
+      const std::optional<FormId> creature = creature_arg(game, args, 1, receiver);
+      return number(path != nullptr && creature && creature_has_model(game, *path, *creature) ? 1 : 0);
+    }
+    case ToggleCreatureModel: return toggle_creature_model(game, args, receiver);
+    case GetDestructionDataTargetable: {
+      const std::optional<FormId> form = arg_form_id(args, 0);
+      const snap::DestructionData* data = form ? destruction_data(game, resolved(game, *form)) : nullptr;
+      return number(data != nullptr && data->targetable ? 1 : 0);
+    }
+    case SetDestructionDataTargetable: {
+      const std::optional<FormId> form = arg_form_id(args, 0);
+      if (snap::DestructionData* data = form ? destruction_data_mut(game, resolved(game, *form)) : nullptr)
+        data->targetable = nonzero(args, 1);
+      return number(0);
+    }
+    case AddDestructionStage: return add_stage(game, args);
+    case RemoveDestructionStage: return remove_stage(game, args);
+    case GetNthDestructionStageTrait: {
+      const snap::DestructionStage* s = stage_at(game, args);
+      const std::optional<std::int64_t> code = integer_arg(args, 2);
+      return number(s != nullptr && code ? stage_trait(*s, *code) : 0);
+    }
+    case SetNthDestructionStageTrait: {
+      const std::optional<std::int64_t> code = integer_arg(args, 2);
+      if (!code || *code < 0 || *code > 4) return number(0);
+      if (snap::DestructionStage* s = stage_mut(game, args)) set_stage_trait(*s, *code, number_arg(args, 3).value_or(0));
+      return number(0);
+    }
+    case GetNthDestructionStageExplosion:
+    case GetNthDestructionStageDebris: {
+      const snap::DestructionStage* s = stage_at(game, args);
+      if (s == nullptr) return reference(0);
+      return reference((command == GetNthDestructionStageExplosion ? s->explosion : s->debris).value_or(0));
+    }
+    case SetNthDestructionStageExplosion:
+    case SetNthDestructionStageDebris: {
+      const bool explosion = command == SetNthDestructionStageExplosion;
+      const FormTest form = form_has_type_resolved(game, arg_form_id(args, 2), explosion ? "EXPL" : "DEBR");
+      if (snap::DestructionStage* s = stage_mut(game, args))
+        (explosion ? s->explosion : s->debris) = form.is ? std::optional<FormId>(form.id) : std::nullopt;
+      return number(0);
+    }
+    case GetNthDestructionStageReplacement: {
+      const snap::DestructionStage* s = stage_at(game, args);
+      return text(s != nullptr ? s->replacement_model.value_or("") : "");
+    }
+    case SetNthDestructionStageReplacement: {
+      snap::DestructionStage* s = stage_mut(game, args);
+      if (s == nullptr) return number(0);
+      const std::string* path = text_arg(args, 2);
+      s->replacement_model = path != nullptr && !path->empty() ? std::optional<std::string>(*path) : std::nullopt;
+      return number(1);
+    }
+  }
+  return number(0);
+}
+
+}  // namespace
+
+CommandResult nvse_jip6_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 std::optional<FormId> receiver, Args args) {
+  const std::optional<std::size_t> which = NVSE_JIP6_NAMES.find(name);
+  if (!which) return CommandResult{CommandResult::NotMine{}};
+  return run(game, static_cast<Command>(*which), receiver, args);
+}
+
+}  // namespace ziz::game
