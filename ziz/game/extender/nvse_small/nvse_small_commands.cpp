@@ -262,6 +262,11 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     }
     return CommandResult{new_array_from_values(game, std::move(plugins))};
   }
+  if (n == "iskeypressedalt") {
+    // The key test that counts a disabled key that is held.
+    const std::vector<ScriptValue> key_and_mode{args.empty() ? ScriptValue::num(-1) : args[0], ScriptValue::num(2)};
+    return call_function_by_name(game, context, "iskeypressed", false, 0, key_and_mode);
+  }
   if (n == "getquestfailedalt")
     return call_function_by_name(game, context, "getquestfailed", receiver.has_value(), receiver.value_or(0), args);
   if (n == "getselecteditembaseref") {

@@ -10,6 +10,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
@@ -140,10 +141,23 @@ TEST_F(SmallGame, PluginsAndCellRegions) {
   EXPECT_TRUE(elements(run("getcellregions", {s("x")})).empty());
 }
 
+TEST_F(SmallGame, TheAlternativeKeyTestCountsAHeldDisabledKey) {
+  auto key = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  EXPECT_EQ(run("iskeypressedalt", {n(17)}), num(0));
+  key("holdkey", {n(17)});
+  key("disablekey", {n(17)});
+  EXPECT_EQ(key("iskeypressed", {n(17)}), num(0));
+  EXPECT_EQ(run("iskeypressedalt", {n(17)}), num(1));
+  EXPECT_EQ(run("iskeypressedalt", {n(18)}), num(0));
+  EXPECT_EQ(run("iskeypressedalt"), num(0));  // no key: -1, never down
+}
+
 TEST_F(SmallGame, EveryNameOfTheTableIsTaken) {
   // The table's names beside the two sorting-trait names; the UI typewriter
-  // and the alternative key test are not built yet.
-  EXPECT_EQ(NVSE_SMALL_NAMES.size(), 44u);
+  // is not built yet.
+  EXPECT_EQ(NVSE_SMALL_NAMES.size(), 45u);
   for (std::string_view name : NVSE_SMALL_NAMES) {
     if (name == "getquestfailedalt") continue;  // it answers as the command it asks
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(
