@@ -33,6 +33,7 @@
 #include "ziz/game/files/mod_files_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
+#include "ziz/game/menus/ui_functions.hpp"
 
 namespace ziz::game {
 
@@ -139,7 +140,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(82, "nvse_gaps_commands"),
     {83, "nvse_plugins_commands", nvse_plugins_commands},
     pending(84, "script_runner_commands"),
-    pending(85, "ui_functions_commands"),
+    {85, "ui_functions_commands", ui_functions_commands},
     pending(86, "ui_hudbar_commands"),
     {87, "ini_setting_commands", ini_setting_module},
     {88, "token_commands", token_commands},
@@ -188,6 +189,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
     {78, SHOWOFF_TIMER_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
+    {85, UI_FUNCTION_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},

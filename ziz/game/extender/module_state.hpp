@@ -17,6 +17,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/game/formats/door_routes.hpp"
+#include "ziz/game/menus/ui_state.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -83,6 +84,9 @@ struct ExtenderModuleState {
   std::optional<FormId> outgoing_weather;
   std::vector<std::pair<std::string, script::ScriptValue>> tile_scripts;
   std::vector<TypewriterEntry> typewriters;
+
+  // The menus' host, HUD input, clicks and the UI commands' registries.
+  MenuUiState menus;
 };
 
 // The game's module state, made when missing; the second is none until then.
