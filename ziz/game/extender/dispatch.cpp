@@ -33,7 +33,10 @@
 #include "ziz/game/files/mod_files_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
+#include "ziz/game/menus/hud_bar_commands.hpp"
 #include "ziz/game/menus/ui_functions.hpp"
+#include "ziz/game/menus/ui_hudbar.hpp"
+#include "ziz/game/menus/ui_queues.hpp"
 
 namespace ziz::game {
 
@@ -141,7 +144,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {83, "nvse_plugins_commands", nvse_plugins_commands},
     pending(84, "script_runner_commands"),
     {85, "ui_functions_commands", ui_functions_commands},
-    pending(86, "ui_hudbar_commands"),
+    {86, "ui_hudbar_commands", ui_hudbar_commands},
     {87, "ini_setting_commands", ini_setting_module},
     {88, "token_commands", token_commands},
     pending(89, "event_handler_list_commands"),
@@ -190,6 +193,8 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {78, SHOWOFF_TIMER_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {85, UI_FUNCTION_NAMES, {}},
+    {86, HUD_BAR_NAMES, {}},
+    {86, UI_QUEUE_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
