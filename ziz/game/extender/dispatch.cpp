@@ -37,6 +37,7 @@
 #include "ziz/game/menus/ui_functions.hpp"
 #include "ziz/game/menus/ui_hudbar.hpp"
 #include "ziz/game/menus/ui_queues.hpp"
+#include "ziz/game/menus/ui_tools.hpp"
 
 namespace ziz::game {
 
@@ -195,6 +196,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {85, UI_FUNCTION_NAMES, {}},
     {86, HUD_BAR_NAMES, {}},
     {86, UI_QUEUE_NAMES, {}},
+    {86, UI_TOOL_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},

@@ -5,6 +5,7 @@
 #include "ziz/game/menus/hud_bar_commands.hpp"
 #include "ziz/game/menus/ui_queues.hpp"
 #include "ziz/game/menus/ui_state.hpp"
+#include "ziz/game/menus/ui_tools.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/ui/input.hpp"
 #include "ziz/ui/paths.hpp"
@@ -66,6 +67,7 @@ CommandResult ui_hudbar_commands(Game& game, const CommandContext&, std::string_
   if (n.starts_with("cui"))
     if (auto r = ui_queue_command(game, n, args)) return *r;
   if (auto r = hud_bar_command(game, n, args)) return *r;
+  if (auto r = ui_tool_command(game, n, args)) return *r;
   return CommandResult{CommandResult::NotMine{}};
 }
 

@@ -5,6 +5,7 @@
 // Not saved with the game.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "ziz/game/menus/hud_bar.hpp"
 #include "ziz/game/menus/hud_input.hpp"
+#include "ziz/game/menus/ui_gradient.hpp"
 #include "ziz/ui/input.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/tree.hpp"
@@ -39,6 +41,9 @@ struct MenuUiState {
   std::vector<HudBar> hud_bars;
   std::uint32_t last_hud_bar_id = 0;  // ids are never reused
   UiCache ui_cache;
+  UiGradients ui_gradients;
+  // (number, text, number) -> numbers; installed by an embedding application.
+  std::function<std::vector<double>(double, const std::string&, double)> measure_text;
 };
 
 MenuUiState& menu_ui(Game& game);
