@@ -34,6 +34,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 #include "ziz/game/menus/hud_bar_commands.hpp"
+#include "ziz/game/menus/ui_cache_commands.hpp"
 #include "ziz/game/menus/ui_functions.hpp"
 #include "ziz/game/menus/ui_hudbar.hpp"
 #include "ziz/game/menus/ui_queues.hpp"
@@ -196,6 +197,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {85, UI_FUNCTION_NAMES, {}},
     {86, HUD_BAR_NAMES, {}},
     {86, UI_QUEUE_NAMES, {}},
+    {86, UI_CACHE_NAMES, {}},
     {86, UI_TOOL_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},

@@ -3,6 +3,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/menus/hud.hpp"
 #include "ziz/game/menus/hud_bar_commands.hpp"
+#include "ziz/game/menus/ui_cache_commands.hpp"
 #include "ziz/game/menus/ui_queues.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/menus/ui_tools.hpp"
@@ -66,6 +67,8 @@ CommandResult ui_hudbar_commands(Game& game, const CommandContext&, std::string_
   bring_hud_up_to_date(game, n, args);
   if (n.starts_with("cui"))
     if (auto r = ui_queue_command(game, n, args)) return *r;
+  if (n.starts_with("cacheui"))
+    if (auto r = ui_cache_command(game, n, args)) return *r;
   if (auto r = hud_bar_command(game, n, args)) return *r;
   if (auto r = ui_tool_command(game, n, args)) return *r;
   return CommandResult{CommandResult::NotMine{}};
