@@ -199,6 +199,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {86, UI_QUEUE_NAMES, {}},
     {86, UI_CACHE_NAMES, {}},
     {86, UI_TOOL_NAMES, {}},
+    {86, UI_ATTACH_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},

@@ -3,6 +3,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/menus/hud.hpp"
 #include "ziz/game/menus/hud_bar_commands.hpp"
+#include "ziz/game/menus/ui_attach.hpp"
 #include "ziz/game/menus/ui_cache_commands.hpp"
 #include "ziz/game/menus/ui_queues.hpp"
 #include "ziz/game/menus/ui_state.hpp"
@@ -58,10 +59,34 @@ void bring_hud_up_to_date(Game& game, std::string_view n, Args args) {
   apply_pending_hud(game);
 }
 
+// The attach commands take the calling reference.
+std::optional<CommandResult> attach_command(Game& game, std::string_view n, std::optional<FormId> receiver,
+                                            Args args) {
+  if (n != "attachuixml" && n != "attachuicomponent") return std::nullopt;
+  std::string key;
+  if (!args.empty()) {
+    if (const auto* x = args[0].as_num()) key = ui::value_to_text(x->value);
+    if (const auto* s = args[0].as_str()) key = s->text;
+  }
+  const auto answer = [](bool b) { return CommandResult{ScriptValue::num(b ? 1 : 0)}; };
+  if (n == "attachuixml") {
+    MenuUiState& state = menu_ui(game);
+    if (!state.ui_host) return answer(false);
+    const std::optional<std::string> text = read_ui_xml_file(args, *state.ui_host);
+    return answer(text && attach_ui_component(game, receiver, key, *text));
+  }
+  std::string xml;
+  if (args.size() > 1) {
+    if (const auto* x = args[1].as_num()) xml = ui::value_to_text(x->value);
+    if (const auto* s = args[1].as_str()) xml = s->text;
+  }
+  return answer(attach_ui_component(game, receiver, key, xml));
+}
+
 }  // namespace
 
 CommandResult ui_hudbar_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId>, Args args) {
+                                 std::optional<FormId> receiver, Args args) {
   const std::string n = ascii_lowercase(name);
   if (n.empty()) return CommandResult{CommandResult::NotMine{}};
   bring_hud_up_to_date(game, n, args);
@@ -71,6 +96,7 @@ CommandResult ui_hudbar_commands(Game& game, const CommandContext&, std::string_
     if (auto r = ui_cache_command(game, n, args)) return *r;
   if (auto r = hud_bar_command(game, n, args)) return *r;
   if (auto r = ui_tool_command(game, n, args)) return *r;
+  if (auto r = attach_command(game, n, receiver, args)) return *r;
   return CommandResult{CommandResult::NotMine{}};
 }
 

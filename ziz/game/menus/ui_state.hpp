@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ziz/game/menus/hud_bar.hpp"
+#include "ziz/game/menus/ui_attach.hpp"
 #include "ziz/game/menus/hud_input.hpp"
 #include "ziz/game/menus/ui_gradient.hpp"
 #include "ziz/ui/input.hpp"
@@ -42,6 +43,7 @@ struct MenuUiState {
   std::uint32_t last_hud_bar_id = 0;  // ids are never reused
   UiCache ui_cache;
   UiGradients ui_gradients;
+  std::vector<AttachedComponent> attached_components;
   // (number, text, number) -> numbers; installed by an embedding application.
   std::function<std::vector<double>(double, const std::string&, double)> measure_text;
 };

@@ -18,6 +18,8 @@ inline constexpr CommandNames UI_TOOL_NAMES{
     "\x16" "getuifloatgradualtimer" "\x1e" "getuifloatgradualactivefortile"
     "\x23" "getuifloatgradualactivefortiletrait" "\x15" "getstringuidimensions"};
 static_assert(UI_TOOL_NAMES.well_formed());
+inline constexpr CommandNames UI_ATTACH_NAMES{"\x0b" "attachuixml" "\x11" "attachuicomponent"};
+static_assert(UI_ATTACH_NAMES.well_formed());
 
 // None for a name that is no tile tool; the name is lower case.
 std::optional<script::CommandResult> ui_tool_command(Game& game, std::string_view name,
