@@ -37,6 +37,7 @@
 #include "ziz/game/menus/ui_cache_commands.hpp"
 #include "ziz/game/menus/ui_functions.hpp"
 #include "ziz/game/menus/ui_hudbar.hpp"
+#include "ziz/game/menus/ui_projection_command.hpp"
 #include "ziz/game/menus/ui_queues.hpp"
 #include "ziz/game/menus/ui_tools.hpp"
 
@@ -67,7 +68,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {4, "deferred_call_commands", deferred_call_commands},
     pending(5, "input_forward_commands"),
     {6, "hardcore_tracking_commands", hardcore_tracking_commands},
-    pending(7, "project_ui_tile_commands"),
+    {7, "project_ui_tile_commands", project_ui_tile_commands},
     {8, "nvse_lutana_commands", nvse_lutana_commands},
     pending(9, "nvse_ttw_commands"),
     pending(10, "ccc_light_commands"),
@@ -170,6 +171,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {3, CASINO_WINNINGS_NAMES, {}},
     {4, DEFERRED_CALL_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
+    {7, PROJECT_UI_TILE_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
     {13, NVSE_REFS_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},

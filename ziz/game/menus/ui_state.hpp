@@ -17,6 +17,7 @@
 #include "ziz/game/menus/ui_attach.hpp"
 #include "ziz/game/menus/hud_input.hpp"
 #include "ziz/game/menus/ui_gradient.hpp"
+#include "ziz/game/menus/ui_projection.hpp"
 #include "ziz/ui/input.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/tree.hpp"
@@ -44,6 +45,7 @@ struct MenuUiState {
   UiCache ui_cache;
   UiGradients ui_gradients;
   std::vector<AttachedComponent> attached_components;
+  UiProjections ui_projections;
   // (number, text, number) -> numbers; installed by an embedding application.
   std::function<std::vector<double>(double, const std::string&, double)> measure_text;
 };
