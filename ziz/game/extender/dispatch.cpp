@@ -34,6 +34,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 #include "ziz/game/menus/hud_bar_commands.hpp"
+#include "ziz/game/menus/mcm_commands.hpp"
 #include "ziz/game/menus/ui_cache_commands.hpp"
 #include "ziz/game/menus/ui_functions.hpp"
 #include "ziz/game/menus/ui_hudbar.hpp"
@@ -197,6 +198,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {78, SHOWOFF_TIMER_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {85, UI_FUNCTION_NAMES, {}},
+    {85, MCM_NAMES, {}},
     {86, HUD_BAR_NAMES, {}},
     {86, UI_QUEUE_NAMES, {}},
     {86, UI_CACHE_NAMES, {}},

@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/menus/hud.hpp"
+#include "ziz/game/menus/mcm_commands.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/ui/input.hpp"
@@ -220,6 +221,7 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
 CommandResult ui_functions_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                     std::optional<FormId>, Args args) {
   const std::string lower = ascii_lowercase(name);
+  if (MCM_NAMES.find(lower)) return mcm_command(game, lower, args);
   if (!UI_FUNCTION_NAMES.find(lower)) return CommandResult{CommandResult::NotMine{}};
   return ui_function_command(game, lower, args);
 }

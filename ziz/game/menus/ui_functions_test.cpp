@@ -10,6 +10,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/menus/mcm_commands.hpp"
 #include "ziz/game/menus/ui_functions.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -70,11 +71,12 @@ struct UiCommands : ::testing::Test {
   }
 };
 
-TEST(UiFunctionNames, TwentyTwoLowerCaseNames) {
+TEST(UiFunctionNames, TwentyTwoAndSevenMcmNames) {
   std::set<std::string_view> names;
   for (std::string_view name : UI_FUNCTION_NAMES) names.insert(name);
   EXPECT_EQ(names.size(), 22u);
-  EXPECT_EQ(UI_FUNCTION_NAMES.size(), 22u);
+  for (std::string_view name : MCM_NAMES) names.insert(name);
+  EXPECT_EQ(names.size(), 29u);  // with the seven MCM commands
 }
 
 TEST_F(UiCommands, CallsAnswerAndChangeTraits) {
