@@ -329,5 +329,36 @@ TEST_F(Bars, QueuesPerModAndNumber) {
   EXPECT_EQ(answer("cuigetqueuesize", {n(1)}), "0");
 }
 
+TEST_F(Bars, WhichNamesBringTheHudUpToDate) {
+  ui.roots.push_back(ui::add_tile(ui, "menu", "StatsMenu", std::nullopt));
+  ui::add_tile(ui, "text", "t", *ui::find_tile(ui, "HUDMainMenu"));
+  struct Case {
+    const char* name;
+    std::vector<ScriptValue> args;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"getuielementtype", {s("StatsMenu")}, false},
+      {"GetUIElementType", {s("hudmainmenu/t")}, true},
+      {"dumptileinfo", {n(1), s("HUDMainMenu")}, true},
+      {"setuifloatgradual", {n(3)}, false},
+      {"getuivaluetype", {s(" / HUDMainMenu/t/x")}, true},
+      {"getstringuidimensions", {s("HUDMainMenu")}, false},
+      {"hudbarexists", {s("none")}, true},
+      {"cacheuinosuch", {}, true},  // applied, then not the module's
+      {"cuigetqueuesize", {n(1)}, false},
+  };
+  for (const Case& c : cases) {
+    menu_ui(g.game).pending_hud = PendingHud{};
+    answer(c.name, c.args);
+    EXPECT_EQ(!menu_ui(g.game).pending_hud.has_value(), c.applies) << c.name;
+  }
+  // With no path the active tile decides.
+  menu_ui(g.game).input.active_tile = *ui::find_tile(ui, "HUDMainMenu/t");
+  menu_ui(g.game).pending_hud = PendingHud{};
+  EXPECT_EQ(answer("getuielementtype"), "3");
+  EXPECT_FALSE(menu_ui(g.game).pending_hud);
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -42,9 +42,7 @@ void bring_hud_up_to_date(Game& game, std::string_view n, Args args) {
   if (n == "getuielementtype" || n == "dumptileinfo") {
     const ui::Ui& ui = *game.ui;
     std::optional<ui::TileId> tile;
-    if (const auto* s = n == "getuielementtype" ? (args.size() > 0 ? args[0].as_str() : nullptr)
-                                                : (args.size() > 1 ? args[1].as_str() : nullptr))
-      tile = ui::find_tile(ui, s->text);
+    if (const auto p = path_text(args, n == "getuielementtype" ? 0 : 1)) tile = ui::find_tile(ui, *p);
     if (!tile) tile = ui::active_tile_if_loaded(menu_ui(game).input, ui);
     hud = tile && path_starts_at_hud(ui::tile_path(ui, *tile));
   } else if (n.starts_with("hudbar") || n.starts_with("cacheui") || n == "attachuicomponent" ||

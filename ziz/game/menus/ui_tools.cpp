@@ -35,9 +35,8 @@ std::string text_arg(Args args, std::size_t i) {
 
 // A text path through `find_tile`, else the live active tile.
 std::optional<ui::TileId> tile_or_active(Game& game, Args args, std::size_t i) {
-  if (i < args.size())
-    if (const auto* s = args[i].as_str())
-      if (auto t = ui::find_tile(*game.ui, s->text)) return t;
+  if (i < args.size() && (args[i].as_str() || args[i].as_num()))
+    if (auto t = ui::find_tile(*game.ui, text_arg(args, i))) return t;
   return ui::active_tile_if_loaded(menu_ui(game).input, *game.ui);
 }
 
