@@ -1,5 +1,6 @@
 // The MCM commands of table entry 85 over a small "StartMenu/MCM".
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"

@@ -1,6 +1,7 @@
 // Gradients, list-box sorting, registry ranges, wildcards and the tile tools
 // of table entry 86.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
