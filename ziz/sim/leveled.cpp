@@ -60,6 +60,17 @@ LeveledList leveled_list_from(const snap::BaseLeveled& l) {
   return out;
 }
 
+std::vector<const LeveledEntry*> leveled_candidates(std::span<const LeveledEntry* const> entries,
+                                                    std::uint16_t level, bool all_levels) {
+  std::vector<const LeveledEntry*> out;
+  std::optional<std::uint16_t> top;
+  for (const LeveledEntry* e : entries)
+    if (e->level <= level) top = std::max(top.value_or(0), e->level);
+  for (const LeveledEntry* e : entries)
+    if (e->level <= level && (all_levels || e->level == top)) out.push_back(e);
+  return out;
+}
+
 bool is_leveled_list(const snap::SimData& sim, FormId form) {
   const snap::BaseRecord* r = base_record(sim, form);
   return r != nullptr && std::holds_alternative<snap::BaseLeveled>(r->data);
@@ -119,22 +130,13 @@ std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, st
                            level, rng, out, depth + 1);
   };
 
-  std::vector<const LeveledEntry*> candidates;
+  const std::vector<const LeveledEntry*> candidates = leveled_candidates(eligible, level, list.all_levels);
   for (std::int32_t r = 0; r < rolls; ++r) {
     if (percent_roll(rng) < chance_none || eligible.empty()) continue;
     if (list.use_all) {
       for (const LeveledEntry* e : eligible)
         if (auto bad = resolve_entry(*e)) return bad;
       continue;
-    }
-    candidates.clear();
-    if (list.all_levels) {
-      candidates = eligible;
-    } else {
-      std::uint16_t top = 0;
-      for (const LeveledEntry* e : eligible) top = std::max(top, e->level);
-      for (const LeveledEntry* e : eligible)
-        if (e->level == top) candidates.push_back(e);
     }
     auto pick = uniform_below(rng, static_cast<std::uint32_t>(candidates.size()));
     if (auto bad = resolve_entry(*candidates[pick])) return bad;

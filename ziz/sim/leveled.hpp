@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct LeveledContext {
 };
 
 LeveledList leveled_list_from(const snap::BaseLeveled& l);
+// The entries a roll picks among at `level`, in list order: with all levels,
+// every entry not above it; otherwise those of the highest such level.
+std::vector<const LeveledEntry*> leveled_candidates(std::span<const LeveledEntry* const> entries,
+                                                    std::uint16_t level, bool all_levels);
 bool is_leveled_list(const snap::SimData& sim, FormId form);
 // The effective list of a form: the world's replacement, else the plugin list.
 std::optional<LeveledList> leveled_list_of(const World& w, FormId form);

@@ -289,3 +289,29 @@ TEST_F(Leveled, DeathItemsGoToLiveActorsOrWait) {
 
 }  // namespace
 }  // namespace ziz::sim
+
+namespace ziz::sim {
+namespace {
+
+TEST(LeveledCandidates, HighestLevelNotAboveOrAllOfThem) {
+  const LeveledEntry a{1, 0xA}, b{5, 0xB}, c{5, 0xC}, d{9, 0xD}, e{6, 0xE};
+  const std::vector<const LeveledEntry*> list{&a, &b, &c, &d};
+  const auto forms = [](const std::vector<const LeveledEntry*>& entries) {
+    std::vector<FormId> out;
+    for (const LeveledEntry* x : entries) out.push_back(x->item);
+    return out;
+  };
+  struct Case {
+    std::uint16_t level;
+    bool all;
+    std::vector<FormId> want;
+  };
+  for (const Case& k : {Case{6, false, {0xB, 0xC}}, Case{6, true, {0xA, 0xB, 0xC}}, Case{0, false, {}},
+                        Case{0, true, {}}, Case{65535, false, {0xD}}})
+    EXPECT_EQ(forms(leveled_candidates(list, k.level, k.all)), k.want) << k.level << k.all;
+  const std::vector<const LeveledEntry*> six{&e};
+  EXPECT_EQ(forms(leveled_candidates(six, 6, false)), std::vector<FormId>{0xE});
+}
+
+}  // namespace
+}  // namespace ziz::sim

@@ -59,7 +59,7 @@ void scan_change_forms(Conversion& c) {
   static constexpr std::string_view CHANGED_FORM = "changed_form";
   for (const save::ChangeForm& cf : c.save.change_forms) {
     if (handled(c, cf)) continue;
-    const std::string_view name = change_form_kind_name(cf.change_type);
+    const std::string_view name = change_form_type_name(cf.change_type);
     if (cf.form_id >= save::CREATED_FORM_BASE)
       c.leave_out(CHANGED_FORM, fmt::format("created {} (0xFF) unsupported", name));
     else

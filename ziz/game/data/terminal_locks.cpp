@@ -5,6 +5,7 @@
 
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -48,6 +49,26 @@ std::uint8_t form_flag_lookup(const Game& game, FormId reference) {
   if (out) return 2;
   const snap::TerminalData* record = terminal_record(game, reference);
   return record != nullptr && (record_flags(*record) & STARTS_UNLOCKED) == 0 ? 1 : 0;
+}
+
+std::optional<FormId> terminal_password_note(const Game& game, FormId terminal) {
+  auto record = game.data.terminals.find(terminal);
+  if (record == game.data.terminals.end()) return std::nullopt;
+  if (auto it = game.terminal_password_notes.find(terminal); it != game.terminal_password_notes.end())
+    return it->second;
+  return record->second.number;
+}
+
+void set_terminal_password_note(Game& game, FormId terminal, std::optional<FormId> note) {
+  if (game.data.terminals.contains(terminal)) game.terminal_password_notes.insert_or_assign(terminal, note);
+}
+
+bool player_has_password_note(Game& game, FormId terminal) {
+  const std::optional<FormId> note = terminal_password_note(game, terminal);
+  if (!note) return false;
+  if (game.player.notes.contains(*note)) return true;
+  const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, PLAYER_REF, *note);
+  return count && *count > 0;
 }
 
 }  // namespace ziz::game

@@ -4,6 +4,7 @@
 // record's own lock.
 
 #include <cstdint>
+#include <optional>
 
 namespace ziz::game {
 
@@ -17,5 +18,13 @@ std::uint32_t form_u32_lookup(const Game& game, FormId reference);
 // The lock state: 0 unlocked, 1 locked, 2 locked beyond picking (level 5 or
 // more) or locked out.
 std::uint8_t form_flag_lookup(const Game& game, FormId reference);
+
+// A terminal base's password note: the script's replacement first (which may
+// be none), else the record's. None for a base that is no terminal.
+std::optional<FormId> terminal_password_note(const Game& game, FormId terminal);
+// Does nothing for a base that is no terminal.
+void set_terminal_password_note(Game& game, FormId terminal, std::optional<FormId> note);
+// The note is among the player's notes, or in the player's inventory.
+bool player_has_password_note(Game& game, FormId terminal);
 
 }  // namespace ziz::game

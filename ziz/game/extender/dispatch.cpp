@@ -71,6 +71,14 @@
 #include "ziz/game/files/mod_files_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
+#include "ziz/game/menus/hud_bar_commands.hpp"
+#include "ziz/game/menus/mcm_commands.hpp"
+#include "ziz/game/menus/ui_cache_commands.hpp"
+#include "ziz/game/menus/ui_functions.hpp"
+#include "ziz/game/menus/ui_hudbar.hpp"
+#include "ziz/game/menus/ui_projection_command.hpp"
+#include "ziz/game/menus/ui_queues.hpp"
+#include "ziz/game/menus/ui_tools.hpp"
 
 namespace ziz::game {
 
@@ -99,7 +107,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {4, "deferred_call_commands", deferred_call_commands},
     {5, "input_forward_commands", input_forward_commands},
     {6, "hardcore_tracking_commands", hardcore_tracking_commands},
-    pending(7, "project_ui_tile_commands"),
+    {7, "project_ui_tile_commands", project_ui_tile_commands},
     {8, "nvse_lutana_commands", nvse_lutana_commands},
     {9, "nvse_ttw_commands", nvse_ttw_commands},
     {10, "ccc_light_commands", ccc_light_commands},
@@ -177,8 +185,8 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {82, "nvse_gaps_commands", nvse_gaps_commands},
     {83, "nvse_plugins_commands", nvse_plugins_commands},
     {84, "script_runner_commands", script_runner_registration_command},
-    pending(85, "ui_functions_commands"),
-    pending(86, "ui_hudbar_commands"),
+    {85, "ui_functions_commands", ui_functions_commands},
+    {86, "ui_hudbar_commands", ui_hudbar_commands},
     {87, "ini_setting_commands", ini_setting_module},
     {88, "token_commands", token_commands},
     {89, "event_handler_list_commands", event_listing_commands},
@@ -203,6 +211,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {4, DEFERRED_CALL_NAMES, {}},
     {5, INPUT_COMMAND_NAMES, {}},
     {6, HARDCORE_TRACKING_NAMES, {}},
+    {7, PROJECT_UI_TILE_NAMES, {}},
     {8, NVSE_LUTANA_NAMES, {}},
     {9, NVSE_TTW_NAMES, {}},
     {10, CCC_LIGHT_NAMES, {}},
@@ -266,6 +275,13 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {82, NVSE_GAPS_ANSWERED_NAMES, {}},
     {83, NVSE_PLUGINS_NAMES, {}},
     {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},
+    {85, UI_FUNCTION_NAMES, {}},
+    {85, MCM_NAMES, {}},
+    {86, HUD_BAR_NAMES, {}},
+    {86, UI_QUEUE_NAMES, {}},
+    {86, UI_CACHE_NAMES, {}},
+    {86, UI_TOOL_NAMES, {}},
+    {86, UI_ATTACH_NAMES, {}},
     {87, INI_SETTING_COMMAND_NAMES, {}},
     {88, TOKEN_COMMAND_NAMES, {}},
     {89, EVENT_LISTING_NAMES, {}},

@@ -28,6 +28,7 @@
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/formats/door_routes.hpp"
+#include "ziz/game/menus/ui_state.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -138,6 +139,8 @@ struct ExtenderModuleState {
   JipModuleState jip;
   // The JIP LN record-edit modules.
   JipRecordEdits jip_edits;
+  // The menus' host, HUD input, clicks and the UI commands' registries.
+  MenuUiState menus;
 };
 
 // The game's module state, made when missing; the second is none until then.

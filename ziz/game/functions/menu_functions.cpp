@@ -77,7 +77,7 @@ CallResult add_card_to_player(Game& game, const ScriptCall& call, CallArgs) {
     auto state = sim::ref_mut(game.sim, ref);
     card = state ? (*state)->base : ref;
   }
-  ZIZ_TRY(add_player_caravan_card(game, card));
+  ZIZ_TRY(add_player_card(game, card));
   return ZERO;
 }
 

@@ -6,7 +6,7 @@
 
 namespace ziz::game {
 
-Result<void> add_player_caravan_card(Game& game, FormId card) {
+Result<void> add_player_card(Game& game, FormId card) {
   if (!game.data.caravan_cards.contains(card)) return fail("{} is not a Caravan card", hex_id(card));
   game.player.caravan.cards.push_back(card);
   return {};

@@ -12,6 +12,6 @@ using FormId = std::uint32_t;
 
 // Gives the player a card the game data lists as a Caravan card; "{} is not
 // a Caravan card" for any other form.
-Result<void> add_player_caravan_card(Game& game, FormId card);
+Result<void> add_player_card(Game& game, FormId card);
 
 }  // namespace ziz::game

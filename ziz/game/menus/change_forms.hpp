@@ -9,6 +9,6 @@ namespace ziz::game {
 
 // "REFR" for kind 0 ... "CHAL" for kind 50; "UNKNOWN" for every kind
 // without a name.
-std::string_view change_form_kind_name(std::uint8_t kind);
+std::string_view change_form_type_name(std::uint8_t kind);
 
 }  // namespace ziz::game

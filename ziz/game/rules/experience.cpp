@@ -77,7 +77,7 @@ PerkOffer offered_perks(Game& game, std::int32_t level) {
     if (auto held = game.player.perks.find(id);
         held != game.player.perks.end() && held->second >= std::max<std::uint8_t>(perk->ranks, 1))
       continue;
-    const bool eligible = level >= perk->min_level && perk_requirements_met(game, *perk);
+    const bool eligible = level >= perk->min_level && trait_requirements_met(game, id);
     entries.push_back({&perk->name, perk->min_level, id, eligible});
   }
   std::ranges::sort(entries, [](const Entry& a, const Entry& b) {

@@ -51,7 +51,7 @@ Game new_game(const snap::GameData& data, sim::World world, const GameConfig& co
   (void)creation_instant();
 
   settle_placed_actor_bases(data, world);
-  set_jip_ccc_mod_index(data.plugin_names, world);
+  (void)set_jip_ccc_mod_index(data.plugin_names, world);
   TweaksSettings tweaks;
   const TweaksIni tweaks_ini = read_tweaks_ini_values();
   apply_tweaks_settings(tweaks_ini, tweaks);

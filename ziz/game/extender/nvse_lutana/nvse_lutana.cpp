@@ -12,6 +12,7 @@
 #include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
@@ -114,23 +115,12 @@ std::optional<FormId> resolved(const Game& game, std::optional<FormId> id) {
   return id ? resolve_form_id(game, *id) : std::nullopt;
 }
 
-// The script's replacement first (none: no note), else the TERM record's.
-std::optional<FormId> terminal_password_note(const Game& game, FormId terminal) {
-  if (auto it = game.terminal_password_notes.find(terminal); it != game.terminal_password_notes.end())
-    return it->second;
-  const snap::TerminalData* record = terminal_record(game, terminal);
-  return record != nullptr ? record->number : std::nullopt;
-}
-
 bool player_has_item(Game& game, FormId item) {
   const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, PLAYER_REF, item);
   return count && *count > 0;
 }
 
-bool terminal_note_known(Game& game, FormId terminal) {
-  const std::optional<FormId> note = terminal_password_note(game, terminal);
-  return note && (game.player.notes.contains(*note) || player_has_item(game, *note));
-}
+bool terminal_note_known(Game& game, FormId terminal) { return player_has_password_note(game, terminal); }
 
 CommandResult add_note_quietly(const LutanaCall& c) {
   if (const std::optional<FormId> note = c.form(0)) add_note(c.game, *note);
@@ -151,7 +141,7 @@ CommandResult get_password_note(const LutanaCall& c) {
 
 CommandResult set_password_note(const LutanaCall& c) {
   const std::optional<FormId> terminal = resolved(c.game, c.form_or_caller(1));
-  if (terminal_record(c.game, terminal) != nullptr) c.game.terminal_password_notes[*terminal] = c.form(0);
+  if (terminal) set_terminal_password_note(c.game, *terminal, c.form(0));
   return number(0);
 }
 
