@@ -14,6 +14,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/locks.hpp"
 #include "ziz/game/convert/tweaks_ini.hpp"
@@ -33,9 +34,11 @@
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/typewriter.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/ui/ops.hpp"
 
 namespace ziz::game {
 
@@ -190,7 +193,44 @@ ScriptValue tweaks_value(Game& game, std::string_view key) {
   return value == nullptr ? ScriptValue::num(0) : tweaks_text_value(*value);
 }
 
+// Writes every typewriter's alphas at the session clock into the tiles and
+// drops the entries that have ended (their last alphas still written).
+void advance_typewriters(Game& game) {
+  auto& typewriters = module_state(game).typewriters;
+  std::vector<std::pair<std::string, double>> alphas;
+  std::erase_if(typewriters, [&](const TypewriterEntry& entry) { return !typewriter_step(game.time, entry, alphas); });
+  if (!game.ui) return;
+  for (auto& [path, alpha] : alphas) (void)ui::set_trait_at_path(*game.ui, path, false, alpha);
+}
+
 }  // namespace
+
+// The step at which each character of a typewriter starts to appear.
+std::vector<std::uint64_t> typewriter_order(std::size_t n, std::int64_t mode, bool reverse) {
+  std::vector<std::size_t> positions(n);
+  for (std::size_t i = 0; i < n; ++i) positions[i] = i;
+  if (mode == 2 || mode == 3) {
+    const double middle = (static_cast<double>(n) - 1) / 2;
+    std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+      const double da = std::abs(static_cast<double>(a) - middle), db = std::abs(static_cast<double>(b) - middle);
+      return reverse ? da > db : da < db;
+    });
+  } else if (mode == 5 || mode == 6) {
+    // The same shuffle on every call: the generator starts afresh.
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    for (std::size_t k = n; k >= 2; --k) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      std::swap(positions[k - 1], positions[state % k]);
+    }
+  } else if (reverse) {
+    std::reverse(positions.begin(), positions.end());
+  }
+  std::vector<std::uint64_t> steps(n);
+  for (std::size_t k = 0; k < n; ++k) steps[positions[k]] = k;
+  return steps;
+}
 
 double file_crc32(Game& game, std::string_view path) {
   std::string key(path);
@@ -406,6 +446,45 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
   }
 
   // Tile scripts.
+  if (n == "setuitypewriter") {
+    const std::string path = text(args, 0);
+    auto& typewriters = module_state(game).typewriters;
+    std::erase_if(typewriters, [&](const TypewriterEntry& entry) { return iequals(entry.tile_path, path); });
+    // At most 260 characters; a byte that is no UTF-8 stands for U+FFFD.
+    const std::string written = text(args, 1);
+    std::vector<std::string> characters;
+    for (std::size_t at = 0; at < written.size() && characters.size() < 260;) {
+      std::string character;
+      append_utf8(character, next_utf8(written, at).value_or(U'\uFFFD'));
+      characters.push_back(std::move(character));
+    }
+    auto ui_call = [&](std::string_view command, ScriptValue trait, ScriptValue value) {
+      const std::vector<ScriptValue> two{std::move(trait), std::move(value)};
+      (void)COMMAND_MODULES[85].call(game, context, command, false, 0, std::nullopt, two);
+    };
+    for (std::size_t i = 0; i < characters.size(); ++i)
+      ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));
+    const double duration = number(args, 2).value_or(0);
+    if (duration <= 0) {
+      for (std::size_t i = 0; i < characters.size(); ++i)
+        ui_call("setuifloat", ScriptValue::str(fmt::format("{}_TA{}", path, i)), ScriptValue::num(0));
+      return num(0);
+    }
+    const double fade = number(args, 3).value_or(0);
+    const std::int64_t mode = saturate_cast<std::int64_t>(number(args, 4).value_or(0));
+    const bool reverse = switch_on(args, 5);
+    TypewriterEntry entry;
+    entry.tile_path = path;
+    entry.reveal_order = typewriter_order(characters.size(), mode, reverse);
+    entry.start = game.time;
+    entry.duration = duration;
+    entry.fade = fade > 0 ? fade : 0;
+    entry.there_and_back = mode == 1 || mode == 4 || mode == 6;
+    entry.inverted = (mode == 5 || mode == 6) && reverse;
+    typewriters.push_back(std::move(entry));
+    advance_typewriters(game);
+    return num(0);
+  }
   if (n == "settilescript" || n == "removetilescript") {
     const std::string path = text(args, 0);
     auto& scripts = module_state(game).tile_scripts;

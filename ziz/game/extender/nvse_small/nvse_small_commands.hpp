@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "ziz/game/extender/dispatch.hpp"
 
@@ -33,6 +34,11 @@ inline constexpr CommandNames NVSE_SMALL_NAMES{
     "\x1e" "printactiveuicomponentfullname" "\x1f" "togglecontainermenuitemtransfer"
     "\x20" "quitmeshinwithmeandupdatealready"};
 static_assert(NVSE_SMALL_NAMES.well_formed());
+
+// The step at which each character of a UI typewriter starts to appear:
+// in order, from the middle out (modes 2, 3), in a fixed shuffle (5, 6),
+// reversed by the switch except for the shuffle.
+std::vector<std::uint64_t> typewriter_order(std::size_t n, std::int64_t mode, bool reverse);
 
 // The CRC-32 of a game file (-1 for none), read once per spelling of its
 // path: '/' and '\\', and letter case, do not count.

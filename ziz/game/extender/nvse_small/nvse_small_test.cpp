@@ -154,10 +154,62 @@ TEST_F(SmallGame, TheAlternativeKeyTestCountsAHeldDisabledKey) {
   EXPECT_EQ(run("iskeypressedalt"), num(0));  // no key: -1, never down
 }
 
+TEST(SmallCommands, TypewriterOrders) {
+  struct Case {
+    std::int64_t mode;
+    bool reverse;
+    std::vector<std::uint64_t> steps;
+  };
+  for (const Case& c : {Case{0, false, {0, 1, 2, 3, 4}}, Case{4, true, {4, 3, 2, 1, 0}},
+                        Case{-3, true, {4, 3, 2, 1, 0}}, Case{2, false, {3, 1, 0, 2, 4}},
+                        Case{3, true, {0, 2, 4, 3, 1}}}) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(typewriter_order(5, c.mode, c.reverse), c.steps);
+  }
+  // The shuffle is a permutation, the same on every call and either way round.
+  std::vector<std::uint64_t> shuffled = typewriter_order(9, 5, false);
+  EXPECT_EQ(typewriter_order(9, 6, true), shuffled);
+  EXPECT_NE(shuffled, typewriter_order(9, 0, false));
+  std::sort(shuffled.begin(), shuffled.end());
+  EXPECT_EQ(shuffled, typewriter_order(9, 0, false));
+  EXPECT_TRUE(typewriter_order(0, 5, false).empty());
+}
+
+TEST_F(SmallGame, TypewritersAreKeptPerTileUntilTheyEnd) {
+  auto& typewriters = module_state(g.game).typewriters;
+  g.game.time = 100;
+  // No duration: the alphas are set to 0 at once and nothing is kept.
+  EXPECT_EQ(run("setuitypewriter", {s("HUDMainMenu/Line"), s("abc")}), num(0));
+  EXPECT_TRUE(typewriters.empty());
+  // 300 characters (two bytes each) are cut to 260.
+  std::string long_text;
+  for (int i = 0; i < 300; ++i) long_text += "\u00e9";
+  run("setuitypewriter", {s("HUDMainMenu/Line"), s(long_text), n(2), n(-1), n(6), n(1)});
+  ASSERT_EQ(typewriters.size(), 1u);
+  EXPECT_EQ(typewriters[0].reveal_order.size(), 260u);
+  EXPECT_EQ(typewriters[0].start, 100);
+  EXPECT_EQ(typewriters[0].fade, 0);
+  EXPECT_TRUE(typewriters[0].there_and_back);
+  EXPECT_TRUE(typewriters[0].inverted);
+  // The same tile in other letters replaces it; another tile is kept beside it.
+  run("setuitypewriter", {s("hudmainmenu/line"), s("abcd"), n(1), n(0.5), n(2)});
+  run("setuitypewriter", {s("HUDMainMenu/Other"), s("xy"), n(10)});
+  ASSERT_EQ(typewriters.size(), 2u);
+  EXPECT_EQ(typewriters[0].tile_path, "hudmainmenu/line");
+  EXPECT_EQ(typewriters[0].reveal_order, (std::vector<std::uint64_t>{2, 0, 1, 3}));
+  EXPECT_FALSE(typewriters[0].there_and_back);
+  // Each call advances all of them: once its duration and fade have passed,
+  // an entry ends.
+  g.game.time = 101.6;
+  run("setuitypewriter", {s("HUDMainMenu/Third"), s("z"), n(100)});
+  ASSERT_EQ(typewriters.size(), 2u);
+  EXPECT_EQ(typewriters[0].tile_path, "HUDMainMenu/Other");
+  EXPECT_EQ(typewriters[1].tile_path, "HUDMainMenu/Third");
+}
+
 TEST_F(SmallGame, EveryNameOfTheTableIsTaken) {
-  // The table's names beside the two sorting-trait names; the UI typewriter
-  // is not built yet.
-  EXPECT_EQ(NVSE_SMALL_NAMES.size(), 45u);
+  // The table's names beside the two sorting-trait names.
+  EXPECT_EQ(NVSE_SMALL_NAMES.size(), 46u);
   for (std::string_view name : NVSE_SMALL_NAMES) {
     if (name == "getquestfailedalt") continue;  // it answers as the command it asks
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(
