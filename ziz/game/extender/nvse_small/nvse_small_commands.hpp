@@ -22,7 +22,7 @@ inline constexpr CommandNames NVSE_SMALL_NAMES{
     "\x04" "sfcl" "\x06" "getfps" "\x06" "togeck" "\x07" "sandbox" "\x09" "ttw_crc32"
     "\x0a" "writetoxml" "\x0b" "setfovratio" "\x0c" "getcamerafov" "\x0c" "getlockedalt" "\x0c" "nx_getqvevfl"
     "\x0c" "showbookmenu" "\x0d" "settilescript" "\x0d" "getocsettings" "\x0d" "setocsettings"
-    "\x0e" "updatetubemesh" "\x0e" "ttw_getplugins" "\x0e" "getcellregions" "\x0f" "iskeypressedalt"
+    "\x0e" "updatetubemesh" "\x0e" "ttw_getplugins" "\x0e" "getcellregions" "\x0f" "iskeypressedalt" "\x0f" "setuitypewriter"
     "\x10" "removetilescript"
     "\x10" "splitstringtoref" "\x10" "fakequantitymenu" "\x10" "getocweaponstate"
     "\x10" "setocweaponstate" "\x11" "getquestfailedalt" "\x11" "getocweaponconfig"
