@@ -229,17 +229,6 @@ CommandResult set_ammo_effect_trait(Game& game, Args args) {
 
 // ---- derived values ---------------------------------------------------------------
 
-double apply_ammo_effects(const Game& game, FormId ammo, std::uint8_t type, double value) {
-  for (const AmmoEffect& e : ammo_effects(game, ammo)) {
-    if (e.type != type) continue;
-    const double x = e.value;
-    if (e.operation == 0) value += x;
-    else if (e.operation == 1) value *= x;
-    else if (e.operation == 2) value -= x;
-  }
-  return value;
-}
-
 CommandResult apply_ammo_effects_command(const Game& game, Args args) {
   if (args.size() < 2) return number(0);
   const double value = num_arg(args, 2).value_or(0);
