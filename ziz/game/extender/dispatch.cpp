@@ -241,7 +241,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {49, NVSE_JIP13_NAMES, {}},
     {50, NVSE_JIP12_NAMES, {}},
     {52, NVSE_LU2_NAMES, {}},
-    {53, JIP_RACE_FACE_ANSWERED_NAMES, {}},
+    {53, JIP_RACE_FACE_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},
     {55, SHOWOFF_ACTOR_NAMES, {}},
     {56, SEED_EASING_NAMES, {}},

@@ -14,6 +14,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -355,6 +356,24 @@ CommandResult base_add_item_health(Game& game, Args args, std::optional<FormId> 
   return ZERO;
 }
 
+// The references of the given cell, else of the player's, gathered as the
+// reference walks gather them.
+CommandResult cell_refs(Game& game, Args args) {
+  const auto whole = [&](std::size_t i) -> std::int64_t {
+    const std::optional<double> x = num_arg(args, i);
+    return x ? saturate_cast<std::int64_t>(*x) : 0;
+  };
+  const std::int64_t type = whole(0), depth = whole(1);
+  // Whole numbers like the walks' own arguments: an include flag of 0.5 is off.
+  const bool include = whole(2) != 0;
+  const std::optional<FormId> cell = cell_or_player_cell(arg_form_id(args, 3), game);
+  std::vector<ScriptValue> values;
+  for (FormId ref : collect_refs(game, cell.has_value(), cell.value_or(0), static_cast<std::uint64_t>(type), depth,
+                                 include))
+    values.push_back(ScriptValue::ref(ref));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
 std::uint8_t mod_flags(std::optional<double> x) {
   if (!x || std::isnan(*x)) return 0;
   return static_cast<std::uint8_t>(std::clamp(*x, 0.0, 255.0));
@@ -439,6 +458,10 @@ FormTest is_actor_template_form(std::optional<FormId> form, const snap::GameData
   return FormTest{false, form.value_or(0)};
 }
 
+std::optional<FormId> cell_or_player_cell(std::optional<FormId> cell, const Game& game) {
+  return cell ? cell : reference_cell(game, PLAYER_REF);
+}
+
 FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data) {
   return FormTest{form && data.perks.contains(*form), form.value_or(0)};
 }
@@ -446,7 +469,7 @@ FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data) {
 CommandResult jip_race_face_commands(Game& game, const CommandContext& context, std::string_view name,
                                      bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                      Args args) {
-  if (!JIP_RACE_FACE_ANSWERED_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (!JIP_RACE_FACE_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
   if (name == "setrace") return set_race(game, args);
   if (name == "lnsetactortemplate") return set_actor_template(game, args, receiver);
   if (name == "setactortemplateflag") return set_actor_template_flag(game, args, receiver);
@@ -471,6 +494,7 @@ CommandResult jip_race_face_commands(Game& game, const CommandContext& context, 
   if (name == "baseadditemhealth") return base_add_item_health(game, args, receiver);
   if (name == "equipitemdata") return equip_item_data(game, args, receiver);
   if (name == "setequippeddata") return set_equipped_data(game, args, receiver);
+  if (name == "getcellrefs") return cell_refs(game, args);
   return ZERO;
 }
 

@@ -30,6 +30,9 @@ FormTest is_actor_template_form(std::optional<FormId> form, const snap::GameData
 // Whether the game data's perk table holds the id; run-time perk edits do not count.
 FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data);
 
+// The given cell, unchecked; else the player's (live, else placed), if any.
+std::optional<FormId> cell_or_player_cell(std::optional<FormId> cell, const Game& game);
+
 // Equips one unit of the item from the actor's stack whose condition (times
 // the item's base health) is within 0.5 of the wanted health and, when
 // matched, whose weapon mods are the variant; a negative health asks for no
@@ -38,8 +41,7 @@ FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data);
 void equip_item_with_data(Game& game, FormId actor, FormId item, double wanted_health, bool match_variant,
                           std::uint8_t variant, bool no_unequip);
 
-// The names of the table's entry, and those this game answers (the
-// reference walk is not built yet).
+// The names of the table's entry.
 inline constexpr CommandNames JIP_RACE_FACE_NAMES{
     "\x07" "setrace" "\x0a" "oncellexit" "\x0b" "getanioidle" "\x0b" "setanioidle" "\x0b" "setbaseform"
     "\x0b" "setperkrank" "\x0b" "oncellenter" "\x0b" "getcellrefs" "\x0d" "equipitemdata"
@@ -50,15 +52,5 @@ inline constexpr CommandNames JIP_RACE_FACE_NAMES{
     "\x15" "setnthperkentrystring" "\x17" "setnthperkentryfunction" "\x18" "getloadscreentypetextrgb"
     "\x18" "setloadscreentypetextrgb"};
 static_assert(JIP_RACE_FACE_NAMES.well_formed());
-inline constexpr CommandNames JIP_RACE_FACE_ANSWERED_NAMES{
-    "\x07" "setrace" "\x0a" "oncellexit" "\x0b" "getanioidle" "\x0b" "setanioidle" "\x0b" "setbaseform"
-    "\x0b" "setperkrank" "\x0b" "oncellenter" "\x0d" "equipitemdata"
-    "\x0f" "copyfacegenfrom" "\x0f" "setequippeddata" "\x10" "getplayerregions"
-    "\x10" "setvariablefloat" "\x11" "getanimobjectidle" "\x11" "setanimobjectidle" "\x11" "baseadditemhealth"
-    "\x12" "getactivatorprompt" "\x12" "setactivatorprompt" "\x12" "lnsetactortemplate"
-    "\x13" "setnthperkentryform" "\x14" "setloadscreentexture" "\x14" "setactortemplateflag"
-    "\x15" "setnthperkentrystring" "\x17" "setnthperkentryfunction" "\x18" "getloadscreentypetextrgb"
-    "\x18" "setloadscreentypetextrgb"};
-static_assert(JIP_RACE_FACE_ANSWERED_NAMES.well_formed());
 
 }  // namespace ziz::game

@@ -16,6 +16,7 @@
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -179,12 +180,13 @@ TEST_F(Perks, PerkEntryCommandsNameEntriesInRankOrder) {
   EXPECT_FALSE(g.perk_edits.contains(QUEST));
 }
 
-TEST(RaceFaceNames, TheTableAndWhatIsAnswered) {
+TEST(RaceFaceNames, TheTableIsAnsweredAndReachedByName) {
   EXPECT_EQ(JIP_RACE_FACE_NAMES.size(), 26u);
   testing::DataGame g{testing::DataParts{}};
   for (std::string_view name : JIP_RACE_FACE_NAMES) {
-    const CommandResult c = jip_race_face_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, {});
-    EXPECT_EQ(not_mine(c), !JIP_RACE_FACE_ANSWERED_NAMES.find(name).has_value()) << name;
+    EXPECT_FALSE(not_mine(jip_race_face_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, {})))
+        << name;
+    EXPECT_FALSE(not_mine(call_function_by_name(g.game, CommandContext{}, name, false, 0, {}))) << name;
   }
   for (std::string_view other : {"setraces", "setperkrankx", "getanioidl", "copyfacegen"})
     EXPECT_TRUE(not_mine(jip_race_face_commands(g.game, CommandContext{}, other, false, 0, std::nullopt, {})));
@@ -498,6 +500,91 @@ TEST_F(EquipData, EquipItemDataChoosesTheStackByHealthAndMods) {
   take_off();
   run("equipitemdata", {r(RIFLE), n(75)});  // no calling reference
   EXPECT_EQ(worn(RIFLE), std::nullopt);
+}
+
+// A 7 x 7 worldspace grid from (-3, -3) to (3, 3) with the player in (0, 0):
+// an NPC and two guns there (one picked up), a gun next door, and two
+// guns three cells off, one of them persistent.
+constexpr FormId CELL_SPACE = 0x4800, CELL_GRID = 0x4900, GUN = 0x4A00, NPC_REF = 0x4B00, GUN_REF = 0x4B01,
+                 TAKEN_GUN = 0x4B02, NEXT_GUN = 0x4B10, FAR_GUN = 0x4B20, FAR_KEPT = 0x4B21;
+constexpr FormId cell_at(int x, int y) { return CELL_GRID + static_cast<FormId>((x + 3) * 8 + (y + 3)); }
+
+testing::DataParts cell_parts() {
+  testing::DataParts p;
+  for (int x = -3; x <= 3; ++x)
+    for (int y = -3; y <= 3; ++y) {
+      p.world.cell_worldspaces.insert_or_assign(cell_at(x, y), CELL_SPACE);
+      p.world.cell_grid[CELL_SPACE].insert_or_assign({x, y}, cell_at(x, y));
+    }
+  p.sim.form_types.insert_or_assign(GUN, testing::sig("WEAP"));
+  p.sim.form_types.insert_or_assign(sample::RAIDER, testing::sig("NPC_"));
+  p.place(NPC_REF, sample::RAIDER, "ACHR", cell_at(0, 0));
+  p.place(GUN_REF, GUN, "REFR", cell_at(0, 0));
+  p.place(TAKEN_GUN, GUN, "REFR", cell_at(0, 0));
+  p.place(NEXT_GUN, GUN, "REFR", cell_at(1, 0));
+  p.place(FAR_GUN, GUN, "REFR", cell_at(3, 0));
+  p.place(FAR_KEPT, GUN, "REFR", cell_at(3, 0)).persistent = true;
+  return p;
+}
+
+struct CellRefs : ::testing::Test {
+  testing::DataGame g{cell_parts()};
+  Game& game = g.game;
+  CellRefs() {
+    (*sim::ref_mut(game.sim, PLAYER_REF))->cell = cell_at(0, 0);
+    EXPECT_TRUE(sim::set_deleted(game.sim, TAKEN_GUN, true));
+  }
+  // getcellrefs' list array, keys 0, 1, 2 ... checked.
+  std::vector<FormId> cell_refs(std::vector<ScriptValue> args) {
+    const CommandResult c = jip_race_face_commands(game, CommandContext{}, "getcellrefs", false, 0, std::nullopt, args);
+    const ScriptValue::Array* a = std::get<ScriptValue>(c.v).as_array();
+    const script::ArrayEntry* e = a != nullptr ? script::array_get(game.arrays, a->id) : nullptr;
+    if (e == nullptr || e->kind != script::ArrayKind::List) return {0xBAD};
+    std::vector<FormId> out;
+    for (std::size_t i = 0; i < e->entries.size(); ++i) {
+      const ScriptValue::Ref* id = e->entries[i].second.as_ref();
+      out.push_back(e->entries[i].first == script::ArrayKey(double(i)) && id != nullptr ? id->id : 0xBAD);
+    }
+    return out;
+  }
+};
+
+TEST_F(CellRefs, GathersByTypeDepthTakingAndCell) {
+  const std::vector<FormId> guns_near{GUN_REF, NEXT_GUN};
+  struct Case {
+    const char* what;
+    std::vector<ScriptValue> args;
+    std::vector<FormId> refs;
+  };
+  const Case cases[] = {
+      {"no arguments: the player's cell, any type, no depth, nothing taken", {}, {NPC_REF, GUN_REF}},
+      {"items", {n(201)}, {GUN_REF}},
+      {"actors", {n(200.9)}, {NPC_REF}},
+      {"a negative type matches nothing", {n(-1)}, {}},
+      {"depth 1 adds the neighbour", {n(201), n(1)}, guns_near},
+      {"taken ones asked for", {n(201), n(1), n(1)}, {GUN_REF, TAKEN_GUN, NEXT_GUN}},
+      {"an include flag of 0.9 is cut to 0", {n(201), n(1), n(0.9)}, guns_near},
+      {"a NaN depth is 0", {n(201), n(NaN)}, {GUN_REF}},
+      {"three cells off only the persistent", {n(201), n(3)}, {GUN_REF, NEXT_GUN, FAR_KEPT}},
+      {"a given cell", {n(0), n(0), n(0), r(cell_at(3, 0))}, {FAR_KEPT}},
+      {"a given cell as a number", {n(0), n(0), n(0), n(cell_at(1, 0))}, {NEXT_GUN}},
+      {"a null cell is the player's", {n(201), n(0), n(0), r(0)}, {GUN_REF}},
+      {"a text is no cell", {n(201), n(0), n(0), s("cell")}, {GUN_REF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(cell_refs(c.args), c.refs);
+  }
+}
+
+TEST_F(CellRefs, APlayerWithoutACell) {
+  EXPECT_EQ(cell_or_player_cell(std::nullopt, game), cell_at(0, 0));
+  EXPECT_EQ(cell_or_player_cell(GUN, game), GUN);  // a given id is not checked
+  (*sim::ref_mut(game.sim, PLAYER_REF))->cell = std::nullopt;
+  EXPECT_EQ(cell_or_player_cell(std::nullopt, game), std::nullopt);
+  // Still a new list every time, empty without a cell to gather around.
+  EXPECT_EQ(cell_refs({}), std::vector<FormId>{});
+  EXPECT_EQ(cell_refs({n(0), n(0), n(0), r(cell_at(3, 0))}), std::vector<FormId>{FAR_KEPT});
 }
 
 }  // namespace

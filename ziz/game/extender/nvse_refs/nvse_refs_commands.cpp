@@ -1,8 +1,17 @@
 #include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/persistence.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 
@@ -35,10 +44,68 @@ FormId owner_of(const Game& game, FormId r) {
   return 0;
 }
 
+// A gathering argument as a whole number: cut toward zero; a missing
+// argument, or one that is no number, is 0.
+std::int64_t whole_arg(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  return n != nullptr ? saturate_cast<std::int64_t>(n->value) : 0;
+}
+
+// The references around the given cell (names ending in "incell", the
+// cell first) or the player's, by form type, depth and whether taken ones
+// count. `rest` gets the arguments after the include-taken flag.
+std::vector<FormId> gather(const Game& game, std::string_view name, std::span<const ScriptValue> args,
+                           std::span<const ScriptValue>& rest) {
+  std::optional<FormId> cell;
+  if (name.ends_with("incell")) {
+    if (!args.empty())
+      if (const ScriptValue::Ref* r = args[0].as_ref(); r != nullptr && r->id != 0) cell = r->id;
+    args = args.subspan(std::min<std::size_t>(1, args.size()));
+  }
+  const std::int64_t type = whole_arg(args, 0);
+  const std::int64_t depth = whole_arg(args, 1);
+  const bool taken = whole_arg(args, 2) != 0;
+  rest = args.subspan(std::min<std::size_t>(3, args.size()));
+  // A negative type keeps its bits as a code, and so matches no form type.
+  return collect_refs(game, cell.has_value(), cell.value_or(0), static_cast<std::uint64_t>(type), depth, taken);
+}
+
+// A positive maximum keeps only the references known to lie within it of
+// the subject: another worldspace or interior is never near.
+void keep_within(const Game& game, std::span<const ScriptValue> rest, FormId subject, std::vector<FormId>& refs) {
+  const ScriptValue::Num* max = rest.empty() ? nullptr : rest[0].as_num();
+  if (max == nullptr || !(max->value > 0)) return;
+  std::erase_if(refs, [&](FormId r) {
+    const std::optional<double> d = ref_position_check(game, subject, r);
+    return !d || *d > max->value;
+  });
+}
+
 }  // namespace
 
 CommandResult nvse_refs_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue>) {
+                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (name == "getrefs" || name == "getrefsincell") {
+    std::span<const ScriptValue> rest;
+    std::vector<FormId> refs = gather(game, name, args, rest);
+    keep_within(game, rest, receiver.value_or(PLAYER_REF), refs);
+    std::vector<ScriptValue> values;
+    values.reserve(refs.size());
+    for (FormId r : refs) values.push_back(ScriptValue::ref(r));
+    return CommandResult{new_array_from_values(game, std::move(values))};
+  }
+  if (name == "getnumrefs" || name == "getnumrefsincell") {
+    std::span<const ScriptValue> rest;
+    return CommandResult{ScriptValue::num(static_cast<double>(gather(game, name, args, rest).size()))};
+  }
+  if (name == "getfirstref" || name == "getfirstrefincell") {
+    std::span<const ScriptValue> rest;
+    const std::vector<FormId> refs = gather(game, name, args, rest);
+    // A new walk replaces the old one, also when it found nothing.
+    auto& walk = module_state(game).data.ref_walk;
+    walk.assign(refs.begin() + (refs.empty() ? 0 : 1), refs.end());
+    return ref(refs.empty() ? 0 : refs.front());
+  }
   if (name == "ispersistent") return CommandResult{ScriptValue::num(receiver && is_persistent_ref(game, *receiver) ? 1 : 0)};
   if (name == "getnextref") {
     if (module_state_if(game) == nullptr) return ref(0);
