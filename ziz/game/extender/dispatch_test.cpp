@@ -186,13 +186,10 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
   }
   ASSERT_FALSE(lowest.empty());
   testing::DataGame g(testing::DataParts{});
-  // The short names of SetArmorArmorRating hand on what
-  // the full name answers, which is nothing without arguments; IsJumping,
-  // IsJumping_BROKEN and IsAnimPlayingExCond hand on what "isinair" and
-  // "isanimplayingex" answer, and RefillPlayerAmmo what "refillammo"
-  // answers, and no module answers those yet.
-  const std::set<std::string> passes_on_not_mine{"setarmoraralt", "setarmorarmorratingalt", "isjumping",
-                                                 "isanimplayingexcond", "refillplayerammo", "isjumping_broken"};
+  // The short names of SetArmorArmorRating hand on what the full name
+  // answers, which is nothing without arguments, and RefillPlayerAmmo what
+  // "refillammo" answers, which no module answers yet.
+  const std::set<std::string> passes_on_not_mine{"setarmoraralt", "setarmorarmorratingalt", "refillplayerammo"};
   for (const auto& [name, entry] : lowest) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
     if (passes_on_not_mine.contains(name)) continue;

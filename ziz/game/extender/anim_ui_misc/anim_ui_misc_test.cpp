@@ -158,8 +158,10 @@ TEST_F(AnimUiMisc, MatchingByLengthAndOldNames) {
 TEST_F(AnimUiMisc, ContainerSoundsAndJumpingHandOn) {
   EXPECT_EQ(run("setcontaineropensound", {r(0x99)}, CHEST_REF), num(0));
   EXPECT_EQ(run("setcontainerclosesound", {n(4), r(CHEST_REF)}), num(0));
-  // Nothing answers "isinair" yet, and the answer is handed on unchanged.
-  EXPECT_TRUE(not_mine(run("isjumping_broken", {}, RAIDER_REF)));
+  // The answer of "isinair" (the input module's) is handed on unchanged.
+  const CommandResult in_air = call_function_by_name(game, CommandContext{}, "isinair", true, RAIDER_REF, {});
+  EXPECT_FALSE(not_mine(in_air));
+  EXPECT_EQ(run("isjumping_broken", {}, RAIDER_REF), in_air);
 }
 
 TEST_F(AnimUiMisc, PlayGroupAltClampsGroupAndMode) {

@@ -104,21 +104,25 @@ TEST(GapsCommands, FixedAnswersThroughTheDispatcher) {
       {"getactortiltangle", num(0)}, {"setactortiltangle", num(0)},   {"refreshcurrentclimate", num(0)},
       {"getcustommapmarker", ref(0)}, {"getislaa", num(1)},
   };
+  // StopSoundAlt is also the sound module's (entry 72), which comes first
+  // and answers the same.
+  auto entry_of = [](std::string_view name) { return name == "stopsoundalt" ? 72 : 82; };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(g.run(name, {ScriptValue::str("x"), ScriptValue::num(3)}), expected) << name;
-    EXPECT_EQ(cached_command_entry(name), 82) << name;
+    EXPECT_EQ(cached_command_entry(name), entry_of(name)) << name;
   }
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
       nvse_gaps_commands(g.game, CommandContext{}, std::string(28, 'g'), false, 0, std::nullopt, {}).v));
 }
 
-// Every name answered so far lands at entry 82 through the dispatcher.
+// Every name answered so far lands at entry 82 through the dispatcher, but
+// StopSoundAlt, which the sound module (entry 72) takes first.
 TEST(GapsCommands, AnsweredNamesLandAtTheirEntry) {
   Gaps g;
   for (std::string_view name : NVSE_GAPS_ANSWERED_NAMES) {
     const CommandResult r = g.run(name);
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
-    EXPECT_EQ(cached_command_entry(name), 82) << name;
+    EXPECT_EQ(cached_command_entry(name), name == "stopsoundalt" ? 72 : 82) << name;
   }
 }
 
