@@ -228,7 +228,6 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {45, CURSOR_VOLUME_NAMES, {}},
     {46, JIP_QUEST_PERK_NAMES, {}},
     {47, NVSE_JIP14_NAMES, {}},
-    {47, NVSE_JIP14_ANSWERED_NAMES, {}},
     {48, ACTOR_DETAIL_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {50, NVSE_JIP12_NAMES, {}},
