@@ -366,7 +366,7 @@ std::array<double, 3> world_euler_angles(double x, double y, double z) {
   return {a * RAD_TO_DEG, b * RAD_TO_DEG, c * RAD_TO_DEG};
 }
 
-CommandResult reference_misc_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+CommandResult reference_misc_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
                                       std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (!REFERENCE_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
   if (const auto kind = jg_kind(name)) {
@@ -428,6 +428,16 @@ CommandResult reference_misc_commands(Game& game, const CommandContext&, std::st
       else set_delay_elapsed(game, *quest, args);
     }
     return num(0);
+  }
+  if (name == "getpcmovedcell") {
+    // The first call of a script only notes where the player stands.
+    auto& marks = module_state(game).data.moved_cell_marks;
+    const std::optional<FormId> now = reference_cell(game, PLAYER_REF);
+    const auto [it, first] = marks.try_emplace({context.self_ref, context.quest}, now);
+    if (first) return num(0);
+    const bool moved = it->second != now;
+    it->second = now;
+    return num(moved ? 1 : 0);
   }
   if (name == "getpclastexteriordoor") return ref(game.last_exterior_door.value_or(0));
   if (name == "getdebugmodestate") return debug_mode_state(game, args);

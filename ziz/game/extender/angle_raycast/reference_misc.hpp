@@ -48,7 +48,8 @@ inline constexpr CommandNames REFERENCE_MISC_NAMES{
     "\x0f" "movetocontainer"
     "\x09" "failquest"
     "\x0f" "setdelayelapsed"
-    "\x0e" "iscrimeorenemy"};
+    "\x0e" "iscrimeorenemy"
+    "\x0e" "getpcmovedcell"};
 static_assert(REFERENCE_MISC_NAMES.well_formed());
 
 // Rotation (x, y, z) in radians as the world's Euler angles in degrees.

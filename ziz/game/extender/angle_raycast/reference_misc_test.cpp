@@ -322,6 +322,24 @@ TEST_F(ItemsAndQuests, MoveToContainerTakesOnlyLiveReferences) {
   EXPECT_TRUE(pistol->deleted);
 }
 
+TEST_F(ItemsAndQuests, MovedCellIsAskedPerScript) {
+  sim::RefState* player = sim::ref_mut(g.game.sim, PLAYER_REF).value();
+  const auto moved = [&](CommandContext context) {
+    return call_function_by_name(g.game, context, "getpcmovedcell", false, 0, {});
+  };
+  const CommandContext rock{sample::ROCK_REF, {}, {}, {}}, quest{{}, {}, TIMED_QUEST, {}};
+  player->cell = sample::CELL;
+  EXPECT_EQ(moved(rock), num(0));  // a first call only notes the cell
+  player->cell = sample::INTERIOR;
+  EXPECT_EQ(moved(quest), num(0));  // another script's first call
+  EXPECT_EQ(moved(rock), num(1));
+  EXPECT_EQ(moved(rock), num(0));
+  EXPECT_EQ(moved(quest), num(0));
+  player->cell.reset();
+  EXPECT_EQ(moved(quest), num(1));  // into no cell counts as a move
+  EXPECT_EQ(moved(quest), num(0));
+}
+
 TEST_F(ItemsAndQuests, QuestFailuresAndDelays) {
   const auto failures = [&] {
     return std::ranges::count_if(g.game.event_log, [](const LoggedEvent& e) {
@@ -358,7 +376,7 @@ TEST_F(ItemsAndQuests, QuestFailuresAndDelays) {
     EXPECT_EQ(run("setdelayelapsed", d.args), num(0));
     EXPECT_EQ(g.game.quests[quest].since_run, d.since_run) << d.args[1].as_num()->value;
   }
-  EXPECT_EQ(REFERENCE_MISC_NAMES.size(), 30u);
+  EXPECT_EQ(REFERENCE_MISC_NAMES.size(), 31u);
 }
 
 }  // namespace
