@@ -95,6 +95,12 @@ std::optional<Ownership> unowned_by_player(const Game& game, FormId ref) {
   return o;
 }
 
+std::optional<FormId> foreign_owner(const Game& game, FormId ref) {
+  const std::optional<Ownership> o = reference_ownership(game, ref);
+  if (!o || is_owner_side(game, PLAYER_REF, o->owner)) return std::nullopt;
+  return o->owner;
+}
+
 std::optional<Trespass> trespass_state(const Game& game) {
   std::optional<FormId> cell;
   if (const sim::RefState* live = game.sim.live_ref(PLAYER_REF)) cell = live->cell;

@@ -38,6 +38,10 @@ bool is_owner_side(const Game& game, FormId actor, FormId owner);
 // The reference's ownership unless the player counts as its owner.
 std::optional<Ownership> unowned_by_player(const Game& game, FormId ref);
 
+// The reference's owner (its own, else its cell's) unless the player is
+// that owner or a member of the owning faction.
+std::optional<FormId> foreign_owner(const Game& game, FormId ref);
+
 struct Trespass {
   FormId cell = 0;
   Ownership ownership;

@@ -85,6 +85,10 @@ struct DataModuleState {
   // code that raises those events; and RefreshItemsList's request.
   std::vector<JgEventHandler> jg_event_handlers;
   bool items_list_refresh = false;
+  // GetPCMovedCell: the player's cell each calling script saw last, by
+  // (own reference, running quest); none for a call without a cell.
+  std::map<std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>>, std::optional<std::uint32_t>>
+      moved_cell_marks;
 };
 
 }  // namespace ziz::game

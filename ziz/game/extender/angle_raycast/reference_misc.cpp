@@ -10,7 +10,15 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
+#include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/rest.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -21,6 +29,8 @@
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -117,6 +127,114 @@ void loaded_type(Game& game, std::span<const ScriptValue> args) {
   if (!(keep_arg != nullptr && !(*keep_arg == 0))) members.clear();
   for (FormId id : ids)
     if (std::ranges::find(members, id) == members.end()) members.push_back(id);
+}
+
+// Creatures that cannot move (turrets and the like) carry the immobile
+// bit in their ACBS flags; an NPC never counts as one.
+bool is_immobile(const Game& game, FormId id) {
+  const FormId base = clone_source(game, base_form_of_ref(game, id));
+  if (record_type(game.data, base) == "NPC_") return false;
+  return (actor_base_flags(game, base) & 0x800000) != 0;
+}
+
+std::size_t shaders_on(const Game& game, FormId target, FormId shader) {
+  return static_cast<std::size_t>(std::ranges::count_if(game.shader_visuals.active, [&](const ShaderVisual& v) {
+    return v.target == target && v.shader == shader;
+  }));
+}
+
+// The timed effects on an actor, one list of six values each; the number 0
+// when there are none.
+CommandResult temp_effects(Game& game, FormId target) {
+  constexpr FormId HIDDEN_EFFECT = 0x14F;
+  std::vector<ScriptValue> lists;
+  for (const ActiveEffect& e : game.effects) {
+    if (e.target != target || e.permanent || e.inactive || !(e.duration > 0) || e.effect == HIDDEN_EFFECT) continue;
+    lists.push_back(new_array_from_values(
+        game, {ScriptValue::ref(e.source), ScriptValue::ref(e.effect), ScriptValue::num(e.magnitude),
+               ScriptValue::num(std::max(e.duration - e.elapsed, 0.0)), ScriptValue::ref(e.caster.value_or(0)),
+               ScriptValue::num(e.duration)}));
+  }
+  if (lists.empty()) return num(0);
+  return CommandResult{new_array_from_values(game, std::move(lists))};
+}
+
+// ---- item moves and quest changes ------------------------------------------
+
+// The stack a temporary inventory reference stands for, and how many of
+// its units to move: all of them unless a smaller count of 1 or more is
+// asked.
+struct HeldStack {
+  FormId container = 0, item = 0;
+  std::int32_t count = 0;
+};
+std::optional<HeldStack> held_stack(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const auto pair = receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
+  if (!pair) return std::nullopt;
+  std::int32_t held = 0;
+  if (auto inventory = sim::inventory_mut(game.sim, pair->first); inventory && *inventory != nullptr)
+    held = sim::item_units(**inventory, pair->second);
+  std::int32_t count = held;
+  if (const double* k = number_at(args, 0)) {
+    const std::int32_t asked = saturate_cast<std::int32_t>(*k);
+    if (asked >= 1) count = std::min(asked, held);
+  }
+  return HeldStack{pair->first, pair->second, count};
+}
+
+CommandResult drop_me_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<HeldStack> stack = held_stack(game, receiver, args);
+  if (!stack || stack->count < 1) return num(0);
+  auto ran = run_vanilla_command_by_name(game, stack->container, "Drop",
+                                         {fmt::format("{:08X}", stack->item), fmt::format("{}", stack->count)},
+                                         "DropMeAlt");
+  if (!ran) return CommandResult{CommandResult::Failed{ran.error().message}};
+  return num(0);
+}
+
+void remove_me_ir_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<HeldStack> stack = held_stack(game, receiver, args);
+  if (!stack) return;
+  const std::int32_t taken = sim::remove_item(game.sim, stack->container, stack->item, stack->count).value_or(0);
+  const std::optional<FormId> target = args.size() >= 3 ? ref_at(args, 2) : std::nullopt;
+  if (target && taken >= 1) (void)sim::add_item(game.sim, *target, stack->item, taken, sim::AddCondition::keep());
+}
+
+// A reference the world holds as live goes into the container as items and
+// leaves the world: disabled, then deleted, each only after the step before.
+void move_to_container(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> container = ref_at(args, 0);
+  if (!container || !receiver) return;
+  const sim::RefState* live = game.sim.live_ref(*receiver);
+  if (live == nullptr) return;
+  const FormId base = live->base;
+  const std::int32_t count = std::max(live->count, 1);
+  if (!sim::add_item(game.sim, *container, base, count, sim::AddCondition::keep())) return;
+  if (!sim::set_enabled(game.sim, *receiver, false)) return;
+  (void)sim::set_deleted(game.sim, *receiver, true);
+}
+
+void fail_quest(Game& game, FormId quest) {
+  QuestProgress& progress = quest_state_mut(game, quest);
+  const bool was_failed = progress.failed;
+  progress.completed = true;
+  progress.failed = true;
+  if (!was_failed) record_event(game, GameEvent{event::QuestFinished{quest}});
+}
+
+// The quest's script counts as having waited its delay less the seconds
+// given.
+void set_delay_elapsed(Game& game, FormId quest, std::span<const ScriptValue> args) {
+  constexpr double DEFAULT_DELAY = 5;
+  const double* e = args.size() >= 2 ? number_at(args, 1) : nullptr;
+  const double elapsed = e != nullptr && *e > 0 ? *e : 0;
+  double delay = 0;
+  if (auto it = game.quests.find(quest); it != game.quests.end() && it->second.delay) {
+    delay = *it->second.delay > 0 ? *it->second.delay : DEFAULT_DELAY;
+  } else if (auto q = game.data.quests.find(quest); q != game.data.quests.end()) {
+    delay = q->second.delay && *q->second.delay > 0 ? *q->second.delay : DEFAULT_DELAY;
+  }
+  quest_state_mut(game, quest).since_run = std::max(delay - elapsed, 0.0);
 }
 
 // ---- ray casts and angles ------------------------------------------------
@@ -248,7 +366,7 @@ std::array<double, 3> world_euler_angles(double x, double y, double z) {
   return {a * RAD_TO_DEG, b * RAD_TO_DEG, c * RAD_TO_DEG};
 }
 
-CommandResult reference_misc_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+CommandResult reference_misc_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
                                       std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (!REFERENCE_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
   if (const auto kind = jg_kind(name)) {
@@ -278,6 +396,48 @@ CommandResult reference_misc_commands(Game& game, const CommandContext&, std::st
     const std::optional<FormId> list = ref_at(args, 0);
     const std::optional<FormId> race = list && receiver ? actor_race(game, *receiver) : std::nullopt;
     return num(race && form_list_contains(game, *list, *race) ? 1 : 0);
+  }
+  if (name == "getisimmobile") {
+    const std::optional<FormId> id = ref_at(args, 0) ? ref_at(args, 0) : receiver;
+    return num(id && is_immobile(game, *id) ? 1 : 0);
+  }
+  if (name == "haseffectshader") {
+    const std::optional<FormId> shader = ref_at(args, 0);
+    return num(shader && receiver ? static_cast<double>(shaders_on(game, *receiver, *shader)) : 0);
+  }
+  if (name == "iscrimeorenemy") {
+    if (!receiver) return num(0);
+    return num(is_alarmed(game, *receiver) || is_hostile_to_player(game, *receiver) ||
+                       foreign_owner(game, *receiver)
+                   ? 1
+                   : 0);
+  }
+  if (name == "gettempeffects") return receiver ? temp_effects(game, *receiver) : num(0);
+  if (name == "dropmealt") return drop_me_alt(game, receiver, args);
+  if (name == "removemeiralt") {
+    remove_me_ir_alt(game, receiver, args);
+    return num(0);
+  }
+  if (name == "movetocontainer") {
+    move_to_container(game, receiver, args);
+    return num(0);
+  }
+  if (name == "failquest" || name == "setdelayelapsed") {
+    if (const std::optional<FormId> quest = ref_at(args, 0)) {
+      if (name == "failquest") fail_quest(game, *quest);
+      else set_delay_elapsed(game, *quest, args);
+    }
+    return num(0);
+  }
+  if (name == "getpcmovedcell") {
+    // The first call of a script only notes where the player stands.
+    auto& marks = module_state(game).data.moved_cell_marks;
+    const std::optional<FormId> now = reference_cell(game, PLAYER_REF);
+    const auto [it, first] = marks.try_emplace({context.self_ref, context.quest}, now);
+    if (first) return num(0);
+    const bool moved = it->second != now;
+    it->second = now;
+    return num(moved ? 1 : 0);
   }
   if (name == "getpclastexteriordoor") return ref(game.last_exterior_door.value_or(0));
   if (name == "getdebugmodestate") return debug_mode_state(game, args);

@@ -39,7 +39,17 @@ inline constexpr CommandNames REFERENCE_MISC_NAMES{
     "\x1d" "setjohnnyonrendereventhandler"
     "\x23" "setjohnnyonrenderupdateeventhandler"
     "\x24" "setjohnnyoncompletequesteventhandler"
-    "\x28" "setjohnnyonchallengecompleteeventhandler"};
+    "\x28" "setjohnnyonchallengecompleteeventhandler"
+    "\x0d" "getisimmobile"
+    "\x0f" "haseffectshader"
+    "\x0e" "gettempeffects"
+    "\x09" "dropmealt"
+    "\x0d" "removemeiralt"
+    "\x0f" "movetocontainer"
+    "\x09" "failquest"
+    "\x0f" "setdelayelapsed"
+    "\x0e" "iscrimeorenemy"
+    "\x0e" "getpcmovedcell"};
 static_assert(REFERENCE_MISC_NAMES.well_formed());
 
 // Rotation (x, y, z) in radians as the world's Euler angles in degrees.

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "testing/actors_fixture.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -15,6 +16,8 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
@@ -182,6 +185,198 @@ TEST_F(MiscGame, ActorAndGameStateQueries) {
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
   EXPECT_TRUE(module_state(g.game).data.items_list_refresh);
   EXPECT_EQ(run("glt", {r_(0x1)}), CommandResult{CommandResult::NotMine{}});  // aliases are not this module's
+}
+
+constexpr FormId TURRET = 0x00D60010, TURRET_REF = 0x00D60011, SHADER = 0x00D60012, OTHER_SHADER = 0x00D60013,
+                 TIMED_QUEST = 0x00D60014, SPELL = 0x00D60015, BURN = 0x00D60016, NO_QUEST = 0x00D60017;
+
+testing::ActorParts actor_parts() {
+  testing::ActorParts p;
+  p.add_script_library();
+  p.declare("Drop", {"form", "Integer"});
+  snap::ActorBaseData turret;
+  turret.signature = snap::CREA_SIGNATURE;
+  turret.creature_flag_23 = true;
+  p.data.actor_bases[TURRET] = turret;
+  p.set_type(TURRET, "CREA");
+  p.place(TURRET_REF, TURRET, "ACRE", sample::CELL);
+  // The same bit on an NPC means something else.
+  p.data.actor_bases[sample::RAIDER].signature = snap::NPC_SIGNATURE;
+  p.data.actor_bases[sample::RAIDER].npc_flag_23 = true;
+  p.set_type(sample::RAIDER, "NPC_");
+  p.set_type(TIMED_QUEST, "QUST");
+  p.data.quests[TIMED_QUEST].form_id = TIMED_QUEST;
+  p.data.quests[TIMED_QUEST].delay = 10;
+  return p;
+}
+
+struct Step {
+  const char* name;
+  std::vector<ScriptValue> args;
+  std::optional<FormId> on;
+  CommandResult answer;
+};
+
+struct ItemsAndQuests : ::testing::Test {
+  testing::DataGame g{actor_parts()};
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(g.game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  }
+  std::int32_t units(FormId holder, FormId item) { return sim::item_count(g.game.sim, holder, item).value_or(-1); }
+};
+
+TEST_F(ItemsAndQuests, ActorQueries) {
+  ActiveEffect timed{.id = 1, .target = sample::RAIDER_REF, .source = SPELL, .effect = BURN, .magnitude = 7,
+                     .duration = 10, .elapsed = 4, .caster = PLAYER_REF};
+  ActiveEffect over = timed;  // ran past its duration
+  over.id = 2, over.elapsed = 12, over.caster.reset();
+  ActiveEffect permanent = timed, switched_off = timed, hidden = timed, other = timed, ability = timed;
+  permanent.permanent = true, switched_off.inactive = true, hidden.effect = 0x14F, other.target = TURRET_REF;
+  ability.duration = 0;
+  g.game.effects = {timed, permanent, switched_off, hidden, other, ability, over};
+  g.game.shader_visuals.active = {{.target = sample::RAIDER_REF, .shader = SHADER},
+                                  {.target = sample::RAIDER_REF, .shader = SHADER},
+                                  {.target = sample::RAIDER_REF, .shader = OTHER_SHADER},
+                                  {.target = TURRET_REF, .shader = SHADER}};
+  g.game.player.crime_enemies.insert(TURRET_REF);
+  g.game.owner_overrides.insert_or_assign(sample::ROCK_REF, sample::RAIDER);
+  const Step steps[] = {
+      {"getisimmobile", {}, TURRET_REF, num(1)},
+      {"getisimmobile", {r_(TURRET_REF)}, sample::RAIDER_REF, num(1)},
+      {"getisimmobile", {}, sample::RAIDER_REF, num(0)},  // an NPC
+      {"getisimmobile", {r_(0)}, {}, num(0)},
+      {"getisimmobile", {}, sample::ROCK_REF, num(0)},
+      {"haseffectshader", {r_(SHADER)}, sample::RAIDER_REF, num(2)},
+      {"haseffectshader", {r_(OTHER_SHADER)}, TURRET_REF, num(0)},
+      {"haseffectshader", {n(SHADER)}, sample::RAIDER_REF, num(0)},
+      {"haseffectshader", {r_(SHADER)}, {}, num(0)},
+      {"iscrimeorenemy", {}, TURRET_REF, num(1)},  // the player's crime enemy
+      {"iscrimeorenemy", {}, sample::ROCK_REF, num(1)},  // someone else's
+      {"iscrimeorenemy", {}, sample::PISTOL_REF, num(0)},  // the player's own
+      {"iscrimeorenemy", {}, {}, num(0)},
+      {"gettempeffects", {}, sample::ROCK_REF, num(0)},  // no effects: the number, not an empty list
+      {"gettempeffects", {}, {}, num(0)},
+  };
+  for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
+
+  const CommandResult effects = run("gettempeffects", {}, sample::RAIDER_REF);
+  const auto* outer = std::get<ScriptValue>(effects.v).as_array();
+  ASSERT_NE(outer, nullptr);
+  std::vector<std::vector<ScriptValue>> got;
+  for (const auto& [k, v] : script::array_get(g.game.arrays, outer->id)->entries) {
+    got.emplace_back();
+    for (const auto& [k2, v2] : script::array_get(g.game.arrays, v.as_array()->id)->entries) got.back().push_back(v2);
+  }
+  EXPECT_EQ(got, (std::vector<std::vector<ScriptValue>>{
+                     {r_(SPELL), r_(BURN), n(7), n(6), r_(PLAYER_REF), n(10)},
+                     {r_(SPELL), r_(BURN), n(7), n(0), r_(0), n(10)},
+                 }));
+}
+
+TEST_F(ItemsAndQuests, TemporaryReferencesMoveTheirItems) {
+  const std::int32_t carried = units(PLAYER_REF, sample::STIMPAK);
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, sample::STIMPAK, 10 - carried, sim::AddCondition::keep()));
+  g.game.temp_inventory_refs = {{PLAYER_REF, sample::STIMPAK}, {sample::CHEST_REF, sample::STIMPAK},
+                                {PLAYER_REF, sample::HAT}};
+  constexpr FormId HELD = 0xFE400000, IN_CHEST = 0xFE400001, NOT_HELD = 0xFE400002, NO_SLOT = 0xFE400003;
+  const std::int32_t in_chest = units(sample::CHEST_REF, sample::STIMPAK);
+  ASSERT_GE(in_chest, 2);
+  struct Move {
+    const char* name;
+    std::vector<ScriptValue> args;
+    FormId on;
+    std::int32_t player_after, chest_after;
+  };
+  const Move moves[] = {
+      {"dropmealt", {}, sample::ROCK_REF, 10, in_chest},  // no temporary reference
+      {"dropmealt", {}, NO_SLOT, 10, in_chest},
+      {"dropmealt", {}, NOT_HELD, 10, in_chest},
+      {"dropmealt", {n(3)}, HELD, 7, in_chest},
+      {"dropmealt", {n(-2)}, HELD, 0, in_chest},  // below 1: the whole stack
+      {"removemeiralt", {n(1), n(0), r_(PLAYER_REF)}, IN_CHEST, 1, in_chest - 1},
+      {"removemeiralt", {n(1)}, IN_CHEST, 1, in_chest - 2},  // into no container
+      {"removemeiralt", {n(50), n(0), r_(sample::CHEST_REF)}, HELD, 0, in_chest - 1},
+  };
+  for (const Move& m : moves) {
+    const CommandResult answer = run(m.name, m.args, m.on);
+    const auto* failed = std::get_if<CommandResult::Failed>(&answer.v);
+    EXPECT_EQ(answer, num(0)) << m.name << (failed != nullptr ? failed->text : "");
+    EXPECT_EQ(units(PLAYER_REF, sample::STIMPAK), m.player_after) << m.name;
+    EXPECT_EQ(units(sample::CHEST_REF, sample::STIMPAK), m.chest_after) << m.name;
+  }
+}
+
+TEST_F(ItemsAndQuests, MoveToContainerTakesOnlyLiveReferences) {
+  const std::int32_t pistols = units(sample::CHEST_REF, sample::PISTOL);
+  EXPECT_EQ(run("movetocontainer", {r_(sample::CHEST_REF)}, sample::PISTOL_REF), num(0));
+  EXPECT_EQ(units(sample::CHEST_REF, sample::PISTOL), pistols);  // the world never changed it
+  ASSERT_TRUE(sim::ref_mut(g.game.sim, sample::PISTOL_REF));
+  EXPECT_EQ(run("movetocontainer", {}, sample::PISTOL_REF), num(0));
+  EXPECT_EQ(run("movetocontainer", {r_(sample::CHEST_REF)}), num(0));
+  EXPECT_EQ(units(sample::CHEST_REF, sample::PISTOL), pistols);
+  EXPECT_EQ(run("movetocontainer", {r_(sample::CHEST_REF)}, sample::PISTOL_REF), num(0));
+  EXPECT_EQ(units(sample::CHEST_REF, sample::PISTOL), pistols + 5);  // the whole stack
+  const sim::RefState* pistol = g.game.sim.live_ref(sample::PISTOL_REF);
+  ASSERT_NE(pistol, nullptr);
+  EXPECT_FALSE(pistol->enabled);
+  EXPECT_TRUE(pistol->deleted);
+}
+
+TEST_F(ItemsAndQuests, MovedCellIsAskedPerScript) {
+  sim::RefState* player = sim::ref_mut(g.game.sim, PLAYER_REF).value();
+  const auto moved = [&](CommandContext context) {
+    return call_function_by_name(g.game, context, "getpcmovedcell", false, 0, {});
+  };
+  const CommandContext rock{sample::ROCK_REF, {}, {}, {}}, quest{{}, {}, TIMED_QUEST, {}};
+  player->cell = sample::CELL;
+  EXPECT_EQ(moved(rock), num(0));  // a first call only notes the cell
+  player->cell = sample::INTERIOR;
+  EXPECT_EQ(moved(quest), num(0));  // another script's first call
+  EXPECT_EQ(moved(rock), num(1));
+  EXPECT_EQ(moved(rock), num(0));
+  EXPECT_EQ(moved(quest), num(0));
+  player->cell.reset();
+  EXPECT_EQ(moved(quest), num(1));  // into no cell counts as a move
+  EXPECT_EQ(moved(quest), num(0));
+}
+
+TEST_F(ItemsAndQuests, QuestFailuresAndDelays) {
+  const auto failures = [&] {
+    return std::ranges::count_if(g.game.event_log, [](const LoggedEvent& e) {
+      return std::holds_alternative<event::QuestFinished>(e.event.v);
+    });
+  };
+  run("failquest", {r_(TIMED_QUEST)});
+  run("failquest", {r_(TIMED_QUEST)});
+  run("failquest", {n(NO_QUEST)});  // a number is no reference
+  EXPECT_EQ(failures(), 1);
+  EXPECT_TRUE(g.game.quests[TIMED_QUEST].completed && g.game.quests[TIMED_QUEST].failed);
+  EXPECT_FALSE(g.game.quests.contains(NO_QUEST));
+  run("failquest", {r_(NO_QUEST)});  // any id takes an entry
+  EXPECT_TRUE(g.game.quests[NO_QUEST].failed);
+  EXPECT_EQ(failures(), 2);
+
+  struct Delay {
+    std::vector<ScriptValue> args;
+    std::optional<double> run_delay;  // a delay a script set
+    double since_run;
+  };
+  const Delay delays[] = {
+      {{r_(TIMED_QUEST), n(4)}, {}, 6},  // the record's delay
+      {{r_(TIMED_QUEST), n(20)}, {}, 0},
+      {{r_(TIMED_QUEST), n(std::nan(""))}, {}, 10},
+      {{r_(TIMED_QUEST), n(1)}, 3.0, 2},
+      {{r_(TIMED_QUEST), n(1)}, 0.0, 4},  // no delay of its own: the default
+      {{r_(0x00D6FFFE), n(1)}, {}, 0},    // no delay anywhere
+  };
+  for (const Delay& d : delays) {
+    const FormId quest = d.args[0].as_ref()->id;
+    g.game.quests[quest].delay = d.run_delay;
+    g.game.quests[quest].since_run = 99;
+    EXPECT_EQ(run("setdelayelapsed", d.args), num(0));
+    EXPECT_EQ(g.game.quests[quest].since_run, d.since_run) << d.args[1].as_num()->value;
+  }
+  EXPECT_EQ(REFERENCE_MISC_NAMES.size(), 31u);
 }
 
 }  // namespace

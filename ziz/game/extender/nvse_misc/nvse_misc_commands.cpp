@@ -4,12 +4,16 @@
 #include <cmath>
 #include <vector>
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/identity.hpp"
+#include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -138,6 +142,42 @@ CommandResult door_query(const Game& game, std::string_view name, std::optional<
   return ref(cell && !sim::cell_worldspace(*game.sim.world_data, *cell) ? *cell : 0);
 }
 
+CommandResult set_class(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  const std::optional<FormId> cls = arg_form_id(args, 0);
+  if (!cls || record_type(game.data, *cls) != "CLAS")
+    return CommandResult{CommandResult::Failed{"setclass requires a CLAS form"}};
+  if (!receiver) return num(0);
+  const FormId base = base_of(game, *receiver);
+  // Only an actor base whose traits some record supplies has a class to replace.
+  if (template_source(game, base, *receiver, TemplateAspect::Traits).record != nullptr)
+    game.forms.classes.insert_or_assign(base, *cls);
+  return num(0);
+}
+
+// The actor value's info record ("AV" and the name the records use) gives
+// the display name.
+std::string actor_value_text(const Game& game, std::span<const ScriptValue> args) {
+  std::optional<std::uint16_t> code;
+  if (args.empty()) return {};
+  if (const auto* s = args[0].as_str()) {
+    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    if (!parsed) return {};
+    code = *parsed;
+  } else if (const auto* v = args[0].as_num()) {
+    const std::int64_t whole = saturate_cast<std::int64_t>(v->value);
+    if (whole < 0 || whole >= static_cast<std::int64_t>(ACTOR_VALUE_COUNT)) return {};
+    code = static_cast<std::uint16_t>(whole);
+  }
+  if (!code || *code >= ACTOR_VALUE_COUNT) return {};
+  const std::string_view shown = actor_value_name(*code);
+  std::string record = shown == "Survival" ? "Throwing" : shown == "Guns" ? "SmallGuns" : std::string(shown);
+  std::erase(record, ' ');
+  const auto form = game.data.forms_by_editor_id.find(ascii_lowercase("av" + record));
+  if (form == game.data.forms_by_editor_id.end()) return {};
+  const auto full = game.data.display_names.find(form->second);
+  return full != game.data.display_names.end() ? full->second : std::string{};
+}
+
 CommandResult font_file(Game& game, std::span<const ScriptValue> args) {
   const double* n_arg = number_at(args, 0);
   const std::int64_t n = n_arg != nullptr ? saturate_cast<std::int64_t>(*n_arg) : 0;
@@ -211,6 +251,22 @@ CommandResult nvse_misc_commands(Game& game, const CommandContext&, std::string_
   }
   if (name == "isloaddoor" || name == "getlinkeddoor" || name == "getteleportcell")
     return door_query(game, name, receiver);
+  if (name == "getclass") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    return ref(form ? actor_class(game, *form).value_or(0) : 0);
+  }
+  if (name == "setclass") return set_class(game, receiver, args);
+  if (name == "isquestitem") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    return num(form && sim::is_quest_item(game.sim, base_of(game, *form)) ? 1 : 0);
+  }
+  if (name == "ispowerarmor") {
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return num(0);
+    const FormId base = base_of(game, *form);
+    return num(game.power_armor.contains(base) || sim::base_flag(game.sim, base) ? 1 : 0);
+  }
+  if (name == "actorvaluetostring" || name == "actorvaluetostringc") return text(actor_value_text(game, args));
   if (name == "isplayable") {
     const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
     return num(form && weapon_is_playable(game, base_of(game, *form)) ? 1 : 0);

@@ -35,7 +35,13 @@ inline constexpr CommandNames NVSE_MISC_NAMES{
     "\x0d" "getlinkeddoor"
     "\x0f" "getteleportcell"
     "\x0a" "isplayable"
-    "\x0c" "comparenames"};
+    "\x0c" "comparenames"
+    "\x08" "getclass"
+    "\x08" "setclass"
+    "\x0b" "isquestitem"
+    "\x0c" "ispowerarmor"
+    "\x12" "actorvaluetostring"
+    "\x13" "actorvaluetostringc"};
 static_assert(NVSE_MISC_NAMES.well_formed());
 
 // The game's own font files, fonts 1 to 8.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -30,6 +31,8 @@ CommandResult str(std::string t) { return CommandResult{ScriptValue::str(std::mo
 constexpr FormId LIST = 0x00D70001, EMPTY_LIST = 0x00D70002, A = 0x00D70003, B = 0x00D70004, C = 0x00D70005;
 constexpr FormId DOOR = 0x00D70006, OUT_DOOR_REF = 0x00D70007, IN_DOOR_REF = 0x00D70008, APPLE = 0x00D70009,
                  ZEBRA = 0x00D7000A;
+constexpr FormId CLASS_A = 0x00D7000B, CLASS_B = 0x00D7000C, POWER_ARMOR = 0x00D7000D, AV_GUNS = 0x00D7000E,
+                 AV_THROWING = 0x00D7000F;
 
 testing::DataParts misc_parts() {
   testing::DataParts p;
@@ -44,6 +47,23 @@ testing::DataParts misc_parts() {
   p.set_type(ZEBRA, "MISC");
   p.data.display_names.insert_or_assign(APPLE, "apple");
   p.data.display_names.insert_or_assign(ZEBRA, "Zebra");
+  p.set_type(CLASS_A, "CLAS");
+  p.set_type(CLASS_B, "CLAS");
+  p.data.actor_bases[sample::RAIDER].class_id = CLASS_A;
+  snap::BaseRecord armor;
+  armor.form_id = POWER_ARMOR;
+  armor.signature = testing::sig("ARMO");
+  armor.data = snap::BaseItem{.kind = snap::ItemKind::Armor, .armor_class = snap::ArmorClass::Heavy,
+                              .power_armor = true};
+  p.sim.bases[POWER_ARMOR] = armor;
+  p.set_type(POWER_ARMOR, "ARMO");
+  // Actor-value info records, filed under the names the records use.
+  for (const auto& [id, editor_id, full] : {std::tuple{AV_GUNS, "avsmallguns", "Small Arms"},
+                                            std::tuple{AV_THROWING, "avthrowing", "Thrown Things"}}) {
+    p.set_type(id, "AVIF");
+    p.data.forms_by_editor_id.insert_or_assign(editor_id, id);
+    p.data.display_names.insert_or_assign(id, full);
+  }
   return p;
 }
 
@@ -88,7 +108,7 @@ TEST_F(MiscCommands, FormListReadsAndEdits) {
   for (const auto& [k, v] : script::array_get(g.game.arrays, std::get<ScriptValue>(forms.v).as_array()->id)->entries)
     got.push_back(v);
   EXPECT_EQ(got, (std::vector<ScriptValue>{r_(C), r_(sample::PISTOL_REF), r_(sample::CHEST_REF), r_(C), r_(B)}));
-  EXPECT_EQ(NVSE_MISC_NAMES.size(), 20u);
+  EXPECT_EQ(NVSE_MISC_NAMES.size(), 26u);
 }
 
 TEST_F(MiscCommands, PickOneOfDrawsACarriedMember) {
@@ -146,6 +166,43 @@ TEST_F(MiscCommands, ReferencesSettingsPluginsAndFonts) {
       {"comparenames", {r_(APPLE), r_(APPLE)}, {}, num(0)},
       {"comparenames", {r_(APPLE)}, {}, num(-1)},  // no name sorts first
       {"isplayable", {r_(APPLE)}, {}, num(0)},
+  };
+  for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
+}
+
+TEST_F(MiscCommands, ClassesFlagsAndActorValueNames) {
+  g.game.power_armor.insert(sample::HAT);
+  const CommandResult no_class{CommandResult::Failed{"setclass requires a CLAS form"}};
+  const Step steps[] = {
+      {"getclass", {}, sample::RAIDER_REF, ref(CLASS_A)},
+      {"getclass", {n(0)}, {}, ref(0)},
+      {"setclass", {r_(sample::PISTOL)}, sample::RAIDER_REF, no_class},
+      {"setclass", {n(sample::PISTOL)}, sample::RAIDER_REF, no_class},
+      {"setclass", {}, sample::RAIDER_REF, no_class},
+      {"setclass", {r_(CLASS_B)}, {}, num(0)},  // no receiver: nothing changes
+      {"getclass", {r_(sample::RAIDER)}, {}, ref(CLASS_A)},
+      {"setclass", {n(CLASS_B)}, sample::RAIDER_REF, num(0)},
+      {"getclass", {}, sample::RAIDER_REF, ref(CLASS_B)},
+      {"getclass", {r_(sample::RAIDER)}, sample::ROCK_REF, ref(CLASS_B)},  // the argument before the receiver
+      {"setclass", {r_(CLASS_A)}, sample::ROCK_REF, num(0)},  // a rock has no actor record to take it
+      {"getclass", {}, sample::ROCK_REF, ref(0)},
+      {"isquestitem", {r_(sample::HOLOTAPE)}, {}, num(1)},
+      {"isquestitem", {}, sample::PISTOL_REF, num(0)},
+      {"isquestitem", {}, {}, num(0)},
+      {"ispowerarmor", {n(POWER_ARMOR)}, {}, num(1)},
+      {"ispowerarmor", {r_(sample::HAT)}, {}, num(1)},  // set by a script
+      {"ispowerarmor", {r_(sample::PIP_BOY)}, {}, num(0)},
+      {"ispowerarmor", {}, {}, num(0)},
+      {"actorvaluetostring", {s("Guns")}, {}, str("Small Arms")},
+      {"actorvaluetostringc", {n(41)}, {}, str("Small Arms")},
+      {"actorvaluetostring", {n(41.9)}, {}, str("Small Arms")},
+      {"actorvaluetostring", {s("Survival")}, {}, str("Thrown Things")},
+      {"actorvaluetostring", {n(33)}, {}, str("")},  // Big Guns: no record
+      {"actorvaluetostring", {n(77)}, {}, str("")},
+      {"actorvaluetostring", {n(-1)}, {}, str("")},
+      {"actorvaluetostring", {s("No Such Value")}, {}, str("")},
+      {"actorvaluetostringc", {r_(AV_GUNS)}, {}, str("")},
+      {"actorvaluetostring", {}, {}, str("")},
   };
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
 }
