@@ -112,7 +112,7 @@ CommandResult set_string_game_setting_ex(Game& game, Args args) {
   // The console command's own outcome, failures included, is not the caller's.
   if (const std::optional<ConsoleHandler> run = console_command_by_name("SetStringSetting")) {
     const std::string words[] = {text.substr(0, bar), text.substr(bar + 1)};
-    (void)(*run)(game, ConsoleCall{std::nullopt, game.active_quest}, words);
+    (void)(*run)(game, ConsoleCall{std::nullopt, game.active_quest}, std::span<const std::string>(words));
   }
   return number(0);
 }
