@@ -27,6 +27,9 @@
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/extender/nvse_lutana/recipes.hpp"
+#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -39,14 +42,19 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/formats/host_queries.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/actors/reference_creation.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/clock.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/weight.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -739,7 +747,50 @@ CommandResult loaded_type_array(Game& game, Args args) {
   return answer(new_array_from_values(game, std::move(values)));
 }
 
+// The weapon record an id stands for: the item of a temporary inventory
+// reference, a weapon form itself, else a placed weapon's base.
+std::optional<FormId> weapon_of(const Game& game, FormId id) {
+  const auto weapon = [&](FormId form) { return has_record_type(game.data, clone_source(game, form), "WEAP"); };
+  if (const std::optional<std::pair<FormId, FormId>> pair = temp_inventory_pair(game, id))
+    return weapon(pair->second) ? std::optional(pair->second) : std::nullopt;
+  if (weapon(id)) return id;
+  const std::optional<FormId> base = resolve_form_id(game, id);
+  return base && weapon(*base) ? base : std::nullopt;
+}
+
+// The weapon argument when it is a form, else the receiver when it is a
+// weapon, else the weapon the receiver holds.
+std::optional<FormId> weapon_arg(Game& game, Args args, std::size_t i, std::optional<FormId> receiver) {
+  if (const std::optional<FormId> form = arg_form_id(args, i)) return weapon_of(game, *form);
+  if (!receiver) return std::nullopt;
+  if (const std::optional<FormId> weapon = weapon_of(game, *receiver)) return weapon;
+  return has_equipped_weapon(game, *receiver);
+}
+
+CommandResult weapon_flag(Game& game, bool setter, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> weapon = weapon_arg(game, args, setter ? 2 : 1, receiver);
+  if (!weapon) return number(0);
+  const std::uint64_t flags = field_flags(game, *weapon, "DNAM", "flags1");
+  const std::optional<std::uint32_t> bit = bit_arg(args, 0, 0, 32, false);
+  if (!bit) return number(0);
+  if (!setter) return number(static_cast<double>((flags >> *bit) & 1));
+  write_field(game, *weapon, "DNAM/flags1", ScriptValue::num(static_cast<double>(with_bit(flags, *bit, on_arg(args, 1)))));
+  module_state(game).gaps.weapons_with_edited_flags.insert(*weapon);
+  return number(0);
+}
+
 CommandResult record_flag_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "getweaponhasflag" || name == "weaponhasflag") return weapon_flag(game, false, args, receiver);
+  if (name == "setweaponhasflag" || name == "setweaponflag") return weapon_flag(game, true, args, receiver);
+  if (name == "getrecipeoutputforms") {
+    const std::optional<FormId> recipe = arg_form_id(args, 0);
+    const snap::RecipeData* record = recipe ? form_info_entry(game, *recipe) : nullptr;
+    // No outputs: the array id 0 itself, as the game gives it.
+    if (record == nullptr || record->pairs_b.empty()) return answer(ScriptValue::array(0));
+    std::vector<ScriptValue> outputs;
+    for (const snap::U32I32Pair& output : record->pairs_b) outputs.push_back(ScriptValue::ref(output.id));
+    return answer(new_array_from_values(game, std::move(outputs)));
+  }
   for (const FlagField& f : FLAG_FIELDS) {
     if (name == f.getter) return flag_command(game, f, false, args);
     if (name == f.setter) return flag_command(game, f, true, args);
@@ -978,7 +1029,153 @@ CommandResult all_items(Game& game, Args args, std::optional<FormId> receiver) {
   return answer(new_array_from_values(game, std::move(items)));
 }
 
-CommandResult reference_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+// A count argument: at least 1, held to the signed 32-bit range; 1 when no number.
+std::int32_t count_arg(Args args, std::size_t i) {
+  if (i >= args.size() || args[i].as_num() == nullptr) return 1;
+  return std::max(saturate_cast<std::int32_t>(args[i].as_num()->value), std::int32_t{1});
+}
+
+// Adds an entry to a base's contents, or takes `count` units from its
+// entries of the item in list order and drops the entries left empty. The
+// result replaces the world's list; a base without contents keeps none.
+void edit_base_container(sim::World& world, FormId base, bool add, FormId item, std::int32_t count) {
+  std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(world, base);
+  if (!entries) return;
+  if (add) {
+    entries->push_back(sim::ItemEntry{{}, item, count});
+  } else {
+    std::int32_t remaining = count;
+    for (sim::ItemEntry& e : *entries)
+      if (e.item == item && remaining > 0 && e.count > 0) {
+        const std::int32_t taken = std::min(remaining, e.count);
+        e.count -= taken;
+        remaining -= taken;
+      }
+    std::erase_if(*entries, [](const sim::ItemEntry& e) { return e.count <= 0; });
+  }
+  world.content_overrides.insert_or_assign(base, std::move(*entries));
+}
+
+CommandResult set_pos_ex(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<Placement> placement = receiver ? ref_placement(game, *receiver) : std::nullopt;
+  if (!placement) return number(0);
+  const float x = float_arg(args, 0), y = float_arg(args, 1), z = float_arg(args, 2);
+  std::array<float, 3> pos{x, y, z};
+  if (on_arg(args, 3)) {
+    // Offsets along the reference's own axes: turned by its heading.
+    const float h = placement->rot[2];
+    const auto& p = placement->pos;
+    pos = {p[0] + x * std::cos(h) + y * std::sin(h), p[1] - x * std::sin(h) + y * std::cos(h), p[2] + z};
+  }
+  if (const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, *receiver)) (*state)->pos = pos;
+  for (std::set<FormId>& moved : module_state(game).gaps.moved_refs) moved.insert(*receiver);
+  return number(0);
+}
+
+CommandResult push_object(Game& game, Args args, std::optional<FormId> receiver) {
+  if (!receiver) return number(0);
+  const std::optional<Placement> source = ref_placement(game, arg_form_id(args, 4).value_or(*receiver));
+  if (!source) return number(0);
+  module_state(game).gaps.push_requests.push_back(
+      ObjectPush{*receiver,
+                  {source->pos[0] + float_arg(args, 0), source->pos[1] + float_arg(args, 1),
+                   source->pos[2] + float_arg(args, 2)},
+                  float_arg(args, 3)});
+  return number(0);
+}
+
+CommandResult drop_alt(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  if (!receiver || !item) return number(0);
+  const sim::SimResult<std::int32_t> held = sim::item_count(game.sim, *receiver, *item);
+  const std::int32_t n = std::min(held ? *held : 0, count_arg(args, 1));
+  if (n < 1) return number(0);
+  const sim::SimResult<std::vector<FormId>> dropped = sim::drop_items(game.sim, *receiver, *item, n, {});
+  if (!dropped) return number(0);
+  record_event(game, event::ItemsRemoved{*receiver, *item, n, false});
+  for (FormId ref : *dropped) on_reference_created(game, ref);
+  return number(0);
+}
+
+// The weapons an actor dropped that still lie in the world, as references.
+std::vector<ScriptValue> dropped_weapon_refs(const Game& game, FormId actor) {
+  std::vector<ScriptValue> refs;
+  for (FormId ref : sim::refs_dropped_by(game.sim, actor))
+    if (const sim::RefState* live = game.sim.live_ref(ref);
+        live != nullptr && has_record_type(game.data, clone_source(game, live->base), "WEAP"))
+      refs.push_back(ScriptValue::ref(ref));
+  return refs;
+}
+
+// One unit of the item's first stack in the owner's inventory moves to a
+// stack with the new mod flags or condition.
+bool restack_inventory_ref(Game& game, FormId owner, FormId item, bool mods, Args args) {
+  const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, owner);
+  if (!inventory) return false;
+  const auto stacks = (*inventory)->items.find(item);
+  if (stacks == (*inventory)->items.end() || stacks->second.empty()) return false;
+  const sim::ItemExtra key = stacks->second.front().extra;
+  const double value = num_arg(args, 0, 0);
+  if (mods) {
+    if (!std::isfinite(value)) return false;
+    const double whole = std::trunc(value);
+    if (whole < 0 || whole >= 8) return false;
+    return sim::set_unit_mods(**inventory, item, key, static_cast<std::uint8_t>(whole));
+  }
+  double condition = value;
+  if (!on_arg(args, 1)) {
+    std::optional<ScriptValue> health = get_form_field(game, item, "DATA", "health");
+    const double full = health ? value_into_number(std::move(*health)).value_or(0) : 0;
+    condition = full > 0 ? value / full : 1;
+  }
+  return sim::set_unit_condition(**inventory, item, key, static_cast<float>(condition));
+}
+
+CommandResult reference_command(Game& game, const CommandContext& context, std::string_view name, Args args,
+                                bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver) {
+  if (name == "setposex") return set_pos_ex(game, args, receiver);
+  if (name == "pushobject") return push_object(game, args, receiver);
+  if (name == "dropalt") return drop_alt(game, args, receiver);
+  if (name == "getdroppedrefs") {
+    std::vector<ScriptValue> refs = receiver ? dropped_weapon_refs(game, *receiver) : std::vector<ScriptValue>{};
+    if (refs.empty()) return number(0);
+    return answer(new_array_from_values(game, std::move(refs)));
+  }
+  if (name == "baseadditem" || name == "baseremoveitem") {
+    const std::optional<FormId> item = arg_form_id(args, 0), container = arg_form_id(args, 2);
+    if (item && container)
+      edit_base_container(game.sim, *container, name == "baseadditem", *item, count_arg(args, 1));
+    return number(0);
+  }
+  if (name == "getbaseitems") {
+    std::vector<ScriptValue> items;
+    if (const std::optional<FormId> form = form_or_receiver(args, 0, receiver))
+      if (const std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(game.sim, base_of(game, *form)))
+        for (const sim::ItemEntry& e : *entries) items.push_back(ScriptValue::ref(e.item));
+    return answer(new_array_from_values(game, std::move(items)));
+  }
+  if (name == "getequippeditemref") {
+    const CommandResult object = call_function_by_name(game, context, "getequippedobject", explicit_receiver,
+                                                       explicit_ref, args);
+    const auto* value = std::get_if<ScriptValue>(&object.v);
+    const auto* item = value != nullptr ? value->as_ref() : nullptr;
+    if (item == nullptr || item->id == 0) return reference(std::nullopt);
+    const Result<FormId> temp = temp_inventory_ref(game, receiver.value_or(0), item->id);
+    return reference(temp ? std::optional(*temp) : std::nullopt);
+  }
+  if (name == "getcurrentammorounds" || name == "setcurrentammorounds") {
+    // Only the player's weapon keeps a count of rounds in its clip.
+    if (receiver != PLAYER_REF) return number(0);
+    return call_function_by_name(game, context,
+                                 name[0] == 'g' ? "getplayercurrentammorounds" : "setplayercurrentammorounds", false,
+                                 0, args);
+  }
+  if (name == "setitemrefcurrenthealth" || name == "setweaponrefmodflags") {
+    const std::optional<std::pair<FormId, FormId>> pair =
+        receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
+    if (!pair) return number(0);
+    return number(restack_inventory_ref(game, pair->first, pair->second, name == "setweaponrefmodflags", args) ? 1 : 0);
+  }
   if (name == "getdistance2d") return distance_2d(game, receiver, args);
   if (name == "getallitems") return all_items(game, args, receiver);
   if (name == "setpersistent") {
@@ -1184,7 +1381,8 @@ const GapsName* find_gaps_name(std::string_view name) {
   return nullptr;
 }
 
-CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+CommandResult nvse_gaps_commands(Game& game, const CommandContext& context, std::string_view name,
+                                 bool explicit_receiver, FormId explicit_ref,
                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const GapsName* entry = find_gaps_name(name);
   if (entry == nullptr) return not_mine();
@@ -1199,7 +1397,7 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
     case GapsFamily::MagicPerks:
       return magic_perk_command(game, name, args);
     case GapsFamily::References:
-      return reference_command(game, name, args, receiver);
+      return reference_command(game, context, name, args, explicit_receiver, explicit_ref, receiver);
     case GapsFamily::Interface:
       return interface_command(game, name, args, receiver);
     case GapsFamily::Actors:

@@ -37,10 +37,18 @@ struct ClimateOverride {
   friend bool operator==(const ClimateOverride&, const ClimateOverride&) = default;
 };
 
+// A push scripts asked of the physics code: where the force comes from and how strong it is.
+struct ObjectPush {
+  FormId reference = 0;
+  std::array<float, 3> from{};
+  float force = 0;
+  friend bool operator==(const ObjectPush&, const ObjectPush&) = default;
+};
+
 struct GapsState {
   std::optional<ClimateOverride> forced_climate;
   std::optional<ClimateOverride> bound_climate;
-  std::uint64_t world_edit_counter = 0;
+  std::uint64_t world_edit_counter = 0;  // raised when a worldspace's image space changes
   // Actors: gravity multipliers, the seconds each has been falling (the
   // movement code writes them), the biped slots hidden on every actor, and
   // TogglePlayerSneaking's switch.
@@ -52,7 +60,12 @@ struct GapsState {
   // off, and the mines armed (the explosive code fills that set).
   HashMap<FormId, std::string> ref_names;
   std::set<FormId> interaction_disabled;
-  std::set<FormId> armed_mines;  // raised when a worldspace's image space changes
+  std::set<FormId> armed_mines;
+  // References SetPosEx moved: the collision code and the scene graph each
+  // take their own copy of the set and empty it.
+  std::array<std::set<FormId>, 2> moved_refs;
+  std::vector<ObjectPush> push_requests;   // in request order; the physics code consumes them
+  std::set<FormId> weapons_with_edited_flags;
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
   HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects
