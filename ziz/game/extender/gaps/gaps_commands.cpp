@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -45,6 +47,9 @@
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/sound.hpp"
+#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/extender/cells.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/globals.hpp"
@@ -779,7 +784,37 @@ CommandResult weapon_flag(Game& game, bool setter, Args args, std::optional<Form
   return number(0);
 }
 
+// The persistent references of a base: the placed ones in id order, then
+// those made during play that a persistence override names.
+std::vector<FormId> persistent_refs_of_base(const Game& game, FormId base) {
+  std::vector<FormId> refs;
+  for (const auto& [id, placed] : game.sim.world_data->refs)
+    if (placed.base == base && is_persistent_ref(game, id)) refs.push_back(id);
+  for (const auto& [id, persistent] : game.persistence_overrides) {
+    if (game.sim.world_data->placed_ref(id) != nullptr) continue;
+    const sim::RefState* live = game.sim.live_ref(id);
+    if (live != nullptr && live->base == base && !live->deleted && is_persistent_ref(game, id)) refs.push_back(id);
+  }
+  return refs;
+}
+
+CommandResult form_refs(Game& game, Args args) {
+  const std::optional<FormId> base = arg_form_id(args, 0);
+  if (!base) return number(0);
+  std::vector<FormId> refs;
+  for (FormId cell : game.loaded_cells)
+    for (FormId ref : cell_references(game, cell, false))
+      if (base_of(game, ref) == *base) refs.push_back(ref);
+  std::ranges::copy(persistent_refs_of_base(game, *base), std::back_inserter(refs));
+  std::ranges::sort(refs);
+  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+  std::vector<ScriptValue> values;
+  for (FormId ref : refs) values.push_back(ScriptValue::ref(ref));
+  return answer(new_array_from_values(game, std::move(values)));
+}
+
 CommandResult record_flag_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "getformrefs") return form_refs(game, args);
   if (name == "getweaponhasflag" || name == "weaponhasflag") return weapon_flag(game, false, args, receiver);
   if (name == "setweaponhasflag" || name == "setweaponflag") return weapon_flag(game, true, args, receiver);
   if (name == "getrecipeoutputforms") {
@@ -1346,7 +1381,112 @@ CommandResult has_script_block(const Game& game, Args args, std::optional<FormId
   return number(0);
 }
 
+// The options a corner message may carry in front of its text, each
+// ended by "|": "#" and an emotion number for the Vault Boy icon, "$" and a
+// sound's editor id, or an icon path of its own.
+struct MessageOptions {
+  std::string_view text;
+  std::optional<std::string> icon;
+  std::optional<std::string_view> sound;
+};
+
+constexpr std::array<std::string_view, 7> MESSAGE_ICONS{"sad",        "neutral",   "angry",  "thinking",
+                                                        "very_happy", "surprised", "in_pain"};
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
+}
+
+// "#" and a decimal number that fits 64 bits, a "+" allowed before it.
+std::optional<std::uint64_t> icon_number(std::string_view segment) {
+  if (!segment.starts_with('#')) return std::nullopt;
+  std::string_view digits = segment.substr(1);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+MessageOptions message_options(std::string_view text) {
+  MessageOptions options;
+  std::string_view rest = text;
+  for (std::size_t bar = rest.find('|'); bar != std::string_view::npos; bar = rest.find('|')) {
+    const std::string_view segment = trimmed(rest.substr(0, bar));
+    if (segment.empty()) break;
+    if (const std::optional<std::uint64_t> index = icon_number(segment)) {
+      if (*index < MESSAGE_ICONS.size())
+        options.icon = fmt::format("Interface\\Icons\\Message Icons\\glow_message_vaultboy_{}.dds", MESSAGE_ICONS[*index]);
+      else
+        options.icon.reset();
+    } else if (segment.starts_with('$')) {
+      options.sound = segment.substr(1);
+    } else if (ascii_lowercase(segment).ends_with(".dds")) {
+      options.icon = std::string(segment);
+    } else {
+      break;
+    }
+    rest.remove_prefix(bar + 1);
+  }
+  options.text = rest;
+  return options;
+}
+
+constexpr double NOTIFICATION_GAP = 2;
+
+CommandResult message_ex_alt(Game& game, Args args) {
+  const float seconds = args.empty() || args[0].as_num() == nullptr ? 2.0f : float_arg(args, 0);
+  const std::string_view text = args.size() >= 2 ? text_arg(args, 1) : std::string_view{};
+  const MessageOptions options = message_options(text);
+  if (options.sound)
+    if (const std::optional<FormId> sound = form_by_editor_id_owned(game, std::string(*options.sound))) {
+      SoundRequest request;
+      request.sound = *sound;
+      play_sound_event(game, request);
+    }
+  if (!trimmed(options.text).empty()) {
+    NotificationQueue& queue = module_state(game).gaps.notifications;
+    if (queue.count == 0 && !queue.paused) queue.due = game.time + NOTIFICATION_GAP;
+    ++queue.count;
+  }
+  record_event(game, event::NotificationShown{std::string(options.text), options.icon, seconds});
+  return number(0);
+}
+
+CommandResult toggle_pip_boy_light(Game& game, Args args) {
+  PipBoyLight& light = module_state(game).gaps.pip_boy_light;
+  bool may_switch_off = true;
+  if (light.switch_off_at) {
+    if (game.time > *light.switch_off_at) {
+      light.on = false;
+      light.switch_off_at.reset();
+    } else {
+      may_switch_off = false;
+    }
+  }
+  const bool previous = light.on;
+  if (!args.empty() && args[0].as_num() != nullptr) {
+    if (on_arg(args, 0)) {
+      light.on = true;
+      light.switch_off_at.reset();
+    } else if (may_switch_off && light.on) {
+      // The light goes out once the clock has moved on.
+      light.switch_off_at = game.time;
+    }
+  }
+  return number(previous ? 1 : 0);
+}
+
 CommandResult interface_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "messageexalt") return message_ex_alt(game, args);
+  if (name == "togglepipboylight") return toggle_pip_boy_light(game, args);
   if (name == "togglefirstperson") {
     const bool given = !args.empty() && args[0].as_num() != nullptr;
     game.first_person = !given || on_arg(args, 0);

@@ -1051,7 +1051,8 @@ TEST(GapsActorCommands, TeammatesNamesAndSwitchedOffInteraction) {
 namespace stacks {
 
 constexpr FormId ROOM = 0x7F50, CRATE_REF = 0x7F51, POST_REF = 0x7F52, RECIPE = 0x7F53, EMPTY_RECIPE = 0x7F54;
-constexpr FormId OUTPUT = 0x7F55, OTHER_OUTPUT = 0x7F56;
+constexpr FormId OUTPUT = 0x7F55, OTHER_OUTPUT = 0x7F56, BARREL = 0x7F57, HALL = 0x7F58, BARREL_A = 0x7F59;
+constexpr FormId BARREL_B = 0x7F5A, BARREL_C = 0x7F5B, BARREL_D = 0x7F5C;
 constexpr float QUARTER_TURN = 1.57079637f;
 
 DataParts parts() {
@@ -1064,6 +1065,11 @@ DataParts parts() {
   recipe.pairs_a = {{0x103, 1}};
   recipe.pairs_b = {{OTHER_OUTPUT, 2}, {OUTPUT, 1}};
   p.data.recipes = {{RECIPE, recipe}, {EMPTY_RECIPE, snap::RecipeData{}}};
+  p.add_record(BARREL, "STAT", {});
+  p.place(BARREL_A, BARREL, "REFR", ROOM);
+  p.place(BARREL_B, BARREL, "REFR", HALL);
+  p.place(BARREL_C, BARREL, "REFR", HALL).persistent = true;
+  p.place(BARREL_D, BARREL, "REFR", HALL);
   return p;
 }
 
@@ -1295,6 +1301,72 @@ TEST(GapsInventoryCommands, RecipeOutputsInTheRecipesOrder) {
   for (const FormId none : {EMPTY_RECIPE, OUTPUT, FormId{0}})
     EXPECT_EQ(g.run("getrecipeoutputforms", {r(none)}), CommandResult{ScriptValue::array(0)}) << none;
   EXPECT_EQ(g.run("getrecipeoutputforms"), CommandResult{ScriptValue::array(0)});
+}
+
+TEST(GapsInventoryCommands, FormRefsOfLoadedCellsAndPersistentOnes) {
+  Stacks g;
+  const auto refs = [&](std::vector<ScriptValue> args) { return g.elements(g.run("getformrefs", std::move(args))); };
+  g.game.loaded_cells.clear();
+  EXPECT_EQ(refs({r(BARREL)}), std::vector{r(BARREL_C)});  // persistent wherever it lies
+  g.game.loaded_cells.insert(ROOM);
+  EXPECT_EQ(refs({r(BARREL)}), (std::vector{r(BARREL_A), r(BARREL_C)}));
+  // An override decides either way.
+  g.run("setpersistent", {n(1)}, BARREL_D);
+  g.run("setpersistent", {n(0)}, BARREL_C);
+  EXPECT_EQ(refs({r(BARREL)}), (std::vector{r(BARREL_A), r(BARREL_D)}));
+  g.game.loaded_cells.insert(HALL);
+  EXPECT_EQ(refs({r(BARREL)}), (std::vector{r(BARREL_A), r(BARREL_B), r(BARREL_C), r(BARREL_D)}));
+  EXPECT_EQ(refs({r(OUTPUT)}), std::vector<ScriptValue>{});
+  EXPECT_EQ(g.run("getformrefs"), num(0));
+}
+
+TEST(GapsInterfaceCommands, CornerMessagesAndTheirOptions) {
+  Stacks g;
+  const std::string angry = "Interface\\Icons\\Message Icons\\glow_message_vaultboy_angry.dds";
+  struct Case {
+    std::vector<ScriptValue> args;
+    event::NotificationShown shown;
+  };
+  const Case cases[] = {
+      {{n(5), ScriptValue::str("#2|$nosuchsound|Hello|there")}, {"Hello|there", angry, 5}},
+      {{n(1), ScriptValue::str("#+2 | Hi")}, {" Hi", angry, 1}},
+      {{n(1), ScriptValue::str("  |icon.dds|Hi")}, {"  |icon.dds|Hi", std::nullopt, 1}},
+      {{n(1), ScriptValue::str("icon.DDS|Hi")}, {"Hi", "icon.DDS", 1}},
+      {{n(1), ScriptValue::str("#2|#9|Yo")}, {"Yo", std::nullopt, 1}},
+      {{n(1), ScriptValue::str("#face.dds|#|Yo")}, {"#|Yo", "#face.dds", 1}},
+      {{n(1), ScriptValue::str("#99999999999999999999|Yo")}, {"#99999999999999999999|Yo", std::nullopt, 1}},
+      {{n(3)}, {"", std::nullopt, 3}},
+      {{ScriptValue::str("x"), ScriptValue::str("Hey")}, {"Hey", std::nullopt, 2}},
+      {{n(1), n(7)}, {"", std::nullopt, 1}},
+  };
+  std::vector<event::NotificationShown> expected;
+  g.game.time = 10;
+  for (const Case& c : cases) {
+    EXPECT_EQ(g.run("messageexalt", c.args), num(0)) << c.shown.text;
+    expected.push_back(c.shown);
+  }
+  EXPECT_EQ(g.events<event::NotificationShown>(), expected);
+  // Eight texts to show; the first set when the next is due.
+  EXPECT_EQ(module_state(g.game).gaps.notifications, (NotificationQueue{8, 12, false}));
+}
+
+TEST(GapsInterfaceCommands, ThePipBoyLightGoesOutOnceTheClockMoves) {
+  Stacks g;
+  g.game.time = 100;
+  const std::pair<std::vector<ScriptValue>, double> steps[] = {
+      {{}, 0}, {{n(0)}, 0}, {{n(1)}, 0}, {{n(1)}, 1}, {{n(0)}, 1}, {{}, 1}, {{n(0)}, 1},
+  };
+  for (const auto& [args, before] : steps) EXPECT_EQ(g.run("togglepipboylight", args), num(before));
+  EXPECT_EQ(module_state(g.game).gaps.pip_boy_light, (PipBoyLight{true, 100.0}));
+  g.game.time = 100.5;
+  EXPECT_EQ(g.run("togglepipboylight"), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.pip_boy_light, PipBoyLight{});
+  // Switching it on again cancels a pending switch-off.
+  g.run("togglepipboylight", {n(1)});
+  g.run("togglepipboylight", {n(0)});
+  EXPECT_EQ(g.run("togglepipboylight", {n(NAN)}), num(1));
+  g.game.time = 200;
+  EXPECT_EQ(g.run("togglepipboylight"), num(1));
 }
 
 }  // namespace stacks

@@ -45,6 +45,21 @@ struct ObjectPush {
   friend bool operator==(const ObjectPush&, const ObjectPush&) = default;
 };
 
+// Corner messages waiting to be shown, and when the next one is due (game clock).
+struct NotificationQueue {
+  std::uint64_t count = 0;
+  double due = 0;
+  bool paused = false;
+  friend bool operator==(const NotificationQueue&, const NotificationQueue&) = default;
+};
+
+// The Pip-Boy light; once the game clock has passed `switch_off_at` it goes out.
+struct PipBoyLight {
+  bool on = false;
+  std::optional<double> switch_off_at;
+  friend bool operator==(const PipBoyLight&, const PipBoyLight&) = default;
+};
+
 struct GapsState {
   std::optional<ClimateOverride> forced_climate;
   std::optional<ClimateOverride> bound_climate;
@@ -66,6 +81,8 @@ struct GapsState {
   std::array<std::set<FormId>, 2> moved_refs;
   std::vector<ObjectPush> push_requests;   // in request order; the physics code consumes them
   std::set<FormId> weapons_with_edited_flags;
+  NotificationQueue notifications;
+  PipBoyLight pip_boy_light;
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
   HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects
