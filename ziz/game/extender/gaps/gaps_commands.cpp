@@ -21,6 +21,7 @@
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -815,6 +816,15 @@ CommandResult form_refs(Game& game, Args args) {
 
 CommandResult record_flag_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   if (name == "getformrefs") return form_refs(game, args);
+  if (name == "getskeletonmodel") {
+    // The skeleton is the actor base's model, or that of the template it takes its model from.
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return answer(ScriptValue::str(""));
+    FormId base = base_of(game, *form);
+    if (const TemplateAnswer source = template_source(game, base, *form, TemplateAspect::Model); source.base != 0)
+      base = source.base;
+    return field_text(game, base, "MODL");
+  }
   if (name == "getweaponhasflag" || name == "weaponhasflag") return weapon_flag(game, false, args, receiver);
   if (name == "setweaponhasflag" || name == "setweaponflag") return weapon_flag(game, true, args, receiver);
   if (name == "getrecipeoutputforms") {

@@ -1052,7 +1052,7 @@ namespace stacks {
 
 constexpr FormId ROOM = 0x7F50, CRATE_REF = 0x7F51, POST_REF = 0x7F52, RECIPE = 0x7F53, EMPTY_RECIPE = 0x7F54;
 constexpr FormId OUTPUT = 0x7F55, OTHER_OUTPUT = 0x7F56, BARREL = 0x7F57, HALL = 0x7F58, BARREL_A = 0x7F59;
-constexpr FormId BARREL_B = 0x7F5A, BARREL_C = 0x7F5B, BARREL_D = 0x7F5C;
+constexpr FormId BARREL_B = 0x7F5A, BARREL_C = 0x7F5B, BARREL_D = 0x7F5C, SKELETAL = 0x7F5D, SKELETAL_REF = 0x7F5E;
 constexpr float QUARTER_TURN = 1.57079637f;
 
 DataParts parts() {
@@ -1066,6 +1066,8 @@ DataParts parts() {
   recipe.pairs_b = {{OTHER_OUTPUT, 2}, {OUTPUT, 1}};
   p.data.recipes = {{RECIPE, recipe}, {EMPTY_RECIPE, snap::RecipeData{}}};
   p.add_record(BARREL, "STAT", {});
+  p.add_record(SKELETAL, "NPC_", {{"MODL", R"("Characters\\_Male\\Skeleton.nif")"}});
+  p.place(SKELETAL_REF, SKELETAL, "ACHR", ROOM);
   p.place(BARREL_A, BARREL, "REFR", ROOM);
   p.place(BARREL_B, BARREL, "REFR", HALL);
   p.place(BARREL_C, BARREL, "REFR", HALL).persistent = true;
@@ -1367,6 +1369,17 @@ TEST(GapsInterfaceCommands, ThePipBoyLightGoesOutOnceTheClockMoves) {
   EXPECT_EQ(g.run("togglepipboylight", {n(NAN)}), num(1));
   g.game.time = 200;
   EXPECT_EQ(g.run("togglepipboylight"), num(1));
+}
+
+TEST(GapsInventoryCommands, SkeletonModelsOfActorBases) {
+  Stacks g;
+  const CommandResult skeleton{ScriptValue::str("Characters\\_Male\\Skeleton.nif")};
+  const CommandResult none{ScriptValue::str("")};
+  EXPECT_EQ(g.run("getskeletonmodel", {r(SKELETAL)}), skeleton);
+  EXPECT_EQ(g.run("getskeletonmodel", {r(SKELETAL_REF)}), skeleton);
+  EXPECT_EQ(g.run("getskeletonmodel", {}, SKELETAL_REF), skeleton);
+  EXPECT_EQ(g.run("getskeletonmodel", {r(BARREL)}, SKELETAL_REF), none);
+  EXPECT_EQ(g.run("getskeletonmodel"), none);
 }
 
 }  // namespace stacks
