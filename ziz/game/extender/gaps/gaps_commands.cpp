@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -27,6 +30,9 @@
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/extender/nvse_lutana/recipes.hpp"
+#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -39,14 +45,22 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/formats/host_queries.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/actors/reference_creation.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/sound.hpp"
+#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/extender/cells.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/clock.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/weight.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -739,7 +753,89 @@ CommandResult loaded_type_array(Game& game, Args args) {
   return answer(new_array_from_values(game, std::move(values)));
 }
 
+// The weapon record an id stands for: the item of a temporary inventory
+// reference, a weapon form itself, else a placed weapon's base.
+std::optional<FormId> weapon_of(const Game& game, FormId id) {
+  const auto weapon = [&](FormId form) { return has_record_type(game.data, clone_source(game, form), "WEAP"); };
+  if (const std::optional<std::pair<FormId, FormId>> pair = temp_inventory_pair(game, id))
+    return weapon(pair->second) ? std::optional(pair->second) : std::nullopt;
+  if (weapon(id)) return id;
+  const std::optional<FormId> base = resolve_form_id(game, id);
+  return base && weapon(*base) ? base : std::nullopt;
+}
+
+// The weapon argument when it is a form, else the receiver when it is a
+// weapon, else the weapon the receiver holds.
+std::optional<FormId> weapon_arg(Game& game, Args args, std::size_t i, std::optional<FormId> receiver) {
+  if (const std::optional<FormId> form = arg_form_id(args, i)) return weapon_of(game, *form);
+  if (!receiver) return std::nullopt;
+  if (const std::optional<FormId> weapon = weapon_of(game, *receiver)) return weapon;
+  return has_equipped_weapon(game, *receiver);
+}
+
+CommandResult weapon_flag(Game& game, bool setter, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> weapon = weapon_arg(game, args, setter ? 2 : 1, receiver);
+  if (!weapon) return number(0);
+  const std::uint64_t flags = field_flags(game, *weapon, "DNAM", "flags1");
+  const std::optional<std::uint32_t> bit = bit_arg(args, 0, 0, 32, false);
+  if (!bit) return number(0);
+  if (!setter) return number(static_cast<double>((flags >> *bit) & 1));
+  write_field(game, *weapon, "DNAM/flags1", ScriptValue::num(static_cast<double>(with_bit(flags, *bit, on_arg(args, 1)))));
+  module_state(game).gaps.weapons_with_edited_flags.insert(*weapon);
+  return number(0);
+}
+
+// The persistent references of a base: the placed ones in id order, then
+// those made during play that a persistence override names.
+std::vector<FormId> persistent_refs_of_base(const Game& game, FormId base) {
+  std::vector<FormId> refs;
+  for (const auto& [id, placed] : game.sim.world_data->refs)
+    if (placed.base == base && is_persistent_ref(game, id)) refs.push_back(id);
+  for (const auto& [id, persistent] : game.persistence_overrides) {
+    if (game.sim.world_data->placed_ref(id) != nullptr) continue;
+    const sim::RefState* live = game.sim.live_ref(id);
+    if (live != nullptr && live->base == base && !live->deleted && is_persistent_ref(game, id)) refs.push_back(id);
+  }
+  return refs;
+}
+
+CommandResult form_refs(Game& game, Args args) {
+  const std::optional<FormId> base = arg_form_id(args, 0);
+  if (!base) return number(0);
+  std::vector<FormId> refs;
+  for (FormId cell : game.loaded_cells)
+    for (FormId ref : cell_references(game, cell, false))
+      if (base_of(game, ref) == *base) refs.push_back(ref);
+  std::ranges::copy(persistent_refs_of_base(game, *base), std::back_inserter(refs));
+  std::ranges::sort(refs);
+  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+  std::vector<ScriptValue> values;
+  for (FormId ref : refs) values.push_back(ScriptValue::ref(ref));
+  return answer(new_array_from_values(game, std::move(values)));
+}
+
 CommandResult record_flag_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "getformrefs") return form_refs(game, args);
+  if (name == "getskeletonmodel") {
+    // The skeleton is the actor base's model, or that of the template it takes its model from.
+    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
+    if (!form) return answer(ScriptValue::str(""));
+    FormId base = base_of(game, *form);
+    if (const TemplateAnswer source = template_source(game, base, *form, TemplateAspect::Model); source.base != 0)
+      base = source.base;
+    return field_text(game, base, "MODL");
+  }
+  if (name == "getweaponhasflag" || name == "weaponhasflag") return weapon_flag(game, false, args, receiver);
+  if (name == "setweaponhasflag" || name == "setweaponflag") return weapon_flag(game, true, args, receiver);
+  if (name == "getrecipeoutputforms") {
+    const std::optional<FormId> recipe = arg_form_id(args, 0);
+    const snap::RecipeData* record = recipe ? form_info_entry(game, *recipe) : nullptr;
+    // No outputs: the array id 0 itself, as the game gives it.
+    if (record == nullptr || record->pairs_b.empty()) return answer(ScriptValue::array(0));
+    std::vector<ScriptValue> outputs;
+    for (const snap::U32I32Pair& output : record->pairs_b) outputs.push_back(ScriptValue::ref(output.id));
+    return answer(new_array_from_values(game, std::move(outputs)));
+  }
   for (const FlagField& f : FLAG_FIELDS) {
     if (name == f.getter) return flag_command(game, f, false, args);
     if (name == f.setter) return flag_command(game, f, true, args);
@@ -978,7 +1074,153 @@ CommandResult all_items(Game& game, Args args, std::optional<FormId> receiver) {
   return answer(new_array_from_values(game, std::move(items)));
 }
 
-CommandResult reference_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+// A count argument: at least 1, held to the signed 32-bit range; 1 when no number.
+std::int32_t count_arg(Args args, std::size_t i) {
+  if (i >= args.size() || args[i].as_num() == nullptr) return 1;
+  return std::max(saturate_cast<std::int32_t>(args[i].as_num()->value), std::int32_t{1});
+}
+
+// Adds an entry to a base's contents, or takes `count` units from its
+// entries of the item in list order and drops the entries left empty. The
+// result replaces the world's list; a base without contents keeps none.
+void edit_base_container(sim::World& world, FormId base, bool add, FormId item, std::int32_t count) {
+  std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(world, base);
+  if (!entries) return;
+  if (add) {
+    entries->push_back(sim::ItemEntry{{}, item, count});
+  } else {
+    std::int32_t remaining = count;
+    for (sim::ItemEntry& e : *entries)
+      if (e.item == item && remaining > 0 && e.count > 0) {
+        const std::int32_t taken = std::min(remaining, e.count);
+        e.count -= taken;
+        remaining -= taken;
+      }
+    std::erase_if(*entries, [](const sim::ItemEntry& e) { return e.count <= 0; });
+  }
+  world.content_overrides.insert_or_assign(base, std::move(*entries));
+}
+
+CommandResult set_pos_ex(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<Placement> placement = receiver ? ref_placement(game, *receiver) : std::nullopt;
+  if (!placement) return number(0);
+  const float x = float_arg(args, 0), y = float_arg(args, 1), z = float_arg(args, 2);
+  std::array<float, 3> pos{x, y, z};
+  if (on_arg(args, 3)) {
+    // Offsets along the reference's own axes: turned by its heading.
+    const float h = placement->rot[2];
+    const auto& p = placement->pos;
+    pos = {p[0] + x * std::cos(h) + y * std::sin(h), p[1] - x * std::sin(h) + y * std::cos(h), p[2] + z};
+  }
+  if (const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, *receiver)) (*state)->pos = pos;
+  for (std::set<FormId>& moved : module_state(game).gaps.moved_refs) moved.insert(*receiver);
+  return number(0);
+}
+
+CommandResult push_object(Game& game, Args args, std::optional<FormId> receiver) {
+  if (!receiver) return number(0);
+  const std::optional<Placement> source = ref_placement(game, arg_form_id(args, 4).value_or(*receiver));
+  if (!source) return number(0);
+  module_state(game).gaps.push_requests.push_back(
+      ObjectPush{*receiver,
+                  {source->pos[0] + float_arg(args, 0), source->pos[1] + float_arg(args, 1),
+                   source->pos[2] + float_arg(args, 2)},
+                  float_arg(args, 3)});
+  return number(0);
+}
+
+CommandResult drop_alt(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  if (!receiver || !item) return number(0);
+  const sim::SimResult<std::int32_t> held = sim::item_count(game.sim, *receiver, *item);
+  const std::int32_t n = std::min(held ? *held : 0, count_arg(args, 1));
+  if (n < 1) return number(0);
+  const sim::SimResult<std::vector<FormId>> dropped = sim::drop_items(game.sim, *receiver, *item, n, {});
+  if (!dropped) return number(0);
+  record_event(game, event::ItemsRemoved{*receiver, *item, n, false});
+  for (FormId ref : *dropped) on_reference_created(game, ref);
+  return number(0);
+}
+
+// The weapons an actor dropped that still lie in the world, as references.
+std::vector<ScriptValue> dropped_weapon_refs(const Game& game, FormId actor) {
+  std::vector<ScriptValue> refs;
+  for (FormId ref : sim::refs_dropped_by(game.sim, actor))
+    if (const sim::RefState* live = game.sim.live_ref(ref);
+        live != nullptr && has_record_type(game.data, clone_source(game, live->base), "WEAP"))
+      refs.push_back(ScriptValue::ref(ref));
+  return refs;
+}
+
+// One unit of the item's first stack in the owner's inventory moves to a
+// stack with the new mod flags or condition.
+bool restack_inventory_ref(Game& game, FormId owner, FormId item, bool mods, Args args) {
+  const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, owner);
+  if (!inventory) return false;
+  const auto stacks = (*inventory)->items.find(item);
+  if (stacks == (*inventory)->items.end() || stacks->second.empty()) return false;
+  const sim::ItemExtra key = stacks->second.front().extra;
+  const double value = num_arg(args, 0, 0);
+  if (mods) {
+    if (!std::isfinite(value)) return false;
+    const double whole = std::trunc(value);
+    if (whole < 0 || whole >= 8) return false;
+    return sim::set_unit_mods(**inventory, item, key, static_cast<std::uint8_t>(whole));
+  }
+  double condition = value;
+  if (!on_arg(args, 1)) {
+    std::optional<ScriptValue> health = get_form_field(game, item, "DATA", "health");
+    const double full = health ? value_into_number(std::move(*health)).value_or(0) : 0;
+    condition = full > 0 ? value / full : 1;
+  }
+  return sim::set_unit_condition(**inventory, item, key, static_cast<float>(condition));
+}
+
+CommandResult reference_command(Game& game, const CommandContext& context, std::string_view name, Args args,
+                                bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver) {
+  if (name == "setposex") return set_pos_ex(game, args, receiver);
+  if (name == "pushobject") return push_object(game, args, receiver);
+  if (name == "dropalt") return drop_alt(game, args, receiver);
+  if (name == "getdroppedrefs") {
+    std::vector<ScriptValue> refs = receiver ? dropped_weapon_refs(game, *receiver) : std::vector<ScriptValue>{};
+    if (refs.empty()) return number(0);
+    return answer(new_array_from_values(game, std::move(refs)));
+  }
+  if (name == "baseadditem" || name == "baseremoveitem") {
+    const std::optional<FormId> item = arg_form_id(args, 0), container = arg_form_id(args, 2);
+    if (item && container)
+      edit_base_container(game.sim, *container, name == "baseadditem", *item, count_arg(args, 1));
+    return number(0);
+  }
+  if (name == "getbaseitems") {
+    std::vector<ScriptValue> items;
+    if (const std::optional<FormId> form = form_or_receiver(args, 0, receiver))
+      if (const std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(game.sim, base_of(game, *form)))
+        for (const sim::ItemEntry& e : *entries) items.push_back(ScriptValue::ref(e.item));
+    return answer(new_array_from_values(game, std::move(items)));
+  }
+  if (name == "getequippeditemref") {
+    const CommandResult object = call_function_by_name(game, context, "getequippedobject", explicit_receiver,
+                                                       explicit_ref, args);
+    const auto* value = std::get_if<ScriptValue>(&object.v);
+    const auto* item = value != nullptr ? value->as_ref() : nullptr;
+    if (item == nullptr || item->id == 0) return reference(std::nullopt);
+    const Result<FormId> temp = temp_inventory_ref(game, receiver.value_or(0), item->id);
+    return reference(temp ? std::optional(*temp) : std::nullopt);
+  }
+  if (name == "getcurrentammorounds" || name == "setcurrentammorounds") {
+    // Only the player's weapon keeps a count of rounds in its clip.
+    if (receiver != PLAYER_REF) return number(0);
+    return call_function_by_name(game, context,
+                                 name[0] == 'g' ? "getplayercurrentammorounds" : "setplayercurrentammorounds", false,
+                                 0, args);
+  }
+  if (name == "setitemrefcurrenthealth" || name == "setweaponrefmodflags") {
+    const std::optional<std::pair<FormId, FormId>> pair =
+        receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
+    if (!pair) return number(0);
+    return number(restack_inventory_ref(game, pair->first, pair->second, name == "setweaponrefmodflags", args) ? 1 : 0);
+  }
   if (name == "getdistance2d") return distance_2d(game, receiver, args);
   if (name == "getallitems") return all_items(game, args, receiver);
   if (name == "setpersistent") {
@@ -1149,7 +1391,112 @@ CommandResult has_script_block(const Game& game, Args args, std::optional<FormId
   return number(0);
 }
 
+// The options a corner message may carry in front of its text, each
+// ended by "|": "#" and an emotion number for the Vault Boy icon, "$" and a
+// sound's editor id, or an icon path of its own.
+struct MessageOptions {
+  std::string_view text;
+  std::optional<std::string> icon;
+  std::optional<std::string_view> sound;
+};
+
+constexpr std::array<std::string_view, 7> MESSAGE_ICONS{"sad",        "neutral",   "angry",  "thinking",
+                                                        "very_happy", "surprised", "in_pain"};
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
+}
+
+// "#" and a decimal number that fits 64 bits, a "+" allowed before it.
+std::optional<std::uint64_t> icon_number(std::string_view segment) {
+  if (!segment.starts_with('#')) return std::nullopt;
+  std::string_view digits = segment.substr(1);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+MessageOptions message_options(std::string_view text) {
+  MessageOptions options;
+  std::string_view rest = text;
+  for (std::size_t bar = rest.find('|'); bar != std::string_view::npos; bar = rest.find('|')) {
+    const std::string_view segment = trimmed(rest.substr(0, bar));
+    if (segment.empty()) break;
+    if (const std::optional<std::uint64_t> index = icon_number(segment)) {
+      if (*index < MESSAGE_ICONS.size())
+        options.icon = fmt::format("Interface\\Icons\\Message Icons\\glow_message_vaultboy_{}.dds", MESSAGE_ICONS[*index]);
+      else
+        options.icon.reset();
+    } else if (segment.starts_with('$')) {
+      options.sound = segment.substr(1);
+    } else if (ascii_lowercase(segment).ends_with(".dds")) {
+      options.icon = std::string(segment);
+    } else {
+      break;
+    }
+    rest.remove_prefix(bar + 1);
+  }
+  options.text = rest;
+  return options;
+}
+
+constexpr double NOTIFICATION_GAP = 2;
+
+CommandResult message_ex_alt(Game& game, Args args) {
+  const float seconds = args.empty() || args[0].as_num() == nullptr ? 2.0f : float_arg(args, 0);
+  const std::string_view text = args.size() >= 2 ? text_arg(args, 1) : std::string_view{};
+  const MessageOptions options = message_options(text);
+  if (options.sound)
+    if (const std::optional<FormId> sound = form_by_editor_id_owned(game, std::string(*options.sound))) {
+      SoundRequest request;
+      request.sound = *sound;
+      play_sound_event(game, request);
+    }
+  if (!trimmed(options.text).empty()) {
+    NotificationQueue& queue = module_state(game).gaps.notifications;
+    if (queue.count == 0 && !queue.paused) queue.due = game.time + NOTIFICATION_GAP;
+    ++queue.count;
+  }
+  record_event(game, event::NotificationShown{std::string(options.text), options.icon, seconds});
+  return number(0);
+}
+
+CommandResult toggle_pip_boy_light(Game& game, Args args) {
+  PipBoyLight& light = module_state(game).gaps.pip_boy_light;
+  bool may_switch_off = true;
+  if (light.switch_off_at) {
+    if (game.time > *light.switch_off_at) {
+      light.on = false;
+      light.switch_off_at.reset();
+    } else {
+      may_switch_off = false;
+    }
+  }
+  const bool previous = light.on;
+  if (!args.empty() && args[0].as_num() != nullptr) {
+    if (on_arg(args, 0)) {
+      light.on = true;
+      light.switch_off_at.reset();
+    } else if (may_switch_off && light.on) {
+      // The light goes out once the clock has moved on.
+      light.switch_off_at = game.time;
+    }
+  }
+  return number(previous ? 1 : 0);
+}
+
 CommandResult interface_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "messageexalt") return message_ex_alt(game, args);
+  if (name == "togglepipboylight") return toggle_pip_boy_light(game, args);
   if (name == "togglefirstperson") {
     const bool given = !args.empty() && args[0].as_num() != nullptr;
     game.first_person = !given || on_arg(args, 0);
@@ -1184,7 +1531,8 @@ const GapsName* find_gaps_name(std::string_view name) {
   return nullptr;
 }
 
-CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+CommandResult nvse_gaps_commands(Game& game, const CommandContext& context, std::string_view name,
+                                 bool explicit_receiver, FormId explicit_ref,
                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const GapsName* entry = find_gaps_name(name);
   if (entry == nullptr) return not_mine();
@@ -1199,7 +1547,7 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext&, std::string_
     case GapsFamily::MagicPerks:
       return magic_perk_command(game, name, args);
     case GapsFamily::References:
-      return reference_command(game, name, args, receiver);
+      return reference_command(game, context, name, args, explicit_receiver, explicit_ref, receiver);
     case GapsFamily::Interface:
       return interface_command(game, name, args, receiver);
     case GapsFamily::Actors:

@@ -23,6 +23,14 @@
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/weight.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/small_ops.hpp"
+#include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/equip.hpp"
+#include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
 namespace {
@@ -1043,5 +1051,341 @@ TEST(GapsActorCommands, TeammatesNamesAndSwitchedOffInteraction) {
 }
 
 }  // namespace actors
+
+namespace stacks {
+
+constexpr FormId ROOM = 0x7F50, CRATE_REF = 0x7F51, POST_REF = 0x7F52, RECIPE = 0x7F53, EMPTY_RECIPE = 0x7F54;
+constexpr FormId OUTPUT = 0x7F55, OTHER_OUTPUT = 0x7F56, BARREL = 0x7F57, HALL = 0x7F58, BARREL_A = 0x7F59;
+constexpr FormId BARREL_B = 0x7F5A, BARREL_C = 0x7F5B, BARREL_D = 0x7F5C, SKELETAL = 0x7F5D, SKELETAL_REF = 0x7F5E;
+constexpr float QUARTER_TURN = 1.57079637f;
+
+DataParts parts() {
+  DataParts p;
+  snap::PlacedRef& crate = p.place(CRATE_REF, 0x600, "REFR", ROOM);
+  crate.pos = {10, 20, 30};
+  crate.rot = {0, 0, QUARTER_TURN};
+  p.place(POST_REF, 0x600, "REFR", ROOM).pos = {-5, -5, 0};
+  snap::RecipeData recipe;
+  recipe.pairs_a = {{0x103, 1}};
+  recipe.pairs_b = {{OTHER_OUTPUT, 2}, {OUTPUT, 1}};
+  p.data.recipes = {{RECIPE, recipe}, {EMPTY_RECIPE, snap::RecipeData{}}};
+  p.add_record(BARREL, "STAT", {});
+  p.add_record(SKELETAL, "NPC_", {{"MODL", R"("Characters\\_Male\\Skeleton.nif")"}});
+  p.place(SKELETAL_REF, SKELETAL, "ACHR", ROOM);
+  p.place(BARREL_A, BARREL, "REFR", ROOM);
+  p.place(BARREL_B, BARREL, "REFR", HALL);
+  p.place(BARREL_C, BARREL, "REFR", HALL).persistent = true;
+  p.place(BARREL_D, BARREL, "REFR", HALL);
+  return p;
+}
+
+struct Stacks : DataGame {
+  Stacks() : DataGame(parts()) {}
+  CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
+    return call_function_by_name(game, CommandContext{on, {}, {}}, name, false, 0, args);
+  }
+  std::vector<ScriptValue> elements(const CommandResult& r) {
+    std::vector<ScriptValue> values;
+    const auto* array = std::get<ScriptValue>(r.v).as_array();
+    EXPECT_NE(array, nullptr);
+    if (array != nullptr)
+      for (const script::ArrayElement& e : script::array_get(game.arrays, array->id)->entries)
+        values.push_back(e.second);
+    return values;
+  }
+  std::vector<std::pair<FormId, std::int32_t>> contents(FormId base) {
+    std::vector<std::pair<FormId, std::int32_t>> out;
+    for (const sim::ItemEntry& e : sim::base_contents(game.sim, base).value_or(std::vector<sim::ItemEntry>{}))
+      out.emplace_back(e.item, e.count);
+    return out;
+  }
+  std::int32_t held(FormId ref, FormId item) { return sim::item_count(game.sim, ref, item).value_or(0); }
+  template <class E>
+  std::vector<E> events() {
+    std::vector<E> out;
+    for (const LoggedEvent& e : game.event_log)
+      if (const auto* x = e.event.template as<E>()) out.push_back(*x);
+    return out;
+  }
+};
+
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue n(double x) { return ScriptValue::num(x); }
+constexpr FormId CHEST = 0x400, CHEST_REF = 0x1000, STIMPAK = 0x103, PISTOL = 0x100, PISTOL_REF = 0x1004;
+
+TEST(GapsInventoryCommands, BaseContainersAddAndTakeByEntry) {
+  Stacks g;
+  std::vector<std::pair<FormId, std::int32_t>> entries = g.contents(CHEST);
+  ASSERT_FALSE(entries.empty());
+  std::vector<ScriptValue> listed;
+  for (const auto& [item, count] : entries) listed.push_back(r(item));
+  EXPECT_EQ(g.elements(g.run("getbaseitems", {r(CHEST)})), listed);
+  EXPECT_EQ(g.elements(g.run("getbaseitems", {}, CHEST_REF)), listed);  // the reference's base
+  EXPECT_EQ(g.elements(g.run("getbaseitems", {r(0x600)})), std::vector<ScriptValue>{});
+  EXPECT_EQ(g.elements(g.run("getbaseitems")), std::vector<ScriptValue>{});
+
+  EXPECT_EQ(g.run("baseadditem", {r(OUTPUT), n(3), r(CHEST)}), num(0));
+  EXPECT_EQ(g.run("baseadditem", {r(OUTPUT), n(0), r(CHEST)}), num(0));  // at least one
+  EXPECT_EQ(g.run("baseadditem", {r(OUTPUT), n(4)}), num(0));             // no container
+  EXPECT_EQ(g.run("baseadditem", {r(OUTPUT), n(4), r(0x600)}), num(0));   // a base without contents
+  EXPECT_FALSE(sim::base_contents(g.game.sim, 0x600).has_value());
+  entries.emplace_back(OUTPUT, 3);
+  entries.emplace_back(OUTPUT, 1);
+  EXPECT_EQ(g.contents(CHEST), entries);
+  EXPECT_EQ(g.elements(g.run("getbaseitems", {r(CHEST)})).size(), entries.size());
+
+  // Taking 3 empties the first entry and lowers the second to 1; both
+  // keep their places among the others.
+  EXPECT_EQ(g.run("baseremoveitem", {r(OUTPUT), n(3), r(CHEST)}), num(0));
+  entries.pop_back();
+  entries.back().second = 1;
+  EXPECT_EQ(g.contents(CHEST), entries);
+  g.run("baseadditem", {r(OUTPUT), n(2), r(CHEST)});
+  EXPECT_EQ(g.run("baseremoveitem", {r(OUTPUT), n(10), r(CHEST)}), num(0));
+  entries.pop_back();
+  EXPECT_EQ(g.contents(CHEST), entries);
+}
+
+TEST(GapsInventoryCommands, DropAltDropsWhatIsHeldAndRecordsIt) {
+  Stacks g;
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, STIMPAK, 2, sim::AddCondition::keep()));
+  const std::int32_t before = g.held(PLAYER_REF, STIMPAK);
+  ASSERT_GE(before, 2);
+  EXPECT_EQ(g.run("dropalt", {r(STIMPAK), n(1.9)}, PLAYER_REF), num(0));  // a count below 2 drops one
+  EXPECT_EQ(g.held(PLAYER_REF, STIMPAK), before - 1);
+  EXPECT_EQ(g.run("dropalt", {r(STIMPAK), n(before + 5)}, PLAYER_REF), num(0));
+  EXPECT_EQ(g.held(PLAYER_REF, STIMPAK), 0);
+  EXPECT_EQ(g.events<event::ItemsRemoved>(),
+            (std::vector{event::ItemsRemoved{PLAYER_REF, STIMPAK, 1, false},
+                         event::ItemsRemoved{PLAYER_REF, STIMPAK, before - 1, false}}));
+  // Nothing held, no item, no receiver: nothing dropped and nothing recorded.
+  EXPECT_EQ(g.run("dropalt", {r(STIMPAK)}, PLAYER_REF), num(0));
+  EXPECT_EQ(g.run("dropalt", {}, PLAYER_REF), num(0));
+  EXPECT_EQ(g.run("dropalt", {r(STIMPAK)}), num(0));
+  EXPECT_EQ(g.events<event::ItemsRemoved>().size(), 2u);
+
+  // Of what the player dropped (the actors' code marks the dropper) only
+  // the weapons are listed, as references, and only while in the world.
+  EXPECT_EQ(g.run("getdroppedrefs", {}, PLAYER_REF), num(0));
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, PISTOL, 1, sim::AddCondition::keep()));
+  const std::int32_t pistols = g.held(PLAYER_REF, PISTOL);
+  EXPECT_EQ(g.run("dropalt", {r(PISTOL), n(pistols)}, PLAYER_REF), num(0));
+  std::vector<FormId> made;
+  std::vector<ScriptValue> weapons;
+  for (FormId id : sim::dynamic_ref_ids(g.game.sim)) {
+    made.push_back(id);
+    if (g.game.sim.live_ref(id)->base == PISTOL) weapons.push_back(r(id));
+  }
+  ASSERT_FALSE(weapons.empty());
+  ASSERT_GT(made.size(), weapons.size());  // the stimpaks lie there too
+  for (FormId id : made) g.game.sim.live_refs.at(id).dropped_by = PLAYER_REF;
+  EXPECT_EQ(g.run("getdroppedrefs", {}, 0x1001), num(0));
+  EXPECT_EQ(g.elements(g.run("getdroppedrefs", {}, PLAYER_REF)), weapons);
+  g.game.sim.live_refs.at(weapons.front().as_ref()->id).enabled = false;
+  const CommandResult left = g.run("getdroppedrefs", {}, PLAYER_REF);
+  if (weapons.size() == 1) EXPECT_EQ(left, num(0));
+  else EXPECT_EQ(g.elements(left), std::vector(weapons.begin() + 1, weapons.end()));
+  EXPECT_EQ(g.run("getdroppedrefs"), num(0));
+}
+
+TEST(GapsInventoryCommands, MovesAndPushes) {
+  Stacks g;
+  // Offsets along the crate's own axes: a quarter turn sends x to minus y.
+  EXPECT_EQ(g.run("setposex", {n(10), n(0), n(2), n(1)}, CRATE_REF), num(0));
+  const std::optional<Placement> turned = ref_placement(g.game, CRATE_REF);
+  ASSERT_TRUE(turned);
+  EXPECT_NEAR(turned->pos[0], 10, 1e-4);
+  EXPECT_NEAR(turned->pos[1], 10, 1e-4);
+  EXPECT_FLOAT_EQ(turned->pos[2], 32);
+  EXPECT_EQ(g.run("setposex", {n(1), ScriptValue::str("2"), n(3), n(0)}, CRATE_REF), num(0));
+  EXPECT_EQ(ref_placement(g.game, CRATE_REF)->pos, (std::array<float, 3>{1, 0, 3}));
+  for (const std::set<FormId>& moved : module_state(g.game).gaps.moved_refs)
+    EXPECT_EQ(moved, std::set<FormId>{CRATE_REF});
+  EXPECT_EQ(g.run("setposex", {n(1), n(2), n(3)}), num(0));
+  EXPECT_EQ(g.run("setposex", {n(1), n(2), n(3)}, 0x7FFF0), num(0));  // no placement
+  EXPECT_EQ(module_state(g.game).gaps.moved_refs[0].size(), 1u);
+
+  EXPECT_EQ(g.run("pushobject", {n(1), n(2), n(3), n(50)}, CRATE_REF), num(0));
+  EXPECT_EQ(g.run("pushobject", {n(1), n(1), n(1), n(5), r(POST_REF)}, CRATE_REF), num(0));
+  EXPECT_EQ(g.run("pushobject", {n(1), n(1), n(1), n(5), r(0x7FFF0)}, CRATE_REF), num(0));  // unknown source
+  EXPECT_EQ(g.run("pushobject", {n(1)}), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.push_requests,
+            (std::vector<ObjectPush>{{CRATE_REF, {2, 2, 6}, 50}, {CRATE_REF, {-4, -4, 1}, 5}}));
+}
+
+TEST(GapsInventoryCommands, InventoryStacksOfTemporaryReferences) {
+  Stacks g;
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, PISTOL, 3, sim::AddCondition::full()));
+  (void)set_form_field(g.game.field_edits, PISTOL, "DATA/health", ScriptValue::num(200));
+  const Result<FormId> temp = temp_inventory_ref(g.game, PLAYER_REF, PISTOL);
+  ASSERT_TRUE(temp);
+  const auto has_stack = [&](auto pred) {
+    const sim::SimResult<sim::Inventory*> inv = sim::inventory_mut(g.game.sim, PLAYER_REF);
+    if (!inv) return false;
+    for (const sim::ItemStack& stack : (*inv)->items.at(PISTOL))
+      if (pred(stack.extra)) return true;
+    return false;
+  };
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> args;
+    double answer;
+  };
+  const Case cases[] = {
+      {"setweaponrefmodflags", {n(8)}, 0},
+      {"setweaponrefmodflags", {n(-1)}, 0},
+      {"setweaponrefmodflags", {n(NAN)}, 0},
+      {"setweaponrefmodflags", {n(3.7)}, 1},
+      {"setitemrefcurrenthealth", {n(100)}, 1},            // half of the full 200
+      {"setitemrefcurrenthealth", {n(0.25), n(1)}, 1},     // a condition as given
+  };
+  for (const Case& c : cases) EXPECT_EQ(g.run(c.name, c.args, *temp), num(c.answer)) << c.name << " " << c.answer;
+  EXPECT_TRUE(has_stack([](const sim::ItemExtra& e) { return e.mods == 3; }));
+  EXPECT_TRUE(has_stack([](const sim::ItemExtra& e) { return e.condition == 0.5f; }));
+  EXPECT_TRUE(has_stack([](const sim::ItemExtra& e) { return e.condition == 0.25f; }));
+  // The command takes only a temporary inventory reference.
+  EXPECT_EQ(g.run("setweaponrefmodflags", {n(2)}, PLAYER_REF), num(0));
+  EXPECT_EQ(g.run("setitemrefcurrenthealth", {n(2)}, 0xFE7E0000), num(0));
+  EXPECT_FALSE(has_stack([](const sim::ItemExtra& e) { return e.mods == 2; }));
+
+  // Ammunition rounds: only the player's are asked of the other command.
+  const CommandResult rounds = call_function_by_name(g.game, CommandContext{}, "getplayercurrentammorounds", false, 0,
+                                                     std::vector<ScriptValue>{});
+  EXPECT_EQ(g.run("getcurrentammorounds", {}, PLAYER_REF), rounds);
+  EXPECT_EQ(g.run("getcurrentammorounds", {}, CRATE_REF), num(0));
+  EXPECT_EQ(g.run("getcurrentammorounds", {}, *temp), num(0));
+  EXPECT_EQ(g.run("setcurrentammorounds", {n(4)}, 0x1001), num(0));
+  EXPECT_EQ(g.run("getcurrentammorounds"), num(0));
+
+  // The equipped weapon's temporary reference; nothing equipped gives Ref 0.
+  EXPECT_EQ(g.run("getequippeditemref", {n(5)}, CRATE_REF), ref(0));
+  ASSERT_TRUE(sim::equip_item(g.game.sim, PLAYER_REF, PISTOL, {}, false));
+  EXPECT_EQ(g.run("getequippeditemref", {n(5)}, PLAYER_REF), ref(*temp));
+  EXPECT_EQ(g.run("getequippeditemref", {n(40)}, PLAYER_REF), ref(0));
+}
+
+TEST(GapsInventoryCommands, WeaponFlagsByWeaponReferenceOrHolder) {
+  Stacks g;
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, PISTOL, 1, sim::AddCondition::full()));
+  const Result<FormId> temp = temp_inventory_ref(g.game, PLAYER_REF, PISTOL);
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(g.run("getweaponhasflag", {n(3), r(PISTOL)}), num(0));
+  EXPECT_EQ(g.run("setweaponhasflag", {n(3), n(1), r(PISTOL)}), num(0));
+  EXPECT_EQ(g.run("setweaponflag", {n(5), n(NAN), r(PISTOL_REF)}), num(0));  // the placed pistol's base
+  EXPECT_EQ(get_form_field(g.game, PISTOL, "DNAM", "flags1"), ScriptValue::num(0x28));
+  EXPECT_EQ(module_state(g.game).gaps.weapons_with_edited_flags, std::set<FormId>{PISTOL});
+  struct Case {
+    std::vector<ScriptValue> args;
+    std::optional<FormId> on;
+    double answer;
+  };
+  const Case reads[] = {
+      {{n(3), r(PISTOL)}, {}, 1},       {{n(5), r(PISTOL_REF)}, {}, 1}, {{n(3), r(*temp)}, {}, 1},
+      {{n(4), r(PISTOL)}, {}, 0},       {{n(3)}, PISTOL_REF, 1},        {{n(3)}, *temp, 1},
+      {{n(3)}, {}, 0},                  {{n(3), r(0x600)}, {}, 0},      {{n(32), r(PISTOL)}, {}, 0},
+      {{n(-1), r(PISTOL)}, {}, 0},      {{r(PISTOL)}, {}, 0},
+  };
+  for (const Case& c : reads) {
+    EXPECT_EQ(g.run("getweaponhasflag", c.args, c.on), num(c.answer)) << c.args.size() << " " << c.on.value_or(0);
+    EXPECT_EQ(g.run("weaponhasflag", c.args, c.on), num(c.answer)) << c.args.size() << " " << c.on.value_or(0);
+  }
+  // The receiver's equipped weapon when the receiver is no weapon.
+  EXPECT_EQ(g.run("getweaponhasflag", {n(3)}, PLAYER_REF), num(0));
+  ASSERT_TRUE(sim::equip_item(g.game.sim, PLAYER_REF, PISTOL, {}, false));
+  EXPECT_EQ(g.run("getweaponhasflag", {n(3)}, PLAYER_REF), num(1));
+  // Without the on argument the bit goes off; a bad index or no weapon changes nothing.
+  EXPECT_EQ(g.run("setweaponhasflag", {n(3)}, PLAYER_REF), num(0));
+  EXPECT_EQ(g.run("setweaponhasflag", {n(40), n(1), r(PISTOL)}), num(0));
+  EXPECT_EQ(g.run("setweaponhasflag", {n(1), n(1), r(0x600)}), num(0));
+  EXPECT_EQ(get_form_field(g.game, PISTOL, "DNAM", "flags1"), ScriptValue::num(0x20));
+  EXPECT_FALSE(get_form_field(g.game, 0x600, "DNAM", "flags1").has_value());
+}
+
+TEST(GapsInventoryCommands, RecipeOutputsInTheRecipesOrder) {
+  Stacks g;
+  EXPECT_EQ(g.elements(g.run("getrecipeoutputforms", {r(RECIPE)})), (std::vector{r(OTHER_OUTPUT), r(OUTPUT)}));
+  for (const FormId none : {EMPTY_RECIPE, OUTPUT, FormId{0}})
+    EXPECT_EQ(g.run("getrecipeoutputforms", {r(none)}), CommandResult{ScriptValue::array(0)}) << none;
+  EXPECT_EQ(g.run("getrecipeoutputforms"), CommandResult{ScriptValue::array(0)});
+}
+
+TEST(GapsInventoryCommands, FormRefsOfLoadedCellsAndPersistentOnes) {
+  Stacks g;
+  const auto refs = [&](std::vector<ScriptValue> args) { return g.elements(g.run("getformrefs", std::move(args))); };
+  g.game.loaded_cells.clear();
+  EXPECT_EQ(refs({r(BARREL)}), std::vector{r(BARREL_C)});  // persistent wherever it lies
+  g.game.loaded_cells.insert(ROOM);
+  EXPECT_EQ(refs({r(BARREL)}), (std::vector{r(BARREL_A), r(BARREL_C)}));
+  // An override decides either way.
+  g.run("setpersistent", {n(1)}, BARREL_D);
+  g.run("setpersistent", {n(0)}, BARREL_C);
+  EXPECT_EQ(refs({r(BARREL)}), (std::vector{r(BARREL_A), r(BARREL_D)}));
+  g.game.loaded_cells.insert(HALL);
+  EXPECT_EQ(refs({r(BARREL)}), (std::vector{r(BARREL_A), r(BARREL_B), r(BARREL_C), r(BARREL_D)}));
+  EXPECT_EQ(refs({r(OUTPUT)}), std::vector<ScriptValue>{});
+  EXPECT_EQ(g.run("getformrefs"), num(0));
+}
+
+TEST(GapsInterfaceCommands, CornerMessagesAndTheirOptions) {
+  Stacks g;
+  const std::string angry = "Interface\\Icons\\Message Icons\\glow_message_vaultboy_angry.dds";
+  struct Case {
+    std::vector<ScriptValue> args;
+    event::NotificationShown shown;
+  };
+  const Case cases[] = {
+      {{n(5), ScriptValue::str("#2|$nosuchsound|Hello|there")}, {"Hello|there", angry, 5}},
+      {{n(1), ScriptValue::str("#+2 | Hi")}, {" Hi", angry, 1}},
+      {{n(1), ScriptValue::str("  |icon.dds|Hi")}, {"  |icon.dds|Hi", std::nullopt, 1}},
+      {{n(1), ScriptValue::str("icon.DDS|Hi")}, {"Hi", "icon.DDS", 1}},
+      {{n(1), ScriptValue::str("#2|#9|Yo")}, {"Yo", std::nullopt, 1}},
+      {{n(1), ScriptValue::str("#face.dds|#|Yo")}, {"#|Yo", "#face.dds", 1}},
+      {{n(1), ScriptValue::str("#99999999999999999999|Yo")}, {"#99999999999999999999|Yo", std::nullopt, 1}},
+      {{n(3)}, {"", std::nullopt, 3}},
+      {{ScriptValue::str("x"), ScriptValue::str("Hey")}, {"Hey", std::nullopt, 2}},
+      {{n(1), n(7)}, {"", std::nullopt, 1}},
+  };
+  std::vector<event::NotificationShown> expected;
+  g.game.time = 10;
+  for (const Case& c : cases) {
+    EXPECT_EQ(g.run("messageexalt", c.args), num(0)) << c.shown.text;
+    expected.push_back(c.shown);
+  }
+  EXPECT_EQ(g.events<event::NotificationShown>(), expected);
+  // Eight texts to show; the first set when the next is due.
+  EXPECT_EQ(module_state(g.game).gaps.notifications, (NotificationQueue{8, 12, false}));
+}
+
+TEST(GapsInterfaceCommands, ThePipBoyLightGoesOutOnceTheClockMoves) {
+  Stacks g;
+  g.game.time = 100;
+  const std::pair<std::vector<ScriptValue>, double> steps[] = {
+      {{}, 0}, {{n(0)}, 0}, {{n(1)}, 0}, {{n(1)}, 1}, {{n(0)}, 1}, {{}, 1}, {{n(0)}, 1},
+  };
+  for (const auto& [args, before] : steps) EXPECT_EQ(g.run("togglepipboylight", args), num(before));
+  EXPECT_EQ(module_state(g.game).gaps.pip_boy_light, (PipBoyLight{true, 100.0}));
+  g.game.time = 100.5;
+  EXPECT_EQ(g.run("togglepipboylight"), num(0));
+  EXPECT_EQ(module_state(g.game).gaps.pip_boy_light, PipBoyLight{});
+  // Switching it on again cancels a pending switch-off.
+  g.run("togglepipboylight", {n(1)});
+  g.run("togglepipboylight", {n(0)});
+  EXPECT_EQ(g.run("togglepipboylight", {n(NAN)}), num(1));
+  g.game.time = 200;
+  EXPECT_EQ(g.run("togglepipboylight"), num(1));
+}
+
+TEST(GapsInventoryCommands, SkeletonModelsOfActorBases) {
+  Stacks g;
+  const CommandResult skeleton{ScriptValue::str("Characters\\_Male\\Skeleton.nif")};
+  const CommandResult none{ScriptValue::str("")};
+  EXPECT_EQ(g.run("getskeletonmodel", {r(SKELETAL)}), skeleton);
+  EXPECT_EQ(g.run("getskeletonmodel", {r(SKELETAL_REF)}), skeleton);
+  EXPECT_EQ(g.run("getskeletonmodel", {}, SKELETAL_REF), skeleton);
+  EXPECT_EQ(g.run("getskeletonmodel", {r(BARREL)}, SKELETAL_REF), none);
+  EXPECT_EQ(g.run("getskeletonmodel"), none);
+}
+
+}  // namespace stacks
 }  // namespace
 }  // namespace ziz::game

@@ -37,10 +37,33 @@ struct ClimateOverride {
   friend bool operator==(const ClimateOverride&, const ClimateOverride&) = default;
 };
 
+// A push scripts asked of the physics code: where the force comes from and how strong it is.
+struct ObjectPush {
+  FormId reference = 0;
+  std::array<float, 3> from{};
+  float force = 0;
+  friend bool operator==(const ObjectPush&, const ObjectPush&) = default;
+};
+
+// Corner messages waiting to be shown, and when the next one is due (game clock).
+struct NotificationQueue {
+  std::uint64_t count = 0;
+  double due = 0;
+  bool paused = false;
+  friend bool operator==(const NotificationQueue&, const NotificationQueue&) = default;
+};
+
+// The Pip-Boy light; once the game clock has passed `switch_off_at` it goes out.
+struct PipBoyLight {
+  bool on = false;
+  std::optional<double> switch_off_at;
+  friend bool operator==(const PipBoyLight&, const PipBoyLight&) = default;
+};
+
 struct GapsState {
   std::optional<ClimateOverride> forced_climate;
   std::optional<ClimateOverride> bound_climate;
-  std::uint64_t world_edit_counter = 0;
+  std::uint64_t world_edit_counter = 0;  // raised when a worldspace's image space changes
   // Actors: gravity multipliers, the seconds each has been falling (the
   // movement code writes them), the biped slots hidden on every actor, and
   // TogglePlayerSneaking's switch.
@@ -52,7 +75,14 @@ struct GapsState {
   // off, and the mines armed (the explosive code fills that set).
   HashMap<FormId, std::string> ref_names;
   std::set<FormId> interaction_disabled;
-  std::set<FormId> armed_mines;  // raised when a worldspace's image space changes
+  std::set<FormId> armed_mines;
+  // References SetPosEx moved: the collision code and the scene graph each
+  // take their own copy of the set and empty it.
+  std::array<std::set<FormId>, 2> moved_refs;
+  std::vector<ObjectPush> push_requests;   // in request order; the physics code consumes them
+  std::set<FormId> weapons_with_edited_flags;
+  NotificationQueue notifications;
+  PipBoyLight pip_boy_light;
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
   HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects
