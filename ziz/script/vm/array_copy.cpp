@@ -83,7 +83,7 @@ struct EqualFrame {
 
 }  // namespace
 
-VmResult<void> check_deep_copy_budget(const ArrayStore& store, std::uint32_t source) {
+VmResult<std::size_t> check_deep_copy_budget(const ArrayStore& store, std::uint32_t source) {
   // The same walk as the copy, counting instead of building: an array named
   // twice is counted twice, a cycle once. It stops as soon as the total is
   // past the cap, so it costs no more than the cap itself.
@@ -121,7 +121,7 @@ VmResult<void> check_deep_copy_budget(const ArrayStore& store, std::uint32_t sou
   if (text_bytes > ARRAY_TEXT_BYTES_CAP)
     return vm_fail(VmError::message(
         fmt::format("a deep copy would hold more than the {} bytes of text an array may hold", ARRAY_TEXT_BYTES_CAP)));
-  return {};
+  return elements;
 }
 
 std::uint32_t copy_array(ArrayStore& store, std::uint32_t source, bool deep) {

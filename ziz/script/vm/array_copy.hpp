@@ -13,8 +13,9 @@ namespace ziz::script {
 std::uint32_t copy_array(ArrayStore& store, std::uint32_t source, bool deep);
 // Fails with a script error when a deep copy of `source` would make more
 // elements, or more bytes of text, than one array may hold: a list naming
-// one large array many times copies it each time.
-VmResult<void> check_deep_copy_budget(const ArrayStore& store, std::uint32_t source);
+// one large array many times copies it each time. Answers the elements the
+// copy makes.
+VmResult<std::size_t> check_deep_copy_budget(const ArrayStore& store, std::uint32_t source);
 
 // Arrays by content (keys by the key order, texts case-sensitive); 0 equals
 // an id that names no array.

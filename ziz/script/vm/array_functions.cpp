@@ -48,6 +48,8 @@ struct ArrayCall {
     return value_to_number(v);
   }
   VmResult<ArrayStore*> store() const { return wrap_array_store(ctx.host); }
+  // The step budget's share of building or walking so many elements.
+  VmResult<void> charge(std::size_t elements) const { return take_element_steps(ctx, elements); }
   VmError misuse(std::string_view text) const { return VmError::message(std::string(text)); }
   VmError empty_variable() const { return VmError::message(fmt::format("{} of an empty array variable", name)); }
   // A slice expression's bounds as keys of the array.
@@ -111,6 +113,7 @@ VmResult<ScriptValue> ar_range(const ArrayCall& c) {
   std::vector<ArrayElement> elements;
   for (double i = start; (step > 0 && i <= end) || (step < 0 && i >= end); i += step) {
     if (elements.size() >= COUNT_CAP + 1) break;
+    ZIZ_TRY(c.charge(1));
     elements.emplace_back(ArrayKey(0.0), ScriptValue::num(i));
   }
   return new_array_value(c, ArrayKind::List, std::move(elements));
@@ -156,6 +159,7 @@ VmResult<ScriptValue> ar_find(const ArrayCall& c) {
   ArrayStore* store = ZIZ_TRY(c.store());
   const ArrayEntry* e = array_get(*store, id);
   if (e == nullptr) return vm_fail(c.misuse("Ar_Find in an empty array"));
+  ZIZ_TRY(c.charge(e->entries.size()));
   EntryCursor cursor{e->entries, 0};
   if (const ArrayElement* found = next_matching_entry(cursor, range, sought)) return key_to_value(found->first);
   return bad_index(e->kind);
@@ -178,6 +182,7 @@ VmResult<ScriptValue> ar_erase(const ArrayCall& c) {
   ArrayStore* store = ZIZ_TRY(c.store());
   ArrayEntry* e = array_get(*store, id);
   if (e == nullptr) return ScriptValue::num(0);
+  ZIZ_TRY(c.charge(e->entries.size()));
   std::vector<ScriptValue> removed;
   std::vector<ArrayElement> kept;
   kept.reserve(e->entries.size());
@@ -201,6 +206,7 @@ VmResult<ScriptValue> ar_insert(const ArrayCall& c) {
   if (e == nullptr) return ScriptValue::num(0);
   if (e->kind != ArrayKind::List) return vm_fail(c.misuse("Ar_Insert takes a list"));
   if (!(index >= 0) || index > static_cast<double>(e->entries.size())) return ScriptValue::num(0);
+  ZIZ_TRY(c.charge(e->entries.size()));
   auto at = static_cast<std::size_t>(index);
   retain_array(*store, value);
   e = array_get(*store, id);
@@ -226,6 +232,7 @@ VmResult<ScriptValue> ar_insert_range(const ArrayCall& c) {
   const std::size_t elements = t->entries.size() + s->entries.size();
   ZIZ_TRY(check_array_budget(elements, 0));
   ZIZ_TRY(check_array_budget(elements, elements_text_bytes(t->entries) + elements_text_bytes(s->entries)));
+  ZIZ_TRY(c.charge(elements));
   std::vector<ArrayElement> copied = s->entries;
   auto at = static_cast<std::ptrdiff_t>(index);
   for (const auto& e : copied) retain_array(*store, e.second);
@@ -246,6 +253,7 @@ VmResult<ScriptValue> ar_resize(const ArrayCall& c) {
   ArrayEntry* e = array_get(*store, id);
   if (e == nullptr || e->kind != ArrayKind::List || !(size >= 0)) return ScriptValue::num(0);
   auto n = static_cast<std::size_t>(std::min(count_of(size), COUNT_CAP));
+  ZIZ_TRY(c.charge(std::max(n, e->entries.size())));
   if (n > e->entries.size()) {
     const std::size_t kept = elements_text_bytes(e->entries);
     const std::size_t pad_text = pad.as_str() ? pad.as_str()->text.size() : 0;
@@ -273,6 +281,7 @@ VmResult<ScriptValue> ar_unique(const ArrayCall& c) {
   ArrayStore* store = ZIZ_TRY(c.store());
   const ArrayEntry* e = array_get(*store, id);
   if (e == nullptr) return vm_fail(c.misuse("Ar_Unique of an empty array"));
+  ZIZ_TRY(c.charge(e->entries.size()));
   // Equal values (values_equal_loose: the kind, then the number, the lower
   // case of a text or the id) sort next to each other; a stable sort puts
   // the first of them ahead, and that one is taken. A NaN equals nothing and
@@ -336,6 +345,7 @@ VmResult<std::vector<ScriptValue>> values_of(const ArrayCall& c, std::uint32_t i
   ArrayStore* store = ZIZ_TRY(c.store());
   std::vector<ScriptValue> out;
   if (const ArrayEntry* e = array_get(*store, id)) {
+    ZIZ_TRY(c.charge(e->entries.size()));
     out.reserve(e->entries.size());
     for (const auto& entry : e->entries) out.push_back(entry.second);
   }
@@ -550,6 +560,7 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
     ScriptValue value = ZIZ_TRY(c.arg(1));
     const std::size_t text = value.as_str() ? value.as_str()->text.size() : 0;
     ZIZ_TRY(check_array_budget(count, saturating_product(count, text)));
+    ZIZ_TRY(c.charge(count));
     std::vector<ArrayElement> elements = fill_elements(value, 0, static_cast<double>(count));
     return new_array_value(c, ArrayKind::List, std::move(elements));
   }
@@ -581,6 +592,7 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
     if (id == 0) return vm_fail(c.misuse("Ar_Keys of an empty array variable"));
     ArrayStore* store = ZIZ_TRY(c.store());
     const ArrayEntry* e = array_get(*store, id);
+    if (e != nullptr) ZIZ_TRY(c.charge(e->entries.size()));
     std::vector<ArrayElement> keys = e ? keys_as_list(e->entries) : std::vector<ArrayElement>{};
     return ScriptValue::array(new_array(*store, ArrayKind::List, std::move(keys)));
   }
@@ -606,7 +618,12 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
     std::uint32_t id = array_id(v);
     if (id == 0) return vm_fail(c.empty_variable());
     ArrayStore* store = ZIZ_TRY(c.store());
-    if (n == "ar_deepcopy") ZIZ_TRY(check_deep_copy_budget(*store, id));
+    if (n == "ar_deepcopy") {
+      const std::size_t made = ZIZ_TRY(check_deep_copy_budget(*store, id));
+      ZIZ_TRY(c.charge(made));
+    } else if (const ArrayEntry* e = array_get(*store, id)) {
+      ZIZ_TRY(c.charge(e->entries.size()));
+    }
     return ScriptValue::array(copy_array(*store, id, n == "ar_deepcopy"));
   }
   if (n == "ar_unique") return ar_unique(c);

@@ -545,6 +545,42 @@ TEST(ArrayFunctions, DeepCopyStaysWithinWhatAnArrayMayHold) {
   }
 }
 
+// A call by name takes no step of its own, so the elements an array
+// function builds or walks are charged to the budget: one build of a
+// million elements fits a game's budget of 100,000 steps but not a budget
+// of 2,000, and a loop whose condition builds a large array each round
+// ends within its steps.
+TEST(ArrayFunctions, ElementsBuiltCountAgainstTheStepBudget) {
+  struct Case {
+    const char* body;
+    std::uint64_t limit;
+    bool ends_in_budget;
+  };
+  for (const Case c : {
+           Case{"let r := Ar_Size (Ar_Range 1, 1000000)\n", 100000, false},
+           Case{"let r := Ar_Size (Ar_Range 1, 1000000)\n", 2000, true},
+           Case{"while (Ar_Size (Ar_Range 1, 100000))\nlet r := r + 1\nloop\n", 2000, true},
+           Case{"let big := Ar_Init 20000, 1\nwhile 1\nlet r := Ar_Find 2, big\nloop\n", 2000, true},
+           Case{"let big := Ar_Init 20000, 1\nwhile 1\nlet r := Ar_Size (Ar_Copy big)\nloop\n", 2000, true},
+       }) {
+    SCOPED_TRACE(fmt::format("{} at {}", c.body, c.limit));
+    FakeHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto run = testing::run_script(
+        fmt::format("scn T\nfloat r\narray_var big\nbegin GameMode\n{}end\n", c.body), host, library(), true,
+        c.limit);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    ASSERT_TRUE(run.result);
+    if (!c.ends_in_budget) {
+      ASSERT_TRUE(*run.result) << run.result->error().display();
+      EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(1000000));
+      continue;
+    }
+    ASSERT_FALSE(*run.result);
+    EXPECT_EQ(run.result->error().display(), fmt::format("step budget of {} statements exceeded", c.limit));
+  }
+}
+
 TEST(ArrayFunctions, EachCallsArraysGoWithTheCall) {
   // The function keeps nothing: the arrays made for one comparison or one
   // element are gone before the next, so the store never holds more than

@@ -16,6 +16,18 @@ VmResult<void> take_step(VmContext& ctx) {
   return {};
 }
 
+VmResult<void> take_element_steps(VmContext& ctx, std::uint64_t elements) {
+  ctx.element_work += elements;
+  const std::uint64_t whole = ctx.element_work / ELEMENTS_PER_STEP;
+  if (whole == 0) return {};
+  ctx.element_work %= ELEMENTS_PER_STEP;
+  ctx.steps += whole;
+  std::uint64_t count = ctx.steps;
+  if (std::uint64_t* shared = ctx.host.shared_step_counter()) count = (*shared += whole);
+  if (count > ctx.step_limit) return vm_fail(VmError::step_budget(ctx.step_limit));
+  return {};
+}
+
 VmResult<void> soften(VmContext& ctx, VmError error) {
   if (ctx.strict || !error.recoverable()) return vm_fail(std::move(error));
   ++ctx.warnings;

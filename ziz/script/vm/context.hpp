@@ -24,6 +24,7 @@ struct VmContext {
   std::uint64_t steps = 0;
   std::uint64_t warnings = 0;
   std::uint64_t traced = 0;
+  std::uint64_t element_work = 0;  // elements charged since the last whole step
   std::uint32_t block_depth = 0;
   std::uint32_t wait_amount = 0;
   bool jumps_locked = false;  // the game's jump requests are ignored
@@ -55,6 +56,13 @@ struct RunDepth {
 // One step of the budget: the own count and the shared counter rise; the
 // shared one (else the own) is compared with the limit.
 VmResult<void> take_step(VmContext& ctx);
+
+// Array functions that build or walk elements charge one step for every
+// ELEMENTS_PER_STEP of them: a call by name takes no step of its own, so a
+// loop around a large build would otherwise do a million elements' work
+// per step of the budget.
+inline constexpr std::uint64_t ELEMENTS_PER_STEP = 64;
+VmResult<void> take_element_steps(VmContext& ctx, std::uint64_t elements);
 
 // Reports a recoverable error in a run that is not strict; returns the error
 // back when it must end the run.
