@@ -72,6 +72,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/extender_builtins.hpp"
 #include "ziz/game/menus/hud_bar_commands.hpp"
+#include "ziz/game/menus/hud_bar_extra.hpp"
 #include "ziz/game/menus/mcm_commands.hpp"
 #include "ziz/game/menus/ui_cache_commands.hpp"
 #include "ziz/game/menus/ui_functions.hpp"
@@ -138,7 +139,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(35, "nvse_sup3_commands"),
     pending(36, "nvse_sup6_commands"),
     pending(37, "sup_file_commands"),
-    pending(38, "hud_bar_extra_commands"),
+    {38, "hud_bar_extra_commands", hud_bar_extra_commands},
     {39, "jg_nif_commands", jg_nif_commands},
     {40, "save_array_misc_commands", save_array_misc_commands},
     {41, "nvse_jip5_commands", nvse_jip5_commands},
@@ -228,6 +229,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
+    {38, HUD_BAR_EXTRA_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {40, SAVE_ARRAY_MISC_NAMES, {}},
     {41, NVSE_JIP5_NAMES, {}},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ziz/game/menus/hud_bar.hpp"
+#include "ziz/game/menus/hud_bar_extra_state.hpp"
 #include "ziz/game/menus/ui_attach.hpp"
 #include "ziz/game/menus/hud_input.hpp"
 #include "ziz/game/menus/ui_gradient.hpp"
@@ -46,6 +47,7 @@ struct MenuUiState {
   UiGradients ui_gradients;
   std::vector<AttachedComponent> attached_components;
   UiProjections ui_projections;
+  HudBarExtras hud_bar_extras;
   // (number, text, number) -> numbers; installed by an embedding application.
   std::function<std::vector<double>(double, const std::string&, double)> measure_text;
 };

@@ -243,6 +243,20 @@ begin GameMode
   let b := Ar_Copy a
 end
 )"},
+      // A loop whose condition builds a million elements a round: the
+      // elements built count against the steps, so it ends within them.
+      {"range_loop", R"(scn RangeLoop
+string_var s
+array_var a
+int n
+string_var t
+array_var b
+begin GameMode
+  while Ar_Size (Ar_Range 1, 1000000)
+    let n += 1
+  loop
+end
+)"},
       {"long_text", R"(scn LongText
 string_var t
 array_var a
