@@ -8,6 +8,8 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
+#include "ziz/game/extender/nvse_jg6/nvse_jg6.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -392,6 +394,27 @@ TEST_F(WorldZone, ArmourModelTypesAndClones) {
   EXPECT_EQ(run("setweaponalttexture", {R(GUN), N(0), R(TXST_C)}), num(1));
   EXPECT_EQ(elements(run("getweaponalttextures", {R(GUN_CLONE)})), (std::vector<ScriptValue>{R(TXST_C), R(TXST_A)}));
   EXPECT_EQ(run("clearweaponalttexture", {R(GUN_CLONE), N(-1)}), num(0));
+}
+
+// Every name of the three tables is taken by its own entry, even with no
+// arguments, and the tables hold what the modules answer.
+TEST(JgWorldMenuNames, EveryNameLandsAtItsEntry) {
+  DataGame g{DataParts{}};
+  struct Table {
+    std::uint8_t entry;
+    CommandNames names;
+    std::size_t size;
+  };
+  for (const Table& t : {Table{27, JG_WORLD_ZONE_NAMES, 34}, Table{28, NVSE_JG6_NAMES, 44},
+                         Table{29, JG_MENU_MISC_NAMES, 38}}) {
+    EXPECT_EQ(t.names.size(), t.size) << int(t.entry);
+    for (std::string_view name : t.names) {
+      const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
+      EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
+      EXPECT_EQ(cached_command_entry(name), t.entry) << name;
+    }
+  }
+  set_combat_music_disabled(false);
 }
 
 }  // namespace

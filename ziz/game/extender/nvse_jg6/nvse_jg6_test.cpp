@@ -8,6 +8,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -319,6 +320,89 @@ TEST(Jg6FormTypes, CodesOfTheReferenceWalks) {
                         Case{PISTOL_REF, 40, true}, Case{ROCK_REF, 201, false}, Case{ADDON_REF, 24, true},
                         Case{ADDON_REF, 96, false}, Case{ROCK_REF, -3, false}, Case{0x7777, 32, false}})
     EXPECT_EQ(form_type_matches(g.game, c.reference, c.code), c.matches) << std::hex << c.reference << " " << c.code;
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+constexpr FormId FN_COUNT = 0x9800, FN_FAIL = 0x9801;
+
+// A game whose functions count their calls in the global RunsA.
+struct Jg6Walks : ::testing::Test {
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({
+      {FN_COUNT, "FnCount", "scn FnCount\nref r\nBegin Function {r}\n  let RunsA := RunsA + 1\nEnd\n"},
+      {FN_FAIL, "FnFail", "scn FnFail\nref r\nBegin Function {r}\n  let RunsA := RunsA + 1\n  while 1\n  loop\nEnd\n"},
+  });
+  Game game = [this] {
+    Game g = cooked->new_game();
+    g.config.step_limit = 1000;
+    g.loaded_cells.insert(CELL);
+    g.sim.live_refs.insert_or_assign(PLAYER_REF, sim::RefState{.cell = CELL});  // the player stands in CELL
+    return g;
+  }();
+  // How many times the callable ran for the command.
+  double calls(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = {}) {
+    EXPECT_TRUE(sim::set_global(game.sim, testing::runs_sample::RUNS_A, 0.0f));
+    const CommandResult r = call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+    EXPECT_EQ(r, num(0)) << name;
+    return *sim::global_value(game.sim, testing::runs_sample::RUNS_A);
+  }
+  ScriptValue codes(std::vector<double> list) {
+    std::vector<ScriptValue> values;
+    for (double c : list) values.push_back(N(c));
+    return new_array_from_values(game, std::move(values));
+  }
+};
+
+TEST_F(Jg6Walks, CallPerRefFiltersTheCellsReferences) {
+  const ScriptValue fn = R(FN_COUNT), cell = R(CELL);
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(0), cell}), 1);  // the raider, the one NPC_
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(0), cell}, RAIDER_REF), 0);  // the centre is left out
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(0), R(CELL_WEST)}), 0);      // not loaded
+  EXPECT_EQ(calls("callperref", {fn, N(96), N(0), N(0), cell}), 0);
+  const double all = calls("callperref", {fn, N(0), N(0), N(0), cell});
+  EXPECT_GT(all, 1);
+  EXPECT_EQ(calls("callperref", {fn, codes({}), N(0), N(0), cell}), all);  // not its kind: code 0
+  EXPECT_EQ(calls("callperrefex", {fn, codes({42, 42.7, 32}), N(0), N(0), cell}),
+            1 + calls("callperref", {fn, N(32), N(0), N(0), cell}));
+  EXPECT_EQ(calls("callperrefex", {fn, codes({}), N(0), N(0), cell}), 0);
+  EXPECT_EQ(calls("callperrefex", {fn, N(42), N(0), N(0), cell}), all);  // a number: code 0
+  // Radius and angle need live states of both ends.
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(500), N(0), cell}), 0);
+  game.sim.live_refs.insert_or_assign(RAIDER_REF, sim::RefState{.base = RAIDER, .cell = CELL, .pos = {0, 300, 400}});
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(500), N(0), cell}), 1);
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(499), N(0), cell}), 0);
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(1), cell}), 1);  // straight ahead
+  game.sim.live_refs.insert_or_assign(PLAYER_REF, sim::RefState{.cell = CELL, .rot = {0, 0, 1.0f}});
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(57), cell}), 0);  // 57.3 degrees aside
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(58), cell}), 1);
+}
+
+TEST_F(Jg6Walks, CallPerMobileObjectModesAndFilters) {
+  const ScriptValue fn = R(FN_COUNT);
+  const double loaded = calls("callpermobileobject", {fn, N(0)});
+  EXPECT_GE(loaded, 1);
+  EXPECT_EQ(calls("callpermobileobject", {fn, N(0), N(42)}), 1);
+  EXPECT_EQ(calls("callpermobileobject", {fn, N(0), N(42)}, RAIDER_REF), 0);
+  EXPECT_EQ(calls("callpermobileobjectex", {fn, N(0), codes({})}), loaded);  // an empty filter keeps all
+  EXPECT_EQ(calls("callpermobileobjectex", {fn, N(0), codes({43, 42})}), 1);
+  for (const std::vector<ScriptValue>& args :
+       std::vector<std::vector<ScriptValue>>{{fn}, {fn, N(1)}, {fn, N(2)}, {fn, S("0")}})
+    EXPECT_EQ(calls("callpermobileobject", args), 0) << ::testing::PrintToString(args);
+  game.loaded_cells.clear();
+  EXPECT_EQ(calls("callpermobileobject", {fn, N(3), N(42)}), 1);  // placed actors outside the loaded cells
+}
+
+TEST_F(Jg6Walks, AFailedRunStopsTheWalk) {
+  ASSERT_TRUE(sim::set_global(game.sim, testing::runs_sample::RUNS_A, 0.0f));
+  const CommandResult r =
+      call_function_by_name(game, CommandContext{}, "callperref", false, 0, {R(FN_FAIL), N(0), N(0), N(0), R(CELL)});
+  ASSERT_TRUE(std::holds_alternative<CommandResult::Failed>(r.v));
+  EXPECT_FALSE(std::get<CommandResult::Failed>(r.v).text.empty());
+  EXPECT_EQ(*sim::global_value(game.sim, testing::runs_sample::RUNS_A), 1);
 }
 
 }  // namespace
