@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -25,6 +30,7 @@
 #include "ziz/game/rules/experience.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/lookups.hpp"
