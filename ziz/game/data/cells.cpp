@@ -200,4 +200,7 @@ std::vector<FormId> reset_due_cells(Game& game, std::span<const FormId> cells) {
   return reset;
 }
 
+bool cell_never_resets(const Game& game, FormId cell) { return never_resets(game, cell); }
+double cell_respawn_hours(const Game& game) { return respawn_hours(game); }
+
 }  // namespace ziz::game

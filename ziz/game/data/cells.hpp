@@ -37,4 +37,10 @@ std::vector<FormId> respawn_walk(Game& game, std::span<const FormId> cells);
 // iHoursToRespawnCell ago), each reset by the world; in order.
 std::vector<FormId> reset_due_cells(Game& game, std::span<const FormId> cells);
 
+// The cell's no-reset flag: the game's override for its zone, else the world's.
+bool cell_never_resets(const Game& game, FormId cell);
+// The hours a detached cell waits before it respawns: the world's setting,
+// else iHoursToRespawnCell, else the default.
+double cell_respawn_hours(const Game& game);
+
 }  // namespace ziz::game

@@ -25,12 +25,15 @@
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
 #include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/item_ref/item_ref.hpp"
+#include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
+#include "ziz/game/extender/jg_world_zone/jg_world_zone.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
+#include "ziz/game/extender/nvse_jg6/nvse_jg6.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
@@ -128,9 +131,9 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(24, "zone_acoustic_commands"),
     pending(25, "nvse_jg3_commands"),
     pending(26, "nvse_jg4_commands"),
-    pending(27, "jg_world_zone_commands"),
-    pending(28, "nvse_jg6_commands"),
-    pending(29, "jg_menu_misc_commands"),
+    {27, "jg_world_zone_commands", jg_world_zone_commands},
+    {28, "nvse_jg6_commands", nvse_jg6_commands},
+    {29, "jg_menu_misc_commands", jg_menu_misc_commands},
     pending(30, "nvse_jg8_commands"),
     pending(31, "nvse_jg9_commands"),
     pending(32, "nvse_jg10_commands"),
@@ -228,6 +231,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {20, ITEM_REF_NAMES, {}},
     {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
+    {27, JG_WORLD_ZONE_NAMES, {}},
+    {28, NVSE_JG6_NAMES, {}},
+    {29, JG_MENU_MISC_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
     {38, HUD_BAR_EXTRA_NAMES, {}},
     {39, JG_NIF_NAMES, {}},

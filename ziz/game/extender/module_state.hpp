@@ -20,6 +20,7 @@
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
@@ -141,6 +142,8 @@ struct ExtenderModuleState {
   JipRecordEdits jip_edits;
   // The menus' host, HUD input, clicks and the UI commands' registries.
   MenuUiState menus;
+  // The JohnnyGuitar world-zone, actor-value and interface modules.
+  JgWorldMenuState jg_world_menu;
 };
 
 // The game's module state, made when missing; the second is none until then.

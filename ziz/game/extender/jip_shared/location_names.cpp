@@ -33,13 +33,6 @@ std::string full_name(const Game& game, FormId form) {
   return v != nullptr && v->is_string() ? v->get<std::string>() : std::string{};
 }
 
-std::optional<std::string> region_map_name(const Game& game, FormId region) {
-  if (auto it = game.region_map_name_edits.find(region); it != game.region_map_name_edits.end()) return it->second;
-  auto it = game.data.regions.find(region);
-  if (it == game.data.regions.end() || !it->second.map) return std::nullopt;
-  return it->second.map->map_name;
-}
-
 std::string marker_name(const Game& game, FormId marker) {
   if (auto it = game.map_marker_names.find(marker); it != game.map_marker_names.end()) return it->second;
   const auto& names = data_marker_names(game.data);
@@ -48,6 +41,13 @@ std::string marker_name(const Game& game, FormId marker) {
 }
 
 }  // namespace
+
+std::optional<std::string> region_map_name(const Game& game, FormId region) {
+  if (auto it = game.region_map_name_edits.find(region); it != game.region_map_name_edits.end()) return it->second;
+  auto it = game.data.regions.find(region);
+  if (it == game.data.regions.end() || !it->second.map) return std::nullopt;
+  return it->second.map->map_name;
+}
 
 const snap::FormTable<std::string>& data_marker_names(const snap::GameData& data) { return data.texts_by_u32_49; }
 

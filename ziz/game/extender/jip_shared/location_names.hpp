@@ -27,6 +27,10 @@ const snap::FormTable<std::string>& data_marker_names(const snap::GameData& data
 // A name scripts gave the marker, or one the game data holds.
 bool marker_has_name(const snap::GameData& data, const HashMap<FormId, std::string>& names, FormId marker);
 
+// A script's map name of the region (an empty one too), else the region
+// record's; none without either.
+std::optional<std::string> region_map_name(const Game& game, FormId region);
+
 // The first region of the cell whose map name (a script's, else the
 // region record's) is not empty.
 std::optional<std::string> cell_region_name(const Game& game, FormId cell);

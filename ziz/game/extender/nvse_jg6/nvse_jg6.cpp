@@ -1,0 +1,537 @@
+#include "ziz/game/extender/nvse_jg6/nvse_jg6.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/ai/karma.hpp"
+#include "ziz/game/ai/moves.hpp"
+#include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/cells.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/gaps/reference_collection.hpp"
+#include "ziz/game/extender/gaps/world_values.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/functions/registry.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/rules/experience.hpp"
+#include "ziz/game/state/effects.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/zones.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/snap/world_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr std::uint16_t SET_ACTOR_VALUE = 0x100F, MOD_ACTOR_VALUE = 0x1010, FORCE_ACTOR_VALUE = 0x110E,
+                        GET_BASE_ACTOR_VALUE = 0x1115, DAMAGE_ACTOR_VALUE = 0x1181, RESTORE_ACTOR_VALUE = 0x1182;
+constexpr std::uint16_t ACTOR_VALUE_LIMIT = 77;  // the built-in actor values
+constexpr std::uint16_t HEALTH = 16;
+constexpr FormId NO_TEMPORARY_EFFECT = 0x0000014F;
+constexpr double DEGREES = 57.29577951308232;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
+
+const double* num_arg(Args args, std::size_t i) {
+  if (i >= args.size()) return nullptr;
+  const auto* n = args[i].as_num();
+  return n == nullptr ? nullptr : &n->value;
+}
+
+bool integral(double x) { return x == std::trunc(x) && std::isfinite(x); }
+
+// A text through the actor-value names, or a whole number 0 to 65535.
+std::optional<std::uint16_t> actor_value_arg(const Game& game, Args args, std::size_t i) {
+  if (i >= args.size()) return std::nullopt;
+  if (const auto* s = args[i].as_str()) {
+    const Result<std::uint16_t> code = parse_actor_value(game, s->text);
+    return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
+  }
+  const double* x = num_arg(args, i);
+  if (x == nullptr || !integral(*x) || *x < 0 || *x > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(*x);
+}
+
+// The call record of a forwarded handler: this command's receiver as the
+// explicit one, no own reference.
+ScriptCall jg6_call(std::optional<FormId> receiver) {
+  ScriptCall call;
+  call.receiver = receiver;
+  call.unit_name = std::make_shared<const std::string>("nvse_jg6");
+  call.opcode = 0;
+  return call;
+}
+
+CallResult run_handler(Game& game, std::uint16_t opcode, const ScriptCall& call, std::vector<CallArg> args) {
+  const FunctionImpl* impl = vanilla_function_by_opcode(opcode);
+  if (impl == nullptr || impl->handler == nullptr) return fail("the actor-value function is not available");
+  return impl->handler(game, call, args);
+}
+
+CallArg code_arg(std::uint16_t code) { return CallArg{CallArg::Code{code}}; }
+CallArg number_arg(double x) { return CallArg{CallArg::Number{false, 0, x}}; }
+
+// ---- actor values ---------------------------------------------------------
+
+CommandResult forward_actor_value(Game& game, std::optional<FormId> receiver, Args args, std::uint16_t opcode) {
+  if (args.size() < 2) return number(0);
+  const std::optional<std::uint16_t> code = actor_value_arg(game, args, 0);
+  const double* amount = num_arg(args, 1);
+  if (!code || *code >= ACTOR_VALUE_LIMIT || amount == nullptr) return number(0);
+  const CallResult r = run_handler(game, opcode, jg6_call(receiver), {code_arg(*code), number_arg(*amount)});
+  return r ? number(0) : failed(r.error().message);
+}
+
+CommandResult unset_actor_value(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::optional<std::uint16_t> code = actor_value_arg(game, args, 0);
+  if (!receiver || !code) return number(0);
+  const auto it = game.prior_base_values.find({*receiver, *code});
+  if (it == game.prior_base_values.end()) return number(0);
+  const double original = it->second;
+  game.prior_base_values.erase(it);
+  const CallResult base = run_handler(game, GET_BASE_ACTOR_VALUE, jg6_call(receiver), {code_arg(*code)});
+  if (base) (void)mod_actor_value_base(game, *receiver, *code, original - base->as_number());
+  return number(0);
+}
+
+CommandResult actor_value_modifier(const Game& game, std::optional<FormId> receiver, Args args) {
+  const FormId target = receiver.value_or(PLAYER_REF);
+  const std::optional<std::uint16_t> code = actor_value_arg(game, args, 0);
+  if (!code) return number(0);
+  double pool = 0, other = 0;
+  for (const ActiveEffect& e : game.effects)
+    if (e.target == target && !e.inactive && e.change && e.change->code == *code &&
+        e.change->kind == EffectChangeKind::Modifier)
+      (e.change->permanent_pool ? pool : other) += e.change->applied;
+  const double* kind = num_arg(args, 1);
+  if (kind == nullptr || *kind == 3) return number(pool + other);
+  if (*kind == 1) return number(pool);
+  if (*kind == 2) return number(other);
+  return number(0);
+}
+
+CommandResult life_state(const Game& game, FormId actor) {
+  const ActorEntry* e = actor_entry(game, actor);
+  if (e == nullptr) return number(0);
+  if (e->dead) return number(2);
+  if (e->knocked_out) return number(e->knocked_out->cause == KnockOutCause::Essential ? 6 : 3);
+  if (e->unconscious) return number(3);
+  if (e->restrained) return number(5);
+  return number(0);
+}
+
+bool has_health_damage(const Game& game, FormId actor) {
+  return std::ranges::any_of(game.effects, [&](const ActiveEffect& e) {
+    return e.target == actor && !e.inactive && e.change && e.change->code == HEALTH && e.change->amount < 0;
+  });
+}
+
+// ---- cells ----------------------------------------------------------------
+
+bool is_cell(const Game& game, FormId form) {
+  return has_record_type(game.data, form, "CELL") || game.sim.world_data->cell_refs.contains(form);
+}
+
+std::optional<FormId> cell_arg(const Game& game, Args args, std::size_t i) {
+  const std::optional<FormId> form = arg_form_id(args, i);
+  if (!form || !is_cell(game, *form)) return std::nullopt;
+  return form;
+}
+
+CommandResult cell_expired(const Game& game, Args args) {
+  const std::optional<FormId> cell = cell_arg(game, args, 0);
+  if (!cell) return number(0);
+  if (reference_cell(game, PLAYER_REF) == cell) return number(-1);
+  if (!game.forms.visited_cells.contains(*cell)) return number(-1);
+  if (game.forms.expired_cells.contains(*cell)) return number(1);
+  const sim::SimResult<sim::Clock> clock = sim::clock_globals(game.sim);
+  const auto left = game.sim.detached_cells.find(*cell);
+  if (!clock || left == game.sim.detached_cells.end()) return number(0);
+  const double hours =
+      (static_cast<double>(clock->days_passed) - static_cast<double>(left->second)) * 24.0 + 0.001;
+  if (hours < cell_respawn_hours(game)) return number(0);
+  if (!sim::zone_of(game.sim, *cell)) return number(1);
+  return number(cell_never_resets(game, *cell) ? 0 : 1);
+}
+
+// The climate whose moons the sky shows, by the first rule that finds one.
+std::optional<FormId> moon_climate(const Game& game) {
+  if (const std::optional<FormId> cell = reference_cell(game, PLAYER_REF))
+    if (const std::optional<FormId> world = sim::cell_worldspace(*game.sim.world_data, *cell))
+      if (auto c = worldspace_form_field(game, *world, "CNAM/", "CNAM", "CLMT", WORLDSPACE_USES_PARENT_CLIMATE, false))
+        return c;
+  if (const ExtenderModuleState* m = module_state_if(game)) {
+    if (m->jip.forced_climate.first != 0 && m->jip.forced_climate.second != 0) return m->jip.forced_climate.second;
+    if (m->jip.current_climate_override) return m->jip.current_climate_override->first;
+  }
+  if (game.current_worldspace)
+    if (auto c = worldspace_form_field(game, *game.current_worldspace, "CNAM/", "CNAM", "CLMT",
+                                       WORLDSPACE_USES_PARENT_CLIMATE, false))
+      return c;
+  const auto is_climate = [&](std::optional<FormId> f) {
+    return f && has_record_type(game.data, clone_source(game, *f), "CLMT");
+  };
+  for (std::optional<FormId> candidate : {std::optional<FormId>(0x0000015F), form_by_editor_id(game.data, "DefaultClimate"),
+                                          form_by_editor_id(game.data, "NVDefaultClimate")})
+    if (is_climate(candidate)) return candidate;
+  return std::nullopt;
+}
+
+CommandResult moon_phase(const Game& game) {
+  const std::optional<FormId> climate = moon_climate(game);
+  if (!climate) return number(0);
+  const std::optional<ScriptValue> v =
+      get_form_field(game, clone_source(game, *climate), "TNAM", "moons_phase_length");
+  const auto* n = v ? v->as_num() : nullptr;
+  const std::uint64_t length = n == nullptr ? 0 : (saturate_cast<std::uint64_t>(n->value) & 0x3F);
+  if (length == 0) return number(0);
+  const sim::SimResult<sim::Clock> clock = sim::clock_globals(game.sim);
+  const float days = clock ? clock->days_passed : 0.0f;
+  const float phase = std::floor(days / static_cast<float>(length));
+  return number(static_cast<double>(saturate_cast<std::int64_t>(phase) & 7));
+}
+
+// ---- walks ----------------------------------------------------------------
+
+std::vector<std::int64_t> filter_codes(Args args, std::size_t i, bool from_array, Game& game) {
+  std::vector<std::int64_t> codes;
+  if (i >= args.size()) return codes;
+  if (!from_array) {
+    if (const double* x = num_arg(args, i); x != nullptr && *x != 0) codes.push_back(saturate_cast<std::int64_t>(*x));
+    return codes;
+  }
+  const auto* a = args[i].as_array();
+  if (a == nullptr) return codes;
+  if (const script::ArrayEntry* e = script::array_get(game.arrays, a->id))
+    for (const auto& [key, value] : e->entries)
+      if (const auto* n = value.as_num()) codes.push_back(saturate_cast<std::int64_t>(n->value));
+  return codes;
+}
+
+bool enabled(const Game& game, FormId reference) {
+  const sim::SimResult<bool> on = sim::ref_enabled(game.sim, reference);
+  return on && *on;
+}
+
+CommandResult call_per_reference(Game& game, const CommandContext& context, const ScriptValue& callable,
+                                 const std::vector<FormId>& references) {
+  NestedCallContext nested;
+  nested.run = RunContext{context.self_ref, context.action_ref, context.quest};
+  for (FormId reference : references) {
+    const UdfResult run =
+        call_function_nested(game, callable, script::CallReceiver{}, {ScriptValue::ref(reference)}, std::nullopt, nested);
+    if (!run) return failed(run.error());
+  }
+  return number(0);
+}
+
+CommandResult call_per_ref(Game& game, const CommandContext& context, std::optional<FormId> receiver, Args args,
+                           bool ex) {
+  if (args.empty()) return number(0);
+  std::vector<std::int64_t> codes = filter_codes(args, 1, ex, game);
+  // The other command's kind of filter, or none, counts as code 0; an
+  // array that gave no number filters everything out.
+  const bool array_given = ex && args.size() > 1 && args[1].as_array() != nullptr;
+  if (codes.empty() && !array_given) codes.push_back(0);
+  const double radius = num_arg(args, 2) != nullptr ? *num_arg(args, 2) : 0;
+  const double angle = num_arg(args, 3) != nullptr ? *num_arg(args, 3) : 0;
+  const std::optional<FormId> cell = arg_form_id(args, 4);
+  if (cell && !game.loaded_cells.contains(*cell)) return number(0);
+  const std::vector<FormId> all = collect_refs(game, cell.has_value(), cell.value_or(0), 0, cell ? 0 : 2, false);
+  std::vector<FormId> candidates;
+  FormSet seen;
+  for (std::int64_t code : codes)
+    for (FormId r : all)
+      if (form_type_matches(game, r, code) && seen.insert(r).second) candidates.push_back(r);
+  const FormId centre = receiver.value_or(PLAYER_REF);
+  std::erase_if(candidates, [&](FormId r) { return r == centre || !enabled(game, r); });
+  if (radius > 0 || angle > 0) {
+    const sim::RefState* from = game.sim.live_ref(centre);
+    std::erase_if(candidates, [&](FormId r) {
+      const sim::RefState* to = game.sim.live_ref(r);
+      if (from == nullptr || to == nullptr) return true;
+      const float dx = to->pos[0] - from->pos[0], dy = to->pos[1] - from->pos[1], dz = to->pos[2] - from->pos[2];
+      if (radius > 0 && std::sqrt(dx * dx + dy * dy + dz * dz) > radius) return true;
+      if (angle > 0) {
+        double a = std::atan2(dx, dy) * DEGREES - from->rot[2] * DEGREES + 180;
+        a = std::fmod(a, 360);
+        if (a < 0) a += 360;
+        if (std::abs(a - 180) > angle) return true;
+      }
+      return false;
+    });
+  }
+  return call_per_reference(game, context, args[0], candidates);
+}
+
+CommandResult call_per_mobile_object(Game& game, const CommandContext& context, std::optional<FormId> receiver,
+                                     Args args, bool ex) {
+  if (args.empty()) return number(0);
+  const std::vector<std::int64_t> codes = filter_codes(args, 2, ex, game);
+  std::vector<FormId> candidates;
+  if (const double* mode = num_arg(args, 1)) {
+    const std::int64_t m = saturate_cast<std::int64_t>(*mode);
+    const std::set<FormId> loaded = loaded_actors(game);
+    if (m == 0) candidates.assign(loaded.begin(), loaded.end());
+    if (m == 3)
+      for (const auto& [id, placed] : game.sim.world_data->refs)
+        if ((placed.signature == snap::Signature{'A', 'C', 'H', 'R'} ||
+             placed.signature == snap::Signature{'A', 'C', 'R', 'E'}) &&
+            !loaded.contains(id))
+          candidates.push_back(id);
+  }
+  std::sort(candidates.begin(), candidates.end());
+  const FormId centre = receiver.value_or(PLAYER_REF);
+  std::erase_if(candidates, [&](FormId r) {
+    if (r == centre || !enabled(game, r)) return true;
+    return !codes.empty() && std::ranges::none_of(codes, [&](std::int64_t c) { return form_type_matches(game, r, c); });
+  });
+  return call_per_reference(game, context, args[0], candidates);
+}
+
+// ---- references, effects --------------------------------------------------
+
+const snap::PlacedRef* placed(const Game& game, FormId reference) {
+  return game.sim.world_data->placed_ref(reference);
+}
+
+CommandResult talking_activator_actor(const Game& game, std::optional<FormId> receiver, Args args) {
+  const std::optional<FormId> subject = arg_form_id(args, 0).or_else([&] { return receiver; });
+  if (!subject) return ref(0);
+  const auto talker = [&](FormId r) -> std::optional<FormId> {
+    const ActorEntry* e = actor_entry(game, r);
+    return e == nullptr ? std::nullopt : e->talking_actor;
+  };
+  if (placed(game, *subject) != nullptr) return ref(talker(*subject).value_or(0));
+  std::vector<FormId> references;
+  for (const auto& [id, p] : game.sim.world_data->refs)
+    if (p.base == *subject) references.push_back(id);
+  std::sort(references.begin(), references.end());
+  for (FormId r : references)
+    if (const std::optional<FormId> actor = talker(r)) return ref(*actor);
+  return ref(0);
+}
+
+// The player's temporary effects, in list order.
+std::vector<ActiveEffect*> temporary_effects(Game& game, FormId target) {
+  std::vector<ActiveEffect*> out;
+  for (ActiveEffect& e : game.effects)
+    if (e.target == target && !e.permanent && !e.inactive && e.duration > 0 && e.effect != NO_TEMPORARY_EFFECT)
+      out.push_back(&e);
+  return out;
+}
+
+CommandResult temp_ingestible_effects(Game& game) {
+  struct Row {
+    FormId source;
+    double left;
+    double duration;
+  };
+  std::vector<Row> rows;
+  for (const ActiveEffect* e : temporary_effects(game, PLAYER_REF)) {
+    if (!has_record_type(game.data, e->source, "ALCH")) continue;
+    const double left = std::max(e->duration - e->elapsed, 0.0);
+    auto it = std::ranges::find_if(rows, [&](const Row& r) { return r.source == e->source; });
+    if (it == rows.end()) rows.push_back({e->source, left, e->duration});
+    else if (e->duration > it->duration) *it = {e->source, left, e->duration};
+  }
+  std::vector<ScriptValue> out;
+  for (const Row& r : rows)
+    out.push_back(new_array_from_values(
+        game, {ScriptValue::ref(r.source), ScriptValue::num(r.left), ScriptValue::num(r.duration)}));
+  return CommandResult{new_array_from_values(game, std::move(out))};
+}
+
+CommandResult mod_nth_temp_effect(Game& game, std::optional<FormId> receiver, Args args) {
+  if (!receiver) return number(0);
+  const double n = num_arg(args, 0) != nullptr ? *num_arg(args, 0) : -1;
+  const double seconds = num_arg(args, 1) != nullptr ? *num_arg(args, 1) : 0;
+  const std::vector<ActiveEffect*> effects = temporary_effects(game, *receiver);
+  if (!integral(n) || n < 0 || n >= static_cast<double>(effects.size())) return number(0);
+  ActiveEffect& e = *effects[static_cast<std::size_t>(n)];
+  e.elapsed -= seconds;
+  if (e.elapsed >= e.duration) remove_active_effect(game, e.id, true);
+  return number(1);
+}
+
+// Placed activator references that carry radio data: the stations.
+CommandResult all_game_radios(Game& game) {
+  std::vector<ScriptValue> out;
+  std::vector<FormId> ids;
+  for (const auto& [id, p] : game.sim.world_data->refs)
+    if (p.extras->radio && has_record_type(game.data, p.base, "ACTI")) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  for (FormId id : ids) out.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(out))};
+}
+
+JgActorCellState& own_state(Game& game) { return module_state(game).jg_world_menu.actor_cell; }
+const JgActorCellState* own_state_if(const Game& game) {
+  const ExtenderModuleState* s = module_state_if(game);
+  return s == nullptr ? nullptr : &s->jg_world_menu.actor_cell;
+}
+
+}  // namespace
+
+bool form_type_matches(const Game& game, FormId reference, std::int64_t code) {
+  if (code == 0) return true;
+  if (code < 0) return false;
+  if (code == TYPE_CODE_ACTORS && reference == PLAYER_REF) return true;
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base) return false;
+  const std::optional<snap::Signature> type = sim::form_signature(*game.sim.sim, *base);
+  if (!type) return false;
+  if (*type == snap::Signature{'A', 'R', 'M', 'A'}) return code == 24;
+  return ref_matches_type_code(game, reference, static_cast<std::uint64_t>(code));
+}
+
+CommandResult nvse_jg6_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                                std::optional<FormId> receiver, Args args) {
+  if (name.size() < 7 || name.size() > 30 || !NVSE_JG6_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "modactorvaluealt" || name == "modavalt") return forward_actor_value(game, receiver, args, MOD_ACTOR_VALUE);
+  if (name == "setactorvaluealt" || name == "setavalt") return forward_actor_value(game, receiver, args, SET_ACTOR_VALUE);
+  if (name == "forceactorvaluealt" || name == "forceavalt")
+    return forward_actor_value(game, receiver, args, FORCE_ACTOR_VALUE);
+  if (name == "damageactorvaluealt" || name == "damageavalt")
+    return forward_actor_value(game, receiver, args, DAMAGE_ACTOR_VALUE);
+  if (name == "restoreactorvaluealt" || name == "restoreavalt")
+    return forward_actor_value(game, receiver, args, RESTORE_ACTOR_VALUE);
+  if (name == "unsetav") return unset_actor_value(game, receiver, args);
+  if (name == "unforceav") return number(0);
+  if (name == "getactorvaluemodifieralt" || name == "getavmodalt") return actor_value_modifier(game, receiver, args);
+  if (name == "getlifestate") return receiver ? life_state(game, *receiver) : number(0);
+  if (name == "hashealthdamageeffect") return number(receiver && has_health_damage(game, *receiver) ? 1 : 0);
+  if (name == "callperref") return call_per_ref(game, context, receiver, args, false);
+  if (name == "callperrefex") return call_per_ref(game, context, receiver, args, true);
+  if (name == "callpermobileobject") return call_per_mobile_object(game, context, receiver, args, false);
+  if (name == "callpermobileobjectex") return call_per_mobile_object(game, context, receiver, args, true);
+  if (name == "iscellvisited") {
+    const std::optional<FormId> cell = arg_form_id(args, 0);
+    return number(cell && game.forms.visited_cells.contains(*cell) ? 1 : 0);
+  }
+  if (name == "iscellexpired") return cell_expired(game, args);
+  if (name == "getlightingtemplatecell") {
+    const std::optional<FormId> lighting = arg_form_id(args, 0);
+    const JgActorCellState* s = own_state_if(game);
+    if (!lighting || s == nullptr) return ref(0);
+    auto it = s->lighting_template_cells.find(*lighting);
+    return ref(it == s->lighting_template_cells.end() ? 0 : it->second);
+  }
+  if (name == "setlightingtemplatecell") {
+    const std::optional<FormId> lighting = arg_form_id(args, 0);
+    if (!lighting || !has_record_type(game.data, *lighting, "LGTM")) return number(0);
+    const std::optional<FormId> cell = arg_form_id(args, 1);
+    if (!cell) own_state(game).lighting_template_cells.erase(*lighting);
+    else if (is_cell(game, *cell)) own_state(game).lighting_template_cells[*lighting] = *cell;
+    return number(0);
+  }
+  if (name == "getmoonphase") return moon_phase(game);
+  if (name == "gamegetsecondspassed" || name == "ggetsecpass") return number(game.config.frame_seconds);
+  if (name == "getbufferedcellsalt") return CommandResult{ScriptValue::array(0)};
+  if (name == "gethotkeyslot") {
+    const std::optional<FormId> subject = receiver.or_else([&] { return arg_form_id(args, 0); });
+    if (!subject) return number(0);
+    const FormId item = resolve_form_id(game, *subject).value_or(*subject);
+    if (const ExtenderModuleState* m = module_state_if(game))
+      for (std::size_t slot = 0; slot < m->hotkeys.size(); ++slot)
+        if (m->hotkeys[slot] == item) return number(static_cast<double>(slot + 1));
+    return number(0);
+  }
+  if (name == "getavailableperks") {
+    const auto level = static_cast<std::int32_t>(
+        game.player.level ? static_cast<std::int64_t>(*game.player.level) : game.sim.config.player_level);
+    const PerkOffer offer = offered_perks(game, level);
+    std::vector<ScriptValue> perks;
+    for (std::size_t i = 0; i < offer.perks.size(); ++i)
+      if (i < offer.eligible.size() && offer.eligible[i]) perks.push_back(ScriptValue::ref(offer.perks[i]));
+    return CommandResult{new_array_from_values(game, std::move(perks))};
+  }
+  if (name == "rewardkarmaalt") {
+    const double amount = num_arg(args, 0) != nullptr ? *num_arg(args, 0) : 0;
+    const std::size_t logged = game.crime_log.size();
+    change_karma(game, amount, "a script (RewardKarmaAlt)");
+    game.crime_log.resize(std::min(logged, game.crime_log.size()));
+    return number(0);
+  }
+  if (name == "sendtrespassalarmalt") {
+    if (receiver) send_trespass_alarm_alt(game, *receiver);
+    return number(0);
+  }
+  if (name == "getrefactivationpromptoverride") {
+    if (!receiver) return CommandResult{ScriptValue::str({})};
+    if (const JgActorCellState* s = own_state_if(game))
+      if (auto it = s->activation_prompt_overrides.find(*receiver); it != s->activation_prompt_overrides.end())
+        return CommandResult{ScriptValue::str(it->second)};
+    const snap::PlacedRef* p = placed(game, *receiver);
+    return CommandResult{ScriptValue::str(p != nullptr ? p->extras->activation_prompt.value_or("") : "")};
+  }
+  if (name == "setrefactivationpromptoverride") {
+    if (const auto* s = args.empty() ? nullptr : args[0].as_str(); s != nullptr && receiver)
+      own_state(game).activation_prompt_overrides[*receiver] = s->text;
+    return number(0);
+  }
+  if (name == "getprimitivetype") {
+    if (!receiver) return number(0);
+    if (const JgActorCellState* s = own_state_if(game); s != nullptr && s->removed_primitives.contains(*receiver))
+      return number(0);
+    const snap::PlacedRef* p = placed(game, *receiver);
+    return number(p != nullptr && p->extras->primitive ? p->extras->primitive->type_number() : 0);
+  }
+  if (name == "removeprimitive") {
+    const snap::PlacedRef* p = receiver ? placed(game, *receiver) : nullptr;
+    if (p == nullptr || !p->extras->primitive) return number(0);
+    return number(own_state(game).removed_primitives.insert(*receiver).second ? 1 : 0);
+  }
+  if (name == "getminearmedex") {
+    const ExtenderModuleState* m = module_state_if(game);
+    return number(receiver && m != nullptr &&
+                          (m->jg_world_menu.actor_cell.jg_armed_mines.contains(*receiver) ||
+                           m->gaps.armed_mines.contains(*receiver))
+                      ? 1
+                      : 0);
+  }
+  if (name == "getcurrentfurnitureref") {
+    const ActorEntry* e = receiver ? actor_entry(game, *receiver) : nullptr;
+    return ref(e != nullptr && e->furniture ? e->furniture->reference : 0);
+  }
+  if (name == "isindialoguewithplayer") return number(receiver && game.dialogue && game.dialogue->actor == *receiver ? 1 : 0);
+  if (name == "gettalkingactivatoractor") return talking_activator_actor(game, receiver, args);
+  if (name == "getallgameradios") return all_game_radios(game);
+  if (name == "getplayingeffectshaders") {
+    std::vector<ScriptValue> shaders;
+    if (receiver)
+      for (const ShaderVisual& v : game.shader_visuals.active)
+        if (v.target == *receiver) shaders.push_back(ScriptValue::ref(v.shader));
+    return CommandResult{new_array_from_values(game, std::move(shaders))};
+  }
+  if (name == "gettempingestibleeffects") return temp_ingestible_effects(game);
+  if (name == "modnthtempeffecttimeleft") return mod_nth_temp_effect(game, receiver, args);
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game
