@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
@@ -197,8 +198,8 @@ CommandResult topic_command(Game& game, std::string_view name, std::span<const S
   return num(std::ranges::find(choices, *topic) != choices.end() ? 1 : 0);
 }
 
-}  // namespace
-
+// English words, joined by spaces, without "and" or hyphens: 115 is
+// "one hundred fifteen", -42 "negative forty two".
 std::string number_to_words(std::int64_t n) {
   if (n == 0) return "zero";
   std::vector<std::string_view> words;
@@ -224,6 +225,7 @@ std::string number_to_words(std::int64_t n) {
   return out;
 }
 
+// Whether the UTF-8 text holds a character from U+0400 to U+04FF.
 bool contains_cyrillic(std::string_view text) {
   // U+0400 to U+04FF are the two-byte sequences led by 0xD0 to 0xD3.
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -234,6 +236,8 @@ bool contains_cyrillic(std::string_view text) {
   return false;
 }
 
+// The value rounded to `places` decimals the way the plugin does it, in
+// 32-bit integer and float steps.
 double round_to_places(double value, std::optional<double> places, bool add_half) {
   constexpr std::int32_t INT32_LOW = std::numeric_limits<std::int32_t>::min();
   std::int32_t n = -64;
@@ -251,6 +255,8 @@ double round_to_places(double value, std::optional<double> places, bool add_half
   }
   return static_cast<double>(static_cast<float>(static_cast<double>(y) / k));
 }
+
+}  // namespace
 
 CommandResult nvse_sup1_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {

@@ -4,10 +4,8 @@
 // topic and topic-info queries, a Cyrillic test of a text and the player's
 // over-encumbrance.
 
-#include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "ziz/game/extender/dispatch.hpp"
@@ -26,16 +24,5 @@ static_assert(NVSE_SUP1_NAMES.well_formed() && NVSE_SUP1_NAMES.size() == 19);
 script::CommandResult nvse_sup1_commands(Game& game, const CommandContext& context, std::string_view name,
                                          bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                          std::span<const script::ScriptValue> args);
-
-// English words, joined by spaces, without "and" or hyphens: 115 is
-// "one hundred fifteen", -42 "negative forty two".
-std::string number_to_words(std::int64_t n);
-
-// Whether the UTF-8 text holds a character from U+0400 to U+04FF.
-bool contains_cyrillic(std::string_view text);
-
-// The value rounded to `places` decimals the way the plugin does it, in
-// 32-bit integer and float steps.
-double round_to_places(double value, std::optional<double> places, bool add_half);
 
 }  // namespace ziz::game
