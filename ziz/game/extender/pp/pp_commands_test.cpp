@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -404,6 +405,16 @@ TEST_F(PpGame, WeaponAmmunitionAndItemReplacement) {
   EXPECT_EQ(stacks(RIFLE), (sim::ItemStacks{{2, {}}, {1, {.condition = 0.5f}}}));
   EXPECT_FALSE((*sim::inventory_mut(game.sim, PLAYER_REF))->items.contains(sample::PISTOL));
   EXPECT_EQ(run("replaceitemininventory", {r(RIFLE)}, item), num(0));
+
+  // The equipped flag goes with the units, kept data or not (the player
+  // carries five hats already).
+  const FormId hat = held(sample::HAT, 1);
+  ASSERT_TRUE(sim::equip_item(game.sim, PLAYER_REF, sample::HAT, {}, false));
+  EXPECT_EQ(run("replaceitemininventory", {r(MOD_A), n(0)}, hat), num(1));
+  EXPECT_EQ(stacks(MOD_A), (sim::ItemStacks{{5, {}}, {1, {.equipped = true}}}));
+  const std::vector<FormId>& worn = (*sim::inventory_mut(game.sim, PLAYER_REF))->equipped_index;
+  EXPECT_NE(std::ranges::find(worn, MOD_A), worn.end());
+  EXPECT_EQ(std::ranges::find(worn, sample::HAT), worn.end());
 }
 
 TEST_F(PpGame, TheSightingNodeHoldsForTheWeaponInHand) {
