@@ -59,6 +59,7 @@
 #include "ziz/game/extender/nvse_traits/nvse_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
+#include "ziz/game/extender/pp/pp_commands.hpp"
 #include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
@@ -68,6 +69,7 @@
 #include "ziz/game/extender/showoff_actor/showoff_actor_commands.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_levelup_commands.hpp"
 #include "ziz/game/extender/showoff_timer/showoff_timer_commands.hpp"
+#include "ziz/game/extender/sup1/sup1_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
@@ -137,7 +139,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(30, "nvse_jg8_commands"),
     pending(31, "nvse_jg9_commands"),
     pending(32, "nvse_jg10_commands"),
-    pending(33, "nvse_sup1_commands"),
+    {33, "nvse_sup1_commands", nvse_sup1_commands},
     {34, "nvse_dialogue_commands", nvse_dialogue_commands},
     pending(35, "nvse_sup3_commands"),
     pending(36, "nvse_sup6_commands"),
@@ -155,7 +157,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {48, "actor_detail_commands", actor_detail_commands},
     {49, "nvse_jip13_commands", nvse_jip13_commands},
     {50, "nvse_jip12_commands", nvse_jip12_commands},
-    pending(51, "nvse_pp_commands"),
+    {51, "nvse_pp_commands", nvse_pp_commands},
     {52, "nvse_lu2_commands", nvse_lu2_commands},
     {53, "jip_race_face_commands", jip_race_face_commands},
     {54, "showoff_menu_vats_commands", showoff_levelup_commands},
@@ -234,6 +236,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {27, JG_WORLD_ZONE_NAMES, {}},
     {28, NVSE_JG6_NAMES, {}},
     {29, JG_MENU_MISC_NAMES, {}},
+    {33, NVSE_SUP1_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
     {38, HUD_BAR_EXTRA_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
@@ -248,6 +251,7 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {48, ACTOR_DETAIL_NAMES, {}},
     {49, NVSE_JIP13_NAMES, {}},
     {50, NVSE_JIP12_NAMES, {}},
+    {51, NVSE_PP_NAMES, {}},
     {52, NVSE_LU2_NAMES, {}},
     {53, JIP_RACE_FACE_NAMES, {}},
     {54, SHOWOFF_LEVELUP_NAMES, {}},

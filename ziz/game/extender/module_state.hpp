@@ -27,6 +27,7 @@
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
+#include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/game/menus/ui_state.hpp"
@@ -133,6 +134,7 @@ struct ExtenderModuleState {
   ConditionOverrides condition_overrides;  // the condition lists entry 65 edited
   NvseRestState nvse_rest;       // entry 66
   NvseListsState nvse_lists;     // entry 68
+  PpState pp;                    // entry 51
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
   GapsState gaps;  // the gap-filler commands

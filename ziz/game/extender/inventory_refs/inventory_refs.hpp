@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "ziz/game/extender/dispatch.hpp"
 
@@ -29,5 +30,9 @@ inline constexpr CommandNames INVENTORY_REF_NAMES{
     "\x0f" "getingridincell" "\x10" "getlocalrefindex" "\x10" "getheadinganglex" "\x11" "resetallvariables"
     "\x0e" "getgridstoload" "\x0e" "comparescripts"};
 static_assert(INVENTORY_REF_NAMES.well_formed() && INVENTORY_REF_NAMES.size() == 33);
+
+// The ammunition a weapon's NAM0 names: the members of a form list, or the
+// one form.
+std::vector<FormId> weapon_ammo_list(const Game& game, FormId weapon);
 
 }  // namespace ziz::game

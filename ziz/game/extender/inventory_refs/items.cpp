@@ -257,3 +257,9 @@ std::optional<CommandResult> item_commands(Call& call) {
 }
 
 }  // namespace ziz::game::inventory_refs
+
+namespace ziz::game {
+
+std::vector<FormId> weapon_ammo_list(const Game& game, FormId weapon) { return inventory_refs::usable_ammo(game, weapon); }
+
+}  // namespace ziz::game

@@ -1,0 +1,270 @@
+#include "ziz/game/extender/pp/pp_commands.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/quests.hpp"
+#include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/pp/ax_variables.hpp"
+#include "ziz/game/extender/pp/form_instances.hpp"
+#include "ziz/game/extender/pp/item_mods.hpp"
+#include "ziz/game/extender/pp/pp_args.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/items.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+constexpr std::string_view DEFAULT_SIGHTING_NODE = "##SightingNode";
+constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+
+PpState& pp(Game& game) { return module_state(game).pp; }
+
+FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
+
+// The reference argument, else the receiver.
+std::optional<FormId> target(std::span<const ScriptValue> args, std::size_t i, std::optional<FormId> receiver) {
+  if (const std::optional<FormId> r = pp_ref_arg(args, i)) return r;
+  return receiver;
+}
+
+ScriptValue instance_command(Game& game, std::string_view name, std::span<const ScriptValue> args,
+                             std::optional<FormId> receiver) {
+  if (name == "createforminstance" || name == "newweaponinstance") {
+    const std::optional<FormId> arg = pp_ref_arg(args, 0);
+    if (!arg) return ScriptValue::ref(0);
+    const FormId form = resolved(game, *arg);
+    if (made_instance(game, form) != nullptr) return ScriptValue::ref(0);
+    // Any kind of form the game data knows may be instanced, not only weapons.
+    if (!record_type(game.data, clone_source(game, form))) return ScriptValue::ref(0);
+    std::string key = name == "createforminstance" ? arg_text_or_empty(args, 1) : std::string{};
+    return ScriptValue::ref(create_form_instance(game, form, std::move(key)).value_or(0));
+  }
+  const std::optional<FormId> t = target(args, 0, receiver);
+  if (name == "isforminstance" || name == "isweaponinstance")
+    return ScriptValue::num(t && is_form_instance(game, *t) ? 1 : 0);
+  // getstaticform, getweaponbase
+  if (!t) return ScriptValue::ref(0);
+  const FormId form = resolved(game, *t);
+  const FormInstance* instance = made_instance(game, form);
+  return ScriptValue::ref(instance != nullptr ? instance->parent : form);
+}
+
+void release_all(Game& game, const std::vector<ScriptValue>& values) {
+  for (const ScriptValue& v : values) script::release_value(game.arrays, v);
+}
+
+ScriptValue call_loop(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
+  if (args.size() < 2) return ScriptValue::num(0);
+  const double interval = pp_num_arg(args, 0).value_or(0);
+  const ScriptValue& callable = args[1];
+  const FormId on = receiver.value_or(PLAYER_REF);
+  std::vector<CallLoopEntry>& loops = pp(game).call_loops;
+  for (auto it = loops.begin(); it != loops.end(); ++it)
+    if (it->receiver == on && same_callable(it->callable, callable)) {
+      release_all(game, it->arguments);
+      loops.erase(it);
+      break;
+    }
+  if (interval >= 0) {
+    std::vector<ScriptValue> kept(args.begin() + 2, args.end());
+    for (const ScriptValue& v : kept) script::retain_array(game.arrays, v);
+    loops.push_back(CallLoopEntry{std::move(kept), callable, interval, game.time + interval, on});
+  }
+  return ScriptValue::num(0);
+}
+
+ScriptValue evaluate_string(Game& game, std::span<const ScriptValue> args) {
+  const Result<bool> holds = evaluate_text_condition(game, arg_text_or_empty(args, 0), false, 0);
+  if (!holds) {
+    record_event(game, event::ScriptFailure{"EvaluateString", holds.error().message});
+    return ScriptValue::num(0);
+  }
+  return ScriptValue::num(*holds ? 1 : 0);
+}
+
+ScriptValue topic_prompt(Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> info = pp_ref_arg(args, 0);
+  if (!info) return ScriptValue::str("");
+  // The running game's edit of the info first, as the prompt setters write it.
+  const InfoView record = dialogue_info_lookup(game, *info);
+  return ScriptValue::str(record && record->prompt ? *record->prompt : std::string{});
+}
+
+ScriptValue find_weapon_ammo(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
+  const std::optional<FormId> weapon = pp_ref_arg(args, 0);
+  if (!receiver || !weapon) return ScriptValue::ref(0);
+  const std::vector<FormId> candidates = weapon_ammo_list(game, resolved(game, *weapon));
+  if (candidates.empty()) return ScriptValue::ref(0);
+  std::size_t start = 0;
+  if (const std::optional<FormId> current = pp_ref_arg(args, 1))
+    if (auto it = std::ranges::find(candidates, *current); it != candidates.end())
+      start = static_cast<std::size_t>(it - candidates.begin()) + 1;
+  auto inv = sim::inventory_mut(game.sim, *receiver);
+  if (!inv) return ScriptValue::ref(0);
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const FormId ammo = candidates[(start + k) % candidates.size()];
+    if (sim::item_units(**inv, ammo) >= 1) return ScriptValue::ref(ammo);
+  }
+  return ScriptValue::ref(0);
+}
+
+ScriptValue replace_item(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
+  const std::optional<FormId> item = pp_ref_arg(args, 0);
+  if (!receiver || !item) return ScriptValue::num(0);
+  const std::optional<std::pair<FormId, FormId>> pair = temp_inventory_pair(game, *receiver);
+  if (!pair) return ScriptValue::num(0);
+  const std::optional<double> keep_arg = pp_num_arg(args, 1);
+  const bool keep = keep_arg && *keep_arg != 0;  // NaN keeps too
+  std::int32_t count = 2147483647;
+  if (const std::optional<double> n = pp_num_arg(args, 2)) count = saturate_cast<std::int32_t>(std::isnan(*n) ? 0 : std::max(*n, 0.0));
+  auto inv = sim::inventory_mut(game.sim, pair->first);
+  if (!inv) return ScriptValue::num(0);
+  const sim::ItemStacks taken = sim::take_items(**inv, pair->second, count, sim::StackFilter{});
+  for (const sim::ItemStack& stack : taken) {
+    sim::ItemExtra key;
+    if (keep) {
+      key = stack.extra;
+    } else {
+      key.equipped = stack.extra.equipped;
+    }
+    sim::insert_items(**inv, *item, stack.count, key);
+  }
+  return ScriptValue::num(taken.empty() ? 0 : 1);
+}
+
+ScriptValue camera_rotation(Game& game) {
+  const std::optional<Placement> p = ref_placement(game, PLAYER_REF);
+  const std::array<float, 3> rot = p ? p->rot : std::array<float, 3>{};
+  std::vector<ScriptValue> values{ScriptValue::num(0)};
+  for (float r : rot) values.push_back(ScriptValue::num(static_cast<double>(r) * DEGREES_PER_RADIAN));
+  return new_array_from_values(game, std::move(values));
+}
+
+ScriptValue degradation(Game& game, std::string_view name, std::span<const ScriptValue> args,
+                        std::optional<FormId> receiver) {
+  std::optional<FormId> weapon;
+  std::optional<double> value;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!weapon) weapon = pp_ref_arg(args, i);
+    if (!value) value = pp_num_arg(args, i);
+  }
+  if (!weapon) weapon = receiver;
+  if (!weapon) return ScriptValue::num(0);
+  // An instance or a clone shares the multiplier of the form it stands for.
+  const FormId authored = clone_source(game, resolved(game, *weapon));
+  if (name == "setweapondegradationmult" && value) {
+    pp(game).degradation_overrides.insert_or_assign(authored, *value);
+    return ScriptValue::num(0);
+  }
+  return ScriptValue::num(weapon_degradation_mult(game, authored));
+}
+
+ScriptValue instance_handler(Game& game, std::string_view name, std::span<const ScriptValue> args) {
+  if (args.size() < 2) return ScriptValue::num(0);
+  const InstanceEvent kind =
+      name == "setoninstancedeconstruct" ? InstanceEvent::Deconstruct : InstanceEvent::Reconstruct;
+  InstanceHandler h{std::nullopt, args[1], priority_arg(args, 0), kind};
+  if (std::string filter = unicode_lowercase(arg_text_or_empty(args, 2)); !filter.empty()) h.filter = std::move(filter);
+  std::vector<InstanceHandler>& handlers = pp(game).instance_handlers;
+  std::erase_if(handlers, [&](const InstanceHandler& o) {
+    return o.kind == kind && same_callable(o.callable, h.callable) && o.filter == h.filter;
+  });
+  handlers.push_back(std::move(h));
+  return ScriptValue::num(0);
+}
+
+std::optional<ScriptValue> other_command(Game& game, std::string_view name, std::span<const ScriptValue> args,
+                                         std::optional<FormId> receiver) {
+  if (name == "callloop") return call_loop(game, args, receiver);
+  if (name == "evaluatestring") return evaluate_string(game, args);
+  if (name == "gettopicprompt") return topic_prompt(game, args);
+  if (name == "findweaponammo") return find_weapon_ammo(game, args, receiver);
+  if (name == "replaceitemininventory") return replace_item(game, args, receiver);
+  if (name == "setsightingnode") {
+    SightingNodeOverride& o = pp(game).sighting_node_override;
+    if (!o.name || current_sighting_node(game) == DEFAULT_SIGHTING_NODE)
+      o = SightingNodeOverride{has_equipped_weapon(game, PLAYER_REF), arg_text_or_empty(args, 0)};
+    return ScriptValue::num(0);
+  }
+  if (name == "getcurrentsightingnode") return ScriptValue::str(current_sighting_node(game));
+  if (name == "getplayercamerarotation") return camera_rotation(game);
+  if (name == "getweapondegradationmult" || name == "setweapondegradationmult")
+    return degradation(game, name, args, receiver);
+  if (name == "setoninstancedeconstruct" || name == "setoninstancereconstruct")
+    return instance_handler(game, name, args);
+  return std::nullopt;
+}
+
+std::optional<ScriptValue> fixed_answer(Game& game, std::string_view name) {
+  if (name == "isakimboform" || name == "hasakimboset" || name == "getformtrait" || name == "hasformtrait" ||
+      name == "getformtraitsize")
+    return ScriptValue::num(0);
+  if (name == "getformtraittype") return ScriptValue::num(-1);
+  if (name == "getakimboweaponsalt")
+    return new_array_from_values(game, {ScriptValue::num(0), ScriptValue::ref(0), ScriptValue::ref(0)});
+  if (name == "isthirdperson") return ScriptValue::num(game.first_person ? 0 : 1);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string current_sighting_node(Game& game) {
+  SightingNodeOverride& o = pp(game).sighting_node_override;
+  if (!o.name) return std::string(DEFAULT_SIGHTING_NODE);
+  if (has_equipped_weapon(game, PLAYER_REF) == o.weapon) return *o.name;
+  o.name.reset();
+  return std::string(DEFAULT_SIGHTING_NODE);
+}
+
+double weapon_degradation_mult(Game& game, FormId weapon) {
+  const std::map<FormId, double>& overrides = pp(game).degradation_overrides;
+  if (auto it = overrides.find(weapon); it != overrides.end()) return it->second;
+  const std::optional<ScriptValue> flags = get_form_field(game, weapon, "DNAM", "flags2");
+  if (flags && flags->is_num() && (flags_u64(flags->as_num()->value) & 0x80) != 0)
+    if (const std::optional<ScriptValue> own = get_form_field(game, weapon, "DNAM", "override_damage_to_weapon_mult");
+        own && own->is_num())
+      return own->as_num()->value;
+  if (const snap::Setting* s = sim::game_setting(game.sim, "fDamageToWeaponValue")) {
+    if (const float* f = std::get_if<float>(s)) return *f;
+    if (const std::int32_t* i = std::get_if<std::int32_t>(s)) return *i;
+  }
+  return 0.2;
+}
+
+CommandResult nvse_pp_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                               std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (std::optional<ScriptValue> v = ax_variable_commands(game, name, args)) return CommandResult{std::move(*v)};
+  if (name.size() < 8 || name.size() > 24 || !NVSE_PP_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (std::optional<ScriptValue> v = fixed_answer(game, name)) return CommandResult{std::move(*v)};
+  if (std::optional<ScriptValue> v = item_mod_command(game, name, args)) return CommandResult{std::move(*v)};
+  if (std::optional<ScriptValue> v = other_command(game, name, args, receiver)) return CommandResult{std::move(*v)};
+  return CommandResult{instance_command(game, name, args, receiver)};
+}
+
+}  // namespace ziz::game

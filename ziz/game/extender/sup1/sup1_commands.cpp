@@ -1,0 +1,306 @@
+#include "ziz/game/extender/sup1/sup1_commands.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/cells.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/weight.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+
+constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr std::uint16_t CARRY_WEIGHT = 13;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+
+// A number argument; any other kind, or none, reads as 0.
+double number_arg(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  return n != nullptr ? n->value : 0;
+}
+std::optional<double> number_opt(std::span<const ScriptValue> args, std::size_t i) {
+  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
+  return n != nullptr ? std::optional<double>(n->value) : std::nullopt;
+}
+// A number other than 0; NaN counts as set.
+bool flag_arg(std::span<const ScriptValue> args, std::size_t i) {
+  const std::optional<double> n = number_opt(args, i);
+  return n && *n != 0;
+}
+
+// The reference's live state; none when the world refuses one.
+sim::RefState* live_ref_opt(sim::World& world, FormId id) {
+  auto live = sim::ref_mut(world, id);
+  return live ? *live : nullptr;
+}
+
+double heading_between(double x1, double y1, double heading, double x2, double y2) {
+  const double a = std::atan2(x2 - x1, y2 - y1) * DEGREES_PER_RADIAN - heading;
+  if (!std::isfinite(a)) return 0;
+  // One correction only, as the plugin makes it.
+  if (a >= 180) return a - 360;
+  if (a < -180) return a + 360;
+  return a;
+}
+
+constexpr std::array<std::string_view, 20> ONES{
+    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+    "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr std::array<std::string_view, 10> TENS{
+    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+void number_words_below_thousand(std::uint64_t n, std::vector<std::string_view>& words) {
+  if (n >= 100) {
+    words.push_back(ONES[n / 100]);
+    words.push_back("hundred");
+  }
+  const std::uint64_t r = n % 100;
+  if (r == 0) return;
+  if (r < 20) {
+    words.push_back(ONES[r]);
+    return;
+  }
+  words.push_back(TENS[r / 10]);
+  if (r % 10 != 0) words.push_back(ONES[r % 10]);
+}
+
+bool is_actor_base(const Game& game, FormId reference) {
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base) return false;
+  const std::optional<std::string> type = record_type(game.data, *base);
+  return type && (*type == "NPC_" || *type == "CREA");
+}
+
+CommandResult find_actor(Game& game, std::string_view name, std::span<const ScriptValue> args,
+                         std::optional<FormId> receiver) {
+  const bool from_ref = name.ends_with("fromref");
+  const bool closest = name.starts_with("findclosest");
+  std::array<double, 3> origin{};
+  std::size_t options = 3;
+  if (from_ref) {
+    if (!receiver) return ref(0);
+    const sim::RefState* live = live_ref_opt(game.sim, *receiver);
+    if (live == nullptr) return ref(0);
+    origin = {live->pos[0], live->pos[1], live->pos[2]};
+    options = 0;
+  } else {
+    origin = {number_arg(args, 0), number_arg(args, 1), number_arg(args, 2)};
+  }
+  const bool include_dead = flag_arg(args, options);
+  const bool include_teammates = flag_arg(args, options + 1);
+  const double radius = number_arg(args, options + 2);
+
+  struct Candidate {
+    FormId id;
+    double distance;
+  };
+  std::vector<Candidate> candidates;
+  const std::set<FormId> cells = game.loaded_cells;
+  for (const FormId cell : cells)
+    for (const FormId r : cell_references(game, cell, false)) {
+      if (r == PLAYER_REF || (from_ref && r == *receiver)) continue;
+      if (!is_actor_base(game, r)) continue;
+      if (auto entry = game.extra.find(r); entry != game.extra.end()) {
+        if (!include_dead && entry->second.dead) continue;
+        if (!include_teammates && entry->second.teammate && !entry->second.dead) continue;
+      }
+      const sim::SimResult<bool> enabled = sim::ref_enabled(game.sim, r);
+      if (!enabled || !*enabled) continue;
+      const sim::RefState* live = live_ref_opt(game.sim, r);
+      if (live == nullptr || live->deleted) continue;
+      const double dx = double{live->pos[0]} - origin[0], dy = double{live->pos[1]} - origin[1],
+                   dz = double{live->pos[2]} - origin[2];
+      const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (radius > 0 && d > radius) continue;
+      candidates.push_back({r, d});
+    }
+  if (candidates.empty()) return ref(0);
+  if (!closest) return ref(candidates[game.rng.next_u32() % candidates.size()].id);
+  const Candidate* best = &candidates.front();
+  for (const Candidate& c : candidates)
+    if (c.distance < best->distance || (c.distance == best->distance && c.id < best->id)) best = &c;
+  return ref(best->id);
+}
+
+std::vector<FormId> topic_info_list(const Game& game, FormId topic) {
+  if (auto it = game.data.u32_lists_14.find(topic); it != game.data.u32_lists_14.end())
+    return {it->second.begin(), it->second.end()};
+  if (auto it = game.data.u32_lists_12.find(topic); it != game.data.u32_lists_12.end())
+    return {it->second.begin(), it->second.end()};
+  return {};
+}
+
+bool has_info_list(const Game& game, FormId topic) {
+  return game.data.u32_lists_14.contains(topic) || game.data.u32_lists_12.contains(topic);
+}
+
+CommandResult refs_array(Game& game, const std::vector<FormId>& ids) {
+  std::vector<ScriptValue> values;
+  values.reserve(ids.size());
+  for (const FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+CommandResult topic_infos(Game& game, std::span<const ScriptValue> args) {
+  const std::optional<FormId> topic = arg_form_id(args, 0);
+  if (!topic || !has_info_list(game, *topic)) return refs_array(game, {});
+  std::vector<FormId> infos = topic_info_list(game, *topic);
+  if (const std::optional<FormId> quest = arg_form_id(args, 1)) {
+    if (record_type(game.data, *quest) != "QUST") return refs_array(game, {});
+    // The infos the given quest owns.
+    std::erase_if(infos, [&](FormId info) {
+      const InfoView record = dialogue_info_lookup(game, info);
+      return !record || record->link_a != *quest;
+    });
+  }
+  return refs_array(game, infos);
+}
+
+CommandResult topic_command(Game& game, std::string_view name, std::span<const ScriptValue> args) {
+  if (name == "topicgettype") {
+    const std::optional<FormId> topic = arg_form_id(args, 0);
+    const TopicView record = topic ? topic_record_lookup(game, *topic) : TopicView{};
+    return num(record ? record->kind_byte : 0);
+  }
+  if (name == "topicgetalltopicinfos") return topic_infos(game, args);
+  if (name == "topicinfohaschoice" && args.empty()) return num(-1);
+  const std::optional<FormId> info = arg_form_id(args, 0);
+  const InfoView record = info ? dialogue_info_lookup(game, *info) : InfoView{};
+  const std::vector<std::uint32_t> no_choices;
+  const std::vector<std::uint32_t>& choices = record ? *related_list(*record, CHOICES) : no_choices;
+  if (name == "topicinfogetallchoices") return refs_array(game, {choices.begin(), choices.end()});
+  if (name == "topicinfogetchoicecount") return num(choices.empty() ? -1 : static_cast<double>(choices.size()));
+  // topicinfohaschoice
+  if (choices.empty()) return num(-1);
+  const std::optional<FormId> topic = arg_form_id(args, 1);
+  if (!topic) return num(0);
+  return num(std::ranges::find(choices, *topic) != choices.end() ? 1 : 0);
+}
+
+// English words, joined by spaces, without "and" or hyphens: 115 is
+// "one hundred fifteen", -42 "negative forty two".
+std::string number_to_words(std::int64_t n) {
+  if (n == 0) return "zero";
+  std::vector<std::string_view> words;
+  if (n < 0) words.push_back("negative");
+  // The magnitude as unsigned, so the most negative number has one too.
+  std::uint64_t m = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  constexpr std::array<std::pair<std::uint64_t, std::string_view>, 6> SCALES{{
+      {1'000'000'000'000'000'000ull, "quintillion"}, {1'000'000'000'000'000ull, "quadrillion"},
+      {1'000'000'000'000ull, "trillion"}, {1'000'000'000ull, "billion"}, {1'000'000ull, "million"},
+      {1'000ull, "thousand"}}};
+  for (const auto& [scale, word] : SCALES)
+    if (m >= scale) {
+      number_words_below_thousand(m / scale, words);
+      words.push_back(word);
+      m %= scale;
+    }
+  number_words_below_thousand(m, words);
+  std::string out;
+  for (const std::string_view w : words) {
+    if (!out.empty()) out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+// Whether the UTF-8 text holds a character from U+0400 to U+04FF.
+bool contains_cyrillic(std::string_view text) {
+  // U+0400 to U+04FF are the two-byte sequences led by 0xD0 to 0xD3.
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (lead >= 0xD0 && lead <= 0xD3 && (next & 0xC0) == 0x80) return true;
+  }
+  return false;
+}
+
+// The value rounded to `places` decimals the way the plugin does it, in
+// 32-bit integer and float steps.
+double round_to_places(double value, std::optional<double> places, bool add_half) {
+  constexpr std::int32_t INT32_LOW = std::numeric_limits<std::int32_t>::min();
+  std::int32_t n = -64;
+  if (places && !std::isnan(*places) && *places > -2147483649.0 && *places < 2147483648.0)
+    n = static_cast<std::int32_t>(std::clamp(std::trunc(*places), -64.0, 64.0));
+  const double f = std::pow(10.0, n);
+  const std::int32_t k = f >= 2147483648.0 ? INT32_LOW : static_cast<std::int32_t>(std::trunc(f));
+  float x = static_cast<float>(value * k);
+  if (add_half) x = x + 0.5f;
+  std::int32_t y = INT32_LOW;
+  if (!std::isnan(x) && x < 2147483648.0f && x > -2147483649.0f) y = static_cast<std::int32_t>(std::trunc(x));
+  if (k == 0) {
+    if (y == 0) return std::numeric_limits<double>::quiet_NaN();
+    return y > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+  }
+  return static_cast<double>(static_cast<float>(static_cast<double>(y) / k));
+}
+
+}  // namespace
+
+CommandResult nvse_sup1_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!NVSE_SUP1_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (name == "round") return num(std::round(number_arg(args, 0)));
+  if (name == "roundalt") {
+    const std::optional<double> third = number_opt(args, 2);
+    const bool add_half = third && std::trunc(*third) == 1;
+    // A missing places argument reads as 0 like every number argument.
+    return num(round_to_places(number_arg(args, 0), number_arg(args, 1), add_half));
+  }
+  if (name == "isnumbernan") {
+    const std::optional<double> v = number_opt(args, 0);
+    return num(!v ? std::numeric_limits<double>::quiet_NaN() : std::isnan(*v) ? 1 : 0);
+  }
+  if (name == "numbertowords")
+    return CommandResult{ScriptValue::str(number_to_words(saturate_cast<std::int64_t>(number_arg(args, 0))))};
+  if (name == "getsupversion") return num(-1);
+  if (name == "getdistancebetweenpoints") {
+    const double dx = number_arg(args, 3) - number_arg(args, 0), dy = number_arg(args, 4) - number_arg(args, 1),
+                 dz = number_arg(args, 5) - number_arg(args, 2);
+    return num(std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+  if (name == "getheadinganglebetweenpoints")
+    return num(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), number_arg(args, 3),
+                               number_arg(args, 4)));
+  if (name == "getheadinganglealt") {
+    const std::optional<FormId> to = args.size() >= 4 ? arg_form_id(args, 3) : std::nullopt;
+    const sim::RefState* live = to ? live_ref_opt(game.sim, *to) : nullptr;
+    if (live == nullptr) return num(0);
+    return num(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), live->pos[0],
+                               live->pos[1]));
+  }
+  if (name.starts_with("find")) return find_actor(game, name, args, receiver);
+  if (name == "stringcontainscyrillic") {
+    const ScriptValue::Str* s = args.empty() ? nullptr : args[0].as_str();
+    return num(s != nullptr && contains_cyrillic(s->text) ? 1 : 0);
+  }
+  if (name == "isplayeroverencumbered") {
+    const double carried = sim::inventory_weight(game.sim, PLAYER_REF).value_or(0);
+    const double carry = actor_value(game, PLAYER_REF, CARRY_WEIGHT).value_or(0);
+    return num(carry < carried ? 1 : 0);
+  }
+  return topic_command(game, name, args);
+}
+
+}  // namespace ziz::game
