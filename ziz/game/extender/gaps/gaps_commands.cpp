@@ -29,6 +29,7 @@
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/gaps/form_tests.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
@@ -912,22 +913,6 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
 CommandResult flag_bit(std::uint64_t flags, Args args) {
   const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 64, false);
   return number(bit ? static_cast<double>((flags >> *bit) & 1) : 0);
-}
-
-// Both poison bits of a base effect's flag word.
-constexpr std::uint32_t POISON_FLAGS = 0x1 | 0x4;
-
-// An ingestible with effects whose every base effect is known and carries
-// both poison bits.
-bool ingestible_is_poison(const Game& game, FormId item) {
-  if (!ingestible_data(game, item)) return false;
-  const MagicItemEffects effects = magic_item_effects(game, item);
-  if (effects.items().empty()) return false;
-  for (const snap::EffectItem& e : effects.items()) {
-    if (item_data(game, e.effect) == nullptr) return false;
-    if ((base_effect_flags(game, e.effect) & POISON_FLAGS) != POISON_FLAGS) return false;
-  }
-  return true;
 }
 
 // The kind numbers scripts see for the snapshot's perk entry kinds 0 to 3.
