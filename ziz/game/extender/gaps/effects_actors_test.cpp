@@ -24,6 +24,7 @@
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/equip.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
@@ -247,6 +248,12 @@ DataParts parts() {
   p.data.weapon_skills.insert_or_assign(FIST, UNARMED);
   p.place(GUN_REF, GUN, "REFR", CELL).extras.edit().health = 0.0f;
   p.add_record(NPC, "NPC_", {});
+  snap::BaseRecord npc;
+  npc.form_id = NPC;
+  npc.signature = testing::sig("NPC_");
+  npc.data = snap::BaseActor{};
+  p.sim.bases.insert_or_assign(NPC, npc);
+  p.sim.form_types.insert_or_assign(NPC, testing::sig("NPC_"));
   p.place(NPC_REF, NPC, "ACHR", CELL);
   p.sim.settings["fdamageweaponmult"] = 1.0f;
   p.sim.settings["fdamageskillbase"] = 0.5f;
@@ -293,6 +300,16 @@ TEST(GapsWeaponCommands, DamageBySkillModsAndCondition) {
     EXPECT_DOUBLE_EQ(std::get<ScriptValue>(g.run("getcalculatedweapondamage", c.args, c.on).v).as_num()->value,
                      c.per_shot)
         << c.what;
+
+  // An actor as receiver: the weapon it has equipped, with that stack's
+  // condition, in its own hands.
+  ASSERT_TRUE(set_actor_value_base(g.game, NPC_REF, GUNS, 100));
+  ASSERT_TRUE(sim::add_item(g.game.sim, NPC_REF, GUN, 2, sim::AddCondition::full()));
+  ASSERT_TRUE(sim::equip_item(g.game.sim, NPC_REF, GUN, {}, false));
+  for (sim::ItemStack& stack : (*sim::inventory_mut(g.game.sim, NPC_REF))->items.at(GUN))
+    stack.extra.condition = stack.extra.equipped ? 0.0f : 1.0f;
+  EXPECT_DOUBLE_EQ(std::get<ScriptValue>(g.run("getcalculatedweapondamage", {}, NPC_REF).v).as_num()->value,
+                   1.0 * 20 * worn);
 
   g.game.tweaks.bNoWeaponConditionDamagePenalty = true;
   EXPECT_EQ(g.run("getcalculatedweapondamage", {}, GUN_REF), num(skill * 20));
