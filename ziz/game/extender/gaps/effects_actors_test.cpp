@@ -420,6 +420,9 @@ TEST(GapsActorCommands, AttacksAndCombatPairs) {
   g.game.fighting.insert(PLAYER_REF);
   EXPECT_EQ(g.run("ispcincombat"), num(1));
   EXPECT_EQ(g.run("getdetectingactors", {}, PLAYER_REF), num(0));
+  g.game.detections[{FOLLOWER, PLAYER_REF}].level = 2;
+  g.game.detections[{STRAY, PLAYER_REF}].level = 1;  // aware, not detecting
+  EXPECT_EQ(g.ids(g.run("getdetectingactors", {}, PLAYER_REF)), std::vector<FormId>{FOLLOWER});
   EXPECT_EQ(g.run("getdetectingactors"), num(0));
 }
 
