@@ -511,6 +511,11 @@ TEST(GapsActorCommands, StealingAlarmsOnlyForThePlayer) {
   EXPECT_EQ(g.run("sendstealingalarm", {r(ROCK_REF), n(1)}), num(0));
   EXPECT_EQ(g.run("sendstealingalarm", {n(0.5)}), num(0));
   EXPECT_EQ(g.game.crime_log.size(), before);
+  // An owned reference taken by the player is a theft from its owner.
+  g.game.owner_overrides.insert_or_assign(ROCK_REF, LEADER);
+  EXPECT_EQ(g.run("sendstealingalarm", {r(ROCK_REF), n(0)}, PLAYER_REF), num(0));
+  ASSERT_GT(g.game.crime_log.size(), before);
+  EXPECT_EQ(std::get<CrimeRecord>(g.game.crime_log.back()).victim, LEADER);
 }
 
 }  // namespace actors
