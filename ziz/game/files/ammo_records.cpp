@@ -9,6 +9,9 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
@@ -138,6 +141,39 @@ double apply_ammo_effects(const Game& game, FormId ammo, std::uint8_t type, doub
     else if (e.operation == 2) x -= v;
   }
   return x;
+}
+
+void copy_ammo_fields(Game& game, FormId source, FormId target) {
+  using script::ScriptValue;
+  const auto put = [&](std::string_view key, ScriptValue v) { (void)set_form_field(game.field_edits, target, key, std::move(v)); };
+  if (const std::optional<AmmoEffect> e = ammo_effect_info(game, source)) {
+    put("DATA/type", ScriptValue::num(e->type));
+    put("DATA/operation", ScriptValue::num(e->operation));
+    put("DATA/value", ScriptValue::num(e->value));
+    return;
+  }
+  const std::optional<AmmoInfo> a = ammo_info(game, source);
+  if (!a) return;
+  put("DATA/speed", ScriptValue::num(a->speed));
+  put("DATA/flags", ScriptValue::num(a->flags));
+  put("DATA/value", ScriptValue::num(a->value));
+  put("DATA/clip_rounds", ScriptValue::num(a->clip_rounds));
+  put("DAT2/projectiles_per_shot", ScriptValue::num(a->projectiles_per_shot));
+  put("DAT2/projectile", ScriptValue::ref(a->projectile.value_or(0)));
+  put("DAT2/weight", ScriptValue::num(a->weight));
+  put("DAT2/consumed_ammo", ScriptValue::ref(a->consumed_ammo.value_or(0)));
+  put("DAT2/consumed_percentage", ScriptValue::num(a->consumed_percentage));
+  for (std::string_view key : {"FULL/", "ONAM/", "QNAM/"})
+    if (const ScriptValue* edit = game.field_edits.find(source, key)) put(key, *edit);
+  if (auto it = game.name_edits.find(source); it != game.name_edits.end())
+    game.name_edits.insert_or_assign(target, std::string(it->second));
+  set_form_playable(game, target, (a->flags & 0x2) == 0);
+  // The world's weight of the base: its own override, else the static data.
+  std::optional<float> weight;
+  if (const sim::BaseOverride* o = sim::base_override(game.sim, source); o != nullptr && o->weight) weight = o->weight;
+  else if (const snap::BaseItem* b = sim::base_data(game.sim, source); b != nullptr) weight = b->weight;
+  if (weight) game.sim.base_overrides[target].weight = *weight;
+  module_state(game).gaps.ammo_effect_lists.insert_or_assign(target, ammo_effect_list(game, source));
 }
 
 }  // namespace ziz::game

@@ -55,4 +55,9 @@ std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo);
 // "AMEF" record are left out.
 std::vector<AmmoEffect> ammo_effects(const Game& game, FormId ammo);
 
+// Gives a fresh clone of an ammunition or ammo effect the source's values
+// as field edits, with its names, playable state, weight and effect list;
+// any other source copies nothing.
+void copy_ammo_fields(Game& game, FormId source, FormId target);
+
 }  // namespace ziz::game

@@ -42,4 +42,8 @@ double record_number_field(const Game& game, FormId form, std::string_view tag, 
 // The edit stored under (form, key), the key compared byte for byte.
 const script::ScriptValue* field_edit_lookup(const Game& game, FormId form, std::string_view key);
 
+// Gives a fresh clone of an explosion the source's data, links and model as
+// field edits; any other source copies nothing.
+void copy_explosion_fields(Game& game, FormId source, FormId target);
+
 }  // namespace ziz::game

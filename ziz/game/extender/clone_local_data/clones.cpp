@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "ziz/game/files/ammo_records.hpp"
+#include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -164,6 +166,9 @@ void copy_run_time_data(Game& game, FormId s, FormId k) {
   for (const auto& [key, value] : game.field_edits.values)
     if (key.form == s) own.emplace_back(key.key, value);
   for (auto& [key, value] : own) put(game, k, key, std::move(value));
+  // Ammunition, ammo effects and explosions also take their record's values.
+  copy_ammo_fields(game, s, k);
+  copy_explosion_fields(game, s, k);
   copy_sound_flags_override(game, s, k);
   const FormId authored = clone_source(game, s);
   copy_magic_data(game, s, k, authored);

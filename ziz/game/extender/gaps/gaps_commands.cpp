@@ -29,6 +29,18 @@
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/gaps/form_tests.hpp"
+#include "ziz/game/extender/gaps/list_operations.hpp"
+#include "ziz/game/extender/gaps/weapon_damage.hpp"
+#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/extender/game_state_ops.hpp"
+#include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/detection.hpp"
+#include "ziz/game/ai/theft.hpp"
+#include "ziz/game/rules/limbs.hpp"
+#include "ziz/game/rules/needs.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
@@ -238,6 +250,7 @@ namespace {
 using Args = std::span<const ScriptValue>;
 
 constexpr std::string_view TARGET = "ziz_game::extender::gaps";
+constexpr std::string_view SNIPPET_TARGET = "ziz_game::nvse_gaps";
 constexpr FormId GAME_HOUR = 0x38;
 constexpr float TERRAIN_RAY_TOP = 100000.0f;
 constexpr float NO_TERRAIN = -2048.0f;
@@ -318,8 +331,9 @@ CommandResult terrain_height(Args args) {
 }
 
 CommandResult p2p_ray_cast_range(Args args) {
-  const std::array<float, 3> from{float_arg(args, 0), float_arg(args, 1), float_arg(args, 2)};
-  const std::array<float, 3> to{float_arg(args, 3), float_arg(args, 4), float_arg(args, 5)};
+  const std::vector<float> v = args_as_floats(args, 0, 6);
+  const std::array<float, 3> from{v[0], v[1], v[2]};
+  const std::array<float, 3> to{v[3], v[4], v[5]};
   if (from == to) return number(0);
   const float range = ray_distance(from, to, 0).value_or(0);
   log::debug(TARGET, "GetP2PRayCastRange ",
@@ -728,9 +742,7 @@ CommandResult object_dimensions(const Game& game, Args args, std::optional<FormI
 
 CommandResult keyword_forms(Game& game, Args args) {
   const std::string keyword = ascii_lowercase(text_arg(args, 0));
-  std::vector<FormId> forms;
-  for (const auto& [form, words] : game.form_keywords)
-    if (words.contains(keyword)) forms.push_back(form);
+  std::vector<FormId> forms = forms_with_keyword(game, keyword);
   std::ranges::sort(forms);
   std::vector<ScriptValue> values;
   for (FormId f : forms) values.push_back(ScriptValue::ref(f));
@@ -802,10 +814,8 @@ std::vector<FormId> persistent_refs_of_base(const Game& game, FormId base) {
 CommandResult form_refs(Game& game, Args args) {
   const std::optional<FormId> base = arg_form_id(args, 0);
   if (!base) return number(0);
-  std::vector<FormId> refs;
-  for (FormId cell : game.loaded_cells)
-    for (FormId ref : cell_references(game, cell, false))
-      if (base_of(game, ref) == *base) refs.push_back(ref);
+  const std::vector<FormId> cells(game.loaded_cells.begin(), game.loaded_cells.end());
+  std::vector<FormId> refs = form_refs_in_cells(game, cells, *base);
   std::ranges::copy(persistent_refs_of_base(game, *base), std::back_inserter(refs));
   std::ranges::sort(refs);
   refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
@@ -914,22 +924,6 @@ CommandResult flag_bit(std::uint64_t flags, Args args) {
   return number(bit ? static_cast<double>((flags >> *bit) & 1) : 0);
 }
 
-// Both poison bits of a base effect's flag word.
-constexpr std::uint32_t POISON_FLAGS = 0x1 | 0x4;
-
-// An ingestible with effects whose every base effect is known and carries
-// both poison bits.
-bool ingestible_is_poison(const Game& game, FormId item) {
-  if (!ingestible_data(game, item)) return false;
-  const MagicItemEffects effects = magic_item_effects(game, item);
-  if (effects.items().empty()) return false;
-  for (const snap::EffectItem& e : effects.items()) {
-    if (item_data(game, e.effect) == nullptr) return false;
-    if ((base_effect_flags(game, e.effect) & POISON_FLAGS) != POISON_FLAGS) return false;
-  }
-  return true;
-}
-
 // The kind numbers scripts see for the snapshot's perk entry kinds 0 to 3.
 constexpr std::array<double, 4> PERK_ENTRY_TYPES{5, 1, 6, 0};
 
@@ -959,7 +953,157 @@ CommandResult perk_flag(Game& game, bool setter, Args args) {
   return number(0);
 }
 
-CommandResult magic_perk_command(Game& game, std::string_view name, Args args) {
+// The effect at position n of a magic item's effects: the base effect of an
+// added entry, or of an authored one with the game's replacement first.
+struct LocatedEffect {
+  std::optional<EffectPosition> at;
+  FormId base = 0;
+};
+LocatedEffect locate_effect(const Game& game, FormId item, std::size_t n) {
+  LocatedEffect out{nth_magic_item_effect(game, item, n), 0};
+  if (!out.at) return out;
+  if (out.at->source == EffectSource::base) {
+    const auto list = game.data.effect_lists.find(clone_source(game, item));
+    const snap::EffectItem* entry =
+        list != game.data.effect_lists.end() && out.at->index < list->second.size() ? &list->second[out.at->index]
+                                                                                   : nullptr;
+    out.base = effect_base_of(entry, game, item, static_cast<std::uint32_t>(out.at->index));
+  } else if (const snap::EffectItem* added =
+                 added_effect_record(game, item, out.at->source == EffectSource::end, out.at->index)) {
+    out.base = added->effect;
+  }
+  return out;
+}
+
+// A non-negative effect index: NaN counts as 0, a negative or no number as none.
+std::optional<std::size_t> effect_index_arg(Args args, std::size_t i) {
+  if (i >= args.size() || args[i].as_num() == nullptr) return std::nullopt;
+  const double x = args[i].as_num()->value;
+  if (std::isnan(x)) return 0;
+  const double whole = std::trunc(x);
+  if (whole < 0) return std::nullopt;
+  return saturate_cast<std::size_t>(whole);
+}
+
+CommandResult set_nth_effect_base(Game& game, Args args) {
+  const std::optional<FormId> item = arg_form_id(args, 0), effect = arg_form_id(args, 2);
+  if (!item || !effect) return number(0);
+  if (!has_record_type(game.data, clone_source(game, *effect), "MGEF")) return reference(std::nullopt);
+  const std::optional<std::size_t> n = effect_index_arg(args, 1);
+  if (!n) return reference(std::nullopt);
+  const std::optional<EffectPosition> at = nth_magic_item_effect(game, *item, *n);
+  if (!at) return reference(std::nullopt);
+  if (at->source == EffectSource::base) {
+    module_state(game).gaps.effect_bases.insert_or_assign({*item, static_cast<std::uint32_t>(at->index)}, *effect);
+  } else if (auto added = game.added_effects.find(*item); added != game.added_effects.end()) {
+    std::vector<snap::EffectItem>& list = at->source == EffectSource::end ? added->second.end : added->second.front;
+    if (at->index < list.size()) list[at->index].effect = *effect;
+  }
+  return reference(std::nullopt);
+}
+
+// JohnnyGuitar's perk handlers: event kind 1 when a perk is added, 0 when removed.
+constexpr std::uint8_t PERK_ADDED = 1, PERK_REMOVED = 0;
+constexpr FormId NO_PERK_FILTER = 0x3B;
+
+std::optional<FormId> handler_filter(const JgHandler& h) {
+  if (h.filters.empty() || !h.filters[0]) return std::nullopt;
+  const auto* r = h.filters[0]->as_ref();
+  return r != nullptr ? std::optional(r->id) : std::nullopt;
+}
+
+bool same_handler(const ScriptValue& a, const ScriptValue& b) {
+  if (const auto* x = a.as_num(); x != nullptr && b.as_num() != nullptr) return x->value == b.as_num()->value;
+  if (const auto* x = a.as_str(); x != nullptr && b.as_str() != nullptr) return x->text == b.as_str()->text;
+  if (const auto* x = a.as_ref(); x != nullptr && b.as_ref() != nullptr) return x->id == b.as_ref()->id;
+  if (const auto* x = a.as_array(); x != nullptr && b.as_array() != nullptr) return x->id == b.as_array()->id;
+  return false;
+}
+
+CommandResult set_perk_event_handler(Game& game, std::uint8_t kind, Args args) {
+  if (args.size() < 2) return number(0);
+  const ScriptValue& handler = args[1];
+  std::optional<FormId> filter = arg_form_id(args, 3);
+  if (filter == NO_PERK_FILTER) filter.reset();
+  std::vector<JgHandler>& list = game.jg_perk_handlers;
+  if (auto it = std::ranges::find_if(list, [&](const JgHandler& h) {
+        return h.kind == kind && same_handler(h.callable, handler) && handler_filter(h) == filter;
+      });
+      it != list.end())
+    list.erase(it);
+  if (const auto* n = args[0].as_num(); n != nullptr && n->value == 0) return number(0);
+  JgHandler added{{}, handler, 0, kind};
+  if (filter) added.filters.push_back(ScriptValue::ref(*filter));
+  list.push_back(std::move(added));
+  return number(0);
+}
+
+// A field read as a plain number: anything else, or nothing, is 0.
+double plain_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
+  return v && v->as_num() != nullptr ? v->as_num()->value : 0;
+}
+
+constexpr std::uint16_t AV_CRIT_CHANCE = 14;
+constexpr std::uint64_t WEAPON_AUTOMATIC = 0x2;
+
+CommandResult weapon_dps(Game& game, const WeaponCalcTarget& t) {
+  const double mod = weapon_mod_factors(game, t.weapon, t.mods).fire_rate;
+  const bool automatic = (saturate_cast<std::uint64_t>(plain_number(game, t.weapon, "DNAM", "flags1")) &
+                          WEAPON_AUTOMATIC) != 0;
+  const double fire_rate = plain_number(game, t.weapon, "DNAM", "fire_rate");
+  const double rate = automatic && fire_rate > 0 ? fire_rate : plain_number(game, t.weapon, "DNAM", "attack_shots_per_sec");
+  const Result<double> chance_av = actor_value(game, t.actor, AV_CRIT_CHANCE);
+  const double crit_chance = std::max(chance_av ? *chance_av : 0.0, 0.0) / 100;
+  double crit_mult = plain_number(game, t.weapon, "CRDT", "crit_percent_mult");
+  if (automatic && fire_rate > 0 && !game.tweaks.bCritChanceIgnoresFireRate) crit_mult /= fire_rate;
+  const double crit_damage = plain_number(game, t.weapon, "CRDT", "critical_damage");
+  const std::optional<float> crit_setting = sim::game_setting_f32(game.sim, "fCriticalDamageMult");
+  const double crit_setting_mult = crit_setting ? *crit_setting : 1.0;
+  const double scaled = weapon_damage(game, t).scaled;
+  return number(rate * mod * (crit_chance * crit_damage * crit_mult * crit_setting_mult + scaled));
+}
+
+CommandResult magic_action_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "getntheffectbase") {
+    const std::optional<std::size_t> n = effect_index_arg(args, 1);
+    const FormId item = arg_form_id(args, 0).value_or(0);
+    if (!n || item == 0) return reference(std::nullopt);
+    const FormId base = locate_effect(game, item, *n).base;
+    return reference(base != 0 ? std::optional(base) : std::nullopt);
+  }
+  if (name == "setntheffectbase") return set_nth_effect_base(game, args);
+  if (name == "getbaseeffectav" || name == "getbaseeffectarchetype") {
+    const std::optional<FormId> effect = arg_form_id(args, 0);
+    const snap::ItemData* data = effect ? item_data(game, *effect) : nullptr;
+    if (data == nullptr) return number(-1);
+    if (name == "getbaseeffectarchetype") return number(static_cast<double>(data->kind));
+    return number(data->short_a ? *data->short_a : -1);
+  }
+  if (name == "setobjecteffect") {
+    const std::optional<FormId> form = arg_form_id(args, 0);
+    if (!form) return number(0);
+    if (args.size() < 2) {
+      set_object_effect(game, *form, std::nullopt);
+    } else if (const auto* r = args[1].as_ref(); r != nullptr || (args[1].as_num() && args[1].as_num()->value == 0)) {
+      if (r == nullptr || r->id == 0) set_object_effect(game, *form, std::nullopt);
+      else set_object_effect(game, *form, r->id);
+    } else if (const std::optional<FormId> effect = arg_form_id(args, 1)) {
+      set_object_effect(game, *form, *effect);
+    }
+    return number(0);
+  }
+  if (name == "setjohnnyonaddperkeventhandler") return set_perk_event_handler(game, PERK_ADDED, args);
+  if (name == "setjohnnyonremoveperkeventhandler") return set_perk_event_handler(game, PERK_REMOVED, args);
+  if (name == "getcalculatedweapondps" || name == "getcalculatedweapondamage") {
+    const WeaponCalcTarget t = weapon_calc_target(game, receiver, args.empty() ? nullptr : &args[0]);
+    if (name == "getcalculatedweapondps") return weapon_dps(game, t);
+    return number(weapon_damage(game, t).per_shot);
+  }
+  return not_mine();
+}
+
+CommandResult magic_perk_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   if (name == "getnumeffects") {
     const std::optional<FormId> item = arg_form_id(args, 0);
     return number(item ? static_cast<double>(effect_count(ScriptValue::ref(*item), game)) : 0);
@@ -1023,7 +1167,7 @@ CommandResult magic_perk_command(Game& game, std::string_view name, Args args) {
     for (const auto& [perk, rank] : game.player.perks) perks.push_back(ScriptValue::ref(perk));
     return answer(new_array_from_values(game, std::move(perks)));
   }
-  return not_mine();
+  return magic_action_command(game, name, args, receiver);
 }
 
 // References and inventories.
@@ -1046,14 +1190,6 @@ CommandResult distance_2d(Game& game, std::optional<FormId> receiver, Args args)
   return number(std::hypot(a->pos[0] - b->pos[0], a->pos[1] - b->pos[1]));
 }
 
-// The form-type codes of inventory items.
-struct ItemType {
-  std::string_view signature;
-  std::int32_t code;
-};
-constexpr std::array<ItemType, 10> ITEM_TYPES{{{"ARMO", 24}, {"BOOK", 25}, {"INGR", 29}, {"LIGH", 30}, {"MISC", 31},
-                                               {"WEAP", 40}, {"AMMO", 41}, {"KEYM", 46}, {"ALCH", 47}, {"NOTE", 49}}};
-
 std::vector<FormId> inventory_item_ids(Game& game, FormId ref) {
   const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, ref);
   if (!inventory) return ids_or_empty(std::unexpected(inventory.error()));
@@ -1064,14 +1200,8 @@ std::vector<FormId> inventory_item_ids(Game& game, FormId ref) {
 
 CommandResult all_items(Game& game, Args args, std::optional<FormId> receiver) {
   const std::int32_t code = saturate_cast<std::int32_t>(num_arg(args, 0, 0));
-  std::vector<ScriptValue> items;
-  for (FormId item : inventory_item_ids(game, receiver.value_or(0))) {
-    bool keep = code == 0;
-    for (const ItemType& t : ITEM_TYPES)
-      if (!keep && t.code == code && has_record_type(game.data, item, t.signature)) keep = true;
-    if (keep) items.push_back(ScriptValue::ref(item));
-  }
-  return answer(new_array_from_values(game, std::move(items)));
+  const std::vector<FormId> items = inventory_item_ids(game, receiver.value_or(0));
+  return answer(new_array_from_values(game, items_of_type(items, code, game)));
 }
 
 // A count argument: at least 1, held to the signed 32-bit range; 1 when no number.
@@ -1144,11 +1274,11 @@ CommandResult drop_alt(Game& game, Args args, std::optional<FormId> receiver) {
 
 // The weapons an actor dropped that still lie in the world, as references.
 std::vector<ScriptValue> dropped_weapon_refs(const Game& game, FormId actor) {
+  const auto dropped = sim::refs_dropped_by(game.sim, actor);
+  const std::vector<FormId> ids(dropped.begin(), dropped.end());
   std::vector<ScriptValue> refs;
-  for (FormId ref : sim::refs_dropped_by(game.sim, actor))
-    if (const sim::RefState* live = game.sim.live_ref(ref);
-        live != nullptr && has_record_type(game.data, clone_source(game, live->base), "WEAP"))
-      refs.push_back(ScriptValue::ref(ref));
+  std::size_t at = 0;
+  while (std::optional<ScriptValue> next = next_weapon_ref(game, ids, at)) refs.push_back(std::move(*next));
   return refs;
 }
 
@@ -1196,7 +1326,7 @@ CommandResult reference_command(Game& game, const CommandContext& context, std::
     std::vector<ScriptValue> items;
     if (const std::optional<FormId> form = form_or_receiver(args, 0, receiver))
       if (const std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(game.sim, base_of(game, *form)))
-        for (const sim::ItemEntry& e : *entries) items.push_back(ScriptValue::ref(e.item));
+        items = container_item_refs(*entries);
     return answer(new_array_from_values(game, std::move(items)));
   }
   if (name == "getequippeditemref") {
@@ -1292,23 +1422,136 @@ CommandResult actors_by_processing_level(Game& game, Args args) {
   const double whole = std::isnan(level) ? 0 : std::trunc(level);
   if (whole != 0 && whole != 3) return number(0);
   const std::set<FormId> loaded = loaded_actors(game);
-  const auto enabled = [&](FormId id) {
-    const sim::SimResult<bool> on = sim::ref_enabled(game.sim, id);
-    return on && *on;
-  };
-  std::vector<ScriptValue> refs;
-  if (whole == 0) {
-    for (FormId id : loaded)
-      if (enabled(id)) refs.push_back(ScriptValue::ref(id));
-  } else {
-    for (const auto& [id, placed] : game.sim.world_data->refs)
-      if (placed.is_actor() && !loaded.contains(id) && enabled(id)) refs.push_back(ScriptValue::ref(id));
-  }
+  std::vector<ScriptValue> refs = whole == 0 ? enabled_set_refs(loaded, game.sim) : unprocessed_actor_refs(game, loaded);
   if (refs.empty()) return number(0);
   return answer(new_array_from_values(game, std::move(refs)));
 }
 
-CommandResult actor_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+CommandResult id_list(Game& game, const std::vector<FormId>& ids) {
+  if (ids.empty()) return number(0);
+  std::vector<ScriptValue> values;
+  values.reserve(ids.size());
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return answer(new_array_from_values(game, std::move(values)));
+}
+
+constexpr std::size_t LIMB_COUNT = 7;
+constexpr std::uint32_t ALL_BIPED_SLOTS = 0xFFFFF;
+constexpr float VATS_CLEARANCE = 1024, VATS_EYE_HEIGHT = 64;
+constexpr std::uint8_t VATS_RAY_FILTER = 3;
+
+CommandResult cripple_limb(Game& game, Args args, std::optional<FormId> receiver) {
+  const std::optional<std::size_t> limb = index_arg(args, 0, LIMB_COUNT, false);
+  if (!limb) return number(0);
+  const FormId actor = receiver.value_or(0);
+  const auto code = static_cast<std::uint16_t>(FIRST_LIMB_CONDITION + *limb);
+  const Result<double> current = actor_value(game, actor, code);
+  const double amount = current && *current > 0 ? *current : 0;
+  if (amount > 0) (void)apply_limb_damage(game, actor, LimbHit{0, amount, code, true}, 0);
+  return number(0);
+}
+
+CommandResult actor_value_modifier(Game& game, Args args, std::optional<FormId> receiver) {
+  if (args.empty()) return number(0);
+  std::uint16_t code = 0;
+  if (const auto* n = args[0].as_num()) {
+    code = static_cast<std::uint16_t>(std::isnan(n->value) ? 0 : std::clamp(std::trunc(n->value), 0.0, 65535.0));
+  } else if (const auto* s = args[0].as_str()) {
+    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    if (!parsed) return number(0);
+    code = *parsed;
+  } else {
+    return number(0);
+  }
+  const FormId actor = receiver.value_or(PLAYER_REF);
+  const Result<BaseParts> parts = base_actor_value_opt(game, actor, code);
+  const double base = parts ? parts->base : 0;
+  double stored = 0;
+  if (auto entry = game.extra.find(actor); entry != game.extra.end())
+    if (auto it = entry->second.av_temporary.find(code); it != entry->second.av_temporary.end()) stored = it->second;
+  const ScriptValue::Num* kind = args.size() > 1 ? args[1].as_num() : nullptr;
+  if (kind == nullptr) return number(stored + base);
+  if (kind->value == 1) return number(stored);
+  if (kind->value == 2) return number(base);
+  if (kind->value == 3) return number(stored + base);
+  return number(0);
+}
+
+CommandResult reload_models(Game& game, const CommandContext& context, Args args, std::optional<FormId> receiver) {
+  const std::optional<FormId> ref = receiver ? receiver : context.self_ref;
+  if (!ref) return number(0);
+  std::uint32_t mask = ALL_BIPED_SLOTS;
+  if (!args.empty()) {
+    const ScriptValue::Num* n = args[0].as_num();
+    const double slot = n != nullptr && std::isfinite(n->value) ? std::trunc(n->value) : -1;
+    mask = slot >= 0 && slot < BIPED_SLOT_COUNT ? 1u << static_cast<unsigned>(slot) : 0;
+  }
+  if (mask != 0) mark_model_reload(game, *ref, mask);
+  return number(0);
+}
+
+// The room free beside an actor: a ray at eye height, 1024 units to its
+// left (side -1) or right (+1), against the host's collision world.
+CommandResult vats_area_free(const Game& game, float side, std::optional<FormId> receiver) {
+  if (!receiver) return number(0);
+  const FormId base = base_of(game, *receiver);
+  if (template_source(game, base, *receiver, TemplateAspect::None).base == 0) return number(0);
+  if (thread_hooks().ray_cast == nullptr) return number(0);
+  std::array<float, 3> pos{}, rot{};
+  if (const sim::RefState* live = game.sim.live_ref(*receiver)) {
+    pos = live->pos;
+    rot = live->rot;
+  } else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(*receiver)) {
+    pos = placed->pos;
+    rot = placed->rot;
+  } else {
+    return number(0);
+  }
+  if (!std::ranges::all_of(pos, [](float v) { return std::isfinite(v); }) || !std::isfinite(rot[2])) return number(0);
+  const float h = rot[2];
+  const std::array<float, 3> from{pos[0], pos[1], pos[2] + VATS_EYE_HEIGHT};
+  const std::array<float, 3> to{pos[0] + side * VATS_CLEARANCE * std::cos(h),
+                                pos[1] - side * VATS_CLEARANCE * std::sin(h), pos[2] + VATS_EYE_HEIGHT};
+  const HostRayHit hit = host_ray_cast(from, to, VATS_RAY_FILTER);
+  const float d = hit.hit ? hit.distance : VATS_CLEARANCE;
+  return number(std::isfinite(d) && d >= 0 && d <= VATS_CLEARANCE ? d : 0);
+}
+
+CommandResult send_stealing_alarm(Game& game, Args args, std::optional<FormId> receiver) {
+  if (receiver && *receiver != PLAYER_REF) return number(0);
+  const std::optional<FormId> stolen = arg_form_id(args, 0);
+  if (!stolen) return number(0);
+  if (args.size() > 1 && args[1].as_num() != nullptr && !(args[1].as_num()->value == 0)) return number(0);
+  (void)crime_on_steal(game, *stolen, base_of(game, *stolen), 1);
+  return number(0);
+}
+
+CommandResult actor_action_command(Game& game, const CommandContext& context, std::string_view name, Args args,
+                                   std::optional<FormId> receiver) {
+  if (name == "isattacking") {
+    const ExtenderModuleState* m = module_state_if(game);
+    if (m == nullptr) return number(0);
+    const auto it = m->gaps.attack_stages.find(receiver.value_or(PLAYER_REF));
+    return number(it != m->gaps.attack_stages.end() && it->second >= 2 && it->second <= 4 ? 1 : 0);
+  }
+  if (name == "isincombatwith") {
+    const std::optional<FormId> target = arg_form_id(args, 0);
+    return number(receiver && target && in_combat_with(game, *receiver, *target) ? 1 : 0);
+  }
+  if (name == "ispcincombat") return number(game.fighting.contains(PLAYER_REF) ? 1 : 0);
+  if (name == "getfollowers") return receiver ? id_list(game, followers_of(game, *receiver)) : number(0);
+  if (name == "getdetectingactors") return receiver ? id_list(game, detecting_actors(game, *receiver)) : number(0);
+  if (name == "cripplelimb") return cripple_limb(game, args, receiver);
+  if (name == "getactorvaluemodifier") return actor_value_modifier(game, args, receiver);
+  if (name == "reloadmodels" || name == "reloadequippedmodels") return reload_models(game, context, args, receiver);
+  if (name == "getvatsleftareafree") return vats_area_free(game, -1, receiver);
+  if (name == "getvatsrightareafree") return vats_area_free(game, 1, receiver);
+  if (name == "sendstealingalarm") return send_stealing_alarm(game, args, receiver);
+  return not_mine();
+}
+
+CommandResult actor_command(Game& game, const CommandContext& context, std::string_view name, Args args,
+                             std::optional<FormId> receiver) {
   if (name == "ismobile") {
     if (!receiver) return number(0);
     const FormId base = base_of(game, *receiver);
@@ -1371,7 +1614,7 @@ CommandResult actor_command(Game& game, std::string_view name, Args args, std::o
     const snap::PlacedRef* placed = receiver ? game.sim.world_data->placed_ref(*receiver) : nullptr;
     return reference(placed ? std::optional(placed->base) : std::nullopt);
   }
-  return not_mine();
+  return actor_action_command(game, context, name, args, receiver);
 }
 
 // The interface, audio, quests and scripts.
@@ -1494,6 +1737,40 @@ CommandResult toggle_pip_boy_light(Game& game, Args args) {
   return number(previous ? 1 : 0);
 }
 
+// Runs console statements on the reference at once; text that does not
+// compile is logged and skipped.
+void run_script_snippet(Game& game, std::string_view text, FormId reference) {
+  const auto ran = run_console_text(game, text, RunContext{reference, std::nullopt, std::nullopt});
+  if (!ran) log::warn(SNIPPET_TARGET, fmt::format("RunScriptSnippet: {}", ran.error()));
+}
+
+CommandResult run_script_snippet_command(Game& game, Args args, std::optional<FormId> receiver) {
+  const double delay = num_arg(args, 0, 0);
+  const std::uint32_t wait = delay > 0 ? saturate_cast<std::uint32_t>(delay) : 0;
+  const std::string text(text_arg(args, 1));
+  const FormId reference = receiver.value_or(PLAYER_REF);
+  if (wait != 0) module_state(game).gaps.snippet_queue.push_back(ScriptSnippet{text, wait, reference});
+  else run_script_snippet(game, text, reference);
+  return number(0);
+}
+
+CommandResult interface_action_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+  if (name == "getactivemenumode") return number(menu_mode_or_pause(std::nullopt, game).value_or(0));
+  if (name == "gethardcoretracking") {
+    const ExtenderModuleState* m = module_state_if(game);
+    return number(hardcore_on(game) && (m == nullptr || !m->jip.hardcore_tracking_off) ? 1 : 0);
+  }
+  if (name == "getavailableradios") {
+    std::vector<FormId> stations = available_radio_ids(game);
+    std::ranges::sort(stations);
+    std::vector<ScriptValue> values;
+    for (FormId id : stations) values.push_back(ScriptValue::ref(id));
+    return answer(new_array_from_values(game, std::move(values)));
+  }
+  if (name == "runscriptsnippet") return run_script_snippet_command(game, args, receiver);
+  return not_mine();
+}
+
 CommandResult interface_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   if (name == "messageexalt") return message_ex_alt(game, args);
   if (name == "togglepipboylight") return toggle_pip_boy_light(game, args);
@@ -1509,7 +1786,7 @@ CommandResult interface_command(Game& game, std::string_view name, Args args, st
     return number(game.current_music ? 2 : 0);
   }
   if (name == "hasscriptblock") return has_script_block(game, args, receiver);
-  return not_mine();
+  return interface_action_command(game, name, args, receiver);
 }
 
 // Commands that answer a fixed value and read nothing.
@@ -1545,13 +1822,13 @@ CommandResult nvse_gaps_commands(Game& game, const CommandContext& context, std:
     case GapsFamily::RecordFlags:
       return record_flag_command(game, name, args, receiver);
     case GapsFamily::MagicPerks:
-      return magic_perk_command(game, name, args);
+      return magic_perk_command(game, name, args, receiver);
     case GapsFamily::References:
       return reference_command(game, context, name, args, explicit_receiver, explicit_ref, receiver);
     case GapsFamily::Interface:
       return interface_command(game, name, args, receiver);
     case GapsFamily::Actors:
-      return actor_command(game, name, args, receiver);
+      return actor_command(game, context, name, args, receiver);
   }
   // The commands the family bodies do not answer yet are not mine: the
   // dispatcher asks on, as for a name no module takes.

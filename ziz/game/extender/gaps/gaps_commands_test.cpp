@@ -67,7 +67,13 @@ TEST(GapsNames, TheTableByFamilyLengthAndOpcode) {
   for (std::string_view other : {"getislaa2", "getisla", "", "getvatsleftareafreeandmore01234", "GetIsLAA"})
     EXPECT_EQ(find_gaps_name(other), nullptr) << other;
   EXPECT_EQ(find_gaps_name(std::string(28, 'a')), nullptr);
-  for (std::string_view answered : NVSE_GAPS_ANSWERED_NAMES) EXPECT_NE(find_gaps_name(answered), nullptr) << answered;
+  std::set<std::string_view> answered;
+  for (std::string_view a : NVSE_GAPS_ANSWERED_NAMES) {
+    EXPECT_NE(find_gaps_name(a), nullptr) << a;
+    answered.insert(a);
+  }
+  // The dispatcher registers every name of the table as this entry's.
+  EXPECT_EQ(answered, names);
 }
 
 constexpr FormId CLIMATE = 0x7800, NIGHTLESS = 0x7801, SPACE = 0x7802, CELL = 0x7803, OWNED_CELL = 0x7804;

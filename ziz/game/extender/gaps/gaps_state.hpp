@@ -60,6 +60,27 @@ struct PipBoyLight {
   friend bool operator==(const PipBoyLight&, const PipBoyLight&) = default;
 };
 
+// One station of the radio: its reference, the level and active markers the
+// radio code keeps, and whether it counts as disabled when the world cannot
+// say.
+struct RadioStationEntry {
+  FormId station = 0;
+  std::uint32_t level = 0;
+  std::uint8_t active = 0;
+  std::uint8_t fallback_disabled = 0;
+  friend bool operator==(const RadioStationEntry&, const RadioStationEntry&) = default;
+};
+
+// Script text RunScriptSnippet left for the game loop to run after `delay`.
+struct ScriptSnippet {
+  std::string text;
+  std::uint32_t delay = 0;
+  FormId reference = 0;
+  friend bool operator==(const ScriptSnippet&, const ScriptSnippet&) = default;
+};
+
+inline constexpr std::uint8_t NO_ATTACK_STAGE = 255;
+
 struct GapsState {
   std::optional<ClimateOverride> forced_climate;
   std::optional<ClimateOverride> bound_climate;
@@ -87,6 +108,12 @@ struct GapsState {
   std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
   HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects
   HashMap<FormId, std::vector<ClimateWeather>> weather_lists;  // climate -> its weathers
+  // Actor -> the stage of the attack it makes (NO_ATTACK_STAGE: none); the
+  // attack code fills it.
+  std::map<FormId, std::uint8_t> attack_stages;
+  // The radio's stations, once the radio code has listed them.
+  std::optional<std::vector<RadioStationEntry>> radio_stations;
+  std::vector<ScriptSnippet> snippet_queue;  // in request order
 };
 
 }  // namespace ziz::game
