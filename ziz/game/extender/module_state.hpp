@@ -27,6 +27,7 @@
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
+#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -141,6 +142,8 @@ struct ExtenderModuleState {
   JipRecordEdits jip_edits;
   // The menus' host, HUD input, clicks and the UI commands' registries.
   MenuUiState menus;
+  // The SUP file and interface commands.
+  SupState sup;
 };
 
 // The game's module state, made when missing; the second is none until then.
