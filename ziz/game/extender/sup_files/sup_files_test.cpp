@@ -234,6 +234,10 @@ TEST_F(SupFiles, FileTimesAtTheOffsetOfTheirOwnDate) {
 }
 
 TEST(SupFileTimes, FileTimesAtTheEdgesOfTheCivilRange) {
+  ZIZ_SKIP_ON_WINDOWS("Windows takes its zone from the system settings, not TZ");
+#if defined(__cpp_lib_chrono) && __cpp_lib_chrono >= 201907L
+  GTEST_SKIP() << "the standard library's zone database answers, not the C library's TZ";
+#endif
   testing::SavedEnv saved("TZ");
   testing::set_env("TZ", "UTC0");
   EXPECT_EQ(civil_file_time(FILE_TIME_UNIX_EPOCH), (CivilTime{1970, 1, 1, 0, 0, 0, 0}));
