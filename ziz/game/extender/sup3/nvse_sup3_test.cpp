@@ -1,6 +1,7 @@
 #include "ziz/game/extender/sup3/nvse_sup3.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -81,10 +82,10 @@ TEST_F(FreeCamera, RotationsKeptInDegrees) {
   std::vector<double> rot = values(run("gettfcrotex"));
   ASSERT_EQ(rot.size(), 3u);
   EXPECT_NEAR(rot[1], 1, 1e-15);
-  EXPECT_NEAR(rot[2], M_PI / 2, 1e-15);
+  EXPECT_NEAR(rot[2], std::numbers::pi / 2, 1e-15);
   EXPECT_EQ(number("settfcangleex", {n(-10), n(20)}), 0);
   EXPECT_EQ(values(run("gettfcangleex")), (std::vector<double>{0, -10, 20}));
-  EXPECT_EQ(number("settfcrotex", {n(M_PI)}), 0);
+  EXPECT_EQ(number("settfcrotex", {n(std::numbers::pi)}), 0);
   EXPECT_NEAR(number("gettfcangle", {s("x")}), 180, 1e-12);
   EXPECT_EQ(number("gettfcangle", {s("z")}), 0);
 }
