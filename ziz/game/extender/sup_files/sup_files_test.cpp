@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "testing/bytes.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
+#include "testing/xls_writer.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
@@ -18,6 +20,7 @@
 #include "ziz/game/files/file_times.hpp"
 #include "ziz/game/files/game_root_files.hpp"
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/formats/compound_file.hpp"
 #include "ziz/game/formats/xls.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -388,6 +391,37 @@ TEST_F(SupFiles, SheetArraysBothWays) {
   EXPECT_EQ(call("excelreadfloat", {s("bools"), n(0), n(0), n(0)}), "1");
   EXPECT_EQ(call("excelgetcellvaluetype", {s("bools"), n(0), n(0), n(0)}), "1");
   EXPECT_EQ(call("excelarrayfromfile", {s("bools"), n(0), n(0), n(1)}), "[1, 3]");
+
+  // Formula cells, which only other programs write: their stored results.
+  const auto formula = [](std::uint16_t column, testing::Bytes result) {
+    testing::Bytes b = testing::ByteWriter().u16(0).u16(column).u16(0).take();
+    b.insert(b.end(), result.begin(), result.end());
+    b.resize(20);
+    return b;
+  };
+  testing::BiffWriter w;
+  w.bof(0x0600, 5);
+  const std::size_t field = w.boundsheet("Made");
+  w.eof();
+  w.sheet_offset(field, static_cast<std::uint32_t>(w.size()));
+  w.bof(0x0600, 0x10);
+  w.record(0x0006, formula(0, testing::ByteWriter().f64(4.5).take()));
+  w.record(0x0006, formula(1, {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}));  // true
+  w.record(0x0006, formula(2, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));  // a text, in the next record
+  const std::string player = fmt::format("*{}:14", first_plugin);
+  w.record(0x0207, testing::ByteWriter().u16(static_cast<std::uint16_t>(player.size())).u8(0).text(player).take());
+  w.eof();
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "formulas.xls", *pack_workbook_stream(w.take())));
+  const Step formulas[] = {
+      {"excelgetcellvaluetype", {s("formulas"), n(0), n(0), n(0)}, "5"},
+      {"excelreadfloat", {s("formulas"), n(0), n(0), n(0)}, "4.5"},
+      {"excelreadfloat", {s("formulas"), n(0), n(0), n(1)}, "1"},
+      {"excelreadstring", {s("formulas"), n(0), n(0), n(2)}, "\"" + player + "\""},
+      {"excelreadfloat", {s("formulas"), n(0), n(0), n(2)}, "0"},
+      {"excelarrayfromfile", {s("formulas"), n(0), n(0), n(1)}, "[4.5, 1, ref 00000014]"},
+      {"excelsetsheetname", {s("formulas"), n(0)}, "\"Made\""},
+  };
+  for (const Step& step : formulas) EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
 }
 
 TEST_F(SupFiles, JsonFilesCheckedAndReadByKeyPath) {
