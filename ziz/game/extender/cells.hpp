@@ -14,9 +14,10 @@ using FormId = std::uint32_t;
 // when asked for.
 std::vector<FormId> cell_references(const Game& game, FormId cell, bool include_deleted);
 
-// The cells of the player's worldspace grid within `radius` cells of the
-// player's cell on both axes (truncated; negative: every cell), ascending;
-// only the player's cell off the grid; nothing without a cell.
-std::vector<FormId> cells_near_player(const Game& game, double radius);
+// The loaded cells of the player's worldspace grid within `radius` cells of
+// the player's cell on both axes (truncated; negative or NaN: every loaded
+// cell), ordered by the grid's second coordinate, then its first; only the
+// player's cell off the grid; nothing without a cell.
+std::vector<FormId> loaded_cells_near_player(const Game& game, double radius);
 
 }  // namespace ziz::game

@@ -70,6 +70,9 @@
 #include "ziz/game/extender/showoff_menu_vats/showoff_levelup_commands.hpp"
 #include "ziz/game/extender/showoff_timer/showoff_timer_commands.hpp"
 #include "ziz/game/extender/sup1/sup1_commands.hpp"
+#include "ziz/game/extender/sup3/nvse_sup3.hpp"
+#include "ziz/game/extender/sup6/nvse_sup6.hpp"
+#include "ziz/game/extender/sup_files/sup_file_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
@@ -141,9 +144,9 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(32, "nvse_jg10_commands"),
     {33, "nvse_sup1_commands", nvse_sup1_commands},
     {34, "nvse_dialogue_commands", nvse_dialogue_commands},
-    pending(35, "nvse_sup3_commands"),
-    pending(36, "nvse_sup6_commands"),
-    pending(37, "sup_file_commands"),
+    {35, "nvse_sup3_commands", nvse_sup3_commands},
+    {36, "nvse_sup6_commands", nvse_sup6_commands},
+    {37, "sup_file_commands", sup_file_commands},
     {38, "hud_bar_extra_commands", hud_bar_extra_commands},
     {39, "jg_nif_commands", jg_nif_commands},
     {40, "save_array_misc_commands", save_array_misc_commands},
@@ -238,6 +241,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {29, JG_MENU_MISC_NAMES, {}},
     {33, NVSE_SUP1_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
+    {35, NVSE_SUP3_NAMES, {}},
+    {36, NVSE_SUP6_NAMES, {}},
+    {37, SUP_FILE_NAMES, {}},
     {38, HUD_BAR_EXTRA_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {40, SAVE_ARRAY_MISC_NAMES, {}},

@@ -29,6 +29,7 @@
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
+#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/formats/door_routes.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -146,6 +147,8 @@ struct ExtenderModuleState {
   MenuUiState menus;
   // The JohnnyGuitar world-zone, actor-value and interface modules.
   JgWorldMenuState jg_world_menu;
+  // The SUP file and interface commands.
+  SupState sup;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -1,4 +1,5 @@
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/files/game_root_files.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -157,6 +158,19 @@ bool delete_data_file(ModFileState& state, std::string_view path) {
       if (fs::remove(*found, ec) && !ec) removed = true;
     }
   }
+  return removed;
+}
+
+bool delete_game_root_file(ModFileState& state, std::string_view path) {
+  if (!path_accepted(path)) return false;
+  const std::string key = game_root_key(path);
+  bool removed = state.written_texts.contains(key) || state.written_bytes.contains(key);
+  forget(state, key);
+  if (const std::optional<fs::path> root = game_root_folder(file_settings()))
+    if (auto found = find_file_ignoring_case(*root, path); found && may_write_path(*found)) {
+      std::error_code ec;
+      if (fs::remove(*found, ec) && !ec) removed = true;
+    }
   return removed;
 }
 

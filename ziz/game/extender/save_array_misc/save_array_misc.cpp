@@ -101,7 +101,7 @@ CommandResult is_script_marked(const Game& game, Args args) {
 }
 
 CommandResult near_cells(Game& game, Args args, bool markers) {
-  const std::vector<FormId> cells = cells_near_player(game, num_arg(args, 0).value_or(0));
+  const std::vector<FormId> cells = loaded_cells_near_player(game, num_arg(args, 0).value_or(0));
   std::vector<ScriptValue> out;
   for (const FormId cell : cells) {
     if (!markers) {

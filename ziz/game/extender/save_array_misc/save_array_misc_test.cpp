@@ -191,18 +191,31 @@ TEST_F(SaveArrayMisc, PickpocketFlagAndKillAll) {
 TEST_F(SaveArrayMisc, TransliterationAndNearCells) {
   EXPECT_EQ(run("translittext", {s("\xd0\x96\xd1\x83\xd0\xba \xd1\x89\xd1\x8e \xd0\xb5\xd1\x8a\xd1\x8c! ok")}),
             str("Zhuk shchyu e! ok"));
-  EXPECT_EQ(transliterate_text("\xd0\x81\xd0\xb6\xd0\xb8\xd0\xba"), "Yozhik");
   EXPECT_EQ(run("translittext", {n(1)}), str(""));
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {"\xd0\x81\xd0\xb6\xd0\xb8\xd0\xba", "Yozhik"},
+      {"\xd0\xa9\xd1\x83\xd0\xba\xd0\xb0", "Shchuka"},
+      {"\xd0\xbe\xd0\xb1\xd1\x8a\xd1\x91\xd0\xbc", "obyom"},
+      {"\xd0\x9a\xd0\xb8\xd1\x97\xd0\xb2", "Kiyiv"},
+      {"\xd0\x84 \xd1\x96 \xd0\x8e \xd2\x90", "Ye i W G"},
+      {"Route 66, \xc3\x89t\xc3\xa9", "Route 66, \xc3\x89t\xc3\xa9"},
+      {"\xd1\x92\xd0\x82 \xff", "\xd1\x92\xd0\x82 \xff"},  // letters outside the table, a stray byte
+  };
+  for (const auto& [from, to] : texts) EXPECT_EQ(transliterate_text(from), to) << from;
 
   auto player = sim::ref_mut(game.sim, PLAYER);
   ASSERT_TRUE(player);
   (*player)->cell = CELL;
-  const std::vector<FormId> near = cells_near_player(game, 1);
+  // Only loaded cells count.
+  EXPECT_EQ(loaded_cells_near_player(game, -1), std::vector<FormId>{});
+  game.loaded_cells.insert(CELL);
+  game.loaded_cells.insert(FAR_CELL);
+  const std::vector<FormId> near = loaded_cells_near_player(game, 1);
   EXPECT_TRUE(std::ranges::find(near, CELL) != near.end());
   EXPECT_TRUE(std::ranges::find(near, FAR_CELL) == near.end());
-  const std::vector<FormId> all = cells_near_player(game, -1);
+  const std::vector<FormId> all = loaded_cells_near_player(game, -1);
   EXPECT_TRUE(std::ranges::find(all, FAR_CELL) != all.end());
-  EXPECT_TRUE(std::ranges::is_sorted(all));
+  EXPECT_EQ(loaded_cells_near_player(game, NaN), all);
   std::vector<ScriptValue> cells;
   for (const auto& [key, value] : elements(run("getnearcells", {n(1.9)}))) cells.push_back(value);
   EXPECT_EQ(cells.size(), near.size());
@@ -212,6 +225,39 @@ TEST_F(SaveArrayMisc, TransliterationAndNearCells) {
   markers.clear();
   for (const auto& [key, value] : elements(run("getnearmapmarkers", {n(-1)}))) markers.push_back(value);
   EXPECT_EQ(markers.size(), 2u);
+}
+
+// The player at (3, 5) of a grid whose cells (2, 4) to (4, 6) are loaded,
+// with more cells around them that are not.
+TEST(LoadedCellsNearPlayer, AWindowOfLoadedCellsOrderedAlongTheSecondAxis) {
+  constexpr FormId GRID_SPACE = 0x7700;
+  const auto cell_at = [](std::int32_t x, std::int32_t y) { return static_cast<FormId>(0x7800 + (x + 8) * 32 + (y + 8)); };
+  testing::DataParts p;
+  for (std::int32_t x = 0; x <= 6; ++x)
+    for (std::int32_t y = 2; y <= 8; ++y) {
+      p.world.cell_grid[GRID_SPACE].insert_or_assign({x, y}, cell_at(x, y));
+      p.world.cell_worldspaces[cell_at(x, y)] = GRID_SPACE;
+    }
+  testing::DataGame g{std::move(p)};
+  for (std::int32_t x = 2; x <= 4; ++x)
+    for (std::int32_t y = 4; y <= 6; ++y) g.game.loaded_cells.insert(cell_at(x, y));
+  auto player = sim::ref_mut(g.game.sim, PLAYER);
+  ASSERT_TRUE(player);
+  (*player)->cell = cell_at(3, 5);
+  std::vector<FormId> window;
+  for (std::int32_t y = 4; y <= 6; ++y)
+    for (std::int32_t x = 2; x <= 4; ++x) window.push_back(cell_at(x, y));
+  EXPECT_EQ(loaded_cells_near_player(g.game, 1), window);
+  EXPECT_EQ(loaded_cells_near_player(g.game, 1.9), window);
+  EXPECT_EQ(loaded_cells_near_player(g.game, 5), window);
+  EXPECT_EQ(loaded_cells_near_player(g.game, -1), window);
+  EXPECT_EQ(loaded_cells_near_player(g.game, 0), std::vector<FormId>{cell_at(3, 5)});
+  EXPECT_EQ(loaded_cells_near_player(g.game, -0.5), window);
+  // An interior: the player's cell whatever the radius.
+  (*player)->cell = CELL + 0x100000;
+  EXPECT_EQ(loaded_cells_near_player(g.game, 3), std::vector<FormId>{CELL + 0x100000});
+  (*player)->cell.reset();
+  EXPECT_EQ(loaded_cells_near_player(g.game, 3), std::vector<FormId>{});
 }
 
 }  // namespace

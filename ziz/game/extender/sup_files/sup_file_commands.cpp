@@ -1,0 +1,114 @@
+#include "ziz/game/extender/sup_files/sup_file_commands.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/sup_files/sup_media.hpp"
+#include "ziz/game/extender/sup_files/sup_paths.hpp"
+#include "ziz/game/extender/sup_files/sup_sheets.hpp"
+#include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/menus/next_frame.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::ArrayElement;
+using script::ArrayKind;
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+constexpr std::string_view LOAD_ORDER_LOG = "SUPNVSE.log";
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+CommandResult string_map(Game& game, std::vector<ArrayElement> elements) {
+  return CommandResult{ScriptValue::array(script::new_array(game.arrays, ArrayKind::StringMap, std::move(elements)))};
+}
+
+double selector(Args args) { return sup_arg_number(args, 1).value_or(0); }
+
+CommandResult get_file_size(const Game& game, Args args) {
+  const std::optional<std::string> path = sanitize_script_path(sup_arg_text(args, 0).value_or(std::string()));
+  const std::optional<std::uint64_t> size = path ? file_size(game.mod_files, *path) : std::nullopt;
+  return number(size ? static_cast<double>(*size) : -1);
+}
+
+CommandResult get_file_time(Game& game, Args args) {
+  std::vector<ArrayElement> elements;
+  if (const std::optional<CivilTime> t = file_time(game.mod_files, sup_arg_text(args, 0).value_or(std::string()), selector(args)))
+    for (auto& [key, value] : file_time_map(*t)) elements.emplace_back(script::ArrayKey(key), ScriptValue::str(std::move(value)));
+  return string_map(game, std::move(elements));
+}
+
+CommandResult get_file_time_text(const Game& game, Args args) {
+  const std::optional<double> style = sup_arg_number(args, 2);
+  const bool month_first = style && !std::isnan(*style) && saturate_cast<std::int32_t>(*style) == 1;
+  const std::optional<CivilTime> t = file_time(game.mod_files, sup_arg_text(args, 0).value_or(std::string()), selector(args));
+  if (!t) return text({});
+  return text(format_file_time(*t, month_first ? "%m/%d/%Y  %H:%M" : "%d/%m/%Y  %H:%M"));
+}
+
+// Every call appends the whole load order again.
+CommandResult dump_load_order(Game& game) {
+  const std::optional<FileBytes> old = read_game_root_bytes(game.mod_files, LOAD_ORDER_LOG);
+  FileBytes bytes = old.value_or(FileBytes{});
+  const std::vector<std::string>& plugins = game.data.plugin_names;
+  for (std::size_t i = 0; i < plugins.size(); ++i) {
+    const std::string line = fmt::format("{:02X} {}\r\n", i, plugins[i]);
+    bytes.insert(bytes.end(), line.begin(), line.end());
+  }
+  write_game_root_bytes(game.mod_files, LOAD_ORDER_LOG, std::move(bytes));
+  return number(0);
+}
+
+// No dialog can open: the callback is called at once with no choice made.
+CommandResult dialog_box(Game& game, std::optional<FormId> receiver, Args args) {
+  if (!args.empty())
+    if (const auto* r = args[0].as_ref(); r != nullptr && r->id != 0)
+      queue_call_next_frame(game, args[0], receiver, {ScriptValue::num(0), ScriptValue::str({})});
+  return text({});
+}
+
+CommandResult mod_versions(Game& game, Args args) {
+  std::vector<ScriptValue> values;
+  if (!args.empty())
+    if (const auto* a = args[0].as_array())
+      if (const script::ArrayEntry* entry = script::array_get(game.arrays, a->id))
+        values.assign(entry->entries.size(), ScriptValue::str("ERROR"));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+}  // namespace
+
+CommandResult sup_file_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!SUP_FILE_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+  if (std::optional<CommandResult> r = sup_sheet_command(game, name, args)) return std::move(*r);
+  if (std::optional<CommandResult> r = sup_media_command(game, name, args)) return std::move(*r);
+  if (name == "getfilesize") return get_file_size(game, args);
+  if (name == "getfiletime") return get_file_time(game, args);
+  if (name == "getfiletimestr") return get_file_time_text(game, args);
+  if (name == "dumploadorder") return dump_load_order(game);
+  if (name == "openfiledialogbox" || name == "openfolderdialogbox") return dialog_box(game, receiver, args);
+  if (name == "getnexusmodversionmulti") return mod_versions(game, args);
+  if (name == "getnexusmodversion" || name == "getnexusmodversionapi" || name == "getgithublatestreleasetag")
+    return text("ERROR");
+  if (name == "clipboardtostring" || name == "getuserwindowslanguage" || name == "getpastebinrawtextstring")
+    return text({});
+  if (name == "getwindowsfonts" || name == "getpastebinrawtextarray")
+    return CommandResult{ScriptValue::array(script::new_array(game.arrays, ArrayKind::List, {}))};
+  // The rest open, copy, look up or draw nothing.
+  return number(0);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,299 @@
+#include "ziz/game/extender/sup_files/sup_sheets.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/sup_files/sup_paths.hpp"
+#include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/formats/xls.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/game/state/queries.hpp"
+#include "ziz/game/state/utilities.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/snap/game_data_lookups.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+using Workbook = std::vector<Sheet>;
+
+constexpr std::uint64_t ROW_LIMIT = 65536;
+constexpr std::uint64_t COLUMN_LIMIT = 256;
+constexpr FormId PLAYER = 0x14;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+std::optional<std::string> sheet_file_path(Args args) {
+  const std::optional<std::string> text = sup_arg_text(args, 0);
+  if (!text) return std::nullopt;
+  std::optional<std::string> path = sanitize_script_path(*text);
+  if (path && !ends_with_ignoring_case(*path, ".xls")) *path += ".xls";
+  return path;
+}
+
+std::optional<Workbook> open_workbook(const Game& game, const std::string& path) {
+  const std::optional<FileBytes> bytes = read_game_root_bytes(game.mod_files, path);
+  if (!bytes) return std::nullopt;
+  return read_xls(*bytes);
+}
+
+// A file that cannot be read starts an empty workbook; one that is read but
+// does not parse is never replaced.
+std::optional<Workbook> open_or_new_workbook(const Game& game, const std::string& path) {
+  const std::optional<FileBytes> bytes = read_game_root_bytes(game.mod_files, path);
+  if (!bytes) return Workbook{};
+  return read_xls(*bytes);
+}
+
+bool save_workbook(Game& game, const std::string& path, const Workbook& book) {
+  std::optional<std::vector<std::uint8_t>> bytes = write_ole2_compound_file(book);
+  return bytes && write_game_root_bytes(game.mod_files, path, std::move(*bytes));
+}
+
+std::optional<CellPosition> cell_position(Args args, std::size_t at = 2) {
+  const std::optional<std::uint64_t> row = sup_arg_index(args, at);
+  const std::optional<std::uint64_t> column = sup_arg_index(args, at + 1);
+  if (!row || !column || *row >= ROW_LIMIT || *column >= COLUMN_LIMIT) return std::nullopt;
+  return CellPosition{static_cast<std::uint32_t>(*row), static_cast<std::uint32_t>(*column)};
+}
+
+// The sheet argument as an index of an existing sheet.
+std::optional<std::size_t> existing_sheet(Args args, const Workbook& book) {
+  const std::optional<std::uint64_t> sheet = sup_arg_index(args, 1);
+  if (!sheet || *sheet >= book.size()) return std::nullopt;
+  return static_cast<std::size_t>(*sheet);
+}
+
+// The sheet argument of a writing command: sheets are appended up to it, so
+// it stays within the sheets a workbook can name.
+std::optional<std::uint32_t> sheet_to_write(Args args) {
+  const std::optional<std::uint64_t> sheet = sup_arg_index(args, 1);
+  if (!sheet || *sheet > MAX_SHEET_INDEX) return std::nullopt;
+  return static_cast<std::uint32_t>(*sheet);
+}
+
+const CellValue& unwrapped(const CellValue& cell) {
+  const CellValue* at = &cell;
+  while (const auto* f = std::get_if<CellFormula>(&at->value)) at = f->result.get();
+  return *at;
+}
+
+std::string cell_text(const CellValue& cell) {
+  const CellValue& inner = unwrapped(cell);
+  if (const auto* t = std::get_if<CellText>(&inner.value)) return t->text;
+  if (const auto* t = std::get_if<CellWideText>(&inner.value)) return t->text;
+  return {};
+}
+
+double cell_number(const CellValue& cell) {
+  const CellValue& inner = unwrapped(cell);
+  if (const auto* b = std::get_if<std::int32_t>(&inner.value)) return *b != 0 ? 1 : 0;
+  if (const auto* x = std::get_if<double>(&inner.value)) return *x;
+  return 0;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, [&](char x, char y) { return low(x) == low(y); });
+}
+
+std::optional<std::uint32_t> hex_u32(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// "*Plugin.esm:1A2B" names a form of a loaded plugin; every other text
+// stays a text.
+ScriptValue cell_text_value(const Game& game, const std::string& text) {
+  if (text.starts_with('*')) {
+    const std::size_t colon = text.find(':', 1);
+    if (colon != std::string::npos) {
+      const std::string_view plugin = trim_white_space(std::string_view(text).substr(1, colon - 1));
+      const std::string_view form = trim_white_space(std::string_view(text).substr(colon + 1));
+      const std::vector<std::string>& order = game.data.plugin_names;
+      const auto at = std::ranges::find_if(order, [&](const std::string& p) { return equal_ignoring_ascii_case(p, plugin); });
+      const std::optional<std::uint32_t> low = hex_u32(form);
+      if (at != order.end() && low && at - order.begin() < 256) {
+        const FormId id = (static_cast<FormId>(at - order.begin()) << 24) | (*low & 0xFFFFFFu);
+        if (id == PLAYER || snap::is_known_form(game.data, id)) return ScriptValue::ref(id);
+      }
+    }
+  }
+  return ScriptValue::str(text);
+}
+
+ScriptValue cell_to_value(const Game& game, const CellValue& cell) {
+  const CellValue& inner = std::holds_alternative<CellFormula>(cell.value)
+                               ? *std::get<CellFormula>(cell.value).result
+                               : cell;
+  if (const auto* t = std::get_if<CellText>(&inner.value)) return cell_text_value(game, t->text);
+  if (const auto* t = std::get_if<CellWideText>(&inner.value)) return cell_text_value(game, t->text);
+  // Deeper boxes hold their innermost value, a text there counting as 0.
+  return ScriptValue::num(cell_number(inner));
+}
+
+std::optional<CellValue> value_to_cell(const Game& game, const ScriptValue& v) {
+  if (const auto* n = v.as_num()) return CellValue{n->value};
+  if (const auto* s = v.as_str()) return text_cell(s->text);
+  if (const auto* r = v.as_ref()) {
+    const FormId base = resolve_form_id(game, r->id).value_or(r->id);
+    return text_cell(form_display_name(game, base));
+  }
+  return std::nullopt;
+}
+
+// The first 31 characters of a name, counted in UTF-8 characters.
+std::string sheet_name_of(std::string_view text) {
+  std::size_t pos = 0;
+  for (int n = 0; n < 31 && pos < text.size(); ++n) next_utf8(text, pos);
+  return std::string(text.substr(0, pos));
+}
+
+CommandResult read_cell(const Game& game, std::string_view name, Args args) {
+  const std::optional<std::string> path = sheet_file_path(args);
+  if (!path) return number(-1);
+  const std::optional<Workbook> book = open_workbook(game, *path);
+  if (!book) return number(-1);
+  const CellValue* cell = nullptr;
+  if (const std::optional<std::size_t> sheet = existing_sheet(args, *book))
+    if (const std::optional<CellPosition> at = cell_position(args)) {
+      const auto it = (*book)[*sheet].cells.find(*at);
+      if (it != (*book)[*sheet].cells.end()) cell = &it->second;
+    }
+  if (name == "excelreadfloat") return number(cell == nullptr ? 0 : cell_number(*cell));
+  if (name == "excelreadstring") return CommandResult{ScriptValue::str(cell == nullptr ? std::string() : cell_text(*cell))};
+  return number(cell == nullptr ? 0 : static_cast<double>(cell->value.index() + 1));
+}
+
+CommandResult write_cell(Game& game, bool text, Args args) {
+  const std::optional<std::string> path = sheet_file_path(args);
+  const std::optional<std::uint32_t> sheet = sheet_to_write(args);
+  const std::optional<CellPosition> at = cell_position(args);
+  if (!path || !sheet || !at) return number(-1);
+  std::optional<Workbook> book = open_or_new_workbook(game, *path);
+  if (!book) return number(-1);
+  CellValue cell = text ? text_cell(sup_arg_text(args, 4).value_or(std::string()))
+                        : CellValue{sup_arg_number(args, 4).value_or(0)};
+  Sheet* target = ensure_sheet(*book, *sheet);
+  if (target == nullptr) return number(-1);
+  target->cells.insert_or_assign(*at, std::move(cell));
+  return number(save_workbook(game, *path, *book) ? 1 : -1);
+}
+
+CommandResult erase(Game& game, bool whole_sheet, Args args) {
+  const std::optional<std::string> path = sheet_file_path(args);
+  if (!path) return number(-1);
+  std::optional<Workbook> book = open_workbook(game, *path);
+  if (!book) return number(-1);
+  const std::optional<std::size_t> sheet = existing_sheet(args, *book);
+  if (!sheet) return number(-1);
+  if (whole_sheet) (*book)[*sheet].cells.clear();
+  else if (const std::optional<CellPosition> at = cell_position(args)) (*book)[*sheet].cells.erase(*at);
+  return number(save_workbook(game, *path, *book) ? 1 : -1);
+}
+
+CommandResult count(const Game& game, std::string_view name, Args args) {
+  const std::optional<std::string> path = sheet_file_path(args);
+  if (!path) return number(-1);
+  const std::optional<Workbook> book = open_workbook(game, *path);
+  if (!book) return number(-1);
+  if (name == "excelgetworksheetcount") return number(static_cast<double>(book->size()));
+  const std::optional<std::size_t> sheet = existing_sheet(args, *book);
+  if (!sheet) return number(-1);
+  const Sheet& s = (*book)[*sheet];
+  return number(static_cast<double>(name == "excelgetrowcount" ? sheet_rows(s) : sheet_columns(s)));
+}
+
+CommandResult sheet_name(Game& game, Args args) {
+  const std::optional<std::string> path = sheet_file_path(args);
+  if (!path) return number(-1);
+  std::optional<Workbook> book = open_workbook(game, *path);
+  if (!book) return number(-1);
+  const std::optional<std::size_t> sheet = existing_sheet(args, *book);
+  if (!sheet) return number(-1);
+  const std::optional<std::string> text = sup_arg_text(args, 2);
+  if (!text) return CommandResult{ScriptValue::str((*book)[*sheet].name)};
+  (*book)[*sheet].name = sheet_name_of(*text);
+  return number(save_workbook(game, *path, *book) ? 1 : -1);
+}
+
+CommandResult array_to_file(Game& game, Args args) {
+  const std::optional<std::string> path = sheet_file_path(args);
+  const std::optional<std::uint32_t> sheet = sheet_to_write(args);
+  const std::optional<CellPosition> start = cell_position(args);
+  if (!path || !sheet || !start || args.size() < 5 || !args[4].is_array()) return number(-1);
+  std::vector<std::optional<CellValue>> cells;
+  if (const script::ArrayEntry* a = script::array_get(game.arrays, args[4].as_array()->id)) {
+    cells.reserve(a->entries.size());
+    for (const script::ArrayElement& e : a->entries) cells.push_back(value_to_cell(game, e.second));
+  }
+  const bool along_row = sup_arg_number(args, 5).value_or(0) != 0;
+  std::optional<Workbook> book = open_or_new_workbook(game, *path);
+  if (!book) return number(-1);
+  Sheet* target = ensure_sheet(*book, *sheet);
+  if (target == nullptr) return number(-1);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const std::uint64_t row = start->first + (along_row ? 0 : k);
+    const std::uint64_t column = start->second + (along_row ? k : 0);
+    if (row >= ROW_LIMIT || column >= COLUMN_LIMIT) break;  // every later one lies further out
+    if (cells[k])
+      target->cells.insert_or_assign(CellPosition{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)},
+                                     std::move(*cells[k]));
+  }
+  return number(save_workbook(game, *path, *book) ? 1 : -1);
+}
+
+CommandResult array_from_file(Game& game, Args args) {
+  const std::optional<std::string> path = sheet_file_path(args);
+  const std::optional<std::uint64_t> sheet = sup_arg_index(args, 1);
+  const std::optional<std::uint64_t> index = sup_arg_index(args, 2);
+  if (!path || !sheet || !index) return number(0);
+  const std::optional<Workbook> book = open_workbook(game, *path);
+  if (!book) return number(0);
+  const bool by_row = sup_arg_number(args, 3).value_or(0) != 0;
+  std::vector<ScriptValue> values;
+  if (*sheet < book->size() && *index <= 0xFFFFFFFFu)
+    for (const auto& [at, cell] : (*book)[static_cast<std::size_t>(*sheet)].cells)
+      if ((by_row ? at.first : at.second) == *index) values.push_back(cell_to_value(game, cell));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+}  // namespace
+
+std::optional<CommandResult> sup_sheet_command(Game& game, std::string_view name, Args args) {
+  if (name == "excelreadfloat" || name == "excelreadstring" || name == "excelgetcellvaluetype")
+    return read_cell(game, name, args);
+  if (name == "excelwritefloat") return write_cell(game, false, args);
+  if (name == "excelwritestring") return write_cell(game, true, args);
+  if (name == "excelerasecell") return erase(game, false, args);
+  if (name == "excelerasesheet") return erase(game, true, args);
+  if (name == "excelgetworksheetcount" || name == "excelgetrowcount" || name == "excelgetcolcount")
+    return count(game, name, args);
+  if (name == "excelsetsheetname") return sheet_name(game, args);
+  if (name == "excelarraytofile") return array_to_file(game, args);
+  if (name == "excelarrayfromfile") return array_from_file(game, args);
+  return std::nullopt;
+}
+
+}  // namespace ziz::game
