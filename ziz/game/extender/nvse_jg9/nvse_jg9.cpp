@@ -349,7 +349,7 @@ std::vector<EffectEntry> effect_totals(Game& game, FormId actor, FormId item) {
                     skill(AV_SURVIVAL) * setting(game, "fMagicSurvivalSkillMult", 2.0) / 100;
   const double duration_factor = chem ? perk_entry_point_value(game, actor, 25, {}, std::nullopt, 1.0).value : 1.0;
   const double health_factor = perk_entry_point_value(game, actor, 12, {}, std::nullopt, 1.0).value;
-  const std::vector<snap::EffectItem> effects = list->second;  // conditions may run scripts
+  const std::vector<snap::EffectItem>& effects = list->second;
   std::vector<EffectEntry> totals;
   for (std::size_t i = 0; i < effects.size(); ++i) {
     const snap::EffectItem& e = effects[i];
