@@ -33,7 +33,10 @@
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
+#include "ziz/game/extender/nvse_jg10/nvse_jg10.hpp"
 #include "ziz/game/extender/nvse_jg6/nvse_jg6.hpp"
+#include "ziz/game/extender/nvse_jg8/nvse_jg8.hpp"
+#include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
@@ -139,9 +142,9 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {27, "jg_world_zone_commands", jg_world_zone_commands},
     {28, "nvse_jg6_commands", nvse_jg6_commands},
     {29, "jg_menu_misc_commands", jg_menu_misc_commands},
-    pending(30, "nvse_jg8_commands"),
-    pending(31, "nvse_jg9_commands"),
-    pending(32, "nvse_jg10_commands"),
+    {30, "nvse_jg8_commands", nvse_jg8_commands},
+    {31, "nvse_jg9_commands", nvse_jg9_commands},
+    {32, "nvse_jg10_commands", nvse_jg10_commands},
     {33, "nvse_sup1_commands", nvse_sup1_commands},
     {34, "nvse_dialogue_commands", nvse_dialogue_commands},
     {35, "nvse_sup3_commands", nvse_sup3_commands},
@@ -239,6 +242,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {27, JG_WORLD_ZONE_NAMES, {}},
     {28, NVSE_JG6_NAMES, {}},
     {29, JG_MENU_MISC_NAMES, {}},
+    {30, NVSE_JG8_NAMES, {}},
+    {31, NVSE_JG9_NAMES, {}},
+    {32, NVSE_JG10_NAMES, {}},
     {33, NVSE_SUP1_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
     {35, NVSE_SUP3_NAMES, {}},

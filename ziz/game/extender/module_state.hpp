@@ -23,6 +23,7 @@
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
@@ -149,6 +150,8 @@ struct ExtenderModuleState {
   JgWorldMenuState jg_world_menu;
   // The SUP file and interface commands.
   SupState sup;
+  // The later JohnnyGuitar modules' requests and overrides.
+  JgLiveState jg_live;
 };
 
 // The game's module state, made when missing; the second is none until then.
