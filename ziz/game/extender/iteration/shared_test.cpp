@@ -47,6 +47,7 @@ testing::ActorParts parts() {
   loot.count = 1;
   std::get<snap::BaseActor>(p.sim.bases.at(BARE_NPC).data).inventory.push_back(loot);
   p.place(0x7A10, BARE_NPC, "ACHR", sample::CELL);
+  p.set_type(sample::LOOT_LIST, "LVLI");
   return p;
 }
 
@@ -172,14 +173,15 @@ TEST(IterationShared, FakeImpactsTakeAWeaponAndAnIndexBelowThirtyTwo) {
 TEST(IterationShared, AForcedReloadNeedsAnEquippedWeapon) {
   testing::DataGame g(parts());
   const IterationState& s = module_state(g.game).iteration;
-  sim::RefState& raider = live(g.game, sample::RAIDER_REF);
-  ASSERT_TRUE(raider.inventory);
-  raider.inventory->equipped_index.clear();
-  EXPECT_FALSE(record_forced_reload(g.game, sample::RAIDER_REF));
+  sim::RefState& settler = live(g.game, SETTLER_REF);
+  if (!settler.inventory) settler.inventory.emplace();
+  settler.inventory->items[sample::PISTOL] = {snap::ItemStack{1, {}}};
+  settler.inventory->equipped_index.clear();
+  EXPECT_FALSE(record_forced_reload(g.game, SETTLER_REF));
   EXPECT_TRUE(s.forced_reloads.empty());
-  raider.inventory->equipped_index = {sample::PISTOL};
-  EXPECT_TRUE(record_forced_reload(g.game, sample::RAIDER_REF));
-  EXPECT_EQ(s.forced_reloads, std::vector<FormId>{sample::RAIDER_REF});
+  settler.inventory->equipped_index = {sample::PISTOL};
+  EXPECT_TRUE(record_forced_reload(g.game, SETTLER_REF));
+  EXPECT_EQ(s.forced_reloads, std::vector<FormId>{SETTLER_REF});
   EXPECT_FALSE(record_forced_reload(g.game, sample::ROCK_REF));
 }
 
@@ -205,10 +207,11 @@ TEST(IterationShared, PathKeysAndTimedEntries) {
 TEST(IterationShared, ALeveledItemListCountsAsAWeaponOnlyBeforeTheActorIsOutfitted) {
   testing::DataGame g(parts());
   constexpr FormId BARE_REF = 0x7A10;
-  ASSERT_EQ(g.game.sim.live_ref(BARE_REF), nullptr);
+  // No live inventory yet: the base's list counts.
+  sim::RefState& state = live(g.game, BARE_REF);
+  state.inventory.reset();
   EXPECT_TRUE(actor_has_weapon(g.game, BARE_REF));
   // Once the world holds its inventory, only weapon stacks count.
-  sim::RefState& state = live(g.game, BARE_REF);
   state.inventory.emplace();
   state.inventory->items[sample::LOOT_LIST] = {snap::ItemStack{1, {}}};
   EXPECT_FALSE(actor_has_weapon(g.game, BARE_REF));
