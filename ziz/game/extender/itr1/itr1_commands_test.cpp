@@ -9,6 +9,9 @@
 
 #include "testing/actors_fixture.hpp"
 #include "testing/menu_host.hpp"
+#include "testing/runs_fixture.hpp"
+#include "ziz/game/runs/event_commands.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/base/chacha.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/dialogue/edits.hpp"
@@ -487,6 +490,38 @@ TEST_F(Itr1, ItemModFlagsThroughTemporaryInventoryReferences) {
   EXPECT_EQ(number(game, "getitemmodflags", {}, temp + 1), 0);  // no such slot
   EXPECT_EQ(number(game, "getitemmodflags", {}, sample::CHEST_REF), 0);
   EXPECT_EQ(number(game, "setitemmodflags", {}, sample::CHEST_REF), 0);
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace {
+
+TEST(Itr1Keys, EachSuccessfulKeyCallRaisesItsEventWithTheKeyAndOwner) {
+  constexpr FormId FN_DISABLED = 0x4201, FN_ENABLED = 0x4202;
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({
+      {FN_DISABLED, "FnKeyOff",
+       "scn FnKeyOff\nfloat k\nfloat o\nBegin Function {k, o}\n  set RunsA to k\n  set RunsB to o\nEnd\n"},
+      {FN_ENABLED, "FnKeyOn",
+       "scn FnKeyOn\nfloat k\nfloat o\nBegin Function {k, o}\n  set RunsC to RunsC + k\nEnd\n"},
+  });
+  Game g = cooked->new_game();
+  for (const auto& [event, fn] : {std::pair{"ITR:OnKeyDisabled", FN_DISABLED}, std::pair{"ITR:OnKeyEnabled", FN_ENABLED}})
+    ASSERT_TRUE(event_command(g, script::EventRequest{script::EventRequest::SetHandler{event, ScriptValue::ref(fn), {}, false}},
+                              "Test", nullptr));
+  const auto call = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g, CommandContext{}, name, false, 0, args);
+  };
+  EXPECT_EQ(call("disablekeyex", {n(0), n(7)}), CommandResult{n(0)});
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A), 0.0f);  // a refused key raises nothing
+  EXPECT_EQ(call("disablekeyex", {n(30), n(7)}), CommandResult{n(1)});
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A), 30.0f);
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_B), 7.0f);
+  // Releasing a key nobody holds still tells the handlers.
+  EXPECT_EQ(call("enablekeyex", {n(31)}), CommandResult{n(1)});
+  EXPECT_EQ(call("enablekeyex", {n(30), n(7)}), CommandResult{n(1)});
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_C), 61.0f);
 }
 
 }  // namespace
