@@ -107,22 +107,29 @@ TEST_F(Resurrection, ALivingActorIsOnlyResetAndRecorded) {
 }
 
 TEST_F(Resurrection, EachResurrectionOfALeveledActorPicksItsBaseAnew) {
+  // The list may also give the dog: a creature is no replacement.
+  parts.data.leveled_lists.at(game_sample::LEVELED_ACTOR).entries.push_back(snap::LeveledEntry{1, DOG});
   testing::DataGame g(parts);
   const FormId ref = game_sample::LEVELED_REF;
+  ASSERT_EQ(g.game.sim.sim->bases.count(game_sample::GUARD), 0u);  // the guard lists no items
   std::set<FormId> picks;
-  for (std::uint32_t i = 1; i <= 24; ++i) {
-    actor_entry_mut(g.game, ref).dead = true;
+  for (std::uint32_t i = 1; i <= 40; ++i) {
+    ActorEntry& e = actor_entry_mut(g.game, ref);
+    e.dead = true;
+    e.npc_weapon_mods_rolled = true;
     resurrect_actor(g.game, ref, false);
     EXPECT_EQ(records(g.game).back().rolls, i);
     auto it = g.game.sim.placed_actor_bases.find(ref);
     const FormId shown = it == g.game.sim.placed_actor_bases.end() ? 0 : it->second;
     picks.insert(shown);
-    // The actor shows and carries the base it was given.
+    // The actor shows and carries the base it was given, or its own.
     EXPECT_EQ((*sim::ref_mut(g.game.sim, ref))->base, shown == 0 ? game_sample::LEVELED_ACTOR : shown);
+    // A base without items leaves the old roll standing; one with items
+    // clears it for a new roll.
+    EXPECT_EQ(actor_entry(g.game, ref)->npc_weapon_mods_rolled, shown != sample::RAIDER) << shown;
+    if (shown == sample::RAIDER) EXPECT_EQ(units(g.game, ref, sample::PISTOL), 1);
   }
-  // Some picks replaced the base with the raider; others left none.
-  EXPECT_TRUE(picks.contains(sample::RAIDER));
-  EXPECT_TRUE(picks.contains(game_sample::GUARD) || picks.contains(0));
+  EXPECT_EQ(picks, (std::set<FormId>{0, game_sample::GUARD, sample::RAIDER}));
 }
 
 TEST(ItemCountsText, CountsAndLabelsJoinedByCommas) {
