@@ -181,8 +181,6 @@ TemplateAnswer template_chain(const Game& game, FormId base, std::uint32_t seed,
                [&](FormId f, LeveledPick& p) { return leveled_actor_base(game, f, p); });
 }
 
-namespace {
-
 // The seed of a reference's walks: its id, mixed with its re-roll count.
 std::uint32_t leveled_seed(const Game& game, FormId reference) {
   std::uint32_t rolls = 0;
@@ -197,6 +195,37 @@ sim::RefLevel leveled_level(const Game& game, const sim::World& world, FormId re
   const double level = std::clamp(recorded, 1.0, 65535.0);
   return sim::ref_level(world, reference, static_cast<std::uint16_t>(level), !world.zone_levels_follow_player);
 }
+
+bool any_leveled_list_edits(const Game& game) {
+  return !game.sim.leveled_overrides.empty() || !game.sim.leveled_added.empty() ||
+         !game.rewritten_leveled_lists.empty() || !game.forms.actor_list_additions.empty();
+}
+
+namespace {
+
+bool edit_reached(const Game& game, FormId form, TemplateAspect aspect, int depth, HashSet<FormId>& visited) {
+  constexpr int MAX_DEPTH = 32;
+  if (depth > MAX_DEPTH || !visited.insert(form).second) return false;
+  if (auto it = game.data.actor_bases.find(form); it != game.data.actor_bases.end()) {
+    const snap::ActorBaseData& r = it->second;
+    return r.template_id && aspect_flag(r, aspect) && edit_reached(game, *r.template_id, aspect, depth + 1, visited);
+  }
+  if (std::optional<WalkList> own = leveled_form_entries(game, form)) return true;
+  auto it = game.data.leveled_lists.find(form);
+  if (it == game.data.leveled_lists.end()) return false;
+  for (const snap::LeveledEntry& e : it->second.entries)
+    if (edit_reached(game, e.form, aspect, depth + 1, visited)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool leveled_list_edit_reached(const Game& game, FormId base, TemplateAspect aspect) {
+  HashSet<FormId> visited;
+  return edit_reached(game, base, aspect, 0, visited);
+}
+
+namespace {
 
 bool is_leveled_list(const snap::GameData& data, FormId form) { return data.leveled_lists.contains(form); }
 

@@ -18,6 +18,7 @@ struct ActorBaseData;
 
 namespace ziz::sim {
 struct World;
+struct RefLevel;
 }
 
 namespace ziz::game {
@@ -66,6 +67,19 @@ TemplateAnswer template_chain(const Game& game, FormId base, std::uint32_t seed,
 
 // The base that supplies `aspect` for `reference`, whose base form is `base`.
 TemplateAnswer template_source(const Game& game, FormId base, FormId reference, TemplateAspect aspect);
+
+// The seed of a reference's leveled walks: its id mixed with its re-roll
+// count (`rolls`).
+std::uint32_t leveled_seed(const Game& game, FormId reference);
+// The level at which the reference's lists choose: the player's level
+// (1 to 65535) through the reference's zone, as `world` tells it.
+sim::RefLevel leveled_level(const Game& game, const sim::World& world, FormId reference);
+
+// Whether the running game changed any leveled list, and whether the base
+// reaches one it changed through templates (for the aspect) and list
+// entries, at most 32 steps deep.
+bool any_leveled_list_edits(const Game& game);
+bool leveled_list_edit_reached(const Game& game, FormId base, TemplateAspect aspect);
 
 // The game's own version of a leveled list it changed; none otherwise.
 std::optional<WalkList> leveled_form_entries(const Game& game, FormId form);

@@ -25,6 +25,7 @@
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
 #include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/item_ref/item_ref.hpp"
+#include "ziz/game/extender/itr1/itr1_commands.hpp"
 #include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_zone.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
@@ -171,7 +172,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {56, "seed_easing_commands", seed_easing_commands},
     {57, "nvse_showoff4_commands", nvse_showoff4_commands},
     {58, "zone_armor_alt_commands", zone_armor_alt_commands},
-    pending(59, "nvse_itr1_commands"),
+    {59, "nvse_itr1_commands", nvse_itr1_commands},
     pending(60, "nvse_itr2_commands"),
     {61, "anim_blend_commands", anim_blend_commands},
     {62, "extender_builtin_call", extender_builtin_call},
