@@ -85,15 +85,19 @@ void start_combat(Game& game, FormId actor, FormId target) {
   update_combat_state(s, actor, game.time, settings, true);
 }
 
-void stop_combat(Game& game, FormId actor) {
+void forget_actor_pairs(Game& game, FormId actor) {
   std::erase_if(game.forced_combat, [&](const FormPair& p) { return p.first == actor; });
   // The friendly hits the actor took.
   std::erase_if(game.hit_log, [&](const auto& entry) { return entry.first.first == actor; });
+  game.awareness.erase(actor);
+}
+
+void stop_combat(Game& game, FormId actor) {
+  forget_actor_pairs(game, actor);
   forget_combat_actor(game, actor);
   game.player.crime_enemies.erase(actor);
   game.player.crime_enemy_since.erase(actor);
   game.trespass_warnings.erase(actor);
-  game.awareness.erase(actor);
   game.fighting.erase(actor);
 }
 

@@ -46,6 +46,11 @@ void start_combat(Game& game, FormId actor, FormId target);
 // alarm and combat state are forgotten.
 void stop_combat(Game& game, FormId actor);
 
+// The part of that which forgets the actor's own pairs: the forced hostile
+// pairs and friendly hits where it comes first, and its awareness. Pairs
+// where it is the other member stay.
+void forget_actor_pairs(Game& game, FormId actor);
+
 // The actor, then every other actor past Normal that is its ally or friend
 // and fights one of its foes, in id order.
 std::vector<FormId> combat_group_members(const Game& game, FormId actor);

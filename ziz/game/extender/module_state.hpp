@@ -20,6 +20,8 @@
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/iteration/iteration_state.hpp"
+#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
@@ -141,6 +143,9 @@ struct ExtenderModuleState {
   JipRecordEdits jip_edits;
   // The menus' host, HUD input, clicks and the UI commands' registries.
   MenuUiState menus;
+  // The iteration modules' requests and records, and the first one's settings.
+  IterationState iteration;
+  Itr1State itr1;
 };
 
 // The game's module state, made when missing; the second is none until then.

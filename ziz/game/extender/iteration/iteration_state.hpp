@@ -1,0 +1,61 @@
+#pragma once
+// What the iteration modules keep in the game between calls: the requests
+// they leave for the presentation side (ragdolls, forced reloads, fake
+// impacts), the record of resurrections, and timed entries such as casino
+// bans. Lives in the extender's module state; none of it is saved.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace ziz::game {
+
+using FormId = std::uint32_t;
+
+// The presentation lists keep this many of the latest requests.
+inline constexpr std::size_t REQUEST_LIST_LIMIT = 64;
+
+struct RagdollRequest {
+  std::int64_t limb = -1;  // -1: the whole body
+  std::array<double, 5> values{};
+  std::int64_t extra = 0;
+  FormId ref = 0;
+  friend bool operator==(const RagdollRequest&, const RagdollRequest&) = default;
+};
+
+struct FakeImpact {
+  FormId ref = 0;
+  FormId weapon = 0;
+  bool indexed = false;  // `index` means something only when set
+  std::uint8_t index = 0;
+  friend bool operator==(const FakeImpact&, const FakeImpact&) = default;
+};
+
+struct ResurrectionRecord {
+  FormId actor = 0;
+  std::uint32_t rolls = 0;  // the actor's leveled seed after the call
+  std::int32_t item_total = 0;
+  std::uint8_t keep_limbs = 0;
+  std::uint8_t was_dead = 0;
+  friend bool operator==(const ResurrectionRecord&, const ResurrectionRecord&) = default;
+};
+
+// An entry that lasts for good (no end) or until a game time.
+struct TimedEntry {
+  std::optional<double> ends;
+  friend bool operator==(const TimedEntry&, const TimedEntry&) = default;
+};
+using TimedEntries = std::map<FormId, TimedEntry>;
+
+struct IterationState {
+  std::vector<RagdollRequest> ragdoll_requests;
+  std::vector<FormId> forced_reloads;
+  std::vector<FakeImpact> fake_impacts;
+  std::vector<ResurrectionRecord> resurrection_records;
+  std::vector<FormId> revived_actors;  // back from critical stage 2 or 4
+  TimedEntries casino_bans;
+};
+
+}  // namespace ziz::game

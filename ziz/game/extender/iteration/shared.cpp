@@ -1,0 +1,160 @@
+#include "ziz/game/extender/iteration/shared.hpp"
+
+#include <cmath>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::ScriptValue;
+
+constexpr snap::Signature NPC{'N', 'P', 'C', '_'};
+constexpr snap::Signature CREATURE{'C', 'R', 'E', 'A'};
+constexpr snap::Signature RACE{'R', 'A', 'C', 'E'};
+constexpr snap::Signature TOPIC{'D', 'I', 'A', 'L'};
+constexpr snap::Signature INGESTIBLE{'A', 'L', 'C', 'H'};
+constexpr snap::Signature WEAPON{'W', 'E', 'A', 'P'};
+
+bool has_type(const snap::GameData& data, FormId id, snap::Signature type) {
+  auto it = data.record_types.find(id);
+  return it != data.record_types.end() && it->second == type;
+}
+
+FormArg by_type(FormArg arg, const snap::GameData& data, snap::Signature type) {
+  return {arg.present && has_type(data, arg.id, type), arg.id};
+}
+
+template <class Table>
+FormArg in_table(FormArg arg, const Table& table) {
+  return {arg.present && table.contains(arg.id), arg.id};
+}
+
+template <class T>
+void push_bounded(std::vector<T>& list, T entry) {
+  if (list.size() >= REQUEST_LIST_LIMIT) list.erase(list.begin(), list.end() - (REQUEST_LIST_LIMIT - 1));
+  list.push_back(std::move(entry));
+}
+
+const double* number_at(std::span<const ScriptValue> args, std::size_t index) {
+  if (index >= args.size()) return nullptr;
+  const auto* n = args[index].as_num();
+  return n != nullptr ? &n->value : nullptr;
+}
+
+}  // namespace
+
+FormArg ref_arg(std::span<const ScriptValue> args, std::size_t index) {
+  if (index >= args.size()) return {};
+  const auto* r = args[index].as_ref();
+  return r != nullptr ? FormArg{true, r->id} : FormArg{};
+}
+
+FormArg is_npc_form(FormArg arg, const snap::GameData& data) { return by_type(arg, data, NPC); }
+FormArg is_creature_form(FormArg arg, const snap::GameData& data) { return by_type(arg, data, CREATURE); }
+FormArg is_race_form(FormArg arg, const snap::GameData& data) { return by_type(arg, data, RACE); }
+FormArg is_dialogue_topic(FormArg arg, const snap::GameData& data) { return by_type(arg, data, TOPIC); }
+FormArg is_ingestible(FormArg arg, const snap::GameData& data) { return by_type(arg, data, INGESTIBLE); }
+FormArg is_dialogue_info(FormArg arg, const snap::GameData& data) { return in_table(arg, data.dialogue_entries); }
+FormArg is_casino(FormArg arg, const snap::GameData& data) { return in_table(arg, data.casinos); }
+FormArg is_recipe(FormArg arg, const snap::GameData& data) { return in_table(arg, data.recipes); }
+
+std::optional<double> form_data_number(const Game& game, FormId form) {
+  return form_field_number(game, form, "DATA", "");
+}
+
+std::optional<std::uint16_t> dialogue_info_flags(const Game& game, FormId info) {
+  const InfoView view = dialogue_info_lookup(game, info);
+  if (!view) return std::nullopt;
+  return view->flags;
+}
+
+void push_ragdoll_request(std::vector<RagdollRequest>& list, RagdollRequest entry) {
+  push_bounded(list, std::move(entry));
+}
+void push_forced_reload(std::vector<FormId>& list, FormId ref) { push_bounded(list, ref); }
+void push_fake_impact(std::vector<FakeImpact>& list, FakeImpact entry) { push_bounded(list, std::move(entry)); }
+
+bool is_actor_receiver(const Game& game, std::optional<FormId> receiver) {
+  if (!receiver) return false;
+  if (*receiver == PLAYER_REF) return true;
+  const std::optional<FormId> base = resolve_form_id(game, *receiver);
+  // A base form given as the receiver is no actor.
+  if (!base || *base == *receiver) return false;
+  return has_type(game.data, *base, NPC) || has_type(game.data, *base, CREATURE);
+}
+
+bool record_ragdoll_request(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!is_actor_receiver(game, receiver)) return false;
+  RagdollRequest r;
+  r.ref = *receiver;
+  if (const double* limb = number_at(args, 0)) r.limb = saturate_cast<std::int64_t>(*limb);
+  for (std::size_t i = 0; i < r.values.size(); ++i)
+    if (const double* v = number_at(args, i + 1)) r.values[i] = *v;
+  if (const double* extra = number_at(args, 6)) r.extra = saturate_cast<std::int64_t>(*extra);
+  push_ragdoll_request(module_state(game).iteration.ragdoll_requests, r);
+  return true;
+}
+
+bool record_forced_reload(Game& game, std::optional<FormId> receiver) {
+  if (!is_actor_receiver(game, receiver) || !has_equipped_weapon(game, *receiver)) return false;
+  push_forced_reload(module_state(game).iteration.forced_reloads, *receiver);
+  return true;
+}
+
+bool record_fake_impact(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+  if (!receiver) return false;
+  const std::optional<FormId> given = arg_form_id(args, 0);
+  if (!given) return false;
+  const FormId weapon = resolve_form_id(game, *given).value_or(*given);
+  if (!has_type(game.data, weapon, WEAPON)) return false;
+  FakeImpact impact{*receiver, weapon, false, 0};
+  if (const double* index = number_at(args, 1); index != nullptr && !std::isnan(*index)) {
+    const double whole = std::trunc(*index);
+    if (whole >= 0 && whole <= 31) {
+      impact.indexed = true;
+      impact.index = static_cast<std::uint8_t>(whole);
+    }
+  }
+  push_fake_impact(module_state(game).iteration.fake_impacts, impact);
+  return true;
+}
+
+std::vector<FormId> visible_item_ids(const sim::Inventory& inventory) {
+  std::vector<FormId> ids;
+  for (const auto& [item, stacks] : inventory.items) {
+    // A signed 32-bit sum, as the game adds its stacks.
+    std::int32_t total = 0;
+    for (const snap::ItemStack& s : stacks)
+      total = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(s.count));
+    if (total > 0) ids.push_back(item);
+  }
+  return ids;
+}
+
+std::optional<TimedEntry> timed_entry_lookup(const TimedEntries& entries, FormId form) {
+  auto it = entries.find(form);
+  if (it == entries.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string normalize_path_key(std::string_view path) {
+  std::string key(path);
+  for (char& c : key) {
+    if (c == '\\') c = '/';
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+}  // namespace ziz::game
