@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/runs/navigation.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -25,6 +26,7 @@ bool needs_worker(const Game& game) {
 template <class Request, class Outcome, class Run>
 std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run run) {
   const ThreadHooks caller_hooks = thread_hooks();
+  NavigationProvider* const caller_navigation = navigation_provider();
   std::optional<Outcome> outcome;
   const std::function<void()> body = [&] {
     Request request = std::move(*slot);
@@ -33,6 +35,7 @@ std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run r
     {
       ThreadHooks worker_hooks = caller_hooks;
       const ScopedThreadHooks installed(worker_hooks);
+      const ScopedNavigationProvider navigation(caller_navigation);
       outcome.emplace(run(std::move(request)));
     }
     game.nest_stack_base = saved_base;
