@@ -43,7 +43,8 @@ constexpr FormId DOOR = 0xB020, MARKER = 0x600, RACE = 0xB022, TOPIC = 0xB023, I
 constexpr FormId AHEAD = 0xB101, BEHIND = 0xB102, SIDE = 0xB103, FAR = 0xB104, TIE = 0xB105;
 constexpr FormId ROOM_DOOR = 0xB201, YARD_DOOR = 0xB202, CELLAR_DOOR = 0xB203, CELLAR_UP = 0xB204;
 constexpr FormId NPC = 0xB300, DEAD_NPC = 0xB301, HIT_NPC = 0xB302;
-constexpr FormId OPEN_PERK = 0xB400, LEVEL_PERK = 0xB401, GUN_PERK = 0xB402, HIDDEN_GUN_PERK = 0xB403;
+constexpr FormId OPEN_PERK = 0xB400, LEVEL_PERK = 0xB401, GUN_PERK = 0xB402, HIDDEN_GUN_PERK = 0xB403,
+                 TWO_TAB_PERK = 0xB404, UNSURE_PERK = 0xB405, FUTURE_PERK = 0xB406;
 
 snap::Condition is_id(FormId form) {
   snap::Condition c;
@@ -62,13 +63,14 @@ snap::PerkData perk(std::string name, std::uint8_t level) {
   return p;
 }
 
-snap::PerkData gun_perk(std::string name, bool hidden) {
-  snap::PerkData p = perk(std::move(name), 2);
+snap::PerkData gun_perk(std::string name, bool hidden, std::vector<snap::PerkConditionTab> tabs = {{1, is_id(GUN)}},
+                        std::uint8_t level = 2) {
+  snap::PerkData p = perk(std::move(name), level);
   p.hidden = hidden;
   snap::PerkEntryPoint ep;
   ep.entry_point = 0;
   ep.entry_function = 1;
-  ep.condition_tabs = std::vector<snap::PerkConditionTab>{{1, is_id(GUN)}};
+  ep.condition_tabs = std::move(tabs);
   snap::PerkEntry e;
   e.effect = ep;
   p.entries.push_back(e);
@@ -113,6 +115,15 @@ ActorParts parts() {
   p.data.perks.insert_or_assign(LEVEL_PERK, perk("Later", 20));
   p.data.perks.insert_or_assign(GUN_PERK, gun_perk("Gun Nut", false));
   p.data.perks.insert_or_assign(HIDDEN_GUN_PERK, gun_perk("Hidden Gun", true));
+  // The second tab names the gun; a filter on the player's skill cannot be
+  // judged for a form; a gun perk for level 20.
+  p.data.perks.insert_or_assign(TWO_TAB_PERK, gun_perk("Two Tabs", false, {{1, is_id(AMMO)}, {2, is_id(GUN)}}));
+  snap::Condition skill;
+  skill.function = 14;
+  skill.operand = 1.0;
+  skill.params = {std::uint16_t{41}};
+  p.data.perks.insert_or_assign(UNSURE_PERK, gun_perk("Unsure", false, {{0, skill}}));
+  p.data.perks.insert_or_assign(FUTURE_PERK, gun_perk("Future", false, {{0, is_id(GUN)}}, 20));
   p.data.recipe_categories.insert_or_assign(CATEGORY, snap::NameFlag{"Food", true});
   p.data.recipe_categories.insert_or_assign(OTHER_CATEGORY, snap::NameFlag{"Ammo", true});
   snap::RecipeData ok;
@@ -230,7 +241,7 @@ TEST(Itr2Perks, EligibilityBlockersAndPerksForAWeapon) {
   std::vector<FormId> takeable;
   for (const ScriptValue& r : g.list(g.value("geteligibleperks", {str("not a context")})))
     takeable.push_back(g.map(r).at("perk").as_ref()->id);
-  EXPECT_EQ(takeable, (std::vector<FormId>{GUN_PERK, OPEN_PERK}));  // by level, then name
+  EXPECT_EQ(takeable, (std::vector<FormId>{GUN_PERK, OPEN_PERK, TWO_TAB_PERK, UNSURE_PERK}));  // level, name
   EXPECT_EQ(g.list(g.value("getperkconditions", {ref(LEVEL_PERK)})).size(), 1u);
 
   // The hidden perk is left out unless the options suppress its blocker.
@@ -244,17 +255,30 @@ TEST(Itr2Perks, EligibilityBlockersAndPerksForAWeapon) {
     }
     return out;
   };
-  EXPECT_EQ(for_gun(0), (std::vector<std::pair<FormId, std::string>>{{GUN_PERK, "takeable"}}));
-  EXPECT_EQ(for_gun(1), (std::vector<std::pair<FormId, std::string>>{{GUN_PERK, "takeable"},
-                                                                     {HIDDEN_GUN_PERK, "takeable"}}));
+  using Listed = std::vector<std::pair<FormId, std::string>>;
+  EXPECT_EQ(for_gun(0), (Listed{{GUN_PERK, "takeable"}, {TWO_TAB_PERK, "takeable"}, {FUTURE_PERK, "future"}}));
+  EXPECT_EQ(for_gun(1), (Listed{{GUN_PERK, "takeable"},
+                                {HIDDEN_GUN_PERK, "takeable"},
+                                {TWO_TAB_PERK, "takeable"},
+                                {FUTURE_PERK, "future"}}));
+  // 0x20: a match through one tab of several is contextual; 0xC0: an
+  // undecidable filter is listed as unknown (0x40 alone is not enough).
+  EXPECT_EQ(for_gun(0x20), (Listed{{GUN_PERK, "takeable"}, {TWO_TAB_PERK, "contextual"}, {FUTURE_PERK, "future"}}));
+  EXPECT_EQ(for_gun(0xC0), (Listed{{GUN_PERK, "takeable"},
+                                   {TWO_TAB_PERK, "takeable"},
+                                   {UNSURE_PERK, "unknown"},
+                                   {FUTURE_PERK, "future"}}));
+  EXPECT_EQ(for_gun(0x40), for_gun(0));
   g.game.player.perks[HIDDEN_GUN_PERK] = 1;
-  EXPECT_EQ(for_gun(0), (std::vector<std::pair<FormId, std::string>>{{GUN_PERK, "takeable"},
-                                                                     {HIDDEN_GUN_PERK, "owned_active"}}));
+  EXPECT_EQ(for_gun(0), (Listed{{GUN_PERK, "takeable"},
+                                {HIDDEN_GUN_PERK, "owned_active"},
+                                {TWO_TAB_PERK, "takeable"},
+                                {FUTURE_PERK, "future"}}));
   const auto entry = g.map(g.list(g.map(g.list(g.value("getperksforform", {ref(GUN)})).at(0)).at("matchedEntryPoints")).at(0));
   EXPECT_EQ(entry.at("entryPointName"), str("Calculate Weapon Damage"));
   EXPECT_EQ(entry.at("match"), str("filter"));
   EXPECT_EQ(entry.at("conditionTabs"), num(1));
-  EXPECT_TRUE(g.list(g.value("getperksforform", {ref(AMMO)})).empty());
+  EXPECT_TRUE(g.list(g.value("getperksforform", {ref(MARKER)})).empty());
   EXPECT_EQ(g.value("getperksforform", {str("gun")}), num(0));
 }
 
@@ -402,6 +426,28 @@ TEST(Itr2Body, HitsGesturesRaceCombatAndResurrection) {
   actor_entry_mut(g.game, NPC).dead = true;
   EXPECT_EQ(g.value("resurrectactorex", {num(2)}, NPC), num(1));
   EXPECT_FALSE(actor_entry(g.game, NPC)->dead);
+}
+
+TEST(Itr2Body, RequestsForThePresentationSide) {
+  Itr2 g;
+  const IterationState& lists = module_state(g.game).iteration;
+  EXPECT_EQ(g.value("ragdoll", {num(1)}, AHEAD), num(0));
+  for (int i = 0; i < 65; ++i) EXPECT_EQ(g.value(i % 2 ? "ragdolllimb" : "ragdoll", {num(i)}, NPC), num(1));
+  ASSERT_EQ(lists.ragdoll_requests.size(), 64u);
+  EXPECT_EQ(lists.ragdoll_requests.front().limb, 1);  // the first one was dropped
+  EXPECT_EQ(lists.ragdoll_requests.back().limb, 64);
+  EXPECT_EQ(g.value("fakeimpact", {ref(GUN), num(31)}, AHEAD), num(1));
+  EXPECT_EQ(g.value("fakeimpact", {ref(GUN), num(32)}, AHEAD), num(1));
+  EXPECT_EQ(g.value("fakeimpact", {ref(AMMO), num(3)}, AHEAD), num(0));
+  ASSERT_EQ(lists.fake_impacts.size(), 2u);
+  EXPECT_TRUE(lists.fake_impacts[0].indexed);
+  EXPECT_EQ(lists.fake_impacts[0].index, 31);
+  EXPECT_FALSE(lists.fake_impacts[1].indexed);
+  EXPECT_EQ(g.value("forcereload", {}, PLAYER_REF), num(0));  // nothing equipped
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, GUN, 1, sim::AddCondition::keep()));
+  ASSERT_TRUE(sim::equip_item(g.game.sim, PLAYER_REF, GUN, sim::StackFilter{}, false));
+  EXPECT_EQ(g.value("forcereload", {}, PLAYER_REF), num(1));
+  EXPECT_EQ(lists.forced_reloads, std::vector<FormId>{PLAYER_REF});
 }
 
 TEST(Itr2Body, AmmunitionAndAidItems) {
