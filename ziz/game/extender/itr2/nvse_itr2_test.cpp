@@ -42,6 +42,7 @@ constexpr FormId DOOR = 0xB020, MARKER = 0x600, RACE = 0xB022, TOPIC = 0xB023, I
                  SCRAP = 0x102, OTHER_CATEGORY = 0xB02C, GUN = 0x100;
 constexpr FormId AHEAD = 0xB101, BEHIND = 0xB102, SIDE = 0xB103, FAR = 0xB104, TIE = 0xB105;
 constexpr FormId ROOM_DOOR = 0xB201, YARD_DOOR = 0xB202, CELLAR_DOOR = 0xB203, CELLAR_UP = 0xB204;
+constexpr FormId RECIPE_SKILLED = 0xB500, RECIPE_BARRED = 0xB501, RECIPE_EITHER = 0xB502;
 constexpr FormId NPC = 0xB300, DEAD_NPC = 0xB301, HIT_NPC = 0xB302;
 constexpr FormId OPEN_PERK = 0xB400, LEVEL_PERK = 0xB401, GUN_PERK = 0xB402, HIDDEN_GUN_PERK = 0xB403,
                  TWO_TAB_PERK = 0xB404, UNSURE_PERK = 0xB405, FUTURE_PERK = 0xB406;
@@ -134,6 +135,20 @@ ActorParts parts() {
   short_of.form_b = OTHER_CATEGORY;
   p.data.recipes.insert_or_assign(RECIPE_OK, ok);
   p.data.recipes.insert_or_assign(RECIPE_SHORT, short_of);
+  // Guns 50 needed; the player is not the rock; the player is the rock or is not.
+  snap::RecipeData skilled;
+  skilled.form_a = CATEGORY;
+  skilled.requirement = snap::RecipeRequirement{41, 50};
+  p.data.recipes.insert_or_assign(RECIPE_SKILLED, skilled);
+  snap::RecipeData barred;
+  barred.form_a = CATEGORY;
+  barred.conditions = {is_id(MARKER)};
+  p.data.recipes.insert_or_assign(RECIPE_BARRED, barred);
+  snap::RecipeData either = barred;
+  either.conditions.front().or_next = true;
+  either.conditions.push_back(is_id(MARKER));
+  either.conditions.back().operand = 0.0;
+  p.data.recipes.insert_or_assign(RECIPE_EITHER, either);
   p.add_record(SCRAP, "MISC", {});
   return p;
 }
@@ -628,13 +643,14 @@ TEST(Itr2GameWide, NewGameBarterAndRecipes) {
     for (const ScriptValue& v : g.list(g.value("getavailablerecipes", args))) out.push_back(v.as_ref()->id);
     return out;
   };
-  EXPECT_TRUE(recipes({}).empty());
+  EXPECT_EQ(recipes({}), std::vector<FormId>{RECIPE_EITHER});
   ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, SCRAP, 1, sim::AddCondition::keep()));
-  EXPECT_EQ(recipes({}), (std::vector<FormId>{RECIPE_OK}));  // the other needs two
+  EXPECT_EQ(recipes({}), (std::vector<FormId>{RECIPE_OK, RECIPE_EITHER}));  // the other needs two
   ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, SCRAP, 1, sim::AddCondition::keep()));
-  EXPECT_EQ(recipes({}), (std::vector<FormId>{RECIPE_OK, RECIPE_SHORT}));
+  const std::vector<FormId> all{RECIPE_OK, RECIPE_SHORT, RECIPE_EITHER};
+  EXPECT_EQ(recipes({}), all);
   EXPECT_EQ(recipes({ref(OTHER_CATEGORY)}), (std::vector<FormId>{RECIPE_SHORT}));  // by its subcategory
-  EXPECT_EQ(recipes({ref(TOPIC)}), (std::vector<FormId>{RECIPE_OK, RECIPE_SHORT}));  // no category: all
+  EXPECT_EQ(recipes({ref(TOPIC)}), all);  // no category: all
 }
 
 }  // namespace
