@@ -96,6 +96,7 @@ ActorParts parts() {
                              {"NAM0", "\"0x00000104\""},
                              {"DNAM", R"({"regen_rate":0})"}});
   p.data.u32_lists_12.insert_or_assign(TOPIC, snap::IdList{INFO});
+  p.data.dialogue_entries.insert_or_assign(INFO, snap::DialogueInfo{});
   auto at = [&](FormId id, Point3 pos) { p.place(id, MARKER, "REFR", ROOM).pos = pos; };
   at(AHEAD, {0, 100, 0});
   at(BEHIND, {0, -50, 0});
@@ -586,6 +587,13 @@ TEST(Itr2Positions, ConsoleCommandsOnBehalfOfScripts) {
 
 TEST(Itr2Dialogue, EntriesHiddenTopicsOrdersAndAlphas) {
   Itr2 g;
+  // Forced speech: the topic's first info, said by an enabled actor.
+  EXPECT_EQ(g.value("issaying", {ref(TOPIC)}, HIT_NPC), num(0));
+  EXPECT_EQ(g.value("forcesay", {ref(TOPIC)}, HIT_NPC), num(1));
+  EXPECT_EQ(g.value("issaying", {ref(TOPIC)}, HIT_NPC), num(1));
+  EXPECT_EQ(g.value("issaying", {ref(INFO)}, HIT_NPC), num(1));
+  ASSERT_TRUE(sim::set_enabled(g.game.sim, DEAD_NPC, false));
+  EXPECT_EQ(g.value("forcesay", {ref(TOPIC)}, DEAD_NPC), num(0));
   EXPECT_EQ(g.value("adddialoguetopicentry", {str("Hi"), num(5)}), num(0));  // no conversation
   EXPECT_EQ(g.value("getdisplayeddialogueinfos"), num(0));
   g.game.dialogue = DialogueState{};
