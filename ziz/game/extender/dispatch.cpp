@@ -23,6 +23,7 @@
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/input/input_commands.hpp"
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
+#include "ziz/game/extender/itr2/nvse_itr2.hpp"
 #include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/item_ref/item_ref.hpp"
 #include "ziz/game/extender/itr1/itr1_commands.hpp"
@@ -173,7 +174,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {57, "nvse_showoff4_commands", nvse_showoff4_commands},
     {58, "zone_armor_alt_commands", zone_armor_alt_commands},
     {59, "nvse_itr1_commands", nvse_itr1_commands},
-    pending(60, "nvse_itr2_commands"),
+    {60, "nvse_itr2_commands", nvse_itr2_commands},
     {61, "anim_blend_commands", anim_blend_commands},
     {62, "extender_builtin_call", extender_builtin_call},
     {63, "moon_ref_clone_commands", moon_ref_clone_commands},

@@ -22,6 +22,7 @@
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/iteration/iteration_state.hpp"
 #include "ziz/game/extender/itr1/itr1_state.hpp"
+#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
@@ -157,6 +158,7 @@ struct ExtenderModuleState {
   // The iteration modules' requests and records, and the first one's settings.
   IterationState iteration;
   Itr1State itr1;
+  Itr2State itr2;  // the second one's requests and dialogue menu overrides
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/runs/navigation.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/world_services.hpp"
 #include "ziz/game/state/game.hpp"
@@ -27,6 +28,7 @@ template <class Request, class Outcome, class Run>
 std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run run) {
   const ThreadHooks caller_hooks = thread_hooks();
   const WorldServices caller_services = world_services();
+  NavigationProvider* const caller_navigation = navigation_provider();
   std::optional<Outcome> outcome;
   const std::function<void()> body = [&] {
     Request request = std::move(*slot);
@@ -37,6 +39,7 @@ std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run r
       const ScopedThreadHooks installed(worker_hooks);
       WorldServices worker_services = caller_services;
       const ScopedWorldServices installed_services(worker_services);
+      const ScopedNavigationProvider navigation(caller_navigation);
       outcome.emplace(run(std::move(request)));
     }
     game.nest_stack_base = saved_base;

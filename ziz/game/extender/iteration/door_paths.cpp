@@ -1,0 +1,142 @@
+#include "ziz/game/extender/iteration/door_paths.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <set>
+#include <utility>
+
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/cells.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace {
+
+std::optional<FormId> worldspace_of(const snap::WorldData& world, FormId cell) {
+  auto it = world.cell_worldspaces.find(cell);
+  if (it == world.cell_worldspaces.end()) return std::nullopt;
+  return it->second;
+}
+
+// An exterior cell stands for its worldspace, an interior for itself.
+std::pair<bool, FormId> place_key(const snap::WorldData& world, FormId cell) {
+  if (std::optional<FormId> space = worldspace_of(world, cell)) return {true, *space};
+  return {false, cell};
+}
+
+// Ascending: an interior's references now, or every placed reference of
+// the worldspace an exterior cell belongs to.
+std::vector<FormId> place_refs(const Game& game, FormId cell) {
+  const snap::WorldData& world = *game.sim.world_data;
+  std::optional<FormId> space = worldspace_of(world, cell);
+  if (!space) return cell_references(game, cell, false);
+  std::vector<FormId> out;
+  for (const auto& [c, w] : world.cell_worldspaces) {
+    if (w != *space) continue;
+    auto list = world.cell_refs.find(c);
+    if (list == world.cell_refs.end()) continue;
+    out.insert(out.end(), list->second.begin(), list->second.end());
+  }
+  std::ranges::sort(out);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool is_door(const Game& game, FormId ref) {
+  std::optional<FormId> base = resolve_form_id(game, ref);
+  return base && has_record_type(game.data, *base, "DOOR");
+}
+
+template <class Reached>
+std::optional<std::vector<FormId>> door_search(const Game& game, FormId start, Reached reached) {
+  const snap::WorldData& world = *game.sim.world_data;
+  std::set<std::pair<bool, FormId>> visited{place_key(world, start)};
+  std::deque<std::pair<FormId, std::vector<FormId>>> queue;
+  queue.emplace_back(start, std::vector<FormId>{});
+  while (!queue.empty()) {
+    auto [cell, path] = std::move(queue.front());
+    queue.pop_front();
+    for (FormId ref : place_refs(game, cell)) {
+      if (!is_door(game, ref)) continue;
+      if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr && !live->enabled) continue;
+      std::optional<DoorDestination> to = door_teleport(game, ref);
+      if (!to) continue;
+      std::optional<FormId> to_cell = reference_cell(game, to->door);
+      if (!to_cell) continue;
+      std::vector<FormId> next = path;
+      next.push_back(ref);
+      if (reached(*to_cell)) return next;
+      if (visited.insert(place_key(world, *to_cell)).second) queue.emplace_back(*to_cell, std::move(next));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<FormId>> door_path_to_exterior(const Game& game, FormId start) {
+  const snap::WorldData& world = *game.sim.world_data;
+  return door_search(game, start, [&](FormId cell) { return worldspace_of(world, cell).has_value(); });
+}
+
+std::optional<std::vector<FormId>> door_path_between(const Game& game, FormId start, FormId target) {
+  const snap::WorldData& world = *game.sim.world_data;
+  const std::optional<FormId> target_space = worldspace_of(world, target);
+  return door_search(game, start, [&](FormId cell) {
+    if (cell == target) return true;
+    return target_space && worldspace_of(world, cell) == target_space;
+  });
+}
+
+bool same_place(const snap::WorldData& world, FormId a, FormId b) {
+  if (a == b) return true;
+  std::optional<FormId> wa = worldspace_of(world, a);
+  return wa && wa == worldspace_of(world, b);
+}
+
+std::optional<Point3> ref_position(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->pos;
+  if (reference == PLAYER_REF) return std::nullopt;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) return placed->pos;
+  return std::nullopt;
+}
+
+std::optional<float> ground_height_below(const Point3& point, bool terrain_only) {
+  const Point3 start{point[0], point[1], point[2] + 64.0f};
+  const Point3 end{point[0], point[1], point[2] - 100000.0f};
+  if (!thread_hooks().ray_cast) return std::nullopt;
+  // The provider tells where the ray struck; the height is the start's less
+  // the distance along the ray.
+  auto height = [&](std::uint8_t layer) -> std::optional<float> {
+    std::optional<RayHit> hit = cast_ray(start, end, layer);
+    if (!hit) return std::nullopt;
+    const float dx = hit->point[0] - start[0], dy = hit->point[1] - start[1], dz = hit->point[2] - start[2];
+    return start[2] - std::sqrt(dx * dx + dy * dy + dz * dz);
+  };
+  if (!terrain_only)
+    if (std::optional<float> h = height(2)) return h;
+  return height(1);
+}
+
+double path_length(const std::vector<Point3>& points) {
+  double total = -0.0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const float dx = points[i][0] - points[i - 1][0];
+    const float dy = points[i][1] - points[i - 1][1];
+    const float dz = points[i][2] - points[i - 1][2];
+    total += static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+  return total;
+}
+
+std::optional<Point3> path_point(std::optional<std::vector<Point3>> points, std::int64_t index) {
+  if (!points || index < 0 || static_cast<std::uint64_t>(index) >= points->size()) return std::nullopt;
+  return (*points)[static_cast<std::size_t>(index)];
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/extender/itr2/itr2_calls.hpp"
+#include "ziz/game/extender/jip_shared/shared_lookups.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/conditions.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/items.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+namespace {
+
+ScriptValue barter_menu(Itr2Call& call) {
+  const std::optional<FormId> list = call.form(0);
+  if (!list || !value_is_form_list(1, *list, call.game.data) || !call.actor_receiver) return num(0);
+  module_state(call.game).itr2.barter_filter = BarterFilter{*list, call.name == "showbartermenuwhitelist"};
+  // Unlike ShowBarterMenu the modifier keeps the whole 32-bit range.
+  const std::int32_t modifier = call.args.size() >= 2 ? saturate_cast<std::int32_t>(call.number_or(1, 0)) : 0;
+  call.game.barter_requests.push_back(BarterRequest{*call.receiver, modifier});
+  return num(1);
+}
+
+bool recipe_available(Game& game, const snap::RecipeData& recipe) {
+  if (!recipe.conditions.empty()) {
+    const std::vector<ConditionResult> results =
+        evaluate_conditions(game, recipe.conditions, PLAYER_REF, std::nullopt, "GetAvailableRecipes");
+    if (!conditions_pass(results)) return false;
+  }
+  if (recipe.requirement) {
+    Result<double> skill = actor_value(game, PLAYER_REF, recipe.requirement->first);
+    const double have = std::clamp(std::floor(skill ? *skill : 0), 0.0, 4294967295.0);
+    if (have < recipe.requirement->second) return false;
+  }
+  std::map<FormId, std::int64_t> held;
+  for (const snap::U32I32Pair& p : recipe.pairs_a)
+    if (!held.contains(p.id)) {
+      sim::SimResult<std::int32_t> n = sim::item_count(game.sim, PLAYER_REF, p.id);
+      held[p.id] = n ? *n : 0;
+    }
+  return std::ranges::all_of(recipe.pairs_a,
+                             [&](const snap::U32I32Pair& p) { return held[p.id] >= std::max(p.count, 0); });
+}
+
+ScriptValue available_recipes(Itr2Call& call) {
+  Game& game = call.game;
+  std::optional<FormId> category = call.form(0);
+  if (category && !game.data.recipe_categories.contains(*category)) category.reset();
+  std::vector<FormId> ids;
+  for (const auto& [id, r] : game.data.recipes)
+    if (!category || r.form_a == category || r.form_b == category) ids.push_back(id);
+  std::ranges::sort(ids);
+  std::vector<ScriptValue> out;
+  for (FormId id : ids) {
+    const snap::RecipeData recipe = game.data.recipes.find(id)->second;
+    if (recipe_available(game, recipe)) out.push_back(ref(id));
+  }
+  return new_array_from_values(game, std::move(out));
+}
+
+}  // namespace
+
+ScriptValue itr2_game_wide(Itr2Call& call) {
+  const std::string_view n = call.name;
+  if (n == "startnewgame") {
+    module_state(call.game).itr2.new_game_requested = true;
+    return num(1);
+  }
+  if (n == "toggleallprimitives" || n == "tap") {
+    bool& shown = module_state(call.game).itr2.show_primitives;
+    shown = !shown;
+    return num(0);
+  }
+  if (n == "getavailablerecipes") return available_recipes(call);
+  return barter_menu(call);
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,127 @@
+#include "ziz/game/extender/itr2/nvse_itr2.hpp"
+
+#include <algorithm>
+
+#include "ziz/game/extender/iteration/shared.hpp"
+#include "ziz/game/extender/itr2/itr2_calls.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/damage.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+using F = Itr2Family;
+
+const std::array<Itr2Name, 59> NVSE_ITR2_NAMES{{
+    {"tap", F::GameWide},
+    {"coca", F::Positions},
+    {"gesture", F::Body},
+    {"fakehit", F::Body},
+    {"ragdoll", F::Body},
+    {"forcesay", F::Dialogue},
+    {"issaying", F::Dialogue},
+    {"fakehitex", F::Body},
+    {"duplicate", F::Positions},
+    {"fakeimpact", F::Body},
+    {"refillammo", F::Body},
+    {"useaiditem", F::Body},
+    {"setracealt", F::Body},
+    {"forcereload", F::Body},
+    {"ragdolllimb", F::Body},
+    {"resurrectall", F::Body},
+    {"canpathtoref", F::Navigation},
+    {"getpathtoref", F::Navigation},
+    {"movetoground", F::Positions},
+    {"startnewgame", F::GameWide},
+    {"getpathlength", F::Navigation},
+    {"movetoterrain", F::Positions},
+    {"getnthpathnode", F::Navigation},
+    {"getperkblockers", F::Perks},
+    {"getperksforform", F::Perks},
+    {"centeroncellalt", F::Positions},
+    {"resurrectactorex", F::Body},
+    {"getpathnodecount", F::Navigation},
+    {"ispointonnavmesh", F::Navigation},
+    {"geteligibleperks", F::Perks},
+    {"forcecombattarget", F::Body},
+    {"isrigidbodyatrest", F::Body},
+    {"getperkconditions", F::Perks},
+    {"getrefexteriordoor", F::Positions},
+    {"getperkeligibility", F::Perks},
+    {"getdistancetoground", F::Positions},
+    {"getavailablerecipes", F::GameWide},
+    {"toggleallprimitives", F::GameWide},
+    {"getpathdistancetoref", F::Navigation},
+    {"getdistancetoterrain", F::Positions},
+    {"adddialoguetopicentry", F::Dialogue},
+    {"setdialoguetopicorder", F::Dialogue},
+    {"setdialoguetopichidden", F::Dialogue},
+    {"createdetectionsoundat", F::Positions},
+    {"getcoverpointsinradius", F::Navigation},
+    {"getbestcoverfromthreat", F::Navigation},
+    {"getrefnextteleportdoor", F::Positions},
+    {"getrefssortedbydistance", F::Positions},
+    {"showbartermenublacklist", F::GameWide},
+    {"showbartermenuwhitelist", F::GameWide},
+    {"gettargetinitiallocation", F::Positions},
+    {"getdisplayeddialogueinfos", F::Dialogue},
+    {"gettargetdetectedlocation", F::Positions},
+    {"gettargetlastseenlocation", F::Positions},
+    {"setdialoguetopicentryalpha", F::Dialogue},
+    {"cleardialoguetopicoverrides", F::Dialogue},
+    {"createanonymousdetectionsoundat", F::Positions},
+    {"gettargetlastfullyvisiblelocation", F::Positions},
+    {"getvisiblecontainerinventorycount", F::Positions},
+}};
+
+const Itr2Name* find_itr2_name(std::string_view name) {
+  if (name.size() < 3 || name.size() > 33) return nullptr;
+  for (const Itr2Name& n : NVSE_ITR2_NAMES)
+    if (n.name == name) return &n;
+  return nullptr;
+}
+
+ScriptValue num(double x) { return ScriptValue::num(x); }
+ScriptValue ref(FormId id) { return ScriptValue::ref(id); }
+
+ScriptValue vec3_to_array(Game& game, const Point3& p, std::initializer_list<double> extra) {
+  std::vector<ScriptValue> values{num(p[0]), num(p[1]), num(p[2])};
+  for (double x : extra) values.push_back(num(x));
+  return new_array_from_values(game, std::move(values));
+}
+
+bool itr2_actor_reference(const Game& game, FormId id) { return is_actor_receiver(game, id); }
+
+bool itr2_living_actor(const Itr2Call& call) {
+  return call.actor_receiver && !actor_is_dead(call.game, *call.receiver);
+}
+
+std::optional<FormId> base_of_type(const Game& game, std::optional<FormId> form, std::string_view type) {
+  if (!form) return std::nullopt;
+  // A base form stands for itself.
+  const FormId base = resolve_form_id(game, *form).value_or(*form);
+  if (!has_record_type(game.data, base, type)) return std::nullopt;
+  return base;
+}
+
+script::CommandResult nvse_itr2_commands(Game& game, const CommandContext&, std::string_view name, bool,
+                                         FormId, std::optional<FormId> receiver,
+                                         std::span<const script::ScriptValue> args) {
+  // The actor test comes before the name is matched.
+  const bool actor = receiver && itr2_actor_reference(game, *receiver);
+  const Itr2Name* n = find_itr2_name(name);
+  if (n == nullptr) return script::CommandResult{script::CommandResult::NotMine{}};
+  Itr2Call call{game, n->name, receiver, actor, args};
+  switch (n->family) {
+    case F::Perks: return script::CommandResult{itr2_perks(call)};
+    case F::Navigation: return script::CommandResult{itr2_navigation(call)};
+    case F::Body: return script::CommandResult{itr2_body(call)};
+    case F::Positions: return script::CommandResult{itr2_positions(call)};
+    case F::Dialogue: return script::CommandResult{itr2_dialogue(call)};
+    case F::GameWide: return script::CommandResult{itr2_game_wide(call)};
+  }
+  return script::CommandResult{script::CommandResult::NotMine{}};
+}
+
+}  // namespace ziz::game
