@@ -73,6 +73,13 @@ const XExpr::Binary* as_slice(const XExpr& e) {
   return b && b->op == XOp::Slice ? b : nullptr;
 }
 
+// The elements of an array, 0 for none; for charging a walk of it.
+std::size_t entry_size(const ArrayCall& c, std::uint32_t id) {
+  ArrayStore* store = c.ctx.host.arrays();
+  const ArrayEntry* e = store != nullptr && id != 0 ? array_get(*store, id) : nullptr;
+  return e != nullptr ? e->entries.size() : 0;
+}
+
 VmResult<ScriptValue> new_array_value(const ArrayCall& c, ArrayKind kind, std::vector<ArrayElement> elements) {
   ArrayStore* store = ZIZ_TRY(c.store());
   return ScriptValue::array(new_array(*store, kind, std::move(elements)));
@@ -636,11 +643,13 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
   if (n == "ar_dump") {
     ScriptValue v = ZIZ_TRY(c.arg(0));
     std::uint32_t id = array_id(v);
+    ZIZ_TRY(c.charge(entry_size(c, id)));
     ctx.host.print(id == 0 ? std::string("(no array)") : array_to_text(ctx.host, id));
     return ScriptValue::num(0);
   }
   if (n == "ar_dumpid") {
     double x = ZIZ_TRY(c.number(0));
+    ZIZ_TRY(c.charge(entry_size(c, saturate_cast<std::uint32_t>(x))));
     ctx.host.print(array_to_text(ctx.host, saturate_cast<std::uint32_t>(x)));
     return ScriptValue::num(0);
   }
