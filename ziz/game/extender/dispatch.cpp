@@ -25,12 +25,16 @@
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
 #include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/item_ref/item_ref.hpp"
+#include "ziz/game/extender/jg_base_form/jg_base_form_commands.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
+#include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
+#include "ziz/game/extender/nvse_jg3/nvse_jg3.hpp"
+#include "ziz/game/extender/nvse_jg4/nvse_jg4.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
@@ -67,6 +71,7 @@
 #include "ziz/game/extender/showoff_timer/showoff_timer_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
+#include "ziz/game/extender/zone_acoustic/zone_acoustic_commands.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
 #include "ziz/game/files/mod_files_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
@@ -116,17 +121,17 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {13, "nvse_refs_commands", nvse_refs_commands},
     {14, "nvse_misc_commands", nvse_misc_commands},
     {15, "clone_local_data_commands", clone_local_data_commands},
-    pending(16, "note_commands"),
+    {16, "note_commands", note_commands},
     {17, "nvse_nx_commands", nvse_nx_commands},
     {18, "form_query_commands", form_query_commands},
     {19, "inventory_ref_commands", inventory_ref_commands},
     {20, "item_ref_commands", item_ref_commands},
     {21, "editor_id_commands", item_clock_commands},
     {22, "nvse_other_commands", nvse_other_commands},
-    pending(23, "jg_base_form_commands"),
-    pending(24, "zone_acoustic_commands"),
-    pending(25, "nvse_jg3_commands"),
-    pending(26, "nvse_jg4_commands"),
+    {23, "jg_base_form_commands", jg_base_form_commands},
+    {24, "zone_acoustic_commands", zone_acoustic_commands},
+    {25, "nvse_jg3_commands", nvse_jg3_commands},
+    {26, "nvse_jg4_commands", nvse_jg4_commands},
     pending(27, "jg_world_zone_commands"),
     pending(28, "nvse_jg6_commands"),
     pending(29, "jg_menu_misc_commands"),
@@ -221,12 +226,17 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {13, NVSE_REFS_NAMES, {}},
     {14, NVSE_MISC_NAMES, {}},
     {15, CLONE_LOCAL_DATA_NAMES, {}},
+    {16, NOTE_COMMAND_NAMES, {}},
     {17, NVSE_NX_NAMES, {}},
     {18, FORM_QUERY_NAMES, {}},
     {19, INVENTORY_REF_NAMES, {}},
     {20, ITEM_REF_NAMES, {}},
     {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
+    {23, JG_BASE_FORM_NAMES, {}},
+    {24, ZONE_ACOUSTIC_NAMES, {}},
+    {25, NVSE_JG3_NAMES, {}},
+    {26, NVSE_JG4_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {40, SAVE_ARRAY_MISC_NAMES, {}},

@@ -20,6 +20,7 @@
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
@@ -139,6 +140,8 @@ struct ExtenderModuleState {
   JipModuleState jip;
   // The JIP LN record-edit modules.
   JipRecordEdits jip_edits;
+  // The JohnnyGuitar note, region-weather and idle-marker edits.
+  JgEditState jg_edits;
   // The menus' host, HUD input, clicks and the UI commands' registries.
   MenuUiState menus;
 };
