@@ -8,6 +8,9 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
+#include "ziz/sim/world/world.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
@@ -160,6 +163,30 @@ TEST_F(NoteCommands, QuestListsKeepRepeatsAndRemoveEveryOne) {
   const CommandResult a = run("getnotequestlist", {r(OTHER)}), b = run("getnotequestlist", {r(OTHER)});
   EXPECT_NE(a, b);
   EXPECT_TRUE(std::get<ScriptValue>(a.v).is_array());
+}
+
+// Note edits and read flags belong to the running game: a loaded game
+// answers the game data again.
+TEST_F(NoteCommands, ALoadedGameHasNoNoteEdits) {
+  steps({
+      {"setnoteread", {r(TEXT_NOTE), n(1), n(1)}, num(0)},
+      {"setnoteread", {r(VOICE_NOTE), n(1)}, num(0)},
+      {"setnotetype", {r(SOUND_NOTE), n(2)}, num(1)},
+      {"addnotequest", {r(TEXT_NOTE), r(QUEST_B)}, num(1)},
+  });
+  const Result<GameSnapshot> saved = save_game(g.game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  ASSERT_TRUE(world) << world.error().message;
+  Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  auto on_loaded = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(*loaded, CommandContext{}, name, false, 0, args);
+  };
+  EXPECT_EQ(on_loaded("getnoteread", {r(TEXT_NOTE)}), num(0));
+  EXPECT_EQ(on_loaded("getnoteread", {r(VOICE_NOTE)}), num(0));
+  EXPECT_EQ(on_loaded("getnotetype", {r(SOUND_NOTE)}), num(0));
+  EXPECT_EQ(note_data(*loaded, TEXT_NOTE)->quests, std::vector<FormId>{});
 }
 
 TEST_F(NoteCommands, OnlyTheListedNamesAreTheModules) {
