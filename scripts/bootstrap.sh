@@ -21,8 +21,9 @@ PACKAGES=(
   nettle-dev libqrcodegencpp-dev
   # Unicode tables are generated from these files and checked against ICU
   unicode-data libicu-dev
-  # the Windows build: mingw-w64 (POSIX threads), its zlib, Wine for the tests
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  # the Windows build: mingw-w64 (POSIX threads), its zlib, Wine for the tests,
+  # m4 for nettle's assembler sources
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 m4
 )
 
 sudo=()

@@ -24,11 +24,11 @@ set -euo pipefail
 # Lines for the libraries the conventions name that the code does not use yet,
 # each cross-built with these options (move the line into the table when the
 # code starts to use the library):
-#   nettle     | nettle     | autotools | --disable-documentation --disable-openssl --disable-public-key
-#                (its assembler sources need m4 on the bootstrap list)
+#   (none at present)
 WINDOWS_LIBS=(
   "libdeflate | libdeflate | make | libdeflatestatic.lib -- libdeflate.h libdeflatestatic.lib=libdeflate.a"
   "pcre2      | pcre2      | cmake | -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_STATIC_PIC=ON"
+  "nettle     | nettle     | autotools | --disable-documentation --disable-openssl --disable-public-key"
   "qrcodegen  | qr-code-generator | make | -C cpp libqrcodegencpp.a -- cpp/qrcodegen.hpp=qrcodegen/qrcodegen.hpp cpp/libqrcodegencpp.a"
 )
 

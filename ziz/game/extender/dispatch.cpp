@@ -33,8 +33,11 @@
 #include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
+#include "ziz/game/extender/nvse_jg10/nvse_jg10.hpp"
 #include "ziz/game/extender/nvse_jg3/nvse_jg3.hpp"
 #include "ziz/game/extender/nvse_jg4/nvse_jg4.hpp"
+#include "ziz/game/extender/nvse_jg8/nvse_jg8.hpp"
+#include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/extender/nvse_jip12/nvse_jip12.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
@@ -135,9 +138,9 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     pending(27, "jg_world_zone_commands"),
     pending(28, "nvse_jg6_commands"),
     pending(29, "jg_menu_misc_commands"),
-    pending(30, "nvse_jg8_commands"),
-    pending(31, "nvse_jg9_commands"),
-    pending(32, "nvse_jg10_commands"),
+    {30, "nvse_jg8_commands", nvse_jg8_commands},
+    {31, "nvse_jg9_commands", nvse_jg9_commands},
+    {32, "nvse_jg10_commands", nvse_jg10_commands},
     pending(33, "nvse_sup1_commands"),
     {34, "nvse_dialogue_commands", nvse_dialogue_commands},
     pending(35, "nvse_sup3_commands"),
@@ -237,6 +240,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {24, ZONE_ACOUSTIC_NAMES, {}},
     {25, NVSE_JG3_NAMES, {}},
     {26, NVSE_JG4_NAMES, {}},
+    {30, NVSE_JG8_NAMES, {}},
+    {31, NVSE_JG9_NAMES, {}},
+    {32, NVSE_JG10_NAMES, {}},
     {34, NVSE_DIALOGUE_NAMES, {}},
     {39, JG_NIF_NAMES, {}},
     {40, SAVE_ARRAY_MISC_NAMES, {}},

@@ -23,6 +23,7 @@
 #include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
@@ -144,6 +145,8 @@ struct ExtenderModuleState {
   JgEditState jg_edits;
   // The menus' host, HUD input, clicks and the UI commands' registries.
   MenuUiState menus;
+  // The later JohnnyGuitar modules' requests and overrides.
+  JgLiveState jg_live;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -4,6 +4,7 @@
 
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
+#include "ziz/game/runs/world_services.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 
@@ -25,6 +26,7 @@ bool needs_worker(const Game& game) {
 template <class Request, class Outcome, class Run>
 std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run run) {
   const ThreadHooks caller_hooks = thread_hooks();
+  const WorldServices caller_services = world_services();
   std::optional<Outcome> outcome;
   const std::function<void()> body = [&] {
     Request request = std::move(*slot);
@@ -33,6 +35,8 @@ std::optional<Outcome> on_worker(Game& game, std::optional<Request>& slot, Run r
     {
       ThreadHooks worker_hooks = caller_hooks;
       const ScopedThreadHooks installed(worker_hooks);
+      WorldServices worker_services = caller_services;
+      const ScopedWorldServices installed_services(worker_services);
       outcome.emplace(run(std::move(request)));
     }
     game.nest_stack_base = saved_base;

@@ -917,8 +917,8 @@ CommandResult flag_bit(std::uint64_t flags, Args args) {
 // Both poison bits of a base effect's flag word.
 constexpr std::uint32_t POISON_FLAGS = 0x1 | 0x4;
 
-// An ingestible with effects whose every base effect is known and carries
-// both poison bits.
+}  // namespace
+
 bool ingestible_is_poison(const Game& game, FormId item) {
   if (!ingestible_data(game, item)) return false;
   const MagicItemEffects effects = magic_item_effects(game, item);
@@ -929,6 +929,8 @@ bool ingestible_is_poison(const Game& game, FormId item) {
   }
   return true;
 }
+
+namespace {
 
 // The kind numbers scripts see for the snapshot's perk entry kinds 0 to 3.
 constexpr std::array<double, 4> PERK_ENTRY_TYPES{5, 1, 6, 0};

@@ -1,0 +1,543 @@
+#include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ziz/base/actor_values.hpp"
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/items.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/data/spells.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/perks.hpp"
+#include "ziz/game/rules/worn_enchantments.hpp"
+#include "ziz/game/state/conditions.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/game/data/karma_title.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jg_shared/jg_shared.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/jip_shared/sound_players.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/rules/sound.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using Args = std::span<const ScriptValue>;
+
+constexpr FormId HOLOTAPE_STOP_SOUND = 0x0007DFF5;
+constexpr std::size_t CAMERA_MODULE = 64;
+
+CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
+CommandResult number(double x) { return value(ScriptValue::num(x)); }
+
+// Arguments count from 1 here, as the commands' documentation does.
+const ScriptValue* arg(Args args, std::size_t n) { return n >= 1 && n <= args.size() ? &args[n - 1] : nullptr; }
+double number_arg(Args args, std::size_t n) {
+  const ScriptValue* a = arg(args, n);
+  return a != nullptr && a->as_num() != nullptr ? a->as_num()->value : 0.0;
+}
+bool flag(Args args, std::size_t n) {
+  const ScriptValue* a = arg(args, n);
+  return a != nullptr && a->as_num() != nullptr && a->as_num()->value != 0;  // NaN is set
+}
+std::optional<std::int64_t> integer(Args args, std::size_t n) {
+  const ScriptValue* a = arg(args, n);
+  if (a == nullptr || a->as_num() == nullptr) return std::nullopt;
+  const double x = a->as_num()->value;
+  if (std::trunc(x) != x) return std::nullopt;
+  return saturate_cast<std::int64_t>(x);
+}
+std::optional<FormId> form(Args args, std::size_t n) { return value_form_id(arg(args, n)); }
+
+Jg9State& state(Game& game) { return module_state(game).jg_live.jg9; }
+const Jg9State* state_if(const Game& game) {
+  const ExtenderModuleState* s = module_state_if(game);
+  return s != nullptr ? &s->jg_live.jg9 : nullptr;
+}
+
+// ---- path sounds -----------------------------------------------------------------
+
+struct PathSoundKey {
+  bool positional = false;
+  FormId source = 0;
+  bool path_flag = false;
+  bool from_file = false;
+};
+
+std::optional<std::uint32_t> find_or_add_path_sound(Jg9State& s, const std::string& path, const PathSoundKey& k) {
+  for (const PathSound& p : s.path_sounds)
+    if (p.path == path && p.positional == k.positional && p.path_flag == k.path_flag && p.from_file == k.from_file &&
+        (!k.positional || p.source == k.source))
+      return p.id;
+  if (s.path_sounds.size() >= PATH_SOUNDS_MAX) return std::nullopt;
+  const auto id = PATH_SOUND_BASE + static_cast<std::uint32_t>(s.path_sounds.size());
+  s.path_sounds.push_back(PathSound{path, k.positional, k.source, id, k.path_flag, k.from_file});
+  s.path_sound_registrations.push_back(PathSoundRegistration{path, id, k.path_flag});
+  return id;
+}
+
+void start_sound(Game& game, FormId sound, std::optional<FormId> source, bool play_flag, double fade_in) {
+  SoundRequest request;
+  request.emitter = source;
+  request.sound = sound;
+  request.flag = play_flag;
+  play_sound_event(game, request);
+  if (std::isfinite(fade_in) && fade_in > 0)
+    state(game).fade_in_requests.emplace_back(request.instance, static_cast<float>(fade_in));
+}
+
+enum class PathPlay : std::uint8_t { Plain, Positioned, File };
+
+CommandResult play_from_path(Game& game, PathPlay kind, std::optional<FormId> receiver, Args args) {
+  if (kind == PathPlay::Positioned && !receiver) return number(1);
+  const ScriptValue* given = arg(args, 1);
+  if (given == nullptr || given->as_str() == nullptr) return number(1);
+  const std::optional<std::string> path = normalize_data_path(given->as_str()->text);
+  if (!path || !mod_file_exists(*path)) return number(1);
+  PathSoundKey key;
+  bool play_flag = false;
+  double fade_in = 0;
+  switch (kind) {
+    case PathPlay::Plain:
+      key.path_flag = flag(args, 5);
+      play_flag = flag(args, 4);
+      fade_in = number_arg(args, 2);
+      break;
+    case PathPlay::Positioned:
+      key.positional = true;
+      key.source = *receiver;
+      key.path_flag = flag(args, 4);
+      fade_in = number_arg(args, 2);
+      break;
+    case PathPlay::File:
+      key.from_file = true;
+      key.path_flag = flag(args, 3);
+      play_flag = flag(args, 2) || flag(args, 4);
+      break;
+  }
+  const std::optional<std::uint32_t> id = find_or_add_path_sound(state(game), *path, key);
+  if (!id) return number(1);
+  start_sound(game, *id, key.positional ? receiver : std::nullopt, play_flag, fade_in);
+  return number(1);
+}
+
+// Stops the path sounds the test picks, each after its fade-out request.
+template <class Pick>
+void stop_path_sounds(Game& game, Pick pick, double fade_out) {
+  const Jg9State* s = state_if(game);
+  if (s == nullptr) return;
+  std::vector<std::uint32_t> ids;
+  for (const PathSound& p : s->path_sounds)
+    if (pick(p)) ids.push_back(p.id);
+  for (std::uint32_t id : ids) {
+    if (std::isfinite(fade_out) && fade_out > 0) state(game).fade_out_requests.emplace_back(id, static_cast<float>(fade_out));
+    stop_sound_players(game, id, game.tick);
+  }
+}
+
+CommandResult stop_from_path(Game& game, bool positioned, std::optional<FormId> receiver, Args args) {
+  if (positioned && !receiver) return number(0);
+  const ScriptValue* given = arg(args, 1);
+  if (given == nullptr || given->as_str() == nullptr) return number(0);
+  const std::optional<std::string> path = normalize_data_path(given->as_str()->text);
+  if (!path) return number(0);
+  stop_path_sounds(
+      game,
+      [&](const PathSound& p) { return p.path == *path && (!positioned || (p.positional && p.source == *receiver)); },
+      number_arg(args, 2));
+  return number(0);
+}
+
+CommandResult stop_sound_looping(Game& game, Args args) {
+  const std::optional<FormId> sound = form(args, 1);
+  if (!sound) return number(0);
+  const bool playing = std::ranges::any_of(game.sound_instances, [&](const SoundInstance& i) {
+    return i.sound == *sound && sound_player_counts(game, i);
+  });
+  stop_sound_players(game, *sound, game.tick);
+  return number(playing ? 1 : 0);
+}
+
+// ---- audio markers ---------------------------------------------------------------
+
+std::optional<AudioMarkerProps> marker_props(const Game& game, FormId marker) {
+  const Jg9State* s = state_if(game);
+  if (s == nullptr) return std::nullopt;
+  if (auto it = s->audio_marker_overrides.find(marker); it != s->audio_marker_overrides.end()) return it->second;
+  if (auto it = s->audio_marker_base.find(marker); it != s->audio_marker_base.end()) return it->second;
+  return std::nullopt;
+}
+
+CommandResult set_marker_controller(Game& game, std::optional<FormId> marker, Args args) {
+  if (!marker) return number(0);
+  const std::optional<FormId> controller = form(args, 1);
+  std::optional<AudioMarkerProps> props = marker_props(game, *marker);
+  if (!controller || !props) return number(0);
+  props->has_controller = true;
+  props->controller = *controller;
+  Jg9State& s = state(game);
+  s.audio_marker_overrides.insert_or_assign(*marker, *props);
+  s.audio_markers_changed = true;
+  return number(0);
+}
+
+CommandResult set_marker_property(Game& game, std::optional<FormId> marker, Args args) {
+  if (!marker) return number(0);
+  const std::optional<std::int64_t> index = integer(args, 1);
+  std::optional<AudioMarkerProps> props = marker_props(game, *marker);
+  if (!index || *index < 0 || *index > 2 || !props) return number(0);
+  double v = number_arg(args, 2);
+  if (*index == 0) v = std::isnan(v) ? 0 : std::max(v, 0.0);
+  props->property[static_cast<std::size_t>(*index)] = static_cast<float>(v);
+  Jg9State& s = state(game);
+  s.audio_marker_overrides.insert_or_assign(*marker, *props);
+  s.audio_markers_changed = true;
+  return number(0);
+}
+
+// ---- terminals -------------------------------------------------------------------
+
+CommandResult add_terminal_item(Game& game, Args args) {
+  const std::optional<FormId> terminal = form(args, 1);
+  if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
+  std::vector<TerminalMenuSlot> layout = terminal_menu_slots_of(game, *terminal);
+  layout.emplace_back(TerminalAdded{});
+  state(game).terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
+  return number(1);
+}
+
+CommandResult remove_terminal_item(Game& game, Args args) {
+  const std::optional<FormId> terminal = form(args, 1);
+  const std::optional<std::int64_t> index = integer(args, 2);
+  if (!terminal || !index || *index < 0) return number(0);
+  std::vector<TerminalMenuSlot> layout = terminal_menu_slots_of(game, *terminal);
+  const auto at = static_cast<std::uint64_t>(*index);
+  if (at >= layout.size()) return number(0);
+  layout.erase(layout.begin() + static_cast<std::ptrdiff_t>(at));
+  Jg9State& s = state(game);
+  s.terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
+  // The edits of later items follow them one place down.
+  std::map<std::pair<FormId, std::uint64_t>, TerminalItemOverrides> moved;
+  for (auto& [key, edit] : s.terminal_item_overrides) {
+    if (key.first != *terminal || key.second < at) moved.emplace(key, std::move(edit));
+    else if (key.second > at) moved.emplace(std::pair(key.first, key.second - 1), std::move(edit));
+  }
+  s.terminal_item_overrides = std::move(moved);
+  s.terminal_menu_refresh = true;
+  return number(1);
+}
+
+// ---- movement and read values ----------------------------------------------------
+
+CommandResult set_velocity(Game& game, std::optional<FormId> receiver, Args args) {
+  if (!receiver) return number(0);
+  const auto x = static_cast<float>(number_arg(args, 1));
+  const auto y = static_cast<float>(number_arg(args, 2));
+  const auto z = static_cast<float>(number_arg(args, 3));
+  Jg9State& s = state(game);
+  if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && s.velocity_requests.size() < MOVEMENT_QUEUE_MAX)
+    s.velocity_requests.push_back(JgVelocityRequest{*receiver, x, y, z});
+  return number(1);
+}
+
+CommandResult linear_velocity(Game& game, FormId target) {
+  auto it = game.ref_velocities.find(target);
+  if (it == game.ref_velocities.end()) {
+    std::array<float, 6> motion{};
+    if (const sim::RefState* live = game.sim.live_ref(target)) std::copy_n(live->pos.begin(), 3, motion.begin());
+    else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(target))
+      std::copy_n(placed->pos.begin(), 3, motion.begin());
+    it = game.ref_velocities.emplace(target, motion).first;
+  }
+  const std::array<float, 6>& m = it->second;
+  return value(new_array_from_values(game, {ScriptValue::num(0), ScriptValue::num(m[3] / 7.0),
+                                            ScriptValue::num(m[4] / 7.0), ScriptValue::num(m[5] / 7.0)}));
+}
+
+CommandResult sky_color(Game& game, Args args) {
+  const std::optional<std::int64_t> index = integer(args, 1);
+  const Jg9State* s = state_if(game);
+  if (!index || *index < 0 || *index > 9 || s == nullptr || !s->sky_colors)
+    return value(new_array_from_values(game, {ScriptValue::num(0)}));
+  const std::array<float, 3> c = (*s->sky_colors)[static_cast<std::size_t>(*index)];
+  return value(new_array_from_values(game, {ScriptValue::num(1), ScriptValue::num(c[0] / 255.0),
+                                            ScriptValue::num(c[1] / 255.0), ScriptValue::num(c[2] / 255.0)}));
+}
+
+CommandResult player_cam_fov(Game& game, const CommandContext& context, Args args) {
+  const std::optional<std::int64_t> view = integer(args, 1);
+  double camera = 0;
+  if (view == 0 || view == 1) camera = static_cast<double>(*view);
+  else camera = game.first_person ? 1 : 0;
+  const ScriptValue which[] = {ScriptValue::num(camera)};
+  CommandResult r = COMMAND_MODULES[CAMERA_MODULE].call(game, context, "getcamerafov", false, 0, std::nullopt, which);
+  if (std::holds_alternative<ScriptValue>(r.v)) return r;
+  return number(0);
+}
+
+template <class Map>
+CommandResult reference_value(const Game& game, Map Jg9State::*table, FormId target) {
+  const Jg9State* s = state_if(game);
+  if (s == nullptr) return number(0);
+  auto it = (s->*table).find(target);
+  return number(it != (s->*table).end() ? it->second : 0.0f);
+}
+
+// ---- item effect text ----------------------------------------------------------
+
+constexpr std::uint16_t AV_MEDICINE = 37, AV_SURVIVAL = 44, AV_HEALTH = 16, AV_RAD_LEVEL = 25;
+constexpr FormId USAGE_MONITOR = 0x14F;
+
+double setting(const Game& game, std::string_view name, double fallback) {
+  const std::optional<float> v = sim::game_setting_f32(game.sim, name);
+  return v ? static_cast<double>(*v) : fallback;
+}
+
+// The AVIF form that names an actor value, by code range.
+std::string actor_value_display_name(const Game& game, std::uint16_t code) {
+  if (code > 76) return {};
+  const FormId avif = code <= 4 ? 0x514 + code : code <= 11 ? 0x3E3 + code : code <= 31 ? 0x440 + code
+                      : code <= 45 ? 0x490 + code : 0x5AE + code;
+  if (auto it = game.data.actor_value_texts.find(avif); it != game.data.actor_value_texts.end()) {
+    if (!trim_white_space(it->second.text_b).empty()) return it->second.text_b;
+    if (!trim_white_space(it->second.text_a).empty()) return it->second.text_a;
+  }
+  return std::string(ACTOR_VALUE_NAMES[code]);
+}
+
+struct EffectEntry {
+  std::uint16_t actor_value = 0;
+  double value = 0;
+  bool negative = false;
+};
+
+// What the effects of the item would change on the actor, summed per actor
+// value in the order values first appear.
+std::vector<EffectEntry> effect_totals(Game& game, FormId actor, FormId item) {
+  const FormId source = clone_source(game, item);
+  const auto list = game.data.effect_lists.find(source);
+  if (list == game.data.effect_lists.end()) return {};
+  const std::optional<snap::IngestibleData> data = ingestible_data(game, item);
+  const std::uint8_t flags = data ? data->flags : 0;
+  const bool chem = data && data->equip_type == 10;
+  const auto skill = [&](std::uint16_t code) {
+    const Result<double> v = actor_value(game, actor, code);
+    return std::min(std::max(v ? *v : 0.0, 0.0), 100.0);
+  };
+  double skill_factor = 1.0;
+  if ((flags & 4) != 0)
+    skill_factor = setting(game, "fMagicMedicineSkillBase", 1.0) +
+                   skill(AV_MEDICINE) * setting(game, "fMagicMedicineSkillMult", 2.0) / 100;
+  if ((flags & 2) != 0)
+    skill_factor *= setting(game, "fMagicSurvivalSkillBase", 1.0) +
+                    skill(AV_SURVIVAL) * setting(game, "fMagicSurvivalSkillMult", 2.0) / 100;
+  const double duration_factor = chem ? perk_entry_point_value(game, actor, 25, {}, std::nullopt, 1.0).value : 1.0;
+  const double health_factor = perk_entry_point_value(game, actor, 12, {}, std::nullopt, 1.0).value;
+  const std::vector<snap::EffectItem> effects = list->second;  // conditions may run scripts
+  std::vector<EffectEntry> totals;
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    const snap::EffectItem& e = effects[i];
+    if (!e.conditions.empty()) {
+      const std::string label = fmt::format("{} effect {} (preview)", form_label(game.data, source), i);
+      if (!conditions_pass(evaluate_conditions(game, e.conditions, actor, actor, label))) continue;
+    }
+    const snap::ItemData* base = item_data(game, e.effect);
+    if (base == nullptr || base->kind > 36) continue;
+    std::optional<std::uint16_t> av;
+    switch (base->kind) {
+      case 0: case 11: case 12: case 24: case 34: case 36: av = e.actor_value ? e.actor_value : base->short_a; break;
+      case 35: av = AV_RAD_LEVEL; break;
+      default: break;
+    }
+    if (!av) continue;
+    const std::uint32_t bits = base->value_a;
+    const double m = e.magnitude;
+    double v = (bits & 1) != 0 ? ((bits & 4) != 0 ? -m : m) : (bits & 4) != 0 ? -m : std::floor(m * skill_factor + 0.000000001);
+    if (*av == AV_HEALTH && v > 0) v *= health_factor;
+    if (e.duration != 0 && (base->kind == 35 || (bits & 2) == 0)) {
+      const bool plain = e.effect == USAGE_MONITOR || (bits & 1) != 0 || (bits & 4) != 0;
+      v *= e.duration * (plain ? 1.0 : duration_factor);
+    }
+    auto at = std::ranges::find(totals, *av, &EffectEntry::actor_value);
+    if (at == totals.end()) totals.push_back(EffectEntry{*av, v, false});
+    else at->value += v;
+  }
+  std::vector<EffectEntry> shown;
+  for (const EffectEntry& t : totals)
+    if (std::abs(t.value) >= 0.5) shown.push_back(EffectEntry{t.actor_value, std::abs(t.value), t.value < 0});
+  return shown;
+}
+
+// Apparel enchantments are listed effect by effect, unsummed.
+std::vector<EffectEntry> apparel_effects(const Game& game, FormId item) {
+  const FormId source = clone_source(game, item);
+  if (record_type(game.data, source) != std::optional<std::string>("ARMO")) return {};
+  const std::optional<FormId> enchantment = object_effect_of(game, item);
+  if (!enchantment || enchantment_type(game, *enchantment) != std::optional<std::uint64_t>(3)) return {};
+  const auto list = game.data.effect_lists.find(clone_source(game, *enchantment));
+  if (list == game.data.effect_lists.end()) return {};
+  std::vector<EffectEntry> out;
+  for (const snap::EffectItem& e : list->second) {
+    const snap::ItemData* base = item_data(game, e.effect);
+    if (base == nullptr || base->kind != 0) continue;
+    const std::optional<std::uint16_t> av = e.actor_value ? e.actor_value : base->short_a;
+    if (!av) continue;
+    out.push_back(EffectEntry{*av, static_cast<double>(e.magnitude), (base->value_a & 4) != 0});
+  }
+  return out;
+}
+
+CommandResult item_effect_string(Game& game, std::optional<FormId> receiver, Args args) {
+  std::optional<FormId> item = form(args, 1);
+  if (!item && receiver) item = resolve_form_id(game, *receiver).value_or(*receiver);
+  if (!item) return value(ScriptValue::str({}));
+  const FormId source = clone_source(game, *item);
+  std::vector<EffectEntry> entries = game.data.effect_lists.contains(source)
+                                         ? effect_totals(game, PLAYER_REF, *item)
+                                         : apparel_effects(game, *item);
+  std::string text;
+  for (const EffectEntry& e : entries) {
+    if (!text.empty()) text += ", ";
+    text += fmt::format("{} {}{}", actor_value_display_name(game, e.actor_value), e.negative ? '-' : '+',
+                        static_cast<std::int64_t>(std::round(e.value)));
+  }
+  return value(ScriptValue::str(std::move(text)));
+}
+
+}  // namespace
+
+std::optional<std::string> normalize_data_path(std::string_view given) {
+  std::string path(trim_white_space(given));
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (!path.starts_with("data\\")) return std::nullopt;
+  path.erase(0, 5);
+  if (path.empty() || path.front() == '\\' || path.find(':') != std::string::npos) return std::nullopt;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('\\', start), path.size());
+    if (std::string_view(path).substr(start, end - start) == "..") return std::nullopt;
+    start = end + 1;
+  }
+  return path;
+}
+
+std::vector<TerminalMenuSlot> terminal_menu_slots_of(const Game& game, FormId terminal) {
+  if (const Jg9State* s = state_if(game))
+    if (auto it = s->terminal_menu_layouts.find(terminal); it != s->terminal_menu_layouts.end()) return it->second;
+  std::vector<TerminalMenuSlot> slots;
+  if (auto it = game.data.terminals.find(terminal); it != game.data.terminals.end())
+    for (std::uint64_t k = 0; k < it->second.items.size(); ++k) slots.emplace_back(TerminalAuthored{k});
+  return slots;
+}
+
+CommandResult nvse_jg9_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                                std::optional<FormId> receiver, Args args) {
+  const std::optional<std::size_t> index = NVSE_JG9_NAMES.find(name);
+  if (!index) return CommandResult{CommandResult::NotMine{}};
+  const FormId target = receiver.value_or(PLAYER_REF);
+  switch (*index) {
+    case 0: return play_from_path(game, PathPlay::Plain, receiver, args);
+    case 1: return play_from_path(game, PathPlay::Positioned, receiver, args);
+    case 2: return play_from_path(game, PathPlay::File, receiver, args);
+    case 3: return stop_from_path(game, false, receiver, args);
+    case 4: return stop_from_path(game, true, receiver, args);
+    case 5: stop_path_sounds(game, [](const PathSound& p) { return p.from_file; }, 0); return number(1);
+    case 6: {
+      const std::optional<FormId> sound = form(args, 1);
+      if (!sound || !is_sound_form(game, *sound)) return number(0);
+      start_sound(game, *sound, target, false, number_arg(args, 2));
+      return number(1);
+    }
+    case 7: return stop_sound_looping(game, args);
+    case 8: {
+      const ScriptValue* quiet = arg(args, 1);
+      if (quiet == nullptr || quiet->as_num() == nullptr || quiet->as_num()->value != 0)
+        start_sound(game, HOLOTAPE_STOP_SOUND, std::nullopt, true, 0);
+      state(game).holotape_requests.push_back(JgHolotapeRequest{1, 0});
+      return number(1);
+    }
+    case 9:
+    case 10: {
+      const Jg9State* s = state_if(game);
+      return value(ScriptValue::ref(s != nullptr ? s->current_audio_marker.value_or(0) : 0));
+    }
+    case 11:
+    case 12: {
+      const std::optional<AudioMarkerProps> props = receiver ? marker_props(game, *receiver) : std::nullopt;
+      return value(ScriptValue::ref(props && props->has_controller ? props->controller : 0));
+    }
+    case 13:
+    case 14: return set_marker_controller(game, receiver, args);
+    case 15:
+    case 16: {
+      const std::optional<std::int64_t> i = integer(args, 1);
+      const std::optional<AudioMarkerProps> props = receiver ? marker_props(game, *receiver) : std::nullopt;
+      if (!i || *i < 0 || *i > 2 || !props) return number(0);
+      return number(props->property[static_cast<std::size_t>(*i)]);
+    }
+    case 17:
+    case 18: return set_marker_property(game, receiver, args);
+    case 19: return add_terminal_item(game, args);
+    case 20: return remove_terminal_item(game, args);
+    case 21:
+    case 22: state(game).terminal_menu_refresh = true; return number(0);
+    case 23:
+      if (Jg9State& s = state(game); s.jump_requests.size() < MOVEMENT_QUEUE_MAX) s.jump_requests.push_back(target);
+      return number(0);
+    case 24: return set_velocity(game, receiver, args);
+    case 25: {
+      const std::optional<std::int64_t> v = integer(args, 1);
+      if (!v) return number(0);
+      state(game).auto_move = *v != 0;
+      module_state(game).jip.pad.input_auto_move = *v != 0 ? 1 : 0;
+      return number(1);
+    }
+    case 26: {
+      const std::optional<std::int64_t> v = integer(args, 1);
+      if (!v || *v < 0) return number(0);
+      state(game).player_movement_flags = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
+      return number(1);
+    }
+    case 27: return linear_velocity(game, target);
+    case 28: return reference_value(game, &Jg9State::run_speeds, target);
+    case 29: return reference_value(game, &Jg9State::calculated_spreads, target);
+    case 30: {
+      const Jg9State* s = state_if(game);
+      return number(s != nullptr ? s->grenade_hold_time : 0.0f);
+    }
+    case 31: return sky_color(game, args);
+    case 32: {
+      const Jg9State* s = state_if(game);
+      const std::optional<std::uint8_t> slot = s != nullptr ? s->compass_hostile_direction[flag(args, 1) ? 1 : 0]
+                                                            : std::nullopt;
+      return number(slot ? *slot : -1.0);
+    }
+    case 33: return player_cam_fov(game, context, args);
+    case 35: return item_effect_string(game, receiver, args);
+    default: {
+      const auto title = karma_title(game);
+      if (!title) return value(ScriptValue::str({}));
+      return value(ScriptValue::str(flag(args, 1) ? title->first : title->second));
+    }
+  }
+}
+
+}  // namespace ziz::game
