@@ -12,6 +12,8 @@
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/world_routines.hpp"
+#include "ziz/game/menus/terminal_menu_items.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -134,6 +136,86 @@ FormTest typed(const Game& game, Args args, std::size_t i, std::string_view type
   return form_has_type(arg_form_id(args, i), game.data, type);
 }
 
+// The item of a terminal command: the terminal (argument 0) and an item
+// index (argument `at`) that names an item of its layout.
+struct ItemAt {
+  FormId terminal = 0;
+  std::uint64_t index = 0;
+  snap::TerminalMenuItem item;
+};
+std::optional<ItemAt> item_at(const Game& game, Args args, std::size_t at) {
+  const std::optional<FormId> terminal = arg_form_id(args, 0);
+  const std::optional<std::int64_t> index = integer_arg(args, at);
+  if (!terminal || !index || *index < 0) return std::nullopt;
+  const auto i = static_cast<std::uint64_t>(*index);
+  std::optional<snap::TerminalMenuItem> item = terminal_menu_item(game, *terminal, i);
+  if (!item) return std::nullopt;
+  return ItemAt{*terminal, i, std::move(*item)};
+}
+TerminalItemOverrides& item_overrides(Game& game, const ItemAt& at) {
+  return module_state(game).jg_live.jg9.terminal_item_overrides[{at.terminal, at.index}];
+}
+
+// The terminal commands; none for a name that is not one of them.
+std::optional<CommandResult> terminal_command(Game& game, std::string_view name, Args args) {
+  if (name == "getterminalmenuitemcount") {
+    const std::optional<FormId> terminal = arg_form_id(args, 0);
+    if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
+    return number(static_cast<double>(terminal_menu_item_count(game, *terminal)));
+  }
+  if (name == "getterminalmenuitemtext") {
+    if (const auto* kind = args.size() >= 2 ? args[1].as_num() : nullptr; kind != nullptr && kind->value == 0)
+      return no_reference(name);
+    const std::optional<std::int64_t> kind = integer_arg(args, 1);
+    if (!arg_form_id(args, 0) || !kind || (*kind != 1 && *kind != 2)) return text({});
+    const std::optional<ItemAt> at = item_at(game, args, 2);
+    if (!at) return text({});
+    return text(*kind == 1 ? at->item.text_a : at->item.text_b);
+  }
+  if (name == "setterminalmenuitemtext") {
+    const std::optional<std::int64_t> kind = integer_arg(args, 1);
+    if (!kind || (*kind != 1 && *kind != 2)) return number(0);
+    if (const std::optional<ItemAt> at = item_at(game, args, 2)) {
+      TerminalItemOverrides& o = item_overrides(game, *at);
+      (*kind == 1 ? o.text1 : o.text2) = text_arg(args, 3);
+    }
+    return number(0);
+  }
+  if (name == "getterminalmenuitemnote" || name == "getterminalmenuitemsubmenu") {
+    const std::optional<ItemAt> at = item_at(game, args, 1);
+    if (!at) return reference(0);
+    const std::optional<FormId>& form = name == "getterminalmenuitemnote" ? at->item.note : at->item.submenu;
+    return reference(form.value_or(0));
+  }
+  if (name == "setterminalmenuitemnote" || name == "setterminalmenuitemsubmenu") {
+    const bool note = name == "setterminalmenuitemnote";
+    const std::optional<ItemAt> at = item_at(game, args, 1);
+    if (!at) return number(0);
+    // No form clears the item's note or submenu; a form of the wrong type
+    // changes nothing.
+    std::optional<FormId> value;
+    if (const std::optional<FormId> given = arg_form_id(args, 2)) {
+      const FormTest typed_form = form_has_type(given, game.data, note ? "NOTE" : "TERM");
+      if (!typed_form.is) return number(0);
+      value = typed_form.id;
+    }
+    TerminalItemOverrides& o = item_overrides(game, *at);
+    (note ? o.note : o.submenu) = value;
+    return number(0);
+  }
+  if (name == "getterminalmenuitemflags") {
+    const std::optional<ItemAt> at = item_at(game, args, 1);
+    return number(at ? at->item.flags : 0);
+  }
+  if (name == "setterminalmenuitemflags") {
+    if (const std::optional<ItemAt> at = item_at(game, args, 1))
+      item_overrides(game, *at).flags =
+          static_cast<std::uint8_t>(static_cast<std::uint64_t>(saturate_cast<std::int64_t>(number_arg(args, 2))) & 0xFF);
+    return number(0);
+  }
+  return std::nullopt;
+}
+
 CommandResult shader_trait(Game& game, std::string_view name, Args args) {
   const FormTest shader = typed(game, args, 0, "EFSH");
   if (!shader.is || args.size() < 2) return number(0);
@@ -163,6 +245,8 @@ CommandResult shader_trait(Game& game, std::string_view name, Args args) {
 CommandResult nvse_jg3_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                 std::optional<FormId>, Args args) {
   if (name.size() < 13 || name.size() > 27) return not_mine();
+  if (name.find("terminalmenuitem") != std::string_view::npos)
+    if (std::optional<CommandResult> r = terminal_command(game, name, args)) return std::move(*r);
   const std::optional<FormId> form = arg_form_id(args, 0);
 
   if (name == "getcasinochip") return reference(form ? casino_chip(game, *form).value_or(0) : 0);

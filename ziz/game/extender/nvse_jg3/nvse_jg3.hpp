@@ -1,7 +1,8 @@
 #pragma once
-// Table entry 25: casino chips and winnings, a quest's script delay, and
-// the texture paths and traits of effect shaders (EFSH) and media sets
-// (MSET) through the record-edit overlay.
+// Table entry 25: casino chips and winnings, a quest's script delay, the
+// texts, notes, submenus and flags of terminal menu items, and the texture
+// paths and traits of effect shaders (EFSH) and media sets (MSET) through
+// the record-edit overlay.
 
 #include <optional>
 #include <span>
@@ -20,7 +21,10 @@ inline constexpr CommandNames NVSE_JG3_NAMES{
     "\x0d" "getquestdelay" "\x1a" "geteffectshadertexturepath" "\x1a" "seteffectshadertexturepath"
     "\x1b" "geteffectshadertraitnumeric" "\x1b" "seteffectshadertraitnumeric" "\x17" "getmediasettraitnumeric"
     "\x17" "setmediasettraitnumeric" "\x16" "getmediasettraitstring" "\x16" "setmediasettraitstring"
-    "\x15" "getmediasettraitsound" "\x15" "setmediasettraitsound"};
+    "\x15" "getmediasettraitsound" "\x15" "setmediasettraitsound" "\x18" "getterminalmenuitemcount"
+    "\x17" "getterminalmenuitemtext" "\x17" "setterminalmenuitemtext" "\x17" "getterminalmenuitemnote"
+    "\x17" "setterminalmenuitemnote" "\x1a" "getterminalmenuitemsubmenu" "\x1a" "setterminalmenuitemsubmenu"
+    "\x18" "getterminalmenuitemflags" "\x18" "setterminalmenuitemflags"};
 static_assert(NVSE_JG3_NAMES.well_formed());
 
 }  // namespace ziz::game

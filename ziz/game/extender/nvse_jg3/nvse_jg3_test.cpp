@@ -7,6 +7,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -17,7 +18,8 @@ using script::ScriptValue;
 using namespace testing::sample;
 
 constexpr FormId CASINO = 0x9D00, CHIP = 0x9D01, OTHER_CHIP = 0x9D02, QUEST = 0x9D10, TIMED_QUEST = 0x9D11,
-                 SHADER = 0x9D20, MEDIA = 0x9D30, SOUND = 0x9D31, STATIC = 0x9D40;
+                 SHADER = 0x9D20, MEDIA = 0x9D30, SOUND = 0x9D31, STATIC = 0x9D40, TERM = 0x9D50, SUBMENU = 0x9D51,
+                 NOTE = 0x9D52, OTHER_NOTE = 0x9D53;
 
 ScriptValue n(double x) { return ScriptValue::num(x); }
 ScriptValue r(FormId id) { return ScriptValue::ref(id); }
@@ -45,6 +47,13 @@ testing::DataParts parts() {
   p.add_record(MEDIA, "MSET", {{"NAM2", R"("x.mp3")"}, {"NAM9", "4.5"}, {"HNAM", R"("0x00009D31")"}});
   p.add_record(SOUND, "SOUN", {});
   p.add_record(STATIC, "STAT", {});
+  snap::TerminalData term;
+  term.items = {snap::TerminalMenuItem{"first", "first result", 4, NOTE, std::nullopt, {}, {}},
+                snap::TerminalMenuItem{"second", "", 0, std::nullopt, SUBMENU, {}, {}}};
+  p.data.terminals[TERM] = term;
+  p.data.terminals[SUBMENU] = snap::TerminalData{};
+  for (FormId id : {TERM, SUBMENU}) p.set_type(id, "TERM");
+  for (FormId id : {NOTE, OTHER_NOTE}) p.set_type(id, "NOTE");
   return p;
 }
 
@@ -165,7 +174,7 @@ TEST_F(Jg3Commands, MediaSetTraits) {
 
 // Every command the module takes is listed, so the dispatcher finds it.
 TEST_F(Jg3Commands, EveryListedNameIsAnswered) {
-  EXPECT_EQ(NVSE_JG3_NAMES.size(), 15u);
+  EXPECT_EQ(NVSE_JG3_NAMES.size(), 24u);
   for (std::string_view name : NVSE_JG3_NAMES)
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(run(name).v)) << name;
 }
