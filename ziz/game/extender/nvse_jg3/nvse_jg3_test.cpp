@@ -172,6 +172,58 @@ TEST_F(Jg3Commands, MediaSetTraits) {
   EXPECT_EQ(*edit(MEDIA, "NAM2/"), s("y.mp3"));
 }
 
+TEST_F(Jg3Commands, TerminalItemsShowTheirEdits) {
+  const std::string no_reference = "getterminalmenuitemtext called on no reference";
+  steps({
+      {"getterminalmenuitemcount", {r(TERM)}, num(2)},
+      {"getterminalmenuitemcount", {r(STATIC)}, num(0)},
+      {"getterminalmenuitemtext", {r(TERM), n(1), n(0)}, str("first")},
+      {"getterminalmenuitemtext", {r(TERM), n(2), n(0)}, str("first result")},
+      {"getterminalmenuitemtext", {r(TERM), n(0), n(0)}, failed(no_reference)},
+      {"getterminalmenuitemtext", {r(STATIC), n(0)}, failed(no_reference)},  // before anything else
+      {"getterminalmenuitemtext", {r(TERM), n(3), n(0)}, str("")},
+      {"getterminalmenuitemtext", {r(TERM), n(1), n(0.5)}, str("")},
+      {"getterminalmenuitemtext", {r(TERM), n(1), n(2)}, str("")},
+      {"setterminalmenuitemtext", {r(TERM), n(2), n(1), s("edited")}, num(0)},
+      {"getterminalmenuitemtext", {r(TERM), n(2), n(1)}, str("edited")},
+      {"setterminalmenuitemtext", {r(TERM), n(1), n(2), s("past the end")}, num(0)},
+      {"getterminalmenuitemnote", {r(TERM), n(0)}, ref(NOTE)},
+      {"setterminalmenuitemnote", {r(TERM), n(0), r(SUBMENU)}, num(0)},  // no note: nothing changes
+      {"getterminalmenuitemnote", {r(TERM), n(0)}, ref(NOTE)},
+      {"setterminalmenuitemnote", {r(TERM), n(0)}, num(0)},  // no form: no note
+      {"getterminalmenuitemnote", {r(TERM), n(0)}, ref(0)},
+      {"setterminalmenuitemnote", {r(TERM), n(1), r(OTHER_NOTE)}, num(0)},
+      {"getterminalmenuitemnote", {r(TERM), n(1)}, ref(OTHER_NOTE)},
+      {"getterminalmenuitemsubmenu", {r(TERM), n(1)}, ref(SUBMENU)},
+      {"setterminalmenuitemsubmenu", {r(TERM), n(1), r(NOTE)}, num(0)},
+      {"getterminalmenuitemsubmenu", {r(TERM), n(1)}, ref(SUBMENU)},
+      {"setterminalmenuitemsubmenu", {r(TERM), n(0), r(TERM)}, num(0)},
+      {"getterminalmenuitemsubmenu", {r(TERM), n(0)}, ref(TERM)},
+      {"getterminalmenuitemflags", {r(TERM), n(0)}, num(4)},
+      {"setterminalmenuitemflags", {r(TERM), n(0), n(257)}, num(0)},
+      {"getterminalmenuitemflags", {r(TERM), n(0)}, num(1)},
+      {"setterminalmenuitemflags", {r(TERM), n(0), n(-1)}, num(0)},
+      {"getterminalmenuitemflags", {r(TERM), n(0)}, num(255)},
+      {"setterminalmenuitemflags", {r(TERM), n(0), n(3.9)}, num(0)},
+      {"getterminalmenuitemflags", {r(TERM), n(0)}, num(3)},
+      {"setterminalmenuitemflags", {r(TERM), n(0)}, num(0)},
+      {"getterminalmenuitemflags", {r(TERM), n(0)}, num(0)},
+      {"getterminalmenuitemflags", {r(TERM), n(2)}, num(0)},
+  });
+  // An added item is blank and takes edits like any other; the edits of an
+  // item do not raise the menu's refresh.
+  run("addterminalmenuitem", {r(TERM)});
+  steps({
+      {"getterminalmenuitemcount", {r(TERM)}, num(3)},
+      {"getterminalmenuitemtext", {r(TERM), n(1), n(2)}, str("")},
+      {"getterminalmenuitemnote", {r(TERM), n(2)}, ref(0)},
+      {"setterminalmenuitemtext", {r(TERM), n(1), n(2), s("added")}, num(0)},
+      {"getterminalmenuitemtext", {r(TERM), n(1), n(2)}, str("added")},
+  });
+  EXPECT_FALSE(module_state(g.game).jg_live.jg9.terminal_menu_refresh);
+  EXPECT_EQ(g.game.data.terminals.at(TERM).items[0].flags, 4);
+}
+
 // Every command the module takes is listed, so the dispatcher finds it.
 TEST_F(Jg3Commands, EveryListedNameIsAnswered) {
   EXPECT_EQ(NVSE_JG3_NAMES.size(), 24u);
