@@ -27,15 +27,19 @@
 #include "ziz/game/extender/item_clock/item_clock_commands.hpp"
 #include "ziz/game/extender/item_ref/item_ref.hpp"
 #include "ziz/game/extender/itr1/itr1_commands.hpp"
+#include "ziz/game/extender/jg_base_form/jg_base_form_commands.hpp"
 #include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_zone.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_quest_perk.hpp"
 #include "ziz/game/extender/jip_race_face/jip_race_face.hpp"
 #include "ziz/game/extender/moon_ref_clone/moon_ref_clone.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
+#include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_console/nvse_console_commands.hpp"
 #include "ziz/game/extender/nvse_dialogue/nvse_dialogue_commands.hpp"
 #include "ziz/game/extender/nvse_jg10/nvse_jg10.hpp"
+#include "ziz/game/extender/nvse_jg3/nvse_jg3.hpp"
+#include "ziz/game/extender/nvse_jg4/nvse_jg4.hpp"
 #include "ziz/game/extender/nvse_jg6/nvse_jg6.hpp"
 #include "ziz/game/extender/nvse_jg8/nvse_jg8.hpp"
 #include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
@@ -80,6 +84,7 @@
 #include "ziz/game/extender/sup_files/sup_file_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
+#include "ziz/game/extender/zone_acoustic/zone_acoustic_commands.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
 #include "ziz/game/files/mod_files_commands.hpp"
 #include "ziz/game/functions/opcodes.hpp"
@@ -130,17 +135,17 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {13, "nvse_refs_commands", nvse_refs_commands},
     {14, "nvse_misc_commands", nvse_misc_commands},
     {15, "clone_local_data_commands", clone_local_data_commands},
-    pending(16, "note_commands"),
+    {16, "note_commands", note_commands},
     {17, "nvse_nx_commands", nvse_nx_commands},
     {18, "form_query_commands", form_query_commands},
     {19, "inventory_ref_commands", inventory_ref_commands},
     {20, "item_ref_commands", item_ref_commands},
     {21, "editor_id_commands", item_clock_commands},
     {22, "nvse_other_commands", nvse_other_commands},
-    pending(23, "jg_base_form_commands"),
-    pending(24, "zone_acoustic_commands"),
-    pending(25, "nvse_jg3_commands"),
-    pending(26, "nvse_jg4_commands"),
+    {23, "jg_base_form_commands", jg_base_form_commands},
+    {24, "zone_acoustic_commands", zone_acoustic_commands},
+    {25, "nvse_jg3_commands", nvse_jg3_commands},
+    {26, "nvse_jg4_commands", nvse_jg4_commands},
     {27, "jg_world_zone_commands", jg_world_zone_commands},
     {28, "nvse_jg6_commands", nvse_jg6_commands},
     {29, "jg_menu_misc_commands", jg_menu_misc_commands},
@@ -235,12 +240,17 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {13, NVSE_REFS_NAMES, {}},
     {14, NVSE_MISC_NAMES, {}},
     {15, CLONE_LOCAL_DATA_NAMES, {}},
+    {16, NOTE_COMMAND_NAMES, {}},
     {17, NVSE_NX_NAMES, {}},
     {18, FORM_QUERY_NAMES, {}},
     {19, INVENTORY_REF_NAMES, {}},
     {20, ITEM_REF_NAMES, {}},
     {21, ITEM_CLOCK_NAMES, {}},
     {22, NVSE_OTHER_NAMES, {}},
+    {23, JG_BASE_FORM_NAMES, {}},
+    {24, ZONE_ACOUSTIC_NAMES, {}},
+    {25, NVSE_JG3_NAMES, {}},
+    {26, NVSE_JG4_NAMES, {}},
     {27, JG_WORLD_ZONE_NAMES, {}},
     {28, NVSE_JG6_NAMES, {}},
     {29, JG_MENU_MISC_NAMES, {}},

@@ -23,6 +23,7 @@
 #include "ziz/game/extender/iteration/iteration_state.hpp"
 #include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
+#include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
@@ -147,6 +148,8 @@ struct ExtenderModuleState {
   JipModuleState jip;
   // The JIP LN record-edit modules.
   JipRecordEdits jip_edits;
+  // The JohnnyGuitar note, region-weather and idle-marker edits.
+  JgEditState jg_edits;
   // The menus' host, HUD input, clicks and the UI commands' registries.
   MenuUiState menus;
   // The JohnnyGuitar world-zone, actor-value and interface modules.

@@ -1,0 +1,298 @@
+#include "ziz/game/extender/nvse_jg4/nvse_jg4.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_keys.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
+
+const ScriptValue::Num* num_at(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
+double number_arg(Args args, std::size_t i) {
+  const auto* n = num_at(args, i);
+  return n != nullptr ? n->value : 0;
+}
+std::optional<std::int64_t> whole_arg(Args args, std::size_t i) {
+  const auto* n = num_at(args, i);
+  if (n == nullptr || std::trunc(n->value) != n->value) return std::nullopt;
+  return saturate_cast<std::int64_t>(n->value);
+}
+
+CommandResult form_list(Game& game, const std::vector<FormId>& ids) {
+  std::vector<ScriptValue> values;
+  values.reserve(ids.size());
+  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+// ---- regions ----------------------------------------------------------
+
+// The region's weathers as the game reads them: the edited copy, else the
+// authored list reversed and sorted by chance, highest first.
+std::optional<snap::RegionWeather> authored_weathers(const Game& game, FormId region) {
+  auto it = game.data.regions.find(region);
+  if (it == game.data.regions.end() || !it->second.weather) return std::nullopt;
+  snap::RegionWeather w = *it->second.weather;
+  std::ranges::reverse(w.weathers);
+  std::ranges::stable_sort(w.weathers, std::greater<>{}, &snap::RegionWeatherEntry::chance);
+  w.override_flag &= 1;
+  return w;
+}
+
+const snap::RegionWeather* region_weathers(const Game& game, FormId region, std::optional<snap::RegionWeather>& buf) {
+  if (const ExtenderModuleState* state = module_state_if(game)) {
+    auto it = state->jg_edits.region_weather_edits.find(region);
+    if (it != state->jg_edits.region_weather_edits.end()) return &it->second;
+  }
+  buf = authored_weathers(game, region);
+  return buf ? &*buf : nullptr;
+}
+
+snap::RegionWeather* region_weathers_mut(Game& game, FormId region) {
+  auto& edits = module_state(game).jg_edits.region_weather_edits;
+  if (auto it = edits.find(region); it != edits.end()) return &it->second;
+  std::optional<snap::RegionWeather> authored = authored_weathers(game, region);
+  if (!authored) return nullptr;
+  return &edits.emplace(region, std::move(*authored)).first->second;
+}
+
+const snap::RegionWeatherEntry* nth_weather(const snap::RegionWeather* w, Args args) {
+  const std::optional<std::int64_t> index = whole_arg(args, 1);
+  if (w == nullptr || !index || *index < 0 || static_cast<std::uint64_t>(*index) >= w->weathers.size())
+    return nullptr;
+  return &w->weathers[static_cast<std::size_t>(*index)];
+}
+
+// ---- idle markers -----------------------------------------------------
+
+const snap::IdleSet* idle_marker_data(const Game& game, FormId marker) {
+  if (const ExtenderModuleState* state = module_state_if(game)) {
+    auto it = state->jg_edits.idle_marker_edits.find(marker);
+    if (it != state->jg_edits.idle_marker_edits.end()) return &it->second;
+  }
+  auto it = game.data.idle_markers.find(marker);
+  return it == game.data.idle_markers.end() ? nullptr : &it->second;
+}
+
+snap::IdleSet* idle_marker_data_mut(Game& game, FormId marker) {
+  auto& edits = module_state(game).jg_edits.idle_marker_edits;
+  if (auto it = edits.find(marker); it != edits.end()) return &it->second;
+  auto it = game.data.idle_markers.find(marker);
+  if (it == game.data.idle_markers.end()) return nullptr;
+  return &edits.emplace(marker, it->second).first->second;
+}
+
+// The forms among an array's values, in the array's order.
+std::vector<FormId> array_forms(const Game& game, const ScriptValue* value) {
+  std::vector<FormId> forms;
+  if (value == nullptr) return forms;
+  std::uint32_t id = 0;
+  if (const auto* a = value->as_array()) id = a->id;
+  else if (const auto* n = value->as_num(); n != nullptr && n->value >= 1)
+    id = saturate_cast<std::uint32_t>(n->value);
+  const script::ArrayEntry* entry = id != 0 ? script::array_get(game.arrays, id) : nullptr;
+  if (entry == nullptr) return forms;
+  for (const auto& [key, element] : entry->entries)
+    if (const std::optional<FormId> f = value_form_id(&element)) forms.push_back(*f);
+  return forms;
+}
+
+// ---- factions ---------------------------------------------------------
+
+// The base whose faction list an actor base uses: its template chain while
+// each link takes the template's factions, giving up after fifteen links.
+const snap::ActorBaseData* faction_source(const Game& game, const snap::ActorBaseData& base) {
+  const snap::ActorBaseData* current = &base;
+  for (int moves = 0;; ++moves) {
+    if (!current->template_id || !current->template_factions) return current;
+    auto next = game.data.actor_bases.find(*current->template_id);
+    if (next == game.data.actor_bases.end()) return current;
+    if (moves == 15) return &base;
+    current = &next->second;
+  }
+}
+
+std::vector<FormId> faction_members(const Game& game, FormId faction, std::optional<std::int64_t> rank) {
+  std::vector<std::pair<FactionMemberKey, FormId>> members;
+  for (const auto& [id, base] : game.data.actor_bases) {
+    const snap::ActorBaseData* source = faction_source(game, base);
+    const bool member = std::ranges::any_of(source->factions, [&](const snap::FactionRank& f) {
+      return f.faction == faction && (!rank || static_cast<std::int8_t>(f.rank) == *rank);
+    });
+    if (member) members.emplace_back(faction_member_sort_key(game.data, id), id);
+  }
+  std::ranges::stable_sort(members, {}, &std::pair<FactionMemberKey, FormId>::first);
+  std::vector<FormId> ids;
+  ids.reserve(members.size());
+  for (const auto& m : members) ids.push_back(m.second);
+  return ids;
+}
+
+}  // namespace
+
+CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                std::optional<FormId>, Args args) {
+  if (name.size() < 11 || name.size() > 25) return not_mine();
+  const std::optional<FormId> form = arg_form_id(args, 0);
+
+  if (name == "setraceflag") {
+    const FormTest race = form_has_type(form, game.data, "RACE");
+    const std::optional<std::int64_t> bit = whole_arg(args, 1);
+    if (!race.is || !bit || *bit < 0 || *bit > 31) return number(0);
+    const std::optional<ScriptValue> current = get_form_field(game, race.id, "DATA", "flags");
+    const auto* n = current ? current->as_num() : nullptr;
+    std::uint64_t flags = n != nullptr ? flags_u64(n->value) : 0;
+    const auto* set = num_at(args, 2);
+    const std::uint64_t mask = std::uint64_t{1} << *bit;
+    flags = set != nullptr && set->value != 0 ? flags | mask : flags & ~mask;
+    set_form_field(game.field_edits, race.id, "DATA/flags", ScriptValue::num(static_cast<double>(flags)));
+    return number(0);
+  }
+
+  if (name == "getidlemarkeranimations") {
+    const snap::IdleSet* marker = form ? idle_marker_data(game, *form) : nullptr;
+    return form_list(game, marker != nullptr ? marker->animations : std::vector<FormId>{});
+  }
+  if (name == "setidlemarkeranimations") {
+    if (snap::IdleSet* marker = form ? idle_marker_data_mut(game, *form) : nullptr)
+      marker->animations = array_forms(game, args.size() > 1 ? &args[1] : nullptr);
+    return number(0);
+  }
+  if (name == "setidlemarkeranimation") {
+    const std::optional<std::int64_t> index = whole_arg(args, 1);
+    const std::optional<FormId> idle = arg_form_id(args, 2);
+    if (!form || !index || *index < 0 || !idle) return number(0);
+    const snap::IdleSet* current = idle_marker_data(game, *form);
+    if (current == nullptr || static_cast<std::uint64_t>(*index) >= current->animations.size()) return number(0);
+    idle_marker_data_mut(game, *form)->animations[static_cast<std::size_t>(*index)] = *idle;
+    return number(0);
+  }
+  if (name == "getidlemarkertraitnumeric") {
+    const snap::IdleSet* marker = form ? idle_marker_data(game, *form) : nullptr;
+    const std::optional<std::int64_t> trait = whole_arg(args, 1);
+    if (marker == nullptr || !trait) return number(0);
+    if (*trait == 1) {
+      const ExtenderModuleState* state = module_state_if(game);
+      if (state != nullptr)
+        if (auto it = state->jg_edits.idle_marker_flag_bytes.find(*form);
+            it != state->jg_edits.idle_marker_flag_bytes.end())
+          return number(it->second);
+      return number((marker->flag_b ? 4 : 0) + (marker->flag_a ? 1 : 0));
+    }
+    if (*trait == 2) return number(marker->timer);
+    if (*trait == 3) return number(static_cast<double>(marker->animations.size()));
+    return number(0);
+  }
+  if (name == "setidlemarkertraitnumeric") {
+    const std::optional<std::int64_t> trait = whole_arg(args, 1);
+    snap::IdleSet* marker = form && trait ? idle_marker_data_mut(game, *form) : nullptr;
+    if (marker == nullptr) return number(0);
+    const double value = number_arg(args, 2);
+    if (*trait == 1) {
+      const std::int64_t v = saturate_cast<std::int64_t>(value);
+      const auto b = static_cast<std::uint8_t>(v < 1 ? 0 : v > 255 ? 255 : v);
+      marker->flag_a = (b & 1) != 0;
+      marker->flag_b = (b & 4) != 0;
+      module_state(game).jg_edits.idle_marker_flag_bytes[*form] = b;
+    } else if (*trait == 2) {
+      const auto timer = static_cast<float>(value);
+      if (std::isfinite(timer)) marker->timer = timer;
+    }
+    return number(0);
+  }
+
+  if (name == "addregionweather") {
+    const FormTest region = form_has_type(form, game.data, "REGN");
+    const FormTest weather = form_has_type(arg_form_id(args, 1), game.data, "WTHR");
+    if (!region.is || !weather.is) return number(0);
+    snap::RegionWeather* w = region_weathers_mut(game, region.id);
+    if (w == nullptr) return number(0);
+    if (std::ranges::any_of(w->weathers, [&](const auto& e) { return e.weather == weather.id; })) return number(0);
+    snap::RegionWeatherEntry entry;
+    entry.weather = weather.id;
+    entry.chance = saturate_cast<std::int32_t>(number_arg(args, 2));
+    if (const FormTest global = form_has_type(arg_form_id(args, 3), game.data, "GLOB"); global.is)
+      entry.global = global.id;
+    w->weathers.push_back(entry);
+    return number(0);
+  }
+  if (name == "removeregionweather" || name == "clearregionweathers" || name == "setregionweatheroverride" ||
+      name == "setregionweatherpriority") {
+    snap::RegionWeather* w = form ? region_weathers_mut(game, *form) : nullptr;
+    if (w == nullptr) return number(0);
+    if (name == "removeregionweather") {
+      if (const std::optional<FormId> weather = arg_form_id(args, 1))
+        std::erase_if(w->weathers, [&](const auto& e) { return e.weather == *weather; });
+    } else if (name == "clearregionweathers") {
+      if (w->weathers.size() > 1) w->weathers.resize(1);
+    } else if (name == "setregionweatheroverride") {
+      const auto* flag = num_at(args, 1);
+      w->override_flag = flag != nullptr && flag->value != 0 ? 1 : 0;
+    } else {
+      const auto* p = num_at(args, 1);
+      if (p != nullptr && p->value >= 0 && p->value <= 100) w->priority = static_cast<std::uint8_t>(p->value);
+    }
+    return number(0);
+  }
+  if (name.size() >= 17 && (name.find("regionweather") != std::string_view::npos || name == "isweatherinregion")) {
+    std::optional<snap::RegionWeather> buf;
+    const snap::RegionWeather* w = form ? region_weathers(game, *form, buf) : nullptr;
+    if (name == "getregionweathers") {
+      std::vector<FormId> ids;
+      if (w != nullptr)
+        for (const auto& e : w->weathers) ids.push_back(e.weather);
+      return form_list(game, ids);
+    }
+    if (name == "isweatherinregion") {
+      const std::optional<FormId> weather = arg_form_id(args, 1);
+      return number(w != nullptr && weather &&
+                            std::ranges::any_of(w->weathers, [&](const auto& e) { return e.weather == *weather; })
+                        ? 1
+                        : 0);
+    }
+    if (name == "getnthregionweathertype") {
+      const snap::RegionWeatherEntry* e = nth_weather(w, args);
+      return reference(e != nullptr ? e->weather : 0);
+    }
+    if (name == "getnthregionweatherchance") {
+      const snap::RegionWeatherEntry* e = nth_weather(w, args);
+      return number(e != nullptr ? e->chance : 0);
+    }
+    if (name == "getnthregionweatherglobal") {
+      const snap::RegionWeatherEntry* e = nth_weather(w, args);
+      return reference(e != nullptr ? e->global.value_or(0) : 0);
+    }
+    if (name == "getregionweatheroverride") return number(w != nullptr ? w->override_flag & 1 : 0);
+    if (name == "getregionweatherpriority") return number(w != nullptr ? w->priority : 0);
+  }
+  if (name == "getfactionmembers") {
+    if (!form) return form_list(game, {});
+    const std::optional<std::int64_t> rank = whole_arg(args, 1);
+    return form_list(game, faction_members(game, *form, rank && *rank != -1 ? rank : std::nullopt));
+  }
+  return not_mine();
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,173 @@
+#include "ziz/game/extender/zone_acoustic/zone_acoustic_commands.hpp"
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "ziz/base/numeric.hpp"
+#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+#include "ziz/sim/world/lookups.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
+
+const ScriptValue::Num* num_at(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
+
+constexpr std::array<std::string_view, 5> VATS_TRAITS{"skill", "dam_mult", "ap", "silent", "mod_required"};
+constexpr std::array<std::string_view, 16> INTERIOR_LIGHTING_TRAITS{
+    "ambient_color.red",       "ambient_color.green",   "ambient_color.blue", "directional_color.red",
+    "directional_color.green", "directional_color.blue", "directional_rotation_xy", "directional_rotation_z",
+    "directional_fade",        "fog_color.red",          "fog_color.green",         "fog_color.blue",
+    "fog_near",                "fog_far",                "fog_power",               "fog_clip_dist"};
+
+// Argument 1 as a trait code; none when it is no number.
+std::optional<std::int64_t> trait_code(Args args) {
+  const auto* n = num_at(args, 1);
+  if (n == nullptr) return std::nullopt;
+  return saturate_cast<std::int64_t>(n->value);
+}
+std::optional<std::string_view> vats_trait(Args args) {
+  const std::optional<std::int64_t> code = trait_code(args);
+  if (!code || *code < 1 || *code > 5) return std::nullopt;
+  return VATS_TRAITS[static_cast<std::size_t>(*code - 1)];
+}
+std::optional<std::string_view> lighting_trait(Args args) {
+  const std::optional<std::int64_t> code = trait_code(args);
+  if (!code || *code < 0 || *code > 15) return std::nullopt;
+  return INTERIOR_LIGHTING_TRAITS[static_cast<std::size_t>(*code)];
+}
+
+// The message icon is MIC2 only for an armour's female icon.
+std::string icon_key(const Game& game, FormId form, Args args, std::size_t flag_at) {
+  const auto* female = num_at(args, flag_at);
+  const bool mic2 = female != nullptr && female->value != 0 && record_type(game.data, form) == "ARMO";
+  return mic2 ? "MIC2/" : "MICO/";
+}
+
+// A given zone must be an encounter zone; no zone given leaves the key
+// without one, which hides whatever zone the world gives it.
+CommandResult set_zone(Game& game, std::map<FormId, std::optional<FormId>>& overrides, FormId key,
+                       std::optional<FormId> zone) {
+  if (zone && !game.sim.sim->encounter_zones.contains(*zone)) return number(0);
+  overrides.insert_or_assign(key, zone);
+  return number(1);
+}
+
+}  // namespace
+
+std::optional<FormId> arg1_form_id(Args args) {
+  if (args.size() < 2) return std::nullopt;
+  return arg_form_id(args, 1);
+}
+
+double field_as_number(const std::optional<ScriptValue>& value) {
+  if (!value) return 0;
+  if (const auto* n = value->as_num()) return n->value;
+  if (const auto* s = value->as_str()) {
+    const std::string_view t = s->text;
+    static constexpr std::string_view TRUE_TEXT = "true";
+    if (t.size() != 4) return 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      if ((t[i] | 0x20) != TRUE_TEXT[i]) return 0;
+    return 1;
+  }
+  return 0;
+}
+
+CommandResult zone_acoustic_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
+                                     std::optional<FormId> receiver, Args args) {
+  if (name.size() < 10 || name.size() > 31) return not_mine();
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  const FormTest cell = form_has_type(form, game.data, "CELL");
+
+  if (name == "getacousticspace") {
+    if (!cell.is) return reference(0);
+    const std::optional<ScriptValue> v = get_form_field(game, cell.id, "XCAS", "");
+    const auto* r = v ? v->as_ref() : nullptr;
+    return reference(r != nullptr ? r->id : 0);
+  }
+  if (name == "setacousticspace") {
+    if (cell.is) set_form_field(game.field_edits, cell.id, "XCAS/", ScriptValue::ref(arg1_form_id(args).value_or(0)));
+    return number(0);
+  }
+  if (name == "getrefencounterzone" || name == "getrefzone") {
+    if (!receiver) return reference(0);
+    const auto& overrides = game.sim.ref_zone_overrides;
+    if (auto it = overrides.find(*receiver); it != overrides.end()) return reference(it->second.value_or(0));
+    const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, *receiver);
+    return reference(placed != nullptr ? placed->extras->encounter_zone.value_or(0) : 0);
+  }
+  if (name == "setrefencounterzone" || name == "setrefzone") {
+    if (!receiver) return number(0);
+    return set_zone(game, game.sim.ref_zone_overrides, *receiver, form);
+  }
+  if (name == "setcellencounterzone" || name == "setcellzone") {
+    if (!cell.is) return number(0);
+    return set_zone(game, game.sim.cell_zone_overrides, cell.id, arg1_form_id(args));
+  }
+  if (name == "getweaponvatstraitnumeric" || name == "setweaponvatstraitnumeric") {
+    const FormTest weapon = form_has_type(form, game.data, "WEAP");
+    const std::optional<std::string_view> trait = vats_trait(args);
+    if (!weapon.is || !trait) return number(0);
+    if (name[0] == 'g') return number(field_as_number(get_form_field(game, weapon.id, "VATS", *trait)));
+    const auto* value = num_at(args, 2);
+    set_form_field(game.field_edits, weapon.id, field_key("VATS", *trait),
+                   ScriptValue::num(value != nullptr ? value->value : 0));
+    return number(0);
+  }
+  if (name == "getimodanimatable" || name == "setimodanimatable") {
+    const FormTest imod = form_has_type(form, game.data, "IMAD");
+    if (!imod.is) return number(0);
+    if (name[0] == 'g')
+      return number(field_as_number(get_form_field(game, imod.id, "DNAM", "animatable")) != 0 ? 1 : 0);
+    const auto* flag = num_at(args, 1);
+    set_form_field(game.field_edits, imod.id, "DNAM/animatable",
+                   ScriptValue::num(flag != nullptr && flag->value != 0 ? 1 : 0));
+    return number(0);
+  }
+  if (name == "getmessageiconpath") {
+    if (!form) return text({});
+    const std::string key = icon_key(game, *form, args, 1);
+    const std::optional<ScriptValue> v = get_form_field(game, *form, std::string_view(key).substr(0, 4), "");
+    const auto* s = v ? v->as_str() : nullptr;
+    return text(s != nullptr ? s->text : std::string());
+  }
+  if (name == "setmessageiconpath") {
+    const std::optional<FormId> target = arg1_form_id(args);
+    if (!target) return text({});
+    const auto* path = !args.empty() ? args[0].as_str() : nullptr;
+    set_form_field(game.field_edits, *target, icon_key(game, *target, args, 2),
+                   ScriptValue::str(path != nullptr ? path->text : std::string()));
+    return number(0);
+  }
+  if (name == "getinteriorlightingtraitnumeric" || name == "setinteriorlightingtraitnumeric") {
+    const std::optional<std::string_view> trait = lighting_trait(args);
+    if (!cell.is || !trait) return number(0);
+    if (name[0] == 'g') return number(field_as_number(get_form_field(game, cell.id, "XCLL", *trait)));
+    const auto* given = num_at(args, 2);
+    double value = given != nullptr ? given->value : 0;
+    if (trait->ends_with(".red") || trait->ends_with(".green") || trait->ends_with(".blue"))
+      value = static_cast<double>(static_cast<std::uint64_t>(saturate_cast<std::int64_t>(value)) & 0xFF);
+    set_form_field(game.field_edits, cell.id, field_key("XCLL", *trait), ScriptValue::num(value));
+    return number(0);
+  }
+  return not_mine();
+}
+
+}  // namespace ziz::game
