@@ -108,14 +108,6 @@ using script::ScriptValue;
 
 bool is_not_mine(const CommandResult& r) { return std::holds_alternative<CommandResult::NotMine>(r.v); }
 
-// The place of a module this game library does not have yet: it takes no name.
-CommandResult not_landed(Game&, const CommandContext&, std::string_view, bool, FormId, std::optional<FormId>,
-                         std::span<const ScriptValue>) {
-  return CommandResult{CommandResult::NotMine{}};
-}
-
-constexpr CommandModuleEntry pending(std::uint8_t entry, std::string_view name) { return {entry, name, not_landed}; }
-
 }  // namespace
 
 constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
