@@ -924,21 +924,6 @@ CommandResult flag_bit(std::uint64_t flags, Args args) {
   return number(bit ? static_cast<double>((flags >> *bit) & 1) : 0);
 }
 
-// Both poison bits of a base effect's flag word.
-constexpr std::uint32_t POISON_FLAGS = 0x1 | 0x4;
-
-}  // namespace
-bool ingestible_is_poison(const Game& game, FormId item) {
-  if (!ingestible_data(game, item)) return false;
-  const MagicItemEffects effects = magic_item_effects(game, item);
-  if (effects.items().empty()) return false;
-  for (const snap::EffectItem& e : effects.items()) {
-    if (item_data(game, e.effect) == nullptr) return false;
-    if ((base_effect_flags(game, e.effect) & POISON_FLAGS) != POISON_FLAGS) return false;
-  }
-  return true;
-}
-namespace {
 // The kind numbers scripts see for the snapshot's perk entry kinds 0 to 3.
 constexpr std::array<double, 4> PERK_ENTRY_TYPES{5, 1, 6, 0};
 

@@ -30,10 +30,6 @@ extern const std::array<GapsName, GAPS_NAME_COUNT> NVSE_GAPS_NAMES;
 // for a name the module does not take.
 const GapsName* find_gaps_name(std::string_view name);
 
-// An ingestible with effects whose every base effect is known and carries
-// both poison bits (values 1 and 4).
-bool ingestible_is_poison(const Game& game, FormId item);
-
 script::CommandResult nvse_gaps_commands(Game& game, const CommandContext& context, std::string_view name,
                                          bool explicit_receiver, FormId explicit_ref,
                                          std::optional<FormId> receiver,
