@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/worn_armor.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
@@ -32,9 +33,7 @@ using Args = std::span<const ScriptValue>;
 constexpr double FLOAT_MAX = 3.4028234663852886e38;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::text, answers::reference;
 
 std::optional<double> number_arg(Args args, std::size_t i) {
   const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;

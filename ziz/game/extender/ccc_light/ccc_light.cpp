@@ -18,6 +18,7 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
@@ -42,9 +43,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+using answers::number, answers::reference, answers::text;
 
 std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 const std::string* text_arg(Args args, std::size_t i) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -21,7 +22,7 @@ namespace {
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 std::optional<FormId> nonzero_ref(Args args, std::size_t i) {
   const auto* r = i < args.size() ? args[i].as_ref() : nullptr;

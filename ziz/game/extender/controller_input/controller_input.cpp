@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/controller_input/input_queries.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -29,7 +30,7 @@ using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult flag_answer(bool b) { return number(b ? 1 : 0); }
 
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }

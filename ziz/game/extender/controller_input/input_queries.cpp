@@ -18,6 +18,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
@@ -43,8 +44,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 CommandResult failed(const Error& e) { return CommandResult{CommandResult::Failed{e.message}}; }
 
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -31,8 +32,7 @@ using Args = std::span<const ScriptValue>;
 constexpr std::uint16_t PIPBOY_MENU = 1013;
 constexpr std::array<float, 6> DEFAULT_VOLUMES{100, 50, 60, 100, 60, 50};
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 
 // A number counts only when it is finite; its integer part is taken toward
 // zero, saturated to 64 bits.

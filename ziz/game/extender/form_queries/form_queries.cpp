@@ -13,6 +13,7 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/input/key_state.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
@@ -30,9 +31,8 @@ namespace {
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number, answers::text;
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 
 CommandResult refs(Game& game, const std::vector<FormId>& ids) {
   std::vector<ScriptValue> values;

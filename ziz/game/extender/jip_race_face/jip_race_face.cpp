@@ -13,6 +13,7 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/identity.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -39,7 +40,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 const CommandResult ZERO = number(0);
 
 std::optional<double> num_arg(Args args, std::size_t i) {

@@ -7,6 +7,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -18,7 +19,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 double num_or(Args args, std::size_t i, double fallback) {
   const auto* n = i < args.size() ? args[i].as_num() : nullptr;

@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -35,8 +36,7 @@ constexpr std::uint16_t QUANTITY_MENU = 1016;
 constexpr std::uint16_t TEXT_EDIT_MENU = 1051;
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 const CommandResult NO_ARRAY{ScriptValue::array(0)};
 
 std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }

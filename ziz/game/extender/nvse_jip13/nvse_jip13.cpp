@@ -11,6 +11,7 @@
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
@@ -32,7 +33,7 @@ using Args = std::span<const ScriptValue>;
 constexpr float PHYSICS_UNIT = 7.0f;
 constexpr float TURN = 6.2831855f;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 
 std::optional<double> finite(Args args, std::size_t i) {

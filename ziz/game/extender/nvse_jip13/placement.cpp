@@ -11,6 +11,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
@@ -32,7 +33,7 @@ constexpr float FULL_TURN = 6.2831855f;
 constexpr std::uint32_t TRAVEL_COUNTER_LAST = 0x17FFFFF;
 constexpr std::string_view TRAVEL_EXHAUSTED = "runtime travel package handles exhausted";
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 std::optional<double> finite(Args args, std::size_t i) {
   const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;

@@ -12,6 +12,7 @@
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/anim_clocks.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
@@ -37,7 +38,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 const CommandResult ZERO = number(0);
 
 std::optional<double> finite(Args args, std::size_t i) {

@@ -9,6 +9,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -28,8 +29,7 @@ using Args = std::span<const ScriptValue>;
 constexpr FormId PLAYER = 0x14, PLAYER_BASE = 7;
 constexpr std::int64_t PACKAGES = 5, SPELLS = 6, LEVELED_SPELLS = 7, HEAD_PARTS = 10, FORM_LIST = 13;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 // An id written as "0x" and hexadecimal digits; every leading "0x" goes.
 std::optional<FormId> hex_id(const esm::Value& v) {

@@ -7,6 +7,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -29,8 +30,7 @@ constexpr double NO_NUMBER = -2147483648.0;
 constexpr std::uint16_t PLACEHOLDER_FUNCTION = 40;  // what new conditions call
 constexpr std::uint32_t OPCODE_BASE = 4096;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 std::optional<std::int64_t> int_arg(Args args, std::size_t i) {
   if (i >= args.size() || !args[i].is_num()) return std::nullopt;

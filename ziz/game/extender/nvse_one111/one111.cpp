@@ -9,6 +9,7 @@
 #include "ziz/game/actors/weapon_spread.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
@@ -33,8 +34,7 @@ using Args = std::span<const ScriptValue>;
 constexpr double NO_NUMBER = -2147483648.0;
 constexpr double VECTOR_TOLERANCE = 1e-6;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 std::optional<double> num_arg(Args args, std::size_t i) {
   if (i >= args.size() || !args[i].is_num()) return std::nullopt;

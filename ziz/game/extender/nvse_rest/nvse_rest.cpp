@@ -14,6 +14,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
@@ -38,8 +39,7 @@ using Args = std::span<const ScriptValue>;
 
 constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed{std::move(t)}}; }
 
 std::optional<double> num_arg(Args args, std::size_t i) {

@@ -5,6 +5,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/formats/ysi_tags.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,8 +18,7 @@ namespace {
 using script::CommandResult;
 using script::ScriptValue;
 
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::text, answers::number;
 
 std::string text_arg(std::span<const ScriptValue> args, std::size_t i) {
   if (i >= args.size()) return {};

@@ -9,6 +9,7 @@
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -34,8 +35,7 @@ using Args = std::span<const ScriptValue>;
 
 constexpr FormId PLAYER = 0x14;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+using answers::number, answers::text;
 
 std::optional<double> num_arg(Args args, std::size_t i) {
   if (i >= args.size() || !args[i].is_num()) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
@@ -34,7 +35,7 @@ constexpr std::uint16_t INVISIBILITY = 47;
 constexpr std::uint16_t CHAMELEON = 48;
 constexpr unsigned char DETECTED = 2;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 

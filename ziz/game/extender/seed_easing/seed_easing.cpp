@@ -10,6 +10,7 @@
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
@@ -24,7 +25,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 double num_or_zero(Args args, std::size_t i) {
