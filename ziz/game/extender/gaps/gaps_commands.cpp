@@ -25,6 +25,7 @@
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/magic_item_flags.hpp"
@@ -256,8 +257,7 @@ constexpr bool names_distinct_and_in_range() {
 static_assert(names_distinct_and_in_range());
 
 CommandResult answer(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return answer(ScriptValue::num(x)); }
-CommandResult reference(std::optional<FormId> id) { return answer(ScriptValue::ref(id.value_or(0))); }
+using answers::number, answers::reference;
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // Only a number value counts; anything else is the default.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
 #include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
@@ -26,7 +27,7 @@ using Args = std::span<const ScriptValue>;
 constexpr FormId CAMERA_OVERLAY_A = 0xFE7F0001, CAMERA_OVERLAY_B = 0xFE7F0002;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
+using answers::number;
 CommandResult null_array() { return value(ScriptValue::array(0)); }
 
 std::string text_at(Args args, std::size_t i) {
