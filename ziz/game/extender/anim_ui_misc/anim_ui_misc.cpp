@@ -15,6 +15,8 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/selection.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -43,9 +45,7 @@ using Args = std::span<const ScriptValue>;
 constexpr FormId PLAYER = 0x14;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
-CommandResult reference(FormId id) { return value(ScriptValue::ref(id)); }
-CommandResult text(std::string t) { return value(ScriptValue::str(std::move(t))); }
+using answers::number, answers::reference, answers::text;
 CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed{std::move(t)}}; }
 
 const ScriptValue* arg(Args args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
@@ -56,12 +56,7 @@ std::optional<double> num_arg(Args args, std::size_t i) {
   return a->as_num()->value;
 }
 
-// A reference argument with a non-zero id.
-std::optional<FormId> ref_arg(Args args, std::size_t i) {
-  const ScriptValue* a = arg(args, i);
-  if (a == nullptr || !a->is_ref() || a->as_ref()->id == 0) return std::nullopt;
-  return a->as_ref()->id;
-}
+using readers::ref_arg;
 
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue* a = arg(args, i);

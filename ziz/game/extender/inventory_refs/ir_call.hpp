@@ -24,10 +24,6 @@ struct Call {
 
 inline CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 inline CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-// Arguments are numbered from 1 in the commands' tables, from 0 here.
-inline std::optional<FormId> form_arg(Args args, std::size_t i) {
-  return value_form_id(i < args.size() ? &args[i] : nullptr);
-}
 
 std::optional<CommandResult> item_commands(Call& call);
 std::optional<CommandResult> reference_commands(Call& call);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
@@ -24,11 +25,7 @@ using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference;
 
-std::optional<FormId> ref_arg(Args args, std::size_t i) {
-  const ScriptValue::Ref* r = i < args.size() ? args[i].as_ref() : nullptr;
-  if (r == nullptr || r->id == 0) return std::nullopt;
-  return r->id;
-}
+using readers::ref_arg;
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 
 enum Projectile : std::size_t {
