@@ -25,6 +25,13 @@ inline std::optional<double> number_arg(std::span<const ScriptValue> args, std::
   return n->value;
 }
 
+// A finite number argument; an infinity or NaN is none.
+inline std::optional<double> finite_arg(std::span<const ScriptValue> args, std::size_t i) {
+  const std::optional<double> n = number_arg(args, i);
+  if (!n || !std::isfinite(*n)) return std::nullopt;
+  return n;
+}
+
 // A number argument truncated toward zero, clamped to 64 bits, NaN as 0.
 inline std::optional<std::int64_t> integer_arg(std::span<const ScriptValue> args, std::size_t i) {
   const std::optional<double> n = number_arg(args, i);

@@ -13,6 +13,7 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/ir_call.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -30,11 +31,7 @@ namespace {
 
 constexpr std::int64_t MAX_GRID_RADIUS = 8;
 
-std::optional<std::int64_t> whole_arg(Args args, std::size_t i) {
-  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return saturate_cast<std::int64_t>(n->value);
-}
+using readers::integer_arg;
 
 bool truth(Args args, std::size_t i) { return i < args.size() && value_truthy(args[i]); }
 
@@ -45,7 +42,7 @@ CommandResult refs(Game& game, const std::vector<FormId>& ids) {
 }
 
 CommandResult build_ref(Call& call) {
-  const std::optional<std::int64_t> mod = whole_arg(call.args, 0);
+  const std::optional<std::int64_t> mod = integer_arg(call.args, 0);
   if (!mod || *mod < 0) return ref(0);
   std::uint32_t low = 0;
   if (const auto* n = call.args.size() > 1 ? call.args[1].as_num() : nullptr) {
@@ -131,7 +128,7 @@ CommandResult in_grid(Call& call) {
   const std::optional<FormId> centre = in_cell ? arg_form_id(call.args, 0) : reference_cell(call.game, PLAYER_REF);
   const std::optional<FormId> reference = arg_form_id(call.args, in_cell ? 1 : 0);
   const std::int64_t radius =
-      std::clamp<std::int64_t>(whole_arg(call.args, in_cell ? 2 : 1).value_or(2), 0, MAX_GRID_RADIUS);
+      std::clamp<std::int64_t>(integer_arg(call.args, in_cell ? 2 : 1).value_or(2), 0, MAX_GRID_RADIUS);
   if (!reference || !centre) return number(0);
   const std::optional<FormId> cell = reference_cell(call.game, *reference);
   if (!cell) return number(0);

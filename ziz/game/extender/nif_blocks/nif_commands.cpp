@@ -8,6 +8,7 @@
 
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
 #include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
@@ -36,20 +37,15 @@ std::string text_at(Args args, std::size_t i) {
   return s != nullptr ? s->text : std::string();
 }
 
-std::optional<double> number_at(Args args, std::size_t i) {
-  if (i >= args.size()) return std::nullopt;
-  const ScriptValue::Num* n = args[i].as_num();
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg;
 
 bool flag_at(Args args, std::size_t i) {
-  const auto n = number_at(args, i);
+  const auto n = number_arg(args, i);
   return n && *n != 0;
 }
 
 float f32_at(Args args, std::size_t i, float fallback = 0) {
-  const auto n = number_at(args, i);
+  const auto n = number_arg(args, i);
   return n ? static_cast<float>(*n) : fallback;
 }
 
@@ -71,7 +67,7 @@ bool whole_at_least_one(double x) { return x >= 1 && std::trunc(x) == x; }
 // The view a command reads: 1 or 2 when the argument says so; else the
 // player's current view while the player's models are split.
 ModelView view_at(const Game& game, FormId receiver, Args args, std::size_t i) {
-  if (const auto n = number_at(args, i); n && (*n == 1 || *n == 2)) return static_cast<ModelView>(*n);
+  if (const auto n = number_arg(args, i); n && (*n == 1 || *n == 2)) return static_cast<ModelView>(*n);
   if (receiver == NIF_PLAYER && game.nif_blocks.player_view != 0) return game.first_person ? 2 : 1;
   return 0;
 }
@@ -136,7 +132,7 @@ CommandResult get_translation_alt(Game& game, FormId receiver, Args args) {
 }
 
 CommandResult get_rotation_alt(Game& game, FormId receiver, Args args) {
-  const std::int64_t mode = saturating(number_at(args, 1).value_or(0));
+  const std::int64_t mode = saturating(number_arg(args, 1).value_or(0));
   const ModelView view = view_at(game, receiver, args, 2);
   const auto t =
       nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), mode == 1 || mode == 3, view);
@@ -183,7 +179,7 @@ CommandResult get_scale(Game& game, FormId receiver, Args args) {
 // ---- flag bits ---------------------------------------------------------------------
 
 unsigned bit_at(Args args) {
-  const auto n = number_at(args, 1);
+  const auto n = number_arg(args, 1);
   if (!n || *n < 0) return 0;
   return std::min<std::uint32_t>(saturating_u32(*n), 31);
 }
@@ -274,7 +270,7 @@ CommandResult remove_block(Game& game, FormId receiver, Args args) {
 // ---- material values ---------------------------------------------------------------
 
 std::optional<std::size_t> material_index(Args args) {
-  const double i = number_at(args, 1).value_or(-1);
+  const double i = number_arg(args, 1).value_or(-1);
   if (!(i >= 0 && i < 9)) return std::nullopt;
   return static_cast<std::size_t>(i);
 }
@@ -288,7 +284,7 @@ CommandResult get_material(Game& game, FormId receiver, Args args) {
 
 CommandResult set_material(Game& game, FormId receiver, Args args) {
   const auto i = material_index(args);
-  const auto v = number_at(args, 2);
+  const auto v = number_arg(args, 2);
   if (!i || !v || !std::isfinite(*v)) return number(0);
   const std::string name = text_at(args, 0);
   NifBlock* b = find_block(game.nif_blocks, receiver, 0, name).block();
@@ -310,7 +306,7 @@ FormId form_or_receiver(Args args, FormId receiver) {
 
 CommandResult runtime_node(Game& game, FormId receiver, Args args, bool attach) {
   const FormId form = form_or_receiver(args, receiver);
-  const std::optional<double> flags_number = number_at(args, 1);
+  const std::optional<double> flags_number = number_arg(args, 1);
   const double flags = flags_number.value_or(1);
   const bool add = (saturating(flags) & 1) != 0;
   const std::string text = text_at(args, 2);

@@ -47,12 +47,7 @@ constexpr std::uint32_t PC_LEVEL_MULT = 0x80;
 
 using answers::number, answers::text, answers::reference;
 
-using readers::number_arg, readers::integer_arg, readers::nonzero, readers::text_arg;
-std::optional<double> finite_arg(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  if (!n || !std::isfinite(*n)) return std::nullopt;
-  return n;
-}
+using readers::number_arg, readers::finite_arg, readers::integer_arg, readers::nonzero, readers::text_arg;
 // A bit index is a whole number in range.
 std::optional<std::uint32_t> bit_arg(Args args, std::size_t i, std::uint32_t last) {
   const std::optional<double> n = number_arg(args, i);
