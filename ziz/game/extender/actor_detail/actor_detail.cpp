@@ -68,7 +68,6 @@ bool true_flag(Args args, std::size_t i) {
   const std::optional<double> x = set_number(args, i);
   return x && *x != 0;
 }
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 
 bool has_type(const Game& game, FormId id, std::string_view type) {
   const std::optional<std::string> t = record_type(game.data, id);
@@ -139,7 +138,7 @@ CommandResult remove_nth_temp_effect(Game& game, FormId actor, Args args) {
 
 // The last effect of an item is never removed.
 CommandResult remove_nth_effect(Game& game, Args args) {
-  const std::optional<FormId> item = form(args, 0);
+  const std::optional<FormId> item = arg_form_id(args, 0);
   const std::optional<double> n = set_number(args, 1);
   if (!item || !n) return number(-1);
   const auto index = saturate_cast<std::int64_t>(*n);
@@ -167,7 +166,7 @@ CommandResult detected_actors(Game& game, FormId actor) {
 }
 
 CommandResult detection_value(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> target = form(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target || !reference_not_disabled(1, actor, game)) return number(-100);
   auto it = game.detections.find({actor, *target});
   if (it == game.detections.end()) return number(-100);
@@ -190,7 +189,7 @@ CommandResult combat_list(Game& game, FormId actor, bool allies) {
 // ---- equipment ----
 
 CommandResult equipped_ex(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> list = form(args, 0);
+  const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return NULL_REF;
   const std::vector<FormId> worn = equipped_items(game, actor);
   for (FormId member : form_list_members(game, *list))
@@ -199,7 +198,7 @@ CommandResult equipped_ex(Game& game, FormId actor, Args args) {
 }
 
 CommandResult test_equipped_slots(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> f = form(args, 0);
+  const std::optional<FormId> f = arg_form_id(args, 0);
   if (!f) return number(0);
   const std::uint64_t mask = record_field_u64(game, *f, "BMDT", "biped_flags");
   if (mask == 0) return number(0);
@@ -295,10 +294,10 @@ CommandResult equipped_weapon_poison(Game& game, FormId actor) {
 // ---- actor bases ----
 
 CommandResult set_base_faction_rank(Game& game, std::optional<FormId> receiver, Args args) {
-  const std::optional<FormId> faction = form(args, 0);
+  const std::optional<FormId> faction = arg_form_id(args, 0);
   const std::optional<double> rank = set_number(args, 1);
   if (!faction || !rank) return number(0);
-  std::optional<FormId> base = form(args, 2);
+  std::optional<FormId> base = arg_form_id(args, 2);
   if (!base && receiver) base = base_of(game, *receiver);
   if (!base || !is_npc_base(game, *base) || !has_type(game, *faction, "FACT")) return number(0);
   const FormId final_base = template_base(game.data, *base, TemplateAspect::Factions);
@@ -320,7 +319,7 @@ std::optional<FormId> unarmed_effect_of(const Game& game, FormId base) {
 }
 
 CommandResult get_unarmed_effect(Game& game, std::optional<FormId> receiver, Args args) {
-  if (const std::optional<FormId> f = form(args, 0))
+  if (const std::optional<FormId> f = arg_form_id(args, 0))
     return reference(unarmed_effect_of(game, template_base(game.data, *f, TemplateAspect::ActorEffects)));
   if (!receiver) return NULL_REF;
   const TemplateAnswer t = template_source(game, base_of(game, *receiver), *receiver, TemplateAspect::ActorEffects);
@@ -328,9 +327,9 @@ CommandResult get_unarmed_effect(Game& game, std::optional<FormId> receiver, Arg
 }
 
 CommandResult set_unarmed_effect(Game& game, std::optional<FormId> receiver, Args args) {
-  const std::optional<FormId> effect = form(args, 0);
+  const std::optional<FormId> effect = arg_form_id(args, 0);
   if (!effect || !(has_type(game, *effect, "ENCH") || has_type(game, *effect, "SPEL"))) return number(0);
-  std::optional<FormId> base = form(args, 1);
+  std::optional<FormId> base = arg_form_id(args, 1);
   if (!base && receiver) base = base_of(game, *receiver);
   if (!base || !is_npc_base(game, *base)) return number(0);
   module_state(game).jip.unarmed_effect_overrides[template_base(game.data, *base, TemplateAspect::ActorEffects)] =
@@ -351,7 +350,7 @@ bool is_need_stage(const Game& game, FormId stage, FormId* default_effect) {
 }
 
 CommandResult get_stage_effect(Game& game, Args args) {
-  const std::optional<FormId> stage = form(args, 0);
+  const std::optional<FormId> stage = arg_form_id(args, 0);
   FormId fallback = 0;
   if (!stage || !is_need_stage(game, *stage, &fallback)) return NULL_REF;
   if (auto it = game.stage_spell_overrides.find(*stage); it != game.stage_spell_overrides.end())
@@ -360,13 +359,13 @@ CommandResult get_stage_effect(Game& game, Args args) {
 }
 
 CommandResult set_stage_effect(Game& game, Args args) {
-  const std::optional<FormId> stage = form(args, 0);
+  const std::optional<FormId> stage = arg_form_id(args, 0);
   if (!stage || !is_need_stage(game, *stage, nullptr)) return number(0);
   if (args.size() < 2) {
     game.stage_spell_overrides[*stage] = std::nullopt;
     return number(0);
   }
-  const std::optional<FormId> spell = form(args, 1);
+  const std::optional<FormId> spell = arg_form_id(args, 1);
   if (spell && has_type(game, clone_source(game, *spell), "SPEL")) game.stage_spell_overrides[*stage] = *spell;
   return number(0);
 }
@@ -446,7 +445,7 @@ CommandResult base_actor_value_alt(Game& game, std::optional<FormId> receiver, A
     return number(0);
   }
   std::optional<FormId> ref = receiver;
-  if (const std::optional<FormId> f = form(args, 1)) {
+  if (const std::optional<FormId> f = arg_form_id(args, 1)) {
     ref.reset();
     if (game.sim.is_live(*f) || *f == PLAYER_REF) ref = *f;
     else

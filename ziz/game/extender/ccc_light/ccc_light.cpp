@@ -45,7 +45,6 @@ using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference, answers::text;
 
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
@@ -71,7 +70,7 @@ void remove_light_block(Game& game, FormId ref, const std::string& block) {
 
 CommandResult attach_light(Game& game, std::optional<FormId> receiver, Args args) {
   const std::string* node = text_arg(args, 0);
-  const std::optional<FormId> light = form(args, 1);
+  const std::optional<FormId> light = arg_form_id(args, 1);
   if (!receiver || node == nullptr || !light || record_type(game.data, *light) != "LIGH") return number(0);
   const std::array<float, 3> offset{offset_arg(args, 2), offset_arg(args, 3), offset_arg(args, 4)};
   auto& lights = module_state(game).jip.attached_lights;
@@ -132,7 +131,7 @@ std::size_t axis_arg(Args args) {
 }
 
 CommandResult ccc_get_distance(Game& game, FormId ref, Args args) {
-  const std::optional<FormId> target = form(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target) return number(0);
   const std::optional<Placement> a = ref_placement(game, ref);
   const std::optional<Placement> b = ref_placement(game, *target);
@@ -207,7 +206,7 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
     case CCC_SAVED_FORM: return reference(std::nullopt);
     case GET_CONDITION_DAMAGE_PENALTY: return number(condition_damage_penalty(game));
     case LIST_TO_ARRAY: {
-      const std::optional<FormId> list = form(args, 0);
+      const std::optional<FormId> list = arg_form_id(args, 0);
       if (!list || !value_is_form_list(1, *list, game.data)) return CommandResult{ScriptValue::array(0)};
       std::vector<ScriptValue> members;
       for (FormId m : form_list_members(game, *list)) members.push_back(ScriptValue::ref(m));
@@ -239,12 +238,12 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
       return number(centre ? (*centre)[axis_arg(args)] : 0);
     }
     case CCC_IN_FACTION: {
-      const std::optional<FormId> faction = form(args, 0);
+      const std::optional<FormId> faction = arg_form_id(args, 0);
       if (!receiver || !faction) return number(0);
       return number(actor_in_faction(game, *receiver, *faction, flag_arg(args, 1)) ? 1 : 0);
     }
     case KILL_ACTOR_ALT:
-      if (receiver) (void)kill_actor(game, *receiver, form(args, 0));
+      if (receiver) (void)kill_actor(game, *receiver, arg_form_id(args, 0));
       return number(0);
     case CCC_GET_DISTANCE: return receiver ? ccc_get_distance(game, *receiver, args) : number(0);
     case CCC_LOCATION_NAME: return text(receiver ? location_name(game, *receiver) : std::string());

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -22,7 +23,7 @@ struct Call {
   Args args;
 };
 
-inline CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 inline CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 std::optional<CommandResult> item_commands(Call& call);

@@ -37,7 +37,6 @@ using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference;
 
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 std::optional<std::int64_t> index_arg(Args args, std::size_t i) {
   const ScriptValue::Num* n = num_arg(args, i);
@@ -69,7 +68,7 @@ double field_number(const Game& game, FormId form, std::string_view tag, std::st
 // ---- hair ----
 
 std::optional<FormId> hair_target(const Game& game, std::optional<FormId> receiver, Args args) {
-  std::optional<FormId> target = form(args, 1);
+  std::optional<FormId> target = arg_form_id(args, 1);
   if (!target) target = receiver;
   if (!target) return std::nullopt;
   return resolved(game, *target);
@@ -78,7 +77,7 @@ std::optional<FormId> hair_target(const Game& game, std::optional<FormId> receiv
 CommandResult set_hair(Game& game, std::optional<FormId> receiver, Args args) {
   if (args.empty()) return number(0);
   const std::optional<FormId> target = hair_target(game, receiver, args);
-  const std::optional<FormId> hair = form(args, 0);
+  const std::optional<FormId> hair = arg_form_id(args, 0);
   if (!target || !hair) return number(0);
   (void)set_form_field(game.field_edits, *target, "HNAM/", ScriptValue::ref(*hair));
   return number(1);
@@ -97,7 +96,7 @@ CommandResult set_hair_color(Game& game, std::optional<FormId> receiver, Args ar
 // ---- effect traits: 0 magnitude, 1 area, 2 duration ----
 
 CommandResult effect_trait(Game& game, Args args, bool set) {
-  const FormId item = form(args, 0).value_or(0);
+  const FormId item = arg_form_id(args, 0).value_or(0);
   const std::optional<std::int64_t> n = index_arg(args, 1);
   const std::optional<std::int64_t> trait = index_arg(args, 2);
   if (!n || *n < 0 || !trait || *trait < 0 || *trait > 2) return number(0);
@@ -183,7 +182,7 @@ CommandResult item_ref_health(Game& game, std::optional<FormId> receiver, Args a
 }
 
 CommandResult value_alt(Game& game, std::optional<FormId> receiver, Args args) {
-  std::optional<FormId> item = form(args, 0);
+  std::optional<FormId> item = arg_form_id(args, 0);
   if (!item) item = receiver;
   const FormId id = item ? resolved(game, *item) : 0;
   const std::optional<std::string> type = record_type(game.data, clone_source(game, id));
@@ -191,7 +190,7 @@ CommandResult value_alt(Game& game, std::optional<FormId> receiver, Args args) {
 }
 
 CommandResult mod_base_actor_value(Game& game, std::optional<FormId> receiver, Args args) {
-  const FormId actor = form(args, 2).value_or(receiver.value_or(0));
+  const FormId actor = arg_form_id(args, 2).value_or(receiver.value_or(0));
   std::uint16_t code = 0;
   if (const ScriptValue::Num* n = num_arg(args, 0)) {
     code = saturate_cast<std::uint16_t>(n->value);
@@ -254,7 +253,7 @@ CommandResult item_ref_commands(Game& game, const CommandContext&, std::string_v
     case TOGGLE_NO_HEALTH_RESET: return number(0);
     case SET_WHEEL_DISABLED: (void)toggle_mark(game, receiver, "no_wheel", flag_arg(args, 0)); return number(0);
     case IS_SPELL_TARGET_ALT: {
-      const std::optional<FormId> spell = form(args, 0);
+      const std::optional<FormId> spell = arg_form_id(args, 0);
       if (!receiver || !spell) return number(0);
       refresh_actor_equipment(game, *receiver);
       const bool hit = std::ranges::any_of(

@@ -39,7 +39,6 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 using answers::number, answers::reference;
 const CommandResult NO_ARRAY{ScriptValue::array(0)};
 
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 std::optional<double> set_number(Args args, std::size_t i) {
   const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
   if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
@@ -93,7 +92,7 @@ ScriptValue inventory_ref(Game& game, FormId owner, FormId item) {
 // ---- climate and sky ----
 
 CommandResult force_climate(Game& game, JipModuleState& jip, Args args) {
-  const std::optional<FormId> f = form(args, 0);
+  const std::optional<FormId> f = arg_form_id(args, 0);
   if (f && has_type(game, clone_source(game, *f), "CLMT")) {
     jip.forced_climate = {1, clone_source(game, *f)};
     jip.current_climate_override.reset();
@@ -105,7 +104,7 @@ CommandResult force_climate(Game& game, JipModuleState& jip, Args args) {
 
 CommandResult set_current_climate(Game& game, JipModuleState& jip, Args args) {
   jip.forced_climate.first = 0;
-  const std::optional<FormId> f = form(args, 0);
+  const std::optional<FormId> f = arg_form_id(args, 0);
   const bool climate = f && has_type(game, clone_source(game, *f), "CLMT");
   const std::optional<FormId> cell = ref_cell(game, PLAYER_REF);
   const std::optional<FormId> world = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
@@ -131,7 +130,7 @@ CommandResult fast_travelled(const CommandContext& context, JipModuleState& jip)
 // ---- cells ----
 
 CommandResult cell_buffered(Game& game, std::optional<FormId> receiver, Args args) {
-  std::optional<FormId> cell = form(args, 0);
+  std::optional<FormId> cell = arg_form_id(args, 0);
   if (!cell && receiver) cell = ref_cell(game, *receiver);
   return number(cell && is_cell_buffered(game, *cell) ? 1 : 0);
 }
@@ -145,7 +144,7 @@ CommandResult buffered_cell_list(Game& game, Args args) {
 }
 
 CommandResult exterior_cell(Game& game, Args args) {
-  const std::optional<FormId> world = form(args, 0);
+  const std::optional<FormId> world = arg_form_id(args, 0);
   const std::optional<double> x = set_number(args, 1), y = set_number(args, 2);
   if (!world || !x || !y) return reference(std::nullopt);
   const auto grid = game.sim.world_data->cell_grid.find(*world);
@@ -155,7 +154,7 @@ CommandResult exterior_cell(Game& game, Args args) {
 }
 
 CommandResult north_rotation(Game& game, Args args) {
-  const std::optional<FormId> cell = form(args, 0);
+  const std::optional<FormId> cell = arg_form_id(args, 0);
   if (!cell) return number(0);
   const auto refs = game.sim.world_data->cell_refs.find(*cell);
   if (refs == game.sim.world_data->cell_refs.end()) return number(0);
@@ -292,7 +291,7 @@ CommandResult set_barter_price_mult(Game& game, const JipModuleState& jip, Args 
 }
 
 CommandResult add_recipe_condition(Game& game, JipModuleState& jip, Args args) {
-  const std::optional<FormId> recipe = form(args, 0);
+  const std::optional<FormId> recipe = arg_form_id(args, 0);
   const std::optional<double> function = set_number(args, 1), comparison = set_number(args, 3),
                               value = set_number(args, 4);
   if (!recipe || !has_type(game, *recipe, "RCPE") || !function || !comparison || !value) return number(0);
@@ -300,7 +299,7 @@ CommandResult add_recipe_condition(Game& game, JipModuleState& jip, Args args) {
   if (code >= 0x1000) code -= 0x1000;
   const std::int32_t op = to_i32(*comparison);
   if (op > 5) return number(0);
-  jip.recipe_conditions[*recipe].push_back({op, code, *value, form(args, 2)});
+  jip.recipe_conditions[*recipe].push_back({op, code, *value, arg_form_id(args, 2)});
   return number(0);
 }
 
@@ -390,12 +389,12 @@ CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std
     case GET_BUFFERED_CELLS: return buffered_cell_list(game, args);
     case GET_EXTERIOR_CELL: return exterior_cell(game, args);
     case GET_WORLDSPACE_PERSISTENT_CELL: {
-      const std::optional<FormId> world = form(args, 0);
+      const std::optional<FormId> world = arg_form_id(args, 0);
       return reference(world ? worldspace_persistent_cell(*game.sim.world_data, *world) : std::nullopt);
     }
     case GET_CELL_NORTH_ROTATION: return north_rotation(game, args);
     case SET_INTERNAL_MARKER: {
-      const std::optional<FormId> f = form(args, 0);
+      const std::optional<FormId> f = arg_form_id(args, 0);
       if (!f) return number(0);
       if (const std::optional<double> flag = set_number(args, 1)) {
         game.internal_marker_overrides.insert_or_assign(*f, *flag != 0);

@@ -47,13 +47,12 @@ const std::string* text(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
 }
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 std::uint32_t u32_of(double x) { return saturate_cast<std::uint32_t>(std::max(x, 0.0)); }
 
 // ---- actors and references ----
 
 CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
-  if (const std::optional<FormId> idle = form(args, 0)) {
+  if (const std::optional<FormId> idle = arg_form_id(args, 0)) {
     auto children = game.data.idles_by_parent.find(*idle);
     std::optional<FormId> chosen = *idle;
     if (children != game.data.idles_by_parent.end() && !children->second.empty())
@@ -67,7 +66,7 @@ CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
 }
 
 CommandResult fire_weapon_ex(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> weapon = form(args, 0);
+  const std::optional<FormId> weapon = arg_form_id(args, 0);
   if (!weapon) return ZERO;
   // The game reads no model files: a named node of the actor is never found.
   game.pending_actions.emplace_back(FireWeaponAction{actor, *weapon, false, {}});
@@ -84,7 +83,7 @@ CommandResult dismember_limb(Game& game, FormId actor, Args args) {
 }
 
 CommandResult play_sound_3d_node(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> sound = form(args, 0);
+  const std::optional<FormId> sound = arg_form_id(args, 0);
   if (!sound || text(args, 1) == nullptr) return ZERO;
   SoundRequest request{actor, std::nullopt, *sound, 0, false};
   play_sound_event(game, request);
@@ -92,7 +91,7 @@ CommandResult play_sound_3d_node(Game& game, FormId actor, Args args) {
 }
 
 CommandResult swap_texture_ex(Game& game, Args args) {
-  const std::optional<FormId> target = form(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   const std::string* block = text(args, 1);
   const std::string* path = text(args, 2);
   const std::optional<double> mode = finite_arg(args, 3);
@@ -116,7 +115,7 @@ CommandResult set_model_path(Game& game, FormId ref, Args args) {
 }
 
 CommandResult is_spell_target_list(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> list = form(args, 0);
+  const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return ZERO;
   const std::vector<FormId> members = form_list_members(game, *list);
   refresh_active_effects(game, actor);
@@ -248,8 +247,8 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
 CommandResult add_new_effect(Game& game, Args args) {
   const CommandResult refused = number(-1);
   if (args.size() < 4) return refused;
-  const std::optional<FormId> item = form(args, 0);
-  const std::optional<FormId> effect = form(args, 1);
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  const std::optional<FormId> effect = arg_form_id(args, 1);
   const std::optional<double> a2 = finite_arg(args, 2), a3 = finite_arg(args, 3);
   if (!item || !effect || !a2 || !a3) return refused;
   const std::optional<std::string> item_type = record_type(game.data, clone_source(game, *item));
@@ -298,7 +297,7 @@ CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
 // script's variable holds; it is looked up as the store keeps it, so a
 // private name finds only the calling plugin's value.
 CommandResult aux_var_flt_cond(const Game& game, FormId ref, Args args, const std::optional<std::string>& mod_key) {
-  const std::optional<FormId> owner = form(args, 0);
+  const std::optional<FormId> owner = arg_form_id(args, 0);
   const ScriptValue::Num* index = args.size() > 1 ? args[1].as_num() : nullptr;
   if (!owner || index == nullptr) return ZERO;
   const auto var = static_cast<std::uint16_t>(std::isnan(index->value) ? 0.0 : std::clamp(index->value, 0.0, 65535.0));
@@ -353,7 +352,7 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
     return ZERO;
   }
   if (name == "setprojectilerefweapon") {
-    const std::optional<FormId> weapon = form(args, 0);
+    const std::optional<FormId> weapon = arg_form_id(args, 0);
     auto p = game.projectiles.find(ref);
     if (!weapon || p == game.projectiles.end() || record_type(game.data, *weapon) != "WEAP")
       return CommandResult{ScriptValue::ref(0)};
