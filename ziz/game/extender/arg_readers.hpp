@@ -52,6 +52,12 @@ inline std::optional<std::uint32_t> ref_arg(std::span<const ScriptValue> args, s
   return r->id;
 }
 
+// A finite number argument other than 0; NaN and infinities are off.
+inline bool finite_nonzero(std::span<const ScriptValue> args, std::size_t i) {
+  const std::optional<double> n = finite_arg(args, i);
+  return n && *n != 0;
+}
+
 // A text argument, or the empty text for anything else.
 inline std::string text_or_empty_arg(std::span<const ScriptValue> args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;

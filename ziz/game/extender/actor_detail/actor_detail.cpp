@@ -21,6 +21,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
@@ -58,16 +59,13 @@ CommandResult array_of(Game& game, const std::vector<FormId>& ids) {
 const CommandResult NULL_REF = reference(std::nullopt);
 const CommandResult NO_ARRAY{ScriptValue::array(0)};
 
-// A set number is a finite number; a true flag a set number other than 0.
+// A set number is a finite number.
 std::optional<double> set_number(Args args, std::size_t i) {
   const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
   if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
   return n->value;
 }
-bool true_flag(Args args, std::size_t i) {
-  const std::optional<double> x = set_number(args, i);
-  return x && *x != 0;
-}
+using readers::finite_nonzero;
 
 bool has_type(const Game& game, FormId id, std::string_view type) {
   const std::optional<std::string> t = record_type(game.data, id);
@@ -221,7 +219,7 @@ CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args ar
   if (!slot) return number(0);
   const auto [owner, item] = *slot;
   if (!std::ranges::binary_search(equipped_items(game, owner), item)) return number(0);
-  if (true_flag(args, 0)) (void)sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip);
+  if (finite_nonzero(args, 0)) (void)sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip);
   else if (sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip)
     (void)sim::set_equip_lock(game.sim, owner, item, std::nullopt);
   return number(0);
@@ -373,7 +371,7 @@ CommandResult set_stage_effect(Game& game, Args args) {
 // ---- other readings ----
 
 CommandResult clear_dead_actors(Game& game, Args args) {
-  const bool skip_flagged = true_flag(args, 0);
+  const bool skip_flagged = finite_nonzero(args, 0);
   std::vector<FormId> dead;
   for (const auto& [id, entry] : game.extra)
     if (entry.dead && id != PLAYER_REF) dead.push_back(id);
@@ -401,7 +399,7 @@ CommandResult velocity_alt(Game& game, FormId ref, Args args) {
   if (made) it->second = {at->pos[0], at->pos[1], at->pos[2], 0, 0, 0};
   const double vx = it->second[3], vy = it->second[4], vz = it->second[5];
   double x = vx, y = vy;
-  if (true_flag(args, 0)) {
+  if (finite_nonzero(args, 0)) {
     const double a = at->rot[2];
     x = vx * std::cos(a) - vy * std::sin(a);
     y = vx * std::sin(a) + vy * std::cos(a);

@@ -19,6 +19,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
@@ -50,10 +51,7 @@ const std::string* text_arg(Args args, std::size_t i) {
   return s != nullptr ? &s->text : nullptr;
 }
 // On for a finite number other than 0.
-bool flag_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  return n != nullptr && std::isfinite(n->value) && n->value != 0;
-}
+using readers::finite_nonzero;
 float offset_arg(Args args, std::size_t i) {
   const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
   return n != nullptr ? static_cast<float>(std::clamp(n->value, -3.4e38, 3.4e38)) : 0.0f;
@@ -224,7 +222,7 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
     case SET_TEAMMATE_USING_AMMO:
       if (receiver) {
         auto& off = module_state(game).jip.teammates_without_ammo;
-        if (flag_arg(args, 0)) off.erase(*receiver);
+        if (finite_nonzero(args, 0)) off.erase(*receiver);
         else off.insert(*receiver);
       }
       return number(0);
@@ -240,7 +238,7 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
     case CCC_IN_FACTION: {
       const std::optional<FormId> faction = arg_form_id(args, 0);
       if (!receiver || !faction) return number(0);
-      return number(actor_in_faction(game, *receiver, *faction, flag_arg(args, 1)) ? 1 : 0);
+      return number(actor_in_faction(game, *receiver, *faction, finite_nonzero(args, 1)) ? 1 : 0);
     }
     case KILL_ACTOR_ALT:
       if (receiver) (void)kill_actor(game, *receiver, arg_form_id(args, 0));

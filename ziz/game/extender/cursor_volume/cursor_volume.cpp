@@ -43,10 +43,7 @@ std::optional<std::int64_t> integer(Args args, std::size_t i) {
   if (!x) return std::nullopt;
   return saturate_cast<std::int64_t>(*x);
 }
-bool flag(Args args, std::size_t i) {
-  const std::optional<double> x = finite_arg(args, i);
-  return x && *x != 0;
-}
+using readers::finite_nonzero;
 
 bool menu_active(const Game& game, const JipModuleState& jip) {
   return game.menu.has_value() || jip.pending_menu == PIPBOY_MENU ||
@@ -70,7 +67,7 @@ CommandResult set_cursor_pos(Game& game, const CommandContext& context, JipModul
                              Args args) {
   const std::optional<double> x = finite_arg(args, 0), y = finite_arg(args, 1);
   if (!x || !y || !(active || game.hud_cursor)) return number(0);
-  const std::uint8_t units = flag(args, 2) ? 1 : 0;
+  const std::uint8_t units = finite_nonzero(args, 2) ? 1 : 0;
   jip.cursor_request = {*x, *y, units, game.menu_counter, context.self_ref, context.action_ref, context.quest};
   const double scale = units == 0 ? 1 : menu_scale(game);
   jip.screen_cursor = std::pair(*x * scale, *y * scale);
@@ -82,7 +79,7 @@ CommandResult get_cursor_pos(Game& game, const JipModuleState& jip, bool active,
   if (axis == nullptr) return number(0);
   const bool x_axis = axis->text == "x" || axis->text == "X";
   const auto pick = [&](const std::pair<double, double>& p) { return x_axis ? p.first : p.second; };
-  const bool menu_units = flag(args, 1);
+  const bool menu_units = finite_nonzero(args, 1);
   const double scale = menu_scale(game);
   if (!active && !game.hud_cursor) {
     std::pair<double, double> point;
@@ -125,7 +122,7 @@ CommandResult toggle_hud_cursor(Game& game, Args args) {
 }
 
 CommandResult close_active_menu(Game& game, Args args) {
-  if (!flag(args, 0)) {
+  if (!finite_nonzero(args, 0)) {
     (void)close_menu(game);
     return number(0);
   }

@@ -14,6 +14,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -44,10 +45,7 @@ std::optional<std::int64_t> index_arg(Args args, std::size_t i) {
   return saturate_cast<std::int64_t>(n->value);
 }
 // On for any number but 0, NaN and the infinities included.
-bool flag_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = num_arg(args, i);
-  return n != nullptr && n->value != 0;
-}
+using readers::nonzero;
 
 FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
 
@@ -137,7 +135,7 @@ bool is_quest_item(const Game& game, FormId item) { return sim::is_quest_item(ga
 CommandResult all_item_refs(Game& game, std::optional<FormId> receiver, Args args) {
   const FormId container = receiver.value_or(0);
   const std::int64_t type = index_arg(args, 0).value_or(0);
-  const bool skip_unplayable = flag_arg(args, 1), skip_quest = flag_arg(args, 2), skip_listed = flag_arg(args, 3);
+  const bool skip_unplayable = nonzero(args, 1), skip_quest = nonzero(args, 2), skip_listed = nonzero(args, 3);
   std::vector<std::pair<FormId, bool>> items;
   if (const sim::SimResult<sim::Inventory*> inv = sim::inventory_mut(game.sim, container)) {
     const std::vector<FormId>& listed = (*inv)->equipped_index;
@@ -251,7 +249,7 @@ CommandResult item_ref_commands(Game& game, const CommandContext&, std::string_v
     case IS_FLEEING: return number(receiver && game.flee_states.contains(*receiver) ? 1 : 0);
     case UPDATE_3D:
     case TOGGLE_NO_HEALTH_RESET: return number(0);
-    case SET_WHEEL_DISABLED: (void)toggle_mark(game, receiver, "no_wheel", flag_arg(args, 0)); return number(0);
+    case SET_WHEEL_DISABLED: (void)toggle_mark(game, receiver, "no_wheel", nonzero(args, 0)); return number(0);
     case IS_SPELL_TARGET_ALT: {
       const std::optional<FormId> spell = arg_form_id(args, 0);
       if (!receiver || !spell) return number(0);
@@ -262,7 +260,7 @@ CommandResult item_ref_commands(Game& game, const CommandContext&, std::string_v
     }
     case MOD_BASE_ACTOR_VALUE: return mod_base_actor_value(game, receiver, args);
     case GET_MERCHANT_CONTAINER: return receiver ? merchant_container(game, *receiver) : reference(std::nullopt);
-    case TOGGLE_TEAMMATE_KILLABLE: return number(toggle_mark(game, receiver, "killable", flag_arg(args, 0)) ? 1 : 0);
+    case TOGGLE_TEAMMATE_KILLABLE: return number(toggle_mark(game, receiver, "killable", nonzero(args, 0)) ? 1 : 0);
   }
   return number(0);
 }

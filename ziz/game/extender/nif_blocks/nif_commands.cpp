@@ -39,10 +39,7 @@ std::string text_at(Args args, std::size_t i) {
 
 using readers::number_arg;
 
-bool flag_at(Args args, std::size_t i) {
-  const auto n = number_arg(args, i);
-  return n && *n != 0;
-}
+using readers::nonzero;
 
 float f32_at(Args args, std::size_t i, float fallback = 0) {
   const auto n = number_arg(args, i);
@@ -107,7 +104,7 @@ CommandResult get_translation(Game& game, FormId receiver, Args args) {
   const auto [is_axis, axis] = axis_letter(args.size() > 1 ? std::optional<ScriptValue>(args[1]) : std::nullopt);
   const std::size_t flag = is_axis ? 2 : 1;
   const ModelView view = view_at(game, receiver, args, flag + 1);
-  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), flag_at(args, flag), view);
+  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), nonzero(args, flag), view);
   if (!t) return null_array();
   if (is_axis) return number(t->translation[axis]);
   return value(floats_array(game, t->translation));
@@ -125,7 +122,7 @@ CommandResult get_rotation(Game& game, FormId receiver, Args args) {
 
 CommandResult get_translation_alt(Game& game, FormId receiver, Args args) {
   const ModelView view = view_at(game, receiver, args, 2);
-  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), flag_at(args, 1), view);
+  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), nonzero(args, 1), view);
   if (!t) return value(number_array(game.arrays, 0, {}));
   const std::array<double, 3> xyz{t->translation[0], t->translation[1], t->translation[2]};
   return value(number_array(game.arrays, 1, xyz));
@@ -195,7 +192,7 @@ CommandResult set_flag(Game& game, FormId receiver, Args args) {
   NifBlock* b = find_block(game.nif_blocks, receiver, view, name).block();
   if (b == nullptr) return number(0);
   const std::uint32_t mask = 1u << bit_at(args);
-  if (flag_at(args, 2)) b->flags |= mask;
+  if (nonzero(args, 2)) b->flags |= mask;
   else b->flags &= ~mask;
   log_nif_edit(game.nif_blocks, view, NifEdit{NifFlags{name, receiver, b->flags}});
   return number(0);

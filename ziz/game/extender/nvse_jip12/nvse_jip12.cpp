@@ -11,6 +11,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -44,10 +45,7 @@ std::optional<double> set_number(Args args, std::size_t i) {
   if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
   return n->value;
 }
-bool true_flag(Args args, std::size_t i) {
-  const std::optional<double> x = set_number(args, i);
-  return x && *x != 0;
-}
+using readers::finite_nonzero;
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
@@ -136,7 +134,7 @@ CommandResult cell_buffered(Game& game, std::optional<FormId> receiver, Args arg
 }
 
 CommandResult buffered_cell_list(Game& game, Args args) {
-  const bool interiors = true_flag(args, 0);
+  const bool interiors = finite_nonzero(args, 0);
   std::vector<ScriptValue> kept;
   for (FormId cell : buffered_cells(game))
     if (game.sim.world_data->cell_worldspaces.contains(cell) != interiors) kept.push_back(ScriptValue::ref(cell));
@@ -229,7 +227,7 @@ CommandResult set_text_input_props(JipModuleState& jip, Args args) {
 
 CommandResult menu_item_filter(const JipModuleState& jip, Args args) {
   const auto code = static_cast<std::uint16_t>(std::clamp(set_number(args, 0).value_or(0), 0.0, 65535.0));
-  const std::size_t list = true_flag(args, 1) ? 1 : 0;
+  const std::size_t list = finite_nonzero(args, 1) ? 1 : 0;
   if (auto it = jip.menu_item_filters.find(code); it != jip.menu_item_filters.end() && it->second.filters)
     return number((*it->second.filters)[list]);
   return number(code == 1002 ? 1 : -1);
@@ -243,9 +241,9 @@ CommandResult menu_item_list_refs(Game& game, const JipModuleState& jip, Args ar
     only = &filters;
   }
   if (only == nullptr) return NO_ARRAY;
-  const MenuItemList& list = (*only->lists)[true_flag(args, 1) ? 1 : 0];
+  const MenuItemList& list = (*only->lists)[finite_nonzero(args, 1) ? 1 : 0];
   if (list.invalid) return NO_ARRAY;
-  const bool all = true_flag(args, 0);
+  const bool all = finite_nonzero(args, 0);
   std::vector<script::ArrayElement> elements;
   for (const MenuItemList::Entry& e : list.entries)
     if (all || e.shown) elements.emplace_back(script::ArrayKey(static_cast<double>(e.count)), inventory_ref(game, list.owner, e.item));
@@ -265,7 +263,7 @@ CommandResult menu_item_list_refs(Game& game, const JipModuleState& jip, Args ar
 
 CommandResult barter_items(Game& game, const JipModuleState& jip, Args args) {
   if (!jip.barter_state) return NO_ARRAY;
-  const bool player_side = true_flag(args, 0);
+  const bool player_side = finite_nonzero(args, 0);
   const BarterState barter = *jip.barter_state;
   const FormId owner = player_side ? PLAYER_REF : barter.other;
   std::vector<ScriptValue> refs;
@@ -276,7 +274,7 @@ CommandResult barter_items(Game& game, const JipModuleState& jip, Args args) {
 
 CommandResult barter_price_mult(const Game& game, const JipModuleState& jip, Args args) {
   if (!jip.barter_state) return number(0);
-  const std::size_t side = true_flag(args, 0) ? 1 : 0;
+  const std::size_t side = finite_nonzero(args, 0) ? 1 : 0;
   if (const std::optional<double> set = game.barter_factor_overrides[side]) return number(*set);
   return number(jip.barter_state->default_mults[side]);
 }

@@ -60,10 +60,7 @@ std::string text(std::span<const ScriptValue> args, std::size_t i) {
   return a != nullptr && a->is_str() ? a->as_str()->text : std::string();
 }
 // On when a number other than 0; NaN is on.
-bool switch_on(std::span<const ScriptValue> args, std::size_t i) {
-  const std::optional<double> x = number_arg(args, i);
-  return x && *x != 0;
-}
+using readers::nonzero;
 
 constexpr std::string_view ZERO_NAMES[] = {
     "togeck",          "sandbox",           "writetoxml",         "nx_getqvevfl",
@@ -262,20 +259,20 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
 
   // Switches of the menus.
   if (n == "togglecontainermenuitemtransfer") {
-    module_state(game).container_item_transfer = switch_on(args, 0);
+    module_state(game).container_item_transfer = nonzero(args, 0);
     return num(0);
   }
   if (n == "toggleitemquantitysuffix") {
-    module_state(game).item_quantity_suffix = switch_on(args, 0);
+    module_state(game).item_quantity_suffix = nonzero(args, 0);
     return num(0);
   }
   if (n == "togglemuzzleflashlights") {
     bool& lights = module_state(game).muzzle_flash_lights;
-    lights = number_arg(args, 0) ? switch_on(args, 0) : !lights;
+    lights = number_arg(args, 0) ? nonzero(args, 0) : !lights;
     return num(0);
   }
   if (n == "ttw_enableradiofix") {
-    module_state(game).radio_fix = switch_on(args, 0);
+    module_state(game).radio_fix = nonzero(args, 0);
     return num(0);
   }
 
@@ -342,7 +339,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
         std::pair{number_arg(args, 0).value_or(75), std::clamp(number_arg(args, 1).value_or(0), 0.0, 1.0)};
     return num(0);
   }
-  if (n == "getcamerafov") return num(camera_fov(game, switch_on(args, 0)));
+  if (n == "getcamerafov") return num(camera_fov(game, nonzero(args, 0)));
 
   // TTW.
   if (n == "ttw_crc32") return num(file_crc32(game, text(args, 0)));
@@ -434,7 +431,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     const ScriptValue key = args.empty() ? ScriptValue::num(0) : args[0];
     auto& loops = module_state(game).frame_controller_loops;
     std::erase_if(loops, [&](const FrameControllerLoop& l) { return same_key(l.key, key); });
-    if (switch_on(args, 1)) {
+    if (nonzero(args, 1)) {
       const double period = std::max(number_arg(args, 2).value_or(0), 0.0);
       const std::uint64_t count = saturate_cast<std::uint64_t>(number_arg(args, 3).value_or(0));
       loops.push_back(FrameControllerLoop{{}, key, std::isnan(period) ? 0 : period, count, std::isnan(period) ? 0 : period});
@@ -469,7 +466,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     }
     const double fade = number_arg(args, 3).value_or(0);
     const std::int64_t mode = saturate_cast<std::int64_t>(number_arg(args, 4).value_or(0));
-    const bool reverse = switch_on(args, 5);
+    const bool reverse = nonzero(args, 5);
     TypewriterEntry entry;
     entry.tile_path = path;
     entry.reveal_order = typewriter_order(characters.size(), mode, reverse);
