@@ -59,13 +59,7 @@ CommandResult array_of(Game& game, const std::vector<FormId>& ids) {
 const CommandResult NULL_REF = reference(std::nullopt);
 const CommandResult NO_ARRAY{ScriptValue::array(0)};
 
-// A set number is a finite number.
-std::optional<double> set_number(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-  return n->value;
-}
-using readers::finite_nonzero;
+using readers::finite_arg, readers::finite_nonzero;
 
 bool has_type(const Game& game, FormId id, std::string_view type) {
   const std::optional<std::string> t = record_type(game.data, id);
@@ -102,7 +96,7 @@ std::uint8_t magic_item_kind(const Game& game, FormId item) {
 }
 
 CommandResult active_effects(Game& game, FormId actor, Args args) {
-  const std::optional<double> f = set_number(args, 0);
+  const std::optional<double> f = finite_arg(args, 0);
   const auto filter = f ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*f)) : 7u;
   std::vector<FormId> items;
   for (const ActiveEffect& e : game.effects) {
@@ -118,7 +112,7 @@ bool is_temporary(const ActiveEffect& e) { return !e.permanent && e.duration - e
 // The n-th temporary effect on the actor, counted over the entries that
 // still count; the effect 0x14F is never one.
 CommandResult remove_nth_temp_effect(Game& game, FormId actor, Args args) {
-  const std::optional<double> n = set_number(args, 0);
+  const std::optional<double> n = finite_arg(args, 0);
   if (!n) return number(0);
   std::vector<std::uint32_t> ids;
   for (const ActiveEffect& e : game.effects)
@@ -137,7 +131,7 @@ CommandResult remove_nth_temp_effect(Game& game, FormId actor, Args args) {
 // The last effect of an item is never removed.
 CommandResult remove_nth_effect(Game& game, Args args) {
   const std::optional<FormId> item = arg_form_id(args, 0);
-  const std::optional<double> n = set_number(args, 1);
+  const std::optional<double> n = finite_arg(args, 1);
   if (!item || !n) return number(-1);
   const auto index = saturate_cast<std::int64_t>(*n);
   const std::size_t count = magic_item_effect_count(game, *item);
@@ -293,7 +287,7 @@ CommandResult equipped_weapon_poison(Game& game, FormId actor) {
 
 CommandResult set_base_faction_rank(Game& game, std::optional<FormId> receiver, Args args) {
   const std::optional<FormId> faction = arg_form_id(args, 0);
-  const std::optional<double> rank = set_number(args, 1);
+  const std::optional<double> rank = finite_arg(args, 1);
   if (!faction || !rank) return number(0);
   std::optional<FormId> base = arg_form_id(args, 2);
   if (!base && receiver) base = base_of(game, *receiver);
@@ -533,7 +527,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_HARDCORE_STAGE_EFFECT: return get_stage_effect(game, args);
     case SET_HARDCORE_STAGE_EFFECT: return set_stage_effect(game, args);
     case SET_CONDITION_DAMAGE_PENALTY:
-      if (const std::optional<double> p = set_number(args, 0))
+      if (const std::optional<double> p = finite_arg(args, 0))
         module_state(game).jip.condition_damage_penalty = shape::to_f32(std::max(0.0, *p));
       return number(0);
     default: break;
@@ -556,7 +550,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_DETECTION_VALUE: return detection_value(game, ref, args);
     case FORCE_ACTOR_DETECTION_VALUE: {
       auto& forced = module_state(game).jip.forced_detection_values;
-      const std::optional<double> v = set_number(args, 0);
+      const std::optional<double> v = finite_arg(args, 0);
       if (!v || *v == 0) forced.erase(ref);
       else forced[ref] = {std::round(*v), true};
       return number(0);
@@ -564,7 +558,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case TEST_EQUIPPED_SLOTS: return test_equipped_slots(game, ref, args);
     case GET_ACTOR_DIVE_BREATH: return dive_breath(game, ref);
     case SET_ACTOR_DIVE_BREATH: {
-      const std::optional<double> b = set_number(args, 0);
+      const std::optional<double> b = finite_arg(args, 0);
       JipModuleState& jip = module_state(game).jip;
       if (ref == PLAYER_REF && b && jip.dive_breath_state && jip.dive_breath_state->second)
         jip.pending_dive_breath = shape::to_f32(std::max(0.0, *b));
