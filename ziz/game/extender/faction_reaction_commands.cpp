@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ziz/game/actors/factions.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -15,7 +16,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult failed(std::string_view text) { return CommandResult{CommandResult::Failed{std::string(text)}}; }
 
 // Only a reference to a FACT record names a faction here; a number does not.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ziz/game/data/ini_settings.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -18,7 +19,7 @@ using script::ScriptValue;
 
 constexpr std::string_view NO_SUCH_SETTING = "GetStringIniSetting: no such INI setting";
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 // A setting's text as a number: an optional sign, then decimal digits or
 // inf, infinity or nan in any case; nothing around it.

@@ -15,6 +15,7 @@
 #include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -33,8 +34,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 // An index argument: a number truncated and saturated; absent otherwise.
 std::optional<std::int64_t> index_arg(Args args, std::size_t i) {

@@ -7,6 +7,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -22,8 +23,7 @@ using script::CommandResult;
 using script::ScriptValue;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
-CommandResult reference(FormId id) { return value(ScriptValue::ref(id)); }
+using answers::number, answers::reference;
 
 // "0x" and up to eight hexadecimal digits (after an optional "+").
 std::optional<FormId> hex_reference(std::string_view text) { return parse_hex_u32(text.substr(2)); }

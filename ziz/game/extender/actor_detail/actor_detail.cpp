@@ -20,6 +20,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
@@ -47,8 +49,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 CommandResult array_of(Game& game, const std::vector<FormId>& ids) {
   std::vector<ScriptValue> values;
   values.reserve(ids.size());
@@ -58,17 +59,7 @@ CommandResult array_of(Game& game, const std::vector<FormId>& ids) {
 const CommandResult NULL_REF = reference(std::nullopt);
 const CommandResult NO_ARRAY{ScriptValue::array(0)};
 
-// A set number is a finite number; a true flag a set number other than 0.
-std::optional<double> set_number(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-  return n->value;
-}
-bool true_flag(Args args, std::size_t i) {
-  const std::optional<double> x = set_number(args, i);
-  return x && *x != 0;
-}
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
+using readers::finite_arg, readers::finite_nonzero;
 
 bool has_type(const Game& game, FormId id, std::string_view type) {
   const std::optional<std::string> t = record_type(game.data, id);
@@ -105,7 +96,7 @@ std::uint8_t magic_item_kind(const Game& game, FormId item) {
 }
 
 CommandResult active_effects(Game& game, FormId actor, Args args) {
-  const std::optional<double> f = set_number(args, 0);
+  const std::optional<double> f = finite_arg(args, 0);
   const auto filter = f ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*f)) : 7u;
   std::vector<FormId> items;
   for (const ActiveEffect& e : game.effects) {
@@ -121,7 +112,7 @@ bool is_temporary(const ActiveEffect& e) { return !e.permanent && e.duration - e
 // The n-th temporary effect on the actor, counted over the entries that
 // still count; the effect 0x14F is never one.
 CommandResult remove_nth_temp_effect(Game& game, FormId actor, Args args) {
-  const std::optional<double> n = set_number(args, 0);
+  const std::optional<double> n = finite_arg(args, 0);
   if (!n) return number(0);
   std::vector<std::uint32_t> ids;
   for (const ActiveEffect& e : game.effects)
@@ -139,8 +130,8 @@ CommandResult remove_nth_temp_effect(Game& game, FormId actor, Args args) {
 
 // The last effect of an item is never removed.
 CommandResult remove_nth_effect(Game& game, Args args) {
-  const std::optional<FormId> item = form(args, 0);
-  const std::optional<double> n = set_number(args, 1);
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  const std::optional<double> n = finite_arg(args, 1);
   if (!item || !n) return number(-1);
   const auto index = saturate_cast<std::int64_t>(*n);
   const std::size_t count = magic_item_effect_count(game, *item);
@@ -167,7 +158,7 @@ CommandResult detected_actors(Game& game, FormId actor) {
 }
 
 CommandResult detection_value(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> target = form(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target || !reference_not_disabled(1, actor, game)) return number(-100);
   auto it = game.detections.find({actor, *target});
   if (it == game.detections.end()) return number(-100);
@@ -190,7 +181,7 @@ CommandResult combat_list(Game& game, FormId actor, bool allies) {
 // ---- equipment ----
 
 CommandResult equipped_ex(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> list = form(args, 0);
+  const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return NULL_REF;
   const std::vector<FormId> worn = equipped_items(game, actor);
   for (FormId member : form_list_members(game, *list))
@@ -199,7 +190,7 @@ CommandResult equipped_ex(Game& game, FormId actor, Args args) {
 }
 
 CommandResult test_equipped_slots(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> f = form(args, 0);
+  const std::optional<FormId> f = arg_form_id(args, 0);
   if (!f) return number(0);
   const std::uint64_t mask = record_field_u64(game, *f, "BMDT", "biped_flags");
   if (mask == 0) return number(0);
@@ -222,7 +213,7 @@ CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args ar
   if (!slot) return number(0);
   const auto [owner, item] = *slot;
   if (!std::ranges::binary_search(equipped_items(game, owner), item)) return number(0);
-  if (true_flag(args, 0)) (void)sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip);
+  if (finite_nonzero(args, 0)) (void)sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip);
   else if (sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip)
     (void)sim::set_equip_lock(game.sim, owner, item, std::nullopt);
   return number(0);
@@ -295,10 +286,10 @@ CommandResult equipped_weapon_poison(Game& game, FormId actor) {
 // ---- actor bases ----
 
 CommandResult set_base_faction_rank(Game& game, std::optional<FormId> receiver, Args args) {
-  const std::optional<FormId> faction = form(args, 0);
-  const std::optional<double> rank = set_number(args, 1);
+  const std::optional<FormId> faction = arg_form_id(args, 0);
+  const std::optional<double> rank = finite_arg(args, 1);
   if (!faction || !rank) return number(0);
-  std::optional<FormId> base = form(args, 2);
+  std::optional<FormId> base = arg_form_id(args, 2);
   if (!base && receiver) base = base_of(game, *receiver);
   if (!base || !is_npc_base(game, *base) || !has_type(game, *faction, "FACT")) return number(0);
   const FormId final_base = template_base(game.data, *base, TemplateAspect::Factions);
@@ -320,7 +311,7 @@ std::optional<FormId> unarmed_effect_of(const Game& game, FormId base) {
 }
 
 CommandResult get_unarmed_effect(Game& game, std::optional<FormId> receiver, Args args) {
-  if (const std::optional<FormId> f = form(args, 0))
+  if (const std::optional<FormId> f = arg_form_id(args, 0))
     return reference(unarmed_effect_of(game, template_base(game.data, *f, TemplateAspect::ActorEffects)));
   if (!receiver) return NULL_REF;
   const TemplateAnswer t = template_source(game, base_of(game, *receiver), *receiver, TemplateAspect::ActorEffects);
@@ -328,9 +319,9 @@ CommandResult get_unarmed_effect(Game& game, std::optional<FormId> receiver, Arg
 }
 
 CommandResult set_unarmed_effect(Game& game, std::optional<FormId> receiver, Args args) {
-  const std::optional<FormId> effect = form(args, 0);
+  const std::optional<FormId> effect = arg_form_id(args, 0);
   if (!effect || !(has_type(game, *effect, "ENCH") || has_type(game, *effect, "SPEL"))) return number(0);
-  std::optional<FormId> base = form(args, 1);
+  std::optional<FormId> base = arg_form_id(args, 1);
   if (!base && receiver) base = base_of(game, *receiver);
   if (!base || !is_npc_base(game, *base)) return number(0);
   module_state(game).jip.unarmed_effect_overrides[template_base(game.data, *base, TemplateAspect::ActorEffects)] =
@@ -351,7 +342,7 @@ bool is_need_stage(const Game& game, FormId stage, FormId* default_effect) {
 }
 
 CommandResult get_stage_effect(Game& game, Args args) {
-  const std::optional<FormId> stage = form(args, 0);
+  const std::optional<FormId> stage = arg_form_id(args, 0);
   FormId fallback = 0;
   if (!stage || !is_need_stage(game, *stage, &fallback)) return NULL_REF;
   if (auto it = game.stage_spell_overrides.find(*stage); it != game.stage_spell_overrides.end())
@@ -360,13 +351,13 @@ CommandResult get_stage_effect(Game& game, Args args) {
 }
 
 CommandResult set_stage_effect(Game& game, Args args) {
-  const std::optional<FormId> stage = form(args, 0);
+  const std::optional<FormId> stage = arg_form_id(args, 0);
   if (!stage || !is_need_stage(game, *stage, nullptr)) return number(0);
   if (args.size() < 2) {
     game.stage_spell_overrides[*stage] = std::nullopt;
     return number(0);
   }
-  const std::optional<FormId> spell = form(args, 1);
+  const std::optional<FormId> spell = arg_form_id(args, 1);
   if (spell && has_type(game, clone_source(game, *spell), "SPEL")) game.stage_spell_overrides[*stage] = *spell;
   return number(0);
 }
@@ -374,7 +365,7 @@ CommandResult set_stage_effect(Game& game, Args args) {
 // ---- other readings ----
 
 CommandResult clear_dead_actors(Game& game, Args args) {
-  const bool skip_flagged = true_flag(args, 0);
+  const bool skip_flagged = finite_nonzero(args, 0);
   std::vector<FormId> dead;
   for (const auto& [id, entry] : game.extra)
     if (entry.dead && id != PLAYER_REF) dead.push_back(id);
@@ -402,7 +393,7 @@ CommandResult velocity_alt(Game& game, FormId ref, Args args) {
   if (made) it->second = {at->pos[0], at->pos[1], at->pos[2], 0, 0, 0};
   const double vx = it->second[3], vy = it->second[4], vz = it->second[5];
   double x = vx, y = vy;
-  if (true_flag(args, 0)) {
+  if (finite_nonzero(args, 0)) {
     const double a = at->rot[2];
     x = vx * std::cos(a) - vy * std::sin(a);
     y = vx * std::sin(a) + vy * std::cos(a);
@@ -446,7 +437,7 @@ CommandResult base_actor_value_alt(Game& game, std::optional<FormId> receiver, A
     return number(0);
   }
   std::optional<FormId> ref = receiver;
-  if (const std::optional<FormId> f = form(args, 1)) {
+  if (const std::optional<FormId> f = arg_form_id(args, 1)) {
     ref.reset();
     if (game.sim.is_live(*f) || *f == PLAYER_REF) ref = *f;
     else
@@ -536,7 +527,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_HARDCORE_STAGE_EFFECT: return get_stage_effect(game, args);
     case SET_HARDCORE_STAGE_EFFECT: return set_stage_effect(game, args);
     case SET_CONDITION_DAMAGE_PENALTY:
-      if (const std::optional<double> p = set_number(args, 0))
+      if (const std::optional<double> p = finite_arg(args, 0))
         module_state(game).jip.condition_damage_penalty = shape::to_f32(std::max(0.0, *p));
       return number(0);
     default: break;
@@ -559,7 +550,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_DETECTION_VALUE: return detection_value(game, ref, args);
     case FORCE_ACTOR_DETECTION_VALUE: {
       auto& forced = module_state(game).jip.forced_detection_values;
-      const std::optional<double> v = set_number(args, 0);
+      const std::optional<double> v = finite_arg(args, 0);
       if (!v || *v == 0) forced.erase(ref);
       else forced[ref] = {std::round(*v), true};
       return number(0);
@@ -567,7 +558,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case TEST_EQUIPPED_SLOTS: return test_equipped_slots(game, ref, args);
     case GET_ACTOR_DIVE_BREATH: return dive_breath(game, ref);
     case SET_ACTOR_DIVE_BREATH: {
-      const std::optional<double> b = set_number(args, 0);
+      const std::optional<double> b = finite_arg(args, 0);
       JipModuleState& jip = module_state(game).jip;
       if (ref == PLAYER_REF && b && jip.dive_breath_state && jip.dive_breath_state->second)
         jip.pending_dive_breath = shape::to_f32(std::max(0.0, *b));

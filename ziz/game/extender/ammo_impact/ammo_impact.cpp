@@ -10,6 +10,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/worn_armor.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
@@ -32,15 +34,9 @@ using Args = std::span<const ScriptValue>;
 constexpr double FLOAT_MAX = 3.4028234663852886e38;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::text, answers::reference;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg, readers::text_arg;
 // A value argument that is no number counts as NaN, which every setter refuses.
 double value_arg(Args args, std::size_t i) { return number_arg(args, i).value_or(NaN); }
 std::int64_t integer_part(double x) { return saturate_cast<std::int64_t>(std::trunc(x)); }
@@ -48,11 +44,6 @@ std::optional<std::int64_t> code_arg(Args args, std::size_t i) {
   const std::optional<double> n = number_arg(args, i);
   if (!n) return std::nullopt;
   return integer_part(*n);
-}
-std::optional<std::string> text_arg(Args args, std::size_t i) {
-  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
-  if (s == nullptr) return std::nullopt;
-  return s->text;
 }
 
 void store_number(Game& game, FormId form, std::string_view tag, std::string_view path, double x) {

@@ -14,6 +14,7 @@
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
@@ -53,10 +54,7 @@ CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
 }
-std::optional<FormId> ref_at(std::span<const ScriptValue> args, std::size_t i) {
-  if (i >= args.size() || !args[i].as_ref() || args[i].as_ref()->id == 0) return std::nullopt;
-  return args[i].as_ref()->id;
-}
+using readers::ref_arg;
 
 // A new list: the first value, then the vector's components.
 CommandResult array_with_vector(Game& game, double first, std::vector<double> components) {
@@ -111,7 +109,7 @@ CommandResult debug_mode_state(const Game& game, std::span<const ScriptValue> ar
 // Fills a form list with the game data's forms of one type, of one plugin
 // when asked; cells only when interior.
 void loaded_type(Game& game, std::span<const ScriptValue> args) {
-  const std::optional<FormId> list = ref_at(args, 0);
+  const std::optional<FormId> list = ref_arg(args, 0);
   if (!list) return;
   const double* type_arg = number_at(args, 1);
   const double* mod_arg = number_at(args, 2);
@@ -196,14 +194,14 @@ void remove_me_ir_alt(Game& game, std::optional<FormId> receiver, std::span<cons
   const std::optional<HeldStack> stack = held_stack(game, receiver, args);
   if (!stack) return;
   const std::int32_t taken = sim::remove_item(game.sim, stack->container, stack->item, stack->count).value_or(0);
-  const std::optional<FormId> target = args.size() >= 3 ? ref_at(args, 2) : std::nullopt;
+  const std::optional<FormId> target = args.size() >= 3 ? ref_arg(args, 2) : std::nullopt;
   if (target && taken >= 1) (void)sim::add_item(game.sim, *target, stack->item, taken, sim::AddCondition::keep());
 }
 
 // A reference the world holds as live goes into the container as items and
 // leaves the world: disabled, then deleted, each only after the step before.
 void move_to_container(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<FormId> container = ref_at(args, 0);
+  const std::optional<FormId> container = ref_arg(args, 0);
   if (!container || !receiver) return;
   const sim::RefState* live = game.sim.live_ref(*receiver);
   if (live == nullptr) return;
@@ -265,7 +263,7 @@ CommandResult ray_cast_pos(Game& game, std::optional<FormId> receiver, std::span
   const std::optional<RayHit> hit = cast_ray(ray->first, ray->second, 2);
   if (!hit) return num(0);
   for (std::size_t i = 0; i < 3; ++i)
-    if (const auto global = ref_at(args, i)) (void)sim::set_global(game.sim, *global, hit->point[i]);
+    if (const auto global = ref_arg(args, i)) (void)sim::set_global(game.sim, *global, hit->point[i]);
   return num(1);
 }
 
@@ -337,7 +335,7 @@ bool same_callback(const ScriptValue& a, const ScriptValue& b) {
 void register_jg(Game& game, std::uint8_t kind, std::span<const ScriptValue> args) {
   if (args.size() < 2) return;
   JgEventHandler handler{args[1], kind, std::nullopt};
-  if (const auto f = args.size() >= 4 ? ref_at(args, 3) : std::nullopt; f && *f != 0x3B) handler.filter = *f;
+  if (const auto f = args.size() >= 4 ? ref_arg(args, 3) : std::nullopt; f && *f != 0x3B) handler.filter = *f;
   auto& list = module_state(game).data.jg_event_handlers;
   std::erase_if(list, [&](const JgEventHandler& h) {
     return h.kind == handler.kind && h.filter == handler.filter && same_callback(h.callback, handler.callback);
@@ -389,20 +387,20 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
   if (name == "iscompasshostile") return num(receiver && is_compass_hostile(game, *receiver) ? 1 : 0);
   if (name == "ishostilesnearby") return num(hostiles_nearby(game) ? 1 : 0);
   if (name == "getactortemplateflag") {
-    const std::optional<FormId> actor = args.size() >= 2 && ref_at(args, 1) ? ref_at(args, 1) : receiver;
+    const std::optional<FormId> actor = args.size() >= 2 && ref_arg(args, 1) ? ref_arg(args, 1) : receiver;
     return num(actor_template_flag(game, actor, args) ? 1 : 0);
   }
   if (name == "israceinlist") {
-    const std::optional<FormId> list = ref_at(args, 0);
+    const std::optional<FormId> list = ref_arg(args, 0);
     const std::optional<FormId> race = list && receiver ? actor_race(game, *receiver) : std::nullopt;
     return num(race && form_list_contains(game, *list, *race) ? 1 : 0);
   }
   if (name == "getisimmobile") {
-    const std::optional<FormId> id = ref_at(args, 0) ? ref_at(args, 0) : receiver;
+    const std::optional<FormId> id = ref_arg(args, 0) ? ref_arg(args, 0) : receiver;
     return num(id && is_immobile(game, *id) ? 1 : 0);
   }
   if (name == "haseffectshader") {
-    const std::optional<FormId> shader = ref_at(args, 0);
+    const std::optional<FormId> shader = ref_arg(args, 0);
     return num(shader && receiver ? static_cast<double>(shaders_on(game, *receiver, *shader)) : 0);
   }
   if (name == "iscrimeorenemy") {
@@ -423,7 +421,7 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
     return num(0);
   }
   if (name == "failquest" || name == "setdelayelapsed") {
-    if (const std::optional<FormId> quest = ref_at(args, 0)) {
+    if (const std::optional<FormId> quest = ref_arg(args, 0)) {
       if (name == "failquest") fail_quest(game, *quest);
       else set_delay_elapsed(game, *quest, args);
     }

@@ -15,6 +15,8 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/selection.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -43,25 +45,14 @@ using Args = std::span<const ScriptValue>;
 constexpr FormId PLAYER = 0x14;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
-CommandResult reference(FormId id) { return value(ScriptValue::ref(id)); }
-CommandResult text(std::string t) { return value(ScriptValue::str(std::move(t))); }
+using answers::number, answers::reference, answers::text;
 CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed{std::move(t)}}; }
 
 const ScriptValue* arg(Args args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
 
-std::optional<double> num_arg(Args args, std::size_t i) {
-  const ScriptValue* a = arg(args, i);
-  if (a == nullptr || !a->is_num()) return std::nullopt;
-  return a->as_num()->value;
-}
+using readers::number_arg;
 
-// A reference argument with a non-zero id.
-std::optional<FormId> ref_arg(Args args, std::size_t i) {
-  const ScriptValue* a = arg(args, i);
-  if (a == nullptr || !a->is_ref() || a->as_ref()->id == 0) return std::nullopt;
-  return a->as_ref()->id;
-}
+using readers::ref_arg;
 
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue* a = arg(args, i);
@@ -91,7 +82,7 @@ std::optional<std::string> anim_group_name(const Game& game, std::uint16_t code)
 CommandResult play_group_alt(Game& game, std::optional<FormId> receiver, Args args) {
   if (!receiver || args.empty()) return number(0);
   std::uint16_t code = 0;
-  if (const std::optional<double> x = num_arg(args, 0)) {
+  if (const std::optional<double> x = number_arg(args, 0)) {
     code = std::isnan(*x) ? 0 : static_cast<std::uint16_t>(std::clamp(*x, 0.0, 65535.0));
   } else if (const std::string* t = text_arg(args, 0)) {
     const std::optional<std::uint16_t> found = anim_group_lookup(game, *t);
@@ -100,7 +91,7 @@ CommandResult play_group_alt(Game& game, std::optional<FormId> receiver, Args ar
   } else {
     return number(0);
   }
-  const std::int32_t mode = saturate_cast<std::int32_t>(num_arg(args, 1).value_or(0));
+  const std::int32_t mode = saturate_cast<std::int32_t>(number_arg(args, 1).value_or(0));
   const std::uint8_t mode_byte = mode == 1 ? 1 : mode == 2 ? 2 : 0;
   play_anim_group(game, AnimGroupRequest{anim_group_name(game, code), *receiver, code, mode_byte});
   return number(1);
@@ -142,7 +133,7 @@ CommandResult is_anim_additive(const Game& game, std::optional<FormId> receiver,
 
 CommandResult anim_path_by_sequence_type(const Game& game, std::optional<FormId> receiver, Args args) {
   if (!receiver) return failed("GetAnimPathBySequenceType: no actor");
-  if (const std::optional<double> type = num_arg(args, 0); type && !(*type == 0)) return text("");
+  if (const std::optional<double> type = number_arg(args, 0); type && !(*type == 0)) return text("");
   const auto& files = game.anim_overrides.override_files;
   auto it = files.find({*receiver, view_of(game, *receiver)});
   if (it == files.end() || it->second.empty()) return text("");
@@ -159,7 +150,7 @@ CommandResult anim_file_check(Args args) {
 CommandResult toggle_hit_effects(Game& game, Args args) {
   AnimUiMiscState& s = state(game);
   const bool were_on = s.hit_effects_disabled == 0;
-  if (const std::optional<double> on = num_arg(args, 0)) s.hit_effects_disabled = *on == 0 ? 1 : 0;
+  if (const std::optional<double> on = number_arg(args, 0)) s.hit_effects_disabled = *on == 0 ? 1 : 0;
   return number(were_on ? 1 : 0);
 }
 
@@ -179,14 +170,14 @@ std::optional<FormId> hex_form_text(std::string_view t) {
 
 CommandResult race_form(const Game& game, Args args, bool voice) {
   const std::optional<FormId> race = ref_arg(args, 0);
-  const std::optional<double> second = num_arg(args, 1);
+  const std::optional<double> second = number_arg(args, 1);
   if (args.size() < 2 || !race || !second) return reference(0);
   return reference(race_default_form(game, *race, voice, *second != 0).value_or(0));
 }
 
 CommandResult set_race_form(Game& game, Args args, bool voice) {
   const std::optional<FormId> race = ref_arg(args, 0);
-  const std::optional<double> second = num_arg(args, 1);
+  const std::optional<double> second = number_arg(args, 1);
   const std::optional<FormId> form = ref_arg(args, 2);
   if (args.size() >= 3 && race && second && form)
     state(game).race_form_overrides[{*race, voice ? 1 : 0, *second != 0 ? 1 : 0}] = *form;
@@ -213,7 +204,7 @@ std::optional<std::string> casino_deck_texture(const Game& game, FormId casino, 
 CommandResult get_casino_deck_texture(const Game& game, Args args) {
   if (args.empty()) return text("");
   std::uint64_t index = 0;
-  if (const std::optional<double> i = num_arg(args, 1))
+  if (const std::optional<double> i = number_arg(args, 1))
     index = static_cast<std::uint64_t>(std::max<std::int64_t>(0, saturate_cast<std::int64_t>(*i)));
   const std::optional<FormId> casino = ref_arg(args, 0);
   if (!casino) return text("");
@@ -223,7 +214,7 @@ CommandResult get_casino_deck_texture(const Game& game, Args args) {
 CommandResult set_casino_deck_texture(Game& game, Args args) {
   const std::optional<FormId> casino = ref_arg(args, 0);
   if (!casino || !has_record_type(game.data, *casino, "CSNO")) return number(0);
-  const std::optional<double> i = num_arg(args, 1);
+  const std::optional<double> i = number_arg(args, 1);
   if (!i) return number(0);
   const std::int64_t index = saturate_cast<std::int64_t>(*i);
   if (index < 0) return number(0);
@@ -336,7 +327,7 @@ CommandResult func_code_by_name(Args args) {
 }
 
 CommandResult func_name_by_code(const Game& game, Args args) {
-  const std::optional<double> x = num_arg(args, 0);
+  const std::optional<double> x = number_arg(args, 0);
   if (!x || !(*x >= 0)) return failed("GetFuncNameByCode: no such command");
   const auto code = static_cast<std::uint32_t>(std::min(*x, 4294967295.0));
   if (std::optional<std::string> n = command_names_by_code(game, code)) return text(std::move(*n));
@@ -344,7 +335,7 @@ CommandResult func_name_by_code(const Game& game, Args args) {
 }
 
 CommandResult array_value_at_number_key(const Game& game, Args args) {
-  const std::optional<double> key = num_arg(args, 1);
+  const std::optional<double> key = number_arg(args, 1);
   const ScriptValue* a = arg(args, 0);
   if (args.size() < 2 || !key || a == nullptr || !a->is_array()) return number(0);
   const script::ArrayEntry* entry = script::array_get(game.arrays, a->as_array()->id);

@@ -18,6 +18,8 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
@@ -42,20 +44,14 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+using answers::number, answers::reference, answers::text;
 
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
 }
 // On for a finite number other than 0.
-bool flag_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  return n != nullptr && std::isfinite(n->value) && n->value != 0;
-}
+using readers::finite_nonzero;
 float offset_arg(Args args, std::size_t i) {
   const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
   return n != nullptr ? static_cast<float>(std::clamp(n->value, -3.4e38, 3.4e38)) : 0.0f;
@@ -72,7 +68,7 @@ void remove_light_block(Game& game, FormId ref, const std::string& block) {
 
 CommandResult attach_light(Game& game, std::optional<FormId> receiver, Args args) {
   const std::string* node = text_arg(args, 0);
-  const std::optional<FormId> light = form(args, 1);
+  const std::optional<FormId> light = arg_form_id(args, 1);
   if (!receiver || node == nullptr || !light || record_type(game.data, *light) != "LIGH") return number(0);
   const std::array<float, 3> offset{offset_arg(args, 2), offset_arg(args, 3), offset_arg(args, 4)};
   auto& lights = module_state(game).jip.attached_lights;
@@ -133,7 +129,7 @@ std::size_t axis_arg(Args args) {
 }
 
 CommandResult ccc_get_distance(Game& game, FormId ref, Args args) {
-  const std::optional<FormId> target = form(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target) return number(0);
   const std::optional<Placement> a = ref_placement(game, ref);
   const std::optional<Placement> b = ref_placement(game, *target);
@@ -208,7 +204,7 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
     case CCC_SAVED_FORM: return reference(std::nullopt);
     case GET_CONDITION_DAMAGE_PENALTY: return number(condition_damage_penalty(game));
     case LIST_TO_ARRAY: {
-      const std::optional<FormId> list = form(args, 0);
+      const std::optional<FormId> list = arg_form_id(args, 0);
       if (!list || !value_is_form_list(1, *list, game.data)) return CommandResult{ScriptValue::array(0)};
       std::vector<ScriptValue> members;
       for (FormId m : form_list_members(game, *list)) members.push_back(ScriptValue::ref(m));
@@ -226,7 +222,7 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
     case SET_TEAMMATE_USING_AMMO:
       if (receiver) {
         auto& off = module_state(game).jip.teammates_without_ammo;
-        if (flag_arg(args, 0)) off.erase(*receiver);
+        if (finite_nonzero(args, 0)) off.erase(*receiver);
         else off.insert(*receiver);
       }
       return number(0);
@@ -240,12 +236,12 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
       return number(centre ? (*centre)[axis_arg(args)] : 0);
     }
     case CCC_IN_FACTION: {
-      const std::optional<FormId> faction = form(args, 0);
+      const std::optional<FormId> faction = arg_form_id(args, 0);
       if (!receiver || !faction) return number(0);
-      return number(actor_in_faction(game, *receiver, *faction, flag_arg(args, 1)) ? 1 : 0);
+      return number(actor_in_faction(game, *receiver, *faction, finite_nonzero(args, 1)) ? 1 : 0);
     }
     case KILL_ACTOR_ALT:
-      if (receiver) (void)kill_actor(game, *receiver, form(args, 0));
+      if (receiver) (void)kill_actor(game, *receiver, arg_form_id(args, 0));
       return number(0);
     case CCC_GET_DISTANCE: return receiver ? ccc_get_distance(game, *receiver, args) : number(0);
     case CCC_LOCATION_NAME: return text(receiver ? location_name(game, *receiver) : std::string());

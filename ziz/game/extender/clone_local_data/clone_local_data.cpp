@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -21,15 +23,12 @@ namespace {
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
-std::optional<FormId> nonzero_ref(Args args, std::size_t i) {
-  const auto* r = i < args.size() ? args[i].as_ref() : nullptr;
-  return r != nullptr && r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
-}
+using readers::ref_arg;
 
 CommandResult temp_clone(Game& game, Args args, std::optional<FormId> receiver) {
-  std::optional<FormId> source = nonzero_ref(args, 0);
+  std::optional<FormId> source = ref_arg(args, 0);
   if (!source && receiver) source = resolve_form_id(game, *receiver);
   if (!source) return CommandResult{ScriptValue::ref(0)};
   const bool low = args.size() > 1 && value_truthy(args[1]);
@@ -39,7 +38,7 @@ CommandResult temp_clone(Game& game, Args args, std::optional<FormId> receiver) 
 }
 
 CommandResult is_cloned(const Game& game, Args args, std::optional<FormId> receiver) {
-  const std::optional<FormId> form = nonzero_ref(args, 0) ? nonzero_ref(args, 0) : receiver;
+  const std::optional<FormId> form = ref_arg(args, 0) ? ref_arg(args, 0) : receiver;
   if (!form || game.instance_parents.empty()) return number(0);
   if (game.instance_parents.contains(*form)) return number(1);
   const std::optional<FormId> base = resolve_form_id(game, *form);

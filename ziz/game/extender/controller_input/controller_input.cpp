@@ -10,6 +10,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/controller_input/input_queries.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -29,7 +31,7 @@ using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult flag_answer(bool b) { return number(b ? 1 : 0); }
 
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
@@ -41,11 +43,8 @@ std::uint32_t mask_arg(Args args, std::size_t i) {
   return n == nullptr ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(saturate_cast<std::int64_t>(n->value)));
 }
 // Any number but 0 (NaN too) is on.
-bool flag_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = num_arg(args, i);
-  return n != nullptr && n->value != 0;
-}
-std::size_t side_arg(Args args) { return flag_arg(args, 0) ? 1 : 0; }
+using readers::nonzero;
+std::size_t side_arg(Args args) { return nonzero(args, 0) ? 1 : 0; }
 std::string name_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s == nullptr ? std::string() : ascii_lowercase(s->text);
@@ -94,7 +93,7 @@ CommandResult aux_timer(Game& game, Command command, FormId owner, Args args) {
     }
     case AUX_TIMER_STOP: {
       if (game.aux_timers.erase(key) == 0) return number(0);
-      if (flag_arg(args, 1)) run_aux_timer_stop_handlers(game, key.reference, key.name);
+      if (nonzero(args, 1)) run_aux_timer_stop_handlers(game, key.reference, key.name);
       return number(1);
     }
     default: break;
@@ -167,7 +166,7 @@ CommandResult controller_input_commands(Game& game, const CommandContext&, std::
     case GET_RIGHT_STICK_X:
     case GET_RIGHT_STICK_Y: return number(pad.stick_values[command - GET_LEFT_STICK_X]);
     case IS_STICK_DISABLED: return number(pad.sticks_disabled[side_arg(args)]);
-    case SET_STICK_DISABLED: pad.sticks_disabled[side_arg(args)] = flag_arg(args, 1) ? 1 : 0; return number(0);
+    case SET_STICK_DISABLED: pad.sticks_disabled[side_arg(args)] = nonzero(args, 1) ? 1 : 0; return number(0);
     case GET_DEAD_ZONE_LS: return number(pad.dead_zone_left.value_or(DEFAULT_DEAD_ZONE_LEFT));
     case GET_DEAD_ZONE_RS: return number(pad.dead_zone_right.value_or(DEFAULT_DEAD_ZONE_RIGHT));
     case SET_DEAD_ZONE_LS:

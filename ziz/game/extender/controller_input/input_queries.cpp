@@ -18,6 +18,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
@@ -43,8 +44,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 CommandResult failed(const Error& e) { return CommandResult{CommandResult::Failed{e.message}}; }
 
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
@@ -52,7 +52,6 @@ double number_or(Args args, std::size_t i, double fallback) {
   const ScriptValue::Num* n = num_arg(args, i);
   return n != nullptr ? n->value : fallback;
 }
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
@@ -83,7 +82,7 @@ CommandResult perk_modifier(Game& game, FormId actor, Args args) {
   const std::int64_t entry_point = ep != nullptr ? saturate_cast<std::int64_t>(ep->value) : -1;
   const double base = number_or(args, 1, 0);
   if (entry_point < 0 || entry_point > 255) return number(base);
-  const std::optional<FormId> a = form(args, 2), b = form(args, 3);
+  const std::optional<FormId> a = arg_form_id(args, 2), b = arg_form_id(args, 3);
   std::optional<FormId> target;
   if (b && is_actor_form(game, *b)) target = b;
   else if (a && is_actor_form(game, *a)) target = a;
@@ -121,7 +120,7 @@ CommandResult keyword(Game& game, Command c, bool explicit_receiver, FormId expl
   // one-text form that names the receiver's keyword never applies.
   (void)explicit_receiver;
   (void)explicit_ref;
-  const std::optional<FormId> f = form(args, 0);
+  const std::optional<FormId> f = arg_form_id(args, 0);
   if (!f) return number(0);
   const std::string* given = text_arg(args, 1);
   const std::string word = given != nullptr ? ascii_lowercase(*given) : std::string();
@@ -235,7 +234,7 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     }
     case IS_IDLE_PLAYING_EX: {
       const ActorEntry* e = actor_entry(game, receiver.value_or(0));
-      const std::optional<FormId> idle = form(args, 0);
+      const std::optional<FormId> idle = arg_form_id(args, 0);
       return number(e != nullptr && idle && e->playing_idle == idle ? 1 : 0);
     }
     case GET_PERK_MODIFIER: return perk_modifier(game, or_player, args);
@@ -255,7 +254,7 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     case ASSIGN_KEYWORD:
     case REMOVE_KEYWORD: return keyword(game, c, explicit_receiver, explicit_ref, args);
     case LN_SET_NAME: {
-      std::optional<FormId> target = form(args, 1);
+      std::optional<FormId> target = arg_form_id(args, 1);
       if (!target) target = receiver;
       if (!target) return number(0);
       const std::string* name = text_arg(args, 0);
@@ -263,23 +262,23 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
       return number(0);
     }
     case GET_BASE_KARMA: {
-      const FormId target = form(args, 0).value_or(receiver.value_or(0));
+      const FormId target = arg_form_id(args, 0).value_or(receiver.value_or(0));
       const std::optional<ScriptValue> v = get_form_field(game, base_of(game, target), "ACBS", "karma");
       const ScriptValue::Num* n = v ? v->as_num() : nullptr;
       return number(n != nullptr ? n->value : 0);
     }
     case SET_BASE_KARMA: {
-      std::optional<FormId> target = form(args, 1);
+      std::optional<FormId> target = arg_form_id(args, 1);
       if (!target && receiver && game.sim.world_data->placed_ref(*receiver) != nullptr) target = receiver;
       if (!target) return number(0);
       (void)set_form_field(game.field_edits, base_of(game, *target), "ACBS/karma", ScriptValue::num(number_or(args, 0, 0)));
       return number(0);
     }
-    case GET_ACTOR_VOICE_TYPE: return voice_type(game, form(args, 0).value_or(receiver.value_or(0)));
+    case GET_ACTOR_VOICE_TYPE: return voice_type(game, arg_form_id(args, 0).value_or(receiver.value_or(0)));
     case SET_ACTOR_VOICE_TYPE: {
-      const std::optional<FormId> voice = form(args, 0);
+      const std::optional<FormId> voice = arg_form_id(args, 0);
       if (!voice) return number(0);
-      const FormId target = form(args, 1).value_or(receiver.value_or(0));
+      const FormId target = arg_form_id(args, 1).value_or(receiver.value_or(0));
       (void)set_form_field(game.field_edits, base_of(game, target), "VTCK/", ScriptValue::ref(*voice));
       return number(0);
     }
@@ -297,12 +296,12 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     }
     case SET_LINKED_REFERENCE:
       if (receiver) {
-        if (const std::optional<FormId> linked = form(args, 0)) game.linked_ref_overrides.insert_or_assign(*receiver, *linked);
+        if (const std::optional<FormId> linked = arg_form_id(args, 0)) game.linked_ref_overrides.insert_or_assign(*receiver, *linked);
         else game.linked_ref_overrides.erase(*receiver);
       }
       return number(0);
     case MOVE_TO_CELL: {
-      const std::optional<FormId> cell = form(args, 0);
+      const std::optional<FormId> cell = arg_form_id(args, 0);
       if (!receiver || !cell) return number(0);
       const auto f32 = [&](std::size_t i) { return static_cast<float>(std::clamp(number_or(args, i, 0), -3.4e38, 3.4e38)); };
       const std::optional<Placement> now = ref_placement(game, *receiver);
@@ -311,15 +310,15 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     }
     case MOVE_TO_EDITOR_POSITION: return receiver ? move_to_editor_position(game, *receiver, args) : number(0);
     case CAST_IMMEDIATE: {
-      const std::optional<FormId> spell = form(args, 0);
+      const std::optional<FormId> spell = arg_form_id(args, 0);
       if (!receiver || !spell) return number(0);
-      const FormId target = form(args, 1).value_or(*receiver);
+      const FormId target = arg_form_id(args, 1).value_or(*receiver);
       (void)cast_magic_item(game, *spell, *receiver, target);
       (void)apply_area_effect(game, target, *spell, *receiver);
       return number(0);
     }
     case UNEQUIP_ITEM_ALT: {
-      const std::optional<FormId> item = form(args, 0);
+      const std::optional<FormId> item = arg_form_id(args, 0);
       if (!receiver || !item) return number(0);
       const auto int_text = [&](std::size_t i) {
         const ScriptValue::Num* n = num_arg(args, i);

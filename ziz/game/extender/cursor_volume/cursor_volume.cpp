@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -31,25 +33,17 @@ using Args = std::span<const ScriptValue>;
 constexpr std::uint16_t PIPBOY_MENU = 1013;
 constexpr std::array<float, 6> DEFAULT_VOLUMES{100, 50, 60, 100, 60, 50};
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 
 // A number counts only when it is finite; its integer part is taken toward
 // zero, saturated to 64 bits.
-std::optional<double> counting(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-  return n->value;
-}
+using readers::finite_arg;
 std::optional<std::int64_t> integer(Args args, std::size_t i) {
-  const std::optional<double> x = counting(args, i);
+  const std::optional<double> x = finite_arg(args, i);
   if (!x) return std::nullopt;
   return saturate_cast<std::int64_t>(*x);
 }
-bool flag(Args args, std::size_t i) {
-  const std::optional<double> x = counting(args, i);
-  return x && *x != 0;
-}
+using readers::finite_nonzero;
 
 bool menu_active(const Game& game, const JipModuleState& jip) {
   return game.menu.has_value() || jip.pending_menu == PIPBOY_MENU ||
@@ -71,9 +65,9 @@ CommandResult pos_ex(Game& game, std::optional<FormId> receiver) {
 
 CommandResult set_cursor_pos(Game& game, const CommandContext& context, JipModuleState& jip, bool active,
                              Args args) {
-  const std::optional<double> x = counting(args, 0), y = counting(args, 1);
+  const std::optional<double> x = finite_arg(args, 0), y = finite_arg(args, 1);
   if (!x || !y || !(active || game.hud_cursor)) return number(0);
-  const std::uint8_t units = flag(args, 2) ? 1 : 0;
+  const std::uint8_t units = finite_nonzero(args, 2) ? 1 : 0;
   jip.cursor_request = {*x, *y, units, game.menu_counter, context.self_ref, context.action_ref, context.quest};
   const double scale = units == 0 ? 1 : menu_scale(game);
   jip.screen_cursor = std::pair(*x * scale, *y * scale);
@@ -85,7 +79,7 @@ CommandResult get_cursor_pos(Game& game, const JipModuleState& jip, bool active,
   if (axis == nullptr) return number(0);
   const bool x_axis = axis->text == "x" || axis->text == "X";
   const auto pick = [&](const std::pair<double, double>& p) { return x_axis ? p.first : p.second; };
-  const bool menu_units = flag(args, 1);
+  const bool menu_units = finite_nonzero(args, 1);
   const double scale = menu_scale(game);
   if (!active && !game.hud_cursor) {
     std::pair<double, double> point;
@@ -116,7 +110,7 @@ CommandResult get_cursor_pos(Game& game, const JipModuleState& jip, bool active,
 
 CommandResult toggle_hud_cursor(Game& game, Args args) {
   const bool old = game.hud_cursor;
-  if (const std::optional<double> x = counting(args, 0)) {
+  if (const std::optional<double> x = finite_arg(args, 0)) {
     const bool now = *x != 0 && !game.menu.has_value();
     if (now != old) {
       game.hud_cursor = now;
@@ -128,7 +122,7 @@ CommandResult toggle_hud_cursor(Game& game, Args args) {
 }
 
 CommandResult close_active_menu(Game& game, Args args) {
-  if (!flag(args, 0)) {
+  if (!finite_nonzero(args, 0)) {
     (void)close_menu(game);
     return number(0);
   }
@@ -162,7 +156,7 @@ CommandResult set_game_volume(Game& game, JipModuleState& jip, Args args) {
   const std::optional<std::int64_t> channel = integer(args, 0);
   if (!channel || *channel < 0 || *channel > 5) return number(0);
   const auto c = static_cast<std::size_t>(*channel);
-  const std::optional<double> given = counting(args, 1);
+  const std::optional<double> given = finite_arg(args, 1);
   if (given && *given > 100) return number(0);
   const float volume = !given || *given < 0 ? DEFAULT_VOLUMES[c] : static_cast<float>(*given);
   game.game_volumes[c] = volume;
@@ -203,7 +197,7 @@ enum Command : std::size_t {
 // A remembered toggle: answers the old value; a counting argument stores.
 CommandResult toggle_flag(bool& field, Args args) {
   const bool old = field;
-  if (const std::optional<double> x = counting(args, 0)) field = *x != 0;
+  if (const std::optional<double> x = finite_arg(args, 0)) field = *x != 0;
   return number(old ? 1 : 0);
 }
 CommandResult toggle_byte(std::uint8_t& field, std::uint8_t mask, Args args) {
@@ -250,7 +244,7 @@ CommandResult cursor_volume_commands(Game& game, const CommandContext& context, 
     case GET_HOTKEY_ITEM_REF: return get_hotkey_item_ref(game, args);
     case SET_HOTKEY_ITEM_REF: return set_hotkey_item_ref(game, receiver, args);
     case SET_INTERACTION_DISABLED_TYPE: {
-      const std::optional<double> on = counting(args, 0);
+      const std::optional<double> on = finite_arg(args, 0);
       const std::optional<std::int64_t> type = integer(args, 1);
       if (!on || !type) return number(0);
       const auto t = static_cast<std::int32_t>(std::clamp<std::int64_t>(*type, INT32_MIN, INT32_MAX));

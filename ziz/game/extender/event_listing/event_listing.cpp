@@ -9,6 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -23,7 +24,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult array_answer(std::uint32_t id) { return CommandResult{ScriptValue::array(id)}; }
 
 // The handlers in running order, as pointers into the game's list.

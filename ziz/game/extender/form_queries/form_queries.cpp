@@ -13,6 +13,7 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/input/key_state.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
@@ -30,9 +31,8 @@ namespace {
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number, answers::text;
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 
 CommandResult refs(Game& game, const std::vector<FormId>& ids) {
   std::vector<ScriptValue> values;
@@ -45,12 +45,9 @@ CommandResult numbers(Game& game, const std::vector<double>& xs) {
   return CommandResult{new_array_from_values(game, std::move(values))};
 }
 
-std::optional<FormId> form_arg(Args args, std::size_t i) {
-  return value_form_id(i < args.size() ? &args[i] : nullptr);
-}
 // The form argument, else the receiver, else 0.
 FormId plain_subject(Args args, std::size_t i, std::optional<FormId> receiver) {
-  return form_arg(args, i).value_or(receiver.value_or(0));
+  return arg_form_id(args, i).value_or(receiver.value_or(0));
 }
 // The same taken to its base form.
 FormId subject(const Game& game, Args args, std::size_t i, std::optional<FormId> receiver) {
@@ -111,7 +108,7 @@ CommandResult race_name(Game& game, Args args, std::optional<FormId> receiver) {
 }
 
 CommandResult race_list(Game& game, Args args, bool eyes) {
-  const FormId race = form_arg(args, 0).value_or(0);
+  const FormId race = arg_form_id(args, 0).value_or(0);
   if (const std::vector<FormId>* edit = list_edit(game, eyes ? 1 : 0, race)) return refs(game, *edit);
   return refs(game, record_id_list(game, race, eyes ? "ENAM" : "HNAM"));
 }
@@ -153,7 +150,7 @@ CommandResult base_spells(Game& game, FormId s) {
 }
 
 CommandResult first_ref_for_item(Game& game, Args args, std::optional<FormId> receiver) {
-  const std::optional<FormId> item = form_arg(args, 0);
+  const std::optional<FormId> item = arg_form_id(args, 0);
   if (!item) return ref(0);
   auto held = held_item_ref(game, receiver.value_or(0), *item);
   if (!held) return CommandResult{CommandResult::Failed{held.error().message}};
@@ -237,12 +234,12 @@ CommandResult pressed_keys(Game& game, Args args) {
 CommandResult form_query_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                   std::optional<FormId> receiver, Args args) {
   if (!FORM_QUERY_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "isowned") return ownership(game, receiver.value_or(0), form_arg(args, 0));
-  if (name == "hasownership") return ownership(game, form_arg(args, 0).value_or(0), receiver);
+  if (name == "isowned") return ownership(game, receiver.value_or(0), arg_form_id(args, 0));
+  if (name == "hasownership") return ownership(game, arg_form_id(args, 0).value_or(0), receiver);
   if (name == "getracename") return race_name(game, args, receiver);
   if (name == "getraceeyes" || name == "getracehairs") return race_list(game, args, name == "getraceeyes");
   if (name == "getperkrank" || name == "getaltperkrank") {
-    const std::optional<FormId> perk = form_arg(args, 0);
+    const std::optional<FormId> perk = arg_form_id(args, 0);
     if (!perk) return number(-1);
     if (name == "getaltperkrank") return number(game.player.teammate_perks.contains(*perk) ? 1 : 0);
     auto it = game.player.perks.find(*perk);
@@ -253,7 +250,7 @@ CommandResult form_query_commands(Game& game, const CommandContext&, std::string
   if (name == "getactivefactions" || name == "getactiveranks")
     return active_factions(game, plain_subject(args, 0, receiver), name == "getactiveranks");
   if (name == "getnameofclass") {
-    if (!form_arg(args, 0) && !receiver) return text("");
+    if (!arg_form_id(args, 0) && !receiver) return text("");
     const std::optional<FormId> c = actor_class(game, plain_subject(args, 0, receiver));
     return text(c ? form_text(game.data, *c).value_or("") : "");
   }

@@ -7,6 +7,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/combat_style_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
@@ -20,15 +22,9 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::text, answers::reference;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg, readers::nonzero, readers::text_or_empty_arg;
 // The index argument: none when missing or no number, which no table holds.
 std::optional<std::int64_t> index_arg(Args args) {
   const std::optional<double> n = number_arg(args, 1);
@@ -36,14 +32,6 @@ std::optional<std::int64_t> index_arg(Args args) {
   return saturate_cast<std::int64_t>(std::trunc(*n));
 }
 bool in_range(std::optional<std::int64_t> index, std::int64_t last) { return index && *index >= 0 && *index <= last; }
-bool flag_arg(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  return n && *n != 0;
-}
-std::string text_arg(Args args, std::size_t i) {
-  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
-  return s != nullptr ? s->text : std::string();
-}
 bool bit_of(double field, std::uint64_t bit) { return bit < 64 && ((flags_u64(field) >> bit) & 1) != 0; }
 
 // A reference field whose setter tests the form and, when given, the new
@@ -89,7 +77,7 @@ CommandResult class_flag(Game& game, FormId form, Args args, bool set) {
   const std::string_view path = *index <= 1 ? "flags" : "services";
   const auto bit = static_cast<std::uint32_t>(*index <= 1 ? *index : *index - 2);
   if (set) {
-    set_field_flag_bit(game, form, path, bit, flag_arg(args, 2));
+    set_field_flag_bit(game, form, path, bit, nonzero(args, 2));
     return number(0);
   }
   return number(bit_of(field_number(game, form, "DATA", path), bit) ? 1 : 0);
@@ -141,7 +129,7 @@ CommandResult combat_style_flag(Game& game, FormId style, Args args, bool set) {
   if (!in_range(index, 15)) return number(0);
   const auto bit = static_cast<std::uint32_t>(*index);
   if (!set) return number(((combat_style_flags(game, style) >> bit) & 1) != 0 ? 1 : 0);
-  const bool on = flag_arg(args, 2);
+  const bool on = nonzero(args, 2);
   if (!set_combat_style_flag(game, style, bit, on ? 1 : 0)) return number(0);
   std::uint64_t flags = combat_style_flags(game, style);
   flags = on ? flags | (std::uint64_t{1} << bit) : flags & ~(std::uint64_t{1} << bit);
@@ -173,14 +161,14 @@ CommandResult field_command(Game& game, std::size_t which, Args args) {
     case 5: {
       const std::string_view tag = which / 2 == 2 ? "XNAM" : which / 2 == 3 ? "NNAM" : "MODL";
       if (!set) return text(field_text(game, form, tag));
-      set_field_edit(game, form, tag, "", ScriptValue::str(text_arg(args, 1)));
+      set_field_edit(game, form, tag, "", ScriptValue::str(text_or_empty_arg(args, 1)));
       return number(0);
     }
     case 6: {
       if (!in_range(index, 5)) return set ? number(0) : text("");
       const std::string_view tag = TEXTURE_TAGS[static_cast<std::size_t>(*index)];
       if (!set) return text(field_text(game, form, tag));
-      set_field_edit(game, form, tag, "", ScriptValue::str(text_arg(args, 2)));
+      set_field_edit(game, form, tag, "", ScriptValue::str(text_or_empty_arg(args, 2)));
       return number(0);
     }
     case 8: {
@@ -197,7 +185,7 @@ CommandResult field_command(Game& game, std::size_t which, Args args) {
       if (!in_range(index, 31)) return number(0);
       const auto bit = static_cast<std::uint32_t>(*index);
       if (!set) return number(bit_of(field_number(game, form, "DATA", "flags"), bit) ? 1 : 0);
-      set_field_flag_bit(game, form, "flags", bit, flag_arg(args, 2));
+      set_field_flag_bit(game, form, "flags", bit, nonzero(args, 2));
       return number(0);
     }
     case 12: {

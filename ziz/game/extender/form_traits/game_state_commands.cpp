@@ -10,6 +10,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_traits/form_traits.hpp"
 #include "ziz/game/extender/jip_shared/quest_flags.hpp"
@@ -31,14 +33,9 @@ using Args = std::span<const ScriptValue>;
 constexpr FormId TEMP_INVENTORY_FIRST = 0xFE400000, TEMP_INVENTORY_END = 0xFE7E0000;
 constexpr double DEFAULT_QUEST_DELAY = 5;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg;
 
 std::optional<std::string> reference_record_type(const Game& game, FormId id) {
   if (id == PLAYER_REF) return "ACHR";

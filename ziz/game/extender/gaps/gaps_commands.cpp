@@ -25,6 +25,8 @@
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/magic_item_flags.hpp"
@@ -269,8 +271,7 @@ constexpr bool names_distinct_and_in_range() {
 static_assert(names_distinct_and_in_range());
 
 CommandResult answer(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return answer(ScriptValue::num(x)); }
-CommandResult reference(std::optional<FormId> id) { return answer(ScriptValue::ref(id.value_or(0))); }
+using answers::number, answers::reference;
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // Only a number value counts; anything else is the default.
@@ -632,11 +633,7 @@ std::optional<std::uint32_t> bit_arg(Args args, std::size_t i, std::uint32_t low
 }
 
 // The setter's bit goes on only for a number other than 0 (NaN too).
-bool on_arg(Args args, std::size_t i) {
-  if (i >= args.size()) return false;
-  const auto* n = args[i].as_num();
-  return n != nullptr && n->value != 0;
-}
+using readers::nonzero;
 
 std::uint64_t with_bit(std::uint64_t flags, std::uint32_t bit, bool on) {
   const std::uint64_t mask = std::uint64_t{1} << bit;
@@ -668,7 +665,7 @@ CommandResult flag_command(Game& game, const FlagField& f, bool setter, Args arg
   if (!bit) return number(0);
   if (!setter) return number(static_cast<double>((flags >> *bit) & 1));
   write_field(game, *form, field_key(f.tag, f.path),
-              ScriptValue::num(static_cast<double>(with_bit(flags, *bit, on_arg(args, 2)))));
+              ScriptValue::num(static_cast<double>(with_bit(flags, *bit, nonzero(args, 2)))));
   return number(0);
 }
 
@@ -689,7 +686,7 @@ CommandResult package_flag(Game& game, bool setter, Args args) {
   const std::optional<std::uint32_t> bit = bit_arg(args, 1, 0, 32, false);
   if (!bit) return number(0);
   if (!setter) return number(static_cast<double>((record->flags >> *bit) & 1));
-  set_package_flags(game, package, static_cast<std::uint32_t>(with_bit(record->flags, *bit, on_arg(args, 2))));
+  set_package_flags(game, package, static_cast<std::uint32_t>(with_bit(record->flags, *bit, nonzero(args, 2))));
   return number(0);
 }
 
@@ -792,7 +789,7 @@ CommandResult weapon_flag(Game& game, bool setter, Args args, std::optional<Form
   const std::optional<std::uint32_t> bit = bit_arg(args, 0, 0, 32, false);
   if (!bit) return number(0);
   if (!setter) return number(static_cast<double>((flags >> *bit) & 1));
-  write_field(game, *weapon, "DNAM/flags1", ScriptValue::num(static_cast<double>(with_bit(flags, *bit, on_arg(args, 1)))));
+  write_field(game, *weapon, "DNAM/flags1", ScriptValue::num(static_cast<double>(with_bit(flags, *bit, nonzero(args, 1)))));
   module_state(game).gaps.weapons_with_edited_flags.insert(*weapon);
   return number(0);
 }
@@ -949,7 +946,7 @@ CommandResult perk_flag(Game& game, bool setter, Args args) {
   snap::PerkData* record = perk_record_mut(game, perk);
   if (record == nullptr) return number(0);
   bool* flags[] = {&record->is_trait, &record->playable, &record->hidden};
-  *flags[static_cast<std::size_t>(index)] = on_arg(args, 2);
+  *flags[static_cast<std::size_t>(index)] = nonzero(args, 2);
   return number(0);
 }
 
@@ -1236,7 +1233,7 @@ CommandResult set_pos_ex(Game& game, Args args, std::optional<FormId> receiver) 
   if (!placement) return number(0);
   const float x = float_arg(args, 0), y = float_arg(args, 1), z = float_arg(args, 2);
   std::array<float, 3> pos{x, y, z};
-  if (on_arg(args, 3)) {
+  if (nonzero(args, 3)) {
     // Offsets along the reference's own axes: turned by its heading.
     const float h = placement->rot[2];
     const auto& p = placement->pos;
@@ -1298,7 +1295,7 @@ bool restack_inventory_ref(Game& game, FormId owner, FormId item, bool mods, Arg
     return sim::set_unit_mods(**inventory, item, key, static_cast<std::uint8_t>(whole));
   }
   double condition = value;
-  if (!on_arg(args, 1)) {
+  if (!nonzero(args, 1)) {
     std::optional<ScriptValue> health = get_form_field(game, item, "DATA", "health");
     const double full = health ? value_into_number(std::move(*health)).value_or(0) : 0;
     condition = full > 0 ? value / full : 1;
@@ -1355,7 +1352,7 @@ CommandResult reference_command(Game& game, const CommandContext& context, std::
   if (name == "getallitems") return all_items(game, args, receiver);
   if (name == "setpersistent") {
     if (!receiver) return number(0);
-    const bool on = on_arg(args, 0);
+    const bool on = nonzero(args, 0);
     const std::uint32_t flags = form_flags(game, *receiver);
     game.form_flag_overrides.insert_or_assign(*receiver, on ? flags | PERSISTENT_FLAG : flags & ~PERSISTENT_FLAG);
     game.persistence_overrides.insert_or_assign(*receiver, on);
@@ -1378,7 +1375,7 @@ CommandResult reference_command(Game& game, const CommandContext& context, std::
   if (name == "setinteractiondisabled") {
     if (!receiver) return number(0);
     std::set<FormId>& set = module_state(game).gaps.interaction_disabled;
-    if (on_arg(args, 0)) set.insert(*receiver);
+    if (nonzero(args, 0)) set.insert(*receiver);
     else set.erase(*receiver);
     return number(0);
   }
@@ -1403,7 +1400,7 @@ CommandResult reference_command(Game& game, const CommandContext& context, std::
   }
   if (name == "setcontainerrespawns") {
     if (const std::optional<FormId> form = form_or_receiver(args, 1, receiver))
-      sim::set_container_respawn(game.sim, base_of(game, *form), on_arg(args, 0));
+      sim::set_container_respawn(game.sim, base_of(game, *form), nonzero(args, 0));
     return number(0);
   }
   return not_mine();
@@ -1569,7 +1566,7 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
   if (name == "getcombatdisabled") return number(receiver && game.combat_disabled.contains(*receiver) ? 1 : 0);
   if (name == "setcombatdisabled") {
     if (!receiver) return number(0);
-    if (on_arg(args, 0)) game.combat_disabled.insert(*receiver);
+    if (nonzero(args, 0)) game.combat_disabled.insert(*receiver);
     else game.combat_disabled.erase(*receiver);
     return number(0);
   }
@@ -1585,7 +1582,7 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
   }
   if (name == "toggleplayersneaking") {
     const bool given = !args.empty() && args[0].as_num() != nullptr;
-    const bool on = !given || on_arg(args, 0);
+    const bool on = !given || nonzero(args, 0);
     GapsState& gaps = module_state(game).gaps;
     gaps.player_sneak_toggle = on;
     ActorFlagBytes bytes = actor_flag_bytes(game, PLAYER_REF);
@@ -1599,7 +1596,7 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
     const auto s = static_cast<std::uint8_t>(*slot);
     if (args.size() > 1 && args[1].as_num() != nullptr) {
       std::set<std::uint8_t>& hidden = module_state(game).gaps.hidden_biped_slots;
-      if (on_arg(args, 1)) hidden.erase(s);
+      if (nonzero(args, 1)) hidden.erase(s);
       else hidden.insert(s);
     }
     const ExtenderModuleState* m = module_state_if(game);
@@ -1726,7 +1723,7 @@ CommandResult toggle_pip_boy_light(Game& game, Args args) {
   }
   const bool previous = light.on;
   if (!args.empty() && args[0].as_num() != nullptr) {
-    if (on_arg(args, 0)) {
+    if (nonzero(args, 0)) {
       light.on = true;
       light.switch_off_at.reset();
     } else if (may_switch_off && light.on) {
@@ -1776,7 +1773,7 @@ CommandResult interface_command(Game& game, std::string_view name, Args args, st
   if (name == "togglepipboylight") return toggle_pip_boy_light(game, args);
   if (name == "togglefirstperson") {
     const bool given = !args.empty() && args[0].as_num() != nullptr;
-    game.first_person = !given || on_arg(args, 0);
+    game.first_person = !given || nonzero(args, 0);
     return number(0);
   }
   if (name == "getactivequest") return reference(game.active_quest);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 
 namespace ziz::game {
@@ -37,18 +38,13 @@ constexpr std::pair<std::uint16_t, std::string_view> KEY_NAMES[] = {
 };
 static_assert(std::size(KEY_NAMES) == KEY_NAME_COUNT);
 
-// A number argument as a whole number; none when missing or no number.
-std::optional<std::int64_t> int_arg(Args args, std::size_t i) {
-  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return saturate_cast<std::int64_t>(n->value);
-}
+using readers::integer_arg;
 std::optional<std::uint16_t> code_arg(Args args, std::size_t i) {
-  const std::optional<std::int64_t> x = int_arg(args, i);
+  const std::optional<std::int64_t> x = integer_arg(args, i);
   if (!x || *x < 0 || *x > 0xFFFF) return std::nullopt;
   return static_cast<std::uint16_t>(*x);
 }
-bool ignore_disabled(Args args, std::size_t i) { return int_arg(args, i) == std::optional<std::int64_t>(2); }
+bool ignore_disabled(Args args, std::size_t i) { return integer_arg(args, i) == std::optional<std::int64_t>(2); }
 
 bool down(const KeyState& keys, std::uint16_t code) {
   return keys.pressed_keys.contains(code) || keys.held_keys.contains(code);
@@ -68,7 +64,7 @@ std::vector<std::uint16_t> down_list(const KeyState& keys, bool mouse, bool igno
 ScriptValue num(double x) { return ScriptValue::num(x); }
 
 ScriptValue nth_down(const KeyState& keys, Args args, bool mouse) {
-  const std::int64_t index = int_arg(args, 0).value_or(-1);
+  const std::int64_t index = integer_arg(args, 0).value_or(-1);
   const std::vector<std::uint16_t> list = down_list(keys, mouse, ignore_disabled(args, 1));
   if (index < 0 || static_cast<std::uint64_t>(index) >= list.size()) return num(-1);
   return num(list[static_cast<std::size_t>(index)]);
@@ -76,7 +72,7 @@ ScriptValue nth_down(const KeyState& keys, Args args, bool mouse) {
 
 // The control's key code, else its alternate code.
 std::optional<std::uint16_t> control_code(const KeyState& keys, Args args) {
-  const std::optional<std::int64_t> c = int_arg(args, 0);
+  const std::optional<std::int64_t> c = integer_arg(args, 0);
   if (!c || *c < 0) return std::nullopt;
   const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
   if (b.has_key()) return b.key();
@@ -85,9 +81,9 @@ std::optional<std::uint16_t> control_code(const KeyState& keys, Args args) {
 }
 
 void set_control(KeyState& keys, Args args) {
-  const std::int64_t c = int_arg(args, 0).value_or(-1);
-  const std::int64_t k = int_arg(args, 1).value_or(-1);
-  const bool alternate = int_arg(args, 2) == std::optional<std::int64_t>(1);
+  const std::int64_t c = integer_arg(args, 0).value_or(-1);
+  const std::int64_t k = integer_arg(args, 1).value_or(-1);
+  const bool alternate = integer_arg(args, 2) == std::optional<std::int64_t>(1);
   if (c < 0 || c >= static_cast<std::int64_t>(CONTROL_COUNT)) return;
   if (keys.bindings.empty())
     for (std::size_t i = 0; i < CONTROL_COUNT; ++i) keys.bindings.push_back(default_binding(i));
@@ -101,7 +97,7 @@ void set_control(KeyState& keys, Args args) {
 }
 
 std::optional<std::int64_t> control_in(Args args, std::int64_t last) {
-  const std::optional<std::int64_t> c = int_arg(args, 0);
+  const std::optional<std::int64_t> c = integer_arg(args, 0);
   if (!c || *c < 0 || *c > last) return std::nullopt;
   return c;
 }

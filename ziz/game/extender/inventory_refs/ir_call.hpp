@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -22,12 +23,8 @@ struct Call {
   Args args;
 };
 
-inline CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 inline CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-// Arguments are numbered from 1 in the commands' tables, from 0 here.
-inline std::optional<FormId> form_arg(Args args, std::size_t i) {
-  return value_form_id(i < args.size() ? &args[i] : nullptr);
-}
 
 std::optional<CommandResult> item_commands(Call& call);
 std::optional<CommandResult> reference_commands(Call& call);

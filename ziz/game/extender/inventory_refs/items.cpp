@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/ir_call.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -48,7 +49,7 @@ CommandResult failed_or_zero(const Result<CommandOutcome>& ran) {
 }
 
 CommandResult create_temp_ref(Call& call) {
-  const std::optional<FormId> form = form_arg(call.args, 0);
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
   if (!form) return ref(0);
   auto made = temp_inventory_ref(call.game, 0, resolve_form_id(call.game, *form).value_or(*form));
   if (!made) return CommandResult{CommandResult::Failed{made.error().message}};
@@ -57,7 +58,7 @@ CommandResult create_temp_ref(Call& call) {
 
 CommandResult copy_ir(Call& call, std::pair<FormId, FormId> pair) {
   const bool alt = call.name == "copyiralt";
-  const std::optional<FormId> target = form_arg(call.args, 0);
+  const std::optional<FormId> target = arg_form_id(call.args, 0);
   if (!target) return alt ? ref(0) : number(0);
   const bool added = sim::add_item(call.game.sim, *target, pair.second, 1, sim::AddCondition::keep()).has_value();
   if (!alt) return number(added ? 1 : 0);
@@ -73,7 +74,7 @@ CommandResult remove_me_ir(Call& call, std::pair<FormId, FormId> pair) {
   auto inventory = sim::inventory_mut(call.game.sim, container);
   const std::int32_t units = inventory ? sim::item_units(**inventory, item) : 0;
   if (units <= 0) return number(0);
-  const std::optional<FormId> destination = form_arg(call.args, 0);
+  const std::optional<FormId> destination = arg_form_id(call.args, 0);
   if (destination && !sim::add_item(call.game.sim, *destination, item, units, sim::AddCondition::keep()))
     return number(0);
   const auto taken = sim::remove_item(call.game.sim, container, item, units);
@@ -91,7 +92,7 @@ CommandResult equip_me(Call& call, std::pair<FormId, FormId> pair) {
 }
 
 CommandResult equip_item2(Call& call) {
-  const std::optional<FormId> item = form_arg(call.args, 0);
+  const std::optional<FormId> item = arg_form_id(call.args, 0);
   if (!item) return number(0);
   std::vector<std::string> texts{hex_id(resolve_form_id(call.game, *item).value_or(*item))};
   for (std::size_t i = 1; i < call.args.size(); ++i) {
@@ -199,11 +200,11 @@ bool holds(const std::vector<FormId>& list, FormId id) { return std::find(list.b
 CommandResult ammo_query(Call& call) {
   Game& game = call.game;
   if (call.name == "getweaponcanuseammo") {
-    const std::optional<FormId> ammo = form_arg(call.args, 0);
+    const std::optional<FormId> ammo = arg_form_id(call.args, 0);
     if (!call.receiver || !ammo) return number(0);
     return number(holds(usable_ammo(game, resolve_form_id(game, *call.receiver).value_or(*call.receiver)), *ammo) ? 1 : 0);
   }
-  const std::optional<FormId> form = form_arg(call.args, 0);
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
   if (!form) return number(0);
   const FormId actor = call.receiver.value_or(0);
   if (call.name == "hasammoequipped") return number(equipped_ammo_form(game, actor) == form ? 1 : 0);

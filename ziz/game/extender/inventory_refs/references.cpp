@@ -13,6 +13,8 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/ir_call.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -29,11 +31,7 @@ namespace {
 
 constexpr std::int64_t MAX_GRID_RADIUS = 8;
 
-std::optional<std::int64_t> whole_arg(Args args, std::size_t i) {
-  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return saturate_cast<std::int64_t>(n->value);
-}
+using readers::integer_arg;
 
 bool truth(Args args, std::size_t i) { return i < args.size() && value_truthy(args[i]); }
 
@@ -44,7 +42,7 @@ CommandResult refs(Game& game, const std::vector<FormId>& ids) {
 }
 
 CommandResult build_ref(Call& call) {
-  const std::optional<std::int64_t> mod = whole_arg(call.args, 0);
+  const std::optional<std::int64_t> mod = integer_arg(call.args, 0);
   if (!mod || *mod < 0) return ref(0);
   std::uint32_t low = 0;
   if (const auto* n = call.args.size() > 1 ? call.args[1].as_num() : nullptr) {
@@ -57,7 +55,7 @@ CommandResult build_ref(Call& call) {
 }
 
 CommandResult age_class(Call& call) {
-  const std::optional<FormId> actor = form_arg(call.args, 0) ? form_arg(call.args, 0) : call.receiver;
+  const std::optional<FormId> actor = arg_form_id(call.args, 0) ? arg_form_id(call.args, 0) : call.receiver;
   if (!actor) return number(-1);
   const FormId base = clone_source(call.game, resolve_form_id(call.game, *actor).value_or(*actor));
   auto type = record_type(call.game.data, base);
@@ -75,7 +73,7 @@ CommandResult age_class(Call& call) {
 }
 
 FormId flag_target(Call& call) {
-  const std::optional<FormId> form = form_arg(call.args, 1) ? form_arg(call.args, 1) : call.receiver;
+  const std::optional<FormId> form = arg_form_id(call.args, 1) ? arg_form_id(call.args, 1) : call.receiver;
   if (!form) return 0;
   return resolve_form_id(call.game, *form).value_or(*form);
 }
@@ -96,7 +94,7 @@ void set_armor_playable(Game& game, FormId form, bool playable) {
 }
 
 CommandResult head_parts(Call& call) {
-  const std::optional<FormId> arg = form_arg(call.args, 0);
+  const std::optional<FormId> arg = arg_form_id(call.args, 0);
   FormId s = arg.value_or(call.receiver.value_or(0));
   if (s != 0) s = resolve_form_id(call.game, s).value_or(s);
   if (const ExtenderModuleState* state = module_state_if(call.game))
@@ -111,7 +109,7 @@ CommandResult head_parts(Call& call) {
 
 CommandResult leveled_refs(Call& call) {
   std::vector<FormId> out;
-  if (const std::optional<FormId> list = form_arg(call.args, 0))
+  if (const std::optional<FormId> list = arg_form_id(call.args, 0))
     if (const std::optional<LeveledListView> view = leveled_list_entries(call.game, *list))
       for (const LeveledEntry& e : view->entries) out.push_back(e.form);
   return refs(call.game, out);
@@ -127,10 +125,10 @@ std::optional<snap::GridCoord> grid_of(const snap::WorldData& world, FormId worl
 
 CommandResult in_grid(Call& call) {
   const bool in_cell = call.name == "getingridincell";
-  const std::optional<FormId> centre = in_cell ? form_arg(call.args, 0) : reference_cell(call.game, PLAYER_REF);
-  const std::optional<FormId> reference = form_arg(call.args, in_cell ? 1 : 0);
+  const std::optional<FormId> centre = in_cell ? arg_form_id(call.args, 0) : reference_cell(call.game, PLAYER_REF);
+  const std::optional<FormId> reference = arg_form_id(call.args, in_cell ? 1 : 0);
   const std::int64_t radius =
-      std::clamp<std::int64_t>(whole_arg(call.args, in_cell ? 2 : 1).value_or(2), 0, MAX_GRID_RADIUS);
+      std::clamp<std::int64_t>(integer_arg(call.args, in_cell ? 2 : 1).value_or(2), 0, MAX_GRID_RADIUS);
   if (!reference || !centre) return number(0);
   const std::optional<FormId> cell = reference_cell(call.game, *reference);
   if (!cell) return number(0);
@@ -150,7 +148,7 @@ CommandResult in_grid(Call& call) {
 }
 
 CommandResult heading_angle_x(Call& call) {
-  const std::optional<FormId> target = form_arg(call.args, 0);
+  const std::optional<FormId> target = arg_form_id(call.args, 0);
   if (!call.receiver || !target) return number(0);
   const std::optional<Placement> from = ref_placement(call.game, *call.receiver);
   const std::optional<Placement> to = ref_placement(call.game, *target);
@@ -193,7 +191,7 @@ std::optional<CommandResult> reference_commands(Call& call) {
   if (n == "getlevcreaturerefs" || n == "getlevcharacterrefs") return leveled_refs(call);
   if (n == "getingrid" || n == "getingridincell") return in_grid(call);
   if (n == "getlocalrefindex") {
-    const std::optional<FormId> form = form_arg(call.args, 0) ? form_arg(call.args, 0) : call.receiver;
+    const std::optional<FormId> form = arg_form_id(call.args, 0) ? arg_form_id(call.args, 0) : call.receiver;
     return number(form ? *form & 0xFFFFFF : 0);
   }
   if (n == "getheadinganglex") return heading_angle_x(call);

@@ -8,6 +8,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -40,15 +41,6 @@ const double* number_arg(std::span<const ScriptValue> args, std::size_t i) {
   return a != nullptr && a->as_num() ? &a->as_num()->value : nullptr;
 }
 
-// A reference other than 0, or a whole number of at least 1.
-std::optional<FormId> form_arg(std::span<const ScriptValue> args, std::size_t i) {
-  const ScriptValue* a = arg(args, i);
-  if (a == nullptr) return std::nullopt;
-  if (const auto* r = a->as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
-  if (const auto* n = a->as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
-    return n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
-  return std::nullopt;
-}
 
 std::string hex8(FormId id) { return fmt::format("{:08X}", id); }
 
@@ -63,7 +55,7 @@ CommandResult clamp(std::span<const ScriptValue> args) {
 }
 
 CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<FormId> item = form_arg(args, 0);
+  const std::optional<FormId> item = arg_form_id(args, 0);
   if (!item || !receiver) return num(0);
   std::int32_t count = 1;
   if (const double* c = number_arg(args, 1)) count = std::isnan(*c) ? 1 : saturate_cast<std::int32_t>(std::max(*c, 1.0));
@@ -79,7 +71,7 @@ CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span
 }
 
 CommandResult get_editor_id(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const FormId form = form_arg(args, 0).value_or(receiver.value_or(0));
+  const FormId form = arg_form_id(args, 0).value_or(receiver.value_or(0));
   if (form == PLAYER_REF) return CommandResult{ScriptValue::str("PlayerRef")};
   if (const ExtenderModuleState* state = module_state_if(game))
     if (auto it = state->editor_id_edits.find(form); it != state->editor_id_edits.end())
@@ -169,7 +161,7 @@ std::string whole_text(const ScriptValue& v) {
 }
 
 CommandResult equip_item_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<FormId> item = form_arg(args, 0);
+  const std::optional<FormId> item = arg_form_id(args, 0);
   if (!item || !receiver) return num(0);
   std::vector<std::string> texts{hex8(resolve_form_id(game, *item).value_or(*item))};
   for (std::size_t i = 1; i < args.size(); ++i) texts.push_back(whole_text(args[i]));
@@ -190,7 +182,7 @@ std::optional<Place> place_of(const Game& game, FormId ref) {
 }
 
 CommandResult distance_3d(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<FormId> target = form_arg(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target || !receiver) return num(FAR_AWAY);
   const auto a = place_of(game, *receiver), b = place_of(game, *target);
   if (!a || !b || !a->cell || !b->cell) return num(FAR_AWAY);
@@ -204,7 +196,7 @@ CommandResult distance_3d(const Game& game, std::optional<FormId> receiver, std:
 }
 
 CommandResult remove_item_target(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<FormId> item = form_arg(args, 0), target = form_arg(args, 1);
+  const std::optional<FormId> item = arg_form_id(args, 0), target = arg_form_id(args, 1);
   if (!item || !target || !receiver) return num(0);
   const std::int32_t available = sim::item_count(game.sim, *receiver, *item).value_or(0);
   std::int32_t count = available;

@@ -13,6 +13,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -34,10 +36,8 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 std::optional<std::int64_t> index_arg(Args args, std::size_t i) {
   const ScriptValue::Num* n = num_arg(args, i);
@@ -45,10 +45,7 @@ std::optional<std::int64_t> index_arg(Args args, std::size_t i) {
   return saturate_cast<std::int64_t>(n->value);
 }
 // On for any number but 0, NaN and the infinities included.
-bool flag_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = num_arg(args, i);
-  return n != nullptr && n->value != 0;
-}
+using readers::nonzero;
 
 FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
 
@@ -69,7 +66,7 @@ double field_number(const Game& game, FormId form, std::string_view tag, std::st
 // ---- hair ----
 
 std::optional<FormId> hair_target(const Game& game, std::optional<FormId> receiver, Args args) {
-  std::optional<FormId> target = form(args, 1);
+  std::optional<FormId> target = arg_form_id(args, 1);
   if (!target) target = receiver;
   if (!target) return std::nullopt;
   return resolved(game, *target);
@@ -78,7 +75,7 @@ std::optional<FormId> hair_target(const Game& game, std::optional<FormId> receiv
 CommandResult set_hair(Game& game, std::optional<FormId> receiver, Args args) {
   if (args.empty()) return number(0);
   const std::optional<FormId> target = hair_target(game, receiver, args);
-  const std::optional<FormId> hair = form(args, 0);
+  const std::optional<FormId> hair = arg_form_id(args, 0);
   if (!target || !hair) return number(0);
   (void)set_form_field(game.field_edits, *target, "HNAM/", ScriptValue::ref(*hair));
   return number(1);
@@ -97,7 +94,7 @@ CommandResult set_hair_color(Game& game, std::optional<FormId> receiver, Args ar
 // ---- effect traits: 0 magnitude, 1 area, 2 duration ----
 
 CommandResult effect_trait(Game& game, Args args, bool set) {
-  const FormId item = form(args, 0).value_or(0);
+  const FormId item = arg_form_id(args, 0).value_or(0);
   const std::optional<std::int64_t> n = index_arg(args, 1);
   const std::optional<std::int64_t> trait = index_arg(args, 2);
   if (!n || *n < 0 || !trait || *trait < 0 || *trait > 2) return number(0);
@@ -138,7 +135,7 @@ bool is_quest_item(const Game& game, FormId item) { return sim::is_quest_item(ga
 CommandResult all_item_refs(Game& game, std::optional<FormId> receiver, Args args) {
   const FormId container = receiver.value_or(0);
   const std::int64_t type = index_arg(args, 0).value_or(0);
-  const bool skip_unplayable = flag_arg(args, 1), skip_quest = flag_arg(args, 2), skip_listed = flag_arg(args, 3);
+  const bool skip_unplayable = nonzero(args, 1), skip_quest = nonzero(args, 2), skip_listed = nonzero(args, 3);
   std::vector<std::pair<FormId, bool>> items;
   if (const sim::SimResult<sim::Inventory*> inv = sim::inventory_mut(game.sim, container)) {
     const std::vector<FormId>& listed = (*inv)->equipped_index;
@@ -183,7 +180,7 @@ CommandResult item_ref_health(Game& game, std::optional<FormId> receiver, Args a
 }
 
 CommandResult value_alt(Game& game, std::optional<FormId> receiver, Args args) {
-  std::optional<FormId> item = form(args, 0);
+  std::optional<FormId> item = arg_form_id(args, 0);
   if (!item) item = receiver;
   const FormId id = item ? resolved(game, *item) : 0;
   const std::optional<std::string> type = record_type(game.data, clone_source(game, id));
@@ -191,7 +188,7 @@ CommandResult value_alt(Game& game, std::optional<FormId> receiver, Args args) {
 }
 
 CommandResult mod_base_actor_value(Game& game, std::optional<FormId> receiver, Args args) {
-  const FormId actor = form(args, 2).value_or(receiver.value_or(0));
+  const FormId actor = arg_form_id(args, 2).value_or(receiver.value_or(0));
   std::uint16_t code = 0;
   if (const ScriptValue::Num* n = num_arg(args, 0)) {
     code = saturate_cast<std::uint16_t>(n->value);
@@ -252,9 +249,9 @@ CommandResult item_ref_commands(Game& game, const CommandContext&, std::string_v
     case IS_FLEEING: return number(receiver && game.flee_states.contains(*receiver) ? 1 : 0);
     case UPDATE_3D:
     case TOGGLE_NO_HEALTH_RESET: return number(0);
-    case SET_WHEEL_DISABLED: (void)toggle_mark(game, receiver, "no_wheel", flag_arg(args, 0)); return number(0);
+    case SET_WHEEL_DISABLED: (void)toggle_mark(game, receiver, "no_wheel", nonzero(args, 0)); return number(0);
     case IS_SPELL_TARGET_ALT: {
-      const std::optional<FormId> spell = form(args, 0);
+      const std::optional<FormId> spell = arg_form_id(args, 0);
       if (!receiver || !spell) return number(0);
       refresh_actor_equipment(game, *receiver);
       const bool hit = std::ranges::any_of(
@@ -263,7 +260,7 @@ CommandResult item_ref_commands(Game& game, const CommandContext&, std::string_v
     }
     case MOD_BASE_ACTOR_VALUE: return mod_base_actor_value(game, receiver, args);
     case GET_MERCHANT_CONTAINER: return receiver ? merchant_container(game, *receiver) : reference(std::nullopt);
-    case TOGGLE_TEAMMATE_KILLABLE: return number(toggle_mark(game, receiver, "killable", flag_arg(args, 0)) ? 1 : 0);
+    case TOGGLE_TEAMMATE_KILLABLE: return number(toggle_mark(game, receiver, "killable", nonzero(args, 0)) ? 1 : 0);
   }
   return number(0);
 }

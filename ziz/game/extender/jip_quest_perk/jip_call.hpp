@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/script/vm/host.hpp"
 
@@ -19,7 +20,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-inline CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 inline CommandResult no_array() { return CommandResult{ScriptValue::array(0)}; }
 // A list of references as an array; no references give array 0.
 inline CommandResult refs_array(Game& game, const std::vector<FormId>& ids) {

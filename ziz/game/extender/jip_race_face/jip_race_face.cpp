@@ -13,6 +13,8 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/identity.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -39,14 +41,10 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 const CommandResult ZERO = number(0);
 
-std::optional<double> num_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg;
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
@@ -103,7 +101,7 @@ CommandResult set_actor_template(Game& game, Args args, std::optional<FormId> re
 }
 
 CommandResult set_actor_template_flag(Game& game, Args args, std::optional<FormId> receiver) {
-  const std::optional<double> flags = num_arg(args, 0);
+  const std::optional<double> flags = number_arg(args, 0);
   if (!flags) return ZERO;
   const auto mask = saturate_cast<std::int64_t>(*flags);
   if (mask < 1 || mask > 1023) return ZERO;
@@ -114,7 +112,7 @@ CommandResult set_actor_template_flag(Game& game, Args args, std::optional<FormI
   std::uint64_t current = 0;
   if (const std::optional<ScriptValue> v = get_form_field(game, actor.id, "ACBS", "template_flags"))
     if (const std::optional<double> x = value_as_number(*v)) current = flags_u64(*x);
-  const std::optional<double> set = num_arg(args, 1);
+  const std::optional<double> set = number_arg(args, 1);
   const auto bits = static_cast<std::uint64_t>(mask);
   const std::uint64_t now = set && *set != 0 ? current | bits : current & ~bits;
   set_field(game, actor.id, "ACBS/template_flags", ScriptValue::num(static_cast<double>(now)));
@@ -165,7 +163,7 @@ CommandResult set_load_screen_colour(Game& game, Args args) {
   if (!type.is) return ZERO;
   for (std::size_t i = 0; i < LOAD_SCREEN_TYPE_COLOUR_FIELDS.size(); ++i) {
     if (i + 1 >= args.size()) break;
-    const std::optional<double> v = num_arg(args, i + 1);
+    const std::optional<double> v = number_arg(args, i + 1);
     if (!v) continue;
     set_field(game, type.id, field_key("DATA", LOAD_SCREEN_TYPE_COLOUR_FIELDS[i].second),
               ScriptValue::num(static_cast<float>(*v)));
@@ -206,7 +204,7 @@ CommandResult set_perk_rank(Game& game, Args args, std::optional<FormId> receive
   const FormId actor = receiver.value_or(PLAYER_REF);
   const FormTest perk = is_perk_form(arg_form_id(args, 0), game.data);
   if (!perk.is) return ZERO;
-  const std::optional<double> wanted = num_arg(args, 1);
+  const std::optional<double> wanted = number_arg(args, 1);
   if (!wanted) return ZERO;
   const auto clamped = saturate_cast<std::uint8_t>(std::clamp(*wanted, 0.0, 255.0));
   if (clamped == 0) return ZERO;  // never removes a perk
@@ -216,7 +214,7 @@ CommandResult set_perk_rank(Game& game, Args args, std::optional<FormId> receive
     refresh_perk_effects(game, actor);
     return ZERO;
   }
-  if (const std::optional<double> teammate = num_arg(args, 2); teammate && *teammate != 0) {
+  if (const std::optional<double> teammate = number_arg(args, 2); teammate && *teammate != 0) {
     game.player.teammate_perks.insert(perk.id);
     return ZERO;
   }
@@ -253,7 +251,7 @@ CommandResult set_nth_perk_entry_form(Game& game, Args args) {
   const std::optional<FormId> form = arg_form_id(args, 2);
   if (!perk || !form) return ZERO;
   const std::optional<std::string> type = record_type(game.data, *form);
-  snap::PerkEntry* entry = nth_perk_entry(game, *perk, num_arg(args, 1));
+  snap::PerkEntry* entry = nth_perk_entry(game, *perk, number_arg(args, 1));
   if (entry == nullptr) return ZERO;
   if (auto* quest = std::get_if<snap::PerkEffectIdByte>(&entry->effect); quest != nullptr && type == "QUST")
     quest->id = *form;
@@ -266,7 +264,7 @@ CommandResult set_nth_perk_entry_string(Game& game, Args args) {
   const std::optional<FormId> perk = arg_form_id(args, 0);
   if (!perk) return ZERO;
   const std::string* text = text_arg(args, 2);
-  snap::PerkEntry* entry = nth_perk_entry(game, *perk, num_arg(args, 1));
+  snap::PerkEntry* entry = nth_perk_entry(game, *perk, number_arg(args, 1));
   if (entry == nullptr) return ZERO;
   if (auto* point = std::get_if<snap::PerkEntryPoint>(&entry->effect))
     point->text = text != nullptr ? *text : std::string();
@@ -274,10 +272,10 @@ CommandResult set_nth_perk_entry_string(Game& game, Args args) {
 }
 
 CommandResult set_nth_perk_entry_function(Game& game, Args args) {
-  const double code = num_arg(args, 2).value_or(-1);
+  const double code = number_arg(args, 2).value_or(-1);
   const std::optional<FormId> perk = arg_form_id(args, 0);
   if (!perk || !(code >= 0 && code <= 255)) return ZERO;
-  snap::PerkEntry* entry = nth_perk_entry(game, *perk, num_arg(args, 1));
+  snap::PerkEntry* entry = nth_perk_entry(game, *perk, number_arg(args, 1));
   if (entry == nullptr) return ZERO;
   if (auto* point = std::get_if<snap::PerkEntryPoint>(&entry->effect))
     point->entry_function = static_cast<std::uint8_t>(code);
@@ -348,9 +346,9 @@ CommandResult base_add_item_health(Game& game, Args args, std::optional<FormId> 
   if (!base) base = receiver;
   if (!base) return ZERO;
   std::int32_t count = 1;
-  if (const std::optional<double> c = num_arg(args, 1); c && !std::isnan(*c))
+  if (const std::optional<double> c = number_arg(args, 1); c && !std::isnan(*c))
     count = static_cast<std::int32_t>(std::min(std::max(*c, 1.0), 2147483647.0));
-  double health = num_arg(args, 2).value_or(1.0);
+  double health = number_arg(args, 2).value_or(1.0);
   health = std::isnan(health) ? 0.0 : std::clamp(health, 0.0, 1.0);
   sim::base_container_add_item(game.sim, resolved(game, *base), *item, count, static_cast<float>(health));
   return ZERO;
@@ -360,7 +358,7 @@ CommandResult base_add_item_health(Game& game, Args args, std::optional<FormId> 
 // reference walks gather them.
 CommandResult cell_refs(Game& game, Args args) {
   const auto whole = [&](std::size_t i) -> std::int64_t {
-    const std::optional<double> x = num_arg(args, i);
+    const std::optional<double> x = number_arg(args, i);
     return x ? saturate_cast<std::int64_t>(*x) : 0;
   };
   const std::int64_t type = whole(0), depth = whole(1);
@@ -382,10 +380,10 @@ std::uint8_t mod_flags(std::optional<double> x) {
 CommandResult equip_item_data(Game& game, Args args, std::optional<FormId> receiver) {
   const std::optional<FormId> item = arg_form_id(args, 0);
   if (!receiver || !item) return ZERO;
-  const double health = num_arg(args, 1).value_or(-1.0);
+  const double health = number_arg(args, 1).value_or(-1.0);
   const bool match_mods = args.size() >= 3;
-  const std::uint8_t mods = match_mods ? mod_flags(num_arg(args, 2)) : 0;
-  const bool flag = num_arg(args, 3).value_or(0) != 0;
+  const std::uint8_t mods = match_mods ? mod_flags(number_arg(args, 2)) : 0;
+  const bool flag = number_arg(args, 3).value_or(0) != 0;
   equip_item_with_data(game, *receiver, *item, health, match_mods, mods, flag);
   return ZERO;
 }
@@ -402,9 +400,9 @@ CommandResult set_equipped_data(Game& game, Args args, std::optional<FormId> rec
   for (std::size_t i = 0; i < array->entries.size() && i < 3; ++i) values.push_back(array->entries[i].second);
   const std::optional<FormId> item = arg_form_id(values, 0);
   if (!item) return ZERO;
-  const double health = num_arg(values, 1).value_or(-1.0);
-  const std::uint8_t mods = mod_flags(num_arg(values, 2));
-  equip_item_with_data(game, *receiver, *item, health, true, mods, num_arg(args, 1).value_or(0) != 0);
+  const double health = number_arg(values, 1).value_or(-1.0);
+  const std::uint8_t mods = mod_flags(number_arg(values, 2));
+  equip_item_with_data(game, *receiver, *item, health, true, mods, number_arg(args, 1).value_or(0) != 0);
   return ZERO;
 }
 

@@ -7,6 +7,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -18,16 +20,13 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 double num_or(Args args, std::size_t i, double fallback) {
   const auto* n = i < args.size() ? args[i].as_num() : nullptr;
   return n != nullptr ? n->value : fallback;
 }
-bool flag(Args args, std::size_t i) {
-  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
-  return n != nullptr && n->value != 0;
-}
+using readers::nonzero;
 
 // A receiver the 3D commands act on: not the player, and resolvable.
 std::optional<FormId> world_receiver(const Game& game, std::optional<FormId> receiver) {
@@ -56,20 +55,20 @@ CommandResult moon(Game& game, std::string_view name, Args args) {
     game.moon_growth = GameExtender::MoonGrowth{num_or(args, 0, 1), num_or(args, 1, 1), num_or(args, 2, 1),
                                                 num_or(args, 3, 0)};
   } else if (name == "setmoonshadowmult") {
-    game.moon_shadow = GameExtender::MoonShadow{num_or(args, 0, 1), flag(args, 1)};
+    game.moon_shadow = GameExtender::MoonShadow{num_or(args, 0, 1), nonzero(args, 1)};
   } else if (name == "setmoonfull") {
-    game.moon_full = flag(args, 0);
+    game.moon_full = nonzero(args, 0);
   } else if (name == "setmoondoom") {
-    game.moon_doom = flag(args, 0);
+    game.moon_doom = nonzero(args, 0);
   } else if (name == "setmoondoomset") {
-    game.moon_doom_set = flag(args, 0);
+    game.moon_doom_set = nonzero(args, 0);
   } else if (name == "getmoondoomstate") {
     return number(game.moon_doom ? 2 : game.moon_doom_set ? 1 : 0);
   } else if (name == "setmoonfade") {
     if (game.moon_fade) return number(0);
     const double duration = std::max(num_or(args, 0, 0), 0.0);
-    game.moon_fade = GameExtender::MoonFade{game.time, std::isnan(duration) ? 0 : duration, flag(args, 1),
-                                            flag(args, 2), flag(args, 3), false};
+    game.moon_fade = GameExtender::MoonFade{game.time, std::isnan(duration) ? 0 : duration, nonzero(args, 1),
+                                            nonzero(args, 2), nonzero(args, 3), false};
     if (game.moon_fade->duration == 0) moon_fade_step(game);
   }
   return number(0);
@@ -90,7 +89,7 @@ CommandResult queue_3d(Game& game, std::string_view name, std::optional<FormId> 
     auto it = std::ranges::find(updates, *ref, &std::pair<FormId, bool>::first);
     if (it == updates.end() && updates.size() >= DEFERRED_3D_UPDATES_CAP) return number(0);
     if (it != updates.end()) updates.erase(it);
-    updates.emplace_back(*ref, flag(args, 0));
+    updates.emplace_back(*ref, nonzero(args, 0));
     return number(1);
   }
   // detachref3d: this game keeps no NIF block edits of loaded models, so

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
 #include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
@@ -26,7 +28,7 @@ using Args = std::span<const ScriptValue>;
 constexpr FormId CAMERA_OVERLAY_A = 0xFE7F0001, CAMERA_OVERLAY_B = 0xFE7F0002;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
+using answers::number;
 CommandResult null_array() { return value(ScriptValue::array(0)); }
 
 std::string text_at(Args args, std::size_t i) {
@@ -35,20 +37,12 @@ std::string text_at(Args args, std::size_t i) {
   return s != nullptr ? s->text : std::string();
 }
 
-std::optional<double> number_at(Args args, std::size_t i) {
-  if (i >= args.size()) return std::nullopt;
-  const ScriptValue::Num* n = args[i].as_num();
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg;
 
-bool flag_at(Args args, std::size_t i) {
-  const auto n = number_at(args, i);
-  return n && *n != 0;
-}
+using readers::nonzero;
 
 float f32_at(Args args, std::size_t i, float fallback = 0) {
-  const auto n = number_at(args, i);
+  const auto n = number_arg(args, i);
   return n ? static_cast<float>(*n) : fallback;
 }
 
@@ -70,7 +64,7 @@ bool whole_at_least_one(double x) { return x >= 1 && std::trunc(x) == x; }
 // The view a command reads: 1 or 2 when the argument says so; else the
 // player's current view while the player's models are split.
 ModelView view_at(const Game& game, FormId receiver, Args args, std::size_t i) {
-  if (const auto n = number_at(args, i); n && (*n == 1 || *n == 2)) return static_cast<ModelView>(*n);
+  if (const auto n = number_arg(args, i); n && (*n == 1 || *n == 2)) return static_cast<ModelView>(*n);
   if (receiver == NIF_PLAYER && game.nif_blocks.player_view != 0) return game.first_person ? 2 : 1;
   return 0;
 }
@@ -110,7 +104,7 @@ CommandResult get_translation(Game& game, FormId receiver, Args args) {
   const auto [is_axis, axis] = axis_letter(args.size() > 1 ? std::optional<ScriptValue>(args[1]) : std::nullopt);
   const std::size_t flag = is_axis ? 2 : 1;
   const ModelView view = view_at(game, receiver, args, flag + 1);
-  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), flag_at(args, flag), view);
+  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), nonzero(args, flag), view);
   if (!t) return null_array();
   if (is_axis) return number(t->translation[axis]);
   return value(floats_array(game, t->translation));
@@ -128,14 +122,14 @@ CommandResult get_rotation(Game& game, FormId receiver, Args args) {
 
 CommandResult get_translation_alt(Game& game, FormId receiver, Args args) {
   const ModelView view = view_at(game, receiver, args, 2);
-  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), flag_at(args, 1), view);
+  const auto t = nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), nonzero(args, 1), view);
   if (!t) return value(number_array(game.arrays, 0, {}));
   const std::array<double, 3> xyz{t->translation[0], t->translation[1], t->translation[2]};
   return value(number_array(game.arrays, 1, xyz));
 }
 
 CommandResult get_rotation_alt(Game& game, FormId receiver, Args args) {
-  const std::int64_t mode = saturating(number_at(args, 1).value_or(0));
+  const std::int64_t mode = saturating(number_arg(args, 1).value_or(0));
   const ModelView view = view_at(game, receiver, args, 2);
   const auto t =
       nif_block_ref(game.nif_blocks, game.sim, receiver, text_at(args, 0), mode == 1 || mode == 3, view);
@@ -182,7 +176,7 @@ CommandResult get_scale(Game& game, FormId receiver, Args args) {
 // ---- flag bits ---------------------------------------------------------------------
 
 unsigned bit_at(Args args) {
-  const auto n = number_at(args, 1);
+  const auto n = number_arg(args, 1);
   if (!n || *n < 0) return 0;
   return std::min<std::uint32_t>(saturating_u32(*n), 31);
 }
@@ -198,7 +192,7 @@ CommandResult set_flag(Game& game, FormId receiver, Args args) {
   NifBlock* b = find_block(game.nif_blocks, receiver, view, name).block();
   if (b == nullptr) return number(0);
   const std::uint32_t mask = 1u << bit_at(args);
-  if (flag_at(args, 2)) b->flags |= mask;
+  if (nonzero(args, 2)) b->flags |= mask;
   else b->flags &= ~mask;
   log_nif_edit(game.nif_blocks, view, NifEdit{NifFlags{name, receiver, b->flags}});
   return number(0);
@@ -273,7 +267,7 @@ CommandResult remove_block(Game& game, FormId receiver, Args args) {
 // ---- material values ---------------------------------------------------------------
 
 std::optional<std::size_t> material_index(Args args) {
-  const double i = number_at(args, 1).value_or(-1);
+  const double i = number_arg(args, 1).value_or(-1);
   if (!(i >= 0 && i < 9)) return std::nullopt;
   return static_cast<std::size_t>(i);
 }
@@ -287,7 +281,7 @@ CommandResult get_material(Game& game, FormId receiver, Args args) {
 
 CommandResult set_material(Game& game, FormId receiver, Args args) {
   const auto i = material_index(args);
-  const auto v = number_at(args, 2);
+  const auto v = number_arg(args, 2);
   if (!i || !v || !std::isfinite(*v)) return number(0);
   const std::string name = text_at(args, 0);
   NifBlock* b = find_block(game.nif_blocks, receiver, 0, name).block();
@@ -309,7 +303,7 @@ FormId form_or_receiver(Args args, FormId receiver) {
 
 CommandResult runtime_node(Game& game, FormId receiver, Args args, bool attach) {
   const FormId form = form_or_receiver(args, receiver);
-  const std::optional<double> flags_number = number_at(args, 1);
+  const std::optional<double> flags_number = number_arg(args, 1);
   const double flags = flags_number.value_or(1);
   const bool add = (saturating(flags) & 1) != 0;
   const std::string text = text_at(args, 2);

@@ -6,6 +6,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/selection.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -18,7 +19,7 @@ using script::ScriptValue;
 namespace {
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+using answers::text;
 
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;

@@ -10,6 +10,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -35,20 +37,10 @@ constexpr std::uint16_t QUANTITY_MENU = 1016;
 constexpr std::uint16_t TEXT_EDIT_MENU = 1051;
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
+using answers::number, answers::reference;
 const CommandResult NO_ARRAY{ScriptValue::array(0)};
 
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
-std::optional<double> set_number(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-  return n->value;
-}
-bool true_flag(Args args, std::size_t i) {
-  const std::optional<double> x = set_number(args, i);
-  return x && *x != 0;
-}
+using readers::finite_arg, readers::finite_nonzero;
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
@@ -93,7 +85,7 @@ ScriptValue inventory_ref(Game& game, FormId owner, FormId item) {
 // ---- climate and sky ----
 
 CommandResult force_climate(Game& game, JipModuleState& jip, Args args) {
-  const std::optional<FormId> f = form(args, 0);
+  const std::optional<FormId> f = arg_form_id(args, 0);
   if (f && has_type(game, clone_source(game, *f), "CLMT")) {
     jip.forced_climate = {1, clone_source(game, *f)};
     jip.current_climate_override.reset();
@@ -105,7 +97,7 @@ CommandResult force_climate(Game& game, JipModuleState& jip, Args args) {
 
 CommandResult set_current_climate(Game& game, JipModuleState& jip, Args args) {
   jip.forced_climate.first = 0;
-  const std::optional<FormId> f = form(args, 0);
+  const std::optional<FormId> f = arg_form_id(args, 0);
   const bool climate = f && has_type(game, clone_source(game, *f), "CLMT");
   const std::optional<FormId> cell = ref_cell(game, PLAYER_REF);
   const std::optional<FormId> world = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
@@ -115,7 +107,7 @@ CommandResult set_current_climate(Game& game, JipModuleState& jip, Args args) {
 }
 
 std::optional<std::uint8_t> moon_phase(Args args) {
-  const std::optional<double> p = set_number(args, 0);
+  const std::optional<double> p = finite_arg(args, 0);
   if (!p || *p < 0 || *p >= 8) return std::nullopt;
   return static_cast<std::uint8_t>(*p);
 }
@@ -131,13 +123,13 @@ CommandResult fast_travelled(const CommandContext& context, JipModuleState& jip)
 // ---- cells ----
 
 CommandResult cell_buffered(Game& game, std::optional<FormId> receiver, Args args) {
-  std::optional<FormId> cell = form(args, 0);
+  std::optional<FormId> cell = arg_form_id(args, 0);
   if (!cell && receiver) cell = ref_cell(game, *receiver);
   return number(cell && is_cell_buffered(game, *cell) ? 1 : 0);
 }
 
 CommandResult buffered_cell_list(Game& game, Args args) {
-  const bool interiors = true_flag(args, 0);
+  const bool interiors = finite_nonzero(args, 0);
   std::vector<ScriptValue> kept;
   for (FormId cell : buffered_cells(game))
     if (game.sim.world_data->cell_worldspaces.contains(cell) != interiors) kept.push_back(ScriptValue::ref(cell));
@@ -145,8 +137,8 @@ CommandResult buffered_cell_list(Game& game, Args args) {
 }
 
 CommandResult exterior_cell(Game& game, Args args) {
-  const std::optional<FormId> world = form(args, 0);
-  const std::optional<double> x = set_number(args, 1), y = set_number(args, 2);
+  const std::optional<FormId> world = arg_form_id(args, 0);
+  const std::optional<double> x = finite_arg(args, 1), y = finite_arg(args, 2);
   if (!world || !x || !y) return reference(std::nullopt);
   const auto grid = game.sim.world_data->cell_grid.find(*world);
   if (grid == game.sim.world_data->cell_grid.end()) return reference(std::nullopt);
@@ -155,7 +147,7 @@ CommandResult exterior_cell(Game& game, Args args) {
 }
 
 CommandResult north_rotation(Game& game, Args args) {
-  const std::optional<FormId> cell = form(args, 0);
+  const std::optional<FormId> cell = arg_form_id(args, 0);
   if (!cell) return number(0);
   const auto refs = game.sim.world_data->cell_refs.find(*cell);
   if (refs == game.sim.world_data->cell_refs.end()) return number(0);
@@ -169,7 +161,7 @@ CommandResult north_rotation(Game& game, Args args) {
 CommandResult purge_on_unload(Game& game, std::optional<FormId> receiver, Args args) {
   if (!receiver || *receiver < 0xFF000000) return number(0);
   const bool was = game.purge_on_unload.contains(*receiver);
-  if (const std::optional<double> f = set_number(args, 0)) {
+  if (const std::optional<double> f = finite_arg(args, 0)) {
     if (*f != 0) game.purge_on_unload.insert(*receiver);
     else game.purge_on_unload.erase(*receiver);
   }
@@ -179,12 +171,12 @@ CommandResult purge_on_unload(Game& game, std::optional<FormId> receiver, Args a
 // ---- menus ----
 
 CommandResult show_quantity_menu(Game& game, JipModuleState& jip, Args args) {
-  const std::optional<double> maximum = set_number(args, 1);
+  const std::optional<double> maximum = finite_arg(args, 1);
   if (args.empty() || !takes_callback(args[0]) || !maximum || game.menu) return number(0);
   script::retain_array(game.arrays, args[0]);
   QuantityMenu menu{args[0], std::max(to_i32(*maximum), 1), 1};
   if (menu.maximum < 2) menu.maximum = 1;
-  if (const std::optional<double> d = set_number(args, 2)) {
+  if (const std::optional<double> d = finite_arg(args, 2)) {
     const std::int32_t initial = std::min(to_i32(*d), menu.maximum);
     menu.initial = initial <= 0 ? 1 : initial;
   }
@@ -198,7 +190,7 @@ CommandResult show_text_input_menu(Game& game, JipModuleState& jip, Args args) {
   script::retain_array(game.arrays, args[0]);
   TextInputMenu menu;
   menu.callback = args[0];
-  menu.position = {shape::to_f32(set_number(args, 1).value_or(0)), shape::to_f32(set_number(args, 2).value_or(0))};
+  menu.position = {shape::to_f32(finite_arg(args, 1).value_or(0)), shape::to_f32(finite_arg(args, 2).value_or(0))};
   jip.text_input_menu = std::move(menu);
   open_menu(game, TEXT_EDIT_MENU);
   return number(0);
@@ -219,18 +211,18 @@ CommandResult set_text_input_props(JipModuleState& jip, Args args) {
   if (!jip.text_input_menu) return number(0);
   TextInputMenu& menu = *jip.text_input_menu;
   const auto as_u32 = [](double x) { return saturate_cast<std::uint32_t>(x); };
-  menu.values = {shape::to_f32(set_number(args, 0).value_or(0)), shape::to_f32(set_number(args, 1).value_or(0))};
-  menu.third = as_u32(set_number(args, 2).value_or(1));
-  const std::optional<double> length = set_number(args, 3);
+  menu.values = {shape::to_f32(finite_arg(args, 0).value_or(0)), shape::to_f32(finite_arg(args, 1).value_or(0))};
+  menu.third = as_u32(finite_arg(args, 2).value_or(1));
+  const std::optional<double> length = finite_arg(args, 3);
   menu.max_length = length && *length > 0 ? std::max<std::uint32_t>(as_u32(*length), 1) : 32767;
-  menu.style = static_cast<std::uint8_t>(as_u32(set_number(args, 4).value_or(0)) & 0x3);
+  menu.style = static_cast<std::uint8_t>(as_u32(finite_arg(args, 4).value_or(0)) & 0x3);
   menu.text = first_chars(menu.text, menu.max_length);
   return number(0);
 }
 
 CommandResult menu_item_filter(const JipModuleState& jip, Args args) {
-  const auto code = static_cast<std::uint16_t>(std::clamp(set_number(args, 0).value_or(0), 0.0, 65535.0));
-  const std::size_t list = true_flag(args, 1) ? 1 : 0;
+  const auto code = static_cast<std::uint16_t>(std::clamp(finite_arg(args, 0).value_or(0), 0.0, 65535.0));
+  const std::size_t list = finite_nonzero(args, 1) ? 1 : 0;
   if (auto it = jip.menu_item_filters.find(code); it != jip.menu_item_filters.end() && it->second.filters)
     return number((*it->second.filters)[list]);
   return number(code == 1002 ? 1 : -1);
@@ -244,9 +236,9 @@ CommandResult menu_item_list_refs(Game& game, const JipModuleState& jip, Args ar
     only = &filters;
   }
   if (only == nullptr) return NO_ARRAY;
-  const MenuItemList& list = (*only->lists)[true_flag(args, 1) ? 1 : 0];
+  const MenuItemList& list = (*only->lists)[finite_nonzero(args, 1) ? 1 : 0];
   if (list.invalid) return NO_ARRAY;
-  const bool all = true_flag(args, 0);
+  const bool all = finite_nonzero(args, 0);
   std::vector<script::ArrayElement> elements;
   for (const MenuItemList::Entry& e : list.entries)
     if (all || e.shown) elements.emplace_back(script::ArrayKey(static_cast<double>(e.count)), inventory_ref(game, list.owner, e.item));
@@ -266,7 +258,7 @@ CommandResult menu_item_list_refs(Game& game, const JipModuleState& jip, Args ar
 
 CommandResult barter_items(Game& game, const JipModuleState& jip, Args args) {
   if (!jip.barter_state) return NO_ARRAY;
-  const bool player_side = true_flag(args, 0);
+  const bool player_side = finite_nonzero(args, 0);
   const BarterState barter = *jip.barter_state;
   const FormId owner = player_side ? PLAYER_REF : barter.other;
   std::vector<ScriptValue> refs;
@@ -277,13 +269,13 @@ CommandResult barter_items(Game& game, const JipModuleState& jip, Args args) {
 
 CommandResult barter_price_mult(const Game& game, const JipModuleState& jip, Args args) {
   if (!jip.barter_state) return number(0);
-  const std::size_t side = true_flag(args, 0) ? 1 : 0;
+  const std::size_t side = finite_nonzero(args, 0) ? 1 : 0;
   if (const std::optional<double> set = game.barter_factor_overrides[side]) return number(*set);
   return number(jip.barter_state->default_mults[side]);
 }
 
 CommandResult set_barter_price_mult(Game& game, const JipModuleState& jip, Args args) {
-  const std::optional<double> sell = set_number(args, 0), mult = set_number(args, 1);
+  const std::optional<double> sell = finite_arg(args, 0), mult = finite_arg(args, 1);
   if (!jip.barter_state || !sell || !mult) return number(0);
   const std::size_t side = *sell != 0 ? 1 : 0;
   const double value = side == 1 ? std::clamp(*mult, 0.0, 1.0) : std::max(*mult, 1.0);
@@ -292,22 +284,22 @@ CommandResult set_barter_price_mult(Game& game, const JipModuleState& jip, Args 
 }
 
 CommandResult add_recipe_condition(Game& game, JipModuleState& jip, Args args) {
-  const std::optional<FormId> recipe = form(args, 0);
-  const std::optional<double> function = set_number(args, 1), comparison = set_number(args, 3),
-                              value = set_number(args, 4);
+  const std::optional<FormId> recipe = arg_form_id(args, 0);
+  const std::optional<double> function = finite_arg(args, 1), comparison = finite_arg(args, 3),
+                              value = finite_arg(args, 4);
   if (!recipe || !has_type(game, *recipe, "RCPE") || !function || !comparison || !value) return number(0);
   std::uint32_t code = saturate_cast<std::uint32_t>(*function);
   if (code >= 0x1000) code -= 0x1000;
   const std::int32_t op = to_i32(*comparison);
   if (op > 5) return number(0);
-  jip.recipe_conditions[*recipe].push_back({op, code, *value, form(args, 2)});
+  jip.recipe_conditions[*recipe].push_back({op, code, *value, arg_form_id(args, 2)});
   return number(0);
 }
 
 // ---- settings, modifiers and light ----
 
 CommandResult game_settings(Game& game, Args args) {
-  const auto filter = static_cast<std::uint32_t>(std::clamp(set_number(args, 0).value_or(3), 0.0, 4294967295.0));
+  const auto filter = static_cast<std::uint32_t>(std::clamp(finite_arg(args, 0).value_or(3), 0.0, 4294967295.0));
   const snap::SimData& sim = *game.sim.sim;
   std::vector<std::string> names;
   names.reserve(sim.settings.size());
@@ -334,7 +326,7 @@ CommandResult game_settings(Game& game, Args args) {
 }
 
 CommandResult light_at_point(const JipModuleState& jip, Args args) {
-  const std::optional<double> x = set_number(args, 0), y = set_number(args, 1), z = set_number(args, 2);
+  const std::optional<double> x = finite_arg(args, 0), y = finite_arg(args, 1), z = finite_arg(args, 2);
   if (!jip.light_probe || !x || !y || !z) return number(0);
   const std::array<float, 3> point{shape::to_f32(*x), shape::to_f32(*y), shape::to_f32(*z)};
   return number(light_amount_at(*jip.light_probe, point).clamped);
@@ -363,7 +355,7 @@ CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std
     case SET_CURRENT_CLIMATE: return set_current_climate(game, jip, args);
     case GET_WIND_DIRECTION: return number(jip.wind_direction.value_or(-57.295780181884766));
     case SET_WIND_DIRECTION:
-      if (const std::optional<double> d = set_number(args, 0)) jip.wind_direction = shape::to_f32(*d);
+      if (const std::optional<double> d = finite_arg(args, 0)) jip.wind_direction = shape::to_f32(*d);
       return number(0);
     case GET_MOON_TEXTURE: {
       const std::optional<std::uint8_t> phase = moon_phase(args);
@@ -390,14 +382,14 @@ CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std
     case GET_BUFFERED_CELLS: return buffered_cell_list(game, args);
     case GET_EXTERIOR_CELL: return exterior_cell(game, args);
     case GET_WORLDSPACE_PERSISTENT_CELL: {
-      const std::optional<FormId> world = form(args, 0);
+      const std::optional<FormId> world = arg_form_id(args, 0);
       return reference(world ? worldspace_persistent_cell(*game.sim.world_data, *world) : std::nullopt);
     }
     case GET_CELL_NORTH_ROTATION: return north_rotation(game, args);
     case SET_INTERNAL_MARKER: {
-      const std::optional<FormId> f = form(args, 0);
+      const std::optional<FormId> f = arg_form_id(args, 0);
       if (!f) return number(0);
-      if (const std::optional<double> flag = set_number(args, 1)) {
+      if (const std::optional<double> flag = finite_arg(args, 1)) {
         game.internal_marker_overrides.insert_or_assign(*f, *flag != 0);
         return number(0);
       }

@@ -11,6 +11,8 @@
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
@@ -32,15 +34,11 @@ using Args = std::span<const ScriptValue>;
 constexpr float PHYSICS_UNIT = 7.0f;
 constexpr float TURN = 6.2831855f;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 
-std::optional<double> finite(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-  return n->value;
-}
-double finite_or(Args args, std::size_t i, double fallback) { return finite(args, i).value_or(fallback); }
+using readers::finite_arg;
+double finite_or(Args args, std::size_t i, double fallback) { return finite_arg(args, i).value_or(fallback); }
 std::optional<std::string_view> node_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   if (s == nullptr) return std::nullopt;
@@ -71,7 +69,7 @@ CommandResult get_angular_velocity(Game& game, FormId ref, Args args) {
 CommandResult set_angular_velocity(Game& game, FormId ref, Args args) {
   const auto node = node_arg(args, 0);
   const auto axis = axis_arg(args, 1);
-  const auto v = finite(args, 2);
+  const auto v = finite_arg(args, 2);
   if (!node || !axis || !v) return number(0);
   const auto body = rigid_body_of(game, ref, *node);
   if (!body) return number(0);
@@ -85,7 +83,7 @@ CommandResult set_angular_velocity(Game& game, FormId ref, Args args) {
 // vector from the object's axes into the world's, with opposite senses.
 CommandResult set_velocity_vector(Game& game, FormId ref, Args args, bool linear) {
   const auto node = node_arg(args, 0);
-  const auto x = finite(args, 1), y = finite(args, 2), z = finite(args, 3);
+  const auto x = finite_arg(args, 1), y = finite_arg(args, 2), z = finite_arg(args, 3);
   if (!node || !x || !y || !z) return number(0);
   const auto body = rigid_body_of(game, ref, *node);
   if (!body) return number(0);
@@ -123,7 +121,7 @@ CommandResult get_object_velocity(Game& game, FormId ref, Args args) {
 
 CommandResult set_actor_velocity(Game& game, FormId ref, Args args) {
   const auto axis = axis_arg(args, 0);
-  const auto v = finite(args, 1);
+  const auto v = finite_arg(args, 1);
   if (!axis || !v) return number(0);
   HostRequest r{HostRequest::Kind::SetVelocity};
   r.axis = static_cast<char>('X' + *axis);
@@ -143,7 +141,7 @@ CommandResult get_rigid_body_mass(Game& game, FormId ref) {
 
 CommandResult get_collision_property(Game& game, FormId ref, Args args) {
   const auto node = node_arg(args, 0);
-  const auto id = finite(args, 1);
+  const auto id = finite_arg(args, 1);
   if (!node || !id) return number(0);
   const auto objects = collision_objects_of(game, ref, *node);
   if (objects.empty()) return number(0);
@@ -155,8 +153,8 @@ CommandResult get_collision_property(Game& game, FormId ref, Args args) {
 
 CommandResult set_collision_property(Game& game, FormId ref, Args args) {
   const auto node = node_arg(args, 0);
-  const auto id = finite(args, 1);
-  const auto v = finite(args, 2);
+  const auto id = finite_arg(args, 1);
+  const auto v = finite_arg(args, 2);
   if (!node || !id || !v) return number(0);
   const auto k = saturate_cast<std::int32_t>(*id);
   if (k < 0 || k >= 8) return number(0);
@@ -174,7 +172,7 @@ CommandResult get_collision_layer(Game& game, FormId ref, Args args) {
 
 CommandResult set_collision_layer(Game& game, FormId ref, Args args) {
   const auto node = node_arg(args, 0);
-  const auto layer = finite(args, 1);
+  const auto layer = finite_arg(args, 1);
   if (!node || !layer || *layer < 1 || *layer > 42) return number(0);
   const auto stored = static_cast<std::uint8_t>(*layer);
   for (const auto& [index, o] : collision_objects_of(game, ref, *node))
@@ -183,7 +181,7 @@ CommandResult set_collision_layer(Game& game, FormId ref, Args args) {
 }
 
 CommandResult toggle_collision(Game& game, FormId ref, Args args) {
-  const auto enable = finite(args, 0);
+  const auto enable = finite_arg(args, 0);
   if (!enable) return number(0);
   if (*enable == 0) game.collision_disabled.insert(ref);
   else game.collision_disabled.erase(ref);
@@ -192,7 +190,7 @@ CommandResult toggle_collision(Game& game, FormId ref, Args args) {
 }
 
 CommandResult set_local_gravity(Game& game, Args args) {
-  const auto x = finite(args, 0), y = finite(args, 1), z = finite(args, 2);
+  const auto x = finite_arg(args, 0), y = finite_arg(args, 1), z = finite_arg(args, 2);
   if (!x || !y || !z) return number(0);
   const Vec3f v{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)};
   LocalGravity g{v, 0, 0};
@@ -214,7 +212,7 @@ void push_actor_reaction(Game& game, FormId actor, const Vec3f& push) {
 }
 
 CommandResult push_actor_away_alt(Game& game, FormId ref, Args args) {
-  const auto force = finite(args, 0);
+  const auto force = finite_arg(args, 0);
   if (!force) return number(0);
   const ActorEntry* entry = actor_entry(game, ref);
   if ((entry != nullptr && entry->dead) || !ref_placement(game, ref)) return number(0);
@@ -229,7 +227,7 @@ CommandResult push_actor_away_alt(Game& game, FormId ref, Args args) {
 }
 
 CommandResult push_actor_no_ragdoll(Game& game, FormId ref, Args args) {
-  const auto force = finite(args, 0);
+  const auto force = finite_arg(args, 0);
   if (!force) return number(0);
   std::array<float, 2> direction{};
   const std::optional<FormId> pusher = arg_form_id(args, 2);
@@ -286,7 +284,7 @@ CommandResult has_contact(Game& game, FormId ref, Args args, bool base) {
 }
 
 CommandResult has_contact_type(Game& game, FormId ref, Args args) {
-  const auto wanted = finite(args, 0);
+  const auto wanted = finite_arg(args, 0);
   if (!wanted) return number(0);
   const auto code = saturate_cast<std::int32_t>(*wanted);
   for (FormId contact : contacts_of(game, ref)) {
@@ -327,7 +325,7 @@ CommandResult ray_cast_material(Game& game, FormId ref) {
 
 CommandResult reticle_node(const Game& game, Args args) {
   const ReticleState& r = game.reticle_state;
-  const auto limit = finite(args, 0);
+  const auto limit = finite_arg(args, 0);
   if (r.kind != 1 || !game.reticle_node || (limit && *limit > 0 && *limit < r.distance))
     return value(ScriptValue::str(""));
   return value(ScriptValue::str(*game.reticle_node));

@@ -11,6 +11,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
@@ -32,14 +34,10 @@ constexpr float FULL_TURN = 6.2831855f;
 constexpr std::uint32_t TRAVEL_COUNTER_LAST = 0x17FFFFF;
 constexpr std::string_view TRAVEL_EXHAUSTED = "runtime travel package handles exhausted";
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
-std::optional<double> finite(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-  return n->value;
-}
-double finite_or(Args args, std::size_t i, double fallback) { return finite(args, i).value_or(fallback); }
+using readers::finite_arg;
+double finite_or(Args args, std::size_t i, double fallback) { return finite_arg(args, i).value_or(fallback); }
 
 Mat3 rx(float a) { return {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)}; }
 Mat3 ry(float a) { return {std::cos(a), 0, std::sin(a), 0, 1, 0, -std::sin(a), 0, std::cos(a)}; }
@@ -61,7 +59,7 @@ float heading_in_turn(float heading) {
 std::optional<Vec3> node_world_position(Game&, FormId, std::string_view) { return std::nullopt; }
 
 CommandResult turn(Game& game, FormId ref, Args args) {
-  const auto degrees = finite(args, 0);
+  const auto degrees = finite_arg(args, 0);
   if (!degrees) return number(0);
   auto state = sim::ref_mut(game.sim, ref);
   if (!state) return number(0);
@@ -84,7 +82,7 @@ CommandResult face_object(Game& game, FormId ref, Args args) {
 }
 
 CommandResult set_angle_ex(Game& game, FormId ref, Args args) {
-  const auto x = finite(args, 0), y = finite(args, 1), z = finite(args, 2);
+  const auto x = finite_arg(args, 0), y = finite_arg(args, 1), z = finite_arg(args, 2);
   if (!x || !y || !z) return number(0);
   const std::optional<Placement> at = ref_placement(game, ref);
   if (!at) return number(0);
@@ -160,7 +158,7 @@ CommandResult synchronize_position(Game& game, FormId ref, Args args) {
 
 CommandResult move_to_fade_delay(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
-  const auto delay = finite(args, 1);
+  const auto delay = finite_arg(args, 1);
   if (!target || !delay) return number(0);
   game.delayed_fade_moves.push_back(DelayedFadeMove{std::max(*delay, 0.0) + game.time, ref, *target});
   return number(0);
@@ -204,7 +202,7 @@ Result<FormId> place_form_at(Game& game, FormId form, std::optional<FormId> cell
 
 CommandResult move_away_from(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
-  const auto distance = finite(args, 1);
+  const auto distance = finite_arg(args, 1);
   if (!target || !distance) return number(0);
   const std::optional<Placement> p = ref_placement(game, ref);
   const std::optional<Placement> t = p ? ref_placement(game, *target) : std::nullopt;
@@ -278,7 +276,7 @@ CommandResult place_at_cell(Game& game, Args args) {
   const CommandResult none{ScriptValue::ref(0)};
   const std::optional<FormId> form = arg_form_id(args, 0);
   const std::optional<FormId> where = arg_form_id(args, 2);
-  const auto x = finite(args, 3), y = finite(args, 4), z = finite(args, 5);
+  const auto x = finite_arg(args, 3), y = finite_arg(args, 4), z = finite_arg(args, 5);
   if (!form || !where || !x || !y || !z) return none;
   const Vec3 pos{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)};
   const std::optional<std::string> type = record_type(game.data, *where);

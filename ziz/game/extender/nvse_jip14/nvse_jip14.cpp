@@ -12,6 +12,8 @@
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/anim_clocks.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
@@ -37,25 +39,20 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 const CommandResult ZERO = number(0);
 
-std::optional<double> finite(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-  return n->value;
-}
+using readers::finite_arg;
 const std::string* text(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;
 }
-std::optional<FormId> form(Args args, std::size_t i) { return arg_form_id(args, i); }
 std::uint32_t u32_of(double x) { return saturate_cast<std::uint32_t>(std::max(x, 0.0)); }
 
 // ---- actors and references ----
 
 CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
-  if (const std::optional<FormId> idle = form(args, 0)) {
+  if (const std::optional<FormId> idle = arg_form_id(args, 0)) {
     auto children = game.data.idles_by_parent.find(*idle);
     std::optional<FormId> chosen = *idle;
     if (children != game.data.idles_by_parent.end() && !children->second.empty())
@@ -69,7 +66,7 @@ CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
 }
 
 CommandResult fire_weapon_ex(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> weapon = form(args, 0);
+  const std::optional<FormId> weapon = arg_form_id(args, 0);
   if (!weapon) return ZERO;
   // The game reads no model files: a named node of the actor is never found.
   game.pending_actions.emplace_back(FireWeaponAction{actor, *weapon, false, {}});
@@ -77,7 +74,7 @@ CommandResult fire_weapon_ex(Game& game, FormId actor, Args args) {
 }
 
 CommandResult dismember_limb(Game& game, FormId actor, Args args) {
-  const std::optional<double> limb = finite(args, 0);
+  const std::optional<double> limb = finite_arg(args, 0);
   if (!limb) return ZERO;
   const auto index = saturate_cast<std::int32_t>(*limb);
   if (*limb < 0 || index >= 14) return ZERO;
@@ -86,7 +83,7 @@ CommandResult dismember_limb(Game& game, FormId actor, Args args) {
 }
 
 CommandResult play_sound_3d_node(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> sound = form(args, 0);
+  const std::optional<FormId> sound = arg_form_id(args, 0);
   if (!sound || text(args, 1) == nullptr) return ZERO;
   SoundRequest request{actor, std::nullopt, *sound, 0, false};
   play_sound_event(game, request);
@@ -94,10 +91,10 @@ CommandResult play_sound_3d_node(Game& game, FormId actor, Args args) {
 }
 
 CommandResult swap_texture_ex(Game& game, Args args) {
-  const std::optional<FormId> target = form(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   const std::string* block = text(args, 1);
   const std::string* path = text(args, 2);
-  const std::optional<double> mode = finite(args, 3);
+  const std::optional<double> mode = finite_arg(args, 3);
   if (!target || block == nullptr || path == nullptr || !mode || *mode != 0) return ZERO;
   auto [key, new_path] = texture_swap_pair(*block, *path);
   game.texture_swaps.insert_or_assign(std::pair(*target, std::move(key)), std::move(new_path));
@@ -118,7 +115,7 @@ CommandResult set_model_path(Game& game, FormId ref, Args args) {
 }
 
 CommandResult is_spell_target_list(Game& game, FormId actor, Args args) {
-  const std::optional<FormId> list = form(args, 0);
+  const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return ZERO;
   const std::vector<FormId> members = form_list_members(game, *list);
   refresh_active_effects(game, actor);
@@ -155,8 +152,8 @@ std::optional<Primitive> primitive_of(const Game& game, FormId ref) {
 }
 
 CommandResult add_primitive(Game& game, FormId ref, Args args) {
-  const auto kind_arg = finite(args, 0);
-  const auto x = finite(args, 1), y = finite(args, 2), z = finite(args, 3);
+  const auto kind_arg = finite_arg(args, 0);
+  const auto x = finite_arg(args, 1), y = finite_arg(args, 2), z = finite_arg(args, 3);
   if (!kind_arg || !x || !y || !z) return ZERO;
   const auto kind = saturate_cast<std::uint8_t>(std::clamp(*kind_arg, 0.0, 255.0));
   const std::optional<FormId> base = resolve_form_id(game, ref);
@@ -175,7 +172,7 @@ CommandResult primitive_bound(Game& game, FormId ref, Args args, bool set) {
   std::optional<Primitive> p = primitive_of(game, ref);
   if (!p) return number(set ? 0 : -1);
   if (!set) return number(p->bounds[*axis]);
-  const std::optional<double> bound = finite(args, 1);
+  const std::optional<double> bound = finite_arg(args, 1);
   if (!bound) return ZERO;
   p->bounds[*axis] = static_cast<float>(*bound);
   game.primitives.insert_or_assign(ref, *p);
@@ -188,7 +185,7 @@ std::string camera_key(std::string_view name) { return ascii_lowercase(trim_whit
 
 CommandResult attach_extra_camera(Game& game, std::optional<FormId> receiver, Args args) {
   const std::string* name = text(args, 0);
-  const std::optional<double> attach = finite(args, 1);
+  const std::optional<double> attach = finite_arg(args, 1);
   if (name == nullptr || !attach) return ZERO;
   const std::string key = camera_key(*name);
   if (key.empty()) return ZERO;
@@ -214,7 +211,7 @@ CommandResult attach_extra_camera(Game& game, std::optional<FormId> receiver, Ar
 CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, Args args) {
   const std::string* name = text(args, 0);
   const std::string* target = text(args, 1);
-  const std::optional<double> fov = finite(args, 2);
+  const std::optional<double> fov = finite_arg(args, 2);
   if (name == nullptr || target == nullptr || !fov || !(*fov > 0)) return ZERO;
   const std::string_view trimmed = trim_white_space(*target);
   const std::string key = camera_key(*name);
@@ -231,9 +228,9 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
     aim = CameraNodeTarget{std::string(trimmed)};
   }
   std::uint32_t resolution = 256;
-  if (const std::optional<double> res = finite(args, 3); res && *res >= 0)
+  if (const std::optional<double> res = finite_arg(args, 3); res && *res >= 0)
     resolution = static_cast<std::uint32_t>(std::clamp(std::round(*res), 16.0, 1024.0));
-  const std::optional<double> flag = finite(args, 4);
+  const std::optional<double> flag = finite_arg(args, 4);
   game.extra_camera_stamp += 1;
   ExtraCamera& camera = it->second;
   camera.target = std::move(aim);
@@ -250,9 +247,9 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
 CommandResult add_new_effect(Game& game, Args args) {
   const CommandResult refused = number(-1);
   if (args.size() < 4) return refused;
-  const std::optional<FormId> item = form(args, 0);
-  const std::optional<FormId> effect = form(args, 1);
-  const std::optional<double> a2 = finite(args, 2), a3 = finite(args, 3);
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  const std::optional<FormId> effect = arg_form_id(args, 1);
+  const std::optional<double> a2 = finite_arg(args, 2), a3 = finite_arg(args, 3);
   if (!item || !effect || !a2 || !a3) return refused;
   const std::optional<std::string> item_type = record_type(game.data, clone_source(game, *item));
   if (item_type != "SPEL" && item_type != "INGR" && item_type != "ALCH" && item_type != "ENCH") return refused;
@@ -260,10 +257,10 @@ CommandResult add_new_effect(Game& game, Args args) {
   snap::EffectItem e;
   e.effect = *effect;
   e.magnitude = u32_of(*a3);
-  e.area = u32_of(finite(args, 5).value_or(0));
+  e.area = u32_of(finite_arg(args, 5).value_or(0));
   e.duration = u32_of(*a2);
   AddedEffectLists& lists = game.added_effects[*item];
-  if (const std::optional<double> end = finite(args, 6); end && *end != 0) {
+  if (const std::optional<double> end = finite_arg(args, 6); end && *end != 0) {
     lists.end.push_back(std::move(e));
     const std::size_t count = magic_item_effect_count(game, *item);
     return number(count == 0 ? 0 : static_cast<double>(count - 1));
@@ -300,7 +297,7 @@ CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
 // script's variable holds; it is looked up as the store keeps it, so a
 // private name finds only the calling plugin's value.
 CommandResult aux_var_flt_cond(const Game& game, FormId ref, Args args, const std::optional<std::string>& mod_key) {
-  const std::optional<FormId> owner = form(args, 0);
+  const std::optional<FormId> owner = arg_form_id(args, 0);
   const ScriptValue::Num* index = args.size() > 1 ? args[1].as_num() : nullptr;
   if (!owner || index == nullptr) return ZERO;
   const auto var = static_cast<std::uint16_t>(std::isnan(index->value) ? 0.0 : std::clamp(index->value, 0.0, 65535.0));
@@ -327,12 +324,12 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
   if (name == "playsound3dnode") return play_sound_3d_node(game, ref, args);
   if (name == "setrefrmodelpath") return set_model_path(game, ref, args);
   if (name == "setnogunwobble") {
-    if (const auto v = finite(args, 0); v && *v == 0) game.no_gun_wobble_refs.erase(ref);
+    if (const auto v = finite_arg(args, 0); v && *v == 0) game.no_gun_wobble_refs.erase(ref);
     else game.no_gun_wobble_refs.insert(ref);
     return ZERO;
   }
   if (name == "setvatstargetable") {
-    const auto v = finite(args, 0);
+    const auto v = finite_arg(args, 0);
     if (!v) return ZERO;
     if (*v == 0) game.vats_untargetable_refs.insert(ref);
     else game.vats_untargetable_refs.erase(ref);
@@ -349,13 +346,13 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
     return number(it == game.detonation_timers.end() ? -1 : it->second);
   }
   if (name == "setdetonationtimer") {
-    const auto t = finite(args, 0);
+    const auto t = finite_arg(args, 0);
     if (t && game.projectiles.contains(ref))
       game.pending_detonation_timers.emplace_back(ref, static_cast<float>(std::max(*t, 0.0)));
     return ZERO;
   }
   if (name == "setprojectilerefweapon") {
-    const std::optional<FormId> weapon = form(args, 0);
+    const std::optional<FormId> weapon = arg_form_id(args, 0);
     auto p = game.projectiles.find(ref);
     if (!weapon || p == game.projectiles.end() || record_type(game.data, *weapon) != "WEAP")
       return CommandResult{ScriptValue::ref(0)};

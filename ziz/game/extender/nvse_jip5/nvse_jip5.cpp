@@ -10,6 +10,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
@@ -27,32 +29,13 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::text, answers::reference;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
-std::optional<std::int64_t> integer_arg(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  if (!n) return std::nullopt;
-  return saturate_cast<std::int64_t>(std::trunc(*n));
-}
+using readers::number_arg, readers::integer_arg, readers::text_or_empty_arg, readers::nonzero;
 std::optional<std::size_t> code_arg(Args args, std::size_t i, std::size_t count) {
   const std::optional<std::int64_t> c = integer_arg(args, i);
   if (!c || *c < 0 || static_cast<std::uint64_t>(*c) >= count) return std::nullopt;
   return static_cast<std::size_t>(*c);
-}
-std::string text_arg(Args args, std::size_t i) {
-  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
-  return s != nullptr ? s->text : std::string();
-}
-bool nonzero(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  return n && *n != 0;
 }
 
 // ---- record fields ----
@@ -271,7 +254,7 @@ CommandResult nvse_jip5_commands(Game& game, const CommandContext&, std::string_
     switch (w) {
       case 0: return text(data.is ? field_string(game, data.id, "MODL") : "");
       case 1:
-        if (data.is) store(game, data.id, "MODL", "", ScriptValue::str(text_arg(args, 1)));
+        if (data.is) store(game, data.id, "MODL", "", ScriptValue::str(text_or_empty_arg(args, 1)));
         return number(0);
       case 2: return reference(data.is ? field_ref(game, data.id, "RAGA") : 0);
       case 3: {
@@ -309,7 +292,7 @@ CommandResult nvse_jip5_commands(Game& game, const CommandContext&, std::string_
         const FormTest water = form_has_type(arg_form_id(args, 1), game.data, "WATR");
         if (water.is) store(game, world.id, "NAM2", "", ScriptValue::ref(water.id));
       }
-      if (world.is && w == 26) store(game, world.id, "XNAM", "", ScriptValue::str(text_arg(args, 1)));
+      if (world.is && w == 26) store(game, world.id, "XNAM", "", ScriptValue::str(text_or_empty_arg(args, 1)));
       return number(0);
     }
   }

@@ -10,6 +10,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
@@ -30,24 +32,9 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::text, answers::reference;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
-std::optional<std::int64_t> integer_arg(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  if (!n) return std::nullopt;
-  return saturate_cast<std::int64_t>(std::trunc(*n));
-}
-bool nonzero(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  return n && *n != 0;
-}
+using readers::number_arg, readers::integer_arg, readers::nonzero;
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr ? &s->text : nullptr;

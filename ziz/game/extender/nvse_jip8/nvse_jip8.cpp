@@ -16,6 +16,8 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
@@ -43,40 +45,14 @@ using Args = std::span<const ScriptValue>;
 constexpr double FLOAT_MAX = 3.4028234663852886e38;
 constexpr std::uint32_t PC_LEVEL_MULT = 0x80;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::text, answers::reference;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
-std::optional<double> finite_arg(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  if (!n || !std::isfinite(*n)) return std::nullopt;
-  return n;
-}
-std::optional<std::int64_t> integer_arg(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  if (!n) return std::nullopt;
-  return saturate_cast<std::int64_t>(std::trunc(*n));
-}
+using readers::number_arg, readers::finite_arg, readers::integer_arg, readers::nonzero, readers::text_arg;
 // A bit index is a whole number in range.
 std::optional<std::uint32_t> bit_arg(Args args, std::size_t i, std::uint32_t last) {
   const std::optional<double> n = number_arg(args, i);
   if (!n || std::trunc(*n) != *n || *n < 0 || *n > last) return std::nullopt;
   return static_cast<std::uint32_t>(*n);
-}
-// NaN is a number other than 0.
-bool bit_on(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  return n && *n != 0;
-}
-std::optional<std::string> text_arg(Args args, std::size_t i) {
-  const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;
-  if (s == nullptr) return std::nullopt;
-  return s->text;
 }
 double clamp_float(double x) { return std::clamp(x, -FLOAT_MAX, FLOAT_MAX); }
 
@@ -163,7 +139,7 @@ CommandResult set_cell_flag(Game& game, Args args) {
   // Flags 8 on are the lighting-template flags.
   const std::string_view tag = *flag <= 7 ? "DATA" : "LNAM";
   const std::uint32_t bit = *flag <= 7 ? *flag : *flag - 8;
-  const std::uint64_t word = with_bit(flags_u64(field(game, cell.id, tag, "")), bit, bit_on(args, 2));
+  const std::uint64_t word = with_bit(flags_u64(field(game, cell.id, tag, "")), bit, nonzero(args, 2));
   store_number(game, cell.id, tag, "", static_cast<double>(word));
   return number(0);
 }
@@ -177,7 +153,7 @@ CommandResult set_effect_flag(Game& game, Args args) {
   const bool spell = form_has_type_resolved(game, item, "SPEL").is;
   if (!spell && !form_has_type_resolved(game, item, "ALCH").is && !form_has_type_resolved(game, item, "ENCH").is)
     return number(0);
-  const std::uint64_t flags = with_bit(magic_item_flags(game, *item), *bit, bit_on(args, 2));
+  const std::uint64_t flags = with_bit(magic_item_flags(game, *item), *bit, nonzero(args, 2));
   store_number(game, *item, spell ? "SPIT" : "ENIT", "flags", static_cast<double>(flags));
   return number(0);
 }
@@ -186,7 +162,7 @@ CommandResult set_base_effect_flag(Game& game, Args args) {
   const FormTest effect = is_base_effect_form(arg_form_id(args, 0), game);
   const std::optional<std::uint32_t> bit = bit_arg(args, 1, 31);
   if (!effect.is || !bit) return number(0);
-  const auto flags = static_cast<std::uint32_t>(with_bit(base_effect_flags(game, effect.id), *bit, bit_on(args, 2)));
+  const auto flags = static_cast<std::uint32_t>(with_bit(base_effect_flags(game, effect.id), *bit, nonzero(args, 2)));
   game.effect_flag_overrides.insert_or_assign(effect.id, flags);
   return number(0);
 }
@@ -469,7 +445,7 @@ CommandResult run(Game& game, Command command, std::optional<FormId> explicit_re
       const std::optional<double> delay = finite_arg(args, 2);
       if (weapon.is && delay)
         store_number(game, weapon.id, "DNAM",
-                     bit_on(args, 1) ? "semi_automatic_fire_delay_max" : "semi_automatic_fire_delay_min",
+                     nonzero(args, 1) ? "semi_automatic_fire_delay_max" : "semi_automatic_fire_delay_min",
                      clamp_float(*delay));
       return number(0);
     }

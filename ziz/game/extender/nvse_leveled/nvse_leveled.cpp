@@ -9,6 +9,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -54,13 +56,9 @@ enum Command : std::size_t {
   AddCreatureToLeveledList,
 };
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg;
 
 std::int64_t integer_part(double x) { return saturate_cast<std::int64_t>(std::trunc(x)); }
 

@@ -9,6 +9,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -28,8 +29,7 @@ using Args = std::span<const ScriptValue>;
 constexpr FormId PLAYER = 0x14, PLAYER_BASE = 7;
 constexpr std::int64_t PACKAGES = 5, SPELLS = 6, LEVELED_SPELLS = 7, HEAD_PARTS = 10, FORM_LIST = 13;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 // An id written as "0x" and hexadecimal digits; every leading "0x" goes.
 std::optional<FormId> hex_id(const esm::Value& v) {
@@ -89,9 +89,6 @@ std::vector<FormId> package_list_of_base(const Game& game, FormId form) {
   return it == game.data.actor_bases.end() ? std::vector<FormId>{} : it->second.packages;
 }
 
-// A form argument without the receiver fallback.
-std::optional<FormId> form_at(Args args, std::size_t i) { return arg_form_id(args, i); }
-
 std::int64_t int_or(Args args, std::size_t i, std::int64_t otherwise) {
   if (i >= args.size() || !args[i].is_num()) return otherwise;
   return saturate_cast<std::int64_t>(args[i].as_num()->value);
@@ -146,7 +143,7 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
   const bool add = name == "genericaddform";
   const CommandResult fail = add ? number(-1) : reference(0);
   const std::int64_t type = int_or(args, 0, -1);
-  std::optional<FormId> form = form_at(args, 1);
+  std::optional<FormId> form = arg_form_id(args, 1);
   if (!form) return fail;
   if (type != 0 && type != 1 && type != FORM_LIST) form = base_of(game, *form);
   std::optional<std::vector<FormId>> found = generic_list_entries(game, type, *form);
@@ -159,7 +156,7 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
 
   if (name == "genericgetform") return reference(in_range ? list[static_cast<std::size_t>(index)] : 0);
   if (add) {
-    const std::optional<FormId> added = form_at(args, 2);
+    const std::optional<FormId> added = arg_form_id(args, 2);
     if (!added) return number(0);
     std::int64_t at = index;
     if (index == -2) at = length;
@@ -169,7 +166,7 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
     return number(static_cast<double>(at));
   }
   if (replace) {
-    const std::optional<FormId> with = form_at(args, 2);
+    const std::optional<FormId> with = arg_form_id(args, 2);
     if (!with) return reference(0);
     FormId replaced = 0;
     if (index == -2 && list.empty()) {

@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
@@ -36,7 +37,7 @@ constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+using answers::text;
 
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;

@@ -7,6 +7,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -29,13 +31,9 @@ constexpr double NO_NUMBER = -2147483648.0;
 constexpr std::uint16_t PLACEHOLDER_FUNCTION = 40;  // what new conditions call
 constexpr std::uint32_t OPCODE_BASE = 4096;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
-std::optional<std::int64_t> int_arg(Args args, std::size_t i) {
-  if (i >= args.size() || !args[i].is_num()) return std::nullopt;
-  return saturate_cast<std::int64_t>(args[i].as_num()->value);
-}
+using readers::integer_arg;
 
 // ---- parameter classes ------------------------------------------------------------
 
@@ -118,12 +116,12 @@ std::optional<ConditionKey> key_of(Args args, std::uint32_t kind) {
     return static_cast<std::int32_t>(v);
   };
   if (kind >= 1) {
-    const std::optional<std::int32_t> first = index(int_arg(args, 1).value_or(-1));
+    const std::optional<std::int32_t> first = index(integer_arg(args, 1).value_or(-1));
     if (!first) return std::nullopt;
     key.first = *first;
   }
   if (kind == 2 && key.first != -1) {
-    const std::optional<std::int32_t> second = index(int_arg(args, 2).value_or(0));
+    const std::optional<std::int32_t> second = index(integer_arg(args, 2).value_or(0));
     if (!second) return std::nullopt;
     key.second = *second;
   }
@@ -426,7 +424,7 @@ CommandResult condition_list_command(Game& game, const ComposedConditionName& na
       Condition fresh;
       fresh.function = PLACEHOLDER_FUNCTION;
       fresh.operand = 1.0;
-      const std::int64_t at = int_arg(args, s).value_or(-1);
+      const std::int64_t at = integer_arg(args, s).value_or(-1);
       if (at == -1) list->push_back(std::move(fresh));
       else if (const std::optional<std::size_t> p = position(at, list->size()))
         list->insert(list->begin() + static_cast<std::ptrdiff_t>(*p), std::move(fresh));
@@ -437,7 +435,7 @@ CommandResult condition_list_command(Game& game, const ComposedConditionName& na
     case ConditionOp::Delete: {
       ConditionList* list = conditions_mut(game, *key);
       if (list == nullptr) return number(0);
-      const std::optional<std::size_t> p = position(int_arg(args, s).value_or(-1), list->size());
+      const std::optional<std::size_t> p = position(integer_arg(args, s).value_or(-1), list->size());
       if (!p) return number(0);
       list->erase(list->begin() + static_cast<std::ptrdiff_t>(*p));
       return number(1);
@@ -445,8 +443,8 @@ CommandResult condition_list_command(Game& game, const ComposedConditionName& na
     case ConditionOp::Swap: {
       ConditionList* list = conditions_mut(game, *key);
       if (list == nullptr) return number(0);
-      const std::optional<std::size_t> p = position(int_arg(args, s).value_or(-1), list->size());
-      const std::optional<std::size_t> q = position(int_arg(args, s + 1).value_or(-1), list->size());
+      const std::optional<std::size_t> p = position(integer_arg(args, s).value_or(-1), list->size());
+      const std::optional<std::size_t> q = position(integer_arg(args, s + 1).value_or(-1), list->size());
       if (!p || !q) return number(0);
       std::swap((*list)[*p], (*list)[*q]);
       return number(1);
@@ -461,8 +459,8 @@ CommandResult condition_list_command(Game& game, const ComposedConditionName& na
     }
     default: break;
   }
-  const std::int64_t c = int_arg(args, s).value_or(-1);
-  const std::int64_t f = int_arg(args, s + 1).value_or(-1);
+  const std::int64_t c = integer_arg(args, s).value_or(-1);
+  const std::int64_t f = integer_arg(args, s + 1).value_or(-1);
   if (op == ConditionOp::GetInt || op == ConditionOp::GetFloat || op == ConditionOp::GetForm) {
     const std::optional<ConditionList> list = conditions_of(game, *key);
     const std::optional<std::size_t> p = list ? position(c, list->size()) : std::nullopt;
@@ -481,7 +479,7 @@ CommandResult condition_list_command(Game& game, const ComposedConditionName& na
   if (!p) return number(0);
   Condition copy = (*current)[*p];
   bool ok = false;
-  if (op == ConditionOp::SetInt) ok = set_int(game, copy, f, int_arg(args, s + 2).value_or(0));
+  if (op == ConditionOp::SetInt) ok = set_int(game, copy, f, integer_arg(args, s + 2).value_or(0));
   else if (op == ConditionOp::SetFloat) {
     const double x = s + 2 < args.size() && args[s + 2].is_num() ? args[s + 2].as_num()->value : 0;
     ok = set_float(game, copy, f, x);

@@ -9,6 +9,8 @@
 #include "ziz/game/actors/weapon_spread.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
@@ -33,18 +35,9 @@ using Args = std::span<const ScriptValue>;
 constexpr double NO_NUMBER = -2147483648.0;
 constexpr double VECTOR_TOLERANCE = 1e-6;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
-std::optional<double> num_arg(Args args, std::size_t i) {
-  if (i >= args.size() || !args[i].is_num()) return std::nullopt;
-  return args[i].as_num()->value;
-}
-std::optional<std::int64_t> int_arg(Args args, std::size_t i) {
-  const std::optional<double> x = num_arg(args, i);
-  if (!x) return std::nullopt;
-  return saturate_cast<std::int64_t>(*x);
-}
+using readers::number_arg, readers::integer_arg;
 bool whole(double x) { return std::isfinite(x) && std::trunc(x) == x; }
 
 const One111State* state_if(const Game& game) {
@@ -79,29 +72,29 @@ CommandResult damage_calc(const Game& game, std::string_view name, Args args) {
   const DamageCalcRecord* rec = s != nullptr && s->damage_calc ? &*s->damage_calc : nullptr;
   if (name == "getondamagecalcflag") return number(rec == nullptr ? -1 : static_cast<double>(rec->flag));
   if (name == "getondamagecalcref") {
-    const std::optional<std::int64_t> slot = int_arg(args, 0);
+    const std::optional<std::int64_t> slot = integer_arg(args, 0);
     if (!slot || *slot < 0 || *slot > 3 || rec == nullptr) return reference(0);
     return reference(rec->references[static_cast<std::size_t>(*slot)].value_or(0));
   }
   if (name == "getondamagecalcnumb") {
-    const std::optional<std::int64_t> slot = int_arg(args, 0);
+    const std::optional<std::int64_t> slot = integer_arg(args, 0);
     if (!slot || *slot < 0 || *slot > 9 || rec == nullptr) return number(NO_NUMBER);
     return number(rec->numbers[static_cast<std::size_t>(*slot)].value_or(NO_NUMBER));
   }
   // getondamagecalcadditionalnumb: an absent record answers 0, not the
   // missing-slot number.
   if (rec == nullptr) return number(0);
-  const std::int64_t slot = int_arg(args, 0).value_or(-1);
+  const std::int64_t slot = integer_arg(args, 0).value_or(-1);
   if (slot < 0 || slot > 5) return number(NO_NUMBER);
   return number(rec->additional_numbers[static_cast<std::size_t>(slot)].value_or(NO_NUMBER));
 }
 
 CommandResult set_damage_calc_number(Game& game, Args args) {
   if (args.empty()) return number(0);
-  const std::int64_t slot = int_arg(args, 0).value_or(-1);
+  const std::int64_t slot = integer_arg(args, 0).value_or(-1);
   One111State* s = module_state_if(game) ? &state(game) : nullptr;
   if (slot < 0 || slot > 9 || s == nullptr || !s->damage_calc) return number(0);
-  s->damage_calc->numbers[static_cast<std::size_t>(slot)] = num_arg(args, 1).value_or(0);
+  s->damage_calc->numbers[static_cast<std::size_t>(slot)] = number_arg(args, 1).value_or(0);
   return number(1);
 }
 
@@ -129,9 +122,9 @@ CommandResult set_vector_value(Game& game, Args args) {
 CommandResult get_vector_value(const Game& game, Args args) {
   const std::optional<FormId> weapon = arg_source_base_form(game, args);
   if (!weapon) return number(-1);
-  const WeaponVector* v = vector_of(game, *weapon, int_arg(args, 1).value_or(-1));
+  const WeaponVector* v = vector_of(game, *weapon, integer_arg(args, 1).value_or(-1));
   if (v == nullptr) return number(-1);
-  const double value = num_arg(args, 2).value_or(-1);
+  const double value = number_arg(args, 2).value_or(-1);
   for (const auto& [x, scale] : *v)
     if (near(x, value)) return number(scale);
   return number(-1);
@@ -140,18 +133,18 @@ CommandResult get_vector_value(const Game& game, Args args) {
 CommandResult get_vector_scale(const Game& game, Args args) {
   if (args.size() < 2) return number(-1);
   const std::optional<FormId> weapon = arg_source_base_form(game, args);
-  const std::int64_t index = int_arg(args, 1).value_or(-1);
+  const std::int64_t index = integer_arg(args, 1).value_or(-1);
   if (!weapon || index < 0 || index > 255) return number(-1);
-  return number(weapon_vector_scale(game, *weapon, static_cast<std::uint8_t>(index), num_arg(args, 2).value_or(0))
+  return number(weapon_vector_scale(game, *weapon, static_cast<std::uint8_t>(index), number_arg(args, 2).value_or(0))
                     .value_or(-1));
 }
 
 CommandResult delete_vector_value(Game& game, Args args) {
   const std::optional<FormId> weapon = arg_source_base_form(game, args);
-  const std::int64_t index = int_arg(args, 1).value_or(-1);
+  const std::int64_t index = integer_arg(args, 1).value_or(-1);
   if (!weapon || vector_of(game, *weapon, index) == nullptr) return number(0);
   WeaponVector& v = state(game).weapon_vectors.at({*weapon, static_cast<std::uint8_t>(index)});
-  const double value = num_arg(args, 2).value_or(-1);
+  const double value = number_arg(args, 2).value_or(-1);
   const std::size_t before = v.size();
   std::erase_if(v, [&](const auto& p) { return near(p.first, value); });
   return number(v.size() < before ? 1 : 0);
@@ -160,7 +153,7 @@ CommandResult delete_vector_value(Game& game, Args args) {
 CommandResult vector_array(Game& game, Args args) {
   const std::optional<FormId> weapon = arg_source_base_form(game, args);
   if (!weapon) return CommandResult{ScriptValue::array(0)};
-  const WeaponVector* v = vector_of(game, *weapon, int_arg(args, 1).value_or(-1));
+  const WeaponVector* v = vector_of(game, *weapon, integer_arg(args, 1).value_or(-1));
   if (v == nullptr || v->empty()) return CommandResult{ScriptValue::array(0)};
   std::vector<ScriptValue> values;
   values.reserve(v->size());
@@ -205,7 +198,7 @@ CommandResult set_ammo_effect_trait(Game& game, Args args) {
   if (args.size() < 3 || !args[2].is_num()) return number(0);
   const std::optional<FormId> effect = arg_form_id(args, 0);
   if (!effect || !is_type(game, clone_source(game, *effect), "AMEF")) return number(0);
-  const std::int64_t trait = int_arg(args, 1).value_or(0);
+  const std::int64_t trait = integer_arg(args, 1).value_or(0);
   const double value = args[2].as_num()->value;
   std::string_view field;
   switch (trait) {
@@ -231,7 +224,7 @@ CommandResult set_ammo_effect_trait(Game& game, Args args) {
 
 CommandResult apply_ammo_effects_command(const Game& game, Args args) {
   if (args.size() < 2) return number(0);
-  const double value = num_arg(args, 2).value_or(0);
+  const double value = number_arg(args, 2).value_or(0);
   const std::optional<FormId> ammo = arg_form_id(args, 0);
   if (!args[1].is_num() || !ammo) return number(value);
   const double type = args[1].as_num()->value;
@@ -324,7 +317,7 @@ CommandResult nvse_one111_commands(Game& game, const CommandContext&, std::strin
     default: {  // getcalculatedspreadalt
       if (!receiver) return number(0);
       const auto [spread, min_spread] = weapon_spread(game, *receiver);
-      const std::int64_t mode = int_arg(args, 0).value_or(0);
+      const std::int64_t mode = integer_arg(args, 0).value_or(0);
       return number(mode == 1 ? spread : mode == 2 ? min_spread : spread + min_spread);
     }
   }

@@ -10,6 +10,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
@@ -40,13 +41,9 @@ constexpr FormId TEMP_REF_FIRST = 0xFE400000u, TEMP_REF_END = 0xFE7E0000u;
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
-std::optional<double> number(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
+using readers::number_arg;
 std::optional<std::int64_t> whole(Args args, std::size_t i) {
-  const std::optional<double> x = number(args, i);
+  const std::optional<double> x = number_arg(args, i);
   if (!x) return std::nullopt;
   return saturate_cast<std::int64_t>(*x);
 }
@@ -117,11 +114,11 @@ CommandResult idle_command(Game& game, std::string_view name, std::optional<Form
 // ---- the player ----
 
 CommandResult set_always_run(Game& game, Args args) {
-  const std::optional<double> first = number(args, 0);
+  const std::optional<double> first = number_arg(args, 0);
   const std::uint8_t on = !first || *first != 0 ? 1 : 0;
   ExtenderModuleState& side = module_state(game);
   side.always_run = {on, on};
-  if (const std::optional<double> second = number(args, 1); second && *second != 0) {
+  if (const std::optional<double> second = number_arg(args, 1); second && *second != 0) {
     PackedRefRecord& packed = side.packed_refs[PLAYER];
     for (const unsigned byte : {1u, 3u}) {
       packed.word &= ~(0xFFu << (8 * byte));
@@ -281,7 +278,7 @@ std::optional<CommandResult> plugin_actor_command(Game& game, const CommandConte
     return num(side != nullptr ? side->always_run[0] : 0);
   }
   if (name == "rewardxpexact") {
-    const double amount = number(args, 0).value_or(0);
+    const double amount = number_arg(args, 0).value_or(0);
     game.player.xp += std::isnan(amount) ? 0.0 : std::trunc(amount);
     return num(0);
   }
@@ -296,7 +293,7 @@ std::optional<CommandResult> plugin_actor_command(Game& game, const CommandConte
     return num(capacity < (carried ? *carried : 0.0) ? 1 : 0);
   }
   if (name == "getactorvaluealt")
-    return num(value_or_zero(actor_value(game, actor, code_of(number(args, 0).value_or(0)))));
+    return num(value_or_zero(actor_value(game, actor, code_of(number_arg(args, 0).value_or(0)))));
   if (name == "getthresholdedactorvalue") return thresholded_value(game, actor, args);
   if (name == "basegetitemcount") return base_item_count(game, receiver, args);
   if (name == "getequippeddata") return equipped_data(game, context, actor, args);

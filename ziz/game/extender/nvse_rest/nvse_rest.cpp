@@ -14,6 +14,8 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
@@ -38,14 +40,10 @@ using Args = std::span<const ScriptValue>;
 
 constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed{std::move(t)}}; }
 
-std::optional<double> num_arg(Args args, std::size_t i) {
-  if (i >= args.size() || !args[i].is_num()) return std::nullopt;
-  return args[i].as_num()->value;
-}
+using readers::number_arg;
 
 // A text argument, a number in its shortest decimal form, else empty.
 std::string text_or_number(Args args, std::size_t i) {
@@ -70,7 +68,7 @@ CommandResult forward(Game& game, const CommandContext& context, std::string_vie
 
 CommandResult compile_udf(Game& game, Args args) {
   const std::string text = text_or_number(args, 0);
-  const std::optional<double> reload_arg = num_arg(args, 1);
+  const std::optional<double> reload_arg = number_arg(args, 1);
   const bool reload = reload_arg && *reload_arg != 0;
   const std::optional<std::string> path = udf_file_path(text);
   if (!path) return reference(0);
@@ -132,14 +130,14 @@ CommandResult set_actor_base_flags_high(Game& game, Args args, std::optional<For
   std::optional<FormId> base = arg_form_id(args, 1);
   if (!base) base = receiver;
   if (!base) return number(0);
-  const std::optional<double> v = num_arg(args, 0);
+  const std::optional<double> v = number_arg(args, 0);
   const auto value = v ? saturate_cast<std::uint32_t>(std::fmax(0.0, *v)) : 0u;
   set_actor_base_flags_half(game, base_form_of_ref(game, *base), value, true);
   return number(0);
 }
 
 CommandResult set_ref_count(Game& game, Args args, std::optional<FormId> receiver) {
-  const std::optional<double> count = num_arg(args, 0);
+  const std::optional<double> count = number_arg(args, 0);
   if (!count || !std::isfinite(*count) || *count < 1 || !receiver) return number(0);
   const FormId r = *receiver;
   if (r >= TEMP_REF_FIRST && r < TEMP_REF_END && r - TEMP_REF_FIRST < game.temp_inventory_refs.size())
@@ -154,7 +152,7 @@ CommandResult set_nth_package(Game& game, Args args, std::optional<FormId> recei
   const std::optional<FormId> base = resolve_form_id(game, *receiver);
   if (!base) return reference(0);
   std::vector<FormId> list = package_list_of(game, *receiver);
-  const std::optional<double> index = num_arg(args, 1);
+  const std::optional<double> index = number_arg(args, 1);
   if (!index || !std::isfinite(*index)) return reference(0);
   const double i = std::trunc(*index);
   std::size_t at = 0;
@@ -178,7 +176,7 @@ CommandResult set_package_target_value(Game& game, Args args) {
   const snap::PackageData* current = package_record(game, *package);
   if (current == nullptr || !current->target) return number(0);
   snap::PackageData edited = *current;
-  edited.target->number = saturate_cast<std::int32_t>(num_arg(args, 1).value_or(0));
+  edited.target->number = saturate_cast<std::int32_t>(number_arg(args, 1).value_or(0));
   if (!(edited == *current)) game.package_edits.insert_or_assign(*package, std::move(edited));
   return number(0);
 }
@@ -195,7 +193,7 @@ CommandResult set_current_quest(Game& game, Args args) {
 
 CommandResult set_owning_faction_required_rank(Game& game, Args args, std::optional<FormId> receiver) {
   if (!receiver) return number(0);
-  const std::int32_t rank = saturate_cast<std::int32_t>(num_arg(args, 0).value_or(0));
+  const std::int32_t rank = saturate_cast<std::int32_t>(number_arg(args, 0).value_or(0));
   game.owning_rank_overrides.insert_or_assign(*receiver, static_cast<std::uint32_t>(rank));
   return number(0);
 }

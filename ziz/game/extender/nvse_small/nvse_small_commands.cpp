@@ -23,6 +23,7 @@
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
@@ -53,20 +54,13 @@ CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 const ScriptValue* arg(std::span<const ScriptValue> args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
-std::optional<double> number(std::span<const ScriptValue> args, std::size_t i) {
-  const ScriptValue* a = arg(args, i);
-  if (a == nullptr || !a->is_num()) return std::nullopt;
-  return a->as_num()->value;
-}
+using readers::number_arg;
 std::string text(std::span<const ScriptValue> args, std::size_t i) {
   const ScriptValue* a = arg(args, i);
   return a != nullptr && a->is_str() ? a->as_str()->text : std::string();
 }
 // On when a number other than 0; NaN is on.
-bool switch_on(std::span<const ScriptValue> args, std::size_t i) {
-  const std::optional<double> x = number(args, i);
-  return x && *x != 0;
-}
+using readers::nonzero;
 
 constexpr std::string_view ZERO_NAMES[] = {
     "togeck",          "sandbox",           "writetoxml",         "nx_getqvevfl",
@@ -160,7 +154,7 @@ double camera_fov(Game& game, bool first_person) {
 
 std::optional<std::pair<FormId, std::uint8_t>> oc_weapon_slot(std::span<const ScriptValue> args) {
   const std::optional<FormId> weapon = arg_form_id(args, 0);
-  const std::optional<double> slot = number(args, 1);
+  const std::optional<double> slot = number_arg(args, 1);
   if (!weapon || !slot) return std::nullopt;
   const std::int64_t s = saturate_cast<std::int64_t>(*slot);
   if (s < 1 || s > 19) return std::nullopt;
@@ -265,20 +259,20 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
 
   // Switches of the menus.
   if (n == "togglecontainermenuitemtransfer") {
-    module_state(game).container_item_transfer = switch_on(args, 0);
+    module_state(game).container_item_transfer = nonzero(args, 0);
     return num(0);
   }
   if (n == "toggleitemquantitysuffix") {
-    module_state(game).item_quantity_suffix = switch_on(args, 0);
+    module_state(game).item_quantity_suffix = nonzero(args, 0);
     return num(0);
   }
   if (n == "togglemuzzleflashlights") {
     bool& lights = module_state(game).muzzle_flash_lights;
-    lights = number(args, 0) ? switch_on(args, 0) : !lights;
+    lights = number_arg(args, 0) ? nonzero(args, 0) : !lights;
     return num(0);
   }
   if (n == "ttw_enableradiofix") {
-    module_state(game).radio_fix = switch_on(args, 0);
+    module_state(game).radio_fix = nonzero(args, 0);
     return num(0);
   }
 
@@ -342,10 +336,10 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
   if (n == "getfps") return num(game.config.frame_seconds > 0 ? 1 / game.config.frame_seconds : 0);
   if (n == "setfovratio") {
     module_state(game).fov_ratio =
-        std::pair{number(args, 0).value_or(75), std::clamp(number(args, 1).value_or(0), 0.0, 1.0)};
+        std::pair{number_arg(args, 0).value_or(75), std::clamp(number_arg(args, 1).value_or(0), 0.0, 1.0)};
     return num(0);
   }
-  if (n == "getcamerafov") return num(camera_fov(game, switch_on(args, 0)));
+  if (n == "getcamerafov") return num(camera_fov(game, nonzero(args, 0)));
 
   // TTW.
   if (n == "ttw_crc32") return num(file_crc32(game, text(args, 0)));
@@ -364,7 +358,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
 
   // The OC tables.
   if (n == "getocsettings") {
-    const std::int64_t key = saturate_cast<std::int64_t>(number(args, 0).value_or(0));
+    const std::int64_t key = saturate_cast<std::int64_t>(number_arg(args, 0).value_or(0));
     if (key < 0 || key >= 256) return num(0);
     const ExtenderModuleState* side = module_state_if(game);
     if (side == nullptr) return num(0);
@@ -372,10 +366,10 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     return num(it == side->oc_settings.end() ? 0 : it->second);
   }
   if (n == "setocsettings") {
-    if (const std::optional<double> key = number(args, 0)) {
+    if (const std::optional<double> key = number_arg(args, 0)) {
       const std::int64_t k = saturate_cast<std::int64_t>(*key);
       if (k >= 1 && k <= 12)
-        module_state(game).oc_settings.insert_or_assign(static_cast<std::uint8_t>(k), number(args, 1).value_or(0));
+        module_state(game).oc_settings.insert_or_assign(static_cast<std::uint8_t>(k), number_arg(args, 1).value_or(0));
     }
     return num(0);
   }
@@ -384,7 +378,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     if (!slot) return num(0);
     const std::tuple key{receiver.value_or(PLAYER), slot->first, slot->second};
     if (n == "setocweaponstate") {
-      const double value = number(args, 2).value_or(0);
+      const double value = number_arg(args, 2).value_or(0);
       module_state(game).oc_weapon_states.insert_or_assign(key, value);
       return num(value);
     }
@@ -404,7 +398,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     if (world && record_type(game.data, *world) == "WRLD") {
       static constexpr std::string_view FIELDS[] = {"nw_cell_x", "nw_cell_y", "se_cell_x", "se_cell_y"};
       for (std::size_t i = 0; i < 4; ++i) {
-        const double x = number(args, i + 1).value_or(0);
+        const double x = number_arg(args, i + 1).value_or(0);
         set_form_field(game.field_edits, *world, fmt::format("MNAM/{}", FIELDS[i]),
                        ScriptValue::num(std::isnan(x) ? 0 : std::trunc(x)));
       }
@@ -437,9 +431,9 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     const ScriptValue key = args.empty() ? ScriptValue::num(0) : args[0];
     auto& loops = module_state(game).frame_controller_loops;
     std::erase_if(loops, [&](const FrameControllerLoop& l) { return same_key(l.key, key); });
-    if (switch_on(args, 1)) {
-      const double period = std::max(number(args, 2).value_or(0), 0.0);
-      const std::uint64_t count = saturate_cast<std::uint64_t>(number(args, 3).value_or(0));
+    if (nonzero(args, 1)) {
+      const double period = std::max(number_arg(args, 2).value_or(0), 0.0);
+      const std::uint64_t count = saturate_cast<std::uint64_t>(number_arg(args, 3).value_or(0));
       loops.push_back(FrameControllerLoop{{}, key, std::isnan(period) ? 0 : period, count, std::isnan(period) ? 0 : period});
     }
     return num(0);
@@ -464,15 +458,15 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     };
     for (std::size_t i = 0; i < characters.size(); ++i)
       ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));
-    const double duration = number(args, 2).value_or(0);
+    const double duration = number_arg(args, 2).value_or(0);
     if (duration <= 0) {
       for (std::size_t i = 0; i < characters.size(); ++i)
         ui_call("setuifloat", ScriptValue::str(fmt::format("{}_TA{}", path, i)), ScriptValue::num(0));
       return num(0);
     }
-    const double fade = number(args, 3).value_or(0);
-    const std::int64_t mode = saturate_cast<std::int64_t>(number(args, 4).value_or(0));
-    const bool reverse = switch_on(args, 5);
+    const double fade = number_arg(args, 3).value_or(0);
+    const std::int64_t mode = saturate_cast<std::int64_t>(number_arg(args, 4).value_or(0));
+    const bool reverse = nonzero(args, 5);
     TypewriterEntry entry;
     entry.tile_path = path;
     entry.reveal_order = typewriter_order(characters.size(), mode, reverse);

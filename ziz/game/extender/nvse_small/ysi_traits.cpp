@@ -5,6 +5,8 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/formats/ysi_tags.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,14 +19,9 @@ namespace {
 using script::CommandResult;
 using script::ScriptValue;
 
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::text, answers::number;
 
-std::string text_arg(std::span<const ScriptValue> args, std::size_t i) {
-  if (i >= args.size()) return {};
-  const ScriptValue::Str* s = args[i].as_str();
-  return s != nullptr ? s->text : std::string();
-}
+using readers::text_or_empty_arg;
 
 // The item argument at `i`: a reference other than the null one, or a whole
 // number of at least 1 (capped at the largest form id); else the receiver's
@@ -67,7 +64,7 @@ FormId item_base_of(const Game& game, FormId receiver) {
 CommandResult ysi_trait_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (name == "ysigettrait") {
-    const Trait trait = trait_of(text_arg(args, 0));
+    const Trait trait = trait_of(text_or_empty_arg(args, 0));
     const std::optional<FormId> item = item_argument(game, args, 1, receiver);
     if (!item) return text({});
     switch (trait) {
@@ -81,8 +78,8 @@ CommandResult ysi_trait_commands(Game& game, const CommandContext&, std::string_
     return text({});
   }
   if (name == "ysisettrait") {
-    const Trait trait = trait_of(text_arg(args, 0));
-    std::string value = text_arg(args, 1);
+    const Trait trait = trait_of(text_or_empty_arg(args, 0));
+    std::string value = text_or_empty_arg(args, 1);
     const std::optional<FormId> item = item_argument(game, args, 2, receiver);
     if (!item || trait == Trait::None) return number(0);
     if (trait == Trait::Tag) {

@@ -8,6 +8,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
@@ -25,18 +27,9 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
-std::optional<double> number_arg(Args args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return n->value;
-}
-std::optional<std::int64_t> integer_arg(Args args, std::size_t i) {
-  const std::optional<double> n = number_arg(args, i);
-  if (!n) return std::nullopt;
-  return saturate_cast<std::int64_t>(std::trunc(*n));
-}
+using readers::number_arg, readers::integer_arg;
 std::optional<std::uint64_t> index_arg(Args args, std::int64_t last) {
   const std::optional<std::int64_t> i = integer_arg(args, 1);
   if (!i || *i < 0 || *i > last) return std::nullopt;

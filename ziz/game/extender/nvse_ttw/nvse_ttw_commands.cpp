@@ -9,6 +9,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
@@ -26,10 +27,7 @@ constexpr std::string_view TARGET = "ziz_game::nvse_ttw";
 
 CommandResult zero() { return CommandResult{ScriptValue::num(0)}; }
 
-std::optional<FormId> ref_arg(std::span<const ScriptValue> args, std::size_t i) {
-  if (i >= args.size() || !args[i].as_ref() || args[i].as_ref()->id == 0) return std::nullopt;
-  return args[i].as_ref()->id;
-}
+using readers::ref_arg;
 const std::string* text_arg(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_str() ? &args[i].as_str()->text : nullptr;
 }

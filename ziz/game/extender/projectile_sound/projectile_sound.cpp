@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
@@ -21,14 +23,9 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
-std::optional<FormId> ref_arg(Args args, std::size_t i) {
-  const ScriptValue::Ref* r = i < args.size() ? args[i].as_ref() : nullptr;
-  if (r == nullptr || r->id == 0) return std::nullopt;
-  return r->id;
-}
+using readers::ref_arg;
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 
 enum Projectile : std::size_t {

@@ -9,6 +9,8 @@
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -34,13 +36,9 @@ using Args = std::span<const ScriptValue>;
 
 constexpr FormId PLAYER = 0x14;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
+using answers::number, answers::text;
 
-std::optional<double> num_arg(Args args, std::size_t i) {
-  if (i >= args.size() || !args[i].is_num()) return std::nullopt;
-  return args[i].as_num()->value;
-}
+using readers::number_arg;
 
 const SaveArrayMiscState* state_if(const Game& game) {
   const ExtenderModuleState* s = module_state_if(game);
@@ -72,7 +70,7 @@ CommandResult kill_all(Game& game) {
 }
 
 CommandResult save_name(const Game& game, Args args) {
-  const std::int64_t which = saturate_cast<std::int64_t>(num_arg(args, 0).value_or(0));
+  const std::int64_t which = saturate_cast<std::int64_t>(number_arg(args, 0).value_or(0));
   const SaveArrayMiscState* s = state_if(game);
   const std::optional<SaveRecord>* rec =
       s == nullptr ? nullptr : which == 1 ? &s->last_loaded_save : &s->last_saved_save;
@@ -84,7 +82,7 @@ CommandResult save_size(const Game& game, Args args, bool loaded) {
   const std::optional<SaveRecord>* rec =
       s == nullptr ? nullptr : loaded ? &s->last_loaded_save : &s->last_saved_save;
   if (rec == nullptr || !*rec) return number(-1);
-  const std::optional<double> unit = num_arg(args, 0);
+  const std::optional<double> unit = number_arg(args, 0);
   if (!unit || saturate_cast<std::int64_t>(*unit) == 0) return number(static_cast<double>((*rec)->size));
   return number(0);
 }
@@ -101,7 +99,7 @@ CommandResult is_script_marked(const Game& game, Args args) {
 }
 
 CommandResult near_cells(Game& game, Args args, bool markers) {
-  const std::vector<FormId> cells = loaded_cells_near_player(game, num_arg(args, 0).value_or(0));
+  const std::vector<FormId> cells = loaded_cells_near_player(game, number_arg(args, 0).value_or(0));
   std::vector<ScriptValue> out;
   for (const FormId cell : cells) {
     if (!markers) {
@@ -141,7 +139,7 @@ CommandResult has_invalid_refs(const Game& game, Args args) {
   const script::ArrayEntry* a = array_arg(game, args, 0);
   if (a == nullptr) return number(0);
   if (args.size() >= 2) {
-    const double key = num_arg(args, 1).value_or(0);
+    const double key = number_arg(args, 1).value_or(0);
     const script::ArrayEntry* inner = nullptr;
     for (const ArrayElement& e : a->entries)
       if (const double* k = e.first.as_num(); k != nullptr && *k == key) {
@@ -158,13 +156,13 @@ CommandResult has_invalid_refs(const Game& game, Args args) {
 
 CommandResult call_next_frame(Game& game, const CommandContext& context, std::optional<FormId> receiver, Args args) {
   if (args.empty() || !args[0].is_ref() || args[0].as_ref()->id == 0) return number(0);
-  const double frames = num_arg(args, 1).value_or(1);
+  const double frames = number_arg(args, 1).value_or(1);
   MainLoopCallback call;
   call.callable = args[0];
   const std::uint64_t count = std::isnan(frames) ? 0 : static_cast<std::uint64_t>(std::clamp(frames, 1.0, 1000.0));
   call.trigger.v = DeferredTrigger::AfterFrames{count};
   call.receiver = receiver ? receiver : context.self_ref;
-  const std::optional<double> flag = num_arg(args, 2);
+  const std::optional<double> flag = number_arg(args, 2);
   call.second_flag = args.size() >= 3 && flag && *flag == 0 ? 1 : 0;
   game.main_loop_callbacks.push_back(std::move(call));
   return number(0);

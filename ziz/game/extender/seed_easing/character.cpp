@@ -11,6 +11,8 @@
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
@@ -34,14 +36,11 @@ constexpr std::uint16_t INVISIBILITY = 47;
 constexpr std::uint16_t CHAMELEON = 48;
 constexpr unsigned char DETECTED = 2;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 
-bool flag_arg(Args args, std::size_t i) {
-  const auto* n = num_arg(args, i);
-  return n != nullptr && n->value != 0;
-}
+using readers::nonzero;
 
 // The level the commands describe: the next one, unless the level-up menu
 // is open for the current one.
@@ -156,12 +155,12 @@ CommandResult character_command(Game& game, const CommandContext& context, std::
     return call_function_by_name(game, context, "isanimplayingex", receiver.has_value(), receiver.value_or(0),
                                  args);
   if (name == "setispcamurderer") {
-    game.player.murderer = flag_arg(args, 0);
+    game.player.murderer = nonzero(args, 0);
     return number(0);
   }
   if (name == "getpchassleepwaitoverride") return number(game.player.fast_travel.wait_disabled ? 1 : 0);
   if (name == "setpchassleepwaitoverride") {
-    game.player.fast_travel.wait_disabled = flag_arg(args, 0);
+    game.player.fast_travel.wait_disabled = nonzero(args, 0);
     return number(0);
   }
   if (!receiver) return number(0);

@@ -12,6 +12,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
@@ -36,8 +37,7 @@ constexpr std::uint32_t ALL_SLOTS = 0xFFFFF;
 constexpr std::uint16_t CARRY_WEIGHT = 13;
 constexpr std::uint8_t CARRY_WEIGHT_ENTRY_POINT = 22;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 double arg_number(Args args, std::size_t i) {
   const auto* n = i < args.size() ? args[i].as_num() : nullptr;

@@ -10,6 +10,8 @@
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
@@ -24,7 +26,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 double num_or_zero(Args args, std::size_t i) {
@@ -107,10 +109,7 @@ CommandResult easing(Args args) {
   return number(apply_easing(num_or_zero(args, 0), curve_name, static_cast<std::int64_t>(mode)));
 }
 
-bool flag(Args args, std::size_t i) {
-  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
-  return n != nullptr && n->value != 0;
-}
+using readers::nonzero;
 
 // Both directions are written where SetAlly and SetEnemy write them, so the
 // change lasts as theirs does.
@@ -125,8 +124,8 @@ CommandResult ally_enemy(Game& game, std::string_view name, Args args) {
   };
   game.temp_faction_reactions.erase((std::uint64_t{*a} << 32) | *b);
   game.temp_faction_reactions.erase((std::uint64_t{*b} << 32) | *a);
-  game.forms.faction_reactions[*a][*b] = relation(flag(args, 2));
-  game.forms.faction_reactions[*b][*a] = relation(flag(args, 3));
+  game.forms.faction_reactions[*a][*b] = relation(nonzero(args, 2));
+  game.forms.faction_reactions[*b][*a] = relation(nonzero(args, 3));
   clear_cached_relations(game);
   return number(0);
 }

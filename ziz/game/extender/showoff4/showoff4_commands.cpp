@@ -10,6 +10,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -55,7 +56,7 @@ constexpr std::array<Cmd, 42> COMMAND_OF{
 };
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
+using answers::number;
 CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
 
 const ScriptValue* arg(std::span<const ScriptValue> args, std::size_t i) {

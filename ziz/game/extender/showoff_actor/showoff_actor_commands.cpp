@@ -11,6 +11,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/functions/console/commands.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -41,8 +42,7 @@ enum Name : std::uint8_t {
 
 constexpr FormId UNARMED = 0x1F4;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 // A code, or a name the game knows; anything else names no actor value.
 std::optional<std::uint16_t> arg_actor_value(const Game& game, std::span<const ScriptValue> args) {

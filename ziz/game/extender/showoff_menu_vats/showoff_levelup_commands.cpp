@@ -16,6 +16,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
@@ -74,8 +76,7 @@ constexpr std::array<ApCostSetting, 14> AP_COST_SETTINGS{{
     {"fActionPointsAttackMine", 10},         {"fActionPointsAttackGrenade", 35},
 }};
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 
 const double* arg_num(std::span<const ScriptValue> args, std::size_t i) {
   const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
@@ -109,10 +110,7 @@ std::optional<double> field_number(const Game& game, FormId form, std::string_vi
   return n ? std::optional<double>(n->value) : std::nullopt;
 }
 
-std::optional<std::int64_t> arg_int(std::span<const ScriptValue> args, std::size_t i) {
-  const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-  return n ? std::optional<std::int64_t>(saturate_cast<std::int64_t>(n->value)) : std::nullopt;
-}
+using readers::integer_arg;
 
 double attack_ap_cost(Game& game, std::span<const ScriptValue> args) {
   FormId weapon = UNARMED;
@@ -120,7 +118,7 @@ double attack_ap_cost(Game& game, std::span<const ScriptValue> args) {
   else if (const std::optional<FormId> equipped = has_equipped_weapon(game, PLAYER_REF)) weapon = *equipped;
   const std::optional<double> type_field = field_number(game, weapon, "DNAM", "animation_type");
   const std::int64_t type = type_field ? saturate_cast<std::int64_t>(*type_field) : 0;
-  const std::optional<std::int64_t> kind = arg_int(args, 0);
+  const std::optional<std::int64_t> kind = integer_arg(args, 0);
   double base = 0;
   if (kind == 2) return 0;
   if (kind == 1) {

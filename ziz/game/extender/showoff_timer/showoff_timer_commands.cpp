@@ -7,6 +7,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/menus/weapon_jam.hpp"
 #include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -33,7 +34,7 @@ std::optional<std::int8_t> action_of(std::int8_t a) {
 
 bool is_reload(std::optional<std::int8_t> a) { return a == ACTION_RELOAD || a == ACTION_RELOAD_LOOP; }
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 // Each of these events is raised on the actor.
 void raise_on(Game& game, std::string_view event, FormId actor, ScriptValue value) {

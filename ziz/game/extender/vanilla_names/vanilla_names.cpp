@@ -9,6 +9,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nvse_lutana/casinos.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -22,8 +23,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number, answers::reference;
 CommandResult failed(std::string_view text) { return CommandResult{CommandResult::Failed{std::string(text)}}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 

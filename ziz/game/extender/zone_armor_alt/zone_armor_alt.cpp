@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -16,7 +17,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 // The stored level, or the player's when zones follow the player: never
 // below a minimum the zone does not let the player undercut.
