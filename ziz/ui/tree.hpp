@@ -198,6 +198,9 @@ struct Ui {
   std::vector<TileId> roots;
   std::optional<TileId> screen_tile, strings_tile, globals_tile;
   std::vector<std::string> messages;
+  // What the game is doing to the tree; the messages of a template copy
+  // carry it, so a broken template tells which caller made it.
+  std::string operation_label;
   std::vector<SlotTrait> dirty_queue;
   PathCache path_cache, path_cache_from_first;
   std::unordered_map<SlotTrait, std::vector<SlotTrait>, SlotTraitHash> dependants;
