@@ -218,6 +218,14 @@ TEST(TreeOps, TemplateMessagesCarryTheOperationLabel) {
   EXPECT_EQ(ui.messages[2], plain);
 }
 
+TEST(TreeOps, BuiltMenusNoteTheirHostReads) {
+  Ui ui;
+  testing::MenuHost host;
+  host.values["Wide"] = "5";
+  ASSERT_TRUE(inject_text(ui, host, "screen()", "<rect><width>&Wide;</width><height>&none;</height></rect>"));
+  EXPECT_EQ(ui.host_reads, (HostReads{{"wide", true}}));
+}
+
 TEST(TileInput, ClicksSetTraits) {
   Ui ui;
   UiInputState input;
