@@ -23,10 +23,10 @@ void build_trait(Ui& ui, UiHost& host, TileId parent, const XmlElement& e) {
   TraitValue value = 0.0;
   if (has_elements) {
     std::vector<std::string> diagnostics;
-    program = compile_trait_program(e.children, host, diagnostics);
+    program = compile_trait_program(e.children, host, diagnostics, &ui.host_reads);
     for (const std::string& d : diagnostics) ui.messages.push_back(fmt::format("<{}>: {}", e.name, d));
   } else {
-    value = content_value(e.children, host);
+    value = content_value(e.children, host, &ui.host_reads);
   }
 
   const std::uint32_t slot = parent.slot;

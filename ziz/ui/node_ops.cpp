@@ -51,7 +51,7 @@ bool is_tile_type(std::string_view name) {
   return false;
 }
 
-TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host) {
+TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host, HostReads* reads) {
   const XmlNode* only = nullptr;
   std::size_t significant = 0;
   for (const auto& n : nodes) {
@@ -61,7 +61,7 @@ TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host) {
   }
   if (significant == 1 && only->entity() != nullptr && !only->entity()->name.starts_with('-')) {
     const std::string& name = only->entity()->name;
-    if (auto v = host_value_unless_builtin(host, name)) return number_or_text(*v);
+    if (auto v = host_value_unless_builtin(host, name, reads)) return number_or_text(*v);
     return Entity{ascii_lowercase(name)};
   }
   std::string text;
@@ -70,8 +70,8 @@ TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host) {
       text += t->text;
     } else if (const auto* e = n.entity()) {
       if (e->name.starts_with('-')) {
-        if (auto v = host_value(host, std::string_view(e->name).substr(1))) text += *v;
-      } else if (auto v = host_value_unless_builtin(host, e->name)) {
+        if (auto v = host_value(host, std::string_view(e->name).substr(1), false, reads)) text += *v;
+      } else if (auto v = host_value_unless_builtin(host, e->name, reads)) {
         text += *v;
       } else {
         text += fmt::format("&{};", e->name);
@@ -82,14 +82,14 @@ TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host) {
 }
 
 std::vector<TraitStep> compile_trait_program(std::span<const XmlNode> nodes, UiHost& host,
-                                             std::vector<std::string>& diagnostics) {
+                                             std::vector<std::string>& diagnostics, HostReads* reads) {
   std::vector<TraitStep> steps;
   std::size_t first_element = 0;
   while (first_element < nodes.size() && nodes[first_element].element() == nullptr) ++first_element;
   const auto leading = nodes.first(first_element);
   for (const auto& n : leading) {
     if (blank_text(n)) continue;
-    steps.push_back(TraitStep{content_value(leading, host), TraitOp::Copy});
+    steps.push_back(TraitStep{content_value(leading, host, reads), TraitOp::Copy});
     break;
   }
   for (const auto& n : nodes.subspan(first_element)) {
@@ -106,9 +106,9 @@ std::vector<TraitStep> compile_trait_program(std::span<const XmlNode> nodes, UiH
       const XmlAttribute* trait = first_attribute(*e, "trait");
       step.operand = SourceOperand{parse_source(src->value), trait ? trait->value : std::string()};
     } else if (std::ranges::any_of(e->children, [](const XmlNode& c) { return c.element() != nullptr; })) {
-      step.operand = NestedOperand{compile_trait_program(e->children, host, diagnostics)};
+      step.operand = NestedOperand{compile_trait_program(e->children, host, diagnostics, reads)};
     } else if (std::ranges::any_of(e->children, [](const XmlNode& c) { return !blank_text(c); })) {
-      step.operand = content_value(e->children, host);
+      step.operand = content_value(e->children, host, reads);
     }
     steps.push_back(std::move(step));
   }

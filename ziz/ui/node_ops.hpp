@@ -16,12 +16,12 @@ namespace ziz::ui {
 bool is_tile_type(std::string_view name);
 
 // The value of a trait element's plain content, host values resolved.
-TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host);
+TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host, HostReads* reads = nullptr);
 
 // The operator program of a trait element's children; elements that are no
 // operator are reported and left out.
 std::vector<TraitStep> compile_trait_program(std::span<const XmlNode> nodes, UiHost& host,
-                                             std::vector<std::string>& diagnostics);
+                                             std::vector<std::string>& diagnostics, HostReads* reads = nullptr);
 
 // Node-for-node equality; with `ignore_blank`, blank text nodes are passed
 // over, and below elements only inside tiles.

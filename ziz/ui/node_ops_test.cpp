@@ -76,6 +76,25 @@ TEST(ContentValue, BuiltinNamesAreNotAskedOfTheHost) {
   EXPECT_THAT(host.asked, ElementsAre("hudmain"));
 }
 
+// The names the host knew are noted, as read and lower-cased; a name it
+// did not know only when the caller asks for every read.
+TEST(ContentValue, HostReadsAreNoted) {
+  CountingHost host;
+  host.values["Known"] = "3";
+  host.values["dash"] = "4";
+  HostReads reads;
+  content_value(content("&Known;"), host, &reads);
+  content_value(content("&unknown;&-DASH;&hudmain;"), host, &reads);
+  EXPECT_EQ(reads, (HostReads{{"known", true}, {"dash", true}}));
+  EXPECT_FALSE(host_value(host, "Missing", true, &reads));
+  EXPECT_FALSE(host_value(host, "other", false, &reads));
+  EXPECT_EQ(reads, (HostReads{{"known", true}, {"dash", true}, {"missing", false}}));
+  std::vector<std::string> diagnostics;
+  reads.clear();
+  compile_trait_program(content("<add>&known;</add><copy><mul>&dash;</mul></copy>"), host, diagnostics, &reads);
+  EXPECT_EQ(reads, (HostReads{{"known", true}, {"dash", true}}));
+}
+
 std::string describe_steps(const std::vector<TraitStep>& steps);
 
 std::string describe_step(const TraitStep& s) {

@@ -174,6 +174,7 @@ void write_changed(Ui& ui, TileId id, std::string_view name, const TraitValue& v
   WrittenKey key{id, std::string(name)};
   if (auto it = ui.written_values.find(key); it != ui.written_values.end() && same_value(it->second, value))
     return;
+  ui.operation_label = "write_changed";
   set_trait(ui, id, name, value);
   ui.written_values.insert_or_assign(std::move(key), value);
 }
@@ -250,7 +251,11 @@ std::optional<TileId> add_from_template(Ui& ui, UiHost& host, TileId parent,
     }
   }
   const std::size_t k = ui.tiles[parent.slot].children.size();
+  const std::size_t first_message = ui.messages.size();
   build_elements(ui, host, parent, copy, 0);
+  if (!ui.operation_label.empty())
+    for (std::size_t i = first_message; i < ui.messages.size(); ++i)
+      ui.messages[i] = fmt::format("{}: {}", ui.operation_label, ui.messages[i]);
   const Tile& p = tile_or_empty(ui, parent);
   if (p.children.size() > k) return p.children[k];
   return std::nullopt;

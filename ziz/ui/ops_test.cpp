@@ -195,6 +195,37 @@ TEST(TreeOps, TemplatesAreFoundUpTheTree) {
   EXPECT_FALSE(add_from_template(ui, host, TileId{}, "row", std::nullopt));
 }
 
+// A template whose trait has a child that is no operator: its message names the operation
+// under way, while other operations' messages stay as they are.
+TEST(TreeOps, TemplateMessagesCarryTheOperationLabel) {
+  Ui ui;
+  testing::MenuHost host;
+  ASSERT_TRUE(inject_text(ui, host, "screen()",
+                          "<rect name=\"box\"><template name=\"row\"><rect><width><bogus/></width></rect>"
+                          "</template></rect>"));
+  ASSERT_TRUE(ui.messages.empty());
+  const TileId box = *find_tile(ui, "screen()/box");
+  ASSERT_TRUE(add_from_template(ui, host, box, "row", "a"));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  const std::string plain = ui.messages[0];
+  ui.operation_label = "add_from_template";
+  ASSERT_TRUE(add_from_template(ui, host, box, "row", "b"));
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1], "add_from_template: " + plain);
+  EXPECT_FALSE(inject_text(ui, host, "nowhere", "<rect/>"));
+  EXPECT_TRUE(inject_text(ui, host, "screen()", "<rect><width><bogus/></width></rect>"));
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages[2], plain);
+}
+
+TEST(TreeOps, BuiltMenusNoteTheirHostReads) {
+  Ui ui;
+  testing::MenuHost host;
+  host.values["Wide"] = "5";
+  ASSERT_TRUE(inject_text(ui, host, "screen()", "<rect><width>&Wide;</width><height>&none;</height></rect>"));
+  EXPECT_EQ(ui.host_reads, (HostReads{{"wide", true}}));
+}
+
 TEST(TileInput, ClicksSetTraits) {
   Ui ui;
   UiInputState input;

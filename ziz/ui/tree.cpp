@@ -172,13 +172,15 @@ const NameIndex& build_menu_name_index(const Ui& ui, TileId menu) {
   return *entry;
 }
 
-std::optional<std::string> host_value(UiHost& host, std::string_view name) {
-  return host.host_value_exact(name);
+std::optional<std::string> host_value(UiHost& host, std::string_view name, bool record_always, HostReads* reads) {
+  std::optional<std::string> value = host.host_value_exact(name);
+  if (reads != nullptr && (record_always || value)) reads->insert_or_assign(ascii_lowercase(name), value.has_value());
+  return value;
 }
 
-std::optional<std::string> host_value_unless_builtin(UiHost& host, std::string_view name) {
+std::optional<std::string> host_value_unless_builtin(UiHost& host, std::string_view name, HostReads* reads) {
   if (is_builtin_entity(ascii_lowercase(name))) return std::nullopt;
-  return host_value(host, name);
+  return host_value(host, name, false, reads);
 }
 
 }  // namespace ziz::ui

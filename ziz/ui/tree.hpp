@@ -188,6 +188,9 @@ struct WrittenKeyHash : Keyed {
 
 inline constexpr std::size_t PATH_CACHE_LIMIT = 4096;
 
+// Lower-cased host value names, each with whether the host knew it.
+using HostReads = std::map<std::string, bool>;
+
 struct Ui {
   Ui();  // the three base tiles "screen()", "strings()" and "globals()"
 
@@ -198,6 +201,10 @@ struct Ui {
   std::vector<TileId> roots;
   std::optional<TileId> screen_tile, strings_tile, globals_tile;
   std::vector<std::string> messages;
+  // What the game is doing to the tree; the messages of a template copy
+  // carry it, so a broken template tells which caller made it.
+  std::string operation_label;
+  HostReads host_reads;  // the host values the built menus asked for
   std::vector<SlotTrait> dirty_queue;
   PathCache path_cache, path_cache_from_first;
   std::unordered_map<SlotTrait, std::vector<SlotTrait>, SlotTraitHash> dependants;
@@ -257,7 +264,13 @@ void note_structure_change(Ui& ui, TileId id);
 void note_names_changed(Ui& ui, TileId menu, const std::vector<std::uint64_t>& hashes);
 const NameIndex& build_menu_name_index(const Ui& ui, TileId menu);
 
-std::optional<std::string> host_value(UiHost& host, std::string_view name);
-std::optional<std::string> host_value_unless_builtin(UiHost& host, std::string_view name);
+// The host's value of a name. With a record, the lower-cased name is noted
+// with whether the host knew it: always with `record_always`, else only
+// when it was found.
+std::optional<std::string> host_value(UiHost& host, std::string_view name, bool record_always = false,
+                                      HostReads* reads = nullptr);
+// None for a built-in entity; a read is noted only when found.
+std::optional<std::string> host_value_unless_builtin(UiHost& host, std::string_view name,
+                                                     HostReads* reads = nullptr);
 
 }  // namespace ziz::ui

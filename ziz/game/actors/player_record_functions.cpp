@@ -11,6 +11,7 @@
 #include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/state/game.hpp"
@@ -42,7 +43,9 @@ std::int32_t held(Game& game, FormId item) {
 }
 
 CallResult add_note_function(Game& game, const ScriptCall&, CallArgs args) {
-  (void)add_note(game, ZIZ_TRY(arg_form(args, 0)));
+  const FormId note = ZIZ_TRY(arg_form(args, 0));
+  // A new note shows its "note added" corner message; AddNoteNS gives none.
+  if (add_note(game, note)) module_state(game).data.pending_note_messages.push_back(note);
   return CallValue::num(0);
 }
 

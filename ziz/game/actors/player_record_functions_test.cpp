@@ -6,6 +6,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -54,11 +55,12 @@ TEST_F(PlayerRecordFunctions, NotesStatisticsAndChallenges) {
       {"set ActorsResult to GetHasNote Tape", 1, [](Game& g) { g.player.notes.insert(NOTE); }},
       {"set ActorsResult to GetHasNote Tape", 1,
        [](Game& g) { ASSERT_TRUE(sim::add_item(g.sim, PLAYER_REF, NOTE, 2, sim::AddCondition::keep())); }},
-      // A note added twice is one entry and one notice.
+      // A note added twice is one entry, one notice and one corner message.
       {"AddNote Tape\nAddNote Tape\nset ActorsResult to GetHasNote Tape", 1, {},
        [](Game& g) {
          EXPECT_EQ(g.player.notes, (std::set<FormId>{NOTE}));
          EXPECT_EQ(g.notes_added, std::vector<FormId>{NOTE});
+         EXPECT_EQ(module_state(g).data.pending_note_messages, std::vector<std::uint32_t>{NOTE});
        }},
       {"AddNote 0", 0, {}, [](Game& g) { EXPECT_TRUE(g.player.notes.empty()); }, "parameter 1 is not a form"},
       {"RemoveNote Tape\nset ActorsResult to GetHasNote Tape", 0, [](Game& g) {

@@ -71,4 +71,21 @@ bool player_has_password_note(Game& game, FormId terminal) {
   return count && *count > 0;
 }
 
+std::uint64_t terminal_item_count(const Game& game, FormId terminal) {
+  auto it = game.data.terminals.find(terminal);
+  return it == game.data.terminals.end() ? 0 : it->second.items.size();
+}
+
+std::vector<ItemSlot> terminal_item_order(const Game& game, FormId terminal) {
+  std::vector<ItemSlot> order(terminal_item_count(game, terminal));
+  for (std::size_t i = 0; i < order.size(); ++i) order[i].index = i;
+  return order;
+}
+
+std::optional<snap::TerminalMenuItem> terminal_menu_item(const Game& game, FormId terminal, std::uint64_t position) {
+  auto it = game.data.terminals.find(terminal);
+  if (it == game.data.terminals.end() || position >= it->second.items.size()) return std::nullopt;
+  return it->second.items[position];
+}
+
 }  // namespace ziz::game

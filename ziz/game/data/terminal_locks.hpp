@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "ziz/snap/gamedata/messages.hpp"
 
 namespace ziz::game {
 
@@ -26,5 +29,18 @@ std::optional<FormId> terminal_password_note(const Game& game, FormId terminal);
 void set_terminal_password_note(Game& game, FormId terminal, std::optional<FormId> note);
 // The note is among the player's notes, or in the player's inventory.
 bool player_has_password_note(Game& game, FormId terminal);
+
+// A place in a terminal's menu: the record item it shows, or none for an
+// item a script added.
+struct ItemSlot {
+  std::optional<std::uint64_t> index;
+  friend bool operator==(const ItemSlot&, const ItemSlot&) = default;
+};
+
+// The terminal's menu as it is shown. The game keeps no script changes to
+// terminal menus, so these read the TERM record's items in record order.
+std::uint64_t terminal_item_count(const Game& game, FormId terminal);
+std::vector<ItemSlot> terminal_item_order(const Game& game, FormId terminal);
+std::optional<snap::TerminalMenuItem> terminal_menu_item(const Game& game, FormId terminal, std::uint64_t position);
 
 }  // namespace ziz::game

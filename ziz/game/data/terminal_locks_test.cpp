@@ -11,7 +11,7 @@
 namespace ziz::game {
 namespace {
 
-constexpr FormId TERM = 0xD001, NOTE = 0xD002, OTHER_NOTE = 0xD003, DOOR = 0xD010;
+constexpr FormId TERM = 0xD001, NOTE = 0xD002, OTHER_NOTE = 0xD003, DOOR = 0xD010, MENU_TERM = 0xD020;
 
 testing::DataParts terminal_parts() {
   testing::DataParts p;
@@ -19,6 +19,12 @@ testing::DataParts terminal_parts() {
   t.number = NOTE;
   t.byte_a = 3;
   p.data.terminals.insert_or_assign(TERM, t);
+  snap::TerminalData menu;
+  for (const char* text : {"Logs", "Door control", "Turrets"})
+    menu.items.push_back(snap::TerminalMenuItem{.text_a = text, .text_b = std::string(text) + " result"});
+  menu.items[1].note = NOTE;
+  menu.items[2].submenu = TERM;
+  p.data.terminals.insert_or_assign(MENU_TERM, menu);
   return p;
 }
 
@@ -41,6 +47,24 @@ TEST(TerminalLocks, LockStatesComeFirst) {
     if (c.locked_out) g.game.terminals[DOOR] = TerminalState::LockedOut;
     EXPECT_EQ(form_u32_lookup(g.game, DOOR), c.level);
     EXPECT_EQ(form_flag_lookup(g.game, DOOR), c.state);
+  }
+}
+
+TEST(TerminalMenus, RecordItemsInRecordOrder) {
+  testing::DataGame g{terminal_parts()};
+  EXPECT_EQ(terminal_item_count(g.game, MENU_TERM), 3u);
+  EXPECT_EQ(terminal_item_order(g.game, MENU_TERM), (std::vector<ItemSlot>{{0}, {1}, {2}}));
+  const std::optional<snap::TerminalMenuItem> second = terminal_menu_item(g.game, MENU_TERM, 1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->text_a, "Door control");
+  EXPECT_EQ(second->note, NOTE);
+  EXPECT_EQ(terminal_menu_item(g.game, MENU_TERM, 2)->submenu, TERM);
+  EXPECT_FALSE(terminal_menu_item(g.game, MENU_TERM, 3));
+  // A terminal without items and a base that is no terminal.
+  for (FormId base : {TERM, DOOR}) {
+    EXPECT_EQ(terminal_item_count(g.game, base), 0u);
+    EXPECT_TRUE(terminal_item_order(g.game, base).empty());
+    EXPECT_FALSE(terminal_menu_item(g.game, base, 0));
   }
 }
 

@@ -44,6 +44,12 @@ struct JgEventHandler {
   std::optional<std::uint32_t> filter;
 };
 
+struct MenuTargetEntry {
+  std::uint32_t reference = 0;          // the reference, or the entry's container
+  std::optional<std::uint32_t> item;    // set for an inventory entry
+  friend bool operator==(const MenuTargetEntry&, const MenuTargetEntry&) = default;
+};
+
 struct DataModuleState {
   // Parsed JSON documents by cache key, each with its object keys in byte
   // order; only JSONCloseFile takes one out.
@@ -73,7 +79,8 @@ struct DataModuleState {
   std::map<std::uint32_t, WeaponStateChange> weapon_state_changes;
   std::vector<std::pair<std::uint32_t, std::uint8_t>> weapon_state_log;
   // The HUD's visibility override and the corner-message queue as the HUD
-  // commands see it; nothing queues a message or a note message yet.
+  // commands see it; nothing queues a corner message yet, while AddNote
+  // queues the message of each note it gives.
   std::uint32_t hud_visibility_override = 0;
   std::uint64_t queued_corner_messages = 0;
   std::uint64_t message_queue_clears = 0;
@@ -89,6 +96,9 @@ struct DataModuleState {
   // (own reference, running quest); none for a call without a cell.
   std::map<std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>>, std::optional<std::uint32_t>>
       moved_cell_marks;
+  // What each menu was opened on, by menu code: a reference, or an inventory
+  // entry (container, item). Not saved; the host that opens menus fills it.
+  std::map<std::uint16_t, MenuTargetEntry> menu_targets;
 };
 
 }  // namespace ziz::game

@@ -302,6 +302,7 @@ void compass(Ui& ui, TileId hud, const HudInput& in) {
       bool added = false;
       ui::GameUiHost empty_host;
       for (std::size_t n = icons.size(); n < need; ++n) {
+        ui.operation_label = "add_code_tile_from_template";
         const std::string path = fmt::format("HUDMainMenu/HitPoints/compass_window/{}", g.group);
         const auto parent = ui::find_tile(ui, path);
         if (!parent) break;

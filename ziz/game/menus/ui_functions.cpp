@@ -91,6 +91,7 @@ bool add_tile_from_template(Game& game, const std::string& spec) {
   MenuUiState& state = menu_ui(game);
   ui::GameUiHost fresh;
   ui::UiHost& host = state.ui_host ? *state.ui_host : fresh;
+  game.ui->operation_label = "add_from_template";
   const auto parent = ui::find_tile(*game.ui, parent_path);
   if (!parent) return false;
   return ui::add_from_template(*game.ui, host, *parent, template_name, new_name).has_value();

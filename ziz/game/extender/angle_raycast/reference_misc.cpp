@@ -9,6 +9,8 @@
 #include "ziz/game/actors/positions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/ownership.hpp"
@@ -29,6 +31,7 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -353,6 +356,33 @@ std::optional<std::uint8_t> jg_kind(std::string_view name) {
   return std::nullopt;
 }
 
+// A menu's target or selected item as a reference: an inventory entry
+// stands for its temporary reference, Ref 0 once those are exhausted.
+CommandResult menu_thing(Game& game, FormId reference, std::optional<FormId> item) {
+  if (!item) return ref(reference);
+  const Result<FormId> temp = temp_inventory_ref(game, reference, *item);
+  return ref(temp ? *temp : 0);
+}
+
+CommandResult menu_target_ref(Game& game, std::span<const ScriptValue> args) {
+  const double* given = number_at(args, 0);
+  const double x = given != nullptr && !std::isnan(*given) ? std::clamp(*given, 0.0, 65535.0) : 0;
+  const auto code = static_cast<std::uint16_t>(x);
+  if (code == DIALOG_MENU) return ref(game.dialogue ? game.dialogue->actor : 0);
+  const auto& targets = module_state(game).data.menu_targets;
+  const auto it = targets.find(code);
+  if (it == targets.end() || !menu_mode(game, code)) return ref(0);
+  return menu_thing(game, it->second.reference, it->second.item);
+}
+
+CommandResult selected_item_ref(Game& game) {
+  if (!game.menu && !game.menu_under && !game.dialogue) return ref(0);
+  const std::uint16_t code = game.menu ? *game.menu : game.menu_under.value_or(DIALOG_MENU);
+  const std::optional<MenuSelection> picked = menu_selected_item(game, code);
+  if (!picked || !picked->reference) return ref(0);
+  return menu_thing(game, *picked->reference, picked->item);
+}
+
 }  // namespace
 
 std::array<double, 3> world_euler_angles(double x, double y, double z) {
@@ -437,6 +467,8 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
     it->second = now;
     return num(moved ? 1 : 0);
   }
+  if (name == "getmenutargetref") return menu_target_ref(game, args);
+  if (name == "getselecteditemref") return selected_item_ref(game);
   if (name == "getpclastexteriordoor") return ref(game.last_exterior_door.value_or(0));
   if (name == "getdebugmodestate") return debug_mode_state(game, args);
   if (name == "freezetime") {

@@ -49,7 +49,9 @@ inline constexpr CommandNames REFERENCE_MISC_NAMES{
     "\x09" "failquest"
     "\x0f" "setdelayelapsed"
     "\x0e" "iscrimeorenemy"
-    "\x0e" "getpcmovedcell"};
+    "\x0e" "getpcmovedcell"
+    "\x10" "getmenutargetref"
+    "\x12" "getselecteditemref"};
 static_assert(REFERENCE_MISC_NAMES.well_formed());
 
 // Rotation (x, y, z) in radians as the world's Euler angles in degrees.

@@ -376,7 +376,48 @@ TEST_F(ItemsAndQuests, QuestFailuresAndDelays) {
     EXPECT_EQ(run("setdelayelapsed", d.args), num(0));
     EXPECT_EQ(g.game.quests[quest].since_run, d.since_run) << d.args[1].as_num()->value;
   }
-  EXPECT_EQ(REFERENCE_MISC_NAMES.size(), 31u);
+  EXPECT_EQ(REFERENCE_MISC_NAMES.size(), 33u);
+}
+
+// A menu's target and selected item, each a reference or an inventory entry
+// that answers as the same temporary reference every time.
+TEST_F(MiscGame, MenuTargetsAndSelectedItems) {
+  Game& game = g.game;
+  constexpr FormId ITEM = 0x00D60100;
+  auto& targets = module_state(game).data.menu_targets;
+  targets[1008] = MenuTargetEntry{sample::SAFE_REF, std::nullopt};
+  targets[1053] = MenuTargetEntry{sample::SAFE_REF, ITEM};
+
+  // Nothing open: no target, no selection.
+  EXPECT_EQ(run("getmenutargetref", {n(1008)}), ref(0));
+  EXPECT_EQ(run("getselecteditemref"), ref(0));
+
+  game.menu = 1008;
+  EXPECT_EQ(run("getmenutargetref", {n(1008.9)}), ref(sample::SAFE_REF));
+  EXPECT_EQ(run("getmenutargetref", {n(1053)}), ref(0));  // recorded, but not open
+  game.menu_under = 1053;
+  const CommandResult temp = run("getmenutargetref", {n(1053)});
+  const FormId temp_id = std::get<ScriptValue>(temp.v).as_ref()->id;
+  EXPECT_EQ(temp_id & 0xFFC00000u, 0xFE400000u);
+  EXPECT_EQ(run("getmenutargetref", {n(1053)}), temp);
+  for (const ScriptValue& bad : {n(std::nan("")), s("1008"), n(-5)})
+    EXPECT_EQ(run("getmenutargetref", {bad}), ref(0));  // menu code 0
+
+  // The dialogue menu answers the speaker of the conversation.
+  EXPECT_EQ(run("getmenutargetref", {n(1009)}), ref(0));
+  game.dialogue = DialogueState{.actor = sample::ROCK_REF};
+  EXPECT_EQ(run("getmenutargetref", {n(1009)}), ref(sample::ROCK_REF));
+
+  // The selected item is the first open slot's menu's, else the second's.
+  game.menu_selections[1008] = MenuSelection{0, sample::ROCK_REF, std::nullopt};
+  game.menu_selections[1053] = MenuSelection{2, sample::SAFE_REF, ITEM};
+  EXPECT_EQ(run("getselecteditemref"), ref(sample::ROCK_REF));
+  game.menu.reset();
+  EXPECT_EQ(run("getselecteditemref"), temp);
+  game.menu_under.reset();
+  EXPECT_EQ(run("getselecteditemref"), ref(0));  // the dialogue menu has no selection
+  game.menu_selections[1009] = MenuSelection{1, sample::SAFE_REF, std::nullopt};
+  EXPECT_EQ(run("getselecteditemref"), ref(sample::SAFE_REF));
 }
 
 }  // namespace

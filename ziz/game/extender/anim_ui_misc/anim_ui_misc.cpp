@@ -24,6 +24,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
+#include "ziz/game/menus/command_services.hpp"
 #include "ziz/game/menus/directory_listing.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
@@ -305,21 +306,6 @@ CommandResult world_offset_pos(Game& game, std::optional<FormId> receiver) {
 
 // ---- command names, arrays, texts, folders ----------------------------------------
 
-std::optional<std::string> command_names_by_code(const Game& game, std::uint32_t code) {
-  const std::vector<std::string> names = opcode_names(code);
-  if (names.empty()) return std::nullopt;
-  const script::ScriptLibrary& library = game.data.script_library;
-  for (const std::string& n : names) {
-    auto it = library.opcodes_by_name.find(ascii_lowercase(n));
-    if (it == library.opcodes_by_name.end()) continue;
-    if (const script::FunctionEntry* f = library.function(it->second)) return f->name;
-  }
-  const std::string* longest = &names.front();
-  for (const std::string& n : names)
-    if (n.size() >= longest->size()) longest = &n;
-  return *longest;
-}
-
 CommandResult func_code_by_name(Args args) {
   const std::string* t = text_arg(args, 0);
   const std::optional<std::uint32_t> code = opcode_by_name(ascii_lowercase(t == nullptr ? "" : *t));
@@ -330,7 +316,7 @@ CommandResult func_name_by_code(const Game& game, Args args) {
   const std::optional<double> x = number_arg(args, 0);
   if (!x || !(*x >= 0)) return failed("GetFuncNameByCode: no such command");
   const auto code = static_cast<std::uint32_t>(std::min(*x, 4294967295.0));
-  if (std::optional<std::string> n = command_names_by_code(game, code)) return text(std::move(*n));
+  if (std::optional<std::string> n = command_name_by_code(game, code)) return text(std::move(*n));
   return failed(fmt::format("GetFuncNameByCode: no command {}", code));
 }
 

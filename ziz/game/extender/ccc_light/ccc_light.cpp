@@ -30,6 +30,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/menus/command_services.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -101,7 +102,7 @@ CommandResult remove_light(Game& game, std::optional<FormId> receiver, Args args
 CommandResult move_to_pos_str(Game& game, std::optional<FormId> receiver, Args args) {
   const std::string* given = text_arg(args, 0);
   if (!receiver || given == nullptr) return number(0);
-  const std::optional<PositionText> at = parse_position_text(game, *given);
+  const std::optional<PositionText> at = parse_pos_text(game, *given);
   if (!at) return number(0);
   const std::optional<Placement> now = ref_placement(game, *receiver);
   const std::array<float, 3> rot = now ? now->rot : std::array<float, 3>{};
@@ -165,34 +166,6 @@ enum Command : std::size_t {
 };
 
 }  // namespace
-
-std::optional<PositionText> parse_position_text(const Game& game, std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (words.size() < 4) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
-    if (i == text.size()) return std::nullopt;
-    const std::size_t start = i;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) == 0) ++i;
-    words.push_back(text.substr(start, i - start));
-  }
-  std::string_view id_word = words[0];
-  if (id_word.starts_with('+')) id_word.remove_prefix(1);
-  FormId id = 0;
-  const auto [end, ec] = std::from_chars(id_word.data(), id_word.data() + id_word.size(), id, 16);
-  if (id_word.empty() || ec != std::errc{} || end != id_word.data() + id_word.size()) return std::nullopt;
-  PositionText out{id, {}};
-  for (std::size_t k = 0; k < 3; ++k) {
-    const std::string word(words[k + 1]);
-    char* stop = nullptr;
-    const double x = std::strtod(word.c_str(), &stop);
-    if (word.empty() || stop != word.c_str() + word.size() || !std::isfinite(x)) return std::nullopt;
-    out.pos[k] = static_cast<float>(std::clamp(std::trunc(x), -3.4e38, 3.4e38));
-  }
-  const std::optional<std::string> type = record_type(game.data, id);
-  if (!type || (*type != "WRLD" && *type != "CELL")) return std::nullopt;
-  return out;
-}
 
 CommandResult ccc_light_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {

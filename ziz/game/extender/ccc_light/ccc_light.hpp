@@ -18,16 +18,6 @@ script::CommandResult ccc_light_commands(Game& game, const CommandContext& conte
                                          bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                          std::span<const script::ScriptValue> args);
 
-// A position text: a cell or worldspace id in hexadecimal, then x, y and z;
-// none when a word is missing or does not read, or the id is neither a cell
-// nor a worldspace.
-struct PositionText {
-  FormId place = 0;
-  std::array<float, 3> pos{};
-  friend bool operator==(const PositionText&, const PositionText&) = default;
-};
-std::optional<PositionText> parse_position_text(const Game& game, std::string_view text);
-
 inline constexpr CommandNames CCC_LIGHT_NAMES{
     "\x06" "cccsms" "\x08" "cccsayto" "\x09" "ccconload" "\x0a" "cccsetnccs" "\x0b" "cccsetfloat"
     "\x0b" "cccsettrait" "\x0b" "cccloadnccs" "\x0c" "cccsetstring" "\x0e" "cccsetequipped"

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -237,8 +238,9 @@ TEST_F(LutanaGame, TerminalLocksPasswordNotesAndKeys) {
   for (const Step& s : steps)
     EXPECT_EQ(run(s.name, s.args, s.on), s.answer) << s.name << " " << ::testing::PrintToString(s.args);
   EXPECT_EQ(game.terminal_password_notes, (std::map<FormId, std::optional<FormId>>{{TERM_BASE, NOTE}}));
-  // The note was added once.
+  // The note was added once, and quietly: no corner message waits for it.
   EXPECT_EQ(game.notes_added, std::vector<FormId>{NOTE});
+  EXPECT_TRUE(module_state(game).data.pending_note_messages.empty());
   EXPECT_TRUE(game.player.notes.contains(NOTE));
 }
 
