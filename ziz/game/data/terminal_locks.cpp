@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -72,20 +75,40 @@ bool player_has_password_note(Game& game, FormId terminal) {
 }
 
 std::uint64_t terminal_item_count(const Game& game, FormId terminal) {
-  auto it = game.data.terminals.find(terminal);
-  return it == game.data.terminals.end() ? 0 : it->second.items.size();
+  return terminal_menu_slots_of(game, terminal).size();
 }
 
 std::vector<ItemSlot> terminal_item_order(const Game& game, FormId terminal) {
-  std::vector<ItemSlot> order(terminal_item_count(game, terminal));
-  for (std::size_t i = 0; i < order.size(); ++i) order[i].index = i;
+  std::vector<ItemSlot> order;
+  for (const TerminalMenuSlot& slot : terminal_menu_slots_of(game, terminal)) {
+    ItemSlot s;
+    if (const auto* authored = std::get_if<TerminalAuthored>(&slot)) s.index = authored->index;
+    order.push_back(s);
+  }
   return order;
 }
 
 std::optional<snap::TerminalMenuItem> terminal_menu_item(const Game& game, FormId terminal, std::uint64_t position) {
-  auto it = game.data.terminals.find(terminal);
-  if (it == game.data.terminals.end() || position >= it->second.items.size()) return std::nullopt;
-  return it->second.items[position];
+  auto record = game.data.terminals.find(terminal);
+  if (record == game.data.terminals.end()) return std::nullopt;
+  const std::vector<TerminalMenuSlot> slots = terminal_menu_slots_of(game, terminal);
+  if (position >= slots.size()) return std::nullopt;
+  snap::TerminalMenuItem item;  // an added item: empty texts, no flags, note or submenu
+  if (const auto* authored = std::get_if<TerminalAuthored>(&slots[position]);
+      authored != nullptr && authored->index < record->second.items.size())
+    item = record->second.items[authored->index];
+  if (const ExtenderModuleState* state = module_state_if(game)) {
+    const auto& overrides = state->jg_live.jg9.terminal_item_overrides;
+    if (auto it = overrides.find({terminal, position}); it != overrides.end()) {
+      const TerminalItemOverrides& o = it->second;
+      if (o.text1) item.text_a = *o.text1;
+      if (o.text2) item.text_b = *o.text2;
+      if (o.note) item.note = *o.note;
+      if (o.submenu) item.submenu = *o.submenu;
+      if (o.flags) item.flags = *o.flags;
+    }
+  }
+  return item;
 }
 
 }  // namespace ziz::game

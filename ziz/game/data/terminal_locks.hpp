@@ -37,8 +37,10 @@ struct ItemSlot {
   friend bool operator==(const ItemSlot&, const ItemSlot&) = default;
 };
 
-// The terminal's menu as it is shown. The game keeps no script changes to
-// terminal menus, so these read the TERM record's items in record order.
+// The terminal's menu as it is shown: the layout scripts gave it (TERM
+// items and items added at run time), else the TERM record's items in
+// record order, with the scripts' per-item edits applied. An added item
+// has empty texts and no flags, note or submenu.
 std::uint64_t terminal_item_count(const Game& game, FormId terminal);
 std::vector<ItemSlot> terminal_item_order(const Game& game, FormId terminal);
 std::optional<snap::TerminalMenuItem> terminal_menu_item(const Game& game, FormId terminal, std::uint64_t position);

@@ -6,13 +6,13 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/world_routines.hpp"
-#include "ziz/game/menus/terminal_menu_items.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -161,7 +161,7 @@ std::optional<CommandResult> terminal_command(Game& game, std::string_view name,
   if (name == "getterminalmenuitemcount") {
     const std::optional<FormId> terminal = arg_form_id(args, 0);
     if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
-    return number(static_cast<double>(terminal_menu_item_count(game, *terminal)));
+    return number(static_cast<double>(terminal_item_count(game, *terminal)));
   }
   if (name == "getterminalmenuitemtext") {
     if (const auto* kind = args.size() >= 2 ? args[1].as_num() : nullptr; kind != nullptr && kind->value == 0)
