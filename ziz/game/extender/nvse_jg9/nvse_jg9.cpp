@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/anim/holotape.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -26,6 +28,7 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/rules/sound.hpp"
@@ -40,6 +43,7 @@ namespace {
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
+constexpr FormId HOLOTAPE_START_SOUND = 0x0007DFF4;
 constexpr FormId HOLOTAPE_STOP_SOUND = 0x0007DFF5;
 constexpr std::size_t CAMERA_MODULE = 64;
 
@@ -532,6 +536,16 @@ CommandResult nvse_jg9_commands(Game& game, const CommandContext& context, std::
     }
     case 33: return player_cam_fov(game, context, args);
     case 35: return item_effect_string(game, receiver, args);
+    case 36: {
+      // Only a note that has something to play: a sound, or a voice line.
+      const std::optional<FormId> note = form(args, 1);
+      const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+      if (data == nullptr || std::holds_alternative<std::monostate>(holotape_playback(game.data, *data)))
+        return number(0);
+      if (flag(args, 2)) start_sound(game, HOLOTAPE_START_SOUND, std::nullopt, true, 0);
+      state(game).holotape_requests.push_back(JgHolotapeRequest{0, *note});
+      return number(1);
+    }
     default: {
       const auto title = karma_title(game);
       if (!title) return value(ScriptValue::str({}));

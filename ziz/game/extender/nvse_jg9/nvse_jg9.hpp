@@ -40,7 +40,7 @@ inline constexpr CommandNames NVSE_JG9_NAMES{
     "\x0b" "setautomove" "\x16" "setplayermovementflags" "\x11" "getlinearvelocity" "\x0b" "getrunspeed"
     "\x13" "getcalculatedspread" "\x12" "getgrenadeholdtime" "\x12" "getcurrentskycolor"
     "\x21" "getnearestcompasshostiledirection" "\x0f" "getplayercamfov" "\x13" "getplayerkarmatitle"
-    "\x13" "getitemeffectstring"};
+    "\x13" "getitemeffectstring" "\x0c" "playholotape"};
 static_assert(NVSE_JG9_NAMES.well_formed());
 
 }  // namespace ziz::game

@@ -35,11 +35,14 @@ CommandResult ref(FormId id) { return CommandResult{r(id)}; }
 
 constexpr FormId PLAYER = 0x14;
 constexpr FormId SOUND = 0x4901, TERM = 0x4902, MARKER = 0x4903, RAISE = 0x4904, LOWER = 0x4905, MIXED = 0x4906,
-                 DURING = 0x4907;
+                 DURING = 0x4907, SOUND_NOTE = 0x4908, SILENT_NOTE = 0x4909, TEXT_NOTE = 0x490A;
 
 testing::DataParts parts() {
   testing::DataParts p;
   p.set_type(SOUND, "SOUN");
+  p.data.notes[SOUND_NOTE] = snap::NoteData{{}, 0, {}, {}, SOUND, std::nullopt, {}};
+  p.data.notes[SILENT_NOTE] = snap::NoteData{{}, 0, {}, {}, std::nullopt, std::nullopt, {}};
+  p.data.notes[TEXT_NOTE] = snap::NoteData{{}, 1, {}, {}, std::nullopt, std::nullopt, {}};
   snap::TerminalData term;
   term.items.resize(3);
   p.data.terminals.insert_or_assign(TERM, term);
@@ -218,6 +221,19 @@ TEST_F(Jg9, SoundFormsAndHolotapes) {
   EXPECT_EQ(run("stopholotape", {n(0)}), num(1));
   EXPECT_EQ(started(), std::vector<FormId>{0x7DFF5});
   EXPECT_EQ(st.holotape_requests, (std::vector<JgHolotapeRequest>{{1, 0}, {1, 0}}));
+
+  // A note plays only when it has something to play; the start sound on request.
+  game.sound_instances.clear();
+  st.holotape_requests.clear();
+  struct Case {
+    std::vector<ScriptValue> args;
+    double answer;
+  };
+  for (const Case& c : {Case{{r(SOUND_NOTE), n(1)}, 1}, Case{{r(SOUND_NOTE)}, 1}, Case{{r(SILENT_NOTE), n(1)}, 0},
+                        Case{{r(TEXT_NOTE)}, 0}, Case{{r(SOUND)}, 0}, Case{{}, 0}})
+    EXPECT_EQ(run("playholotape", c.args), num(c.answer));
+  EXPECT_EQ(started(), std::vector<FormId>{0x7DFF4});
+  EXPECT_EQ(st.holotape_requests, (std::vector<JgHolotapeRequest>{{0, SOUND_NOTE}, {0, SOUND_NOTE}}));
 }
 
 TEST_F(Jg9, AudioMarkers) {
