@@ -7,7 +7,8 @@
 // is printed before the table.
 //
 // With ZIZ_BENCH_IMPORT_FILES set to a folder, the inputs are also written
-// there ("cooked/game.snap" and "bench.fos"), for running the program on them.
+// there ("cooked/game.snap" and "bench.fos"), for running the program on them,
+// with the slot the first import wrote ("saves"), to compare byte for byte.
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
   const long before = peak_kib();
   import_once(in);
   const long peak = peak_kib();
+  if (const char* files = std::getenv("ZIZ_BENCH_IMPORT_FILES"); files != nullptr && *files != '\0') {
+    fs::remove_all(fs::path(files) / "saves");
+    fs::copy(in.folder / "saves", fs::path(files) / "saves", fs::copy_options::recursive);
+  }
   const std::size_t changes = read_inputs(in).save.change_forms.size();
   const double input_bytes = static_cast<double>(in.save.size() + in.snap.size());
   std::printf("import: %zu placed references, a save of %zu bytes with %zu change forms, game.snap of %zu bytes\n",

@@ -71,7 +71,9 @@ Result<FosConversion> fos_convert(const save::FosSave& save, const save::NvseCos
     import_cosave(game, *cosave, save.plugins, load_order_names, c.created_ref_ids, report.converted,
                   report.left_out);
 
-  auto snapshot = save_game(game);
+  // The conversion's game ends here; the header below reads only its
+  // player's place, its clock and its counters.
+  auto snapshot = save_game_taking_refs(game);
   if (!snapshot) return std::unexpected(snapshot.error());
 
   make_save_header(c, *snapshot, out.header, out.thumbnail);

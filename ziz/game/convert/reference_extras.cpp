@@ -107,11 +107,10 @@ bool take_terminal(Conversion& c, FormId ref, std::uint8_t state, std::uint8_t l
   return recorded;
 }
 
-bool take_destruction(Conversion& c, FormId ref, const save::RefChange& r) {
-  const snap::PlacedRef* placed = sim::placed_ref(c.world, ref);
+// `placed`: the reference's placed record, found once for all its extras.
+bool take_destruction(Conversion& c, FormId ref, const snap::PlacedRef& placed, const save::RefChange& r) {
   const snap::DestructionData* d = nullptr;
-  if (placed != nullptr)
-    if (auto it = c.data.destructibles.find(placed->base); it != c.data.destructibles.end()) d = &it->second;
+  if (auto it = c.data.destructibles.find(placed.base); it != c.data.destructibles.end()) d = &it->second;
   const double max = d != nullptr ? static_cast<double>(d->health) : 0.0;
 
   bool applied = false;
@@ -217,7 +216,7 @@ void convert_reference_extras(Conversion& c) {
     }
     if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
     if (r.terminal && signature == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
-    applied = take_destruction(c, ref, r) || applied;
+    applied = take_destruction(c, ref, *placed, r) || applied;
     if (r.door_open && signature == DOOR) {
       if (auto state = sim::ref_mut(c.game.sim, ref)) {
         (*state)->open = *r.door_open;

@@ -9,6 +9,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/validate.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -38,9 +39,13 @@ std::string_view choose_format(bool retired, bool lambdas) {
 
 }  // namespace
 
-GameSnapshot snapshot_game(const Game& game) {
+namespace {
+
+// The rest of the game around its world's saved state; of the reference
+// states it reads only what a taking leaves (ids, bases, flags).
+GameSnapshot snapshot_around(const Game& game, sim::SimState sim) {
   GameSnapshot s;
-  s.sim = sim::snapshot_world(game.sim);
+  s.sim = std::move(sim);
 
   // Temporary reference copies last only as long as the game that made them.
   std::map<FormId, FormId> dropped;
@@ -167,8 +172,7 @@ GameSnapshot snapshot_game(const Game& game) {
   return s;
 }
 
-Result<GameSnapshot> save_game(const Game& game) {
-  GameSnapshot s = snapshot_game(game);
+Result<GameSnapshot> checked_save(const Game& game, GameSnapshot s) {
   auto refuse = [](FormId ref, FormId base) {
     return fail("saving reference {} of temporary cloned base {} is not supported yet", hex_id(ref), hex_id(base));
   };
@@ -200,6 +204,16 @@ Result<GameSnapshot> save_game(const Game& game) {
               "save: combat-style edits and temporary copies are session-only; loading resets them and uses "
               "authored fallback styles");
   return s;
+}
+
+}  // namespace
+
+GameSnapshot snapshot_game(const Game& game) { return snapshot_around(game, sim::snapshot_world(game.sim)); }
+
+Result<GameSnapshot> save_game(const Game& game) { return checked_save(game, snapshot_game(game)); }
+
+Result<GameSnapshot> save_game_taking_refs(Game& game) {
+  return checked_save(game, snapshot_around(game, sim::take_snapshot_world(game.sim)));
 }
 
 }  // namespace ziz::game

@@ -16,5 +16,9 @@ GameSnapshot snapshot_game(const Game& game);
 // base, then validated. Warns when edits that last only as long as the game
 // are lost.
 Result<GameSnapshot> save_game(const Game& game);
+// The same for a game nobody plays on afterwards: the reference states are
+// moved into the snapshot, so that they are not held twice. The game's
+// states keep their ids, bases, places and flags, not their contents.
+Result<GameSnapshot> save_game_taking_refs(Game& game);
 
 }  // namespace ziz::game

@@ -6,6 +6,7 @@
 
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/clock.hpp"
+#include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/locks.hpp"
@@ -13,6 +14,7 @@
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/state.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::sim {
 namespace {
@@ -67,6 +69,27 @@ TEST(Operations, SurviveTheSavedForm) {
   EXPECT_EQ(add_item(v, PLAYER_REF, LOOT_LIST, 1, AddCondition::keep()),
             add_item(w, PLAYER_REF, LOOT_LIST, 1, AddCondition::keep()));
   EXPECT_EQ(v.rng.word_pos(), w.rng.word_pos());
+}
+
+// The importer takes the states out of a world it plays on no more: the
+// saved form must be the copy's, with inventories, deleted created
+// references left out but remembered, and ids in ascending order.
+TEST(Operations, TakingTheSavedFormGivesTheCopy) {
+  auto snap = testing::written_snap_world(testing::sample_sim_data(), testing::sample_world_data());
+  World w = new_world(snap.sim, snap.world, {.seed = 5, .player_level = 2});
+  FormId kept = *place_at(w, ROCK, CELL, {1, 2, 3}, {}, 2);
+  FormId gone = *place_at(w, RAIDER, CELL, {4, 5, 6}, {}, 1);
+  ASSERT_TRUE(add_item(w, PLAYER_REF, LOOT_LIST, 2, AddCondition::set(0.5f)));
+  ASSERT_TRUE(add_item_plain(w, CHEST_REF, HAT, 3, {}));
+  ASSERT_TRUE(set_deleted(w, gone, true));
+  ASSERT_TRUE(set_lock_key(w, ROCK_REF, 0x777));
+
+  const SimState copied = snapshot_world(w);
+  ASSERT_TRUE(copied.refs.contains(kept));
+  ASSERT_FALSE(copied.refs.contains(gone));
+  ASSERT_TRUE(copied.deleted_created.contains(gone));
+  ASSERT_TRUE(copied.refs.at(CHEST_REF).inventory.has_value());
+  EXPECT_EQ(take_snapshot_world(w), copied);
 }
 
 }  // namespace

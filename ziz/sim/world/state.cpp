@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/uint128.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::sim {
 
@@ -52,7 +55,12 @@ Result<void> check_sim_state(const SimState& state) {
   return {};
 }
 
-SimState snapshot_world(const World& w) {
+namespace {
+
+// `Live` is `const World` for a copy and `World` for a taking; `take` hands
+// each kept state over as a copy or a move.
+template <class Live, class Take>
+SimState snapshot_from(Live& w, Take take) {
   SimState s;
   std::map<FormId, FormId> gone = w.deleted_created;
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
@@ -64,12 +72,13 @@ SimState snapshot_world(const World& w) {
   s.rng_word_pos = to_decimal(w.rng.word_pos());
   s.next_dynamic = w.next_dynamic;
   // In ascending id, so that each state goes in at the end of the map.
-  std::vector<const LiveRefs::value_type*> kept;
+  using Entry = std::conditional_t<std::is_const_v<Live>, const LiveRefs::value_type, LiveRefs::value_type>;
+  std::vector<Entry*> kept;
   kept.reserve(w.live_refs.size());
-  for (const auto& e : w.live_refs)
+  for (Entry& e : w.live_refs)
     if (!(e.first >= DYNAMIC_FIRST && e.second.deleted)) kept.push_back(&e);
-  std::ranges::sort(kept, {}, [](const LiveRefs::value_type* e) { return e->first; });
-  for (const LiveRefs::value_type* e : kept) s.refs.emplace_hint(s.refs.end(), e->first, e->second);
+  std::ranges::sort(kept, {}, [](const Entry* e) { return e->first; });
+  for (Entry* e : kept) s.refs.emplace_hint(s.refs.end(), e->first, take(e->second));
   s.globals = w.globals;
   s.detached_cells = w.detached_cells;
   s.quest_objects = w.quest_objects;
@@ -85,6 +94,16 @@ SimState snapshot_world(const World& w) {
   s.weight_rules = w.weight_rules;
   s.default_open = without(w.default_open, gone);
   return s;
+}
+
+}  // namespace
+
+SimState snapshot_world(const World& w) {
+  return snapshot_from(w, [](const RefState& r) -> const RefState& { return r; });
+}
+
+SimState take_snapshot_world(World& w) {
+  return snapshot_from(w, [](RefState& r) -> RefState&& { return std::move(r); });
 }
 
 }  // namespace ziz::sim
