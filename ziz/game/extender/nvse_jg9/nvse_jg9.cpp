@@ -290,7 +290,8 @@ CommandResult player_cam_fov(Game& game, const CommandContext& context, Args arg
   if (view == 0 || view == 1) camera = static_cast<double>(*view);
   else camera = game.first_person ? 1 : 0;
   const ScriptValue which[] = {ScriptValue::num(camera)};
-  CommandResult r = COMMAND_MODULES[CAMERA_MODULE].call(game, context, "getcamerafov", false, 0, std::nullopt, which);
+  CommandResult r = COMMAND_MODULES[CAMERA_MODULE].call(game, context, "getcamerafov", false, 0, std::nullopt,
+                                                         std::span<const ScriptValue>(which));
   if (std::holds_alternative<ScriptValue>(r.v)) return r;
   return number(0);
 }

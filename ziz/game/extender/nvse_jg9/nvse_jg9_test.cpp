@@ -342,7 +342,7 @@ TEST_F(Jg9, ItemEffectText) {
 TEST_F(Jg9, CameraFieldOfViewComesFromTheCameraModule) {
   const auto camera = [&](double which) {
     const ScriptValue a[] = {n(which)};
-    return COMMAND_MODULES[64].call(game, {}, "getcamerafov", false, 0, std::nullopt, a);
+    return COMMAND_MODULES[64].call(game, {}, "getcamerafov", false, 0, std::nullopt, std::span<const ScriptValue>(a));
   };
   EXPECT_EQ(run("getplayercamfov", {n(0)}), camera(0));
   EXPECT_EQ(run("getplayercamfov", {n(1)}), camera(1));
