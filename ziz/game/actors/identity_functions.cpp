@@ -21,18 +21,6 @@ namespace ziz::game {
 
 namespace {
 
-// Record signatures in the order of their type numbers.
-constexpr std::array<std::string_view, 121> FORM_TYPES{
-    "NONE", "TES4", "GRUP", "GMST", "TXST", "MICN", "GLOB", "CLAS", "FACT", "HDPT", "HAIR", "EYES", "RACE", "SOUN",
-    "ASPC", "SKIL", "MGEF", "SCPT", "LTEX", "ENCH", "SPEL", "ACTI", "TACT", "TERM", "ARMO", "BOOK", "CLOT", "CONT",
-    "DOOR", "INGR", "LIGH", "MISC", "STAT", "SCOL", "MSTT", "PWAT", "GRAS", "TREE", "FLOR", "FURN", "WEAP", "AMMO",
-    "NPC_", "CREA", "LVLC", "LVLN", "KEYM", "ALCH", "IDLM", "NOTE", "COBJ", "PROJ", "LVLI", "WTHR", "CLMT", "REGN",
-    "NAVI", "CELL", "REFR", "ACHR", "ACRE", "PMIS", "PGRE", "PBEA", "PFLA", "WRLD", "LAND", "NAVM", "TLOD", "DIAL",
-    "INFO", "QUST", "IDLE", "PACK", "CSTY", "LSCR", "LVSP", "ANIO", "WATR", "EFSH", "TOFT", "EXPL", "DEBR", "IMGS",
-    "IMAD", "FLST", "PERK", "BPTD", "ADDN", "AVIF", "RADS", "CAMS", "CPTH", "VTYP", "IPCT", "IPDS", "ARMA", "ECZN",
-    "MESG", "RGDL", "DOBJ", "LGTM", "MUSC", "IMOD", "REPU", "PCBE", "RCPE", "RCCT", "CHIP", "CSNO", "LSCT", "MSET",
-    "ALOC", "CHAL", "AMEF", "CCRD", "CMNY", "CDCK", "DEHY", "HUNG", "SLPD",
-};
 constexpr std::uint16_t ARMOR_TYPE = 24;  // armour addons count as armour
 
 bool female_code(std::uint16_t code) { return code == 1; }

@@ -18,21 +18,12 @@ namespace ziz::game {
 
 namespace {
 
-constexpr snap::Signature ACHR{'A', 'C', 'H', 'R'}, ACRE{'A', 'C', 'R', 'E'}, CONT{'C', 'O', 'N', 'T'},
-    CREA{'C', 'R', 'E', 'A'};
+constexpr snap::Signature ACHR{'A', 'C', 'H', 'R'}, ACRE{'A', 'C', 'R', 'E'}, CONT{'C', 'O', 'N', 'T'};
 constexpr FormId CREATED_FIRST = 0xFF000000;
 
 void record_level(Game& game, FormId ref, std::uint32_t player_level) {
   const auto level = saturate_cast<std::uint16_t>(static_cast<double>(player_level));
   game.sim.ref_levels.insert_or_assign(ref, sim::ref_level(game.sim, ref, level, !game.sim.zone_levels_follow_player));
-}
-
-double setting(const Game& game, const char* name, double fallback) {
-  const snap::Setting* s = sim::game_setting(game.sim, name);
-  if (s == nullptr) return fallback;
-  if (const float* f = std::get_if<float>(s)) return *f;
-  if (const std::int32_t* i = std::get_if<std::int32_t>(s)) return *i;
-  return fallback;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void fos(FuzzSeeds& s) {
     s.add("fos", "body_" + std::to_string(i), body);
   }
   s.word("fos", std::string(file.begin(), file.begin() + 11));  // the magic
-  for (const char* w : {"|", "FalloutNV.esm"}) s.word("fos", w);
+  for (const char* word : {"|", "FalloutNV.esm"}) s.word("fos", word);
 }
 
 void nvse(FuzzSeeds& s) {

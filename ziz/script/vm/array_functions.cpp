@@ -499,7 +499,6 @@ VmResult<ScriptValue> per_element(const ArrayCall& c) {
     ScriptValue element_map = ZIZ_TRY(new_array_value(c, ArrayKind::StringMap, std::move(pair)));
     ScriptValue r = ZIZ_TRY(call_script_function(c.ctx, fn, {element_map}));
     const bool truth = value_truth(r);
-    ArrayStore* store = ZIZ_TRY(c.store());
     if (n == "ar_mapto" && r.is_array()) {
       retain_array(*store, r);
       held.values.push_back(r);
