@@ -69,10 +69,6 @@ void store_number(Game& game, FormId form, std::string_view tag, std::string_vie
 double field(const Game& game, FormId form, std::string_view tag, std::string_view path) {
   return form_field_as_number(game, form, tag, path);
 }
-FormId field_ref(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  return v && v->as_ref() != nullptr ? v->as_ref()->id : 0;
-}
 std::uint64_t with_bit(std::uint64_t word, std::uint32_t bit, bool on) {
   return on ? word | (std::uint64_t{1} << bit) : word & ~(std::uint64_t{1} << bit);
 }

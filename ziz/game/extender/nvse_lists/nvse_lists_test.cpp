@@ -20,7 +20,7 @@ using namespace testing::sample;
 
 constexpr FormId RACE = 0x8000, HAIR_A = 0x8001, HAIR_B = 0x8002, EYES = 0x8003;
 constexpr FormId NPC = 0x8100, TEMPLATE_NPC = 0x8101, NPC_REF = 0x8200;
-constexpr FormId PACKAGE_A = 0x8300, PACKAGE_B = 0x8301, SPELL_A = 0x8400, SPELL_B = 0x8401;
+constexpr FormId PACKAGE_A = 0x8300, PACKAGE_B = 0x8301, SPELL_A = 0x8400;
 constexpr FormId HEAD_A = 0x8500, HEAD_B = 0x8501, LIST = 0x8600, EMPTY_LIST = 0x8601, ANIMATED = 0x8700;
 
 ScriptValue n(double x) { return ScriptValue::num(x); }
