@@ -205,8 +205,8 @@ TEST_F(Import, ASlotAskedForStillBringsBackASlotLeftAside) {
   const fs::path saves = dir / "saves";
   SlotInfo two;
   two.kind = ManualSlot{2};
-  const SlotFile files[] = {{"save.txt", "quendar save 1\n"}, {"tmr.json", "{}"}};
-  ASSERT_TRUE(write_slot(saves, two, files));
+  const SlotFile slot_files[] = {{"save.txt", "quendar save 1\n"}, {"tmr.json", "{}"}};
+  ASSERT_TRUE(write_slot(saves, two, slot_files));
   fs::rename(saves / "save0002", saves / "save0002.old");
   ImportRequest r = request();
   r.slot = 5;

@@ -66,7 +66,7 @@ TEST(FlatMap, BehavesAsAnOrderedMap) {
         const auto f = flat.find(k);
         const auto m = map.find(k);
         ASSERT_EQ(f == flat.end(), m == map.end()) << k;
-        if (m != map.end()) EXPECT_EQ(f->second, m->second);
+        if (m != map.end()) { EXPECT_EQ(f->second, m->second); }
         EXPECT_EQ(flat.contains(k), map.contains(k));
         const auto fl = flat.lower_bound(k), fu = flat.upper_bound(k);
         const auto ml = map.lower_bound(k), mu = map.upper_bound(k);

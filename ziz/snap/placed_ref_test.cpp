@@ -57,7 +57,7 @@ TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
     EXPECT_EQ(got->extras->default_open, c.default_open);
     EXPECT_EQ(got->extras->parent_activate_only, c.parent_activate_only);
     ASSERT_EQ(got->lock.has_value(), c.locked);
-    if (c.locked) EXPECT_EQ(*got->lock, (RefLock{75, 0x1234u, true}));
+    if (c.locked) { EXPECT_EQ(*got->lock, (RefLock{75, 0x1234u, true})); }
     EXPECT_EQ(*got, p);
   }
 }
@@ -266,7 +266,7 @@ TEST(PlacedRef, BufferedAndFieldByFieldReadsAgree) {
     in.resize(in.size() + 400, 0);  // room for every run of the record
     const auto whole = run(in, {});
     EXPECT_EQ(whole, run(in, {1})) << c.field;
-    if (c.error != nullptr) EXPECT_EQ(whole.second.first, c.error) << c.field;
+    if (c.error != nullptr) { EXPECT_EQ(whole.second.first, c.error) << c.field; }
   }
   EXPECT_TRUE(run(full_ref_with("", {}), {}).first.has_value());
 }

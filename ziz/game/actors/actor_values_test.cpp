@@ -151,14 +151,14 @@ TEST_F(ActorValuesTest, ANaNChangeChangesNothing) {
     std::function<void(Game&)> change;
   };
   const Case cases[] = {
-      {"force", av::HEALTH, [&](Game& g) { (void)force_actor_value(g, SETTLER_REF, av::HEALTH, nan); }},
-      {"mod base", av::HEALTH, [&](Game& g) { (void)mod_actor_value_base(g, SETTLER_REF, av::HEALTH, nan); }},
-      {"set base", av::HEALTH, [&](Game& g) { (void)set_actor_value_base(g, SETTLER_REF, av::HEALTH, nan); }},
-      {"damage", av::HEALTH, [&](Game& g) { damage_actor_value(g, SETTLER_REF, av::HEALTH, nan); }},
-      {"restore", av::HEALTH, [&](Game& g) { restore_damage_by(g, SETTLER_REF, av::HEALTH, nan); }},
-      {"temporary", av::HEALTH, [&](Game& g) { set_actor_value_player_aware(g, SETTLER_REF, av::HEALTH, nan); }},
-      {"need", av::DEHYDRATION, [&](Game& g) { (void)adjust_need_value(g, SETTLER_REF, av::DEHYDRATION, nan); }},
-      {"attribute", av::STRENGTH, [&](Game& g) { (void)force_actor_value(g, SETTLER_REF, av::STRENGTH, nan); }},
+      {"force", av::HEALTH, [&](Game& on) { (void)force_actor_value(on, SETTLER_REF, av::HEALTH, nan); }},
+      {"mod base", av::HEALTH, [&](Game& on) { (void)mod_actor_value_base(on, SETTLER_REF, av::HEALTH, nan); }},
+      {"set base", av::HEALTH, [&](Game& on) { (void)set_actor_value_base(on, SETTLER_REF, av::HEALTH, nan); }},
+      {"damage", av::HEALTH, [&](Game& on) { damage_actor_value(on, SETTLER_REF, av::HEALTH, nan); }},
+      {"restore", av::HEALTH, [&](Game& on) { restore_damage_by(on, SETTLER_REF, av::HEALTH, nan); }},
+      {"temporary", av::HEALTH, [&](Game& on) { set_actor_value_player_aware(on, SETTLER_REF, av::HEALTH, nan); }},
+      {"need", av::DEHYDRATION, [&](Game& on) { (void)adjust_need_value(on, SETTLER_REF, av::DEHYDRATION, nan); }},
+      {"attribute", av::STRENGTH, [&](Game& on) { (void)force_actor_value(on, SETTLER_REF, av::STRENGTH, nan); }},
   };
   ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::HEALTH, 100));
   ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::HEALTH, 10));

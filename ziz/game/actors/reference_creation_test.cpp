@@ -264,7 +264,9 @@ TEST_F(ReferenceCreation, DropTakesWhatIsHeld) {
   for (const Case& c : {Case{1, 3, 1}, Case{0, 3, 0}, Case{5, 2, 2}}) {
     SCOPED_TRACE(c.held);
     testing::DataGame g(parts);
-    if (c.held > 0) ASSERT_TRUE(sim::add_item(g.game.sim, SETTLER_REF, sample::STIMPAK, c.held, sim::AddCondition::keep()));
+    if (c.held > 0) {
+      ASSERT_TRUE(sim::add_item(g.game.sim, SETTLER_REF, sample::STIMPAK, c.held, sim::AddCondition::keep()));
+    }
     const CallResult r = call(g.game, DROP, testing::call_on(SETTLER_REF),
                               {testing::ref_arg(sample::STIMPAK), testing::num_arg(c.asked)});
     ASSERT_EQ(r, CallValue::num(0));

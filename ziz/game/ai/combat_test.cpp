@@ -141,11 +141,11 @@ TEST(TransitionTopic, EveryChangeBetweenTheFourStates) {
     for (L to : all) {
       const auto topic = transition_topic({from, to});
       if (topic) ++said;
-      if (from == L::Normal && to == L::Combat) EXPECT_EQ(topic, "NormalToCombat");
-      if (from == L::Combat && to == L::Lost) EXPECT_EQ(topic, "CombatToLost");
-      if (from == L::Lost && to == L::Normal) EXPECT_EQ(topic, "LostToNormal");
-      if (from == L::Alert && to == L::Lost) EXPECT_EQ(topic, std::nullopt);
-      if (from == to) EXPECT_EQ(topic, std::nullopt);
+      if (from == L::Normal && to == L::Combat) { EXPECT_EQ(topic, "NormalToCombat"); }
+      if (from == L::Combat && to == L::Lost) { EXPECT_EQ(topic, "CombatToLost"); }
+      if (from == L::Lost && to == L::Normal) { EXPECT_EQ(topic, "LostToNormal"); }
+      if (from == L::Alert && to == L::Lost) { EXPECT_EQ(topic, std::nullopt); }
+      if (from == to) { EXPECT_EQ(topic, std::nullopt); }
     }
   EXPECT_EQ(said, 8);
 }

@@ -178,7 +178,7 @@ TEST(StartConversation, RefusesAndChangesNothing) {
     EXPECT_TRUE(g.events_of<event::ConversationStarted>().empty());
     const ActorEntry* e = actor_entry(*g, SPEAKER);
     EXPECT_EQ(e != nullptr, had_entry);
-    if (e != nullptr) EXPECT_FALSE(e->talked_to_pc);
+    if (e != nullptr) { EXPECT_FALSE(e->talked_to_pc); }
     if (c.error.find("no line") != std::string::npos) {
       EXPECT_EQ(g.events_of<event::NoLineForTopic>(), (std::vector<event::NoLineForTopic>{{SPEAKER, EMPTY}}));
     } else {

@@ -145,7 +145,7 @@ TEST(InfoSelection, SaidOnceAndOnceADay) {
     g->said_day[SPEAKER][NONE_A] = c.said_at;
     const InfoCheck check = check_info(*g, c.speaker, std::nullopt, NONE_A, CHECK_ALL);
     EXPECT_EQ(check.kind, c.kind) << c.said_at;
-    if (c.kind == InfoCheck::Kind::SaidToday) EXPECT_NEAR(check.hours, 11.9, 1e-9);
+    if (c.kind == InfoCheck::Kind::SaidToday) { EXPECT_NEAR(check.hours, 11.9, 1e-9); }
   }
 
   // A say-once info counts as said by anyone; a said override decides first.
@@ -176,7 +176,7 @@ TEST(InfoSelection, IntelligenceOfThePlayer) {
     ASSERT_EQ(actor_value(*g, PLAYER_REF, 9).value(), c.intelligence);
     const InfoCheck check = check_info(*g, SPEAKER, std::nullopt, NONE_A, CHECK_ALL);
     EXPECT_EQ(check.kind == InfoCheck::Kind::Passed, c.passes) << c.intelligence << " " << c.flags;
-    if (!c.passes) EXPECT_EQ(check.low_intelligence, (c.flags & 0x1000) != 0);
+    if (!c.passes) { EXPECT_EQ(check.low_intelligence, (c.flags & 0x1000) != 0); }
   }
 }
 

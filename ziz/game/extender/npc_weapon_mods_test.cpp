@@ -149,7 +149,7 @@ TEST_F(NpcWeaponMods, WhoDoesNotRoll) {
     const std::uint8_t before = actor == PLAYER_REF ? 0 : mods(g.game, actor);
     EXPECT_EQ(actor_leveled_pick(g.game, actor), 0);
     EXPECT_EQ(rolled(g.game, actor), c.attempted);
-    if (actor != PLAYER_REF) EXPECT_EQ(mods(g.game, actor), before);
+    if (actor != PLAYER_REF) { EXPECT_EQ(mods(g.game, actor), before); }
   }
 }
 

@@ -127,7 +127,7 @@ TEST_F(Resurrection, EachResurrectionOfALeveledActorPicksItsBaseAnew) {
     // A base without items leaves the old roll standing; one with items
     // clears it for a new roll.
     EXPECT_EQ(actor_entry(g.game, ref)->npc_weapon_mods_rolled, shown != sample::RAIDER) << shown;
-    if (shown == sample::RAIDER) EXPECT_EQ(units(g.game, ref, sample::PISTOL), 1);
+    if (shown == sample::RAIDER) { EXPECT_EQ(units(g.game, ref, sample::PISTOL), 1); }
   }
   EXPECT_EQ(picks, (std::set<FormId>{0, game_sample::GUARD, sample::RAIDER}));
 }

@@ -214,7 +214,7 @@ TEST_F(IniFilesTest, FileNamesStayBelowTheDataFolder) {
     g.calling_source.name = c.source;
     const std::string path = ini_file_path(g, c.name);
     EXPECT_EQ(path, c.path) << c.name.value_or("(none)");
-    if (path.starts_with("..")) EXPECT_FALSE(check_relative_path({}, path)) << path;
+    if (path.starts_with("..")) { EXPECT_FALSE(check_relative_path({}, path)) << path; }
   }
 }
 

@@ -50,7 +50,7 @@ TEST_F(TimeFunctions, GameSettingsAndTheirDefaults) {
     SCOPED_TRACE(c.name);
     CallOutcome out = call_function(game, "GetGameSetting", {text_arg(c.name)});
     EXPECT_EQ(out.error, c.error);
-    if (!c.error) EXPECT_EQ(out.value, CallValue::num(c.want));
+    if (!c.error) { EXPECT_EQ(out.value, CallValue::num(c.want)); }
   }
 }
 

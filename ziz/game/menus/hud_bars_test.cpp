@@ -130,7 +130,7 @@ TEST_F(Bars, CommandsAnswerAndWriteTheBarsTiles) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(answer(c.name, c.args), c.want) << c.name;
-    if (c.path) EXPECT_EQ(trait(c.path), c.trait_want) << c.name << " " << c.path;
+    if (c.path) { EXPECT_EQ(trait(c.path), c.trait_want) << c.name << " " << c.path; }
   }
   ASSERT_EQ(bars().size(), 1u);
   EXPECT_EQ(bars()[0].id, 2u);

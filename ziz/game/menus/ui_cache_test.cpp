@@ -93,7 +93,7 @@ TEST_F(Cache, RegisterThenChangeByNumber) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(answer(c.name, c.args), c.want) << c.name;
-    if (c.path) EXPECT_EQ(trait(c.path), c.trait_want) << c.name << " " << c.path;
+    if (c.path) { EXPECT_EQ(trait(c.path), c.trait_want) << c.name << " " << c.path; }
   }
 }
 

@@ -223,7 +223,7 @@ TEST_F(Tools, TileToolsAnswerAndChangeTraits) {
       continue;
     }
     EXPECT_EQ(got, c.want) << c.name;
-    if (c.path) EXPECT_EQ(at(c.path), c.trait_want) << c.name << " " << c.path;
+    if (c.path) { EXPECT_EQ(at(c.path), c.trait_want) << c.name << " " << c.path; }
   }
   EXPECT_EQ(ui::trait_text(ui, *ui::find_tile(ui, "StatsMenu/t"), "string"), "");  // revealed from nothing
   EXPECT_EQ(menu_ui(g.game).ui_gradients.size(), 1u);

@@ -151,7 +151,7 @@ TEST(AreaEffects, AppliedEffectsAndTheLog) {
   EXPECT_EQ(results[2].actor, BETWEEN);
   ASSERT_EQ(results[2].effect_ids.size(), 1u);
   for (const ActiveEffect& e : g->effects)
-    if (e.id == results[2].effect_ids[0]) EXPECT_EQ(e.source, CLONE);  // the clone is what was cast
+    if (e.id == results[2].effect_ids[0]) { EXPECT_EQ(e.source, CLONE); }  // the clone is what was cast
   const auto logged = sink.events("ziz_game::area_effects", log::Level::info);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_TRUE(logged[0].message.find(": 3 actor(s) reached (") != std::string::npos) << logged[0].message;

@@ -130,7 +130,7 @@ TEST(Hits, TableOfHits) {
     EXPECT_EQ(actor_value(*g, VICTIM, av::HEALTH).value(), c.after);
     EXPECT_EQ(out.max_health, 100);
     EXPECT_EQ(out.limb.has_value(), c.limb.has_value());
-    if (out.limb && c.limb) EXPECT_EQ(out.limb->second, *c.limb);
+    if (out.limb && c.limb) { EXPECT_EQ(out.limb->second, *c.limb); }
     EXPECT_EQ(out.crippled, c.crippled);
     EXPECT_EQ(out.killed, c.killed);
     EXPECT_EQ(g->extra.at(VICTIM).dead, c.killed);

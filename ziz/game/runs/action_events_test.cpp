@@ -162,7 +162,7 @@ TEST_F(ActionEvents, PreActivationHandlersDecideInTurn) {
 
 TEST_F(ActionEvents, UsingAnItem) {
   auto count = [&] { return sim::item_count(g.sim, PLAYER_REF, sample::STIMPAK).value(); };
-  if (count() > 0) ASSERT_TRUE(sim::remove_item(g.sim, PLAYER_REF, sample::STIMPAK, count()));
+  if (count() > 0) { ASSERT_TRUE(sim::remove_item(g.sim, PLAYER_REF, sample::STIMPAK, count())); }
   ASSERT_TRUE(sim::add_item(g.sim, PLAYER_REF, sample::STIMPAK, 2, sim::AddCondition::keep()));
 
   // No handler: taken and used without asking.

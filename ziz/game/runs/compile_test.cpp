@@ -101,7 +101,7 @@ TEST_F(Compile, ConsoleStatements) {
     SCOPED_TRACE(c.source.substr(0, 40));
     const auto r = console_eval(g, c.source, RunContext{});
     EXPECT_EQ(r.has_value(), c.ok);
-    if (!r && !c.error_start.empty()) EXPECT_EQ(r.error(), c.error_start);
+    if (!r && !c.error_start.empty()) { EXPECT_EQ(r.error(), c.error_start); }
     if (!r && c.source.starts_with("set NoSuch")) {
       // The console compile names no line, and the cache answers the same text.
       EXPECT_FALSE(r.error().starts_with("line "));

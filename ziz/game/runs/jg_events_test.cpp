@@ -56,7 +56,7 @@ TEST_F(JohnnyGuitar, PerkHandlersByKindAndFilter) {
     g.jg_perk_handlers = {JgHandler{{c.filter}, ScriptValue::ref(FN_PERK), 0, 1}};
     run_perk_event_handlers(g, c.perk, c.kind, 1, 2);
     EXPECT_EQ(global(RUNS_A), c.runs);
-    if (c.runs != 0) EXPECT_EQ(global(RUNS_B), 12.0f);  // ranks 1 and 2
+    if (c.runs != 0) { EXPECT_EQ(global(RUNS_B), 12.0f); }  // ranks 1 and 2
   }
 }
 

@@ -146,8 +146,8 @@ VmResult<ScriptValue> ar_walk_key(const ArrayCall& c) {
   if (e == nullptr) return vm_fail(VmError::message("[] of an empty array variable"));
   // The entries stand in key order, a list's too: the key is searched for.
   const auto& entries = e->entries;
-  auto at = std::lower_bound(entries.begin(), entries.end(), k, [](const ArrayElement& entry, const ArrayKey& key) {
-    return compare_array_keys(entry.first, key) < 0;
+  auto at = std::lower_bound(entries.begin(), entries.end(), k, [](const ArrayElement& entry, const ArrayKey& sought) {
+    return compare_array_keys(entry.first, sought) < 0;
   });
   if (at == entries.end() || compare_array_keys(at->first, k) != 0) return bad_index(e->kind);
   if (c.name == "ar_next") return at + 1 != entries.end() ? key_to_value((at + 1)->first) : bad_index(e->kind);

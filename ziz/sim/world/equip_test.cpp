@@ -229,8 +229,9 @@ TEST_F(Equip, EquippingEachFilterInTurnEndsAsOneByOne) {
       const auto n = static_cast<std::int32_t>(1 + rng() % 3);
       for (World* v : {&one, &each}) insert_items(*(*ref_mut(*v, RAIDER_REF))->inventory, item, n, k);
     }
-    if (trial % 7 == 0)
+    if (trial % 7 == 0) {
       for (World* v : {&one, &each}) ASSERT_TRUE(set_equip_lock(*v, RAIDER_REF, item, EquipLock::NoEquip));
+    }
     std::vector<StackFilter> filters(std::uniform_int_distribution<std::size_t>(1, 10)(rng));
     for (StackFilter& f : filters) {
       f.condition = rng() % 4 == 0 ? std::optional<float>(0.75f) : pick(conditions);

@@ -107,8 +107,9 @@ TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
     ids.insert(id);
     ids.insert(id);
     model.insert(id);
-    if (i % 97 == 0)
+    if (i % 97 == 0) {
       for (FormId probe = 0; probe < 900; ++probe) ASSERT_EQ(ids.contains(probe), model.contains(probe)) << probe;
+    }
   }
   for (FormId probe = 0; probe < 1000; ++probe) EXPECT_EQ(ids.contains(probe), model.contains(probe)) << probe;
 }

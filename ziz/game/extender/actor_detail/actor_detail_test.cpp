@@ -95,7 +95,7 @@ struct ActorDetail : ::testing::Test {
   }
   void give(FormId actor, FormId item, bool equip) {
     ASSERT_TRUE(sim::add_item_plain(game.sim, actor, item, 1, {}));
-    if (equip) ASSERT_TRUE(sim::equip_item(game.sim, actor, item, {}, false));
+    if (equip) { ASSERT_TRUE(sim::equip_item(game.sim, actor, item, {}, false)); }
   }
   void effect_on(FormId target, FormId item, std::uint32_t id, bool permanent = true, FormId base = 1) {
     ActiveEffect e;

@@ -977,7 +977,7 @@ TEST(GapsActorCommands, ActorsByProcessingLevel) {
   EXPECT_EQ(listed(3)->size(), far.size() - 1);
   EXPECT_EQ(g.run("getactorsbyprocessinglevel", {n(1)}), num(0));
   EXPECT_EQ(g.run("getactorsbyprocessinglevel"), num(0));
-  if (loaded.empty()) EXPECT_EQ(g.run("getactorsbyprocessinglevel", {n(NAN)}), num(0));
+  if (loaded.empty()) { EXPECT_EQ(g.run("getactorsbyprocessinglevel", {n(NAN)}), num(0)); }
 }
 
 TEST(GapsReferenceCommandsItems, AllItemsByFormType) {

@@ -55,10 +55,10 @@ sim::RefState& live(Game& g, FormId ref) { return **sim::ref_mut(g.sim, ref); }
 
 TEST(IterationShared, FormKindTestsGoByRecordTypeOrTable) {
   testing::DataGame g(parts());
-  using Test = FormArg (*)(FormArg, const snap::GameData&);
+  using KindTest = FormArg (*)(FormArg, const snap::GameData&);
   struct Case {
     const char* what;
-    Test test;
+    KindTest test;
     FormId yes, no;
   };
   const Case cases[] = {
@@ -161,7 +161,7 @@ TEST(IterationShared, FakeImpactsTakeAWeaponAndAnIndexBelowThirtyTwo) {
       ASSERT_EQ(s.fake_impacts.size(), before + 1);
       EXPECT_EQ(s.fake_impacts.back().weapon, c.recorded->weapon);
       EXPECT_EQ(s.fake_impacts.back().indexed, c.recorded->indexed);
-      if (c.recorded->indexed) EXPECT_EQ(s.fake_impacts.back().index, c.recorded->index);
+      if (c.recorded->indexed) { EXPECT_EQ(s.fake_impacts.back().index, c.recorded->index); }
     } else {
       EXPECT_EQ(s.fake_impacts.size(), before);
     }

@@ -157,9 +157,11 @@ ActorParts parts() {
 struct Itr2 : DataGame {
   Itr2() : DataGame(parts()) {
     // The player starts without the items the tests count.
-    for (FormId item : {AID, SCRAP, AMMO})
-      if (const std::int32_t held = *sim::item_count(game.sim, PLAYER_REF, item); held > 0)
+    for (FormId item : {AID, SCRAP, AMMO}) {
+      if (const std::int32_t held = *sim::item_count(game.sim, PLAYER_REF, item); held > 0) {
         EXPECT_TRUE(sim::remove_item(game.sim, PLAYER_REF, item, held));
+      }
+    }
     sim::RefState* player = *sim::ref_mut(game.sim, PLAYER_REF);
     player->cell = ROOM;
     player->pos = {0, 0, 0};

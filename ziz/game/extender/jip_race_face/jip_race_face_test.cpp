@@ -493,8 +493,8 @@ TEST_F(EquipData, EquipItemDataChoosesTheStackByHealthAndMods) {
     EXPECT_EQ(run(c.name, c.args, sample::RAIDER_REF), num(0));
     const auto got = worn(c.item);
     ASSERT_EQ(got.has_value(), c.want.worn);
-    if (got && !std::isnan(c.want.condition)) EXPECT_EQ(got->first, c.want.condition);
-    if (got && c.want.mods >= 0) EXPECT_EQ(got->second, c.want.mods);
+    if (got && !std::isnan(c.want.condition)) { EXPECT_EQ(got->first, c.want.condition); }
+    if (got && c.want.mods >= 0) { EXPECT_EQ(got->second, c.want.mods); }
     EXPECT_EQ(game.sim.live_refs.at(sample::RAIDER_REF).equip_locks.contains(c.item), c.locked);
   }
   take_off();

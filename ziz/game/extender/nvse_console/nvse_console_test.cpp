@@ -79,7 +79,7 @@ TEST_F(ConsoleGame, IniSettingsThroughTheConsole) {
       {{s("sName:Display"), s("abc")}, "sName:Display", "sName:Display = abc"},
   };
   for (const Case& c : cases) {
-    if (!c.set.empty()) EXPECT_EQ(run("con_setinisetting", c.set), (std::vector<std::string>{}));
+    if (!c.set.empty()) { EXPECT_EQ(run("con_setinisetting", c.set), (std::vector<std::string>{})); }
     EXPECT_EQ(run("con_getinisetting", {s(c.key)}), (std::vector<std::string>{c.printed})) << c.key;
   }
   run("con_refreshini");

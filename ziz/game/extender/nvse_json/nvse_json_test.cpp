@@ -73,7 +73,7 @@ TEST_F(JsonGame, FilesThroughLoadCacheAndStore) {
     EXPECT_EQ(run("jsoncachefile", {s("Config\\doc.json")}), num(c.cache_code));
     EXPECT_EQ(run("jsonisfilecached", {s("config/DOC.json")}), num(c.cache_code == 0 ? 1 : 0));
     EXPECT_EQ(run("jsonerasekey", {s("Config\\doc.json"), s("zz")}), num(c.store_code));
-    if (!c.written.empty()) EXPECT_EQ(file("Config\\doc.json"), c.written);
+    if (!c.written.empty()) { EXPECT_EQ(file("Config\\doc.json"), c.written); }
     run("jsonclosefile", {s("Config\\doc.json"), n(1)});
   }
   EXPECT_EQ(run("jsoncachefile", {s("Config\\missing.json")}), num(-4));

@@ -99,7 +99,7 @@ TEST_F(ConditionLists, ThirtyThreeComposedNames) {
         EXPECT_EQ(d->kind, kind == "one" ? 0u : kind == "two" ? 1u : 2u) << name;
         const bool get = op == "get", set = op == "set";
         EXPECT_EQ(suffix.empty(), !get && !set) << name;
-        if (set) EXPECT_NE(suffix, "count") << name;
+        if (set) { EXPECT_NE(suffix, "count") << name; }
       }
   EXPECT_EQ(names.size(), 33u);
   std::set<std::string> table;

@@ -169,8 +169,9 @@ TEST_F(OtherGame, PackageListsOfActors) {
   };
   for (const Step& step : steps) {
     EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
-    if (std::string_view(step.name) == "addpackageat" && step.args.size() == 2 && step.args[1] == n(9))
+    if (std::string_view(step.name) == "addpackageat" && step.args.size() == 2 && step.args[1] == n(9)) {
       EXPECT_EQ(game.package_list_overrides.at(NPC_BASE), (std::vector<FormId>{PACK_1, PACK_2, PACK_3, PACK_4}));
+    }
   }
   EXPECT_EQ(game.package_list_overrides.at(NPC_BASE), (std::vector<FormId>{PACK_1}));
 }
