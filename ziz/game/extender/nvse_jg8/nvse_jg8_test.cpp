@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -51,18 +52,10 @@ struct Jg8 : ::testing::Test {
   Game& game = g.game;
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> on = std::nullopt) {
-    return call_function_by_name(game, CommandContext{on, std::nullopt, std::nullopt, std::nullopt}, name, false, 0,
-                                 args);
+    return testing::call_command(game, name, std::move(args), on);
   }
-  // The values of an answered array; none when the answer is no array.
   std::optional<std::vector<ScriptValue>> values(const CommandResult& c) {
-    const ScriptValue* v = std::get_if<ScriptValue>(&c.v);
-    if (v == nullptr || v->as_array() == nullptr) return std::nullopt;
-    const script::ArrayEntry* a = script::array_get(game.arrays, v->as_array()->id);
-    if (a == nullptr) return std::nullopt;
-    std::vector<ScriptValue> out;
-    for (const auto& e : a->entries) out.push_back(e.second);
-    return out;
+    return testing::answered_values(game, c);
   }
 };
 
