@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
@@ -26,17 +27,11 @@ const std::string* name_arg(Args args, std::size_t i) {
   const auto* s = i < args.size() ? args[i].as_str() : nullptr;
   return s != nullptr && !s->text.empty() ? &s->text : nullptr;
 }
-std::optional<double> number_at(Args args, std::size_t i) {
-  const auto* n = i < args.size() ? args[i].as_num() : nullptr;
-  return n ? std::optional<double>(n->value) : std::nullopt;
-}
-double number_or(Args args, std::size_t i, double fallback) { return number_at(args, i).value_or(fallback); }
-// A flag is a number other than 0; anything else leaves it clear.
-bool flag_at(Args args, std::size_t i) { return number_or(args, i, 0) != 0; }
-std::optional<FormId> nonnull_ref(Args args, std::size_t i) {
-  const auto* r = i < args.size() ? args[i].as_ref() : nullptr;
-  return r != nullptr && r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
-}
+using readers::nonzero;
+using readers::number_arg;
+using readers::ref_arg;
+
+double number_or(Args args, std::size_t i, double fallback) { return number_arg(args, i).value_or(fallback); }
 
 HudBarExtras& extras(Game& game) { return menu_ui(game).hud_bar_extras; }
 
@@ -54,7 +49,7 @@ bool matches(const BlockInterpolation& e, FormId receiver, const Filters& f) {
   return true;
 }
 std::optional<double> kind_filter(Args args, std::size_t i) {
-  const std::optional<double> k = number_at(args, i);
+  const std::optional<double> k = number_arg(args, i);
   return k && *k >= 0 ? k : std::nullopt;
 }
 
@@ -78,9 +73,9 @@ CommandResult interpolate(Game& game, std::optional<FormId> receiver, Args args,
   e.duration = duration > 0 ? duration : 0;
   const double shape = number_or(args, values + 2, 0);
   e.shape = std::isnan(shape) ? 0 : static_cast<std::uint8_t>(std::trunc(std::clamp(shape, 0.0, 3.0)));
-  const std::size_t flag_at_index = values + (kind == 2 ? 4 : 3);
-  e.flag = flag_at(args, flag_at_index);
-  if (flag_at(args, flag_at_index + 1)) {
+  const std::size_t flag_index = values + (kind == 2 ? 4 : 3);
+  e.flag = nonzero(args, flag_index);
+  if (nonzero(args, flag_index + 1)) {
     if (std::optional<NifBlock> now = nif_block_copy(game.nif_blocks, *receiver, 0, *block)) {
       if (kind == 0) e.from.fill(now->scale);
       else e.from = kind == 1 ? now->rotation : now->translation;
@@ -98,7 +93,7 @@ CommandResult interpolate(Game& game, std::optional<FormId> receiver, Args args,
 CommandResult is_interpolated(Game& game, std::optional<FormId> receiver, Args args, bool stop) {
   const std::string* block = name_arg(args, 0);
   if (block == nullptr || !receiver) return num(0);
-  const Filters f{block, kind_filter(args, 1), flag_at(args, 2)};
+  const Filters f{block, kind_filter(args, 1), nonzero(args, 2)};
   auto& list = extras(game).block_interpolations;
   if (!stop)
     return num(std::ranges::any_of(list, [&](const BlockInterpolation& e) { return matches(e, *receiver, f); }) ? 1 : 0);
@@ -108,14 +103,14 @@ CommandResult is_interpolated(Game& game, std::optional<FormId> receiver, Args a
 }
 
 CommandResult set_trait(Game& game, std::optional<FormId> receiver, Args args) {
-  const std::optional<double> trait = number_at(args, 0);
+  const std::optional<double> trait = number_arg(args, 0);
   if (!receiver || !trait || *trait != 0) return num(0);
-  const bool value = flag_at(args, 1);
+  const bool value = nonzero(args, 1);
   Filters f;
   f.block = name_arg(args, 2);
-  const std::optional<double> kind = number_at(args, 3);
+  const std::optional<double> kind = number_arg(args, 3);
   f.kind = kind && *kind >= 0 ? kind : std::nullopt;
-  if (args.size() > 4) f.flag = flag_at(args, 4);
+  if (args.size() > 4) f.flag = nonzero(args, 4);
   else if (f.block != nullptr) f.flag = false;
   for (BlockInterpolation& e : extras(game).block_interpolations)
     if (matches(e, *receiver, f)) e.held = value;
@@ -169,9 +164,9 @@ bool same_handler(const ScriptValue& a, const ScriptValue& b) {
 }
 
 CommandResult set_finish_handler(Game& game, Args args) {
-  const std::optional<FormId> handler = nonnull_ref(args, 0);
+  const std::optional<FormId> handler = ref_arg(args, 0);
   if (!handler) return num(0);
-  const bool flag = flag_at(args, 1);
+  const bool flag = nonzero(args, 1);
   auto& list = extras(game).interpolation_finish_handlers;
   for (FinishHandler& h : list) {
     if (const auto* r = h.handler.as_ref(); r != nullptr && r->id == *handler) {
@@ -196,20 +191,20 @@ CommandResult bind_bar(Game& game, Args args, bool script_var) {
   BarValueBinding binding;
   if (script_var) {
     // Handle -1 names the first variable binding, -2 the second and so on.
-    const std::optional<double> handle = number_at(args, 1);
+    const std::optional<double> handle = number_arg(args, 1);
     if (!handle || !(*handle <= -1) || std::trunc(*handle) != *handle) return num(-1);
     const double index = -*handle - 1;
     if (!(index < static_cast<double>(game.var_bindings.size()))) return num(-1);
     binding.source = BarVariableSource{static_cast<std::uint64_t>(index)};
   } else {
-    const std::optional<FormId> function = nonnull_ref(args, 1);
+    const std::optional<FormId> function = ref_arg(args, 1);
     if (!function) return num(-1);
-    binding.source = BarFunctionSource{*function, nonnull_ref(args, 3)};
+    binding.source = BarFunctionSource{*function, ref_arg(args, 3)};
   }
   const std::optional<std::size_t> bar = find_hud_bar(game, *bar_name);
   if (!bar) return num(-1);
   binding.bar_id = menu_ui(game).hud_bars[*bar].id;
-  binding.flag = flag_at(args, 2);
+  binding.flag = nonzero(args, 2);
   binding.time = game.time;
   auto& list = extras(game).bar_value_bindings;
   std::erase_if(list, [&](const BarValueBinding& b) { return b.bar_id == binding.bar_id; });
