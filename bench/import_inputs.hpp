@@ -170,29 +170,36 @@ struct Parsed {
   ziz::save::FosSave save;
 };
 
-// What the baseline does and the import starts with: the three parts of
-// "game.snap" and the save, parsed.
-inline Parsed read_inputs(const Inputs& in) {
-  const auto need = [](auto result, const char* what) {
-    if (!result) {
-      std::fprintf(stderr, "%s does not read: %s\n", what, result.error().message.c_str());
-      std::abort();
-    }
-    return std::move(*result);
-  };
+template <class R>
+auto need(R result, const char* what) {
+  if (!result) {
+    std::fprintf(stderr, "%s does not read: %s\n", what, result.error().message.c_str());
+    std::abort();
+  }
+  return std::move(*result);
+}
+
+// What the import starts with, as the program reads it: the three parts of
+// "game.snap" parsed; the save stays bytes, which the import parses itself.
+inline Parsed read_game_snap(const Inputs& in) {
   ziz::snap::MemorySource src(in.snap);
   ziz::snap::SnapReader r(src);
   Parsed p;
   p.sim = need(ziz::snap::read_snap_part1(r), "part 1");
   p.world = need(ziz::snap::read_snap_part2(r), "part 2");
   p.game = need(ziz::snap::read_snap_part3(r), "part 3");
+  return p;
+}
+
+// The baseline: "game.snap" and the save, parsed.
+inline Parsed read_inputs(const Inputs& in) {
+  Parsed p = read_game_snap(in);
   p.save = need(ziz::save::read_fos(in.save), "the save");
   return p;
 }
 
 // Into slot 1 of the inputs' own folder, each time over the one before.
-inline void import_once(const Inputs& in) {
-  const Parsed parsed = read_inputs(in);
+inline void import_parsed(const Inputs& in, const Parsed& parsed) {
   kzr::dizaviriz::ImportRequest request;
   request.save = in.save;
   request.sim = &parsed.sim;
@@ -208,6 +215,8 @@ inline void import_once(const Inputs& in) {
   }
   benchmark::DoNotOptimize(imported->lines.size());
 }
+
+inline void import_once(const Inputs& in) { import_parsed(in, read_game_snap(in)); }
 
 // The peak resident memory, in KiB, since the last reset.
 inline long peak_kib() {

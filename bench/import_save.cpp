@@ -4,11 +4,14 @@
 // load the converted game, write the slot) is timed against just reading
 // and parsing its inputs, in alternation; the figure is "x_read_inputs".
 // The peak memory of one import, in a process that holds only its inputs,
-// is printed before the table.
+// is printed before the table, and the import's own on top of the parsed
+// "game.snap".
 //
 // With ZIZ_BENCH_IMPORT_FILES set to a folder, the inputs are also written
 // there ("cooked/game.snap" and "bench.fos"), for running the program on them,
 // with the slot the first import wrote ("saves"), to compare byte for byte.
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +65,17 @@ int main(int argc, char** argv) {
     fs::remove_all(fs::path(files) / "saves");
     fs::copy(in.folder / "saves", fs::path(files) / "saves", fs::copy_options::recursive);
   }
+  // The same on top of the parsed "game.snap", as the program holds it
+  // when it starts the import: what the import itself adds.
+  long parsed_before = 0, parsed_peak = 0;
+  {
+    const Parsed parsed = read_game_snap(in);
+    malloc_trim(0);  // what the first import freed goes back, so that it shows again
+    reset_peak();
+    parsed_before = peak_kib();
+    import_parsed(in, parsed);
+    parsed_peak = peak_kib();
+  }
   const std::size_t changes = read_inputs(in).save.change_forms.size();
   const double input_bytes = static_cast<double>(in.save.size() + in.snap.size());
   std::printf("import: %zu placed references, a save of %zu bytes with %zu change forms, game.snap of %zu bytes\n",
@@ -70,6 +84,9 @@ int main(int argc, char** argv) {
               " (%.2fx the input bytes)\n",
               static_cast<double>(peak) / 1024.0, static_cast<double>(peak - before) / 1024.0,
               static_cast<double>(peak - before) * 1024.0 / input_bytes);
+  std::printf("peak memory of the import on top of the parsed game.snap: %.1f MiB above it (%.2fx the input bytes)\n",
+              static_cast<double>(parsed_peak - parsed_before) / 1024.0,
+              static_cast<double>(parsed_peak - parsed_before) * 1024.0 / input_bytes);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   fs::remove_all(in.folder);

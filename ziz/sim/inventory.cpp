@@ -63,11 +63,30 @@ void rebuild_lookup(StackLookup& lk, FormId item, const ItemStacks& stacks) {
   lk.total = 0;
   for (const ItemStack& s : stacks) lk.total += s.count;
   lk.equipped = 0;
-  lk.at.clear();
-  for (std::size_t i = 0; i < stacks.size(); ++i) {
-    if (stacks[i].extra.equipped) ++lk.equipped;
-    if (auto key = lookup_key(stacks[i].extra)) lk.at.emplace(*key, i);  // the first of equal stacks
+  for (const ItemStack& s : stacks)
+    if (s.extra.equipped) ++lk.equipped;
+  if (stacks.size() < StackLookup::MAP_FROM) {
+    lk.at.reset();
+    return;
   }
+  if (lk.at) lk.at->clear();
+  else lk.at = std::make_unique<StackLookup::Map>();
+  for (std::size_t i = 0; i < stacks.size(); ++i)
+    if (auto key = lookup_key(stacks[i].extra)) lk.at->emplace(*key, i);  // the first of equal stacks
+}
+
+// The first stack equal to `key`: through the map when the item has one,
+// else by a scan, which `same_key` makes the same answer.
+ItemStack* equal_stack(const StackLookup& lk, ItemStacks& stacks, const std::optional<StackLookup::Key>& packed,
+                       const ItemExtra& key) {
+  if (!packed) return nullptr;
+  if (lk.at) {
+    auto it = lk.at->find(*packed);
+    return it == lk.at->end() ? nullptr : &stacks[it->second];
+  }
+  for (ItemStack& s : stacks)
+    if (same_key(s.extra, key)) return &s;
+  return nullptr;
 }
 
 // The item's total as a 32-bit count, as `snap::stack_total` gives it.
@@ -80,14 +99,11 @@ std::int32_t saturated_total(std::int64_t total) {
 void merge_looked_up(StackLookup& lk, FormId item, ItemStacks& stacks, const ItemExtra& key, std::int32_t n) {
   if (lk.item != item || lk.data != stacks.data() || lk.size != stacks.size()) rebuild_lookup(lk, item, stacks);
   const std::optional<StackLookup::Key> packed = lookup_key(key);
-  if (packed) {
-    if (auto it = lk.at.find(*packed); it != lk.at.end()) {
-      ItemStack& s = stacks[it->second];
-      const std::int32_t before = s.count;
-      s.count = saturating_add(s.count, n);
-      lk.total += std::int64_t{s.count} - before;
-      return;
-    }
+  if (ItemStack* s = equal_stack(lk, stacks, packed, key)) {
+    const std::int32_t before = s->count;
+    s->count = saturating_add(s->count, n);
+    lk.total += std::int64_t{s->count} - before;
+    return;
   }
   if (is_plain(key)) {
     // Once per plain stack: every later index moves, so the lookup starts over.
@@ -96,7 +112,11 @@ void merge_looked_up(StackLookup& lk, FormId item, ItemStacks& stacks, const Ite
     return;
   }
   stacks.push_back(ItemStack{n, key});
-  if (packed) lk.at.emplace(*packed, stacks.size() - 1);
+  if (!lk.at && stacks.size() >= StackLookup::MAP_FROM) {
+    rebuild_lookup(lk, item, stacks);
+    return;
+  }
+  if (packed && lk.at) lk.at->emplace(*packed, stacks.size() - 1);
   lk.data = stacks.data();
   lk.size = stacks.size();
   lk.total += n;

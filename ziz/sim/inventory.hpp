@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,7 +40,12 @@ struct StackLookup {
   std::size_t size = 0;
   std::int64_t total = 0;  // sum of the counts, which 64 bits always hold
   std::size_t equipped = 0;
-  HashMap<Key, std::size_t> at;  // the first stack of each attribute set
+  // The first stack of each attribute set, once the item has `MAP_FROM`
+  // stacks: most items have one or two, which a scan finds sooner than a
+  // hash and without holding a table per inventory.
+  static constexpr std::size_t MAP_FROM = 16;
+  using Map = HashMap<Key, std::size_t>;
+  std::unique_ptr<Map> at;
 
   StackLookup() = default;
   StackLookup(const StackLookup&) noexcept {}

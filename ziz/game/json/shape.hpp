@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "ziz/game/json/out.hpp"
+#include "ziz/snap/optional_fields.hpp"
 
 namespace ziz::game::shape {
 
@@ -60,6 +61,8 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional<snap::BoxedOptional<T>> : std::true_type {};
 
 template <class T>
 concept Ordered = requires { typename T::key_compare; };

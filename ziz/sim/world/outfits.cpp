@@ -118,7 +118,7 @@ SimResult<bool> ensure_outfitted(World& w, FormId ref) {
   RefState* s = ZIZ_TRY(ref_mut(w, ref));
   if (s->outfitted) return false;
   FormId source = inventory_source(w, ref, s->base);
-  std::optional<Inventory> inv = std::move(s->inventory);
+  snap::BoxedOptional<Inventory> inv = std::move(s->inventory);
   s->inventory.reset();
   bool done = outfit_inventory(w, source, inv ? &*inv : nullptr);
   s = ZIZ_TRY(ref_mut(w, ref));

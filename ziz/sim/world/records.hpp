@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/boxed_map.hpp"
 #include "ziz/sim/inventory.hpp"
+#include "ziz/snap/optional_fields.hpp"
 
 namespace ziz::sim {
 
@@ -41,6 +43,9 @@ enum class EquipLock : std::uint8_t { NoUnequip = 0, NoEquip = 1 };
 // Where a created reference was made: its cell and position.
 using MadeAt = std::pair<std::optional<FormId>, Vec3>;
 
+// Hundreds of thousands are held at once (and twice while a save is
+// imported), so what most references lack is boxed: an inventory, actor
+// values and equip locks, and the place a created reference was made at.
 struct RefState {
   FormId base = 0;
   std::optional<FormId> cell;
@@ -49,19 +54,19 @@ struct RefState {
   bool enabled = true;
   bool deleted = false;
   std::int32_t count = 1;
-  std::optional<Inventory> inventory;
+  snap::BoxedOptional<Inventory> inventory;
   bool open = false;
   ItemExtra extra;
-  std::map<std::string, float> actor_values;
+  BoxedMap<std::string, float> actor_values;
   std::optional<RefLock> lock;
   std::optional<float> last_restock;
   bool outfitted = false;
   std::optional<float> scale;
-  std::map<FormId, EquipLock> equip_locks;
+  BoxedMap<FormId, EquipLock> equip_locks;
   std::optional<FormId> dropped_by;
   bool player_drop = false;
-  std::optional<MadeAt> made_at;
-  std::optional<Vec3> made_rot;
+  snap::BoxedOptional<MadeAt> made_at;
+  snap::BoxedOptional<Vec3> made_rot;
   bool shot = false;
   friend bool operator==(const RefState&, const RefState&) = default;
 };

@@ -211,7 +211,7 @@ void write_ref(Writer& w, const RefState& r) {
     w.key("scale");
     w.f32(*r.scale);
   }
-  w.form_map_if_any("equip_locks", r.equip_locks, [&](EquipLock l) {
+  w.form_map_if_any("equip_locks", r.equip_locks.map(), [&](EquipLock l) {
     w.text(l == EquipLock::NoEquip ? "NoEquip" : "NoUnequip");
   });
   if (r.dropped_by) {
@@ -427,7 +427,9 @@ Result<RefState> read_ref(const JsonNode& v) {
     if (s == "NoUnequip") return EquipLock::NoUnequip;
     return fail("equip_locks: unknown lock {}", s);
   };
-  ZIZ_TRY(read_form_map(o, "equip_locks", r.equip_locks, equip_lock));
+  std::map<FormId, EquipLock> locks;
+  ZIZ_TRY(read_form_map(o, "equip_locks", locks, equip_lock));
+  r.equip_locks = std::move(locks);
   if (auto m = member(o, "dropped_by")) r.dropped_by = ZIZ_TRY(as_form(*m, "dropped_by"));
   if (auto m = member(o, "player_drop")) r.player_drop = ZIZ_TRY(as_bool(*m, "player_drop"));
   if (auto m = member(o, "made_at")) {
