@@ -178,6 +178,27 @@ bool shortest_f32(float x, std::uint64_t& digits, int& e10) {
   bool vm_tz = even && (wm & low_bits) == 0;
   if (!even && (wp & low_bits) == 0) --vp;
   int removed = 0;
+  if (!vr_tz && !vm_tz) {
+    // The usual case, neither the float nor a bound a short decimal: the
+    // digits taken off only round, two at a time while they can.
+    bool up = false;
+    while (vp / 100 > vm / 100) {
+      up = vr % 100 >= 50;
+      vr /= 100;
+      vp /= 100;
+      vm /= 100;
+      removed += 2;
+    }
+    if (vp / 10 > vm / 10) {
+      up = vr % 10 >= 5;
+      vr /= 10;
+      vm /= 10;
+      ++removed;
+    }
+    digits = vr + ((vr == vm || up) ? 1 : 0);
+    e10 = removed - p;
+    return true;
+  }
   std::uint64_t last = 0;
   while (vp / 10 > vm / 10) {
     vm_tz &= vm % 10 == 0;
