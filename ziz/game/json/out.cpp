@@ -135,7 +135,8 @@ char* put_float_from_library(char* p, F x, int lo, int hi) {
 }
 
 #if defined(__SIZEOF_INT128__)
-using Wide = unsigned __int128;
+// A compiler extension; the standard has no 128-bit integer.
+__extension__ typedef unsigned __int128 Wide;
 
 constexpr std::array<Wide, 31> POWERS_OF_TEN = [] {
   std::array<Wide, 31> t{};
