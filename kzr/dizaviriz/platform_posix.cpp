@@ -96,12 +96,22 @@ ziz::Result<std::string> read_file(const std::filesystem::path& path, const Read
 ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return errno_error();
+  // A large file goes in slices, each handed to the disk as soon as it is
+  // written, so that the disk works while the rest is copied; the sync at
+  // the end still waits for all of it.
+  constexpr std::size_t SLICE = std::size_t{4} << 20;
+  std::size_t written = 0;
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd.get(), bytes.data(), std::min(bytes.size(), SLICE));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_error();
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: a refusal leaves it all to the sync.
+    (void)::sync_file_range(fd.get(), static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
+#endif
+    written += static_cast<std::size_t>(n);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   if (::fsync(fd.get()) != 0) return errno_error();

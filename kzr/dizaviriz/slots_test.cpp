@@ -222,6 +222,20 @@ TEST(SlotWriting, WritesThroughATemporaryFolderAndReplacesTheOldSlot) {
   EXPECT_EQ(find_free_slot(saves), 12346u);
 }
 
+// A game-state text of some megabytes goes to disk in slices; every byte
+// lands where it belongs, the odd tail too.
+TEST(SlotWriting, ALargeFileReadsBackWhole) {
+  TempDir dir;
+  std::string big((std::size_t{9} << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+  SlotInfo info;
+  info.kind = ManualSlot{3};
+  const std::vector<SlotFile> files = {{"save.txt", "quendar save 1\n"}, {"tmr.json", big}};
+  auto written = write_slot(dir / "saves", info, files);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_TRUE(read_bytes(*written / "tmr.json") == big);
+}
+
 TEST(SlotWriting, AFailedWriteLeavesTheOldSlotAndTheNextScanRemovesTheRest) {
   TempDir dir;
   const fs::path saves = dir.path();

@@ -1,5 +1,6 @@
 #include "ziz/snap/placed_ref.hpp"
 
+#include <bit>
 #include <cstring>
 
 #include "ziz/base/windows_1252.hpp"
@@ -7,9 +8,12 @@
 namespace ziz::snap {
 
 bool PlacedRef::is_actor() const {
-  constexpr Signature ACHR{'A', 'C', 'H', 'R'};
-  constexpr Signature ACRE{'A', 'C', 'R', 'E'};
-  return signature == ACHR || signature == ACRE;
+  // Compared as one word each: the arrays' own comparison is a library call,
+  // and every scan over the placed references asks this of each.
+  constexpr auto ACHR = std::bit_cast<std::uint32_t>(Signature{'A', 'C', 'H', 'R'});
+  constexpr auto ACRE = std::bit_cast<std::uint32_t>(Signature{'A', 'C', 'R', 'E'});
+  const auto w = std::bit_cast<std::uint32_t>(signature);
+  return w == ACHR || w == ACRE;
 }
 
 std::optional<std::string_view> PlacedRef::level_mult_setting() const {

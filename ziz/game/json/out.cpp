@@ -1,8 +1,10 @@
 #include "ziz/game/json/out.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace ziz::game {
 
@@ -73,44 +75,21 @@ char* put_unsigned(char* p, U x) {
   return end;
 }
 
-// Lays out the shortest digits: the standard library's shortest scientific
-// form gives them with the exponent of the first one; the layout is ours.
-template <class F>
-char* put_float(char* p, F x, int lo, int hi) {
-  if (!std::isfinite(x)) {
-    std::memcpy(p, "null", 4);
-    return p + 4;
-  }
-  if (std::signbit(x)) {
-    *p++ = '-';
-    x = -x;
-  }
-  if (x == 0) {
-    std::memcpy(p, "0.0", 3);
-    return p + 3;
-  }
-  char sci[40];
-  const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific).ptr;
-  // "d[.ddd]e±xx": the exponent has two or three digits.
-  const char* ep = end[-4] == 'e' ? end - 4 : end - 5;
-  int e = 0;
-  for (const char* q = ep + 2; q < end; ++q) e = e * 10 + (*q - '0');
-  if (ep[1] == '-') e = -e;
-  const char* rest = sci[1] == '.' ? sci + 2 : sci + 1;  // digits after the first
-  const auto nrest = static_cast<int>(ep - rest);
-  const int n = nrest + 1;
-
+// Lays out `n` shortest digits whose first stands for 10^e: plain notation
+// for e within lo..hi, else "d.ddde±x".
+char* lay_out(char* p, const char* digits, int n, int e, int lo, int hi) {
+  const char* rest = digits + 1;  // digits after the first
+  const int nrest = n - 1;
   if (e >= lo && e <= hi) {
     if (e < 0) {
       std::memcpy(p, "0.", 2);
       p += 2;
       std::memset(p, '0', static_cast<std::size_t>(-e - 1));
       p += -e - 1;
-      *p++ = sci[0];
-      std::memcpy(p, rest, static_cast<std::size_t>(nrest));
-      return p + nrest;
+      std::memcpy(p, digits, static_cast<std::size_t>(n));
+      return p + n;
     }
-    *p++ = sci[0];
+    *p++ = digits[0];
     if (n > e + 1) {
       std::memcpy(p, rest, static_cast<std::size_t>(e));
       p += e;
@@ -125,7 +104,7 @@ char* put_float(char* p, F x, int lo, int hi) {
     std::memcpy(p, ".0", 2);
     return p + 2;
   }
-  *p++ = sci[0];
+  *p++ = digits[0];
   if (nrest > 0) {
     *p++ = '.';
     std::memcpy(p, rest, static_cast<std::size_t>(nrest));
@@ -134,6 +113,147 @@ char* put_float(char* p, F x, int lo, int hi) {
   *p++ = 'e';
   *p++ = e < 0 ? '-' : '+';
   return put_unsigned(p, static_cast<unsigned>(e < 0 ? -e : e));
+}
+
+// Takes the shortest digits from the standard library's shortest scientific
+// form, "d[.ddd]e±xx", and lays them out.
+template <class F>
+char* put_float_from_library(char* p, F x, int lo, int hi) {
+  char sci[40];
+  const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific).ptr;
+  // The exponent has two or three digits.
+  const char* ep = end[-4] == 'e' ? end - 4 : end - 5;
+  int e = 0;
+  for (const char* q = ep + 2; q < end; ++q) e = e * 10 + (*q - '0');
+  if (ep[1] == '-') e = -e;
+  char digits[24];
+  digits[0] = sci[0];
+  const char* rest = sci[1] == '.' ? sci + 2 : sci + 1;
+  const auto nrest = static_cast<int>(ep - rest);
+  std::memcpy(digits + 1, rest, static_cast<std::size_t>(nrest));
+  return lay_out(p, digits, nrest + 1, e, lo, hi);
+}
+
+#if defined(__SIZEOF_INT128__)
+// A compiler extension; the standard has no 128-bit integer.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::array<Wide, 31> POWERS_OF_TEN = [] {
+  std::array<Wide, 31> t{};
+  Wide v = 1;
+  for (auto& x : t) {
+    x = v;
+    v *= 10;
+  }
+  return t;
+}();
+
+// The shortest digits of a positive normal float below 2^25 and above
+// 2^-71, and of them the nearest to it (a tie to the even one): `digits`
+// times 10^`e10`. The float is 4m·2^-s; its neighbours' midpoints bound the
+// texts that read back to it. Each bound is scaled by 10^p/2^s, which lies
+// in [10, 100), and is kept as its integer part with a flag for an exact
+// one, all exact in 128 bits; digits then come off while the scaled bounds
+// still differ, as in the usual shortest-digits search. False outside that
+// range.
+bool shortest_f32(float x, std::uint64_t& digits, int& e10) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const int biased = static_cast<int>(bits >> 23);
+  const std::uint32_t frac = bits & 0x7FFFFF;
+  const int s = 152 - biased;  // 127 bias, 23 fraction bits, 2 for the factor 4
+  if (s < 1 || s > 96) return false;
+  const std::uint64_t m = frac | 0x800000u;
+  const bool even = (m & 1) == 0;  // a text on a bound reads back to the even float
+  const std::uint64_t mv = 4 * m;
+  const std::uint64_t mp = mv + 2;
+  // Below a power of two the neighbour is half as far.
+  const std::uint64_t mm = mv - 1 - (frac != 0 || biased <= 1 ? 1 : 0);
+  const int p = ((s * 78913) >> 18) + 2;  // floor(s·log10 2) + 2
+  const Wide scale = POWERS_OF_TEN[static_cast<std::size_t>(p)];
+  const Wide low_bits = (Wide{1} << s) - 1;
+  const Wide wv = mv * scale, wp = mp * scale, wm = mm * scale;
+  auto vr = static_cast<std::uint64_t>(wv >> s);
+  auto vp = static_cast<std::uint64_t>(wp >> s);
+  auto vm = static_cast<std::uint64_t>(wm >> s);
+  bool vr_tz = (wv & low_bits) == 0;
+  bool vm_tz = even && (wm & low_bits) == 0;
+  if (!even && (wp & low_bits) == 0) --vp;
+  int removed = 0;
+  if (!vr_tz && !vm_tz) {
+    // The usual case, neither the float nor a bound a short decimal: the
+    // digits taken off only round, two at a time while they can.
+    bool up = false;
+    while (vp / 100 > vm / 100) {
+      up = vr % 100 >= 50;
+      vr /= 100;
+      vp /= 100;
+      vm /= 100;
+      removed += 2;
+    }
+    if (vp / 10 > vm / 10) {
+      up = vr % 10 >= 5;
+      vr /= 10;
+      vm /= 10;
+      ++removed;
+    }
+    digits = vr + ((vr == vm || up) ? 1 : 0);
+    e10 = removed - p;
+    return true;
+  }
+  std::uint64_t last = 0;
+  while (vp / 10 > vm / 10) {
+    vm_tz &= vm % 10 == 0;
+    vr_tz &= last == 0;
+    last = vr % 10;
+    vr /= 10;
+    vp /= 10;
+    vm /= 10;
+    ++removed;
+  }
+  if (vm_tz) {
+    while (vm % 10 == 0) {
+      vr_tz &= last == 0;
+      last = vr % 10;
+      vr /= 10;
+      vp /= 10;
+      vm /= 10;
+      ++removed;
+    }
+  }
+  if (vr_tz && last == 5 && vr % 2 == 0) last = 4;
+  digits = vr + (((vr == vm && (!even || !vm_tz)) || last >= 5) ? 1 : 0);
+  e10 = removed - p;
+  return true;
+}
+#else
+bool shortest_f32(float, std::uint64_t&, int&) { return false; }
+#endif
+
+template <class F>
+char* put_float(char* p, F x, int lo, int hi) {
+  if (!std::isfinite(x)) {
+    std::memcpy(p, "null", 4);
+    return p + 4;
+  }
+  if (std::signbit(x)) {
+    *p++ = '-';
+    x = -x;
+  }
+  if (x == 0) {
+    std::memcpy(p, "0.0", 3);
+    return p + 3;
+  }
+  if constexpr (std::is_same_v<F, float>) {
+    std::uint64_t d = 0;
+    int e10 = 0;
+    if (shortest_f32(x, d, e10)) {
+      char digits[24];
+      const int n = decimal_digits(d);
+      put_unsigned(digits, d);
+      return lay_out(p, digits, n, e10 + n - 1, lo, hi);
+    }
+  }
+  return put_float_from_library(p, x, lo, hi);
 }
 
 char* escape_into(char* p, const char* s, std::size_t n) {
@@ -189,7 +309,7 @@ JsonOut::JsonOut() { grow(128); }
 
 void JsonOut::grow(std::size_t n) {
   std::size_t cap = cap_ == 0 ? 128 : cap_ * 2;
-  while (cap - len_ < n) cap *= 2;
+  if (cap - len_ < n) cap = len_ + n;
   // The bytes past the end are written before they are ever read.
   buf_.resize_and_overwrite(cap, [](char*, std::size_t k) { return k; });
   data_ = buf_.data();

@@ -45,6 +45,11 @@ class JsonOut {
     return data_ + len_;
   }
   void commit(char* end) { len_ = static_cast<std::size_t>(end - data_); }
+  // Room for `n` bytes in all, so that a text whose size is known roughly
+  // is written without the buffer being copied as it grows.
+  void reserve(std::size_t n) {
+    if (n > cap_) grow(n - len_);
+  }
 
   void byte(char c) {
     *room(1) = c;

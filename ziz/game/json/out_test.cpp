@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -113,6 +114,32 @@ TEST(GameJsonFloat, RandomBitPatternsReadBackAndAgreeWithTreeWriter) {
   }
 }
 
+// Where the narrow digits are worked out in integers: the ends of the
+// exponents they cover and those just past them, powers of two (whose
+// neighbour below is half as near), the lowest and highest fractions, and
+// runs of neighbours, each agreeing with the tree writer and reading back.
+TEST(GameJsonFloat, NarrowDigitsAtExponentAndFractionEdges) {
+  const int exponents[] = {1, 2, 54, 55, 56, 57, 100, 126, 127, 128, 149, 150, 151, 152, 153, 254};
+  const std::uint32_t fractions[] = {0, 1, 2, 3, 4, 5, 0x400000, 0x7FFFFD, 0x7FFFFE, 0x7FFFFF};
+  auto check = [](std::uint32_t bits) {
+    const float f = std::bit_cast<float>(bits);
+    std::string tree;
+    json_append_float(tree, f);
+    const std::string ours = f32_text(f);
+    ASSERT_EQ(ours, tree) << std::hex << bits;
+    float back = 0;
+    std::from_chars(ours.data(), ours.data() + ours.size(), back);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(back), bits) << ours;
+  };
+  for (const int e : exponents) {
+    for (const std::uint32_t sign : {0u, 0x80000000u}) {
+      const std::uint32_t base = sign | static_cast<std::uint32_t>(e) << 23;
+      for (const std::uint32_t frac : fractions) check(base | frac);
+      for (std::uint32_t frac = 0x1234; frac < 0x1234 + 512; ++frac) check(base | frac);
+    }
+  }
+}
+
 TEST(GameJsonNumbers, IntegersAndFormIds) {
   struct Case {
     std::string got;
@@ -208,6 +235,24 @@ TEST(GameJsonOut, GrowsFromSmallRoomKeepingEveryByte) {
   EXPECT_EQ(o.size(), expected.size());
   EXPECT_EQ(o.take(), expected);
   EXPECT_EQ(o.size(), 0u);
+}
+
+// Room reserved ahead is no limit: a text past it grows the buffer as ever,
+// and a reservation below what is written changes nothing.
+TEST(GameJsonOut, ReservedRoomIsNoLimit) {
+  JsonOut o;
+  o.reserve(64);
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    o.form(static_cast<std::uint32_t>(i));
+    char id[16];
+    std::snprintf(id, sizeof id, "\"0x%08X\"", static_cast<unsigned>(i));
+    expected += id;
+  }
+  o.reserve(16);
+  o.text(std::string(10'000, 'q'));
+  expected += '"' + std::string(10'000, 'q') + '"';
+  EXPECT_EQ(o.take(), expected);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <concepts>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -98,7 +99,15 @@ struct Field {
     if constexpr (O == Omit::Nothing) {
       if (nothing(m)) return true;
     }
-    o.bytes(first ? K.bare() : K.with_comma());
+    // Two copies of fixed size rather than one of a size chosen at run time.
+    char* p = o.room(K.with_comma().size());
+    if (first) {
+      std::memcpy(p, K.bare().data(), K.bare().size());
+      o.commit(p + K.bare().size());
+    } else {
+      std::memcpy(p, K.with_comma().data(), K.with_comma().size());
+      o.commit(p + K.with_comma().size());
+    }
     first = false;
     put<C>(o, m);
     return !o.failed();

@@ -1,6 +1,7 @@
 #include "ziz/sim/world/state.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -57,6 +58,23 @@ Result<void> check_sim_state(const SimState& state) {
 
 namespace {
 
+// Ascending id, a byte of the id at a time from the lowest: four passes
+// over the ids with no comparison, where a comparison sort of as many
+// references takes several times as long.
+template <class T>
+void sort_by_id(std::vector<std::pair<FormId, T>>& v) {
+  std::vector<std::pair<FormId, T>> other(v.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (const auto& e : v) ++start[((e.first >> shift) & 0xFF) + 1];
+    // A byte that every id shares moves nothing.
+    if (std::ranges::find(start, v.size()) != start.end()) continue;
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const auto& e : v) other[start[(e.first >> shift) & 0xFF]++] = e;
+    v.swap(other);
+  }
+}
+
 // `Live` is `const World` for a copy and `World` for a taking; `take` hands
 // each kept state over as a copy or a move.
 template <class Live, class Take>
@@ -71,14 +89,16 @@ SimState snapshot_from(Live& w, Take take) {
   s.config = w.config;
   s.rng_word_pos = to_decimal(w.rng.word_pos());
   s.next_dynamic = w.next_dynamic;
-  // In ascending id, so that each state goes in at the end of the map.
+  // In ascending id, so that each state goes in at the end of the map. The
+  // ids are sorted beside the states' addresses, so that the sort never
+  // reaches into the states themselves.
   using Entry = std::conditional_t<std::is_const_v<Live>, const LiveRefs::value_type, LiveRefs::value_type>;
-  std::vector<Entry*> kept;
+  std::vector<std::pair<FormId, Entry*>> kept;
   kept.reserve(w.live_refs.size());
   for (Entry& e : w.live_refs)
-    if (!(e.first >= DYNAMIC_FIRST && e.second.deleted)) kept.push_back(&e);
-  std::ranges::sort(kept, {}, [](const Entry* e) { return e->first; });
-  for (Entry* e : kept) s.refs.emplace_hint(s.refs.end(), e->first, take(e->second));
+    if (!(e.first >= DYNAMIC_FIRST && e.second.deleted)) kept.emplace_back(e.first, &e);
+  sort_by_id(kept);
+  for (const auto& [id, e] : kept) s.refs.emplace_hint(s.refs.end(), id, take(e->second));
   s.globals = w.globals;
   s.detached_cells = w.detached_cells;
   s.quest_objects = w.quest_objects;

@@ -13,6 +13,7 @@
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/state.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/zones.hpp"
 
 namespace ziz::sim {
@@ -231,6 +232,30 @@ TEST_F(WorldState, DeletedCreatedReferencesLeaveTheirEntriesBehind) {
   EXPECT_EQ(s.created_inventory_sources, (std::map<FormId, FormId>{{0xFF000001, CHEST}}));
   World back = *rebuilt(s);
   EXPECT_EQ(ref_mut(back, 0xFF000002).error(), SimError::deleted(0xFF000002));
+}
+
+// The saved states come out in ascending id whatever order the world holds
+// them in, each with its own state: ids apart in every byte, runs that share
+// their upper bytes, and created ones, deleted ones among them left out.
+TEST_F(WorldState, SnapshotsKeepEveryStateUnderItsOwnId) {
+  World w = new_world(snap.sim, snap.world, {});
+  std::map<FormId, RefState> expected;
+  std::uint32_t mix = 0x9E3779B9u;
+  for (int i = 0; i < 3000; ++i) {
+    mix = mix * 1664525u + 1013904223u;
+    FormId id = i % 3 == 0 ? mix : (i % 3 == 1 ? 0x00120000u + (mix >> 20) : 0xFF000000u | (mix >> 12));
+    if (id == 0) id = 1;
+    RefState r;
+    r.base = id ^ 0x5A5A5A5Au;
+    r.count = i;
+    r.deleted = id >= DYNAMIC_FIRST && i % 7 == 0;
+    w.live_refs.insert_or_assign(id, r);
+    w.live_ids.insert(id);
+    if (!r.deleted) expected.insert_or_assign(id, r);
+    else expected.erase(id);
+  }
+  EXPECT_EQ(snapshot_world(w).refs, expected);
+  EXPECT_EQ(take_snapshot_world(w).refs, expected);
 }
 
 TEST_F(WorldState, ReferenceJsonKeepsItsKeyOrder) {
