@@ -152,6 +152,11 @@ void convert_grenades(Conversion& c) {
 }
 
 void convert_references(Conversion& c) {
+  // Every reference change form may give its reference a live state: room
+  // for them all at once, rather than the index rebuilt as it fills.
+  std::size_t changed_refs = 0;
+  for (const save::ChangeForm& cf : c.save.change_forms) changed_refs += cf.change_type <= 2 ? 1 : 0;
+  c.game.sim.live_refs.reserve(c.game.sim.live_refs.size() + changed_refs);
   std::vector<std::pair<FormId, std::uint32_t>> ash_piles;
   convert_reference_places(c);
   convert_containers(c);

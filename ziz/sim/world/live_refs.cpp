@@ -133,7 +133,12 @@ bool ChangedIds::contains(FormId id) const {
 }
 
 void ChangedIds::compact() {
-  std::sort(ids_.begin(), ids_.end());
+  // Only the ids since the last compaction are out of order, and they mostly
+  // come in ascending runs: sort that tail alone and merge it in.
+  const auto tail = ids_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  if (!std::is_sorted(tail, ids_.end())) std::sort(tail, ids_.end());
+  if (tail != ids_.begin() && tail != ids_.end() && *tail < *(tail - 1))
+    std::inplace_merge(ids_.begin(), tail, ids_.end());
   ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
   sorted_ = ids_.size();
 }

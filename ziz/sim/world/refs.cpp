@@ -108,7 +108,9 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
 
   auto [slot, inserted] = w.live_refs.emplace(id, std::move(s));
   (void)inserted;
-  w.live_ids.insert(id);
+  // References mostly first change in ascending id order (the save keeps
+  // its change forms so): the hint spares the walk down the tree then.
+  w.live_ids.emplace_hint(w.live_ids.end(), id);
   if (placed == nullptr) {
     w.change_stamp += 1;
     journal_change(w, id, w.change_stamp);
