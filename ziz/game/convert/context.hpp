@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ziz/esm/schema.hpp"
+#include "ziz/game/convert/handled_ids.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/convert/report.hpp"
 #include "ziz/save/fos/created_actors.hpp"
@@ -62,18 +63,18 @@ save::HeaderPlace player_place_record(const snap::WorldData& world, std::optiona
 
 // Save form ids of the change forms a pass took, for the final scan.
 struct HandledForms {
-  std::set<std::uint32_t> created_refs;
-  std::set<std::uint32_t> created_actors;
-  std::set<std::uint32_t> placed_actors;
-  std::set<std::uint32_t> ref_extras;
-  std::set<std::uint32_t> map_markers;
-  std::set<std::uint32_t> pgre;
-  std::set<std::uint32_t> factions;
-  std::set<std::uint32_t> cells;
-  std::set<std::uint32_t> actor_bases;
-  std::set<std::uint32_t> talking_activators;
-  std::set<std::uint32_t> misc;
-  std::set<std::uint32_t> containers;  // inventories already converted; the scan does not read it
+  HandledIds created_refs;
+  HandledIds created_actors;
+  HandledIds placed_actors;
+  HandledIds ref_extras;
+  HandledIds map_markers;
+  HandledIds pgre;
+  HandledIds factions;
+  HandledIds cells;
+  HandledIds actor_bases;
+  HandledIds talking_activators;
+  HandledIds misc;
+  HandledIds containers;  // inventories already converted; the scan does not read it
 };
 
 // A created actor placed again, with what the save keeps of it.
