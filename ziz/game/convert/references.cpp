@@ -85,40 +85,46 @@ save::HeaderPlace player_place_record(const snap::WorldData& world, std::optiona
   return p;
 }
 
-void convert_reference_places(Conversion& c) {
-  for (const auto& entry : save::read_ref_placements(c.save)) {
-    if (!entry) {
-      c.leave_out(key::REFERENCE, UNMAPPED_LAYOUT);
-      continue;
-    }
-    const save::RefPlacement& r = *entry;
-    auto ref = placed(c, key::REFERENCE, r.form_id);
-    if (!ref) continue;
-    if (r.form_flags) {
-      set_flags(c, *ref, *r.form_flags);
-      if (r.change_type != 0) {
-        if (*r.form_flags & FORM_TALKED) actor_entry_mut(c.game, *ref).talked_to_pc = true;
-        if (*r.form_flags & FORM_DEAD) {
-          actor_entry_mut(c.game, *ref).dead = true;
-          c.count(key::ACTOR_DEAD);
-        }
-      }
-      c.count(key::REFERENCES);
-    }
-    if (!r.place) continue;
-    if (!finite(r.place->position) || !finite(r.place->rotation)) {
-      c.leave_out(key::PLACE, REASON_NON_FINITE_TRANSFORM);
-      continue;
-    }
-    auto where = c.resolve(key::PLACE, r.place->cell);
-    if (!where) continue;
-    auto cell = find_place_cell(c.world, *where, r.place->position[0], r.place->position[1]);
-    if (!cell) {
-      c.leave_out(key::PLACE, REASON_NO_CELL);
-      continue;
-    }
-    if (move_to(c, *ref, *cell, *r.place)) c.count(key::PLACES);
+namespace {
+
+void take_placement(Conversion& c, const Result<save::RefPlacement>& entry) {
+  if (!entry) {
+    c.leave_out(key::REFERENCE, UNMAPPED_LAYOUT);
+    return;
   }
+  const save::RefPlacement& r = *entry;
+  auto ref = placed(c, key::REFERENCE, r.form_id);
+  if (!ref) return;
+  if (r.form_flags) {
+    set_flags(c, *ref, *r.form_flags);
+    if (r.change_type != 0) {
+      if (*r.form_flags & FORM_TALKED) actor_entry_mut(c.game, *ref).talked_to_pc = true;
+      if (*r.form_flags & FORM_DEAD) {
+        actor_entry_mut(c.game, *ref).dead = true;
+        c.count(key::ACTOR_DEAD);
+      }
+    }
+    c.count(key::REFERENCES);
+  }
+  if (!r.place) return;
+  if (!finite(r.place->position) || !finite(r.place->rotation)) {
+    c.leave_out(key::PLACE, REASON_NON_FINITE_TRANSFORM);
+    return;
+  }
+  auto where = c.resolve(key::PLACE, r.place->cell);
+  if (!where) return;
+  auto cell = find_place_cell(c.world, *where, r.place->position[0], r.place->position[1]);
+  if (!cell) {
+    c.leave_out(key::PLACE, REASON_NO_CELL);
+    return;
+  }
+  if (move_to(c, *ref, *cell, *r.place)) c.count(key::PLACES);
+}
+
+}  // namespace
+
+void convert_reference_places(Conversion& c) {
+  save::for_each_ref_placement(c.save, [&](const Result<save::RefPlacement>& entry) { take_placement(c, entry); });
 }
 
 void convert_grenades(Conversion& c) {
