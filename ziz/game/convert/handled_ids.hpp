@@ -1,8 +1,10 @@
 #pragma once
-// The save form ids a conversion pass took: one flat table of ids under the
-// keyed hash (the ids come from the save), open addressing with linear
-// probes, instead of a tree node per id. Only membership is ever asked of
-// it; it has no order to give.
+// The save form ids a conversion pass took. A pass walks the change forms
+// in file order, and the save keeps them mostly by ascending id: such ids
+// are appended to a sorted run, and only an id below the run's end goes to
+// a flat table under the keyed hash (the ids come from the save), open
+// addressing with linear probes. No tree node per id; only membership is
+// ever asked, never an order.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,52 +20,59 @@ class HandledIds {
  public:
   // True when the id was not in the set.
   bool insert(std::uint32_t id) {
-    if (id == EMPTY) return !std::exchange(has_empty_id_, true);
-    if (slots_.empty() || 2 * (size_ + 1) > slots_.size()) grow(slots_.empty() ? 16 : 2 * slots_.size());
-    std::uint32_t& slot = slots_[probe(id)];
-    if (slot == id) return false;
-    slot = id;
-    ++size_;
-    return true;
+    if (run_.empty() || run_.back() < id) {
+      if (rest_size_ != 0 && in_rest(id)) return false;
+      run_.push_back(id);
+      return true;
+    }
+    if (std::binary_search(run_.begin(), run_.end(), id)) return false;
+    return insert_rest(id);
   }
   bool contains(std::uint32_t id) const {
-    if (id == EMPTY) return has_empty_id_;
-    return !slots_.empty() && slots_[probe(id)] == id;
+    return std::binary_search(run_.begin(), run_.end(), id) || (rest_size_ != 0 && in_rest(id));
   }
-  std::size_t size() const noexcept { return size_ + (has_empty_id_ ? 1 : 0); }
+  std::size_t size() const noexcept { return run_.size() + rest_size_; }
   bool empty() const noexcept { return size() == 0; }
   // The ids in ascending order, for a check that wants them all.
   std::vector<std::uint32_t> sorted() const {
-    std::vector<std::uint32_t> out;
-    out.reserve(size());
-    for (std::uint32_t id : slots_)
+    std::vector<std::uint32_t> out(run_);
+    for (std::uint32_t id : rest_)
       if (id != EMPTY) out.push_back(id);
-    if (has_empty_id_) out.push_back(EMPTY);
     std::sort(out.begin(), out.end());
     return out;
   }
 
  private:
-  // The one id that cannot sit in a slot marks an empty one; it is kept apart.
+  // The all-ones id, above every other, always goes onto the run (or is
+  // found at its end): it never needs a slot, and so marks an empty one.
   static constexpr std::uint32_t EMPTY = 0xFFFFFFFFu;
 
+  bool in_rest(std::uint32_t id) const { return id != EMPTY && rest_[probe(id)] == id; }
+  bool insert_rest(std::uint32_t id) {
+    if (rest_.empty() || 2 * (rest_size_ + 1) > rest_.size()) grow(rest_.empty() ? 16 : 2 * rest_.size());
+    std::uint32_t& slot = rest_[probe(id)];
+    if (slot == id) return false;
+    slot = id;
+    ++rest_size_;
+    return true;
+  }
   // The id's slot, else the empty slot that ends its run of probes.
   std::size_t probe(std::uint32_t id) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = rest_.size() - 1;
     std::size_t i = static_cast<std::size_t>(sip13_word(key_, id)) & mask;
-    while (slots_[i] != EMPTY && slots_[i] != id) i = (i + 1) & mask;
+    while (rest_[i] != EMPTY && rest_[i] != id) i = (i + 1) & mask;
     return i;
   }
   void grow(std::size_t n) {
-    std::vector<std::uint32_t> old = std::exchange(slots_, std::vector<std::uint32_t>(n, EMPTY));
+    std::vector<std::uint32_t> old = std::exchange(rest_, std::vector<std::uint32_t>(n, EMPTY));
     for (std::uint32_t id : old)
-      if (id != EMPTY) slots_[probe(id)] = id;
+      if (id != EMPTY) rest_[probe(id)] = id;
   }
 
+  std::vector<std::uint32_t> run_;  // ascending, each id once
   HashKey key_ = current_hash_key();
-  std::vector<std::uint32_t> slots_;  // a power of two of slots, at most half full
-  std::size_t size_ = 0;              // ids in the slots
-  bool has_empty_id_ = false;
+  std::vector<std::uint32_t> rest_;  // a power of two of slots, at most half full
+  std::size_t rest_size_ = 0;        // ids in the table's slots
 };
 
 }  // namespace ziz::game

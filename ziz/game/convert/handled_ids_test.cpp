@@ -1,6 +1,7 @@
 // The handled-forms set against a tree set through a long run of inserts:
-// ids that collide in few slots, the all-ones id that marks an empty slot,
-// and growth while ids are looked up between inserts.
+// ascending runs broken by ids below them, ids that collide in few slots,
+// the all-ones id that marks an empty slot, and growth while ids are looked
+// up between inserts.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@ TEST(HandledIds, HoldsWhatATreeSetHoldsThroughGrowth) {
   HandledIds ids;
   std::set<std::uint32_t> model;
   ChaCha8 rng = ChaCha8::from_seed(11);
+  std::uint32_t ascending = 0x00100000;
   const auto draw = [&]() -> std::uint32_t {
-    switch (rng.next_u32() % 4) {
+    switch (rng.next_u32() % 6) {
       case 0: return 0xFFFFFFFFu - rng.next_u32() % 3;  // the empty mark and its neighbours
       case 1: return rng.next_u32() % 64;               // 0 among them
       case 2: return 0xFF000000u + rng.next_u32() % 3000;
-      default: return rng.next_u32();
+      case 3: return rng.next_u32();
+      default: return ascending += rng.next_u32() % 3;  // runs in file order, some ids again
     }
   };
   for (int i = 0; i < 6000; ++i) {
