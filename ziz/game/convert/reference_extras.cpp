@@ -54,16 +54,12 @@ constexpr snap::Signature CONT{'C', 'O', 'N', 'T'}, DOOR{'D', 'O', 'O', 'R'}, TE
 constexpr FormId MAP_MARKER_BASE = 0x10;
 constexpr std::uint32_t FORM_DESTROYED = 0x00800000;
 
-std::optional<snap::Signature> base_signature(const Conversion& c, FormId ref) {
-  const snap::PlacedRef* p = sim::placed_ref(c.world, ref);
-  if (p == nullptr) return std::nullopt;
-  return sim::form_signature(c.sim, p->base);
-}
-
-// The inventory of a placed container; true when it counts as converted.
-bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, const std::vector<save::InventoryEntry>& items) {
+// The inventory of a placed container (`signature`: its base's record
+// signature); true when it counts as converted.
+bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, std::optional<snap::Signature> signature,
+                    const std::vector<save::InventoryEntry>& items) {
   bool converted = convert_container_items(c, ref, items);
-  if (!converted && base_signature(c, ref) == CONT)
+  if (!converted && signature == CONT)
     converted = std::ranges::all_of(items, [](const save::InventoryEntry& e) { return e.count == 0; });
   if (!converted) return false;
   c.handled.containers.insert(save_id);
@@ -183,11 +179,12 @@ void convert_containers(Conversion& c) {
     }
     auto ref = c.resolve(key::CONTAINER, entry->form_id);
     if (!ref) continue;
-    if (sim::placed_ref(c.world, *ref) == nullptr) {
+    const snap::PlacedRef* placed = sim::placed_ref(c.world, *ref);
+    if (placed == nullptr) {
       c.leave_out(key::CONTAINER, REASON_NOT_PLACED);
       continue;
     }
-    take_inventory(c, entry->form_id, *ref, entry->inventory);
+    take_inventory(c, entry->form_id, *ref, sim::form_signature(c.sim, placed->base), entry->inventory);
   }
 }
 
@@ -238,7 +235,7 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
                                      key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
               applied;
   if (r.inventory && !c.handled.containers.contains(r.form_id))
-    applied = take_inventory(c, r.form_id, ref, *r.inventory) || applied;
+    applied = take_inventory(c, r.form_id, ref, signature, *r.inventory) || applied;
   if (applied) c.handled.ref_extras.insert(r.form_id);
 }
 
