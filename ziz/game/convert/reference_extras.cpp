@@ -15,6 +15,7 @@
 #include "ziz/save/fos/references.hpp"
 #include "ziz/save/fos/world_records.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -205,7 +206,7 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
     if (!std::isfinite(s)) {
       c.leave_out(key::SCALE, REASON_NON_FINITE);
     } else if (s > 0.0f && std::fabs(s - 1.0f) > 0.00001f) {
-      if (auto state = sim::ref_mut(c.game.sim, ref)) {
+      if (auto state = sim::ref_mut_placed(c.game.sim, ref, *placed)) {
         (*state)->scale = s;
         c.count(key::SCALES);
         applied = true;
