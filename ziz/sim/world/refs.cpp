@@ -106,9 +106,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
 
   auto [slot, inserted] = w.live_refs.emplace(id, std::move(s));
   (void)inserted;
-  // References mostly first change in ascending id order (the save keeps
-  // its change forms so): the hint spares the walk down the tree then.
-  w.live_ids.emplace_hint(w.live_ids.end(), id);
+  w.live_ids.insert(id);
   if (placed == nullptr) {
     w.change_stamp += 1;
     journal_change(w, id, w.change_stamp);
