@@ -31,8 +31,17 @@ LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
 LiveRefs::~LiveRefs() { clear(); }
 
 void LiveRefs::clear() noexcept {
-  for (const Slot& s : index_)
-    if (s.at != EMPTY) std::destroy_at(entry(s.at));
+  // The states in the pool's order, chunk after chunk, rather than in the
+  // index's scattered one: every entry handed out and not given back holds one.
+  std::sort(free_.begin(), free_.end());
+  auto given_back = free_.begin();
+  for (std::uint32_t at = 0; at < used_; ++at) {
+    if (given_back != free_.end() && *given_back == at) {
+      ++given_back;
+      continue;
+    }
+    std::destroy_at(entry(at));
+  }
   index_.clear();
   chunks_.clear();
   free_.clear();
