@@ -154,7 +154,7 @@ TEST(PlacedActors, AshPilesMustBePlacedReferences) {
   EXPECT_EQ(stage.report.left_out,
             (ReportCounts{{"actor_ash_pile: ash pile reference not placed in load order", 1}}));
   // A pile counts as applied for both actors, found or not.
-  EXPECT_EQ(stage.c.handled.placed_actors, (std::set<std::uint32_t>{RAIDER_REF, GUARD_REF}));
+  EXPECT_EQ(stage.c.handled.placed_actors.sorted(), (std::vector<std::uint32_t>{RAIDER_REF, GUARD_REF}));
 }
 
 TEST(ActorValues, TheThreeListsOfAnActorOtherThanThePlayer) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "ziz/esm/schema.hpp"
+#include "ziz/game/convert/handled_ids.hpp"
+#include "ziz/game/convert/recent_counts.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/convert/report.hpp"
 #include "ziz/save/fos/created_actors.hpp"
@@ -62,18 +64,18 @@ save::HeaderPlace player_place_record(const snap::WorldData& world, std::optiona
 
 // Save form ids of the change forms a pass took, for the final scan.
 struct HandledForms {
-  std::set<std::uint32_t> created_refs;
-  std::set<std::uint32_t> created_actors;
-  std::set<std::uint32_t> placed_actors;
-  std::set<std::uint32_t> ref_extras;
-  std::set<std::uint32_t> map_markers;
-  std::set<std::uint32_t> pgre;
-  std::set<std::uint32_t> factions;
-  std::set<std::uint32_t> cells;
-  std::set<std::uint32_t> actor_bases;
-  std::set<std::uint32_t> talking_activators;
-  std::set<std::uint32_t> misc;
-  std::set<std::uint32_t> containers;  // inventories already converted; the scan does not read it
+  HandledIds created_refs;
+  HandledIds created_actors;
+  HandledIds placed_actors;
+  HandledIds ref_extras;
+  HandledIds map_markers;
+  HandledIds pgre;
+  HandledIds factions;
+  HandledIds cells;
+  HandledIds actor_bases;
+  HandledIds talking_activators;
+  HandledIds misc;
+  HandledIds containers;  // inventories already converted; the scan does not read it
 };
 
 // A created actor placed again, with what the save keeps of it.
@@ -101,11 +103,9 @@ struct Conversion {
   save::HeaderPlace place;  // where the player stands, for the save header
   std::optional<std::string> weather_editor_id;
 
-  void count(std::string_view key) { count_report_key(report.converted, key); }
-  void hypothesis(std::string_view key) { count_report_key(report.hypothesis_fields, key); }
-  void leave_out(std::string_view category, std::string_view reason) {
-    count_report_pair(report.left_out, category, reason);
-  }
+  void count(std::string_view key) { converted_counts.add(key); }
+  void hypothesis(std::string_view key) { hypothesis_counts.add(key); }
+  void leave_out(std::string_view category, std::string_view reason) { left_out_counts.add(category, reason); }
   void warn(std::string text) { report.warnings.push_back(std::move(text)); }
 
   // The load-order id, or none after leaving out (category, reason).
@@ -117,6 +117,11 @@ struct Conversion {
   // The record signature of a load-order form in the game data.
   std::optional<esm::Signature> signature(FormId id) const;
   bool is_record(FormId id, std::string_view four) const;
+
+  // The report's counts, through the keys counted last.
+  RecentCounts converted_counts{report.converted};
+  RecentCounts hypothesis_counts{report.hypothesis_fields};
+  RecentCounts left_out_counts{report.left_out};
 };
 
 // ---- the passes, in the order the driver runs them --------------------------

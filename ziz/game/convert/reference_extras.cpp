@@ -15,6 +15,7 @@
 #include "ziz/save/fos/references.hpp"
 #include "ziz/save/fos/world_records.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -54,16 +55,12 @@ constexpr snap::Signature CONT{'C', 'O', 'N', 'T'}, DOOR{'D', 'O', 'O', 'R'}, TE
 constexpr FormId MAP_MARKER_BASE = 0x10;
 constexpr std::uint32_t FORM_DESTROYED = 0x00800000;
 
-std::optional<snap::Signature> base_signature(const Conversion& c, FormId ref) {
-  const snap::PlacedRef* p = sim::placed_ref(c.world, ref);
-  if (p == nullptr) return std::nullopt;
-  return sim::form_signature(c.sim, p->base);
-}
-
-// The inventory of a placed container; true when it counts as converted.
-bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, const std::vector<save::InventoryEntry>& items) {
+// The inventory of a placed container (`signature`: its base's record
+// signature); true when it counts as converted.
+bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, std::optional<snap::Signature> signature,
+                    const std::vector<save::InventoryEntry>& items) {
   bool converted = convert_container_items(c, ref, items);
-  if (!converted && base_signature(c, ref) == CONT)
+  if (!converted && signature == CONT)
     converted = std::ranges::all_of(items, [](const save::InventoryEntry& e) { return e.count == 0; });
   if (!converted) return false;
   c.handled.containers.insert(save_id);
@@ -183,63 +180,71 @@ void convert_containers(Conversion& c) {
     }
     auto ref = c.resolve(key::CONTAINER, entry->form_id);
     if (!ref) continue;
-    if (sim::placed_ref(c.world, *ref) == nullptr) {
+    const snap::PlacedRef* placed = sim::placed_ref(c.world, *ref);
+    if (placed == nullptr) {
       c.leave_out(key::CONTAINER, REASON_NOT_PLACED);
       continue;
     }
-    take_inventory(c, entry->form_id, *ref, entry->inventory);
+    take_inventory(c, entry->form_id, *ref, sim::form_signature(c.sim, placed->base), entry->inventory);
   }
 }
 
+namespace {
+
+// The extra data of one reference's change form.
+void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const save::RefChange& r) {
+  auto resolved = resolve_save_form(c.mods, r.form_id);
+  if (!resolved) return;
+  const snap::PlacedRef* placed = sim::placed_ref(c.world, *resolved);
+  if (placed == nullptr) return;
+  const FormId ref = *resolved;
+  const auto signature = sim::form_signature(c.sim, placed->base);
+  bool applied = false;
+
+  if (r.scale) {
+    const float s = *r.scale;
+    if (!std::isfinite(s)) {
+      c.leave_out(key::SCALE, REASON_NON_FINITE);
+    } else if (s > 0.0f && std::fabs(s - 1.0f) > 0.00001f) {
+      if (auto state = sim::ref_mut_placed(c.game.sim, ref, *placed)) {
+        (*state)->scale = s;
+        c.count(key::SCALES);
+        applied = true;
+      }
+    }
+  }
+  if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
+  if (r.terminal && signature == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
+  applied = take_destruction(c, ref, *placed, r) || applied;
+  if (r.door_open && signature == DOOR) {
+    if (auto state = sim::ref_mut(c.game.sim, ref)) {
+      (*state)->open = *r.door_open;
+      c.count(key::DOORS);
+      applied = true;
+    }
+  }
+  if (r.anim_group && signature != DOOR) {
+    if (auto group = anim_group_lookup(c.game, *r.anim_group)) {
+      groups.insert_or_assign(ref, ObjectGroup{*group, *r.anim_group});
+      c.count(key::ANIM_GROUPS);
+      applied = true;
+    }
+  }
+  applied = take_owner(c, ref, r.owner) || applied;
+  if (r.script)
+    applied = convert_saved_ref_vars(c.game, ref, *r.script, c.mods, c.created_ref_ids,
+                                     key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
+              applied;
+  if (r.inventory && !c.handled.containers.contains(r.form_id))
+    applied = take_inventory(c, r.form_id, ref, signature, *r.inventory) || applied;
+  if (applied) c.handled.ref_extras.insert(r.form_id);
+}
+
+}  // namespace
+
 void convert_reference_extras(Conversion& c) {
   std::map<FormId, ObjectGroup> groups;
-  for (const save::RefChange& r : save::read_ref_changes(c.save)) {
-    auto resolved = resolve_save_form(c.mods, r.form_id);
-    if (!resolved) continue;
-    const snap::PlacedRef* placed = sim::placed_ref(c.world, *resolved);
-    if (placed == nullptr) continue;
-    const FormId ref = *resolved;
-    const auto signature = sim::form_signature(c.sim, placed->base);
-    bool applied = false;
-
-    if (r.scale) {
-      const float s = *r.scale;
-      if (!std::isfinite(s)) {
-        c.leave_out(key::SCALE, REASON_NON_FINITE);
-      } else if (s > 0.0f && std::fabs(s - 1.0f) > 0.00001f) {
-        if (auto state = sim::ref_mut(c.game.sim, ref)) {
-          (*state)->scale = s;
-          c.count(key::SCALES);
-          applied = true;
-        }
-      }
-    }
-    if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
-    if (r.terminal && signature == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
-    applied = take_destruction(c, ref, *placed, r) || applied;
-    if (r.door_open && signature == DOOR) {
-      if (auto state = sim::ref_mut(c.game.sim, ref)) {
-        (*state)->open = *r.door_open;
-        c.count(key::DOORS);
-        applied = true;
-      }
-    }
-    if (r.anim_group && signature != DOOR) {
-      if (auto group = anim_group_lookup(c.game, *r.anim_group)) {
-        groups.insert_or_assign(ref, ObjectGroup{*group, *r.anim_group});
-        c.count(key::ANIM_GROUPS);
-        applied = true;
-      }
-    }
-    applied = take_owner(c, ref, r.owner) || applied;
-    if (r.script)
-      applied = convert_saved_ref_vars(c.game, ref, *r.script, c.mods, c.created_ref_ids,
-                                       key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
-                applied;
-    if (r.inventory && !c.handled.containers.contains(r.form_id))
-      applied = take_inventory(c, r.form_id, ref, *r.inventory) || applied;
-    if (applied) c.handled.ref_extras.insert(r.form_id);
-  }
+  save::for_each_ref_change(c.save, [&](const save::RefChange& r) { take_ref_change(c, groups, r); });
   // The new table replaces the cooked game's whole.
   if (!groups.empty()) replace_object_anim_groups(c.game, std::move(groups));
 }

@@ -270,7 +270,7 @@ TEST(MapMarkers, SeenAndTravelMarkersGoToThePlayersSets) {
   };
   EXPECT_EQ(stage.report.left_out, left_out);
   // Every marker that read is taken, so that the final scan does not name it.
-  EXPECT_EQ(stage.c.handled.map_markers, (std::set<std::uint32_t>{DOOR_PLACED, MARKER_REF, MISSING_FORM}));
+  EXPECT_EQ(stage.c.handled.map_markers.sorted(), (std::vector<std::uint32_t>{DOOR_PLACED, MARKER_REF, MISSING_FORM}));
   ASSERT_TRUE(stage.c.engine.sections.contains("map_markers_found"));
   EXPECT_EQ(stage.c.engine.sections.at("map_markers_found"), JsonValue(JsonArray{JsonValue(std::uint64_t{MARKER_REF})}));
 
@@ -307,7 +307,7 @@ TEST(MapMarkers, AMarkerWithAnOwnerKeepsItsFlags) {
   EXPECT_EQ(stage.game.player.found_markers, FormSet{MARKER_REF});
   EXPECT_EQ(report_count(stage.report.converted, "map_markers"), 1u);
   EXPECT_EQ(report_count(stage.report.converted, "ref_owners"), 1u);
-  EXPECT_EQ(stage.c.handled.map_markers, (std::set<std::uint32_t>{MARKER_REF}));
+  EXPECT_EQ(stage.c.handled.map_markers.sorted(), (std::vector<std::uint32_t>{MARKER_REF}));
   EXPECT_TRUE(stage.c.handled.ref_extras.contains(MARKER_REF));
   EXPECT_EQ(stage.report.left_out, (ReportCounts{{"map_marker: record layout not understood", 2}}));
 }

@@ -11,6 +11,7 @@
 #include "ziz/save/fos/references.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
@@ -36,15 +37,22 @@ constexpr float DEGREES = 57.29578f;
 
 bool finite(const std::array<float, 3>& v) { return std::ranges::all_of(v, [](float x) { return std::isfinite(x); }); }
 
-// The load-order id of a placed reference, or none after leaving it out.
-std::optional<FormId> placed(Conversion& c, std::string_view category, std::uint32_t id) {
+// A placed reference: its load-order id and its record in "game.snap".
+struct Placed {
+  FormId id = 0;
+  const snap::PlacedRef* record = nullptr;
+};
+
+// The placed reference, or none after leaving it out.
+std::optional<Placed> placed(Conversion& c, std::string_view category, std::uint32_t id) {
   auto ref = c.resolve(category, id);
   if (!ref) return std::nullopt;
-  if (sim::placed_ref(c.world, *ref) == nullptr) {
+  const snap::PlacedRef* record = sim::placed_ref(c.world, *ref);
+  if (record == nullptr) {
     c.leave_out(category, REASON_NOT_PLACED);
     return std::nullopt;
   }
-  return ref;
+  return Placed{*ref, record};
 }
 
 void set_flags(Conversion& c, FormId ref, std::uint32_t flags) {
@@ -52,8 +60,8 @@ void set_flags(Conversion& c, FormId ref, std::uint32_t flags) {
   (void)sim::set_deleted(c.game.sim, ref, (flags & FORM_DELETED) != 0);
 }
 
-bool move_to(Conversion& c, FormId ref, FormId cell, const save::RefPlace& place) {
-  auto s = sim::ref_mut(c.game.sim, ref);
+bool move_to(Conversion& c, const Placed& ref, FormId cell, const save::RefPlace& place) {
+  auto s = sim::ref_mut_placed(c.game.sim, ref.id, *ref.record);
   if (!s) return false;
   (*s)->cell = cell;
   (*s)->pos = place.position;
@@ -85,40 +93,46 @@ save::HeaderPlace player_place_record(const snap::WorldData& world, std::optiona
   return p;
 }
 
-void convert_reference_places(Conversion& c) {
-  for (const auto& entry : save::read_ref_placements(c.save)) {
-    if (!entry) {
-      c.leave_out(key::REFERENCE, UNMAPPED_LAYOUT);
-      continue;
-    }
-    const save::RefPlacement& r = *entry;
-    auto ref = placed(c, key::REFERENCE, r.form_id);
-    if (!ref) continue;
-    if (r.form_flags) {
-      set_flags(c, *ref, *r.form_flags);
-      if (r.change_type != 0) {
-        if (*r.form_flags & FORM_TALKED) actor_entry_mut(c.game, *ref).talked_to_pc = true;
-        if (*r.form_flags & FORM_DEAD) {
-          actor_entry_mut(c.game, *ref).dead = true;
-          c.count(key::ACTOR_DEAD);
-        }
-      }
-      c.count(key::REFERENCES);
-    }
-    if (!r.place) continue;
-    if (!finite(r.place->position) || !finite(r.place->rotation)) {
-      c.leave_out(key::PLACE, REASON_NON_FINITE_TRANSFORM);
-      continue;
-    }
-    auto where = c.resolve(key::PLACE, r.place->cell);
-    if (!where) continue;
-    auto cell = find_place_cell(c.world, *where, r.place->position[0], r.place->position[1]);
-    if (!cell) {
-      c.leave_out(key::PLACE, REASON_NO_CELL);
-      continue;
-    }
-    if (move_to(c, *ref, *cell, *r.place)) c.count(key::PLACES);
+namespace {
+
+void take_placement(Conversion& c, const Result<save::RefPlacement>& entry) {
+  if (!entry) {
+    c.leave_out(key::REFERENCE, UNMAPPED_LAYOUT);
+    return;
   }
+  const save::RefPlacement& r = *entry;
+  auto ref = placed(c, key::REFERENCE, r.form_id);
+  if (!ref) return;
+  if (r.form_flags) {
+    set_flags(c, ref->id, *r.form_flags);
+    if (r.change_type != 0) {
+      if (*r.form_flags & FORM_TALKED) actor_entry_mut(c.game, ref->id).talked_to_pc = true;
+      if (*r.form_flags & FORM_DEAD) {
+        actor_entry_mut(c.game, ref->id).dead = true;
+        c.count(key::ACTOR_DEAD);
+      }
+    }
+    c.count(key::REFERENCES);
+  }
+  if (!r.place) return;
+  if (!finite(r.place->position) || !finite(r.place->rotation)) {
+    c.leave_out(key::PLACE, REASON_NON_FINITE_TRANSFORM);
+    return;
+  }
+  auto where = c.resolve(key::PLACE, r.place->cell);
+  if (!where) return;
+  auto cell = find_place_cell(c.world, *where, r.place->position[0], r.place->position[1]);
+  if (!cell) {
+    c.leave_out(key::PLACE, REASON_NO_CELL);
+    return;
+  }
+  if (move_to(c, *ref, *cell, *r.place)) c.count(key::PLACES);
+}
+
+}  // namespace
+
+void convert_reference_places(Conversion& c) {
+  save::for_each_ref_placement(c.save, [&](const Result<save::RefPlacement>& entry) { take_placement(c, entry); });
 }
 
 void convert_grenades(Conversion& c) {
@@ -132,7 +146,7 @@ void convert_grenades(Conversion& c) {
     if (!ref) continue;
     bool wrote = false;
     if (g.form_flags) {
-      set_flags(c, *ref, *g.form_flags);
+      set_flags(c, ref->id, *g.form_flags);
       c.count(key::PGRE_FLAGS);
       wrote = true;
     }
@@ -152,6 +166,11 @@ void convert_grenades(Conversion& c) {
 }
 
 void convert_references(Conversion& c) {
+  // Every reference change form may give its reference a live state: room
+  // for them all at once, rather than the index rebuilt as it fills.
+  std::size_t changed_refs = 0;
+  for (const save::ChangeForm& cf : c.save.change_forms) changed_refs += cf.change_type <= 2 ? 1 : 0;
+  c.game.sim.live_refs.reserve(c.game.sim.live_refs.size() + changed_refs);
   std::vector<std::pair<FormId, std::uint32_t>> ash_piles;
   convert_reference_places(c);
   convert_containers(c);

@@ -105,8 +105,7 @@ Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flag
   return block;
 }
 
-std::vector<RefChange> read_ref_changes(const FosSave& save) {
-  std::vector<RefChange> out;
+void for_each_ref_change(const FosSave& save, const std::function<void(RefChange&)>& visit) {
   for (const ChangeForm& cf : save.change_forms) {
     if (cf.change_type != 0 || cf.form_id >= CREATED_FORM_BASE || (cf.change_flags & REF_CHANGE_MASK) == 0)
       continue;
@@ -116,28 +115,48 @@ std::vector<RefChange> read_ref_changes(const FosSave& save) {
                  {{"form_id", cf.form_id}, {"reason", change.error().message}});
       continue;
     }
-    if (*change) out.push_back(std::move(**change));
+    if (*change) visit(**change);
   }
+}
+
+std::vector<RefChange> read_ref_changes(const FosSave& save) {
+  std::vector<RefChange> out;
+  for_each_ref_change(save, [&](RefChange& change) { out.push_back(std::move(change)); });
   return out;
 }
 
+namespace {
+
+bool is_placement(const ChangeForm& cf) {
+  return cf.change_type <= 2 && cf.form_id != PLAYER_REF && cf.form_id < CREATED_FORM_BASE &&
+         (cf.change_flags & 0x0F) != 0;
+}
+
+Result<RefPlacement> decode_placement(const FosSave& save, const ChangeForm& cf) {
+  FosReader r(cf.data);
+  auto placement = [&]() -> Result<RefPlacement> {
+    const MoveBlock move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
+    RefPlacement p{cf.form_id, cf.change_type, std::nullopt, move.place, move.cell_changed};
+    if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
+    if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
+    return p;
+  }();
+  if (!placement) return fail("reference {:08X}: {}", cf.form_id, placement.error().message);
+  return placement;
+}
+
+}  // namespace
+
+void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit) {
+  for (const ChangeForm& cf : save.change_forms)
+    if (is_placement(cf)) visit(decode_placement(save, cf));
+}
+
 std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save) {
-  return decode_picked<RefPlacement>(
-      save,
-      [](const ChangeForm& cf) {
-        return cf.change_type <= 2 && cf.form_id != PLAYER_REF && cf.form_id < CREATED_FORM_BASE &&
-               (cf.change_flags & 0x0F) != 0;
-      },
-      [&](const ChangeForm& cf, FosReader& r) -> Result<RefPlacement> {
-        const MoveBlock move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
-        RefPlacement p{cf.form_id, cf.change_type, std::nullopt, move.place, move.cell_changed};
-        if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
-        if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
-        return p;
-      },
-      [](const ChangeForm& cf, const std::string& message) {
-        return fmt::format("reference {:08X}: {}", cf.form_id, message);
-      });
+  std::vector<Result<RefPlacement>> out;
+  for (const ChangeForm& cf : save.change_forms)
+    if (is_placement(cf)) out.push_back(decode_placement(save, cf));
+  return out;
 }
 
 namespace {

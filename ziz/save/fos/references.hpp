@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,6 +59,9 @@ struct RefChange {
 
 // Type-0 bodies of plugin references; bodies that cannot be read are left out.
 std::vector<RefChange> read_ref_changes(const FosSave& save);
+// The same bodies one at a time, in file order, each gone once `visit`
+// returns: a pass that takes them in turn holds no list of them all.
+void for_each_ref_change(const FosSave& save, const std::function<void(RefChange&)>& visit);
 
 struct RefPlacement {
   std::uint32_t form_id = 0;
@@ -70,6 +74,8 @@ struct RefPlacement {
 // Placements of references and actors (types 0 to 2); a failure item is
 // "reference {:08X}: {}".
 std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save);
+// The same items one at a time, in file order.
+void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit);
 
 struct MapMarkerChange {
   std::uint32_t form_id = 0;

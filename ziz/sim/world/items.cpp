@@ -55,16 +55,16 @@ SimResult<Inventory*> inventory_mut(World& w, FormId ref) { return reach(w, ref)
 SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t count,
                                AddCondition condition) {
   ZIZ_TRY(positive(count));
-  if (!is_leveled_list(*w.sim, item)) ZIZ_TRY(inventory_item_check(w, item));
-  ZIZ_TRY(reach(w, ref));
-  std::vector<ItemEntry> resolved;
-  if (auto bad = resolve_leveled(LeveledContext::of(w), item, count, 1, std::nullopt,
-                                 w.player_level(), w.rng, resolved, 0))
-    return std::unexpected(SimError::leveled_nesting(*bad));
+  // The item's record is found once: whether it is a leveled list, whether
+  // it is an item, and what a roll would make of it.
+  const snap::BaseRecord* record = base_record(*w.sim, item);
+  const bool leveled = record != nullptr && std::holds_alternative<snap::BaseLeveled>(record->data);
+  const bool plain_item = record != nullptr && std::holds_alternative<snap::BaseItem>(record->data);
+  if (!leveled && !plain_item && !w.clone_aliases.contains(item)) ZIZ_TRY(inventory_item_check(w, item));
   Inventory* inv = ZIZ_TRY(reach(w, ref));
   ItemCounts added;
-  for (ItemEntry& e : resolved) {
-    if (e.count < 1) continue;
+  const auto put = [&](ItemEntry& e) {
+    if (e.count < 1) return;
     if (condition.mode == AddCondition::Mode::Full) e.extra.condition.reset();
     if (condition.mode == AddCondition::Mode::Set) e.extra.condition = condition.value;
     // A full stack takes fewer than asked: what was added is what the
@@ -72,7 +72,22 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
     const std::int64_t before = item_units(*inv, e.item);
     const std::int64_t got = std::min<std::int64_t>(insert_items(*inv, e.item, e.count, e.extra) - before, e.count);
     if (got >= 1) added.emplace_back(e.item, static_cast<std::int32_t>(got));
+  };
+  // Neither a leveled list nor replaced by one: the roll would give the item
+  // itself, once, at the count asked.
+  if (!leveled && !w.leveled_overrides.contains(item)) {
+    ItemEntry e;
+    e.item = item;
+    e.count = count;
+    put(e);
+    return added;
   }
+  std::vector<ItemEntry> resolved;
+  if (auto bad = resolve_leveled(LeveledContext::of(w), item, count, 1, std::nullopt,
+                                 w.player_level(), w.rng, resolved, 0))
+    return std::unexpected(SimError::leveled_nesting(*bad));
+  inv = ZIZ_TRY(reach(w, ref));
+  for (ItemEntry& e : resolved) put(e);
   return added;
 }
 

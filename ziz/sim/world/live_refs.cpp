@@ -31,8 +31,17 @@ LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
 LiveRefs::~LiveRefs() { clear(); }
 
 void LiveRefs::clear() noexcept {
-  for (const Slot& s : index_)
-    if (s.at != EMPTY) std::destroy_at(entry(s.at));
+  // The states in the pool's order, chunk after chunk, rather than in the
+  // index's scattered one: every entry handed out and not given back holds one.
+  std::sort(free_.begin(), free_.end());
+  auto given_back = free_.begin();
+  for (std::uint32_t at = 0; at < used_; ++at) {
+    if (given_back != free_.end() && *given_back == at) {
+      ++given_back;
+      continue;
+    }
+    std::destroy_at(entry(at));
+  }
   index_.clear();
   chunks_.clear();
   free_.clear();
@@ -133,7 +142,12 @@ bool ChangedIds::contains(FormId id) const {
 }
 
 void ChangedIds::compact() {
-  std::sort(ids_.begin(), ids_.end());
+  // Only the ids since the last compaction are out of order, and they mostly
+  // come in ascending runs: sort that tail alone and merge it in.
+  const auto tail = ids_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  if (!std::is_sorted(tail, ids_.end())) std::sort(tail, ids_.end());
+  if (tail != ids_.begin() && tail != ids_.end() && *tail < *(tail - 1))
+    std::inplace_merge(ids_.begin(), tail, ids_.end());
   ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
   sorted_ = ids_.size();
 }

@@ -98,6 +98,31 @@ TEST(LiveRefs, AMovedTableTakesItsStatesAlong) {
   EXPECT_EQ(a.size(), 2u);
 }
 
+// Clearing walks the pool, not the index: every state still held is
+// destroyed once (a state owning memory leaks or is freed twice otherwise),
+// given-back entries are passed over, and the table fills again afterwards.
+TEST(LiveRefs, ClearingDestroysEachHeldStateOnceAcrossGivenBackEntries) {
+  const auto owning = [](FormId id) {
+    RefState s = state_of(id, 1);
+    s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+    return s;
+  };
+  for (const bool clear_first : {true, false}) {
+    LiveRefs table;
+    for (FormId id = 0; id < 700; ++id) table.emplace(id, owning(id));
+    for (FormId id = 0; id < 700; id += 3) ASSERT_EQ(table.erase(id), 1u);
+    for (FormId id = 1000; id < 1100; ++id) table.emplace(id, owning(id));  // some given-back entries again
+    for (FormId id = 1; id < 700; id += 7) table.erase(id);
+    if (!clear_first) continue;  // the destructor clears
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.begin(), table.end());
+    table.emplace(5, owning(5));
+    ASSERT_TRUE(table.contains(5));
+    EXPECT_EQ(table.at(5).actor_values.size(), 1u);
+  }
+}
+
 TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
   ChangedIds ids;
   std::set<FormId> model;

@@ -6,6 +6,7 @@
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/zones.hpp"
 
 namespace ziz::sim {
@@ -21,18 +22,15 @@ bool may_hold_contents(const World& w, FormId base, const snap::BaseRecord* r) {
          (std::holds_alternative<snap::BaseContainer>(r->data) || std::holds_alternative<snap::BaseActor>(r->data));
 }
 
-}  // namespace
+RefState* touch_live(World& w, FormId id, RefState& s) {
+  register_dynamic_object(w, id, s.base);
+  w.changed_ids.insert(id);
+  note_ref_changed(w, id);
+  return &s;
+}
 
-SimResult<RefState*> ref_mut(World& w, FormId id) {
-  if (auto it = w.live_refs.find(id); it != w.live_refs.end()) {
-    register_dynamic_object(w, id, it->second.base);
-    w.changed_ids.insert(id);
-    note_ref_changed(w, id);
-    return &it->second;
-  }
-  if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
-
-  const snap::PlacedRef* placed = placed_ref(*w.world_data, id);
+// The first live state of `id`, from its placed record (none: not placed).
+SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* placed) {
   FormId base = 0;
   if (placed != nullptr) {
     base = placed->base;
@@ -116,6 +114,20 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
   w.changed_ids.insert(id);
   note_ref_changed(w, id);
   return &slot->second;
+}
+
+}  // namespace
+
+SimResult<RefState*> ref_mut(World& w, FormId id) {
+  if (auto it = w.live_refs.find(id); it != w.live_refs.end()) return touch_live(w, id, it->second);
+  if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
+  return first_touch(w, id, placed_ref(*w.world_data, id));
+}
+
+SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed) {
+  if (auto it = w.live_refs.find(id); it != w.live_refs.end()) return touch_live(w, id, it->second);
+  if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
+  return first_touch(w, id, &placed);
 }
 
 SimResult<void> move_ref(World& w, FormId id) {

@@ -1,0 +1,41 @@
+#pragma once
+// A pass counts the same few report keys over and over, once or more per
+// change form. The last keys counted are kept with the place of their count
+// (a map's node stays where it is while others are added), so that counting
+// one again compares a few short texts instead of searching the map.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ziz/game/convert/report.hpp"
+
+namespace ziz::game {
+
+class RecentCounts {
+ public:
+  explicit RecentCounts(ReportCounts& counts) : counts_(&counts) {}
+
+  // One more of `key`.
+  void add(std::string_view key);
+  // One more of "category: reason".
+  void add(std::string_view category, std::string_view reason);
+
+ private:
+  struct Recent {
+    std::string key;
+    std::uint64_t* count = nullptr;
+  };
+  static constexpr std::size_t KEPT = 8;
+  // Counts the key spelled in `spelled_` and keeps it among the recent ones.
+  void add_spelled();
+
+  ReportCounts* counts_;
+  std::array<Recent, KEPT> recent_{};
+  std::size_t next_ = 0;  // the entry a new key replaces
+  std::string spelled_;
+};
+
+}  // namespace ziz::game

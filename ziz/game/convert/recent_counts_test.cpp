@@ -1,0 +1,43 @@
+// The report's counts taken through the recent keys against the plain
+// count of every key: more keys in turn than are kept, keys that differ by
+// a byte or by their length, and pairs that spell the same key apart.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ziz/base/chacha.hpp"
+#include "ziz/game/convert/recent_counts.hpp"
+
+namespace ziz::game {
+namespace {
+
+TEST(RecentCounts, CountsWhatThePlainCountCounts) {
+  const std::vector<std::string> keys = {"reference_places", "reference_place", "reference_placeS", "ref_scales",
+                                         "a",  "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"ref_owner", "not an NPC_ or FACT record"}, {"ref_owner", "not an NPC_ or FACT recorD"},
+      {"x: y", "z"}, {"x", "y: z"},  // the same key
+      {"container_item", "unknown or non-container/non-inventory form"}, {"p", ""}, {"", "p"}, {"q", "r"}};
+  ReportCounts through_recent, plain, pairs_recent, pairs_plain;
+  RecentCounts recent(through_recent), recent_pairs(pairs_recent);
+  ChaCha8 rng = ChaCha8::from_seed(5);
+  for (int i = 0; i < 4000; ++i) {
+    // Runs of one key, then a jump anywhere: both the kept and the evicted paths.
+    const std::uint32_t draw = rng.next_u32();
+    const std::size_t k = draw % 4 == 0 ? draw / 4 % keys.size() : draw / 4 % 3;
+    recent.add(keys[k]);
+    count_report_key(plain, keys[k]);
+    const auto& [category, reason] = pairs[draw / 16 % pairs.size()];
+    recent_pairs.add(category, reason);
+    count_report_pair(pairs_plain, category, reason);
+  }
+  EXPECT_EQ(through_recent, plain);
+  EXPECT_EQ(pairs_recent, pairs_plain);
+  EXPECT_GT(report_count(pairs_recent, "x: y: z"), 0u);
+}
+
+}  // namespace
+}  // namespace ziz::game

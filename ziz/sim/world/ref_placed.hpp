@@ -1,0 +1,12 @@
+#pragma once
+// `ref_mut` for a caller that has already found the reference's placed
+// record: a first touch then copies it without searching "game.snap"'s
+// placed references again. `placed` must be the record of `id` there.
+
+#include "ziz/sim/world/world.hpp"
+
+namespace ziz::sim {
+
+SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed);
+
+}  // namespace ziz::sim
