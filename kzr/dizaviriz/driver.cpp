@@ -20,6 +20,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/validate.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/save/nvse/cosave.hpp"
@@ -101,8 +102,8 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
 }
 
 ImportCalls library_calls() {
-  return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world, ziz::game::load_game,
-          ziz::game::serialize_game_snapshot};
+  return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world_taking_refs,
+          ziz::game::load_game, ziz::game::serialize_game_snapshot};
 }
 
 ziz::Result<ImportResult> import_save(const ImportRequest& request) {
@@ -118,15 +119,20 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   auto converted = calls.convert(save, parsed.cosave ? &*parsed.cosave : nullptr, *request.game_data, *request.sim,
                                  *request.world, options);
   if (!converted) return ziz::fail("conversion: {}", converted.error().message);
-  const ziz::game::GameSnapshot& snapshot = converted->body.snapshot;
+  return_free_memory();  // the conversion's own game is gone
+  ziz::game::GameSnapshot& snapshot = converted->body.snapshot;
   for (std::string& line : conversion_report_lines(converted->report.converted, converted->report.left_out,
                                                   converted->report.warnings))
     result.lines.push_back(std::move(line));
 
   if (auto valid = calls.validate(snapshot); !valid)
     return ziz::fail("the converted game does not hold together: {}", valid.error().message);
-  // The loaded game serves the summary only; it is gone before the JSON text
-  // is made, so that the two never take memory at once.
+  auto json = calls.to_json(snapshot);
+  if (!json) return ziz::fail("json: {}", json.error().message);
+  // The loaded game takes the snapshot's reference states, which the JSON
+  // text already holds, rather than a second copy of them; the rest of the
+  // snapshot, checked whole above, is loaded as it is. The game serves the
+  // summary only and is gone before the slot is written.
   const auto verify = [&]() -> ziz::Result<PlayerSummary> {
     auto world = calls.build_world(*request.sim, *request.world, snapshot.sim);
     if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
@@ -137,9 +143,6 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   };
   const PlayerSummary player = ZIZ_TRY(verify());
   result.lines.push_back(ammunition_line(player));
-
-  auto json = calls.to_json(snapshot);
-  if (!json) return ziz::fail("json: {}", json.error().message);
 
   // From the scan to the last rename the saves folder is this run's alone;
   // the scan also finishes what a killed run left, with `--slot` too.

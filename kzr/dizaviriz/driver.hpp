@@ -1,8 +1,8 @@
 #pragma once
 // The import: one PC save into one save slot. The driver parses the save and
-// its co-save, has the game library convert them, proves the result holds
-// together by loading it into a second game, reads the player's situation
-// out of that game and writes the slot. It prints nothing: it gives the
+// its co-save, has the game library convert them and write the result as
+// JSON text, proves the result holds together by loading it into a second
+// game, reads the player's situation out of that game and writes the slot. It prints nothing: it gives the
 // slot folder and the report lines, or one message.
 
 #include <cstdint>
@@ -39,16 +39,18 @@ struct ImportCalls {
       const ziz::snap::SimData&, const ziz::snap::WorldData&, const ziz::game::ConvertOptions&)>
       convert;
   std::function<ziz::Result<void>(const ziz::game::GameSnapshot&)> validate;
+  // Takes the state's reference states: the snapshot's JSON text is made
+  // before, and nothing reads them after.
   std::function<ziz::Result<ziz::sim::World>(const ziz::snap::SimData&, const ziz::snap::WorldData&,
-                                             const ziz::sim::SimState&)>
+                                             ziz::sim::SimState&)>
       build_world;
   std::function<ziz::Result<ziz::game::Game>(const ziz::snap::GameData&, ziz::sim::World,
                                              const ziz::game::GameConfig&, const ziz::game::GameSnapshot&)>
       load_game;
   std::function<ziz::Result<std::string>(const ziz::game::GameSnapshot&)> to_json;
 };
-// `fos_convert`, `validate_snapshot`, `build_world`, `load_game` and
-// `serialize_game_snapshot`.
+// `fos_convert`, `validate_snapshot`, `build_world_taking_refs`, `load_game`
+// and `serialize_game_snapshot`.
 ImportCalls library_calls();
 
 // Everything `main` lends the import for the call.

@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 #include <io.h>
+#include <malloc.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -130,6 +131,8 @@ ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::stri
   if (!file.close()) return last_error();
   return {};
 }
+
+void return_free_memory() { _heapmin(); }
 
 ziz::Result<void> sync_folder(const std::filesystem::path&) { return {}; }
 

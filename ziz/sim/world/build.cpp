@@ -6,6 +6,7 @@
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/state.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::sim {
@@ -51,8 +52,12 @@ World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfi
   return w;
 }
 
-Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world,
-                          const SimState& state) {
+namespace {
+
+// One body for both: `take` hands over each reference state, by copy or by
+// move; a taken state's node is freed as soon as it is handed over.
+template <class State, class Take>
+Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world, State& state, Take take) {
   ZIZ_TRY(check_sim_state(state));
   auto pos = parse_uint128(state.rng_word_pos);
   if (!pos) return fail("bad rng_word_pos {}", state.rng_word_pos);
@@ -60,13 +65,13 @@ Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world
   w.rng.set_word_pos(*pos);
   w.next_dynamic = state.next_dynamic;
   w.live_refs.reserve(state.refs.size());
-  for (const auto& [id, r] : state.refs) {
-    w.live_refs.emplace(id, r);
+  take(state.refs, [&](FormId id, auto&& r) {
+    w.live_refs.emplace(id, std::forward<decltype(r)>(r));
     w.live_ids.insert(w.live_ids.end(), id);
-  }
-  for (auto it = state.refs.lower_bound(DYNAMIC_FIRST); it != state.refs.end(); ++it)
-    if (!is_actor_signature(form_signature(sim, it->second.base)))
-      w.dynamic_object_refs.insert(it->first);
+  });
+  for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
+    if (!is_actor_signature(form_signature(sim, w.live_refs.find(*it)->second.base)))
+      w.dynamic_object_refs.insert(*it);
   w.globals = state.globals;
 
   if (auto clock = clock_globals(w)) {
@@ -99,6 +104,26 @@ Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world
     r.made_at = MadeAt{r.cell, r.pos};
   }
   return w;
+}
+
+}  // namespace
+
+Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world,
+                          const SimState& state) {
+  return build_from(sim, world, state, [](const auto& refs, auto&& put) {
+    for (const auto& [id, r] : refs) put(id, r);
+  });
+}
+
+// The state's checks run on the whole state, before any is taken; past
+// them nothing fails, so a failed build leaves the state whole.
+Result<World> build_world_taking_refs(const snap::SimData& sim, const snap::WorldData& world, SimState& state) {
+  return build_from(sim, world, state, [](auto& refs, auto&& put) {
+    while (!refs.empty()) {
+      auto node = refs.extract(refs.begin());
+      put(node.key(), std::move(node.mapped()));
+    }
+  });
 }
 
 SimResult<FormId> take_dynamic_id(World& w) {

@@ -92,5 +92,32 @@ TEST(Operations, TakingTheSavedFormGivesTheCopy) {
   EXPECT_EQ(take_snapshot_world(w), copied);
 }
 
+TEST(Operations, AWorldBuiltTakingTheStatesIsTheWorldBuiltFromACopy) {
+  auto snap = testing::written_snap_world(testing::sample_sim_data(), testing::sample_world_data());
+  World w = new_world(snap.sim, snap.world, {.seed = 5, .player_level = 2});
+  ASSERT_TRUE(place_at(w, ROCK, CELL, {1, 2, 3}, {}, 2));
+  ASSERT_TRUE(place_at(w, RAIDER, CELL, {4, 5, 6}, {}, 1));  // a created actor: its place is marked on build
+  ASSERT_TRUE(add_item_plain(w, CHEST_REF, HAT, 3, {}));
+  ASSERT_TRUE(set_lock_key(w, ROCK_REF, 0x777));
+  const SimState saved = snapshot_world(w);
+
+  auto copied = build_world(snap.sim, snap.world, saved);
+  ASSERT_TRUE(copied) << copied.error().message;
+  SimState taken_from = saved;
+  auto taken = build_world_taking_refs(snap.sim, snap.world, taken_from);
+  ASSERT_TRUE(taken) << taken.error().message;
+  EXPECT_EQ(snapshot_world(*taken), snapshot_world(*copied));
+  EXPECT_EQ(taken->dynamic_object_refs, copied->dynamic_object_refs);
+  EXPECT_TRUE(taken_from.refs.empty());
+  taken_from.refs = saved.refs;
+  EXPECT_EQ(taken_from, saved);  // all but the states stays
+
+  // A state that does not build gives its states back untouched.
+  SimState bad = saved;
+  bad.rng_word_pos = "twelve";
+  ASSERT_FALSE(build_world_taking_refs(snap.sim, snap.world, bad));
+  EXPECT_EQ(bad.refs, saved.refs);
+}
+
 }  // namespace
 }  // namespace ziz::sim

@@ -2,12 +2,20 @@
 // The saved world of a world nobody plays on afterwards (a converted save's):
 // the kept reference states are moved out rather than copied, so that they
 // are not held twice. The world's states keep their ids, bases, places and
-// flags, but not their inventories, actor values or other contents.
+// flags, but not their inventories, actor values or other contents. And a
+// world built from a saved world nobody reads afterwards, which takes its
+// reference states the same way.
 
+#include "ziz/base/result.hpp"
 #include "ziz/sim/world/state.hpp"
+#include "ziz/sim/world/world.hpp"
 
 namespace ziz::sim {
 
 SimState take_snapshot_world(World& w);
+
+// `build_world` with the state's reference states moved into the world;
+// the state keeps everything else, and no references.
+Result<World> build_world_taking_refs(const snap::SimData& sim, const snap::WorldData& world, SimState& state);
 
 }  // namespace ziz::sim
