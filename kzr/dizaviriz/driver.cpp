@@ -119,7 +119,6 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   auto converted = calls.convert(save, parsed.cosave ? &*parsed.cosave : nullptr, *request.game_data, *request.sim,
                                  *request.world, options);
   if (!converted) return ziz::fail("conversion: {}", converted.error().message);
-  return_free_memory();  // the conversion's own game is gone
   ziz::game::GameSnapshot& snapshot = converted->body.snapshot;
   for (std::string& line : conversion_report_lines(converted->report.converted, converted->report.left_out,
                                                   converted->report.warnings))

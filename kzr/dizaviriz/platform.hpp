@@ -54,12 +54,6 @@ ziz::Result<std::string> read_file(const std::filesystem::path& path, const Read
 // whose bytes are not all there.
 ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes);
 
-// Hands the heap's free memory back to the system. After a step that freed
-// far more than what follows will allocate in pieces it could reuse (the
-// conversion's world, before the one large JSON text), the process's peak
-// would otherwise hold both.
-void return_free_memory();
-
 // Makes the creations, renames and removals of a folder's entries durable
 // (POSIX: the folder is synced; Windows: the renames already are).
 ziz::Result<void> sync_folder(const std::filesystem::path& path);

@@ -2,9 +2,6 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,12 +117,6 @@ ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::stri
   if (::fsync(fd.get()) != 0) return errno_error();
   if (!fd.close()) return errno_error();
   return {};
-}
-
-void return_free_memory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 ziz::Result<void> sync_folder(const std::filesystem::path& path) {

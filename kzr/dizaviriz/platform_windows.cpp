@@ -9,7 +9,6 @@
 #endif
 #include <windows.h>
 #include <io.h>
-#include <malloc.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -131,8 +130,6 @@ ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::stri
   if (!file.close()) return last_error();
   return {};
 }
-
-void return_free_memory() { _heapmin(); }
 
 ziz::Result<void> sync_folder(const std::filesystem::path&) { return {}; }
 
