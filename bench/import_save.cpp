@@ -36,9 +36,11 @@ void write_bytes(const fs::path& path, const Bytes& bytes) {
 
 void BM_Import(benchmark::State& state) {
   const Inputs& in = inputs();
+  // Each side starts from a trimmed heap, as the program starts from a fresh
+  // one: what the side before it freed is neither reused nor faulted anew.
   ziz::bench::interleave(
       state, "read_inputs", [&] { import_once(in); },
-      [&] { benchmark::DoNotOptimize(read_inputs(in).world.refs.size()); });
+      [&] { benchmark::DoNotOptimize(read_inputs(in).world.refs.size()); }, [] {}, [] { malloc_trim(0); });
   state.counters["save_mb"] = static_cast<double>(in.save.size()) / 1e6;
   state.counters["snap_mb"] = static_cast<double>(in.snap.size()) / 1e6;
 }

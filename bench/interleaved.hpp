@@ -39,15 +39,28 @@ void interleave(benchmark::State& state, const std::string& baseline_name, Ours&
 template <class Ours, class Baseline, class Between>
 void interleave(benchmark::State& state, const std::string& baseline_name, Ours&& ours, Baseline&& baseline,
                 Between&& between) {
+  interleave(state, baseline_name, ours, baseline, between, [] {});
+}
+
+// As above; `before` runs untimed before each side (to hand both the same
+// state of the allocator, when the side run last would leave the other one
+// something to profit or suffer from).
+template <class Ours, class Baseline, class Between, class Before>
+void interleave(benchmark::State& state, const std::string& baseline_name, Ours&& ours, Baseline&& baseline,
+                Between&& between, Before&& before) {
   std::vector<double> ratios, base_times;
   bool ours_first = true;
   for (auto _ : state) {
     double a = 0, b = 0;
     if (ours_first) {
+      before();
       a = seconds_of(ours);
+      before();
       b = seconds_of(baseline);
     } else {
+      before();
       b = seconds_of(baseline);
+      before();
       a = seconds_of(ours);
     }
     ours_first = !ours_first;
