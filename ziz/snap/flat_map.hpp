@@ -181,7 +181,13 @@ Result<FlatMap<K, V>> read_flat_map_in_place(SnapReader& r, std::uint64_t min_en
                                              FV&& read_into) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   typename FlatMap<K, V>::container_type items;
-  reserve_capped(items, std::min<std::size_t>(capped(r, count), r.max_remaining() / std::max<std::uint64_t>(min_entry_bytes, 1)));
+  // A source that knows its size bounds the entries by its bytes: the whole
+  // table is reserved at once, never regrown (a regrowth holds the old and
+  // the new vector together).
+  if (const std::uint64_t rest = r.max_remaining(); rest != UINT64_MAX)
+    items.reserve(static_cast<std::size_t>(std::min(count, rest / std::max<std::uint64_t>(min_entry_bytes, 1))));
+  else
+    reserve_capped(items, capped(r, count));
   // The world's references fill a hundred megabytes or more in one go.
   advise_huge_pages(items.data(), items.capacity() * sizeof(typename FlatMap<K, V>::value_type));
   bool in_key_order = true;

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "testing/snap_writer.hpp"
+
 namespace ziz::snap {
 namespace {
 
+using testing::Bytes;
+using testing::SnapWriter;
 using Map = FlatMap<int, std::string>;
 
 std::vector<std::pair<int, std::string>> entries(const Map& m) { return {m.begin(), m.end()}; }
@@ -77,6 +83,36 @@ TEST(FlatMap, BehavesAsAnOrderedMap) {
   }
   EXPECT_EQ(entries(flat), entries_of(map));
   EXPECT_THROW((void)flat.at(1000), std::out_of_range);
+}
+
+// A table read in place is reserved from its count as far as the bytes left
+// can hold such entries: a count of four billion on a few bytes reserves no
+// more than those bytes allow and ends at the end of the data; a true count
+// reads its entries.
+TEST(FlatMap, ATableReadInPlaceIsReservedNoFurtherThanItsBytes) {
+  const auto read_table = [](const Bytes& body) {
+    MemorySource src(body);
+    SnapReader r(src);
+    return read_flat_map_in_place<std::uint32_t, std::uint16_t>(
+        r, 2, [](SnapReader& rr) -> Result<std::uint32_t> { return ZIZ_TRY(read_u8(rr)); },
+        [](SnapReader& rr, std::uint16_t& v) -> Result<void> {
+          v = ZIZ_TRY(read_u16(rr));
+          return {};
+        });
+  };
+  const auto table_of = [](std::uint64_t claimed, std::uint32_t stored) {
+    SnapWriter w;
+    w.count(claimed);
+    for (std::uint32_t i = 0; i < stored; ++i) w.u8(static_cast<std::uint8_t>(i)).u16(static_cast<std::uint16_t>(i * 7));
+    return w.take();
+  };
+
+  const auto whole = read_table(table_of(200, 200));
+  ASSERT_TRUE(whole) << whole.error().message;
+  EXPECT_EQ(whole->size(), 200u);
+  EXPECT_EQ(whole->at(199), 199 * 7);
+
+  EXPECT_FALSE(read_table(table_of(4'000'000'000u, 10)));
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ void make_save_header(Conversion& c, const GameSnapshot& snapshot, save::SaveHea
 
   if (!c.save.location.empty()) {
     header.location = c.save.location;
-  } else if (const sim::RefState* player = c.game.sim.live_ref(PLAYER_REF); player != nullptr && player->cell) {
-    header.location = form_label(c.data, *player->cell);
+  } else if (const auto player = snapshot.sim.refs.find(PLAYER_REF);
+             player != snapshot.sim.refs.end() && player->second.cell) {
+    // From the saved form: the conversion's world gave its states to it.
+    header.location = form_label(c.data, *player->second.cell);
   }
   header.place = c.place;
   header.weather = c.weather_editor_id;

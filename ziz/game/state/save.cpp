@@ -43,7 +43,18 @@ namespace {
 
 // The rest of the game around its world's saved state; of the reference
 // states it reads only what a taking leaves (ids, bases, flags).
-GameSnapshot snapshot_around(const Game& game, sim::SimState sim) {
+// The doors whose live open state differs from the one the game last saw,
+// read before a taking save moves the states out.
+std::map<FormId, bool> doors_seen_changed(const Game& game) {
+  std::map<FormId, bool> out;
+  for (const auto& [id, seen] : game.door_open_seen) {
+    const sim::RefState* live = game.sim.live_ref(id);
+    if (live != nullptr && live->open != seen) out.emplace_hint(out.end(), id, seen);
+  }
+  return out;
+}
+
+GameSnapshot snapshot_around(const Game& game, sim::SimState sim, std::map<FormId, bool> doors_seen) {
   GameSnapshot s;
   s.sim = std::move(sim);
 
@@ -151,10 +162,7 @@ GameSnapshot snapshot_around(const Game& game, sim::SimState sim) {
 
   s.rng_word_pos = to_decimal(game.rng.word_pos());
 
-  for (const auto& [id, seen] : game.door_open_seen) {
-    const sim::RefState* live = game.sim.live_ref(id);
-    if (live != nullptr && live->open != seen) s.door_open_seen.emplace(id, seen);
-  }
+  s.door_open_seen = std::move(doors_seen);
 
   for (const auto& [actor, a] : game.awareness)
     if (worth_saving(a)) s.awareness.emplace(actor, static_cast<const AwarenessEntry&>(a));
@@ -208,12 +216,15 @@ Result<GameSnapshot> checked_save(const Game& game, GameSnapshot s) {
 
 }  // namespace
 
-GameSnapshot snapshot_game(const Game& game) { return snapshot_around(game, sim::snapshot_world(game.sim)); }
+GameSnapshot snapshot_game(const Game& game) {
+  return snapshot_around(game, sim::snapshot_world(game.sim), doors_seen_changed(game));
+}
 
 Result<GameSnapshot> save_game(const Game& game) { return checked_save(game, snapshot_game(game)); }
 
 Result<GameSnapshot> save_game_taking_refs(Game& game) {
-  return checked_save(game, snapshot_around(game, sim::take_snapshot_world(game.sim)));
+  std::map<FormId, bool> doors_seen = doors_seen_changed(game);
+  return checked_save(game, snapshot_around(game, sim::take_snapshot_world(game.sim), std::move(doors_seen)));
 }
 
 }  // namespace ziz::game

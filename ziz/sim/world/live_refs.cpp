@@ -49,6 +49,17 @@ void LiveRefs::clear() noexcept {
   size_ = 0;
 }
 
+void LiveRefs::abandon_drain(std::uint32_t at) noexcept {
+  // `free_` is sorted; the chunks before `at`'s are already given back.
+  for (; at < used_; ++at)
+    if (!std::binary_search(free_.begin(), free_.end(), at)) std::destroy_at(entry(at));
+  index_.clear();
+  chunks_.clear();
+  free_.clear();
+  used_ = 0;
+  size_ = 0;
+}
+
 void LiveRefs::reserve(size_type n) {
   std::size_t slots = 16;
   while (slots / 2 < n) slots *= 2;

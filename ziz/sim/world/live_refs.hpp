@@ -6,6 +6,7 @@
 // and "game.snap", hence the keyed hash. Iteration follows the index: its
 // order depends on the key, as a hash map's does, and no result may rest on it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -120,6 +121,54 @@ class LiveRefs {
   }
   size_type erase(FormId id);
 
+  // Every state in the pool's order, as `f(id, state)`; `drain` visits them
+  // in the same order.
+  template <class F>
+  void for_each_in_pool_order(F&& f) const {
+    std::vector<std::uint32_t> given_back = free_;
+    std::sort(given_back.begin(), given_back.end());
+    auto next_given = given_back.begin();
+    for (std::uint32_t at = 0; at < used_; ++at) {
+      if (next_given != given_back.end() && *next_given == at) {
+        ++next_given;
+        continue;
+      }
+      const value_type* e = entry(at);
+      f(e->first, e->second);
+    }
+  }
+  // Hands every state over as `f(id, std::move(state))` in the pool's order,
+  // each chunk given back to the allocator once its states are handed over:
+  // what the states move into takes the memory the chunks held, instead of
+  // the table's whole pool and its new home being held at once. The table is
+  // empty afterwards, also when `f` throws.
+  template <class F>
+  void drain(F&& f) {
+    std::sort(free_.begin(), free_.end());
+    std::vector<Slot>().swap(index_);  // the pool is walked without it
+    auto next_given = free_.begin();
+    std::uint32_t at = 0;
+    try {
+      for (; at < used_; ++at) {
+        if (next_given != free_.end() && *next_given == at) {
+          ++next_given;
+        } else {
+          value_type* e = entry(at);
+          f(e->first, std::move(e->second));
+          std::destroy_at(e);
+        }
+        if ((at + 1) % CHUNK == 0 || at + 1 == used_) chunks_[at / CHUNK].reset();
+      }
+    } catch (...) {
+      abandon_drain(at);
+      throw;
+    }
+    chunks_.clear();
+    free_.clear();
+    used_ = 0;
+    size_ = 0;
+  }
+
  private:
   static constexpr std::size_t CHUNK = 256;  // states per pool chunk
   struct Chunk {
@@ -138,6 +187,9 @@ class LiveRefs {
   std::pair<Slot*, bool> slot_for(FormId id);
   std::uint32_t take_entry();
   void grow_index(std::size_t slots);
+  // A drain stopped at entry `at`: the states from it on are destroyed and
+  // the table emptied.
+  void abandon_drain(std::uint32_t at) noexcept;
 
   HashKey key_ = current_hash_key();
   std::vector<Slot> index_;  // a power of two of slots, at most half full

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "ziz/base/chacha.hpp"
@@ -19,6 +20,13 @@ RefState state_of(FormId base, std::int32_t count) {
   RefState s;
   s.base = base;
   s.count = count;
+  return s;
+}
+
+// A state that owns heap memory, so that a lost or twice-destroyed one shows.
+RefState owning_state(FormId id) {
+  RefState s = state_of(id, static_cast<std::int32_t>(id));
+  s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
   return s;
 }
 
@@ -119,6 +127,50 @@ TEST(LiveRefs, ClearingDestroysEachHeldStateOnceAcrossGivenBackEntries) {
     EXPECT_EQ(table.begin(), table.end());
     table.emplace(5, owning(5));
     ASSERT_TRUE(table.contains(5));
+    EXPECT_EQ(table.at(5).actor_values.size(), 1u);
+  }
+}
+
+// A drain hands every held state over once, in the order the pool walk
+// shows them, across chunks and given-back entries, and leaves the table
+// empty and usable; one stopped by a throw destroys what it did not hand
+// over (a leak or a double destruction shows under the sanitizers).
+TEST(LiveRefs, ADrainHandsEachStateOverOnceInPoolOrderAndLeavesTheTableEmpty) {
+  for (const int throw_at : {-1, 0, 300, 599}) {
+    LiveRefs table;
+    std::map<FormId, std::int32_t> model;
+    for (FormId id = 1; id <= 700; ++id) table.emplace(id, owning_state(id));
+    for (FormId id = 3; id <= 700; id += 5) table.erase(id);
+    for (FormId id = 2000; id < 2040; ++id) table.emplace(id, owning_state(id));  // into given-back entries
+    for (const auto& [id, s] : table) model.emplace(id, s.count);
+
+    std::vector<FormId> walked;
+    table.for_each_in_pool_order([&](FormId id, const RefState&) { walked.push_back(id); });
+    ASSERT_EQ(walked.size(), model.size());
+
+    std::vector<FormId> handed;
+    std::map<FormId, std::int32_t> got;
+    const auto drain = [&] {
+      table.drain([&](FormId id, RefState&& s) {
+        if (static_cast<int>(handed.size()) == throw_at) throw std::runtime_error("stop");
+        handed.push_back(id);
+        RefState taken = std::move(s);
+        ASSERT_EQ(taken.actor_values.size(), 1u) << id;
+        got.emplace(id, taken.count);
+      });
+    };
+    if (throw_at < 0) {
+      drain();
+      EXPECT_EQ(handed, walked);
+      EXPECT_EQ(got, model);
+    } else {
+      EXPECT_THROW(drain(), std::runtime_error);
+      EXPECT_EQ(handed.size(), static_cast<std::size_t>(throw_at));
+    }
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.begin(), table.end());
+    EXPECT_FALSE(table.contains(1));
+    table.emplace(5, owning_state(5));
     EXPECT_EQ(table.at(5).actor_values.size(), 1u);
   }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -75,10 +74,11 @@ void sort_by_id(std::vector<std::pair<FormId, T>>& v) {
   }
 }
 
-// `Live` is `const World` for a copy and `World` for a taking; `take` hands
-// each kept state over as a copy or a move.
-template <class Live, class Take>
-SimState snapshot_from(Live& w, Take take) {
+// Everything of the saved form but the reference states, which
+// `put_refs(w, s.refs)` puts in last: a taking one leaves the world without
+// references.
+template <class Live, class PutRefs>
+SimState snapshot_from(Live& w, PutRefs put_refs) {
   SimState s;
   std::map<FormId, FormId> gone = w.deleted_created;
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
@@ -89,16 +89,6 @@ SimState snapshot_from(Live& w, Take take) {
   s.config = w.config;
   s.rng_word_pos = to_decimal(w.rng.word_pos());
   s.next_dynamic = w.next_dynamic;
-  // In ascending id, so that each state goes in at the end of the map. The
-  // ids are sorted beside the states' addresses, so that the sort never
-  // reaches into the states themselves.
-  using Entry = std::conditional_t<std::is_const_v<Live>, const LiveRefs::value_type, LiveRefs::value_type>;
-  std::vector<std::pair<FormId, Entry*>> kept;
-  kept.reserve(w.live_refs.size());
-  for (Entry& e : w.live_refs)
-    if (!(e.first >= DYNAMIC_FIRST && e.second.deleted)) kept.emplace_back(e.first, &e);
-  sort_by_id(kept);
-  for (const auto& [id, e] : kept) s.refs.emplace_hint(s.refs.end(), id, take(e->second));
   s.globals = w.globals;
   s.detached_cells = w.detached_cells;
   s.quest_objects = w.quest_objects;
@@ -113,17 +103,64 @@ SimState snapshot_from(Live& w, Take take) {
   s.carry_bonus = w.carry_bonus;
   s.weight_rules = w.weight_rules;
   s.default_open = without(w.default_open, gone);
+  put_refs(w, s.refs);
   return s;
+}
+
+bool kept_in_save(FormId id, const RefState& r) { return !(id >= DYNAMIC_FIRST && r.deleted); }
+
+// In ascending id, so that each state goes in at the end of the map. The
+// ids are sorted beside the states' addresses, so that the sort never
+// reaches into the states themselves.
+void copy_refs(const World& w, std::map<FormId, RefState>& out) {
+  std::vector<std::pair<FormId, const LiveRefs::value_type*>> kept;
+  kept.reserve(w.live_refs.size());
+  for (const LiveRefs::value_type& e : w.live_refs)
+    if (kept_in_save(e.first, e.second)) kept.emplace_back(e.first, &e);
+  sort_by_id(kept);
+  for (const auto& [id, e] : kept) out.emplace_hint(out.end(), id, e->second);
+}
+
+// The states leave the pool chunk by chunk, each into a map node of its own
+// made at once (in the memory the chunks before it held), and the nodes are
+// linked in ascending id at the end: the pool and the map are never both
+// whole. A state's place among the nodes is its id's rank, from a first walk
+// of the pool in the same order.
+void take_refs(World& w, std::map<FormId, RefState>& out) {
+  using Node = std::map<FormId, RefState>::node_type;
+  constexpr std::uint32_t LEFT_OUT = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> rank;
+  std::size_t kept_count = 0;
+  {
+    std::vector<std::pair<FormId, std::uint32_t>> kept;
+    kept.reserve(w.live_refs.size());
+    std::uint32_t walked = 0;
+    w.live_refs.for_each_in_pool_order([&](FormId id, const RefState& r) {
+      if (kept_in_save(id, r)) kept.emplace_back(id, walked);
+      ++walked;
+    });
+    sort_by_id(kept);
+    rank.assign(walked, LEFT_OUT);
+    for (std::size_t i = 0; i < kept.size(); ++i) rank[kept[i].second] = static_cast<std::uint32_t>(i);
+    kept_count = kept.size();
+  }
+  std::vector<Node> nodes(kept_count);
+  std::map<FormId, RefState> one;
+  std::uint32_t walked = 0;
+  w.live_refs.drain([&](FormId id, RefState&& r) {
+    const std::uint32_t at = rank[walked++];
+    if (at == LEFT_OUT) return;
+    one.emplace(id, std::move(r));
+    nodes[at] = one.extract(one.begin());
+  });
+  w.live_ids.clear();
+  for (Node& n : nodes) out.insert(out.end(), std::move(n));
 }
 
 }  // namespace
 
-SimState snapshot_world(const World& w) {
-  return snapshot_from(w, [](const RefState& r) -> const RefState& { return r; });
-}
+SimState snapshot_world(const World& w) { return snapshot_from(w, copy_refs); }
 
-SimState take_snapshot_world(World& w) {
-  return snapshot_from(w, [](RefState& r) -> RefState&& { return std::move(r); });
-}
+SimState take_snapshot_world(World& w) { return snapshot_from(w, take_refs); }
 
 }  // namespace ziz::sim

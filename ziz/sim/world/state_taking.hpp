@@ -1,8 +1,9 @@
 #pragma once
 // The saved world of a world nobody plays on afterwards (a converted save's):
 // the kept reference states are moved out rather than copied, so that they
-// are not held twice. The world's states keep their ids, bases, places and
-// flags, but not their inventories, actor values or other contents. And a
+// are not held twice, and the world is left without references: what the
+// saved game reads of the live states (doors' open states, the player's
+// cell) it reads before or from the saved form. And a
 // world built from a saved world nobody reads afterwards, which takes its
 // reference states the same way.
 
