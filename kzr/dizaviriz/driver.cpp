@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -103,7 +105,9 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
 
 ImportCalls library_calls() {
   return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world_taking_refs,
-          ziz::game::load_game, ziz::game::serialize_game_snapshot};
+          ziz::game::load_game, [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
+            return ziz::game::stream_game_snapshot(snapshot, sink);
+          }};
 }
 
 ziz::Result<ImportResult> import_save(const ImportRequest& request) {
@@ -126,12 +130,37 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
 
   if (auto valid = calls.validate(snapshot); !valid)
     return ziz::fail("the converted game does not hold together: {}", valid.error().message);
-  auto json = calls.to_json(snapshot);
-  if (!json) return ziz::fail("json: {}", json.error().message);
+
+  // From the scan to the last rename the saves folder is this run's alone;
+  // the scan also finishes what a killed run left, with `--slot` too. The
+  // JSON text goes straight into the slot's temporary folder, so the slot
+  // is chosen before it; any failure from here on drops that folder.
+  const auto lock = lock_saves_folder(request.saves, request.waiting);
+  if (!lock) return ziz::fail("{}: {}", path_text(request.saves), lock.error().message);
+  const std::uint32_t slot = choose_slot(request.saves, request.slot);
+  auto begun = SlotWriter::begin(request.saves, ManualSlot{slot});
+  if (!begun) return slot_write_failure(request.saves, begun.error());
+  SlotWriter& writer = *begun;
+
+  auto json_file = writer.open_file("tmr.json");
+  if (!json_file) return slot_write_failure(request.saves, json_file.error());
+  std::optional<ziz::Error> write_error;
+  const ziz::game::JsonSink sink = [&](std::string_view piece) -> ziz::Result<void> {
+    auto appended = json_file->append(piece);
+    if (!appended) write_error = appended.error();
+    return appended;
+  };
+  if (auto json = calls.to_json(snapshot, sink); !json) {
+    if (write_error) return slot_write_failure(request.saves, *write_error);
+    return ziz::fail("json: {}", json.error().message);
+  }
+  const std::uint64_t json_bytes = json_file->size();
+  if (auto synced = json_file->finish(); !synced) return slot_write_failure(request.saves, synced.error());
+
   // The loaded game takes the snapshot's reference states, which the JSON
   // text already holds, rather than a second copy of them; the rest of the
   // snapshot, checked whole above, is loaded as it is. The game serves the
-  // summary only and is gone before the slot is written.
+  // summary only and is gone before the slot is finished.
   const auto verify = [&]() -> ziz::Result<PlayerSummary> {
     auto world = calls.build_world(*request.sim, *request.world, snapshot.sim);
     if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
@@ -143,16 +172,10 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   const PlayerSummary player = ZIZ_TRY(verify());
   result.lines.push_back(ammunition_line(player));
 
-  // From the scan to the last rename the saves folder is this run's alone;
-  // the scan also finishes what a killed run left, with `--slot` too.
-  const auto lock = lock_saves_folder(request.saves, request.waiting);
-  if (!lock) return ziz::fail("{}: {}", path_text(request.saves), lock.error().message);
-  const std::uint32_t slot = choose_slot(request.saves, request.slot);
   const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
-  const std::size_t json_bytes = json->size();
   std::filesystem::path folder =
-      ZIZ_TRY(write_import_slot(request.saves, info, slot_text(slot_summary(player)), std::move(*json)));
-  result.lines.push_back(written_line(folder, info.kind, player, json_bytes));
+      ZIZ_TRY(finish_import_slot(writer, request.saves, info, slot_text(slot_summary(player))));
+  result.lines.push_back(written_line(folder, info.kind, player, static_cast<std::size_t>(json_bytes)));
   result.slot_folder = std::move(folder);
   return result;
 }

@@ -17,6 +17,7 @@
 #include "kzr/dizaviriz/summary.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
+#include "ziz/game/json/out.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/save/nvse/cosave.hpp"
@@ -47,10 +48,11 @@ struct ImportCalls {
   std::function<ziz::Result<ziz::game::Game>(const ziz::snap::GameData&, ziz::sim::World,
                                              const ziz::game::GameConfig&, const ziz::game::GameSnapshot&)>
       load_game;
-  std::function<ziz::Result<std::string>(const ziz::game::GameSnapshot&)> to_json;
+  // Hands the JSON text to the sink as it is made; gives its length.
+  std::function<ziz::Result<std::uint64_t>(const ziz::game::GameSnapshot&, const ziz::game::JsonSink&)> to_json;
 };
 // `fos_convert`, `validate_snapshot`, `build_world_taking_refs`, `load_game`
-// and `serialize_game_snapshot`.
+// and `stream_game_snapshot`.
 ImportCalls library_calls();
 
 // Everything `main` lends the import for the call.

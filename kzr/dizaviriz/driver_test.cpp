@@ -1,6 +1,8 @@
 #include "kzr/dizaviriz/driver.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,10 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "kzr/dizaviriz/report.hpp"
 #include "kzr/dizaviriz/slots.hpp"
@@ -304,14 +310,29 @@ std::string line_of(const std::string& text, std::string_view key) {
   return padded.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
 }
 
+// The names in a folder, sorted; none when it is not there.
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
 // Each of the game library's steps after the parse can fail; the import then
 // stops with that step's text, drops its report and leaves no slot behind.
+// The steps before the JSON text touch no saves folder; from the JSON text
+// on, the slot's temporary folder goes with the failure and only the lock
+// file is left.
 TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
   using ziz::game::GameSnapshot;
+  using ziz::game::JsonSink;
   struct Case {
     const char* what;
     std::function<void(ImportCalls&)> spoil;
     std::string message;
+    bool saves_locked = true;
   };
   const Case cases[] = {
       {"the conversion",
@@ -320,7 +341,7 @@ TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
            return ziz::fail("the save's change forms end early");
          };
        },
-       "conversion: the save's change forms end early"},
+       "conversion: the save's change forms end early", false},
       // A snapshot the conversion got wrong, caught by the real check.
       {"a converted game that does not hold together",
        [](ImportCalls& c) {
@@ -330,7 +351,8 @@ TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
            return converted;
          };
        },
-       "the converted game does not hold together: bad rng_word_pos twelve"},
+       "the converted game does not hold together: bad rng_word_pos twelve", false},
+      // The world and the game fail after the whole text was streamed.
       // The world's error is shown quoted, its quotes and line breaks escaped.
       {"the world",
        [](ImportCalls& c) {
@@ -344,9 +366,11 @@ TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
          c.load_game = [](auto&&...) -> ziz::Result<ziz::game::Game> { return ziz::fail("no quest 00ABCDEF"); };
        },
        "game: no quest 00ABCDEF"},
+      // Refused after some of the text went into the slot's folder.
       {"the JSON text",
        [](ImportCalls& c) {
-         c.to_json = [](const GameSnapshot&) -> ziz::Result<std::string> {
+         c.to_json = [](const GameSnapshot&, const JsonSink& sink) -> ziz::Result<std::uint64_t> {
+           EXPECT_TRUE(sink("{\"format\":"));
            return ziz::fail("script code nests too deep");
          };
        },
@@ -358,9 +382,54 @@ TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
     const auto imported = import_save(r);
     ASSERT_FALSE(imported) << c.what;
     EXPECT_EQ(imported.error().message, c.message) << c.what;
-    EXPECT_FALSE(fs::exists(dir / "saves")) << c.what;
+    EXPECT_EQ(entries(dir / "saves"), c.saves_locked ? std::vector<std::string>{"kzr-dizaviriz.lock"}
+                                                     : std::vector<std::string>{})
+        << c.what;
+    fs::remove_all(dir / "saves");
   }
 }
+
+#ifndef _WIN32
+// The disk filling up while the JSON text streams in: the import fails with
+// the system's text, named by the saves folder, and leaves neither the
+// slot's temporary folder nor its slot; an older slot of the number stays.
+TEST_F(Import, ADiskThatFillsWhileTheTextStreamsInLeavesTheOldSlotAlone) {
+  using ziz::game::GameSnapshot;
+  using ziz::game::JsonSink;
+  ImportRequest first = request();
+  first.slot = 3;
+  ASSERT_TRUE(import_save(first));
+  const std::string old_json = slot_file(dir / "saves" / "save0003", "tmr.json");
+
+  ImportRequest r = request();
+  r.slot = 3;
+  std::size_t handed = 0;
+  r.calls.to_json = [&](const GameSnapshot&, const JsonSink& sink) -> ziz::Result<std::uint64_t> {
+    const std::string piece(4096, ' ');
+    for (int i = 0; i < 16; ++i) {
+      ZIZ_TRY(sink(piece));
+      ++handed;
+    }
+    return handed * piece.size();
+  };
+  // Files past 10 KiB refused as a full disk refuses them.
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 10 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto imported = import_save(r);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(imported);
+  EXPECT_EQ(imported.error().message, (dir / "saves").string() + ": File too large");
+  EXPECT_EQ(handed, 2u);
+  EXPECT_EQ(entries(dir / "saves"), (std::vector<std::string>{"kzr-dizaviriz.lock", "save0003"}));
+  EXPECT_EQ(slot_file(dir / "saves" / "save0003", "tmr.json"), old_json);
+}
+#endif
 
 // What a loaded game may hold that the slot cannot: a level below 1,
 // experience and skills below 0, beyond 32 bits or not a number.

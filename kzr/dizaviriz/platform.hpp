@@ -54,6 +54,31 @@ ziz::Result<std::string> read_file(const std::filesystem::path& path, const Read
 // whose bytes are not all there.
 ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes);
 
+// A file written as `write_file_synced` writes one, a piece at a time: made
+// or emptied when opened, each piece handed to the disk as it comes, all of
+// it flushed to the disk by `finish`. Closed unflushed when dropped before.
+class SyncedFile {
+ public:
+  static ziz::Result<SyncedFile> create(const std::filesystem::path& path);
+  SyncedFile(SyncedFile&& other) noexcept : handle_(other.handle_), written_(other.written_) {
+    other.handle_ = NONE;
+  }
+  SyncedFile& operator=(SyncedFile&&) = delete;
+  SyncedFile(const SyncedFile&) = delete;
+  ~SyncedFile();
+
+  ziz::Result<void> append(std::string_view bytes);
+  // Flushes the file to the disk and closes it.
+  ziz::Result<void> finish();
+  std::uint64_t size() const { return written_; }
+
+ private:
+  static constexpr std::intptr_t NONE = -1;
+  explicit SyncedFile(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;  // the descriptor, or the Windows handle
+  std::uint64_t written_ = 0;
+};
+
 // Makes the creations, renames and removals of a folder's entries durable
 // (POSIX: the folder is synced; Windows: the renames already are).
 ziz::Result<void> sync_folder(const std::filesystem::path& path);

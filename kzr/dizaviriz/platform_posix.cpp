@@ -93,30 +93,53 @@ ziz::Result<std::string> read_file(const std::filesystem::path& path, const Read
   return bytes;
 }
 
-ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return errno_error();
+ziz::Result<SyncedFile> SyncedFile::create(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno_error();
+  return SyncedFile(fd);
+}
+
+SyncedFile::~SyncedFile() {
+  if (handle_ != NONE) ::close(static_cast<int>(handle_));
+}
+
+ziz::Result<void> SyncedFile::append(std::string_view bytes) {
+  const int fd = static_cast<int>(handle_);
   // A large file goes in slices, each handed to the disk as soon as it is
-  // written, so that the disk works while the rest is copied; the sync at
+  // written, so that the disk works while the rest is made; the sync at
   // the end still waits for all of it.
   constexpr std::size_t SLICE = std::size_t{4} << 20;
-  std::size_t written = 0;
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), std::min(bytes.size(), SLICE));
+    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), SLICE));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_error();
     }
 #ifdef SYNC_FILE_RANGE_WRITE
     // Only a hint: a refusal leaves it all to the sync.
-    (void)::sync_file_range(fd.get(), static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
+    (void)::sync_file_range(fd, static_cast<off_t>(written_), n, SYNC_FILE_RANGE_WRITE);
 #endif
-    written += static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::fsync(fd.get()) != 0) return errno_error();
-  if (!fd.close()) return errno_error();
   return {};
+}
+
+ziz::Result<void> SyncedFile::finish() {
+  const int fd = static_cast<int>(std::exchange(handle_, NONE));
+  if (::fsync(fd) != 0) {
+    const auto failed = errno_error();
+    ::close(fd);
+    return failed;
+  }
+  if (::close(fd) != 0) return errno_error();
+  return {};
+}
+
+ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+  SyncedFile file = ZIZ_TRY(SyncedFile::create(path));
+  ZIZ_TRY(file.append(bytes));
+  return file.finish();
 }
 
 ziz::Result<void> sync_folder(const std::filesystem::path& path) {

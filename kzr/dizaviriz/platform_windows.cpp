@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "kzr/dizaviriz/platform.hpp"
 
@@ -117,18 +118,40 @@ ziz::Result<std::string> read_file(const std::filesystem::path& path, const Read
   return bytes;
 }
 
-ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return last_error();
+ziz::Result<SyncedFile> SyncedFile::create(const std::filesystem::path& path) {
+  const HANDLE h =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  return SyncedFile(reinterpret_cast<std::intptr_t>(h));
+}
+
+SyncedFile::~SyncedFile() {
+  if (handle_ != NONE) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+ziz::Result<void> SyncedFile::append(std::string_view bytes) {
+  const auto h = reinterpret_cast<HANDLE>(handle_);
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD n = 0;
-    if (!WriteFile(file.get(), bytes.data(), chunk, &n, nullptr)) return last_error();
+    if (!WriteFile(h, bytes.data(), chunk, &n, nullptr)) return last_error();
+    written_ += n;
     bytes.remove_prefix(n);
   }
+  return {};
+}
+
+ziz::Result<void> SyncedFile::finish() {
+  Handle file(reinterpret_cast<HANDLE>(std::exchange(handle_, NONE)));
   if (!FlushFileBuffers(file.get())) return last_error();
   if (!file.close()) return last_error();
   return {};
+}
+
+ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+  SyncedFile file = ZIZ_TRY(SyncedFile::create(path));
+  ZIZ_TRY(file.append(bytes));
+  return file.finish();
 }
 
 ziz::Result<void> sync_folder(const std::filesystem::path&) { return {}; }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -235,25 +236,60 @@ ziz::Result<FileLock> lock_saves_folder(const fs::path& saves, const std::functi
   return FileLock::acquire(saves / SAVES_LOCK, waiting);
 }
 
-ziz::Result<fs::path> write_slot(const fs::path& saves, const SlotInfo& info, std::span<const SlotFile> files) {
-  const std::string name = slot_folder_name(info.kind);
-  const fs::path final_folder = saves / name;
-  const fs::path temporary = saves / (name + std::string(TEMPORARY_SUFFIX));
-
+ziz::Result<SlotWriter> SlotWriter::begin(const fs::path& saves, const SlotKind& kind) {
+  const std::string name = slot_folder_name(kind);
+  SlotWriter writer(saves / (name + std::string(TEMPORARY_SUFFIX)), saves / name);
   std::error_code ec;
-  fs::remove_all(temporary, ec);  // usually there is none
+  fs::remove_all(writer.temporary_, ec);  // usually there is none
   ec.clear();
-  fs::create_directories(temporary, ec);
-  if (ec) return failure(ec);
-  for (const SlotFile& file : files) ZIZ_TRY(write_file_synced(temporary / path_from_text(file.name), file.text));
+  fs::create_directories(writer.temporary_, ec);
+  if (ec) {
+    // Nothing of this write's own to remove: what is there is not its.
+    writer.open_ = false;
+    return failure(ec);
+  }
+  return writer;
+}
+
+SlotWriter::SlotWriter(SlotWriter&& other) noexcept
+    : temporary_(std::move(other.temporary_)), final_(std::move(other.final_)),
+      open_(std::exchange(other.open_, false)) {}
+
+SlotWriter::~SlotWriter() { abort(); }
+
+void SlotWriter::abort() {
+  if (!std::exchange(open_, false)) return;
+  std::error_code ec;
+  fs::remove_all(temporary_, ec);
+}
+
+ziz::Result<SyncedFile> SlotWriter::open_file(std::string_view name) {
+  return SyncedFile::create(temporary_ / path_from_text(name));
+}
+
+ziz::Result<void> SlotWriter::write_file(std::string_view name, std::string_view bytes) {
+  return write_file_synced(temporary_ / path_from_text(name), bytes);
+}
+
+ziz::Result<fs::path> SlotWriter::finish(const SlotInfo& info) {
   // "info.txt" last, and under its own name only once it is whole: from then
   // on the folder is complete.
-  ZIZ_TRY(write_file_synced(temporary / INFO_PART, slot_info_text(info)));
-  fs::rename(temporary / INFO_PART, temporary / INFO, ec);
+  ZIZ_TRY(write_file_synced(temporary_ / INFO_PART, slot_info_text(info)));
+  std::error_code ec;
+  fs::rename(temporary_ / INFO_PART, temporary_ / INFO, ec);
   if (ec) return failure(ec);
-  ZIZ_TRY(sync_folder(temporary));
-  ZIZ_TRY(replace_folder(temporary, final_folder));
-  return final_folder;
+  ZIZ_TRY(sync_folder(temporary_));
+  // A complete folder that failed to take the slot's place still goes: the
+  // write failed, and the next scan must not publish it after all.
+  ZIZ_TRY(replace_folder(temporary_, final_));
+  open_ = false;
+  return final_;
+}
+
+ziz::Result<fs::path> write_slot(const fs::path& saves, const SlotInfo& info, std::span<const SlotFile> files) {
+  SlotWriter slot = ZIZ_TRY(SlotWriter::begin(saves, info.kind));
+  for (const SlotFile& file : files) ZIZ_TRY(slot.write_file(file.name, file.text));
+  return slot.finish(info);
 }
 
 }  // namespace kzr::dizaviriz

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kzr/dizaviriz/platform.hpp"
@@ -62,9 +63,38 @@ inline constexpr std::string_view SAVES_LOCK = "kzr-dizaviriz.lock";
 // folder. Calls `waiting` once when another run holds the lock.
 ziz::Result<FileLock> lock_saves_folder(const std::filesystem::path& saves, const std::function<void()>& waiting);
 
-// Writes `files` and "info.txt" (last) into the slot's temporary folder,
-// then puts it in the slot's place, replacing an older slot of that name.
-// Gives the slot folder, or the system's text of the error that stopped it.
+// One slot's write, a step at a time: begun (its temporary folder made
+// afresh), its files written, finished ("info.txt" last, under its own name
+// once whole, then the folder put in the slot's place, replacing an older
+// slot of that name). Dropped or aborted before it finished, it removes its
+// temporary folder, so that a write that stopped leaves nothing behind.
+// Failures are the system's text of the error.
+class SlotWriter {
+ public:
+  static ziz::Result<SlotWriter> begin(const std::filesystem::path& saves, const SlotKind& kind);
+  SlotWriter(SlotWriter&& other) noexcept;
+  SlotWriter& operator=(SlotWriter&&) = delete;
+  SlotWriter(const SlotWriter&) = delete;
+  ~SlotWriter();
+
+  // A file of the slot written piece by piece; finished by the caller
+  // before the slot is.
+  ziz::Result<SyncedFile> open_file(std::string_view name);
+  ziz::Result<void> write_file(std::string_view name, std::string_view bytes);
+  // "info.txt" from `info`, of the kind begun, then the renames; gives the
+  // slot folder.
+  ziz::Result<std::filesystem::path> finish(const SlotInfo& info);
+  void abort();
+
+ private:
+  SlotWriter(std::filesystem::path temporary, std::filesystem::path final_folder)
+      : temporary_(std::move(temporary)), final_(std::move(final_folder)) {}
+  std::filesystem::path temporary_;
+  std::filesystem::path final_;
+  bool open_ = true;
+};
+
+// Writes `files` and then "info.txt" into the slot in one go.
 ziz::Result<std::filesystem::path> write_slot(const std::filesystem::path& saves, const SlotInfo& info,
                                               std::span<const SlotFile> files);
 

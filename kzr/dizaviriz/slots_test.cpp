@@ -249,10 +249,62 @@ TEST(SlotWriting, AFailedWriteLeavesTheOldSlotAndTheNextScanRemovesTheRest) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, ziz::testing::ON_WINDOWS ? "Path not found" : "No such file or directory");
   EXPECT_EQ(read_bytes(saves / "save0003/save.txt"), "old\n");
-  EXPECT_TRUE(fs::exists(saves / "save0003.tmp"));
+  EXPECT_FALSE(fs::exists(saves / "save0003.tmp"));
   EXPECT_EQ(find_free_slot(saves), 4u);
   EXPECT_EQ(folders(saves), std::vector<std::string>{"save0003"});
   EXPECT_EQ(read_bytes(saves / "save0003/save.txt"), "old\n");
+}
+
+// A slot written a step at a time: a file streamed in pieces, a whole one,
+// "info.txt" last; the slot is as one written in one go. Stopped before it
+// finishes, by a drop or an abort, it leaves no temporary folder and the
+// older slot of its number as it was.
+TEST(SlotWriting, AStepwiseWriteFinishesAsAWholeOneOrLeavesNothing) {
+  TempDir dir;
+  const fs::path saves = dir / "saves";
+  SlotInfo info;
+  info.name = "Courier";
+  info.kind = ManualSlot{4};
+  std::string json;
+  for (int i = 0; i < 5000; ++i) json += "{\"n\":" + std::to_string(i) + "},";
+  {
+    auto slot = SlotWriter::begin(saves, info.kind);
+    ASSERT_TRUE(slot) << slot.error().message;
+    EXPECT_TRUE(fs::is_directory(saves / "save0004.tmp"));
+    auto file = slot->open_file("tmr.json");
+    ASSERT_TRUE(file) << file.error().message;
+    for (std::size_t at = 0; at < json.size(); at += 7777)
+      ASSERT_TRUE(file->append(std::string_view(json).substr(at, 7777)));
+    EXPECT_EQ(file->size(), json.size());
+    ASSERT_TRUE(file->finish());
+    ASSERT_TRUE(slot->write_file("save.txt", "quendar save 1\n"));
+    EXPECT_FALSE(fs::exists(saves / "save0004"));
+    const auto written = slot->finish(info);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(*written, saves / "save0004");
+  }
+  const fs::path whole = dir / "whole";
+  const std::vector<SlotFile> files = {{"save.txt", "quendar save 1\n"}, {"tmr.json", json}};
+  ASSERT_TRUE(write_slot(whole, info, files));
+  for (const char* name : {"info.txt", "save.txt", "tmr.json"})
+    EXPECT_TRUE(read_bytes(saves / "save0004" / name) == read_bytes(whole / "save0004" / name)) << name;
+  EXPECT_EQ(folders(saves), std::vector<std::string>{"save0004"});
+
+  for (const bool explicit_abort : {false, true}) {
+    {
+      auto slot = SlotWriter::begin(saves, info.kind);
+      ASSERT_TRUE(slot);
+      auto file = slot->open_file("tmr.json");
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(file->append("{\"cut\":"));
+      if (explicit_abort) {
+        slot->abort();
+        EXPECT_FALSE(fs::exists(saves / "save0004.tmp"));
+      }
+    }
+    EXPECT_EQ(folders(saves), std::vector<std::string>{"save0004"}) << explicit_abort;
+    EXPECT_TRUE(read_bytes(saves / "save0004/tmr.json") == json) << explicit_abort;
+  }
 }
 
 TEST(SlotWriting, ASavesFolderThatCannotBeMadeFailsWithNothingWritten) {

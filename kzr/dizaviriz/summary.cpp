@@ -128,12 +128,17 @@ SlotInfo slot_info_for(const ziz::save::FosSave& save, std::uint32_t slot, std::
   return info;
 }
 
-ziz::Result<std::filesystem::path> write_import_slot(const std::filesystem::path& saves, const SlotInfo& info,
-                                                     std::string save_text, std::string json) {
-  const SlotFile files[] = {{"save.txt", std::move(save_text)}, {"tmr.json", std::move(json)}};
-  auto written = write_slot(saves, info, files);
-  if (!written) return ziz::fail("{}: {}", path_text(saves), written.error().message);
-  return written;
+std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& saves, const ziz::Error& error) {
+  return ziz::fail("{}: {}", path_text(saves), error.message);
+}
+
+ziz::Result<std::filesystem::path> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
+                                                      const SlotInfo& info, std::string_view save_text) {
+  if (auto written = slot.write_file("save.txt", save_text); !written)
+    return slot_write_failure(saves, written.error());
+  auto folder = slot.finish(info);
+  if (!folder) return slot_write_failure(saves, folder.error());
+  return folder;
 }
 
 float look_angle(float rotation_z) { return 1.5707964f - rotation_z; }

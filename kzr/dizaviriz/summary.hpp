@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,10 +75,14 @@ std::string slot_player_name(const std::string& save_name);
 SlotInfo slot_info_for(const ziz::save::FosSave& save, std::uint32_t slot, std::uint32_t level, float hour,
                        std::uint64_t written);
 
-// Writes the slot with its "save.txt" and "tmr.json"; a failure names the
-// saves folder and the system's error.
-ziz::Result<std::filesystem::path> write_import_slot(const std::filesystem::path& saves, const SlotInfo& info,
-                                                     std::string save_text, std::string json);
+// A failure of the slot's write as the import gives it: the saves folder
+// and the system's error.
+std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& saves, const ziz::Error& error);
+
+// Ends the slot's write with its "save.txt" (its "tmr.json" is streamed in
+// before), then "info.txt" and the renames; fails as `slot_write_failure`.
+ziz::Result<std::filesystem::path> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
+                                                      const SlotInfo& info, std::string_view save_text);
 
 // Everything the slot's texts and the closing report lines say of the player.
 struct PlayerSummary {

@@ -5,6 +5,7 @@
 #include "kzr/dizaviriz/testing/example.hpp"
 #include "kzr/dizaviriz/testing/temp_dir.hpp"
 #include "testing/fos_writer.hpp"
+#include "testing/platform.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/sim/inventory.hpp"
@@ -197,14 +198,23 @@ TEST_F(Summary, TheSlotsDescriptionAndItsFiles) {
   EXPECT_EQ(info.name, "Six");
 
   TempDir dir;
-  const auto written = write_import_slot(dir / "saves", info, "quendar save 1\n", "{}");
+  auto slot = SlotWriter::begin(dir / "saves", info.kind);
+  ASSERT_TRUE(slot) << slot.error().message;
+  ASSERT_TRUE(slot->write_file("tmr.json", "{}"));
+  const auto written = finish_import_slot(*slot, dir / "saves", info, "quendar save 1\n");
   ASSERT_TRUE(written) << written.error().message;
   EXPECT_EQ(testing::read_bytes(*written / "tmr.json"), "{}");
   EXPECT_EQ(testing::read_bytes(*written / "save.txt"), "quendar save 1\n");
-  write_bytes(dir / "file", "");
-  const auto failed = write_import_slot(dir / "file", info, "", "");
+  // The temporary folder gone from under the write: the failure names the
+  // saves folder.
+  auto gone = SlotWriter::begin(dir / "saves", info.kind);
+  ASSERT_TRUE(gone);
+  fs::remove_all(dir / "saves" / "save0007.tmp");
+  const auto failed = finish_import_slot(*gone, dir / "saves", info, "");
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message, (dir / "file").string() + ": Not a directory");
+  EXPECT_EQ(failed.error().message,
+            (dir / "saves").string() + ": " +
+                (ziz::testing::ON_WINDOWS ? "Path not found" : "No such file or directory"));
 }
 
 TEST_F(Summary, TheSlotsRecordsAndTheClosingLines) {

@@ -19,4 +19,10 @@ Result<std::string> serialize_game_snapshot(const GameSnapshot& snapshot) {
   return out.take();
 }
 
+Result<std::uint64_t> stream_game_snapshot(const GameSnapshot& snapshot, const JsonSink& sink, std::size_t bound) {
+  JsonOut out(sink, bound);
+  shape::Rec::put(out, snapshot);
+  return out.finish();
+}
+
 }  // namespace ziz::game

@@ -322,5 +322,51 @@ TEST(GameJsonFile, UnwritableCodeFailsTheFile) {
   EXPECT_EQ(r.error().message, "nesting deeper than 127 levels");
 }
 
+
+// The text streamed to a sink is the whole text, byte for byte, with the
+// bound crossed many times, once, or met exactly by the text's end; a
+// refusal and a sink's failure end it with their own errors.
+TEST(GameJsonFile, StreamedTextIsTheWholeText) {
+  const GameSnapshot s = testing::large_game_snapshot(3000, 40);
+  const std::string whole = *serialize_game_snapshot(s);
+  const std::size_t n = whole.size();
+  for (const std::size_t bound : {n / 9, n / 2, n - 1, n, n + 1}) {
+    std::string streamed;
+    std::size_t pieces = 0;
+    const auto total = stream_game_snapshot(
+        s,
+        [&](std::string_view piece) -> Result<void> {
+          streamed += piece;
+          ++pieces;
+          return {};
+        },
+        bound);
+    ASSERT_TRUE(total) << total.error().message;
+    EXPECT_EQ(*total, n) << bound;
+    EXPECT_TRUE(streamed == whole) << bound;
+    if (bound < n / 2 + 1) EXPECT_GE(pieces, 2u) << bound;
+  }
+
+  std::size_t calls = 0;
+  const auto full_disk = stream_game_snapshot(
+      s,
+      [&](std::string_view) -> Result<void> {
+        if (++calls == 3) return fail("No space left on device");
+        return {};
+      },
+      n / 9);
+  ASSERT_FALSE(full_disk);
+  EXPECT_EQ(full_disk.error().message, "No space left on device");
+  EXPECT_EQ(calls, 3u);
+
+  GameSnapshot deep_code;
+  XExpr deep = testing::x::num(1);
+  for (int i = 0; i < 130; ++i) deep = testing::x::un(script::XUnary::Neg, std::move(deep));
+  deep_code.lambdas.push_back(SavedLambda{0xFE800000, "u", std::move(deep), std::nullopt});
+  const auto refused = stream_game_snapshot(deep_code, [](std::string_view) -> Result<void> { return {}; });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "nesting deeper than 127 levels");
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -1,5 +1,6 @@
 #include "ziz/game/json/out.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -307,7 +308,30 @@ char* put_f32(char* p, float x) { return put_float(p, x, -6, 12); }
 
 JsonOut::JsonOut() { grow(128); }
 
+JsonOut::JsonOut(JsonSink sink, std::size_t bound) : sink_(std::move(sink)), bound_(std::max<std::size_t>(bound, 1)) {
+  grow(bound_);
+}
+
+void JsonOut::hand_on() {
+  if (len_ != 0 && !failed()) {
+    if (auto r = sink_(view()); !r) refuse(std::move(r.error()));
+    handed_ += len_;
+  }
+  len_ = 0;
+}
+
 void JsonOut::grow(std::size_t n) {
+  if (sink_) {
+    hand_on();
+    // One write larger than the bound: the buffer takes it whole, and the
+    // pieces after it are held to the bound again.
+    cap_ = std::max(n, bound_);
+    if (cap_ > buf_.size()) {
+      buf_.resize_and_overwrite(cap_, [](char*, std::size_t k) { return k; });
+      data_ = buf_.data();
+    }
+    return;
+  }
   std::size_t cap = cap_ == 0 ? 128 : cap_ * 2;
   if (cap - len_ < n) cap = len_ + n;
   // The bytes past the end are written before they are ever read.
@@ -338,6 +362,12 @@ std::string JsonOut::take() {
   len_ = cap_ = 0;
   grow(128);
   return out;
+}
+
+Result<std::uint64_t> JsonOut::finish() {
+  if (sink_) hand_on();
+  if (failed()) return std::unexpected(*error_);
+  return written();
 }
 
 }  // namespace ziz::game

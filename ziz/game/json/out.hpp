@@ -1,8 +1,9 @@
 #pragma once
 // The byte buffer the game-state file is written into, with its primitives:
 // decimal integers, floats of either width, form-id texts, escaped texts.
-// Everything is appended straight into one growing buffer; no JSON value
-// tree stands in between.
+// Everything is appended straight into one buffer; no JSON value tree
+// stands in between. With a sink the buffer stays about one bound large:
+// each time it fills, what it holds is handed on and the buffer reused.
 //
 // The layout is that of the tree writer in ziz/base, written again here for
 // speed: a record writer reserves room once and fills it through a cursor.
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,9 +36,20 @@ char* put_form(char* p, std::uint32_t id);
 char* put_f64(char* p, double x);
 char* put_f32(char* p, float x);
 
+// Takes the text piece by piece, in order; an error ends the write.
+using JsonSink = std::function<Result<void>(std::string_view)>;
+
+// How much a sink's writer holds before handing it on.
+inline constexpr std::size_t JSON_SINK_BOUND = std::size_t{4} << 20;
+
 class JsonOut {
  public:
   JsonOut();
+  // Hands the text to `sink` whenever the next write would take the buffer
+  // past `bound` bytes (or past the one write, when that is larger), and
+  // the rest at `finish`. A write never reaches back into bytes written
+  // before, so the pieces make exactly the whole text.
+  explicit JsonOut(JsonSink sink, std::size_t bound = JSON_SINK_BOUND);
 
   // Makes room for `n` more bytes and gives where they go; `commit` the end.
   char* room(std::size_t n) {
@@ -46,9 +59,10 @@ class JsonOut {
   }
   void commit(char* end) { len_ = static_cast<std::size_t>(end - data_); }
   // Room for `n` bytes in all, so that a text whose size is known roughly
-  // is written without the buffer being copied as it grows.
+  // is written without the buffer being copied as it grows. Nothing with a
+  // sink, whose buffer never grows past its bound.
   void reserve(std::size_t n) {
-    if (n > cap_) grow(n - len_);
+    if (!sink_ && n > cap_) grow(n - len_);
   }
 
   void byte(char c) {
@@ -79,14 +93,25 @@ class JsonOut {
   bool failed() const { return error_.has_value(); }
   const std::optional<Error>& error() const { return error_; }
 
+  // The bytes in the buffer, not yet handed to a sink.
   std::size_t size() const { return len_; }
   std::string_view view() const { return {data_, len_}; }
-  // The text written so far; the buffer is left empty.
+  // The text written so far; the buffer is left empty. Without a sink.
   std::string take();
+  // Every byte written, those handed on included.
+  std::uint64_t written() const { return handed_ + len_; }
+  // Hands the rest to the sink; the first refusal or the sink's failure,
+  // else the length of the whole text.
+  Result<std::uint64_t> finish();
 
  private:
   void grow(std::size_t n);
+  // The buffer to the sink and emptied; once the write failed, only emptied.
+  void hand_on();
 
+  JsonSink sink_;
+  std::size_t bound_ = 0;
+  std::uint64_t handed_ = 0;
   std::string buf_;
   char* data_ = nullptr;
   std::size_t len_ = 0;

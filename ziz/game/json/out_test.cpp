@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "ziz/base/json.hpp"
 
@@ -253,6 +255,107 @@ TEST(GameJsonOut, ReservedRoomIsNoLimit) {
   o.text(std::string(10'000, 'q'));
   expected += '"' + std::string(10'000, 'q') + '"';
   EXPECT_EQ(o.take(), expected);
+}
+
+
+// Writes a bit of everything: numbers, form ids, floats, keys through the
+// cursor, a text longer than one escaper slice, short texts.
+void mixed_text(JsonOut& o) {
+  for (int i = 0; i < 400; ++i) {
+    char* p = o.room(14);
+    *p++ = i == 0 ? '{' : ',';
+    p = put_form(p, static_cast<std::uint32_t>(i) * 0x10001u);
+    *p++ = ':';
+    o.commit(p);
+    o.byte('[');
+    o.u64(static_cast<std::uint64_t>(i) * 7919u);
+    o.byte(',');
+    o.f32(static_cast<float>(i) / 3.0f);
+    o.byte(',');
+    o.text(i % 97 == 5 ? std::string(30'000, static_cast<char>('a' + i % 26)) : "r\n\"" + std::to_string(i));
+    o.byte(']');
+  }
+  o.byte('}');
+}
+
+struct Pieces {
+  std::vector<std::string> got;
+  int fail_at = -1;  // the call that fails, counted from 0
+  JsonSink sink() {
+    return [this](std::string_view s) -> Result<void> {
+      if (static_cast<int>(got.size()) == fail_at) return fail("No space left on device");
+      got.emplace_back(s);
+      return {};
+    };
+  }
+  std::string joined() const {
+    std::string all;
+    for (const auto& p : got) all += p;
+    return all;
+  }
+};
+
+// With a sink, the pieces make exactly the text written whole, whatever the
+// bound: one smaller than any write, one on a write's edge, one at the
+// text's own length, one past it; no piece is empty, none longer than the
+// bound unless one write alone is.
+TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
+  JsonOut whole;
+  mixed_text(whole);
+  const std::string expected = whole.take();
+  const std::size_t n = expected.size();
+  constexpr std::size_t LARGEST_WRITE = 4096 * 6;  // a slice of the escaper
+  for (const std::size_t bound : {std::size_t{1}, std::size_t{13}, std::size_t{4096}, LARGEST_WRITE,
+                                  n / 3, n - 1, n, n + 1, 4 * n}) {
+    Pieces pieces;
+    JsonOut o(pieces.sink(), bound);
+    mixed_text(o);
+    EXPECT_LE(o.size(), std::max(bound, LARGEST_WRITE)) << bound;
+    const auto total = o.finish();
+    ASSERT_TRUE(total) << bound;
+    EXPECT_EQ(*total, n) << bound;
+    EXPECT_TRUE(pieces.joined() == expected) << bound;
+    for (const auto& p : pieces.got) {
+      EXPECT_FALSE(p.empty()) << bound;
+      EXPECT_LE(p.size(), std::max(bound, LARGEST_WRITE)) << bound;
+    }
+    if (bound < n) EXPECT_GT(pieces.got.size(), 1u) << bound;
+    if (bound > 2 * n) EXPECT_EQ(pieces.got.size(), 1u) << bound;
+  }
+  // Nothing written, nothing handed.
+  Pieces none;
+  JsonOut empty(none.sink(), 64);
+  EXPECT_EQ(*empty.finish(), 0u);
+  EXPECT_TRUE(none.got.empty());
+}
+
+// The sink's failure is held as a refusal is: nothing more is handed on and
+// the write ends with that error; a refusal before it keeps the sink idle.
+TEST(GameJsonOut, ASinkFailureEndsTheWriteWithItsError) {
+  Pieces pieces;
+  pieces.fail_at = 2;
+  JsonOut o(pieces.sink(), 1000);
+  mixed_text(o);
+  EXPECT_TRUE(o.failed());
+  const auto total = o.finish();
+  ASSERT_FALSE(total);
+  EXPECT_EQ(total.error().message, "No space left on device");
+  EXPECT_EQ(pieces.got.size(), 2u);
+
+  // Failing on the last piece, handed at the end.
+  Pieces last;
+  last.fail_at = 0;
+  JsonOut tail(last.sink(), 1 << 20);
+  tail.bytes("{}");
+  EXPECT_FALSE(tail.failed());
+  EXPECT_EQ(tail.finish().error().message, "No space left on device");
+
+  Pieces refused;
+  JsonOut r(refused.sink(), 16);
+  r.refuse(Error{"nesting deeper than 127 levels"});
+  mixed_text(r);
+  EXPECT_EQ(r.finish().error().message, "nesting deeper than 127 levels");
+  EXPECT_TRUE(refused.got.empty());
 }
 
 }  // namespace
