@@ -30,7 +30,9 @@
 namespace kzr::dizaviriz {
 
 ziz::Result<ParsedSave> parse_save(const ImportRequest& request) {
-  auto save = ziz::save::read_fos(request.save);
+  // The bytes are lent for the call and outlive the parsed save: read where
+  // they lie rather than copied.
+  auto save = ziz::save::read_fos_in_place(request.save);
   if (!save) return ziz::fail("not a save Quendar can read ({})", save.error().message);
   ParsedSave parsed{std::move(*save), std::nullopt, {}, {}};
   const ziz::save::FosSave& fos = parsed.save;

@@ -80,7 +80,8 @@ struct ImportResult {
 ziz::Result<ImportResult> import_save(const ImportRequest& request);
 
 // The import's first steps: the save and the co-save parsed, the plugin
-// check, and the port's load order with the plugins' sizes.
+// check, and the port's load order with the plugins' sizes. The parsed save
+// views the request's save bytes, which must outlive it.
 struct ParsedSave {
   ziz::save::FosSave save;
   std::optional<ziz::save::NvseCosave> cosave;

@@ -83,11 +83,10 @@ Result<void> check_fos_magic(ByteSpan head) {
   return {};
 }
 
-Result<FosSave> read_fos(ByteSpan file) { return read_fos(std::vector<std::uint8_t>(file.begin(), file.end())); }
+namespace {
 
-Result<FosSave> read_fos(std::vector<std::uint8_t>&& bytes) {
-  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-  const ByteSpan file(*owned);
+// `owned` holds `file`'s bytes, or is null when the caller does.
+Result<FosSave> read_fos_over(ByteSpan file, std::shared_ptr<const std::vector<std::uint8_t>> owned) {
   ZIZ_TRY(check_fos_magic(file));
 
   FosSave save;
@@ -133,6 +132,18 @@ Result<FosSave> read_fos(std::vector<std::uint8_t>&& bytes) {
   save.file = std::move(owned);
   return save;
 }
+
+}  // namespace
+
+Result<FosSave> read_fos(ByteSpan file) { return read_fos(std::vector<std::uint8_t>(file.begin(), file.end())); }
+
+Result<FosSave> read_fos(std::vector<std::uint8_t>&& bytes) {
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  const ByteSpan file(*owned);
+  return read_fos_over(file, std::move(owned));
+}
+
+Result<FosSave> read_fos_in_place(ByteSpan file) { return read_fos_over(file, nullptr); }
 
 Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref) {
   const std::uint32_t value = ref_id_value(ref);

@@ -58,6 +58,10 @@ Result<void> check_fos_magic(ByteSpan head);
 // Reads a copy of `file`; handed a buffer, keeps that one instead.
 Result<FosSave> read_fos(ByteSpan file);
 Result<FosSave> read_fos(std::vector<std::uint8_t>&& file);
+// Reads `file` where it lies: the views point into it, and the caller keeps
+// it unchanged for as long as the save and its copies live (`file` stays
+// null). For a save read once and dropped, spared a copy of its bytes.
+Result<FosSave> read_fos_in_place(ByteSpan file);
 
 // No reference (nullopt), a form id, or the error of an unknown kind or an
 // index past the form-id array.

@@ -201,6 +201,14 @@ TEST(FosContainer, ReadsBackWhatWasWritten) {
   ASSERT_TRUE(kept) << kept.error().message;
   EXPECT_EQ(kept->file->data(), at);
   EXPECT_EQ(bytes_of(kept->change_forms[0].data), (Bytes{0xAA}));
+  // Read in place, the views point into the caller's bytes, and none are kept.
+  const Bytes lent = w.build();
+  auto viewed = read_fos_in_place(lent);
+  ASSERT_TRUE(viewed) << viewed.error().message;
+  EXPECT_EQ(viewed->file, nullptr);
+  const std::uint8_t* const body = viewed->change_forms[0].data.data();
+  EXPECT_TRUE(body >= lent.data() && body < lent.data() + lent.size());
+  EXPECT_EQ(bytes_of(viewed->change_forms[0].data), (Bytes{0xAA}));
 }
 
 TEST(FosContainer, PluginNamesDoNotMoveTheLocationTable) {
@@ -345,6 +353,7 @@ TEST(FosContainer, DamagedFilesFailWithTheirPositions) {
   for (const auto& c : cases) {
     const Damaged d = c.make();
     EXPECT_EQ(error_of(read_fos(d.file)), d.error) << c.name;
+    EXPECT_EQ(error_of(read_fos_in_place(d.file)), d.error) << c.name;
   }
 }
 
