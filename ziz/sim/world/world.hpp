@@ -16,6 +16,7 @@
 #include "ziz/base/chacha.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/errors.hpp"
+#include "ziz/sim/world/live_ids.hpp"
 #include "ziz/sim/world/live_refs.hpp"
 #include "ziz/sim/world/records.hpp"
 #include "ziz/snap/sim_data.hpp"
@@ -55,7 +56,7 @@ struct World {
   std::optional<ClockPair> clock_days_passed;
 
   LiveRefs live_refs;
-  std::set<FormId> live_ids;
+  LiveIds live_ids;
   FormId next_dynamic = DYNAMIC_FIRST;
   std::map<FormId, FormId> deleted_created;
   std::set<FormId> dynamic_object_refs;

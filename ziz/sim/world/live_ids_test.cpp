@@ -1,0 +1,158 @@
+#include "ziz/sim/world/live_ids.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <ranges>
+#include <set>
+#include <vector>
+
+#include "ziz/sim/world/records.hpp"
+
+namespace ziz::sim {
+namespace {
+
+std::vector<FormId> walk(const LiveIds& s) { return {s.begin(), s.end()}; }
+std::vector<FormId> walk(const std::set<FormId>& s) { return {s.begin(), s.end()}; }
+
+std::vector<FormId> walk_back(const LiveIds& s) { return {s.rbegin(), s.rend()}; }
+std::vector<FormId> walk_back(const std::set<FormId>& s) { return {s.rbegin(), s.rend()}; }
+
+// The created ids from the back, as a world looks for a live copy of a base.
+std::vector<FormId> created_from_back(const auto& s) {
+  std::vector<FormId> out;
+  for (auto it = s.rbegin(); it != s.rend() && *it >= DYNAMIC_FIRST; ++it) out.push_back(*it);
+  return out;
+}
+
+std::vector<FormId> created_forward(const auto& s) {
+  std::vector<FormId> out;
+  for (FormId id : std::ranges::subrange(s.lower_bound(DYNAMIC_FIRST), s.end())) out.push_back(id);
+  return out;
+}
+
+// What a lower bound finds, with the ids on either side of it.
+std::vector<FormId> around(const auto& s, FormId id) {
+  std::vector<FormId> out;
+  auto it = s.lower_bound(id);
+  if (it != s.begin()) out.push_back(*std::prev(it));
+  out.push_back(it == s.end() ? 0 : 1);
+  if (it != s.end()) out.push_back(*it);
+  if (it != s.end() && std::next(it) != s.end()) out.push_back(*std::next(it));
+  return out;
+}
+
+void expect_same(const LiveIds& s, const std::set<FormId>& model, int step) {
+  ASSERT_EQ(s.size(), model.size()) << "step " << step;
+  ASSERT_EQ(s.empty(), model.empty()) << "step " << step;
+  ASSERT_EQ(walk(s), walk(model)) << "step " << step;
+  ASSERT_EQ(walk_back(s), walk_back(model)) << "step " << step;
+}
+
+// A long scrambled run against the standard set: placed ids dense enough to
+// repeat and to split blocks, created ids, erasures of ids present and absent,
+// and reads of every kind interleaved, many right after a single insert.
+TEST(LiveIds, FollowsAnOrderedSetOverAScrambledRun) {
+  std::mt19937 rng(20261228);
+  LiveIds s;
+  std::set<FormId> model;
+  auto placed = [&] { return static_cast<FormId>(0x00010000 + rng() % 6000); };
+  auto created = [&] { return static_cast<FormId>(DYNAMIC_FIRST + rng() % 400); };
+  auto any_id = [&] {
+    switch (rng() % 4) {
+      case 0: return placed();
+      case 1: return created();
+      case 2: return static_cast<FormId>(rng() % 3 == 0 ? 0u : 0xFFFFFFFFu);
+      default: return static_cast<FormId>(rng());
+    }
+  };
+  for (int step = 0; step < 40000; ++step) {
+    const unsigned op = rng() % 100;
+    FormId id = 0;
+    if (op < 45) {
+      id = placed();
+      auto [it, fresh] = s.insert(id);
+      ASSERT_EQ(fresh, model.insert(id).second) << "step " << step;
+      ASSERT_EQ(*it, id) << "step " << step;
+    } else if (op < 55) {
+      id = created();
+      ASSERT_EQ(*s.insert(s.end(), id), id) << "step " << step;
+      model.insert(id);
+    } else if (op < 75) {
+      id = rng() % 2 ? placed() : created();
+      ASSERT_EQ(s.erase(id), model.erase(id)) << "step " << step;
+    } else if (op < 77) {
+      id = rng() % 2 ? 0u : 0xFFFFFFFFu;  // the ends of the id range
+      if (rng() % 2) {
+        s.insert(id);
+        model.insert(id);
+      } else {
+        ASSERT_EQ(s.erase(id), model.erase(id));
+      }
+    }
+    // Right after the change: point reads, and the created ids both ways.
+    const FormId probe = rng() % 2 ? id : any_id();
+    ASSERT_EQ(around(s, probe), around(model, probe)) << "step " << step;
+    ASSERT_EQ(s.contains(probe), model.contains(probe)) << "step " << step;
+    ASSERT_EQ(s.find(probe) == s.end(), model.find(probe) == model.end()) << "step " << step;
+    ASSERT_EQ(s.size(), model.size()) << "step " << step;
+    if (step % 7 == 0) {
+      ASSERT_EQ(created_from_back(s), created_from_back(model)) << "step " << step;
+      ASSERT_EQ(created_forward(s), created_forward(model)) << "step " << step;
+    }
+    if (step % 211 == 0) expect_same(s, model, step);
+    if (step == 25000) {
+      s.clear();
+      model.clear();
+      expect_same(s, model, step);
+    }
+  }
+  expect_same(s, model, -1);
+  // Emptied id by id from a scrambled order, the set ends as it began.
+  std::vector<FormId> ids = walk(model);
+  std::ranges::shuffle(ids, rng);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_EQ(s.erase(ids[i]), 1u);
+    model.erase(ids[i]);
+    if (i % 97 == 0) expect_same(s, model, static_cast<int>(i));
+  }
+  EXPECT_TRUE(s.empty());
+  EXPECT_EQ(s.begin(), s.end());
+  EXPECT_EQ(s.lower_bound(0), s.end());
+}
+
+// A saved world's ids come in ascending order (with the end as hint), then
+// play touches ids in between and from the front; each block boundary must
+// step both ways.
+TEST(LiveIds, InOrderFillThenInsertsBetweenKeepTheOrderAcrossBlocks) {
+  LiveIds s;
+  std::set<FormId> model;
+  for (FormId id = 10; id < 10 + 3 * 2000; id += 3) {
+    s.insert(s.end(), id);
+    model.insert(id);
+  }
+  for (FormId id : {FormId{DYNAMIC_FIRST}, FormId{DYNAMIC_FIRST + 5}}) {
+    s.insert(s.end(), id);
+    model.insert(id);
+  }
+  expect_same(s, model, 0);
+  // Into the middle of full blocks, at the front, and right behind the last id.
+  for (FormId id : {FormId{11}, FormId{1002}, FormId{1001}, FormId{2}, FormId{1}, FormId{5000},
+                    FormId{6008}, FormId{DYNAMIC_FIRST - 1}, FormId{DYNAMIC_FIRST + 1}}) {
+    EXPECT_TRUE(s.insert(id).second) << id;
+    model.insert(id);
+    ASSERT_EQ(around(s, id), around(model, id)) << id;
+  }
+  for (FormId id = 12; id < 1500; id += 3) {
+    s.insert(id);
+    model.insert(id);
+  }
+  expect_same(s, model, 1);
+  std::vector<FormId> back;
+  for (auto it = s.end(); it != s.begin();) back.push_back(*--it);
+  EXPECT_EQ(back, walk_back(model));
+  EXPECT_EQ(created_forward(s), (std::vector<FormId>{DYNAMIC_FIRST, DYNAMIC_FIRST + 1, DYNAMIC_FIRST + 5}));
+}
+
+}  // namespace
+}  // namespace ziz::sim
