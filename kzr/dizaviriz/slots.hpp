@@ -78,7 +78,8 @@ class SlotWriter {
   ~SlotWriter();
 
   // A file of the slot written piece by piece; finished by the caller
-  // before the slot is.
+  // before the slot is, and closed before the slot is aborted or dropped
+  // (Windows removes no file that is still open).
   ziz::Result<SyncedFile> open_file(std::string_view name);
   ziz::Result<void> write_file(std::string_view name, std::string_view bytes);
   // "info.txt" from `info`, of the kind begun, then the renames; gives the

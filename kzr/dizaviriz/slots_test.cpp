@@ -294,9 +294,11 @@ TEST(SlotWriting, AStepwiseWriteFinishesAsAWholeOneOrLeavesNothing) {
     {
       auto slot = SlotWriter::begin(saves, info.kind);
       ASSERT_TRUE(slot);
-      auto file = slot->open_file("tmr.json");
-      ASSERT_TRUE(file);
-      ASSERT_TRUE(file->append("{\"cut\":"));
+      {
+        auto file = slot->open_file("tmr.json");
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->append("{\"cut\":"));
+      }  // dropped unfinished, and closed before the slot goes: Windows removes no open file
       if (explicit_abort) {
         slot->abort();
         EXPECT_FALSE(fs::exists(saves / "save0004.tmp"));
