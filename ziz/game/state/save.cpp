@@ -41,8 +41,6 @@ std::string_view choose_format(bool retired, bool lambdas) {
 
 namespace {
 
-// The rest of the game around its world's saved state; of the reference
-// states it reads only what a taking leaves (ids, bases, flags).
 // The doors whose live open state differs from the one the game last saw,
 // read before a taking save moves the states out.
 std::map<FormId, bool> doors_seen_changed(const Game& game) {
@@ -54,6 +52,8 @@ std::map<FormId, bool> doors_seen_changed(const Game& game) {
   return out;
 }
 
+// The rest of the game around its world's saved state and the doors read
+// before it; it reads no live reference state, which a taking leaves none of.
 GameSnapshot snapshot_around(const Game& game, sim::SimState sim, std::map<FormId, bool> doors_seen) {
   GameSnapshot s;
   s.sim = std::move(sim);
