@@ -64,10 +64,11 @@ Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world,
   World w = new_world(sim, world, state.config);
   w.rng.set_word_pos(*pos);
   w.next_dynamic = state.next_dynamic;
-  w.live_refs.reserve(state.refs.size());
-  take(state.refs, [&](FormId id, auto&& r) {
-    w.live_refs.emplace(id, std::forward<decltype(r)>(r));
-    w.live_ids.insert(w.live_ids.end(), id);
+  w.live_refs.fill(state.refs.size(), [&](auto&& put) {
+    take(state.refs, [&](FormId id, auto&& r) {
+      put(id, std::forward<decltype(r)>(r));
+      w.live_ids.insert(w.live_ids.end(), id);
+    });
   });
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
     if (!is_actor_signature(form_signature(sim, w.live_refs.find(*it)->second.base)))

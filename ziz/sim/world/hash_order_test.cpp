@@ -10,6 +10,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "ziz/base/hash.hpp"
+#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/placing.hpp"
@@ -26,7 +27,7 @@ constexpr std::uint32_t ROCKS = 3000;
 
 struct Played {
   std::string saved;
-  std::vector<FormId> live_order;  // the live table's own order
+  std::vector<FormId> keyed_order;  // the order of a table the world keeps under the key
 };
 
 // Everything, from reading the snapshot on, is made under `key`.
@@ -64,7 +65,7 @@ Played play(const HashKey& key) {
 
   Played out;
   out.saved = write_sim_state(snapshot_world(w));
-  for (const auto& [id, ref] : w.live_refs) out.live_order.push_back(id);
+  for (const auto& [id, cell] : w.cell_index->index.ref_cell) out.keyed_order.push_back(id);
   return out;
 }
 
@@ -72,8 +73,8 @@ TEST(HashOrder, TwoKeysSaveTheSameWorld) {
   const Played a = play(HashKey{0x0123456789ABCDEFull, 0x0F1E2D3C4B5A6978ull});
   const Played b = play(HashKey{0xFEDCBA9876543210ull, 0x1122334455667788ull});
   // The tables really hold their entries in two orders ...
-  ASSERT_EQ(a.live_order.size(), b.live_order.size());
-  EXPECT_NE(a.live_order, b.live_order);
+  ASSERT_EQ(a.keyed_order.size(), b.keyed_order.size());
+  EXPECT_NE(a.keyed_order, b.keyed_order);
   // ... and the saved worlds are the same text.
   EXPECT_EQ(a.saved, b.saved);
   EXPECT_NE(a.saved.find("\"enabled\":false"), std::string::npos);

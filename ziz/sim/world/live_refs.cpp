@@ -1,6 +1,7 @@
 #include "ziz/sim/world/live_refs.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 namespace ziz::sim {
@@ -9,10 +10,13 @@ LiveRefs::LiveRefs(LiveRefs&& other) noexcept
     : key_(other.key_),
       index_(std::move(other.index_)),
       chunks_(std::move(other.chunks_)),
+      tags_(std::move(other.tags_)),
       free_(std::move(other.free_)),
       used_(std::exchange(other.used_, 0)),
-      size_(std::exchange(other.size_, 0)) {
+      size_(std::exchange(other.size_, 0)),
+      hint_(other.hint_.load(std::memory_order_relaxed)) {
   other.index_.clear();
+  other.tags_.clear();
 }
 
 LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
@@ -21,43 +25,37 @@ LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
   key_ = other.key_;
   index_ = std::move(other.index_);
   chunks_ = std::move(other.chunks_);
+  tags_ = std::move(other.tags_);
   free_ = std::move(other.free_);
   used_ = std::exchange(other.used_, 0);
   size_ = std::exchange(other.size_, 0);
+  hint_.store(other.hint_.load(std::memory_order_relaxed), std::memory_order_relaxed);
   other.index_.clear();
+  other.tags_.clear();
   return *this;
 }
 
 LiveRefs::~LiveRefs() { clear(); }
 
 void LiveRefs::clear() noexcept {
-  // The states in the pool's order, chunk after chunk, rather than in the
-  // index's scattered one: every entry handed out and not given back holds one.
-  std::sort(free_.begin(), free_.end());
-  auto given_back = free_.begin();
-  for (std::uint32_t at = 0; at < used_; ++at) {
-    if (given_back != free_.end() && *given_back == at) {
-      ++given_back;
-      continue;
-    }
-    std::destroy_at(entry(at));
-  }
+  for (std::uint32_t at = 0; at < used_; ++at)
+    if (is_live(at)) std::destroy_at(entry(at));
   index_.clear();
   chunks_.clear();
+  std::vector<std::uint64_t>().swap(tags_);  // a drained table holds no memory of its states
   free_.clear();
   used_ = 0;
   size_ = 0;
+  hint_.store(0, std::memory_order_relaxed);
 }
 
 void LiveRefs::abandon_drain(std::uint32_t at) noexcept {
-  // `free_` is sorted; the chunks before `at`'s are already given back.
-  for (; at < used_; ++at)
-    if (!std::binary_search(free_.begin(), free_.end(), at)) std::destroy_at(entry(at));
-  index_.clear();
-  chunks_.clear();
-  free_.clear();
-  used_ = 0;
-  size_ = 0;
+  // The chunks before `at`'s are already given back, their states with them.
+  for (; at < used_; ++at) {
+    if (is_live(at)) std::destroy_at(entry(at));
+    tags_[at] = 0;
+  }
+  clear();
 }
 
 void LiveRefs::reserve(size_type n) {
@@ -66,6 +64,7 @@ void LiveRefs::reserve(size_type n) {
   if (slots > index_.size()) grow_index(slots);
   const std::size_t chunks = (n + CHUNK - 1) / CHUNK;
   chunks_.reserve(chunks);
+  tags_.reserve(n);
 }
 
 RefState& LiveRefs::at(FormId id) {
@@ -91,6 +90,20 @@ const LiveRefs::Slot* LiveRefs::find_slot(FormId id) const noexcept {
   }
 }
 
+const RefState* LiveRefs::find_state(FormId id) const noexcept {
+  const std::uint64_t wanted = LIVE | id;
+  std::uint32_t at = hint_.load(std::memory_order_relaxed);
+  if (at < used_ && tags_[at] == wanted) return &entry(at)->second;
+  if (++at < used_ && tags_[at] == wanted) {
+    hint_.store(at, std::memory_order_relaxed);
+    return &entry(at)->second;
+  }
+  const Slot* found = find_slot(id);
+  if (found == index_.data() + index_.size()) return nullptr;
+  hint_.store(found->at, std::memory_order_relaxed);
+  return &entry(found->at)->second;
+}
+
 std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
   // The index grows only for a new id, so that assigning to a live state
   // keeps iterators valid.
@@ -112,7 +125,46 @@ std::uint32_t LiveRefs::take_entry() {
     return at;
   }
   if (used_ / CHUNK == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
+  tags_.push_back(0);
   return used_++;
+}
+
+void LiveRefs::index_all() {
+  std::size_t slots = 16;
+  while (slots / 2 < size_) slots *= 2;
+  std::vector<Slot>(slots).swap(index_);
+  // The entries by the block of slots their home lies in (a counting sort),
+  // then put in block after block: each block's probes stay within a few
+  // cache lines.
+  const unsigned slot_bits = static_cast<unsigned>(std::countr_zero(slots));
+  const unsigned shift = slot_bits > 12 ? slot_bits - 12 : 0;
+  std::vector<std::uint32_t> starts((slots >> shift) + 1, 0);
+  std::vector<std::uint32_t> homes(used_);
+  for (std::uint32_t at = 0; at < used_; ++at) {
+    if (!is_live(at)) continue;
+    homes[at] = static_cast<std::uint32_t>(home(static_cast<FormId>(tags_[at])));
+    ++starts[(homes[at] >> shift) + 1];
+  }
+  for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<std::uint32_t> order(size_);
+  for (std::uint32_t at = 0; at < used_; ++at)
+    if (is_live(at)) order[starts[homes[at] >> shift]++] = at;
+  const std::size_t mask = slots - 1;
+  for (const std::uint32_t at : order) {
+    const auto id = static_cast<FormId>(tags_[at]);
+    std::size_t i = homes[at];
+    while (index_[i].at != EMPTY && index_[i].id != id) i = (i + 1) & mask;
+    if (index_[i].at == EMPTY) {
+      index_[i] = Slot{id, at};
+      continue;
+    }
+    // The id's second entry (one home, so one block, taken in the pool's
+    // order): the first one put keeps it.
+    std::destroy_at(entry(at));
+    tags_[at] = 0;
+    free_.push_back(at);
+    --size_;
+  }
 }
 
 void LiveRefs::grow_index(std::size_t slots) {
@@ -131,6 +183,7 @@ LiveRefs::size_type LiveRefs::erase(FormId id) {
   if (found == index_.data() + index_.size()) return 0;
   std::size_t hole = static_cast<std::size_t>(found - index_.data());
   std::destroy_at(entry(index_[hole].at));
+  tags_[index_[hole].at] = 0;
   free_.push_back(index_[hole].at);
   --size_;
   // Back-shift: a later entry of the run moves into the hole unless its home

@@ -3,10 +3,15 @@
 // fixed chunks, so that a pointer to it stays valid while others come and
 // go; an open-addressed index of (form id, slot) under the keyed hash finds
 // it with one probe run and no node to chase. The ids come from the save
-// and "game.snap", hence the keyed hash. Iteration follows the index: its
-// order depends on the key, as a hash map's does, and no result may rest on it.
+// and "game.snap", hence the keyed hash. Beside the pool, a tag per entry
+// (its id, marked live) lets the pool be walked without the index, and a
+// look-up of the entry after the last one found be answered without it.
+// Iteration walks the pool, in the order the states were made (an entry
+// given back is taken again first), so that a pass over every state reads
+// memory in order; no result may rest on that order, as on a hash map's.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -43,13 +48,13 @@ class LiveRefs {
     using Owner = std::conditional_t<Const, const LiveRefs, LiveRefs>;
 
     Iter() = default;
-    Iter(Owner* owner, const Slot* slot) : owner_(owner), slot_(slot) { skip(); }
-    operator Iter<true>() const { return Iter<true>(owner_, slot_); }  // NOLINT: as a map's iterator converts
+    Iter(Owner* owner, std::uint32_t at) : owner_(owner), at_(at) { skip(); }
+    operator Iter<true>() const { return Iter<true>(owner_, at_); }  // NOLINT: as a map's iterator converts
 
-    reference operator*() const { return *owner_->entry(slot_->at); }
-    pointer operator->() const { return owner_->entry(slot_->at); }
+    reference operator*() const { return *owner_->entry(at_); }
+    pointer operator->() const { return owner_->entry(at_); }
     Iter& operator++() {
-      ++slot_;
+      ++at_;
       skip();
       return *this;
     }
@@ -58,16 +63,15 @@ class LiveRefs {
       ++*this;
       return before;
     }
-    friend bool operator==(const Iter& a, const Iter& b) { return a.slot_ == b.slot_; }
+    friend bool operator==(const Iter& a, const Iter& b) { return a.at_ == b.at_; }
 
    private:
     friend class LiveRefs;
     void skip() {
-      const Slot* end = owner_->index_.data() + owner_->index_.size();
-      while (slot_ != end && slot_->at == EMPTY) ++slot_;
+      while (at_ < owner_->used_ && !owner_->is_live(at_)) ++at_;
     }
     Owner* owner_ = nullptr;
-    const Slot* slot_ = nullptr;
+    std::uint32_t at_ = 0;
   };
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
@@ -85,29 +89,33 @@ class LiveRefs {
   void reserve(size_type n);
   void clear() noexcept;
 
-  iterator begin() noexcept { return {this, index_.data()}; }
-  iterator end() noexcept { return {this, index_.data() + index_.size()}; }
-  const_iterator begin() const noexcept { return {this, index_.data()}; }
-  const_iterator end() const noexcept { return {this, index_.data() + index_.size()}; }
+  iterator begin() noexcept { return {this, 0}; }
+  iterator end() noexcept { return {this, used_}; }
+  const_iterator begin() const noexcept { return {this, 0}; }
+  const_iterator end() const noexcept { return {this, used_}; }
 
-  iterator find(FormId id) noexcept { return {this, find_slot(id)}; }
-  const_iterator find(FormId id) const noexcept { return {this, find_slot(id)}; }
+  iterator find(FormId id) noexcept { return {this, entry_of(find_slot(id))}; }
+  const_iterator find(FormId id) const noexcept { return {this, entry_of(find_slot(id))}; }
   bool contains(FormId id) const noexcept { return find_slot(id) != index_.data() + index_.size(); }
   size_type count(FormId id) const noexcept { return contains(id) ? 1 : 0; }
   RefState& at(FormId id);
   const RefState& at(FormId id) const;
   RefState& operator[](FormId id) { return try_emplace(id).first->second; }
+  // The state of `id`, or none. The passes over a save's change forms visit
+  // the references in the order the first of them made their states, so the
+  // entry after the last one found, and that one again, are tried first: a
+  // tag read in the pool's order instead of a cache miss in the index.
+  RefState* find_state(FormId id) noexcept { return const_cast<RefState*>(std::as_const(*this).find_state(id)); }
+  const RefState* find_state(FormId id) const noexcept;
 
   template <class... A>
   std::pair<iterator, bool> try_emplace(FormId id, A&&... args) {
     auto [slot, found] = slot_for(id);
-    if (found) return {iterator(this, slot), false};
-    slot->at = take_entry();
-    std::construct_at(entry(slot->at), std::piecewise_construct, std::forward_as_tuple(id),
-                      std::forward_as_tuple(std::forward<A>(args)...));
+    if (found) return {iterator(this, slot->at), false};
+    const std::uint32_t at = put_entry(id, std::forward<A>(args)...);
+    slot->at = at;
     slot->id = id;
-    ++size_;
-    return {iterator(this, slot), true};
+    return {iterator(this, at), true};
   }
   template <class... A>
   std::pair<iterator, bool> emplace(FormId id, A&&... args) {
@@ -121,41 +129,42 @@ class LiveRefs {
   }
   size_type erase(FormId id);
 
-  // Every state in the pool's order, as `f(id, state)`; `drain` visits them
-  // in the same order.
+  // Fills the table afresh with what `source(put)` puts, `put(id, state)`
+  // once per id, about `expected` of them: the states go into the pool in
+  // the order put, and the index is made once at the end, in the order of
+  // its slots, rather than with a cache miss in it per state. A later put of
+  // an id already put is dropped. Nothing may look the table up meanwhile.
   template <class F>
-  void for_each_in_pool_order(F&& f) const {
-    std::vector<std::uint32_t> given_back = free_;
-    std::sort(given_back.begin(), given_back.end());
-    auto next_given = given_back.begin();
-    for (std::uint32_t at = 0; at < used_; ++at) {
-      if (next_given != given_back.end() && *next_given == at) {
-        ++next_given;
-        continue;
-      }
-      const value_type* e = entry(at);
-      f(e->first, e->second);
+  void fill(size_type expected, F&& source) {
+    clear();
+    chunks_.reserve((expected + CHUNK - 1) / CHUNK);
+    tags_.reserve(expected);
+    try {
+      source([this](FormId id, auto&& state) { put_entry(id, std::forward<decltype(state)>(state)); });
+      index_all();
+    } catch (...) {
+      clear();
+      throw;
     }
   }
-  // Hands every state over as `f(id, std::move(state))` in the pool's order,
-  // each chunk given back to the allocator once its states are handed over:
-  // what the states move into takes the memory the chunks held, instead of
-  // the table's whole pool and its new home being held at once. The table is
-  // empty afterwards, also when `f` throws.
+
+  // Hands every state over as `f(id, std::move(state))` in the order of
+  // iteration, each chunk given back to the allocator once its states are
+  // handed over: what the states move into takes the memory the chunks held,
+  // instead of the table's whole pool and its new home being held at once.
+  // The table is empty afterwards, also when `f` throws.
   template <class F>
   void drain(F&& f) {
-    std::sort(free_.begin(), free_.end());
     std::vector<Slot>().swap(index_);  // the pool is walked without it
-    auto next_given = free_.begin();
+    std::vector<std::uint32_t>().swap(free_);
     std::uint32_t at = 0;
     try {
       for (; at < used_; ++at) {
-        if (next_given != free_.end() && *next_given == at) {
-          ++next_given;
-        } else {
+        if (is_live(at)) {
           value_type* e = entry(at);
           f(e->first, std::move(e->second));
           std::destroy_at(e);
+          tags_[at] = 0;
         }
         if ((at + 1) % CHUNK == 0 || at + 1 == used_) chunks_[at / CHUNK].reset();
       }
@@ -163,10 +172,7 @@ class LiveRefs {
       abandon_drain(at);
       throw;
     }
-    chunks_.clear();
-    free_.clear();
-    used_ = 0;
-    size_ = 0;
+    clear();
   }
 
  private:
@@ -175,12 +181,39 @@ class LiveRefs {
     alignas(value_type) std::byte bytes[CHUNK * sizeof(value_type)];
   };
 
+  // An entry's tag: its id with this bit, or 0 while it holds no state.
+  static constexpr std::uint64_t LIVE = std::uint64_t{1} << 32;
+
   std::size_t home(FormId id) const noexcept {
     return static_cast<std::size_t>(sip13_word(key_, id)) & (index_.size() - 1);
   }
   value_type* entry(std::uint32_t at) const noexcept {
     return std::launder(reinterpret_cast<value_type*>(chunks_[at / CHUNK]->bytes)) + at % CHUNK;
   }
+  bool is_live(std::uint32_t at) const noexcept { return tags_[at] != 0; }
+  // The pool entry of an index slot `find_slot` gave; the end for none.
+  std::uint32_t entry_of(const Slot* slot) const noexcept {
+    return slot == index_.data() + index_.size() ? used_ : slot->at;
+  }
+  // A pool entry holding `id`'s state, made from `args`, not yet indexed;
+  // an entry whose state fails to be made goes back.
+  template <class... A>
+  std::uint32_t put_entry(FormId id, A&&... args) {
+    const std::uint32_t at = take_entry();
+    try {
+      std::construct_at(entry(at), std::piecewise_construct, std::forward_as_tuple(id),
+                        std::forward_as_tuple(std::forward<A>(args)...));
+    } catch (...) {
+      free_.push_back(at);
+      throw;
+    }
+    tags_[at] = LIVE | id;
+    ++size_;
+    return at;
+  }
+  // Makes the index afresh for the pool's live entries, dropping an entry
+  // whose id an earlier one holds.
+  void index_all();
   const Slot* find_slot(FormId id) const noexcept;
   // The id's slot, or the free slot it goes into (the index grown first when
   // it would be too full); true when the id is there.
@@ -194,9 +227,13 @@ class LiveRefs {
   HashKey key_ = current_hash_key();
   std::vector<Slot> index_;  // a power of two of slots, at most half full
   std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::vector<std::uint64_t> tags_;  // one per pool entry handed out
   std::vector<std::uint32_t> free_;  // pool entries given back by `erase`
   std::uint32_t used_ = 0;            // pool entries ever handed out
   std::size_t size_ = 0;
+  // The entry the last `find_state` found; only ever a guess, checked
+  // against its tag, so that readers sharing a const table race on nothing.
+  mutable std::atomic<std::uint32_t> hint_{0};
 };
 
 // The ids recorded as changed. A reference is touched many times over, so

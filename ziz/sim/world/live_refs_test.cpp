@@ -39,7 +39,21 @@ void expect_same(const LiveRefs& table, const std::map<FormId, std::int32_t>& mo
     const auto it = table.find(id);
     ASSERT_NE(it, table.end()) << id;
     EXPECT_EQ(it->second.count, count);
+    EXPECT_EQ(table.find_state(id), &it->second) << id;
   }
+}
+
+// `find_state` agrees with the index for `id`, whatever entry it last found.
+void expect_state_found(LiveRefs& table, const std::map<FormId, std::int32_t>& model, FormId id) {
+  RefState* s = table.find_state(id);
+  const auto it = model.find(id);
+  if (it == model.end()) {
+    EXPECT_EQ(s, nullptr) << id;
+    return;
+  }
+  ASSERT_NE(s, nullptr) << id;
+  EXPECT_EQ(s->count, it->second) << id;
+  EXPECT_EQ(s, &table.find(id)->second) << id;
 }
 
 TEST(LiveRefs, FollowsAMapThroughInsertsAssignmentsAndErasures) {
@@ -66,6 +80,10 @@ TEST(LiveRefs, FollowsAMapThroughInsertsAssignmentsAndErasures) {
         EXPECT_EQ(table.erase(id), model.erase(id));
         break;
     }
+    // The id just changed, its neighbours (often the next pool entry) and
+    // one anywhere: an erased entry handed to another id answers only for it.
+    for (const FormId probe : {id, id + 1, id - 1, id, 0x00200000 + static_cast<FormId>(rng.next_u32() % 700)})
+      expect_state_found(table, model, probe);
   }
   expect_same(table, model);
   for (FormId id = 0x00200000; id < 0x00200000 + 700; ++id)
@@ -145,7 +163,7 @@ TEST(LiveRefs, ADrainHandsEachStateOverOnceInPoolOrderAndLeavesTheTableEmpty) {
     for (const auto& [id, s] : table) model.emplace(id, s.count);
 
     std::vector<FormId> walked;
-    table.for_each_in_pool_order([&](FormId id, const RefState&) { walked.push_back(id); });
+    for (const auto& [id, s] : table) walked.push_back(id);
     ASSERT_EQ(walked.size(), model.size());
 
     std::vector<FormId> handed;
@@ -173,6 +191,90 @@ TEST(LiveRefs, ADrainHandsEachStateOverOnceInPoolOrderAndLeavesTheTableEmpty) {
     table.emplace(5, owning_state(5));
     EXPECT_EQ(table.at(5).actor_values.size(), 1u);
   }
+}
+
+// Looked up in the order their states were made, every state is found, and
+// an entry given back and taken by another id no longer answers for the
+// first, also when it is the entry last found.
+TEST(LiveRefs, LookUpsInTheOrderStatesWereMadeFindEachAndNoStaleOne) {
+  LiveRefs table;
+  std::map<FormId, std::int32_t> model;
+  for (FormId id = 0x5000; id > 0x4000; id -= 3) {
+    table.emplace(id, state_of(id, static_cast<std::int32_t>(id)));
+    model.emplace(id, static_cast<std::int32_t>(id));
+  }
+  for (int round = 0; round < 2; ++round)
+    for (FormId id = 0x5000; id > 0x4000; id -= 3) expect_state_found(table, model, id);
+
+  ASSERT_NE(table.find_state(0x5000 - 30), nullptr);
+  ASSERT_EQ(table.erase(0x5000 - 30), 1u);
+  model.erase(0x5000 - 30);
+  expect_state_found(table, model, 0x5000 - 30);
+  table.emplace(0x9999, state_of(0x9999, 7));  // takes the given-back entry
+  model.emplace(0x9999, 7);
+  expect_state_found(table, model, 0x9999);
+  expect_state_found(table, model, 0x5000 - 30);
+  expect_state_found(table, model, 0x5000 - 33);  // the entry after it
+  const LiveRefs& shared = table;
+  EXPECT_EQ(shared.find_state(0x5000 - 36), &shared.at(0x5000 - 36));
+  expect_same(table, model);
+}
+
+// A fill puts its states in the order given and indexes them once: every
+// one is found, a second put of an id is dropped (its state destroyed, so a
+// leak shows under the sanitizers), the table then grows and shrinks as any
+// other, and a fill stopped by a throw leaves it empty.
+TEST(LiveRefs, AFilledTableHoldsWhatWasPutOnceAndGoesOnAsAnyOther) {
+  const ScopedHashKey scope(HashKey{0x3333, 0x4444});
+  LiveRefs table;
+  table.emplace(0x77, owning_state(0x77));  // gone with the fill
+  std::map<FormId, std::int32_t> model;
+  std::vector<FormId> put_order;
+  ChaCha8 rng = ChaCha8::from_seed(11);
+  table.fill(3000, [&](auto&& put) {
+    for (int i = 0; i < 3000; ++i) {
+      const FormId id = 0x00300000 + rng.next_u32() % 2500;  // repeats
+      RefState s = owning_state(id);
+      s.count = i;
+      if (model.emplace(id, i).second) put_order.push_back(id);
+      put(id, std::move(s));
+    }
+  });
+  expect_same(table, model);
+  EXPECT_FALSE(table.contains(0x77));
+  std::vector<FormId> walked;
+  for (const auto& [id, s] : table) {
+    walked.push_back(id);
+    EXPECT_EQ(s.actor_values.size(), 1u);
+  }
+  EXPECT_EQ(walked, put_order);
+
+  for (FormId id = 0x00300000; id < 0x00300000 + 2500; id += 2) {
+    table.erase(id);
+    model.erase(id);
+  }
+  for (FormId id = 0x00400000; id < 0x00400000 + 4000; ++id) {
+    table.emplace(id, state_of(id, 1));
+    model.emplace(id, 1);
+  }
+  expect_same(table, model);
+
+  EXPECT_THROW(table.fill(10,
+                          [&](auto&& put) {
+                            put(1, owning_state(1));
+                            put(2, owning_state(2));
+                            throw std::runtime_error("stop");
+                          }),
+               std::runtime_error);
+  EXPECT_TRUE(table.empty());
+  EXPECT_FALSE(table.contains(1));
+  EXPECT_EQ(table.find_state(1), nullptr);
+  table.emplace(5, owning_state(5));
+  EXPECT_EQ(table.at(5).actor_values.size(), 1u);
+
+  table.fill(0, [](auto&&) {});
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.find_state(5), nullptr);
 }
 
 TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {

@@ -119,13 +119,13 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
 }  // namespace
 
 SimResult<RefState*> ref_mut(World& w, FormId id) {
-  if (auto it = w.live_refs.find(id); it != w.live_refs.end()) return touch_live(w, id, it->second);
+  if (RefState* live = w.live_refs.find_state(id)) return touch_live(w, id, *live);
   if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
   return first_touch(w, id, placed_ref(*w.world_data, id));
 }
 
 SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed) {
-  if (auto it = w.live_refs.find(id); it != w.live_refs.end()) return touch_live(w, id, it->second);
+  if (RefState* live = w.live_refs.find_state(id)) return touch_live(w, id, *live);
   if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
   return first_touch(w, id, &placed);
 }

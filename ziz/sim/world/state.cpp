@@ -135,10 +135,10 @@ void take_refs(World& w, std::map<FormId, RefState>& out) {
     std::vector<std::pair<FormId, std::uint32_t>> kept;
     kept.reserve(w.live_refs.size());
     std::uint32_t walked = 0;
-    w.live_refs.for_each_in_pool_order([&](FormId id, const RefState& r) {
+    for (const auto& [id, r] : w.live_refs) {  // the order `drain` hands them over in
       if (kept_in_save(id, r)) kept.emplace_back(id, walked);
       ++walked;
-    });
+    }
     sort_by_id(kept);
     rank.assign(walked, LEFT_OUT);
     for (std::size_t i = 0; i < kept.size(); ++i) rank[kept[i].second] = static_cast<std::uint32_t>(i);

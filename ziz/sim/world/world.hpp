@@ -112,10 +112,7 @@ struct World {
   // The level the game set during play, else the configured one.
   std::uint16_t player_level() const { return player_level_now.value_or(config.player_level); }
   bool is_live(FormId id) const { return live_refs.contains(id); }
-  const RefState* live_ref(FormId id) const {
-    auto it = live_refs.find(id);
-    return it == live_refs.end() ? nullptr : &it->second;
-  }
+  const RefState* live_ref(FormId id) const { return live_refs.find_state(id); }
 };
 
 World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfig config);
