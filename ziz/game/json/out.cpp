@@ -245,6 +245,17 @@ char* put_float(char* p, F x, int lo, int hi) {
     return p + 3;
   }
   if constexpr (std::is_same_v<F, float>) {
+    // A whole number below 2^24 is its own shortest text: its neighbours lie
+    // at most 1 away, so no decimal of fewer digits reads back to it. The
+    // digit search would take an exact decimal's digits off one by one.
+    if (x < 16777216.0f) {
+      const auto whole = static_cast<std::uint32_t>(x);
+      if (static_cast<float>(whole) == x) {
+        p = put_unsigned(p, whole);
+        std::memcpy(p, ".0", 2);
+        return p + 2;
+      }
+    }
     std::uint64_t d = 0;
     int e10 = 0;
     if (shortest_f32(x, d, e10)) {

@@ -142,6 +142,25 @@ TEST(GameJsonFloat, NarrowDigitsAtExponentAndFractionEdges) {
   }
 }
 
+// Whole numbers, written without the digit search: every one up to 200,000,
+// then a stride through the rest below 2^24, its last ones and those just
+// past it, and powers of ten; each agrees with the tree writer.
+TEST(GameJsonFloat, WholeNumbersAgreeWithTreeWriter) {
+  auto check = [](float f) {
+    std::string tree;
+    json_append_float(tree, f);
+    ASSERT_EQ(f32_text(f), tree) << f;
+    ASSERT_EQ(f32_text(-f), "-" + tree) << f;
+  };
+  for (std::uint32_t i = 1; i <= 200'000; ++i) ASSERT_NO_FATAL_FAILURE(check(static_cast<float>(i)));
+  for (std::uint32_t i = 200'000; i < (1u << 24); i += 977) ASSERT_NO_FATAL_FAILURE(check(static_cast<float>(i)));
+  for (std::uint32_t i = (1u << 24) - 300; i <= (1u << 24) + 300; ++i)
+    ASSERT_NO_FATAL_FAILURE(check(static_cast<float>(i)));
+  for (float p = 1.0f; p < 1e13f; p *= 10.0f) ASSERT_NO_FATAL_FAILURE(check(p));
+  EXPECT_EQ(f32_text(4000.0f), "4000.0");
+  EXPECT_EQ(f32_text(1e7f), "10000000.0");
+}
+
 TEST(GameJsonNumbers, IntegersAndFormIds) {
   struct Case {
     std::string got;
