@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "kzr/dizaviriz/piece_writer.hpp"
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/report.hpp"
 #include "kzr/dizaviriz/slot_text.hpp"
@@ -108,7 +109,9 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
 ImportCalls library_calls() {
   return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world_taking_refs,
           ziz::game::load_game, [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
-            return ziz::game::stream_game_snapshot(snapshot, sink);
+            // Pieces of a quarter of the usual size: the piece writer holds a
+            // copy of one while the next is made, two pieces in all.
+            return ziz::game::stream_game_snapshot(snapshot, sink, ziz::game::JSON_SINK_BOUND / 4);
           }};
 }
 
@@ -146,18 +149,26 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
 
   auto json_file = writer.open_file("tmr.json");
   if (!json_file) return slot_write_failure(request.saves, json_file.error());
-  std::optional<ziz::Error> write_error;
-  const ziz::game::JsonSink sink = [&](std::string_view piece) -> ziz::Result<void> {
-    auto appended = json_file->append(piece);
-    if (!appended) write_error = appended.error();
-    return appended;
-  };
-  if (auto json = calls.to_json(snapshot, sink); !json) {
-    if (write_error) return slot_write_failure(request.saves, *write_error);
-    return ziz::fail("json: {}", json.error().message);
+  {
+    // The text's pieces go into the file from a thread of their own while
+    // the next ones are made.
+    PieceWriter pieces(*json_file);
+    std::optional<ziz::Error> write_error;
+    const ziz::game::JsonSink sink = [&](std::string_view piece) -> ziz::Result<void> {
+      auto appended = pieces.append(piece);
+      if (!appended) write_error = appended.error();
+      return appended;
+    };
+    if (auto json = calls.to_json(snapshot, sink); !json) {
+      // A piece that failed in the file stopped the text, also when the
+      // text heard of it only after stopping for a reason of its own.
+      if (auto written = pieces.wait(); !write_error && !written) write_error = written.error();
+      if (write_error) return slot_write_failure(request.saves, *write_error);
+      return ziz::fail("json: {}", json.error().message);
+    }
+    if (auto written = pieces.wait(); !written) return slot_write_failure(request.saves, written.error());
   }
   const std::uint64_t json_bytes = json_file->size();
-  if (auto synced = json_file->finish(); !synced) return slot_write_failure(request.saves, synced.error());
 
   // The loaded game takes the snapshot's reference states, which the JSON
   // text already holds, rather than a second copy of them; the rest of the
@@ -173,6 +184,11 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   };
   const PlayerSummary player = ZIZ_TRY(verify());
   result.lines.push_back(ammunition_line(player));
+  // The JSON text's sync waits for the disk only now: its pieces went to
+  // the disk as they were written, and the disk went on with them while
+  // the game was loaded. A failed check above closes the file unsynced
+  // before the slot's temporary folder goes.
+  if (auto synced = json_file->finish(); !synced) return slot_write_failure(request.saves, synced.error());
 
   const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
   std::filesystem::path folder =

@@ -425,7 +425,8 @@ TEST_F(Import, ADiskThatFillsWhileTheTextStreamsInLeavesTheOldSlotAlone) {
 
   ASSERT_FALSE(imported);
   EXPECT_EQ(imported.error().message, (dir / "saves").string() + ": File too large");
-  EXPECT_EQ(handed, 2u);
+  // The third piece is cut off; its file writer says so when the fourth comes.
+  EXPECT_EQ(handed, 3u);
   EXPECT_EQ(entries(dir / "saves"), (std::vector<std::string>{"kzr-dizaviriz.lock", "save0003"}));
   EXPECT_EQ(slot_file(dir / "saves" / "save0003", "tmr.json"), old_json);
 }

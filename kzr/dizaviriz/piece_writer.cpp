@@ -1,0 +1,52 @@
+#include "kzr/dizaviriz/piece_writer.hpp"
+
+#include <utility>
+
+namespace kzr::dizaviriz {
+
+PieceWriter::PieceWriter(SyncedFile& file) : file_(file), worker_([this] { run(); }) {}
+
+PieceWriter::~PieceWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  worker_.join();
+}
+
+ziz::Result<void> PieceWriter::append(std::string_view piece) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !in_hand_; });
+  if (failure_) return std::unexpected(*failure_);
+  piece_.assign(piece);
+  in_hand_ = true;
+  lock.unlock();
+  changed_.notify_all();
+  return {};
+}
+
+ziz::Result<void> PieceWriter::wait() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !in_hand_; });
+  if (failure_) return std::unexpected(*failure_);
+  return {};
+}
+
+void PieceWriter::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return in_hand_ || stopping_; });
+    if (!in_hand_) return;
+    // The piece is the caller's again only once it is written, so it is
+    // read here without the lock. No piece comes after a failure.
+    lock.unlock();
+    auto written = file_.append(piece_);
+    lock.lock();
+    if (!written) failure_ = std::move(written.error());
+    in_hand_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace kzr::dizaviriz

@@ -1,0 +1,46 @@
+#pragma once
+// A large file written piece by piece from a thread of its own: while the
+// system copies one piece into the file, the caller makes the next. One
+// piece waits in hand at most, so the writer holds one piece's bytes.
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "kzr/dizaviriz/platform.hpp"
+#include "ziz/base/result.hpp"
+
+namespace kzr::dizaviriz {
+
+class PieceWriter {
+ public:
+  // Appends to `file`, which outlives the writer and is left open.
+  explicit PieceWriter(SyncedFile& file);
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  // Writes what is in hand first.
+  ~PieceWriter();
+
+  // Takes a copy of `piece` for the file once the piece before it is
+  // written; the failure of an earlier piece, which stops all after it.
+  ziz::Result<void> append(std::string_view piece);
+  // Once every piece is in the file: the first failure, if any.
+  ziz::Result<void> wait();
+
+ private:
+  void run();
+
+  SyncedFile& file_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string piece_;
+  bool in_hand_ = false;
+  bool stopping_ = false;
+  std::optional<ziz::Error> failure_;
+  std::thread worker_;  // last: it starts once the rest is made
+};
+
+}  // namespace kzr::dizaviriz

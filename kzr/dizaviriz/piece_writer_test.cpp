@@ -1,0 +1,64 @@
+#include "kzr/dizaviriz/piece_writer.hpp"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/platform.hpp"
+
+namespace kzr::dizaviriz {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+
+// The file holds every piece in order, although the caller's buffer is
+// overwritten as soon as each append returns; pieces from empty to larger
+// than the writer ever held before, and a writer dropped with one in hand.
+TEST(PieceWriter, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuffer) {
+  TempDir dir;
+  for (const bool wait_first : {true, false}) {
+    const auto path = dir.path() / (wait_first ? "waited.json" : "dropped.json");
+    auto file = SyncedFile::create(path);
+    ASSERT_TRUE(file);
+    std::string expected;
+    {
+      PieceWriter pieces(*file);
+      std::string buffer;
+      for (std::size_t i = 0; i < 60; ++i) {
+        buffer.assign((i * 7919) % 70000, static_cast<char>('a' + i % 26));
+        expected += buffer;
+        ASSERT_TRUE(pieces.append(buffer));
+        buffer.assign(buffer.size(), '#');  // the next piece is made in the same bytes
+      }
+      if (wait_first) EXPECT_TRUE(pieces.wait());
+    }
+    EXPECT_EQ(file->size(), expected.size());
+    ASSERT_TRUE(file->finish());
+    EXPECT_EQ(read_bytes(path), expected);
+  }
+}
+
+#ifndef _WIN32
+// A piece the disk refuses: the next append or the wait reports it, and no
+// piece after it reaches the file.
+TEST(PieceWriter, APieceTheDiskRefusesStopsThoseAfterIt) {
+  auto file = SyncedFile::create("/dev/full");
+  ASSERT_TRUE(file);
+  PieceWriter pieces(*file);
+  ASSERT_TRUE(pieces.append("the first piece"));
+  std::optional<ziz::Error> failure;
+  for (int i = 0; i < 3 && !failure; ++i)
+    if (auto appended = pieces.append("a later piece"); !appended) failure = appended.error();
+  if (!failure) failure = pieces.wait().error();
+  EXPECT_EQ(failure->message, "No space left on device");
+  EXPECT_EQ(pieces.append("one more"), std::unexpected(*failure));
+  EXPECT_EQ(pieces.wait(), std::unexpected(*failure));
+  EXPECT_EQ(file->size(), 0u);
+}
+#endif
+
+}  // namespace
+}  // namespace kzr::dizaviriz
