@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "kzr/dizaviriz/piece_writer.hpp"
+#include "kzr/dizaviriz/text_appender.hpp"
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/report.hpp"
 #include "kzr/dizaviriz/slot_text.hpp"
@@ -109,7 +109,7 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
 ImportCalls library_calls() {
   return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world_taking_refs,
           ziz::game::load_game, [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
-            // Pieces of a quarter of the usual size: the piece writer holds a
+            // Pieces of a quarter of the usual size: the text appender holds a
             // copy of one while the next is made, two pieces in all.
             return ziz::game::stream_game_snapshot(snapshot, sink, ziz::game::JSON_SINK_BOUND / 4);
           }};
@@ -152,21 +152,21 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   {
     // The text's pieces go into the file from a thread of their own while
     // the next ones are made.
-    PieceWriter pieces(*json_file);
+    TextAppender appender(*json_file);
     std::optional<ziz::Error> write_error;
     const ziz::game::JsonSink sink = [&](std::string_view piece) -> ziz::Result<void> {
-      auto appended = pieces.append(piece);
+      auto appended = appender.append(piece);
       if (!appended) write_error = appended.error();
       return appended;
     };
     if (auto json = calls.to_json(snapshot, sink); !json) {
       // A piece that failed in the file stopped the text, also when the
       // text heard of it only after stopping for a reason of its own.
-      if (auto written = pieces.wait(); !write_error && !written) write_error = written.error();
+      if (auto written = appender.wait(); !write_error && !written) write_error = written.error();
       if (write_error) return slot_write_failure(request.saves, *write_error);
       return ziz::fail("json: {}", json.error().message);
     }
-    if (auto written = pieces.wait(); !written) return slot_write_failure(request.saves, written.error());
+    if (auto written = appender.wait(); !written) return slot_write_failure(request.saves, written.error());
   }
   const std::uint64_t json_bytes = json_file->size();
 

@@ -1,12 +1,12 @@
-#include "kzr/dizaviriz/piece_writer.hpp"
+#include "kzr/dizaviriz/text_appender.hpp"
 
 #include <utility>
 
 namespace kzr::dizaviriz {
 
-PieceWriter::PieceWriter(SyncedFile& file) : file_(file), worker_([this] { run(); }) {}
+TextAppender::TextAppender(SyncedFile& file) : file_(file), worker_([this] { run(); }) {}
 
-PieceWriter::~PieceWriter() {
+TextAppender::~TextAppender() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -15,7 +15,7 @@ PieceWriter::~PieceWriter() {
   worker_.join();
 }
 
-ziz::Result<void> PieceWriter::append(std::string_view piece) {
+ziz::Result<void> TextAppender::append(std::string_view piece) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !in_hand_; });
   if (failure_) return std::unexpected(*failure_);
@@ -26,14 +26,14 @@ ziz::Result<void> PieceWriter::append(std::string_view piece) {
   return {};
 }
 
-ziz::Result<void> PieceWriter::wait() {
+ziz::Result<void> TextAppender::wait() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !in_hand_; });
   if (failure_) return std::unexpected(*failure_);
   return {};
 }
 
-void PieceWriter::run() {
+void TextAppender::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return in_hand_ || stopping_; });

@@ -15,14 +15,14 @@
 
 namespace kzr::dizaviriz {
 
-class PieceWriter {
+class TextAppender {
  public:
   // Appends to `file`, which outlives the writer and is left open.
-  explicit PieceWriter(SyncedFile& file);
-  PieceWriter(const PieceWriter&) = delete;
-  PieceWriter& operator=(const PieceWriter&) = delete;
+  explicit TextAppender(SyncedFile& file);
+  TextAppender(const TextAppender&) = delete;
+  TextAppender& operator=(const TextAppender&) = delete;
   // Writes what is in hand first.
-  ~PieceWriter();
+  ~TextAppender();
 
   // Takes a copy of `piece` for the file once the piece before it is
   // written; the failure of an earlier piece, which stops all after it.

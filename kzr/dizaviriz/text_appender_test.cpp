@@ -1,4 +1,4 @@
-#include "kzr/dizaviriz/piece_writer.hpp"
+#include "kzr/dizaviriz/text_appender.hpp"
 
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ using testing::TempDir;
 // The file holds every piece in order, although the caller's buffer is
 // overwritten as soon as each append returns; pieces from empty to larger
 // than the writer ever held before, and a writer dropped with one in hand.
-TEST(PieceWriter, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuffer) {
+TEST(TextAppender, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuffer) {
   TempDir dir;
   for (const bool wait_first : {true, false}) {
     const auto path = dir.path() / (wait_first ? "waited.json" : "dropped.json");
@@ -25,15 +25,15 @@ TEST(PieceWriter, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuffe
     ASSERT_TRUE(file);
     std::string expected;
     {
-      PieceWriter pieces(*file);
+      TextAppender appender(*file);
       std::string buffer;
       for (std::size_t i = 0; i < 60; ++i) {
         buffer.assign((i * 7919) % 70000, static_cast<char>('a' + i % 26));
         expected += buffer;
-        ASSERT_TRUE(pieces.append(buffer));
+        ASSERT_TRUE(appender.append(buffer));
         buffer.assign(buffer.size(), '#');  // the next piece is made in the same bytes
       }
-      if (wait_first) EXPECT_TRUE(pieces.wait());
+      if (wait_first) EXPECT_TRUE(appender.wait());
     }
     EXPECT_EQ(file->size(), expected.size());
     ASSERT_TRUE(file->finish());
@@ -44,18 +44,18 @@ TEST(PieceWriter, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuffe
 #ifndef _WIN32
 // A piece the disk refuses: the next append or the wait reports it, and no
 // piece after it reaches the file.
-TEST(PieceWriter, APieceTheDiskRefusesStopsThoseAfterIt) {
+TEST(TextAppender, APieceTheDiskRefusesStopsThoseAfterIt) {
   auto file = SyncedFile::create("/dev/full");
   ASSERT_TRUE(file);
-  PieceWriter pieces(*file);
-  ASSERT_TRUE(pieces.append("the first piece"));
+  TextAppender appender(*file);
+  ASSERT_TRUE(appender.append("the first piece"));
   std::optional<ziz::Error> failure;
   for (int i = 0; i < 3 && !failure; ++i)
-    if (auto appended = pieces.append("a later piece"); !appended) failure = appended.error();
-  if (!failure) failure = pieces.wait().error();
+    if (auto appended = appender.append("a later piece"); !appended) failure = appended.error();
+  if (!failure) failure = appender.wait().error();
   EXPECT_EQ(failure->message, "No space left on device");
-  EXPECT_EQ(pieces.append("one more"), std::unexpected(*failure));
-  EXPECT_EQ(pieces.wait(), std::unexpected(*failure));
+  EXPECT_EQ(appender.append("one more"), std::unexpected(*failure));
+  EXPECT_EQ(appender.wait(), std::unexpected(*failure));
   EXPECT_EQ(file->size(), 0u);
 }
 #endif
