@@ -153,17 +153,11 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
     // The text's pieces go into the file from a thread of their own while
     // the next ones are made.
     TextAppender appender(*json_file);
-    std::optional<ziz::Error> write_error;
-    const ziz::game::JsonSink sink = [&](std::string_view piece) -> ziz::Result<void> {
-      auto appended = appender.append(piece);
-      if (!appended) write_error = appended.error();
-      return appended;
-    };
+    const ziz::game::JsonSink sink = [&](std::string_view piece) { return appender.append(piece); };
+    // The appender keeps the first failure of the file, also one the text
+    // heard of only after stopping for a reason of its own.
     if (auto json = calls.to_json(snapshot, sink); !json) {
-      // A piece that failed in the file stopped the text, also when the
-      // text heard of it only after stopping for a reason of its own.
-      if (auto written = appender.wait(); !write_error && !written) write_error = written.error();
-      if (write_error) return slot_write_failure(request.saves, *write_error);
+      if (auto written = appender.wait(); !written) return slot_write_failure(request.saves, written.error());
       return ziz::fail("json: {}", json.error().message);
     }
     if (auto written = appender.wait(); !written) return slot_write_failure(request.saves, written.error());
