@@ -9,6 +9,10 @@ bool is_temporary_clone_base(const Game& game, FormId base) {
          game.retired_scene_bases.contains(base);
 }
 
+bool has_temporary_clone_bases(const Game& game) {
+  return !game.instance_parents.empty() || !game.sim.scene_copies.empty() || !game.retired_scene_bases.empty();
+}
+
 SaveRefAnswer save_ref_lookup(const Game& game, const std::map<FormId, sim::RefState>& refs,
                      const std::map<FormId, SceneDescriptor>& retired_scene_bases, FormId reference, FormId base) {
   if (!is_temporary_clone_base(game, base)) return SaveRefAnswer::Keep;

@@ -21,5 +21,7 @@ SaveRefAnswer save_ref_lookup(const Game& game, const std::map<FormId, sim::RefS
                      const std::map<FormId, SceneDescriptor>& retired_scene_bases, FormId reference, FormId base);
 
 bool is_temporary_clone_base(const Game& game, FormId base);
+// Whether any base is a temporary clone: none, and no reference can be one's.
+bool has_temporary_clone_bases(const Game& game);
 
 }  // namespace ziz::game

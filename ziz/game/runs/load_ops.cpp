@@ -44,9 +44,11 @@ void set_securitron_expression(std::map<FormId, std::string>& faces, FormId acto
 void placed_refs_of(Game& game, bool all) {
   for (const auto& [id, placed] : game.sim.world_data->refs) {
     if (!placed.is_actor()) continue;
-    const sim::RefState* live = game.sim.live_ref(id);
     // A leveled list changed: an actor already given its own inventory keeps its pick.
-    if (!all && live != nullptr && live->inventory) continue;
+    if (!all) {
+      const sim::RefState* live = game.sim.live_ref(id);
+      if (live != nullptr && live->inventory) continue;
+    }
     const TemplateAnswer t = template_source(game, placed.base, id, TemplateAspect::Traits);
     // A reference created at run time keeps its resolved base in the
     // created references' map, never in the placed references'.

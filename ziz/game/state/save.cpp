@@ -184,12 +184,16 @@ Result<GameSnapshot> checked_save(const Game& game, GameSnapshot s) {
   auto refuse = [](FormId ref, FormId base) {
     return fail("saving reference {} of temporary cloned base {} is not supported yet", hex_id(ref), hex_id(base));
   };
-  for (const auto& [id, state] : s.sim.refs)
-    if (save_ref_lookup(game, s.sim.refs, s.retired_scene_bases, id, state.base) == SaveRefAnswer::Refuse)
-      return refuse(id, state.base);
-  for (const auto& [id, base] : s.sim.deleted_created)
-    if (save_ref_lookup(game, s.sim.refs, s.retired_scene_bases, id, base) == SaveRefAnswer::Refuse)
-      return refuse(id, base);
+  // Most games hold no temporary clone: the walk over every saved state is
+  // then spared.
+  if (has_temporary_clone_bases(game)) {
+    for (const auto& [id, state] : s.sim.refs)
+      if (save_ref_lookup(game, s.sim.refs, s.retired_scene_bases, id, state.base) == SaveRefAnswer::Refuse)
+        return refuse(id, state.base);
+    for (const auto& [id, base] : s.sim.deleted_created)
+      if (save_ref_lookup(game, s.sim.refs, s.retired_scene_bases, id, base) == SaveRefAnswer::Refuse)
+        return refuse(id, base);
+  }
   // A lambda whose code nests deeper than the file can hold (the decoder
   // takes deeper code than the file's reader) is left out: the save and the
   // rest of the game go on, and calling its handle later finds no lambda.

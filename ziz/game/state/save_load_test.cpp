@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -268,14 +271,23 @@ TEST_F(SaveLoad, AwarenessKeepsOnlyEntriesWithContent) {
 }
 
 TEST_F(SaveLoad, ReferencesOfTemporaryClonesAreRefused) {
-  Game g = cooked->new_game();
-  g.instance_parents[0xFE000007] = sample::ROCK;
-  auto rock = sim::ref_mut(g.sim, sample::ROCK_REF);
-  ASSERT_TRUE(rock);
-  (*rock)->base = 0xFE000007;
-  auto r = save_game(g);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "saving reference 0x00001003 of temporary cloned base 0xFE000007 is not supported yet");
+  // A base is a temporary clone through any one of the three tables.
+  const std::pair<const char*, std::function<void(Game&)>> clone_kinds[] = {
+      {"instance parent", [](Game& g) { g.instance_parents[0xFE000007] = sample::ROCK; }},
+      {"scene copy", [](Game& g) { g.sim.scene_copies[0xFE000007] = {}; }},
+      {"retired scene base", [](Game& g) { g.retired_scene_bases[0xFE000007] = {}; }},
+  };
+  for (const auto& [kind, make_clone] : clone_kinds) {
+    Game g = cooked->new_game();
+    make_clone(g);
+    auto rock = sim::ref_mut(g.sim, sample::ROCK_REF);
+    ASSERT_TRUE(rock) << kind;
+    (*rock)->base = 0xFE000007;
+    auto r = save_game(g);
+    ASSERT_FALSE(r) << kind;
+    EXPECT_EQ(r.error().message, "saving reference 0x00001003 of temporary cloned base 0xFE000007 is not supported yet")
+        << kind;
+  }
 
   Game h = cooked->new_game();
   h.instance_parents[0xFE000007] = sample::ROCK;
