@@ -55,12 +55,12 @@ constexpr snap::Signature CONT{'C', 'O', 'N', 'T'}, DOOR{'D', 'O', 'O', 'R'}, TE
 constexpr FormId MAP_MARKER_BASE = 0x10;
 constexpr std::uint32_t FORM_DESTROYED = 0x00800000;
 
-// The inventory of a placed container (`signature`: its base's record
-// signature); true when it counts as converted.
-bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, std::optional<snap::Signature> signature,
+// The inventory of a placed container (`base`: its base record); true when
+// it counts as converted.
+bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, FormId base,
                     const std::vector<save::InventoryEntry>& items) {
   bool converted = convert_container_items(c, ref, items);
-  if (!converted && signature == CONT)
+  if (!converted && sim::form_signature(c.sim, base) == CONT)
     converted = std::ranges::all_of(items, [](const save::InventoryEntry& e) { return e.count == 0; });
   if (!converted) return false;
   c.handled.containers.insert(save_id);
@@ -185,7 +185,7 @@ void convert_containers(Conversion& c) {
       c.leave_out(key::CONTAINER, REASON_NOT_PLACED);
       continue;
     }
-    take_inventory(c, entry->form_id, *ref, sim::form_signature(c.sim, placed->base), entry->inventory);
+    take_inventory(c, entry->form_id, *ref, placed->base, entry->inventory);
   }
 }
 
@@ -198,7 +198,13 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
   const snap::PlacedRef* placed = sim::placed_ref(c.world, *resolved);
   if (placed == nullptr) return;
   const FormId ref = *resolved;
-  const auto signature = sim::form_signature(c.sim, placed->base);
+  // The base's record signature, looked up only for the changes that ask
+  // for it: most carry a place, a scale or an inventory alone.
+  std::optional<std::optional<snap::Signature>> base_signature;
+  const auto signature = [&] {
+    if (!base_signature) base_signature = sim::form_signature(c.sim, placed->base);
+    return *base_signature;
+  };
   bool applied = false;
 
   if (r.scale) {
@@ -213,17 +219,17 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
       }
     }
   }
-  if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
-  if (r.terminal && signature == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
+  if (r.lock && (signature() == CONT || signature() == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
+  if (r.terminal && signature() == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
   applied = take_destruction(c, ref, *placed, r) || applied;
-  if (r.door_open && signature == DOOR) {
+  if (r.door_open && signature() == DOOR) {
     if (auto state = sim::ref_mut(c.game.sim, ref)) {
       (*state)->open = *r.door_open;
       c.count(key::DOORS);
       applied = true;
     }
   }
-  if (r.anim_group && signature != DOOR) {
+  if (r.anim_group && signature() != DOOR) {
     if (auto group = anim_group_lookup(c.game, *r.anim_group)) {
       groups.insert_or_assign(ref, ObjectGroup{*group, *r.anim_group});
       c.count(key::ANIM_GROUPS);
@@ -236,7 +242,7 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
                                      key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
               applied;
   if (r.inventory && !c.handled.containers.contains(r.form_id))
-    applied = take_inventory(c, r.form_id, ref, signature, *r.inventory) || applied;
+    applied = take_inventory(c, r.form_id, ref, placed->base, *r.inventory) || applied;
   if (applied) c.handled.ref_extras.insert(r.form_id);
 }
 

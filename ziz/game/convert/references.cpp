@@ -47,6 +47,9 @@ struct Placed {
 std::optional<Placed> placed(Conversion& c, std::string_view category, std::uint32_t id) {
   auto ref = c.resolve(category, id);
   if (!ref) return std::nullopt;
+  // Its live state is looked up next, mostly to find none yet: the index's
+  // slot comes in while the placed record is searched for.
+  c.game.sim.live_refs.prefetch(*ref);
   const snap::PlacedRef* record = sim::placed_ref(c.world, *ref);
   if (record == nullptr) {
     c.leave_out(category, REASON_NOT_PLACED);

@@ -1,5 +1,7 @@
 #include "ziz/save/fos/references.hpp"
 
+#include <bit>
+
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/save/fos/change_walk.hpp"
@@ -86,13 +88,33 @@ Result<std::optional<RefChange>> decode_ref_change(const FosSave& save, const Ch
 Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flags, FosReader& r) {
   MoveBlock block;
   if ((change_flags & 0x0E) == 0) return block;
-  const PackedRefId cell_ref = ZIZ_TRY(r.read_ref_id());
-  const std::optional<std::uint32_t> cell = ZIZ_TRY(resolve_ref_id(save, cell_ref));
+  // The cell's RefId, six floats, the seven bytes of a changed cell, '|'.
+  const std::size_t head = 3 + 6 * 4 + ((change_flags & 0x08) ? 7 : 0);
+  std::optional<std::uint32_t> cell;
   RefPlace place;
-  for (float& v : place.position) v = ZIZ_TRY(r.read_f32());
-  for (float& v : place.rotation) v = ZIZ_TRY(r.read_f32());
-  if (change_flags & 0x08) ZIZ_TRY(r.skip(7));
-  ZIZ_TRY(r.expect_separator());
+  if (r.remaining() > head && r.bytes()[r.position() + head] == '|') {
+    // All of it there, as in nearly every change form: read in place, the
+    // cell's resolution the only step that can fail.
+    const std::uint8_t* p = r.bytes().data() + r.position();
+    const auto u32_at = [p](std::size_t at) {
+      return std::uint32_t{p[at]} | std::uint32_t{p[at + 1]} << 8 | std::uint32_t{p[at + 2]} << 16 |
+             std::uint32_t{p[at + 3]} << 24;
+    };
+    r.seek(r.position() + 3);
+    cell = ZIZ_TRY(resolve_ref_id(save, u32_at(0) & 0xFFFFFF));
+    for (std::size_t i = 0; i < 3; ++i) {
+      place.position[i] = std::bit_cast<float>(u32_at(3 + 4 * i));
+      place.rotation[i] = std::bit_cast<float>(u32_at(15 + 4 * i));
+    }
+    r.seek(r.position() + head - 3 + 1);
+  } else {
+    const PackedRefId cell_ref = ZIZ_TRY(r.read_ref_id());
+    cell = ZIZ_TRY(resolve_ref_id(save, cell_ref));
+    for (float& v : place.position) v = ZIZ_TRY(r.read_f32());
+    for (float& v : place.rotation) v = ZIZ_TRY(r.read_f32());
+    if (change_flags & 0x08) ZIZ_TRY(r.skip(7));
+    ZIZ_TRY(r.expect_separator());
+  }
   if (change_flags & 0x04) {
     const std::uint32_t n = ZIZ_TRY(count_field(r));
     ZIZ_TRY(r.skip(n));

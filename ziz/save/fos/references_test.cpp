@@ -44,6 +44,12 @@ TEST(MoveBlock, ReadsByTheChangeFlags) {
        "reference 2 past the form ID array"},
       {"no separator", 0x02, FosBody().ref(FosRef::null()).fill(24).u8('x'), std::nullopt,
        "expected | at 27, found 0x78"},
+      {"cut short in the numbers", 0x02, FosBody().ref(FosRef::index(1)).fill(22), std::nullopt,
+       "4 bytes past the end at 23"},
+      {"a changed cell's seven bytes cut short", 0x08, FosBody().ref(FosRef::index(1)).fill(27), std::nullopt,
+       "7 bytes past the end at 27"},
+      {"cut short before the separator", 0x02, FosBody().ref(FosRef::index(1)).fill(24), std::nullopt,
+       "1 bytes past the end at 27"},
   };
   for (const auto& c : cases) {
     FosReader r(c.body.data());

@@ -108,6 +108,13 @@ class LiveRefs {
   RefState* find_state(FormId id) noexcept { return const_cast<RefState*>(std::as_const(*this).find_state(id)); }
   const RefState* find_state(FormId id) const noexcept;
 
+  // Starts bringing in the index slot where a look-up of `id` begins, for a
+  // caller that will look it up after other work: the cache miss in the
+  // index is then under way meanwhile, instead of after it.
+  void prefetch(FormId id) const noexcept {
+    if (!index_.empty()) __builtin_prefetch(index_.data() + home(id));
+  }
+
   template <class... A>
   std::pair<iterator, bool> try_emplace(FormId id, A&&... args) {
     auto [slot, found] = slot_for(id);
