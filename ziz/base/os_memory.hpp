@@ -11,4 +11,9 @@ namespace ziz {
 // faults instead of tens of thousands. Call it before the block is touched.
 void advise_huge_pages(void* p, std::size_t bytes) noexcept;
 
+// Makes the whole pages inside [p, p + bytes) present and writable in one
+// call, instead of a page fault at the first write to each: for a block
+// about to be filled whole, such as a chunk of a pool.
+void prefault_pages(void* p, std::size_t bytes) noexcept;
+
 }  // namespace ziz

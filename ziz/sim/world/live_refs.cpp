@@ -4,6 +4,8 @@
 #include <bit>
 #include <stdexcept>
 
+#include "ziz/base/os_memory.hpp"
+
 namespace ziz::sim {
 
 LiveRefs::LiveRefs(LiveRefs&& other) noexcept
@@ -124,7 +126,12 @@ std::uint32_t LiveRefs::take_entry() {
     free_.pop_back();
     return at;
   }
-  if (used_ / CHUNK == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
+  if (used_ / CHUNK == chunks_.size()) {
+    chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
+    // The chunk is about to be filled state by state: its pages in one call
+    // rather than a fault at each.
+    prefault_pages(chunks_.back().get(), sizeof(Chunk));
+  }
   tags_.push_back(0);
   return used_++;
 }
