@@ -16,4 +16,15 @@ void advise_huge_pages(void* p, std::size_t bytes) noexcept;
 // about to be filled whole, such as a chunk of a pool.
 void prefault_pages(void* p, std::size_t bytes) noexcept;
 
+// Starts bringing the cache line at `p` in, for a read soon after. Written
+// as the instruction itself: the compiler drops its own prefetch built-in
+// where the address takes a hash to work out.
+inline void prefetch(const void* p) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 }  // namespace ziz

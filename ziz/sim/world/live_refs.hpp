@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/base/os_memory.hpp"
 #include "ziz/sim/world/records.hpp"
 
 namespace ziz::sim {
@@ -112,7 +113,7 @@ class LiveRefs {
   // caller that will look it up after other work: the cache miss in the
   // index is then under way meanwhile, instead of after it.
   void prefetch(FormId id) const noexcept {
-    if (!index_.empty()) __builtin_prefetch(index_.data() + home(id));
+    if (!index_.empty()) ziz::prefetch(index_.data() + home(id));
   }
 
   template <class... A>
