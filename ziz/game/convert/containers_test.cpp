@@ -49,5 +49,19 @@ TEST(Containers, SavedInventoriesChangeTheWorldsItemByItem) {
   EXPECT_EQ(stage.report.converted.at("container_items"), 2u);
 }
 
+// A saved inventory whose every count is 0 empties a container and counts
+// as converted; on a reference that is no container it counts for nothing.
+TEST(Containers, AnEmptiedContainerCountsAsConverted) {
+  auto cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+  save.change_form(0, CHEST_REF, 0x20, testing::fos_inventory({{FosRef::form(HOLOTAPE), 0, {}}}).take());
+  save.change_form(0, ROCK_REF, 0x20, testing::fos_inventory({{FosRef::form(PISTOL), 0, {}}}).take());
+  testing::StageRun stage(*cooked, save);
+  convert_containers(stage.c);
+  EXPECT_EQ(stage.report.converted.at("containers"), 1u);
+  EXPECT_TRUE(stage.c.handled.containers.contains(CHEST_REF));
+  EXPECT_FALSE(stage.c.handled.containers.contains(ROCK_REF));
+}
+
 }  // namespace
 }  // namespace ziz::game

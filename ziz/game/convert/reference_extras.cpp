@@ -60,8 +60,11 @@ constexpr std::uint32_t FORM_DESTROYED = 0x00800000;
 bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, FormId base,
                     const std::vector<save::InventoryEntry>& items) {
   bool converted = convert_container_items(c, ref, items);
-  if (!converted && sim::form_signature(c.sim, base) == CONT)
-    converted = std::ranges::all_of(items, [](const save::InventoryEntry& e) { return e.count == 0; });
+  // An emptied container's inventory (every count 0) counts too; the items
+  // are asked first, the base's signature only for such a list.
+  if (!converted)
+    converted = std::ranges::all_of(items, [](const save::InventoryEntry& e) { return e.count == 0; }) &&
+                sim::form_signature(c.sim, base) == CONT;
   if (!converted) return false;
   c.handled.containers.insert(save_id);
   c.count(key::CONTAINERS);
