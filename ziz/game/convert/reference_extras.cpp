@@ -203,11 +203,8 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
   const FormId ref = *resolved;
   // The base's record signature, looked up only for the changes that ask
   // for it: most carry a place, a scale or an inventory alone.
-  std::optional<std::optional<snap::Signature>> base_signature;
-  const auto signature = [&] {
-    if (!base_signature) base_signature = sim::form_signature(c.sim, placed->base);
-    return *base_signature;
-  };
+  const std::optional<snap::Signature> signature =
+      r.lock || r.terminal || r.door_open || r.anim_group ? sim::form_signature(c.sim, placed->base) : std::nullopt;
   bool applied = false;
 
   if (r.scale) {
@@ -222,17 +219,17 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
       }
     }
   }
-  if (r.lock && (signature() == CONT || signature() == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
-  if (r.terminal && signature() == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
+  if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
+  if (r.terminal && signature == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
   applied = take_destruction(c, ref, *placed, r) || applied;
-  if (r.door_open && signature() == DOOR) {
+  if (r.door_open && signature == DOOR) {
     if (auto state = sim::ref_mut(c.game.sim, ref)) {
       (*state)->open = *r.door_open;
       c.count(key::DOORS);
       applied = true;
     }
   }
-  if (r.anim_group && signature() != DOOR) {
+  if (r.anim_group && signature != DOOR) {
     if (auto group = anim_group_lookup(c.game, *r.anim_group)) {
       groups.insert_or_assign(ref, ObjectGroup{*group, *r.anim_group});
       c.count(key::ANIM_GROUPS);
