@@ -73,11 +73,11 @@ TEST(JsonPointer, NoPlacementPassesTheReadersDepth) {
     std::string value;
     bool placed;
   };
-  const std::string levels127 = std::string(127, '[') + std::string(127, ']');
-  const std::string levels128 = std::string(128, '[') + std::string(128, ']');
+  const auto levels = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  const std::string levels128 = levels(128);
   for (const Case& c : {Case{slashes, "{}", true}, Case{slashes, "7", true}, Case{slashes, "[[]]", false},
-                        Case{"", levels127, true}, Case{"/x", "[" + levels127.substr(2) + "]", true},
-                        Case{"/x", levels127, false}, Case{"/x/y", "[]", false}}) {
+                        Case{"", levels(127), true}, Case{"/x", levels(126), true}, Case{"/x", levels(127), false},
+                        Case{"/x/y", "[]", false}}) {
     JsonValue doc = json(chain);
     Result<JsonValue> value = parse_json(c.value, {.max_depth = 200});
     ASSERT_TRUE(value);

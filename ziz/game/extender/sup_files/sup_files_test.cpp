@@ -528,7 +528,7 @@ TEST_F(SupFiles, JsonFilesCheckedAndReadByKeyPath) {
       {"jsongetvalue", {s("bad.json"), s("a")}, "[-3]"},
   };
   for (const Step& step : steps)
-    EXPECT_EQ(call(step.name, step.args), step.answer) << step.name << " " << (step.args.size() > 1 ? shown(*game, step.args[1]) : "");
+    EXPECT_EQ(call(step.name, step.args), step.answer) << step.name << " " << (step.args.empty() ? "" : shown(*game, step.args[0])) << " " << (step.args.size() > 1 ? shown(*game, step.args[1]) : "");
   // Checks and reads without the flag leave the cache alone.
   const ExtenderModuleState* state = module_state_if(*game);
   EXPECT_TRUE(state == nullptr || state->data.json_cache.empty());

@@ -6,6 +6,7 @@
 
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
@@ -196,12 +197,20 @@ std::expected<JsonValue, int> read_json_file(const Game& game, std::string_view 
   if (!ends_with_ignoring_case(trimmed, ".json")) return std::unexpected(SUP_JSON_NOT_JSON_NAME);
   const std::optional<std::string> clean = sanitize_script_path(trimmed);
   if (!clean) return std::unexpected(SUP_JSON_REFUSED);
-  // Read as the extender's own JSON commands read it (a leading byte-order
-  // mark dropped, a text a script wrote as it was given, invalid UTF-8 as
-  // U+FFFD), so that a file they load is never called invalid here.
-  const std::optional<std::string> text = read_game_root_utf8(game.mod_files, *clean);
-  if (!text) return std::unexpected(SUP_JSON_UNREADABLE);
-  Result<JsonValue> parsed = parse_json_unique_keys(*text);
+  const std::optional<FileBytes> bytes = read_game_root_bytes(game.mod_files, *clean);
+  if (!bytes) return std::unexpected(SUP_JSON_UNREADABLE);
+  std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  // Bytes that are not UTF-8 are read as the extender's own JSON commands
+  // read them (a text a script wrote as it was given, else invalid
+  // sequences as U+FFFD), so that a file they load is not called invalid.
+  std::optional<std::string> decoded;
+  if (!is_valid_utf8(text)) {
+    decoded = read_game_root_utf8(game.mod_files, *clean);
+    if (!decoded) return std::unexpected(SUP_JSON_UNREADABLE);
+    text = *decoded;
+  }
+  Result<JsonValue> parsed = parse_json_unique_keys(text);
   if (!parsed) return std::unexpected(SUP_JSON_INVALID);
   return std::move(*parsed);
 }
