@@ -255,6 +255,19 @@ std::uint32_t sheet_columns(const Sheet& sheet) {
   return largest == UINT32_MAX ? largest : largest + 1;
 }
 
+namespace {
+
+// The first `max_chars` characters of a UTF-8 text.
+std::string first_characters(std::string_view text, std::size_t max_chars) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < max_chars && pos < text.size(); ++n) next_utf8(text, pos);
+  return std::string(text.substr(0, pos));
+}
+
+}  // namespace
+
+std::string cut_sheet_name(std::string_view text) { return first_characters(text, 31); }
+
 bool is_valid_sheet_name(std::string_view name) {
   return !name.empty() && name.find_first_of("[]:*?/\\") == std::string_view::npos && name.front() != '\'' &&
          name.back() != '\'';
@@ -282,12 +295,6 @@ Sheet* ensure_sheet(std::vector<Sheet>& sheets, std::uint32_t index) {
 
 namespace {
 
-// The first `max_chars` characters of a UTF-8 text.
-std::string first_characters(std::string_view text, std::size_t max_chars) {
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < max_chars && pos < text.size(); ++n) next_utf8(text, pos);
-  return std::string(text.substr(0, pos));
-}
 
 // The names the sheets are written with, in list order (see `write_xls`).
 std::vector<std::string> written_sheet_names(const std::vector<Sheet>& sheets) {
@@ -295,7 +302,7 @@ std::vector<std::string> written_sheet_names(const std::vector<Sheet>& sheets) {
   std::set<std::string> taken;
   HashMap<std::string, std::size_t> next_suffix;
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    std::string name = first_characters(sheets[i].name, 31);
+    std::string name = cut_sheet_name(sheets[i].name);
     for (char& c : name)
       if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = '_';
     if (!name.empty() && name.front() == '\'') name.front() = '_';

@@ -97,6 +97,9 @@ inline constexpr std::uint32_t MAX_SHEET_INDEX = 65535;
 // MAX_SHEET_INDEX, the list unchanged.
 Sheet* ensure_sheet(std::vector<Sheet>& sheets, std::uint32_t index);
 
+// The first 31 characters of a text (not bytes): what a sheet name keeps.
+std::string cut_sheet_name(std::string_view text);
+
 // Whether spreadsheet programs take `name` as a sheet name: not empty, none
 // of []:*?/\ in it, no apostrophe at either end.
 bool is_valid_sheet_name(std::string_view name);

@@ -164,13 +164,6 @@ std::optional<CellValue> value_to_cell(const Game& game, const ScriptValue& v) {
   return std::nullopt;
 }
 
-// The first 31 characters of a name, counted in UTF-8 characters.
-std::string sheet_name_of(std::string_view text) {
-  std::size_t pos = 0;
-  for (int n = 0; n < 31 && pos < text.size(); ++n) next_utf8(text, pos);
-  return std::string(text.substr(0, pos));
-}
-
 CommandResult read_cell(const Game& game, std::string_view name, Args args) {
   const std::optional<std::string> path = sheet_file_path(args);
   if (!path) return number(-1);
@@ -237,7 +230,7 @@ CommandResult sheet_name(Game& game, Args args) {
   if (!text) return CommandResult{ScriptValue::str((*book)[*sheet].name)};
   // Spreadsheet programs refuse a file whose sheet names are not their own
   // kind of name or not unique.
-  std::string name = sheet_name_of(*text);
+  std::string name = cut_sheet_name(*text);
   if (!is_valid_sheet_name(name)) return number(-1);
   for (std::size_t i = 0; i < book->size(); ++i)
     if (i != *sheet && same_sheet_name((*book)[i].name, name)) return number(-1);
