@@ -13,6 +13,7 @@
 
 #include "ziz/base/json_reader.hpp"
 #include "ziz/base/json_tree.hpp"
+#include "ziz/base/json_unique.hpp"
 
 namespace ziz {
 
@@ -25,7 +26,7 @@ namespace {
 // made once, in its place on the stack.
 class TreeBuilder {
  public:
-  TreeBuilder() {
+  explicit TreeBuilder(bool unique_keys) : unique_keys_(unique_keys) {
     values_.reserve(64);
     keys_.reserve(32);
   }
@@ -57,9 +58,12 @@ class TreeBuilder {
   void end_object(std::size_t n) {
     const auto value = values_.end() - static_cast<std::ptrdiff_t>(n);
     const auto key = keys_.end() - static_cast<std::ptrdiff_t>(n);
+    const std::size_t kept =
+        unique_keys_ ? json_detail::fold_repeated_keys(&*key, &*value, n, [](const JsonString& k) { return k.view(); })
+                     : n;
     JsonObject o;
-    o.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) o.push_back(JsonMember{std::move(key[i]), std::move(value[i])});
+    o.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) o.push_back(JsonMember{std::move(key[i]), std::move(value[i])});
     values_.erase(value, values_.end());
     keys_.erase(key, keys_.end());
     values_.emplace_back(std::move(o));
@@ -70,6 +74,7 @@ class TreeBuilder {
  private:
   std::vector<JsonValue> values_;
   std::vector<JsonString> keys_;
+  bool unique_keys_;
 };
 
 }  // namespace
@@ -201,12 +206,24 @@ std::string_view json_too_deep_text(int max_depth, std::string& storage) {
   return storage;
 }
 
-Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
+namespace {
+
+Result<JsonValue> read_value_tree(std::string_view text, JsonReadOptions options, bool unique_keys) {
   ZIZ_TRY(json_refuse_bom(text));
   std::string storage;
-  TreeBuilder builder;
+  TreeBuilder builder(unique_keys);
   ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, json_too_deep_text(options.max_depth, storage)}, builder));
   return builder.take();
+}
+
+}  // namespace
+
+Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
+  return read_value_tree(text, options, false);
+}
+
+Result<JsonValue> parse_json_unique_keys(std::string_view text, JsonReadOptions options) {
+  return read_value_tree(text, options, true);
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/result.hpp"
 
 namespace ziz {
@@ -59,6 +60,44 @@ struct JsonSyntax {
 std::string json_place(std::string_view text, std::size_t offset);
 
 namespace json_detail {
+
+// Folds the members of one object, `n` keys and values side by side, so
+// that each key stands once: a repeated key's last value goes to its first
+// place, the members after it move up. Gives the number of members left.
+// `view` gives a key's text; keys are moved, not copied.
+template <class Key, class Value, class View>
+std::size_t fold_repeated_keys(Key* keys, Value* values, std::size_t n, View view) {
+  constexpr std::size_t SCAN = 16;  // below this a scan beats a table
+  HashMap<std::string_view, std::size_t> at;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view k = view(keys[i]);
+    std::optional<std::size_t> found;
+    if (kept < SCAN) {
+      for (std::size_t j = 0; j < kept; ++j)
+        if (view(keys[j]) == k) {
+          found = j;
+          break;
+        }
+    } else {
+      if (at.empty())  // the table starts with what was scanned
+        for (std::size_t j = 0; j < kept; ++j) at.emplace(view(keys[j]), j);
+      if (const auto it = at.find(k); it != at.end()) found = it->second;
+    }
+    if (found) {
+      values[*found] = std::move(values[i]);
+      continue;
+    }
+    if (kept != i) {
+      keys[kept] = std::move(keys[i]);
+      values[kept] = std::move(values[i]);
+    }
+    // The key's text now stays where it is: a view of it stays good.
+    if (kept >= SCAN) at.emplace(view(keys[kept]), kept);
+    ++kept;
+  }
+  return kept;
+}
 
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }

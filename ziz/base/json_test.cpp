@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ziz/base/json_unique.hpp"
 #include "ziz/base/numeric.hpp"
 
 namespace ziz {
@@ -128,6 +129,41 @@ TEST(JsonRead, KeepsNumberKindsOrderAndRepeatedKeys) {
   EXPECT_EQ(o[2].value, JsonValue(1.0));
   EXPECT_TRUE(o[3].value.get_if<double>());  // beyond 64 bits
   EXPECT_EQ(o[4].value, JsonValue(JsonArray{true, nullptr, "s"}));
+}
+
+// With unique keys both trees keep each key once: its last value, at the
+// place where it first stood; short objects and long ones (past the scan)
+// alike, at every level.
+TEST(JsonRead, UniqueKeysKeepTheLastValueAtTheFirstPlace) {
+  std::string many = "{", many_want = "{";
+  for (int i = 0; i < 40; ++i) many += fmt::format("\"k{}\":{},", i, i);
+  for (int i = 39; i >= 0; i -= 3) many += fmt::format("\"k{}\":\"again{}\",", i, i);
+  many += "\"last\":true}";
+  for (int i = 0; i < 40; ++i)
+    many_want += (i > 0 ? "," : "") + ((39 - i) % 3 == 0 ? fmt::format("\"k{}\":\"again{}\"", i, i) : fmt::format("\"k{}\":{}", i, i));
+  many_want += ",\"last\":true}";
+  struct Case {
+    std::string text, want;
+  };
+  const std::vector<Case> cases{
+      {R"({"a":"first","b":0,"a":[1,2]})", R"({"a":[1,2],"b":0})"},
+      {R"({"a":1,"a":2,"a":{"x":0,"x":1}})", R"({"a":{"x":1}})"},
+      {R"([{"k":{"n":1},"j":0,"k":2},{"":1,"":2}])", R"([{"k":2,"j":0},{"":2}])"},
+      {R"({"b":1,"a":2})", R"({"b":1,"a":2})"},
+      {R"({"longer than seven":1,"x":2,"longer than seven":3})", R"({"longer than seven":3,"x":2})"},
+      {many, many_want},
+  };
+  for (const Case& c : cases) {
+    const auto value = parse_json_unique_keys(c.text);
+    const auto tree = parse_json_tree_unique_keys(c.text);
+    ASSERT_TRUE(value && tree) << c.text;
+    EXPECT_EQ(*to_json_text(*value), c.want);
+    std::string text;
+    ASSERT_TRUE(write_json(tree->root(), text));
+    EXPECT_EQ(text, c.want);
+  }
+  // Without the option every member stays.
+  EXPECT_EQ(*to_json_text(*parse_json(R"({"a":1,"a":2})")), R"({"a":1,"a":2})");
 }
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ziz/base/json_reader.hpp"
+#include "ziz/base/json_unique.hpp"
 
 namespace ziz {
 
@@ -115,7 +116,7 @@ namespace {
 // into the arena. Strings are copied into the arena as they are read.
 class NodeBuilder {
  public:
-  explicit NodeBuilder(JsonArena& arena) : arena_(arena) {
+  NodeBuilder(JsonArena& arena, bool unique_keys) : arena_(arena), unique_keys_(unique_keys) {
     values_.reserve(64);
     keys_.reserve(32);
   }
@@ -144,13 +145,15 @@ class NodeBuilder {
     values_.push_back(JsonNode::of_array(a, n));
   }
   void end_object(std::size_t n) {
-    auto* m = arena_.allocate_array<JsonNodeMember>(n);
-    const JsonNode* value = values_.data() + values_.size() - n;
-    const std::string_view* key = keys_.data() + keys_.size() - n;
-    for (std::size_t i = 0; i < n; ++i) new (m + i) JsonNodeMember{key[i], value[i]};
+    JsonNode* value = values_.data() + values_.size() - n;
+    std::string_view* key = keys_.data() + keys_.size() - n;
+    const std::size_t kept =
+        unique_keys_ ? json_detail::fold_repeated_keys(key, value, n, [](std::string_view k) { return k; }) : n;
+    auto* m = arena_.allocate_array<JsonNodeMember>(kept);
+    for (std::size_t i = 0; i < kept; ++i) new (m + i) JsonNodeMember{key[i], value[i]};
     values_.resize(values_.size() - n);
     keys_.resize(keys_.size() - n);
-    values_.push_back(JsonNode::of_object(m, n));
+    values_.push_back(JsonNode::of_object(m, kept));
   }
 
   JsonNode root() const { return values_.back(); }
@@ -168,20 +171,33 @@ class NodeBuilder {
   JsonArena& arena_;
   std::vector<JsonNode> values_;
   std::vector<std::string_view> keys_;
+  bool unique_keys_;
 };
 
 }  // namespace
 
-Result<JsonTree> parse_json_tree(std::string_view text, JsonReadOptions options) {
+namespace {
+
+Result<JsonTree> read_node_tree(std::string_view text, JsonReadOptions options, bool unique_keys) {
   ZIZ_TRY(json_refuse_bom(text));
   std::string storage;
   const std::string_view too_deep = json_too_deep_text(options.max_depth, storage);
   // A text's tree is about as large as the text; one block of that size
   // usually holds it all.
   JsonArena arena(text.size() + text.size() / 2);
-  NodeBuilder builder(arena);
+  NodeBuilder builder(arena, unique_keys);
   ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, too_deep}, builder));
   return JsonTree(std::move(arena), builder.root());
+}
+
+}  // namespace
+
+Result<JsonTree> parse_json_tree(std::string_view text, JsonReadOptions options) {
+  return read_node_tree(text, options, false);
+}
+
+Result<JsonTree> parse_json_tree_unique_keys(std::string_view text, JsonReadOptions options) {
+  return read_node_tree(text, options, true);
 }
 
 }  // namespace ziz

@@ -1,17 +1,40 @@
 // Any text: the reader never crashes, and a tree it gives writes back as a
 // text that reads to the same tree. The arena tree accepts and refuses the
 // same texts, with the same messages, holds the same values and writes the
-// same text.
+// same text. Read with unique keys, both trees hold what folding each
+// object's repeated keys (the last value, at the first place) makes of it.
 //
 // fuzz limits: -max_len=65536 -- the game-state, sim-state and catalogue texts are read in one pass: 64 KiB shows a path that grows faster than its text
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "testing/fuzz_cost.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/json_tree.hpp"
+#include "ziz/base/json_unique.hpp"
+
+// Each object's repeated keys folded, the slow and plain way.
+static ziz::JsonValue folded(const ziz::JsonValue& v) {
+  if (const auto* a = v.get_if<ziz::JsonArray>()) {
+    ziz::JsonArray out;
+    for (const ziz::JsonValue& e : *a) out.push_back(folded(e));
+    return out;
+  }
+  const auto* o = v.get_if<ziz::JsonObject>();
+  if (o == nullptr) return v;
+  std::map<std::string, std::size_t> at;
+  ziz::JsonObject out;
+  for (const ziz::JsonMember& m : *o) {
+    const auto [it, added] = at.try_emplace(m.key.str(), out.size());
+    if (added) out.push_back(ziz::JsonMember{m.key, folded(m.value)});
+    else out[it->second].value = folded(m.value);
+  }
+  return out;
+}
 
 static int one_input(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,6 +52,10 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
   if (!ziz::write_json(arena->root(), from_arena) || from_arena != *written) std::abort();
   auto again = ziz::parse_json(*written);
   if (!again || !(*again == *tree)) std::abort();
+  auto unique = ziz::parse_json_unique_keys(text);
+  auto unique_arena = ziz::parse_json_tree_unique_keys(text);
+  if (!unique || !unique_arena || !(unique_arena->root().to_value() == *unique) || !(*unique == folded(*tree)))
+    std::abort();
   return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/base/json_unique.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
@@ -199,7 +200,7 @@ void load_anim_overrides(Game& game) {
     if (!bytes) continue;
     const std::string text = side_text(*bytes);
     if (text.empty()) continue;
-    Result<JsonValue> parsed = parse_json(text);
+    Result<JsonValue> parsed = parse_json_unique_keys(text);
     if (!parsed) {
       report(log::Level::warn, fmt::format("AnimGroupOverride: {}: {}", name, parsed.error().message));
       continue;

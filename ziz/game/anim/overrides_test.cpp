@@ -176,6 +176,19 @@ TEST_F(AnimOverrides, ConfigurationLoadsWithItsMessages) {
   EXPECT_EQ(messages(log::Level::info), (std::vector<std::string>{"AnimGroupOverride: 5 entries from 5 files"}));
 }
 
+// A key that stands twice in an entry is one key with its last value, as
+// every reader of mods' JSON files takes it.
+TEST_F(AnimOverrides, RepeatedKeysTakeTheirLastValue) {
+  put(top / "Everyone" / "idle.kf");
+  put(top / "twice.json", R"({"folder": "Nowhere", "priority": 1, "folder": "Everyone", "priority": 7})");
+  Game g = cooked->new_game();
+  load_anim_overrides(g);
+  ASSERT_EQ(g.anim_overrides.table.size(), 1U);
+  EXPECT_EQ(g.anim_overrides.table[0].folder, "Everyone");
+  EXPECT_EQ(g.anim_overrides.table[0].priority, 7);
+  EXPECT_TRUE(messages(log::Level::warn).empty());
+}
+
 TEST_F(AnimOverrides, APluginPastSlot254FormsNoId) {
   snap::GameData d = testing::sample_game_data();
   d.plugin_names.assign(256, "filler.esp");

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -472,31 +471,43 @@ std::optional<std::string> read_script_text_file(const Game& game, std::span<con
 }
 
 HashMap<std::string, std::string> ini_values_of_text(std::string_view text) {
-  // One walk: settings of every section in text order, then kept only for
-  // the sections that have a header (the ones above the first header count
-  // only when some "[]" names their section).
+  // A section's settings are stored once for each of its headers, in header
+  // order, each time all of its blocks in text order: so a name that two
+  // sections make ("[a]" "b:c" and "[a:b]" "c") holds the value of the
+  // section whose last header comes last. One walk gathers the settings;
+  // storing them section by section, by their last headers, gives the same.
+  // The settings above the first header count only when some "[]" names
+  // their section.
   struct Found {
     std::string name;
     std::string value;
     std::string section;
+    std::size_t order = 0;  // its section's last header
   };
   std::vector<Found> found;
-  std::unordered_set<std::string> headed;
+  HashMap<std::string, std::size_t> last_header;
+  std::size_t headers = 0;
   std::string current;
   for_each_line(text, [&](std::string_view line) {
     const std::string_view t = trim(line);
     if (is_header(t)) {
       current = ascii_lowercase(header_name(t));
-      headed.insert(current);
+      last_header.insert_or_assign(current, headers++);
       return;
     }
     if (t.empty() || t.starts_with(';')) return;
     if (auto s = setting_of(t))
       found.push_back({fmt::format("{}:{}", current, ascii_lowercase(s->key)), strip_quotes(s->value), current});
   });
+  constexpr std::size_t HEADLESS = SIZE_MAX;
+  for (Found& f : found) {
+    const auto it = last_header.find(f.section);
+    f.order = it == last_header.end() ? HEADLESS : it->second;
+  }
+  std::erase_if(found, [](const Found& f) { return f.order == HEADLESS; });
+  std::ranges::stable_sort(found, {}, &Found::order);
   HashMap<std::string, std::string> out;
-  for (Found& f : found)
-    if (headed.contains(f.section)) out.insert_or_assign(std::move(f.name), std::move(f.value));
+  for (Found& f : found) out.insert_or_assign(std::move(f.name), std::move(f.value));
   return out;
 }
 

@@ -242,6 +242,19 @@ TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
   // Settings above the first header count only under a "[]" header.
   EXPECT_TRUE(ini_values_of_text("a=1\r\n[B]\r\n").size() == 0u);
   EXPECT_EQ(ini_values_of_text("a=1\r\n[]\r\nb=2\r\n"), (HashMap<std::string, std::string>{{":a", "1"}, {":b", "2"}}));
+
+  // A name two sections make holds the value of the section whose last
+  // header comes last, each section's blocks taken in text order.
+  struct Case {
+    std::string_view text;
+    std::string_view value;
+  };
+  for (const Case& c : {Case{"[a]\r\nb:c=1\r\n[a:b]\r\nc=2\r\n[a]\r\n", "1"},
+                        Case{"[a]\r\nb:c=1\r\n[a:b]\r\nc=2\r\n", "2"},
+                        Case{"[a:b]\r\nc=2\r\n[a]\r\nb:c=1\r\n[A:B]\r\n", "2"},
+                        Case{"[a]\r\nb:c=1\r\n[a:b]\r\nc=2\r\n[a]\r\nB:C=3\r\n", "3"}}) {
+    EXPECT_EQ(ini_values_of_text(c.text).at("a:b:c"), c.value) << c.text;
+  }
 }
 
 TEST_F(IniFilesTest, ScriptTextFilesReadFromTheGameRoot) {

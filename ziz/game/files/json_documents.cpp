@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/json_unique.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
@@ -29,7 +30,7 @@ std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_vi
   if (!text) return std::nullopt;
   std::string_view rest = *text;
   while (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-  Result<JsonValue> parsed = parse_json(rest);
+  Result<JsonValue> parsed = parse_json_unique_keys(rest);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
@@ -104,8 +105,26 @@ const JsonValue* json_pointer_find(const JsonValue& root, std::string_view point
   return at;
 }
 
+std::size_t json_levels(const JsonValue& value) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const JsonValue*, std::size_t>> open{{&value, 0}};
+  while (!open.empty()) {
+    const auto [at, above] = open.back();
+    open.pop_back();
+    if (const JsonArray* a = at->get_if<JsonArray>()) {
+      deepest = std::max(deepest, above + 1);
+      for (const JsonValue& e : *a) open.emplace_back(&e, above + 1);
+    } else if (const JsonObject* o = at->get_if<JsonObject>()) {
+      deepest = std::max(deepest, above + 1);
+      for (const JsonMember& m : *o) open.emplace_back(&m.value, above + 1);
+    }
+  }
+  return deepest;
+}
+
 bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value) {
   if (pointer.empty()) {
+    if (json_levels(value) > JSON_MAX_DEPTH) return false;
     root = std::move(value);
     return true;
   }
@@ -113,6 +132,10 @@ bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value
   std::vector<std::string> tokens;
   JsonPointerSplitter sp(pointer.substr(1));
   while (auto t = json_pointer_token(sp)) tokens.push_back(std::move(*t));
+  // Each token opens one level above the value: a document deeper than the
+  // reader takes could be neither saved nor read again, and calls that each
+  // place a value at the tip would nest it without bound.
+  if (tokens.size() + json_levels(value) > JSON_MAX_DEPTH) return false;
   if (root.is_null()) root = JsonValue(JsonObject{});
   JsonValue* at = &root;
   for (std::size_t i = 0; i < tokens.size(); ++i) {

@@ -20,7 +20,8 @@ namespace ziz::game {
 struct Game;
 
 // The cached document when asked for and held, else the game-root file read
-// as UTF-8 and parsed; nothing for a missing file or one that is not JSON.
+// as UTF-8 and parsed, a repeated key kept once with its last value (as
+// every reader of mods' JSON files here takes them); nothing for a missing file or one that is not JSON.
 std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_view path, bool use_cache);
 
 // Splits a pointer's text after its leading '/' into tokens, "~1" read as
@@ -42,9 +43,13 @@ std::optional<std::string> json_pointer_token(JsonPointerSplitter& splitter);
 // without leading zeros; null when it names nothing.
 const JsonValue* json_pointer_find(const JsonValue& root, std::string_view pointer);
 
+// Levels of arrays and objects in a value: 0 for a number, 1 for [1].
+std::size_t json_levels(const JsonValue& value);
+
 // Places the value at the pointer, creating the last member or element only;
-// false (the value dropped) when the way there does not exist. A null root
-// becomes an empty object first.
+// false (the value dropped) when the way there does not exist, or when the
+// value would stand deeper in the document than JSON_MAX_DEPTH levels. A
+// null root becomes an empty object first.
 bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value);
 
 // Arrays met past this depth are written as null.

@@ -61,6 +61,35 @@ TEST(JsonPointer, PlacesValuesAsTheWalkAllows) {
   }
 }
 
+// Each token opens one level above the value: no placement makes a
+// document the reader would refuse.
+TEST(JsonPointer, NoPlacementPassesTheReadersDepth) {
+  std::string chain;  // 126 levels of objects, each the "" member of the last
+  for (int i = 0; i < 125; ++i) chain += "{\"\":";
+  chain += "{}" + std::string(125, '}');
+  const std::string slashes(126, '/');
+  struct Case {
+    std::string_view pointer;
+    std::string value;
+    bool placed;
+  };
+  const auto levels = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  const std::string levels128 = levels(128);
+  for (const Case& c : {Case{slashes, "{}", true}, Case{slashes, "7", true}, Case{slashes, "[[]]", false},
+                        Case{"", levels(127), true}, Case{"/x", levels(126), true}, Case{"/x", levels(127), false},
+                        Case{"/x/y", "[]", false}}) {
+    JsonValue doc = json(chain);
+    Result<JsonValue> value = parse_json(c.value, {.max_depth = 200});
+    ASSERT_TRUE(value);
+    EXPECT_EQ(json_pointer_set(doc, c.pointer, std::move(*value)), c.placed) << c.pointer.size() << " " << c.value;
+    std::string text;
+    EXPECT_EQ(write_json(doc, text).has_value(), true);
+  }
+  JsonValue doc;
+  EXPECT_FALSE(json_pointer_set(doc, "", *parse_json(levels128, {.max_depth = 200})));
+  EXPECT_TRUE(doc.is_null());
+}
+
 TEST(JsonPointer, TokensUnescapeOnce) {
   JsonPointerSplitter sp("a~1b/~0~1//");
   std::vector<std::string> tokens;

@@ -12,7 +12,9 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -337,6 +339,13 @@ std::vector<Case> json_file_cases() {
         {"writetojson", {N(1), S(" "), S("/x")}, "0"},
         {"writetojson", {}, "0"}},
        {G("j/l.json", "{\"list\":[1,2,\"a\",7.0]}")}},
+      {"a repeated key is one key: its last value at its first place",
+       {G("j/r.json", "{\"a\":\"first\",\"b\":0,\"a\":[1,2]}")},
+       {{"readfromjson", {S("j/r.json"), S("/a")}, "[1, 2]"},
+        {"readfromjson", {S("j/r.json"), S("")}, "{a: [1, 2], b: 0}"},
+        {"writetojson", {N(5), S("j/r.json"), S("/a"), N(0), N(0), N(1), N(1)}, "1"},
+        {"readfromjson", {S("j/r.json"), S("/a")}, "5"}},
+       {G("j/r.json", "{\"a\":5.0,\"b\":0}")}},
       {"a cached change without saving",
        {G("j/c.json", "{\"v\":1}")},
        {{"writetojson", {N(2), S("j/c.json"), S("/v"), N(0), N(1), N(0)}, "1"},
@@ -350,6 +359,33 @@ std::vector<Case> json_file_cases() {
 
 TEST_F(ModFileCommands, JsonFileCommands) {
   for (const Case& c : json_file_cases()) run(c);
+}
+
+// Cached writes that each place a value 64 levels deep at the document's
+// tip: the one that would pass the reader's 127 levels answers 0 and caches
+// nothing, so every cached document can still be read on the 1 MiB stack
+// of a nested run's worker.
+TEST_F(ModFileCommands, CachedDocumentsStayWithinTheReadersDepth) {
+  Game g = cooked->new_game();
+  Arg deep = M({""}, {N(1)});
+  for (int i = 1; i < 64; ++i) deep = M({""}, {deep});
+  std::vector<std::string> answers;
+  std::string pointer = "/";
+  for (int k = 0; k < 257; ++k) {
+    answers.push_back(call(g, "writetojson", {deep, S("j/deep.json"), S(pointer), N(0), N(1), N(0)}));
+    pointer += std::string(64, '/');
+  }
+  EXPECT_EQ(answers[0], "1");
+  EXPECT_EQ(std::ranges::count(answers, "1"), 1);
+  const JsonValue& cached = g.mod_files.json_documents.at("j\\deep.json");
+  EXPECT_EQ(json_levels(cached), 65u);
+  std::string read;
+  ASSERT_TRUE(platform_nest_threads().run_scoped("json read", std::size_t{1} << 20, [&] {
+    read = call(g, "readfromjson", {S("j/deep.json"), S(""), N(0), N(1)});
+  }));
+  EXPECT_EQ(std::ranges::count(read, '{'), 65);
+  // A value that fits still goes in beside it.
+  EXPECT_EQ(call(g, "writetojson", {N(2), S("j/deep.json"), S("/v"), N(0), N(1), N(0)}), "1");
 }
 
 std::vector<Case> text_file_cases() {

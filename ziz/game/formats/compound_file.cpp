@@ -125,7 +125,8 @@ std::u32string entry_name(std::span<const std::uint8_t> entry) {
   return name;
 }
 
-bool is_workbook_name(std::u32string_view name) {
+// 2 for "Workbook", 1 for "Book" (ASCII case ignored), else 0.
+int workbook_name_rank(std::u32string_view name) {
   const auto equal = [&](std::string_view want) {
     if (name.size() != want.size()) return false;
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -135,7 +136,7 @@ bool is_workbook_name(std::u32string_view name) {
     }
     return true;
   };
-  return equal("workbook") || equal("book");
+  return equal("workbook") ? 2 : equal("book") ? 1 : 0;
 }
 
 }  // namespace
@@ -234,18 +235,28 @@ std::optional<std::vector<std::uint8_t>> find_workbook_stream(std::span<const st
   const auto mini_stream = read_chain(gather_chain(get32(dir, 116), fat), file, sectors.size, sectors.size);
   const auto mini_fat = words(read_chain(gather_chain(first_mini_fat, fat), file, sectors.size, sectors.size));
 
-  for (std::size_t e = 0; e < entries; ++e) {
+  // A file saved for old and new readers alike holds both streams: the
+  // "Workbook" one (BIFF8) keeps what the older "Book" cannot.
+  std::optional<std::size_t> found;
+  int found_rank = 0;
+  for (std::size_t e = 0; e < entries && found_rank < 2; ++e) {
     const auto entry = dir.subspan(e * DIR_ENTRY, DIR_ENTRY);
-    if (entry[66] != 2 || !is_workbook_name(entry_name(entry))) continue;
-    const std::uint32_t size = get32(entry, 120);
-    const std::uint32_t start = get32(entry, 116);
-    auto bytes = size < cutoff ? read_chain(gather_chain(start, mini_fat), mini_stream, mini_size, 0)
-                               : read_chain(gather_chain(start, fat), file, sectors.size, sectors.size);
-    if (bytes.size() < size) return std::nullopt;
-    bytes.resize(size);
-    return bytes;
+    if (entry[66] != 2) continue;
+    const int rank = workbook_name_rank(entry_name(entry));
+    if (rank > found_rank) {
+      found = e;
+      found_rank = rank;
+    }
   }
-  return std::nullopt;
+  if (!found) return std::nullopt;
+  const auto entry = dir.subspan(*found * DIR_ENTRY, DIR_ENTRY);
+  const std::uint32_t size = get32(entry, 120);
+  const std::uint32_t start = get32(entry, 116);
+  auto bytes = size < cutoff ? read_chain(gather_chain(start, mini_fat), mini_stream, mini_size, 0)
+                             : read_chain(gather_chain(start, fat), file, sectors.size, sectors.size);
+  if (bytes.size() < size) return std::nullopt;
+  bytes.resize(size);
+  return bytes;
 }
 
 }  // namespace ziz::game

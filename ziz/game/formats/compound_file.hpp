@@ -19,8 +19,8 @@ inline constexpr std::size_t MAX_WORKBOOK_STREAM = 13'842 * 512;
 // the same bytes. Nothing when the stream is longer than MAX_WORKBOOK_STREAM.
 std::optional<std::vector<std::uint8_t>> pack_workbook_stream(std::span<const std::uint8_t> stream);
 
-// The bytes of the first stream named "Workbook" or "Book" (ASCII case
-// ignored) in a compound file, exactly its directory size long. Sectors
+// The bytes of the first stream named "Workbook", or failing that of the
+// first named "Book" (ASCII case ignored), in a compound file, exactly its directory size long. Sectors
 // outside the file are skipped and looping FAT chains end at the repeat;
 // nothing when the header, the DIFAT chain or the directory is unusable, or
 // the stream is shorter than its size. Work and memory stay within the

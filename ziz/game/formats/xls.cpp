@@ -1,16 +1,28 @@
 #include "ziz/game/formats/xls.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/formats/compound_file.hpp"
 
 namespace ziz::game {
+
+CellString::CellString(std::string text) {
+  if (!text.empty()) text_ = std::make_shared<const std::string>(std::move(text));
+}
+
+const std::string& CellString::str() const {
+  static const std::string empty;
+  return text_ ? *text_ : empty;
+}
 
 CellFormula::CellFormula(CellValue value) : result(std::make_unique<CellValue>(std::move(value))) {}
 CellFormula::CellFormula(const CellFormula& other) : result(std::make_unique<CellValue>(*other.result)) {}
@@ -119,8 +131,10 @@ Bytes xf(std::uint16_t type, std::uint8_t used) {
   return b;
 }
 
-// The text a cell puts into the shared string table, if any.
-const std::string* cell_text(const CellValue& cell) {
+// The text of a cell's record: a text, or a formula's text result. A
+// formula of a formula has no record (its text none either), so that the
+// table and the records agree.
+const CellString* record_text(const CellValue& cell) {
   const CellValue* v = &cell;
   if (const auto* f = std::get_if<CellFormula>(&v->value)) v = f->result.get();
   if (const auto* t = std::get_if<CellText>(&v->value)) return &t->text;
@@ -128,15 +142,23 @@ const std::string* cell_text(const CellValue& cell) {
   return nullptr;
 }
 
+// Texts are found by their storage first: the cells of a workbook that was
+// read share one copy of each entry, and hashing it once per cell would
+// cost its length each time.
 struct SharedStrings {
   std::uint32_t total = 0;
   std::vector<const std::string*> entries;
   HashMap<std::string_view, std::uint32_t> index;
+  std::unordered_map<const void*, std::uint32_t> by_storage;  // addresses, not file content
 
-  void add(const std::string& text) {
+  void add(const CellString& text) {
     ++total;
-    if (index.try_emplace(text, static_cast<std::uint32_t>(entries.size())).second) entries.push_back(&text);
+    if (by_storage.contains(text.storage())) return;
+    const auto [it, added] = index.try_emplace(text.str(), static_cast<std::uint32_t>(entries.size()));
+    if (added) entries.push_back(&text.str());
+    by_storage.emplace(text.storage(), it->second);
   }
+  std::uint32_t find(const CellString& text) const { return by_storage.find(text.storage())->second; }
 };
 
 // The SST body and its CONTINUE bodies. A string's characters break at a
@@ -159,7 +181,12 @@ std::vector<Bytes> sst_bodies(const SharedStrings& strings) {
     bodies.back().u8(wide ? 1 : 0);
     const std::size_t per = wide ? 2 : 1;
     for (std::size_t i = 0; i < units.size();) {
-      const std::size_t room = (MAX_BODY - bodies.back().b.size()) / per;
+      std::size_t room = (MAX_BODY - bodies.back().b.size()) / per;
+      // A surrogate pair stays in one record: readers take the halves of a
+      // split pair as two broken characters, or refuse the file.
+      if (wide && room > 0 && room < units.size() - i && units[i + room - 1] >= 0xD800 &&
+          units[i + room - 1] < 0xDC00)
+        --room;
       if (room == 0) {
         bodies.emplace_back();
         bodies.back().u8(wide ? 1 : 0);
@@ -198,9 +225,9 @@ bool cell_record(Bytes& out, std::uint16_t row, std::uint16_t column, const Cell
   } else if (const auto* x = std::get_if<double>(&v->value)) {
     id = NUMBER;
     body.f64(*x);
-  } else if (const std::string* text = cell_text(*v)) {
+  } else if (const CellString* text = record_text(cell)) {
     id = LABELSST;
-    body.u32(strings.index.find(std::string_view(*text))->second);
+    body.u32(strings.find(*text));
   } else {
     return false;
   }
@@ -228,11 +255,76 @@ std::uint32_t sheet_columns(const Sheet& sheet) {
   return largest == UINT32_MAX ? largest : largest + 1;
 }
 
+namespace {
+
+// The first `max_chars` characters of a UTF-8 text.
+std::string first_characters(std::string_view text, std::size_t max_chars) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < max_chars && pos < text.size(); ++n) next_utf8(text, pos);
+  return std::string(text.substr(0, pos));
+}
+
+}  // namespace
+
+std::string cut_sheet_name(std::string_view text) { return first_characters(text, 31); }
+
+bool is_valid_sheet_name(std::string_view name) {
+  return !name.empty() && name.find_first_of("[]:*?/\\") == std::string_view::npos && name.front() != '\'' &&
+         name.back() != '\'';
+}
+
+bool same_sheet_name(std::string_view a, std::string_view b) {
+  return a == b || unicode_uppercase(a) == unicode_uppercase(b);
+}
+
 Sheet* ensure_sheet(std::vector<Sheet>& sheets, std::uint32_t index) {
   if (index > MAX_SHEET_INDEX) return nullptr;
-  while (sheets.size() <= index) sheets.push_back(Sheet{fmt::format("Sheet{}", sheets.size() + 1), {}});
+  if (sheets.size() > index) return &sheets[index];
+  std::set<std::string> taken;
+  for (const Sheet& sheet : sheets) taken.insert(unicode_uppercase(sheet.name));
+  std::size_t next = 0;
+  while (sheets.size() <= index) {
+    next = std::max(next, sheets.size() + 1);
+    std::string name = fmt::format("Sheet{}", next);
+    while (taken.contains(unicode_uppercase(name))) name = fmt::format("Sheet{}", ++next);
+    taken.insert(unicode_uppercase(name));
+    sheets.push_back(Sheet{std::move(name), {}});
+  }
   return &sheets[index];
 }
+
+namespace {
+
+
+// The names the sheets are written with, in list order (see `write_xls`).
+std::vector<std::string> written_sheet_names(const std::vector<Sheet>& sheets) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  HashMap<std::string, std::size_t> next_suffix;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    std::string name = cut_sheet_name(sheets[i].name);
+    for (char& c : name)
+      if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = '_';
+    if (!name.empty() && name.front() == '\'') name.front() = '_';
+    if (!name.empty() && name.back() == '\'') name.back() = '_';
+    if (name.empty()) name = fmt::format("Sheet{}", i + 1);
+    std::string upper = unicode_uppercase(name);
+    if (taken.contains(upper)) {
+      std::size_t& n = next_suffix.try_emplace(upper, 2).first->second;
+      const std::string base = name;
+      do {
+        const std::string suffix = fmt::format(" ({})", n++);
+        name = first_characters(base, 31 - suffix.size()) + suffix;
+      } while (taken.contains(unicode_uppercase(name)));
+      upper = unicode_uppercase(name);
+    }
+    taken.insert(std::move(upper));
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
 
 std::optional<std::vector<std::uint8_t>> write_xls(const std::vector<Sheet>& given) {
   const std::vector<Sheet> one{Sheet{"Sheet1", {}}};
@@ -252,7 +344,7 @@ std::optional<std::vector<std::uint8_t>> write_xls(const std::vector<Sheet>& giv
   SharedStrings strings;
   for (const Sheet& sheet : sheets)
     for (const auto& [pos, cell] : sheet.cells)
-      if (const std::string* text = cell_text(cell)) strings.add(*text);
+      if (const CellString* text = record_text(cell)) strings.add(*text);
 
   Bytes out;
   record(out, BOF, bof(0x0005));
@@ -272,8 +364,8 @@ std::optional<std::vector<std::uint8_t>> write_xls(const std::vector<Sheet>& giv
   record(out, XF, xf(0x0001, 0x00));
 
   std::vector<std::size_t> offset_fields;
-  for (const Sheet& sheet : sheets) {
-    const std::u16string name = to_units(sheet.name, 31);
+  for (const std::string& written_name : written_sheet_names(sheets)) {
+    const std::u16string name = to_units(written_name, 31);
     Bytes body;
     body.u32(0);
     body.u8(0);
@@ -429,32 +521,65 @@ struct Cursor {
   }
 };
 
-std::string latin1(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  for (std::uint8_t b : bytes) append_utf8(out, b);
-  return out;
-}
+// The upper halves of the single-byte code pages older workbooks may name;
+// 0 where a page assigns no character.
+struct CodePage {
+  std::uint16_t number;
+  std::array<char16_t, 128> upper;
+};
+constexpr CodePage CODE_PAGES[] = {
+#include "ziz/game/formats/code_pages.inc"
+};
+
+// How the 8-bit texts of a workbook decode: by one of the tables, by
+// Windows-1252, or byte for byte (Latin-1) for code pages not known here.
+struct EightBit {
+  const CodePage* table = nullptr;
+  bool windows_1252 = true;
+
+  static EightBit of(std::optional<std::uint16_t> code_page) {
+    if (!code_page || *code_page == 1252 || *code_page == 367 || *code_page == 32769) return {};
+    for (const CodePage& page : CODE_PAGES)
+      if (page.number == *code_page) return {&page, false};
+    return {nullptr, false};
+  }
+
+  std::string decode(std::span<const std::uint8_t> bytes) const {
+    std::string out;
+    for (std::uint8_t b : bytes) {
+      char32_t cp = b;
+      if (b >= 0x80 && table != nullptr) cp = table->upper[b - 0x80] != 0 ? table->upper[b - 0x80] : U'\uFFFD';
+      else if (b >= 0x80 && windows_1252) cp = windows_1252_to_unicode(b, Unassigned::replacement);
+      append_utf8(out, cp);
+    }
+    return out;
+  }
+};
 
 struct SharedString {
-  std::string text;
+  CellString text;
   bool wide;
 };
 
-// The string with a 16-bit count of a LABEL, RSTRING or STRING body.
-std::optional<CellValue> counted_string(std::span<const std::uint8_t> b, bool biff8) {
+// The string with a 16-bit count of a LABEL, RSTRING or STRING body; in
+// BIFF8 its characters may go on in the bodies of the CONTINUE records
+// that follow (`more`).
+std::optional<CellValue> counted_string(std::span<const std::uint8_t> b, bool biff8, const EightBit& eight_bit,
+                                        std::span<const std::span<const std::uint8_t>> more = {}) {
   if (b.size() < 2) return std::nullopt;
   const std::size_t n = get16(b, 0);
   if (biff8) {
     if (b.size() == 2) return std::nullopt;
     const bool wide = (b[2] & 1) != 0;
     Cursor c{{b.subspan(3)}};
+    c.segments.insert(c.segments.end(), more.begin(), more.end());
     auto text = c.characters(n, wide);
     if (!text) return std::nullopt;
     if (wide) return CellValue{CellWideText{std::move(*text)}};
     return CellValue{CellText{std::move(*text)}};
   }
   if (b.size() < n + 2) return std::nullopt;
-  return CellValue{CellText{latin1(b.subspan(2, n))}};
+  return CellValue{CellText{eight_bit.decode(b.subspan(2, n))}};
 }
 
 // The entries of a shared string table, up to where its data runs out.
@@ -493,8 +618,9 @@ std::optional<CellValue> rk_value(std::uint32_t v) {
 }
 
 // What a read may spend beyond the stream itself: sheets whose records
-// overlap are walked once each, and a shared string is copied into every
-// cell that names it. Written workbooks need neither.
+// overlap are walked once each, and the cells' texts, each counted whole
+// (they share the table's copy in memory), add up to at most
+// XLS_CELL_TEXT_LIMIT. Written workbooks need the first never.
 struct Budget {
   std::uint64_t walk;
   std::uint64_t text;
@@ -506,12 +632,20 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
   const auto stream_bytes = find_workbook_stream(file);
   if (!stream_bytes) return std::nullopt;
   const std::span<const std::uint8_t> stream(*stream_bytes);
-  Budget budget{4 * std::uint64_t{stream.size()} + 65536, 64 * std::uint64_t{stream.size()} + (1 << 20)};
+  Budget budget{4 * std::uint64_t{stream.size()} + 65536, XLS_CELL_TEXT_LIMIT};
 
   const auto first = record_at(stream, 0);
   if (!first || (first->id != 0x0209 && first->id != 0x0409 && first->id != 0x0809) || first->body.size() < 2)
     return std::nullopt;
   const bool biff8 = get16(first->body, 0) == 0x0600;
+
+  std::optional<std::uint16_t> code_page;
+  for (auto r = record_at(stream, first->end); r && r->id != EOF_RECORD; r = record_at(stream, r->end))
+    if (r->id == CODEPAGE && r->body.size() >= 2) {
+      code_page = get16(r->body, 0);
+      break;
+    }
+  const EightBit eight_bit = EightBit::of(code_page);
 
   std::vector<std::pair<std::uint32_t, std::string>> sheet_list;
   std::vector<SharedString> table;
@@ -531,7 +665,7 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
         name = std::move(*text);
       } else {
         if (b.size() < 7 + length) return std::nullopt;
-        name = latin1(b.subspan(7, length));
+        name = eight_bit.decode(b.subspan(7, length));
       }
       sheet_list.emplace_back(get32(b, 0), std::move(name));
     } else if (r->id == SST) {
@@ -553,7 +687,7 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
     Sheet sheet{std::move(name), {}};
     std::optional<CellPosition> pending;
     const auto set = [&](CellPosition at, CellValue value) -> bool {
-      if (const std::string* text = cell_text(value)) {
+      if (const CellString* text = record_text(value)) {
         if (text->size() > budget.text) return false;
         budget.text -= text->size();
       }
@@ -585,7 +719,7 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
         case LABEL:
         case RSTRING:
           if (b.size() >= 6)
-            if (auto value = counted_string(b.subspan(6), biff8)) ok = set(at(), std::move(*value));
+            if (auto value = counted_string(b.subspan(6), biff8, eight_bit)) ok = set(at(), std::move(*value));
           break;
         case LABELSST:
           if (b.size() >= 10) {
@@ -612,11 +746,23 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
             ok = set(at(), CellValue{CellFormula(CellValue{get_f64(b, 6)})});
           }
           break;
-        case STRING:
+        case STRING: {
+          // Texts longer than one record go on in CONTINUE records.
+          std::vector<std::span<const std::uint8_t>> more;
+          while (const auto next = record_at(stream, r->end)) {
+            if (next->id != CONTINUE) break;
+            const std::size_t more_cost = next->body.size() + 4;
+            if (more_cost > budget.walk) return std::nullopt;
+            budget.walk -= more_cost;
+            more.push_back(next->body);
+            r = next;
+          }
           if (pending)
-            if (auto value = counted_string(b, biff8)) ok = set(*pending, CellValue{CellFormula(std::move(*value))});
+            if (auto value = counted_string(b, biff8, eight_bit, more))
+              ok = set(*pending, CellValue{CellFormula(std::move(*value))});
           pending.reset();
           break;
+        }
         default: break;
       }
       if (!ok) return std::nullopt;

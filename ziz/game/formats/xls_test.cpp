@@ -1,5 +1,7 @@
 #include "ziz/game/formats/xls.hpp"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "testing/bytes.hpp"
@@ -150,8 +152,11 @@ TEST(CompoundFile, StreamNamesAreMatchedIgnoringAsciiCaseInDirectoryOrder) {
   for (const Case& c : std::vector<Case>{{{u"WORKBOOK"}, 0},
                                          {{u"bOoK"}, 0},
                                          {{u"Book1"}, -1},
-                                         {{u"Other", u"Book", u"Workbook"}, 1},
+                                         // "Workbook" before "Book", wherever it stands
+                                         {{u"Other", u"Book", u"Workbook"}, 2},
+                                         {{u"Book", u"workbook"}, 1},
                                          {{u"Workbook", u"Book"}, 0},
+                                         {{u"Book", u"BOOK"}, 0},
                                          {{u"Wörkbook"}, -1}}) {
     testing::CompoundFileWriter w;
     for (std::size_t i = 0; i < c.names.size(); ++i) w.stream(c.names[i], counting(100 + i), true);
@@ -356,6 +361,44 @@ TEST(WriteXls, CellsThatMeetWhenClampedWriteNothing) {
   }
 }
 
+TEST(WriteXls, FormulaOfAFormulaIsLeftOutOfTheTableAndTheCells) {
+  const auto all = records(stream_of({sheet("S", {{{0, 0}, {CellFormula(CellValue{CellFormula(CellValue{CellText{"gone"}})})}},
+                                                  {{0, 1}, text_cell("kept")}})}));
+  ByteWriter sst;
+  sst.u32(1).u32(1).u16(4).u8(0).text("kept");
+  EXPECT_EQ(with_id(all, 0x00FC)[0].body, sst.data());
+  const auto labels = with_id(all, 0x00FD);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(u16_at(labels[0].body, 2), 1);
+  EXPECT_EQ(u32_at(labels[0].body, 6), 0u);
+}
+
+// Sheet names as written and read back: valid for spreadsheet programs and
+// each used once, ignoring case.
+TEST(WriteXls, SheetNamesAreWrittenValidAndUnique) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> written;
+  };
+  const std::string long_name(31, 'L');
+  const std::vector<Case> cases{
+      {{"", "a/b", "[x]:*?\\", "'quoted'", "mid'dle"}, {"Sheet1", "a_b", "_x_____", "_quoted_", "mid'dle"}},
+      {{"Data", "DATA", "data", "Data (2)"}, {"Data", "DATA (2)", "data (3)", "Data (2) (2)"}},
+      {{long_name, long_name + "x"}, {long_name, std::string(27, 'L') + " (2)"}},
+      {{"\u0416\u0436", "\u0436\u0416"}, {"\u0416\u0436", "\u0436\u0416 (2)"}},
+      {{"Sheet2", ""}, {"Sheet2", "Sheet2 (2)"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Sheet> sheets;
+    for (const std::string& name : c.names) sheets.push_back(Sheet{name, {}});
+    const auto got = read_xls(*write_ole2_compound_file(sheets));
+    ASSERT_TRUE(got);
+    std::vector<std::string> names;
+    for (const Sheet& sheet : *got) names.push_back(sheet.name);
+    EXPECT_EQ(names, c.written);
+  }
+}
+
 TEST(WriteXls, EnsureSheetAppendsNumberedSheets) {
   std::vector<Sheet> sheets{Sheet{"Mine", {}}};
   EXPECT_EQ(ensure_sheet(sheets, 0), &sheets[0]);
@@ -368,6 +411,18 @@ TEST(WriteXls, EnsureSheetAppendsNumberedSheets) {
   EXPECT_EQ(sheets[2].name, "Sheet3");
   EXPECT_EQ(ensure_sheet(sheets, MAX_SHEET_INDEX + 1), nullptr);
   EXPECT_EQ(sheets.size(), 3u);
+
+  // A name already taken, in any case, moves the new sheet to the next
+  // free number.
+  std::vector<Sheet> taken{Sheet{"sheet3", {}}, Sheet{"Sheet4", {}}};
+  ensure_sheet(taken, 4);
+  std::vector<std::string> names;
+  for (const Sheet& sheet : taken) names.push_back(sheet.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"sheet3", "Sheet4", "Sheet5", "Sheet6", "Sheet7"}));
+  std::vector<Sheet> only{Sheet{"Sheet3", {}}};
+  ensure_sheet(only, 2);
+  EXPECT_EQ(only[1].name, "Sheet2");
+  EXPECT_EQ(only[2].name, "Sheet4");
 }
 
 // ---------------------------------------------------------------------------
@@ -595,5 +650,146 @@ TEST(ReadXls, RefusesWorkbooksItCannotRead) {
   EXPECT_FALSE(read_xls(*pack_workbook_stream(w.take())));
 }
 
+
+// Surrogate pairs placed on every side of the 8224-byte record boundaries:
+// the writer keeps each pair in one record, so every record's characters
+// decode on their own and the texts read back whole.
+TEST(WriteXls, SurrogatePairsNeverSplitAcrossRecords) {
+  for (std::size_t before : {4103u, 4104u, 4105u, 4106u, 4107u, 8213u, 8214u, 8215u}) {
+    SCOPED_TRACE(before);
+    std::string text;
+    for (std::size_t i = 0; i < before; ++i) text += "\u0416";
+    for (int i = 0; i < 3; ++i) text += "\U0001F600";
+    for (int i = 0; i < 5000; ++i) text += "\u0436";
+    const std::vector<Sheet> written{sheet("S", {{{0, 0}, text_cell(text)}, {{0, 1}, text_cell("\U0001F601" + text)}})};
+    const Bytes stream = stream_of(written);
+    const auto all = records(stream);
+    bool first = true;
+    for (const Rec& r : all) {
+      if (r.id != 0x00FC && r.id != 0x003C) continue;
+      // A continued body starts with its option byte when a text goes on;
+      // its last unit is never a high surrogate.
+      const std::size_t skip = first ? 8 : 0;
+      first = false;
+      ASSERT_GE(r.body.size(), skip + 2);
+      const std::uint16_t last = u16_at(r.body, r.body.size() - 2);
+      EXPECT_FALSE(last >= 0xD800 && last < 0xDC00) << "record ends inside a pair";
+      if (r.id == 0x003C) {
+        const std::uint16_t next = u16_at(r.body, 1);
+        EXPECT_FALSE(next >= 0xDC00 && next < 0xE000) << "record starts inside a pair";
+      }
+    }
+    const auto got = read_xls(*pack_workbook_stream(stream));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->at(0).cells.at({0, 0}), CellValue{CellWideText{text}});
+    EXPECT_EQ(got->at(0).cells.at({0, 1}), CellValue{CellWideText{"\U0001F601" + text}});
+  }
+}
+
+// A formula's text result longer than one record goes on in CONTINUE
+// records, each starting with an option byte.
+TEST(ReadXls, FormulaTextsGoOnInContinueRecords) {
+  Bytes formula = cell(2, 3, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+  formula.resize(20);
+  std::string want;
+  ByteWriter first;
+  first.u16(9000).u8(1);
+  for (int i = 0; i < 4000; ++i) {
+    first.u16(0x0416);
+    want += "\u0416";
+  }
+  ByteWriter second;
+  second.u8(0);  // the rest in 8-bit characters
+  for (int i = 0; i < 4000; ++i) {
+    second.u8('a');
+    want += "a";
+  }
+  ByteWriter third;
+  third.u8(1).u16(0xD83D).u16(0xDE00);  // 16-bit again, one pair
+  want += "\U0001F600";
+  for (int i = 0; i < 998; ++i) {
+    third.u16('z');
+    want += "z";
+  }
+  const auto got = cells_of(workbook({{0x0006, formula},
+                                      {0x0207, first.take()},
+                                      {0x003C, second.take()},
+                                      {0x003C, third.take()},
+                                      {0x027E, cell(4, 0, ByteWriter().u32(0x16).take())}}));
+  EXPECT_EQ(got, (std::map<CellPosition, CellValue>{{{2, 3}, {CellFormula(CellValue{CellWideText{want}})}},
+                                                     {{4, 0}, {5}}}));
+}
+
+// The 8-bit texts of older workbooks (sheet names and LABEL strings) are
+// read in the code page their CODEPAGE record names.
+TEST(ReadXls, EightBitTextsFollowTheCodePage) {
+  struct Case {
+    std::optional<std::uint16_t> code_page;
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {1252, "\x80\x82\x93\x9F\xE9", "\u20AC\u201A\u201C\u0178\u00E9"},
+      {std::nullopt, "\x80\x8A\xE9", "\u20AC\u0160\u00E9"},
+      {32769, "\x99", "\u2122"},
+      {1251, "\xCF\xF0\xE8\xE2\xE5\xF2\x88", "\u041F\u0440\u0438\u0432\u0435\u0442\u20AC"},
+      {1250, "\x8A\xB9\xE8", "\u0160\u0105\u010D"},
+      {1253, "\xC1\xAA", "\u0391\uFFFD"},  // 0xAA is unassigned in 1253
+      {10000, "\x80\xE9", "\u0080\u00E9"},  // not known here: byte for byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_page.value_or(0));
+    testing::BiffWriter w;
+    w.bof(0x0500, 5);
+    if (c.code_page) w.record(0x0042, ByteWriter().u16(*c.code_page).take());
+    const std::size_t field = w.size() + 4;
+    w.record(0x0085, ByteWriter().u32(0).u8(0).u8(0).u8(static_cast<std::uint8_t>(c.bytes.size())).text(c.bytes).take());
+    w.eof();
+    w.sheet_offset(field, static_cast<std::uint32_t>(w.size()));
+    w.bof(0x0500, 0x10)
+        .record(0x0204, cell(0, 0, ByteWriter().u16(static_cast<std::uint16_t>(c.bytes.size())).text(c.bytes).take()))
+        .eof();
+    const auto sheets = read_xls(*pack_workbook_stream(w.take()));
+    ASSERT_TRUE(sheets);
+    ASSERT_EQ(sheets->size(), 1u);
+    EXPECT_EQ(sheets->at(0).name, c.text);
+    EXPECT_EQ(sheets->at(0).cells.at({0, 0}), CellValue{CellText{c.text}});
+  }
+}
+
+// Cells naming one shared string share its one copy: workbooks that fan a
+// text out over many cells read whole (this system's own among them), while
+// one whose cell texts add up past the limit is refused before any of that
+// is built.
+TEST(ReadXls, SharedStringsFanOutWithinTheTextLimit) {
+  struct Case {
+    std::size_t cells;
+    std::size_t length;
+    bool reads;
+  };
+  for (const Case& c : {Case{2'000, 2'000, true}, Case{82, 65'535, true}, Case{3'000, 1'512, true},
+                        Case{100'000, 2'000, true}, Case{65'536, 65'535, false}}) {
+    SCOPED_TRACE(c.cells);
+    Sheet s{"S", {}};
+    const CellValue text = text_cell(std::string(c.length, 'q'));
+    for (std::size_t i = 0; i < c.cells; ++i)
+      s.cells.emplace(CellPosition{static_cast<std::uint32_t>(i % 65'536), static_cast<std::uint32_t>(i / 65'536)},
+                      text);
+    const auto file = write_ole2_compound_file({s});
+    ASSERT_TRUE(file);
+    const auto started = std::chrono::steady_clock::now();
+    const auto got = read_xls(*file);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(got.has_value(), c.reads);
+    if (got) {
+      EXPECT_EQ(got->at(0), s);
+      // One copy of the text, however many cells.
+      const void* storage = std::get<CellText>(got->at(0).cells.begin()->second.value).text.storage();
+      for (const auto& [at, cell] : got->at(0).cells) ASSERT_EQ(std::get<CellText>(cell.value).text.storage(), storage);
+    } else {
+      EXPECT_LT(took, std::chrono::seconds(2));
+    }
+  }
+}
 }  // namespace
 }  // namespace ziz::game

@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json_tree.hpp"
+#include "ziz/base/json_unique.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/formats/ysi_tags.hpp"
@@ -85,7 +86,7 @@ Result<YsiConfig> read_ysi_config(
   if (names.size() > YSI_MAX_FILES) return fail_text("ySI filename configuration exceeds the mapped file bound");
 
   std::vector<YsiRule> tag_rules, icon_rules;
-  std::size_t total = 0;
+  std::size_t total = 0, rule_count = 0;
   for (const std::string& name : names) {
     const auto bytes = read("menus\\ySI\\" + name);
     if (!bytes) return fail("ySI filename configuration unavailable: {}", name);
@@ -97,7 +98,7 @@ Result<YsiConfig> read_ysi_config(
     const std::string stripped = ZIZ_TRY(strip_ysi_comments(text));
     if (!is_valid_utf8(stripped)) return fail_text("invalid UTF-8 in ySI configuration");
     if (std::all_of(stripped.begin(), stripped.end(), json_white) && !iequals(name, "ySI.json")) continue;
-    const auto tree = parse_json_tree(stripped);
+    const auto tree = parse_json_tree_unique_keys(stripped);
     if (!tree) return fail_text("invalid ySI commented configuration");
     const JsonNode& root = tree->root();
     if (!root.is_object()) return fail_text("ySI configuration must be an object");
@@ -112,12 +113,14 @@ Result<YsiConfig> read_ysi_config(
         if (!value) return fail_text("ySI rule priority must be an integer");
         const JsonNode* tag = member(rule, "tag");
         if (tag == nullptr || !tag->is_string()) return fail_text("ySI rule tag must be a string");
-        // Counted before the copy, so that no more than the bound is held.
-        if (tag_rules.size() + icon_rules.size() >= YSI_MAX_RULES)
-          return fail_text("ySI filename configuration exceeds the mapped rule bound");
+        // Rules past the bound are checked but not kept, so that no more
+        // than the bound is held; the bound fails the load once the file
+        // is through, after the rules' own failures.
+        if (++rule_count > YSI_MAX_RULES) continue;
         list->push_back(YsiRule{std::string(tag->string()), *value, rule.to_value()});
       }
     }
+    if (rule_count > YSI_MAX_RULES) return fail_text("ySI filename configuration exceeds the mapped rule bound");
   }
 
   YsiConfig config;

@@ -115,6 +115,22 @@ TEST(YsiConfig, EveryProblemMakesItUnavailable) {
   EXPECT_TRUE(load({{"ySI.json", rules + "]}"}}));
   EXPECT_EQ(reason(load({{"ySI.json", rules + R"(], "icons": [{"tag": "t", "priority": 0}]})"}})),
             "ySI filename configuration exceeds the mapped rule bound");
+  // The bound is looked at once a file is through: a bad rule past it gives
+  // its own reason.
+  EXPECT_EQ(reason(load({{"ySI.json", rules + R"({"tag": "t"}]})"}})), "ySI rule priority must be an integer");
+  EXPECT_EQ(reason(load({{"a.json", rules + "]}"}, {"ySI.json", R"({"icons": [{"tag": "t", "priority": 0}, 5]})"}})),
+            "ySI rule must be an object");
+}
+
+// A key that stands twice in a rule is one key with its last value.
+TEST(YsiConfig, RepeatedKeysKeepTheirLastValue) {
+  const auto config = load({{"ySI.json", R"({"tags": [{"tag": "a", "priority": 9, "tag": "b", "priority": 1}],)"
+                                         R"( "icons": [{"tag": "b", "priority": 1, "filename": "x.dds", "filename": "y.dds"}],)"
+                                         R"( "tags": [{"tag": "c", "priority": 3}]})"}});
+  ASSERT_TRUE(config) << reason(config);
+  ASSERT_EQ(config->tag_rules.size(), 1u);
+  EXPECT_EQ(config->tag_rules[0].tag, "c");
+  EXPECT_EQ(config->icon_table.at("b").filename, "y.dds");
 }
 
 TEST(YsiConfig, LoadsThroughTheFileAccessLayer) {

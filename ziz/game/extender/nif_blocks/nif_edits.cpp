@@ -105,6 +105,11 @@ void attach_nif_model(NifBlockTree& tree, std::uint32_t reference, ModelView vie
       check_nif_edit(tree, view, NifEdit{NifModelAttachment{std::string(target), std::string(model_path), reference}});
   tree.attachment_log.push_back({check, std::string(target), std::string(model_path), reference,
                                  normal_view(tree, reference, view), mode});
+  // Nothing reads the log back: like the edit log it keeps the newest
+  // records only, here between one and two times the edit log's bound.
+  if (tree.attachment_log.size() >= 2 * NIF_EDIT_LOG_LIMIT)
+    tree.attachment_log.erase(tree.attachment_log.begin(),
+                              tree.attachment_log.end() - static_cast<std::ptrdiff_t>(NIF_EDIT_LOG_LIMIT));
   tree.asked_references.insert(reference);
 }
 

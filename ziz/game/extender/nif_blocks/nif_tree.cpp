@@ -199,7 +199,10 @@ std::optional<std::vector<std::array<float, 3>>> nif_vertex_list(NifBlockTree& t
   std::pair<std::uint32_t, std::string> key{reference, ascii_lowercase(name)};
   std::optional<std::vector<std::array<float, 3>>> out;
   if (const auto it = tree.vertex_lists.find(key); it != tree.vertex_lists.end()) out = it->second;
-  tree.asked_vertex_lists.insert(std::move(key));
+  // Nothing reads the set back: past the edit log's bound new names are
+  // not remembered, so that a script asking in a loop holds no growing
+  // memory.
+  if (tree.asked_vertex_lists.size() < NIF_EDIT_LOG_LIMIT) tree.asked_vertex_lists.insert(std::move(key));
   return out;
 }
 

@@ -145,6 +145,10 @@ TEST(NifTree, VertexListsAreAskedForByLowerCaseName) {
   EXPECT_EQ(nif_vertex_list(tree, REF, "body"), (std::vector<std::array<float, 3>>{{1, 2, 3}}));
   EXPECT_FALSE(nif_vertex_list(tree, REF, "Head"));
   EXPECT_EQ(tree.asked_vertex_lists.size(), 2u);
+  // Names asked for past the bound are not remembered: the set stays within it.
+  for (std::size_t i = 0; i < 2 * NIF_EDIT_LOG_LIMIT; ++i) nif_vertex_list(tree, REF, std::to_string(i));
+  EXPECT_EQ(tree.asked_vertex_lists.size(), NIF_EDIT_LOG_LIMIT);
+  EXPECT_TRUE(tree.asked_vertex_lists.contains({REF, "head"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -242,6 +246,15 @@ TEST(NifEdits, ModelAttachmentsAreRecordedWithoutAModel) {
   EXPECT_EQ(tree.attachment_log[1].view, 0);
   EXPECT_EQ(tree.asked_references, (std::set<std::uint32_t>{NIF_PLAYER, REF}));
   EXPECT_TRUE(tree.edit_log.empty());
+  // The log keeps the newest attachments, within twice the edit log's bound.
+  const std::size_t calls = 5 * NIF_EDIT_LOG_LIMIT;
+  for (std::size_t i = 0; i < calls; ++i) {
+    attach_nif_model(tree, REF, 0, std::to_string(i), "m.nif", 0);
+    ASSERT_LT(tree.attachment_log.size(), 2 * NIF_EDIT_LOG_LIMIT);
+  }
+  ASSERT_GE(tree.attachment_log.size(), NIF_EDIT_LOG_LIMIT);
+  for (std::size_t i = 0; i < tree.attachment_log.size(); ++i)
+    EXPECT_EQ(tree.attachment_log[i].target, std::to_string(calls - tree.attachment_log.size() + i));
 }
 
 // ---------------------------------------------------------------------------

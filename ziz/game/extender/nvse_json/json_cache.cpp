@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ziz/base/json_pretty.hpp"
+#include "ziz/base/json_unique.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -76,7 +77,7 @@ std::expected<JsonValue, int> load_json_document(Game& game, std::string_view pa
   }
   const std::optional<std::string> text = read_game_root_utf8(game.mod_files, path);
   if (!text) return std::unexpected(JSON_NO_DOCUMENT);
-  Result<JsonValue> parsed = parse_json(*text);
+  Result<JsonValue> parsed = parse_json_unique_keys(*text);
   if (!parsed) return std::unexpected(JSON_NOT_JSON);
   json_normalize(*parsed);
   return std::move(*parsed);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ziz/base/json_unique.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
 #include "ziz/game/state/game.hpp"
@@ -101,7 +102,7 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
     return num(0);
   }
   if (name == "jsoncachefilefromstring") {
-    Result<JsonValue> parsed = parse_json(path);
+    Result<JsonValue> parsed = parse_json_unique_keys(path);
     if (!parsed) return num(JSON_NOT_JSON);
     store_json_document(game, key, true, std::move(*parsed));
     return num(0);

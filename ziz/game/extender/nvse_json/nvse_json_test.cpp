@@ -66,6 +66,8 @@ TEST_F(JsonGame, FilesThroughLoadCacheAndStore) {
       {"127 levels", "{\"a\":" + nested(126) + "}", 0, 1, ""},
       {"128 levels", "{\"a\":" + nested(127) + "}", -3, -3, "{\"a\":" + nested(127) + "}"},
       {"array at the top", "[1,2]", 0, -3, "[1,2]"},
+      {"a repeated key keeps its last value", R"({"a":"first","b":0,"a":[1,2]})", 0, 1,
+       "{\n    \"a\": [\n        1,\n        2\n    ],\n    \"b\": 0\n}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,6 +83,18 @@ TEST_F(JsonGame, FilesThroughLoadCacheAndStore) {
   EXPECT_EQ(run("jsonsetvaluefloat", {s("Config\\missing.json"), s("a"), n(1)}), num(-4));
   EXPECT_EQ(run("jsonsetvaluefloat", {s("Config\\missing.json"), s("a"), n(1), n(1)}), num(-4));
   EXPECT_EQ(file("Config\\missing.json"), "<none>");
+}
+
+// A key that stands twice is one key with its last value, for every
+// command and for the cache and the file alike.
+TEST_F(JsonGame, RepeatedKeysAreOneKeyWithTheLastValue) {
+  put_file("twice.json", R"({"a":"first","b":0,"a":[1,2]})");
+  EXPECT_EQ(run("jsongetvaluetype", {s("twice.json"), s("a")}), num(2));
+  EXPECT_EQ(run("jsonsetvaluefloat", {s("twice.json"), s("a"), n(5)}), num(1));
+  EXPECT_EQ(file("twice.json"), "{\n    \"a\": 5.0,\n    \"b\": 0\n}");
+  EXPECT_EQ(run("jsongetvaluetype", {s("twice.json"), s("a")}), num(5));
+  EXPECT_EQ(run("jsoncachefilefromstring", {s(R"({"x":1,"x":{"y":[]},"x":"last"})"), s("s.json")}), num(0));
+  EXPECT_EQ(run("jsontostring", {s("s.json")}), str(R"({"x":"last"})"));
 }
 
 TEST_F(JsonGame, CacheKeysFoldCaseSlashesAndWhiteSpace) {

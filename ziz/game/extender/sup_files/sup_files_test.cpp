@@ -13,6 +13,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
 #include "testing/xls_writer.hpp"
+#include "ziz/base/json.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
@@ -38,6 +39,8 @@ using script::ArrayElement;
 using script::ArrayKind;
 using script::CommandResult;
 using script::ScriptValue;
+using testing::Bytes;
+using testing::ByteWriter;
 
 ScriptValue n(double x) { return ScriptValue::num(x); }
 ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
@@ -353,6 +356,68 @@ TEST_F(SupFiles, SheetLimitsLeaveFilesAlone) {
   EXPECT_EQ(stored("junk.xls"), junk);
 }
 
+// Integer cells (RK records, booleans) answer their values, a workbook of
+// another program and this system's own rewrite alike.
+TEST_F(SupFiles, IntegerCellsReadAsTheirValues) {
+  testing::BiffWriter w;
+  w.bof(0x0600, 5);
+  const std::size_t field = w.boundsheet("Ints");
+  w.record(0x00FC, ByteWriter().u32(0).u32(0).take()).eof();
+  w.sheet_offset(field, static_cast<std::uint32_t>(w.size()));
+  const auto cell = [](std::uint16_t column, Bytes rest) {
+    Bytes b = ByteWriter().u16(0).u16(column).u16(0).take();
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+  };
+  w.bof(0x0600, 0x10)
+      .record(0x027E, cell(0, ByteWriter().u32(5u << 2 | 2).take()))
+      .record(0x027E, cell(1, ByteWriter().u32(static_cast<std::uint32_t>(-7) << 2 | 2).take()))
+      .record(0x0205, cell(2, {1, 0}))
+      .eof();
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "ints.xls", *pack_workbook_stream(w.take())));
+  const auto check = [&] {
+    EXPECT_EQ(call("excelreadfloat", {s("ints"), n(0), n(0), n(0)}), "5");
+    EXPECT_EQ(call("excelreadfloat", {s("ints"), n(0), n(0), n(1)}), "-7");
+    EXPECT_EQ(call("excelreadfloat", {s("ints"), n(0), n(0), n(2)}), "1");
+    EXPECT_EQ(call("excelgetcellvaluetype", {s("ints"), n(0), n(0), n(0)}), "1");
+    EXPECT_EQ(call("excelarrayfromfile", {s("ints"), n(0), n(0), n(1)}), "[5, -7, 1]");
+  };
+  check();
+  ASSERT_EQ(call("excelwritefloat", {s("ints"), n(0), n(1), n(0), n(2)}), "1");
+  check();
+}
+
+// Sheet names stay names spreadsheet programs take, each once: a new name
+// that would break that is refused and the file left alone.
+TEST_F(SupFiles, SheetNamesStayValidAndUnique) {
+  ASSERT_EQ(call("excelwritefloat", {s("names"), n(1), n(0), n(0), n(1)}), "1");
+  const FileBytes before = *stored("names.xls");
+  for (const char* name : {"", "a/b", "a\\b", "[x", "x]", "a:b", "a*", "a?", "'a", "a'", "SHEET2"})
+    EXPECT_EQ(call("excelsetsheetname", {s("names"), n(0), s(name)}), "-1") << name;
+  EXPECT_EQ(stored("names.xls"), before);
+  EXPECT_EQ(call("excelsetsheetname", {s("names"), n(0), s("sheet1")}), "1");  // its own name
+  EXPECT_EQ(call("excelsetsheetname", {s("names"), n(0), s("it's mine")}), "1");
+  EXPECT_EQ(call("excelsetsheetname", {s("names"), n(0)}), "\"it's mine\"");
+  // A workbook whose only sheet is Sheet3 gains Sheet2 and Sheet4.
+  ASSERT_EQ(call("excelwritefloat", {s("one"), n(0), n(0), n(0), n(1)}), "1");
+  ASSERT_EQ(call("excelsetsheetname", {s("one"), n(0), s("Sheet3")}), "1");
+  ASSERT_EQ(call("excelwritefloat", {s("one"), n(2), n(0), n(0), n(1)}), "1");
+  EXPECT_EQ(call("excelsetsheetname", {s("one"), n(1)}), "\"Sheet2\"");
+  EXPECT_EQ(call("excelsetsheetname", {s("one"), n(2)}), "\"Sheet4\"");
+}
+
+// Texts that many cells share: every write answers 1 and every later read
+// answers the whole text.
+TEST_F(SupFiles, LongSharedTextsStayReadable) {
+  const std::string text(65'535, 't');
+  for (int row = 0; row < 82; ++row)
+    ASSERT_EQ(call("excelwritestring", {s("long"), n(0), n(row), n(0), s(text)}), "1") << row;
+  EXPECT_EQ(call("excelgetrowcount", {s("long"), n(0)}), "82");
+  EXPECT_EQ(call("excelreadstring", {s("long"), n(0), n(81), n(0)}), "\"" + text + "\"");
+  EXPECT_EQ(call("excelwritefloat", {s("long"), n(0), n(0), n(1), n(3)}), "1");
+  EXPECT_EQ(call("excelreadfloat", {s("long"), n(0), n(0), n(1)}), "3");
+}
+
 TEST_F(SupFiles, SheetArraysBothWays) {
   const std::string first_plugin = game->data.plugin_names.at(0);
   const ScriptValue row = list({n(1), s("x"), list({}), n(4)});
@@ -463,10 +528,29 @@ TEST_F(SupFiles, JsonFilesCheckedAndReadByKeyPath) {
       {"jsongetvalue", {s("bad.json"), s("a")}, "[-3]"},
   };
   for (const Step& step : steps)
-    EXPECT_EQ(call(step.name, step.args), step.answer) << step.name << " " << (step.args.size() > 1 ? shown(*game, step.args[1]) : "");
+    EXPECT_EQ(call(step.name, step.args), step.answer) << step.name << " " << (step.args.empty() ? "" : shown(*game, step.args[0])) << " " << (step.args.size() > 1 ? shown(*game, step.args[1]) : "");
   // Checks and reads without the flag leave the cache alone.
   const ExtenderModuleState* state = module_state_if(*game);
   EXPECT_TRUE(state == nullptr || state->data.json_cache.empty());
+}
+
+// A file the extender's JSON commands load is valid here too: a text a
+// script wrote with 8-bit characters, and a repeated key, which keeps its
+// last value as those commands keep it.
+TEST_F(SupFiles, JsonFilesReadAsTheJsonCommandsReadThem) {
+  ASSERT_TRUE(write_game_root_text(game->mod_files, "latin.json", "{\"k\": \"caf\xC3\xA9\"}", FileEncoding::latin1));
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "twice.json", bytes_of(R"({"a":"first","b":0,"a":[1,2]})")));
+  const Step steps[] = {
+      {"jsonisfilevalid", {s("latin.json")}, "1"},
+      {"jsongetvalue", {s("latin.json"), s("k")}, "[3, \"caf\xC3\xA9\"]"},
+      {"jsonisfilevalid", {s("twice.json")}, "1"},
+      {"jsongetvalue", {s("twice.json"), s("a")}, "[2]"},
+      {"jsongetvalue", {s("twice.json"), s("a.1")}, "[5, 2]"},
+      {"jsongetvalue", {s("twice.json"), s("a"), n(1)}, "[2]"},
+  };
+  for (const Step& step : steps) EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
+  const JsonValue& cached = module_state(*game).data.json_cache.at("twice.json");
+  EXPECT_EQ(cached, (JsonValue{JsonObject{{"a", JsonArray{std::uint64_t{1}, std::uint64_t{2}}}, {"b", std::uint64_t{0}}}}));
 }
 
 TEST_F(SupFiles, JsonCacheSharedWithTheJsonCommands) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/json_unique.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
@@ -199,7 +201,16 @@ std::expected<JsonValue, int> read_json_file(const Game& game, std::string_view 
   if (!bytes) return std::unexpected(SUP_JSON_UNREADABLE);
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  Result<JsonValue> parsed = parse_json(text);
+  // Bytes that are not UTF-8 are read as the extender's own JSON commands
+  // read them (a text a script wrote as it was given, else invalid
+  // sequences as U+FFFD), so that a file they load is not called invalid.
+  std::optional<std::string> decoded;
+  if (!is_valid_utf8(text)) {
+    decoded = read_game_root_utf8(game.mod_files, *clean);
+    if (!decoded) return std::unexpected(SUP_JSON_UNREADABLE);
+    text = *decoded;
+  }
+  Result<JsonValue> parsed = parse_json_unique_keys(text);
   if (!parsed) return std::unexpected(SUP_JSON_INVALID);
   return std::move(*parsed);
 }

@@ -97,7 +97,8 @@ std::string cell_text(const CellValue& cell) {
 
 double cell_number(const CellValue& cell) {
   const CellValue& inner = unwrapped(cell);
-  if (const auto* b = std::get_if<std::int32_t>(&inner.value)) return *b != 0 ? 1 : 0;
+  // Integers read from files and booleans alike.
+  if (const auto* i = std::get_if<std::int32_t>(&inner.value)) return *i;
   if (const auto* x = std::get_if<double>(&inner.value)) return *x;
   return 0;
 }
@@ -161,13 +162,6 @@ std::optional<CellValue> value_to_cell(const Game& game, const ScriptValue& v) {
     return text_cell(form_display_name(game, base));
   }
   return std::nullopt;
-}
-
-// The first 31 characters of a name, counted in UTF-8 characters.
-std::string sheet_name_of(std::string_view text) {
-  std::size_t pos = 0;
-  for (int n = 0; n < 31 && pos < text.size(); ++n) next_utf8(text, pos);
-  return std::string(text.substr(0, pos));
 }
 
 CommandResult read_cell(const Game& game, std::string_view name, Args args) {
@@ -234,7 +228,13 @@ CommandResult sheet_name(Game& game, Args args) {
   if (!sheet) return number(-1);
   const std::optional<std::string> text = sup_arg_text(args, 2);
   if (!text) return CommandResult{ScriptValue::str((*book)[*sheet].name)};
-  (*book)[*sheet].name = sheet_name_of(*text);
+  // Spreadsheet programs refuse a file whose sheet names are not their own
+  // kind of name or not unique.
+  std::string name = cut_sheet_name(*text);
+  if (!is_valid_sheet_name(name)) return number(-1);
+  for (std::size_t i = 0; i < book->size(); ++i)
+    if (i != *sheet && same_sheet_name((*book)[i].name, name)) return number(-1);
+  (*book)[*sheet].name = std::move(name);
   return number(save_workbook(game, *path, *book) ? 1 : -1);
 }
 
