@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz::esm {
@@ -135,9 +136,26 @@ Result<Value> decode_prim(Prim prim, Cursor& c) {
   return fail("unknown primitive");
 }
 
-Result<Value> decode_at(const TypeDef& type, Cursor& c, const Schema& schema, int depth);
+// The parts a value is still allowed to have (numbers, texts, arrays,
+// objects, each element and field). A structure's fields may take no bytes
+// (an empty text, an empty structure), so named structures holding each
+// other twice over would make 2^64 parts of one empty subrecord. The budget
+// is one part per byte for each level types can nest, the six bytes of the
+// subrecord's own header counted as data too: so a record of many empty
+// subrecords costs no more per byte than one long one. Past it the decode
+// fails.
+constexpr std::size_t value_parts_limit(std::size_t data_size) {
+  return static_cast<std::size_t>(MAX_TYPE_DEPTH + 1) * (data_size + 6);
+}
 
-Result<Value> decode_array(const Array& a, Cursor& c, const Schema& schema, int depth) {
+struct PartBudget {
+  std::size_t limit;
+  std::size_t left;
+};
+
+Result<Value> decode_at(const TypeDef& type, Cursor& c, const Schema& schema, int depth, PartBudget& budget);
+
+Result<Value> decode_array(const Array& a, Cursor& c, const Schema& schema, int depth, PartBudget& budget) {
   std::optional<std::uint64_t> count = a.fixed_count;
   if (a.count_prim) {
     const std::int64_t n = ZIZ_TRY(read_integer(*a.count_prim, c));
@@ -147,7 +165,7 @@ Result<Value> decode_array(const Array& a, Cursor& c, const Schema& schema, int 
   Value list = Value::array();
   for (std::uint64_t i = 0; count ? i < *count : c.left() > 0; ++i) {
     const std::size_t before = c.pos;
-    auto element = decode_at(*a.element, c, schema, depth + 1);
+    auto element = decode_at(*a.element, c, schema, depth + 1, budget);
     if (!element) return fail("[{}]: {}", i, element.error().message);
     if (c.pos == before) return fail("array element consumed no bytes");
     list.push_back(std::move(*element));
@@ -173,13 +191,16 @@ Result<Value> decode_flags(const Flags& f, Cursor& c) {
   return out;
 }
 
-Result<Value> decode_at(const TypeDef& type, Cursor& c, const Schema& schema, int depth) {
+Result<Value> decode_at(const TypeDef& type, Cursor& c, const Schema& schema, int depth, PartBudget& budget) {
   if (depth > MAX_TYPE_DEPTH) return fail("types nested deeper than {} levels", MAX_TYPE_DEPTH);
+  if (budget.left == 0) return fail("value of more than {} parts from {} bytes", budget.limit, c.data.size());
+  --budget.left;
   const TypeDef& t = *ZIZ_TRY(resolve_type(schema, type));
   struct Visit {
     Cursor& c;
     const Schema& schema;
     int depth;
+    PartBudget& budget;
 
     Result<Value> operator()(Prim p) const { return decode_prim(p, c); }
     Result<Value> operator()(const Named&) const { return fail("unresolved type"); }
@@ -198,19 +219,32 @@ Result<Value> decode_at(const TypeDef& type, Cursor& c, const Schema& schema, in
             break;
           }
       if (!chosen) return fail("no union variant for {} bytes", r);
-      return decode_at(*chosen->ty, c, schema, depth + 1);
+      return decode_at(*chosen->ty, c, schema, depth + 1, budget);
     }
     Result<Value> operator()(const Struct& s) const {
       Value obj = Value::object();
+      auto& members = obj.get_ref<Value::object_t&>();
+      // A repeated field name keeps its first place and takes the later
+      // value; a long structure finds it by a table, not by a search per field.
+      std::optional<HashMap<std::string_view, std::size_t>> place;
+      if (s.fields.size() > 8) place.emplace();
       for (const FieldDef& f : s.fields) {
         if (f.optional && c.left() == 0) break;
-        auto v = decode_at(*f.ty, c, schema, depth + 1);
+        auto v = decode_at(*f.ty, c, schema, depth + 1, budget);
         if (!v) return fail("{}: {}", f.name, v.error().message);
-        obj[f.name] = std::move(*v);
+        if (!place) {
+          obj[f.name] = std::move(*v);
+          continue;
+        }
+        const auto [at, fresh] = place->try_emplace(f.name, members.size());
+        if (fresh)
+          members.emplace_back(f.name, std::move(*v));
+        else
+          (members.begin() + static_cast<std::ptrdiff_t>(at->second))->second = std::move(*v);
       }
       return obj;
     }
-    Result<Value> operator()(const Array& a) const { return decode_array(a, c, schema, depth); }
+    Result<Value> operator()(const Array& a) const { return decode_array(a, c, schema, depth, budget); }
     Result<Value> operator()(const Enum& e) const {
       const std::int64_t n = ZIZ_TRY(read_integer(e.prim, c));
       for (const EnumValue& v : e.values)
@@ -219,13 +253,15 @@ Result<Value> decode_at(const TypeDef& type, Cursor& c, const Schema& schema, in
     }
     Result<Value> operator()(const Flags& f) const { return decode_flags(f, c); }
   };
-  return std::visit(Visit{c, schema, depth}, t.kind);
+  return std::visit(Visit{c, schema, depth, budget}, t.kind);
 }
 
 }  // namespace
 
 Result<Value> decode_value(const TypeDef& type, Cursor& cursor, const Schema& schema) {
-  return decode_at(type, cursor, schema, 0);
+  const std::size_t limit = value_parts_limit(cursor.data.size());
+  PartBudget budget{limit, limit};
+  return decode_at(type, cursor, schema, 0, budget);
 }
 
 DecodedSubrecord decode_subrecord(const Signature& record, const Subrecord& subrecord, const Schema& schema) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -118,7 +119,60 @@ TEST(DecodeValue, Structures) {
       {"errors nest field, index, cause", structure({field("hashes", array_of(Prim::U32))}), Bytes(14, 0), nullptr,
        "hashes: [3]: read of 4 bytes at offset 12 exceeds length 14"},
       {"empty structure", structure({}), {}, "{}", nullptr},
+      {"a repeated name keeps its first place and the later value",
+       structure({field("x", Prim::U8), field("y", Prim::U8), field("x", Prim::U8)}), {1, 2, 3},
+       "{\"x\":3,\"y\":2}", nullptr},
+      {"the same in a long structure",
+       structure({field("x", Prim::U8), field("a", Prim::U8), field("b", Prim::U8), field("c", Prim::U8),
+                  field("d", Prim::U8), field("e", Prim::U8), field("f", Prim::U8), field("g", Prim::U8),
+                  field("x", Prim::U8), field("y", Prim::U8)}),
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       "{\"x\":9,\"a\":2,\"b\":3,\"c\":4,\"d\":5,\"e\":6,\"f\":7,\"g\":8,\"y\":10}", nullptr},
   });
+}
+
+// Structure fields may take no bytes, so the parts of a value are not
+// bounded by its bytes: the schema is.
+TEST(DecodeValue, PartsStayBoundedByTheBytes) {
+  // Seventeen named structures, each holding the next one twice: 2^18
+  // parts from no bytes at all, 2^65 with 64 of them.
+  SchemaBuilder doubling;
+  for (int i = 0; i < 17; ++i)
+    doubling.type("t" + std::to_string(i),
+                  structure({field("a", named("t" + std::to_string(i + 1))),
+                             field("b", named("t" + std::to_string(i + 1)))}));
+  doubling.type("t17", Prim::Text);
+  const Schema schema = doubling.take();
+  Cursor empty{{}, 0};
+  auto v = decode_value(named("t0"), empty, schema);
+  ASSERT_FALSE(v.has_value()) << v->dump().size();
+  EXPECT_TRUE(v.error().message.ends_with("value of more than 390 parts from 0 bytes")) << v.error().message;
+
+  // A plain array takes one part per byte and one more for itself, whatever its length.
+  const Bytes many(100'000, 7);
+  Cursor bytes{many, 0};
+  auto list = decode_value(array_of(Prim::U8), bytes, schema);
+  ASSERT_TRUE(list.has_value()) << list.error().message;
+  EXPECT_EQ(list->size(), many.size());
+}
+
+TEST(DecodeValue, ALongStructureTakesTimeInProportion) {
+  // 40,000 fields of text, the first taking the 1,000 bytes and the others
+  // none: a search over the fields already placed, for each field, is 800
+  // million name comparisons.
+  std::vector<FieldDef> fields;
+  for (int i = 0; i < 40'000; ++i) fields.push_back(field("field_" + std::to_string(i), Prim::Text));
+  const TypeDef wide = structure(std::move(fields));
+  const Schema schema;
+  const Bytes data(1000, 'a');
+  Cursor cursor{data, 0};
+  const auto started = std::chrono::steady_clock::now();
+  auto v = decode_value(wide, cursor, schema);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(v.has_value()) << v.error().message;
+  EXPECT_EQ(v->size(), 40'000u);
+  EXPECT_EQ(v->begin().key(), "field_0");
+  EXPECT_LT(seconds, 10.0);
 }
 
 TEST(DecodeValue, Arrays) {

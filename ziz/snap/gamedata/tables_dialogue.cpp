@@ -1,8 +1,7 @@
 #include "ziz/snap/gamedata/tables_dialogue.hpp"
 
-#include <algorithm>
-
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/hash.hpp"
 
 namespace ziz::snap {
 
@@ -157,17 +156,22 @@ struct IdlePick {
   const OptFormTable<std::vector<std::uint32_t>>& tree;
   const FormTable<IdleData>& idles;
   const std::function<bool(FormId, const IdleData&)>& holds;
-  std::vector<FormId> path;
+  // Parents already searched in this pick. One that gave an answer ended the
+  // pick, so any other either gave none or is still being searched (a loop):
+  // neither is searched again, and a tree whose lists share parents costs one
+  // search of each.
+  HashSet<FormId> entered;
+  std::size_t depth = 0;
 
   std::optional<FormId> under(FormId parent) {
     const auto children = tree.find(parent);
-    if (children == tree.end() || path.size() >= MAX_IDLE_DEPTH) return std::nullopt;
-    path.push_back(parent);
+    if (children == tree.end() || depth >= MAX_IDLE_DEPTH || !entered.insert(parent).second) return std::nullopt;
+    ++depth;
     std::optional<FormId> found;
     for (const std::uint32_t child : children->second) {
       const auto idle = idles.find(child);
       if (tree.contains(child)) {
-        if (std::find(path.begin(), path.end(), child) != path.end()) continue;
+        if (entered.contains(child)) continue;
         if (idle == idles.end() || !holds(child, idle->second)) continue;
         if ((found = under(child))) break;
       } else if (idle != idles.end() && names_animation_file(idle->second) && holds(child, idle->second)) {
@@ -175,7 +179,7 @@ struct IdlePick {
         break;
       }
     }
-    path.pop_back();
+    --depth;
     return found;
   }
 };

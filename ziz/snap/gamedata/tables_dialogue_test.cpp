@@ -282,5 +282,31 @@ TEST(IdleTree, PicksTheFirstIdleWhoseConditionsHold) {
   EXPECT_EQ(pick_idle(chain, chain_idles, 99'990, holds), 100'000u);
 }
 
+TEST(IdleTree, SearchesAParentListedTwiceOnce) {
+  // Each of 24 parents lists the next one twice; the last holds no idle
+  // that can play. Searched anew each time it is met, a parent would cost
+  // twice the one below it: 2^24 searches for one pick.
+  constexpr FormId LEVELS = 24;
+  OptFormTable<std::vector<std::uint32_t>> tree;
+  FormTable<IdleData> idles;
+  for (FormId p = 1; p < LEVELS; ++p) {
+    tree[p] = {p + 1, p + 1};
+    idles[p + 1] = idle_named(nullptr);
+  }
+  tree[LEVELS] = {100};
+  idles[100] = idle_named("x.nif");
+  std::size_t asked = 0;
+  const auto holds = [&](FormId, const IdleData&) { return ++asked < 1'000'000; };
+  EXPECT_EQ(pick_idle(tree, idles, 1, holds), std::nullopt);
+  EXPECT_LE(asked, 2 * LEVELS);
+
+  // A later list of the top parent still finds what lies past the shared part.
+  tree[1].push_back(200);
+  idles[200] = idle_named("y.kf");
+  asked = 0;
+  EXPECT_EQ(pick_idle(tree, idles, 1, holds), 200u);
+  EXPECT_LE(asked, 2 * LEVELS + 1);
+}
+
 }  // namespace
 }  // namespace ziz::snap
