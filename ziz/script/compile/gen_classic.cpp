@@ -156,6 +156,7 @@ bool try_extended_call(GenContext& c, std::span<const LineToken> tokens, std::si
         const Bytes element = extended_operand_bytes(*result);
         out.insert(out.end(), element.begin(), element.end());
         at = r;
+        keep_context(c, saved);
         return true;
       }
     }
@@ -427,7 +428,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
   if (token.kind == LineTokenKind::Word) {
     const std::string lower = ascii_lowercase(token.text);
     if (c.ref_variable_names.contains(lower)) {
-      const VarDecl* v = find_variable(c.variables, token.text);
+      const VarDecl* v = find_variable(c, token.text);
       const std::uint16_t slot = add_reference(c, RefSlot::Local{v ? v->index : 0}, token.text);
       out.push_back('r');
       put_u16(out, slot);
