@@ -319,7 +319,7 @@ void lower_statement(GenContext& c, const ParsedLine& line) {
           write_marker(c, std::is_same_v<F, LineForm::If> ? OP_IF : OP_ELSEIF, &cond);
         } else if constexpr (std::is_same_v<F, LineForm::IfEval> || std::is_same_v<F, LineForm::ElseIfEval>) {
           const auto e = parse_whole_expression(c, f.tokens);
-          const Bytes cond = e ? extended_operand_bytes(*e) : Bytes{0x20, 0x30};
+          const Bytes cond = e ? extended_operand_bytes(c, *e) : Bytes{0x20, 0x30};
           write_marker(c, std::is_same_v<F, LineForm::IfEval> ? OP_IF : OP_ELSEIF, &cond);
         } else if constexpr (std::is_same_v<F, LineForm::Else>) {
           write_marker(c, OP_ELSE, nullptr);
