@@ -258,6 +258,12 @@ std::uint16_t add_reference(GenContext& context, RefSlot slot, std::string_view 
     record_change(context, ListChange{ListChange::Kind::ReferenceNamed, i});
     return static_cast<std::uint16_t>(i + 1);
   }
+  // Compiled code numbers the entries in 16 bits, from 1: one more would
+  // wrap to an entry that names another reference.
+  if (context.references.size() >= 0xFFFF) {
+    push_diagnostic(context, DiagnosticCode::Syntax, true, fmt::format("more than 65535 references: {}", written));
+    return 0;
+  }
   if (context.lists_given)
     push_diagnostic(context, DiagnosticCode::ReferenceAdded, false, fmt::format("{} as {}", slot_label(slot), written));
   context.references.push_back(slot);
@@ -290,6 +296,10 @@ void declare_variable(GenContext& context, std::string_view name, VarKind kind) 
                                   type_label(v.kind)));
     return;
   }
+  // Compiled code numbers variables in 16 bits: a higher number would wrap
+  // to another variable's.
+  if (x.highest_variable >= 0xFFFF)
+    push_diagnostic(context, DiagnosticCode::Syntax, true, fmt::format("more than 65535 variables: {}", name));
   if (context.lists_given) push_diagnostic(context, DiagnosticCode::VariableAdded, false, std::string(name));
   record_change(context, ListChange{ListChange::Kind::VariableAdded, context.variables.size(), {}, x.highest_variable});
   context.variables.push_back(VarDecl{x.highest_variable + 1, std::string(name), std::move(type)});
