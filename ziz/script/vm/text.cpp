@@ -101,15 +101,14 @@ struct NestedText {
     // Copied: the texts of forms and values are read through the host.
     const std::vector<ArrayElement> elements = entry->entries;
     open.push_back(id);
-    const bool first_time = on_the_way.insert(id).second;
     struct Pop {
       NestedText& walk;
-      bool first_time;
+      bool inserted;
       ~Pop() {
-        if (first_time) walk.on_the_way.erase(walk.open.back());
+        if (inserted) walk.on_the_way.erase(walk.open.back());
         walk.open.pop_back();
       }
-    } pop{*this, first_time};
+    } pop{*this, on_the_way.insert(id).second};
     out += '[';
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const auto& [key, value] = elements[i];
