@@ -1,6 +1,6 @@
 // Reading the IR back from the parsed tree of its JSON text, by the shape
-// tables (the shared reader of json_tree_reader.hpp), and the pieces that
-// are read straight from the text so that their refusals name their place.
+// tables (the shared reader of json_tree_reader.hpp), and what is
+// read straight from the text so that its refusals name their place.
 
 #include <limits>
 
