@@ -18,12 +18,14 @@ std::string_view char_at(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::vector<std::string> split_on_any(std::string_view text, std::string_view delimiters) {
+  // Sorted, so that a long set costs a search per character, not a walk.
   std::vector<std::string_view> set;
   for (std::size_t pos = 0; pos < delimiters.size();) {
     auto c = char_at(delimiters, pos);
     set.push_back(c);
     pos += c.size();
   }
+  std::ranges::sort(set);
   std::vector<std::string> out;
   std::size_t from = 0;
   std::size_t pos = 0;
@@ -32,7 +34,7 @@ std::vector<std::string> split_on_any(std::string_view text, std::string_view de
   };
   while (pos < text.size()) {
     auto c = char_at(text, pos);
-    if (std::find(set.begin(), set.end(), c) != set.end()) {
+    if (std::ranges::binary_search(set, c)) {
       cut(pos);
       from = pos + c.size();
     }

@@ -1,5 +1,7 @@
 #include "ziz/script/library_helpers.hpp"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 namespace ziz::script {
@@ -24,6 +26,23 @@ TEST(LibraryHelpers, SplitOnAnyCharacterOfASet) {
       {"abc", "", {"abc"}},
   };
   for (const Case& c : cases) EXPECT_EQ(split_on_any(c.text, c.delimiters), c.pieces) << c.text;
+}
+
+// A script may hand Sv_Split a delimiter set as long as a string variable
+// holds: each character of the text is looked up, not compared with every
+// delimiter in turn.
+TEST(LibraryHelpers, SplitOnALongSetTakesLittleTime) {
+  std::string text;
+  for (int i = 0; i < 16384; ++i) text += i % 100 == 99 ? '|' : 'a';
+  std::string delimiters(16383, 'x');
+  delimiters += '|';
+  const auto start = std::chrono::steady_clock::now();
+  const Pieces pieces = split_on_any(text, delimiters);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(pieces.size(), 164u);
+  EXPECT_EQ(pieces.front(), std::string(99, 'a'));
+  EXPECT_EQ(pieces.back(), std::string(84, 'a'));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
 }
 
 TEST(LibraryHelpers, SplitOnADelimiterText) {

@@ -343,10 +343,25 @@ void print_stmt_lines(const PrintContext& ctx, const Stmt& stmt, std::vector<std
 }
 
 std::string print_stmts(const PrintContext& ctx, const Stmt& stmt) {
-  std::vector<std::string> lines;
-  print_stmt_lines(ctx, stmt, lines);
-  if (lines.empty()) return {};
-  return trim(lines.front());
+  // Only the first line is given: a compound statement's first line is its
+  // head, so its branches and bodies are not printed at all (a statement
+  // traced in a loop would print all of them at every pass).
+  std::string first;
+  if (const auto* s = std::get_if<Stmt::If>(&stmt.v)) {
+    if (s->arms.empty()) return s->otherwise ? "else" : "endif";
+    first = "if";
+    if (std::string cond = print_tokens(ctx, s->arms.front().cond); !cond.empty()) first += " " + cond;
+  } else if (const auto* w = std::get_if<Stmt::While>(&stmt.v)) {
+    first = "while " + print_xexpr(ctx, w->cond);
+  } else if (const auto* f = std::get_if<Stmt::ForEach>(&stmt.v)) {
+    first = "foreach " + print_xexpr(ctx, f->head.var) + " <- " + print_xexpr(ctx, f->head.source);
+  } else {
+    std::vector<std::string> lines;
+    print_stmt_lines(ctx, stmt, lines);
+    if (lines.empty()) return {};
+    first = std::move(lines.front());
+  }
+  return trim(first);
 }
 
 }  // namespace ziz::script

@@ -1,5 +1,6 @@
 #include "ziz/script/print.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -189,6 +190,32 @@ TEST(PrintScript, FirstLineOfAStatement) {
   std::vector<std::string> lines;
   print_stmt_lines(ctx, Stmt::If{{Arm{{num("1")}, {}}, Arm{{}, {}}}, std::vector<Stmt>{Stmt::Return{}}}, lines);
   EXPECT_EQ(lines, (std::vector<std::string>{"if 1", "elseif", "else", "return", "endif"}));
+}
+
+// A statement is traced by its first line whenever it warns, also at each
+// pass of a loop: the first line of a loop or an if over a long body is
+// its head alone, and printing it does not walk the body.
+TEST(PrintScript, TheFirstLineOfALongCompoundStatementIsItsHead) {
+  const PrintContext ctx = context();
+  const std::vector<Stmt> body(20000, set(local(3, VarLetter::Float), {num("1")}));
+  struct Case {
+    const char* name;
+    Stmt stmt;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"while", Stmt::While{xnum(1, "1"), body}, "while 1"},
+      {"foreach", Stmt::ForEach{XForEach{xvar(local(1)), xvar(local(3, VarLetter::Float))}, body},
+       "foreach count <- ratio"},
+      {"if", Stmt::If{{Arm{{var(local(1))}, body}, Arm{{}, body}}, body}, "if count"},
+      {"else_alone", Stmt::If{{}, body}, "else"},
+      {"nothing", Stmt::If{{}, std::nullopt}, "endif"},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < 100; ++pass)
+    for (const Case& c : cases) EXPECT_EQ(print_stmts(ctx, c.stmt), c.text) << c.name;
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
 }
 
 }  // namespace

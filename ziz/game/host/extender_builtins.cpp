@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -78,6 +79,20 @@ std::string first_chars(std::string_view text, std::size_t chars) {
 
 // ---- runtime nodes ----
 
+// The most records a form's list of runtime nodes may hold: attached models
+// and inserted blocks are a few for any model the game loads.
+constexpr std::size_t RUNTIME_NODES_CAP = 4096;
+
+CommandResult too_many_nodes(FormId form) {
+  return CommandResult{
+      CommandResult::Failed{fmt::format("0x{:08X} would hold more than {} runtime nodes", form, RUNTIME_NODES_CAP)}};
+}
+
+// What makes two records the same record: the kind, the text and the source.
+std::string node_identity(const RuntimeNode& node) {
+  return fmt::format("{}|{}|{}", node.kind, node.source.size(), node.source) + node.text;
+}
+
 CommandResult clamp_to_ground(const Game& game, std::string_view name, bool explicit_receiver, FormId receiver) {
   if (explicit_receiver) {
     const std::optional<FormId> base = resolve_form_id(game, receiver);
@@ -121,20 +136,28 @@ CommandResult attach_form_model(Game& game, const Args& args) {
   const std::optional<std::string> path = model_path(game, *model);
   if (!path) return number(0);
   const std::string text = fmt::format("{}|{}", block, *path);
-  std::erase_if(game.runtime_nodes[*target],
-                [&](const RuntimeNode& node) { return node.kind == 1 && node.text == text; });
-  if ((flags & 1) == 0) return number(1);
-
-  const std::string source = calling_source(game);
-  game.runtime_nodes[*target].push_back(RuntimeNode{text, source, 1});
-  std::vector<RuntimeNode> copied;
-  if (auto it = game.runtime_nodes.find(*model); it != game.runtime_nodes.end()) copied = it->second;
-  std::vector<RuntimeNode>& list = game.runtime_nodes[*target];
-  for (RuntimeNode& node : copied) {
-    if (!suffix.empty()) node.text = fmt::format("{}*{}*", node.text, suffix);
-    node.source = source;
-    if (std::ranges::find(list, node) == list.end()) list.push_back(std::move(node));
+  // Built apart and kept only within the budget: a form that takes its own
+  // nodes again, under a new suffix each time, would double them each call.
+  std::vector<RuntimeNode> list = game.runtime_nodes[*target];
+  std::erase_if(list, [&](const RuntimeNode& node) { return node.kind == 1 && node.text == text; });
+  if ((flags & 1) != 0) {
+    const std::string source = calling_source(game);
+    list.push_back(RuntimeNode{text, source, 1});
+    std::vector<RuntimeNode> copied;
+    if (*model == *target) copied = list;
+    else if (auto it = game.runtime_nodes.find(*model); it != game.runtime_nodes.end()) copied = it->second;
+    HashSet<std::string> held;
+    for (const RuntimeNode& node : list) held.insert(node_identity(node));
+    for (RuntimeNode& node : copied) {
+      if (!suffix.empty()) node.text = fmt::format("{}*{}*", node.text, suffix);
+      node.source = source;
+      if (!held.insert(node_identity(node)).second) continue;
+      if (list.size() >= RUNTIME_NODES_CAP) return too_many_nodes(*target);
+      list.push_back(std::move(node));
+    }
   }
+  game.runtime_nodes[*target] = std::move(list);
+  if ((flags & 1) == 0) return number(1);
   if (flags == 3 && resolve_form_id(game, *target))
     attach_model_to_block(game, *target, block.empty() ? std::nullopt : std::optional<std::string_view>(block),
                           *path);
@@ -150,7 +173,10 @@ CommandResult copy_runtime_nodes(Game& game, const Args& args) {
   std::vector<RuntimeNode> copied;
   if (auto it = game.runtime_nodes.find(*source); it != game.runtime_nodes.end()) copied = it->second;
   std::vector<RuntimeNode>& list = game.runtime_nodes[*target];
-  if (whole_arg(args, 2) != 1) list.clear();
+  const bool append = whole_arg(args, 2) == 1;
+  // Appending a list to itself doubles it.
+  if ((append ? list.size() : 0) + copied.size() > RUNTIME_NODES_CAP) return too_many_nodes(*target);
+  if (!append) list.clear();
   list.insert(list.end(), std::make_move_iterator(copied.begin()), std::make_move_iterator(copied.end()));
   return number(1);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "testing/host_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -181,6 +183,34 @@ TEST_F(ExtenderBuiltins, AttachFormModelCopiesTheModelsOwnNodesWithTheSuffix) {
   EXPECT_EQ(call("attachformmodel", {r(MODEL), n(MODEL), n(1), s("Top|*x*")}), num(1));
   EXPECT_EQ(nodes(MODEL), (std::vector<RuntimeNode>{{"Top|meshes\\lamp.nif", "HostUnit.esp", 1},
                                                     {"Top|meshes\\lamp.nif*x*", "HostUnit.esp", 1}}));
+}
+
+// A form that takes its own nodes again, under a new suffix each time or
+// appended to themselves, doubles them each call: a loop of such calls
+// holds 2^n records after n. Past the budget the call fails and the list
+// stays as it was.
+TEST_F(ExtenderBuiltins, NodesTakenAgainAndAgainStopAtTheBudget) {
+  const CommandResult refused{CommandResult::Failed{"0x00007030 would hold more than 4096 runtime nodes"}};
+  std::size_t held = 0;
+  int failures = 0;
+  for (int i = 0; i < 14; ++i) {
+    const CommandResult answer = call("attachformmodel", {r(MODEL), n(MODEL), n(1), s(fmt::format("Top|s{}", i))});
+    if (answer == refused) {
+      ++failures;
+      EXPECT_EQ(nodes(MODEL).size(), held);
+    } else {
+      EXPECT_EQ(answer, num(1));
+      held = nodes(MODEL).size();
+    }
+  }
+  EXPECT_EQ(failures, 2);
+  EXPECT_EQ(held, 4096u);  // 2^k records after k calls
+
+  nodes(MODEL) = {{"A|a.nif", "Other.esp", 1}};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(call("copyruntimenodes", {r(MODEL), r(MODEL), n(1)}), num(1));
+  EXPECT_EQ(nodes(MODEL).size(), 4096u);
+  EXPECT_EQ(call("copyruntimenodes", {r(MODEL), r(MODEL), n(1)}), refused);
+  EXPECT_EQ(nodes(MODEL).size(), 4096u);
 }
 
 TEST_F(ExtenderBuiltins, CopyRuntimeNodesAppendsOrReplaces) {

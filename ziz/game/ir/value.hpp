@@ -12,7 +12,9 @@
 // also as an array of its fields, a tag also as the variant's position, a
 // name also as a one-pair object; the first refusal ends the read.
 // Both directions refuse more than 127 levels of arrays and objects, the
-// limit of the JSON text, so that every value written reads back.
+// limit of the JSON text, so that every value written reads back; a unit's
+// or a block's value, which is only searched and never read back whole,
+// may nest as deep as the units of "game.snap" do.
 
 #include <span>
 #include <vector>
@@ -25,6 +27,11 @@
 namespace ziz::game {
 
 inline constexpr int IR_VALUE_MAX_DEPTH = JSON_MAX_DEPTH;
+// Each level of the snapshot's script IR takes at most four levels of arrays
+// and objects (an if statement, its "arms", the arm, its "body"), a
+// variable's reference and slot two more, and the unit, its "blocks", the
+// block and its "body" four around them all.
+inline constexpr int IR_UNIT_VALUE_MAX_DEPTH = 4 * snap::MAX_IR_DEPTH + 2 + 4;
 
 // ---- writing -----------------------------------------------------------------
 
@@ -36,7 +43,7 @@ Result<JsonValue> tokens_to_value(std::span<const Token> tokens);
 Result<JsonValue> var_ref_to_value(const VarRef& var);
 Result<JsonValue> args_to_value(std::span<const Arg> args);
 // {"event":N,"params":[...],"body":[...]}; "params" only when the block has a
-// parameter list.
+// parameter list. Blocks and units nest as deep as IR_UNIT_VALUE_MAX_DEPTH.
 Result<JsonValue> block_to_value(const EventBlock& block);
 // {"script_name":B,"blocks":[...],"top":[...]}.
 Result<JsonValue> script_unit_to_value(const ScriptUnit& unit);

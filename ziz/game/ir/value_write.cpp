@@ -17,14 +17,16 @@ using Out = Result<JsonValue>;
 // Counts the arrays and objects open on the way down.
 class Writer {
  public:
+  explicit Writer(int max_depth = IR_VALUE_MAX_DEPTH) : max_depth_(max_depth) {}
   Result<void> enter() {
-    if (++depth_ > IR_VALUE_MAX_DEPTH) return fail("nesting deeper than {} levels", IR_VALUE_MAX_DEPTH);
+    if (++depth_ > max_depth_) return fail("nesting deeper than {} levels", max_depth_);
     return {};
   }
   void leave() { --depth_; }
 
  private:
   int depth_ = 0;
+  int max_depth_;
 };
 
 template <class T>
@@ -151,7 +153,9 @@ Out write(Writer& w, const T& value) {
 
 template <class T>
 Out write_root(const T& value) {
-  Writer w;
+  // Blocks and units are written to be searched, never read back whole.
+  constexpr bool SEARCHED = std::is_same_v<T, EventBlock> || std::is_same_v<T, ScriptUnit>;
+  Writer w(SEARCHED ? IR_UNIT_VALUE_MAX_DEPTH : IR_VALUE_MAX_DEPTH);
   return write(w, value);
 }
 

@@ -301,6 +301,35 @@ const JsonValue* member(const JsonObject& o, std::string_view key) {
   return nullptr;
 }
 
+// A unit of "game.snap" may nest its statements as deep as the snapshot's
+// script IR does, 127 levels, each if four levels of arrays and objects:
+// the value of its block and of the whole unit is written all the same,
+// so that the searches find what the innermost statement calls.
+TEST(IrValueWrite, BlocksAndUnitsNestAsDeepAsTheSnapshotsUnits) {
+  // 125 ifs, the call inside them and its variable argument: 127 levels.
+  Stmt deepest = call_stmt(0x1234, {Arg::Var{local(3)}});
+  for (int i = 0; i < 125; ++i) {
+    Stmt::If s;
+    s.arms.push_back(Arm{{}, {std::move(deepest)}});
+    deepest = std::move(s);
+  }
+  EventBlock block{7, std::nullopt, {deepest}};
+  const ScriptUnit unit{false, {block}, {}};
+  auto by_block = block_to_value(block);
+  ASSERT_TRUE(by_block) << by_block.error().message;
+  auto by_unit = script_unit_to_value(unit);
+  ASSERT_TRUE(by_unit) << by_unit.error().message;
+  for (const JsonValue* v : {&*by_block, &*by_unit}) {
+    const JsonValue* call = find_first(*v, [](const JsonObject& o) { return member(o, "opcode") != nullptr; });
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(to_json_text(*call).value(),
+              R"({"opcode":4660,"has_params":true,"args":[{"kind":"var","value":)"
+              R"({"var":{"slot":"local","index":3,"letter":"short"}}}]})");
+  }
+  // What is read back keeps the text's limit.
+  EXPECT_EQ(stmts_to_value(std::vector<Stmt>{deepest}).error().message, "nesting deeper than 127 levels");
+}
+
 TEST(IrValueWrite, LambdaIsFoundByItsIndexBlocksBeforeTop) {
   // The same number twice: the search takes the block's, written first.
   XExpr::Lambda in_block{{}, {}, Box<XExpr>(XExpr::Ref{1}), 5};

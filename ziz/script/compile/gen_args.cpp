@@ -135,7 +135,7 @@ ParamEnc shape_for(GenContext& c, const CommandSig& sig, const Callee& callee, s
   const ParamSpec* p = callee.param(k);
   if (p && (p->type_name == "axis" || (param_kind(*p) && is_axis_kind(*param_kind(*p))))) return ParamEnc::Axis{};
   const bool plain_word = is_word(t) && t->text.find('.') == std::string::npos &&
-                          !find_variable(c.variables, t->text) && !lookup_command_sig(*c.library, t->text);
+                          !find_variable(c, t->text) && !lookup_command_sig(*c.library, t->text);
   if (plain_word && k == 3 && callee.name == "setonplaygroupeventhandler" && !resolve_reference_name(c, t->text) &&
       is_known_enum_member(c, "anim_group", t->text))
     return ParamEnc::Enum{"anim_group"};
@@ -185,7 +185,7 @@ std::optional<XExpr> special_word(GenContext& c, TokenCursor& cur, const Command
   if (!t || t->kind != ExprTokenKind::Word) return std::nullopt;
   const bool dotless = t->text.find('.') == std::string::npos;
   const bool free_standing = !followed_by_operator(cur);
-  const VarDecl* var = is_number(*t) ? nullptr : find_variable(c.variables, t->text);
+  const VarDecl* var = is_number(*t) ? nullptr : find_variable(c, t->text);
 
   if (c.string_var_names_as_text && !c.arg_mode && !c.nested && !sig.expr_args && callee.command &&
       (callee.source() == "NVSE" || callee.source() == "FOSE1")) {

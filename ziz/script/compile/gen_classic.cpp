@@ -153,9 +153,10 @@ bool try_extended_call(GenContext& c, std::span<const LineToken> tokens, std::si
       const std::vector<ExprToken> prefix = lex_expression(text_between(name_start, end));
       if (prefix.size() == consumed && std::equal(prefix.begin(), prefix.end(), xtokens.begin())) {
         if (!open_seen) break;
-        const Bytes element = extended_operand_bytes(*result);
+        const Bytes element = extended_operand_bytes(c, *result);
         out.insert(out.end(), element.begin(), element.end());
         at = r;
+        keep_context(c, saved);
         return true;
       }
     }
@@ -321,10 +322,16 @@ void write_operand(Bytes& out, const ClassicOperand& operand) {
       operand.v);
 }
 
-Bytes extended_operand_bytes(const XExpr& expression) {
+Bytes extended_operand_bytes(GenContext& c, const XExpr& expression) {
   std::string json;
   if (!xexpr_to_json(expression, json)) json.clear();
-  if (json.size() > 0xFFFF) json.clear();
+  if (json.size() > 0xFFFF) {
+    // Its length has no room in the element: the compile fails rather than
+    // keep an element that reads as nothing.
+    push_diagnostic(c, DiagnosticCode::Syntax, true,
+                    fmt::format("an extended expression of {} bytes, more than 65535", json.size()));
+    json.clear();
+  }
   // Sized up front: GCC sees a two-byte vector grow and warns of overflows.
   Bytes out(4 + json.size());
   out[0] = OPERAND_START;
@@ -427,7 +434,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
   if (token.kind == LineTokenKind::Word) {
     const std::string lower = ascii_lowercase(token.text);
     if (c.ref_variable_names.contains(lower)) {
-      const VarDecl* v = find_variable(c.variables, token.text);
+      const VarDecl* v = find_variable(c, token.text);
       const std::uint16_t slot = add_reference(c, RefSlot::Local{v ? v->index : 0}, token.text);
       out.push_back('r');
       put_u16(out, slot);
@@ -467,6 +474,11 @@ std::size_t write_statement(GenContext& c, std::optional<std::uint16_t> referenc
     put_u16(c.bytecode, *reference_slot);
   }
   put_u16(c.bytecode, opcode);
+  // A body past 16 bits of length cannot be stored: the compile fails
+  // rather than keep a statement the decoder cannot read.
+  if (parameters.size() > 0xFFFF)
+    push_diagnostic(c, DiagnosticCode::Syntax, true,
+                    fmt::format("a statement of {} bytes, more than 65535", parameters.size()));
   const std::size_t length = std::min<std::size_t>(parameters.size(), 0xFFFF);
   put_u16(c.bytecode, static_cast<std::uint16_t>(length));
   const std::size_t body = c.bytecode.size();

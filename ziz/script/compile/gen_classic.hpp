@@ -31,14 +31,17 @@ Bytes compile_classic_expression(GenContext& context, std::span<const LineToken>
 // globals, 'r' remote variables and references.
 void write_operand(Bytes& out, const ClassicOperand& operand);
 
-// " \xF0", the u16 length and the expression's JSON text.
-Bytes extended_operand_bytes(const XExpr& expression);
+// " \xF0", the u16 length and the expression's JSON text; a text too long
+// for the length is an error, and the element is left empty.
+Bytes extended_operand_bytes(GenContext& context, const XExpr& expression);
 
 Bytes encode_call_parameters(GenContext& context, const FunctionRef& call, std::span<const LineToken> arguments);
 void encode_argument(GenContext& context, Bytes& out, const ParamEnc& encoding, std::string_view type_text,
                      const LineToken& token);
 
-// Appends one statement record and counts it; gives the body's position.
+// Appends one statement record and counts it; gives the body's position. A
+// body longer than 65535 bytes is an error, and only its first 65535 bytes
+// are kept.
 std::size_t write_statement(GenContext& context, std::optional<std::uint16_t> reference_slot, std::uint16_t opcode,
                             std::span<const std::uint8_t> parameters);
 

@@ -2,7 +2,9 @@
 // The generator context: everything one compile of classic script text works
 // on, from the name tables to the bytecode buffer and the diagnostics.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +94,31 @@ struct OpenBlock {
   std::size_t bytecode_after_begin = 0;
 };
 
+// Where the names of a context's lists stand, made at the first lookup and
+// kept with the lists as they change (names.cpp): a variable is never
+// renamed, and what a trial parse changed is undone entry by entry.
+struct NameIndexes {
+  HashMap<std::string, std::size_t> variables;  // lower-case name -> first position
+  std::size_t variables_indexed = 0;
+  std::uint32_t highest_variable = 0;           // the highest number among them
+  // (kind, number) of a slot and its lower-case name -> first position
+  HashMap<std::string, std::size_t> named_references;
+  // (kind, number) of a slot -> the positions of its entries without a name
+  HashMap<std::string, std::deque<std::size_t>> unnamed_references;
+  bool references_indexed = false;
+};
+
+// A change to a context's lists while a trial parse may still be put back
+// (see `snapshot_context`): what undoes it.
+struct ListChange {
+  enum class Kind : std::uint8_t { VariableAdded, VariableRetyped, ReferenceAdded, ReferenceNamed, RefVariableNamed };
+  Kind kind = Kind::VariableAdded;
+  std::size_t at = 0;                 // the entry's position
+  VarType old_type;                   // VariableRetyped
+  std::uint32_t old_highest = 0;      // VariableAdded: the highest number before it
+  std::string name;                   // RefVariableNamed
+};
+
 struct GenContext {
   const ScriptLibrary* library = nullptr;
   const ScriptNameHost* host = nullptr;
@@ -102,6 +129,13 @@ struct GenContext {
   std::vector<VarDecl> variables;
   std::vector<RefSlot> references;  // slot = position + 1
   std::vector<std::optional<std::string>> reference_names;  // parallel to `references`, lower case
+  // Lookups into the two lists, so that a script of many variables or
+  // references is not searched through at every name (see names.cpp).
+  mutable NameIndexes indexes;
+  // The changes to the lists since the outermost open trial began, and how
+  // many trials are open; a trial that is put back undoes its own.
+  std::vector<ListChange> list_changes;
+  std::uint32_t open_trials = 0;
   std::vector<Diagnostic> diagnostics;
   Bytes bytecode;
   std::uint64_t line = 0;

@@ -122,18 +122,20 @@ std::string join_token_texts(std::span<const ExprToken> tokens, std::size_t from
   return out;
 }
 
-ContextSnapshot snapshot_context(const GenContext& c) {
-  return ContextSnapshot{c.variables,          c.references,   c.reference_names,
-                         c.ref_variable_names, c.lambda_count, c.diagnostics.size()};
+ContextSnapshot snapshot_context(GenContext& c) {
+  ++c.open_trials;
+  return ContextSnapshot{c.list_changes.size(), c.lambda_count, c.diagnostics.size()};
 }
 
 void restore_context(GenContext& c, ContextSnapshot s) {
-  c.variables = std::move(s.variables);
-  c.references = std::move(s.references);
-  c.reference_names = std::move(s.reference_names);
-  c.ref_variable_names = std::move(s.ref_variable_names);
+  undo_list_changes(c, s.changes);
   c.lambda_count = s.lambda_count;
   if (c.diagnostics.size() > s.diagnostics) c.diagnostics.resize(s.diagnostics);
+  keep_context(c, s);
+}
+
+void keep_context(GenContext& c, ContextSnapshot) {
+  if (--c.open_trials == 0) c.list_changes.clear();
 }
 
 std::optional<XExpr> gen_expr(GenContext& c, TokenCursor& cur, std::uint8_t min_bp) {

@@ -37,17 +37,19 @@ struct TokenCursor {
 // `min_bp`; none means an error was recorded.
 std::optional<XExpr> gen_expr(GenContext& context, TokenCursor& cursor, std::uint8_t min_bp);
 
-// The parts of a context that a trial parse may change, to put back after it.
+// Where a trial parse began, to put the context back to: its variables,
+// references, reference names and ref variable names (by undoing the
+// changes recorded since), its lambda count and its diagnostics. Every
+// snapshot ends with `restore_context` or, when the trial is taken,
+// `keep_context`.
 struct ContextSnapshot {
-  std::vector<VarDecl> variables;
-  std::vector<RefSlot> references;
-  std::vector<std::optional<std::string>> reference_names;
-  HashSet<std::string> ref_variable_names;
+  std::size_t changes = 0;
   std::uint32_t lambda_count = 0;
   std::size_t diagnostics = 0;
 };
-ContextSnapshot snapshot_context(const GenContext& context);
+ContextSnapshot snapshot_context(GenContext& context);
 void restore_context(GenContext& context, ContextSnapshot snapshot);
+void keep_context(GenContext& context, ContextSnapshot snapshot);
 
 // Texts of tokens[from..to) joined by single spaces.
 std::string join_token_texts(std::span<const ExprToken> tokens, std::size_t from, std::size_t to);

@@ -269,5 +269,28 @@ TEST(GenCallArgs, SurplusAtTopLevel) {
   EXPECT_EQ(run("TakeTwo a a a", false).second.back(), "syntax 'unexpected a' line 0");
 }
 
+// What a trial parse added to the lists or changed in them is undone when
+// it is put back: the references it added or named, the variables it
+// declared and the numbering they took.
+TEST(GenCallArgs, SurplusTrialsLeaveTheListsAsTheyWere) {
+  static const testing::GenFixture f;
+  GenContext c = f.context(true);
+  c.references = {RefSlot::Form{testing::FORM_DOOR}};  // brought in without a name
+  declare_variable(c, "a", VarKind::Int);
+  const std::vector<ExprToken> tokens = lex_expression("TakeTwo a a Door MyQuest ({float j} => j)");
+  const auto e = parse_whole_expression(c, tokens);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(c.diagnostics.back().message, "3 dropped: Door MyQuest ( { float j } => j )");
+  EXPECT_EQ(c.references, std::vector<RefSlot>{RefSlot::Form{testing::FORM_DOOR}});
+  EXPECT_EQ(c.variables, (std::vector<VarDecl>{{1, "a", VarType::Int{}}}));
+  // The unnamed entry takes the next name; the next variable is number 2.
+  EXPECT_EQ(add_reference(c, RefSlot::Form{testing::FORM_DOOR}, "Portal"), 1u);
+  EXPECT_EQ(add_reference(c, RefSlot::Form{testing::FORM_QUEST}, "MyQuest"), 2u);
+  declare_variable(c, "k", VarKind::Float);
+  EXPECT_EQ(c.variables.back(), (VarDecl{2, "k", VarType::FloatOrRef{}}));
+  EXPECT_EQ(find_variable(c, "J"), nullptr);
+  EXPECT_EQ(find_variable(c, "K"), &c.variables.back());
+}
+
 }  // namespace
 }  // namespace ziz::script

@@ -30,7 +30,7 @@ XExpr local_var(const GenContext& c, const VarDecl& v) {
 std::optional<std::vector<VarRef>> lambda_params(GenContext& c, const std::vector<std::string>& words) {
   std::vector<VarRef> params;
   for (const std::string& name : parameter_list(c, words)) {
-    const VarDecl* v = find_variable(c.variables, name);
+    const VarDecl* v = find_variable(c, name);
     if (!v) return give_up(c, DiagnosticCode::UnresolvedName, name);
     params.push_back(VarRef{std::nullopt, VarSlot::Local{static_cast<std::uint16_t>(v->index), letter_of(*v)}});
   }
@@ -165,7 +165,7 @@ std::optional<XExpr> parenthesised(GenContext& c, TokenCursor& cur) {
   const ExprToken* name = cur.peek(1);
   const ExprToken* after = cur.peek(2);
   if (is_kind(type, ExprTokenKind::Word) && parse_variable_kind(type->text) && is_kind(name, ExprTokenKind::Word) &&
-      find_variable(c.variables, name->text) && after &&
+      find_variable(c, name->text) && after &&
       (after->kind == ExprTokenKind::CloseParen ||
        (after->kind == ExprTokenKind::Operator && (after->text == ":=" || after->text == "="))))
     ++cur.pos;
@@ -265,7 +265,7 @@ std::optional<XExpr> word_operand(GenContext& c, TokenCursor& cur, const std::st
   const std::string ref = has_ref ? word.substr(0, first_dot) : std::string{};
   const std::string name = has_ref ? word.substr(first_dot + 1) : word;
   if (!has_ref) {
-    if (const VarDecl* v = find_variable(c.variables, name)) return local_var(c, *v);
+    if (const VarDecl* v = find_variable(c, name)) return local_var(c, *v);
   }
   if (auto sig = lookup_command_sig(*c.library, name)) {
     std::optional<Box<XExpr>> on;

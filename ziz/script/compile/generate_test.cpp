@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
 
 #include "testing/gen_fixture.hpp"
 #include "testing/script_print.hpp"
@@ -19,6 +22,26 @@ std::vector<std::string> body_texts(const LambdaSource& l) {
   std::vector<std::string> out;
   for (const SourceLine& s : l.body) out.push_back(s.text);
   return out;
+}
+
+// A script of many variables, each line naming two of them and trying a
+// call in the extended syntax: names are found through the lists' indexes
+// and a trial parse puts back only what it changed, so the compile takes
+// time in proportion to the script, not to its lines times its variables.
+TEST(GenerateUnit, ManyVariablesAndTrialsCompileInLinearTime) {
+  std::string source = "scn T\n";
+  for (int k = 0; k < 6000; ++k) source += fmt::format("float v{}\n", k);
+  source += "begin GameMode\n";
+  for (int k = 0; k < 6000; ++k) source += fmt::format("set v{} to v{} + SetScale(v{})\n", k, 5999 - k, k);
+  source += "end\n";
+  const auto start = std::chrono::steady_clock::now();
+  const CompiledScript s = fixture().compile(source, true);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(s.variables.size(), 6000u);
+  EXPECT_EQ(s.variables.back(), (VarDecl{6000, "v5999", VarType::FloatOrRef{}}));
+  EXPECT_FALSE(has_error(s.diagnostics));
+  EXPECT_EQ(fixture().print(s)[1], "set v0 to v5999 eval setscale(v0) +");
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 10000);
 }
 
 TEST(GenerateUnit, EmptySource) {

@@ -55,7 +55,7 @@ bool is_extended_name(GenContext& context, std::string_view word) {
     if (members.contains(lower)) return false;
 
   if (!has_prefix) {
-    if (find_variable(context.variables, name)) return false;
+    if (find_variable(context, name)) return false;
     return !resolve_reference_name(context, name);
   }
   bool has_script = false;
@@ -63,11 +63,11 @@ bool is_extended_name(GenContext& context, std::string_view word) {
     // ref.var.name: a member of a remote variable
     const std::string_view head = prefix.substr(0, dot);
     const std::string_view middle = prefix.substr(dot + 1);
-    if (find_variable(context.variables, head)) return false;
+    if (find_variable(context, head)) return false;
     const auto facts = resolve_reference_name(context, head);
     return facts && script_has_variable(context, facts->form_id, middle, has_script);
   }
-  if (find_variable(context.variables, prefix)) return true;
+  if (find_variable(context, prefix)) return true;
   const auto facts = resolve_reference_name(context, prefix);
   if (!facts) return false;
   return !script_has_variable(context, facts->form_id, name, has_script);

@@ -74,7 +74,7 @@ void lower_begin(GenContext& c, const LineForm::Begin& begin) {
     put_u32(body, 0);
     put_u16(body, static_cast<std::uint16_t>(params.size()));
     for (const std::string& p : params) {
-      if (const VarDecl* v = find_variable(c.variables, p)) {
+      if (const VarDecl* v = find_variable(c, p)) {
         write_operand(body, ClassicOperand::LocalVar{static_cast<std::uint16_t>(v->index),
                                                      !std::holds_alternative<VarType::Int>(v->kind.v)});
       } else {
@@ -260,7 +260,7 @@ std::vector<std::string> parameter_list(GenContext& c, const std::vector<std::st
       type = kind;
       continue;
     }
-    if (type && !find_variable(c.variables, w)) declare_variable(c, w, *type);
+    if (type && !find_variable(c, w)) declare_variable(c, w, *type);
     type.reset();
     names.push_back(w);
   }
@@ -319,7 +319,7 @@ void lower_statement(GenContext& c, const ParsedLine& line) {
           write_marker(c, std::is_same_v<F, LineForm::If> ? OP_IF : OP_ELSEIF, &cond);
         } else if constexpr (std::is_same_v<F, LineForm::IfEval> || std::is_same_v<F, LineForm::ElseIfEval>) {
           const auto e = parse_whole_expression(c, f.tokens);
-          const Bytes cond = e ? extended_operand_bytes(*e) : Bytes{0x20, 0x30};
+          const Bytes cond = e ? extended_operand_bytes(c, *e) : Bytes{0x20, 0x30};
           write_marker(c, std::is_same_v<F, LineForm::IfEval> ? OP_IF : OP_ELSEIF, &cond);
         } else if constexpr (std::is_same_v<F, LineForm::Else>) {
           write_marker(c, OP_ELSE, nullptr);

@@ -191,5 +191,32 @@ TEST(LowerStatement, StatementsAndTheirFindings) {
   }
 }
 
+// A statement's length, and an extended expression's within a classic
+// one, are stored in 16 bits: a longer one fails the compile instead of
+// being cut into bytes that no longer read as the statement.
+TEST(LowerStatement, StatementsLongerThanTheirLengthFieldFailTheCompile) {
+  std::string sum = "1";
+  for (int i = 0; i < 17000; ++i) sum += " + 1";
+  const std::string text(70000, 'a');
+  struct Long {
+    std::string source;
+    std::string error;
+  };
+  const Long cases[] = {
+      {"short x\nbegin GameMode\nset x to " + sum + "\nend", "syntax 'a statement of 68007 bytes, more than 65535' line 3"},
+      {"string_var s\nbegin GameMode\nlet s := \"" + text + "\"\nend",
+       "syntax 'a statement of 70131 bytes, more than 65535' line 3"},
+      {"begin GameMode\nif eval \"" + text + "\"\nendif\nend",
+       "syntax 'an extended expression of 70018 bytes, more than 65535' line 2"},
+  };
+  for (const Long& c : cases) {
+    const Lowered l = lower(c.source);
+    EXPECT_NE(std::ranges::find(l.diagnostics, c.error), l.diagnostics.end()) << l.diagnostics.back();
+  }
+  // Up to the field's size nothing is refused.
+  const Lowered fits = lower("string_var s\nbegin GameMode\nlet s := \"" + std::string(65000, 'a') + "\"\nend");
+  for (const std::string& d : fits.diagnostics) EXPECT_TRUE(d.starts_with("line_too_long")) << d;
+}
+
 }  // namespace
 }  // namespace ziz::script

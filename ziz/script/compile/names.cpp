@@ -58,6 +58,17 @@ std::string slot_label(const RefSlot& slot) {
       slot.v);
 }
 
+// A slot as a key: its kind and number.
+std::string slot_key(const RefSlot& slot) {
+  return std::visit(
+      [&](const auto& s) {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, RefSlot::Local>) return fmt::format("{}:{}", slot.v.index(), s.var);
+        else return fmt::format("{}:{}", slot.v.index(), s.form_id);
+      },
+      slot.v);
+}
+
 std::string type_label(const VarType& t) {
   if (std::holds_alternative<VarType::Int>(t.v)) return "Int";
   if (std::holds_alternative<VarType::FloatOrRef>(t.v)) return "FloatOrRef";
@@ -153,14 +164,14 @@ std::optional<ClassicOperand> resolve_operand(GenContext& context, const LineTok
   if (const std::size_t dot = text.find('.'); dot != std::string::npos && dot != 0)
     return resolve_remote_variable(context, std::string_view(text).substr(0, dot),
                                    std::string_view(text).substr(dot + 1));
-  if (const VarDecl* v = find_variable(context.variables, text))
+  if (const VarDecl* v = find_variable(context, text))
     return ClassicOperand::LocalVar{static_cast<std::uint16_t>(v->index), is_float_type(v->kind)};
   return as_form(text);
 }
 
 std::optional<ClassicOperand> resolve_remote_variable(GenContext& context, std::string_view reference,
                                                       std::string_view variable) {
-  if (find_variable(context.variables, reference))
+  if (find_variable(context, reference))
     return give_up(context, DiagnosticCode::RemoteVariableOnLocalRef, fmt::format("{}.{}", reference, variable));
   const auto facts = resolve_reference_name(context, reference);
   if (!facts) return give_up(context, DiagnosticCode::UnresolvedName, std::string(reference));
@@ -174,7 +185,7 @@ std::optional<ClassicOperand> resolve_remote_variable(GenContext& context, std::
 }
 
 std::optional<std::uint16_t> resolve_call_target(GenContext& context, std::string_view text) {
-  if (const VarDecl* v = find_variable(context.variables, text)) return add_reference(context, RefSlot::Local{v->index}, text);
+  if (const VarDecl* v = find_variable(context, text)) return add_reference(context, RefSlot::Local{v->index}, text);
   if (const auto facts = resolve_reference_name(context, text))
     return add_reference(context, RefSlot::Form{facts->form_id}, text);
   if (text.size() == 5) {
@@ -197,7 +208,7 @@ std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken
     if (dot > 0) f.on = std::string(text.substr(0, dot));
     text = text.substr(dot + 1);
   }
-  if (!f.on && find_variable(context.variables, text)) return std::nullopt;
+  if (!f.on && find_variable(context, text)) return std::nullopt;
   const auto opcode = function_opcode(*context.library, text);
   if (!opcode) return std::nullopt;
   if (*opcode >= 0xF000) {
@@ -223,21 +234,42 @@ const VarDecl* find_variable(const std::vector<VarDecl>& variables, std::string_
   return nullptr;
 }
 
+const VarDecl* find_variable(const GenContext& context, std::string_view name) {
+  const NameIndexes& x = index_variables(context);
+  const auto it = x.variables.find(ascii_lowercase(name));
+  return it == x.variables.end() ? nullptr : &context.variables[it->second];
+}
+
 std::uint16_t add_reference(GenContext& context, RefSlot slot, std::string_view written) {
   const std::string lower = ascii_lowercase(written);
   context.reference_names.resize(context.references.size());
-  for (std::size_t i = 0; i < context.references.size(); ++i)
-    if (context.references[i] == slot && context.reference_names[i] == lower) return static_cast<std::uint16_t>(i + 1);
-  for (std::size_t i = 0; i < context.references.size(); ++i) {
-    if (context.references[i] == slot && !context.reference_names[i]) {
-      context.reference_names[i] = lower;
-      return static_cast<std::uint16_t>(i + 1);
-    }
+  NameIndexes& x = index_references(context);
+  // The first entry of this slot under this name, else the first of this
+  // slot without a name, which takes the name.
+  const std::string of_slot = slot_key(slot);
+  std::string named = of_slot + '|' + lower;
+  if (const auto it = x.named_references.find(named); it != x.named_references.end())
+    return static_cast<std::uint16_t>(it->second + 1);
+  if (const auto it = x.unnamed_references.find(of_slot); it != x.unnamed_references.end() && !it->second.empty()) {
+    const std::size_t i = it->second.front();
+    it->second.pop_front();
+    context.reference_names[i] = lower;
+    x.named_references.try_emplace(std::move(named), i);
+    record_change(context, ListChange{ListChange::Kind::ReferenceNamed, i});
+    return static_cast<std::uint16_t>(i + 1);
+  }
+  // Compiled code numbers the entries in 16 bits, from 1: one more would
+  // wrap to an entry that names another reference.
+  if (context.references.size() >= 0xFFFF) {
+    push_diagnostic(context, DiagnosticCode::Syntax, true, fmt::format("more than 65535 references: {}", written));
+    return 0;
   }
   if (context.lists_given)
     push_diagnostic(context, DiagnosticCode::ReferenceAdded, false, fmt::format("{} as {}", slot_label(slot), written));
   context.references.push_back(slot);
   context.reference_names.emplace_back(lower);
+  x.named_references.try_emplace(std::move(named), context.references.size() - 1);
+  record_change(context, ListChange{ListChange::Kind::ReferenceAdded, context.references.size() - 1});
   return static_cast<std::uint16_t>(context.references.size());
 }
 
@@ -246,12 +278,15 @@ void declare_variable(GenContext& context, std::string_view name, VarKind kind) 
   if (extender_command(*context.library, lower))
     push_diagnostic(context, DiagnosticCode::VariableNamedLikeAFunction, std::string(name));
   VarType type = var_type_of(kind);
-  if (kind == VarKind::Ref) context.ref_variable_names.insert(lower);
+  if (kind == VarKind::Ref && context.ref_variable_names.insert(lower).second)
+    record_change(context, ListChange{ListChange::Kind::RefVariableNamed, 0, {}, 0, lower});
 
-  for (VarDecl& v : context.variables) {
-    if (!iequals(v.name, name)) continue;
+  NameIndexes& x = index_variables(context);
+  if (const auto it = x.variables.find(lower); it != x.variables.end()) {
+    VarDecl& v = context.variables[it->second];
     const bool was_plain = !std::holds_alternative<VarType::Other>(v.kind.v);
     if ((kind == VarKind::String || kind == VarKind::Array) && was_plain) {
+      record_change(context, ListChange{ListChange::Kind::VariableRetyped, it->second, v.kind});
       v.kind = std::move(type);
       return;
     }
@@ -261,10 +296,83 @@ void declare_variable(GenContext& context, std::string_view name, VarKind kind) 
                                   type_label(v.kind)));
     return;
   }
-  std::uint32_t highest = 0;
-  for (const VarDecl& v : context.variables) highest = std::max(highest, v.index);
+  // Compiled code numbers variables in 16 bits: a higher number would wrap
+  // to another variable's.
+  if (x.highest_variable >= 0xFFFF)
+    push_diagnostic(context, DiagnosticCode::Syntax, true, fmt::format("more than 65535 variables: {}", name));
   if (context.lists_given) push_diagnostic(context, DiagnosticCode::VariableAdded, false, std::string(name));
-  context.variables.push_back(VarDecl{highest + 1, std::string(name), std::move(type)});
+  record_change(context, ListChange{ListChange::Kind::VariableAdded, context.variables.size(), {}, x.highest_variable});
+  context.variables.push_back(VarDecl{x.highest_variable + 1, std::string(name), std::move(type)});
+}
+
+NameIndexes& index_variables(const GenContext& context) {
+  NameIndexes& x = context.indexes;
+  if (x.variables_indexed > context.variables.size()) {
+    x.variables.clear();
+    x.variables_indexed = 0;
+    x.highest_variable = 0;
+  }
+  for (; x.variables_indexed < context.variables.size(); ++x.variables_indexed) {
+    const VarDecl& v = context.variables[x.variables_indexed];
+    x.variables.try_emplace(ascii_lowercase(v.name), x.variables_indexed);
+    x.highest_variable = std::max(x.highest_variable, v.index);
+  }
+  return x;
+}
+
+NameIndexes& index_references(const GenContext& context) {
+  NameIndexes& x = context.indexes;
+  if (x.references_indexed) return x;
+  x.named_references.clear();
+  x.unnamed_references.clear();
+  for (std::size_t i = 0; i < context.references.size(); ++i) {
+    const std::optional<std::string>& name =
+        i < context.reference_names.size() ? context.reference_names[i] : std::optional<std::string>();
+    if (name) x.named_references.try_emplace(slot_key(context.references[i]) + '|' + *name, i);
+    else x.unnamed_references[slot_key(context.references[i])].push_back(i);
+  }
+  x.references_indexed = true;
+  return x;
+}
+
+void record_change(GenContext& context, ListChange change) {
+  if (context.open_trials > 0) context.list_changes.push_back(std::move(change));
+}
+
+void undo_list_changes(GenContext& context, std::size_t back_to) {
+  NameIndexes& vars = index_variables(context);
+  NameIndexes& refs = index_references(context);
+  auto forget = [](HashMap<std::string, std::size_t>& index, const std::string& key, std::size_t at) {
+    if (const auto it = index.find(key); it != index.end() && it->second == at) index.erase(it);
+  };
+  while (context.list_changes.size() > back_to) {
+    ListChange c = std::move(context.list_changes.back());
+    context.list_changes.pop_back();
+    switch (c.kind) {
+      case ListChange::Kind::VariableAdded:
+        forget(vars.variables, ascii_lowercase(context.variables.back().name), c.at);
+        context.variables.pop_back();
+        vars.variables_indexed = context.variables.size();
+        vars.highest_variable = c.old_highest;
+        break;
+      case ListChange::Kind::VariableRetyped: context.variables[c.at].kind = std::move(c.old_type); break;
+      case ListChange::Kind::ReferenceAdded: {
+        forget(refs.named_references, slot_key(context.references.back()) + '|' + *context.reference_names.back(),
+               c.at);
+        context.references.pop_back();
+        context.reference_names.pop_back();
+        break;
+      }
+      case ListChange::Kind::ReferenceNamed: {
+        const std::string of_slot = slot_key(context.references[c.at]);
+        forget(refs.named_references, of_slot + '|' + *context.reference_names[c.at], c.at);
+        context.reference_names[c.at].reset();
+        refs.unnamed_references[of_slot].push_front(c.at);
+        break;
+      }
+      case ListChange::Kind::RefVariableNamed: context.ref_variable_names.erase(c.name); break;
+    }
+  }
 }
 
 }  // namespace ziz::script

@@ -92,6 +92,15 @@ std::optional<std::uint16_t> resolve_call_target(GenContext& context, std::strin
 std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken& token);
 std::optional<std::uint16_t> function_opcode(const ScriptLibrary& library, std::string_view name);
 const VarDecl* find_variable(const std::vector<VarDecl>& variables, std::string_view name);
+// The same over the context's own variables, through their index.
+const VarDecl* find_variable(const GenContext& context, std::string_view name);
+// The indexes of the context's lists, brought up to date.
+NameIndexes& index_variables(const GenContext& context);
+NameIndexes& index_references(const GenContext& context);
+// Keeps a change to the lists for a trial that may be put back.
+void record_change(GenContext& context, ListChange change);
+// Undoes the recorded changes after the first `back_to`, the latest first.
+void undo_list_changes(GenContext& context, std::size_t back_to);
 std::uint16_t add_reference(GenContext& context, RefSlot slot, std::string_view written);
 void declare_variable(GenContext& context, std::string_view name, VarKind kind);
 

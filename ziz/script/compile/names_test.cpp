@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "testing/script_print.hpp"
 
 #include "testing/compile_fixture.hpp"
@@ -154,6 +156,28 @@ TEST_F(Names, ReferenceSlots) {
   GenContext bare = context();
   add_reference(bare, RefSlot::Form{1}, "a");
   EXPECT_TRUE(bare.diagnostics.empty());
+}
+
+// Compiled code numbers references and variables in 16 bits: the 65536th
+// of either fails the compile instead of wrapping to one that names
+// another.
+TEST_F(Names, ListsStopWhereTheirNumbersDo) {
+  GenContext c = context();
+  c.line = 4;
+  for (std::uint32_t i = 1; i <= 0xFFFF; ++i)
+    ASSERT_EQ(add_reference(c, RefSlot::Form{i}, fmt::format("{:08X}", i)), i);
+  EXPECT_TRUE(c.diagnostics.empty());
+  EXPECT_EQ(add_reference(c, RefSlot::Form{0x10000}, "00010000"), 0);
+  EXPECT_EQ(add_reference(c, RefSlot::Form{0xFFFF}, "0000ffff"), 0xFFFF);  // one already held is found
+  EXPECT_EQ(c.references.size(), 0xFFFFu);
+  EXPECT_EQ(c.diagnostics, (std::vector<Diagnostic>{{"more than 65535 references: 00010000", "syntax", 4, true}}));
+
+  c.diagnostics.clear();
+  c.variables = {{0xFFFE, "w", VarType::Int{}}};
+  declare_variable(c, "y", VarKind::Int);
+  EXPECT_TRUE(c.diagnostics.empty());
+  declare_variable(c, "z", VarKind::Int);
+  EXPECT_EQ(c.diagnostics, (std::vector<Diagnostic>{{"more than 65535 variables: z", "syntax", 4, true}}));
 }
 
 TEST_F(Names, CallTargets) {

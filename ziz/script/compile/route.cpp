@@ -26,7 +26,7 @@ bool names_extender_only_command(GenContext& c, std::span<const ExprToken> token
         dot == std::string::npos ? std::string_view(t.text) : std::string_view(t.text).substr(dot + 1);
     if (part.empty() || !extender_command(*c.library, part)) continue;
     if (function_opcode(*c.library, part)) continue;
-    if (find_variable(c.variables, part)) continue;
+    if (find_variable(c, part)) continue;
     return true;
   }
   return false;

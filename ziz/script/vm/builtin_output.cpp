@@ -17,42 +17,18 @@
 
 namespace ziz::script {
 
+namespace {
+
+std::string no_array(std::uint32_t) { return "(no array)"; }
+
+// The variable printers write a map's number keys as numbers are written.
+constexpr NestedTextForm PRINTED{&key_text, &no_array};
+
+}  // namespace
+
 VmResult<std::string> array_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& stack) {
-  ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
-  const ArrayEntry* entry = array_get(*store, id);
-  if (entry == nullptr) return std::string("(no array)");
-  // Nested arrays are written out in full; a chain deeper than this is a
-  // hostile script, not a text anyone reads.
-  if (stack.size() >= MAX_NESTING)
-    return vm_fail(VmError::message(fmt::format("arrays nested deeper than {}", MAX_NESTING)));
-  const ArrayKind kind = entry->kind;
-  const std::vector<ArrayElement> elements = entry->entries;
-  stack.push_back(id);
-  std::string out = "[";
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const auto& [key, value] = elements[i];
-    if (i > 0) out += ", ";
-    if (kind != ArrayKind::List) {
-      out += key_text(key);
-      out += ": ";
-    }
-    if (const auto* a = value.as_array()) {
-      if (std::find(stack.begin(), stack.end(), a->id) != stack.end()) {
-        out += fmt::format("array #{}", a->id);
-      } else {
-        auto nested = array_text(host, a->id, stack);
-        if (!nested) {
-          stack.pop_back();
-          return nested;
-        }
-        out += *nested;
-      }
-    } else {
-      out += value_to_string(host, value);
-    }
-  }
-  stack.pop_back();
-  out += "]";
+  std::string out;
+  ZIZ_TRY(append_nested_text(host, id, stack, PRINTED, out));
   return out;
 }
 

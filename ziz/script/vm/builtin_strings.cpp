@@ -188,7 +188,8 @@ Answer string_builtin(const BuiltinCall& b) {
     std::u32string_view range = std::u32string_view(s.hay).substr(0, s.e);
     double count = 0;
     std::size_t from = s.s;
-    while (auto at = find_chars(range, s.needle, from, s.case_sensitive)) {
+    const CharSearch search(range, s.needle, s.case_sensitive);
+    while (auto at = search.next(from)) {
       ++count;
       from = *at + s.needle.size();
     }
@@ -226,8 +227,9 @@ Answer string_builtin(const BuiltinCall& b) {
     append(out, std::u32string_view(v).substr(0, s));
     std::size_t pos = s;
     std::uint64_t made = 0;
+    const CharSearch search(range, sought, case_sensitive);
     while (made < most) {
-      auto at = find_chars(range, sought, pos, case_sensitive);
+      auto at = search.next(pos);
       if (!at) break;
       append(out, std::u32string_view(v).substr(pos, *at - pos));
       append(out, replacement);

@@ -2,8 +2,11 @@
 // The run context: one per run of a statement list, lent to every operation
 // of that run.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,6 +37,12 @@ struct VmContext {
   VarFrame* frame = nullptr;  // the host's block of the run's own variables
   // The loops of this run, flattened when first entered (see prepared.hpp).
   PreparedLoops loops;
+  // The labels of each statement list that a jump searched, by the list's
+  // first statement and length: where each label number first stands. Made
+  // at the first search, so that a loop of jumps does not walk a long list
+  // at every pass; the statements of an outermost list stay where they are
+  // while it runs, and each outermost list starts with none.
+  std::map<std::pair<const void*, std::size_t>, std::unordered_map<std::uint32_t, std::size_t>> labels;
 
   VmContext(ScriptHost& h, const ScriptLibrary& lib) : host(h), library(lib), frame(h.var_frame()) {}
   VmContext(const VmContext&) = delete;

@@ -222,11 +222,17 @@ Outcome next_at(std::size_t next, std::size_t where) { return {Outcome::Next, ne
 Outcome end_with(Flow f) { return {Outcome::End, 0, 0, f}; }
 Outcome end_with(Flow::Kind k) { return end_with(Flow{k, 0}); }
 
-std::optional<std::size_t> find_label(std::span<const Stmt> list, std::uint32_t n) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (const auto* l = std::get_if<Stmt::Label>(&list[i].v); l && static_cast<std::uint32_t>(l->n) == n) return i;
+// The first `Label` n of the list.
+std::optional<std::size_t> find_label(VmContext& ctx, std::span<const Stmt> list, std::uint32_t n) {
+  auto [at, made] = ctx.labels.try_emplace({list.data(), list.size()});
+  if (made) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (const auto* l = std::get_if<Stmt::Label>(&list[i].v)) at->second.try_emplace(static_cast<std::uint32_t>(l->n), i);
+    }
   }
-  return std::nullopt;
+  const auto found = at->second.find(n);
+  if (found == at->second.end()) return std::nullopt;
+  return found->second;
 }
 
 bool is_marker(const Stmt& s, Marker m) {
@@ -245,7 +251,7 @@ std::optional<std::size_t> end_if_from(std::span<const Stmt> list, std::size_t f
 Outcome after_branch(VmContext& ctx, std::span<const Stmt> list, std::size_t i, std::uint32_t branch, Flow f) {
   switch (f.kind) {
     case Flow::GoTo:
-      if (auto at = find_label(list, f.label)) return {Outcome::Jump, *at, 0, {}};
+      if (auto at = find_label(ctx, list, f.label)) return {Outcome::Jump, *at, 0, {}};
       return end_with(f);
     case Flow::Return:
     case Flow::Break:
@@ -449,7 +455,7 @@ VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_
   if (std::holds_alternative<Stmt::Label>(s.v)) return next_at(i + 1, i);
   if (const auto* g = std::get_if<Stmt::GoTo>(&s.v)) {
     auto label = static_cast<std::uint32_t>(g->n);
-    if (auto at = find_label(list, label)) return Outcome{Outcome::Jump, *at, 0, {}};
+    if (auto at = find_label(ctx, list, label)) return Outcome{Outcome::Jump, *at, 0, {}};
     return end_with(Flow{Flow::GoTo, label});
   }
   const auto& raw = std::get<Stmt::Raw>(s.v);
@@ -464,6 +470,8 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
                          const PreparedList* prepared) {
   if (ctx.depth >= MAX_NESTING)
     return vm_fail(VmError::malformed(fmt::format("statements nested deeper than {}", MAX_NESTING)));
+  // The lists of an earlier outermost list may be gone; their labels go too.
+  if (ctx.depth == 0) ctx.labels.clear();
   RunDepth guard(ctx);
   const SweepFloor floor(ctx);
   std::size_t i = start;
@@ -503,7 +511,7 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
       ctx.host.trace_statement(list[i]);
     }
     if (auto jump = ctx.host.take_pending_jump(); jump && !ctx.jumps_locked) {
-      if (auto at = find_label(list, *jump)) {
+      if (auto at = find_label(ctx, list, *jump)) {
         i = *at;
         continue;
       }
@@ -557,7 +565,7 @@ VmResult<Flow> resume_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_
     case Flow::Normal:
     case Flow::MarkerEnd: return exec_stmts(ctx, list, in_else, std::size_t{i} + 1);
     case Flow::GoTo:
-      if (auto at = find_label(list, f.label)) return exec_stmts(ctx, list, in_else, *at);
+      if (auto at = find_label(ctx, list, f.label)) return exec_stmts(ctx, list, in_else, *at);
       return f;
     case Flow::Suspended:
       if (ctx.resume_path) ctx.resume_path->emplace_back(i, b);

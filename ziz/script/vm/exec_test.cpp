@@ -1,5 +1,7 @@
 #include "ziz/script/vm/exec.hpp"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "testing/script_host_fake.hpp"
@@ -69,6 +71,25 @@ TEST_F(Exec, GoToAndLabels) {
   // A label outside a loop body is not searched for from inside it.
   EXPECT_EQ(run({while_(x::num(1), {go_to(9)}), label(9), set(6, 1)}), (Flow{Flow::GoTo, 9}));
   EXPECT_EQ(var(6), 0);
+}
+
+// A jump back in a long list goes to its label at once, not after a walk of
+// the list: a loop of jumps spends its steps, not steps times the list.
+TEST_F(Exec, JumpsInALongListFindTheirLabelAtOnce) {
+  std::vector<Stmt> list;
+  for (int i = 0; i < 20000; ++i) list.push_back(label(i + 2));
+  list.push_back(label(1));
+  list.push_back(bump(1));
+  list.push_back(label(1));  // the first label of a number is the one jumped to
+  list.push_back(bump(2));
+  list.push_back(go_to(1));
+  ctx.step_limit = 200000;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(list).error(), VmError::step_budget(200000));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(var(1), 36000);
+  EXPECT_EQ(var(1), var(2));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3000);
 }
 
 TEST_F(Exec, IfElseBranches) {

@@ -134,34 +134,54 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The lengths of the prefixes that read completely as a decimal number, in
-// one pass (the words inf and nan are never finite, so they never qualify).
-std::vector<std::size_t> decimal_prefix_ends(std::string_view t) {
-  std::vector<std::size_t> ends;
+// The longest decimal number at the start of a text, in its parts: an
+// optional sign, integer digits, a point and fraction digits, an exponent.
+// Every prefix that ends on one of its digits (or on the point after
+// integer digits) reads completely as a number too.
+struct DecimalParts {
+  std::size_t int_begin = 0, int_end = 0;    // the integer digits
+  bool point = false;
+  std::size_t frac_begin = 0, frac_end = 0;  // the fraction digits, past the point
+  std::size_t exp_begin = 0, exp_end = 0;    // the exponent's digits
+  bool exp_negative = false;
+  bool digits = false;                       // integer or fraction digits at all
+};
+
+DecimalParts decimal_parts(std::string_view t) {
+  DecimalParts d;
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  bool digits = false;
-  while (i < t.size() && is_digit(t[i])) {
-    ++i;
-    digits = true;
-    ends.push_back(i);
-  }
+  d.int_begin = i;
+  while (i < t.size() && is_digit(t[i])) ++i;
+  d.int_end = i;
+  d.frac_begin = d.frac_end = i;
   if (i < t.size() && t[i] == '.') {
-    ++i;
-    if (digits) ends.push_back(i);
-    while (i < t.size() && is_digit(t[i])) {
-      ++i;
-      digits = true;
-      ends.push_back(i);
-    }
+    d.point = true;
+    d.frac_begin = ++i;
+    while (i < t.size() && is_digit(t[i])) ++i;
+    d.frac_end = i;
   }
-  if (!digits) return {};
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    while (i < t.size() && is_digit(t[i])) ends.push_back(++i);
+  d.digits = d.int_end > d.int_begin || d.frac_end > d.frac_begin;
+  d.exp_begin = d.exp_end = i;
+  if (d.digits && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) d.exp_negative = t[j++] == '-';
+    d.exp_begin = d.exp_end = j;
+    while (d.exp_end < t.size() && is_digit(t[d.exp_end])) ++d.exp_end;
   }
-  return ends;
+  return d;
+}
+
+double read_prefix(std::string_view t, std::size_t end) { return std::strtod(std::string(t.substr(0, end)).c_str(), nullptr); }
+
+// The value's decimal order D (it lies in [10^D, 10^(D+1))) tells most
+// prefixes apart without reading them: from D 309 on a number is past the
+// largest double, up to D 307 it is below it; only D 308 must be read.
+enum class Range : std::uint8_t { Finite, Infinite, Read };
+Range range_of(std::int64_t order) {
+  if (order >= 309) return Range::Infinite;
+  if (order <= 307) return Range::Finite;
+  return Range::Read;
 }
 
 }  // namespace
@@ -174,10 +194,52 @@ std::optional<double> text_to_number(std::string_view text) {
   if (b == e) return std::nullopt;
   std::string t = from_chars32(std::u32string_view(chars).substr(b, e - b));
   if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) return hex_text_to_number(std::string_view(t).substr(2));
-  auto ends = decimal_prefix_ends(t);
-  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
-    std::string prefix = t.substr(0, *it);
-    double v = std::strtod(prefix.c_str(), nullptr);
+  // The longest prefix that reads completely and finitely. Prefixes are
+  // judged by their order of magnitude, so that a long run of digits is
+  // read a few times, not once for every shorter prefix.
+  const DecimalParts d = decimal_parts(t);
+  if (!d.digits) return std::nullopt;
+  auto first_nonzero = [&](std::size_t from, std::size_t to) {
+    while (from < to && t[from] == '0') ++from;
+    return from;
+  };
+  const std::size_t int_lead = first_nonzero(d.int_begin, d.int_end);
+  const std::size_t frac_lead = first_nonzero(d.frac_begin, d.frac_end);
+  const bool zero = int_lead == d.int_end && frac_lead == d.frac_end;
+  // The order of the whole mantissa, integer digits and fraction.
+  const std::int64_t mantissa_order = int_lead < d.int_end
+                                          ? static_cast<std::int64_t>(d.int_end - int_lead) - 1
+                                          : -static_cast<std::int64_t>(frac_lead - d.frac_begin) - 1;
+
+  // Prefixes that end in the exponent, longest first: their exponents, held
+  // past the orders any mantissa here can reach.
+  constexpr std::int64_t EXPONENT_HELD = 1'000'000;
+  std::vector<std::int64_t> exponents(d.exp_end - d.exp_begin + 1, 0);
+  for (std::size_t k = d.exp_begin; k < d.exp_end; ++k) {
+    const std::size_t n = k - d.exp_begin;
+    exponents[n + 1] = std::min(EXPONENT_HELD, exponents[n] * 10 + (t[k] - '0'));
+  }
+  std::optional<std::int64_t> read_infinite;  // the exponent last read past the largest double
+  for (std::size_t k = d.exp_end; k > d.exp_begin; --k) {
+    const std::int64_t exponent = d.exp_negative ? -exponents[k - d.exp_begin] : exponents[k - d.exp_begin];
+    const Range r = zero ? Range::Finite : range_of(mantissa_order + exponent);
+    if (r == Range::Infinite || (r == Range::Read && read_infinite == exponent)) continue;
+    const double v = read_prefix(t, k);
+    if (std::isfinite(v)) return v;
+    read_infinite = exponent;
+  }
+  // Prefixes that end in the fraction, or on the point: finite exactly when
+  // the integer part is, since the largest double's bound is a whole number.
+  if (d.point) {
+    const Range r = range_of(static_cast<std::int64_t>(d.int_end - int_lead) - 1);
+    if (r == Range::Finite || (r == Range::Read && std::isfinite(read_prefix(t, d.int_end))))
+      return read_prefix(t, d.frac_end);
+  }
+  // Prefixes that end in the integer digits: the longer, the larger.
+  for (std::size_t k = d.int_end; k > d.int_begin; --k) {
+    const Range r = k <= int_lead ? Range::Finite : range_of(static_cast<std::int64_t>(k - int_lead) - 1);
+    if (r == Range::Infinite) continue;
+    const double v = read_prefix(t, k);
     if (std::isfinite(v)) return v;
   }
   return std::nullopt;
@@ -295,14 +357,38 @@ bool chars_match_at(std::u32string_view text, std::u32string_view pattern, std::
   return true;
 }
 
+CharSearch::CharSearch(std::u32string_view haystack, std::u32string_view needle, bool case_sensitive)
+    : hay_(haystack), needle_(needle), border_(needle.size(), 0) {
+  if (!case_sensitive) {
+    for (char32_t& c : hay_) c = fold_one(c);
+    for (char32_t& c : needle_) c = fold_one(c);
+  }
+  for (std::size_t k = 1, b = 0; k < needle_.size(); ++k) {
+    while (b > 0 && needle_[k] != needle_[b]) b = border_[b - 1];
+    if (needle_[k] == needle_[b]) ++b;
+    border_[k] = b;
+  }
+}
+
+std::optional<std::size_t> CharSearch::next(std::size_t start) const {
+  if (needle_.empty()) return start <= hay_.size() ? std::optional<std::size_t>(start) : std::nullopt;
+  // The leftmost match at or after `start`, in one walk (Knuth, Morris, Pratt).
+  std::size_t matched = 0;
+  for (std::size_t p = start; p < hay_.size(); ++p) {
+    while (matched > 0 && hay_[p] != needle_[matched]) matched = border_[matched - 1];
+    if (hay_[p] == needle_[matched]) ++matched;
+    if (matched == needle_.size()) return p + 1 - needle_.size();
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> find_chars(std::u32string_view hay, std::u32string_view needle, std::size_t start,
                                       bool case_sensitive) {
   if (needle.empty()) return start <= hay.size() ? std::optional<std::size_t>(start) : std::nullopt;
-  if (needle.size() > hay.size()) return std::nullopt;
-  for (std::size_t p = start; p + needle.size() <= hay.size(); ++p) {
-    if (chars_match_at(hay, needle, p, case_sensitive)) return p;
-  }
-  return std::nullopt;
+  if (needle.size() > hay.size() || start >= hay.size()) return std::nullopt;
+  return CharSearch(hay.substr(start), needle, case_sensitive).next(0).transform([&](std::size_t p) {
+    return p + start;
+  });
 }
 
 }  // namespace ziz::script

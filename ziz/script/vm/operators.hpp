@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/script/ir/types.hpp"
@@ -56,6 +57,20 @@ bool chars_match_at(std::u32string_view text, std::u32string_view pattern, std::
 // The first occurrence of `needle` at or after `start`.
 std::optional<std::size_t> find_chars(std::u32string_view haystack, std::u32string_view needle,
                                       std::size_t start, bool case_sensitive);
+
+// `find_chars` over one haystack and needle, again and again: both are
+// folded once and the needle's failure table is built once, so each search
+// walks the haystack from its start position once, whatever the two hold.
+class CharSearch {
+ public:
+  CharSearch(std::u32string_view haystack, std::u32string_view needle, bool case_sensitive);
+  std::optional<std::size_t> next(std::size_t start) const;
+
+ private:
+  std::u32string hay_;
+  std::u32string needle_;
+  std::vector<std::size_t> border_;  // border_[k]: the longest proper border of needle_[0..k]
+};
 
 // A number as is, a reference or an array by its id; a text fails.
 VmResult<double> value_to_number(const ScriptValue& v);

@@ -1,5 +1,7 @@
 #include "ziz/script/vm/operators.hpp"
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -119,6 +121,76 @@ TEST(TextToNumber, DecimalPrefixesAndHex) {
   EXPECT_EQ(hex_text_to_number("10g"), 16);
 }
 
+// The reading as it is defined: the whole text, then ever shorter prefixes,
+// the first that reads completely as a decimal number (a sign, digits with at
+// most one point, an exponent with a sign and digits) whose value is finite.
+bool is_decimal_text(std::string_view p) {
+  std::size_t i = 0, digits = 0;
+  if (i < p.size() && (p[i] == '+' || p[i] == '-')) ++i;
+  for (; i < p.size() && std::isdigit(static_cast<unsigned char>(p[i])); ++i) ++digits;
+  if (i < p.size() && p[i] == '.')
+    for (++i; i < p.size() && std::isdigit(static_cast<unsigned char>(p[i])); ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < p.size() && (p[i] == 'e' || p[i] == 'E')) {
+    ++i;
+    if (i < p.size() && (p[i] == '+' || p[i] == '-')) ++i;
+    const std::size_t exponent = i;
+    while (i < p.size() && std::isdigit(static_cast<unsigned char>(p[i]))) ++i;
+    if (i == exponent) return false;
+  }
+  return i == p.size();
+}
+
+std::optional<double> longest_finite_prefix(std::string_view t) {
+  for (std::size_t n = t.size(); n > 0; --n) {
+    const std::string p(t.substr(0, n));
+    if (!is_decimal_text(p)) continue;
+    const double v = std::strtod(p.c_str(), nullptr);
+    if (std::isfinite(v)) return v;
+  }
+  return std::nullopt;
+}
+
+// Digits at the bound of the largest double and past it, in the integer
+// part, the fraction and the exponent: each read as the definition reads it.
+TEST(TextToNumber, PrefixesAtTheLargestDouble) {
+  const std::string largest = "17976931348623157" + std::string(292, '0');  // 309 digits
+  const std::string past = "17976931348623159" + std::string(292, '0');
+  const std::vector<std::string> texts = {
+      std::string(700, '9'),
+      std::string(400, '9') + "." + std::string(300, '9') + "x",
+      largest + "." + std::string(300, '9'),
+      past + "." + std::string(300, '9'),
+      largest + "e" + std::string(300, '0'),
+      past + "e0000001",
+      past + ".e1",
+      "1." + std::string(300, '0') + "e" + std::string(300, '9'),
+      "0." + std::string(400, '0') + "1e708",
+      "0." + std::string(400, '0') + "1e7089",
+      "-" + std::string(308, '9') + "e1zz",
+      "0000" + std::string(309, '9') + "e-000000001",
+      std::string(600, '0') + "1e308",
+      "9e" + std::string(500, '0') + "308",
+      "1e308" + std::string(300, '0'),
+      "0." + std::string(500, '0') + "e999999",
+  };
+  for (const std::string& t : texts) EXPECT_EQ(text_to_number(t), longest_finite_prefix(t)) << t.substr(0, 40);
+}
+
+// A text as long as a string variable holds is read in time linear in it,
+// not once for each of its prefixes.
+TEST(TextToNumber, LongTextsTakeOneReading) {
+  const double nines = std::strtod(std::string(308, '9').c_str(), nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(text_to_number(std::string(16384, '9')), nines);
+    EXPECT_EQ(text_to_number(std::string(309, '9') + "." + std::string(16000, '9')), nines);
+    EXPECT_EQ(text_to_number("1e" + std::string(16000, '9')), 1e99);
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+}
+
 TEST(CapText, CountsCharactersNotBytes) {
   EXPECT_EQ(cap_text(std::string(20000, 'a')).size(), 16384u);
   std::string wide;
@@ -188,6 +260,29 @@ TEST(FindChars, Positions) {
   EXPECT_EQ(find_chars(hay, U"", 16, true), std::nullopt);
   EXPECT_EQ(find_chars(U"ab", U"abc", 0, true), std::nullopt);
   EXPECT_EQ(find_chars(U"ab", U"b", 5, true), std::nullopt);
+  // Partial matches that overlap the true one.
+  EXPECT_EQ(find_chars(U"aabaabaaab", U"aaab", 0, true), 6u);
+  EXPECT_EQ(find_chars(U"abaabab", U"abab", 0, true), 3u);
+  EXPECT_EQ(find_chars(U"xAbAbAbC", U"ababc", 0, false), 3u);
+  EXPECT_EQ(find_chars(U"xAbAbAbC", U"ababc", 0, true), std::nullopt);
+}
+
+// Texts of a string variable's full length whose needle almost matches at
+// every position, searched once and walked match by match as Sv_Count and
+// Sv_Replace do: linear, not a comparison of the needle at every position.
+TEST(FindChars, NearMissesTakeOneWalk) {
+  const std::u32string hay(16384, U'a');
+  std::u32string needle(8000, U'A');
+  needle += U'b';
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(find_chars(hay, needle, 0, false), std::nullopt);
+  EXPECT_EQ(find_chars(hay, needle, 0, true), std::nullopt);
+  const CharSearch each(hay, U"A", false);
+  std::size_t count = 0;
+  for (auto at = each.next(0); at; at = each.next(*at + 1)) ++count;
+  EXPECT_EQ(count, hay.size());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
 }
 
 }  // namespace

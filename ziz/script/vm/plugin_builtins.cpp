@@ -259,12 +259,15 @@ Answer itr_functions(VmContext& ctx, std::string_view n, const XCall& call) {
     if (entry == nullptr) return answer(ScriptValue::str(""));
     const std::vector<ArrayElement> elements = entry->entries;
     const std::string separator = text_of(evaluated, 1);
+    // The joined text stops at the text cap: a long list joined with a long
+    // separator would otherwise take memory without bound. Past four bytes a
+    // character of the cap, the cap is surely passed.
     std::string out;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
+    for (std::size_t i = 0; i < elements.size() && out.size() <= 4 * TEXT_CAP; ++i) {
       if (i > 0) out += separator;
       out += value_to_string(ctx.host, elements[i].second);
     }
-    return answer(ScriptValue::str(std::move(out)));
+    return answer(ScriptValue::str(cap_text(std::move(out))));
   }
   std::u32string chars = to_chars32(text_of(evaluated, 0));
   if (n == "sv_reverse") {

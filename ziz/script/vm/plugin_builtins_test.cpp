@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "testing/script_cases.hpp"
 #include "testing/script_host_fake.hpp"
+#include "testing/script_run.hpp"
 
 namespace ziz::script {
 namespace {
@@ -131,6 +133,24 @@ TEST(ItrFunctions, JoinReverseTrim) {
   ASSERT_TRUE(out.error);
   ASSERT_EQ(host.command_calls.size(), 2u);  // Probe once, for the game's call, then the name
   EXPECT_EQ(std::get<0>(host.command_calls[1]), "itrunknown");
+}
+
+// A long list joined with a separator as long as a string variable holds
+// would be gigabytes: the joined text stops at the text cap.
+TEST(ItrFunctions, JoinStopsAtTheTextCap) {
+  FakeHost host;
+  const auto start = std::chrono::steady_clock::now();
+  auto run = testing::run_script(
+      "scn T\nstring_var sep\nstring_var s\narray_var a\nfloat n\nfloat i\nbegin GameMode\nlet sep := \"-\"\n"
+      "while i < 14\n  let sep := sep + sep\n  let i += 1\nloop\nlet a := Ar_Range 1 200000\n"
+      "let n := Sv_Length (Sv_Join a, sep)\nlet s := Sv_Join (Ar_List 1, 2), \"+\"\nend\n",
+      host, library());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+  ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
+  EXPECT_EQ(testing::script_var(run, host, "n"), ScriptValue::num(16384));
+  EXPECT_EQ(testing::script_var(run, host, "s"), ScriptValue::str("1+2"));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/script/vm/context.hpp"
 #include "ziz/script/vm/format.hpp"
 
@@ -20,32 +21,18 @@ std::string fixed_key(double x) {
   return format_number("", 'f', x);
 }
 
-VmResult<std::string> stringize_nested(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& open) {
-  ArrayStore* store = host.arrays();
-  if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
-  const ArrayEntry* entry = array_get(*store, id);
-  if (entry == nullptr) return fmt::format("array ID {} (invalid)", id);
-  if (open.size() >= MAX_NESTING) return vm_fail(VmError::message(fmt::format("arrays nested deeper than {}", MAX_NESTING)));
-  ArrayKind kind = entry->kind;
-  std::vector<ArrayElement> elements = entry->entries;
-  open.push_back(id);
-  std::vector<std::string> parts;
-  for (const auto& [key, value] : elements) {
-    std::string text;
-    if (const auto* s = value.as_str()) {
-      text = s->text;
-    } else if (const auto* a = value.as_array()) {
-      if (std::find(open.begin(), open.end(), a->id) != open.end()) text = fmt::format("array #{}", a->id);
-      else text = ZIZ_TRY(stringize_nested(host, a->id, open));
-    } else {
-      text = value_to_string(host, value);
-    }
-    if (kind == ArrayKind::List) parts.push_back(std::move(text));
-    else if (const double* n = key.as_num()) parts.push_back(fixed_key(*n) + ": " + text);
-    else parts.push_back(*key.as_str() + ": " + text);
-  }
-  open.pop_back();
-  return fmt::format("[{}]", fmt::join(parts, ", "));
+std::string invalid_id(std::uint32_t id) { return fmt::format("array ID {} (invalid)", id); }
+
+// A map's number key in "$": fixed with six digits.
+std::string stringized_key(const ArrayKey& key) {
+  if (const double* n = key.as_num()) return fixed_key(*n);
+  return *key.as_str();
+}
+
+constexpr NestedTextForm STRINGIZED{&stringized_key, &invalid_id};
+
+VmResult<void> text_cap_passed() {
+  return vm_fail(VmError::message(fmt::format("the text of an array would take more than {} bytes", NESTED_TEXT_CAP)));
 }
 
 }  // namespace
@@ -89,9 +76,75 @@ std::string array_to_text(ScriptHost& host, std::uint32_t id) {
   return fmt::format("{}{}]", head, fmt::join(parts, ", "));
 }
 
+namespace {
+
+// One nested text: the ids open on the way down are kept in a set too, so a
+// deep chain is not searched through at every nested array.
+struct NestedText {
+  ScriptHost& host;
+  std::vector<std::uint32_t>& open;
+  HashSet<std::uint32_t> on_the_way;
+  const NestedTextForm& form;
+  std::string& out;
+
+  VmResult<void> write(std::uint32_t id) {
+    ArrayStore* store = host.arrays();
+    if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
+    const ArrayEntry* entry = array_get(*store, id);
+    if (entry == nullptr) {
+      out += form.missing(id);
+      return out.size() > NESTED_TEXT_CAP ? text_cap_passed() : VmResult<void>{};
+    }
+    if (open.size() >= MAX_NESTING)
+      return vm_fail(VmError::message(fmt::format("arrays nested deeper than {}", MAX_NESTING)));
+    const ArrayKind kind = entry->kind;
+    // Copied: the texts of forms and values are read through the host.
+    const std::vector<ArrayElement> elements = entry->entries;
+    open.push_back(id);
+    struct Pop {
+      NestedText& walk;
+      bool inserted;
+      ~Pop() {
+        if (inserted) walk.on_the_way.erase(walk.open.back());
+        walk.open.pop_back();
+      }
+    } pop{*this, on_the_way.insert(id).second};
+    out += '[';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const auto& [key, value] = elements[i];
+      if (i > 0) out += ", ";
+      if (kind != ArrayKind::List) {
+        out += form.key(key);
+        out += ": ";
+      }
+      if (const auto* s = value.as_str()) {
+        out += s->text;
+      } else if (const auto* a = value.as_array()) {
+        if (on_the_way.contains(a->id)) out += fmt::format("array #{}", a->id);
+        else ZIZ_TRY(write(a->id));
+      } else {
+        out += value_to_string(host, value);
+      }
+      if (out.size() > NESTED_TEXT_CAP) return text_cap_passed();
+    }
+    out += ']';
+    return {};
+  }
+};
+
+}  // namespace
+
+VmResult<void> append_nested_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& open,
+                                  const NestedTextForm& form, std::string& out) {
+  NestedText walk{host, open, HashSet<std::uint32_t>(open.begin(), open.end()), form, out};
+  return walk.write(id);
+}
+
 VmResult<std::string> stringize_array(ScriptHost& host, std::uint32_t id) {
   std::vector<std::uint32_t> open;
-  return stringize_nested(host, id, open);
+  std::string out;
+  ZIZ_TRY(append_nested_text(host, id, open, STRINGIZED, out));
+  return out;
 }
 
 }  // namespace ziz::script

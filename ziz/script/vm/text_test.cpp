@@ -1,10 +1,12 @@
 #include "ziz/script/vm/text.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "testing/script_host_fake.hpp"
+#include "ziz/script/vm/builtins.hpp"
 
 namespace ziz::script {
 namespace {
@@ -84,6 +86,24 @@ TEST(StringizeArray, DeepNestingFailsCleanly) {
   auto r = stringize_array(host, id);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, VmErrorKind::Message);
+}
+
+// Arrays that each hold the next one twice: the innermost of 40, a text of
+// a mebibyte, is written out 2^40 times over. Both nested texts stop at
+// their budget instead.
+TEST(StringizeArray, ArraysHeldManyTimesOverStopAtTheBudget) {
+  FakeHost host;
+  std::uint32_t id = new_array(*host.store, ArrayKind::List, {{0.0, ScriptValue::str(std::string(1 << 20, 'x'))}});
+  for (int i = 0; i < 40; ++i) id = new_array(*host.store, ArrayKind::List, {{0.0, arr(id)}, {1.0, arr(id)}});
+  const auto start = std::chrono::steady_clock::now();
+  const VmError passed =
+      VmError::message(fmt::format("the text of an array would take more than {} bytes", NESTED_TEXT_CAP));
+  EXPECT_EQ(stringize_array(host, id).error(), passed);
+  std::vector<std::uint32_t> open;
+  EXPECT_EQ(array_text(host, id, open).error(), passed);
+  EXPECT_TRUE(open.empty());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
 }
 
 }  // namespace
