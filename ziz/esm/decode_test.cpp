@@ -8,6 +8,7 @@
 #include <string>
 
 #include "testing/bytes.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/plugin_writer.hpp"
 #include "testing/plugin_schema.hpp"
 
@@ -166,9 +167,9 @@ TEST(DecodeValue, ALongStructureTakesTimeInProportion) {
   const Schema schema;
   const Bytes data(1000, 'a');
   Cursor cursor{data, 0};
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = ziz::testing::process_cpu_time();
   auto v = decode_value(wide, cursor, schema);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = std::chrono::duration<double>(ziz::testing::process_cpu_time() - started).count();
   ASSERT_TRUE(v.has_value()) << v.error().message;
   EXPECT_EQ(v->size(), 40'000u);
   EXPECT_EQ(v->begin().key(), "field_0");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
+
 namespace ziz::script {
 namespace {
 
@@ -36,9 +38,9 @@ TEST(LibraryHelpers, SplitOnALongSetTakesLittleTime) {
   for (int i = 0; i < 16384; ++i) text += i % 100 == 99 ? '|' : 'a';
   std::string delimiters(16383, 'x');
   delimiters += '|';
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   const Pieces pieces = split_on_any(text, delimiters);
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   ASSERT_EQ(pieces.size(), 164u);
   EXPECT_EQ(pieces.front(), std::string(99, 'a'));
   EXPECT_EQ(pieces.back(), std::string(84, 'a'));

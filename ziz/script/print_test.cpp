@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/ir_shorthand.hpp"
 #include "testing/script_fixture.hpp"
 
@@ -211,10 +212,10 @@ TEST(PrintScript, TheFirstLineOfALongCompoundStatementIsItsHead) {
       {"else_alone", Stmt::If{{}, body}, "else"},
       {"nothing", Stmt::If{{}, std::nullopt}, "endif"},
   };
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   for (int pass = 0; pass < 100; ++pass)
     for (const Case& c : cases) EXPECT_EQ(print_stmts(ctx, c.stmt), c.text) << c.name;
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "testing/cpu_time.hpp"
+
 namespace ziz::sim {
 namespace {
 
@@ -140,11 +142,11 @@ TEST(InventoryInsert, ManyStacksOfOneItemAsOneAtATime) {
 
 TEST(InventoryInsert, FourHundredThousandStacksOfOneItem) {
   Inventory inv;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   std::int32_t total = 0;
   for (int round = 0; round < 2; ++round)
     for (std::int32_t i = 0; i < 400000; ++i) total = insert_items(inv, GUN, 1, with_condition(static_cast<float>(i) / 400000.0f));
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_EQ(total, 800000);
   const ItemStacks& all = inv.items.at(GUN);
   ASSERT_EQ(all.size(), 400000u);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/nvse_writer.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 
@@ -231,9 +232,9 @@ TEST_F(CosaveImport, TheCoSavePluginListReplacesTheSaves) {
 constexpr double CRAFTED_SECONDS = 3.0;
 
 double seconds_to(const std::function<void()>& work) {
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = ziz::testing::process_cpu_time();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return std::chrono::duration<double>(ziz::testing::process_cpu_time() - started).count();
 }
 
 TEST_F(CosaveImport, ACraftedRefMapImportsInLinearTime) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/bytes.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/xls_writer.hpp"
 #include "ziz/game/formats/compound_file.hpp"
 
@@ -777,9 +778,9 @@ TEST(ReadXls, SharedStringsFanOutWithinTheTextLimit) {
                       text);
     const auto file = write_ole2_compound_file({s});
     ASSERT_TRUE(file);
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = ziz::testing::process_cpu_time();
     const auto got = read_xls(*file);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto took = ziz::testing::process_cpu_time() - started;
     ASSERT_EQ(got.has_value(), c.reads);
     if (got) {
       EXPECT_EQ(got->at(0), s);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -156,9 +157,9 @@ TEST(HardcoreNeeds, AnySpanEndsWithItsStageChanges) {
     auto g = game({.stages = true});
     set_hardcore(*g, true);
     g->effects.push_back(ActiveEffect{.id = 1, .target = NPC, .source = 0x9999, .duration = 3600});
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = ziz::testing::process_cpu_time();
     const PassTimeReport r = update_needs(*g, c.hours, false, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.hours;
+    EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(20)) << c.hours;
     EXPECT_EQ(need(g, DEHYDRATION), c.dehydration) << c.hours;
     EXPECT_EQ(r.needs.front().after, c.dehydration) << c.hours;
     const auto stage = g->player.need_stages.find(DEHYDRATION);

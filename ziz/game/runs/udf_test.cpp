@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "testing/cpu_time.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -227,9 +228,9 @@ TEST_F(Udf, ReturnedArraysLiveUntilTheStatementThatAskedForThemEnds) {
 
 TEST_F(Udf, ACustomSortOfLongTextsFreesEachComparison) {
   g.config.step_limit = 1000000;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   const UdfResult r = call(ScriptValue::ref(FN_SORT));
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ(*r, ScriptValue::num(450 * 100000 + 16384));
   EXPECT_TRUE(g.arrays.arrays.empty());

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/gen_fixture.hpp"
 #include "testing/script_print.hpp"
 
@@ -34,9 +35,9 @@ TEST(GenerateUnit, ManyVariablesAndTrialsCompileInLinearTime) {
   source += "begin GameMode\n";
   for (int k = 0; k < 6000; ++k) source += fmt::format("set v{} to v{} + SetScale(v{})\n", k, 5999 - k, k);
   source += "end\n";
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   const CompiledScript s = fixture().compile(source, true);
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_EQ(s.variables.size(), 6000u);
   EXPECT_EQ(s.variables.back(), (VarDecl{6000, "v5999", VarType::FloatOrRef{}}));
   EXPECT_FALSE(has_error(s.diagnostics));

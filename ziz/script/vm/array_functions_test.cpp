@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/script_cases.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/xexpr_shorthand.hpp"
@@ -386,11 +387,11 @@ TEST(ArrayFunctions, UniqueKeepsTheFirstOfEachValueInOrder) {
   // the instrumented test build.
   auto timed = [](const std::string& statement) {
     FakeHost host;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ziz::testing::process_cpu_time();
     auto run = testing::run_script("scn T\narray_var a\nfloat n\nbegin GameMode\nlet a := Ar_Range 1, 1000000\n" +
                                        statement + "\nend\n",
                                    host, library());
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = ziz::testing::process_cpu_time() - start;
     EXPECT_TRUE(run.result && *run.result) << run.result->error().display();
     EXPECT_EQ(testing::script_var(run, host, "n"), ScriptValue::num(1000000)) << statement;
     return std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
@@ -466,12 +467,12 @@ TEST(ArrayFunctions, BuildingPastTheBudgetIsAScriptError) {
 TEST(ArrayFunctions, DoublingPastTheCapStaysCheap) {
   auto timed = [](int turns, std::size_t warnings) {
     FakeHost host;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ziz::testing::process_cpu_time();
     auto run = testing::run_script("scn T\narray_var a\nfloat r\nfloat i\nbegin GameMode\nlet a := Ar_List 1\nwhile i < " +
                                        std::to_string(turns) +
                                        "\n  let r := Ar_InsertRange a, 0, a\n  let i += 1\nloop\nend\n",
                                    host, library(), false);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = ziz::testing::process_cpu_time() - start;
     auto a = testing::script_var(run, host, "a");
     EXPECT_TRUE(a && a->is_array() && array_get(*host.store, a->as_array()->id)->entries.size() == 524288u);
     EXPECT_EQ(host.warnings.size(), warnings);  // turns 20 on
@@ -502,12 +503,12 @@ TEST(ArrayFunctions, SortAlphaOrdersArraysByTheirTexts) {
   // A thousand entries that name one array of 100,000 elements: one text
   // each time, so nothing needs writing out.
   FakeHost host;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   auto run = testing::run_script(
       "scn T\nfloat r\narray_var big\nbegin GameMode\nlet big := Ar_Range 1, 100000\n"
       "let r := Ar_Size (Ar_SortAlpha (Ar_Init 1000, big))\nend\n",
       host, library());
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
   EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(1000));
   EXPECT_LT(took, std::chrono::seconds(2));
@@ -525,13 +526,13 @@ TEST(ArrayFunctions, DeepCopyStaysWithinWhatAnArrayMayHold) {
   for (const Case c : {Case{1000, 100000, true}, Case{11, 100000, true}, Case{9, 100000, false}}) {
     SCOPED_TRACE(c.names);
     FakeHost host;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ziz::testing::process_cpu_time();
     auto run = testing::run_script(fmt::format("scn T\nfloat r\narray_var big\narray_var copy\nbegin GameMode\n"
                                                "let big := Ar_Range 1, {}\nlet copy := Ar_DeepCopy (Ar_Init {}, big)\n"
                                                "let r := Ar_Size copy[{}]\nend\n",
                                                c.elements, c.names, c.names - 1),
                                    host, library());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(3));
     ASSERT_TRUE(run.result);
     if (c.refused) {
       ASSERT_FALSE(*run.result);
@@ -566,11 +567,11 @@ TEST(ArrayFunctions, ElementsBuiltCountAgainstTheStepBudget) {
        }) {
     SCOPED_TRACE(fmt::format("{} at {}", c.body, c.limit));
     FakeHost host;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ziz::testing::process_cpu_time();
     auto run = testing::run_script(
         fmt::format("scn T\nfloat r\narray_var big\nbegin GameMode\n{}end\n", c.body), host, library(), true,
         c.limit);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(8));
     ASSERT_TRUE(run.result);
     if (!c.ends_in_budget) {
       ASSERT_TRUE(*run.result) << run.result->error().display();

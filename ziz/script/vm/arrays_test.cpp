@@ -8,6 +8,8 @@
 
 #include "ziz/script/vm/array_copy.hpp"
 
+#include "testing/cpu_time.hpp"
+
 namespace ziz::script {
 namespace {
 
@@ -275,11 +277,11 @@ TEST(RefMapEntries, DescendingInsertsAndAWalkStayFast) {
   // insert (3.2 billion moves, 14 s); the walk reads each position once. The
   // bound leaves room for a loaded machine.
   RefMapEntries map;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   for (std::uint32_t i = 80000; i >= 1; --i) map.set(i, num(i));
   std::uint64_t sum = 0;
   for (std::uint64_t p = 0; const auto* e = map.at(p); ++p) sum += e->first;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(2));
   EXPECT_EQ(sum, 80000ull * 80001 / 2);
   EXPECT_EQ(map.begin()->first, 1u);
 }

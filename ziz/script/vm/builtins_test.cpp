@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "testing/cpu_time.hpp"
 #include "testing/script_cases.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
@@ -197,13 +198,13 @@ TEST(BuiltinFunctions, StringVariableChanges) {
 // building there; every replacement is still counted.
 TEST(BuiltinFunctions, ReplacingStopsAtTheTextCap) {
   FakeHost host;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   auto run = testing::run_script(
       "scn T\nstring_var s\nstring_var t\nfloat r\nfloat i\nbegin GameMode\nlet s := \"a\"\nlet t := \"b\"\n"
       "while i < 14\n  let s := s + s\n  let t := t + t\n  let i += 1\nloop\n"
       "let r := (Sv_Replace \"a|%z\", t, s)\nend\n",
       host, library());
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
   ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
   EXPECT_EQ(testing::script_var(run, host, "r"), ScriptValue::num(16384));

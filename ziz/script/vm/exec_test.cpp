@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/xexpr_shorthand.hpp"
 
@@ -84,9 +85,9 @@ TEST_F(Exec, JumpsInALongListFindTheirLabelAtOnce) {
   list.push_back(bump(2));
   list.push_back(go_to(1));
   ctx.step_limit = 200000;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   EXPECT_EQ(run(list).error(), VmError::step_budget(200000));
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_EQ(var(1), 36000);
   EXPECT_EQ(var(1), var(2));
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3000);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
+
 namespace ziz::script {
 namespace {
 
@@ -181,13 +183,13 @@ TEST(TextToNumber, PrefixesAtTheLargestDouble) {
 // not once for each of its prefixes.
 TEST(TextToNumber, LongTextsTakeOneReading) {
   const double nines = std::strtod(std::string(308, '9').c_str(), nullptr);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(text_to_number(std::string(16384, '9')), nines);
     EXPECT_EQ(text_to_number(std::string(309, '9') + "." + std::string(16000, '9')), nines);
     EXPECT_EQ(text_to_number("1e" + std::string(16000, '9')), 1e99);
   }
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
 }
 
@@ -274,14 +276,14 @@ TEST(FindChars, NearMissesTakeOneWalk) {
   const std::u32string hay(16384, U'a');
   std::u32string needle(8000, U'A');
   needle += U'b';
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   EXPECT_EQ(find_chars(hay, needle, 0, false), std::nullopt);
   EXPECT_EQ(find_chars(hay, needle, 0, true), std::nullopt);
   const CharSearch each(hay, U"A", false);
   std::size_t count = 0;
   for (auto at = each.next(0); at; at = each.next(*at + 1)) ++count;
   EXPECT_EQ(count, hay.size());
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "testing/cpu_time.hpp"
 #include "testing/script_cases.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
@@ -139,13 +140,13 @@ TEST(ItrFunctions, JoinReverseTrim) {
 // would be gigabytes: the joined text stops at the text cap.
 TEST(ItrFunctions, JoinStopsAtTheTextCap) {
   FakeHost host;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   auto run = testing::run_script(
       "scn T\nstring_var sep\nstring_var s\narray_var a\nfloat n\nfloat i\nbegin GameMode\nlet sep := \"-\"\n"
       "while i < 14\n  let sep := sep + sep\n  let i += 1\nloop\nlet a := Ar_Range 1 200000\n"
       "let n := Sv_Length (Sv_Join a, sep)\nlet s := Sv_Join (Ar_List 1, 2), \"+\"\nend\n",
       host, library());
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
   ASSERT_TRUE(run.result && *run.result) << run.result->error().display();
   EXPECT_EQ(testing::script_var(run, host, "n"), ScriptValue::num(16384));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/script_host_fake.hpp"
 #include "ziz/script/vm/builtins.hpp"
 
@@ -95,14 +96,14 @@ TEST(StringizeArray, ArraysHeldManyTimesOverStopAtTheBudget) {
   FakeHost host;
   std::uint32_t id = new_array(*host.store, ArrayKind::List, {{0.0, ScriptValue::str(std::string(1 << 20, 'x'))}});
   for (int i = 0; i < 40; ++i) id = new_array(*host.store, ArrayKind::List, {{0.0, arr(id)}, {1.0, arr(id)}});
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   const VmError passed =
       VmError::message(fmt::format("the text of an array would take more than {} bytes", NESTED_TEXT_CAP));
   EXPECT_EQ(stringize_array(host, id).error(), passed);
   std::vector<std::uint32_t> open;
   EXPECT_EQ(array_text(host, id, open).error(), passed);
   EXPECT_TRUE(open.empty());
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -257,9 +258,9 @@ TEST_F(Equip, ThousandsOfWornStacksOfOneItemEquipInTurnQuickly) {
     give(RAIDER_REF, RIFLE, 1, ItemExtra{.condition = c});
     filters.push_back({c, 0});
   }
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   equip_each(w, RAIDER_REF, RIFLE, filters);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(3));
   const ItemStacks& stacks = inv(RAIDER_REF).items.at(RIFLE);
   ASSERT_EQ(stacks.size(), std::size_t{N});
   // One by one, each worn unit went back last: the order is the save's, the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/game/state/game.hpp"
@@ -122,11 +123,11 @@ TEST_F(JipFunctions, ValidatingAReferenceMapDropsWhatNamesNoForm) {
   for (std::uint32_t ref : live) call(run, "RefMapArraySetFloat", {x::str("m"), x::num(1), x::num(ref)});
   for (std::uint32_t i = 0; i < 80000; ++i)
     call(run, "RefMapArraySetFloat", {x::str("m"), x::num(2), x::num(0x00F00000 + i)});
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   EXPECT_EQ(call(run, "RefMapArrayValidate", {x::str("m")}), ScriptValue::num(2));
   // One form lookup per entry; a scan of the stale ids per entry would be
   // 3.2 billion comparisons.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(3));
   EXPECT_EQ(elements(call(run, "RefMapArrayGetKeys", {x::str("m")})),
             (std::vector{ScriptValue::ref(live[0]), ScriptValue::ref(live[1])}));
 }
@@ -137,12 +138,12 @@ TEST_F(JipFunctions, ReferenceMapSettersTakeIdsInAnyOrder) {
   // every entry after it, 3.2 billion moves.
   HostRun run(game);
   auto fill = [&](const char* name, bool descending) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ziz::testing::process_cpu_time();
     for (std::uint32_t n = 1; n <= 80000; ++n) {
       const std::uint32_t i = descending ? 80001 - n : n;
       call(run, "RefMapArraySetFloat", {x::str(name), x::num(i), x::num(0x00F00000 + i)});
     }
-    return std::chrono::steady_clock::now() - start;
+    return ziz::testing::process_cpu_time() - start;
   };
   const auto ascending = fill("a", false);
   EXPECT_LT(fill("m", true), 2 * ascending + std::chrono::seconds(1));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/host_fixture.hpp"
 #include "ziz/base/ascii.hpp"
 #include "testing/xexpr_shorthand.hpp"
@@ -203,9 +204,9 @@ TEST_F(Regex, CatastrophicBacktrackingStopsAtTheStepLimit) {
     game.console_output.clear();
     HostRun run(game);
     const char* pattern = i == 2 ? "x|(a|aa)+$" : "(a|aa)+$";
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ziz::testing::process_cpu_time();
     auto r = run.eval(x::call(fallback_of[i], {x::str(subject), x::str(pattern)}));
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = ziz::testing::process_cpu_time() - start;
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(*r, fallbacks[i]);
     EXPECT_EQ(errors(), std::vector<std::string>{"match limit exceeded"});
@@ -220,10 +221,10 @@ TEST_F(Regex, CatastrophicBacktrackingStopsAtTheStepLimit) {
 TEST_F(Regex, ManyGroupsInANestedRepeatStopAtTheMemoryBound) {
   std::string pattern = "(a)*c|";
   for (int i = 0; i < 4000; ++i) pattern += "(b)";
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ziz::testing::process_cpu_time();
   HostRun run(game);
   auto r = run.eval(x::call("sv_RegexMatch", {x::str(std::string(40000, 'a')), x::str(pattern)}));
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ziz::testing::process_cpu_time() - start;
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(*r, ScriptValue::num(0));
   EXPECT_EQ(errors(), std::vector<std::string>{"heap limit exceeded"});
