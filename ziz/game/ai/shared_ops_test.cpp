@@ -1,3 +1,4 @@
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -164,6 +165,21 @@ TEST(PlantedExplosives, ALoadRestoresTheArmedUnitsOfThePlantedList) {
   loaded->planted.erase(loaded->planted.begin() + 2);
   restore_planted_marks(*loaded);
   EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, GRENADE), 3);
+}
+
+// A loaded game may name a great many planted items: each is counted once.
+TEST(PlantedExplosives, ALongPlantedListRestoresInLinearTime) {
+  testing::RulesGame g = testing::rules_game();
+  sim::Inventory& inv = inventory_of(*g, RAIDER_REF);
+  snap::StackProps armed;
+  armed.live = true;
+  sim::insert_items(inv, GRENADE, 3, armed);
+  for (FormId i = 0; i < 200'000; ++i) g->planted.push_back(PlantedItem{0x7777, 0x100000 + i, 1.0, {}, {}});
+  g->planted.push_back(PlantedItem{RAIDER_REF, GRENADE, 1.0, {}, {}});
+  const auto started = std::chrono::steady_clock::now();
+  restore_planted_marks(*g);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(live_units_of(*g, RAIDER_REF, GRENADE), 1);
 }
 
 TEST(ArmorClass, TheFirstUpperBodyArmour) {
