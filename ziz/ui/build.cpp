@@ -10,6 +10,12 @@
 namespace ziz::ui {
 namespace {
 
+// What is left of one build's includes.
+struct IncludeBudget {
+  std::size_t includes = MAX_INCLUDES_PER_BUILD;
+  std::size_t bytes = MAX_INCLUDED_BYTES_PER_BUILD;
+};
+
 std::string attribute(const XmlElement& e, std::string_view name) {
   for (const XmlAttribute& a : e.attributes)
     if (iequals(a.name, name)) return a.value;
@@ -85,31 +91,79 @@ void build_trait(Ui& ui, UiHost& host, TileId parent, const XmlElement& e) {
   }
 }
 
-}  // namespace
+// The nodes of an included file, its parser's diagnostics as messages.
+std::vector<XmlNode> parse_include(Ui& ui, std::string_view path, std::span<const std::uint8_t> bytes) {
+  ParsedXml parsed = parse_menu_xml(decode_menu_text(bytes));
+  for (const std::string& d : parsed.diagnostics) ui.messages.push_back(fmt::format("{}: {}", path, d));
+  return std::move(parsed.nodes);
+}
 
-void build_elements(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> nodes,
-                    std::uint32_t depth) {
+// The include's nodes, when the file is there and the build may still read
+// it; a message says why not otherwise.
+std::optional<std::vector<XmlNode>> follow_include(Ui& ui, UiHost& host, const std::string& src,
+                                                   IncludeBudget& budget) {
+  const std::string path = include_path(src);
+  if (budget.includes == 0) {
+    ui.messages.push_back(fmt::format("include {}: too many includes; left out", src));
+    return std::nullopt;
+  }
+  auto bytes = host.read_menu_file(path);
+  if (!bytes) {
+    ui.messages.push_back(fmt::format("include {}: not found", src));
+    return std::nullopt;
+  }
+  if (bytes->size() > budget.bytes) {
+    budget.includes = 0;
+    ui.messages.push_back(fmt::format("include {}: too many includes; left out", src));
+    return std::nullopt;
+  }
+  budget.includes -= 1;
+  budget.bytes -= bytes->size();
+  return parse_include(ui, path, *bytes);
+}
+
+std::vector<XmlNode> expand_nodes(Ui& ui, UiHost& host, std::span<const XmlNode> nodes, std::uint32_t depth,
+                                  IncludeBudget& budget) {
+  std::vector<XmlNode> out;
+  for (const XmlNode& node : nodes) {
+    const XmlElement* e = node.element();
+    if (!e) {
+      out.push_back(node);
+      continue;
+    }
+    if (iequals(e->name, "include") && depth <= MAX_INCLUDE_DEPTH) {
+      auto loaded = follow_include(ui, host, attribute(*e, "src"), budget);
+      if (!loaded) continue;
+      auto expanded = expand_nodes(ui, host, *loaded, depth + 1, budget);
+      std::move(expanded.begin(), expanded.end(), std::back_inserter(out));
+      continue;
+    }
+    XmlElement copy{e->name, e->attributes, expand_nodes(ui, host, e->children, depth, budget), e->line};
+    out.push_back(XmlNode{std::move(copy)});
+  }
+  return out;
+}
+
+void build_nodes(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> nodes, std::uint32_t depth,
+                 IncludeBudget& budget) {
   for (const XmlNode& node : nodes) {
     const XmlElement* e = node.element();
     if (!e) continue;
     if (is_tile_type(e->name)) {
       const TileId tile = add_tile(ui, e->name, attribute(*e, "name"), parent);
-      build_elements(ui, host, tile, e->children, depth);
+      build_nodes(ui, host, tile, e->children, depth, budget);
     } else if (iequals(e->name, "include")) {
       const std::string src = attribute(*e, "src");
       if (depth > MAX_INCLUDE_DEPTH) {
         ui.messages.push_back(fmt::format("include {}: nested too deep; left out", src));
         continue;
       }
-      auto loaded = load_include(ui, host, include_path(src));
-      if (!loaded) {
-        ui.messages.push_back(fmt::format("include {}: not found", src));
-        continue;
-      }
-      build_elements(ui, host, parent, *loaded, depth + 1);
+      auto loaded = follow_include(ui, host, src, budget);
+      if (!loaded) continue;
+      build_nodes(ui, host, parent, *loaded, depth + 1, budget);
     } else if (iequals(e->name, "template")) {
       std::string name = attribute(*e, "name");
-      std::vector<XmlNode> content = expand_includes(ui, host, e->children, depth);
+      std::vector<XmlNode> content = expand_nodes(ui, host, e->children, depth, budget);
       Tile& tile = ui.tiles[parent.slot];
       const bool known = std::any_of(tile.templates.begin(), tile.templates.end(), [&](const TileTemplate& t) {
         return names_match(t.name, name) && nodes_equal(t.elements, content, true);
@@ -123,38 +177,24 @@ void build_elements(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode
   }
 }
 
+}  // namespace
+
+void build_elements(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> nodes,
+                    std::uint32_t depth) {
+  IncludeBudget budget;
+  build_nodes(ui, host, parent, nodes, depth, budget);
+}
+
 std::optional<std::vector<XmlNode>> load_include(Ui& ui, UiHost& host, std::string_view path) {
   auto bytes = host.read_menu_file(path);
   if (!bytes) return std::nullopt;
-  ParsedXml parsed = parse_menu_xml(decode_menu_text(*bytes));
-  for (const std::string& d : parsed.diagnostics) ui.messages.push_back(fmt::format("{}: {}", path, d));
-  return std::move(parsed.nodes);
+  return parse_include(ui, path, *bytes);
 }
 
 std::vector<XmlNode> expand_includes(Ui& ui, UiHost& host, std::span<const XmlNode> nodes,
                                      std::uint32_t depth) {
-  std::vector<XmlNode> out;
-  for (const XmlNode& node : nodes) {
-    const XmlElement* e = node.element();
-    if (!e) {
-      out.push_back(node);
-      continue;
-    }
-    if (iequals(e->name, "include") && depth <= MAX_INCLUDE_DEPTH) {
-      const std::string src = attribute(*e, "src");
-      auto loaded = load_include(ui, host, include_path(src));
-      if (!loaded) {
-        ui.messages.push_back(fmt::format("include {}: not found", src));
-        continue;
-      }
-      auto expanded = expand_includes(ui, host, *loaded, depth + 1);
-      std::move(expanded.begin(), expanded.end(), std::back_inserter(out));
-      continue;
-    }
-    XmlElement copy{e->name, e->attributes, expand_includes(ui, host, e->children, depth), e->line};
-    out.push_back(XmlNode{std::move(copy)});
-  }
-  return out;
+  IncludeBudget budget;
+  return expand_nodes(ui, host, nodes, depth, budget);
 }
 
 bool is_tile_or_template_kind(std::string_view name) {

@@ -1,5 +1,9 @@
 #include "ziz/ui/build.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "testing/menu_host.hpp"
@@ -92,6 +96,42 @@ TEST_F(BuildFixture, IncludesNestAtMostSixteenLevels) {
   int depth = 0;
   for (auto t = find_tile_from(ui, screen(), "lvl"); t; t = find_tile_from(ui, *t, "lvl")) ++depth;
   EXPECT_EQ(depth, 16);
+}
+
+// A prefab that includes itself three times would be read 3^16 times; one
+// build follows a bounded number of includes and says where it stopped.
+TEST_F(BuildFixture, IncludesThatFanOutStopAtTheBuildsBudget) {
+  host.add_file("menus\\prefabs\\fan.xml",
+                "<rect name=\"r\"><include src=\"fan.xml\"/><include src=\"fan.xml\"/>"
+                "<include src=\"fan.xml\"/></rect>");
+  const auto started = std::chrono::steady_clock::now();
+  build({element("include", {{"src", "fan.xml"}}), element("after", {}, {text("1")})});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(ui.tiles.size(), 3 + MAX_INCLUDES_PER_BUILD);  // one rect per include followed
+  const auto left_out = std::count(ui.messages.begin(), ui.messages.end(), "include fan.xml: too many includes; left out");
+  EXPECT_GT(left_out, 0);
+  EXPECT_EQ(left_out, static_cast<std::ptrdiff_t>(ui.messages.size()) -
+                          std::count(ui.messages.begin(), ui.messages.end(), "include fan.xml: nested too deep; left out"));
+  EXPECT_EQ(trait_number(ui, screen(), "after"), 1.0);  // the rest of the build goes on
+
+  // A template's content counts its includes the same way.
+  ui.messages.clear();
+  build({element("template", {{"name", "t"}}, {element("include", {{"src", "fan.xml"}})})});
+  EXPECT_GT(std::count(ui.messages.begin(), ui.messages.end(), "include fan.xml: too many includes; left out"), 0);
+}
+
+// The text read through includes is bounded too: a large prefab reaches the
+// byte budget long before the count; what fits is still built.
+TEST_F(BuildFixture, IncludedTextIsBoundedPerBuild) {
+  host.add_file("menus\\prefabs\\big.xml",
+                "<rect name=\"big\"/>" + std::string(MAX_INCLUDED_BYTES_PER_BUILD / 2, ' '));
+  host.add_file("menus\\prefabs\\small.xml", "<rect name=\"small\"/>");
+  build({element("include", {{"src", "big.xml"}}), element("include", {{"src", "big.xml"}}),
+         element("include", {{"src", "small.xml"}})});
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"include big.xml: too many includes; left out",
+                                                   "include small.xml: too many includes; left out"}));
+  ASSERT_EQ(tile_or_empty(ui, screen()).children.size(), 1u);
+  EXPECT_TRUE(find_tile_from(ui, screen(), "big"));
 }
 
 TEST_F(BuildFixture, MissingIncludesAndParseDiagnosticsBecomeMessages) {

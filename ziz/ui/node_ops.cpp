@@ -70,7 +70,8 @@ TraitValue content_value(std::span<const XmlNode> nodes, UiHost& host, HostReads
       text += t->text;
     } else if (const auto* e = n.entity()) {
       if (e->name.starts_with('-')) {
-        if (auto v = host_value(host, std::string_view(e->name).substr(1), false, reads)) text += *v;
+        // A name asked for with '-' is noted found or not.
+        if (auto v = host_value(host, std::string_view(e->name).substr(1), true, reads)) text += *v;
       } else if (auto v = host_value_unless_builtin(host, e->name, reads)) {
         text += *v;
       } else {

@@ -222,8 +222,12 @@ TEST(TreeOps, BuiltMenusNoteTheirHostReads) {
   Ui ui;
   testing::MenuHost host;
   host.values["Wide"] = "5";
+  host.values["Tall"] = "7";
   ASSERT_TRUE(inject_text(ui, host, "screen()", "<rect><width>&Wide;</width><height>&none;</height></rect>"));
   EXPECT_EQ(ui.host_reads, (HostReads{{"wide", true}}));
+  // A name read as "&-name;" is noted whether the host has it or not.
+  ASSERT_TRUE(inject_text(ui, host, "screen()", "<rect><x>1&-Tall;</x><y>&-Gone;</y></rect>"));
+  EXPECT_EQ(ui.host_reads, (HostReads{{"gone", false}, {"tall", true}, {"wide", true}}));
 }
 
 TEST(TileInput, ClicksSetTraits) {

@@ -82,7 +82,10 @@ void start_combat(Game& game, FormId actor, FormId target) {
   Awareness& s = game.awareness[actor];
   s.targets.insert_or_assign(target, TargetInfo{DetectionBand::Detected, 100.0, at, game.time, std::nullopt});
   s.foes.insert(target);
-  update_combat_state(s, actor, game.time, settings, true);
+  const std::optional<CombatTransition> change = update_combat_state(s, actor, game.time, settings, true);
+  if (!change) return;
+  if (const std::optional<std::string_view> topic = transition_topic(*change))
+    say_detection_topic(game, actor, target, *topic);
 }
 
 void forget_actor_pairs(Game& game, FormId actor) {

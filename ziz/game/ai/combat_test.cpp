@@ -26,6 +26,7 @@ constexpr FormId RAIDER_B = 0x1200, RAIDER_C = 0x1201;
 constexpr FormId LONER = 0x1202;  // of another base
 constexpr FormId LONER_BASE = 0x5300;
 constexpr FormId CRITTER = 0x1203, CRITTER_BASE = 0x5301;  // a creature that never fights
+constexpr FormId NORMAL_TO_COMBAT = 0x9210, NORMAL_TO_COMBAT_INFO = 0x9310;
 
 snap::PlacedRef placed_actor(FormId base, std::array<float, 3> pos) {
   snap::PlacedRef p;
@@ -37,9 +38,11 @@ snap::PlacedRef placed_actor(FormId base, std::array<float, 3> pos) {
 }
 
 testing::RulesGame combat_game(std::function<void(snap::SimData&)> sim = {}) {
-  return testing::rules_game({
+  testing::RulesGame g = testing::rules_game({
       .data =
           [](snap::GameData& d) {
+            d.forms_by_editor_id.insert_or_assign("normaltocombat", NORMAL_TO_COMBAT);
+            d.dialogue_records[NORMAL_TO_COMBAT] = snap::TopicData{};
             snap::ActorBaseData loner;
             loner.signature = snap::NPC_SIGNATURE;
             d.actor_bases.emplace(LONER_BASE, loner);
@@ -59,6 +62,8 @@ testing::RulesGame combat_game(std::function<void(snap::SimData&)> sim = {}) {
             w.refs.emplace(CRITTER, placed_actor(CRITTER_BASE, {0, 0, 0}));
           },
   });
+  g.runs->topic_infos[NORMAL_TO_COMBAT] = NORMAL_TO_COMBAT_INFO;
+  return g;
 }
 
 TEST(StartCombat, RefusedStartsLeaveNoTrace) {
@@ -84,7 +89,22 @@ TEST(StartCombat, RefusedStartsLeaveNoTrace) {
     EXPECT_TRUE(g->forced_combat.empty());
     EXPECT_TRUE(g->awareness.empty());
     EXPECT_FALSE(g->combat_settings_cache);
+    EXPECT_TRUE(g.runs->says.empty());
   }
+}
+
+TEST(StartCombat, SaysTheLineOfTheChangeOfStateToTheTarget) {
+  testing::RulesGame g = combat_game();
+  start_combat(*g, RAIDER, PLAYER);
+  ASSERT_EQ(g->awareness.at(RAIDER).state, L::Combat);
+  using Say = testing::FakeRuns::Say;
+  const std::vector<Say> first{{RAIDER, PLAYER, NORMAL_TO_COMBAT, InfoMode::Plain}};
+  EXPECT_EQ(g.runs->says, first);
+  EXPECT_EQ(g->recent_lines.size(), 1u);
+  // Already fighting: the update changes nothing, so nothing is said.
+  g->time += 100;
+  start_combat(*g, RAIDER, RAIDER_B);
+  EXPECT_EQ(g.runs->says, first);
 }
 
 TEST(StartCombat, MakesTheTargetADetectedFoeAndFights) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -180,6 +181,38 @@ TEST(Followers, FoesLeftInAnotherSpaceAreForgotten) {
   EXPECT_EQ(logs[0].message, "followers: 0x00001001 brought along: forgets 1 foe(s) left in another space");
   EXPECT_EQ(logs[1].message,
             "followers: 0x00001001 brought along: forgets 1 foe(s) left in another space: leaves the fight");
+}
+
+// A loaded fight may hold a great many alarms: each foe is judged once.
+TEST(Followers, ManyAlarmsLeftBehindAreForgottenInLinearTime) {
+  using testing::sample::CELL;
+  using testing::sample::INTERIOR;
+  testing::RulesGame g = testing::rules_game({.world = [](snap::WorldData& w) {
+    w.cell_worldspaces.insert_or_assign(CELL, testing::sample::WORLDSPACE);
+  }});
+  constexpr FormId FIRST = 0x100000;
+  constexpr std::size_t COUNT = 50'000;
+  Awareness& s = g->awareness[RAIDER];
+  s.state = L::Combat;
+  sim::RefState inside;
+  inside.cell = INTERIOR;
+  for (std::size_t i = 0; i < COUNT; ++i) {
+    const FormId foe = FIRST + static_cast<FormId>(i);
+    g->sim.live_refs.insert_or_assign(foe, inside);
+    s.alarms.push_back(CombatAlarm{foe, {}, 1, {AlarmCause::Kind::Hurt}, 0, 0, 100});
+    s.alarms.push_back(CombatAlarm{foe, {}, 1, {AlarmCause::Kind::Ally}, 0, 0, 100});
+  }
+  s.targets[PLAYER] = TargetInfo{};  // no live state: of no known place
+  log::CapturingSink sink;
+  const auto started = std::chrono::steady_clock::now();
+  forget_foes_in_other_space(*g, RAIDER);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  const Awareness& after = g->awareness.at(RAIDER);
+  EXPECT_TRUE(after.alarms.empty());
+  EXPECT_EQ(after.targets.size(), 1u);
+  const auto logs = sink.events("ziz_game::followers", log::Level::info);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].message, "followers: 0x00001001 brought along: forgets 50000 foe(s) left in another space");
 }
 
 TEST(Followers, TeammatesAndFollowersStandInARowBesideThePlayer) {

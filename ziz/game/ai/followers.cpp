@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -164,11 +165,14 @@ void forget_foes_in_other_space(Game& game, FormId follower) {
   auto it = game.awareness.find(follower);
   if (it == game.awareness.end()) return;
   Awareness& s = it->second;
-  std::vector<FormId> left;
+  // A saved state may hold many alarms: each foe is looked at once and the
+  // alarms are swept in one pass.
+  std::set<FormId> left;
+  std::set<FormId> seen;
   const auto consider = [&](FormId foe) {
-    if (foe == follower || std::ranges::find(left, foe) != left.end()) return;
+    if (foe == follower || !seen.insert(foe).second) return;
     const std::optional<FormId> there = reference_space(game, foe);
-    if (there && *there != *here) left.push_back(foe);
+    if (there && *there != *here) left.insert(foe);
   };
   for (const auto& [foe, info] : s.targets) consider(foe);
   for (const CombatAlarm& a : s.alarms) consider(a.owner);
@@ -177,9 +181,9 @@ void forget_foes_in_other_space(Game& game, FormId follower) {
     s.targets.erase(foe);
     s.shared.erase(foe);
     s.foes.erase(foe);
-    std::erase_if(s.alarms, [&](const CombatAlarm& a) { return a.owner == foe; });
-    if (s.fighting == foe) s.fighting.reset();
   }
+  std::erase_if(s.alarms, [&](const CombatAlarm& a) { return left.contains(a.owner); });
+  if (s.fighting && left.contains(*s.fighting)) s.fighting.reset();
   const bool fights = !s.targets.empty() || !s.alarms.empty();
   log::info("ziz_game::followers", fmt::format("followers: {} brought along: forgets {} foe(s) left in another space{}",
                                                hex_id(follower), left.size(), fights ? "" : ": leaves the fight"));

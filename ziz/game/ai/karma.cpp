@@ -1,6 +1,7 @@
 #include "ziz/game/ai/karma.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <variant>
 
@@ -107,7 +108,9 @@ KarmaLevel base_karma_level(Game& game, FormId actor) {
 
 void change_karma(Game& game, double delta, std::string reason) {
   const double current = karma_value_or_zero(game, PLAYER);
-  double next = current + delta;
+  // A change that is not a number (a script's 0/0, a crafted setting) moves
+  // karma nowhere, neither to NaN nor to a bound.
+  double next = std::isnan(delta) ? current : current + delta;
   // The maximum first, then the minimum: a minimum above the maximum wins.
   if (auto max = numeric_setting(game.sim, "iKarmaMax")) next = std::fmin(next, *max);
   if (auto min = numeric_setting(game.sim, "iKarmaMin")) next = std::fmax(next, *min);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -119,6 +120,14 @@ bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::uint32_t att
     const ScriptValue self = ScriptValue::ref(actor);
     dispatch_jip_event(game, "ragdoll", std::span<const ScriptValue>(&self, 1));
   }
+  // The fallen actor's line to its attacker, when the gate of combat lines
+  // lets it speak; a paralysed actor says nothing.
+  const std::optional<FormId> addressed =
+      (attacker_known & 1) != 0 ? std::optional<FormId>(attacker) : std::nullopt;
+  if (cause == KnockOutCause::Essential || cause == KnockOutCause::Fatigue)
+    (void)say_combat_topic(game, actor, "KOed", addressed);
+  else if (is_push(cause))
+    (void)say_combat_topic(game, actor, "KnockedBack", addressed);
   if (is_push(cause) && actor != PLAYER_REF && by_player) advance_knockdown_challenges(game, actor);
   return true;
 }

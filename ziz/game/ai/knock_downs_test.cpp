@@ -1,6 +1,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,12 +23,21 @@ constexpr FormId RAIDER_BASE = testing::sample::RAIDER;
 constexpr FormId THROWER = testing::game_sample::LEVELED_REF;
 const PushImpulse NO_PUSH{};
 
+constexpr FormId KOED = 0x9220, KNOCKED_BACK = 0x9221;
+
 testing::RulesGame knock_game() {
-  return testing::rules_game({.data = [](snap::GameData& d) {
+  testing::RulesGame g = testing::rules_game({.data = [](snap::GameData& d) {
     snap::ActorBaseData raider;
     raider.signature = snap::NPC_SIGNATURE;
     d.actor_bases.insert_or_assign(RAIDER_BASE, raider);
+    for (const auto& [id, name] : {std::pair{KOED, "koed"}, std::pair{KNOCKED_BACK, "knockedback"}}) {
+      d.forms_by_editor_id.insert_or_assign(name, id);
+      d.dialogue_records[id] = snap::TopicData{};
+    }
   }});
+  g.runs->topic_infos[KOED] = KOED + 0x100;
+  g.runs->topic_infos[KNOCKED_BACK] = KNOCKED_BACK + 0x100;
+  return g;
 }
 
 std::vector<std::string> knock_events(const testing::RulesGame& g) {
@@ -99,6 +109,35 @@ TEST(KnockDown, NeverThePlayerByEssentialOrFatigueNorTheDead) {
   EXPECT_FALSE(actor_entry(*g, PLAYER) && actor_entry(*g, PLAYER)->knocked_out);
   EXPECT_TRUE(knock_events(g).empty());
   EXPECT_TRUE(knock_down(*g, PLAYER, C::Pushed, 0, 0, NO_PUSH));
+}
+
+TEST(KnockDown, TheFallenActorSaysItsLineToTheAttacker) {
+  using Say = testing::FakeRuns::Say;
+  struct Case {
+    const char* name;
+    C cause;
+    std::uint32_t known;
+    bool menu_open;
+    std::vector<Say> said;
+  };
+  const Case cases[] = {
+      {"knocked out", C::Essential, 1, false, {{RAIDER, THROWER, KOED, InfoMode::Plain}}},
+      {"out of breath, attacker unknown", C::Fatigue, 0, false, {{RAIDER, std::nullopt, KOED, InfoMode::Plain}}},
+      {"pushed", C::Pushed, 1, false, {{RAIDER, THROWER, KNOCKED_BACK, InfoMode::Plain}}},
+      {"knocked down", C::KnockedDown, 1, false, {{RAIDER, THROWER, KNOCKED_BACK, InfoMode::Plain}}},
+      {"paralysed: no line", C::Paralyzed, 1, false, {}},
+      {"a menu holds the line back", C::Pushed, 1, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RulesGame g = knock_game();
+    if (c.menu_open) g->menu = 1001;
+    ASSERT_TRUE(knock_down(*g, RAIDER, c.cause, c.known, THROWER, NO_PUSH));
+    EXPECT_EQ(g.runs->says, c.said);
+    // A merged knock-down says nothing more.
+    EXPECT_FALSE(knock_down(*g, RAIDER, c.cause, c.known, THROWER, NO_PUSH));
+    EXPECT_EQ(g.runs->says, c.said);
+  }
 }
 
 TEST(KnockDown, WhoCanFall) {

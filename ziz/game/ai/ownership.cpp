@@ -60,6 +60,11 @@ std::optional<Ownership> cell_owner(const Game& game, FormId cell) {
     return it->second ? std::optional(Ownership{std::nullopt, *it->second, true}) : std::nullopt;
   if (auto it = game.forms.cell_owners.find(cell); it != game.forms.cell_owners.end())
     return Ownership{std::nullopt, it->second, true};
+  // The cell's record: its owner, then the faction rank it asks for.
+  if (auto it = game.data.four_flag_records.find(cell); it != game.data.four_flag_records.end() && it->second.number) {
+    const std::optional<std::int32_t> rank = it->second.signed_number;
+    return Ownership{rank ? std::optional(static_cast<std::uint32_t>(*rank)) : std::nullopt, *it->second.number, true};
+  }
   return std::nullopt;
 }
 

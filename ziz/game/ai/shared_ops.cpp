@@ -1,6 +1,7 @@
 #include "ziz/game/ai/shared_ops.hpp"
 
-#include <set>
+#include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,22 +82,25 @@ bool caravan_is_empty(const CaravanState& caravan) {
 }
 
 void restore_planted_marks(Game& game) {
-  std::set<std::pair<FormId, FormId>> pairs;
-  for (const PlantedItem& p : game.planted) pairs.emplace(p.victim, p.item);
+  // Each pair with the number of its planted entries, counted in one pass:
+  // a loaded list may be long.
+  std::map<std::pair<FormId, FormId>, std::int32_t> pairs;
+  for (const PlantedItem& p : game.planted) {
+    std::int32_t& n = pairs[{p.victim, p.item}];
+    if (n < std::numeric_limits<std::int32_t>::max()) ++n;
+  }
   // The world's actors: the player and every live reference of an actor base.
   for (const auto& [id, state] : game.sim.live_refs) {
     if (!state.inventory || (id != PLAYER_REF && !game.data.actor_bases.contains(state.base))) continue;
     for (const auto& [item, stacks] : state.inventory->items)
       for (const snap::ItemStack& s : stacks)
         if (s.extra.live) {
-          pairs.emplace(id, item);
+          pairs.try_emplace({id, item}, 0);
           break;
         }
   }
-  for (const auto& [actor, item] : pairs) {
-    std::int32_t n = 0;
-    for (const PlantedItem& p : game.planted)
-      if (p.victim == actor && p.item == item) ++n;
+  for (const auto& [pair, n] : pairs) {
+    const auto [actor, item] = pair;
     const sim::RefState* live = game.sim.live_ref(actor);
     if (live == nullptr || !live->inventory) continue;
     auto state = sim::ref_mut(game.sim, actor);

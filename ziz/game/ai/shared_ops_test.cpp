@@ -1,3 +1,4 @@
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -134,16 +135,19 @@ std::int32_t live_units_of(Game& g, FormId ref, FormId item) {
   return n;
 }
 
+void add_armed(Game& g, FormId holder, FormId item, std::int32_t count) {
+  snap::StackProps armed;
+  armed.live = true;
+  sim::insert_items(inventory_of(g, holder), item, count, armed);
+}
+
 // The player slipped two grenades into the raider's pocket: the planted
 // list and the armed units travel through a save and a load together, and
 // armed units that nobody planted do not survive it.
 TEST(PlantedExplosives, ALoadRestoresTheArmedUnitsOfThePlantedList) {
   testing::RulesGame g = testing::rules_game();
-  sim::Inventory& inv = inventory_of(*g, RAIDER_REF);
-  snap::StackProps armed;
-  armed.live = true;
-  sim::insert_items(inv, GRENADE, 3, armed);
-  sim::insert_items(inv, MINE, 1, armed);
+  add_armed(*g, RAIDER_REF, GRENADE, 3);
+  add_armed(*g, RAIDER_REF, MINE, 1);
   g->planted = {PlantedItem{RAIDER_REF, GRENADE, 1.0, {}, {}}, PlantedItem{RAIDER_REF, GRENADE, 2.0, {}, {}},
                 PlantedItem{0x7777, GRENADE, 2.0, {}, {}}};  // a holder the world does not know
 
@@ -164,6 +168,18 @@ TEST(PlantedExplosives, ALoadRestoresTheArmedUnitsOfThePlantedList) {
   loaded->planted.erase(loaded->planted.begin() + 2);
   restore_planted_marks(*loaded);
   EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, GRENADE), 3);
+}
+
+// A loaded game may name a great many planted items: each is counted once.
+TEST(PlantedExplosives, ALongPlantedListRestoresInLinearTime) {
+  testing::RulesGame g = testing::rules_game();
+  add_armed(*g, RAIDER_REF, GRENADE, 3);
+  for (FormId i = 0; i < 200'000; ++i) g->planted.push_back(PlantedItem{0x7777, 0x100000 + i, 1.0, {}, {}});
+  g->planted.push_back(PlantedItem{RAIDER_REF, GRENADE, 1.0, {}, {}});
+  const auto started = std::chrono::steady_clock::now();
+  restore_planted_marks(*g);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(live_units_of(*g, RAIDER_REF, GRENADE), 1);
 }
 
 TEST(ArmorClass, TheFirstUpperBodyArmour) {

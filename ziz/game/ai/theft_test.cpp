@@ -120,6 +120,24 @@ TEST(Trespass, OwnedPrivateCellsUnlessLetIn) {
   EXPECT_EQ(g->crime_log.size(), 1u);
 }
 
+// A cell that play left alone is owned as its record says; an owner set
+// during play replaces the record's owner and its rank.
+TEST(Ownership, ACellsRecordOwnsItUntilPlaySetsAnother) {
+  testing::RulesGame g = testing::rules_game({.data = [](snap::GameData& d) {
+    d.four_flag_records.insert_or_assign(INTERIOR, snap::FourFlagRecord{GANG, 2});
+    d.four_flag_records.insert_or_assign(CELL, snap::FourFlagRecord{std::nullopt, 3});  // no owner
+  }});
+  actor_entry_mut(*g, PLAYER).factions[GANG] = 1;
+  EXPECT_EQ(cell_owner(*g, INTERIOR), (Ownership{2, GANG, true}));
+  EXPECT_EQ(cell_owner(*g, CELL), std::nullopt);
+  EXPECT_EQ(reference_ownership(*g, DOOR_OUT), std::nullopt);  // not placed in this game
+  g->sim.live_refs.insert_or_assign(PLAYER, sim::RefState{.cell = INTERIOR});
+  EXPECT_EQ(trespass_state(*g), (Trespass{INTERIOR, Ownership{2, GANG, true}}));  // rank 1 is too low
+  g->forms.cell_owners[INTERIOR] = GANG;
+  EXPECT_EQ(cell_owner(*g, INTERIOR), (Ownership{std::nullopt, GANG, true}));
+  EXPECT_EQ(trespass_state(*g), std::nullopt);
+}
+
 TEST(Trespass, TheAlternativeAlarmCountsOwnerSideWitnesses) {
   testing::RulesGame g = ownership_game();
   g->owner_overrides[CHEST] = RAIDER_BASE;

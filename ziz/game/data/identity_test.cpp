@@ -47,6 +47,8 @@ DataParts parts() {
   p.data.u32_by_u32_64 = {{RACE_A, RACE_B}, {RACE_B, RACE_OLD}};  // older races
   p.data.u32_by_u32_65 = {{RACE_A, RACE_YOUNG}, {RACE_YOUNG, RACE_A}};
   p.data.voice_types = {{CREATURE, VOICE_BASE}};
+  p.data.default_objects.resize(17);
+  p.data.default_objects[16] = VOICE_F;  // the female player's voice
   p.add_record(RACE_A, "RACE", {{"VTCK", R"(["0x0000A040","0x0000A041"])"}});
   p.place(NPC_REF, NPC, "ACHR", INTERIOR);
   p.place(CREATURE_REF, CREATURE, "ACRE", INTERIOR);
@@ -128,7 +130,7 @@ TEST(Identity, ClassesAndVoices) {
   EXPECT_EQ(actor_voice_type(game, NPC_REF), VOICE);
   EXPECT_EQ(actor_voice_type(game, CREATURE_REF), VOICE_BASE);  // the base's voice table
   game.player.look = CharacterLook{RACE_A, true, {}, {}, {}, {}, {}, {}, {}};
-  EXPECT_EQ(actor_voice_type(game, PLAYER_REF), VOICE_F);  // the race's female voice
+  EXPECT_EQ(actor_voice_type(game, PLAYER_REF), VOICE_F);  // the default female player voice
 }
 
 TEST(Identity, FaceMatches) {
