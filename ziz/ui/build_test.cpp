@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/paths.hpp"
@@ -104,9 +105,9 @@ TEST_F(BuildFixture, IncludesThatFanOutStopAtTheBuildsBudget) {
   host.add_file("menus\\prefabs\\fan.xml",
                 "<rect name=\"r\"><include src=\"fan.xml\"/><include src=\"fan.xml\"/>"
                 "<include src=\"fan.xml\"/></rect>");
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = ziz::testing::process_cpu_time();
   build({element("include", {{"src", "fan.xml"}}), element("after", {}, {text("1")})});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(10));
   EXPECT_EQ(ui.tiles.size(), 3 + MAX_INCLUDES_PER_BUILD);  // one rect per include followed
   const auto left_out = std::count(ui.messages.begin(), ui.messages.end(), "include fan.xml: too many includes; left out");
   EXPECT_GT(left_out, 0);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -204,9 +205,9 @@ TEST(Followers, ManyAlarmsLeftBehindAreForgottenInLinearTime) {
   }
   s.targets[PLAYER] = TargetInfo{};  // no live state: of no known place
   log::CapturingSink sink;
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = ziz::testing::process_cpu_time();
   forget_foes_in_other_space(*g, RAIDER);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(5));
   const Awareness& after = g->awareness.at(RAIDER);
   EXPECT_TRUE(after.alarms.empty());
   EXPECT_EQ(after.targets.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/detection.hpp"
@@ -176,9 +177,9 @@ TEST(PlantedExplosives, ALongPlantedListRestoresInLinearTime) {
   add_armed(*g, RAIDER_REF, GRENADE, 3);
   for (FormId i = 0; i < 200'000; ++i) g->planted.push_back(PlantedItem{0x7777, 0x100000 + i, 1.0, {}, {}});
   g->planted.push_back(PlantedItem{RAIDER_REF, GRENADE, 1.0, {}, {}});
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = ziz::testing::process_cpu_time();
   restore_planted_marks(*g);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(3));
   EXPECT_EQ(live_units_of(*g, RAIDER_REF, GRENADE), 1);
 }
 
