@@ -13,19 +13,39 @@ namespace fs = std::filesystem;
 namespace {
 
 // The longest leading part the file system resolves, canonical, with the
-// components it could not resolve appended again.
+// components it could not resolve appended again. A part resolves only when
+// every shorter one does, so past the usual answers (the whole path, or all
+// but its last component) the longest is found by halving: a path of many
+// thousand components costs a few dozen look-ups, not one for each length.
 fs::path resolve_existing_prefix(const fs::path& path) {
   const std::vector<fs::path> parts(path.begin(), path.end());
-  for (std::size_t keep = parts.size(); keep > 0; --keep) {
+  auto prefix_of = [&](std::size_t keep) {
     fs::path prefix;
     for (std::size_t i = 0; i < keep; ++i) prefix /= parts[i];
+    return prefix;
+  };
+  std::size_t found = 0;  // resolves; 0 when nothing does
+  fs::path resolved;
+  auto resolves = [&](std::size_t keep) {
     std::error_code ec;
-    fs::path resolved = fs::canonical(prefix, ec);
-    if (ec) continue;
-    for (std::size_t i = keep; i < parts.size(); ++i) resolved /= parts[i];
-    return resolved;
+    fs::path canonical = fs::canonical(keep == parts.size() ? path : prefix_of(keep), ec);
+    if (ec) return false;
+    found = keep;
+    resolved = std::move(canonical);
+    return true;
+  };
+  const std::size_t n = parts.size();
+  if (n > 0 && !resolves(n) && (n < 2 || !resolves(n - 1))) {
+    std::size_t lo = 1, hi = n < 2 ? 0 : n - 2;
+    while (lo <= hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (resolves(mid)) lo = mid + 1;
+      else hi = mid - 1;
+    }
   }
-  return path;
+  if (found == 0) return path;
+  for (std::size_t i = found; i < parts.size(); ++i) resolved /= parts[i];
+  return resolved;
 }
 
 // Root kept as it is; "." and empty components dropped; ".." removes the
