@@ -1,4 +1,5 @@
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/file_writes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/platform.hpp"
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/path.hpp"
 
 namespace ziz::game {
@@ -93,7 +95,16 @@ TEST(RelativePath, JoinsOrdinaryPiecesAndRefusesTheRest) {
       {"lpt9", std::nullopt},
       {"console.ini", root / "console.ini"},
       {"com10", root / "com10"},
+      // Superscript 1 to 3 name ports too; superscript 4 does not.
+      {"COM\xC2\xB9.txt", std::nullopt},
+      {"sub/LPT\xC2\xB2", std::nullopt},
+      {"com\xC2\xB3 .ini", std::nullopt},
+      {"COM\xE2\x81\xB4", root / path_of("COM\xE2\x81\xB4")},
       {std::string_view("a\0b", 3), std::nullopt},
+      // A write's temporary file, in any case.
+      {"a.txt.7.tmp~", std::nullopt},
+      {"Sub/X.TMP~/y", std::nullopt},
+      {"a.txt.7.tmp", root / "a.txt.7.tmp"},
   };
   for (const Case& c : cases) EXPECT_EQ(check_relative_path(root, c.path), c.joined) << c.path;
   EXPECT_EQ(check_relative_path({}, "a/b"), fs::path("a") / "b");
@@ -193,6 +204,56 @@ TEST_F(LookupTest, TheHostAnswersThroughItsHooks) {
   EXPECT_EQ(host_folder_listing(s, "Meshes/Anims"), (std::vector<std::string>{"a.kf", "sub\\b.kf"}));
   s.list_hook = nullptr;
   EXPECT_TRUE(host_folder_listing(s, "Meshes/Anims").empty());
+}
+
+// A path the rules refuse is missing for the host's hooks as well: they are
+// never asked about it.
+TEST_F(LookupTest, RefusedPathsNeverReachTheHost) {
+  auto asked = std::make_shared<std::vector<std::string>>();
+  FileSettings s;
+  s.roots = {a, data};
+  s.exists_hook = std::make_shared<const ExistsHook>([asked](std::string_view p) {
+    asked->emplace_back(p);
+    return true;
+  });
+  s.read_hook = std::make_shared<const ReadHook>([asked](std::string_view p) -> std::optional<FileBytes> {
+    asked->emplace_back(p);
+    return bytes_of("host");
+  });
+  set_file_settings(s);
+  for (std::string_view refused : {"..\\Data\\Textures\\a.dds", "\\Config\\My.ini", "C:x.ini", "a/./b", "nul"}) {
+    EXPECT_FALSE(mod_file_exists(refused)) << refused;
+    EXPECT_EQ(host_read_file(refused), std::nullopt) << refused;
+    EXPECT_EQ(find_mod_file_or_host(refused), std::nullopt) << refused;
+    EXPECT_EQ(read_mod_file(refused), std::nullopt) << refused;
+  }
+  EXPECT_TRUE(asked->empty()) << asked->front();
+  EXPECT_TRUE(mod_file_exists("Textures/a.dds"));
+  EXPECT_EQ(*asked, std::vector<std::string>{"Textures/a.dds"});
+}
+
+// A write goes over the file that a look-up without case finds, through the
+// folders it finds, and keeps the path's spelling past them.
+TEST_F(LookupTest, WritesGoWhereTheLookupWithoutCaseFinds) {
+  struct Case {
+    std::string_view path;
+    fs::path location;
+  };
+  const Case cases[] = {
+      {"MESHES/armor/FOO.NIF", a / "Meshes" / "Armor" / "Foo.nif"},
+      {"meshes/ARMOR/New.nif", a / "Meshes" / "Armor" / "New.nif"},
+      {"meshes/New/Sub/x.nif", a / "Meshes" / "New" / "Sub" / "x.nif"},
+      {"Thing", a / "Thing"},  // a folder: the write will fail there
+      {"README.txt", a / "readme.txt"},
+  };
+  // Windows keeps the spelling asked for, which names the same entries.
+  auto same_place = [](const std::optional<fs::path>& got, const fs::path& want) {
+    if (!got) return false;
+    if (testing::ON_WINDOWS) return iequals(path_text(*got), path_text(want));
+    return *got == want;
+  };
+  for (const Case& c : cases) EXPECT_TRUE(same_place(write_location(a, c.path), c.location)) << c.path;
+  EXPECT_EQ(write_location(a, "../x"), std::nullopt);
 }
 
 TEST_F(FilesTest, UnsetSettingsFindNothing) {

@@ -522,6 +522,8 @@ bool host_serves_roots(const FileSettings& s) { return search_roots(s).size() < 
 
 CommandResult file_exists(Game& game, Args args) {
   const std::string path = folder_path_arg(args);
+  // A refused path exists nowhere: not in the store under its key, not for the host.
+  if (!check_relative_path({}, path)) return zero();
   const FileSettings s = file_settings();
   if (flag(args, 1)) {
     if (host_serves_roots(s) && !host_folder_listing(s, path).empty()) return num(1);
@@ -575,9 +577,11 @@ CommandResult folder_listing(Game& game, std::string_view cmd, Args args) {
     std::error_code ec;
     fs::directory_iterator it(*found, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
+      // An entry whose kind cannot be read (a link to nothing) is listed
+      // with the files, as the folder walk lists it.
       std::error_code kind_ec;
-      const bool is_folder = it->is_directory(kind_ec);
-      if (kind_ec || is_folder != folders) continue;
+      const bool is_folder = it->is_directory(kind_ec) && !kind_ec;
+      if (is_folder != folders) continue;
       std::string name = path_text(it->path().filename());
       const std::string matched = ascii_lowercase(name);
       offer(std::move(name), matched);

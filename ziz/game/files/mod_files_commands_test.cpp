@@ -437,6 +437,10 @@ std::vector<Case> file_and_folder_cases() {
        {{"fileexists", {S("Config/My.ini")}, "0"},
         {"setinistring", {S("a:b"), S("c"), S("My")}, "0"},
         {"fileexists", {S("config/my.INI")}, "1"},
+        // A refused spelling of that file's key is no file at all.
+        {"fileexists", {S("\\Config\\My.ini")}, "0"},
+        {"fileexists", {S("/config/my.ini")}, "0"},
+        {"fileexists", {S("Config/./My.ini")}, "0"},
         {"fileexists", {S("Config")}, "0"},
         {"fileexists", {S("Config"), N(1)}, "0"},
         {"getfilesinfolder", {S("Config")}, "[]"},
@@ -514,6 +518,53 @@ TEST_F(ModFileCommandsOnDisk, FolderListingsAndFolders) {
   EXPECT_EQ(call(g, "createfolder", {S("..\\x")}), "0");
   put(writes / "GameRoot" / "file", "");
   EXPECT_EQ(call(g, "createfolder", {S("file")}), "0");
+}
+
+// The default file is named after the calling plugin in lower case, a named
+// one as the script spells it; on a file system that tells case apart both
+// are one file, written where the look-up without case finds it.
+TEST_F(ModFileCommandsOnDisk, OneIniFileUnderTwoSpellings) {
+  Game g = cooked->new_game();
+  g.calling_source.name = "mymod.esp";
+  EXPECT_EQ(call(g, "setinistring", {S("S:a"), S("1")}), "0");
+  EXPECT_EQ(call(g, "setinistring", {S("S:b"), S("2"), S("MyMod")}), "0");
+  EXPECT_EQ(call(g, "setinistring", {S("S:a"), S("3")}), "0");
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(writes / "Config")) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(bytes_of(writes / "Config" / "mymod.ini"), "[S]\r\na=3\r\nb=2\r\n");
+  // The next game, whose host serves the write folder as a root.
+  FileSettings s = file_settings();
+  s.roots.insert(s.roots.begin(), writes);
+  set_file_settings(s);
+  Game next = cooked->new_game();
+  next.calling_source.name = "mymod.esp";
+  EXPECT_EQ(call(next, "getinistring", {S("S:a"), S("MyMod")}), "\"3\"");
+  EXPECT_EQ(call(next, "getinistring", {S("S:b")}), "\"2\"");
+}
+
+// The Data path GameRoot\notes.txt would be the game-root file notes.txt.
+TEST_F(ModFileCommandsOnDisk, DataFilesNeverReachTheGameRootFolder) {
+  Game g = cooked->new_game();
+  EXPECT_EQ(call(g, "pwritefile", {S("notes.txt"), L({S("game root")})}), "1");
+  EXPECT_EQ(call(g, "pwritefilealt", {S("GameRoot/notes.txt"), L({S("data")})}), "0");
+  EXPECT_EQ(call(g, "pwritefilealt", {S("gameroot\\notes.txt"), L({S("data")})}), "0");
+  EXPECT_EQ(call(g, "setinistring", {S("S:k"), S("v"), S("..\\GameRoot\\x")}), "0");
+  EXPECT_EQ(bytes_of(writes / "GameRoot" / "notes.txt"), "game root");
+  EXPECT_FALSE(fs::exists(writes / "GameRoot" / "x.ini"));
+  Game next = cooked->new_game();
+  EXPECT_EQ(call(next, "preadfile", {S("notes.txt")}), "[\"game root\"]");
+}
+
+// A link to nothing lists with the files, as a folder walk lists it.
+TEST_F(ModFileCommandsOnDisk, ADanglingLinkIsListedAsAFile) {
+  ZIZ_SKIP_ON_WINDOWS("making a symbolic link needs a privilege there");
+  put(data / "Sounds" / "a.wav", "");
+  fs::create_directories(data / "Sounds" / "Sub");
+  fs::create_symlink(data / "Sounds" / "gone.wav", data / "Sounds" / "link.wav");
+  Game g = cooked->new_game();
+  EXPECT_EQ(call(g, "getfilesinfolder", {S("Sounds")}), "[\"a.wav\", \"link.wav\"]");
+  EXPECT_EQ(call(g, "getfoldersinfolder", {S("Sounds")}), "[\"Sub\"]");
 }
 
 TEST_F(ModFileCommandsOnDisk, WritesReachTheWriteFolder) {
