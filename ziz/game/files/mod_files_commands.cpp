@@ -207,12 +207,18 @@ CommandResult set_ini_section(Game& game, Args args) {
     }
   const std::string path = ini_path_arg(game, args, 2);
   const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
-  const std::string label(trim(*section));
+  // One copy of the section's name serves every setting.
+  const std::string_view label = trim(*section);
   const std::string lower = ascii_lowercase(label);
+  std::vector<std::string> lower_keys;
+  lower_keys.reserve(settings.size());
+  for (const auto& [key, value] : settings) lower_keys.push_back(ascii_lowercase(key));
   std::vector<IniEdit> edits;
   edits.reserve(settings.size());
-  for (auto& [key, value] : settings) edits.push_back({lower, ascii_lowercase(key), std::move(value), label, key, false});
-  (void)write_data_text(game.mod_files, path, ini_set_values(current, edits));
+  for (std::size_t i = 0; i < settings.size(); ++i)
+    edits.push_back({lower, lower_keys[i], settings[i].second, label, settings[i].first, false});
+  if (const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT))
+    (void)write_data_text(game.mod_files, path, *text);
   return zero();
 }
 
@@ -335,8 +341,9 @@ CommandResult has_cached_ini(Game& game, Args args) {
 
 CommandResult reload_ini_cache(Game& game, Args args) {
   const std::string path = ini_path_arg(game, args, 0);
-  if (!read_data_text(game.mod_files, path)) return zero();
-  load_ini_values(game, path, true);
+  const std::optional<std::string> text = read_data_text(game.mod_files, path);
+  if (!text) return zero();
+  game.mod_files.ini_values.insert_or_assign(backslash_path(path), ini_values_of_text(*text));
   return num(1);
 }
 
@@ -349,14 +356,16 @@ CommandResult save_cached_ini(Game& game, Args args) {
   const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
   std::vector<IniEdit> edits;
   edits.reserve(entries.size());
-  for (auto& [setting, value] : entries) {
+  for (const auto& [setting, value] : entries) {
     // The cached names stand for themselves in a new line too.
-    const std::size_t cut = setting.find(':');
-    std::string section = setting.substr(0, cut);
-    std::string key = cut == std::string::npos ? std::string() : setting.substr(cut + 1);
-    edits.push_back({section, key, std::move(value), section, key, true});
+    const std::string_view name = setting;
+    const std::size_t cut = name.find(':');
+    const std::string_view section = name.substr(0, cut);
+    const std::string_view key = cut == std::string_view::npos ? std::string_view() : name.substr(cut + 1);
+    edits.push_back({section, key, value, section, key, true});
   }
-  return num(write_data_text(game.mod_files, path, ini_set_values(current, edits)) ? 1 : 0);
+  const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT);
+  return num(text && write_data_text(game.mod_files, path, *text) ? 1 : 0);
 }
 
 template <class Map>

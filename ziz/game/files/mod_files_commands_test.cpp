@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "testing/game_fixture.hpp"
+#include "testing/platform.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/files/file_access.hpp"
@@ -455,6 +457,57 @@ std::vector<Case> file_and_folder_cases() {
 
 TEST_F(ModFileCommands, FilesAndFoldersWithUnsetSettings) {
   for (const Case& c : file_and_folder_cases()) run(c);
+}
+
+// The resident memory a call adds at its peak, where the system tells it.
+std::optional<std::size_t> peak_growth_of(const std::function<void()>& call) {
+  auto status_kb = [](std::string_view field) -> std::optional<std::size_t> {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with(field)) return std::stoull(line.substr(field.size()));
+    return std::nullopt;
+  };
+  if (!(std::ofstream("/proc/self/clear_refs") << "5")) return std::nullopt;  // the peak starts again from here
+  const std::optional<std::size_t> before = status_kb("VmRSS:");
+  call();
+  const std::optional<std::size_t> peak = status_kb("VmHWM:");
+  if (!before || !peak) return std::nullopt;
+  return (*peak > *before ? *peak - *before : 0) * 1024;
+}
+
+// The settings of a section with a long name share one copy of it: 4,000 of
+// them under a 70,000-byte name need a few megabytes, not a copy each. A
+// name ending in ']' never reads back as itself, so each setting adds its
+// header again, and the file would pass the write limit: nothing is written.
+TEST_F(ModFileCommands, SettingsOfALongSectionShareItsName) {
+  ZIZ_SKIP_ON_WINDOWS("the peak resident size is read from /proc");
+  Game g = cooked->new_game();
+  std::vector<std::string> keys;
+  std::vector<Arg> values;
+  for (int i = 0; i < 4000; ++i) {
+    keys.push_back(fmt::format("k{}", i));
+    values.push_back(N(i));
+  }
+  const ScriptValue settings = made(g, M(keys, values));
+  struct Case {
+    std::string section;
+    bool written;
+  };
+  const Case cases[] = {{std::string(70000, 's'), true}, {std::string(70000, 's') + "]", false}};
+  for (const Case& c : cases) {
+    const std::string file = c.written ? "Long" : "Odd";
+    const std::optional<std::size_t> growth = peak_growth_of([&] {
+      const std::vector<ScriptValue> args = {ScriptValue::str(c.section), settings, ScriptValue::str(file)};
+      (void)mod_files_commands(g, CommandContext{}, "setinisection", false, 0, std::nullopt, args);
+    });
+    if (growth) EXPECT_LT(*growth, std::size_t{256} << 20) << c.written;
+    const std::optional<std::string> text = read_data_text(g.mod_files, fmt::format("Config\\{}.ini", file));
+    ASSERT_EQ(text.has_value(), c.written);
+    if (!text) continue;
+    EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 4001);
+    EXPECT_TRUE(text->starts_with(fmt::format("[{}]\r\n", c.section)));
+    EXPECT_NE(text->find("\r\nk3999=3999\r\n"), std::string::npos);
+  }
 }
 
 class ModFileCommandsOnDisk : public ModFileCommands {
