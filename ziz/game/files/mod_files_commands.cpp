@@ -16,6 +16,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/files/array_text.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/file_writes.hpp"
 #include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -109,6 +110,14 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
 std::string appended(const std::optional<std::string>& current, bool append, std::string added) {
   if (append && current && !current->empty()) return fmt::format("{}\n{}", *current, added);
   return added;
+}
+
+// How many bytes the new text may take before `appended` makes a file past
+// the write limit.
+std::size_t room_after(const std::optional<std::string>& current, bool append) {
+  if (!append || !current || current->empty()) return MOD_FILE_WRITE_LIMIT;
+  const std::size_t used = latin1_size(*current) + 1;
+  return used >= MOD_FILE_WRITE_LIMIT ? 0 : MOD_FILE_WRITE_LIMIT - used;
 }
 
 // ---- INI settings -----------------------------------------------------------------
@@ -445,12 +454,15 @@ CommandResult pread_file(Game& game, Args args) {
 CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
   const std::optional<std::string> path = non_blank_text(text(args, 0));
   if (args.size() < 2 || args[1].as_array() == nullptr || !path) return zero();
-  std::vector<std::string> lines;
-  for (const ScriptValue& v : array_values(game, args[1])) lines.push_back(value_text(v));
   const bool data_file = cmd == "pwritefilealt";
   const std::optional<std::string> current =
       data_file ? read_data_text(game.mod_files, *path) : read_game_root_text(game.mod_files, *path);
-  const std::string out = appended(current, flag(args, 2), joined(lines, "\n"));
+  const bool append = flag(args, 2);
+  LimitedText lines(room_after(current, append));
+  const std::vector<ScriptValue> values = array_values(game, args[1]);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if ((i > 0 && !lines.append("\n")) || !lines.append(value_text(values[i]))) return zero();
+  const std::string out = appended(current, append, *std::move(lines).take());
   const bool written =
       data_file ? write_data_text(game.mod_files, *path, out) : write_game_root_text(game.mod_files, *path, out);
   return num(written ? 1 : 0);
@@ -459,16 +471,9 @@ CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
 CommandResult read_array_from_file(Game& game, Args args) {
   const std::optional<std::string> file = read_game_root_text(game.mod_files, text_or_empty(args, 0));
   if (!file) return zero();
-  const std::vector<ValueRow> rows = array_file_rows(*file, lowercase_names(game.data.plugin_names));
-  if (rows.size() == 1) return new_list(game, rows.front());
-  std::vector<ValueRow> groups;
-  if (flag(args, 1)) {
-    groups = rows;
-  } else {
-    std::size_t longest = 0;
-    for (const ValueRow& r : rows) longest = std::max(longest, r.size());
-    groups = rows_to_columns(rows, 0, longest);
-  }
+  std::vector<ValueRow> rows = array_file_rows(*file, lowercase_names(game.data.plugin_names));
+  if (rows.size() == 1) return new_list(game, std::move(rows.front()));
+  std::vector<ValueRow> groups = flag(args, 1) ? std::move(rows) : rows_to_columns(std::move(rows));
   std::vector<ScriptValue> ids;
   ids.reserve(groups.size());
   for (ValueRow& g : groups) {
@@ -482,20 +487,12 @@ CommandResult write_array_to_file(Game& game, Args args) {
   if (args.size() < 3 || args[2].as_array() == nullptr) return zero();
   const std::string path = text_or_empty(args, 0);
   const std::vector<ScriptValue> values = array_values(game, args[2]);
-  const std::vector<ValueRow> inner = inner_array_values(values, game.arrays);
-  std::vector<ValueRow> rows;
-  if (inner.empty()) {
-    rows.push_back(values);
-  } else if (flag(args, 3)) {
-    rows = inner;
-  } else {
-    std::size_t longest = 0;
-    for (const ValueRow& c : inner) longest = std::max(longest, c.size());
-    rows = columns_to_rows(inner, 0, longest);
-  }
   const std::optional<std::string> current = read_game_root_text(game.mod_files, path);
-  const std::string out = appended(current, flag(args, 1), joined(rows_to_lines(rows), "\n"));
-  return num(write_game_root_text(game.mod_files, path, out) ? 1 : 0);
+  const bool append = flag(args, 1);
+  const std::optional<std::string> text =
+      array_file_text(values, game.arrays, flag(args, 3), room_after(current, append));
+  if (!text) return zero();
+  return num(write_game_root_text(game.mod_files, path, appended(current, append, *text)) ? 1 : 0);
 }
 
 CommandResult dump_form_list(Game& game, Args args) {

@@ -1,5 +1,6 @@
 #include "ziz/game/files/mod_files_commands.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -459,6 +460,31 @@ TEST_F(ModFileCommands, FilesAndFoldersWithUnsetSettings) {
   for (const Case& c : file_and_folder_cases()) run(c);
 }
 
+// A file of 100,000 fields in its first row and 100,000 rows of one field
+// gives its columns in one pass over the values.
+TEST_F(ModFileCommands, ArrayFileColumnsAreGatheredInOnePass) {
+  Game g = cooked->new_game();
+  constexpr int n = 100000;
+  std::string text = "1";
+  for (int i = 1; i < n; ++i) text += fmt::format("\t{}", i + 1);
+  for (int i = 0; i < n; ++i) text += "\n7";
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "wide.txt", text));
+  const auto started = std::chrono::steady_clock::now();
+  const CommandResult r = mod_files_commands(g, CommandContext{}, "readarrayfromfile", false, 0, std::nullopt,
+                                             std::vector<ScriptValue>{ScriptValue::str("wide.txt")});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const script::ArrayEntry* outer = script::array_get(g.arrays, std::get<ScriptValue>(r.v).as_array()->id);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->entries.size(), std::size_t{n});
+  const auto column = [&](std::size_t c) {
+    return script::array_get(g.arrays, outer->entries[c].second.as_array()->id)->entries;
+  };
+  EXPECT_EQ(column(0).size(), std::size_t{n} + 1);
+  EXPECT_EQ(column(0).back().second, ScriptValue::num(7));
+  EXPECT_EQ(column(n - 1).size(), 1u);
+  EXPECT_EQ(column(n - 1).front().second, ScriptValue::num(n));
+}
+
 // The resident memory a call adds at its peak, where the system tells it.
 std::optional<std::size_t> peak_growth_of(const std::function<void()>& call) {
   auto status_kb = [](std::string_view field) -> std::optional<std::size_t> {
@@ -473,6 +499,36 @@ std::optional<std::size_t> peak_growth_of(const std::function<void()>& call) {
   const std::optional<std::size_t> peak = status_kb("VmHWM:");
   if (!before || !peak) return std::nullopt;
   return (*peak > *before ? *peak - *before : 0) * 1024;
+}
+
+// An array that names one large array many times asks for text far past the
+// write limit; the cells are counted as they are made, and the command
+// answers 0 having held little more than the limit.
+TEST_F(ModFileCommands, ArrayFilesStopAtTheWriteLimit) {
+  ZIZ_SKIP_ON_WINDOWS("the peak resident size is read from /proc");
+  Game g = cooked->new_game();
+  std::vector<Arg> cells(100, S(std::string(10000, 'x')));
+  const ScriptValue inner = made(g, L(cells));
+  std::vector<ArrayElement> names;
+  for (int i = 0; i < 300; ++i) names.emplace_back(static_cast<double>(i), inner);
+  const ScriptValue outer = ScriptValue::array(script::new_array(g.arrays, ArrayKind::List, std::move(names)));
+  for (bool rows : {false, true}) {
+    std::string answer;
+    const std::optional<std::size_t> growth = peak_growth_of([&] {
+      const std::vector<ScriptValue> args = {ScriptValue::str("big.txt"), ScriptValue::num(0), outer, ScriptValue::num(rows)};
+      answer = shown(g, mod_files_commands(g, CommandContext{}, "writearraytofile", false, 0, std::nullopt, args));
+    });
+    EXPECT_EQ(answer, "0") << rows;
+    if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << rows;
+  }
+  EXPECT_EQ(read_game_root_text(g.mod_files, "big.txt"), std::nullopt);
+  // A text just inside the limit is written, also after what the file held.
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "fits.txt", "old"));
+  std::vector<Arg> fill(1, S(std::string(MOD_FILE_WRITE_LIMIT - 4, 'y')));
+  EXPECT_EQ(call(g, "writearraytofile", {S("fits.txt"), N(1), L(fill)}), "1");
+  EXPECT_EQ(read_game_root_text(g.mod_files, "fits.txt")->size(), MOD_FILE_WRITE_LIMIT);
+  EXPECT_EQ(call(g, "writearraytofile", {S("fits.txt"), N(1), L({S("z")})}), "0");
+  EXPECT_EQ(call(g, "pwritefile", {S("fits.txt"), L({S("z")}), N(1)}), "0");
 }
 
 // The settings of a section with a long name share one copy of it: 4,000 of
