@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The longest leading part the file system resolves, canonical, with the
-// components it could not resolve appended again. A part resolves only when
+// components it could not resolve appended again. A prefix resolves only when
 // every shorter one does, so past the usual answers (the whole path, or all
 // but its last component) the longest is found by halving: a path of many
 // thousand components costs a few dozen look-ups, not one for each length.

@@ -135,10 +135,10 @@ TEST_F(GuardTest, SymbolicLinksAreFollowed) {
   EXPECT_EQ(verdict(root_ / "Games Link" / "FalloutNV2", folders()), "");
 }
 
-// A script can hand over a path of many thousand pieces below folders that
+// A script can hand over a path of many thousand components below folders that
 // exist; the check resolves the existing part once and compares the rest as
 // text, so it still answers at once, and still through links.
-TEST_F(GuardTest, APathOfManyPiecesIsJudgedAtOnce) {
+TEST_F(GuardTest, APathOfManyComponentsIsJudgedAtOnce) {
   std::string deep;
   for (int i = 0; i < 32000; ++i) deep += "a/";
   deep += "x.ini";

@@ -70,16 +70,16 @@ std::vector<ValueRow> rows_to_columns(std::vector<ValueRow> rows) {
   return columns;
 }
 
-bool LimitedText::append(std::string_view piece) {
+bool LimitedText::append(std::string_view text) {
   if (over_) return false;
-  const std::size_t bytes = latin1_size(piece);
+  const std::size_t bytes = latin1_size(text);
   if (bytes > left_) {
     over_ = true;
     text_ = std::string();
     return false;
   }
   left_ -= bytes;
-  text_.append(piece);
+  text_.append(text);
   return true;
 }
 

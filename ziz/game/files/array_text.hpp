@@ -32,14 +32,14 @@ std::vector<ValueRow> array_file_rows(std::string_view text, std::span<const std
 // many columns as the longest row has values.
 std::vector<ValueRow> rows_to_columns(std::vector<ValueRow> rows);
 
-// A file's text made piece by piece and counted as the file keeps it (one
-// byte a character up to U+00FF); a piece that would take it past its limit
-// is refused, and so is everything after it.
+// A file's text made bit by bit and counted as the file keeps it (one byte
+// a character up to U+00FF); a text that would take it past its limit is
+// refused, and so is everything after it.
 class LimitedText {
  public:
   explicit LimitedText(std::size_t max_bytes) : left_(max_bytes) {}
-  bool append(std::string_view piece);
-  // The text, or nothing when a piece was refused.
+  bool append(std::string_view text);
+  // The text, or nothing when an append was refused.
   std::optional<std::string> take() &&;
 
  private:

@@ -90,7 +90,7 @@ TEST(ArrayFiles, TextsStopAtTheirLimit) {
   LimitedText text(3);
   EXPECT_TRUE(text.append("ab"));
   EXPECT_FALSE(text.append("cd"));
-  EXPECT_FALSE(text.append("e"));  // nothing after a refused piece
+  EXPECT_FALSE(text.append("e"));  // nothing after a refused text
   EXPECT_EQ(std::move(text).take(), std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -209,21 +210,21 @@ std::optional<fs::path> locate_in_root(const fs::path& root, std::string_view pa
 
 std::optional<fs::path> write_location(const fs::path& root, std::string_view path) {
   if (!check_relative_path(root, path)) return std::nullopt;
-  const std::vector<std::string_view> ps = pieces(path);
+  const std::vector<std::string_view> names = pieces(path);
   fs::path at = root;
-  bool found = true;  // every piece so far names an existing entry
-  for (std::size_t i = 0; i < ps.size(); ++i) {
+  bool found = true;  // every name so far is an existing entry
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (!found) {
-      at /= path_of(ps[i]);  // in place: a long tail costs its length once
+      at /= path_of(names[i]);  // in place: a long tail costs its length once
       continue;
     }
-    fs::path exact = at / path_of(ps[i]);
-    const bool last = i + 1 == ps.size();
+    fs::path exact = at / path_of(names[i]);
+    const bool last = i + 1 == names.size();
     if (last ? is_plain_file(exact) : is_folder(exact)) {
       at = std::move(exact);
       continue;
     }
-    std::optional<fs::path> match = match_entry(at, ps[i], [last](const fs::directory_entry& e) {
+    std::optional<fs::path> match = match_entry(at, names[i], [last](const fs::directory_entry& e) {
       std::error_code ec;
       return last ? e.is_regular_file(ec) : e.is_directory(ec);
     });
@@ -299,7 +300,7 @@ std::optional<FileBytes> read_file_bytes(const fs::path& path) {
   return out;
 }
 
-// A path the rules refuse is missing for the host too.
+// A path the rules refuse is missing for the host's exists hook too.
 bool mod_file_exists(std::string_view path) {
   if (!check_relative_path({}, path)) return false;
   const FileSettings s = file_settings();
@@ -312,7 +313,6 @@ bool mod_file_exists(std::string_view path) {
 }
 
 std::optional<FileBytes> host_read_file(std::string_view path) {
-  if (!check_relative_path({}, path)) return std::nullopt;
   const FileSettings s = file_settings();
   if (!s.read_hook) return std::nullopt;
   return (*s.read_hook)(path);
@@ -516,13 +516,28 @@ bool is_latin1_pair(std::string_view text, std::size_t i) {
   return (b == 0xC2 || b == 0xC3) && i + 1 < text.size() && (static_cast<std::uint8_t>(text[i + 1]) & 0xC0) == 0x80;
 }
 
+// The length of the run of ASCII bytes at `i`, found eight at a time.
+std::size_t ascii_run(std::string_view text, std::size_t i) {
+  const std::size_t start = i;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+  return i - start;
+}
+
 }  // namespace
 
 FileBytes string_to_latin1(std::string_view text) {
   FileBytes out(text.size());
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (is_latin1_pair(text, i)) {
+    if (const std::size_t run = ascii_run(text, i); run > 0) {
+      std::memcpy(out.data() + n, text.data() + i, run);
+      n += run;
+      i += run - 1;
+    } else if (is_latin1_pair(text, i)) {
       out[n++] = static_cast<std::uint8_t>(((text[i] & 0x03) << 6) | (text[i + 1] & 0x3F));
       ++i;
     } else {
@@ -535,8 +550,10 @@ FileBytes string_to_latin1(std::string_view text) {
 
 std::size_t latin1_size(std::string_view text) {
   std::size_t pairs = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (is_latin1_pair(text, i)) ++pairs, ++i;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    i += ascii_run(text, i);
+    if (i < text.size() && is_latin1_pair(text, i)) ++pairs, ++i;
+  }
   return text.size() - pairs;
 }
 

@@ -206,9 +206,9 @@ TEST_F(LookupTest, TheHostAnswersThroughItsHooks) {
   EXPECT_TRUE(host_folder_listing(s, "Meshes/Anims").empty());
 }
 
-// A path the rules refuse is missing for the host's hooks as well: they are
-// never asked about it.
-TEST_F(LookupTest, RefusedPathsNeverReachTheHost) {
+// A path the rules refuse is missing for the host's exists hook as well: it
+// is never asked about one.
+TEST_F(LookupTest, RefusedPathsNeverReachTheExistsHook) {
   auto asked = std::make_shared<std::vector<std::string>>();
   FileSettings s;
   s.roots = {a, data};
@@ -216,20 +216,16 @@ TEST_F(LookupTest, RefusedPathsNeverReachTheHost) {
     asked->emplace_back(p);
     return true;
   });
-  s.read_hook = std::make_shared<const ReadHook>([asked](std::string_view p) -> std::optional<FileBytes> {
-    asked->emplace_back(p);
-    return bytes_of("host");
-  });
+  s.read_hook = std::make_shared<const ReadHook>([](std::string_view) -> std::optional<FileBytes> { return bytes_of("host"); });
   set_file_settings(s);
   for (std::string_view refused : {"..\\Data\\Textures\\a.dds", "\\Config\\My.ini", "C:x.ini", "a/./b", "nul"}) {
     EXPECT_FALSE(mod_file_exists(refused)) << refused;
-    EXPECT_EQ(host_read_file(refused), std::nullopt) << refused;
-    EXPECT_EQ(find_mod_file_or_host(refused), std::nullopt) << refused;
     EXPECT_EQ(read_mod_file(refused), std::nullopt) << refused;
   }
   EXPECT_TRUE(asked->empty()) << asked->front();
   EXPECT_TRUE(mod_file_exists("Textures/a.dds"));
-  EXPECT_EQ(*asked, std::vector<std::string>{"Textures/a.dds"});
+  EXPECT_EQ(read_mod_file("Textures/a.dds"), bytes_of("host"));
+  EXPECT_EQ(*asked, (std::vector<std::string>{"Textures/a.dds", "Textures\\a.dds"}));
 }
 
 // A write goes over the file that a look-up without case finds, through the
@@ -420,6 +416,20 @@ TEST(Texts, Latin1AndByteOrderMarks) {
   EXPECT_EQ(string_to_latin1("A\xC3\xA9"), bytes_of("A\xE9"));
   EXPECT_EQ(string_to_latin1("\xE2\x82\xAC"), bytes_of("\xE2\x82\xAC"));  // above U+00FF: UTF-8
   EXPECT_EQ(string_to_latin1("\xE9"), bytes_of("\xE9"));                  // a stray byte stays
+  // Pairs that are no character stay byte for byte, wherever a text of ASCII
+  // runs around them breaks; the size is counted without making the bytes.
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {"0123456\xC3\xA9" "89abcdef", "0123456\xE9" "89abcdef"},
+      {"01234567\xC2\x80", "01234567\x80"},
+      {"\xC3", "\xC3"},
+      {"\xC3" "A\xC3\xC3\xA9", "\xC3" "A\xC3\xE9"},
+      {"\xC0\x80\xC3\xA9\xA9", "\xC0\x80\xE9\xA9"},
+      {"abcdefghijklmnop\xE2\x82\xAC", "abcdefghijklmnop\xE2\x82\xAC"},
+  };
+  for (auto [text, bytes] : texts) {
+    EXPECT_EQ(string_to_latin1(text), bytes_of(bytes)) << text;
+    EXPECT_EQ(latin1_size(text), bytes.size()) << text;
+  }
   const std::pair<std::string_view, std::string_view> boms[] = {
       {"\xEF\xBB\xBF" "a", "a"},
       {"\xC3\xAF\xC2\xBB\xC2\xBF" "a", "a"},

@@ -21,7 +21,16 @@ namespace ziz::game {
 
 namespace {
 
-std::string_view trim(std::string_view s) { return trim_white_space(s); }
+// White space at both ends removed. Lines of INI files mostly end in ASCII,
+// where the blanks are told at once; other ends take the full rule.
+std::string_view trim(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  if (s.empty() || static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80)
+    return trim_white_space(s);
+  return s;
+}
 
 // Calls `f` with each line, as `split_lines` cuts them.
 template <class F>
@@ -181,7 +190,7 @@ void for_each_line_at(std::string_view text, F f) {
 }
 
 // Writes whole lines of a text each with CR LF after it, as a rebuild from
-// its lines would: runs of lines that already end so go out in one piece.
+// its lines would: runs of lines that already end so go out at once.
 template <class Sink>
 void emit_lines(std::string_view text, Sink& sink) {
   std::size_t run = 0, pos = 0;
@@ -207,21 +216,21 @@ void emit_lines(std::string_view text, Sink& sink) {
 }
 
 // A made text as the next read cuts it into lines: at each LF, with a CR
-// just before it going with the line end; the last part keeps all it holds.
-struct Part {
+// just before it going with the line end; the last line keeps all it holds.
+struct MadeLine {
   std::string_view text;
   std::uint8_t sep = 0;  // what followed it in the made text: 0 nothing, 1 LF, 2 CR LF
 };
 
-std::vector<Part> parts_of(std::string_view made) {
-  std::vector<Part> out;
+std::vector<MadeLine> made_lines(std::string_view made) {
+  std::vector<MadeLine> out;
   while (true) {
     const std::size_t nl = made.find('\n');
     if (nl == std::string_view::npos) {
       out.push_back({made, 0});
       return out;
     }
-    Part p{made.substr(0, nl), 1};
+    MadeLine p{made.substr(0, nl), 1};
     if (p.text.ends_with('\r')) {
       p.text.remove_suffix(1);
       p.sep = 2;
@@ -275,12 +284,12 @@ class IniSeries {
       return std::move(owned_);
     }
     std::size_t size = 0;
-    auto count = [&](std::string_view piece) { size += latin1_size(piece); };
+    auto count = [&](std::string_view text) { size += latin1_size(text); };
     emit(count);
     if (size > max_) return std::nullopt;
     std::string out;
     out.reserve(size + size / 8);
-    auto append = [&](std::string_view piece) { out.append(piece); };
+    auto append = [&](std::string_view text) { out.append(text); };
     emit(append);
     return out;
   }
@@ -295,7 +304,7 @@ class IniSeries {
     std::uint32_t text = NO_SLOT;                 // its text in `texts_` once made or replaced
     std::uint32_t follow = NO_SLOT;               // the made line right after it
     std::uint32_t edit = 0;                       // the setting that last wrote it
-    std::uint8_t sep = 0;                         // a made part's line end within its made text
+    std::uint8_t sep = 0;                         // a made line's end within its made text
   };
 
   std::uint32_t section_of(std::string_view lowered) const {
@@ -325,6 +334,12 @@ class IniSeries {
     k.append(reinterpret_cast<const char*>(&section), sizeof section);
     return k;
   }
+  // The same in `key_`, kept from line to line.
+  void set_key(std::string_view key, std::uint32_t section) {
+    key_.assign(key);
+    for (char& c : key_) c = ascii_lower(c);
+    key_.append(reinterpret_cast<const char*>(&section), sizeof section);
+  }
   std::string_view line_of(std::uint32_t slot) const {
     const Slot& s = slots_[slot];
     return s.text != NO_SLOT ? std::string_view(texts_[s.text]) : base_.substr(s.start, s.size);
@@ -337,6 +352,10 @@ class IniSeries {
     std::ranges::fill(anchors_, NO_SLOT);
     std::uint32_t current = section_of("");
     for_each_line_at(base_, [&](std::size_t start, std::string_view line, std::size_t next) {
+      // Most lines begin with a letter: such a line of a section the series
+      // does not name is passed over without trimming it.
+      const auto first = line.empty() ? 0u : static_cast<unsigned char>(line.front());
+      if (current == NO_SLOT && first != '[' && first > ' ' && first < 0x80) return;
       const std::string_view t = trim(line);
       if (is_header(t)) current = header_section(t);
       if (current == NO_SLOT || t.empty()) return;
@@ -347,10 +366,10 @@ class IniSeries {
       if (is_header(t)) return;
       // Only the keys the series sets are looked for; a made line may
       // still name another, which nothing asks for.
-      if (const std::optional<Setting> s = setting_of(t)) {
-        std::string key = key_of(s->key, current);
-        if (wanted_keys_.contains(key)) first_key_.try_emplace(std::move(key), slot);
-      }
+      const std::size_t eq = t.find('=');
+      if (eq == std::string_view::npos) return;
+      set_key(trim(t.substr(0, eq)), current);
+      if (wanted_keys_.contains(key_)) first_key_.try_emplace(key_, slot);
     });
     originals_ = static_cast<std::uint32_t>(slots_.size());
     end_ = end_tail_ = static_cast<std::uint32_t>(slots_.size());
@@ -358,22 +377,22 @@ class IniSeries {
   }
 
   // A made line right after `at`, before what was made after it earlier.
-  std::uint32_t insert_after(std::uint32_t at, const Part& part) {
+  std::uint32_t insert_after(std::uint32_t at, const MadeLine& line) {
     const auto slot = static_cast<std::uint32_t>(slots_.size());
     Slot s;
     s.text = static_cast<std::uint32_t>(texts_.size());
     s.follow = slots_[at].follow;
     s.edit = serial_;
-    s.sep = part.sep;
-    texts_.emplace_back(part.text);
+    s.sep = line.sep;
+    texts_.emplace_back(line.text);
     slots_.push_back(s);
     slots_[at].follow = slot;
     if (at == end_tail_) end_tail_ = slot;
     // What stays of the line whatever replaces it later: all of it, or the
     // key and its '=' for a setting.
-    const std::string_view t = trim(part.text);
+    const std::string_view t = trim(line.text);
     const std::optional<Setting> setting = is_header(t) ? std::nullopt : setting_of(t);
-    floor_ += (setting ? latin1_size(setting->key) + 1 : latin1_size(part.text)) + 1;
+    floor_ += (setting ? latin1_size(setting->key) + 1 : latin1_size(line.text)) + 1;
     return slot;
   }
 
@@ -400,13 +419,13 @@ class IniSeries {
     const std::optional<Setting> old = setting_of(trim(line_of(slot)));
     if (e.unless_equal && old->value == e.value) return Step::skipped;
     const std::string made = fmt::format("{}={}", old->key, e.value);
-    const std::vector<Part> parts = parts_of(made);
-    // The parts after the first come before the section's later lines: a
+    const std::vector<MadeLine> lines = made_lines(made);
+    // The lines after the first come before the section's later lines: a
     // header among them would move those lines to another section, a key
     // the section has further on would now be met first there.
     bool rebuild = false;
-    for (std::size_t i = 1; i < parts.size() && !rebuild; ++i) {
-      const std::string_view t = trim(parts[i].text);
+    for (std::size_t i = 1; i < lines.size() && !rebuild; ++i) {
+      const std::string_view t = trim(lines[i].text);
       if (is_header(t)) rebuild = true;
       else if (const std::optional<Setting> s = setting_of(t)) rebuild = first_key_.contains(key_of(s->key, section));
     }
@@ -414,17 +433,17 @@ class IniSeries {
     Slot& s = slots_[slot];
     if (s.text == NO_SLOT) {
       s.text = static_cast<std::uint32_t>(texts_.size());
-      texts_.emplace_back(parts[0].text);
+      texts_.emplace_back(lines[0].text);
     } else {
-      texts_[s.text].assign(parts[0].text);
+      texts_[s.text].assign(lines[0].text);
     }
-    s.sep = parts[0].sep;
+    s.sep = lines[0].sep;
     s.edit = serial_;
     std::uint32_t at = slot;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      at = insert_after(at, parts[i]);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      at = insert_after(at, lines[i]);
       if (rebuild) continue;
-      const std::string_view t = trim(parts[i].text);
+      const std::string_view t = trim(lines[i].text);
       if (t.empty()) continue;
       if (was_last) anchors_[section] = at;
       if (const std::optional<Setting> st = setting_of(t)) first_key_.try_emplace(key_of(st->key, section), at);
@@ -434,12 +453,12 @@ class IniSeries {
 
   Step add_after(const IniEdit& e, std::uint32_t anchor, std::uint32_t section) {
     const std::string made = fmt::format("{}={}", e.key_label, e.value);
-    const std::vector<Part> parts = parts_of(made);
+    const std::vector<MadeLine> lines = made_lines(made);
     // Lines after the section's last line until the next header are blank,
     // so a header made here moves nothing; but it may name a section whose
     // lines lie anywhere.
     bool rebuild = false;
-    for (const Part& p : parts) {
+    for (const MadeLine& p : lines) {
       const std::string_view t = trim(p.text);
       if (!is_header(t)) continue;
       const std::uint32_t named = header_section(t);
@@ -447,7 +466,7 @@ class IniSeries {
     }
     std::uint32_t at = anchor;
     std::uint32_t current = section;
-    for (const Part& p : parts) {
+    for (const MadeLine& p : lines) {
       at = insert_after(at, p);
       if (rebuild) continue;
       const std::string_view t = trim(p.text);
@@ -462,7 +481,7 @@ class IniSeries {
     const std::string made = fmt::format("{}={}", e.key_label, e.value);
     std::uint32_t current = NO_SLOT;
     for (std::string_view text : {std::string_view(header), std::string_view(made)})
-      for (const Part& p : parts_of(text)) {
+      for (const MadeLine& p : made_lines(text)) {
         const std::uint32_t at = insert_after(end_tail_, p);
         const std::string_view t = trim(p.text);
         if (is_header(t)) current = header_section(t);
@@ -474,7 +493,7 @@ class IniSeries {
   // The text as it now reads becomes the text walked.
   bool rebuild() {
     std::string text;
-    auto append = [&](std::string_view piece) { text.append(piece); };
+    auto append = [&](std::string_view bit) { text.append(bit); };
     emit(append);
     if (text.size() > budget_ || text.size() >= NO_SLOT) return false;
     budget_ -= text.size();
@@ -527,7 +546,7 @@ class IniSeries {
   std::size_t floor_ = 0;  // bytes the text holds whatever later settings do
   bool changed_ = false;
   bool base_is_result_ = false;
-  std::string lowered_;
+  std::string lowered_, key_;
   bool has_last_ = false;
   std::string_view last_section_;
   std::uint32_t last_section_id_ = NO_SLOT;

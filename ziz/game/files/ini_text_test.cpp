@@ -184,28 +184,39 @@ TEST(IniUpdate, ALongSeriesStaysLinear) {
 }
 
 // A large text takes a series of settings at the cost of copying the
-// sections the series does not name: 2,000,000 lines of twenty sections,
-// a thousand new settings and one changed line.
+// sections the series does not name: a thousand new settings and one
+// changed line cost about as much in twenty sections of 20,000 lines as in
+// the one section they change, not twenty times as much.
 TEST(IniUpdate, ASeriesIntoALargeTextLooksOnlyAtItsSections) {
+  auto section = [](int s) {
+    std::string text = fmt::format("[S{}]\r\n", s);
+    for (int k = 0; k < 20000; ++k) text += fmt::format("key{}={}\r\n", k, s);
+    return text;
+  };
   std::string text;
-  for (int s = 0; s < 20; ++s) {
-    text += fmt::format("[S{}]\r\n", s);
-    for (int k = 0; k < 100000; ++k) text += fmt::format("key{}={}\r\n", k, s);
-  }
+  for (int s = 0; s < 20; ++s) text += section(s);
+  const std::string alone = section(7);
   std::vector<std::string> keys;
   for (int i = 0; i < 1000; ++i) keys.push_back(fmt::format("n{}", i));
-  std::vector<IniEdit> edits = {{"s7", "key99999", "changed", "S7", "key99999", false}};
+  std::vector<IniEdit> edits = {{"s7", "key19999", "changed", "S7", "key19999", false}};
   for (const std::string& k : keys) edits.push_back({"new", k, "1", "New", k, false});
-  const auto started = std::chrono::steady_clock::now();
-  const std::optional<std::string> out = ini_set_values(text, edits, MOD_FILE_WRITE_LIMIT);
-  const auto took = std::chrono::steady_clock::now() - started;
+  std::optional<std::string> out;
+  auto large = std::chrono::steady_clock::duration::max(), small = large;
+  for (int round = 0; round < 3; ++round) {  // the best of three rounds, each side
+    auto started = std::chrono::steady_clock::now();
+    out = ini_set_values(text, edits, MOD_FILE_WRITE_LIMIT);
+    large = std::min(large, std::chrono::steady_clock::now() - started);
+    started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ini_set_values(alone, edits, MOD_FILE_WRITE_LIMIT));
+    small = std::min(small, std::chrono::steady_clock::now() - started);
+  }
   ASSERT_TRUE(out);
   // "7" became "changed"; a header and lines of 6, 7 and 8 bytes were added.
   EXPECT_EQ(out->size(), text.size() + 6 + 7 + 10 * 6 + 90 * 7 + 900 * 8);
-  EXPECT_NE(out->find("key99999=changed\r\n[S8]\r\n"), std::string::npos);
-  EXPECT_NE(out->find("key99999=19\r\n[New]\r\nn0=1\r\n"), std::string::npos);
+  EXPECT_NE(out->find("key19999=changed\r\n[S8]\r\n"), std::string::npos);
+  EXPECT_NE(out->find("key19999=19\r\n[New]\r\nn0=1\r\n"), std::string::npos);
   EXPECT_TRUE(out->ends_with("n998=1\r\nn999=1\r\n"));
-  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_LT(large, 8 * small);
 }
 
 // The result is measured before it is made: past the limit nothing is made,

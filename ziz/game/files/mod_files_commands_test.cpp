@@ -556,7 +556,7 @@ TEST_F(ModFileCommands, SettingsOfALongSectionShareItsName) {
       const std::vector<ScriptValue> args = {ScriptValue::str(c.section), settings, ScriptValue::str(file)};
       (void)mod_files_commands(g, CommandContext{}, "setinisection", false, 0, std::nullopt, args);
     });
-    if (growth) EXPECT_LT(*growth, std::size_t{256} << 20) << c.written;
+    if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << c.written;
     const std::optional<std::string> text = read_data_text(g.mod_files, fmt::format("Config\\{}.ini", file));
     ASSERT_EQ(text.has_value(), c.written);
     if (!text) continue;

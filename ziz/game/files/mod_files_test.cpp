@@ -173,9 +173,9 @@ TEST_F(StoreTest, TemporariesNeverTakeAnotherFilesPlace) {
   EXPECT_EQ(files_below(write), 600u + 350u + 1u);
 }
 
-// A script may name a path of many thousand pieces; the write check and the
+// A script may name a path of many thousand components; the write check and the
 // write answer at once, and leave nothing behind.
-TEST_F(StoreTest, APathOfManyPiecesIsRefusedAtOnce) {
+TEST_F(StoreTest, APathOfManyComponentsIsRefusedAtOnce) {
   install(true);
   fs::create_directories(write);
   std::string deep;
