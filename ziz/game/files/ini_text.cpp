@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -222,24 +223,6 @@ struct MadeLine {
   std::uint8_t sep = 0;  // what followed it in the made text: 0 nothing, 1 LF, 2 CR LF
 };
 
-std::vector<MadeLine> made_lines(std::string_view made) {
-  std::vector<MadeLine> out;
-  while (true) {
-    const std::size_t nl = made.find('\n');
-    if (nl == std::string_view::npos) {
-      out.push_back({made, 0});
-      return out;
-    }
-    MadeLine p{made.substr(0, nl), 1};
-    if (p.text.ends_with('\r')) {
-      p.text.remove_suffix(1);
-      p.sep = 2;
-    }
-    out.push_back(p);
-    made.remove_prefix(nl + 1);
-  }
-}
-
 // A series of settings applied as one setting after another would apply
 // them, each reading the text the one before it wrote, at a cost near what
 // they change. The text is walked once: of the sections the series names,
@@ -254,7 +237,7 @@ std::vector<MadeLine> made_lines(std::string_view made) {
 class IniSeries {
  public:
   IniSeries(std::string_view text, std::span<const IniEdit> edits, std::size_t max_file_bytes)
-      : base_(text), max_(max_file_bytes), budget_((std::size_t{256} << 20) + text.size() * 4) {
+      : base_(text), edits_(edits), max_(max_file_bytes), budget_((std::size_t{256} << 20) + text.size() * 4) {
     for (const IniEdit& e : edits) {
       if (same_as_last(e.section)) continue;
       has_last_ = true;
@@ -263,12 +246,11 @@ class IniSeries {
         anchors_.push_back(NO_SLOT);
     }
     has_last_ = false;
-    for (const IniEdit& e : edits) wanted_keys_.insert(key_of(e.key, edit_section(e.section)));
     walk();
   }
 
-  std::optional<std::string> run(std::span<const IniEdit> edits, std::string_view original) {
-    for (const IniEdit& e : edits) {
+  std::optional<std::string> run(std::string_view original) {
+    for (const IniEdit& e : edits_) {
       ++serial_;
       const Step step = apply(e);
       if (step == Step::skipped) continue;
@@ -311,10 +293,11 @@ class IniSeries {
     const auto it = sections_.find(lowered);
     return it == sections_.end() ? NO_SLOT : it->second;
   }
-  // A series names one section many times, from one text: that one is
-  // looked up once, however long its name.
+  // A series names one section many times: that one is looked up once,
+  // however long its name.
   bool same_as_last(std::string_view section) const {
-    return has_last_ && section.data() == last_section_.data() && section.size() == last_section_.size();
+    if (!has_last_ || section.size() != last_section_.size()) return false;
+    return section.data() == last_section_.data() || section == last_section_;
   }
   std::uint32_t edit_section(std::string_view section) {
     if (!same_as_last(section)) {
@@ -329,20 +312,50 @@ class IniSeries {
     for (char& c : lowered_) c = ascii_lower(c);
     return section_of(lowered_);
   }
-  std::string key_of(std::string_view key, std::uint32_t section) const {
-    std::string k = ascii_lowercase(key);
-    k.append(reinterpret_cast<const char*>(&section), sizeof section);
-    return k;
-  }
-  // The same in `key_`, kept from line to line.
-  void set_key(std::string_view key, std::uint32_t section) {
+  // The key lowered and its section's number, in `key_`, which is kept from
+  // one look-up to the next.
+  const std::string& key_of(std::string_view key, std::uint32_t section) {
     key_.assign(key);
     for (char& c : key_) c = ascii_lower(c);
     key_.append(reinterpret_cast<const char*>(&section), sizeof section);
+    return key_;
   }
   std::string_view line_of(std::uint32_t slot) const {
     const Slot& s = slots_[slot];
     return s.text != NO_SLOT ? std::string_view(texts_[s.text]) : base_.substr(s.start, s.size);
+  }
+  // The lines of a made text, in `lines_`, kept from one text to the next.
+  const std::vector<MadeLine>& lines_of(std::string_view made) {
+    lines_.clear();
+    while (true) {
+      const std::size_t nl = made.find('\n');
+      if (nl == std::string_view::npos) {
+        lines_.push_back({made, 0});
+        return lines_;
+      }
+      MadeLine line{made.substr(0, nl), 1};
+      if (line.text.ends_with('\r')) {
+        line.text.remove_suffix(1);
+        line.sep = 2;
+      }
+      lines_.push_back(line);
+      made.remove_prefix(nl + 1);
+    }
+  }
+
+  // The keys the series sets, lowered, in whatever section: the walk notes
+  // only the lines of those. Made when a walk first meets a setting.
+  bool wanted(std::string_view lowered_key) {
+    if (!wanted_made_) {
+      wanted_made_ = true;
+      for (const IniEdit& e : edits_) {
+        if (std::ranges::any_of(e.key, [](char c) { return c >= 'A' && c <= 'Z'; }))
+          wanted_keys_.insert(owned_keys_.emplace_back(ascii_lowercase(e.key)));
+        else
+          wanted_keys_.insert(e.key);
+      }
+    }
+    return wanted_keys_.contains(lowered_key);
   }
 
   void walk() {
@@ -368,8 +381,8 @@ class IniSeries {
       // still name another, which nothing asks for.
       const std::size_t eq = t.find('=');
       if (eq == std::string_view::npos) return;
-      set_key(trim(t.substr(0, eq)), current);
-      if (wanted_keys_.contains(key_)) first_key_.try_emplace(key_, slot);
+      const std::string& key = key_of(trim(t.substr(0, eq)), current);
+      if (wanted(std::string_view(key).substr(0, key.size() - sizeof current))) first_key_.try_emplace(key, slot);
     });
     originals_ = static_cast<std::uint32_t>(slots_.size());
     end_ = end_tail_ = static_cast<std::uint32_t>(slots_.size());
@@ -377,39 +390,50 @@ class IniSeries {
   }
 
   // A made line right after `at`, before what was made after it earlier.
-  std::uint32_t insert_after(std::uint32_t at, const MadeLine& line) {
+  // With `later` the line is later than every line of that section: it
+  // becomes the section's last line when it is not blank, and its key's
+  // first line when the key is new there.
+  std::uint32_t insert_after(std::uint32_t at, std::string text, std::uint8_t sep, std::uint32_t later) {
     const auto slot = static_cast<std::uint32_t>(slots_.size());
     Slot s;
     s.text = static_cast<std::uint32_t>(texts_.size());
     s.follow = slots_[at].follow;
     s.edit = serial_;
-    s.sep = line.sep;
-    texts_.emplace_back(line.text);
+    s.sep = sep;
     slots_.push_back(s);
     slots_[at].follow = slot;
     if (at == end_tail_) end_tail_ = slot;
+    const std::string_view t = trim(texts_.emplace_back(std::move(text)));
+    const std::optional<Setting> setting = is_header(t) ? std::nullopt : setting_of(t);
     // What stays of the line whatever replaces it later: all of it, or the
     // key and its '=' for a setting.
-    const std::string_view t = trim(line.text);
-    const std::optional<Setting> setting = is_header(t) ? std::nullopt : setting_of(t);
-    floor_ += (setting ? latin1_size(setting->key) + 1 : latin1_size(line.text)) + 1;
+    floor_ += (setting ? latin1_size(setting->key) + 1 : latin1_size(texts_.back())) + 1;
+    if (later != NO_SLOT && !t.empty()) {
+      anchors_[later] = slot;
+      if (setting) first_key_.try_emplace(key_of(setting->key, later), slot);
+    }
     return slot;
   }
-
-  // A made line after the last line of its section, or after everything:
-  // later than every line the section had, so it becomes the section's last
-  // line when it is not blank, and its key's first line when the key is new.
-  void note_later(std::uint32_t slot, std::uint32_t section) {
-    const std::string_view t = trim(line_of(slot));
-    if (section == NO_SLOT || t.empty()) return;
-    anchors_[section] = slot;
-    if (is_header(t)) return;
-    if (const std::optional<Setting> s = setting_of(t)) first_key_.try_emplace(key_of(s->key, section), slot);
+  // The same for each line of a made text, a text of one line taken over
+  // whole; `current` is the section the lines fall in, which a header among
+  // them changes for those after it.
+  std::uint32_t insert_text_after(std::uint32_t at, std::string made, std::uint32_t& current) {
+    if (made.find('\n') == std::string::npos) {
+      const std::string_view t = trim(made);
+      if (is_header(t)) current = header_section(t);
+      return insert_after(at, std::move(made), 0, current);
+    }
+    for (const MadeLine& line : lines_of(made)) {
+      const std::string_view t = trim(line.text);
+      if (is_header(t)) current = header_section(t);
+      at = insert_after(at, std::string(line.text), line.sep, current);
+    }
+    return at;
   }
 
   Step apply(const IniEdit& e) {
     const std::uint32_t section = edit_section(e.section);
-    if (const auto it = first_key_.find(key_of(e.key, section)); it != first_key_.end())
+    if (const auto it = first_key_.find(std::string_view(key_of(e.key, section))); it != first_key_.end())
       return replace(e, it->second, section);
     if (anchors_[section] != NO_SLOT) return add_after(e, anchors_[section], section);
     return add_section(e);
@@ -418,8 +442,20 @@ class IniSeries {
   Step replace(const IniEdit& e, std::uint32_t slot, std::uint32_t section) {
     const std::optional<Setting> old = setting_of(trim(line_of(slot)));
     if (e.unless_equal && old->value == e.value) return Step::skipped;
-    const std::string made = fmt::format("{}={}", old->key, e.value);
-    const std::vector<MadeLine> lines = made_lines(made);
+    std::string made = fmt::format("{}={}", old->key, e.value);
+    Slot& s = slots_[slot];
+    s.edit = serial_;
+    if (made.find('\n') == std::string::npos) {
+      s.sep = 0;
+      if (s.text == NO_SLOT) {
+        s.text = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(std::move(made));
+      } else {
+        texts_[s.text] = std::move(made);
+      }
+      return Step::applied;
+    }
+    const std::vector<MadeLine>& lines = lines_of(made);
     // The lines after the first come before the section's later lines: a
     // header among them would move those lines to another section, a key
     // the section has further on would now be met first there.
@@ -427,24 +463,25 @@ class IniSeries {
     for (std::size_t i = 1; i < lines.size() && !rebuild; ++i) {
       const std::string_view t = trim(lines[i].text);
       if (is_header(t)) rebuild = true;
-      else if (const std::optional<Setting> s = setting_of(t)) rebuild = first_key_.contains(key_of(s->key, section));
+      else if (const std::optional<Setting> st = setting_of(t))
+        rebuild = first_key_.contains(std::string_view(key_of(st->key, section)));
     }
     const bool was_last = anchors_[section] == slot;
-    Slot& s = slots_[slot];
+    s.sep = lines[0].sep;
     if (s.text == NO_SLOT) {
       s.text = static_cast<std::uint32_t>(texts_.size());
       texts_.emplace_back(lines[0].text);
     } else {
       texts_[s.text].assign(lines[0].text);
     }
-    s.sep = lines[0].sep;
-    s.edit = serial_;
+    // Being new to the section, the keys of the lines after the first are
+    // met first there; only when the replaced line was the section's last
+    // do they become its last.
     std::uint32_t at = slot;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-      at = insert_after(at, lines[i]);
-      if (rebuild) continue;
+      at = insert_after(at, std::string(lines[i].text), lines[i].sep, NO_SLOT);
       const std::string_view t = trim(lines[i].text);
-      if (t.empty()) continue;
+      if (rebuild || t.empty()) continue;
       if (was_last) anchors_[section] = at;
       if (const std::optional<Setting> st = setting_of(t)) first_key_.try_emplace(key_of(st->key, section), at);
     }
@@ -452,41 +489,32 @@ class IniSeries {
   }
 
   Step add_after(const IniEdit& e, std::uint32_t anchor, std::uint32_t section) {
-    const std::string made = fmt::format("{}={}", e.key_label, e.value);
-    const std::vector<MadeLine> lines = made_lines(made);
+    std::string made = fmt::format("{}={}", e.key_label, e.value);
     // Lines after the section's last line until the next header are blank,
-    // so a header made here moves nothing; but it may name a section whose
-    // lines lie anywhere.
+    // so a header made here moves nothing; but it may name another section
+    // of the series, whose lines lie anywhere.
     bool rebuild = false;
-    for (const MadeLine& p : lines) {
-      const std::string_view t = trim(p.text);
+    for (const MadeLine& line : lines_of(made)) {
+      const std::string_view t = trim(line.text);
       if (!is_header(t)) continue;
       const std::uint32_t named = header_section(t);
       if (named != NO_SLOT && named != section) rebuild = true;
     }
-    std::uint32_t at = anchor;
-    std::uint32_t current = section;
-    for (const MadeLine& p : lines) {
-      at = insert_after(at, p);
-      if (rebuild) continue;
-      const std::string_view t = trim(p.text);
-      if (is_header(t)) current = header_section(t);
-      note_later(at, current);
+    if (rebuild) {
+      for (const MadeLine& line : lines_of(made)) anchor = insert_after(anchor, std::string(line.text), line.sep, NO_SLOT);
+      return Step::rebuild;
     }
-    return rebuild ? Step::rebuild : Step::applied;
+    std::uint32_t current = section;
+    insert_text_after(anchor, std::move(made), current);
+    return Step::applied;
   }
 
   Step add_section(const IniEdit& e) {
-    const std::string header = fmt::format("[{}]", e.section_label);
-    const std::string made = fmt::format("{}={}", e.key_label, e.value);
+    // The header's lines name the section the setting's line falls in, which
+    // may read as another than the setting's own.
     std::uint32_t current = NO_SLOT;
-    for (std::string_view text : {std::string_view(header), std::string_view(made)})
-      for (const MadeLine& p : made_lines(text)) {
-        const std::uint32_t at = insert_after(end_tail_, p);
-        const std::string_view t = trim(p.text);
-        if (is_header(t)) current = header_section(t);
-        note_later(at, current);
-      }
+    insert_text_after(end_tail_, fmt::format("[{}]", e.section_label), current);
+    insert_text_after(end_tail_, fmt::format("{}={}", e.key_label, e.value), current);
     return Step::applied;
   }
 
@@ -533,11 +561,15 @@ class IniSeries {
 
   std::string_view base_;
   std::string owned_;
+  std::span<const IniEdit> edits_;
   std::size_t max_;
   std::size_t budget_;
   HashMap<std::string_view, std::uint32_t> sections_;  // the named sections, lower case
   std::vector<std::uint32_t> anchors_;                // each one's last line that is not blank
-  HashSet<std::string> wanted_keys_;                  // the keys the series sets, as `key_of` makes them
+  HashSet<std::string_view> wanted_keys_;             // the keys the series sets, lowered, once needed
+  std::deque<std::string> owned_keys_;                // the lowered copies of keys given with capitals
+  bool wanted_made_ = false;
+  std::vector<MadeLine> lines_;
   HashMap<std::string, std::uint32_t> first_key_;     // key lowered and section -> its first line
   std::vector<Slot> slots_;
   std::vector<std::string> texts_;
@@ -558,7 +590,7 @@ std::optional<std::string> ini_set_values(std::string_view text, std::span<const
                                           std::size_t max_file_bytes) {
   if (edits.empty()) return std::string(text);
   if (text.size() >= NO_SLOT) return std::nullopt;
-  return IniSeries(text, edits, max_file_bytes).run(edits, text);
+  return IniSeries(text, edits, max_file_bytes).run(text);
 }
 
 std::string ini_set_value(std::string_view text, std::string_view section, std::string_view key,
