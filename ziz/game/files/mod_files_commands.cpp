@@ -489,10 +489,9 @@ CommandResult write_array_to_file(Game& game, Args args) {
   const std::vector<ScriptValue> values = array_values(game, args[2]);
   const std::optional<std::string> current = read_game_root_text(game.mod_files, path);
   const bool append = flag(args, 1);
-  const std::optional<std::string> text =
-      array_file_text(values, game.arrays, flag(args, 3), room_after(current, append));
+  std::optional<std::string> text = array_file_text(values, game.arrays, flag(args, 3), room_after(current, append));
   if (!text) return zero();
-  return num(write_game_root_text(game.mod_files, path, appended(current, append, *text)) ? 1 : 0);
+  return num(write_game_root_text(game.mod_files, path, appended(current, append, std::move(*text))) ? 1 : 0);
 }
 
 CommandResult dump_form_list(Game& game, Args args) {

@@ -188,7 +188,8 @@ TEST_F(StoreTest, APathOfManyComponentsIsRefusedAtOnce) {
   EXPECT_FALSE(write_data_text(state, deep, "x"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_TRUE(state.written_texts.empty());
-  EXPECT_TRUE(fs::is_empty(write));
+  // POSIX refuses the whole path at once; Windows may make some folders of it.
+  if (!testing::ON_WINDOWS) EXPECT_TRUE(fs::is_empty(write));
 }
 
 // What a game writes is on disk byte for byte, and a new game reads it back
