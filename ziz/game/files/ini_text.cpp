@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <deque>
-#include <cmath>
 #include <limits>
 #include <unordered_set>
 
@@ -730,38 +730,29 @@ std::optional<std::string> read_script_text_file(const Game& game, std::span<con
 HashMap<std::string, std::string> ini_values_of_text(std::string_view text) {
   // One walk: settings of every section in text order, then kept only for
   // the sections that have a header (the ones above the first header count
-  // only when some "[]" names their section). Each section's name is kept
-  // once, however many settings it holds.
+  // only when some "[]" names their section).
   struct Found {
-    std::string_view key, value;
-    std::uint32_t section;
+    std::string name;
+    std::string value;
+    std::string section;
   };
-  std::vector<std::string> names{std::string()};
-  std::vector<bool> headed{false};
-  HashMap<std::string, std::uint32_t> ids;
-  ids.try_emplace(std::string(), 0);
   std::vector<Found> found;
-  std::uint32_t current = 0;
+  std::unordered_set<std::string> headed;
+  std::string current;
   for_each_line(text, [&](std::string_view line) {
     const std::string_view t = trim(line);
     if (is_header(t)) {
-      std::string name = ascii_lowercase(header_name(t));
-      const auto [it, fresh] = ids.try_emplace(name, static_cast<std::uint32_t>(names.size()));
-      if (fresh) {
-        names.push_back(std::move(name));
-        headed.push_back(false);
-      }
-      current = it->second;
-      headed[current] = true;
+      current = ascii_lowercase(header_name(t));
+      headed.insert(current);
       return;
     }
     if (t.empty() || t.starts_with(';')) return;
-    if (auto s = setting_of(t)) found.push_back({s->key, s->value, current});
+    if (auto s = setting_of(t))
+      found.push_back({fmt::format("{}:{}", current, ascii_lowercase(s->key)), strip_quotes(s->value), current});
   });
   HashMap<std::string, std::string> out;
-  for (const Found& f : found)
-    if (headed[f.section])
-      out.insert_or_assign(fmt::format("{}:{}", names[f.section], ascii_lowercase(f.key)), strip_quotes(f.value));
+  for (Found& f : found)
+    if (headed.contains(f.section)) out.insert_or_assign(std::move(f.name), std::move(f.value));
   return out;
 }
 
