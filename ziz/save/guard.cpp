@@ -1,6 +1,7 @@
 #include "ziz/save/guard.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -12,37 +13,99 @@ namespace ziz::save {
 namespace fs = std::filesystem;
 namespace {
 
-// The longest leading part the file system resolves, canonical, with the
-// components it could not resolve appended again.
-fs::path resolve_existing_prefix(const fs::path& path) {
-  const std::vector<fs::path> parts(path.begin(), path.end());
-  for (std::size_t keep = parts.size(); keep > 0; --keep) {
-    fs::path prefix;
-    for (std::size_t i = 0; i < keep; ++i) prefix /= parts[i];
-    std::error_code ec;
-    fs::path resolved = fs::canonical(prefix, ec);
-    if (ec) continue;
-    for (std::size_t i = keep; i < parts.size(); ++i) resolved /= parts[i];
-    return resolved;
-  }
-  return path;
+#ifndef _WIN32
+// No system call takes a path longer than this, so no longer prefix of a
+// path without ".." resolves.
+constexpr std::size_t LONGEST_OPENED_PATH = PATH_MAX;
+#endif
+
+// A path as its root and the components after it.
+struct Components {
+  fs::path root;
+  std::vector<fs::path> names;
+};
+
+Components components_of(const fs::path& path) {
+  Components out{path.root_path(), {}};
+  std::size_t root_parts = 0;
+  if (path.has_root_name()) ++root_parts;
+  if (path.has_root_directory()) ++root_parts;
+  std::size_t i = 0;
+  for (const fs::path& c : path)
+    if (i++ >= root_parts) out.names.push_back(c);
+  return out;
 }
 
-// Root kept as it is; "." and empty components dropped; ".." removes the
-// component before it.
-fs::path fold_dots(const fs::path& path) {
-  std::vector<fs::path> kept;
-  for (const auto& c : path.relative_path()) {
+// The longest leading part the file system resolves, canonical, with the
+// components it could not resolve after it again. A prefix resolves only
+// when every shorter one does, so past the usual answers (the whole path, or
+// all but its last component) the longest is found by halving: a path of
+// many thousand components costs a few dozen look-ups, not one for each
+// length, each of a prefix no longer than the system opens.
+Components resolve_existing_prefix(const fs::path& path) {
+  Components parts = components_of(path);
+  bool climbs = false;
+  for (const fs::path& c : parts.names) climbs = climbs || c == "..";
+  // The prefixes are leading parts of one joined text, made in one pass and
+  // no further than a prefix can resolve.
+  fs::path joined = parts.root;
+  std::vector<std::size_t> ends;
+  for (const fs::path& c : parts.names) {
+#ifndef _WIN32
+    if (!climbs && joined.native().size() > LONGEST_OPENED_PATH) break;
+#endif
+    joined /= c;
+    ends.push_back(joined.native().size());
+  }
+  std::size_t longest = ends.size();
+#ifndef _WIN32
+  if (!climbs)
+    while (longest > 0 && ends[longest - 1] > LONGEST_OPENED_PATH) --longest;
+#endif
+  std::size_t found = 0;  // resolves; 0 when nothing does
+  fs::path resolved;
+  auto resolves = [&](std::size_t keep) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(fs::path(joined.native().substr(0, ends[keep - 1])), ec);
+    if (ec) return false;
+    found = keep;
+    resolved = std::move(canonical);
+    return true;
+  };
+  if (longest > 0 && !resolves(longest) && (longest < 2 || !resolves(longest - 1))) {
+    std::size_t lo = 1, hi = longest < 2 ? 0 : longest - 2;
+    while (lo <= hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (resolves(mid)) lo = mid + 1;
+      else hi = mid - 1;
+    }
+  }
+  if (found == 0) return parts;
+  Components out = components_of(resolved);
+  out.names.insert(out.names.end(), std::make_move_iterator(parts.names.begin() + static_cast<std::ptrdiff_t>(found)),
+                   std::make_move_iterator(parts.names.end()));
+  return out;
+}
+
+// The path's text with its root kept as it is, "." and empty components
+// dropped and each ".." removing the component before it; '/' between
+// components.
+std::string folded_text(const Components& path) {
+  std::vector<const fs::path*> kept;
+  for (const fs::path& c : path.names) {
     if (c.empty() || c == ".") continue;
     if (c == "..") {
       if (!kept.empty()) kept.pop_back();
       continue;
     }
-    kept.push_back(c);
+    kept.push_back(&c);
   }
-  fs::path out = path.root_path();
-  for (const auto& c : kept) out /= c;
-  return out;
+  std::string text = path_text(path.root);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) text.push_back('/');
+    text += path_text(*kept[i]);
+  }
+  return text;
 }
 
 fs::path before_nul(const fs::path& path) {
@@ -73,8 +136,8 @@ std::string path_comparison_key(const fs::path& given, const std::optional<fs::p
   if (!path.is_absolute() && current_folder) absolute = *current_folder / path;
   // A relative path (no current folder known) is compared lexically: the file
   // system would resolve it against a folder we do not know.
-  const fs::path folded = fold_dots(absolute.is_absolute() ? resolve_existing_prefix(absolute) : absolute);
-  std::string text = path_text(folded);
+  std::string text =
+      folded_text(absolute.is_absolute() ? resolve_existing_prefix(absolute) : components_of(absolute));
   std::replace(text.begin(), text.end(), '\\', '/');
   while (!text.empty() && text.back() == '/') text.pop_back();
   return unicode_lowercase(text);

@@ -1,5 +1,6 @@
 #include "ziz/save/guard.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -132,6 +133,31 @@ TEST_F(GuardTest, SymbolicLinksAreFollowed) {
   fs::create_directory_symlink(docs() / "My Games", root_ / "Games Link");
   EXPECT_NE(verdict(root_ / "Games Link" / "falloutnv" / "new.txt", folders()), "");
   EXPECT_EQ(verdict(root_ / "Games Link" / "FalloutNV2", folders()), "");
+}
+
+// A script can hand over a path of many thousand components below folders that
+// exist; the check resolves the existing part once and compares the rest as
+// text, so it still answers at once, and still through links.
+TEST_F(GuardTest, APathOfManyComponentsIsJudgedAtOnce) {
+  std::string deep;
+  for (int i = 0; i < 32000; ++i) deep += "a/";
+  deep += "x.ini";
+  struct Case {
+    fs::path base;
+    bool refused;
+  };
+  std::vector<Case> cases = {{root_ / "Work", false}, {docs() / "My Games" / "FalloutNV" / "Saves", true}};
+  if (!ziz::testing::ON_WINDOWS) {
+    fs::create_directory_symlink(docs() / "My Games", root_ / "Games Link");
+    cases.push_back({root_ / "Games Link" / "FalloutNV", true});
+  }
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(verdict(c.base / utf8_path(deep), folders()).empty(), !c.refused) << c.base;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.base;
+  }
+  const std::string key = path_comparison_key(root_ / "Work" / utf8_path(deep), cwd());
+  EXPECT_TRUE(key.ends_with("/work/" + deep)) << key.substr(0, 80);
 }
 
 // Restores the folder variables when a test has changed them.

@@ -1,7 +1,10 @@
 #include "ziz/game/files/array_text.hpp"
 
+#include <algorithm>
+
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/file_writes.hpp"
 #include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -58,55 +61,67 @@ std::vector<ValueRow> array_file_rows(std::string_view text, std::span<const std
   return rows;
 }
 
-std::vector<ValueRow> rows_to_columns(const std::vector<ValueRow>& rows, std::size_t first, std::size_t end) {
-  std::vector<ValueRow> columns;
-  for (std::size_t c = first; c < end; ++c) {
-    ValueRow column;
-    for (const ValueRow& row : rows)
-      if (row.size() > c) column.push_back(row[c]);
-    columns.push_back(std::move(column));
-  }
+std::vector<ValueRow> rows_to_columns(std::vector<ValueRow> rows) {
+  std::size_t longest = 0;
+  for (const ValueRow& row : rows) longest = std::max(longest, row.size());
+  std::vector<ValueRow> columns(longest);
+  for (ValueRow& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) columns[c].push_back(std::move(row[c]));
   return columns;
 }
 
-std::vector<ValueRow> columns_to_rows(const std::vector<ValueRow>& columns, std::size_t first, std::size_t end) {
-  std::vector<ValueRow> rows;
-  for (std::size_t r = first; r < end; ++r) {
-    ValueRow row;
-    row.reserve(columns.size());
-    for (const ValueRow& column : columns) row.push_back(r < column.size() ? column[r] : ScriptValue::str(""));
-    rows.push_back(std::move(row));
+bool LimitedText::append(std::string_view text) {
+  if (over_) return false;
+  const std::size_t bytes = latin1_size(text);
+  if (bytes > left_) {
+    over_ = true;
+    text_ = std::string();
+    return false;
   }
-  return rows;
+  left_ -= bytes;
+  text_.append(text);
+  return true;
 }
 
-std::vector<ValueRow> inner_array_values(std::span<const ScriptValue> values, const script::ArrayStore& arrays) {
-  std::vector<ValueRow> rows;
-  for (const ScriptValue& v : values) {
-    const auto* id = v.as_array();
-    if (id == nullptr) continue;
-    const script::ArrayEntry* entry = script::array_get(arrays, id->id);
-    if (entry == nullptr) continue;
-    ValueRow row;
-    row.reserve(entry->entries.size());
-    for (const script::ArrayElement& e : entry->entries) row.push_back(e.second);
-    rows.push_back(std::move(row));
-  }
-  return rows;
+std::optional<std::string> LimitedText::take() && {
+  if (over_) return std::nullopt;
+  return std::move(text_);
 }
 
-std::vector<std::string> rows_to_lines(const std::vector<ValueRow>& rows) {
-  std::vector<std::string> lines;
-  lines.reserve(rows.size());
-  for (const ValueRow& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) line.push_back('\t');
-      line += value_text(row[i]);
+std::optional<std::string> array_file_text(std::span<const ScriptValue> values, const script::ArrayStore& arrays,
+                                           bool rows, std::size_t max_bytes) {
+  // The inner arrays are read where they are: one array named many times is
+  // not copied once for each name.
+  std::vector<const std::vector<script::ArrayElement>*> inner;
+  for (const ScriptValue& v : values)
+    if (const auto* id = v.as_array())
+      if (const script::ArrayEntry* entry = script::array_get(arrays, id->id)) inner.push_back(&entry->entries);
+  LimitedText text(max_bytes);
+  auto field = [&](bool first, const ScriptValue* value) {
+    if (!first && !text.append("\t")) return false;
+    return value == nullptr || text.append(value_text(*value));
+  };
+  if (inner.empty()) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (!field(i == 0, &values[i])) return std::nullopt;
+    return std::move(text).take();
+  }
+  if (rows) {
+    for (std::size_t r = 0; r < inner.size(); ++r) {
+      if (r > 0 && !text.append("\n")) return std::nullopt;
+      for (std::size_t i = 0; i < inner[r]->size(); ++i)
+        if (!field(i == 0, &(*inner[r])[i].second)) return std::nullopt;
     }
-    lines.push_back(std::move(line));
+    return std::move(text).take();
   }
-  return lines;
+  std::size_t longest = 0;
+  for (const auto* column : inner) longest = std::max(longest, column->size());
+  for (std::size_t line = 0; line < longest; ++line) {
+    if (line > 0 && !text.append("\n")) return std::nullopt;
+    for (std::size_t c = 0; c < inner.size(); ++c)
+      if (!field(c == 0, line < inner[c]->size() ? &(*inner[c])[line].second : nullptr)) return std::nullopt;
+  }
+  return std::move(text).take();
 }
 
 }  // namespace ziz::game

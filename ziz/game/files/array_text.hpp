@@ -28,14 +28,33 @@ std::optional<script::ScriptValue> parse_array_field(std::string_view field, std
 // The rows of a file's text, lines that read as nothing left out.
 std::vector<ValueRow> array_file_rows(std::string_view text, std::span<const std::string> lowercase_plugins);
 
-// Column c of rows [first, end): the c-th value of every row that has one.
-std::vector<ValueRow> rows_to_columns(const std::vector<ValueRow>& rows, std::size_t first, std::size_t end);
-// Row r of columns [first, end): each column's r-th value, an empty string
-// where the column is shorter.
-std::vector<ValueRow> columns_to_rows(const std::vector<ValueRow>& columns, std::size_t first, std::size_t end);
-// The element values of each array the values name, in order.
-std::vector<ValueRow> inner_array_values(std::span<const script::ScriptValue> values, const script::ArrayStore& arrays);
-// One line a row, its values' texts parted by tabs.
-std::vector<std::string> rows_to_lines(const std::vector<ValueRow>& rows);
+// Column c: the c-th value of every row that has one, in row order; as
+// many columns as the longest row has values.
+std::vector<ValueRow> rows_to_columns(std::vector<ValueRow> rows);
+
+// A file's text made bit by bit and counted as the file keeps it (one byte
+// a character up to U+00FF); a text that would take it past its limit is
+// refused, and so is everything after it.
+class LimitedText {
+ public:
+  explicit LimitedText(std::size_t max_bytes) : left_(max_bytes) {}
+  bool append(std::string_view text);
+  // The text, or nothing when an append was refused.
+  std::optional<std::string> take() &&;
+
+ private:
+  std::string text_;
+  std::size_t left_;
+  bool over_ = false;
+};
+
+// An array file's text for the values of an array. The values that name
+// arrays of the store are its inner arrays; without any, one line of all the
+// values; with `rows`, one line an inner array; else line i holds the i-th
+// value of every inner array, the empty text where one is shorter. Fields
+// are parted by tabs, lines by line feeds. Nothing when the text would pass
+// `max_bytes`: it is never made whole first.
+std::optional<std::string> array_file_text(std::span<const script::ScriptValue> values, const script::ArrayStore& arrays,
+                                           bool rows, std::size_t max_bytes);
 
 }  // namespace ziz::game

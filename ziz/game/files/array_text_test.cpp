@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ziz/game/files/file_writes.hpp"
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/files/wildcard.hpp"
 
 namespace ziz::game {
@@ -34,31 +36,62 @@ TEST(ArrayFiles, FieldsAndRows) {
   for (const Case& c : cases) EXPECT_EQ(array_file_rows(c.text, PLUGINS), c.rows) << c.text;
 }
 
-TEST(ArrayFiles, RowsColumnsAndLines) {
-  const std::vector<ValueRow> rows = {{num(1), num(2)}, {num(3)}, {num(4), num(5)}};
-  EXPECT_EQ(rows_to_columns(rows, 0, 2), (std::vector<ValueRow>{{num(1), num(3), num(4)}, {num(2), num(5)}}));
-  const std::vector<ValueRow> columns = {{num(1), num(2)}, {num(3)}};
-  const std::vector<ValueRow> back = columns_to_rows(columns, 0, 2);
-  EXPECT_EQ(back, (std::vector<ValueRow>{{num(1), num(3)}, {num(2), str("")}}));
-  EXPECT_EQ(rows_to_lines(back), (std::vector<std::string>{"1\t3", "2\t"}));
-  EXPECT_EQ(rows_to_lines({{num(2.0), num(2.5), num(-0.5), num(-0.0), ref(0x0100001F), ref(0xA), str("s"),
-                            ScriptValue::array(4)}}),
-            (std::vector<std::string>{"2\t2.5\t-0.5\t0\t0100001F\t0000000A\ts\t"}));
+TEST(ArrayFiles, RowsBecomeColumns) {
+  EXPECT_EQ(rows_to_columns({{num(1), num(2)}, {num(3)}, {num(4), num(5)}}),
+            (std::vector<ValueRow>{{num(1), num(3), num(4)}, {num(2), num(5)}}));
+  EXPECT_EQ(rows_to_columns({}), std::vector<ValueRow>{});
+}
+
+// The texts of flat arrays, of inner arrays as rows and as columns, and of
+// every kind of value.
+TEST(ArrayFiles, TextsOfArrays) {
+  script::ArrayStore arrays;
+  const std::uint32_t a = script::new_array(arrays, ArrayKind::List, {{0.0, num(1)}, {1.0, num(2)}});
+  const std::uint32_t b = script::new_array(arrays, ArrayKind::List, {{0.0, num(3)}});
+  const std::uint32_t m = script::new_array(arrays, ArrayKind::StringMap, {{"b", num(2)}, {"a", num(3)}});
+  const std::uint32_t empty = script::new_array(arrays, ArrayKind::List, {});
+  const auto id = [](std::uint32_t i) { return ScriptValue::array(i); };
+  struct Case {
+    std::vector<ScriptValue> values;
+    bool rows;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {{num(2.0), num(2.5), num(-0.5), num(-0.0), ref(0x0100001F), ref(0xA), str("s"), ScriptValue::array(777)},
+       false,
+       "2\t2.5\t-0.5\t0\t0100001F\t0000000A\ts\t"},
+      {{id(a), num(9), id(b)}, false, "1\t3\n2\t"},
+      {{id(a), num(9), id(b)}, true, "1\t2\n3"},
+      // A map's values in the store's order; an id the store does not hold
+      // is no inner array.
+      {{id(m), ScriptValue::array(777)}, true, "3\t2"},
+      {{id(empty), id(empty)}, true, "\n"},
+      {{id(empty)}, false, ""},
+      {{}, false, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(array_file_text(c.values, arrays, c.rows, MOD_FILE_WRITE_LIMIT), c.text) << c.text;
 }
 
 // What is written reads back only as the formats allow: a reference's eight
 // digits are a number when they are all decimal, and skipped otherwise.
 TEST(ArrayFiles, WrittenReferencesReadBackAsNumbersOrNothing) {
-  const std::vector<std::string> lines = rows_to_lines({{ref(0x00001234), ref(0x00ABCDEF), num(7)}});
-  EXPECT_EQ(array_file_rows(lines.front(), PLUGINS), (std::vector<ValueRow>{{num(1234), num(7)}}));
+  const std::vector<ScriptValue> values = {ref(0x00001234), ref(0x00ABCDEF), num(7)};
+  const std::optional<std::string> text = array_file_text(values, script::ArrayStore{}, false, MOD_FILE_WRITE_LIMIT);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(array_file_rows(*text, PLUGINS), (std::vector<ValueRow>{{num(1234), num(7)}}));
 }
 
-TEST(ArrayFiles, InnerArraysInTheirOwnOrder) {
-  script::ArrayStore arrays;
-  const std::uint32_t a = script::new_array(arrays, ArrayKind::List, {{0.0, num(1)}, {1.0, str("x")}});
-  const std::uint32_t m = script::new_array(arrays, ArrayKind::StringMap, {{"b", num(2)}, {"a", num(3)}});
-  const std::vector<ScriptValue> values = {ScriptValue::array(a), num(9), ScriptValue::array(777), ScriptValue::array(m)};
-  EXPECT_EQ(inner_array_values(values, arrays), (std::vector<ValueRow>{{num(1), str("x")}, {num(3), num(2)}}));
+// The limit counts bytes as the file keeps them: "\xC3\xA9" is one.
+TEST(ArrayFiles, TextsStopAtTheirLimit) {
+  const std::vector<ScriptValue> values = {str("\xC3\xA9\xC3\xA9"), num(10)};  // two bytes, a tab, two more
+  EXPECT_EQ(array_file_text(values, script::ArrayStore{}, false, 5), "\xC3\xA9\xC3\xA9\t10");
+  EXPECT_EQ(array_file_text(values, script::ArrayStore{}, false, 4), std::nullopt);
+  LimitedText text(3);
+  EXPECT_TRUE(text.append("ab"));
+  EXPECT_FALSE(text.append("cd"));
+  EXPECT_FALSE(text.append("e"));  // nothing after a refused text
+  EXPECT_EQ(std::move(text).take(), std::nullopt);
 }
 
 TEST(Wildcards, WholeNamesByteForByte) {

@@ -1,7 +1,9 @@
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/file_writes.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -41,23 +43,27 @@ std::vector<std::string_view> pieces(std::string_view path) {
   return out;
 }
 
-// Windows opens "CON", "nul.txt" or "COM1.ini" as devices in every folder.
+// Windows opens "CON", "nul.txt" or "COM1.ini" as devices in every folder,
+// and takes the superscript digits 1 to 3 for serial and printer ports too.
 bool is_device_name(std::string_view piece) {
   std::string_view stem = piece.substr(0, piece.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
     if (iequals(stem, device)) return true;
-  if (stem.size() == 4 && (istarts_with(stem, "com") || istarts_with(stem, "lpt")) && stem[3] >= '0' && stem[3] <= '9')
-    return true;
-  return false;
+  if (stem.size() < 4 || !(istarts_with(stem, "com") || istarts_with(stem, "lpt"))) return false;
+  const std::string_view number = stem.substr(3);
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
-// One ordinary component: not "." or "..", no NUL, not a device, and no
-// trailing dot or blank, which Windows trims away (".. " would climb).
+// One ordinary component: not "." or "..", no NUL, not a device, no
+// trailing dot or blank, which Windows trims away (".. " would climb), and
+// not the name of a write's temporary file.
 bool is_plain_piece(std::string_view piece) {
   if (piece == "." || piece == "..") return false;
   if (piece.find('\0') != std::string_view::npos) return false;
   if (piece.back() == '.' || piece.back() == ' ') return false;
+  if (iends_with(piece, WRITE_TEMPORARY_SUFFIX)) return false;
   return !is_device_name(piece);
 }
 
@@ -202,6 +208,32 @@ std::optional<fs::path> locate_in_root(const fs::path& root, std::string_view pa
   return at;
 }
 
+std::optional<fs::path> write_location(const fs::path& root, std::string_view path) {
+  if (!check_relative_path(root, path)) return std::nullopt;
+  const std::vector<std::string_view> names = pieces(path);
+  fs::path at = root;
+  bool found = true;  // every name so far is an existing entry
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!found) {
+      at /= path_of(names[i]);  // in place: a long tail costs its length once
+      continue;
+    }
+    fs::path exact = at / path_of(names[i]);
+    const bool last = i + 1 == names.size();
+    if (last ? is_plain_file(exact) : is_folder(exact)) {
+      at = std::move(exact);
+      continue;
+    }
+    std::optional<fs::path> match = match_entry(at, names[i], [last](const fs::directory_entry& e) {
+      std::error_code ec;
+      return last ? e.is_regular_file(ec) : e.is_directory(ec);
+    });
+    found = match.has_value();
+    at = found ? std::move(*match) : std::move(exact);
+  }
+  return at;
+}
+
 bool may_write_path(const fs::path& path) {
   if (!save::check_outside_game_folders(path)) return false;
   const FileSettings s = file_settings();
@@ -268,12 +300,13 @@ std::optional<FileBytes> read_file_bytes(const fs::path& path) {
   return out;
 }
 
+// A path the rules refuse is missing for the host's exists hook too.
 bool mod_file_exists(std::string_view path) {
+  if (!check_relative_path({}, path)) return false;
   const FileSettings s = file_settings();
   if (s.exists_hook && (*s.exists_hook)(path)) return true;
   for (const fs::path& root : roots_for_path(s, path)) {
     const std::optional<fs::path> joined = check_relative_path(root, path);
-    if (!joined) return false;
     if (is_plain_file(*joined) || find_file_ignoring_case(root, path)) return true;
   }
   return false;
@@ -323,7 +356,7 @@ std::optional<FileBytes> read_mod_file(std::string_view path) {
     if (auto found = find_file_ignoring_case(root, copy))
       if (auto bytes = read_file_bytes(*found)) return bytes;
   }
-  if (!s.exists_hook || !(*s.exists_hook)(copy) || !s.read_hook) return std::nullopt;
+  if (!s.exists_hook || !s.read_hook || !check_relative_path({}, copy) || !(*s.exists_hook)(copy)) return std::nullopt;
   return (*s.read_hook)(copy);
 }
 
@@ -473,19 +506,55 @@ std::string latin1_to_string(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+namespace {
+
+// U+0080 to U+00FF: a lead byte C2 or C3 and one continuation byte. No other
+// UTF-8 sequence holds either byte, so a pair of them is always one
+// character, and everything else stays byte for byte.
+bool is_latin1_pair(std::string_view text, std::size_t i) {
+  const auto b = static_cast<std::uint8_t>(text[i]);
+  return (b == 0xC2 || b == 0xC3) && i + 1 < text.size() && (static_cast<std::uint8_t>(text[i + 1]) & 0xC0) == 0x80;
+}
+
+// The length of the run of ASCII bytes at `i`, found eight at a time.
+std::size_t ascii_run(std::string_view text, std::size_t i) {
+  const std::size_t start = i;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+  return i - start;
+}
+
+}  // namespace
+
 FileBytes string_to_latin1(std::string_view text) {
-  FileBytes out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    const std::optional<char32_t> cp = next_utf8(text, pos);
-    if (cp && *cp <= 0xFF) {
-      out.push_back(static_cast<std::uint8_t>(*cp));
+  FileBytes out(text.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::size_t run = ascii_run(text, i); run > 0) {
+      std::memcpy(out.data() + n, text.data() + i, run);
+      n += run;
+      i += run - 1;
+    } else if (is_latin1_pair(text, i)) {
+      out[n++] = static_cast<std::uint8_t>(((text[i] & 0x03) << 6) | (text[i + 1] & 0x3F));
+      ++i;
     } else {
-      for (std::size_t i = start; i < pos; ++i) out.push_back(static_cast<std::uint8_t>(text[i]));
+      out[n++] = static_cast<std::uint8_t>(text[i]);
     }
   }
+  out.resize(n);
   return out;
+}
+
+std::size_t latin1_size(std::string_view text) {
+  std::size_t pairs = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    i += ascii_run(text, i);
+    if (i < text.size() && is_latin1_pair(text, i)) ++pairs, ++i;
+  }
+  return text.size() - pairs;
 }
 
 std::string strip_bom(std::string text) {

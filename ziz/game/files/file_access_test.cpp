@@ -1,4 +1,5 @@
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/file_writes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/platform.hpp"
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/path.hpp"
 
 namespace ziz::game {
@@ -93,7 +95,16 @@ TEST(RelativePath, JoinsOrdinaryPiecesAndRefusesTheRest) {
       {"lpt9", std::nullopt},
       {"console.ini", root / "console.ini"},
       {"com10", root / "com10"},
+      // Superscript 1 to 3 name ports too; superscript 4 does not.
+      {"COM\xC2\xB9.txt", std::nullopt},
+      {"sub/LPT\xC2\xB2", std::nullopt},
+      {"com\xC2\xB3 .ini", std::nullopt},
+      {"COM\xE2\x81\xB4", root / path_of("COM\xE2\x81\xB4")},
       {std::string_view("a\0b", 3), std::nullopt},
+      // A write's temporary file, in any case.
+      {"a.txt.7.tmp~", std::nullopt},
+      {"Sub/X.TMP~/y", std::nullopt},
+      {"a.txt.7.tmp", root / "a.txt.7.tmp"},
   };
   for (const Case& c : cases) EXPECT_EQ(check_relative_path(root, c.path), c.joined) << c.path;
   EXPECT_EQ(check_relative_path({}, "a/b"), fs::path("a") / "b");
@@ -193,6 +204,52 @@ TEST_F(LookupTest, TheHostAnswersThroughItsHooks) {
   EXPECT_EQ(host_folder_listing(s, "Meshes/Anims"), (std::vector<std::string>{"a.kf", "sub\\b.kf"}));
   s.list_hook = nullptr;
   EXPECT_TRUE(host_folder_listing(s, "Meshes/Anims").empty());
+}
+
+// A path the rules refuse is missing for the host's exists hook as well: it
+// is never asked about one.
+TEST_F(LookupTest, RefusedPathsNeverReachTheExistsHook) {
+  auto asked = std::make_shared<std::vector<std::string>>();
+  FileSettings s;
+  s.roots = {a, data};
+  s.exists_hook = std::make_shared<const ExistsHook>([asked](std::string_view p) {
+    asked->emplace_back(p);
+    return true;
+  });
+  s.read_hook = std::make_shared<const ReadHook>([](std::string_view) -> std::optional<FileBytes> { return bytes_of("host"); });
+  set_file_settings(s);
+  for (std::string_view refused : {"..\\Data\\Textures\\a.dds", "\\Config\\My.ini", "C:x.ini", "a/./b", "nul"}) {
+    EXPECT_FALSE(mod_file_exists(refused)) << refused;
+    EXPECT_EQ(read_mod_file(refused), std::nullopt) << refused;
+  }
+  EXPECT_TRUE(asked->empty()) << asked->front();
+  EXPECT_TRUE(mod_file_exists("Textures/a.dds"));
+  EXPECT_EQ(read_mod_file("Textures/a.dds"), bytes_of("host"));
+  EXPECT_EQ(*asked, (std::vector<std::string>{"Textures/a.dds", "Textures\\a.dds"}));
+}
+
+// A write goes over the file that a look-up without case finds, through the
+// folders it finds, and keeps the path's spelling past them.
+TEST_F(LookupTest, WritesGoWhereTheLookupWithoutCaseFinds) {
+  struct Case {
+    std::string_view path;
+    fs::path location;
+  };
+  const Case cases[] = {
+      {"MESHES/armor/FOO.NIF", a / "Meshes" / "Armor" / "Foo.nif"},
+      {"meshes/ARMOR/New.nif", a / "Meshes" / "Armor" / "New.nif"},
+      {"meshes/New/Sub/x.nif", a / "Meshes" / "New" / "Sub" / "x.nif"},
+      {"Thing", a / "Thing"},  // a folder: the write will fail there
+      {"README.txt", a / "readme.txt"},
+  };
+  // Windows keeps the spelling asked for, which names the same entries.
+  auto same_place = [](const std::optional<fs::path>& got, const fs::path& want) {
+    if (!got) return false;
+    if (testing::ON_WINDOWS) return iequals(path_text(*got), path_text(want));
+    return *got == want;
+  };
+  for (const Case& c : cases) EXPECT_TRUE(same_place(write_location(a, c.path), c.location)) << c.path;
+  EXPECT_EQ(write_location(a, "../x"), std::nullopt);
 }
 
 TEST_F(FilesTest, UnsetSettingsFindNothing) {
@@ -359,6 +416,20 @@ TEST(Texts, Latin1AndByteOrderMarks) {
   EXPECT_EQ(string_to_latin1("A\xC3\xA9"), bytes_of("A\xE9"));
   EXPECT_EQ(string_to_latin1("\xE2\x82\xAC"), bytes_of("\xE2\x82\xAC"));  // above U+00FF: UTF-8
   EXPECT_EQ(string_to_latin1("\xE9"), bytes_of("\xE9"));                  // a stray byte stays
+  // Pairs that are no character stay byte for byte, wherever a text of ASCII
+  // runs around them breaks; the size is counted without making the bytes.
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {"0123456\xC3\xA9" "89abcdef", "0123456\xE9" "89abcdef"},
+      {"01234567\xC2\x80", "01234567\x80"},
+      {"\xC3", "\xC3"},
+      {"\xC3" "A\xC3\xC3\xA9", "\xC3" "A\xC3\xE9"},
+      {"\xC0\x80\xC3\xA9\xA9", "\xC0\x80\xE9\xA9"},
+      {"abcdefghijklmnop\xE2\x82\xAC", "abcdefghijklmnop\xE2\x82\xAC"},
+  };
+  for (auto [text, bytes] : texts) {
+    EXPECT_EQ(string_to_latin1(text), bytes_of(bytes)) << text;
+    EXPECT_EQ(latin1_size(text), bytes.size()) << text;
+  }
   const std::pair<std::string_view, std::string_view> boms[] = {
       {"\xEF\xBB\xBF" "a", "a"},
       {"\xC3\xAF\xC2\xBB\xC2\xBF" "a", "a"},

@@ -1,7 +1,10 @@
 #include "ziz/game/files/ini_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <limits>
 
 #include <fmt/format.h>
@@ -9,6 +12,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/file_writes.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -17,7 +21,16 @@ namespace ziz::game {
 
 namespace {
 
-std::string_view trim(std::string_view s) { return trim_white_space(s); }
+// White space at both ends removed. Lines of INI files mostly end in ASCII,
+// where the blanks are told at once; other ends take the full rule.
+std::string_view trim(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  if (s.empty() || static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80)
+    return trim_white_space(s);
+  return s;
+}
 
 // Calls `f` with each line, as `split_lines` cuts them.
 template <class F>
@@ -108,42 +121,6 @@ std::optional<std::string> ini_get_value(std::string_view text, std::string_view
   return found;
 }
 
-std::string ini_set_value(std::string_view text, std::string_view section, std::string_view key,
-                          std::string_view value, std::string_view section_label, std::string_view key_label) {
-  std::vector<std::string> lines = split_lines(text);
-  std::string current;
-  bool found = false, replaced = false;
-  std::size_t insert_after = 0;
-  for (std::size_t i = 0; i < lines.size() && !replaced; ++i) {
-    const std::string_view t = trim(lines[i]);
-    if (is_header(t)) {
-      current = ascii_lowercase(header_name(t));
-      if (current == section) found = true, insert_after = i;
-      continue;
-    }
-    if (current != section || t.empty()) continue;
-    if (auto s = setting_of(t); s && iequals(s->key, key)) {
-      lines[i] = fmt::format("{}={}", s->key, value);
-      replaced = true;
-    } else {
-      found = true;
-      insert_after = i;
-    }
-  }
-  if (!replaced) {
-    std::string line = fmt::format("{}={}", key_label, value);
-    if (found) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_after) + 1, std::move(line));
-    } else {
-      lines.push_back(fmt::format("[{}]", section_label));
-      lines.push_back(std::move(line));
-    }
-  }
-  std::string out;
-  for (const std::string& line : lines) out.append(line).append("\r\n");
-  return out;
-}
-
 namespace {
 
 std::string joined_with_crlf(const std::vector<std::string_view>& lines) {
@@ -192,154 +169,433 @@ std::optional<std::string> ini_remove_section(std::string_view text, std::string
 
 namespace {
 
-// The lines of a text under edit: the lines it had, each followed by the
-// lines added after it, then the sections added at the end. Only lines are
-// ever appended to a list, so a place, once known, stays valid.
-class IniLines {
- public:
-  struct Place {
-    std::uint32_t list = 0;  // 0: the lines themselves; k: the k-th added list
-    std::uint32_t index = 0;
-  };
+constexpr std::uint32_t NO_SLOT = std::numeric_limits<std::uint32_t>::max();
 
-  explicit IniLines(std::string_view text) { reset(split_lines(text)); }
-
-  std::string joined() const {
-    std::string out;
-    for (std::size_t i = 0; i < lists_[0].size(); ++i) {
-      out.append(lists_[0][i]).append("\r\n");
-      if (auto it = after_.find(static_cast<std::uint32_t>(i)); it != after_.end())
-        for (const std::string& l : lists_[it->second]) out.append(l).append("\r\n");
+// Calls `f(start, line, next)` with each line as `for_each_line` cuts it,
+// where the line begins and where the line after it does.
+template <class F>
+void for_each_line_at(std::string_view text, F f) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) {
+      f(start, text.substr(start), text.size());
+      return;
     }
-    for (std::uint32_t list : tail_)
-      for (const std::string& l : lists_[list]) out.append(l).append("\r\n");
+    std::string_view line = text.substr(start, nl - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    f(start, line, nl + 1);
+    start = nl + 1;
+  }
+}
+
+// Writes whole lines of a text each with CR LF after it, as a rebuild from
+// its lines would: runs of lines that already end so go out at once.
+template <class Sink>
+void emit_lines(std::string_view text, Sink& sink) {
+  std::size_t run = 0, pos = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) {
+      if (pos < text.size()) {
+        sink(text.substr(run));
+        sink("\r\n");
+      } else if (run < text.size()) {
+        sink(text.substr(run));
+      }
+      return;
+    }
+    if (nl > pos && text[nl - 1] == '\r') {
+      pos = nl + 1;
+      continue;
+    }
+    sink(text.substr(run, nl - run));
+    sink("\r\n");
+    run = pos = nl + 1;
+  }
+}
+
+// A made text as the next read cuts it into lines: at each LF, with a CR
+// just before it going with the line end; the last line keeps all it holds.
+struct MadeLine {
+  std::string_view text;
+  std::uint8_t sep = 0;  // what followed it in the made text: 0 nothing, 1 LF, 2 CR LF
+};
+
+// A series of settings applied as one setting after another would apply
+// them, each reading the text the one before it wrote, at a cost near what
+// they change. The text is walked once: of the sections the series names,
+// every line is noted with its key, and each section's last line that is not
+// blank; lines of other sections are only copied at the end. Each setting
+// then replaces a noted line or adds lines after one, or at the end.
+//
+// A setting whose line break puts a header, or a key its section already has
+// further on, into the middle of a section changes what the walk noted; the
+// text is then rebuilt and walked again, as a setting alone would rewrite
+// it. Such rebuilds are bounded in total.
+class IniSeries {
+ public:
+  IniSeries(std::string_view text, std::span<const IniEdit> edits, std::size_t max_file_bytes)
+      : base_(text), edits_(edits), max_(max_file_bytes), budget_((std::size_t{256} << 20) + text.size() * 4) {
+    for (const IniEdit& e : edits) {
+      if (same_as_last(e.section)) continue;
+      has_last_ = true;
+      last_section_ = e.section;
+      if (sections_.try_emplace(e.section, static_cast<std::uint32_t>(anchors_.size())).second)
+        anchors_.push_back(NO_SLOT);
+    }
+    has_last_ = false;
+    walk();
+  }
+
+  std::optional<std::string> run(std::string_view original) {
+    for (const IniEdit& e : edits_) {
+      ++serial_;
+      const Step step = apply(e);
+      if (step == Step::skipped) continue;
+      last_ = serial_;
+      changed_ = true;
+      base_is_result_ = false;
+      if (step == Step::rebuild && !rebuild()) return std::nullopt;
+      if (floor_ > max_) return std::nullopt;
+    }
+    if (!changed_) return std::string(original);
+    if (base_is_result_) {
+      if (latin1_size(base_) > max_) return std::nullopt;
+      return std::move(owned_);
+    }
+    std::size_t size = 0;
+    auto count = [&](std::string_view text) { size += latin1_size(text); };
+    emit(count);
+    if (size > max_) return std::nullopt;
+    std::string out;
+    out.reserve(size + size / 8);
+    auto append = [&](std::string_view text) { out.append(text); };
+    emit(append);
     return out;
   }
 
-  // Applies one edit; false when the line it makes would change the layout
-  // (a line break, or a line that reads as a header), which only a rebuild
-  // followed by a fresh walk gets right.
-  bool apply(const IniEdit& e) {
-    const std::string match = key_of(e.section, e.key);
-    if (auto it = first_key_.find(match); it != first_key_.end()) {
-      std::string& line = at(it->second);
-      const std::optional<Setting> old = setting_of(trim(line));
-      if (e.unless_equal && old->value == e.value) return true;
-      std::string made = fmt::format("{}={}", old->key, e.value);
-      if (breaks_layout(made)) return false;
-      line = std::move(made);
-      ++changes_;
-      return true;
+ private:
+  enum class Step : std::uint8_t { skipped, applied, rebuild };
+
+  // A line that a setting may replace or add after: an original line of a
+  // named section, a line a setting made, or the place after the last line.
+  struct Slot {
+    std::uint32_t start = 0, size = 0, next = 0;  // an original line's text, and where the line after it begins
+    std::uint32_t text = NO_SLOT;                 // its text in `texts_` once made or replaced
+    std::uint32_t follow = NO_SLOT;               // the made line right after it
+    std::uint32_t edit = 0;                       // the setting that last wrote it
+    std::uint8_t sep = 0;                         // a made line's end within its made text
+  };
+
+  std::uint32_t section_of(std::string_view lowered) const {
+    const auto it = sections_.find(lowered);
+    return it == sections_.end() ? NO_SLOT : it->second;
+  }
+  // A series names one section many times: that one is looked up once,
+  // however long its name.
+  bool same_as_last(std::string_view section) const {
+    if (!has_last_ || section.size() != last_section_.size()) return false;
+    return section.data() == last_section_.data() || section == last_section_;
+  }
+  std::uint32_t edit_section(std::string_view section) {
+    if (!same_as_last(section)) {
+      has_last_ = true;
+      last_section_ = section;
+      last_section_id_ = section_of(section);
     }
+    return last_section_id_;
+  }
+  std::uint32_t header_section(std::string_view trimmed) {
+    lowered_.assign(header_name(trimmed));
+    for (char& c : lowered_) c = ascii_lower(c);
+    return section_of(lowered_);
+  }
+  // The key lowered and its section's number, in `key_`, which is kept from
+  // one look-up to the next.
+  const std::string& key_of(std::string_view key, std::uint32_t section) {
+    key_.assign(key);
+    for (char& c : key_) c = ascii_lower(c);
+    key_.append(reinterpret_cast<const char*>(&section), sizeof section);
+    return key_;
+  }
+  std::string_view line_of(std::uint32_t slot) const {
+    const Slot& s = slots_[slot];
+    return s.text != NO_SLOT ? std::string_view(texts_[s.text]) : base_.substr(s.start, s.size);
+  }
+  // The lines of a made text, in `lines_`, kept from one text to the next.
+  const std::vector<MadeLine>& lines_of(std::string_view made) {
+    lines_.clear();
+    while (true) {
+      const std::size_t nl = made.find('\n');
+      if (nl == std::string_view::npos) {
+        lines_.push_back({made, 0});
+        return lines_;
+      }
+      MadeLine line{made.substr(0, nl), 1};
+      if (line.text.ends_with('\r')) {
+        line.text.remove_suffix(1);
+        line.sep = 2;
+      }
+      lines_.push_back(line);
+      made.remove_prefix(nl + 1);
+    }
+  }
+
+  // The keys the series sets, lowered, in whatever section: the walk notes
+  // only the lines of those. Made when a walk first meets a setting.
+  bool wanted(std::string_view lowered_key) {
+    if (!wanted_made_) {
+      wanted_made_ = true;
+      for (const IniEdit& e : edits_) {
+        if (std::ranges::any_of(e.key, [](char c) { return c >= 'A' && c <= 'Z'; }))
+          wanted_keys_.insert(owned_keys_.emplace_back(ascii_lowercase(e.key)));
+        else
+          wanted_keys_.insert(e.key);
+      }
+    }
+    return wanted_keys_.contains(lowered_key);
+  }
+
+  void walk() {
+    slots_.clear();
+    texts_.clear();
+    first_key_.clear();
+    std::ranges::fill(anchors_, NO_SLOT);
+    std::uint32_t current = section_of("");
+    for_each_line_at(base_, [&](std::size_t start, std::string_view line, std::size_t next) {
+      // Most lines begin with a letter: such a line of a section the series
+      // does not name is passed over without trimming it.
+      const auto first = line.empty() ? 0u : static_cast<unsigned char>(line.front());
+      if (current == NO_SLOT && first != '[' && first > ' ' && first < 0x80) return;
+      const std::string_view t = trim(line);
+      if (is_header(t)) current = header_section(t);
+      if (current == NO_SLOT || t.empty()) return;
+      const auto slot = static_cast<std::uint32_t>(slots_.size());
+      slots_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line.size()),
+                        static_cast<std::uint32_t>(next)});
+      anchors_[current] = slot;
+      if (is_header(t)) return;
+      // Only the keys the series sets are looked for; a made line may
+      // still name another, which nothing asks for.
+      const std::size_t eq = t.find('=');
+      if (eq == std::string_view::npos) return;
+      const std::string& key = key_of(trim(t.substr(0, eq)), current);
+      if (wanted(std::string_view(key).substr(0, key.size() - sizeof current))) first_key_.try_emplace(key, slot);
+    });
+    originals_ = static_cast<std::uint32_t>(slots_.size());
+    end_ = end_tail_ = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+
+  // A made line right after `at`, before what was made after it earlier.
+  // With `later` the line is later than every line of that section: it
+  // becomes the section's last line when it is not blank, and its key's
+  // first line when the key is new there.
+  std::uint32_t insert_after(std::uint32_t at, std::string text, std::uint8_t sep, std::uint32_t later) {
+    const auto slot = static_cast<std::uint32_t>(slots_.size());
+    Slot s;
+    s.text = static_cast<std::uint32_t>(texts_.size());
+    s.follow = slots_[at].follow;
+    s.edit = serial_;
+    s.sep = sep;
+    slots_.push_back(s);
+    slots_[at].follow = slot;
+    if (at == end_tail_) end_tail_ = slot;
+    const std::string_view t = trim(texts_.emplace_back(std::move(text)));
+    const std::optional<Setting> setting = is_header(t) ? std::nullopt : setting_of(t);
+    // What stays of the line whatever replaces it later: all of it, or the
+    // key and its '=' for a setting.
+    floor_ += (setting ? latin1_size(setting->key) + 1 : latin1_size(texts_.back())) + 1;
+    if (later != NO_SLOT && !t.empty()) {
+      anchors_[later] = slot;
+      if (setting) first_key_.try_emplace(key_of(setting->key, later), slot);
+    }
+    return slot;
+  }
+  // The same for each line of a made text, a text of one line taken over
+  // whole; `current` is the section the lines fall in, which a header among
+  // them changes for those after it.
+  std::uint32_t insert_text_after(std::uint32_t at, std::string made, std::uint32_t& current) {
+    if (made.find('\n') == std::string::npos) {
+      const std::string_view t = trim(made);
+      if (is_header(t)) current = header_section(t);
+      return insert_after(at, std::move(made), 0, current);
+    }
+    for (const MadeLine& line : lines_of(made)) {
+      const std::string_view t = trim(line.text);
+      if (is_header(t)) current = header_section(t);
+      at = insert_after(at, std::string(line.text), line.sep, current);
+    }
+    return at;
+  }
+
+  Step apply(const IniEdit& e) {
+    const std::uint32_t section = edit_section(e.section);
+    if (const auto it = first_key_.find(std::string_view(key_of(e.key, section))); it != first_key_.end())
+      return replace(e, it->second, section);
+    if (anchors_[section] != NO_SLOT) return add_after(e, anchors_[section], section);
+    return add_section(e);
+  }
+
+  Step replace(const IniEdit& e, std::uint32_t slot, std::uint32_t section) {
+    const std::optional<Setting> old = setting_of(trim(line_of(slot)));
+    if (e.unless_equal && old->value == e.value) return Step::skipped;
+    std::string made = fmt::format("{}={}", old->key, e.value);
+    Slot& s = slots_[slot];
+    s.edit = serial_;
+    if (made.find('\n') == std::string::npos) {
+      s.sep = 0;
+      if (s.text == NO_SLOT) {
+        s.text = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(std::move(made));
+      } else {
+        texts_[s.text] = std::move(made);
+      }
+      return Step::applied;
+    }
+    const std::vector<MadeLine>& lines = lines_of(made);
+    // The lines after the first come before the section's later lines: a
+    // header among them would move those lines to another section, a key
+    // the section has further on would now be met first there.
+    bool rebuild = false;
+    for (std::size_t i = 1; i < lines.size() && !rebuild; ++i) {
+      const std::string_view t = trim(lines[i].text);
+      if (is_header(t)) rebuild = true;
+      else if (const std::optional<Setting> st = setting_of(t))
+        rebuild = first_key_.contains(std::string_view(key_of(st->key, section)));
+    }
+    const bool was_last = anchors_[section] == slot;
+    s.sep = lines[0].sep;
+    if (s.text == NO_SLOT) {
+      s.text = static_cast<std::uint32_t>(texts_.size());
+      texts_.emplace_back(lines[0].text);
+    } else {
+      texts_[s.text].assign(lines[0].text);
+    }
+    // Being new to the section, the keys of the lines after the first are
+    // met first there; only when the replaced line was the section's last
+    // do they become its last.
+    std::uint32_t at = slot;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      at = insert_after(at, std::string(lines[i].text), lines[i].sep, NO_SLOT);
+      const std::string_view t = trim(lines[i].text);
+      if (rebuild || t.empty()) continue;
+      if (was_last) anchors_[section] = at;
+      if (const std::optional<Setting> st = setting_of(t)) first_key_.try_emplace(key_of(st->key, section), at);
+    }
+    return rebuild ? Step::rebuild : Step::applied;
+  }
+
+  Step add_after(const IniEdit& e, std::uint32_t anchor, std::uint32_t section) {
     std::string made = fmt::format("{}={}", e.key_label, e.value);
-    if (breaks_layout(made)) return false;
-    if (auto it = anchor_.find(e.section); it != anchor_.end()) {
-      add(it->second, e.section, std::move(made));
-      return true;
+    // Lines after the section's last line until the next header are blank,
+    // so a header made here moves nothing; but it may name another section
+    // of the series, whose lines lie anywhere.
+    bool rebuild = false;
+    for (const MadeLine& line : lines_of(made)) {
+      const std::string_view t = trim(line.text);
+      if (!is_header(t)) continue;
+      const std::uint32_t named = header_section(t);
+      if (named != NO_SLOT && named != section) rebuild = true;
     }
-    std::string header = fmt::format("[{}]", e.section_label);
-    if (header.find('\n') != std::string::npos) return false;
-    // The header names the section it reads as, which a label with ']' at
-    // its end or spaces inside the brackets may make another one.
-    const std::string named = ascii_lowercase(header_name(trim(header)));
-    const auto list = static_cast<std::uint32_t>(lists_.size());
-    lists_.push_back({std::move(header)});
-    tail_.push_back(list);
-    const Place at_header{list, 0};
-    anchor_.insert_or_assign(named, at_header);
-    add(at_header, named, std::move(made));
+    if (rebuild) {
+      for (const MadeLine& line : lines_of(made)) anchor = insert_after(anchor, std::string(line.text), line.sep, NO_SLOT);
+      return Step::rebuild;
+    }
+    std::uint32_t current = section;
+    insert_text_after(anchor, std::move(made), current);
+    return Step::applied;
+  }
+
+  Step add_section(const IniEdit& e) {
+    // The header's lines name the section the setting's line falls in, which
+    // may read as another than the setting's own.
+    std::uint32_t current = NO_SLOT;
+    insert_text_after(end_tail_, fmt::format("[{}]", e.section_label), current);
+    insert_text_after(end_tail_, fmt::format("{}={}", e.key_label, e.value), current);
+    return Step::applied;
+  }
+
+  // The text as it now reads becomes the text walked.
+  bool rebuild() {
+    std::string text;
+    auto append = [&](std::string_view bit) { text.append(bit); };
+    emit(append);
+    if (text.size() > budget_ || text.size() >= NO_SLOT) return false;
+    budget_ -= text.size();
+    owned_ = std::move(text);
+    base_ = owned_;
+    walk();
+    base_is_result_ = true;
     return true;
   }
 
-  // The text rebuilt and walked again.
-  void rewalk(std::string_view text) {
-    reset(split_lines(text));
-    ++changes_;
-  }
-  // How many edits were made; any edit rebuilds the text, with CR LF.
-  std::size_t changes() const { return changes_; }
-
- private:
-  static std::string key_of(std::string_view section, std::string_view key) {
-    std::string k(section);
-    k.push_back('\0');
-    k.append(ascii_lowercase(key));
-    return k;
-  }
-
-  static bool breaks_layout(std::string_view line) {
-    return line.find('\n') != std::string_view::npos || is_header(trim(line));
-  }
-
-  std::string& at(Place p) { return lists_[p.list][p.index]; }
-
-  // The line goes after the place (the section's last line that is not
-  // blank), behind what was added there before.
-  void add(Place anchor, const std::string& section, std::string line) {
-    std::uint32_t list = anchor.list;
-    if (list == 0) {
-      auto [it, fresh] = after_.try_emplace(anchor.index, static_cast<std::uint32_t>(lists_.size()));
-      if (fresh) lists_.emplace_back();
-      list = it->second;
+  // The text: every line with CR LF after it, except that the lines of the
+  // last setting keep the line ends they were given, as a setting's own
+  // rewrite leaves them until the next one reads the text again.
+  template <class Sink>
+  void emit(Sink& sink) const {
+    auto made_line = [&](const Slot& s) {
+      sink(texts_[s.text]);
+      if (s.edit == last_ && s.sep == 1) sink("\n");
+      else sink("\r\n");
+    };
+    auto chain = [&](std::uint32_t slot) {
+      for (std::uint32_t f = slots_[slot].follow; f != NO_SLOT; f = slots_[f].follow) made_line(slots_[f]);
+    };
+    std::size_t pos = 0;
+    for (std::uint32_t i = 0; i < originals_; ++i) {
+      const Slot& s = slots_[i];
+      if (s.text == NO_SLOT && s.follow == NO_SLOT) continue;
+      emit_lines(base_.substr(pos, s.start - pos), sink);
+      if (s.text != NO_SLOT) made_line(s);
+      else emit_lines(base_.substr(s.start, s.next - s.start), sink);
+      chain(i);
+      pos = s.next;
     }
-    ++changes_;
-    const Place placed{list, static_cast<std::uint32_t>(lists_[list].size())};
-    if (const std::optional<Setting> s = setting_of(trim(line))) first_key_.try_emplace(key_of(section, s->key), placed);
-    lists_[list].push_back(std::move(line));
-    anchor_.insert_or_assign(section, placed);
+    emit_lines(base_.substr(pos), sink);
+    chain(end_);
   }
 
-  void reset(std::vector<std::string> lines) {
-    lists_.clear();
-    after_.clear();
-    tail_.clear();
-    first_key_.clear();
-    anchor_.clear();
-    std::string current;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view t = trim(lines[i]);
-      const Place here{0, static_cast<std::uint32_t>(i)};
-      if (is_header(t)) {
-        current = ascii_lowercase(header_name(t));
-        anchor_.insert_or_assign(current, here);
-        continue;
-      }
-      if (t.empty()) continue;
-      anchor_.insert_or_assign(current, here);
-      if (const std::optional<Setting> s = setting_of(t)) first_key_.try_emplace(key_of(current, s->key), here);
-    }
-    lists_.push_back(std::move(lines));
-  }
-
-  std::vector<std::vector<std::string>> lists_;
-  HashMap<std::uint32_t, std::uint32_t> after_;  // line -> the list added after it
-  std::vector<std::uint32_t> tail_;              // lists of the sections added at the end
-  HashMap<std::string, Place> first_key_;        // section NUL key -> its first setting line
-  HashMap<std::string, Place> anchor_;           // section -> its last line that is not blank
-  std::size_t changes_ = 0;
+  std::string_view base_;
+  std::string owned_;
+  std::span<const IniEdit> edits_;
+  std::size_t max_;
+  std::size_t budget_;
+  HashMap<std::string_view, std::uint32_t> sections_;  // the named sections, lower case
+  std::vector<std::uint32_t> anchors_;                // each one's last line that is not blank
+  HashSet<std::string_view> wanted_keys_;             // the keys the series sets, lowered, once needed
+  std::deque<std::string> owned_keys_;                // the lowered copies of keys given with capitals
+  bool wanted_made_ = false;
+  std::vector<MadeLine> lines_;
+  HashMap<std::string, std::uint32_t> first_key_;     // key lowered and section -> its first line
+  std::vector<Slot> slots_;
+  std::vector<std::string> texts_;
+  std::uint32_t originals_ = 0, end_ = 0, end_tail_ = 0;
+  std::uint32_t serial_ = 0, last_ = 0;
+  std::size_t floor_ = 0;  // bytes the text holds whatever later settings do
+  bool changed_ = false;
+  bool base_is_result_ = false;
+  std::string lowered_, key_;
+  bool has_last_ = false;
+  std::string_view last_section_;
+  std::uint32_t last_section_id_ = NO_SLOT;
 };
 
 }  // namespace
 
-std::string ini_set_values(std::string_view text, std::span<const IniEdit> edits) {
+std::optional<std::string> ini_set_values(std::string_view text, std::span<const IniEdit> edits,
+                                          std::size_t max_file_bytes) {
   if (edits.empty()) return std::string(text);
-  IniLines lines(text);
-  // The text as the last rebuild left it, while no edit came after it: a
-  // line break inside a value stays a bare LF until the next rebuild.
-  std::optional<std::string> exact;
-  for (const IniEdit& e : edits) {
-    const std::size_t before = lines.changes();
-    if (lines.apply(e)) {
-      if (lines.changes() != before) exact.reset();
-      continue;
-    }
-    const std::string current = exact ? *exact : lines.joined();
-    if (e.unless_equal && ini_get_value(current, e.section, e.key) == e.value) continue;
-    exact = ini_set_value(current, e.section, e.key, e.value, e.section_label, e.key_label);
-    lines.rewalk(*exact);
-  }
-  if (exact) return std::move(*exact);
-  return lines.changes() > 0 ? lines.joined() : std::string(text);
+  if (text.size() >= NO_SLOT) return std::nullopt;
+  return IniSeries(text, edits, max_file_bytes).run(text);
+}
+
+std::string ini_set_value(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view value, std::string_view section_label, std::string_view key_label) {
+  const IniEdit edit{section, key, value, section_label, key_label, false};
+  return *ini_set_values(text, {&edit, 1}, std::numeric_limits<std::size_t>::max());
 }
 
 std::vector<std::pair<std::string, std::string>> ini_section_pairs(std::string_view text, std::string_view section) {

@@ -9,6 +9,7 @@
 //
 // Lines above the first header belong to the section with the empty name.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,16 +39,22 @@ std::string ini_set_value(std::string_view text, std::string_view section, std::
                           std::string_view value, std::string_view section_label, std::string_view key_label);
 
 // One `ini_set_value` of a series; with `unless_equal` a setting whose
-// value already reads so is left as it is.
+// value already reads so is left as it is. The texts are the caller's.
 struct IniEdit {
-  std::string section, key;  // lower case, for matching
-  std::string value;
-  std::string section_label, key_label;  // as a new line writes them
+  std::string_view section, key;  // lower case, for matching
+  std::string_view value;
+  std::string_view section_label, key_label;  // as a new line writes them
   bool unless_equal = false;
 };
 // The edits one after another, as many `ini_set_value` calls would make
-// them, in time linear in the text and the edits. No edit leaves the text.
-std::string ini_set_values(std::string_view text, std::span<const IniEdit> edits);
+// them, at a cost near what they change: the text's lines outside the
+// sections they name are copied, not looked at again. No edit leaves the
+// text. Nothing when the result would pass `max_file_bytes` bytes as the
+// file keeps them (one byte a character up to U+00FF), found before it is
+// made, or when line breaks in the edits make the text be rebuilt past a
+// bound.
+std::optional<std::string> ini_set_values(std::string_view text, std::span<const IniEdit> edits,
+                                          std::size_t max_file_bytes);
 
 // The text without every setting of the section whose key equals `key`
 // without ASCII case, in all of the section's blocks; nothing when none was

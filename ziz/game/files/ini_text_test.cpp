@@ -1,6 +1,7 @@
 #include "ziz/game/files/ini_text.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -11,6 +12,8 @@
 #include "testing/game_fixture.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
+#include "ziz/base/ascii.hpp"
 
 namespace ziz::game {
 namespace {
@@ -88,43 +91,153 @@ TEST(IniUpdate, ReplacesInPlaceOrAddsAfterTheSection) {
   EXPECT_EQ(ini_set_value("", "", "k", "v", "", "k"), "[]\r\nk=v\r\n");
 }
 
+// One setting as the format describes it: the text cut into lines, the
+// first key line of the section replaced, else a line put after the
+// section's last line that is not blank, else the section added at the end;
+// the lines joined again, each with CR LF.
+std::string one_setting(std::string_view text, std::string_view section, std::string_view key, std::string_view value,
+                        std::string_view section_label, std::string_view key_label) {
+  auto trim = [](std::string_view v) { return trim_white_space(v); };
+  std::vector<std::string> lines = split_lines(text);
+  std::string current;
+  bool found = false;
+  std::size_t after = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view t = trim(lines[i]);
+    if (t.starts_with('[')) {
+      std::string_view name = t.substr(1);
+      while (name.ends_with(']')) name.remove_suffix(1);
+      current = ascii_lowercase(trim(name));
+      if (current == section) found = true, after = i;
+      continue;
+    }
+    if (current != section || t.empty()) continue;
+    const std::size_t eq = t.find('=');
+    if (eq != std::string_view::npos && iequals(trim(t.substr(0, eq)), key)) {
+      lines[i] = fmt::format("{}={}", trim(t.substr(0, eq)), value);
+      std::string out;
+      for (const std::string& l : lines) out.append(l).append("\r\n");
+      return out;
+    }
+    found = true, after = i;
+  }
+  std::string line = fmt::format("{}={}", key_label, value);
+  if (found) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, std::move(line));
+  } else {
+    lines.push_back(fmt::format("[{}]", section_label));
+    lines.push_back(std::move(line));
+  }
+  std::string out;
+  for (const std::string& l : lines) out.append(l).append("\r\n");
+  return out;
+}
+
 // A series of settings made at once reads as the same settings made one
-// by one, also where names and values hold '=', brackets or line breaks.
+// by one, also where names and values hold '=', brackets or line breaks
+// that make headers, blank lines or keys met earlier or later.
 TEST(IniUpdate, ASeriesEqualsOneSettingAtATime) {
   const std::vector<std::string_view> lines = {"[S]", "[s ]]", "[T]", "", "  ", "a=1", " A = 2 ; c", "b=", ";a=3",
-                                               "x",   "=5",    "[]",  "c=1\r", "[a]]"};
-  const std::vector<std::string_view> sections = {"s", "t", "", "u", "a]", "a"};
-  const std::vector<std::string_view> keys = {"a", "b", "c", "new", "", ";a"};
-  const std::vector<std::string_view> values = {"1", "v", "", "x\ny", "[h]", "a;b", "x\n[t]\na=9"};
-  const std::vector<std::string_view> labels = {"S", "T", "", "U", "a]", "[x", "q\n[s]"};
-  const std::vector<std::string_view> key_labels = {"a", "B", "k=v", "[k", "new", "n\nb=1"};
+                                               "x",   "=5",    "[]",  "c=1\r", "[a]]", "z=0", "[U]"};
+  const std::vector<std::string_view> sections = {"s", "t", "", "u", "a]", "a", "z=1"};
+  const std::vector<std::string_view> keys = {"a", "b", "c", "new", "", ";a", "z"};
+  const std::vector<std::string_view> values = {"1",      "v",      "",         "x\ny",     "[h]",    "a;b",
+                                                "x\n[t]\na=9", "1\n",    "\r\nz=1", "v\r",    "\n\n",  "q\nb=2\n[s]\nc=3",
+                                                "\n[]\nz=9", "\n[z=1]\na=1", "\n [ s ] \n"};
+  const std::vector<std::string_view> labels = {"S", "T", "", "U", "a]", "[x", "q\n[s]", "z=1", "s\nz=2"};
+  const std::vector<std::string_view> key_labels = {"a", "B", "k=v", "[k", "new", "n\nb=1", "[z=1", "z", "c\n\n"};
   std::mt19937 rng(7);
   auto pick = [&](const std::vector<std::string_view>& from) { return from[rng() % from.size()]; };
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 20000; ++round) {
     std::string text;
     for (std::size_t n = rng() % 9; n > 0; --n) text.append(pick(lines)).append(rng() % 2 ? "\n" : "\r\n");
     if (rng() % 3 == 0 && !text.empty()) text.pop_back();
     std::vector<IniEdit> edits;
-    for (std::size_t n = rng() % 6; n > 0; --n)
-      edits.push_back({std::string(pick(sections)), std::string(pick(keys)), std::string(pick(values)),
-                       std::string(pick(labels)), std::string(pick(key_labels)), rng() % 2 == 0});
+    for (std::size_t n = rng() % 7; n > 0; --n)
+      edits.push_back({pick(sections), pick(keys), pick(values), pick(labels), pick(key_labels), rng() % 2 == 0});
     std::string one_by_one = text;
     for (const IniEdit& e : edits) {
       if (e.unless_equal && ini_get_value(one_by_one, e.section, e.key) == e.value) continue;
-      one_by_one = ini_set_value(one_by_one, e.section, e.key, e.value, e.section_label, e.key_label);
+      one_by_one = one_setting(one_by_one, e.section, e.key, e.value, e.section_label, e.key_label);
     }
-    ASSERT_EQ(ini_set_values(text, edits), one_by_one) << "round " << round << ": " << text;
+    ASSERT_EQ(ini_set_values(text, edits, MOD_FILE_WRITE_LIMIT), one_by_one) << "round " << round << ": " << text;
+    if (edits.size() == 1 && !edits[0].unless_equal) {
+      const IniEdit& e = edits[0];
+      ASSERT_EQ(ini_set_value(text, e.section, e.key, e.value, e.section_label, e.key_label), one_by_one) << text;
+    }
   }
 }
 
 // Many settings of one section cost one walk, not one walk each.
 TEST(IniUpdate, ALongSeriesStaysLinear) {
+  std::vector<std::string> keys, labels;
+  for (int i = 0; i < 100000; ++i) {
+    keys.push_back(fmt::format("k{}", i % 60000));
+    labels.push_back(fmt::format("K{}", i));
+  }
   std::vector<IniEdit> edits;
-  for (int i = 0; i < 100000; ++i) edits.push_back({"s", fmt::format("k{}", i % 60000), "v", "S", fmt::format("K{}", i), false});
-  const std::string text = ini_set_values("[S]\nk5=old\n[T]\nz=1\n", edits);
+  for (int i = 0; i < 100000; ++i) edits.push_back({"s", keys[i], "v", "S", labels[i], false});
+  const std::string text = ini_set_values("[S]\nk5=old\n[T]\nz=1\n", edits, MOD_FILE_WRITE_LIMIT).value();
   EXPECT_TRUE(text.starts_with("[S]\r\nk5=v\r\nK0=v\r\nK1=v\r\n")) << text.substr(0, 40);
   EXPECT_TRUE(text.ends_with("K59999=v\r\n[T]\r\nz=1\r\n"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 60003);
+}
+
+// A large text takes a series of settings at the cost of copying the
+// sections the series does not name: a thousand new settings and one
+// changed line cost about as much in twenty sections of 20,000 lines as in
+// the one section they change, not twenty times as much.
+TEST(IniUpdate, ASeriesIntoALargeTextLooksOnlyAtItsSections) {
+  auto section = [](int s) {
+    std::string text = fmt::format("[S{}]\r\n", s);
+    for (int k = 0; k < 20000; ++k) text += fmt::format("key{}={}\r\n", k, s);
+    return text;
+  };
+  std::string text;
+  for (int s = 0; s < 20; ++s) text += section(s);
+  const std::string alone = section(7);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 1000; ++i) keys.push_back(fmt::format("n{}", i));
+  std::vector<IniEdit> edits = {{"s7", "key19999", "changed", "S7", "key19999", false}};
+  for (const std::string& k : keys) edits.push_back({"new", k, "1", "New", k, false});
+  std::optional<std::string> out;
+  auto large = std::chrono::steady_clock::duration::max(), small = large;
+  for (int round = 0; round < 3; ++round) {  // the best of three rounds, each side
+    auto started = std::chrono::steady_clock::now();
+    out = ini_set_values(text, edits, MOD_FILE_WRITE_LIMIT);
+    large = std::min(large, std::chrono::steady_clock::now() - started);
+    started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ini_set_values(alone, edits, MOD_FILE_WRITE_LIMIT));
+    small = std::min(small, std::chrono::steady_clock::now() - started);
+  }
+  ASSERT_TRUE(out);
+  // "7" became "changed"; a header and lines of 6, 7 and 8 bytes were added.
+  EXPECT_EQ(out->size(), text.size() + 6 + 7 + 10 * 6 + 90 * 7 + 900 * 8);
+  EXPECT_NE(out->find("key19999=changed\r\n[S8]\r\n"), std::string::npos);
+  EXPECT_NE(out->find("key19999=19\r\n[New]\r\nn0=1\r\n"), std::string::npos);
+  EXPECT_TRUE(out->ends_with("n998=1\r\nn999=1\r\n"));
+  EXPECT_LT(large, 8 * small);
+}
+
+// The result is measured before it is made: past the limit nothing is made,
+// whether through long values or through the headers of a section label
+// that never reads as its own section, which each setting adds again.
+TEST(IniUpdate, ASeriesPastTheLimitGivesNothing) {
+  const IniEdit one{"s", "k", "\xC3\xA9\xC3\xA9", "S", "k", false};
+  EXPECT_EQ(ini_set_values("", {&one, 1}, 11), "[S]\r\nk=\xC3\xA9\xC3\xA9\r\n");  // 11 bytes as the file keeps them
+  EXPECT_EQ(ini_set_values("", {&one, 1}, 10), std::nullopt);
+  EXPECT_EQ(ini_set_values("[S]\r\nk=1\r\n", {&one, 1}, 10), std::nullopt);
+  const std::string label(1000, 'x');
+  const std::string odd = label + "]";  // "[xxx]]" names the section "xxx"
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100000; ++i) keys.push_back(fmt::format("k{}", i));
+  std::vector<IniEdit> edits;
+  for (const std::string& k : keys) edits.push_back({odd, k, "1", odd, k, false});
+  EXPECT_EQ(ini_set_values("", edits, std::size_t{8} << 20), std::nullopt);
+  edits.resize(5);
+  const std::optional<std::string> five = ini_set_values("", edits, std::size_t{8} << 20);
+  ASSERT_TRUE(five);
+  EXPECT_EQ(std::count(five->begin(), five->end(), '['), 5);
 }
 
 TEST(IniRemove, KeysAndSectionsInEveryBlock) {

@@ -1,11 +1,20 @@
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/files/file_writes.hpp"
 #include "ziz/game/files/game_root_files.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <system_error>
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -36,6 +45,12 @@ std::string with_backslashes(std::string_view path) {
 // An empty path names the root itself, never a file.
 bool path_accepted(std::string_view path) { return !path.empty() && check_relative_path({}, path).has_value(); }
 
+// Game-root files live below the write folder's "GameRoot", so a Data path
+// into that folder would name one of them under a second key.
+bool data_path_accepted(std::string_view path) {
+  return path_accepted(path) && !iequals(path.substr(0, path.find_first_of("\\/")), GAME_ROOT_FOLDER);
+}
+
 std::optional<fs::path> game_root_folder(const FileSettings& s) {
   if (!s.write_folder) return std::nullopt;
   return *s.write_folder / path_of(GAME_ROOT_FOLDER);
@@ -48,13 +63,6 @@ std::optional<fs::path> game_folder(const FileSettings& s) {
   return parent;
 }
 
-std::optional<FileBytes> read_joined(const std::optional<fs::path>& base, std::string_view path) {
-  if (!base) return std::nullopt;
-  const std::optional<fs::path> joined = check_relative_path(*base, path);
-  if (!joined) return std::nullopt;
-  return read_file_bytes(*joined);
-}
-
 std::optional<FileBytes> read_found(const std::optional<fs::path>& base, std::string_view path) {
   if (!base) return std::nullopt;
   const std::optional<fs::path> found = find_file_ignoring_case(*base, path);
@@ -62,31 +70,65 @@ std::optional<FileBytes> read_found(const std::optional<fs::path>& base, std::st
   return read_file_bytes(*found);
 }
 
+enum class Created : std::uint8_t { written, taken, failed };
+
+// Makes the file, which must not exist yet, and writes the bytes into it; a
+// failed write removes what it made.
+Created write_new_file(const fs::path& path, const FileBytes& bytes) {
+#ifdef _WIN32
+  const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+  if (fd < 0) return errno == EEXIST ? Created::taken : Created::failed;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 30);
+#ifdef _WIN32
+    const int n = ::_write(fd, bytes.data() + done, static_cast<unsigned>(chunk));
+#else
+    const ssize_t n = ::write(fd, bytes.data() + done, chunk);
+    if (n < 0 && errno == EINTR) continue;
+#endif
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+#ifdef _WIN32
+  if (::_close(fd) != 0) ok = false;
+#else
+  if (::close(fd) != 0 && errno != EINTR) ok = false;
+#endif
+  if (!ok) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    return Created::failed;
+  }
+  return Created::written;
+}
+
 // The bytes go to a temporary beside the target, which is then renamed over
 // it: a failed or cut-off write leaves the old file (or none), never a part.
+// The temporary is made afresh under a name no script can give, so that no
+// file of the folder is ever overwritten or removed in its stead.
 bool write_file_replacing(const fs::path& target, const FileBytes& bytes) {
   static std::atomic<std::uint64_t> serial{0};
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  fs::path temporary = target;
-  temporary += path_of(fmt::format(".{}.tmp", serial.fetch_add(1)));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temporary, ec);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    fs::path temporary = target;
+    temporary += path_of(fmt::format(".{}{}", serial.fetch_add(1), WRITE_TEMPORARY_SUFFIX));
+    const Created made = write_new_file(temporary, bytes);
+    if (made == Created::taken) continue;
+    if (made == Created::failed) return false;
+    fs::rename(temporary, target, ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
       return false;
     }
+    return true;
   }
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 void forget(ModFileState& state, const std::string& key) {
@@ -108,7 +150,7 @@ bool store_written_file(ModFileState& state, const std::string& key, std::string
   if (s.write_folder) {
     fs::path base = *s.write_folder;
     if (subfolder) base /= path_of(*subfolder);
-    const std::optional<fs::path> location = check_relative_path(base, path);
+    const std::optional<fs::path> location = write_location(base, path);
     if (!location || !may_write_path(*location)) return false;
     if (!write_file_replacing(*location, bytes)) return false;
   }
@@ -130,7 +172,7 @@ FileBytes encode(std::string_view text, FileEncoding encoding) {
 std::string game_root_key(std::string_view path) { return fmt::format("<root>\\{}", backslash_path(path)); }
 
 bool write_data_text(ModFileState& state, std::string_view path, std::string_view text, FileEncoding encoding) {
-  if (!path_accepted(path)) return false;
+  if (!data_path_accepted(path)) return false;
   return store_written_file(state, backslash_path(path), path, std::nullopt, std::string(text), encode(text, encoding));
 }
 
@@ -146,7 +188,7 @@ bool write_game_root_bytes(ModFileState& state, std::string_view path, FileBytes
 }
 
 bool delete_data_file(ModFileState& state, std::string_view path) {
-  if (!path_accepted(path)) return false;
+  if (!data_path_accepted(path)) return false;
   const std::string key = backslash_path(path);
   if (key == TTW_INI_KEY) state.ttw_ini.reset();
   bool removed = state.written_texts.contains(key) || state.written_bytes.contains(key);
@@ -174,19 +216,20 @@ bool delete_game_root_file(ModFileState& state, std::string_view path) {
   return removed;
 }
 
+// Names on disk are matched without case after the exact one, as the
+// writers match them: a file written over another spelling reads back under
+// either.
 std::optional<std::string> read_data_text(const ModFileState& state, std::string_view path) {
+  if (!data_path_accepted(path)) return std::nullopt;
   if (auto it = state.written_texts.find(backslash_path(path)); it != state.written_texts.end()) return it->second;
   const FileSettings s = file_settings();
   const std::string bs = with_backslashes(path);
-  std::optional<fs::path> config;
-  if (s.config_folder && bs.size() >= 7 && istarts_with(bs, "config\\"))
-    config = check_relative_path(*s.config_folder, std::string_view(bs).substr(7));
-  if (!path_accepted(bs)) return std::nullopt;
   std::optional<FileBytes> bytes;
-  if (config) bytes = read_file_bytes(*config);
+  if (s.config_folder && bs.size() >= 7 && istarts_with(bs, "config\\"))
+    bytes = read_found(s.config_folder, std::string_view(bs).substr(7));
   for (const fs::path& root : search_roots(s)) {
     if (bytes) break;
-    bytes = read_joined(root, bs);
+    bytes = read_found(root, bs);
   }
   if (!bytes && s.read_hook) bytes = (*s.read_hook)(bs);
   if (!bytes) return std::nullopt;
@@ -198,8 +241,8 @@ std::optional<std::string> read_game_root_text(const ModFileState& state, std::s
   if (auto it = state.written_texts.find(game_root_key(path)); it != state.written_texts.end()) return it->second;
   const FileSettings s = file_settings();
   const std::string bs = with_backslashes(path);
-  std::optional<FileBytes> bytes = read_joined(game_root_folder(s), bs);
-  if (!bytes) bytes = read_joined(game_folder(s), bs);
+  std::optional<FileBytes> bytes = read_found(game_root_folder(s), bs);
+  if (!bytes) bytes = read_found(game_folder(s), bs);
   if (!bytes) return std::nullopt;
   return latin1_to_string(*bytes);
 }

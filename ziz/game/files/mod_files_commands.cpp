@@ -16,6 +16,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/files/array_text.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/file_writes.hpp"
 #include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -109,6 +110,14 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
 std::string appended(const std::optional<std::string>& current, bool append, std::string added) {
   if (append && current && !current->empty()) return fmt::format("{}\n{}", *current, added);
   return added;
+}
+
+// How many bytes the new text may take before `appended` makes a file past
+// the write limit.
+std::size_t room_after(const std::optional<std::string>& current, bool append) {
+  if (!append || !current || current->empty()) return MOD_FILE_WRITE_LIMIT;
+  const std::size_t used = latin1_size(*current) + 1;
+  return used >= MOD_FILE_WRITE_LIMIT ? 0 : MOD_FILE_WRITE_LIMIT - used;
 }
 
 // ---- INI settings -----------------------------------------------------------------
@@ -207,12 +216,18 @@ CommandResult set_ini_section(Game& game, Args args) {
     }
   const std::string path = ini_path_arg(game, args, 2);
   const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
-  const std::string label(trim(*section));
+  // One copy of the section's name serves every setting.
+  const std::string_view label = trim(*section);
   const std::string lower = ascii_lowercase(label);
+  std::vector<std::string> lower_keys;
+  lower_keys.reserve(settings.size());
+  for (const auto& [key, value] : settings) lower_keys.push_back(ascii_lowercase(key));
   std::vector<IniEdit> edits;
   edits.reserve(settings.size());
-  for (auto& [key, value] : settings) edits.push_back({lower, ascii_lowercase(key), std::move(value), label, key, false});
-  (void)write_data_text(game.mod_files, path, ini_set_values(current, edits));
+  for (std::size_t i = 0; i < settings.size(); ++i)
+    edits.push_back({lower, lower_keys[i], settings[i].second, label, settings[i].first, false});
+  if (const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT))
+    (void)write_data_text(game.mod_files, path, *text);
   return zero();
 }
 
@@ -335,8 +350,9 @@ CommandResult has_cached_ini(Game& game, Args args) {
 
 CommandResult reload_ini_cache(Game& game, Args args) {
   const std::string path = ini_path_arg(game, args, 0);
-  if (!read_data_text(game.mod_files, path)) return zero();
-  load_ini_values(game, path, true);
+  const std::optional<std::string> text = read_data_text(game.mod_files, path);
+  if (!text) return zero();
+  game.mod_files.ini_values.insert_or_assign(backslash_path(path), ini_values_of_text(*text));
   return num(1);
 }
 
@@ -349,14 +365,16 @@ CommandResult save_cached_ini(Game& game, Args args) {
   const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
   std::vector<IniEdit> edits;
   edits.reserve(entries.size());
-  for (auto& [setting, value] : entries) {
+  for (const auto& [setting, value] : entries) {
     // The cached names stand for themselves in a new line too.
-    const std::size_t cut = setting.find(':');
-    std::string section = setting.substr(0, cut);
-    std::string key = cut == std::string::npos ? std::string() : setting.substr(cut + 1);
-    edits.push_back({section, key, std::move(value), section, key, true});
+    const std::string_view name = setting;
+    const std::size_t cut = name.find(':');
+    const std::string_view section = name.substr(0, cut);
+    const std::string_view key = cut == std::string_view::npos ? std::string_view() : name.substr(cut + 1);
+    edits.push_back({section, key, value, section, key, true});
   }
-  return num(write_data_text(game.mod_files, path, ini_set_values(current, edits)) ? 1 : 0);
+  const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT);
+  return num(text && write_data_text(game.mod_files, path, *text) ? 1 : 0);
 }
 
 template <class Map>
@@ -436,12 +454,15 @@ CommandResult pread_file(Game& game, Args args) {
 CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
   const std::optional<std::string> path = non_blank_text(text(args, 0));
   if (args.size() < 2 || args[1].as_array() == nullptr || !path) return zero();
-  std::vector<std::string> lines;
-  for (const ScriptValue& v : array_values(game, args[1])) lines.push_back(value_text(v));
   const bool data_file = cmd == "pwritefilealt";
   const std::optional<std::string> current =
       data_file ? read_data_text(game.mod_files, *path) : read_game_root_text(game.mod_files, *path);
-  const std::string out = appended(current, flag(args, 2), joined(lines, "\n"));
+  const bool append = flag(args, 2);
+  LimitedText lines(room_after(current, append));
+  const std::vector<ScriptValue> values = array_values(game, args[1]);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if ((i > 0 && !lines.append("\n")) || !lines.append(value_text(values[i]))) return zero();
+  const std::string out = appended(current, append, *std::move(lines).take());
   const bool written =
       data_file ? write_data_text(game.mod_files, *path, out) : write_game_root_text(game.mod_files, *path, out);
   return num(written ? 1 : 0);
@@ -450,16 +471,9 @@ CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
 CommandResult read_array_from_file(Game& game, Args args) {
   const std::optional<std::string> file = read_game_root_text(game.mod_files, text_or_empty(args, 0));
   if (!file) return zero();
-  const std::vector<ValueRow> rows = array_file_rows(*file, lowercase_names(game.data.plugin_names));
-  if (rows.size() == 1) return new_list(game, rows.front());
-  std::vector<ValueRow> groups;
-  if (flag(args, 1)) {
-    groups = rows;
-  } else {
-    std::size_t longest = 0;
-    for (const ValueRow& r : rows) longest = std::max(longest, r.size());
-    groups = rows_to_columns(rows, 0, longest);
-  }
+  std::vector<ValueRow> rows = array_file_rows(*file, lowercase_names(game.data.plugin_names));
+  if (rows.size() == 1) return new_list(game, std::move(rows.front()));
+  std::vector<ValueRow> groups = flag(args, 1) ? std::move(rows) : rows_to_columns(std::move(rows));
   std::vector<ScriptValue> ids;
   ids.reserve(groups.size());
   for (ValueRow& g : groups) {
@@ -473,20 +487,11 @@ CommandResult write_array_to_file(Game& game, Args args) {
   if (args.size() < 3 || args[2].as_array() == nullptr) return zero();
   const std::string path = text_or_empty(args, 0);
   const std::vector<ScriptValue> values = array_values(game, args[2]);
-  const std::vector<ValueRow> inner = inner_array_values(values, game.arrays);
-  std::vector<ValueRow> rows;
-  if (inner.empty()) {
-    rows.push_back(values);
-  } else if (flag(args, 3)) {
-    rows = inner;
-  } else {
-    std::size_t longest = 0;
-    for (const ValueRow& c : inner) longest = std::max(longest, c.size());
-    rows = columns_to_rows(inner, 0, longest);
-  }
   const std::optional<std::string> current = read_game_root_text(game.mod_files, path);
-  const std::string out = appended(current, flag(args, 1), joined(rows_to_lines(rows), "\n"));
-  return num(write_game_root_text(game.mod_files, path, out) ? 1 : 0);
+  const bool append = flag(args, 1);
+  std::optional<std::string> text = array_file_text(values, game.arrays, flag(args, 3), room_after(current, append));
+  if (!text) return zero();
+  return num(write_game_root_text(game.mod_files, path, appended(current, append, std::move(*text))) ? 1 : 0);
 }
 
 CommandResult dump_form_list(Game& game, Args args) {
@@ -522,6 +527,8 @@ bool host_serves_roots(const FileSettings& s) { return search_roots(s).size() < 
 
 CommandResult file_exists(Game& game, Args args) {
   const std::string path = folder_path_arg(args);
+  // A refused path exists nowhere: not in the store under its key, not for the host.
+  if (!check_relative_path({}, path)) return zero();
   const FileSettings s = file_settings();
   if (flag(args, 1)) {
     if (host_serves_roots(s) && !host_folder_listing(s, path).empty()) return num(1);
@@ -575,9 +582,11 @@ CommandResult folder_listing(Game& game, std::string_view cmd, Args args) {
     std::error_code ec;
     fs::directory_iterator it(*found, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
+      // An entry whose kind cannot be read (a link to nothing) is listed
+      // with the files, as the folder walk lists it.
       std::error_code kind_ec;
-      const bool is_folder = it->is_directory(kind_ec);
-      if (kind_ec || is_folder != folders) continue;
+      const bool is_folder = it->is_directory(kind_ec) && !kind_ec;
+      if (is_folder != folders) continue;
       std::string name = path_text(it->path().filename());
       const std::string matched = ascii_lowercase(name);
       offer(std::move(name), matched);

@@ -1,7 +1,9 @@
 #include "ziz/game/files/mod_files_commands.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include "testing/game_fixture.hpp"
+#include "testing/platform.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/files/file_access.hpp"
@@ -473,6 +476,10 @@ std::vector<Case> file_and_folder_cases() {
        {{"fileexists", {S("Config/My.ini")}, "0"},
         {"setinistring", {S("a:b"), S("c"), S("My")}, "0"},
         {"fileexists", {S("config/my.INI")}, "1"},
+        // A refused spelling of that file's key is no file at all.
+        {"fileexists", {S("\\Config\\My.ini")}, "0"},
+        {"fileexists", {S("/config/my.ini")}, "0"},
+        {"fileexists", {S("Config/./My.ini")}, "0"},
         {"fileexists", {S("Config")}, "0"},
         {"fileexists", {S("Config"), N(1)}, "0"},
         {"getfilesinfolder", {S("Config")}, "[]"},
@@ -487,6 +494,112 @@ std::vector<Case> file_and_folder_cases() {
 
 TEST_F(ModFileCommands, FilesAndFoldersWithUnsetSettings) {
   for (const Case& c : file_and_folder_cases()) run(c);
+}
+
+// A file of 100,000 fields in its first row and 100,000 rows of one field
+// gives its columns in one pass over the values.
+TEST_F(ModFileCommands, ArrayFileColumnsAreGatheredInOnePass) {
+  Game g = cooked->new_game();
+  constexpr int n = 100000;
+  std::string text = "1";
+  for (int i = 1; i < n; ++i) text += fmt::format("\t{}", i + 1);
+  for (int i = 0; i < n; ++i) text += "\n7";
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "wide.txt", text));
+  const auto started = std::chrono::steady_clock::now();
+  const CommandResult r = mod_files_commands(g, CommandContext{}, "readarrayfromfile", false, 0, std::nullopt,
+                                             std::vector<ScriptValue>{ScriptValue::str("wide.txt")});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  const script::ArrayEntry* outer = script::array_get(g.arrays, std::get<ScriptValue>(r.v).as_array()->id);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->entries.size(), std::size_t{n});
+  const auto column = [&](std::size_t c) {
+    return script::array_get(g.arrays, outer->entries[c].second.as_array()->id)->entries;
+  };
+  EXPECT_EQ(column(0).size(), std::size_t{n} + 1);
+  EXPECT_EQ(column(0).back().second, ScriptValue::num(7));
+  EXPECT_EQ(column(n - 1).size(), 1u);
+  EXPECT_EQ(column(n - 1).front().second, ScriptValue::num(n));
+}
+
+// The resident memory a call adds at its peak, where the system tells it.
+std::optional<std::size_t> peak_growth_of(const std::function<void()>& call) {
+  auto status_kb = [](std::string_view field) -> std::optional<std::size_t> {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with(field)) return std::stoull(line.substr(field.size()));
+    return std::nullopt;
+  };
+  if (!(std::ofstream("/proc/self/clear_refs") << "5")) return std::nullopt;  // the peak starts again from here
+  const std::optional<std::size_t> before = status_kb("VmRSS:");
+  call();
+  const std::optional<std::size_t> peak = status_kb("VmHWM:");
+  if (!before || !peak) return std::nullopt;
+  return (*peak > *before ? *peak - *before : 0) * 1024;
+}
+
+// An array that names one large array many times asks for text far past the
+// write limit; the cells are counted as they are made, and the command
+// answers 0 having held little more than the limit.
+TEST_F(ModFileCommands, ArrayFilesStopAtTheWriteLimit) {
+  ZIZ_SKIP_ON_WINDOWS("the peak resident size is read from /proc");
+  Game g = cooked->new_game();
+  std::vector<Arg> cells(100, S(std::string(10000, 'x')));
+  const ScriptValue inner = made(g, L(cells));
+  std::vector<ArrayElement> names;
+  for (int i = 0; i < 300; ++i) names.emplace_back(static_cast<double>(i), inner);
+  const ScriptValue outer = ScriptValue::array(script::new_array(g.arrays, ArrayKind::List, std::move(names)));
+  for (bool rows : {false, true}) {
+    std::string answer;
+    const std::optional<std::size_t> growth = peak_growth_of([&] {
+      const std::vector<ScriptValue> args = {ScriptValue::str("big.txt"), ScriptValue::num(0), outer, ScriptValue::num(rows)};
+      answer = shown(g, mod_files_commands(g, CommandContext{}, "writearraytofile", false, 0, std::nullopt, args));
+    });
+    EXPECT_EQ(answer, "0") << rows;
+    if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << rows;
+  }
+  EXPECT_EQ(read_game_root_text(g.mod_files, "big.txt"), std::nullopt);
+  // A text just inside the limit is written, also after what the file held.
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "fits.txt", "old"));
+  std::vector<Arg> fill(1, S(std::string(MOD_FILE_WRITE_LIMIT - 4, 'y')));
+  EXPECT_EQ(call(g, "writearraytofile", {S("fits.txt"), N(1), L(fill)}), "1");
+  EXPECT_EQ(read_game_root_text(g.mod_files, "fits.txt")->size(), MOD_FILE_WRITE_LIMIT);
+  EXPECT_EQ(call(g, "writearraytofile", {S("fits.txt"), N(1), L({S("z")})}), "0");
+  EXPECT_EQ(call(g, "pwritefile", {S("fits.txt"), L({S("z")}), N(1)}), "0");
+}
+
+// The settings of a section with a long name share one copy of it: 4,000 of
+// them under a 70,000-byte name need a few megabytes, not a copy each. A
+// name ending in ']' never reads back as itself, so each setting adds its
+// header again, and the file would pass the write limit: nothing is written.
+TEST_F(ModFileCommands, SettingsOfALongSectionShareItsName) {
+  ZIZ_SKIP_ON_WINDOWS("the peak resident size is read from /proc");
+  Game g = cooked->new_game();
+  std::vector<std::string> keys;
+  std::vector<Arg> values;
+  for (int i = 0; i < 4000; ++i) {
+    keys.push_back(fmt::format("k{}", i));
+    values.push_back(N(i));
+  }
+  const ScriptValue settings = made(g, M(keys, values));
+  struct Case {
+    std::string section;
+    bool written;
+  };
+  const Case cases[] = {{std::string(70000, 's'), true}, {std::string(70000, 's') + "]", false}};
+  for (const Case& c : cases) {
+    const std::string file = c.written ? "Long" : "Odd";
+    const std::optional<std::size_t> growth = peak_growth_of([&] {
+      const std::vector<ScriptValue> args = {ScriptValue::str(c.section), settings, ScriptValue::str(file)};
+      (void)mod_files_commands(g, CommandContext{}, "setinisection", false, 0, std::nullopt, args);
+    });
+    if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << c.written;
+    const std::optional<std::string> text = read_data_text(g.mod_files, fmt::format("Config\\{}.ini", file));
+    ASSERT_EQ(text.has_value(), c.written);
+    if (!text) continue;
+    EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 4001);
+    EXPECT_TRUE(text->starts_with(fmt::format("[{}]\r\n", c.section)));
+    EXPECT_NE(text->find("\r\nk3999=3999\r\n"), std::string::npos);
+  }
 }
 
 class ModFileCommandsOnDisk : public ModFileCommands {
@@ -550,6 +663,53 @@ TEST_F(ModFileCommandsOnDisk, FolderListingsAndFolders) {
   EXPECT_EQ(call(g, "createfolder", {S("..\\x")}), "0");
   put(writes / "GameRoot" / "file", "");
   EXPECT_EQ(call(g, "createfolder", {S("file")}), "0");
+}
+
+// The default file is named after the calling plugin in lower case, a named
+// one as the script spells it; on a file system that tells case apart both
+// are one file, written where the look-up without case finds it.
+TEST_F(ModFileCommandsOnDisk, OneIniFileUnderTwoSpellings) {
+  Game g = cooked->new_game();
+  g.calling_source.name = "mymod.esp";
+  EXPECT_EQ(call(g, "setinistring", {S("S:a"), S("1")}), "0");
+  EXPECT_EQ(call(g, "setinistring", {S("S:b"), S("2"), S("MyMod")}), "0");
+  EXPECT_EQ(call(g, "setinistring", {S("S:a"), S("3")}), "0");
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(writes / "Config")) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(bytes_of(writes / "Config" / "mymod.ini"), "[S]\r\na=3\r\nb=2\r\n");
+  // The next game, whose host serves the write folder as a root.
+  FileSettings s = file_settings();
+  s.roots.insert(s.roots.begin(), writes);
+  set_file_settings(s);
+  Game next = cooked->new_game();
+  next.calling_source.name = "mymod.esp";
+  EXPECT_EQ(call(next, "getinistring", {S("S:a"), S("MyMod")}), "\"3\"");
+  EXPECT_EQ(call(next, "getinistring", {S("S:b")}), "\"2\"");
+}
+
+// The Data path GameRoot\notes.txt would be the game-root file notes.txt.
+TEST_F(ModFileCommandsOnDisk, DataFilesNeverReachTheGameRootFolder) {
+  Game g = cooked->new_game();
+  EXPECT_EQ(call(g, "pwritefile", {S("notes.txt"), L({S("game root")})}), "1");
+  EXPECT_EQ(call(g, "pwritefilealt", {S("GameRoot/notes.txt"), L({S("data")})}), "0");
+  EXPECT_EQ(call(g, "pwritefilealt", {S("gameroot\\notes.txt"), L({S("data")})}), "0");
+  EXPECT_EQ(call(g, "setinistring", {S("S:k"), S("v"), S("..\\GameRoot\\x")}), "0");
+  EXPECT_EQ(bytes_of(writes / "GameRoot" / "notes.txt"), "game root");
+  EXPECT_FALSE(fs::exists(writes / "GameRoot" / "x.ini"));
+  Game next = cooked->new_game();
+  EXPECT_EQ(call(next, "preadfile", {S("notes.txt")}), "[\"game root\"]");
+}
+
+// A link to nothing lists with the files, as a folder walk lists it.
+TEST_F(ModFileCommandsOnDisk, ADanglingLinkIsListedAsAFile) {
+  ZIZ_SKIP_ON_WINDOWS("making a symbolic link needs a privilege there");
+  put(data / "Sounds" / "a.wav", "");
+  fs::create_directories(data / "Sounds" / "Sub");
+  fs::create_symlink(data / "Sounds" / "gone.wav", data / "Sounds" / "link.wav");
+  Game g = cooked->new_game();
+  EXPECT_EQ(call(g, "getfilesinfolder", {S("Sounds")}), "[\"a.wav\", \"link.wav\"]");
+  EXPECT_EQ(call(g, "getfoldersinfolder", {S("Sounds")}), "[\"Sub\"]");
 }
 
 TEST_F(ModFileCommandsOnDisk, WritesReachTheWriteFolder) {

@@ -1,5 +1,6 @@
 #include "ziz/game/files/mod_files.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 
@@ -8,6 +9,7 @@
 
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
+#include "ziz/base/path.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 
@@ -107,6 +109,87 @@ TEST_F(StoreTest, RefusedPathsChangeNothing) {
   }
   EXPECT_TRUE(state.written_texts.empty());
   EXPECT_FALSE(fs::exists(write));
+}
+
+// Game-root files live below the write folder's GameRoot, so no Data path
+// may lead there: it would be one disk file under two keys.
+TEST_F(StoreTest, DataPathsIntoTheGameRootFolderAreRefused) {
+  install(true);
+  ModFileState state;
+  ASSERT_TRUE(write_game_root_text(state, "notes.txt", "game root"));
+  for (std::string_view into : {"GameRoot/notes.txt", "gameroot\\notes.txt", "GAMEROOT//notes.txt", "GameRoot"}) {
+    EXPECT_FALSE(write_data_text(state, into, "data")) << into;
+    EXPECT_FALSE(delete_data_file(state, into)) << into;
+    EXPECT_EQ(read_data_text(state, into), std::nullopt) << into;
+  }
+  EXPECT_EQ(on_disk(write / "GameRoot" / "notes.txt"), bytes_of("game root"));
+  EXPECT_EQ(read_game_root_text(state, "notes.txt"), "game root");
+  for (std::string_view beside : {"GameRootX/notes.txt", "a/GameRoot/notes.txt"}) {
+    EXPECT_TRUE(write_data_text(state, beside, "data")) << beside;
+    EXPECT_EQ(read_data_text(state, beside), "data") << beside;
+  }
+}
+
+// A file that exists under another spelling is written over, not given a
+// second copy; the readers find it under either spelling.
+TEST_F(StoreTest, WritesGoOverTheFileOfAnotherSpelling) {
+  install(true);
+  {
+    ModFileState state;
+    ASSERT_TRUE(write_data_text(state, "Config/mymod.ini", "one"));
+    ASSERT_TRUE(write_data_text(state, "CONFIG/MyMod.ini", "two"));
+    ASSERT_TRUE(write_game_root_text(state, "Notes/a.txt", "one"));
+    ASSERT_TRUE(write_game_root_text(state, "notes/A.TXT", "two"));
+  }
+  EXPECT_EQ(files_below(write), 2u);
+  EXPECT_EQ(on_disk(write / "Config" / "mymod.ini"), bytes_of("two"));
+  EXPECT_EQ(on_disk(write / "GameRoot" / "Notes" / "a.txt"), bytes_of("two"));
+  FileSettings s = file_settings();
+  s.roots = {write, mods, data};
+  set_file_settings(s);
+  ModFileState next;
+  EXPECT_EQ(read_data_text(next, "Config/MYMOD.ini"), "two");
+  EXPECT_EQ(read_game_root_text(next, "NOTES/a.Txt"), "two");
+}
+
+// A write's temporary file is made afresh under a name no script can give:
+// files that scripts named like temporaries, and temporaries left behind by
+// writes that never ended, stay as they are whatever writes follow. (Each
+// write takes the next number of a count kept by the process; the names
+// below cover the numbers the writes of this test take.)
+TEST_F(StoreTest, TemporariesNeverTakeAnotherFilesPlace) {
+  install(true);
+  ModFileState state;
+  for (int n = 600; n < 1200; ++n)
+    ASSERT_TRUE(write_game_root_text(state, fmt::format("a.txt.{}.tmp", n), fmt::format("mine {}", n)));
+  for (int n = 600; n < 1300; n += 2) put(write / "GameRoot" / fmt::format("a.txt.{}.tmp~", n), "left over");
+  EXPECT_FALSE(write_game_root_text(state, "a.txt.600.tmp~", "x"));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(write_game_root_text(state, "a.txt", fmt::format("{}", i))) << i;
+  for (int n = 600; n < 1200; ++n)
+    ASSERT_EQ(on_disk(write / "GameRoot" / fmt::format("a.txt.{}.tmp", n)), bytes_of(fmt::format("mine {}", n))) << n;
+  for (int n = 600; n < 1300; n += 2)
+    ASSERT_EQ(on_disk(write / "GameRoot" / fmt::format("a.txt.{}.tmp~", n)), bytes_of("left over")) << n;
+  EXPECT_EQ(on_disk(write / "GameRoot" / "a.txt"), bytes_of("19"));
+  EXPECT_EQ(files_below(write), 600u + 350u + 1u);
+}
+
+// A script may name a path of many thousand components; the write check and the
+// write answer at once, and leave nothing behind.
+TEST_F(StoreTest, APathOfManyComponentsIsRefusedAtOnce) {
+  install(true);
+  fs::create_directories(write);
+  std::string deep;
+  for (int i = 0; i < 32000; ++i) deep += "a/";
+  deep += "x.txt";
+  ModFileState state;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(may_write_path(write / "GameRoot" / path_of(deep)));
+  EXPECT_FALSE(write_game_root_text(state, deep, "x"));  // no system opens a path this long
+  EXPECT_FALSE(write_data_text(state, deep, "x"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_TRUE(state.written_texts.empty());
+  // POSIX refuses the whole path at once; Windows may make some folders of it.
+  if (!testing::ON_WINDOWS) EXPECT_TRUE(fs::is_empty(write));
 }
 
 // What a game writes is on disk byte for byte, and a new game reads it back
