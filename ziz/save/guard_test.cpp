@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/platform.hpp"
 #include "ziz/base/path.hpp"
 
@@ -152,9 +153,9 @@ TEST_F(GuardTest, APathOfManyComponentsIsJudgedAtOnce) {
     cases.push_back({root_ / "Games Link" / "FalloutNV", true});
   }
   for (const Case& c : cases) {
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = ziz::testing::process_cpu_time();
     EXPECT_EQ(verdict(c.base / utf8_path(deep), folders()).empty(), !c.refused) << c.base;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.base;
+    EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(5)) << c.base;
   }
   const std::string key = path_comparison_key(root_ / "Work" / utf8_path(deep), cwd());
   EXPECT_TRUE(key.ends_with("/work/" + deep)) << key.substr(0, 80);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
@@ -203,12 +204,12 @@ TEST(IniUpdate, ASeriesIntoALargeTextLooksOnlyAtItsSections) {
   std::optional<std::string> out;
   auto large = std::chrono::steady_clock::duration::max(), small = large;
   for (int round = 0; round < 3; ++round) {  // the best of three rounds, each side
-    auto started = std::chrono::steady_clock::now();
+    auto started = ziz::testing::process_cpu_time();
     out = ini_set_values(text, edits, MOD_FILE_WRITE_LIMIT);
-    large = std::min(large, std::chrono::steady_clock::now() - started);
-    started = std::chrono::steady_clock::now();
+    large = std::min(large, ziz::testing::process_cpu_time() - started);
+    started = ziz::testing::process_cpu_time();
     EXPECT_TRUE(ini_set_values(alone, edits, MOD_FILE_WRITE_LIMIT));
-    small = std::min(small, std::chrono::steady_clock::now() - started);
+    small = std::min(small, ziz::testing::process_cpu_time() - started);
   }
   ASSERT_TRUE(out);
   // "7" became "changed"; a header and lines of 6, 7 and 8 bytes were added.

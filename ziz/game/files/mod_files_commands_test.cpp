@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
 #include "ziz/base/numeric.hpp"
@@ -505,10 +506,10 @@ TEST_F(ModFileCommands, ArrayFileColumnsAreGatheredInOnePass) {
   for (int i = 1; i < n; ++i) text += fmt::format("\t{}", i + 1);
   for (int i = 0; i < n; ++i) text += "\n7";
   ASSERT_TRUE(write_game_root_text(g.mod_files, "wide.txt", text));
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = ziz::testing::process_cpu_time();
   const CommandResult r = mod_files_commands(g, CommandContext{}, "readarrayfromfile", false, 0, std::nullopt,
                                              std::vector<ScriptValue>{ScriptValue::str("wide.txt")});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(10));
   const script::ArrayEntry* outer = script::array_get(g.arrays, std::get<ScriptValue>(r.v).as_array()->id);
   ASSERT_NE(outer, nullptr);
   ASSERT_EQ(outer->entries.size(), std::size_t{n});

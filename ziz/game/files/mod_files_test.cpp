@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
 #include "ziz/base/path.hpp"
@@ -182,11 +183,11 @@ TEST_F(StoreTest, APathOfManyComponentsIsRefusedAtOnce) {
   for (int i = 0; i < 32000; ++i) deep += "a/";
   deep += "x.txt";
   ModFileState state;
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = ziz::testing::process_cpu_time();
   EXPECT_TRUE(may_write_path(write / "GameRoot" / path_of(deep)));
   EXPECT_FALSE(write_game_root_text(state, deep, "x"));  // no system opens a path this long
   EXPECT_FALSE(write_data_text(state, deep, "x"));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(5));
   EXPECT_TRUE(state.written_texts.empty());
   // POSIX refuses the whole path at once; Windows may make some folders of it.
   if (!testing::ON_WINDOWS) EXPECT_TRUE(fs::is_empty(write));
