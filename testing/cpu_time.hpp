@@ -11,4 +11,20 @@ namespace ziz::testing {
 // system. Differences of two readings compare with any std::chrono duration.
 std::chrono::nanoseconds process_cpu_time();
 
+// The processor time one call of `work` takes, over as many calls as add up
+// to at least `least`: Windows counts processor time in steps of a clock
+// tick (about 16 ms), so one short call there can read as no time at all.
+template <class Work>
+std::chrono::nanoseconds cpu_time_per_call(Work&& work, std::chrono::nanoseconds least = std::chrono::milliseconds(200)) {
+  const std::chrono::nanoseconds started = process_cpu_time();
+  long long calls = 0;
+  std::chrono::nanoseconds spent{};
+  do {
+    work();
+    ++calls;
+    spent = process_cpu_time() - started;
+  } while (spent < least);
+  return spent / calls;
+}
+
 }  // namespace ziz::testing

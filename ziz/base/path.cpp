@@ -2,6 +2,10 @@
 
 #include "ziz/base/windows_1252.hpp"
 
+#ifndef _WIN32
+#include <climits>
+#endif
+
 namespace ziz {
 
 std::filesystem::path path_of(std::string_view utf8) {
@@ -48,6 +52,34 @@ std::string path_text(const std::filesystem::path& p) {
   while (pos < s.size()) append_utf8(out, next_utf8(s, pos).value_or(U'\uFFFD'));
 #endif
   return out;
+}
+
+std::size_t longest_opened_path() {
+#ifdef _WIN32
+  return 32767;  // even with the "\\?\" prefix
+#else
+  return PATH_MAX;
+#endif
+}
+
+namespace {
+bool ends_in_separator(const std::filesystem::path::string_type& text) {
+  if (text.empty()) return false;
+#ifdef _WIN32
+  return text.back() == L'\\' || text.back() == L'/';
+#else
+  return text.back() == '/';
+#endif
+}
+}  // namespace
+
+PathBuilder::PathBuilder(const std::filesystem::path& base)
+    : text_(base.native()), root_name_only_(base.has_root_name() && !base.has_root_directory() && !base.has_relative_path()) {}
+
+void PathBuilder::append(const std::filesystem::path& name) {
+  if (!text_.empty() && !root_name_only_ && !ends_in_separator(text_)) text_ += std::filesystem::path::preferred_separator;
+  root_name_only_ = false;
+  text_ += name.native();
 }
 
 }  // namespace ziz

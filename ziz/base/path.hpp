@@ -3,6 +3,7 @@
 // a narrow string would be read in the Windows ANSI code page there, so
 // "Documents Ü" would name another folder.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,5 +15,27 @@ std::filesystem::path path_of(std::string_view utf8);
 
 // A path as UTF-8 text; what does not decode becomes U+FFFD.
 std::string path_text(const std::filesystem::path& p);
+
+// The longest path text the system opens, in its own units (bytes on POSIX,
+// UTF-16 units on Windows); no longer path, nor any longer prefix of it
+// without "..", names a file.
+std::size_t longest_opened_path();
+
+// A path grown one component at a time. The library's appending operator
+// parses the whole path again on Windows, so a path of n components made
+// with it costs n squared there; this keeps the text and makes the path
+// once. A component is appended as `/=` would append a relative one.
+class PathBuilder {
+ public:
+  explicit PathBuilder(const std::filesystem::path& base);
+  void append(const std::filesystem::path& name);
+  // The text so far, in the system's units.
+  const std::filesystem::path::string_type& native() const { return text_; }
+  std::filesystem::path path() const { return std::filesystem::path(text_); }
+
+ private:
+  std::filesystem::path::string_type text_;
+  bool root_name_only_ = false;  // "C:" takes "x" as "C:x"
+};
 
 }  // namespace ziz

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include "testing/cpu_time.hpp"
 
 namespace ziz {
 namespace {
@@ -36,6 +39,38 @@ TEST(Path, AFileNamedOutsideAsciiIsReachedByItsName) {
   for (const auto& e : fs::directory_iterator(dir)) found |= path_text(e.path().filename()) == "\xC3\xA9t\xC3\xA9.txt";
   EXPECT_TRUE(found);
   fs::remove_all(dir);
+}
+
+// The builder makes what the appending operator makes, from every kind of base.
+TEST(PathBuilder, AppendsAsTheOperatorDoes) {
+  std::vector<const char*> bases = {"", "a", "a/", "/", "/x", "/x/y/", "."};
+#ifdef _WIN32
+  for (const char* b : {"C:", "C:\\", "C:\\x", "C:/x/", "\\\\server\\share", "\\\\server\\share\\"}) bases.push_back(b);
+#endif
+  const std::vector<std::vector<const char*>> tails = {{}, {"n"}, {"n", "m.txt"}, {"n", ""}, {"..", ".", "n"}};
+  for (const char* base : bases)
+    for (const auto& tail : tails) {
+      fs::path expected = path_of(base);
+      PathBuilder built(path_of(base));
+      for (const char* name : tail) {
+        expected /= path_of(name);
+        built.append(path_of(name));
+      }
+      EXPECT_EQ(built.path(), expected) << base << " + " << tail.size();
+      EXPECT_EQ(built.native(), expected.native()) << base << " + " << tail.size();
+    }
+}
+
+// A script can name a path of many thousand components; making it costs its
+// length, on Windows as well.
+TEST(PathBuilder, APathOfManyComponentsIsMadeAtOnce) {
+  const auto started = ziz::testing::process_cpu_time();
+  PathBuilder built(fs::path("base"));
+  for (int i = 0; i < 32000; ++i) built.append(fs::path("a"));
+  const fs::path made = built.path();
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(2));
+  EXPECT_EQ(made.native().size(), 4 + 2 * 32000u);
+  EXPECT_EQ(made.filename(), fs::path("a"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ziz/save/guard.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -12,12 +11,6 @@
 namespace ziz::save {
 namespace fs = std::filesystem;
 namespace {
-
-#ifndef _WIN32
-// No system call takes a path longer than this, so no longer prefix of a
-// path without ".." resolves.
-constexpr std::size_t LONGEST_OPENED_PATH = PATH_MAX;
-#endif
 
 // A path as its root and the components after it.
 struct Components {
@@ -47,26 +40,25 @@ Components resolve_existing_prefix(const fs::path& path) {
   bool climbs = false;
   for (const fs::path& c : parts.names) climbs = climbs || c == "..";
   // The prefixes are leading parts of one joined text, made in one pass and
-  // no further than a prefix can resolve.
-  fs::path joined = parts.root;
+  // no further than a prefix can resolve: no system call takes a longer
+  // path, so no longer prefix without ".." resolves.
+  const std::size_t longest_opened = longest_opened_path();
+  PathBuilder builder(parts.root);
   std::vector<std::size_t> ends;
   for (const fs::path& c : parts.names) {
-#ifndef _WIN32
-    if (!climbs && joined.native().size() > LONGEST_OPENED_PATH) break;
-#endif
-    joined /= c;
-    ends.push_back(joined.native().size());
+    if (!climbs && builder.native().size() > longest_opened) break;
+    builder.append(c);
+    ends.push_back(builder.native().size());
   }
+  const fs::path::string_type& joined = builder.native();
   std::size_t longest = ends.size();
-#ifndef _WIN32
   if (!climbs)
-    while (longest > 0 && ends[longest - 1] > LONGEST_OPENED_PATH) --longest;
-#endif
+    while (longest > 0 && ends[longest - 1] > longest_opened) --longest;
   std::size_t found = 0;  // resolves; 0 when nothing does
   fs::path resolved;
   auto resolves = [&](std::size_t keep) {
     std::error_code ec;
-    fs::path canonical = fs::canonical(fs::path(joined.native().substr(0, ends[keep - 1])), ec);
+    fs::path canonical = fs::canonical(fs::path(joined.substr(0, ends[keep - 1])), ec);
     if (ec) return false;
     found = keep;
     resolved = std::move(canonical);

@@ -146,12 +146,12 @@ std::string backslash_path(std::string_view path) {
 std::optional<fs::path> check_relative_path(const fs::path& root, std::string_view path) {
   if (!path.empty() && is_separator(path.front())) return std::nullopt;
   if (path.find(':') != std::string_view::npos) return std::nullopt;
-  fs::path out = root;
+  PathBuilder out(root);
   for (std::string_view piece : pieces(path)) {
     if (!is_plain_piece(piece)) return std::nullopt;
-    out /= path_of(piece);
+    out.append(path_of(piece));
   }
-  return out;
+  return out.path();
 }
 
 std::optional<fs::path> find_folder_ignoring_case(const fs::path& root, std::string_view path) {
@@ -212,12 +212,10 @@ std::optional<fs::path> write_location(const fs::path& root, std::string_view pa
   if (!check_relative_path(root, path)) return std::nullopt;
   const std::vector<std::string_view> names = pieces(path);
   fs::path at = root;
-  bool found = true;  // every name so far is an existing entry
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!found) {
-      at /= path_of(names[i]);  // in place: a long tail costs its length once
-      continue;
-    }
+  std::size_t i = 0;
+  // Matched against the folder while every name so far is an existing entry;
+  // the names after the first new one are taken as given.
+  for (; i < names.size(); ++i) {
     fs::path exact = at / path_of(names[i]);
     const bool last = i + 1 == names.size();
     if (last ? is_plain_file(exact) : is_folder(exact)) {
@@ -228,10 +226,13 @@ std::optional<fs::path> write_location(const fs::path& root, std::string_view pa
       std::error_code ec;
       return last ? e.is_regular_file(ec) : e.is_directory(ec);
     });
-    found = match.has_value();
-    at = found ? std::move(*match) : std::move(exact);
+    if (!match) break;
+    at = std::move(*match);
   }
-  return at;
+  if (i == names.size()) return at;
+  PathBuilder rest(at);  // a long tail costs its length once
+  for (; i < names.size(); ++i) rest.append(path_of(names[i]));
+  return rest.path();
 }
 
 bool may_write_path(const fs::path& path) {

@@ -202,14 +202,11 @@ TEST(IniUpdate, ASeriesIntoALargeTextLooksOnlyAtItsSections) {
   std::vector<IniEdit> edits = {{"s7", "key19999", "changed", "S7", "key19999", false}};
   for (const std::string& k : keys) edits.push_back({"new", k, "1", "New", k, false});
   std::optional<std::string> out;
-  auto large = std::chrono::steady_clock::duration::max(), small = large;
+  auto large = std::chrono::nanoseconds::max(), small = large;
   for (int round = 0; round < 3; ++round) {  // the best of three rounds, each side
-    auto started = ziz::testing::process_cpu_time();
-    out = ini_set_values(text, edits, MOD_FILE_WRITE_LIMIT);
-    large = std::min(large, ziz::testing::process_cpu_time() - started);
-    started = ziz::testing::process_cpu_time();
-    EXPECT_TRUE(ini_set_values(alone, edits, MOD_FILE_WRITE_LIMIT));
-    small = std::min(small, ziz::testing::process_cpu_time() - started);
+    large = std::min(large, ziz::testing::cpu_time_per_call([&] { out = ini_set_values(text, edits, MOD_FILE_WRITE_LIMIT); }));
+    small = std::min(small, ziz::testing::cpu_time_per_call(
+                                [&] { EXPECT_TRUE(ini_set_values(alone, edits, MOD_FILE_WRITE_LIMIT)); }));
   }
   ASSERT_TRUE(out);
   // "7" became "changed"; a header and lines of 6, 7 and 8 bytes were added.

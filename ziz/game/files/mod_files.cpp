@@ -112,6 +112,8 @@ Created write_new_file(const fs::path& path, const FileBytes& bytes) {
 // file of the folder is ever overwritten or removed in its stead.
 bool write_file_replacing(const fs::path& target, const FileBytes& bytes) {
   static std::atomic<std::uint64_t> serial{0};
+  // No system opens a longer path; its folders are not made either.
+  if (target.native().size() > longest_opened_path()) return false;
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   for (int attempt = 0; attempt < 64; ++attempt) {

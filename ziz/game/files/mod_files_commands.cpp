@@ -549,7 +549,7 @@ CommandResult create_folder(Args args) {
   const FileSettings s = file_settings();
   if (!s.write_folder) return num(1);  // nothing is made without a place to make it
   const std::optional<fs::path> location = check_relative_path(*s.write_folder / path_of(GAME_ROOT_FOLDER), path);
-  if (!location || !may_write_path(*location)) return zero();
+  if (!location || location->native().size() > longest_opened_path() || !may_write_path(*location)) return zero();
   std::error_code ec;
   fs::create_directories(*location, ec);
   if (ec || !fs::is_directory(*location, ec)) return zero();
