@@ -39,12 +39,17 @@ double stored_of(const Game& game, FormId ref, ActorValueMap ActorEntry::*field,
 
 std::string_view special_name(std::uint16_t code) { return SPECIAL_VALUE_NAMES[code - av::STRENGTH]; }
 
+bool watches(const Game& game, FormId ref) {
+  return ref == PLAYER_REF && !game.jg_actor_value_handlers.empty() && !game.actor_value_handlers_running;
+}
+
+// Strength and Carry Weight move the carry-weight bonus.
+bool changes_encumbrance(std::uint16_t code) { return (code & ~std::uint16_t{8}) == av::STRENGTH; }
+
 // The change handlers of the player see the value before and after a change.
 template <class Body>
 auto watched(Game& game, FormId ref, std::uint16_t code, Body&& body) {
-  const bool watch = ref == PLAYER_REF && !game.jg_actor_value_handlers.empty() &&
-                     !game.actor_value_handlers_running;
-  if (!watch) return body();
+  if (!watches(game, ref)) return body();
   const Result<double> before = actor_value(game, ref, code);
   auto result = body();
   const Result<double> after = actor_value(game, ref, code);
@@ -197,8 +202,12 @@ void restore_damage_by(Game& game, FormId ref, std::uint16_t code, double amount
   damage_actor_value(game, ref, code, damage_of(game, ref, code) - std::max(amount, 0.0));
 }
 
+bool value_change_is_contained(const Game& game, FormId ref, std::uint16_t code) {
+  return !watches(game, ref) && !changes_encumbrance(code);
+}
+
 void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code) {
-  if ((code & ~std::uint16_t{8}) != av::STRENGTH) return;
+  if (!changes_encumbrance(code)) return;
   const auto carry = sim::carry_weight(game.sim, ref);
   if (!carry) return;
   auto v = actor_value(game, ref, av::CARRY_WEIGHT);

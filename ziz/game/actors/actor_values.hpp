@@ -109,6 +109,13 @@ Result<void> adjust_need_value(Game& game, FormId ref, std::uint16_t code, doubl
 // Weight changed; reports nothing.
 void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code);
 
+// Whether a change through the setters above runs nothing beyond the value
+// itself: no change handler of the player, no carry-weight bonus (whose perk
+// conditions may read anything). What it reads besides the actor's records
+// and values is at most the permanent abilities in force (Damage
+// Resistance). Kept beside the setters so that it follows them.
+bool value_change_is_contained(const Game& game, FormId ref, std::uint16_t code);
+
 // A S.P.E.C.I.A.L. attribute (codes 5 to 11) as the world keeps it for the
 // actor: its base with the permanent modifier; 0 when the world has none
 // or the code is no attribute.

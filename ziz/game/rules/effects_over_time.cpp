@@ -28,9 +28,10 @@ constexpr double EPSILON = 1e-9;
 constexpr FormId NOT_A_DOSE = 0x14F;  // never counts as the chem that holds withdrawal back
 constexpr std::uint16_t BLOCK_SCRIPT_EFFECT_START = 17;
 
-ActiveEffect* find_effect(Game& game, std::uint32_t id) {
-  auto it = std::ranges::find(game.effects, id, &ActiveEffect::id);
-  return it == game.effects.end() ? nullptr : &*it;
+// The entry with the id, looked up from where the walk last found one.
+ActiveEffect* listed(Game& game, EffectWalk& walk, std::uint32_t id) {
+  const std::optional<std::size_t> at = walk.find(id);
+  return at ? &game.effects[*at] : nullptr;
 }
 
 std::vector<std::uint32_t> ids_where(const Game& game, auto&& keep) {
@@ -53,8 +54,9 @@ void hold_back_withdrawal(Game& game) {
     return e.permanent && !e.inactive && e.change && e.change->kind == EffectChangeKind::Modifier &&
            spell_type(game, e.source) == SPELL_ADDICTION;
   });
+  EffectWalk walk(game);
   for (std::uint32_t id : addictions) {
-    ActiveEffect* c = find_effect(game, id);
+    ActiveEffect* c = listed(game, walk, id);
     if (c == nullptr || !c->change) continue;
     const FormId target = c->target, addiction = c->source;
     const bool dosed = std::ranges::any_of(game.effects, [&](const ActiveEffect& w) {
@@ -76,31 +78,32 @@ void hold_back_withdrawal(Game& game) {
       ref_effect_apply(game, target, change);
       change.suspended = false;
     }
-    if ((c = find_effect(game, id)) != nullptr) c->change = change;
+    if ((c = listed(game, walk, id)) != nullptr) c->change = change;
   }
 }
 
 void reevaluate_conditions(Game& game) {
   const auto conditioned =
       ids_where(game, [&](const ActiveEffect& e) { return effect_conditions(game, e) != nullptr; });
+  EffectWalk walk(game);
   for (std::uint32_t id : conditioned) {
-    ActiveEffect* e = find_effect(game, id);
+    ActiveEffect* e = listed(game, walk, id);
     if (e == nullptr) continue;
     const snap::ConditionList conditions = *effect_conditions(game, *e);
     const std::string label = fmt::format("{} effect {}", form_label(game.data, e->source), e->index);
     const FormId target = e->target;
     const std::optional<FormId> caster = e->caster;
     const bool pass = conditions_pass(evaluate_conditions(game, conditions, target, caster, label));
-    if ((e = find_effect(game, id)) == nullptr) continue;
+    if ((e = listed(game, walk, id)) == nullptr) continue;
     if (pass && e->inactive) {
       e->inactive = false;
       reapply_effect_change(game, id);
       effect_archetype_actions(game, id);
-      run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_START, 0);
+      run_effect_block(game, id, walk.find(id), BLOCK_SCRIPT_EFFECT_START, 0);
     } else if (!pass && !e->inactive) {
-      run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_FINISH, 0);
+      run_effect_block(game, id, walk.find(id), BLOCK_SCRIPT_EFFECT_FINISH, 0);
       revert_effect_change(game, id);
-      if ((e = find_effect(game, id)) != nullptr) e->inactive = true;
+      if ((e = listed(game, walk, id)) != nullptr) e->inactive = true;
     }
   }
 }
@@ -123,16 +126,22 @@ void advance_active_effects(Game& game, double seconds) {
 
   reevaluate_conditions(game);
 
-  for (std::uint32_t id : ids_where(game, [](const ActiveEffect& e) { return e.inactive && !e.permanent; })) {
-    ActiveEffect* e = find_effect(game, id);
-    if (e == nullptr) continue;
-    e->elapsed += seconds;
-    if (e->elapsed + EPSILON >= e->duration) remove_active_effect(game, id, true);
+  {
+    EffectWalk walk(game);
+    for (std::uint32_t id : ids_where(game, [](const ActiveEffect& e) { return e.inactive && !e.permanent; })) {
+      const std::optional<std::size_t> at = walk.find(id);
+      if (!at) continue;
+      ActiveEffect& e = game.effects[*at];
+      e.elapsed += seconds;
+      if (e.elapsed + EPSILON >= e.duration) walk.end(id);
+    }
   }
 
+  EffectWalk walk(game);
   for (std::uint32_t id : ids_where(game, [](const ActiveEffect& e) { return !e.inactive; })) {
-    ActiveEffect* e = find_effect(game, id);
-    if (e == nullptr) continue;
+    std::optional<std::size_t> at = walk.find(id);
+    if (!at) continue;
+    ActiveEffect* e = &game.effects[*at];
     const double previous = e->elapsed;
     e->elapsed += seconds;
     const bool over = !e->permanent && e->elapsed + EPSILON >= e->duration;
@@ -145,13 +154,22 @@ void advance_active_effects(Game& game, double seconds) {
       const double amount = span * e->change->amount;
       if (span > 0 && !std::isnan(amount)) {
         EffectChange change = *e->change;
-        apply_effect_value_change(game, e->target, change.code, amount, change.parts, change.limb, e->caster);
+        const FormId target = e->target;
+        const std::optional<FormId> caster = e->caster;
+        if (!effect_value_change_is_contained(game, target, change.code, amount, change.parts, change.limb))
+          walk.settle();
+        apply_effect_value_change(game, target, change.code, amount, change.parts, change.limb, caster);
         change.applied += amount;
-        if ((e = find_effect(game, id)) != nullptr && e->change) e->change = change;
+        if ((at = walk.find(id)) && game.effects[*at].change) game.effects[*at].change = change;
       }
     }
-    run_effect_block(game, id, std::nullopt, BLOCK_SCRIPT_EFFECT_UPDATE, seconds);
-    if (over) remove_active_effect(game, id, true);
+    // Only a script with an update block runs here; it must see the list as
+    // it stands.
+    if ((at = walk.find(id)) && effect_has_block(game, game.effects[*at], BLOCK_SCRIPT_EFFECT_UPDATE)) {
+      walk.settle();
+      run_effect_block(game, id, walk.find(id), BLOCK_SCRIPT_EFFECT_UPDATE, seconds);
+    }
+    if (over) walk.end(id);
   }
 }
 

@@ -348,6 +348,82 @@ TEST(EffectsOverTime, WithdrawalWaitsWhileTheChemWorks) {
   EXPECT_EQ(g->extra.at(PLAYER_REF).av_temporary.at(5), -1);
 }
 
+std::vector<std::uint32_t> effect_ids(testing::RulesGame& g) {
+  std::vector<std::uint32_t> ids;
+  for (const ActiveEffect& e : g->effects) ids.push_back(e.id);
+  return ids;
+}
+
+std::vector<std::uint32_t> ended_ids(testing::RulesGame& g) {
+  std::vector<std::uint32_t> ids;
+  for (const auto& e : g.events_of<event::ActiveEffectEnded>()) ids.push_back(e.effect_id);
+  return ids;
+}
+
+ActiveEffect timed(std::uint32_t id, double duration, std::optional<EffectChange> change = std::nullopt) {
+  return ActiveEffect{.id = id, .target = NPC, .source = 0x9999, .duration = duration, .change = change};
+}
+
+EffectChange modifier(std::uint16_t code, double applied) {
+  return EffectChange{.code = code, .kind = EffectChangeKind::Modifier, .amount = applied, .applied = applied};
+}
+
+// Effects that run out in one pass, some taken back within the target's
+// values and some through a hit or a Strength change that reaches further,
+// end in list order (the inactive ones first), each taking its change back;
+// the others stay in their order.
+TEST(EffectsOverTime, EffectsRunningOutTogetherEndInOrder) {
+  auto g = game();
+  g->runs = nullptr;  // as in a game: the endings run the rules themselves
+  g.runs = nullptr;
+  (void)set_actor_value_base(*g, NPC, AV_HEALTH, 100);
+  g->extra[NPC].av_temporary[15] = -3;
+  g->extra[NPC].av_temporary[5] = -1;
+  g->effects = {
+      timed(1, 10, modifier(15, -1)),
+      timed(2, 1000, modifier(15, -1)),
+      timed(3, 10, modifier(5, -1)),
+      ActiveEffect{.id = 4, .target = NPC, .source = 0x9999, .duration = 10, .inactive = true},
+      timed(5, 1000),
+      timed(6, 10, EffectChange{.code = AV_HEALTH, .kind = EffectChangeKind::PerSecond, .amount = -1}),
+      timed(7, 10, modifier(15, -1)),
+      timed(8, 1000),
+  };
+  advance_active_effects(*g, 60);
+  EXPECT_EQ(effect_ids(g), (std::vector<std::uint32_t>{2, 5, 8}));
+  EXPECT_EQ(ended_ids(g), (std::vector<std::uint32_t>{4, 1, 3, 6, 7}));
+  EXPECT_EQ(g->extra.at(NPC).av_temporary.at(15), -1);  // only 2's is in force
+  EXPECT_FALSE(g->extra.at(NPC).av_temporary.contains(5));
+  EXPECT_LT(actor_value(*g, NPC, AV_HEALTH).value_or(100), 100);  // 6's last ten seconds hit
+  EXPECT_EQ(g->effects[0].elapsed, 60);
+}
+
+// Every other of n effects runs out: ten times the effects take about ten
+// times as long, where closing each gap at once moved the rest of the list
+// every time.
+TEST(EffectsOverTime, ManyEffectsRunningOutTakeLinearTime) {
+  auto timed_pass = [](std::uint32_t n) {
+    auto g = game();
+    g->runs = nullptr;
+    g.runs = nullptr;
+    g->extra[NPC].av_temporary[15] = -static_cast<double>(n);
+    for (std::uint32_t id = 1; id <= n; ++id) g->effects.push_back(timed(id, id % 2 == 0 ? 1000 : 10, modifier(15, -1)));
+    const auto start = ziz::testing::process_cpu_time();
+    advance_active_effects(*g, 60);
+    const auto took = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(g->effects.size(), n / 2);
+    EXPECT_EQ(g->effects.back().id, n);
+    EXPECT_EQ(g->extra.at(NPC).av_temporary.at(15), -static_cast<double>(n / 2));
+    EXPECT_EQ(ended_ids(g).size(), n / 2);
+    return took;
+  };
+  const auto small = timed_pass(2000);
+  const auto large = timed_pass(20000);
+  RecordProperty("small_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(small).count()));
+  RecordProperty("large_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(large).count()));
+  EXPECT_LT(large, small * 30);
+}
+
 TEST(EffectsOverTime, AreaEventsFadeOut) {
   auto g = game();
   g->timed_area_events = {

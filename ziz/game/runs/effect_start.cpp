@@ -27,7 +27,8 @@ constexpr std::int64_t WORN_ENCHANTMENT = 4, POISON = 5, ADDICTION = 10;
 
 constexpr bool is_limb(std::uint16_t code) { return code >= FIRST_LIMB && code <= LAST_LIMB; }
 
-ActiveEffect* find_entry(Game& game, std::uint32_t id) {
+ActiveEffect* find_entry(Game& game, std::uint32_t id, std::optional<std::size_t> at = std::nullopt) {
+  if (at && *at < game.effects.size() && game.effects[*at].id == id) return &game.effects[*at];
   auto it = std::ranges::find(game.effects, id, &ActiveEffect::id);
   return it == game.effects.end() ? nullptr : &*it;
 }
@@ -130,8 +131,15 @@ void start_active_effect(Game& game, std::uint32_t id) {
   if (ActiveEffect* again = find_entry(game, id); again != nullptr) again->change = change;
 }
 
-void take_back_effect_change(Game& game, std::uint32_t id) {
-  const ActiveEffect* found = find_entry(game, id);
+bool effect_value_change_is_contained(const Game& game, FormId target, std::uint16_t code, double amount, bool parts,
+                                      std::optional<std::uint16_t> limb) {
+  if (code == AV_HEALTH && amount < 0) return false;
+  if (!value_change_is_contained(game, target, code)) return false;
+  return !parts || !limb || value_change_is_contained(game, target, *limb);
+}
+
+void take_back_effect_change(Game& game, std::uint32_t id, std::optional<std::size_t> at) {
+  const ActiveEffect* found = find_entry(game, id, at);
   if (found == nullptr || !found->change || found->change->kind != EffectChangeKind::Modifier) return;
   const FormId target = found->target;
   EffectChange change = *found->change;
@@ -141,7 +149,7 @@ void take_back_effect_change(Game& game, std::uint32_t id) {
   }
   change.applied = 0;
   change.kind = EffectChangeKind::Modifier;
-  if (ActiveEffect* again = find_entry(game, id); again != nullptr && again->change) again->change = change;
+  if (ActiveEffect* again = find_entry(game, id, at); again != nullptr && again->change) again->change = change;
 }
 
 std::vector<FormId> actor_addiction_spells(const Game& game, FormId actor) {

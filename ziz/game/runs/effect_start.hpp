@@ -3,6 +3,7 @@
 // applied by kind, taken back when it ends, and the dispel, cure and
 // paralysis actions of its base effect's archetype.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -25,9 +26,15 @@ void start_active_effect(Game& game, std::uint32_t id);
 void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, double amount, bool parts,
                                std::optional<std::uint16_t> limb, std::optional<FormId> caster);
 
+// Whether `apply_effect_value_change` with these arguments runs nothing
+// beyond the values it changes (see `value_change_is_contained`): a loss of
+// Health is a hit, which may kill.
+bool effect_value_change_is_contained(const Game& game, FormId target, std::uint16_t code, double amount, bool parts,
+                                      std::optional<std::uint16_t> limb);
+
 // Takes back what a Modifier change put in force; the change stays on the
-// entry with nothing applied.
-void take_back_effect_change(Game& game, std::uint32_t id);
+// entry with nothing applied. `at` is where the entry likely stands.
+void take_back_effect_change(Game& game, std::uint32_t id, std::optional<std::size_t> at = std::nullopt);
 
 // Dispel (2), paralysis (24), cure paralysis (30), cure addiction (31) and
 // cure poison (32): the actions of the base effect's archetype.

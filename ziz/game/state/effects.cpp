@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/effect_ops.hpp"
+#include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -41,10 +43,22 @@ std::optional<FormId> chem_wear_off_modifier(const Game& game) {
   return *objects[ENTRY];
 }
 
+// Whether the ended effect may be the last of a chem on the player, whose
+// end shows the item's wearing-off modifier.
+bool chem_wears_off(const Game& game, const ActiveEffect& ended) {
+  constexpr std::int64_t CHEMS = 10;
+  if (ended.target != PLAYER_REF || game.tweaks.bRemoveChemWarnOffIMOD) return false;
+  const std::optional<snap::IngestibleData> ingestible = ingestible_data(game, ended.source);
+  return ingestible && ingestible->equip_type == CHEMS;
+}
+
+bool same_chem_on_player(const ActiveEffect& e, const ActiveEffect& ended) {
+  return e.source == ended.source && e.target == PLAYER_REF;
+}
+
 }  // namespace
 
 void remove_active_effect(Game& game, std::uint32_t effect_id, bool run_finish) {
-  constexpr std::int64_t CHEMS = 10;
   auto it = find_effect(game, effect_id);
   if (it == game.effects.end()) return;
   if (run_finish && !it->inactive) run_effect_block(game, effect_id, std::nullopt, BLOCK_SCRIPT_EFFECT_FINISH, 0);
@@ -57,15 +71,87 @@ void remove_active_effect(Game& game, std::uint32_t effect_id, bool run_finish) 
   game.instances.erase(InstanceOwner::effect(effect_id));
   record_event(game, event::ActiveEffectEnded{ended.id, ended.target, ended.source});
 
-  const std::optional<snap::IngestibleData> ingestible = ingestible_data(game, ended.source);
-  if (!ingestible || ended.target != PLAYER_REF || ingestible->equip_type != CHEMS ||
-      game.tweaks.bRemoveChemWarnOffIMOD)
-    return;
-  const bool remains = std::ranges::any_of(game.effects, [&](const ActiveEffect& e) {
-    return e.source == ended.source && e.target == PLAYER_REF;
-  });
-  if (remains) return;
+  if (!chem_wears_off(game, ended)) return;
+  if (std::ranges::any_of(game.effects, [&](const ActiveEffect& e) { return same_chem_on_player(e, ended); })) return;
   if (auto modifier = chem_wear_off_modifier(game)) fire_on_apply_imod(game, *modifier);
+}
+
+std::optional<std::size_t> EffectWalk::find(std::uint32_t id) {
+  const std::vector<ActiveEffect>& list = game_.effects;
+  const std::size_t n = list.size();
+  auto found = [&](std::size_t at) -> std::optional<std::size_t> {
+    if (marked(at)) return std::nullopt;  // ended, gone from the list
+    from_ = at;
+    return at;
+  };
+  for (std::size_t at = std::min(from_, n); at < n; ++at)
+    if (list[at].id == id) return found(at);
+  for (std::size_t at = 0; at < std::min(from_, n); ++at)
+    if (list[at].id == id) return found(at);
+  return std::nullopt;
+}
+
+bool EffectWalk::marked(std::size_t at) const { return std::ranges::binary_search(marked_, at); }
+
+bool EffectWalk::ends_quietly(const ActiveEffect& e) const {
+  if (game_.runs) return false;
+  if (!e.inactive && effect_has_block(game_, e, BLOCK_SCRIPT_EFFECT_FINISH)) return false;
+  const bool takes_back = e.change && e.change->kind == EffectChangeKind::Modifier && e.change->applied != 0;
+  return !takes_back || value_change_is_contained(game_, e.target, e.change->code);
+}
+
+void EffectWalk::end(std::uint32_t id) {
+  std::optional<std::size_t> at = find(id);
+  if (!at) return;
+  if (!marked_.empty() && marked_.back() > *at) {
+    settle();
+    at = find(id);
+  }
+  if (!ends_quietly(game_.effects[*at])) {
+    settle();
+    at = find(id);
+    remove_active_effect(game_, id, true);
+    from_ = *at;  // where the next entry now stands
+    return;
+  }
+  take_back_effect_change(game_, id, *at);
+  const ActiveEffect ended = game_.effects[*at];
+  marked_.push_back(*at);
+  game_.instances.erase(InstanceOwner::effect(id));
+  record_event(game_, event::ActiveEffectEnded{ended.id, ended.target, ended.source});
+
+  if (!chem_wears_off(game_, ended)) return;
+  const std::vector<ActiveEffect>& list = game_.effects;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (same_chem_on_player(list[i], ended) && !marked(i)) return;
+  if (auto modifier = chem_wear_off_modifier(game_)) {
+    settle();
+    fire_on_apply_imod(game_, *modifier);
+  }
+}
+
+void EffectWalk::settle() {
+  if (marked_.empty()) return;
+  std::vector<ActiveEffect>& list = game_.effects;
+  std::size_t kept = marked_.front();
+  std::size_t next_mark = 0;
+  for (std::size_t at = marked_.front(); at < list.size(); ++at) {
+    if (next_mark < marked_.size() && marked_[next_mark] == at) {
+      ++next_mark;
+      continue;
+    }
+    list[kept++] = list[at];
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+  from_ -= static_cast<std::size_t>(std::ranges::lower_bound(marked_, from_) - marked_.begin());
+  marked_.clear();
+}
+
+bool effect_has_block(const Game& game, const ActiveEffect& effect, std::uint16_t block_type) {
+  if (!effect.script) return false;
+  const snap::CompiledScript* script = script_by_id(game.data, *effect.script);
+  return script != nullptr &&
+         std::ranges::any_of(script->body.blocks, [&](const auto& b) { return b.event == block_type; });
 }
 
 void run_effect_block(Game& game, std::uint32_t effect_id, std::optional<std::size_t> hint,
@@ -75,11 +161,7 @@ void run_effect_block(Game& game, std::uint32_t effect_id, std::optional<std::si
   else at = static_cast<std::size_t>(find_effect(game, effect_id) - game.effects.begin());
   if (at >= game.effects.size()) return;
   const ActiveEffect effect = game.effects[at];
-  if (!effect.script) return;
-  const snap::CompiledScript* script = script_by_id(game.data, *effect.script);
-  if (script == nullptr ||
-      std::ranges::none_of(script->body.blocks, [&](const auto& b) { return b.event == block_type; }))
-    return;
+  if (!effect_has_block(game, effect, block_type)) return;
   const double saved_seconds = game.effect_elapsed_seconds;
   game.effect_elapsed_seconds = seconds;
   if (block_type == BLOCK_SCRIPT_EFFECT_UPDATE) {

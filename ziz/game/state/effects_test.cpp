@@ -99,6 +99,44 @@ TEST_F(Effects, TheLastChemEffectWearsOff) {
   EXPECT_EQ(modifier_events(), 0u);
 }
 
+// A walk that ends effects leaves what removing them one at a time leaves:
+// the same entries in the same order, the same events, and the chem's
+// wearing-off modifier once its last effect is gone. Without the test
+// machinery an ending that runs nothing is only marked until the walk
+// settles; an effect with a finish block is ended at once.
+TEST_F(Effects, AWalkEndsEffectsAsRemovingThemDoes) {
+  for (const bool machinery : {true, false}) {
+    SCOPED_TRACE(machinery ? "with the test machinery" : "without it");
+    build();
+    if (!machinery) g->runs = nullptr;
+    const FormId sources[] = {0x8200, 0x8200, CHEM, 0x8200, 0x8200, CHEM};
+    for (std::uint32_t id = 1; id <= 6; ++id)
+      g->effects.push_back(ActiveEffect{.id = id, .target = PLAYER_REF, .source = sources[id - 1]});
+    g->effects[3].script = EFFECT_SCRIPT;  // 4 has a finish block
+    {
+      EffectWalk walk(*g);
+      walk.end(1);
+      EXPECT_EQ(walk.find(1), std::nullopt);
+      const std::optional<std::size_t> second = walk.find(2);
+      ASSERT_TRUE(second.has_value());
+      EXPECT_EQ(g->effects[*second].id, 2u);
+      walk.end(6);   // the chem's 3 is still on
+      walk.end(4);   // stands before an ended one
+      walk.end(3);   // the chem's last effect
+      walk.end(99);  // none such
+      EXPECT_EQ(modifier_events(), 1u);
+    }
+    std::vector<std::uint32_t> left;
+    for (const ActiveEffect& e : g->effects) left.push_back(e.id);
+    EXPECT_EQ(left, (std::vector<std::uint32_t>{2, 5}));
+    std::vector<std::uint32_t> ended;
+    for (const auto& e : g->event_log)
+      if (const auto* x = e.event.as<event::ActiveEffectEnded>()) ended.push_back(x->effect_id);
+    EXPECT_EQ(ended, (std::vector<std::uint32_t>{1, 6, 4, 3}));
+    EXPECT_NE(g->event_log.back().event.as<event::ImageSpaceModifierApplied>(), nullptr);
+  }
+}
+
 TEST_F(Effects, UpdateBlocksRecordTheirTime) {
   build();
   add_effect(1, 0x8200);

@@ -107,22 +107,59 @@ bool is_decimal_number(std::string_view s) {
 
 bool is_number_word(const LineToken& t) { return t.kind == LineTokenKind::Word && is_number_literal(t.text); }
 
+// What the extended reading of calls needs of the whole line, made at the
+// first call of an expression that may take it and kept for the rest: a line
+// of many such calls is lexed a bounded number of times, not once a call.
+struct LineView {
+  bool made = false;
+  bool tail = false;  // the expression's tokens end the line's
+  std::size_t offset = 0;  // where they start among the line's tokens
+  std::vector<TokenSpan> spans;
+  std::u32string chars;
+  // The extended tokens of the line from `rest_from` on, with their starts.
+  std::size_t rest_from = std::u32string::npos;
+  std::vector<ExprToken> rest;
+  std::vector<std::size_t> rest_starts;
+};
+
+void make_line_view(const GenContext& c, std::span<const LineToken> tokens, LineView& view) {
+  view.made = true;
+  const std::vector<LineToken> line = lex_line(c.line_text, &view.spans);
+  if (line.size() < tokens.size()) return;
+  view.offset = line.size() - tokens.size();
+  view.tail = std::equal(tokens.begin(), tokens.end(), line.begin() + static_cast<std::ptrdiff_t>(view.offset));
+  if (view.tail) view.chars = to_chars(c.line_text);
+}
+
+// The extended tokens of the line from character `from` to its end. The
+// lexer keeps nothing across a token boundary but the token before it, so
+// where the tokens already made have one starting at `from` that is no
+// operator (whose gluing looks back), their tail is what lexing from there
+// gives.
+std::span<const ExprToken> rest_of_line(LineView& view, std::size_t from) {
+  if (view.rest_from <= from) {
+    const std::size_t at = from - view.rest_from;
+    const auto it = std::ranges::lower_bound(view.rest_starts, at);
+    if (it != view.rest_starts.end() && *it == at) {
+      const auto k = static_cast<std::size_t>(it - view.rest_starts.begin());
+      if (view.rest[k].kind != ExprTokenKind::Operator) return std::span(view.rest).subspan(k);
+    }
+  }
+  view.rest_starts.clear();
+  view.rest = lex_expression_chars(std::u32string_view(view.chars).substr(from), &view.rest_starts);
+  view.rest_from = from;
+  return view.rest;
+}
+
 // The extended reading of a call written with parentheses inside a classic
 // expression; true when it was taken and `at` moved past it.
 bool try_extended_call(GenContext& c, std::span<const LineToken> tokens, std::size_t& at, const FunctionRef& fn,
-                       Bytes& out) {
-  std::vector<TokenSpan> spans;
-  const std::vector<LineToken> line = lex_line(c.line_text, &spans);
-  if (line.size() < tokens.size()) return false;
-  const std::size_t offset = line.size() - tokens.size();
-  for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (line[offset + i] != tokens[i]) return false;
-  const std::u32string chars = to_chars(c.line_text);
-  const std::size_t name_at = offset + at;
-  const std::size_t name_start = spans[name_at].first;
-  auto text_between = [&](std::size_t from, std::size_t to) {
-    return to_utf8(std::u32string_view(chars).substr(from, to - from));
-  };
+                       LineView& view, Bytes& out) {
+  if (!view.made) make_line_view(c, tokens, view);
+  if (!view.tail) return false;
+  const std::size_t name_at = view.offset + at;
+  const std::size_t name_start = view.spans[name_at].first;
+  const std::u32string_view chars = view.chars;
 
   ContextSnapshot saved = snapshot_context(c);
   std::optional<Box<XExpr>> on;
@@ -135,7 +172,7 @@ bool try_extended_call(GenContext& c, std::span<const LineToken> tokens, std::si
     on = Box<XExpr>(XExpr::Ref{*slot});
   }
   const std::string name = tokens[at].text.substr(fn.on ? fn.on->size() + 1 : 0);
-  const std::vector<ExprToken> xtokens = lex_expression(text_between(name_start, chars.size()));
+  const std::span<const ExprToken> xtokens = rest_of_line(view, name_start);
   std::optional<XExpr> result;
   std::size_t consumed = 0;
   if (auto sig = lookup_command_sig(*c.library, name); sig && !xtokens.empty()) {
@@ -146,12 +183,37 @@ bool try_extended_call(GenContext& c, std::span<const LineToken> tokens, std::si
     }
   }
   if (result) {
+    // The call ends at the first classic token R after the name such that the
+    // text up to the token before R lexes as exactly the tokens consumed.
+    // Lexing a longer text never gives fewer tokens, so the candidates are
+    // the run of R whose text gives `consumed` of them: galloping finds its
+    // start with short lexes only, and a count past `consumed` ends the search.
+    auto prefix = [&](std::size_t r) {
+      const std::size_t end = view.spans[view.offset + r - 1].second;
+      return lex_expression_chars(chars.substr(name_start, end - name_start));
+    };
+    std::size_t below = at;  // the last R known to give fewer tokens (none yet past the name)
+    std::size_t step = 1;
+    std::size_t r = at + 1;
+    while (r <= tokens.size() && prefix(r).size() < consumed) {
+      below = r;
+      r = std::min(r + step, tokens.size() + 1);
+      step *= 2;
+    }
+    std::size_t high = std::min(r, tokens.size() + 1);
+    while (below + 1 < high) {
+      const std::size_t mid = below + (high - below) / 2;
+      if (prefix(mid).size() < consumed) below = mid;
+      else high = mid;
+    }
     bool open_seen = false;
-    for (std::size_t r = at + 1; r <= tokens.size(); ++r) {
+    for (std::size_t k = at + 1; k < std::min(high, tokens.size()); ++k)
+      if (tokens[k].kind == LineTokenKind::OpenParen) open_seen = true;
+    for (r = high; r <= tokens.size(); ++r) {
       if (tokens[r - 1].kind == LineTokenKind::OpenParen && r - 1 > at) open_seen = true;
-      const std::size_t end = spans[offset + r - 1].second;
-      const std::vector<ExprToken> prefix = lex_expression(text_between(name_start, end));
-      if (prefix.size() == consumed && std::equal(prefix.begin(), prefix.end(), xtokens.begin())) {
+      const std::vector<ExprToken> p = prefix(r);
+      if (p.size() > consumed) break;
+      if (std::equal(p.begin(), p.end(), xtokens.begin())) {
         if (!open_seen) break;
         const Bytes element = extended_operand_bytes(c, *result);
         out.insert(out.end(), element.begin(), element.end());
@@ -224,6 +286,11 @@ Bytes compile_classic_expression(GenContext& c, std::span<const LineToken> token
     stack.pop_back();
   };
 
+  std::optional<std::size_t> last_open;
+  for (std::size_t k = 0; k < tokens.size(); ++k)
+    if (tokens[k].kind == LineTokenKind::OpenParen) last_open = k;
+  LineView line;
+
   std::size_t i = 0;
   while (i < tokens.size()) {
     const LineToken& t = tokens[i];
@@ -263,10 +330,9 @@ Bytes compile_classic_expression(GenContext& c, std::span<const LineToken> token
         break;
     }
     if (const auto fn = resolve_function(c, t)) {
-      const bool open_follows = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens.end(),
-                                            [](const LineToken& x) { return x.kind == LineTokenKind::OpenParen; });
+      const bool open_follows = last_open && *last_open > i;
       if (!(fn->max_args && (c.lenient || c.uses_extended) && open_follows &&
-            try_extended_call(c, tokens, i, *fn, out)))
+            try_extended_call(c, tokens, i, *fn, line, out)))
         classic_call(c, tokens, i, *fn, out);
       operand_ended = true;
       continue;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <string>
 
+#include "testing/cpu_time.hpp"
 #include "testing/gen_fixture.hpp"
 #include "testing/script_print.hpp"
 #include "ziz/script/ir/json.hpp"
@@ -122,6 +124,59 @@ TEST(ClassicExpression, LenientCallWithParenthesesIsExtended) {
   const Result classic = expression("1 + SetScale(Door +", true);
   EXPECT_EQ(classic.diagnostics, std::vector<std::string>{});
   EXPECT_EQ(classic.bytes.find('\xF0'), std::string::npos);
+}
+
+// The calls that the extended reading took, in order: the opcode and the
+// argument count of each extended operand.
+std::vector<std::pair<FuncId, std::size_t>> extended_calls(const std::string& bytes) {
+  std::vector<std::pair<FuncId, std::size_t>> calls;
+  for (std::size_t at = bytes.find(" \xF0"s); at != std::string::npos && at + 4 <= bytes.size();
+       at = bytes.find(" \xF0"s, at + 1)) {
+    const std::size_t length =
+        static_cast<unsigned char>(bytes[at + 2]) | (static_cast<unsigned char>(bytes[at + 3]) << 8);
+    const auto e = xexpr_from_json(bytes.substr(at + 4, length));
+    if (!e) break;
+    if (const auto* call = std::get_if<XExpr::Call>(&e->v)) calls.emplace_back(call->call.func, call->call.args.size());
+    at += 3 + length;
+  }
+  return calls;
+}
+
+TEST(ClassicExpression, EveryLenientCallOfALineIsReadWhereItStands) {
+  const FuncId scale{FuncId::Opcode{testing::OP_SET_SCALE}};
+  const std::pair<const char*, std::vector<std::pair<FuncId, std::size_t>>> cases[] = {
+      {"SetScale(a) + SetScale(b)", {{scale, 1}, {scale, 1}}},
+      {"1 + SetScale(a + b) * SetScale(2)", {{scale, 1}, {scale, 1}}},
+      {"SetScale(a) + Door.SetScale(b) - SetScale(f)", {{scale, 1}, {scale, 1}, {scale, 1}}},
+      {"SetScale(SetScale(a)) + SetScale(b)", {{scale, 1}, {scale, 1}}},
+      {"SetScale(a) + SetScale b", {{scale, 1}}},  // no "(" after the last: a classic call
+  };
+  for (const auto& [line, want] : cases) {
+    const Result r = expression(line, true);
+    EXPECT_EQ(extended_calls(r.bytes), want) << line;
+    EXPECT_TRUE(r.diagnostics.empty()) << line;
+  }
+}
+
+// A long lenient line of calls written with parentheses: the line is lexed
+// for the expression, not again for each call, so ten times the calls take
+// about ten times as long.
+TEST(ClassicExpression, ManyLenientCallsOnOneLineTakeLinearTime) {
+  auto timed = [](std::size_t calls) {
+    std::string line = "1";
+    for (std::size_t i = 0; i < calls; ++i) line += i % 2 == 0 ? " + SetScale(a)" : " * SetScale(b + 2)";
+    const auto start = testing::process_cpu_time();
+    const Result r = expression(line, true);
+    const auto took = testing::process_cpu_time() - start;
+    EXPECT_EQ(extended_calls(r.bytes).size(), calls);
+    EXPECT_TRUE(r.diagnostics.empty());
+    return took;
+  };
+  const auto small = timed(200);
+  const auto large = timed(2000);
+  RecordProperty("small_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(small).count()));
+  RecordProperty("large_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(large).count()));
+  EXPECT_LT(large, small * 40);
 }
 
 TEST(WriteOperand, ArgumentForms) {

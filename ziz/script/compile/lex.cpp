@@ -292,16 +292,18 @@ std::uint8_t binary_precedence(std::string_view op) {
   return 0;
 }
 
-std::vector<ExprToken> lex_expression(std::string_view text) {
-  const std::u32string chars = to_chars(text);
+std::vector<ExprToken> lex_expression(std::string_view text) { return lex_expression_chars(to_chars(text)); }
+
+std::vector<ExprToken> lex_expression_chars(std::u32string_view chars, std::vector<std::size_t>* starts) {
   const std::u32string_view all = chars;
   const std::size_t n = chars.size();
   std::vector<ExprToken> out;
+  std::size_t i = 0;
   auto push = [&](std::u32string_view s, ExprTokenKind kind, std::uint8_t flag) {
     out.push_back(ExprToken{to_utf8(s), flag, kind});
+    if (starts) starts->push_back(i);
   };
 
-  std::size_t i = 0;
   while (i < n) {
     const char32_t c = chars[i];
     if (is_white_space(c)) {
@@ -323,6 +325,7 @@ std::vector<ExprToken> lex_expression(std::string_view text) {
       } else {
         const std::uint8_t number = reads_as_number(word) ? 1 : 0;
         out.push_back(ExprToken{word, number, ExprTokenKind::Word});
+        if (starts) starts->push_back(i);
       }
       i = end;
       continue;

@@ -92,6 +92,9 @@ std::vector<LineToken> lex_line(std::string_view text, std::vector<TokenSpan>* s
 std::uint8_t binary_precedence(std::string_view op);
 
 std::vector<ExprToken> lex_expression(std::string_view text);
+// The same over characters; `starts`, when given, gets the character at which
+// each token begins.
+std::vector<ExprToken> lex_expression_chars(std::u32string_view chars, std::vector<std::size_t>* starts = nullptr);
 
 // Characters (Unicode scalar values) of UTF-8 text; bytes that are no valid
 // UTF-8 count one each.
