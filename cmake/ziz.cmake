@@ -96,15 +96,44 @@ if(ZIZ_PCH)
   endif()
 endif()
 
-# ziz_use_pch(<target> <lib|tests>)
+# ziz_use_pch(<target> <lib|tests|target that holds the header>)
 function(ziz_use_pch target kind)
   if(NOT ZIZ_PCH)
     return()
   endif()
   if(kind STREQUAL "tests")
     target_precompile_headers(${target} REUSE_FROM pch_tests)
-  else()
+  elseif(kind STREQUAL "lib")
     target_precompile_headers(${target} REUSE_FROM pch_libs)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${kind})
+  endif()
+endfunction()
+
+# ziz_library_pch(<name> <header> <deps>...)
+#
+# A library whose header of headers (the game's state, which nearly every
+# file of the game library and of its tests includes) takes most of each
+# file's compile time gets precompiled headers of its own: `<name>_pch` for
+# its sources and `<name>_tests_pch` for its test files, each the shared list
+# plus <header>, built with the very options and usage requirements of the
+# targets that reuse them.
+function(ziz_library_pch name header)
+  if(NOT ZIZ_PCH)
+    return()
+  endif()
+  add_library(${name}_pch OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+  target_include_directories(${name}_pch PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name}_pch PRIVATE ${ARGN} ziz_options ziz_coverage)
+  target_precompile_headers(${name}_pch PRIVATE ${ZIZ_PCH_HEADERS} "\"${header}\"")
+  target_compile_options(${name}_pch PRIVATE ${ZIZ_PCH_CREATE_OPTIONS})
+  if(ZIZ_TESTS)
+    add_library(${name}_tests_pch OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
+    target_include_directories(${name}_tests_pch PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_tests_pch PRIVATE ${ARGN} ziz_options GTest::gtest GTest::gmock)
+    target_precompile_headers(${name}_tests_pch PRIVATE
+      ${ZIZ_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> "\"${header}\"")
+    target_compile_options(${name}_tests_pch PRIVATE ${ZIZ_PCH_CREATE_OPTIONS} ${ZIZ_TEST_OPTIONS})
   endif()
 endfunction()
 
@@ -203,19 +232,24 @@ function(ziz_write_fuzzer_list)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n")
 endfunction()
 
-# ziz_test_binary(<target> LABEL <label> SOURCES <files>... LIBS <targets>...)
+# ziz_test_binary(<target> LABEL <label> SOURCES <files>... LIBS <targets>...
+#                 [PCH <lib|tests|target>])
 function(ziz_test_binary target)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;PCH" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_PCH)
+    set(A_PCH tests)
+  endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE
     ${A_LIBS} ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${ZIZ_TEST_OPTIONS})
-  ziz_use_pch(${target} tests)
+  ziz_use_pch(${target} ${A_PCH})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL})
 endfunction()
 
-# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TESTS_PER_FOLDER])
+# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TESTS_PER_FOLDER]
+#             [PCH_HEADER <header> [PCH_CHECK <source>]])
 #
 # Called from a library folder. Every .cpp below the folder is a source, except
 # `*_test.cpp` (the library's test binary `<target>_tests`) and the files under
@@ -225,8 +259,14 @@ endfunction()
 # gets its own test binary `<target>_<folder>_tests`, labelled `<target>_<folder>`
 # (`ctest -L <target>` matches them all); `<target>_tests` then builds them all,
 # and test files directly in the library folder form `<target>_top_tests`.
+#
+# PCH_HEADER adds a header (relative to the repository root) to the
+# precompiled headers of the library's sources and tests (ziz_library_pch).
+# Precompiled headers count as system headers, whose warnings are not shown:
+# PCH_CHECK names a source (relative to the folder) that is compiled without
+# them, so that the header's own warnings are still seen.
 function(ziz_library name)
-  cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "TESTS_PER_FOLDER" "PCH_HEADER;PCH_CHECK" "DEPS;TEST_DEPS" ${ARGN})
   ziz_folder_files(all)
   set(srcs ${all})
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^|/)(fuzz|tools)/")
@@ -243,12 +283,27 @@ function(ziz_library name)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ziz_options ziz_coverage)
-  ziz_use_pch(${name} lib)
+  set(lib_pch lib)
+  set(tests_pch tests)
+  if(A_PCH_HEADER AND ZIZ_PCH)
+    ziz_library_pch(${name} ${A_PCH_HEADER} ${A_DEPS})
+    set(lib_pch ${name}_pch)
+    if(TARGET ${name}_tests_pch)
+      # Usage requirements of what the test files link, beside the library's.
+      target_link_libraries(${name}_tests_pch PRIVATE ${A_TEST_DEPS} ziz_testing)
+      set(tests_pch ${name}_tests_pch)
+    endif()
+    if(A_PCH_CHECK)
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${A_PCH_CHECK}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
+  ziz_use_pch(${name} ${lib_pch})
 
   if(ZIZ_TESTS AND tests)
     set(libs ${name} ${A_TEST_DEPS} ziz_testing)
     if(NOT A_TESTS_PER_FOLDER)
-      ziz_test_binary(${name}_tests LABEL ${name} SOURCES ${tests} LIBS ${libs})
+      ziz_test_binary(${name}_tests LABEL ${name} SOURCES ${tests} LIBS ${libs} PCH ${tests_pch})
     else()
       # Group the test files by their first folder below the library.
       set(folders "")
@@ -266,7 +321,7 @@ function(ziz_library name)
       add_custom_target(${name}_tests)
       foreach(folder IN LISTS folders)
         ziz_test_binary(${name}_${folder}_tests LABEL ${name}_${folder}
-          SOURCES ${tests_${folder}} LIBS ${libs})
+          SOURCES ${tests_${folder}} LIBS ${libs} PCH ${tests_pch})
         add_dependencies(${name}_tests ${name}_${folder}_tests)
       endforeach()
     endif()

@@ -46,6 +46,17 @@ for exe in "${programs[@]}"; do
   done <<<"$dlls"
 done
 
+phase "an 8 MiB main stack, as on Linux"
+mapfile -t exes < <(find "$build" -name '*.exe' -not -path '*/googletest/*' -not -path '*/CMakeFiles/*' | sort)
+for exe in "${exes[@]}"; do
+  reserve=$($triple-objdump -p "$exe" | awk '$1 == "SizeOfStackReserve" { print $2 }')
+  if [[ $((16#${reserve:-0})) -ne 8388608 ]]; then
+    echo "windows: $(basename "$exe") reserves ${reserve:-no} stack, not 8 MiB" >&2
+    exit 1
+  fi
+done
+echo "windows: ${#exes[@]} programs reserve 8 MiB of stack"
+
 phase "test programs under Wine"
 # A running server keeps each program's start short; it is this prefix's own.
 "${wine[@]}" cmd /c exit >/dev/null 2>&1 || true

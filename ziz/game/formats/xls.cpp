@@ -81,7 +81,7 @@ void append_units(std::string& out, std::u16string_view units) {
   }
 }
 
-struct Bytes {
+struct RecordBytes {
   std::vector<std::uint8_t> b;
   void u8(std::uint8_t v) { b.push_back(v); }
   void u16(std::uint16_t v) {
@@ -102,22 +102,22 @@ struct Bytes {
   }
 };
 
-void record(Bytes& out, std::uint16_t id, const Bytes& body) {
+void record(RecordBytes& out, std::uint16_t id, const RecordBytes& body) {
   out.u16(id);
   out.u16(static_cast<std::uint16_t>(body.b.size()));
   out.b.insert(out.b.end(), body.b.begin(), body.b.end());
 }
 
-Bytes bof(std::uint16_t substream) {
-  Bytes b;
+RecordBytes bof(std::uint16_t substream) {
+  RecordBytes b;
   for (std::uint16_t v : {std::uint16_t{0x0600}, substream, std::uint16_t{3515}, std::uint16_t{1996}}) b.u16(v);
   b.u32(0);
   b.u32(6);
   return b;
 }
 
-Bytes xf(std::uint16_t type, std::uint8_t used) {
-  Bytes b;
+RecordBytes xf(std::uint16_t type, std::uint8_t used) {
+  RecordBytes b;
   b.u16(0);
   b.u16(0);
   b.u16(type);
@@ -163,8 +163,8 @@ struct SharedStrings {
 
 // The SST body and its CONTINUE bodies. A string's characters break at a
 // body's end; the next body then repeats its option byte.
-std::vector<Bytes> sst_bodies(const SharedStrings& strings) {
-  std::vector<Bytes> bodies(1);
+std::vector<RecordBytes> sst_bodies(const SharedStrings& strings) {
+  std::vector<RecordBytes> bodies(1);
   bodies.back().u32(strings.total);
   bodies.back().u32(static_cast<std::uint32_t>(strings.entries.size()));
   for (const std::string* text : strings.entries) {
@@ -205,11 +205,11 @@ std::vector<Bytes> sst_bodies(const SharedStrings& strings) {
 
 // One cell's record; false when the value is a formula of a formula, which
 // has none.
-bool cell_record(Bytes& out, std::uint16_t row, std::uint16_t column, const CellValue& cell,
+bool cell_record(RecordBytes& out, std::uint16_t row, std::uint16_t column, const CellValue& cell,
                  const SharedStrings& strings) {
   const CellValue* v = &cell;
   if (const auto* f = std::get_if<CellFormula>(&v->value)) v = f->result.get();
-  Bytes body;
+  RecordBytes body;
   body.u16(row);
   body.u16(column);
   body.u16(CELL_FORMAT);
@@ -346,27 +346,27 @@ std::optional<std::vector<std::uint8_t>> write_xls(const std::vector<Sheet>& giv
     for (const auto& [pos, cell] : sheet.cells)
       if (const CellString* text = record_text(cell)) strings.add(*text);
 
-  Bytes out;
+  RecordBytes out;
   record(out, BOF, bof(0x0005));
-  Bytes codepage;
+  RecordBytes codepage;
   codepage.u16(1200);
   record(out, CODEPAGE, codepage);
-  Bytes window1;
+  RecordBytes window1;
   for (std::uint16_t v : {0, 0, 14940, 9150, 0x0038, 0, 0, 1, 600}) window1.u16(v);
   record(out, WINDOW1, window1);
-  Bytes font;
+  RecordBytes font;
   for (std::uint16_t v : {200, 0, 0x7FFF, 400, 0}) font.u16(v);
   for (std::uint8_t v : {0, 0, 0, 0, 5, 0}) font.u8(v);
   for (char c : std::string_view("Arial")) font.u8(static_cast<std::uint8_t>(c));
   for (int i = 0; i < 4; ++i) record(out, FONT, font);
-  const Bytes style = xf(0xFFF5, 0xF4);
+  const RecordBytes style = xf(0xFFF5, 0xF4);
   for (int i = 0; i < 16; ++i) record(out, XF, style);
   record(out, XF, xf(0x0001, 0x00));
 
   std::vector<std::size_t> offset_fields;
   for (const std::string& written_name : written_sheet_names(sheets)) {
     const std::u16string name = to_units(written_name, 31);
-    Bytes body;
+    RecordBytes body;
     body.u32(0);
     body.u8(0);
     body.u8(0);
@@ -386,7 +386,7 @@ std::optional<std::vector<std::uint8_t>> write_xls(const std::vector<Sheet>& giv
     for (int i = 0; i < 4; ++i) out.b[offset_fields[s] + i] = static_cast<std::uint8_t>(at >> (8 * i));
     record(out, BOF, bof(0x0010));
 
-    Bytes dims;
+    RecordBytes dims;
     std::uint32_t first_row = 0, first_column = 0;
     if (!sheet.cells.empty()) {
       first_row = sheet.cells.begin()->first.first;
@@ -400,7 +400,7 @@ std::optional<std::vector<std::uint8_t>> write_xls(const std::vector<Sheet>& giv
     dims.u16(0);
     record(out, DIMENSIONS, dims);
 
-    Bytes window2;
+    RecordBytes window2;
     window2.u16(s == 0 ? 0x06B6 : 0x02B6);
     window2.u16(0);
     window2.u16(0);

@@ -9,7 +9,7 @@ script::CommandResult inventory_ref_commands(Game& game, const CommandContext& c
                                              std::span<const script::ScriptValue> args) {
   using namespace inventory_refs;
   if (!INVENTORY_REF_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  Call call{game, context, name, receiver, args};
+  inventory_refs::Call call{game, context, name, receiver, args};
   if (std::optional<CommandResult> answer = item_commands(call)) return std::move(*answer);
   if (std::optional<CommandResult> answer = reference_commands(call)) return std::move(*answer);
   return number(0);

@@ -9,7 +9,7 @@ script::CommandResult jip_quest_perk_commands(Game& game, const CommandContext&,
                                               std::span<const script::ScriptValue> args) {
   using namespace jip_quest_perk;
   if (name.size() < 9 || name.size() > 23 || !JIP_QUEST_PERK_NAMES.find(name)) return {CommandResult::NotMine{}};
-  Call call{game, name, receiver, args};
+  jip_quest_perk::Call call{game, name, receiver, args};
   for (auto group : {quest_commands, perk_commands, script_commands, ref_data_commands, file_commands})
     if (std::optional<CommandResult> answer = group(call)) return std::move(*answer);
   return number(0);
