@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace kzr::cooker {
 namespace {
@@ -73,9 +74,9 @@ namespace fs = std::filesystem;
 // its limit before it is read: a step list linked to a device or a pipe
 // would otherwise be read without end or wait for a writer.
 TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
-  testing::TempDir dir;
-  testing::write_bytes(dir / "small.txt", "a tool\n");
-  testing::write_bytes(dir / "big.bin", "");
+  ziz::testing::TempDir dir;
+  ziz::testing::write_bytes(dir / "small.txt", "a tool\n");
+  ziz::testing::write_bytes(dir / "big.bin", "");
   fs::resize_file(dir / "big.bin", 5000);
   EXPECT_EQ(read_file(dir / "small.txt"), "a tool\n");
   EXPECT_EQ(read_file(dir / "big.bin", 5000).value_or("").size(), 5000u);

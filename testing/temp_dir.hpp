@@ -1,29 +1,26 @@
 #pragma once
 // A real temporary folder for one test, removed with everything in it, and
-// the files tests put there.
+// the files tests put there. Header-only, so the cook driver's tests use it
+// without linking a library.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
-#include "testing/platform.hpp"
-
-namespace kzr::cooker::testing {
-
-using ziz::testing::ON_WINDOWS;
-using ziz::testing::set_env;
-using ziz::testing::unset_env;
+namespace ziz::testing {
 
 class TempDir {
  public:
-  TempDir() {
+  explicit TempDir(std::string_view prefix = "quendar-test-") {
     std::random_device seed;
-    std::mt19937_64 rng((static_cast<uint64_t>(seed()) << 32) ^ seed());
+    std::mt19937_64 rng((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
     const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      auto candidate = base / ("kzr-cooker-" + std::to_string(rng() % 1000000000000ull));
+      auto candidate = base / (std::string(prefix) + std::to_string(rng() % 1000000000000ull));
       std::error_code ec;
       // Made by this call, not found: no other test shares it.
       if (std::filesystem::create_directory(candidate, ec)) path_ = std::move(candidate);
@@ -50,6 +47,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Creates the file's folders first.
 inline void write_bytes(const std::filesystem::path& p, std::string_view bytes) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -61,27 +59,4 @@ inline std::string read_bytes(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// A program's file name on this platform.
-inline std::string exe_name(std::string_view name) { return std::string(name) + (ON_WINDOWS ? ".exe" : ""); }
-
-// A copy of `program` in `folder`, named `name` (".exe" added on Windows);
-// a hard link where the file system allows.
-inline std::filesystem::path install_program(const std::filesystem::path& program, const std::filesystem::path& folder,
-                                             std::string_view name) {
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path to = folder / exe_name(name);
-  std::error_code ec;
-  std::filesystem::create_hard_link(program, to, ec);
-  if (ec) std::filesystem::copy_file(program, to, std::filesystem::copy_options::overwrite_existing);
-  return to;
-}
-
-#ifdef KZR_FAKE_TOOL_EXE
-// The fake tool in `folder` under `name`; the name chooses what it does
-// (kzr/cooker/tools/fake_tool.cpp lists them).
-inline std::filesystem::path install_tool(const std::filesystem::path& folder, std::string_view name) {
-  return install_program(KZR_FAKE_TOOL_EXE, folder, name);
-}
-#endif
-
-}  // namespace kzr::cooker::testing
+}  // namespace ziz::testing
