@@ -14,7 +14,7 @@
 
 #include "kzr/dizaviriz/driver.hpp"
 #include "kzr/dizaviriz/testing/example.hpp"
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/sim_world_fixtures.hpp"
 
 namespace kzr::dizaviriz::testing {
