@@ -61,7 +61,7 @@ class FuzzImport {
   }
 
  private:
-  TempDir dir_;
+  ziz::testing::TempDir dir_;
   ziz::testing::SnapWorld parts_;
   ziz::snap::GameData game_data_;
   ExampleFiles files_;
