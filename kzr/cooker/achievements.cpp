@@ -181,7 +181,7 @@ Result<std::string> achievements_json(std::string_view schema) {
 }
 
 Result<std::string> write(const fs::path& schema, const fs::path& out) {
-  auto bytes = read_file(schema);
+  auto bytes = read_file(schema, TEXT_LIMIT);
   if (!bytes) return std::unexpected(fmt::format("{}: {}", path_text(schema), bytes.error()));
   auto text = achievements_json(*bytes);
   if (!text) return std::unexpected(text.error());

@@ -5,7 +5,8 @@
 #include <fmt/format.h>
 
 #include "kzr/cooker/testing/key_values_writer.hpp"
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace kzr::cooker {
 namespace {

@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "kzr/cooker/testing/fake_system.hpp"
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 #include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
@@ -17,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeSystem;
 using testing::reg_output;
-using testing::TempDir;
-using testing::write_bytes;
+using ziz::testing::TempDir;
+using ziz::testing::write_bytes;
 
 constexpr const char* RETAIL_WOW = "HKLM\\SOFTWARE\\WOW6432Node\\Bethesda Softworks\\FalloutNV";
 constexpr const char* RETAIL = "HKLM\\SOFTWARE\\Bethesda Softworks\\FalloutNV";

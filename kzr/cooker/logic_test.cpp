@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kzr/cooker/testing/plugin_writer.hpp"
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 #include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {

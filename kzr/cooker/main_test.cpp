@@ -103,6 +103,13 @@ TEST_F(Program, StepsFileIsReadOrTheRunFails) {
       EXPECT_EQ(r.err, "cannot read " + c.path + ": " + c.error + "\n");
     }
   }
+  // A device would be read without end, a pipe would wait for a writer.
+  if (ON_WINDOWS) return;
+  const fs::path device = k.root / "zero.txt";
+  fs::create_symlink("/dev/zero", device);
+  auto r = run({"--list", "--steps", device.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "cannot read " + device.string() + ": not a regular file\n");
 }
 
 bool wait_for(const fs::path& file) {

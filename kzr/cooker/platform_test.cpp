@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 #include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
@@ -10,7 +11,7 @@ namespace {
 
 using testing::install_tool;
 using testing::ON_WINDOWS;
-using testing::TempDir;
+using ziz::testing::TempDir;
 
 struct Lines {
   std::vector<std::string> lines;
@@ -90,7 +91,7 @@ TEST(ChildProcess, ArgumentsNeverPassThroughAShell) {
 TEST(ChildProcess, AProgramThatCannotStartGivesTheSystemText) {
   TempDir dir;
   const auto program = dir / testing::exe_name("not-executable");
-  testing::write_bytes(program, "not a program\n");
+  ziz::testing::write_bytes(program, "not a program\n");
   Lines got;
   auto run = run_piped_native(program, {}, got.sink());
   EXPECT_EQ(run.kind, ToolRun::Kind::NotStarted);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <fmt/format.h>
+
 namespace kzr::cooker {
 namespace {
 
@@ -217,7 +219,18 @@ std::FILE* open_file(const std::filesystem::path& p, bool write) {
 }
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& p) {
+Result<std::string> read_file(const std::filesystem::path& p, std::uint64_t max_bytes) {
+  // Looked at before it is opened: opening a pipe waits for a writer. A
+  // folder and a missing file fail with the system's own text below.
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (!ec && status.type() != std::filesystem::file_type::regular &&
+      status.type() != std::filesystem::file_type::directory)
+    return std::unexpected("not a regular file");
+  if (!ec && status.type() == std::filesystem::file_type::regular) {
+    const std::uint64_t size = std::filesystem::file_size(p, ec);
+    if (!ec && size > max_bytes) return std::unexpected(fmt::format("too large: {} bytes, at most {}", size, max_bytes));
+  }
   std::FILE* f = open_file(p, false);
   if (!f) return std::unexpected(errno_text(errno));
   std::string bytes;
@@ -225,6 +238,11 @@ Result<std::string> read_file(const std::filesystem::path& p) {
   for (;;) {
     size_t n = std::fread(buf, 1, sizeof buf, f);
     bytes.append(buf, n);
+    // A file that grows while it is read stops at the limit all the same.
+    if (bytes.size() > max_bytes) {
+      std::fclose(f);
+      return std::unexpected(fmt::format("too large: more than {} bytes", max_bytes));
+    }
     if (n < sizeof buf) {
       if (std::ferror(f)) {
         int err = errno;
@@ -238,8 +256,8 @@ Result<std::string> read_file(const std::filesystem::path& p) {
   return bytes;
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& p) {
-  auto bytes = read_file(p);
+Result<std::string> read_text_file(const std::filesystem::path& p, std::uint64_t max_bytes) {
+  auto bytes = read_file(p, max_bytes);
   if (bytes && !valid_utf8(*bytes)) return std::unexpected("stream did not contain valid UTF-8");
   return bytes;
 }

@@ -39,9 +39,17 @@ std::filesystem::path path_of(std::string_view utf8);
 // The system's text for an errno value.
 std::string errno_text(int err);
 
-Result<std::string> read_file(const std::filesystem::path& p);
+// Every file the driver reads is far below these sizes: a plugin of the
+// game or a mod, or a small text (a step list, Steam's library list, a
+// stats schema, the manifest).
+inline constexpr std::uint64_t PLUGIN_LIMIT = std::uint64_t{4} << 30;
+inline constexpr std::uint64_t TEXT_LIMIT = std::uint64_t{64} << 20;
+
+// The whole file. A pipe or a device is refused ("not a regular file"),
+// since its reads may never end, and so is a file above `max_bytes`.
+Result<std::string> read_file(const std::filesystem::path& p, std::uint64_t max_bytes = PLUGIN_LIMIT);
 // Read as UTF-8 text: an invalid file is an error.
-Result<std::string> read_text_file(const std::filesystem::path& p);
+Result<std::string> read_text_file(const std::filesystem::path& p, std::uint64_t max_bytes = TEXT_LIMIT);
 // Replaces the file whole.
 Result<void> write_file(const std::filesystem::path& p, std::string_view bytes);
 

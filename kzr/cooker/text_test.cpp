@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
+
 namespace kzr::cooker {
 namespace {
 
@@ -53,6 +60,36 @@ TEST(Text, DebugQuoteEscapes) {
       {"n\xC2\x85l\xC2\x9f\u00a0\u00e9", "\"n\\u{85}l\\u{9f}\u00a0\u00e9\""},
   };
   for (const auto& c : cases) EXPECT_EQ(debug_quote(c.text), c.quoted) << c.text;
+}
+
+}  // namespace
+}  // namespace kzr::cooker
+
+namespace kzr::cooker {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What is no regular file is refused before it is opened, and a file above
+// its limit before it is read: a step list linked to a device or a pipe
+// would otherwise be read without end or wait for a writer.
+TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
+  ziz::testing::TempDir dir;
+  ziz::testing::write_bytes(dir / "small.txt", "a tool\n");
+  ziz::testing::write_bytes(dir / "big.bin", "");
+  fs::resize_file(dir / "big.bin", 5000);
+  EXPECT_EQ(read_file(dir / "small.txt"), "a tool\n");
+  EXPECT_EQ(read_file(dir / "big.bin", 5000).value_or("").size(), 5000u);
+  EXPECT_EQ(read_file(dir / "big.bin", 4999), std::unexpected(std::string("too large: 5000 bytes, at most 4999")));
+  EXPECT_EQ(read_text_file(dir / "big.bin", 10), std::unexpected(std::string("too large: 5000 bytes, at most 10")));
+#ifndef _WIN32
+  fs::create_symlink("/dev/zero", dir / "zero");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  for (const char* name : {"zero", "pipe"}) {
+    EXPECT_EQ(read_file(dir / name), std::unexpected(std::string("not a regular file"))) << name;
+    EXPECT_EQ(read_text_file(dir / name), std::unexpected(std::string("not a regular file"))) << name;
+  }
+#endif
 }
 
 }  // namespace

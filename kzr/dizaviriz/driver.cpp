@@ -42,6 +42,9 @@ ziz::Result<ParsedSave> parse_save(const ImportRequest& request) {
   if (const auto unknown = plugins_not_in_port(fos.plugins); !unknown.empty())
     parsed.lines.push_back(unknown_plugins_line(unknown));
 
+  if (!request.cosave && !request.cosave_left_out.empty())
+    parsed.lines.push_back(
+        fmt::format("warning: the .nvse co-save was not read ({}); left out", request.cosave_left_out));
   if (request.cosave) {
     auto cosave = ziz::save::read_nvse_cosave(*request.cosave);
     if (cosave)
@@ -142,7 +145,7 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   // is chosen before it; any failure from here on drops that folder.
   const auto lock = lock_saves_folder(request.saves, request.waiting);
   if (!lock) return ziz::fail("{}: {}", path_text(request.saves), lock.error().message);
-  const std::uint32_t slot = choose_slot(request.saves, request.slot);
+  const std::uint32_t slot = ZIZ_TRY(choose_slot(request.saves, request.slot));
   auto begun = SlotWriter::begin(request.saves, ManualSlot{slot});
   if (!begun) return slot_write_failure(request.saves, begun.error());
   SlotWriter& writer = *begun;

@@ -59,6 +59,9 @@ ImportCalls library_calls();
 struct ImportRequest {
   std::span<const std::uint8_t> save;
   std::optional<std::span<const std::uint8_t>> cosave;
+  // Why a co-save file beside the save was not read (not a regular file, too
+  // large, no access); empty when it was read or there is none.
+  std::string cosave_left_out;
   const ziz::snap::SimData* sim = nullptr;
   const ziz::snap::WorldData* world = nullptr;
   const ziz::snap::GameData* game_data = nullptr;

@@ -21,7 +21,7 @@
 #include "kzr/dizaviriz/report.hpp"
 #include "kzr/dizaviriz/slots.hpp"
 #include "kzr/dizaviriz/testing/example.hpp"
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/fos_writer.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
@@ -79,6 +79,14 @@ TEST(ImportStart, ACoSaveThatDoesNotReadIsLeftOutWithAWarning) {
   ASSERT_TRUE(without);
   EXPECT_FALSE(without->cosave);
   EXPECT_EQ(without->lines.size(), 2u);
+
+  // A co-save file that was there but not read is named with the reason.
+  ImportRequest refused = request();
+  refused.cosave_left_out = "not a regular file";
+  const auto named = parse_save(refused);
+  ASSERT_TRUE(named);
+  ASSERT_EQ(named->lines.size(), 3u);
+  EXPECT_EQ(named->lines[2], "warning: the .nvse co-save was not read (not a regular file); left out");
 }
 
 TEST(ImportStart, WhatIsNotASaveStopsTheImport) {
@@ -135,7 +143,7 @@ class Import : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  testing::TempDir dir;
+  ziz::testing::TempDir dir;
   ziz::testing::SnapWorld parts;
   ziz::snap::GameData game_data;
   Request files;
@@ -203,6 +211,24 @@ TEST_F(Import, ACoSaveThatDoesNotReadStillImportsIntoTheSlotAskedFor) {
   EXPECT_TRUE(imported->lines.back().starts_with("written: " + (dir / "saves" / "save0012").string() + " (Save 12)"))
       << imported->lines.back();
   EXPECT_TRUE(slot_file(dir / "saves" / "save0012", "info.txt").starts_with("kind manual 12\n"));
+}
+
+// A folder under a slot's name without its "info.txt" is the player's:
+// the import passes over it, or refuses it when asked for that slot.
+TEST_F(Import, AFolderThatIsNoSlotKeepsItsFiles) {
+  const fs::path saves = dir / "saves";
+  testing::example_detail::write_bytes(saves / "save0001" / "notes.txt", "mine");
+  const auto imported = import_save(request());
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->slot_folder, saves / "save0002");
+  ImportRequest r = request();
+  r.slot = 1;
+  const auto refused = import_save(r);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message.starts_with(path_text(saves / "save0001") + ": holds no slot"))
+      << refused.error().message;
+  EXPECT_EQ(slot_file(saves / "save0001", "notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(saves / "save0001.tmp"));
 }
 
 // A run killed between its two renames left slot 2 only moved aside; an

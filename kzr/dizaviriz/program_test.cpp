@@ -15,15 +15,15 @@
 
 #include "kzr/dizaviriz/testing/example.hpp"
 #include "kzr/dizaviriz/testing/process.hpp"
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_bytes;
+using ziz::testing::read_bytes;
 using testing::run_program;
-using testing::write_bytes;
+using ziz::testing::write_bytes;
 
 class Program : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ class Program : public ::testing::Test {
   fs::path save() const { return dir / "Example.fos"; }
   fs::path cooked() const { return dir / "cooked"; }
 
-  testing::TempDir dir;
+  ziz::testing::TempDir dir;
 };
 
 TEST_F(Program, TheExampleHoldsACookedFolderASaveAndItsCoSave) {

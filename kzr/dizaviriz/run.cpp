@@ -168,8 +168,15 @@ std::expected<void, Fatal> run_import(const Options& options, const RunContext& 
   const fs::path save_path = path_from_text(options.save);
   auto save = read_file(save_path, SAVE_LIMIT);
   if (!save) return fatal(fmt::format("{}: {}", options.save, save.error().message));
-  // A co-save that cannot be read is no co-save.
-  const auto cosave = read_file(cosave_path(save_path), COSAVE_LIMIT);
+  // A co-save that cannot be read is no co-save; the report says why unless
+  // there is none at all (a dangling link is one that cannot be read).
+  const fs::path cosave_file = cosave_path(save_path);
+  const auto cosave = read_file(cosave_file, COSAVE_LIMIT);
+  std::string cosave_left_out;
+  if (!cosave) {
+    std::error_code ec;
+    if (fs::symlink_status(cosave_file, ec).type() != fs::file_type::not_found) cosave_left_out = cosave.error().message;
+  }
 
   const fs::path cooked = path_from_text(options.cooked);
   const auto started = std::chrono::steady_clock::now();
@@ -186,6 +193,7 @@ std::expected<void, Fatal> run_import(const Options& options, const RunContext& 
   ImportRequest request;
   request.save = bytes(*save);
   if (cosave) request.cosave = bytes(*cosave);
+  request.cosave_left_out = std::move(cosave_left_out);
   request.sim = &snapshot.sim;
   request.world = &snapshot.world;
   request.game_data = &snapshot.game;

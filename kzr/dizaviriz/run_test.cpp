@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "kzr/dizaviriz/testing/example.hpp"
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/platform.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_bytes;
-using testing::TempDir;
-using testing::write_bytes;
+using ziz::testing::read_bytes;
+using ziz::testing::TempDir;
+using ziz::testing::write_bytes;
 using Args = std::vector<std::string>;
 
 TEST(CommandLine, OptionsTakeTheNextArgumentWhateverItLooksLike) {
@@ -106,6 +110,7 @@ class Run : public ::testing::Test {
                                ++imports;
                                seen_save.assign(r.save.begin(), r.save.end());
                                seen_cosave = r.cosave.has_value();
+                               seen_cosave_left_out = r.cosave_left_out;
                                seen_saves = r.saves;
                                seen_slot = r.slot;
                                seen_refs = r.world->refs.size();
@@ -125,6 +130,7 @@ class Run : public ::testing::Test {
   int imports = 0;
   std::vector<std::uint8_t> seen_save;
   bool seen_cosave = false;
+  std::string seen_cosave_left_out;
   fs::path seen_saves;
   std::optional<std::uint32_t> seen_slot;
   std::size_t seen_refs = 0;
@@ -160,6 +166,51 @@ TEST_F(Run, GoesOnWithoutACoSaveThatCannotBeRead) {
   ASSERT_EQ(run_with(args()), 0);
   EXPECT_FALSE(seen_cosave);
   EXPECT_EQ(seen_size, 0u);
+}
+
+TEST_F(Run, ACoSaveThatIsThereButNotReadIsNamedWithWhy) {
+  const fs::path cosave = dir / "Example.nvse";
+  struct Case {
+    const char* what;
+    bool posix_only;
+    std::function<void()> make;
+    std::string left_out;  // empty: any text
+  };
+  const Case cases[] = {
+      {"too large", false,
+       [&] {
+         write_bytes(cosave, "");
+         fs::resize_file(cosave, 300 * 1024 * 1024);
+       },
+       "too large for a co-save: 314572800 bytes, at most 268435456"},
+      {"a folder", false, [&] { fs::create_directory(cosave); }, ""},
+      {"a pipe", true,
+       [&] {
+#ifndef _WIN32
+         ASSERT_EQ(::mkfifo(cosave.c_str(), 0600), 0);
+#endif
+       },
+       std::string(NOT_A_FILE)},
+      {"a link to a device", true, [&] { fs::create_symlink("/dev/zero", cosave); }, std::string(NOT_A_FILE)},
+      {"a link to nothing", true, [&] { fs::create_symlink(dir / "gone.nvse", cosave); }, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.posix_only && ziz::testing::ON_WINDOWS) continue;
+    fs::remove_all(cosave);
+    c.make();
+    seen_cosave_left_out.clear();
+    ASSERT_EQ(run_with(args()), 0) << c.what << ": " << console.err_text;
+    EXPECT_FALSE(seen_cosave) << c.what;
+    if (c.left_out.empty()) {
+      EXPECT_FALSE(seen_cosave_left_out.empty()) << c.what;
+    } else {
+      EXPECT_EQ(seen_cosave_left_out, c.left_out) << c.what;
+    }
+  }
+  // No co-save at all is nothing to tell.
+  fs::remove_all(cosave);
+  ASSERT_EQ(run_with(args()), 0);
+  EXPECT_EQ(seen_cosave_left_out, "");
 }
 
 TEST_F(Run, AFailedImportPrintsOnlyTheTimingAndOneLine) {

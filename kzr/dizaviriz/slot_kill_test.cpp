@@ -13,13 +13,13 @@
 #include "kzr/dizaviriz/slots.hpp"
 #include "kzr/dizaviriz/testing/process.hpp"
 #include "kzr/dizaviriz/testing/slot_generations.hpp"
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_bytes;
+using ziz::testing::read_bytes;
 
 constexpr std::uint32_t SLOT = 3;
 constexpr std::size_t JSON_BYTES = 1 << 20;
@@ -53,7 +53,7 @@ std::uint32_t whole_generation(const fs::path& folder) {
 }
 
 TEST(SlotKill, NoSlotIsEverHalfWrittenAndThePreviousOneStaysWhole) {
-  testing::TempDir dir;
+  ziz::testing::TempDir dir;
   const fs::path saves = dir / "saves";
   const auto writer = [&](std::uint32_t first, std::uint32_t count) {
     return std::vector<std::string>{saves.string(), std::to_string(SLOT), std::to_string(count),

@@ -25,8 +25,10 @@ constexpr std::string_view ASIDE_SUFFIX = ".old";
 constexpr std::string_view INFO = "info.txt";
 constexpr std::string_view INFO_PART = "info.txt.part";
 constexpr std::string_view SAVE = "save.txt";
-// Seven short lines; anything larger is no slot's.
-constexpr ReadLimit INFO_LIMIT{.kind = "info.txt", .max_bytes = 8 * 1024};
+// Seven lines; the name and the place come from the save's header, each up
+// to 65,535 characters that take up to three bytes each in UTF-8. Anything
+// larger is no slot's.
+constexpr ReadLimit INFO_LIMIT{.kind = "info.txt", .max_bytes = 1024 * 1024};
 
 std::unexpected<ziz::Error> failure(const std::error_code& ec) { return ziz::fail_text(error_text(ec)); }
 
@@ -219,14 +221,65 @@ std::uint32_t next_free_slot(std::span<const SlotEntry> slots) {
   return candidate;
 }
 
-std::uint32_t find_free_slot(const fs::path& saves) {
-  const auto slots = list_slots(saves);
-  return next_free_slot(slots);
+namespace {
+
+// The manual slot numbers whose folder name ("save0041") an entry of the
+// saves folder holds, and among them those whose entry is no slot (no
+// readable "info.txt" or no "save.txt", or not a folder): writing such a
+// number's slot would replace what is kept there.
+struct NamesInUse {
+  std::set<std::uint32_t> any;
+  std::set<std::uint32_t> no_slot;
+};
+
+NamesInUse names_in_use(const fs::path& saves, std::span<const SlotEntry> slots) {
+  std::set<std::string> slot_names;
+  for (const SlotEntry& s : slots) slot_names.insert(path_text(s.folder.filename()));
+  NamesInUse in_use;
+  std::error_code ec;
+  fs::directory_iterator it(saves, ec);
+  if (ec) return in_use;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = path_text(it->path().filename());
+    if (!name.starts_with("save") || !is_slot_folder_name(name)) continue;
+    const auto number = parse_whole_number(std::string_view(name).substr(4));
+    if (!number) continue;
+    in_use.any.insert(*number);
+    if (!slot_names.contains(name)) in_use.no_slot.insert(*number);
+  }
+  return in_use;
 }
 
-std::uint32_t choose_slot(const fs::path& saves, std::optional<std::uint32_t> requested) {
+// The number the slots' own rule gives, passed over onto the next one while
+// its folder name is in use, by a slot of another number or kind or by
+// something that is no slot.
+std::uint32_t free_number(std::span<const SlotEntry> slots, std::set<std::uint32_t> taken) {
+  for (const SlotEntry& s : slots) {
+    if (const auto* manual = std::get_if<ManualSlot>(&s.kind)) taken.insert(manual->number);
+  }
+  constexpr std::uint32_t LAST = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t n = next_free_slot(slots);
+  while (taken.contains(n)) n = n == LAST ? 1 : n + 1;
+  return n;
+}
+
+}  // namespace
+
+std::uint32_t find_free_slot(const fs::path& saves) {
   const auto slots = list_slots(saves);
-  return requested ? *requested : next_free_slot(slots);
+  return free_number(slots, names_in_use(saves, slots).any);
+}
+
+ziz::Result<std::uint32_t> choose_slot(const fs::path& saves, std::optional<std::uint32_t> requested) {
+  const auto slots = list_slots(saves);
+  NamesInUse in_use = names_in_use(saves, slots);
+  if (!requested) return free_number(slots, std::move(in_use.any));
+  if (in_use.no_slot.contains(*requested))
+    return ziz::fail("{}: holds no slot (its info.txt or save.txt is missing or unreadable); its files are left as "
+                     "they are, choose another slot",
+                     path_text(saves / slot_folder_name(ManualSlot{*requested})));
+  return *requested;
 }
 
 ziz::Result<FileLock> lock_saves_folder(const fs::path& saves, const std::function<void()>& waiting) {

@@ -41,12 +41,18 @@ std::vector<SlotEntry> list_slots(const std::filesystem::path& saves);
 // One above the highest manual slot number, 1 when there is none; when the
 // highest is 4294967295, the lowest number no manual slot has.
 std::uint32_t next_free_slot(std::span<const SlotEntry> slots);
+// `next_free_slot` of the scanned slots, passed over onto the next number
+// while that number's folder name is in use (by a slot of another number or
+// kind, a folder without a readable "info.txt", a file), which a write would
+// replace.
 std::uint32_t find_free_slot(const std::filesystem::path& saves);
 
-// The slot an import writes: the one asked for, else the next free one. The
+// The slot an import writes: the one asked for, else `find_free_slot`'s. The
 // saves folder is scanned either way, so that what a killed run left behind
-// is finished or removed before another slot is written.
-std::uint32_t choose_slot(const std::filesystem::path& saves, std::optional<std::uint32_t> requested);
+// is finished or removed before another slot is written. A slot asked for
+// whose folder name is held by something that is no slot is refused rather
+// than replaced.
+ziz::Result<std::uint32_t> choose_slot(const std::filesystem::path& saves, std::optional<std::uint32_t> requested);
 
 struct SlotFile {
   std::string name;

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/platform.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_bytes;
-using testing::TempDir;
-using testing::write_bytes;
+using ziz::testing::read_bytes;
+using ziz::testing::TempDir;
+using ziz::testing::write_bytes;
 
 // The folders directly in `dir`, sorted.
 std::vector<std::string> folders(const fs::path& dir) {
@@ -188,6 +189,37 @@ TEST(SlotChoice, ASlotAskedForStillHasTheSavesFolderTidied) {
   EXPECT_EQ(choose_slot(dir / "missing", std::nullopt), 1u);
 }
 
+// A folder with a slot's name that is no slot holds the player's files: the
+// free number passes over it, and asking for it is refused, never a
+// replacement of those files.
+TEST(SlotChoice, WhatHoldsASlotsNameButIsNoSlotIsNeverReplaced) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  slot_folder(saves / "save0002", info_of(2));
+  write_bytes(saves / "save0003/notes.txt", "keep");                              // no info.txt
+  slot_folder(saves / "save0004", "kind manual\n");                              // an info.txt of no kind
+  write_bytes(saves / "save0005", "a file");                                      // not a folder
+  slot_folder(saves / "save0006", info_of(6), /*with_save=*/false);               // no save.txt
+  slot_folder(saves / "save0008", "kind auto\n");                                // a slot, of another kind
+  EXPECT_EQ(find_free_slot(saves), 7u);  // 3, 4, 5 and 6 passed over
+  EXPECT_EQ(choose_slot(saves, std::nullopt), 7u);
+  slot_folder(saves / "save0007", info_of(7));
+  EXPECT_EQ(choose_slot(saves, std::nullopt), 9u);  // 8 is taken by the auto slot's folder
+
+  for (const std::uint32_t held : {3u, 4u, 5u, 6u}) {
+    const auto refused = choose_slot(saves, held);
+    ASSERT_FALSE(refused) << held;
+    EXPECT_EQ(refused.error().message,
+              fmt::format("{}: holds no slot (its info.txt or save.txt is missing or unreadable); its files are left "
+                          "as they are, choose another slot",
+                          path_text(saves / fmt::format("save{:04}", held))));
+  }
+  // Slots of this program are replaced when asked for, whatever their kind.
+  EXPECT_EQ(choose_slot(saves, 2u), 2u);
+  EXPECT_EQ(choose_slot(saves, 8u), 8u);
+  EXPECT_EQ(read_bytes(saves / "save0003/notes.txt"), "keep");
+}
+
 TEST(SlotWriting, WritesThroughATemporaryFolderAndReplacesTheOldSlot) {
   TempDir dir;
   const fs::path saves = dir / "deep/saves";
@@ -220,6 +252,26 @@ TEST(SlotWriting, WritesThroughATemporaryFolderAndReplacesTheOldSlot) {
   ASSERT_TRUE(write_slot(saves, info, files));
   EXPECT_EQ(folders(saves / "save0002"), (std::vector<std::string>{"info.txt", "save.txt", "tmr.json"}));
   EXPECT_EQ(find_free_slot(saves), 12346u);
+}
+
+// The save's header may give a name and a place of 65,535 characters each,
+// "€" taking three bytes in UTF-8: the slot is still one, and is completed
+// from its temporary folder.
+TEST(SlotWriting, ASlotWithTheLongestNameAndPlaceIsStillASlot) {
+  TempDir dir;
+  const fs::path saves = dir.path();
+  SlotInfo info;
+  info.name.reserve(3 * 65535);
+  for (int i = 0; i < 65535; ++i) info.name += "\u20AC";
+  info.place = info.name;
+  info.kind = ManualSlot{3};
+  ASSERT_TRUE(write_slot(saves, info, std::vector<SlotFile>{{"save.txt", "quendar save 1\n"}}));
+  EXPECT_EQ(list_slots(saves), (std::vector<SlotEntry>{{saves / "save0003", ManualSlot{3}}}));
+  EXPECT_EQ(find_free_slot(saves), 4u);
+  fs::rename(saves / "save0003", saves / "save0004.tmp");
+  std::string text = read_bytes(saves / "save0004.tmp/info.txt");
+  write_bytes(saves / "save0004.tmp/info.txt", "kind manual 4" + text.substr(text.find('\n')));
+  EXPECT_EQ(list_slots(saves), (std::vector<SlotEntry>{{saves / "save0004", ManualSlot{4}}}));
 }
 
 // A game-state text of some megabytes goes to disk in slices; every byte

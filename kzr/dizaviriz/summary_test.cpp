@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kzr/dizaviriz/testing/example.hpp"
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/fos_writer.hpp"
 #include "testing/platform.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ex = testing::example;
-using testing::TempDir;
-using testing::write_bytes;
+using ziz::testing::TempDir;
+using ziz::testing::write_bytes;
 
 // The example's snapshot parts as a file gives them back, and a world over
 // them whose player holds what the test puts in their inventory.
@@ -203,8 +203,8 @@ TEST_F(Summary, TheSlotsDescriptionAndItsFiles) {
   ASSERT_TRUE(slot->write_file("tmr.json", "{}"));
   const auto written = finish_import_slot(*slot, dir / "saves", info, "quendar save 1\n");
   ASSERT_TRUE(written) << written.error().message;
-  EXPECT_EQ(testing::read_bytes(*written / "tmr.json"), "{}");
-  EXPECT_EQ(testing::read_bytes(*written / "save.txt"), "quendar save 1\n");
+  EXPECT_EQ(ziz::testing::read_bytes(*written / "tmr.json"), "{}");
+  EXPECT_EQ(ziz::testing::read_bytes(*written / "save.txt"), "quendar save 1\n");
   // The temporary folder gone from under the write: the failure names the
   // saves folder.
   auto gone = SlotWriter::begin(dir / "saves", info.kind);

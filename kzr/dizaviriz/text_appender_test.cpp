@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/platform.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
 
-using testing::read_bytes;
-using testing::TempDir;
+using ziz::testing::read_bytes;
+using ziz::testing::TempDir;
 
 // The file holds every piece in order, although the caller's buffer is
 // overwritten as soon as each append returns; pieces from empty to larger

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace kzr::dizaviriz {
 namespace {
 
-using testing::TempDir;
-using testing::write_bytes;
+using ziz::testing::TempDir;
+using ziz::testing::write_bytes;
 
 TEST(WeaponText, AnEmptyFileIsTheGeneralDefault) {
   const WeaponInfo w = parse_weapon_text("");

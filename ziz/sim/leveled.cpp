@@ -84,11 +84,20 @@ std::optional<LeveledList> leveled_list_of(const World& w, FormId form) {
   return std::nullopt;
 }
 
-std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, std::int32_t count,
-                                      std::int32_t multiplier, std::optional<float> condition,
-                                      std::uint16_t level, ChaCha8& rng,
-                                      std::vector<ItemEntry>& out, std::uint32_t depth) {
+namespace {
+
+// Entries visited and rolls made so far by one resolution.
+struct LeveledWork {
+  std::uint32_t done = 0;
+  bool take() { return ++done <= LEVELED_WORK_LIMIT; }
+};
+
+std::optional<FormId> resolve_in(const LeveledContext& ctx, FormId form, std::int32_t count,
+                                 std::int32_t multiplier, std::optional<float> condition, std::uint16_t level,
+                                 ChaCha8& rng, std::vector<ItemEntry>& out, std::uint32_t depth,
+                                 LeveledWork& work) {
   if (count < 1) return std::nullopt;
+  if (!work.take()) return form;
 
   // The list and whether the added entries apply to it.
   const LeveledList* replacement = nullptr;
@@ -126,12 +135,13 @@ std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, st
   const std::int32_t passed = list.each_count ? multiplier : saturating_mul(count, multiplier);
 
   auto resolve_entry = [&](const LeveledEntry& e) {
-    return resolve_leveled(ctx, e.item, e.count, passed, e.condition ? e.condition : condition,
-                           level, rng, out, depth + 1);
+    return resolve_in(ctx, e.item, e.count, passed, e.condition ? e.condition : condition, level, rng, out,
+                      depth + 1, work);
   };
 
   const std::vector<const LeveledEntry*> candidates = leveled_candidates(eligible, level, list.all_levels);
   for (std::int32_t r = 0; r < rolls; ++r) {
+    if (!work.take()) return form;
     if (percent_roll(rng) < chance_none || eligible.empty()) continue;
     if (list.use_all) {
       for (const LeveledEntry* e : eligible)
@@ -142,6 +152,16 @@ std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, st
     if (auto bad = resolve_entry(*candidates[pick])) return bad;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, std::int32_t count,
+                                      std::int32_t multiplier, std::optional<float> condition,
+                                      std::uint16_t level, ChaCha8& rng,
+                                      std::vector<ItemEntry>& out, std::uint32_t depth) {
+  LeveledWork work;
+  return resolve_in(ctx, form, count, multiplier, condition, level, rng, out, depth, work);
 }
 
 SimResult<std::vector<ItemEntry>> resolve_leveled_items(World& w, FormId form,

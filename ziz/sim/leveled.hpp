@@ -16,6 +16,10 @@ namespace ziz::sim {
 
 // Each-count lists roll at most this many times per resolution.
 inline constexpr std::int32_t LEVELED_ROLL_CAP = 10000;
+// One resolution visits at most this many entries and rolls: lists that
+// each give all their entries, or roll many times, multiply down every level
+// of nesting, and a few such levels would fill the memory.
+inline constexpr std::uint32_t LEVELED_WORK_LIMIT = 1'000'000;
 
 // A uniform integer below `n` (n >= 1): words at or above the last whole
 // multiple of n are thrown away. Even n = 1 takes a word.
@@ -44,7 +48,9 @@ bool is_leveled_list(const snap::SimData& sim, FormId form);
 std::optional<LeveledList> leveled_list_of(const World& w, FormId form);
 
 // Appends what `form` resolves to; on too deep a nesting gives the list
-// reached at depth 32 (what was appended stays; callers drop it).
+// reached at depth 32, and the list being resolved once the resolution has
+// visited `LEVELED_WORK_LIMIT` entries and rolls, which callers report as
+// the nesting error (what was appended stays; callers drop it).
 std::optional<FormId> resolve_leveled(const LeveledContext& ctx, FormId form, std::int32_t count,
                                       std::int32_t multiplier, std::optional<float> condition,
                                       std::uint16_t level, ChaCha8& rng,

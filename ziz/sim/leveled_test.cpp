@@ -247,6 +247,44 @@ TEST_F(Leveled, NestingStopsAtThirtyTwoLevels) {
   EXPECT_EQ(*resolve_leveled_items(w, 0xA000, 1), (std::vector<ItemEntry>{got(PISTOL, 1)}));
 }
 
+// Lists that give all their entries, or roll many times, multiply down the
+// levels: no cycle, yet without a bound a few levels would make billions of
+// items. One resolution stops, as a too deep nesting does, once it has
+// visited a million entries and rolls; what stays below that resolves whole.
+TEST_F(Leveled, AResolutionThatWouldMultiplyPastItsBoundStops) {
+  struct Case {
+    const char* what;
+    int lists;
+    bool each_count;      // else use-all
+    std::uint16_t count;  // of the one entry of an each-count list
+    std::size_t items;    // 0: stopped
+  };
+  const Case cases[] = {
+      {"two of the next, thirty levels", 30, false, 1, 0},
+      {"ten thousand rolls of the next, three levels", 3, true, 10000, 0},
+      {"two of the next, eighteen levels", 18, false, 1, std::size_t{1} << 18},
+      {"ten thousand rolls of an item", 2, true, 10000, 10000},
+  };
+  for (const Case& c : cases) {
+    w.leveled_overrides.clear();
+    for (int i = 0; i < c.lists; ++i) {
+      const FormId next = i + 1 == c.lists ? PISTOL : 0xB000 + i + 1;
+      LeveledList& l = c.each_count ? list(0xB000 + i, {at(1, next, c.count)})
+                                    : list(0xB000 + i, {at(1, next, 1), at(1, next, 1)});
+      l.use_all = !c.each_count;
+      l.each_count = c.each_count;
+    }
+    const auto r = resolve_leveled_items(w, 0xB000, 1);
+    if (c.items == 0) {
+      ASSERT_FALSE(r) << c.what;
+      EXPECT_EQ(r.error().kind, SimErrorKind::LeveledNesting) << c.what;
+    } else {
+      ASSERT_TRUE(r) << c.what << ": " << r.error().message();
+      EXPECT_EQ(r->size(), c.items) << c.what;
+    }
+  }
+}
+
 TEST_F(Leveled, ContainerContentsTakeTheEntrysAttributes) {
   auto level1 = container_contents(w, CHEST, 1);
   ASSERT_TRUE(level1 && *level1);

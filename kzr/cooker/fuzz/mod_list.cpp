@@ -15,7 +15,8 @@
 
 #include "kzr/cooker/load_order.hpp"
 #include "kzr/cooker/testing/plugin_writer.hpp"
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/fuzz_cost.hpp"
 
 namespace {

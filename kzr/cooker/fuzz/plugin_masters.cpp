@@ -9,7 +9,8 @@
 #include <fstream>
 
 #include "kzr/cooker/load_order.hpp"
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/fuzz_cost.hpp"
 
 static int one_input(const uint8_t* data, size_t size) {

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "kzr/cooker/platform.hpp"
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 #include "kzr/cooker/text.hpp"
 
 #ifndef _WIN32

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "kzr/cooker/testing/plugin_writer.hpp"
-#include "kzr/cooker/testing/temp_dir.hpp"
+#include "kzr/cooker/testing/programs.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace kzr::cooker::testing {
 

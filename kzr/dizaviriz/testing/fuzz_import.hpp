@@ -14,7 +14,7 @@
 
 #include "kzr/dizaviriz/driver.hpp"
 #include "kzr/dizaviriz/testing/example.hpp"
-#include "kzr/dizaviriz/testing/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/sim_world_fixtures.hpp"
 
 namespace kzr::dizaviriz::testing {
@@ -61,7 +61,7 @@ class FuzzImport {
   }
 
  private:
-  TempDir dir_;
+  ziz::testing::TempDir dir_;
   ziz::testing::SnapWorld parts_;
   ziz::snap::GameData game_data_;
   ExampleFiles files_;

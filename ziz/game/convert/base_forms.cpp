@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/convert/context.hpp"
@@ -344,13 +347,50 @@ std::optional<FormId> usable(const Conversion& c, std::uint32_t id, std::initial
   return std::nullopt;
 }
 
-// The placed references of the load order whose base is `base`, in id order.
-std::vector<FormId> placed_of_base(const Conversion& c, FormId base) {
-  std::vector<FormId> refs;
-  for (const auto& [id, p] : c.world.refs)
-    if (p.base == base) refs.push_back(id);
-  return refs;
-}
+// References by their base: the placed references of the load order in id
+// order, then the actors the conversion created, in creation order. Built
+// once, when the first actor-base or talking-activator change asks: a walk
+// of every placed reference for each change form would cost the change
+// forms times the references.
+class RefsByBase {
+ public:
+  explicit RefsByBase(const Conversion& c) : c_(c) {}
+
+  std::vector<FormId> placed(FormId base) { return of(index().placed, base); }
+  std::vector<FormId> created(FormId base) { return of(index().created, base); }
+
+ private:
+  using Pairs = std::vector<std::pair<FormId, FormId>>;  // base, reference
+  struct Index {
+    Pairs placed;
+    Pairs created;
+  };
+
+  static std::vector<FormId> of(const Pairs& pairs, FormId base) {
+    std::vector<FormId> refs;
+    auto it = std::ranges::lower_bound(pairs, base, {}, &Pairs::value_type::first);
+    for (; it != pairs.end() && it->first == base; ++it) refs.push_back(it->second);
+    return refs;
+  }
+
+  const Index& index() {
+    if (!index_) {
+      Index i;
+      i.placed.reserve(c_.world.refs.size());
+      for (const auto& [id, p] : c_.world.refs) i.placed.emplace_back(p.base, id);
+      i.created.reserve(c_.created_actor_bases.size());
+      for (const auto& [id, base] : c_.created_actor_bases) i.created.emplace_back(base, id);
+      // Stable: each base's references keep the order they came in.
+      std::ranges::stable_sort(i.placed, {}, &Pairs::value_type::first);
+      std::ranges::stable_sort(i.created, {}, &Pairs::value_type::first);
+      index_ = std::move(i);
+    }
+    return *index_;
+  }
+
+  const Conversion& c_;
+  std::optional<Index> index_;
+};
 
 void take_name(Conversion& c, FormId form, const std::optional<std::string>& name, std::string_view count_key,
                bool& applied) {
@@ -361,7 +401,7 @@ void take_name(Conversion& c, FormId form, const std::optional<std::string>& nam
   applied = true;
 }
 
-void convert_actor_bases(Conversion& c) {
+void convert_actor_bases(Conversion& c, RefsByBase& by_base) {
   for (const auto& entry : save::read_actor_bases(c.save)) {
     if (!entry) {
       c.leave_out(key::ACTOR_BASE, REASON_LAYOUT_NOT_UNDERSTOOD);
@@ -382,9 +422,8 @@ void convert_actor_bases(Conversion& c) {
       auto npc = c.data.actor_bases.find(*base);
       const bool differs = npc != c.data.actor_bases.end() && npc->second.female != *b.sex;
       if (byte_flag || differs) {
-        std::vector<FormId> refs = placed_of_base(c, *base);
-        for (const auto& [id, from] : c.created_actor_bases)
-          if (from == *base) refs.push_back(id);
+        std::vector<FormId> refs = by_base.placed(*base);
+        for (const FormId id : by_base.created(*base)) refs.push_back(id);
         for (FormId ref : refs) actor_entry_mut(c.game, ref).female = *b.sex;
         if (!refs.empty()) c.count(key::BASE_SEX);
         applied = applied || !refs.empty() || byte_flag;
@@ -394,7 +433,7 @@ void convert_actor_bases(Conversion& c) {
   }
 }
 
-void convert_talking_activators(Conversion& c) {
+void convert_talking_activators(Conversion& c, RefsByBase& by_base) {
   for (const auto& entry : save::read_talking_activators(c.save)) {
     if (!entry) {
       c.leave_out(key::TACT, REASON_LAYOUT_NOT_UNDERSTOOD);
@@ -418,7 +457,7 @@ void convert_talking_activators(Conversion& c) {
         }
       }
       if (usable_actor) {
-        const std::vector<FormId> refs = placed_of_base(c, *activator);
+        const std::vector<FormId> refs = by_base.placed(*activator);
         for (FormId ref : refs) {
           ActorEntry& e = actor_entry_mut(c.game, ref);
           e.talking_actor = actor;
@@ -466,8 +505,9 @@ void convert_base_forms(Conversion& c) {
   convert_said_infos(c);
   convert_zones(c);
   convert_cells(c);
-  convert_actor_bases(c);
-  convert_talking_activators(c);
+  RefsByBase by_base(c);
+  convert_actor_bases(c, by_base);
+  convert_talking_activators(c, by_base);
   convert_misc_items(c);
 }
 

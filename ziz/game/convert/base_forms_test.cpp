@@ -1,8 +1,12 @@
+#include <chrono>
 #include <limits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
+#include "testing/cpu_time.hpp"
+#include "testing/snap_world_fixtures.hpp"
 #include "ziz/game/state/validate.hpp"
 
 namespace ziz::game {
@@ -198,6 +202,39 @@ TEST_F(BaseForms, ActorBasesAndTalkingActivators) {
   };
   EXPECT_EQ(out.report.left_out, expected);
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
+// A save may hold tens of thousands of changes of talking activators, and
+// the world hundreds of thousands of references: each change finds its
+// base's references without a walk of them all, so such changes cost about
+// what as many misc-item changes cost.
+TEST_F(BaseForms, TalkingActivatorChangesCostNoWalkOfEveryReference) {
+  for (std::uint32_t i = 0; i < 60000; ++i) {
+    snap::PlacedRef p;
+    p.signature = testing::sig("REFR");
+    p.base = MARKER_BASE;
+    p.cell = CELL;
+    cooked->world.cell_refs[CELL].push_back(0x200000 + i);
+    cooked->world.refs[0x200000 + i] = p;
+  }
+  constexpr int CHANGES = 20000;
+  const auto seconds = [&](testing::FosWriter& w) {
+    const auto started = testing::process_cpu_time();
+    const FosConversion out = testing::convert(*cooked, w, testing::convert_options());
+    const double spent = std::chrono::duration<double>(testing::process_cpu_time() - started).count();
+    const auto talker = out.body.snapshot.extra.find(TALKER_REF);
+    return std::pair(spent, talker != out.body.snapshot.extra.end() && talker->second.talking_actor_set);
+  };
+  testing::FosWriter talkers = save;
+  for (int i = 0; i < CHANGES; ++i)
+    talkers.change_form(13, TALKER, 0x800000, FosBody().refs(FosRef::form(GUARD_REF)).take());
+  testing::FosWriter misc = save;
+  for (int i = 0; i < CHANGES; ++i) misc.change_form(22, SCRAP, 0x2, FosBody().u32s(99).take());
+  const auto [misc_seconds, misc_set] = seconds(misc);
+  const auto [talker_seconds, talker_set] = seconds(talkers);
+  EXPECT_FALSE(misc_set);
+  EXPECT_TRUE(talker_set);
+  EXPECT_LT(talker_seconds, 5 * misc_seconds + 1.0) << misc_seconds;
 }
 
 }  // namespace

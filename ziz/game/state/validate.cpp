@@ -25,8 +25,17 @@ constexpr Signature sig(const char (&s)[5]) {
 }
 
 Result<void> check_provenance(const GameSnapshot& s) {
+  // What the checks of each retired base ask of every reference, gathered
+  // in one pass each rather than a walk of all references per base.
   std::set<FormId> deleted_bases;
-  for (const auto& [ref, base] : s.sim.deleted_created) deleted_bases.insert(base);
+  std::set<FormId> misplaced_deleted_bases;  // bases of a deleted reference that is no created one, or live
+  for (const auto& [ref, base] : s.sim.deleted_created) {
+    deleted_bases.insert(base);
+    if (ref < sim::DYNAMIC_FIRST || ref >= s.sim.next_dynamic || s.sim.refs.contains(ref))
+      misplaced_deleted_bases.insert(base);
+  }
+  std::set<FormId> live_bases;
+  for (const auto& [ref, state] : s.sim.refs) live_bases.insert(state.base);
   auto inconsistent = [] { return fail("inconsistent retired scene provenance or live reference"); };
   for (const auto& [alias, d] : s.retired_scene_bases) {
     const std::optional<std::uint32_t> n = clone_sequence_number(alias);
@@ -37,12 +46,7 @@ Result<void> check_provenance(const GameSnapshot& s) {
     if (s.retired_scene_bases.contains(d.original)) return inconsistent();
     if (s.sim.refs.contains(alias) || s.sim.deleted_created.contains(alias)) return inconsistent();
     if (d.kind != sig("STAT") && d.kind != sig("MSTT") && d.kind != sig("PROJ")) return inconsistent();
-    for (const auto& [ref, state] : s.sim.refs)
-      if (state.base == alias) return inconsistent();
-    for (const auto& [ref, base] : s.sim.deleted_created) {
-      if (base != alias) continue;
-      if (ref < sim::DYNAMIC_FIRST || ref >= s.sim.next_dynamic || s.sim.refs.contains(ref)) return inconsistent();
-    }
+    if (live_bases.contains(alias) || misplaced_deleted_bases.contains(alias)) return inconsistent();
   }
   return {};
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
@@ -144,6 +146,32 @@ TEST(ValidateSnapshot, TheSmallerAliasDecides) {
   s.retired_scene_bases[0xFE000005].kind = {'S', 'T', 'A', 'T'};
   s.retired_scene_bases[0x00FE0000] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
   EXPECT_EQ(message_of(validate_snapshot(s)), "invalid retired scene alias identity");
+}
+
+// Scripts may retire many scene bases in a game of many references: each
+// base is checked against what the references hold without a walk of them
+// all, and the checks still find a live or misplaced reference of a base.
+TEST(ValidateSnapshot, ManyRetiredBasesInAGameOfManyReferences) {
+  constexpr FormId BASES = 20000, REFS = 100000;
+  GameSnapshot s;
+  s.format = GAME_STATE_FORMAT_RETIRED;
+  s.clone_sequence_floor = BASES;
+  for (FormId i = 1; i <= BASES; ++i) {
+    s.retired_scene_bases[0xFE000000 + i] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+    s.sim.deleted_created[0xFF000000 + i] = 0xFE000000 + i;
+  }
+  s.sim.next_dynamic = 0xFF000000 + BASES + 1;
+  for (FormId i = 0; i < REFS; ++i) s.sim.refs[0x100000 + i].base = sample::ROCK;
+  const auto started = testing::process_cpu_time();
+  EXPECT_EQ(message_of(validate_snapshot(s)), "");
+  EXPECT_LT(std::chrono::duration<double>(testing::process_cpu_time() - started).count(), 5.0);
+
+  const std::string inconsistent = "inconsistent retired scene provenance or live reference";
+  s.sim.refs[0x100000 + REFS - 1].base = 0xFE000000 + BASES;  // a live reference of the last base
+  EXPECT_EQ(message_of(validate_snapshot(s)), inconsistent);
+  s.sim.refs[0x100000 + REFS - 1].base = sample::ROCK;
+  s.sim.deleted_created[0x00100000] = 0xFE000000 + BASES;  // a deleted reference that was no created one
+  EXPECT_EQ(message_of(validate_snapshot(s)), inconsistent);
 }
 
 TEST(ValidateSnapshot, RandomPositionText) {

@@ -203,12 +203,11 @@ SimResult<ItemCounts> refill_inventory(World& w, FormId ref) {
       const std::int32_t n = std::min(want - item_units(copy, item), stack.count);
       if (n < 1) continue;
       insert_items(copy, item, n, stack.extra);
-      auto it =
-          std::find_if(added.begin(), added.end(), [&](const auto& e) { return e.first == item; });
-      if (it == added.end()) {
+      // Items come in ascending order: an item already counted is the last.
+      if (added.empty() || added.back().first != item) {
         added.emplace_back(item, n);
       } else {
-        it->second += n;
+        added.back().second += n;
       }
     }
   }

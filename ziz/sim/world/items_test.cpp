@@ -1,9 +1,11 @@
 #include "ziz/sim/world/items.hpp"
 
+#include <chrono>
 #include <limits>
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -226,6 +228,25 @@ TEST_F(Items, RefillingTopsUpToTheBaseContents) {
   // No contents: nothing changes.
   EXPECT_EQ(*refill_inventory(w, ROCK_REF), ItemCounts{});
   EXPECT_FALSE(w.live_refs.at(ROCK_REF).inventory);
+}
+
+// A base may list a great many items: each is topped up and counted once,
+// without a search of what was counted before it.
+TEST_F(Items, RefillingManyItemsCountsEachOnce) {
+  constexpr FormId ITEMS = 100000;
+  std::vector<ItemEntry> contents;
+  for (FormId i = 0; i < ITEMS; ++i) {
+    contents.push_back(ItemEntry{{}, 0x200000 + i, 1});
+    contents.push_back(ItemEntry{{}, 0x200000 + i, 2});
+  }
+  w.content_overrides[(*ref_mut(w, PLAYER_REF))->base] = std::move(contents);
+  const auto started = testing::process_cpu_time();
+  auto got = refill_inventory(w, PLAYER_REF);
+  EXPECT_LT(std::chrono::duration<double>(testing::process_cpu_time() - started).count(), 5.0);
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), ITEMS);
+  EXPECT_EQ(got->front(), (std::pair<FormId, std::int32_t>{0x200000, 3}));
+  EXPECT_EQ(got->back(), (std::pair<FormId, std::int32_t>{0x200000 + ITEMS - 1, 3}));
 }
 
 TEST_F(Items, RefillingRedressesOnlyWhatCameBack) {

@@ -1,25 +1,33 @@
 #pragma once
-// A real temporary folder for one test, removed with everything in it.
+// A real temporary folder for one test, removed with everything in it, and
+// the files tests put there. Header-only, so the cook driver's tests use it
+// without linking a library.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
-namespace kzr::dizaviriz::testing {
+namespace ziz::testing {
 
 class TempDir {
  public:
-  TempDir() {
+  explicit TempDir(std::string_view prefix = "quendar-test-") {
     std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-      path_ = std::filesystem::temp_directory_path() / ("kzr-dizaviriz-" + std::to_string(random()));
-      if (std::filesystem::create_directory(path_)) break;
+    std::mt19937_64 rng((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      auto candidate = base / (std::string(prefix) + std::to_string(rng() % 1000000000000ull));
+      std::error_code ec;
+      // Made by this call, not found: no other test shares it.
+      if (std::filesystem::create_directory(candidate, ec)) path_ = std::move(candidate);
     }
   }
   ~TempDir() {
+    if (path_.empty()) return;
     std::error_code ec;
     // Read-only folders of a test are made writable again so they can go.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
@@ -39,6 +47,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Creates the file's folders first.
 inline void write_bytes(const std::filesystem::path& p, std::string_view bytes) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -50,4 +59,4 @@ inline std::string read_bytes(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-}  // namespace kzr::dizaviriz::testing
+}  // namespace ziz::testing
