@@ -16,6 +16,7 @@
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nif_blocks/nif_models.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -55,6 +56,12 @@ std::set<FormId> flee_targets(const Game& game, FormId actor) { return combat_fo
 void leave_conversation(Game& game, FormId actor) {
   if (!game.dialogue || game.dialogue->actor != actor) return;
   const DialogueState talk = *std::exchange(game.dialogue, std::nullopt);
+  // The topic entries and entry transparencies scripts gave the dialogue
+  // menu belong to the conversation, and end with it.
+  if (game.module_state) {
+    game.module_state->itr2.extra_topic_entries.clear();
+    game.module_state->itr2.entry_alphas.clear();
+  }
   if (talk.line) record_event(game, event::ConversationDropped{actor, talk.line->info, true});
   record_event(game, event::ActorLeftConversation{"left", actor, talk.lines});
 }

@@ -10,6 +10,8 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -295,6 +297,37 @@ TEST_F(FightFunctions, ForceFleeEndsTheTalkAndTakesADestination) {
   ASSERT_TRUE(call(h.game, FORCE_FLEE, testing::call_on(DOG_REF), {testing::num_arg(0), testing::text_arg("x")}));
   EXPECT_EQ(take_arg_mismatches(before).size(), 1u);
   EXPECT_EQ(h.game.flee_states.at(DOG_REF).destination_kind, 0xFFFFFFFFu);
+}
+
+// The topic entries and entry transparencies that scripts gave the dialogue
+// menu belong to its conversation: once it ends, the next one starts clean.
+TEST_F(FightFunctions, AnEndedTalkTakesItsMenuEntriesWithIt) {
+  testing::DataGame g(parts);
+  const auto extender = [&](std::string_view name, std::vector<script::ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  const auto answered = [](double x) { return script::CommandResult{script::ScriptValue::num(x)}; };
+  const auto talk_to = [&](FormId actor) {
+    DialogueState talk;
+    talk.actor = actor;
+    talk.line = DialogueLine{0x10, 0x11};
+    talk.choices = {DialogueChoice{0x10, 0x11}};
+    g.game.dialogue = talk;
+  };
+  const std::vector<script::ScriptValue> entry{script::ScriptValue::str("Trade"), script::ScriptValue::num(4)};
+  talk_to(SETTLER_REF);
+  for (int k = 0; k < 16; ++k) ASSERT_EQ(extender("adddialoguetopicentry", entry), answered(1));
+  EXPECT_EQ(extender("adddialoguetopicentry", entry), answered(0));  // full
+  EXPECT_EQ(extender("setdialoguetopicentryalpha", {script::ScriptValue::num(0), script::ScriptValue::num(9)}),
+            answered(1));
+  ASSERT_TRUE(call(g.game, FORCE_FLEE, testing::call_on(SETTLER_REF), {}));
+  ASSERT_FALSE(g.game.dialogue);
+
+  talk_to(DOG_REF);
+  EXPECT_EQ(extender("adddialoguetopicentry", entry), answered(1));
+  const Itr2State& menu = module_state(g.game).itr2;
+  EXPECT_EQ(menu.extra_topic_entries.size(), 1u);
+  EXPECT_TRUE(menu.entry_alphas.empty());
 }
 
 TEST_F(FightFunctions, FireWeaponQueuesTheShot) {

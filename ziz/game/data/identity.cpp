@@ -7,6 +7,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/voices.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/runs/record_ops.hpp"
@@ -34,6 +35,15 @@ bool base_is_female(const Game& game, FormId reference) {
   return b.record->female;
 }
 
+// A base that BaseCopyFaceGenFrom gave another NPC's face takes that NPC's
+// record, its face and its other traits.
+FormId face_source(const Game& game, FormId base) {
+  const ExtenderModuleState* s = module_state_if(game);
+  if (s == nullptr) return base;
+  auto it = s->anim_ui_misc.facegen_sources.find(base);
+  return it == s->anim_ui_misc.facegen_sources.end() ? base : it->second;
+}
+
 void queue_appearance(Game& game, FormId reference, std::uint8_t flag) {
   game.appearance_changes.emplace_back(reference, flag);
 }
@@ -41,11 +51,13 @@ void queue_appearance(Game& game, FormId reference, std::uint8_t flag) {
 }  // namespace
 
 ActorBase actor_base_npc(const Game& game, FormId reference) {
-  if (auto it = game.sim.placed_actor_bases.find(reference); it != game.sim.placed_actor_bases.end())
-    return {it->second, base_record(game, it->second)};
+  if (auto it = game.sim.placed_actor_bases.find(reference); it != game.sim.placed_actor_bases.end()) {
+    const FormId base = face_source(game, it->second);
+    return {base, base_record(game, base)};
+  }
   const std::optional<FormId> base = resolve_form_id(game, reference);
   if (!base) return {reference, nullptr};
-  const TemplateAnswer t = template_source(game, *base, reference, TemplateAspect::Traits);
+  const TemplateAnswer t = template_source(game, face_source(game, *base), reference, TemplateAspect::Traits);
   return {t.base, t.record};
 }
 

@@ -46,6 +46,9 @@ TEST_F(CoreModules, GetCommandOpcodeReadsTheCatalogue) {
       {{ScriptValue::str("GETSECONDSPASSED")}, 4108},
       {{ScriptValue::str("getcommandopcode")}, 5676},
       {{ScriptValue::str("GetCommandOPCODE")}, 5676},
+      {{ScriptValue::str("GetCurrentClimate")}, 0x26D0},  // the gap filler's table
+      {{ScriptValue::str("setjohnnyonremoveperkeventhandler")}, 0x318E},
+      {{ScriptValue::str("getweaponhasflag")}, 0},  // answered, but outside the catalogue
       {{ScriptValue::str("nosuchcommand")}, 0},
       {{ScriptValue::num(4108)}, 0},
       {{}, 0},
@@ -55,6 +58,9 @@ TEST_F(CoreModules, GetCommandOpcodeReadsTheCatalogue) {
   EXPECT_EQ(OPCODE_DEBUG_NAMES.size(), 2u);
   EXPECT_EQ(global_table_lookup(5676), std::vector<std::string>{"GetCommandOpcode"});
   EXPECT_TRUE(global_table_lookup(4108).empty());  // the game's own functions are not the extender's
+  EXPECT_TRUE(global_table_lookup(0x104A).empty());
+  EXPECT_EQ(global_table_lookup(0x280D), (std::vector<std::string>{"ReloadModels", "ReloadEquippedModels"}));
+  EXPECT_EQ(names_by_opcode(0x26D0), std::vector<std::string>{"GetCurrentClimate"});
 }
 
 TEST_F(CoreModules, DeferredCallsQueueTheirTriggersInCallOrder) {

@@ -12,9 +12,9 @@ namespace ziz::game {
 
 struct Game;
 
-// The first view that holds the list: the world's copy, the rewritten
-// list, then the game data's list with the appended entries; none when no
-// view holds it.
+// The first view that holds the list: the world's (its edited copy, else
+// its own list with the entries it added), the rewritten list, then the
+// game data's list with the appended actors; none when no view holds it.
 std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId list);
 
 // The actors of the loaded cells, in id order, get their outfit from

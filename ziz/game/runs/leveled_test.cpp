@@ -33,11 +33,10 @@ struct Leveled : ::testing::Test {
 };
 
 TEST_F(Leveled, TheFirstViewHoldingTheListWins) {
-  // The authored list: counts past the count list are 1, appended entries follow with count 1.
+  // The authored list: counts past the count list are 1. Entries the world
+  // added belong to the world's own lists, which this one is not.
   g.sim.leveled_added[LIST] = {sim::LeveledEntry{2, ITEM_B, 7, std::nullopt}, sim::LeveledEntry{3, ITEM_C, 1, 0.5f}};
-  const LeveledListView authored{
-      {{ITEM_A, 1, 4, 0}, {ITEM_B, 5, 1, 0}, {ITEM_C, 9, 1, 0}, {ITEM_B, 2, 1, 0}, {ITEM_C, 3, 1, 0}},
-      std::nullopt, 25, 0x3};
+  const LeveledListView authored{{{ITEM_A, 1, 4, 0}, {ITEM_B, 5, 1, 0}, {ITEM_C, 9, 1, 0}}, std::nullopt, 25, 0x3};
   EXPECT_EQ(leveled_list_entries(g, LIST), authored);
 
   const LeveledListView rewritten{{{ITEM_C, 4, 2, 0}}, CHANCE_GLOBAL, 50, 0x4};

@@ -206,6 +206,23 @@ TEST_F(Machinery, AConditionsFunctionThatNothingAnswersIsReportedOnceAndGivesZer
             (std::vector<event::FunctionUnhandled>{{"0x1011", "0x1011", "QUST test"}}));
 }
 
+// A function outside the game's registry is run by the extender command
+// names that the opcode catalogue gives its opcode.
+TEST_F(Machinery, AnExtenderCommandOfTheCatalogueAnswersACondition) {
+  constexpr std::uint16_t GET_IS_ITEM = 0x262D - 0x1000;
+  struct Case {
+    FormId form;
+    double value;
+  };
+  for (const Case& c : {Case{sample::PISTOL, 1}, Case{sample::ROCK_REF, 0}}) {
+    const snap::Condition is_item = condition(GET_IS_ITEM, {snap::Value{c.form}}, 1);
+    const auto results = evaluate_conditions(g, std::span(&is_item, 1), PLAYER_REF, std::nullopt, "test");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].value, c.value) << c.form;
+  }
+  EXPECT_TRUE(events<event::FunctionUnhandled>().empty());
+}
+
 TEST_F(Machinery, AnItemsBlocksRunForItsContainerWithTheEventsValue) {
   const std::array extra{ScriptValue::ref(PLAYER_REF)};
   run_item_block(g, PLAYER_REF, sample::HAT, BLOCK_ON_EQUIP, extra);

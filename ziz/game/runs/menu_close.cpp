@@ -1,6 +1,7 @@
 #include "ziz/game/runs/menu_close.hpp"
 
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -36,6 +37,8 @@ std::optional<std::uint16_t> close_menu(Game& game) {
     case RACE_SEX_MENU_CODE:
       game.race_menu_mode = 0;
       game.gene_projector = false;
+      // A barber's request lasts as long as the menu it opened.
+      if (game.module_state) game.module_state->jg_live.jg10.barber_request.reset();
       break;
     case TUTORIAL_MENU_CODE:
       game.tutorial.clear();

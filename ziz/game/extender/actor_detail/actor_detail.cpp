@@ -568,8 +568,9 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_ACTOR_GRAVITY_MULT: {
       const ExtenderModuleState* m = module_state_if(game);
       if (m == nullptr) return number(0);
-      auto it = m->jip.gravity_multipliers.find(ref);
-      return number(it == m->jip.gravity_multipliers.end() ? 0 : it->second);
+      // The map SetActorGravityMult writes.
+      auto it = m->gaps.gravity_mults.find(ref);
+      return number(it == m->gaps.gravity_mults.end() ? 0 : it->second);
     }
     case GET_ACTOR_LEVELED_LIST: {
       const std::optional<FormId> base = resolve_form_id(game, ref);

@@ -305,6 +305,16 @@ TEST_F(ActorDetail, BreathMovementVelocityAndRadiation) {
   EXPECT_EQ(call("getradiationlevelalt", {}, SETTLER_REF), num(10 * (1 - 8 / 100.0)));
 }
 
+// The multiplier SetActorGravityMult gives an actor is the one read back.
+TEST_F(ActorDetail, GravityMultipliersAreReadWhereTheyAreSet) {
+  EXPECT_EQ(call("getactorgravitymult", {}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("setactorgravitymult", {n(2.5)}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("setactorgravitymult", {}, DOG_REF), num(0));  // default 1
+  EXPECT_EQ(call("getactorgravitymult", {}, SETTLER_REF), num(2.5));
+  EXPECT_EQ(call("getactorgravitymult", {}, DOG_REF), num(1));
+  EXPECT_EQ(call("getactorgravitymult", {}, PLAYER), num(0));
+}
+
 TEST_F(ActorDetail, CombatTargetsAndDeadActors) {
   EXPECT_EQ(call("getcombattargets", {}, SETTLER_REF), CommandResult{ScriptValue::array(0)});
   game.awareness[SETTLER_REF].targets[DOG_REF] = {};

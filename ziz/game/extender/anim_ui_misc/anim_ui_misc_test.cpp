@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/functions/opcodes.hpp"
@@ -36,6 +38,7 @@ constexpr FormId PLAYER = 0x14;
 constexpr FormId RACE = 0xA000, VOICE_M = 0xA01, VOICE_F = 0xA02, OLD_RACE = 0xB01, OTHER_VOICE = 0xA03;
 constexpr FormId CASINO = 0xC000, CASINO_ONE = 0xC001;
 constexpr FormId NPC_A = 0xD000, NPC_B = 0xD001, CREATURE = 0xD002;
+constexpr FormId NPC_A_REF = 0xD100, RACE_A = 0xD200, RACE_B = 0xD201;
 constexpr FormId INFO = 0xF000, INFO_ALONE = 0xF001, QUEST = 0xF100;
 constexpr FormId SCRIPTED_DOOR = 0xE000, SCRIPTED_DOOR_REF = 0xE100, DOOR_SCRIPT = 0xE200;
 
@@ -57,6 +60,14 @@ testing::DataParts parts() {
   p.set_type(NPC_A, "NPC_");
   p.set_type(NPC_B, "NPC_");
   p.set_type(CREATURE, "CREA");
+  for (const auto& [npc, race, female] : {std::tuple{NPC_A, RACE_A, false}, std::tuple{NPC_B, RACE_B, true}}) {
+    snap::ActorBaseData base;
+    base.signature = snap::NPC_SIGNATURE;
+    base.race = race;
+    base.female = female;
+    p.data.actor_bases.emplace(npc, base);
+  }
+  p.place(NPC_A_REF, NPC_A, "ACHR", CELL);
   p.add_script(DOOR_SCRIPT, testing::compiled_script("doorscript"));
   p.set_type(SCRIPTED_DOOR, "DOOR");
   p.data.u32_by_u32_34[SCRIPTED_DOOR] = DOOR_SCRIPT;  // the base's script
@@ -278,8 +289,13 @@ TEST_F(AnimUiMisc, FaceGenSources) {
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(NPC_A)}), num(1));
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(CREATURE)}), num(1));
   EXPECT_TRUE(module_state(game).anim_ui_misc.facegen_sources.empty());
+  const auto race_of_a = [&] { return call_function_by_name(game, CommandContext{}, "getrace", true, NPC_A_REF, {}); };
+  EXPECT_EQ(race_of_a(), ref(RACE_A));
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(NPC_B)}), num(1));
   EXPECT_EQ(module_state(game).anim_ui_misc.facegen_sources, (std::map<FormId, FormId>{{NPC_A, NPC_B}}));
+  // An actor of the target base now reads the source's record: its race and sex.
+  EXPECT_EQ(race_of_a(), ref(RACE_B));
+  EXPECT_TRUE(actor_is_female(game, NPC_A_REF));
 }
 
 TEST_F(AnimUiMisc, TopicInfoQuest) {

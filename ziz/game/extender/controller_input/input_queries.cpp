@@ -346,16 +346,16 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     case GET_HARDCORE_STAGE_THRESHOLD: {
       const std::optional<FormId> stage = whole_form(args, 0);
       if (!stage) return number(0);
-      if (const ExtenderModuleState* m = module_state_if(game))
-        if (auto it = m->jip.hardcore_stage_thresholds.find(*stage); it != m->jip.hardcore_stage_thresholds.end())
-          return number(it->second);
+      if (auto it = game.stage_threshold_overrides.find(*stage); it != game.stage_threshold_overrides.end())
+        return number(it->second);
       return number(listed_threshold(game, *stage).value_or(0));
     }
     case SET_HARDCORE_STAGE_THRESHOLD: {
       const std::optional<FormId> stage = whole_form(args, 0);
       if (!stage || !listed_threshold(game, *stage)) return number(0);
       const double v = number_or(args, 1, 0);
-      module_state(game).jip.hardcore_stage_thresholds.insert_or_assign(
+      // The needs rules read the same table when they place the player in a stage.
+      game.stage_threshold_overrides.insert_or_assign(
           *stage, std::isnan(v) ? 0u : saturate_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0)));
       return number(0);
     }

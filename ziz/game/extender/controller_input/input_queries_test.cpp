@@ -14,6 +14,8 @@
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/need_stages.hpp"
+#include "ziz/game/rules/needs.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -37,12 +39,16 @@ bool not_mine(const CommandResult& c) { return std::holds_alternative<CommandRes
 
 constexpr FormId LIST = 0x7A10, VOICE = 0x7A11, STAGE = 0x7A12, PERK = 0x7A13, WEATHER = 0x7A14,
                  CLONE = 0xFF000A10;
+// The dehydration need's stages, at 200 and 600.
+constexpr std::uint16_t DEHYDRATION = 73;
+constexpr FormId THIRSTY = 0x7A20, PARCHED = 0x7A21, THIRSTY_SPELL = 0x7A22, PARCHED_SPELL = 0x7A23;
 
 testing::ActorParts parts() {
   testing::ActorParts p;
   p.set_type(LIST, "FLST");
   p.set_type(VOICE, "VTYP");
   p.data.need_stages[2] = {{STAGE, 400, 0}};
+  p.data.need_stages[DEHYDRATION] = {{THIRSTY, 200, THIRSTY_SPELL}, {PARCHED, 600, PARCHED_SPELL}};
   // Rank 1's entry comes after rank 0's, whatever the stored order; the
   // second entry point's function keeps no value 1.
   snap::PerkData perk;
@@ -68,6 +74,18 @@ struct InputQueries : ::testing::Test {
                                  std::span<const ScriptValue>(args));
   }
 };
+
+// A threshold a script sets is the one the needs rules place the player by.
+TEST_F(InputQueries, AScriptsStageThresholdPlacesThePlayer) {
+  set_hardcore(game, true);
+  game.extra[PLAYER_REF].actor_values[DEHYDRATION] = 300;
+  update_need_stages(game);
+  EXPECT_EQ(game.player.need_stages.at(DEHYDRATION), THIRSTY);
+  EXPECT_EQ(call("sethardcorestagethreshold", {r(PARCHED), n(250)}), num(0));
+  EXPECT_EQ(call("gethardcorestagethreshold", {r(PARCHED)}), num(250));
+  update_need_stages(game);
+  EXPECT_EQ(game.player.need_stages.at(DEHYDRATION), PARCHED);
+}
 
 TEST_F(InputQueries, TheInputModuleTakesItsSecondTable) {
   EXPECT_EQ(INPUT_QUERY_NAMES.size(), 34u);

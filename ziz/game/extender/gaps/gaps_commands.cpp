@@ -270,6 +270,27 @@ constexpr bool names_distinct_and_in_range() {
 }
 static_assert(names_distinct_and_in_range());
 
+// The catalogue's spelling of each name is the compared name in its own
+// letters, with the same opcode.
+constexpr bool spelled_as_compared(std::string_view spelled, std::string_view compared) {
+  if (spelled.size() != compared.size()) return false;
+  for (std::size_t k = 0; k < spelled.size(); ++k) {
+    const char c = spelled[k] >= 'A' && spelled[k] <= 'Z' ? static_cast<char>(spelled[k] - 'A' + 'a') : spelled[k];
+    if (c != compared[k]) return false;
+  }
+  return true;
+}
+constexpr bool catalogue_names_match() {
+  for (const CommandOpcode& c : NVSE_GAPS_OPCODES) {
+    bool found = false;
+    for (const GapsName& g : NVSE_GAPS_NAMES)
+      if (spelled_as_compared(c.name, g.name)) found = g.opcode == c.opcode;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(catalogue_names_match());
+
 CommandResult answer(ScriptValue v) { return CommandResult{std::move(v)}; }
 using answers::number, answers::reference;
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }

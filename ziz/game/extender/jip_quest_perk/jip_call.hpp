@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct Call {
   std::string_view name;
   std::optional<FormId> receiver;
   Args args;
+  // The key the host appends to the private names the calling unit writes;
+  // none for the console, queries and runner scripts.
+  const std::optional<std::string>& mod_key;
 };
 
 // Each group answers its own names and none for any other.

@@ -268,8 +268,8 @@ TEST_F(JipQuestGame, ClearingSavedDataTakesPublicOrOwnPrivateEntries) {
   aux[1]["pub"] = {ScriptValue::num(1)};
   aux[2]["mine\x01mymod"] = {ScriptValue::num(2)};
   aux[2]["theirs\x01other"] = {ScriptValue::num(3)};
-  game.calling_source.name = "mymod";
-  run("clearjipsaveddata", {n(0), n(0), n(1)});
+  const std::vector<ScriptValue> own{n(0), n(0), n(1)};
+  call_function_by_name(game, CommandContext{.mod_key = "mymod"}, "clearjipsaveddata", false, 0, own);
   EXPECT_EQ(aux[2].size(), 1u);
   EXPECT_TRUE(aux[2].contains("theirs\x01other"));
   EXPECT_TRUE(aux[1].contains("pub"));

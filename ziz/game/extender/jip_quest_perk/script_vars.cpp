@@ -176,11 +176,13 @@ CommandResult fake_event(Call& call) {
   return number(ran ? 1 : 0);
 }
 
-// Mode 2 takes every public entry, mode 1 those private to the calling mod.
-bool cleared_name(std::string_view entry, std::int64_t mode, std::string_view caller) {
+// Mode 2 takes every public entry, mode 1 those private to the calling mod:
+// the text after the mark is the key the host wrote for that mod's unit
+// (lower case), so a caller without a key owns no private entry.
+bool cleared_name(std::string_view entry, std::int64_t mode, const std::optional<std::string>& caller) {
   const std::size_t mark = entry.find('\x01');
   if (mode == 2) return mark == std::string_view::npos;
-  if (mode == 1) return mark != std::string_view::npos && entry.substr(mark + 1) == caller;
+  if (mode == 1) return caller && mark != std::string_view::npos && entry.substr(mark + 1) == *caller;
   return false;
 }
 
@@ -201,7 +203,7 @@ CommandResult clear_saved_data(Call& call) {
   };
   const std::int64_t m1 = mode(2);
   const std::int64_t m2 = mode(3);
-  const std::string caller = game.calling_source.name.value_or(std::string());
+  const std::optional<std::string>& caller = call.mod_key;
   if (m1 == 1 || m1 == 2)
     for (auto& [owner, vars] : game.arrays.jip.aux)
       std::erase_if(vars, [&](const auto& e) { return cleared_name(e.first, m1, caller); });

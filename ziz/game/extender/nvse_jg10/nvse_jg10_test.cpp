@@ -13,6 +13,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/runs/menu_close.hpp"
 #include "ziz/game/runs/world_services.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -213,6 +214,9 @@ TEST_F(Jg10, BarberAndRepairMenus) {
   EXPECT_EQ(game.race_menu_mode, 1);
   EXPECT_FALSE(game.gene_projector);
   EXPECT_EQ(game.menu, 1036);
+  ASSERT_EQ(close_menu(game), std::optional<std::uint16_t>(1036));
+  EXPECT_EQ(st.barber_request, std::nullopt);  // the request lasts as long as its menu
+  EXPECT_EQ(game.race_menu_mode, 0);
   for (const std::vector<ScriptValue>& args : std::vector<std::vector<ScriptValue>>{{n(1)}, {n(4), r(RAIDER_REF)},
                                                                                    {n(1.5), r(RAIDER_REF)}}) {
     st.barber_request = JgBarberRequest{};

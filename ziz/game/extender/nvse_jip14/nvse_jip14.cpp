@@ -8,6 +8,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -118,7 +119,9 @@ CommandResult is_spell_target_list(Game& game, FormId actor, Args args) {
   const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return ZERO;
   const std::vector<FormId> members = form_list_members(game, *list);
-  refresh_active_effects(game, actor);
+  // The whole equipment refresh, so that the abilities of the actor's race
+  // and base stand among its effects before they are read.
+  refresh_actor_equipment(game, actor);
   for (const ActiveEffect& e : game.effects)
     if (e.target == actor && std::ranges::find(members, e.source) != members.end()) return number(1);
   return ZERO;

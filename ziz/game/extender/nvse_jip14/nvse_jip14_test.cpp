@@ -1,5 +1,6 @@
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +29,9 @@ bool not_mine(const CommandResult& c) { return std::holds_alternative<CommandRes
 
 constexpr FormId MARKER = 0x4801, SWITCH = 0x4802, SPELL = 0x4803, EFFECT = 0x4804, PROJECTILE = 0x4805,
                  SWITCH_REF = 0x4810, MARKER_REF = 0x4811;
+// An NPC whose race grants an ability, in a loaded cell.
+constexpr FormId GHOUL = 0x4820, GHOUL_RACE = 0x4821, RAD_REGEN = 0x4822, GHOUL_REF = 0x4823, ABILITY_LIST = 0x4824,
+                 OTHER_LIST = 0x4825;
 
 testing::DataParts parts() {
   testing::DataParts p;
@@ -38,6 +42,15 @@ testing::DataParts parts() {
   p.set_type(MARKER, "STAT");
   p.place(SWITCH_REF, SWITCH, "REFR", CELL);
   p.place(MARKER_REF, MARKER, "REFR", CELL);
+  snap::ActorBaseData ghoul;
+  ghoul.signature = snap::NPC_SIGNATURE;
+  ghoul.race = GHOUL_RACE;
+  p.data.actor_bases.emplace(GHOUL, ghoul);
+  p.add_record(GHOUL_RACE, "RACE", {{"SPLO", fmt::format("\"0x{:08X}\"", RAD_REGEN)}});
+  p.set_type(RAD_REGEN, "SPEL");
+  p.data.equip_types.insert_or_assign(RAD_REGEN, 4);  // an ability
+  p.data.effect_lists.insert_or_assign(RAD_REGEN, std::vector{snap::EffectItem{.effect = EFFECT, .magnitude = 1}});
+  p.place(GHOUL_REF, GHOUL, "ACHR", INTERIOR);
   return p;
 }
 
@@ -183,6 +196,27 @@ TEST_F(Jip14, ProjectilesAndEffects) {
   EXPECT_EQ(lists.front[0].area, 0u);
   EXPECT_EQ(lists.front[0].duration, 10u);
   EXPECT_EQ(lists.front[1].area, 5u);
+}
+
+// The abilities an actor's race grants are among its active effects as soon
+// as the list is asked about, without another refresh first.
+TEST_F(Jip14, SpellTargetListsSeeTheRacesAbilities) {
+  game.loaded_cells = {INTERIOR};
+  game.form_lists[ABILITY_LIST] = FormList{SPELL, RAD_REGEN};
+  game.form_lists[OTHER_LIST] = FormList{SPELL};
+  struct Case {
+    FormId list;
+    std::optional<FormId> on;
+    double answer;
+  };
+  for (const Case& c : {Case{OTHER_LIST, GHOUL_REF, 0}, Case{ABILITY_LIST, GHOUL_REF, 1},
+                        Case{ABILITY_LIST, RAIDER_REF, 0}, Case{ABILITY_LIST, std::nullopt, 0}}) {
+    const std::vector<ScriptValue> args{r(c.list)};
+    EXPECT_EQ(call_function_by_name(game, CommandContext{}, "isspelltargetlist", c.on.has_value(), c.on.value_or(0),
+                                    args),
+              num(c.answer))
+        << c.list << " on " << c.on.value_or(0);
+  }
 }
 
 TEST_F(Jip14, SequenceFrequencies) {

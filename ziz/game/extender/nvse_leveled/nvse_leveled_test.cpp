@@ -25,6 +25,11 @@ namespace gs = testing::game_sample;
 constexpr FormId ITEMS = 0x7A00;        // LVLI: A level 1 count 2, B level 5, A level 9
 constexpr FormId WORLD_ITEMS = 0x7A01;  // LVLI the world resolves: A level 1
 constexpr FormId CREATURES = 0x7A02;    // LVLC, empty
+// LVLI the world resolves with more than the game data says: a chance-none
+// global, an entry condition and two flags; the game data has A level 1.
+constexpr FormId WORLD_RICH = 0x7A03;
+constexpr FormId WORLD_ONLY = 0x7A04;  // LVLI only the world holds: A level 3
+constexpr FormId CHANCE_GLOBAL = 0x7A05;
 constexpr FormId ITEM_A = 0x7B00, ITEM_B = 0x7B01, ITEM_C = 0x7B02;
 constexpr FormId BEAST = 0x7C00;  // CREA
 constexpr FormId RAIDER = testing::sample::RAIDER;
@@ -54,6 +59,29 @@ DataParts leveled_parts() {
   base.data = sim_list;
   p.sim.bases.insert_or_assign(WORLD_ITEMS, base);
   p.sim.form_types.insert_or_assign(WORLD_ITEMS, testing::sig("LVLI"));
+  const auto world_list = [&](FormId id, snap::BaseLeveled list) {
+    snap::BaseRecord b;
+    b.form_id = id;
+    b.signature = testing::sig("LVLI");
+    b.data = std::move(list);
+    p.sim.bases.insert_or_assign(id, b);
+    p.sim.form_types.insert_or_assign(id, testing::sig("LVLI"));
+    p.set_type(id, "LVLI");
+  };
+  snap::BaseLeveled rich;
+  rich.chance_none = 25;
+  rich.chance_none_global = CHANCE_GLOBAL;
+  rich.all_levels = true;
+  rich.use_all = true;
+  rich.entries = {snap::BaseLeveledEntry{1, ITEM_A, 2, 0.5f}};
+  world_list(WORLD_RICH, rich);
+  snap::LeveledListData rich_data;
+  rich_data.entries = {{1, ITEM_A}};
+  p.data.leveled_lists[WORLD_RICH] = rich_data;
+  snap::BaseLeveled only;
+  only.chance_none = 40;
+  only.entries = {snap::BaseLeveledEntry{3, ITEM_A, 1, std::nullopt}};
+  world_list(WORLD_ONLY, only);
   p.data.leveled_lists[CREATURES] = snap::LeveledListData{};
   p.set_type(CREATURES, "LVLC");
   p.set_type(gs::LEVELED_ACTOR, "LVLN");
@@ -212,6 +240,46 @@ TEST_F(LeveledCommands, AListTheWorldResolvesKeepsItsWholeFlagByteBesideTheWorld
   EXPECT_EQ(w.entries[0], (sim::LeveledEntry{1, ITEM_B, 2, 0.25f}));
   EXPECT_EQ(n("getleveledlistflags", {ref(WORLD_ITEMS)}), 0xFB);
   EXPECT_EQ(forms(WORLD_ITEMS), (std::vector<FormId>{ITEM_B, ITEM_A}));
+}
+
+// A list the world holds reads as the world resolves it, and its first
+// edit keeps all of that.
+TEST_F(LeveledCommands, AListTheWorldHoldsIsReadAndEditedAsTheWorldsOwn) {
+  g.game.sim.leveled_added[WORLD_RICH].push_back(sim::LeveledEntry{2, ITEM_C, 3, std::nullopt});
+  const auto value = [&](std::string_view name, std::vector<ScriptValue> args) {
+    const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+    const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
+    return v != nullptr && v->as_num() != nullptr ? v->as_num()->value : -999;
+  };
+  struct Case {
+    const char* name;
+    std::vector<ScriptValue> args;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {"getnumlevitems", {ref(WORLD_RICH)}, 2},  // the world's added entry follows its own
+      {"getnthlevitemcount", {ref(WORLD_RICH), num(0)}, 2},
+      {"getnthlevitemcount", {ref(WORLD_RICH), num(1)}, 3},
+      {"getnthlevitemlevel", {ref(WORLD_RICH), num(1)}, 2},
+      {"getchancenone", {ref(WORLD_RICH)}, 25},
+      {"getleveledlistflags", {ref(WORLD_RICH)}, 5},
+      {"getnumlevitems", {ref(WORLD_ONLY)}, 1},
+      {"getnthlevitemlevel", {ref(WORLD_ONLY), num(0)}, 3},
+      {"getchancenone", {ref(WORLD_ONLY)}, 40},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.name, c.args), c.expected) << c.name << " " << c.args[0].as_ref()->id;
+
+  value("setchancenone", {ref(WORLD_RICH), num(10)});
+  const sim::LeveledList& w = g.game.sim.leveled_overrides.at(WORLD_RICH);
+  EXPECT_EQ(w.chance_none, 10);
+  EXPECT_EQ(w.chance_none_global, CHANCE_GLOBAL);
+  EXPECT_TRUE(w.all_levels && w.use_all && !w.each_count);
+  EXPECT_EQ(w.entries, (std::vector<sim::LeveledEntry>{{1, ITEM_A, 2, 0.5f}, {2, ITEM_C, 3, std::nullopt}}));
+  EXPECT_EQ(value("getnumlevitems", {ref(WORLD_RICH)}), 2);  // the added entry is not read twice
+
+  value("leveledlistaddform", {ref(WORLD_ONLY), ref(ITEM_B)});
+  EXPECT_EQ(forms(WORLD_ONLY), (std::vector<FormId>{ITEM_B, ITEM_A}));
+  EXPECT_EQ(g.game.sim.leveled_overrides.at(WORLD_ONLY).chance_none, 40);
 }
 
 TEST_F(LeveledCommands, DumpWritesOneLinePerEntry) {

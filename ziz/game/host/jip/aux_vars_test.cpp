@@ -76,6 +76,29 @@ TEST_F(AuxVars, TheConditionReadsTheCallingPluginsOwnValue) {
   EXPECT_EQ(call(console, "AuxVarGetFltCond", args), ScriptValue::num(0));  // keyless: no bare "mood"
 }
 
+// Clearing the saved data of mode 1 takes the private names the calling
+// unit wrote, whatever the case of the unit's name, and no other unit's.
+TEST_F(AuxVars, ClearingSavedDataTakesTheCallersOwnPrivateNames) {
+  HostRun mine(game, testing::host_unit("Mine.ESP"));
+  HostRun other(game, testing::host_unit("Other.esp"));
+  HostRun console(game, testing::host_unit("console"));
+  for (HostRun* run : {&mine, &other, &console})
+    call(*run, "AuxiliaryVariableSetFloat", {x::str("Mood"), x::num(1), x::num(0), rock()});
+  call(mine, "AuxiliaryVariableSetFloat", {x::str("_Open"), x::num(1), x::num(0), rock()});
+  const auto keys = [&] {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : vars_of(sample::ROCK_REF)) out.push_back(k);
+    return out;
+  };
+  const std::string other_key = std::string("mood\x01") + "other.esp";
+  call(console, "ClearJIPSavedData", {x::num(0), x::num(0), x::num(1)});  // the console owns no private name
+  EXPECT_EQ(keys().size(), 4u);
+  EXPECT_EQ(call(mine, "ClearJIPSavedData", {x::num(0), x::num(0), x::num(1)}), ScriptValue::num(0));
+  EXPECT_EQ(keys(), (std::vector<std::string>{"_open", "mood", other_key}));
+  call(mine, "ClearJIPSavedData", {x::num(0), x::num(0), x::num(2)});
+  EXPECT_EQ(keys(), (std::vector<std::string>{other_key}));
+}
+
 TEST_F(AuxVars, LongNamesShareTheirFirst79Characters) {
   HostRun run(game);
   const std::string base(79, 'n');
