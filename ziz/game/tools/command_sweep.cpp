@@ -78,7 +78,6 @@ constexpr KnownFault KNOWN_FAULTS[] = {
     {"matrix_applyoperationwithmatrix", "", "the matrix product builds rows times columns elements without a bound"},
     {"mat_applyopwithmat", "", "the matrix product builds rows times columns elements without a bound"},
     {"getgamedayspassed", "", "a month of -9.3e18 overflows a signed integer"},
-    {"listaddlist", "", "a form list added to itself doubles without a bound"},
     {"hasinisettingc", "", "the INI value cache copies a section's name into each of its settings"},
 };
 
