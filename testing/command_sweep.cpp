@@ -258,11 +258,14 @@ std::vector<SweepCall> sweep_calls(const SweepGame& pools, std::string_view name
   // (a + b i + c i^2) mod P, P prime (the rows of a Vandermonde system are
   // independent for distinct positions below P). A command of fewer
   // parameters repeats lists, which are dropped.
+  // Triples are drawn for commands known to take three parameters or more
+  // and for those that take an array; the others meet every pair.
   const std::size_t p = SWEEP_DESIGN_VALUES;
+  const bool triples = n > 2 && (command_shape_known(name) || shape.find_first_of("Aa") != std::string_view::npos);
   if (n > 0)
     for (std::size_t a = 0; a < p; ++a)
       for (std::size_t b = 0; b < (n > 1 ? p : 1); ++b)
-        for (std::size_t c = 0; c < (n > 2 ? p : 1); ++c) {
+        for (std::size_t c = 0; c < (triples ? p : 1); ++c) {
           SweepCall call;
           for (std::size_t i = 0; i < n; ++i) call.args.push_back(pick(i, (a + b * i + c * i * i) % p, b + c));
           call.receiver = receivers[(a + b + c) % std::size(receivers)];

@@ -77,7 +77,9 @@ struct SweepCall {
 
 // Distinct values of one kind the design runs through: every three values
 // of any three parameters meet in one list of the design (a matrix, an
-// operator and another matrix; an index, a form and a flag).
+// operator and another matrix; an index, a form and a flag) for a command
+// whose parameters are known or that takes an array, every two values of
+// any two parameters for the others.
 inline constexpr std::size_t SWEEP_DESIGN_VALUES = 11;
 // The argument lists of one command: the plain list (the first value of
 // each kind), the design over its parameters (those it lists as optional

@@ -78,7 +78,9 @@ constexpr KnownFault KNOWN_FAULTS[] = {
     {"matrix_applyoperationwithmatrix", "", "the matrix product builds rows times columns elements without a bound"},
     {"mat_applyopwithmat", "", "the matrix product builds rows times columns elements without a bound"},
     {"getgamedayspassed", "", "a month of -9.3e18 overflows a signed integer"},
-    {"hasinisettingc", "", "the INI value cache copies a section's name into each of its settings"},
+    {"hasinisettingc", "",
+     "the INI value cache keys each setting by its section's name and its key: 100,000 keys under a "
+     "16,384-byte section (a file of 905 KB) hold 1.6 GB"},
 };
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
@@ -446,7 +448,8 @@ int main(int argc, char** argv) {
           findings.push_back(Finding{modules[m].name, "", "", "stopped after 200 failures", {}});
         }
       } else if (options.verbose) {
-        std::printf("sweep: %s done (peak %zu MB)\n", modules[m].name.c_str(), run.peak_mb);
+        std::printf("sweep: %s done at %.0f s (peak %zu MB)\n", modules[m].name.c_str(),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count(), run.peak_mb);
         std::fflush(stdout);
       }
       std::remove(run.log.c_str());
