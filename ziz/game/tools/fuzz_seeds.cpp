@@ -104,12 +104,15 @@ void script_run_dictionary(testing::FuzzSeeds& s) {
 // function by its opcode, and a dictionary of every name and of the values
 // the program's parameters are fed at their edges.
 void command_seeds(testing::FuzzSeeds& s) {
+  // A module may register more than one table under its entry.
+  std::size_t table = 0;
   for (const game::ModuleNames& m : game::registered_module_names()) {
     std::vector<std::string> names;
     for (std::string_view n : m.names) names.emplace_back(n);
+    const std::string seed = "module_" + std::to_string(m.entry) + "_" + std::to_string(table++);
     auto json = script::ir_to_json_text(testing::plain_calls(names));
-    s.expect(json.has_value(), "commands", std::to_string(m.entry), "does not write");
-    if (json) s.add("commands", "module_" + std::to_string(m.entry), *json);
+    s.expect(json.has_value(), "commands", seed, "does not write");
+    if (json) s.add("commands", seed, *json);
     for (const std::string& n : names) s.word("commands", "\"" + n + "\"");
   }
   std::vector<script::Stmt> built_in;
