@@ -1,6 +1,7 @@
 #include "ziz/game/files/ini_text.hpp"
 
 #include <algorithm>
+#include <map>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -734,36 +735,55 @@ HashMap<std::string, std::string> ini_values_of_text(std::string_view text) {
   // storing them section by section, by their last headers, gives the same.
   // The settings above the first header count only when some "[]" names
   // their section.
+  // A setting names its section by number, and its full name is made only
+  // when it is stored: a long section name is not copied into each of its
+  // lines.
   struct Found {
-    std::string name;
+    std::string_view key;
     std::string value;
-    std::string section;
-    std::size_t order = 0;  // its section's last header
+    std::size_t section = 0;  // in `sections`
+    std::size_t order = 0;    // its section's last header
   };
+  constexpr std::size_t HEADLESS = SIZE_MAX;
+  std::vector<std::string> sections{std::string()};  // 0: above the first header
+  std::vector<std::size_t> last_header{HEADLESS};
+  HashMap<std::string, std::size_t> section_numbers;
+  section_numbers.emplace(std::string(), 0);
   std::vector<Found> found;
-  HashMap<std::string, std::size_t> last_header;
   std::size_t headers = 0;
-  std::string current;
+  std::size_t current = 0;
   for_each_line(text, [&](std::string_view line) {
     const std::string_view t = trim(line);
     if (is_header(t)) {
-      current = ascii_lowercase(header_name(t));
-      last_header.insert_or_assign(current, headers++);
+      std::string name = ascii_lowercase(header_name(t));
+      const auto [it, added] = section_numbers.try_emplace(std::move(name), sections.size());
+      if (added) {
+        sections.push_back(it->first);
+        last_header.push_back(HEADLESS);
+      }
+      current = it->second;
+      last_header[current] = headers++;
       return;
     }
     if (t.empty() || t.starts_with(';')) return;
-    if (auto s = setting_of(t))
-      found.push_back({fmt::format("{}:{}", current, ascii_lowercase(s->key)), strip_quotes(s->value), current});
+    if (auto s = setting_of(t)) found.push_back({s->key, strip_quotes(s->value), current});
   });
-  constexpr std::size_t HEADLESS = SIZE_MAX;
-  for (Found& f : found) {
-    const auto it = last_header.find(f.section);
-    f.order = it == last_header.end() ? HEADLESS : it->second;
-  }
-  std::erase_if(found, [](const Found& f) { return f.order == HEADLESS; });
+  for (Found& f : found) f.order = last_header[f.section];
+  std::erase_if(found, [&](const Found& f) { return f.order == HEADLESS; });
   std::ranges::stable_sort(found, {}, &Found::order);
+  // The last value of each (section, key) wins, and names two pairs make
+  // alike are stored in the order of the pairs' last lines; each name is
+  // made once.
+  std::map<std::pair<std::size_t, std::string>, std::size_t> last;  // -> position in `found`
+  for (std::size_t i = 0; i < found.size(); ++i)
+    last.insert_or_assign(std::pair{found[i].section, ascii_lowercase(found[i].key)}, i);
+  std::vector<std::pair<std::size_t, const std::pair<std::size_t, std::string>*>> stored;
+  stored.reserve(last.size());
+  for (const auto& [name, position] : last) stored.emplace_back(position, &name);
+  std::ranges::sort(stored, {}, &decltype(stored)::value_type::first);
   HashMap<std::string, std::string> out;
-  for (Found& f : found) out.insert_or_assign(std::move(f.name), std::move(f.value));
+  for (const auto& [position, name] : stored)
+    out.insert_or_assign(fmt::format("{}:{}", sections[name->first], name->second), std::move(found[position].value));
   return out;
 }
 

@@ -368,6 +368,29 @@ TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
   }
 }
 
+// The cache of a text costs what the text holds: a long section name with
+// many lines of a few keys under it costs about what a text of the same
+// size under a short name costs, not the name's length for every line.
+TEST(IniValueCache, ALongSectionNameIsNotCopiedIntoEachOfItsLines) {
+  const auto text_of = [](std::size_t name_length) {
+    std::string text = "[" + std::string(name_length, 's') + "]\n;" + std::string(16000 - name_length, 'c') + "\n";
+    for (std::size_t i = 0; i < 8000; ++i) text += fmt::format("k{}=v\n", i % 10);
+    return text;
+  };
+  const auto cost = [](const std::string& text) {
+    const auto start = ziz::testing::process_cpu_time();
+    std::size_t keys = 0;
+    for (int round = 0; round < 3; ++round) keys += ini_values_of_text(text).size();
+    EXPECT_EQ(keys, 30u);
+    return std::chrono::duration<double>(ziz::testing::process_cpu_time() - start).count();
+  };
+  const std::string long_name = text_of(16000), short_name = text_of(4);
+  ASSERT_EQ(long_name.size(), short_name.size());
+  const double short_cost = cost(short_name);
+  EXPECT_LT(cost(long_name), 10 * short_cost + 0.1) << "a 16,000-byte section name over 8,000 lines";
+  EXPECT_EQ(ini_values_of_text(long_name).at(std::string(16000, 's') + ":k7"), "v");
+}
+
 TEST_F(IniFilesTest, ScriptTextFilesReadFromTheGameRoot) {
   ASSERT_TRUE(write_game_root_text(g.mod_files, "notes/a.txt", "\xC3\xAF\xC2\xBB\xC2\xBFtext"));
   ASSERT_TRUE(write_game_root_text(g.mod_files, "2.5", "number"));

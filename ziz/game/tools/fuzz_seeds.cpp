@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_sweep.hpp"
 #include "testing/fuzz_seeds.hpp"
 #include "testing/ir_gen.hpp"
 #include "testing/json_words.hpp"
@@ -18,6 +19,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/formats/xls.hpp"
 #include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/functions/vanilla_functions.hpp"
 #include "ziz/game/ir/value.hpp"
 
 namespace {
@@ -97,6 +99,38 @@ void script_run_dictionary(testing::FuzzSeeds& s) {
   s.expect(names > 0, "script_run", "script_run.dict", "holds no command module's name");
 }
 
+// The command program: one statement list per command module calling each
+// of its names once with plain arguments, one calling every built-in
+// function by its opcode, and a dictionary of every name and of the values
+// the program's parameters are fed at their edges.
+void command_seeds(testing::FuzzSeeds& s) {
+  // A module may register more than one table under its entry.
+  std::size_t table = 0;
+  for (const game::ModuleNames& m : game::registered_module_names()) {
+    std::vector<std::string> names;
+    for (std::string_view n : m.names) names.emplace_back(n);
+    const std::string seed = "module_" + std::to_string(m.entry) + "_" + std::to_string(table++);
+    auto json = script::ir_to_json_text(testing::plain_calls(names));
+    s.expect(json.has_value(), "commands", seed, "does not write");
+    if (json) s.add("commands", seed, *json);
+    for (const std::string& n : names) s.word("commands", "\"" + n + "\"");
+  }
+  std::vector<script::Stmt> built_in;
+  for (const game::VanillaFunction& f : game::VANILLA_FUNCTIONS) {
+    script::XCall c;
+    c.func = script::FuncId::Opcode{f.opcode};
+    built_in.push_back(script::Stmt{script::Stmt::Eval{script::XExpr{script::XExpr::Call{std::move(c)}}}});
+    s.word("commands", "\"" + std::string(f.name) + "\"");
+  }
+  auto json = script::ir_to_json_text(built_in);
+  s.expect(json.has_value(), "commands", "built_in", "does not write");
+  if (json) s.add("commands", "built_in", *json);
+  for (const char* w : {"\"_old", "_old_old_old_old", "..\\\\", "C:\\\\", "\"CON\"", "\"NUL\"", "\"*\"",
+                        "4294967296", "2147483648", "1e12", "1e300", "-9.3e18", "1000001", "\"x\":\"num\"",
+                        "\"x\":\"str\"", "\"by\":\"name\""})
+    s.word("commands", w);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,5 +148,6 @@ int main(int argc, char** argv) {
   add_workbooks(seeds);
   add_ysi_configs(seeds);
   script_run_dictionary(seeds);
+  command_seeds(seeds);
   return seeds.finish();
 }

@@ -110,6 +110,9 @@ CommandResult add_to_list(const PluginCall& call, std::vector<FormId> ids) {
   std::int64_t index = call.whole(2).value_or(0);
   if (index == -2) index = static_cast<std::int64_t>(members.size());
   if (index < 0 || static_cast<std::uint64_t>(index) > members.size()) return num(0);
+  // A list added to itself doubles: past what one array may hold (what the
+  // list's members become when a script asks for them) nothing is added.
+  if (members.size() + ids.size() > script::ARRAY_ELEMENT_CAP) return num(0);
   members.insert(members.begin() + index, ids.begin(), ids.end());
   form_list_mut(call.game, *list) = std::move(members);
   return num(1);

@@ -163,6 +163,19 @@ TEST_F(PluginGame, FormListsSortingAndUniqueItems) {
   EXPECT_EQ(run("isitemunique", {r(W1)}), num(1));
 }
 
+// A list added to itself doubles each time: it stops below what one array
+// may hold, and the call that would pass it adds nothing.
+TEST_F(PluginGame, FormListsStopGrowingAtTheArrayElementCap) {
+  ASSERT_EQ(run("listaddarray", {r(LIST), array({r(W1)})}), num(1));
+  std::size_t added = 0;
+  while (added < 40 && run("listaddlist", {r(LIST), r(LIST), n(-2)}) == num(1)) ++added;
+  EXPECT_EQ(added, 19u);  // 2^19 members; 2^20 would pass the cap
+  EXPECT_EQ(form_list_members(g.game, LIST).size(), std::size_t{1} << 19);
+  EXPECT_EQ(run("listaddarray", {r(LIST), array(std::vector<ScriptValue>(500000, r(W2)))}), num(0));
+  EXPECT_EQ(run("listaddarray", {r(LIST), array({r(W2)}), n(-2)}), num(1));
+  EXPECT_EQ(form_list_members(g.game, LIST).size(), (std::size_t{1} << 19) + 1);
+}
+
 TEST_F(PluginGame, RecipesIdlePathsSoundsAndFlags) {
   set_form_field(g.game.field_edits, NPC, "ACBS/flags", ScriptValue::num(0x12340008));
   const Step steps[] = {

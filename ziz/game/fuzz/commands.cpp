@@ -1,0 +1,176 @@
+// A statement list read from its JSON form (or, for other bytes, drawn from
+// the IR generator seeded by them) runs through the game's script host over
+// the written sample game, as the importer's verification loads it: every
+// call by name reaches the extender's dispatcher and its command modules,
+// every call by opcode the built-in function registry. The run stays within
+// a small step budget and, having ended within it, within a fixed processor
+// time; it runs on a stack of the nested-run worker's size and must not
+// overflow it; the array store holds together after it. Memory stays within
+// the program's malloc and resident limits, so one allocation of gigabytes
+// (a list grown to any index it is given) is a finding.
+//
+// fuzz limits: -max_len=49152 -- a seed calls every command of one module (480 built-in functions in the largest)
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testing/command_sweep.hpp"
+#include "testing/fuzz_cost.hpp"
+#include "testing/host_fixture.hpp"
+#include "testing/ir_gen.hpp"
+#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/host/game_host.hpp"
+#include "ziz/script/ir/json.hpp"
+#include "ziz/script/vm/exec.hpp"
+
+namespace {
+
+using namespace ziz;
+using script::Stmt;
+
+const testing::CookedGame& cooked() {
+  static const std::unique_ptr<testing::CookedGame> game = testing::host_cooked_game();
+  return *game;
+}
+
+const std::vector<std::string>& command_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const game::ModuleNames& m : game::registered_module_names())
+      for (std::string_view n : m.names) all.emplace_back(n);
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  return names;
+}
+
+std::vector<Stmt> statements_of(std::string_view bytes) {
+  auto list = script::ir_from_json<std::vector<Stmt>>(bytes);
+  if (list) return std::move(*list);
+  std::uint64_t seed = 0;
+  for (const char ch : bytes) seed = seed * 1099511628211u + static_cast<std::uint8_t>(ch);
+  testing::IrGen gen(seed, {.max_depth = 4, .max_list = 4, .finite = false});
+  script::ScriptBody body = gen.body(6);
+  std::vector<Stmt> all = std::move(body.top);
+  for (auto& b : body.blocks)
+    for (auto& st : b.body) all.push_back(std::move(st));
+  return all;
+}
+
+// The stack the nested-run worker has: a recursion that input controls
+// must stay within it.
+constexpr std::size_t RUN_STACK = std::size_t{1} << 20;
+
+struct Input {
+  const std::vector<Stmt>* list;
+};
+
+void* run_input(void* p) {
+  const Input& input = *static_cast<const Input*>(p);
+  game::Game g = cooked().new_game(game::GameConfig::verification());
+  const snap::CompiledScript unit = testing::command_fuzz_unit();
+  game::GameHost host(g, unit, game::LocalFrame::own());
+  host.self_reference = game::PLAYER_REF;
+  script::VmContext ctx(host, g.data.script_library);
+  ctx.step_limit = 2000;
+  (void)script::exec_stmts(ctx, *input.list);
+  script::sweep_new_arrays(g.arrays);
+  testing::check_array_store(g.arrays);
+  return nullptr;
+}
+
+void one_input(const std::uint8_t* data, std::size_t size) {
+  const std::vector<Stmt> list = statements_of(std::string_view(reinterpret_cast<const char*>(data), size));
+  Input input{&list};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, RUN_STACK);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, run_input, &input) != 0) std::abort();
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// The starts of every occurrence of `needle` in `text`.
+std::vector<std::size_t> occurrences(std::string_view text, std::string_view needle) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = text.find(needle); i != std::string_view::npos; i = text.find(needle, i + 1))
+    at.push_back(i + needle.size());
+  return at;
+}
+
+// A call by name becomes a call of another registered command with the same
+// arguments: byte mutations almost never rewrite a whole name and keep the
+// JSON form valid.
+bool swap_command(std::string& text, std::minstd_rand& rng) {
+  const auto at = occurrences(text, R"("by":"name","id":")");
+  const auto& names = command_names();
+  if (at.empty() || names.empty()) return false;
+  const std::size_t start = at[rng() % at.size()];
+  const std::size_t end = text.find('"', start);
+  if (end == std::string::npos) return false;
+  text.replace(start, end - start, names[rng() % names.size()]);
+  return true;
+}
+
+// A number literal becomes an edge of the numbers a parameter may be given.
+bool edge_number(std::string& text, std::minstd_rand& rng) {
+  static const char* const values[] = {"0",   "-1",         "0.5",        "1e300",  "2147483648", "4294967296",
+                                       "1e12", "9.3e18", "-9.3e18", "100000", "65536"};
+  const auto at = occurrences(text, R"("x":"num","value":)");
+  if (at.empty()) return false;
+  const std::size_t start = at[rng() % at.size()];
+  const std::size_t comma = text.find(',', start);
+  const std::string_view text_key = R"("text":")";
+  if (comma == std::string::npos || text.compare(comma + 1, text_key.size(), text_key) != 0) return false;
+  const std::size_t quote = text.find('"', comma + 1 + text_key.size());
+  if (quote == std::string::npos) return false;
+  const std::string value = values[rng() % std::size(values)];
+  text.replace(comma + 1 + text_key.size(), quote - comma - 1 - text_key.size(), value);
+  text.replace(start, comma - start, value);
+  return true;
+}
+
+}  // namespace
+
+// 2000 steps under the sanitizers take milliseconds; a call that builds what
+// an array may hold (a million elements) about two seconds. The fresh game
+// of each input is part of the fixed cost.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  testing::check_cost_per_byte(size, [&] { one_input(data, size); }, {.fixed_seconds = 2.0, .seconds_per_byte = 0});
+  return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
+
+// Half the mutations rename a call or move a number to an edge, one to three
+// of them at a time; the others are libFuzzer's own.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned int seed) {
+  std::minstd_rand rng(seed);
+  if (rng() % 2 == 0) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string text(bytes);
+    if (!script::ir_from_json<std::vector<Stmt>>(bytes)) {
+      auto json = script::ir_to_json_text(statements_of(bytes));
+      if (json) text = std::move(*json);
+    }
+    bool done = false;
+    for (unsigned n = 1 + rng() % 3; n > 0; --n) done |= rng() % 2 == 0 ? swap_command(text, rng) : edge_number(text, rng);
+    if (done && text.size() <= max_size) {
+      std::memcpy(data, text.data(), text.size());
+      return text.size();
+    }
+  }
+  return LLVMFuzzerMutate(data, size, max_size);
+}
