@@ -191,8 +191,9 @@ CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view 
   const std::uint32_t flags = actor_base_flags(call.game, base);
   if (!set) return num(flags & 0xFFFF);
   const double x = call.number(0).value_or(0);
-  const std::uint32_t value = saturate_cast<std::uint32_t>(std::isnan(x) ? 0.0 : std::max(x, 0.0));
-  const std::uint32_t word = (flags & 0xFFFF0000u) | (value & 0xFFFFu);
+  // The whole number first, then its low half: 1e10 keeps 0xE400.
+  const std::uint64_t value = saturate_cast<std::uint64_t>(std::isnan(x) ? 0.0 : std::max(x, 0.0));
+  const std::uint32_t word = (flags & 0xFFFF0000u) | static_cast<std::uint32_t>(value & 0xFFFFu);
   call.game.base_flags_overrides.insert_or_assign(base, word);
   set_form_field(call.game.field_edits, base, "ACBS/flags", ScriptValue::num(word));
   return num(0);

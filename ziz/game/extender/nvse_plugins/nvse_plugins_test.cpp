@@ -224,6 +224,50 @@ TEST_F(PluginGame, RecipesIdlePathsSoundsAndFlags) {
   EXPECT_EQ(run("isformoverridden", {r(W2)}), num(0));
 }
 
+// An NPC that takes its base data from a template reads and writes the
+// template's flags, by whichever command asks.
+TEST(PluginFlags, ATemplatedActorsFlagsAreItsTemplates) {
+  constexpr FormId OWN = 0x00E00020, SOURCE = 0x00E00021;
+  testing::DataParts p = plugin_parts();
+  for (const FormId id : {OWN, SOURCE}) p.set_type(id, "NPC_");
+  snap::ActorBaseData own;
+  own.signature = snap::NPC_SIGNATURE;
+  own.template_id = SOURCE;
+  own.template_base_data = true;
+  p.data.actor_bases.insert_or_assign(OWN, own);
+  snap::ActorBaseData source;
+  source.signature = snap::NPC_SIGNATURE;
+  p.data.actor_bases.insert_or_assign(SOURCE, source);
+  testing::DataGame g{p};
+  set_form_field(g.game.field_edits, OWN, "ACBS/flags", n(0x0001));
+  set_form_field(g.game.field_edits, SOURCE, "ACBS/flags", n(0x0008));
+  const auto run = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  const Step steps[] = {
+      {"getactorbaseflagslow", {r(OWN)}, num(0x0008)},
+      {"getactorbaseflagslow", {n(OWN)}, num(0x0008)},
+      {"actorhasbaseflag", {n(3), r(OWN)}, num(1)},
+      {"actorhasbaseflag", {n(0), r(OWN)}, num(0)},
+      {"setactorbaseflagslow", {n(0x0004), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0x0004)},
+      {"actorhasbaseflag", {n(2), r(OWN)}, num(1)},
+      {"getactorbaseflagslow", {r(SOURCE)}, num(0x0004)},
+      // The value's low 16 bits, of the whole number it truncates to.
+      {"setactorbaseflagslow", {n(1e10), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0xE400)},
+      {"setactorbaseflagslow", {n(65537.9), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(1)},
+      {"setactorbaseflagslow", {n(-3), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0)},
+      {"setactorbaseflagslow", {n(1e300), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0xFFFF)},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(run(step.name, step.args), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
+  EXPECT_EQ(get_form_field(g.game, OWN, "ACBS", "flags"), n(0x0001));  // its own record is left alone
+}
+
 TEST_F(PluginGame, EveryNameOfTheTableIsTaken) {
   EXPECT_EQ(NVSE_PLUGINS_NAMES.size(), 72u);
   for (std::string_view name : NVSE_PLUGINS_NAMES) {
