@@ -137,6 +137,27 @@ TEST_F(Bars, CommandsAnswerAndWriteTheBarsTiles) {
   EXPECT_EQ(bars()[0].bar_type, 3);
 }
 
+TEST_F(Bars, ABarTypeIsTruncatedBeforeItsRangeIsChecked) {
+  struct Case {
+    double type;
+    const char* answer;
+    int bar_type;  // of the new bar
+  };
+  for (const Case c : {Case{5.9, "1", 5}, Case{0.5, "1", 0}, Case{5, "1", 5}, Case{6, "0", -1}, Case{-0.5, "0", -1},
+                       Case{-1, "0", -1}, Case{NaN, "0", -1}, Case{1e300, "0", -1}}) {
+    SCOPED_TRACE(c.type);
+    const std::uint32_t before = menu_ui(g.game).last_hud_bar_id;
+    const std::string name = "Bar" + std::to_string(before);
+    EXPECT_EQ(answer("hudbarcreate", {s(name), n(0), n(0), n(c.type)}), c.answer);
+    if (c.bar_type < 0) {
+      EXPECT_EQ(menu_ui(g.game).last_hud_bar_id, before);
+      continue;
+    }
+    ASSERT_EQ(menu_ui(g.game).last_hud_bar_id, before + 1);
+    EXPECT_EQ(bars().back().bar_type, c.bar_type);
+  }
+}
+
 TEST_F(Bars, BarsBelongToTheirMod) {
   EXPECT_EQ(answer("hudbarcreate", {s("Health"), n(0), n(0), n(0)}), "1");
   mod("b.esp");
