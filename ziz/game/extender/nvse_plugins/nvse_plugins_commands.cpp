@@ -314,7 +314,8 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     return num(std::sqrt(dx * dx + dy * dy + dz * dz));
   }
   if (n == "applyeasing") {
-    const double t = std::clamp(call.number(0).value_or(0), 0.0, 1.0);
+    const double given = call.number(0).value_or(0);
+    const double t = std::isnan(given) ? 0.0 : std::clamp(given, 0.0, 1.0);  // NaN is no point of the curve
     const std::string curve = call.text(1);
     if (curve.empty()) return num(-1);
     return num(apply_easing(t, curve, call.whole(2).value_or(0)));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "testing/data_fixture.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -99,6 +101,9 @@ TEST_F(PluginGame, PluginQuestionsArithmeticAndRecordFields) {
       {"getvector3ddistance", {n(1), n(1), n(1), n(4), n(5), s("x")}, num(std::sqrt(9 + 16 + 1))},
       {"applyeasing", {n(0.5)}, num(-1)},
       {"applyeasing", {n(0.5), s("nosuchcurve")}, num(-1)},
+      {"applyeasing", {n(2), s("quad")}, num(1)},
+      {"applyeasing", {n(std::nan("")), s("quad")}, num(0)},  // as t = 0
+      {"applyeasing", {n(-INFINITY), s("quad")}, num(0)},
       {"getnthperkentryvalue2", {n(1)}, num(-1)},
       {"getraceflag", {r(RACE), n(3)}, num(8)},  // the bit's value, not 1
       {"getraceflag", {r(RACE), n(1)}, num(0)},
