@@ -75,7 +75,8 @@ TEST_F(Bars, CommandsAnswerAndWriteTheBarsTiles) {
     const char* trait_want = nullptr;
   };
   const Case cases[] = {
-      {"HUDBarCreate", {s("Health"), n(100), n(50), n(0)}, "1", "HUDMainMenu/TMRHudBar1/x", "100"},
+      {"HUDBarCreate", {s("Health"), n(100), n(50), n(0)}, "<not a value>"},  // names come lower-cased
+      {"hudbarcreate", {s("Health"), n(100), n(50), n(0)}, "1", "HUDMainMenu/TMRHudBar1/x", "100"},
       {"hudbarcreate", {s("HEALTH"), n(0), n(0), n(0)}, "0"},
       {"hudbarcreate", {s("Bad"), n(0), n(0), n(6)}, "0"},
       {"hudbarcreate", {s("Bad"), n(0), n(0), n(-1)}, "0"},
@@ -360,7 +361,7 @@ TEST_F(Bars, WhichNamesBringTheHudUpToDate) {
   };
   const Case cases[] = {
       {"getuielementtype", {s("StatsMenu")}, false},
-      {"GetUIElementType", {s("hudmainmenu/t")}, true},
+      {"getuielementtype", {s("hudmainmenu/t")}, true},
       {"dumptileinfo", {n(1), s("HUDMainMenu")}, true},
       {"setuifloatgradual", {n(3)}, false},
       {"getuivaluetype", {s(" / HUDMainMenu/t/x")}, true},

@@ -133,7 +133,7 @@ TEST_F(Tools, ListBoxesSortByTheirKeys) {
       {"#count$_y$count", {"Stimpak (3)@10", "ammo (12) +@12", "Laser Rifle +@19"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(answer("SortUIListBox", {s("StatsMenu/list"), s(c.spec)}), "1") << c.spec;
+    EXPECT_EQ(answer("sortuilistbox", {s("StatsMenu/list"), s(c.spec)}), "1") << c.spec;
     EXPECT_EQ(titles(), c.want) << c.spec;
   }
   EXPECT_EQ(answer("sortuilistbox", {s("StatsMenu/none"), s("")}), "0");
@@ -187,7 +187,7 @@ TEST_F(Tools, TileToolsAnswerAndChangeTraits) {
     double trait_want = 0;
   };
   const Case cases[] = {
-      {"GetUIElementType", {s("StatsMenu/t")}, "3"},
+      {"getuielementtype", {s("StatsMenu/t")}, "3"},
       {"getuielementtype", {s("StatsMenu/none")}, "0"},
       {"getuivaluetype", {s("StatsMenu/t/w")}, "3"},
       {"getuivaluetype", {s("StatsMenu/t/string")}, "2"},
