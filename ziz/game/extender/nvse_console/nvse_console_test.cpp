@@ -51,6 +51,7 @@ TEST_F(ConsoleGame, ConsoleLinesGoToTheSetterCommandsEvaluatorOrFunctions) {
   const std::vector<std::string> other_word = run("console", {s("set GameMonth from 5")});
   ASSERT_EQ(other_word.size(), 1u);
   EXPECT_TRUE(other_word[0].starts_with("Script error: console: ")) << other_word[0];
+  EXPECT_NE(other_word[0], "Script error: console: set <variable> to <value>");  // not the setter's refusal
   EXPECT_EQ(sim::global_value(game.sim, GAME_MONTH), 4.0f);
   EXPECT_EQ(run("console", {s("set GameMonth TO 5")}), (std::vector<std::string>{"GameMonth = 5"}));
   EXPECT_EQ(run("console", {s("set GameMonth to 4")}), (std::vector<std::string>{"GameMonth = 4"}));
