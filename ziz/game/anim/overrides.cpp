@@ -141,6 +141,21 @@ bool scan_is_empty(const AnimFolderScan& s) {
          no_content(s.third_mod_variants) && no_content(s.first_mod_variants);
 }
 
+std::size_t scan_file_count(const AnimFolderScan& s) {
+  const auto in_sets = [](const std::vector<WeightedSet>& sets) {
+    std::size_t n = 0;
+    for (const WeightedSet& set : sets) n += set.size();
+    return n;
+  };
+  const auto in_variants = [&](const std::vector<ModVariant>& vs) {
+    std::size_t n = 0;
+    for (const ModVariant& v : vs) n += v.files.size() + in_sets(v.sets);
+    return n;
+  };
+  return s.third_files.size() + s.first_files.size() + in_sets(s.third_sets) + in_sets(s.first_sets) +
+         in_variants(s.third_mod_variants) + in_variants(s.first_mod_variants);
+}
+
 void add_to_table(std::vector<AnimOverrideEntry>& table, FormId a, FormId b) {
   for (AnimOverrideEntry& e : table) {
     if (e.forms.empty()) continue;
@@ -219,6 +234,8 @@ void load_anim_overrides(Game& game) {
   }
   std::map<std::string, AnimFolderScan> scans;
   std::vector<AnimOverrideEntry> table;
+  std::size_t files_held = 0;
+  bool over_limit = false;
   for (BuiltEntry& b : built) {
     const std::string key = anim_folder_key(b.entry.folder);
     auto it = scans.find(key);
@@ -229,6 +246,17 @@ void load_anim_overrides(Game& game) {
              fmt::format("AnimGroupOverride: {}: folder {} has no animation files", b.file, b.entry.folder));
       continue;
     }
+    const std::size_t files = scan_file_count(scan);
+    if (over_limit || files > ANIM_OVERRIDE_FILE_LIMIT - files_held) {
+      if (!over_limit)
+        report(log::Level::warn,
+               fmt::format("AnimGroupOverride: {}: folder {} and the entries after it are left out: the table "
+                           "holds {} animation files at most",
+                           b.file, b.entry.folder, ANIM_OVERRIDE_FILE_LIMIT));
+      over_limit = true;
+      continue;
+    }
+    files_held += files;
     AnimOverrideEntry& e = b.entry;
     e.third_files = scan.third_files;
     e.first_files = scan.first_files;

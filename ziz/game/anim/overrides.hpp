@@ -6,6 +6,7 @@
 // chooses each actor's override files per view, with weighted picks kept
 // while the actor's weapon and matching rows stay the same.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ziz::game {
@@ -14,6 +15,11 @@ struct Game;
 using FormId = std::uint32_t;
 
 inline constexpr const char* ANIM_OVERRIDE_LOG = "ziz_game::nvse_anim_folders";
+// The file paths the whole table may hold, counted over every row's lists
+// (plain files, weighted sets and weapon-mod variants, both views). Each
+// row keeps its own copy of its folder's lists, and an actor's file list is
+// made from its rows, so this bounds both; rows past it are left out.
+inline constexpr std::size_t ANIM_OVERRIDE_FILE_LIMIT = 65536;
 
 // Loads the table unless loaded; waits for the file-access roots.
 void load_anim_overrides(Game& game);

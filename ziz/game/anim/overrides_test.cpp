@@ -270,6 +270,33 @@ TEST_F(AnimOverrides, ChoicesPerActorAndViewArePickedOnceAndKept) {
   EXPECT_EQ(g.anim_overrides.choices.at(RAIDER).weapon, sample::PISTOL);
 }
 
+// Many rows naming one large folder: the table and every actor's lists stop
+// at the file limit, with one warning, and the rows after it are left out.
+TEST_F(AnimOverrides, TheTableHoldsABoundedNumberOfFiles) {
+  constexpr std::size_t FILES = 200, ROWS = 400;
+  for (std::size_t i = 0; i < FILES; ++i) put(top / "Big" / fmt::format("animation_{:04}.kf", i));
+  put(top / "Small" / "one.kf");
+  std::string rows = "[";
+  for (std::size_t i = 0; i < ROWS; ++i) rows += R"({"folder": "Big"}, )";
+  rows += R"({"folder": "Small"}])";
+  put(top / "rows.json", rows);
+  Game g = cooked->new_game();
+  for (FormId actor = RAIDER; actor < RAIDER + 4; ++actor) apply_anim_overrides(g, actor);
+  // Each row holds its folder's files in both views.
+  const std::size_t kept = ANIM_OVERRIDE_FILE_LIMIT / (2 * FILES);
+  const AnimOverrideState& s = g.anim_overrides;
+  ASSERT_EQ(s.table.size(), kept);
+  EXPECT_EQ(s.table.back().folder, "Big");
+  for (FormId actor = RAIDER; actor < RAIDER + 4; ++actor) {
+    EXPECT_EQ(s.override_files.at({actor, 0}).size(), kept * FILES);
+    EXPECT_EQ(s.override_files.at({actor, 1}).size(), kept * FILES);
+  }
+  EXPECT_EQ(messages(log::Level::warn),
+            (std::vector<std::string>{fmt::format("AnimGroupOverride: rows.json: folder Big and the entries after "
+                                                  "it are left out: the table holds {} animation files at most",
+                                                  ANIM_OVERRIDE_FILE_LIMIT)}));
+}
+
 TEST_F(AnimOverrides, AConditionThatFailsIsReportedOnceAndMatchesNot) {
   put(top / "Everyone" / "shared.kf");
   put(top / "a.json", R"([{"folder": "Everyone", "condition": "((( nonsense"},

@@ -97,10 +97,11 @@ ScriptValue new_array_from_values_alt(Game& game, std::vector<ScriptValue> value
 }
 
 FormId base_form_of_ref(const Game& game, FormId id) {
-  const std::optional<FormId> r = resolve_form_id(game, id);
-  if (!r) return id;
-  const TemplateAnswer t = template_source(game, *r, id, TemplateAspect::BaseData);
-  return t.base != 0 ? t.base : *r;
+  // An id that names no reference is taken as the base itself, and a templated
+  // base still gives the template that supplies its base data.
+  const FormId r = resolve_form_id(game, id).value_or(id);
+  const TemplateAnswer t = template_source(game, r, id, TemplateAspect::BaseData);
+  return t.base != 0 ? t.base : r;
 }
 
 std::optional<FormId> reference_cell(const Game& game, FormId reference) {

@@ -1,6 +1,8 @@
 #include "ziz/game/extender/map_markers.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -81,8 +83,10 @@ void set_radio_value(Game& game, FormId reference, std::string_view command, dou
   std::optional<snap::RefRadio> radio = radio_data_of(game, reference);
   if (!radio) return;
   const bool usable = std::isfinite(value) && value >= 0;
-  if (command == "setradioradius" && usable) radio->radius = static_cast<float>(value);
-  if (command == "setradiostatic" && usable) radio->static_level = static_cast<float>(value);
+  // A value past single precision is held to its largest finite number.
+  const float stored = static_cast<float>(std::min(value, double{std::numeric_limits<float>::max()}));
+  if (command == "setradioradius" && usable) radio->radius = stored;
+  if (command == "setradiostatic" && usable) radio->static_level = stored;
   if (command == "setradioposref") radio->pos_ref = form;
   if (command == "setradiobroadcasttype" && std::isfinite(value) && std::trunc(value) >= 0 && std::trunc(value) <= 4)
     radio->broadcast_type = static_cast<std::uint32_t>(value);

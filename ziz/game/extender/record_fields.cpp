@@ -270,6 +270,12 @@ std::optional<CommandResult> record_field_getter(Game& game, const DispatchCall&
 std::optional<CommandResult> direct_field_getter(Game& game, const DispatchCall& call) {
   const std::string_view name = call.name;
   const auto target = [&](std::size_t index) { return field_target(game, call, index).value_or(0); };
+  // A number in argument 0 that picks one of a few choices, truncated toward zero.
+  const auto selector = [&]() -> std::optional<double> {
+    const auto* n = call.args.empty() ? nullptr : call.args[0].as_num();
+    if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+    return std::trunc(n->value) + 0.0;  // -0.5 selects 0
+  };
   const auto field_number = [&](std::string_view tag, std::string_view path) {
     return number(number_or_zero(get_form_field(game, target(0), tag, path)));
   };
@@ -321,10 +327,9 @@ std::optional<CommandResult> direct_field_getter(Game& game, const DispatchCall&
   if (name == "geticonpath" || name == "gettexturepath") return path_text(target(0), "ICON");
   if (name == "getbipedmodelpath") {
     static constexpr std::string_view TAGS[] = {"MODL", "MOD3", "MOD2", "MOD4", "ICON"};
-    const auto* n = call.args.empty() ? nullptr : call.args[0].as_num();
+    const std::optional<double> k = selector();
     std::string_view tag;
-    if (n != nullptr && n->value >= 0 && n->value <= 4 && std::trunc(n->value) == n->value)
-      tag = TAGS[static_cast<std::size_t>(n->value)];
+    if (k && *k >= 0 && *k <= 4) tag = TAGS[static_cast<std::size_t>(*k)];
     return path_text(target(1), tag);
   }
   if (name == "getequiptype") {
@@ -338,10 +343,10 @@ std::optional<CommandResult> direct_field_getter(Game& game, const DispatchCall&
     const double r = hair_color_component(game, t, "red");
     const double g = hair_color_component(game, t, "green");
     const double b = hair_color_component(game, t, "blue");
-    const auto* n = call.args.empty() ? nullptr : call.args[0].as_num();
-    if (n != nullptr && n->value == 1) return number(r);
-    if (n != nullptr && n->value == 2) return number(g);
-    if (n != nullptr && n->value == 3) return number(b);
+    const std::optional<double> k = selector();
+    if (k == 1) return number(r);
+    if (k == 2) return number(g);
+    if (k == 3) return number(b);
     return number(r + g * 256 + b * 65536);
   }
   return std::nullopt;

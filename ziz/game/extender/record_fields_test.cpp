@@ -20,6 +20,7 @@ using testing::DataParts;
 
 constexpr FormId WEAPON = 0x7100, ARMOR = 0x7101, DRINK = 0x7102, AMMO = 0x7103, PROJECTILE = 0x7104;
 constexpr FormId WEAPON_CLONE = 0xFE000001, PROJECTILE_CLONE = 0xFE000002, NPC = 0x7105, CREATURE = 0x7106;
+constexpr FormId SUIT = 0x7107, HAIRY = 0x7108;
 
 const CommandResult NOT_MINE{CommandResult::NotMine{}};
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
@@ -37,6 +38,9 @@ DataParts parts() {
   p.add_record(PROJECTILE, "PROJ", {{"DATA", R"({"speed":100})"}});
   p.add_record(NPC, "NPC_", {{"NAM7", "40"}});
   p.add_record(CREATURE, "CREA", {{"DATA", R"({"base_damage":9})"}});
+  p.add_record(SUIT, "ARMO",
+               {{"MODL", R"({"model":"suit.nif"})"}, {"MOD2", R"({"model":"suit_m.nif"})"}, {"ICON", R"("suit.dds")"}});
+  p.add_record(HAIRY, "NPC_", {{"HCLR", R"({"red":1,"green":2,"blue":3})"}});
   return p;
 }
 
@@ -166,6 +170,31 @@ TEST_F(FieldCommands, GettersShapeWhatTheyRead) {
   EXPECT_EQ(call("getnpcheight", {ScriptValue::ref(NPC)}), num(1.0));
   EXPECT_EQ(call("getnpcweight", {ScriptValue::ref(NPC)}), num(40));
   EXPECT_EQ(call("getweaponfirerate", {}), num(0));  // no target: form 0
+}
+
+// A selector in argument 0 is truncated toward zero before it is compared.
+TEST_F(FieldCommands, SelectorsAreTruncated) {
+  const CommandResult suit{ScriptValue::str("suit.nif")}, male{ScriptValue::str("suit_m.nif")},
+      icon{ScriptValue::str("suit.dds")}, none{ScriptValue::str("")};
+  struct Case {
+    const char* name;
+    double selector;
+    FormId target;
+    CommandResult answer;
+  };
+  const Case cases[] = {
+      {"getbipedmodelpath", 0, SUIT, suit},     {"getbipedmodelpath", -0.5, SUIT, suit},
+      {"getbipedmodelpath", 2, SUIT, male},     {"getbipedmodelpath", 2.5, SUIT, male},
+      {"getbipedmodelpath", 4.9, SUIT, icon},   {"getbipedmodelpath", 5, SUIT, none},
+      {"getbipedmodelpath", NAN, SUIT, none},   {"getbipedmodelpath", -1, SUIT, none},
+      {"gethaircolor", 1, HAIRY, num(1)},       {"gethaircolor", 2.7, HAIRY, num(2)},
+      {"gethaircolor", 3.99, HAIRY, num(3)},    {"gethaircolor", 0.5, HAIRY, num(1 + 2 * 256 + 3 * 65536)},
+      {"gethaircolor", 4, HAIRY, num(1 + 2 * 256 + 3 * 65536)},
+      {"gethaircolor", NAN, HAIRY, num(1 + 2 * 256 + 3 * 65536)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(call(c.name, {ScriptValue::num(c.selector), ScriptValue::ref(c.target)}), c.answer)
+        << c.name << " " << c.selector;
 }
 
 TEST_F(FieldCommands, PluginTextsOfAHexIdReadAsReferences) {

@@ -113,8 +113,10 @@ double create(Game& game, Args args, const std::string& name) {
   MenuUiState& st = menu_ui(game);
   const std::string mod = current_mod(game);
   if (const auto found = find_hud_bar(game, name); found && bar_owned_by(st.hud_bars, *found, mod)) return 0;
+  // The type is truncated before its range is checked: 5.9 makes a bar of
+  // type 5, while a type below 0 (also -0.5) or NaN makes none.
   const double type = number_arg(args, 3);
-  if (!(type >= 0 && type <= 5)) return 0;
+  if (!(type >= 0 && std::trunc(type) <= 5)) return 0;
   st.last_hud_bar_id += 1;
   HudBar bar;
   bar.owner = mod;

@@ -75,7 +75,8 @@ TEST_F(Bars, CommandsAnswerAndWriteTheBarsTiles) {
     const char* trait_want = nullptr;
   };
   const Case cases[] = {
-      {"HUDBarCreate", {s("Health"), n(100), n(50), n(0)}, "1", "HUDMainMenu/TMRHudBar1/x", "100"},
+      {"HUDBarCreate", {s("Health"), n(100), n(50), n(0)}, "<not a value>"},  // names come lower-cased
+      {"hudbarcreate", {s("Health"), n(100), n(50), n(0)}, "1", "HUDMainMenu/TMRHudBar1/x", "100"},
       {"hudbarcreate", {s("HEALTH"), n(0), n(0), n(0)}, "0"},
       {"hudbarcreate", {s("Bad"), n(0), n(0), n(6)}, "0"},
       {"hudbarcreate", {s("Bad"), n(0), n(0), n(-1)}, "0"},
@@ -135,6 +136,27 @@ TEST_F(Bars, CommandsAnswerAndWriteTheBarsTiles) {
   ASSERT_EQ(bars().size(), 1u);
   EXPECT_EQ(bars()[0].id, 2u);
   EXPECT_EQ(bars()[0].bar_type, 3);
+}
+
+TEST_F(Bars, ABarTypeIsTruncatedBeforeItsRangeIsChecked) {
+  struct Case {
+    double type;
+    const char* answer;
+    int bar_type;  // of the new bar
+  };
+  for (const Case c : {Case{5.9, "1", 5}, Case{0.5, "1", 0}, Case{5, "1", 5}, Case{6, "0", -1}, Case{-0.5, "0", -1},
+                       Case{-1, "0", -1}, Case{NaN, "0", -1}, Case{1e300, "0", -1}}) {
+    SCOPED_TRACE(c.type);
+    const std::uint32_t before = menu_ui(g.game).last_hud_bar_id;
+    const std::string name = "Bar" + std::to_string(before);
+    EXPECT_EQ(answer("hudbarcreate", {s(name), n(0), n(0), n(c.type)}), c.answer);
+    if (c.bar_type < 0) {
+      EXPECT_EQ(menu_ui(g.game).last_hud_bar_id, before);
+      continue;
+    }
+    ASSERT_EQ(menu_ui(g.game).last_hud_bar_id, before + 1);
+    EXPECT_EQ(bars().back().bar_type, c.bar_type);
+  }
 }
 
 TEST_F(Bars, BarsBelongToTheirMod) {
@@ -339,7 +361,7 @@ TEST_F(Bars, WhichNamesBringTheHudUpToDate) {
   };
   const Case cases[] = {
       {"getuielementtype", {s("StatsMenu")}, false},
-      {"GetUIElementType", {s("hudmainmenu/t")}, true},
+      {"getuielementtype", {s("hudmainmenu/t")}, true},
       {"dumptileinfo", {n(1), s("HUDMainMenu")}, true},
       {"setuifloatgradual", {n(3)}, false},
       {"getuivaluetype", {s(" / HUDMainMenu/t/x")}, true},

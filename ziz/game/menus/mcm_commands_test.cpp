@@ -53,7 +53,7 @@ struct Mcm : ::testing::Test {
 };
 
 TEST_F(Mcm, OptionsByNumber) {
-  EXPECT_EQ(answer("GetMCMFloat", {n(0), n(0), s("x")}), "1");
+  EXPECT_EQ(answer("getmcmfloat", {n(0), n(0), s("x")}), "1");
   EXPECT_EQ(answer("getmcmfloat", {n(2), n(0), s("x")}), "3");
   ui::unload_tile(ui, *ui::find_tile(ui, "StartMenu/MCM/B"));
   EXPECT_EQ(answer("getmcmfloat", {n(2), n(0), s("x")}), "4");  // the unloaded child does not count

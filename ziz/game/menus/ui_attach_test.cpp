@@ -52,7 +52,7 @@ TEST(SingleRect, OneRectElementOnly) {
 
 TEST_F(Attach, AgainUnderTheSameKeyReplaces) {
   const std::string xml = R"(<rect name="box"><visible>1</visible><x><copy>5</copy></x></rect>)";
-  EXPECT_EQ(answer("AttachUIComponent", {s("k"), s(xml)}), "1");
+  EXPECT_EQ(answer("attachuicomponent", {s("k"), s(xml)}), "1");
   EXPECT_EQ(answer("attachuicomponent", {s("k"), s(xml)}), "1");
   EXPECT_EQ(children(), std::vector<std::string>{"box"});
   EXPECT_EQ(answer("attachuicomponent", {s("other"), s(xml)}), "1");

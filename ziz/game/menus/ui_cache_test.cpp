@@ -66,7 +66,7 @@ TEST_F(Cache, RegisterThenChangeByNumber) {
     const char* trait_want = nullptr;
   };
   const Case cases[] = {
-      {"CacheUI", {n(7), s("StatsMenu/a")}, "1"},
+      {"cacheui", {n(7), s("StatsMenu/a")}, "1"},
       {"cacheui", {n(8), s("StatsMenu/none")}, "0"},
       {"cacheui", {n(2), s("StatsMenu/b")}, "1"},
       {"cacheui", {n(3), s("StatsMenu/c")}, "1"},

@@ -221,7 +221,8 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
 
 CommandResult ui_functions_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                     std::optional<FormId>, Args args) {
-  const std::string lower = ascii_lowercase(name);
+  if (ascii_lowercase(name) != name) return CommandResult{CommandResult::NotMine{}};  // names come lower-cased
+  const std::string lower(name);
   if (MCM_NAMES.find(lower)) return mcm_command(game, lower, args);
   if (!UI_FUNCTION_NAMES.find(lower)) return CommandResult{CommandResult::NotMine{}};
   return ui_function_command(game, lower, args);

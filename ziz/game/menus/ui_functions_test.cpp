@@ -88,43 +88,44 @@ TEST_F(UiCommands, CallsAnswerAndChangeTraits) {
     const char* trait_want = nullptr;
   };
   const Case cases[] = {
-      {"GETUIFLOAT", {s("StatsMenu/list/row/x")}, "3"},
+      {"GETUIFLOAT", {s("StatsMenu/list/row/x")}, "<not a value>"},  // names come lower-cased
+      {"getuifloat", {s("StatsMenu/list/row/x")}, "3"},
       // A plain name takes the first child of that name; ":N" counts by the selector.
-      {"GetUIFloatAlt", {s("StatsMenu\\list\\row\\x")}, "3"},
-      {"GetUIFloat", {s("StatsMenu/list/row:1/x")}, "4"},
-      {"GetUIFloatAlt", {s("StatsMenu/list/row:1/x")}, "3"},
+      {"getuifloatalt", {s("StatsMenu\\list\\row\\x")}, "3"},
+      {"getuifloat", {s("StatsMenu/list/row:1/x")}, "4"},
+      {"getuifloatalt", {s("StatsMenu/list/row:1/x")}, "3"},
       {"getuifloat", {s("StatsMenu/list/nosuch/x")}, "-999"},
       {"getuifloat", {n(12)}, "-999"},
-      {"SetUIFloat", {s("StatsMenu/list/row/w"), n(5)}, "1", "StatsMenu/list/double/w", "10"},
-      {"SetUIFloatAlt", {s("StatsMenu/list/row/w"), s(" 6 ")}, "1", "StatsMenu/list/double/w", "12"},
-      {"SetUIFloat", {s("StatsMenu/list/row/nosuch"), n(5)}, "0", "StatsMenu/list/row/nosuch", "<none>"},
-      {"ModUIFloat", {s("StatsMenu/list/row/x"), n(0.5)}, "1", "StatsMenu/list/row:1/x", "3.5"},
-      {"GetUIString", {s("StatsMenu/list/row:0/label")}, "\"five\""},
-      {"GetUIString", {s("StatsMenu/list/row/x")}, "\"\""},
-      {"SetUIString", {s("StatsMenu/list/row/label"), n(7)}, "1", "StatsMenu/list/row:1/label", "7"},
-      {"SetUIStringEx", {s("StatsMenu/list/row/label"), s("ex")}, "1", "StatsMenu/list/row:1/label", "ex"},
-      {"SetUIStringAlt", {s("StatsMenu/list/row/label"), s("alt")}, "1", "StatsMenu/list/row:1/label", "alt"},
-      {"GetUIFloatInherited", {s("StatsMenu/list/row:0/x"), n(0)}, "114"},
-      {"GetUIFloatInherited", {s("StatsMenu/list/row:0/x"), n(1)}, "14"},
-      {"GetUIFloatInherited", {s("StatsMenu/list/row:0/w"), n(1)}, "2"},
-      {"GetUIFloatInherited", {s("x")}, "-999"},
-      {"IsComponentLoaded", {s("StatsMenu/list/row")}, "1"},
-      {"IsComponentLoaded", {s("StatsMenu/list/row/label")}, "1"},
-      {"IsComponentLoaded", {s("StatsMenu/list/none")}, "0"},
-      {"InjectUIXML", {s("StatsMenu/list"), s("menus/x.xml")}, "0"},
-      {"InjectUIComponent", {s("StatsMenu"), s("<rect name=\"added\"><z>1</z></rect>")}, "1", "StatsMenu/added/z", "1"},
-      {"InjectUIComponent", {s("NoMenu"), s("<rect/>")}, "0"},
-      {"AddTileFromTemplate", {s("StatsMenu/list | row | row5")}, "1", "StatsMenu/list/row5/string", "new"},
-      {"AddTileFromTemplate", {s("StatsMenu/list|row|a|b")}, "1", "StatsMenu/list/a|b/string", "new"},
-      {"AddTileFromTemplate", {s("StatsMenu/list|nosuch")}, "0"},
-      {"UnloadUIComponent", {s("StatsMenu/added")}, "1", "StatsMenu/added/z", "<none>"},
-      {"UnloadUIComponent", {s("StatsMenu/added")}, "0"},
-      {"ClickMenuTile", {s("StatsMenu#7")}, "1", "StatsMenu/list/button/clicked", "1"},
-      {"ClickMenuButton", {s("StatsMenu/list/button"), n(0)}, "0"},
-      {"ClickMenuButton", {s("StatsMenu/list/row")}, "0"},
-      {"MenuTapKey", {n(-5)}, "0"},
-      {"GetActiveUIComponentID", {}, "-1"},
-      {"GetActiveUIComponentName", {}, "\"\""},
+      {"setuifloat", {s("StatsMenu/list/row/w"), n(5)}, "1", "StatsMenu/list/double/w", "10"},
+      {"setuifloatalt", {s("StatsMenu/list/row/w"), s(" 6 ")}, "1", "StatsMenu/list/double/w", "12"},
+      {"setuifloat", {s("StatsMenu/list/row/nosuch"), n(5)}, "0", "StatsMenu/list/row/nosuch", "<none>"},
+      {"moduifloat", {s("StatsMenu/list/row/x"), n(0.5)}, "1", "StatsMenu/list/row:1/x", "3.5"},
+      {"getuistring", {s("StatsMenu/list/row:0/label")}, "\"five\""},
+      {"getuistring", {s("StatsMenu/list/row/x")}, "\"\""},
+      {"setuistring", {s("StatsMenu/list/row/label"), n(7)}, "1", "StatsMenu/list/row:1/label", "7"},
+      {"setuistringex", {s("StatsMenu/list/row/label"), s("ex")}, "1", "StatsMenu/list/row:1/label", "ex"},
+      {"setuistringalt", {s("StatsMenu/list/row/label"), s("alt")}, "1", "StatsMenu/list/row:1/label", "alt"},
+      {"getuifloatinherited", {s("StatsMenu/list/row:0/x"), n(0)}, "114"},
+      {"getuifloatinherited", {s("StatsMenu/list/row:0/x"), n(1)}, "14"},
+      {"getuifloatinherited", {s("StatsMenu/list/row:0/w"), n(1)}, "2"},
+      {"getuifloatinherited", {s("x")}, "-999"},
+      {"iscomponentloaded", {s("StatsMenu/list/row")}, "1"},
+      {"iscomponentloaded", {s("StatsMenu/list/row/label")}, "1"},
+      {"iscomponentloaded", {s("StatsMenu/list/none")}, "0"},
+      {"injectuixml", {s("StatsMenu/list"), s("menus/x.xml")}, "0"},
+      {"injectuicomponent", {s("StatsMenu"), s("<rect name=\"added\"><z>1</z></rect>")}, "1", "StatsMenu/added/z", "1"},
+      {"injectuicomponent", {s("NoMenu"), s("<rect/>")}, "0"},
+      {"addtilefromtemplate", {s("StatsMenu/list | row | row5")}, "1", "StatsMenu/list/row5/string", "new"},
+      {"addtilefromtemplate", {s("StatsMenu/list|row|a|b")}, "1", "StatsMenu/list/a|b/string", "new"},
+      {"addtilefromtemplate", {s("StatsMenu/list|nosuch")}, "0"},
+      {"unloaduicomponent", {s("StatsMenu/added")}, "1", "StatsMenu/added/z", "<none>"},
+      {"unloaduicomponent", {s("StatsMenu/added")}, "0"},
+      {"clickmenutile", {s("StatsMenu#7")}, "1", "StatsMenu/list/button/clicked", "1"},
+      {"clickmenubutton", {s("StatsMenu/list/button"), n(0)}, "0"},
+      {"clickmenubutton", {s("StatsMenu/list/row")}, "0"},
+      {"menutapkey", {n(-5)}, "0"},
+      {"getactiveuicomponentid", {}, "-1"},
+      {"getactiveuicomponentname", {}, "\"\""},
       {"getuifloatx", {}, "<not a value>"},
   };
   for (const Case& c : cases) {
@@ -139,25 +140,25 @@ TEST_F(UiCommands, CallsAnswerAndChangeTraits) {
 TEST_F(UiCommands, FirstAndLastMatchAndTheAltTextStore) {
   const auto label = [&] { return ui::trait_at_path(ui, "StatsMenu/list/row:1/label"); };
   const std::uint64_t changed = label()->changed_at;
-  EXPECT_EQ(answer("SetUIStringAlt", {s("StatsMenu/list/row/label"), s("first")}), "1");
+  EXPECT_EQ(answer("setuistringalt", {s("StatsMenu/list/row/label"), s("first")}), "1");
   EXPECT_EQ(label()->changed_at, changed);  // the same text only renews its written stamp
   EXPECT_GT(label()->written_at, changed);
-  EXPECT_EQ(answer("SetUIString", {s("StatsMenu/list/row/label"), s("other")}), "1");
+  EXPECT_EQ(answer("setuistring", {s("StatsMenu/list/row/label"), s("other")}), "1");
   EXPECT_EQ(trait("StatsMenu/list/row:1/label"), "other");
   EXPECT_EQ(trait("StatsMenu/list/row:0/label"), "five");
 }
 
 TEST_F(UiCommands, ClicksCountAndLog) {
   MenuUiState& st = menu_ui(g.game);
-  EXPECT_EQ(answer("ClickMenuButton", {s("StatsMenu/list/button"), n(40)}), "1");
+  EXPECT_EQ(answer("clickmenubutton", {s("StatsMenu/list/button"), n(40)}), "1");
   EXPECT_EQ(st.input.click_log.size(), 16u);
   EXPECT_EQ(st.input.click_log[0].id, 7);
   EXPECT_EQ(st.input.click_log[0].stamp, 0u);
-  EXPECT_EQ(answer("ClickMenuButton", {s("StatsMenu/list/button"), n(-3)}), "0");
-  EXPECT_EQ(answer("ClickMenuButton", {s("StatsMenu/list/button")}), "1");
+  EXPECT_EQ(answer("clickmenubutton", {s("StatsMenu/list/button"), n(-3)}), "0");
+  EXPECT_EQ(answer("clickmenubutton", {s("StatsMenu/list/button")}), "1");
   EXPECT_EQ(st.input.click_log.size(), 17u);
   // The row is no target; it has none above it either.
-  EXPECT_EQ(answer("ClickMenuTile", {s("StatsMenu/list/row")}), "0");
+  EXPECT_EQ(answer("clickmenutile", {s("StatsMenu/list/row")}), "0");
 }
 
 TEST_F(UiCommands, KeysAndTheActiveTile) {
@@ -166,14 +167,14 @@ TEST_F(UiCommands, KeysAndTheActiveTile) {
     EXPECT_EQ(answer("menutapkey", a), "0");
   EXPECT_EQ(st.tapped_menu_keys, (std::vector<std::uint32_t>{0, 4294967295u, 0, 0, 28, 3}));
   st.input.active_tile = *ui::find_tile(ui, "StatsMenu/list/button");
-  EXPECT_EQ(answer("GetActiveUIComponentID"), "7");
-  EXPECT_EQ(answer("GetActiveUIComponentName"), "\"button\"");
-  EXPECT_EQ(answer("GetActiveUIComponentFullName"), "\"StatsMenu/list/button\"");
-  EXPECT_EQ(answer("PrintActiveTile"), "0");
+  EXPECT_EQ(answer("getactiveuicomponentid"), "7");
+  EXPECT_EQ(answer("getactiveuicomponentname"), "\"button\"");
+  EXPECT_EQ(answer("getactiveuicomponentfullname"), "\"StatsMenu/list/button\"");
+  EXPECT_EQ(answer("printactivetile"), "0");
   EXPECT_EQ(g.game.console_output.back(), "button");
   ui::unload_tile(ui, *st.input.active_tile);
-  EXPECT_EQ(answer("GetActiveUIComponentID"), "-1");
-  EXPECT_EQ(answer("GetActiveUIComponentFullName"), "\"\"");
+  EXPECT_EQ(answer("getactiveuicomponentid"), "-1");
+  EXPECT_EQ(answer("getactiveuicomponentfullname"), "\"\"");
 }
 
 TEST_F(UiCommands, HudPathsApplyThePendingInputFirst) {
@@ -181,14 +182,14 @@ TEST_F(UiCommands, HudPathsApplyThePendingInputFirst) {
   PendingHud pending;
   pending.flags[0] = pending.flags[2] = true;
   st.pending_hud = pending;
-  EXPECT_EQ(answer("GetUIFloat", {s("StatsMenu/list/row/x")}), "3");
+  EXPECT_EQ(answer("getuifloat", {s("StatsMenu/list/row/x")}), "3");
   EXPECT_TRUE(st.pending_hud);  // another menu's path leaves the input pending
   EXPECT_FALSE(st.ui_used);
-  EXPECT_EQ(answer("GetUIFloat", {s("HUDMainMenu/NoSuchTile/x")}), "-999");
+  EXPECT_EQ(answer("getuifloat", {s("HUDMainMenu/NoSuchTile/x")}), "-999");
   EXPECT_FALSE(st.pending_hud);
   EXPECT_TRUE(st.ui_used);
-  EXPECT_EQ(answer("GetUIFloat", {s("HUDMainMenu/HitPoints/visible")}), "2");
-  EXPECT_EQ(answer("SetUIFloat", {s("HUDMainMenu/HitPoints/visible"), n(0)}), "1");
+  EXPECT_EQ(answer("getuifloat", {s("HUDMainMenu/HitPoints/visible")}), "2");
+  EXPECT_EQ(answer("setuifloat", {s("HUDMainMenu/HitPoints/visible"), n(0)}), "1");
   EXPECT_EQ(trait("HUDMainMenu/HitPoints/visible"), "0");
 }
 
@@ -196,9 +197,9 @@ TEST_F(UiCommands, InjectUIXmlReadsThroughTheInstalledHost) {
   auto host = std::make_unique<testing::MenuHost>();
   host->add_file("menus\\extra.xml", "<rect name=\"extra\"><q>2</q></rect>");
   menu_ui(g.game).ui_host = std::move(host);
-  EXPECT_EQ(answer("InjectUIXML", {s("StatsMenu/list"), s("Data/menus/extra.xml")}), "1");
+  EXPECT_EQ(answer("injectuixml", {s("StatsMenu/list"), s("Data/menus/extra.xml")}), "1");
   EXPECT_EQ(trait("StatsMenu/list/extra/q"), "2");
-  EXPECT_EQ(answer("InjectUIXML", {s("StatsMenu/list"), s("menus/none.xml")}), "0");
+  EXPECT_EQ(answer("injectuixml", {s("StatsMenu/list"), s("menus/none.xml")}), "0");
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ namespace {
 
 bool usable_duration(double d) { return std::isfinite(d) && d > 0; }
 
-bool same_key(const UiGradient& g, std::uint8_t family, ui::TileId tile, std::string_view name) {
-  return g.family == family && g.tile == tile && iequals(g.trait_name, name);
-}
-
 std::uint8_t mode_arg(std::span<const script::ScriptValue> args, std::size_t i) {
   const double v = number_arg(args, i);
   return std::isnan(v) ? 0 : static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
@@ -84,10 +80,45 @@ std::pair<std::string, bool> revealed_text_at(std::string_view text, std::uint8_
   return {std::string(shown), p >= 1};
 }
 
+UiGradients::Key UiGradients::key(std::uint8_t family, ui::TileId tile, std::string_view name) {
+  return {family, tile, ascii_lowercase(name)};
+}
+
+const UiGradient& UiGradients::operator[](std::size_t i) const {
+  for (const std::optional<UiGradient>& g : slots_)
+    if (g && i-- == 0) return *g;
+  static const UiGradient none;  // past the end
+  return none;
+}
+
+void UiGradients::push_back(UiGradient g) {
+  by_key_[key(g.family, g.tile, g.trait_name)].push_back(slots_.size());
+  slots_.emplace_back(std::move(g));
+  ++live_;
+}
+
+std::vector<const UiGradient*> UiGradients::of_key(std::uint8_t family, ui::TileId tile, std::string_view name) const {
+  std::vector<const UiGradient*> out;
+  if (auto it = by_key_.find(key(family, tile, name)); it != by_key_.end())
+    for (std::size_t slot : it->second) out.push_back(&*slots_[slot]);
+  return out;
+}
+
+void UiGradients::compact() {
+  std::vector<std::optional<UiGradient>> kept;
+  kept.reserve(live_);
+  by_key_.clear();
+  for (std::optional<UiGradient>& g : slots_) {
+    if (!g) continue;
+    by_key_[key(g->family, g->tile, g->trait_name)].push_back(kept.size());
+    kept.push_back(std::move(g));
+  }
+  slots_ = std::move(kept);
+}
+
 void start_gradient(UiGradients& list, ui::Ui& ui, UiGradient g) {
-  std::erase_if(list, [&](const UiGradient& old) {
-    return same_key(old, g.family, g.tile, g.trait_name) && (g.delay > 0 || old.delay <= 0);
-  });
+  list.erase_of_key_if(g.family, g.tile, g.trait_name,
+                       [&](const UiGradient& old) { return g.delay > 0 || old.delay <= 0; });
   if (g.delay > 0) {
     list.push_back(std::move(g));
     return;
@@ -107,22 +138,22 @@ void start_gradient(UiGradients& list, ui::Ui& ui, UiGradient g) {
 }
 
 void remove_gradients(UiGradients& list, std::uint8_t family, ui::TileId tile, std::string_view name) {
-  std::erase_if(list, [&](const UiGradient& g) { return same_key(g, family, tile, name); });
+  list.erase_of_key_if(family, tile, name, [](const UiGradient&) { return true; });
 }
 
 bool has_locking_gradient(const UiGradients& list, std::uint8_t family, ui::TileId tile, std::string_view name) {
-  return std::ranges::any_of(list, [&](const UiGradient& g) { return g.locks_trait && same_key(g, family, tile, name); });
+  return std::ranges::any_of(list.of_key(family, tile, name), [](const UiGradient* g) { return g->locks_trait; });
 }
 
 const UiGradient* find_running_gradient(const UiGradients& list, std::uint8_t family, ui::TileId tile,
                                         std::string_view name) {
-  for (const UiGradient& g : list)
-    if (g.delay <= 0 && same_key(g, family, tile, name)) return &g;
+  for (const UiGradient* g : list.of_key(family, tile, name))
+    if (g->delay <= 0) return g;
   return nullptr;
 }
 
 bool tile_has_running_gradient(const UiGradients& list, ui::TileId tile) {
-  return std::ranges::any_of(list, [&](const UiGradient& g) { return g.family == 0 && g.delay <= 0 && g.tile == tile; });
+  return list.any_of([&](const UiGradient& g) { return g.family == 0 && g.delay <= 0 && g.tile == tile; });
 }
 
 std::optional<UiGradient> running_gradient_at_path(Game& game, std::string_view path) {

@@ -63,7 +63,7 @@ void project_ui_tile(UiProjections& table, const ui::Ui& ui, FormId reference, s
 script::CommandResult project_ui_tile_commands(Game& game, const CommandContext&, std::string_view name, bool,
                                                FormId, std::optional<FormId> receiver,
                                                std::span<const script::ScriptValue> args) {
-  if (!iequals(name, "projectuitile")) return script::CommandResult{script::CommandResult::NotMine{}};
+  if (name != "projectuitile") return script::CommandResult{script::CommandResult::NotMine{}};
   const bool shaped = args.size() == 6 && args[0].as_str() && args[1].as_str() && args[2].as_num() &&
                       args[3].as_num() && args[4].as_num() && args[5].as_num();
   if (!shaped)

@@ -28,7 +28,7 @@ struct Projection : ::testing::Test {
     box = ui::add_tile(ui, "rect", "box", menu);
   }
   CommandResult run(std::vector<ScriptValue> args, std::optional<FormId> self = 0x14) {
-    return call_function_by_name(g.game, CommandContext{.self_ref = self}, "ProjectUITile", false, 0, args);
+    return call_function_by_name(g.game, CommandContext{.self_ref = self}, "projectuitile", false, 0, args);
   }
   std::vector<ScriptValue> args(std::string name, double x, double w, double h, std::string path = "HUDMainMenu/box") {
     return {s(std::move(path)), s(std::move(name)), n(x), n(0), n(w), n(h)};
@@ -42,6 +42,10 @@ TEST_F(Projection, ArgumentsMustBeTwoTextsAndFourNumbers) {
   EXPECT_EQ(run({s("HUDMainMenu/box"), n(1), n(0), n(0), n(2), n(2)}), error);
   EXPECT_EQ(run(args("p", 0, 2, 2), std::nullopt), CommandResult{ScriptValue::num(0)});
   EXPECT_FALSE(table().bound);  // no reference: not even synchronised
+  // Names come lower-cased: one in other letters is no command.
+  EXPECT_EQ(call_function_by_name(g.game, CommandContext{.self_ref = 0x14}, "ProjectUITile", false, 0,
+                                  args("p", 0, 2, 2)),
+            CommandResult{CommandResult::NotMine{}});
 }
 
 TEST_F(Projection, RegisterReplaceRemoveAndLimits) {

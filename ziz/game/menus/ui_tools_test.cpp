@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/game/extender/dispatch.hpp"
@@ -133,7 +134,7 @@ TEST_F(Tools, ListBoxesSortByTheirKeys) {
       {"#count$_y$count", {"Stimpak (3)@10", "ammo (12) +@12", "Laser Rifle +@19"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(answer("SortUIListBox", {s("StatsMenu/list"), s(c.spec)}), "1") << c.spec;
+    EXPECT_EQ(answer("sortuilistbox", {s("StatsMenu/list"), s(c.spec)}), "1") << c.spec;
     EXPECT_EQ(titles(), c.want) << c.spec;
   }
   EXPECT_EQ(answer("sortuilistbox", {s("StatsMenu/none"), s("")}), "0");
@@ -187,7 +188,7 @@ TEST_F(Tools, TileToolsAnswerAndChangeTraits) {
     double trait_want = 0;
   };
   const Case cases[] = {
-      {"GetUIElementType", {s("StatsMenu/t")}, "3"},
+      {"getuielementtype", {s("StatsMenu/t")}, "3"},
       {"getuielementtype", {s("StatsMenu/none")}, "0"},
       {"getuivaluetype", {s("StatsMenu/t/w")}, "3"},
       {"getuivaluetype", {s("StatsMenu/t/string")}, "2"},
@@ -277,6 +278,34 @@ TEST_F(Tools, GradientKeysAndPendingReplacement) {
   EXPECT_EQ(list.size(), 3u);
   EXPECT_TRUE(set_float_gradual(g.game, 1, i, "z", std::vector{n(1), n(8), n(0), n(2)}));
   EXPECT_EQ(list.size(), 4u);
+}
+
+// Each start looks at the gradients of its own key only: starting many on
+// distinct traits, then restarting one of them, grows with their number.
+TEST_F(Tools, StartingManyGradientsCostsEachItsOwnKey) {
+  const ui::TileId i = *ui::find_tile(ui, "StatsMenu/i");
+  UiGradients& list = menu_ui(g.game).ui_gradients;
+  const auto start_many = [&](std::size_t count) {
+    const auto start = testing::process_cpu_time();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string trait = "t" + std::to_string(k);
+      EXPECT_TRUE(set_float_gradual(g.game, k % 2, i, trait, std::vector{n(0), n(10), n(5)}));
+      EXPECT_TRUE(set_float_gradual(g.game, 0, i, "again", std::vector{n(0), n(10), n(5)}));
+    }
+    return testing::process_cpu_time() - start;
+  };
+  const auto few = start_many(2'000);
+  EXPECT_EQ(list.size(), 2'001u);
+  remove_gradients(list, 0, i, "again");
+  for (std::size_t k = 0; k < 2'000; ++k) remove_gradients(list, k % 2, i, "T" + std::to_string(k));
+  EXPECT_TRUE(list.empty());
+  const auto many = start_many(16'000);
+  EXPECT_EQ(list.size(), 16'001u);
+  EXPECT_LT(many, few * 24) << "2,000: " << few.count() << ", 16,000: " << many.count();
+  // The order of starting is kept: the restarted one is the last.
+  EXPECT_EQ(list[0].trait_name, "t0");
+  EXPECT_EQ(list[16'000].trait_name, "again");
+  EXPECT_EQ(find_running_gradient(list, 1, i, "T15999")->trait_name, "t15999");
 }
 
 }  // namespace

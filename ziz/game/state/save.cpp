@@ -5,6 +5,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/convert/save_refs.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/json/code.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -20,12 +21,23 @@ namespace {
 // left Alert or in Combat (and since when) loads as it was, not Normal.
 bool worth_saving(const AwarenessEntry& a) { return !(a == AwarenessEntry{}); }
 
-ExtenderState extender_state(const script::ArrayStore& store) {
+ExtenderState extender_state(const Game& game) {
+  const script::ArrayStore& store = game.arrays;
   ExtenderState ext;
   ext.strings = store.strings;
   ext.arrays = store.arrays;
   ext.next = store.next;
   ext.jip = store.jip;
+  // The AX variables are not saved: the arrays they hold lose those holds in
+  // the saved store, and one held by nothing else is not saved at all.
+  if (const ExtenderModuleState* state = module_state_if(game); state != nullptr && !state->pp.ax_variables.empty()) {
+    script::ArrayStore saved;
+    saved.arrays = std::move(ext.arrays);
+    for (const auto& [key, variable] : state->pp.ax_variables)
+      for (const std::optional<script::ScriptValue>& entry : variable.entries)
+        if (entry) script::release_value(saved, *entry);
+    ext.arrays = std::move(saved.arrays);
+  }
   // Iteration positions last only while the game runs.
   ext.jip.refmap_cursors.clear();
   ext.jip.strmap_cursors.clear();
@@ -98,7 +110,7 @@ GameSnapshot snapshot_around(const Game& game, sim::SimState sim, std::map<FormI
   if (!s.retired_scene_bases.empty()) s.clone_sequence_floor = game.clone_sequence_floor;
   s.format = choose_format(!s.retired_scene_bases.empty(), !game.lambdas.empty());
 
-  s.ext = extender_state(game.arrays);
+  s.ext = extender_state(game);
   s.lambdas.reserve(game.lambdas.size());
   for (const LambdaEntry& e : game.lambdas) s.lambdas.push_back(SavedLambda{e.handle, e.unit, *e.expr, e.owner});
   for (const auto& [id, vars] : game.nx)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -107,6 +108,25 @@ TEST_F(CloneGame, ArmourClonesTakeTheSourcesNumbers) {
   EXPECT_EQ(field(clone, "DNAM", "dt"), n(2.5));
   EXPECT_TRUE(game.playable.at(clone));
   EXPECT_EQ(game.sim.base_overrides.at(clone).slot_mask, 0x6u);
+}
+
+TEST_F(CloneGame, ArmourNumbersOutsideTheFlagRangeSaturate) {
+  struct Case {
+    double edit;
+    std::uint32_t slot_mask;
+    std::uint32_t general;
+  };
+  for (const Case c : {Case{std::nan(""), 0, 0}, Case{-5, 0, 0}, Case{1e20, 0xFFFFFFFFu, 0xFF}, Case{77.9, 77, 77}}) {
+    SCOPED_TRACE(c.edit);
+    set_form_field(game.field_edits, HAT, "BMDT/biped_flags", n(c.edit));
+    set_form_field(game.field_edits, HAT, "BMDT/general_flags", n(c.edit));
+    const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(HAT)}).v).as_ref()->id;
+    EXPECT_EQ(field(clone, "BMDT", "general_flags"), n(c.general));
+    const sim::BaseOverride& record = game.sim.base_overrides.at(clone);
+    EXPECT_EQ(record.slot_mask, c.slot_mask);
+    EXPECT_EQ(record.power_armour, (c.general & 0x20) != 0);
+    EXPECT_EQ(game.playable.at(clone), (c.general & 0x40) == 0);
+  }
 }
 
 TEST_F(CloneGame, TheCloneAndTheCounterSurviveSaveAndLoad) {

@@ -119,7 +119,7 @@ void copy_armor_data(Game& game, FormId s, FormId k) {
   const std::optional<double> health = pick("DATA/health", [](const sim::BaseOverride& o) { return o.health; },
                                             [](const snap::BaseItem& b) { return b.health; });
   std::uint32_t general = 0;
-  if (const std::optional<double> g = overlay_number(game, s, "BMDT/general_flags")) general = static_cast<std::uint32_t>(*g);
+  if (const std::optional<double> g = overlay_number(game, s, "BMDT/general_flags")) general = saturate_cast<std::uint32_t>(*g);
   else {
     if (base->armor_class == snap::ArmorClass::Medium) general |= 0x08;
     if (base->armor_class == snap::ArmorClass::Heavy) general |= 0x80;
@@ -138,7 +138,7 @@ void copy_armor_data(Game& game, FormId s, FormId k) {
   else game.power_armor.erase(k);
   game.playable.insert_or_assign(k, (general & 0x40) == 0);
   sim::BaseOverride& record = game.sim.base_overrides[k];
-  record.slot_mask = static_cast<std::uint32_t>(mask.value_or(0));
+  record.slot_mask = saturate_cast<std::uint32_t>(mask.value_or(0));
   record.power_armour = (general & 0x20) != 0;
   record.non_playable = (general & 0x40) != 0;
   record.armour_class = (general & 0x80) ? snap::ArmorClass::Heavy

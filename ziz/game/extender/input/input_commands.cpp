@@ -140,7 +140,8 @@ std::optional<ScriptValue> call_input_command(KeyState& keys, std::string_view n
     if (!c) return num(-1);
     const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
     const auto* device = args.size() > 1 ? args[1].as_num() : nullptr;
-    const std::int64_t d = device != nullptr ? saturate_cast<std::int64_t>(device->value) : 0;
+    // The device is the number as it is: 0.5 names no device, NaN counts as none given.
+    const double d = device != nullptr && !std::isnan(device->value) ? device->value : 0;
     if (d == 0) return num(b.has_key() ? b.key() : -1);
     if (d == 1) return num(b.has_alt() ? b.alt() : -1);
     return num(-1);

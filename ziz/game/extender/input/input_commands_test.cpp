@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -88,6 +89,10 @@ TEST(InputCommands, ControlBindingsReadAndChange) {
   run_steps(keys, {{"getcontrol", {n(4)}, n(-1)},
                    {"getcontrol", {n(4), n(1)}, n(256)},
                    {"getcontrol", {n(4), n(3)}, n(-1)},
+                   {"getcontrol", {n(6), n(0.5)}, n(-1)},  // no device of its own
+                   {"getcontrol", {n(4), n(1.5)}, n(-1)},
+                   {"getcontrol", {n(6), n(NAN)}, n(56)},
+                   {"getcontrol", {n(6), ScriptValue::str("x")}, n(56)},
                    {"getaltcontrol", {n(4)}, n(0)},
                    {"getaltcontrol", {n(6)}, n(1)},
                    {"getcontrol", {n(6)}, n(56)},

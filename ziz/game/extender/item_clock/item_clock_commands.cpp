@@ -146,7 +146,7 @@ CommandResult game_days_passed(const Game& game, std::span<const ScriptValue> ar
     } else {
       const double* month = number_arg(args, 1);
       const double* day = args.size() >= 3 ? number_arg(args, 2) : nullptr;
-      since += (month != nullptr ? months_before(whole(*month) - 1) : 0) +
+      since += (month != nullptr ? months_before(whole(*month - 1)) : 0) +
                (day != nullptr ? static_cast<double>(whole(*day)) : 1);
     }
   }

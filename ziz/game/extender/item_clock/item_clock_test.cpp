@@ -106,6 +106,12 @@ TEST_F(ItemClockGame, DaysPassedSinceADate) {
       {{n(2281), n(0), n(1)}, 285.25},  // a month below 1 counts no months
       {{n(2280.9), n(10.9), n(13.9)}, 365.25},
       {{s("x"), n(13), n(1)}, 285.25 - 365},  // months held to the year
+      // Months far below the range count none, as a month of 0 does.
+      {{n(2281), n(-INFINITY), n(1)}, 285.25},
+      {{n(2281), n(-1e300), n(1)}, 285.25},
+      {{n(2281), n(-9.3e18), n(1)}, 285.25},
+      {{n(2281), n(NAN), n(1)}, 285.25},
+      {{n(2281), n(1e300), n(1)}, 285.25 - 365},
   };
   for (const Case& c : cases) EXPECT_EQ(run("getgamedayspassed", c.args), num(c.days)) << c.args.size();
 }

@@ -254,10 +254,10 @@ std::pair<PerkOutcome, PerkBlocker> evaluate_perk_condition(Game& game, const sn
     if (av_function) {
       b.kind = "ActorValue";
       b.arg_value = param;
-      if (!param || *param < 0 || *param > 65535) {
+      if (!param || !(*param >= 0 && *param <= 65535)) {  // NaN is no code either
         undecided = true;
       } else {
-        const auto code = static_cast<std::uint16_t>(*param);
+        const auto code = saturate_cast<std::uint16_t>(*param);
         if (auto o = what_if.av_overrides.find(code); o != what_if.av_overrides.end()) {
           current = o->second;
         } else {

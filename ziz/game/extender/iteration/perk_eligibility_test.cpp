@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -170,6 +171,22 @@ TEST(PerkStatus, StatusAndBlockersOverWrittenPerks) {
   EXPECT_EQ(kinds(neither.blockers), (std::vector<std::string>{"HasPerk", "HasPerk"}));
   EXPECT_EQ(neither.blockers[0].function, "HasPerk");
   EXPECT_EQ(neither.blockers[0].arg_form, REQUIRED);
+}
+
+TEST(PerkStatus, AnActorValueCodeOutOfRangeIsUndecided) {
+  for (const double c : {std::nan(""), -1.0, 65536.0, 1e300}) {
+    SCOPED_TRACE(c);
+    DataParts p = perks();
+    constexpr FormId ODD_CODE = 0xA0F0;
+    p.data.perks.insert_or_assign(ODD_CODE, perk("Odd Code", 2, {cond(14, snap::Cmp::GreaterOrEqual, 5, {snap::Value{c}})}));
+    DataGame g{p};
+    g.game.player.level = 8;
+    const std::optional<PerkStatus> s = perk_status(g.game, ODD_CODE, {}, 0);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->blockers.empty());
+    ASSERT_EQ(kinds(s->indeterminate), std::vector<std::string>{"ActorValue"});
+    EXPECT_EQ(s->indeterminate[0].current, 0);
+  }
 }
 
 TEST(PerkStatus, TheMapsTheScriptsRead) {

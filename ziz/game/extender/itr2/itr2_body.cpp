@@ -48,8 +48,8 @@ ScriptValue fake_hit(Itr2Call& call) {
       damage = base->as_num()->value;
   std::optional<std::size_t> row;
   if (call.number(limb_at)) {
-    const std::int64_t limb = call.integer(limb_at, 0) - 1;
-    if (limb >= 0 && limb < 6) row = static_cast<std::size_t>(limb);
+    const std::int64_t limb = call.integer(limb_at, 0);
+    if (limb >= 1 && limb <= 6) row = static_cast<std::size_t>(limb - 1);
   }
   const LimbRow limb = row ? LIMBS[*row] : TORSO;
   double fatigue = 0, limb_damage = 0;

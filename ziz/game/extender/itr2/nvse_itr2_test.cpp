@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -406,6 +407,24 @@ TEST(Itr2Body, HitsGesturesRaceCombatAndResurrection) {
 
   resurrect_actor(g.game, HIT_NPC, false);  // the hits may have killed it
   EXPECT_FALSE(actor_is_dead(g.game, HIT_NPC));
+
+  // The limb picks the condition that takes the limb damage; a limb out of
+  // 1..6 is a hit on the torso, which takes none.
+  struct LimbCase {
+    double limb;
+    std::optional<std::uint16_t> condition;
+  };
+  for (const LimbCase c : {LimbCase{1, 25}, LimbCase{2, 27}, LimbCase{6, 31}, LimbCase{0, {}}, LimbCase{7, {}},
+                           LimbCase{-9.3e18, {}}, LimbCase{-1e300, {}}, LimbCase{9.3e18, {}}, LimbCase{NAN, {}}}) {
+    SCOPED_TRACE(c.limb);
+    std::vector<double> before;
+    for (std::uint16_t code = 25; code <= 31; ++code) before.push_back(av(code));
+    EXPECT_EQ(g.value("fakehitex", {ref(0), num(0), num(0), num(4), ref(GUN), num(c.limb)}, HIT_NPC), num(1));
+    for (std::uint16_t code = 25; code <= 31; ++code)
+      EXPECT_EQ(av(code), before[code - 25] - (c.condition == code ? 4 : 0)) << code;
+    EXPECT_EQ(g.value("fakehit", {ref(0), num(0), ref(GUN), num(c.limb)}, HIT_NPC), num(1));
+  }
+  resurrect_actor(g.game, HIT_NPC, false);
 
   // Gestures: lower-cased kinds, a table of 32 actors, expired entries pruned.
   EXPECT_EQ(g.value("gesture", {str("Shake"), num(2), num(3)}, NPC), num(1));

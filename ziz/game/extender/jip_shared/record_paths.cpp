@@ -1,6 +1,7 @@
 #include "ziz/game/extender/jip_shared/record_paths.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -58,10 +59,11 @@ std::optional<std::pair<std::string_view, std::string>> class_trait_key(std::uin
 
 const esm::Value* game_data_value_at(const Game& game, FormId form, std::string_view tag, std::string_view path) {
   const FormId source = game.instance_parents.empty() ? form : clone_source(game, form);
-  const esm::Value* current = record_value(game.data, source, tag, "");
-  if (current == nullptr) return nullptr;
-  // record_value already took a flags object at the top to its value; walk
-  // from the subrecord itself again so that a path can name its members.
+  // The whole first subrecord: a subrecord that is itself a flags object is
+  // walked as the object, so that a path can name its members.
+  const std::vector<const esm::Value*> subrecords = record_values(game.data, source, tag);
+  if (subrecords.empty()) return nullptr;
+  const esm::Value* current = subrecords.front();
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t dot = path.find('.', start);
@@ -120,7 +122,9 @@ FormId field_form_ref(const Game& game, FormId form, std::string_view tag) {
   if (text.size() < 3 || !text.starts_with("0x")) return 0;
   text.remove_prefix(2);
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.starts_with('+')) return 0;
+  // Only digits after that one sign, also past the leading zeros.
+  if (text.empty() || !std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+    return 0;
   // Leading zeros do not count against the eight digits.
   const std::size_t first = text.find_first_not_of('0');
   if (first == std::string_view::npos) return 0;

@@ -36,7 +36,11 @@ DataParts parts() {
                 {"ENAM", R"("0x000000002A")"},
                 {"FNAM", R"("0x+")"},
                 {"GNAM", R"("0x++1")"},
-                {"HNAM", R"("0x12G")"}});
+                {"HNAM", R"("0x12G")"},
+                {"JNAM", R"("0x0+5")"},
+                {"KNAM", R"("0x00-5")"},
+                {"LNAM", R"("0x+0005")"},
+                {"FLAG", R"({"value":6,"set":["b","c"]})"}});
   p.add_record(CLIMATE, "CLMT", {{"TNAM", R"({"sunrise_begin":30,"moons_phase_length":63})"}});
   p.add_record(WEATHER, "WTHR", {{"TNAM", R"({"volatility":1})"}});
   return p;
@@ -87,6 +91,17 @@ TEST_F(RecordPaths, PathsWalkMembersAndIndexes) {
   }
 }
 
+// A subrecord that is a flags object answers its number, and a path walks
+// into the object itself.
+TEST_F(RecordPaths, ASubrecordThatIsAFlagsObject) {
+  EXPECT_EQ(field_number(g.game, GRASS, "FLAG", ""), 6);
+  EXPECT_EQ(field_number(g.game, GRASS, "FLAG", "value"), 6);
+  const esm::Value* second = game_data_value_at(g.game, GRASS, "FLAG", "set.1");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(*second, "c");
+  EXPECT_EQ(game_data_value_at(g.game, GRASS, "FLAG", "set.2"), nullptr);
+}
+
 TEST_F(RecordPaths, OverlayNumbersWinOnlyUnderTheirOwnId) {
   edit(CLASS, "ATTR/luck", ScriptValue::num(-2.5));
   edit(CLASS, "DATA/flags", ScriptValue::str("7"));  // no number: the record still answers
@@ -105,6 +120,7 @@ TEST_F(RecordPaths, TextsAndFormReferencesOfAWholeSubrecord) {
       {"MODL", "grass\\a.nif", 0}, {"ONAM", "x", 0},        {"ANAM", "", 0x1234}, {"BNAM", "", 0x1234F},
       {"CNAM", "", 0x1234F},       {"DNAM", "", 0},         {"ENAM", "", 0x2A},   {"FNAM", "", 0},
       {"GNAM", "", 0},             {"HNAM", "", 0},         {"INAM", "", 0},
+      {"JNAM", "", 0},             {"KNAM", "", 0},         {"LNAM", "", 5},  // a sign only right after 0x
   };
   for (const Case& c : cases) {
     EXPECT_EQ(field_text(g.game, GRASS, c.tag), c.text) << c.tag;

@@ -90,7 +90,7 @@ Printed console_line(Game& game, const std::string& line) {
   if (parsed->reference)
     if (const Result<FormId> r = resolve_console_ref(game, *parsed->reference)) receiver = *r;
   if (iequals(parsed->command, "set") && !parsed->reference) {
-    if (parsed->args.size() == 3 && plain_value(parsed->args[2]))
+    if (parsed->args.size() == 3 && iequals(parsed->args[1], "to") && plain_value(parsed->args[2]))
       return from_lines(console_set_variable(game, ConsoleCall{std::nullopt, game.active_quest}, parsed->args));
     return evaluate(game, receiver, line);
   }

@@ -47,6 +47,14 @@ TEST_F(ConsoleGame, ConsoleLinesGoToTheSetterCommandsEvaluatorOrFunctions) {
   EXPECT_EQ(run("console", {s("set GameMonth to 4+1")}),
             (std::vector<std::string>{"Script error: console: bad set target: GameMonth"}));
   EXPECT_EQ(run("console", {s("Show GameMonth")}), (std::vector<std::string>{"GameMonth = 4"}));
+  // Three tokens make the setter's line only with "to" in the middle.
+  const std::vector<std::string> other_word = run("console", {s("set GameMonth from 5")});
+  ASSERT_EQ(other_word.size(), 1u);
+  EXPECT_TRUE(other_word[0].starts_with("Script error: console: ")) << other_word[0];
+  EXPECT_NE(other_word[0], "Script error: console: set <variable> to <value>");  // not the setter's refusal
+  EXPECT_EQ(sim::global_value(game.sim, GAME_MONTH), 4.0f);
+  EXPECT_EQ(run("console", {s("set GameMonth TO 5")}), (std::vector<std::string>{"GameMonth = 5"}));
+  EXPECT_EQ(run("console", {s("set GameMonth to 4")}), (std::vector<std::string>{"GameMonth = 4"}));
   EXPECT_EQ(run("console", {s("set nothing to 1")}),
             (std::vector<std::string>{"Script error: console: No global nothing, and no reference selected"}));
   const std::vector<std::string> unknown = run("console", {s("NoSuchFunctionAnywhere 3")});

@@ -347,6 +347,18 @@ TEST_F(Physics, SetAngleExModes) {
   EXPECT_NEAR(angles()[0], 0, 1e-6);
   EXPECT_NEAR(angles()[2], std::numbers::pi / 2, 1e-5);
   EXPECT_TRUE(game.moved.contains(ROCK_REF));
+
+  // Numbers past single precision turn nothing; the placement stays finite.
+  for (std::vector<ScriptValue> args : {std::vector<ScriptValue>{n(1e39), n(0), n(0)},
+                                        {n(0), n(-1e39), n(0), n(1)}, {n(0), n(0), n(1e300), n(2)}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Vec3 before = angles();
+    EXPECT_EQ(run("setangleex", args), num(0));
+    EXPECT_EQ(angles(), before);
+  }
+  (*sim::ref_mut(game.sim, ROCK_REF))->pos = {100, 0, 0};
+  run("rotatearoundpoint", {n(-1e39), n(0), n(0), n(0), n(0), n(90)});
+  EXPECT_EQ((*sim::ref_mut(game.sim, ROCK_REF))->pos, (Vec3{100, 0, 0}));
 }
 
 TEST_F(Physics, RotateAroundAPoint) {

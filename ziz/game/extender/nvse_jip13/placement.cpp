@@ -54,6 +54,15 @@ float heading_in_turn(float heading) {
   return h;
 }
 
+// A placement that single precision cannot hold (a number past its range,
+// or an angle worked out from one) leaves the reference where it is.
+void place_if_finite(Game& game, FormId ref, std::optional<FormId> cell, const Vec3& pos,
+                     const std::optional<Vec3>& rot) {
+  const auto finite = [](const Vec3& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
+  if (!finite(pos) || (rot && !finite(*rot))) return;
+  place_reference(game, ref, cell, pos, rot);
+}
+
 // The world position of a node of the reference's model. The game reads no
 // model files, so no node of a reference has a known position.
 std::optional<Vec3> node_world_position(Game&, FormId, std::string_view) { return std::nullopt; }
@@ -110,7 +119,7 @@ CommandResult set_angle_ex(Game& game, FormId ref, Args args) {
     }
     default: rot = {n[0], n[1], n[2]};
   }
-  place_reference(game, ref, reference_cell(game, ref), p, rot);
+  place_if_finite(game, ref, reference_cell(game, ref), p, rot);
   return number(0);
 }
 
@@ -126,7 +135,7 @@ CommandResult rotate_around_point(Game& game, FormId ref, Args args) {
                  turn[6] * d[0] + turn[7] * d[1] + turn[8] * d[2] + a[2]};
   const Vec3& c = at->rot;
   const Vec3 rot = stored_angles(matrix_angles(mat3_mul(turn, euler_matrix(c[0], c[1], c[2]))));
-  place_reference(game, ref, reference_cell(game, ref), pos, rot);
+  place_if_finite(game, ref, reference_cell(game, ref), pos, rot);
   return number(0);
 }
 
@@ -139,7 +148,7 @@ CommandResult move_to_node(Game& game, FormId ref, Args args) {
   const Vec3 pos{(*at)[0] + static_cast<float>(finite_or(args, 2, 0)),
                  (*at)[1] + static_cast<float>(finite_or(args, 3, 0)),
                  (*at)[2] + static_cast<float>(finite_or(args, 4, 0))};
-  place_reference(game, ref, reference_cell(game, *target), pos, std::nullopt);
+  place_if_finite(game, ref, reference_cell(game, *target), pos, std::nullopt);
   return number(1);
 }
 
@@ -172,7 +181,7 @@ CommandResult move_to_reticle(Game& game, FormId ref, Args args) {
   const Vec3 pos{r.origin[0] + r.direction[0] * r.distance + static_cast<float>(finite_or(args, 1, 0)),
                  r.origin[1] + r.direction[1] * r.distance + static_cast<float>(finite_or(args, 2, 0)),
                  r.origin[2] + r.direction[2] * r.distance + static_cast<float>(finite_or(args, 3, 0))};
-  place_reference(game, ref, reference_cell(game, PLAYER_REF), pos, std::nullopt);
+  place_if_finite(game, ref, reference_cell(game, PLAYER_REF), pos, std::nullopt);
   return number(1);
 }
 

@@ -408,13 +408,12 @@ namespace {
 // receiver counts only when the script named one.
 CommandResult has_keyword_cond(const Game& game, bool explicit_receiver, std::optional<FormId> receiver, Args args) {
   if (args.empty()) return ZERO;
-  const ScriptValue::Ref* first_form = args[0].as_ref();
   const std::size_t keyword_at = args.size() >= 2 ? 1 : 0;
   const auto* keyword = args[keyword_at].as_str();
   if (keyword == nullptr) return ZERO;
-  std::optional<FormId> tested;
-  if (keyword_at == 1 && first_form != nullptr) tested = first_form->id;
-  else if (explicit_receiver) tested = receiver;
+  // A whole-number id names the form as a reference does; a null reference names none.
+  std::optional<FormId> tested = keyword_at == 1 ? value_form_id(&args[0]) : std::nullopt;
+  if (!tested && explicit_receiver) tested = receiver;
   if (!tested) return ZERO;
   return CommandResult{ScriptValue::num(form_has_keyword(game, *tested, keyword->text) ? 1 : 0)};
 }

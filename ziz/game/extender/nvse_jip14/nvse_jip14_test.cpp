@@ -252,7 +252,13 @@ TEST_F(Jip14, KeywordConditionChoosesItsForm) {
       {{r(MARKER_REF), s("lever")}, false, std::nullopt, 0},
       {{s("Lever")}, true, SWITCH_REF, 1},
       {{s("lever")}, false, SWITCH_REF, 0},                  // implicit receiver
-      {{n(5), s("lever")}, true, SWITCH_REF, 1},             // argument 0 no form: the receiver
+      {{n(5.5), s("lever")}, true, SWITCH_REF, 1},           // argument 0 no form: the receiver
+      {{r(0), s("lever")}, true, SWITCH_REF, 1},             // nor is a null reference
+      {{n(0), s("lever")}, true, SWITCH_REF, 1},
+      {{n(5), s("lever")}, true, SWITCH_REF, 0},             // a whole number is a form id
+      {{n(SWITCH), s("lever")}, false, std::nullopt, 1},
+      {{n(SWITCH_REF), s("lever")}, false, std::nullopt, 1},
+      {{n(1e300), s("lever")}, true, SWITCH_REF, 0},         // the id caps at 0xFFFFFFFF
       {{r(SWITCH), n(3)}, false, std::nullopt, 0},            // keyword of the wrong kind
       {{}, true, SWITCH_REF, 0},
       {{r(SWITCH), s("")}, false, std::nullopt, 0},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -191,6 +192,12 @@ TEST_F(Lu2Game, RadioDataAsScriptsChangeIt) {
       {"getradiobroadcasttype", {}, RADIO, num(3)},
       {"setradiostatic", {n(std::nan(""))}, RADIO, num(0)},
       {"getradiostatic", {}, RADIO, num(0.5)},
+      {"setradiostatic", {n(1e40)}, RADIO, num(0)},
+      {"getradiostatic", {}, RADIO, num(std::numeric_limits<float>::max())},
+      {"setradioradius", {n(1e300)}, RADIO, num(0)},
+      {"getradioradius", {}, RADIO, num(std::numeric_limits<float>::max())},
+      {"setradioradius", {n(250.5)}, RADIO, num(0)},
+      {"setradiostatic", {n(0.5)}, RADIO, num(0)},
       {"setradioposref", {n(0.5)}, RADIO, num(0)},
       {"getradioposref", {}, RADIO, ref(0)},
       {"setradioradius", {n(10)}, MARKER, num(0)},

@@ -169,7 +169,8 @@ std::optional<ConditionList> data_conditions(const Game& game, const ConditionKe
   if (auto it = d.perks.find(src); it != d.perks.end()) {
     if (key.first == -1) return it->second.conditions;
     const snap::PerkEntry* entry = at(it->second.entries, key.first);
-    if (entry == nullptr || key.second < 0 || key.second >= 3) return std::nullopt;
+    // A tab below 0 names no tab of the entry: its list is empty, not missing.
+    if (entry == nullptr || key.second >= 3) return std::nullopt;
     const auto* point = std::get_if<snap::PerkEntryPoint>(&entry->effect);
     if (point == nullptr || !point->condition_tabs) return std::nullopt;
     ConditionList out;

@@ -125,6 +125,8 @@ TEST_F(ConditionLists, CountsAddsDeletesAndSwaps) {
   EXPECT_EQ(run("getconditionformthreecount", {r(QUEST), n(1), n(2)}), num(-1));
   EXPECT_EQ(run("getconditionformthreecount", {r(PERK), n(0), n(0)}), num(2));
   EXPECT_EQ(run("getconditionformthreecount", {r(PERK), n(0), n(3)}), num(-1));
+  EXPECT_EQ(run("getconditionformthreecount", {r(PERK), n(0), n(-1)}), num(0));  // no such tab: an empty list
+  EXPECT_EQ(run("getconditionformthreecount", {r(PERK), n(0), n(-3e9)}), num(-1));  // no 32-bit index
   EXPECT_EQ(run("getconditionformthreeint", {r(PERK), n(0), n(3), n(0), n(0)}), num(-2147483648.0));
   EXPECT_EQ(run("getconditionformthreecount", {r(QUEST), n(3e9)}), num(-1));  // no 32-bit index
 

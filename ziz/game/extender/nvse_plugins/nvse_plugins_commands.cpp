@@ -194,8 +194,9 @@ CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view 
   const std::uint32_t flags = actor_base_flags(call.game, base);
   if (!set) return num(flags & 0xFFFF);
   const double x = call.number(0).value_or(0);
-  const std::uint32_t value = saturate_cast<std::uint32_t>(std::isnan(x) ? 0.0 : std::max(x, 0.0));
-  const std::uint32_t word = (flags & 0xFFFF0000u) | (value & 0xFFFFu);
+  // The whole number first, then its low half: 1e10 keeps 0xE400.
+  const std::uint64_t value = saturate_cast<std::uint64_t>(std::isnan(x) ? 0.0 : std::max(x, 0.0));
+  const std::uint32_t word = (flags & 0xFFFF0000u) | static_cast<std::uint32_t>(value & 0xFFFFu);
   call.game.base_flags_overrides.insert_or_assign(base, word);
   set_form_field(call.game.field_edits, base, "ACBS/flags", ScriptValue::num(word));
   return num(0);
@@ -316,7 +317,8 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     return num(std::sqrt(dx * dx + dy * dy + dz * dz));
   }
   if (n == "applyeasing") {
-    const double t = std::clamp(call.number(0).value_or(0), 0.0, 1.0);
+    const double given = call.number(0).value_or(0);
+    const double t = std::isnan(given) ? 0.0 : std::clamp(given, 0.0, 1.0);  // NaN is no point of the curve
     const std::string curve = call.text(1);
     if (curve.empty()) return num(-1);
     return num(apply_easing(t, curve, call.whole(2).value_or(0)));

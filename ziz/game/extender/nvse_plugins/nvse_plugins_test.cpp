@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "testing/data_fixture.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -99,6 +101,9 @@ TEST_F(PluginGame, PluginQuestionsArithmeticAndRecordFields) {
       {"getvector3ddistance", {n(1), n(1), n(1), n(4), n(5), s("x")}, num(std::sqrt(9 + 16 + 1))},
       {"applyeasing", {n(0.5)}, num(-1)},
       {"applyeasing", {n(0.5), s("nosuchcurve")}, num(-1)},
+      {"applyeasing", {n(2), s("quad")}, num(1)},
+      {"applyeasing", {n(std::nan("")), s("quad")}, num(0)},  // as t = 0
+      {"applyeasing", {n(-INFINITY), s("quad")}, num(0)},
       {"getnthperkentryvalue2", {n(1)}, num(-1)},
       {"getraceflag", {r(RACE), n(3)}, num(8)},  // the bit's value, not 1
       {"getraceflag", {r(RACE), n(1)}, num(0)},
@@ -235,6 +240,50 @@ TEST_F(PluginGame, RecipesIdlePathsSoundsAndFlags) {
   EXPECT_EQ(run("isformoverridden", {r(W1)}), num(0));  // defined by one plugin only
   module_state(g.game).own_plugin = "C.esp";
   EXPECT_EQ(run("isformoverridden", {r(W2)}), num(0));
+}
+
+// An NPC that takes its base data from a template reads and writes the
+// template's flags, by whichever command asks.
+TEST(PluginFlags, ATemplatedActorsFlagsAreItsTemplates) {
+  constexpr FormId OWN = 0x00E00020, SOURCE = 0x00E00021;
+  testing::DataParts p = plugin_parts();
+  for (const FormId id : {OWN, SOURCE}) p.set_type(id, "NPC_");
+  snap::ActorBaseData own;
+  own.signature = snap::NPC_SIGNATURE;
+  own.template_id = SOURCE;
+  own.template_base_data = true;
+  p.data.actor_bases.insert_or_assign(OWN, own);
+  snap::ActorBaseData source;
+  source.signature = snap::NPC_SIGNATURE;
+  p.data.actor_bases.insert_or_assign(SOURCE, source);
+  testing::DataGame g{p};
+  set_form_field(g.game.field_edits, OWN, "ACBS/flags", n(0x0001));
+  set_form_field(g.game.field_edits, SOURCE, "ACBS/flags", n(0x0008));
+  const auto run = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  const Step steps[] = {
+      {"getactorbaseflagslow", {r(OWN)}, num(0x0008)},
+      {"getactorbaseflagslow", {n(OWN)}, num(0x0008)},
+      {"actorhasbaseflag", {n(3), r(OWN)}, num(1)},
+      {"actorhasbaseflag", {n(0), r(OWN)}, num(0)},
+      {"setactorbaseflagslow", {n(0x0004), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0x0004)},
+      {"actorhasbaseflag", {n(2), r(OWN)}, num(1)},
+      {"getactorbaseflagslow", {r(SOURCE)}, num(0x0004)},
+      // The value's low 16 bits, of the whole number it truncates to.
+      {"setactorbaseflagslow", {n(1e10), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0xE400)},
+      {"setactorbaseflagslow", {n(65537.9), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(1)},
+      {"setactorbaseflagslow", {n(-3), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0)},
+      {"setactorbaseflagslow", {n(1e300), r(OWN)}, num(0)},
+      {"getactorbaseflagslow", {r(OWN)}, num(0xFFFF)},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(run(step.name, step.args), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
+  EXPECT_EQ(get_form_field(g.game, OWN, "ACBS", "flags"), n(0x0001));  // its own record is left alone
 }
 
 TEST_F(PluginGame, EveryNameOfTheTableIsTaken) {

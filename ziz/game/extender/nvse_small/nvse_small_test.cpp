@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <bit>
+#include <cmath>
 #include <random>
 
 #include "testing/data_fixture.hpp"
@@ -15,6 +16,8 @@
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/ui/ops.hpp"
+#include "ziz/ui/paths.hpp"
 
 namespace ziz::game {
 namespace {
@@ -205,6 +208,31 @@ TEST_F(SmallGame, TypewritersAreKeptPerTileUntilTheyEnd) {
   ASSERT_EQ(typewriters.size(), 2u);
   EXPECT_EQ(typewriters[0].tile_path, "HUDMainMenu/Other");
   EXPECT_EQ(typewriters[1].tile_path, "HUDMainMenu/Third");
+}
+
+TEST_F(SmallGame, TypewriterDurationsThatNeverEndKeepNoEntry) {
+  const ui::TileId menu = ui::add_tile(*g.game.ui, "menu", "HUDMainMenu", std::nullopt);
+  g.game.ui->roots.push_back(menu);
+  ui::set_trait(*g.game.ui, menu, "Line_TA0", 7.0);
+  ui::set_trait(*g.game.ui, menu, "Line_TA1", 7.0);
+  auto& typewriters = module_state(g.game).typewriters;
+  g.game.time = 100;
+  struct Case {
+    double duration;
+    std::size_t kept;
+    double first_alpha;  // the character that starts at once
+  };
+  for (const Case c : {Case{1, 1, 255}, Case{0, 0, 0}, Case{-INFINITY, 0, 0}, Case{NAN, 0, 0}, Case{INFINITY, 0, 0}}) {
+    SCOPED_TRACE(c.duration);
+    EXPECT_EQ(run("setuitypewriter", {s("HUDMainMenu/Line"), s("ab"), n(c.duration)}), num(0));
+    EXPECT_EQ(typewriters.size(), c.kept);
+    for (const char* trait : {"HUDMainMenu/Line_TA0", "HUDMainMenu/Line_TA1"}) {
+      const std::optional<double> alpha = ui::trait_number_at_path(*g.game.ui, trait);
+      ASSERT_TRUE(alpha) << trait;
+      EXPECT_FALSE(std::isnan(*alpha)) << trait;
+    }
+    EXPECT_EQ(ui::trait_number_at_path(*g.game.ui, "HUDMainMenu/Line_TA0"), c.first_alpha);
+  }
 }
 
 TEST_F(SmallGame, EveryNameOfTheTableIsTaken) {

@@ -9,6 +9,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/save.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
@@ -128,6 +129,36 @@ TEST_F(AxGame, StoredArraysStayAliveUntilTheirPlaceIsCleared) {
   EXPECT_EQ(script::array_get(game.arrays, a), nullptr);
   run("ax_erase", {s("arr")});  // the whole variable
   EXPECT_EQ(script::array_get(game.arrays, b), nullptr);
+}
+
+// Nothing saves the AX variables, so a save holds their arrays only as far
+// as something else holds them.
+TEST_F(AxGame, ASaveKeepsNoHoldOfTheVariables) {
+  using script::ArrayKind;
+  const std::uint32_t inner = script::new_array(game.arrays, ArrayKind::List, {{0.0, n(1)}});
+  const std::uint32_t only_here = script::new_array(game.arrays, ArrayKind::List, {{0.0, ScriptValue::array(inner)}});
+  const std::uint32_t shared = script::new_array(game.arrays, ArrayKind::List, {{0.0, n(2)}});
+  const std::uint32_t twice = script::new_array(game.arrays, ArrayKind::List, {{0.0, n(3)}});
+  run("ax_set", {ScriptValue::array(only_here), s("arr")});
+  run("ax_set", {ScriptValue::array(shared), s("arr"), n(1)});
+  run("ax_set", {ScriptValue::array(twice), s("arr"), n(2)});
+  run("ax_set", {ScriptValue::array(twice), s("other"), r(0x14)});
+  script::retain_array(game.arrays, ScriptValue::array(shared));  // a script variable's hold
+  script::sweep_new_arrays(game.arrays);
+  const std::uint32_t shared_refs = script::array_get(game.arrays, shared)->refs;
+
+  const Result<GameSnapshot> saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  const auto& arrays = saved->ext.arrays;
+  EXPECT_FALSE(arrays.contains(only_here));
+  EXPECT_FALSE(arrays.contains(inner));  // held only by an array that goes
+  EXPECT_FALSE(arrays.contains(twice));
+  ASSERT_TRUE(arrays.contains(shared));
+  EXPECT_EQ(arrays.at(shared).refs, shared_refs - 1);
+  // The running game keeps its variables and their arrays.
+  EXPECT_NE(script::array_get(game.arrays, only_here), nullptr);
+  EXPECT_NE(script::array_get(game.arrays, inner), nullptr);
+  EXPECT_EQ(run("ax_size", {s("arr")}), n(3));
 }
 
 TEST_F(AxGame, DumpPrintsOneLinePerEntry) {
