@@ -78,7 +78,6 @@ constexpr KnownFault KNOWN_FAULTS[] = {
     {"setnthdefaultform", "", "SetNthDefaultForm grows the default-form list to any index it is given"},
     {"matrix_applyoperationwithmatrix", "", "the matrix product builds rows times columns elements without a bound"},
     {"mat_applyopwithmat", "", "the matrix product builds rows times columns elements without a bound"},
-    {"getgamedayspassed", "", "a month of -9.3e18 overflows a signed integer"},
     {"hasinisettingc", "",
      "the INI value cache keys each setting by its section's name and its key: 100,000 keys under a "
      "16,384-byte section (a file of 905 KB) hold 1.6 GB"},
