@@ -195,8 +195,9 @@ struct AuxTimerStopHandler {
   friend bool operator==(const AuxTimerStopHandler&, const AuxTimerStopHandler&) = default;
 };
 
-// One registration of a form-event handler: an actor died (kind 1), a
-// quest completed (2), a challenge completed (3).
+// One registration of a JohnnyGuitar form-event handler: an actor died
+// (kind 1), a quest completed (2), a challenge completed (3); kind 0, the
+// render update, is registered too, though no frame raises it here.
 struct FormEventHandler {
   ScriptValue callable;
   std::uint8_t kind = 0;
