@@ -677,7 +677,10 @@ struct GameWorld {
   // Forms instanced or copied at run time.
   std::map<FormId, FormInstance> form_instances;
   HashMap<FormId, FormId> instance_parents;  // the temporary-clone map
-  HashMap<FormId, std::string> instance_edids;
+  // The editor ids forms took while the game runs: an instance's "Inst" N,
+  // a name SetEditorID gave. Read before the game data's editor ids; not
+  // saved, the instances' own come back with them.
+  HashMap<FormId, std::string> runtime_editor_ids;
   std::uint32_t instance_counter = 0;  // highest N of an editor id "Inst" N
   HashMap<FormId, std::string> name_edits;  // names given at run time
   std::map<FormId, SceneDescriptor> retired_scene_bases;

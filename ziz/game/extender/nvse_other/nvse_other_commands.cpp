@@ -232,7 +232,7 @@ std::optional<CommandResult> script_and_form_commands(const Call& call) {
   if (n == "seteditorid") {
     const std::optional<FormId> f = call.form(0);
     const std::string* text = call.text(1);
-    if (f && text != nullptr) module_state(game).editor_id_edits.insert_or_assign(*f, *text);
+    if (f && text != nullptr) game.runtime_editor_ids.insert_or_assign(*f, *text);
     return num(0);
   }
   if (n == "getisformtype") {

@@ -142,7 +142,7 @@ TEST_F(OtherGame, ScriptsFlagsAndFormData) {
   EXPECT_EQ(form_flags(game, ACTOR) >> 16, 3u);
   const ExtenderModuleState& side = *module_state_if(game);
   EXPECT_EQ(side.control_keys, (std::set<std::uint16_t>{42}));
-  EXPECT_EQ(side.editor_id_edits.at(ITEM), "NewName");
+  EXPECT_EQ(game.runtime_editor_ids.at(ITEM), "NewName");
   EXPECT_EQ(game.rank_titles.size(), 1u);
   EXPECT_EQ(game.rank_titles.at({FACTION, 2, true}), "Boss");
   const std::vector<ScriptValue> defaults = elements(run("getdefaultforms"));
