@@ -36,14 +36,6 @@ struct WeaponStateChange {
   friend bool operator==(const WeaponStateChange&, const WeaponStateChange&) = default;
 };
 
-// A JohnnyGuitar callback for one event kind (0 render update, 1 dying,
-// 2 quest completed, 3 challenge completed), for one form when filtered.
-struct JgEventHandler {
-  script::ScriptValue callback;
-  std::uint8_t kind = 0;
-  std::optional<std::uint32_t> filter;
-};
-
 struct MenuTargetEntry {
   std::uint32_t reference = 0;          // the reference, or the entry's container
   std::optional<std::uint32_t> item;    // set for an inventory entry
@@ -88,9 +80,7 @@ struct DataModuleState {
   std::optional<std::uint64_t> message_queue_cleared_at;  // the event log's length then
   std::vector<std::uint32_t> pending_note_messages;
 
-  // The JohnnyGuitar event registrations in registration order, for the
-  // code that raises those events; and RefreshItemsList's request.
-  std::vector<JgEventHandler> jg_event_handlers;
+  // RefreshItemsList's request.
   bool items_list_refresh = false;
   // GetPCMovedCell: the player's cell each calling script saw last, by
   // (own reference, running quest); none for a call without a cell.

@@ -87,7 +87,6 @@ struct ExtenderModuleState {
   std::map<FormId, bool> permanence_overrides;      // base -> SetPermanent's flag
   std::set<std::uint16_t> control_keys;             // SetIsControl's keys
   std::map<std::uint64_t, FormId> default_form_edits;  // default-object index -> form
-  HashMap<FormId, std::string> editor_id_edits;
   // (list kind, base) -> ids; kind 7 is an NPC base's leveled spells.
   std::map<std::pair<std::uint32_t, FormId>, std::vector<FormId>> record_list_edits;
   std::array<std::optional<FormId>, 8> hotkeys{};   // slots 1 to 8

@@ -5,7 +5,10 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/quest_ops.hpp"
 
 namespace ziz::game {
 namespace {
@@ -168,6 +171,45 @@ TEST(Challenges, CompletionRunsTheChallengeHandlers) {
   EXPECT_EQ(g.runs->calls[1].callable, ScriptValue::ref(0x9004));
   const std::vector<event::ScriptFailure> failures{{"JohnnyGuitar event handler", "boom"}};
   EXPECT_EQ(g.events_of<event::ScriptFailure>(), failures);
+}
+
+TEST(Challenges, JohnnyGuitarRegistrationsAreTheHandlersEventsRun) {
+  auto g = game();
+  const auto command = [&](std::string_view name, double add, FormId fn, std::optional<FormId> filter = {}) {
+    std::vector<ScriptValue> args{ScriptValue::num(add), ScriptValue::ref(fn)};
+    if (filter) args.insert(args.end(), {ScriptValue::num(0), ScriptValue::ref(*filter)});
+    (void)call_function_by_name(*g, CommandContext{}, name, false, 0, std::span<const ScriptValue>(args));
+  };
+  command("setjohnnyonchallengecompleteeventhandler", 1, 0x9001);
+  command("setjohnnyonchallengecompleteeventhandler", 1, 0x9001);  // replaces itself
+  command("setjohnnyondyingeventhandler", 1, 0x9002, testing::sample::RAIDER);
+  command("setjohnnyondyingeventhandler", 1, 0x9003, KNIFE);
+  command("setjohnnyoncompletequesteventhandler", 1, 0x9004);
+  command("setjohnnyoncompletequesteventhandler", 1, 0x9005);
+  command("setjohnnyoncompletequesteventhandler", 0, 0x9005);
+
+  struct Case {
+    const char* what;
+    std::function<void(Game&)> raise;
+    FormId form;
+    std::vector<FormId> called;
+  };
+  const Case cases[] = {
+      {"a challenge completes", [](Game& x) { advance_challenge(x, ONCE, 2); }, ONCE, {0x9001}},
+      {"an actor dies", [](Game& x) { (void)kill_actor(x, testing::sample::RAIDER_REF, std::nullopt); },
+       testing::sample::RAIDER_REF, {0x9002}},
+      {"a quest completes", [](Game& x) { completed_quest_entry(x, testing::game_sample::START_QUEST); },
+       testing::game_sample::START_QUEST, {0x9004}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.runs->calls.clear();
+    c.raise(*g);
+    std::vector<FormId> called;
+    for (const auto& call : g.runs->calls)
+      if (call.args == std::vector{ScriptValue::ref(c.form)}) called.push_back(call.callable.as_ref()->id);
+    EXPECT_EQ(called, c.called);
+  }
 }
 
 TEST(Challenges, FormEventFiltersAcceptListMembersAndBases) {

@@ -115,11 +115,12 @@ namespace {
 // The handlers of that timer on that reference, copied first so that the
 // handlers' own registrations do not change this run; a failing one is
 // reported and the rest still run.
-void run_aux_timer_handlers(Game& game, const std::vector<AuxTimerStopHandler>& list, FormId reference,
-                            std::string_view timer, const char* label) {
+void run_aux_timer_handlers(Game& game, std::uint8_t event, FormId reference, std::string_view timer,
+                            const char* label) {
   std::vector<ScriptValue> callables;
-  for (const AuxTimerStopHandler& h : list)
-    if (h.add && h.name == timer && h.reference == reference) callables.push_back(h.callable);
+  for (const TimerHandlerEntry& h : game.timer_handlers)
+    if (h.event == event && h.owner == reference && (h.filter.empty() || h.filter == timer))
+      callables.push_back(h.handler);
   for (const ScriptValue& callable : callables) {
     const UdfResult run =
         call_function_nested(game, callable, script::CallReceiver{},
@@ -130,12 +131,18 @@ void run_aux_timer_handlers(Game& game, const std::vector<AuxTimerStopHandler>& 
 
 }  // namespace
 
+bool register_timer_handler(Game& game, TimerHandlerEntry entry, bool add) {
+  const std::size_t removed = std::erase(game.timer_handlers, entry);
+  if (add) game.timer_handlers.push_back(std::move(entry));
+  return add || removed != 0;
+}
+
 void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer) {
-  run_aux_timer_handlers(game, game.aux_timer_stop_handlers, reference, timer, "aux timer stop handler");
+  run_aux_timer_handlers(game, TIMER_STOPPED, reference, timer, "aux timer stop handler");
 }
 
 void run_aux_timer_start_handlers(Game& game, FormId reference, std::string_view timer) {
-  run_aux_timer_handlers(game, game.aux_timer_start_handlers, reference, timer, "aux timer start handler");
+  run_aux_timer_handlers(game, TIMER_STARTED, reference, timer, "aux timer start handler");
 }
 
 }  // namespace ziz::game

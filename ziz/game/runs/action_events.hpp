@@ -15,6 +15,7 @@
 namespace ziz::game {
 
 struct Game;
+struct TimerHandlerEntry;
 using FormId = std::uint32_t;
 
 // "ShowOff:OnWeaponUnholster" on the actor with its weapon, once until it
@@ -31,8 +32,15 @@ bool fire_on_pre_activate_inventory_item(Game& game, FormId actor, FormId item);
 // flags name no body part for the item's use.
 Result<std::optional<ItemUse>> use_inventory_item(Game& game, FormId actor, FormId item, std::uint32_t flags);
 
-// Calls the stop handlers of the reference's timer of that name, in
-// registration order.
+// A script's registration (add) or removal of a timer handler: its twin,
+// the entry of the same event, handler, timer name and owner, is taken
+// out first, and a registration is then appended. False only for a
+// removal that found nothing to remove.
+bool register_timer_handler(Game& game, TimerHandlerEntry entry, bool add);
+
+// Calls the stop handlers of the reference's timer of that name (the
+// name in lower case), in registration order: those registered for that
+// name and those registered for every timer of the reference.
 void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer);
 // The same for the start handlers, when "auxtimerstart" has started it.
 void run_aux_timer_start_handlers(Game& game, FormId reference, std::string_view timer);

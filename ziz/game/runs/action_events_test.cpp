@@ -218,15 +218,18 @@ TEST_F(ActionEvents, ImageSpaceModifiers) {
 }
 
 TEST_F(ActionEvents, AuxTimerStopHandlers) {
-  g.aux_timer_stop_handlers = {
-      {"Timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF},
-      {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF},  // names compare byte for byte
-      {"Timer", ScriptValue::ref(0x99), sample::ROCK_REF},          // no function: reported, the rest run
-      {"Timer", ScriptValue::ref(FN_TIMER_ONE), sample::RAIDER_REF},
-      {"Timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF, false},  // an unregistration runs nothing
-      {"Timer", ScriptValue::ref(FN_TIMER_TWO), sample::ROCK_REF},
+  const auto stop = [](const char* name, FormId fn, FormId owner) {
+    return TimerHandlerEntry{TIMER_STOPPED, ScriptValue::ref(fn), name, owner};
   };
-  run_aux_timer_stop_handlers(g, sample::ROCK_REF, "Timer");
+  g.timer_handlers = {
+      stop("timer", FN_TIMER_ONE, sample::ROCK_REF),
+      stop("timer2", FN_TIMER_ONE, sample::ROCK_REF),  // names compare whole
+      stop("timer", 0x99, sample::ROCK_REF),           // no function: reported, the rest run
+      stop("timer", FN_TIMER_ONE, sample::RAIDER_REF),
+      TimerHandlerEntry{TIMER_STARTED, ScriptValue::ref(FN_TIMER_ONE), "timer", sample::ROCK_REF},
+      stop("timer", FN_TIMER_TWO, sample::ROCK_REF),
+  };
+  run_aux_timer_stop_handlers(g, sample::ROCK_REF, "timer");
   EXPECT_EQ(global(RUNS_A), 12);
   EXPECT_EQ(global(RUNS_B), static_cast<float>(sample::ROCK_REF));
   const auto failure = std::ranges::find_if(g.event_log, [](const LoggedEvent& e) {
@@ -239,12 +242,15 @@ TEST_F(ActionEvents, AuxTimerStopHandlers) {
 // The start handlers are their own list: the stop list does not run, a
 // failing first handler is reported under its own label and the rest run.
 TEST_F(ActionEvents, AuxTimerStartHandlers) {
-  g.aux_timer_stop_handlers = {{"timer", ScriptValue::ref(FN_TIMER_TWO), sample::ROCK_REF}};
-  g.aux_timer_start_handlers = {
-      {"timer", ScriptValue::ref(0x99), sample::ROCK_REF},
-      {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF},
-      {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::RAIDER_REF},
-      {"timer", ScriptValue::ref(FN_TIMER_ONE), sample::ROCK_REF},
+  const auto start = [](const char* name, FormId fn, FormId owner) {
+    return TimerHandlerEntry{TIMER_STARTED, ScriptValue::ref(fn), name, owner};
+  };
+  g.timer_handlers = {
+      TimerHandlerEntry{TIMER_STOPPED, ScriptValue::ref(FN_TIMER_TWO), "timer", sample::ROCK_REF},
+      start("timer", 0x99, sample::ROCK_REF),
+      start("timer", FN_TIMER_ONE, sample::ROCK_REF),
+      start("timer", FN_TIMER_ONE, sample::RAIDER_REF),
+      start("", FN_TIMER_ONE, sample::ROCK_REF),  // every timer of the rock
   };
   run_aux_timer_start_handlers(g, sample::ROCK_REF, "timer");
   EXPECT_EQ(global(RUNS_A), 11);  // each matching entry once

@@ -186,17 +186,9 @@ struct JgActorValueHandler {
   friend bool operator==(const JgActorValueHandler&, const JgActorValueHandler&) = default;
 };
 
-// A JIP LN auxiliary timer's stop handler.
-struct AuxTimerStopHandler {
-  std::string name;  // the timer's name, compared byte for byte
-  ScriptValue callable;
-  FormId reference = 0;
-  bool add = true;  // false: the script asked to unregister the handler
-  friend bool operator==(const AuxTimerStopHandler&, const AuxTimerStopHandler&) = default;
-};
-
-// One registration of a form-event handler: an actor died (kind 1), a
-// quest completed (2), a challenge completed (3).
+// One registration of a JohnnyGuitar form-event handler: an actor died
+// (kind 1), a quest completed (2), a challenge completed (3); kind 0, the
+// render update, is registered too, though no frame raises it here.
 struct FormEventHandler {
   ScriptValue callable;
   std::uint8_t kind = 0;

@@ -677,7 +677,10 @@ struct GameWorld {
   // Forms instanced or copied at run time.
   std::map<FormId, FormInstance> form_instances;
   HashMap<FormId, FormId> instance_parents;  // the temporary-clone map
-  HashMap<FormId, std::string> instance_edids;
+  // The editor ids forms took while the game runs: an instance's "Inst" N,
+  // a name SetEditorID gave. Read before the game data's editor ids; not
+  // saved, the instances' own come back with them.
+  HashMap<FormId, std::string> runtime_editor_ids;
   std::uint32_t instance_counter = 0;  // highest N of an editor id "Inst" N
   HashMap<FormId, std::string> name_edits;  // names given at run time
   std::map<FormId, SceneDescriptor> retired_scene_bases;
@@ -973,11 +976,6 @@ struct GameScripts {
   // Events raised by game actions.
   HashMap<FormId, std::optional<std::uint64_t>> unholster_guard;  // actor -> expiry tick
   bool pre_activation_guard = false;
-  std::vector<AuxTimerStopHandler> aux_timer_stop_handlers;
-  // The same entries, run when "auxtimerstart" starts the timer, and on its
-  // updates.
-  std::vector<AuxTimerStopHandler> aux_timer_start_handlers;
-  std::vector<AuxTimerStopHandler> aux_timer_update_handlers;
 
   // Tracked changes of the global GameHour.
   bool hour_jump = false;
@@ -1516,7 +1514,9 @@ struct GameExtender {
   std::optional<AimRay> aim_ray;                  // none until a view layer casts one
   std::optional<double> explosion_hit_damage;     // while an explosion hit is processed
   std::optional<FormId> added_item_ref;           // while the OnAdd handlers of an item run
-  std::vector<TimerHandlerEntry> timer_handlers;  // only appended
+  // The start, stop and update handlers of the auxiliary timers, in the
+  // order of registration; nothing raises a timer's updates yet.
+  std::vector<TimerHandlerEntry> timer_handlers;
   // The auxiliary timers, their start settings, and the lower-cased source
   // name of the script that started each.
   std::map<AuxTimerKey, AuxTimer> aux_timers;

@@ -82,7 +82,7 @@ std::uint32_t inst_number(std::string_view edid) {
 void restore_form_instances(Game& game, std::span<const std::pair<FormId, FormInstance>> saved) {
   for (const auto& [id, inst] : saved) {
     game.instance_parents.insert_or_assign(id, inst.parent);
-    game.instance_edids.insert_or_assign(id, inst.edid);
+    game.runtime_editor_ids.insert_or_assign(id, inst.edid);
     game.form_instances.insert_or_assign(id, inst);
     if (id >= 0xFE000000) game.clone_sequence_floor = std::max(game.clone_sequence_floor, id - 0xFE000000);
     game.instance_counter = std::max(game.instance_counter, inst_number(inst.edid));

@@ -179,7 +179,7 @@ TEST_F(Load, FormInstancesRaiseTheCounters) {
   EXPECT_EQ(g.clone_sequence_floor, 16u);
   EXPECT_EQ(g.instance_counter, 12u);
   EXPECT_EQ(g.instance_parents.at(0xFE000004), sample::HAT);
-  EXPECT_EQ(g.instance_edids.at(0xFE000010), "Inst12");
+  EXPECT_EQ(g.runtime_editor_ids.at(0xFE000010), "Inst12");
   EXPECT_EQ(g.form_instances.size(), 3u);
 }
 

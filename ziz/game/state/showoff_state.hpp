@@ -64,12 +64,13 @@ struct PriorOwnership {
   friend bool operator==(const PriorOwnership&, const PriorOwnership&) = default;
 };
 
-// One registration of a timer handler, in the order scripts made them.
+// One registered timer handler. A script's removal takes its entry out,
+// so the list holds each (event, handler, timer name, owner) once.
+inline constexpr std::uint8_t TIMER_STARTED = 0, TIMER_STOPPED = 1, TIMER_UPDATED = 2;
 struct TimerHandlerEntry {
-  std::uint8_t event = 0;  // 0 start, 1 stop, 2 update
-  bool add = true;         // false: the script asked to unregister
+  std::uint8_t event = TIMER_STARTED;
   script::ScriptValue handler;
-  std::string filter;  // the timer name in ASCII lower case; empty for any
+  std::string filter;  // the timer name in ASCII lower case; empty for every timer of the owner
   FormId owner = 0;
   friend bool operator==(const TimerHandlerEntry&, const TimerHandlerEntry&) = default;
 };

@@ -335,13 +335,15 @@ bool same_callback(const ScriptValue& a, const ScriptValue& b) {
   return a == b;
 }
 
+// The registrations go to the game's form-event list, which the death,
+// quest-completion and challenge-completion code walks.
 void register_jg(Game& game, std::uint8_t kind, std::span<const ScriptValue> args) {
   if (args.size() < 2) return;
-  JgEventHandler handler{args[1], kind, std::nullopt};
+  FormEventHandler handler{args[1], kind, std::nullopt};
   if (const auto f = args.size() >= 4 ? ref_arg(args, 3) : std::nullopt; f && *f != 0x3B) handler.filter = *f;
-  auto& list = module_state(game).data.jg_event_handlers;
-  std::erase_if(list, [&](const JgEventHandler& h) {
-    return h.kind == handler.kind && h.filter == handler.filter && same_callback(h.callback, handler.callback);
+  auto& list = game.form_event_handlers;
+  std::erase_if(list, [&](const FormEventHandler& h) {
+    return h.kind == handler.kind && h.filter == handler.filter && same_callback(h.callable, handler.callable);
   });
   const double* add = number_at(args, 0);
   if (add != nullptr && *add == 0) return;

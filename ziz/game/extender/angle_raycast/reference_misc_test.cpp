@@ -114,7 +114,7 @@ TEST_F(MiscGame, AnglesOfReferencesAndBetweenPoints) {
 }
 
 TEST_F(MiscGame, JohnnyGuitarRegistrationsNeverRepeat) {
-  const auto& list = module_state(g.game).data.jg_event_handlers;
+  const auto& list = g.game.form_event_handlers;
   run("setjohnnyondyingeventhandler", {n(1), r_(0x4901)});
   run("setjohnnyondyingeventhandler", {n(1), r_(0x4901)});
   EXPECT_EQ(list.size(), 1u);
@@ -124,8 +124,8 @@ TEST_F(MiscGame, JohnnyGuitarRegistrationsNeverRepeat) {
   run("setjohnnyonrenderupdateeventhandler", {n(1), s("ABC")});
   run("setjohnnyonrenderupdateeventhandler", {n(1), s("abc")});
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].callback, s("ABC"));
-  EXPECT_EQ(list[1].callback, s("abc"));
+  EXPECT_EQ(list[0].callable, s("ABC"));
+  EXPECT_EQ(list[1].callable, s("abc"));
   EXPECT_EQ(list[1].filter, std::nullopt);
   run("setjohnnyoncompletequesteventhandler", {n(1), n(std::nan("")), n(0), r_(testing::game_sample::START_QUEST)});
   run("setjohnnyoncompletequesteventhandler", {n(0), n(std::nan("")), n(0), r_(testing::game_sample::START_QUEST)});

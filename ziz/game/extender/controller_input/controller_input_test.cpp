@@ -175,8 +175,8 @@ TEST_F(PadTest, AuxTimersBelongToTheirReceiverAndStopRunsHandlers) {
     return out;
   };
   using Runs = std::vector<std::string>;
-  game.aux_timer_stop_handlers.push_back({"t", ScriptValue::ref(0x9001), other, true});
-  game.aux_timer_start_handlers.push_back({"t", ScriptValue::ref(0x9002), other, true});
+  game.timer_handlers.push_back({TIMER_STOPPED, ScriptValue::ref(0x9001), "t", other});
+  game.timer_handlers.push_back({TIMER_STARTED, ScriptValue::ref(0x9002), "t", other});
   EXPECT_EQ(call("auxtimerstart", {s("T"), n(4)}), num(1));
   EXPECT_EQ(handler_runs(), Runs{});  // the player's timer has no handler
   EXPECT_EQ(call("auxtimerstart", {s("T"), n(8)}, other), num(1));
@@ -196,6 +196,56 @@ TEST_F(PadTest, AuxTimersBelongToTheirReceiverAndStopRunsHandlers) {
   // A stop leaves the start settings and the owner for the clearing command.
   EXPECT_TRUE(game.aux_timer_settings.contains(AuxTimerKey{other, "t"}));
   EXPECT_TRUE(game.aux_timer_owners.contains(AuxTimerKey{other, "t"}));
+}
+
+// Registrations through the commands: a twin replaces itself, the plain
+// and auxiliary names are one registration, a removal removes it, and a
+// handler given no timer name watches every timer of its owner. The
+// handlers name no function, so each run shows as a reported failure.
+TEST_F(PadTest, TimerHandlersOfScriptsRunOncePerEventUntilRemoved) {
+  const FormId other = sample::RAIDER_REF;
+  const ScriptValue fn = ScriptValue::ref(0x9001);
+  const auto runs = [&](std::string_view label) {
+    std::size_t out = 0;
+    for (const LoggedEvent& e : game.event_log)
+      if (const auto* f = e.event.as<event::ScriptFailure>(); f != nullptr && f->source == label) ++out;
+    return out;
+  };
+  struct Step {
+    const char* name;
+    std::vector<ScriptValue> args;
+    std::optional<FormId> on;
+    double answer;
+    std::size_t starts, stops;  // handler runs so far
+  };
+  const Step steps[] = {
+      {"setonauxtimerstarthandler", {n(1), fn, s("Tick")}, other, 1, 0, 0},
+      {"setonauxtimerstarthandler", {n(1), fn, s("Tick")}, other, 1, 0, 0},
+      {"setontimerstarthandler", {n(1), fn, s("tick")}, other, 1, 0, 0},
+      {"setonauxtimerstophandler", {n(1), fn, s("Tick"), ScriptValue::ref(other)}, {}, 1, 0, 0},
+      {"setontimerstophandler", {n(1), fn, s("TICK")}, other, 1, 0, 0},
+      {"auxtimerstart", {s("TICK"), n(5)}, other, 1, 1, 0},
+      {"auxtimerstop", {s("tick"), n(1)}, other, 1, 1, 1},
+      {"auxtimerstart", {s("Tick"), n(5)}, {}, 1, 1, 1},  // the player's timer: not watched
+      {"setonauxtimerstarthandler", {n(0), fn, s("Tick")}, other, 1, 1, 1},
+      {"setontimerstarthandler", {n(0), fn, s("Tick")}, other, 0, 1, 1},  // nothing left to remove
+      {"auxtimerstart", {s("Tick"), n(5)}, other, 1, 1, 1},
+      {"setonauxtimerstarthandler", {n(1), fn}, other, 1, 1, 1},  // any timer of its owner
+      {"auxtimerstart", {s("Other"), n(5)}, other, 1, 2, 1},
+      {"auxtimerstart", {s("Other"), n(5)}, {}, 1, 2, 1},
+      {"setonauxtimerstophandler", {n(0), fn, s("tick"), ScriptValue::ref(other)}, {}, 1, 2, 1},
+      {"auxtimerstop", {s("Tick"), n(1)}, other, 1, 2, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step.name << " " << ::testing::PrintToString(step.args));
+    EXPECT_EQ(call(step.name, step.args, step.on), num(step.answer));
+    EXPECT_EQ(runs("aux timer start handler"), step.starts);
+    EXPECT_EQ(runs("aux timer stop handler"), step.stops);
+  }
+  // However often a script registers one handler, it runs once.
+  for (int i = 0; i < 2000; ++i) call("setonauxtimerstarthandler", {n(1), fn, s("many")}, other);
+  EXPECT_EQ(call("auxtimerstart", {s("Many"), n(5)}, other), num(1));
+  EXPECT_EQ(runs("aux timer start handler"), 4u);  // the named one and the one for any timer
 }
 
 TEST(PadState, ANewOrLoadedGameStartsWithAnEmptyPadAndNoTimers) {

@@ -73,9 +73,8 @@ CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span
 CommandResult get_editor_id(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const FormId form = arg_form_id(args, 0).value_or(receiver.value_or(0));
   if (form == PLAYER_REF) return CommandResult{ScriptValue::str("PlayerRef")};
-  if (const ExtenderModuleState* state = module_state_if(game))
-    if (auto it = state->editor_id_edits.find(form); it != state->editor_id_edits.end())
-      return CommandResult{ScriptValue::str(it->second)};
+  if (auto it = game.runtime_editor_ids.find(form); it != game.runtime_editor_ids.end())
+    return CommandResult{ScriptValue::str(it->second)};
   if (auto it = game.data.editor_ids.find(form); it != game.data.editor_ids.end())
     return CommandResult{ScriptValue::str(it->second)};
   if (form == OVERLAY_PRE_IS) return CommandResult{ScriptValue::str(std::string(OVERLAY_PRE_IS_NAME))};
@@ -90,9 +89,8 @@ CommandResult editor_id_to_form_id(const Game& game, std::span<const ScriptValue
   // Several forms may carry one run-time name: the lowest id answers, so
   // the answer does not hang on the table's order.
   std::optional<FormId> found;
-  if (const ExtenderModuleState* state = module_state_if(game))
-    for (const auto& [id, text] : state->editor_id_edits)
-      if (ascii_lowercase(text) == name && (!found || id < *found)) found = id;
+  for (const auto& [id, text] : game.runtime_editor_ids)
+    if (ascii_lowercase(text) == name && (!found || id < *found)) found = id;
   if (!found) {
     if (auto it = game.data.forms_by_editor_id.find(name); it != game.data.forms_by_editor_id.end()) found = it->second;
     else if (name == ascii_lowercase(OVERLAY_PRE_IS_NAME)) found = OVERLAY_PRE_IS;

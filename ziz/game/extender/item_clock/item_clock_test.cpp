@@ -63,8 +63,8 @@ struct Step {
 };
 
 TEST_F(ItemClockGame, ClampAndEditorIds) {
-  module_state(g.game).editor_id_edits.insert_or_assign(PLAYER_REF, "Someone");
-  module_state(g.game).editor_id_edits.insert_or_assign(sample::ROCK_REF, "MyRock");
+  g.game.runtime_editor_ids.insert_or_assign(PLAYER_REF, "Someone");
+  g.game.runtime_editor_ids.insert_or_assign(sample::ROCK_REF, "MyRock");
   const double nan = std::nan("");
   const Step steps[] = {
       {"clamp", {n(5), n(0), n(3)}, {}, num(3)},

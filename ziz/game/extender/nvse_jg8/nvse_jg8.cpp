@@ -312,9 +312,8 @@ CommandResult shuffle(Game& game, Args args) {
 std::string sort_key(const Game& game, const ScriptValue& v) {
   const ScriptValue::Ref* r = v.as_ref();
   if (r == nullptr) return {};
-  if (const ExtenderModuleState* state = module_state_if(game))
-    if (auto it = state->editor_id_edits.find(r->id); it != state->editor_id_edits.end())
-      return ascii_lowercase(it->second);
+  if (auto it = game.runtime_editor_ids.find(r->id); it != game.runtime_editor_ids.end())
+    return ascii_lowercase(it->second);
   if (auto it = game.data.editor_ids.find(r->id); it != game.data.editor_ids.end())
     return ascii_lowercase(it->second);
   return {};

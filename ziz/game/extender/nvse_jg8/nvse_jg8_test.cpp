@@ -460,7 +460,7 @@ TEST_F(Jg8, ShuffleDrawsOncePerSwap) {
 }
 
 TEST_F(Jg8, SortByEditorIdIsStableAndReversesWhole) {
-  module_state(game).editor_id_edits[0x4203] = "AlphaB";  // a form made in play
+  game.runtime_editor_ids[0x4203] = "AlphaB";  // a form made in play
   const std::uint32_t source = script::new_array(
       game.arrays, script::ArrayKind::List,
       {{0.0, r(0x4201)}, {1.0, n(5)}, {2.0, r(0x4203)}, {3.0, r(0x4202)}, {4.0, s("t")}, {5.0, r(0x4299)}});

@@ -120,10 +120,13 @@ std::vector<FormId> explicit_refs(const snap::CompiledScript& unit) {
   return out;
 }
 
+// The script named by the argument, else the one whose command is running
+// (none from the console, a result script or a stage).
 const snap::CompiledScript* explicit_ref_script(const Call& call, std::size_t i) {
-  const std::optional<FormId> f = call.form(i);
-  if (!f) return nullptr;  // this game does not record the calling script's id
-  return script_by_id(call.game.data, script_of_form(call.game, *f));
+  std::optional<FormId> script;
+  if (const std::optional<FormId> f = call.form(i)) script = script_of_form(call.game, *f);
+  else if (const ExtenderModuleState* side = module_state_if(call.game)) script = side->core.calling_script;
+  return script ? script_by_id(call.game.data, *script) : nullptr;
 }
 
 std::vector<std::optional<FormId>> default_forms(const Game& game) {
@@ -232,7 +235,7 @@ std::optional<CommandResult> script_and_form_commands(const Call& call) {
   if (n == "seteditorid") {
     const std::optional<FormId> f = call.form(0);
     const std::string* text = call.text(1);
-    if (f && text != nullptr) module_state(game).editor_id_edits.insert_or_assign(*f, *text);
+    if (f && text != nullptr) game.runtime_editor_ids.insert_or_assign(*f, *text);
     return num(0);
   }
   if (n == "getisformtype") {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "testing/data_fixture.hpp"
+#include "testing/host_fixture.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -91,6 +93,34 @@ TEST_F(OtherGame, EveryNameOfTheTableIsAnsweredAndNoOther) {
         << other;
 }
 
+// Without a script argument the explicit references are those of the
+// script whose command is running, as the script host records it.
+TEST_F(OtherGame, ExplicitReferencesOfTheCallingScript) {
+  snap::CompiledScript unit = *script_by_id(g.game.data, SCRIPT_A);
+  unit.header.owner = script::UnitOwner::Script{SCRIPT_A};
+  snap::CompiledScript stage_result = unit;
+  stage_result.header.owner = script::UnitOwner::QuestStage{0x00A60001, 10, 0};
+  const script::CallReceiver none{script::CallReceiver::None{}};
+  const struct {
+    const snap::CompiledScript* running;
+    const char* name;
+    std::vector<ScriptValue> args;
+    CommandResult answer;
+  } cases[] = {
+      {&unit, "GetNumExplicitRefs", {}, num(3)},
+      {&unit, "GetNthExplicitRef", {n(2)}, ref(ITEM)},
+      {&unit, "GetNthExplicitRef", {n(0)}, ref(0x14)},
+      {&unit, "GetNthExplicitRef", {n(3)}, ref(0)},
+      {&unit, "GetNumExplicitRefs", {r(SCRIPT_B)}, num(0)},  // a script named wins
+      {&stage_result, "GetNumExplicitRefs", {}, num(0)},    // no script form runs
+      {&stage_result, "GetNthExplicitRef", {n(0)}, ref(0)},
+  };
+  for (const auto& c : cases) {
+    testing::HostRun run(g.game, *c.running);
+    EXPECT_EQ(run.host.call_command(c.name, none, c.args), c.answer) << c.name << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST_F(OtherGame, ScriptsFlagsAndFormData) {
   const Step steps[] = {
       // The previous script comes back; a text for the script removes it.
@@ -142,7 +172,7 @@ TEST_F(OtherGame, ScriptsFlagsAndFormData) {
   EXPECT_EQ(form_flags(game, ACTOR) >> 16, 3u);
   const ExtenderModuleState& side = *module_state_if(game);
   EXPECT_EQ(side.control_keys, (std::set<std::uint16_t>{42}));
-  EXPECT_EQ(side.editor_id_edits.at(ITEM), "NewName");
+  EXPECT_EQ(game.runtime_editor_ids.at(ITEM), "NewName");
   EXPECT_EQ(game.rank_titles.size(), 1u);
   EXPECT_EQ(game.rank_titles.at({FACTION, 2, true}), "Boss");
   const std::vector<ScriptValue> defaults = elements(run("getdefaultforms"));

@@ -17,7 +17,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/locks.hpp"
-#include "ziz/game/convert/tweaks_ini.hpp"
+#include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/data/menus.hpp"
@@ -182,9 +182,9 @@ ScriptValue tweaks_value(Game& game, std::string_view key) {
       return ScriptValue::num(game.tweaks.bCritChanceIgnoresFireRate ? 1 : 0);
   }
   if (const std::optional<double> x = tweaks_setting(game, setting, section)) return ScriptValue::num(*x);
-  const TweaksIni ini = read_tweaks_ini_values();
-  const std::string* value = tweaks_ini_value(ini, section, setting);
-  return value == nullptr ? ScriptValue::num(0) : tweaks_text_value(*value);
+  // The main INI and the INI folder, with the texts this game's scripts wrote.
+  const std::optional<std::string> value = tweaks_ini_value(game.mod_files, setting, section);
+  return value ? tweaks_text_value(*value) : ScriptValue::num(0);
 }
 
 // Writes every typewriter's alphas at the session clock into the tiles and

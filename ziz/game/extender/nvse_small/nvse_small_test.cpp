@@ -14,6 +14,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/ui/ops.hpp"
@@ -320,6 +321,32 @@ TEST_F(FileCrc, ReadOncePerPathWhateverItsSpelling) {
   // Paths the file layer refuses are never read.
   for (const char* refused : {"..\\outside.txt", "Sub/../../outside.txt", "\\outside.txt", "C:outside.txt", "./empty.txt"})
     EXPECT_EQ(run("ttw_crc32", {s(refused)}), num(-1)) << refused;
+}
+
+// The tweaks values that the plugin's own settings do not hold come from
+// its main INI and its INI folder, a text the scripts wrote standing in
+// for the file on disk.
+using TweaksFiles = FileCrc;
+
+TEST_F(TweaksFiles, ValuesOfTheMainIniTheFolderAndWrittenTexts) {
+  const fs::path plugins = top / "Data" / "NVSE" / "Plugins";
+  fs::create_directories(plugins / "Tweaks" / "INIs");
+  put(plugins / "nvse_stewie_tweaks.ini", "[Tweaks]\niMainOnly=7\nsName=\"Boone\"\niBoth=1\n");
+  put(plugins / "Tweaks" / "INIs" / "extra.ini", "[Tweaks]\niBoth=3\n");
+  const struct {
+    const char* name;
+    const char* key;
+    CommandResult answer;
+  } cases[] = {
+      {"stewiegetvalue", "iMainOnly:Tweaks", num(7)},
+      {"stewval", "imainonly:TWEAKS", num(7)},
+      {"stewval", "iBoth:Tweaks", num(3)},  // the folder's files come after the main INI
+      {"stewval", "sName:Tweaks", CommandResult{s("Boone")}},
+      {"stewval", "iMainOnly:Other", num(0)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.name, {s(c.key)}), c.answer) << c.key;
+  ASSERT_TRUE(write_data_text(g.game.mod_files, "NVSE\\Plugins\\nvse_stewie_tweaks.ini", "[Tweaks]\niMainOnly=9\n"));
+  EXPECT_EQ(run("stewiegetvalue", {s("iMainOnly:Tweaks")}), num(9));
 }
 
 }  // namespace

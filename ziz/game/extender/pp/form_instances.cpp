@@ -17,7 +17,7 @@ std::optional<FormId> create_form_instance(Game& game, FormId parent, std::strin
   ++game.instance_counter;
   std::string edid = "Inst" + std::to_string(game.instance_counter);
   game.instance_parents.insert_or_assign(id, parent);
-  game.instance_edids.insert_or_assign(id, edid);
+  game.runtime_editor_ids.insert_or_assign(id, edid);
   game.form_instances.insert_or_assign(id, FormInstance{parent, std::move(key), std::move(edid)});
   return id;
 }

@@ -119,7 +119,7 @@ TEST_F(PpGame, InstancesTakeTheCloneCounterAndNameThemselvesInOrder) {
   EXPECT_EQ(game.form_instances.at(first), (FormInstance{sample::PISTOL, "2.5", "Inst1"}));
   EXPECT_EQ(game.form_instances.at(second), (FormInstance{sample::PISTOL, "", "Inst2"}));
   EXPECT_EQ(game.form_instances.at(rock), (FormInstance{sample::ROCK, "stone", "Inst3"}));
-  EXPECT_EQ(game.instance_edids.at(second), "Inst2");
+  EXPECT_EQ(game.runtime_editor_ids.at(second), "Inst2");
   EXPECT_EQ(game.instance_parents.at(first), sample::PISTOL);
   EXPECT_EQ(run("createforminstance", {r(first)}), ref(0));  // already an instance
 
@@ -190,6 +190,44 @@ TEST_F(PpGame, InstancesAndTheirCountSurviveSaveAndLoad) {
   EXPECT_EQ(on_loaded("isforminstance", {r(a)}), num(1));
   EXPECT_EQ(on_loaded("createforminstance", {r(sample::PISTOL), s("c")}), ref(0xFE000003));
   EXPECT_EQ(loaded->form_instances.at(0xFE000003).edid, "Inst3");
+}
+
+// An instance's editor id is one of the game's run-time editor ids: the
+// editor-id commands read it as they read a name SetEditorID gave, also
+// once the game is saved and loaded.
+TEST_F(PpGame, InstancesAnswerToTheirEditorIds) {
+  const FormId a = made("createforminstance", {r(sample::PISTOL), s("a")});
+  const FormId b = made("newweaponinstance", {r(sample::ROCK)});
+  const std::uint32_t pair = script::new_array(game.arrays, script::ArrayKind::List, {{0.0, r(b)}, {1.0, r(a)}});
+  const struct {
+    const char* name;
+    std::vector<ScriptValue> args;
+    CommandResult answer;
+  } cases[] = {
+      {"geteditorid", {r(a)}, CommandResult{s("Inst1")}},
+      {"geteditorid", {r(b)}, CommandResult{s("Inst2")}},
+      {"editoridtoformid", {s("INST2")}, ref(b)},
+      {"editoridtoformid", {s("inst1")}, ref(a)},
+      {"seteditorid", {r(b), s("Alpha")}, num(0)},
+      {"geteditorid", {r(b)}, CommandResult{s("Alpha")}},
+      {"editoridtoformid", {s("Inst2")}, ref(0)},  // the new name stands in for the old
+      {"editoridtoformid", {s("alpha")}, ref(b)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.name, c.args), c.answer) << c.name;
+  EXPECT_EQ(values(run("ar_sorteditor", {ScriptValue::array(pair)})), (std::vector{r(b), r(a)}));  // alpha, inst1
+  EXPECT_EQ(values(run("ar_sorteditor", {ScriptValue::array(pair), n(1)})), (std::vector{r(a), r(b)}));
+
+  auto saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  ASSERT_TRUE(world);
+  auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  const auto on_loaded = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(*loaded, CommandContext{}, name, false, 0, args);
+  };
+  EXPECT_EQ(on_loaded("geteditorid", {r(a)}), CommandResult{s("Inst1")});
+  EXPECT_EQ(on_loaded("editoridtoformid", {s("inst2")}), ref(b));  // the instance's own name comes back
 }
 
 TEST_F(PpGame, FixedAnswersAndNamesNotItsOwn) {

@@ -144,18 +144,19 @@ TEST_F(ActorGame, WornOutPiecesAndWeights) {
   EXPECT_EQ(run("getbaseequippedweight"), num(0));
 }
 
-TEST_F(ActorGame, TimerHandlersAreAppendedInOrder) {
+TEST_F(ActorGame, TimerHandlersAreRegisteredInOrder) {
   g.game.calling_source.name.reset();
   const ScriptValue handler = r(0xC000);
   EXPECT_EQ(run("setontimerstarthandler", {n(1)}), num(0));
-  EXPECT_EQ(run("setonauxtimerupdatehandler", {n(0), handler, ScriptValue::str("MyTimer")}), num(1));
+  EXPECT_EQ(run("setonauxtimerupdatehandler", {n(1), handler, ScriptValue::str("MyTimer")}), num(1));
   EXPECT_EQ(run("setontimerstarthandler", {n(NAN), handler, ScriptValue::str("T")}, WEARER), num(1));
   EXPECT_EQ(run("setonauxtimerstarthandler", {ScriptValue::str("x"), handler, n(3), n(0)}, WEARER), num(1));
   EXPECT_EQ(run("setontimerupdatehandler", {n(1), handler, ScriptValue::str(""), n(NEAR)}, WEARER), num(1));
-  EXPECT_EQ(g.game.aux_timer_update_handlers,
-            (std::vector<AuxTimerStopHandler>{{"mytimer", handler, PLAYER_REF, false}, {"", handler, NEAR, true}}));
-  EXPECT_EQ(g.game.aux_timer_start_handlers,
-            (std::vector<AuxTimerStopHandler>{{"t", handler, WEARER, true}, {"", handler, PLAYER_REF, true}}));
+  EXPECT_EQ(run("setontimerupdatehandler", {n(0), handler, ScriptValue::str("mytimer")}), num(1));
+  EXPECT_EQ(g.game.timer_handlers,
+            (std::vector<TimerHandlerEntry>{{TIMER_STARTED, handler, "t", WEARER},
+                                            {TIMER_STARTED, handler, "", PLAYER_REF},
+                                            {TIMER_UPDATED, handler, "", NEAR}}));
 
   g.game.aux_timers[{WEARER, "clock"}] = AuxTimer{};
   g.game.aux_timer_settings[{WEARER, "clock"}] = AuxTimerSettings{12.5, 7};

@@ -7,6 +7,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -30,21 +31,19 @@ std::string text_arg(Args args, std::size_t i) {
   return s != nullptr ? lower(s->text) : std::string();
 }
 
-// Every call is appended, an unregistering one too: the handler lists keep
-// the script's requests in order.
+// A registration replaces its twin and a removal takes it out; the plain
+// and the auxiliary names register the same handlers.
 CommandResult register_handler(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
   if (args.size() < 2) return number(0);
   const auto* flag = args[0].as_num();
-  AuxTimerStopHandler entry;
-  entry.add = flag == nullptr || flag->value != 0;
-  entry.callable = args[1];
-  entry.name = text_arg(args, 2);
-  if (args.size() >= 4) entry.reference = value_form_id(&args[3]).value_or(PLAYER_REF);
-  else entry.reference = receiver.value_or(PLAYER_REF);
-  auto& list = name.find("start") != std::string_view::npos ? game.aux_timer_start_handlers
-                                                            : game.aux_timer_update_handlers;
-  list.push_back(std::move(entry));
-  return number(1);
+  const bool add = flag == nullptr || flag->value != 0;
+  TimerHandlerEntry entry;
+  entry.event = name.find("start") != std::string_view::npos ? TIMER_STARTED : TIMER_UPDATED;
+  entry.handler = args[1];
+  entry.filter = text_arg(args, 2);
+  if (args.size() >= 4) entry.owner = value_form_id(&args[3]).value_or(PLAYER_REF);
+  else entry.owner = receiver.value_or(PLAYER_REF);
+  return number(register_timer_handler(game, std::move(entry), add) ? 1 : 0);
 }
 
 CommandResult time_to_countdown(Game& game, std::optional<FormId> receiver, Args args) {

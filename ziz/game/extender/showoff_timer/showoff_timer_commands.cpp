@@ -54,22 +54,21 @@ bool force_jam(Game& game, FormId actor) {
   return true;
 }
 
-// A stop handler of a timer; kept like the start and update registrations,
-// never merged.
+// A stop handler of a timer, in the list of the start and update
+// handlers: a registration replaces its twin, a removal takes it out.
 CommandResult register_stop_handler(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (args.size() < 2) return number(0);
   TimerHandlerEntry entry;
-  entry.event = 1;
+  entry.event = TIMER_STOPPED;
   const ScriptValue::Num* active = args[0].as_num();
-  entry.add = !active || active->value != 0;
+  const bool add = !active || active->value != 0;
   entry.handler = args[1];
   if (const ScriptValue::Str* name = args.size() >= 3 ? args[2].as_str() : nullptr)
     entry.filter = ascii_lowercase(name->text);
   const ScriptValue::Ref* ref = args.size() >= 4 ? args[3].as_ref() : nullptr;
   if (ref && ref->id != 0) entry.owner = ref->id;
   else entry.owner = args.size() >= 4 ? PLAYER_REF : receiver.value_or(PLAYER_REF);
-  game.timer_handlers.push_back(std::move(entry));
-  return number(1);
+  return number(register_timer_handler(game, std::move(entry), add) ? 1 : 0);
 }
 
 }  // namespace

@@ -126,25 +126,23 @@ TEST_F(ShowOffTimerTest, ExplosionDamageChangesOnlyDuringAHit) {
   EXPECT_EQ(call("getaddeditemrefshowoff"), CommandResult{ScriptValue::ref(0xFE400002u)});
 }
 
-TEST_F(ShowOffTimerTest, StopHandlersAreAppendedWithTheirOwner) {
+TEST_F(ShowOffTimerTest, StopHandlersAreRegisteredWithTheirOwner) {
   const ScriptValue handler = ScriptValue::ref(0x7001);
   const FormId settler = testing::actors_sample::SETTLER_REF;
   struct Case {
     std::vector<ScriptValue> args;
     std::optional<FormId> receiver;
-    TimerHandlerEntry entry;  // the one appended; none when `event` stays 0
+    TimerHandlerEntry entry;  // the one registered
   };
-  const auto entry = [&](bool add, std::string filter, FormId owner) {
-    return TimerHandlerEntry{1, add, handler, std::move(filter), owner};
+  const auto entry = [&](std::string filter, FormId owner) {
+    return TimerHandlerEntry{TIMER_STOPPED, handler, std::move(filter), owner};
   };
   const std::vector<Case> cases{
-      {{ScriptValue::num(0), handler, ScriptValue::str("MyTimer")}, std::nullopt, entry(false, "mytimer", PLAYER_REF)},
-      {{ScriptValue::num(NAN), handler}, settler, entry(true, "", settler)},
-      {{ScriptValue::str("x"), handler, ScriptValue::num(3)}, settler, entry(true, "", settler)},
+      {{ScriptValue::num(NAN), handler}, settler, entry("", settler)},
+      {{ScriptValue::str("x"), handler, ScriptValue::num(3)}, settler, entry("", settler)},
       // A fourth argument that names no reference gives the player.
-      {{ScriptValue::num(1), handler, ScriptValue::str("T"), ScriptValue::num(0)}, settler, entry(true, "t", PLAYER_REF)},
-      {{ScriptValue::num(1), handler, ScriptValue::str("T"), ScriptValue::ref(0x1003)}, settler,
-       entry(true, "t", 0x1003)},
+      {{ScriptValue::num(1), handler, ScriptValue::str("T"), ScriptValue::num(0)}, settler, entry("t", PLAYER_REF)},
+      {{ScriptValue::num(1), handler, ScriptValue::str("T"), ScriptValue::ref(0x1003)}, settler, entry("t", 0x1003)},
   };
   for (const Case& c : cases) {
     game.timer_handlers.clear();
@@ -152,12 +150,17 @@ TEST_F(ShowOffTimerTest, StopHandlersAreAppendedWithTheirOwner) {
     ASSERT_EQ(game.timer_handlers.size(), 1u);
     EXPECT_EQ(game.timer_handlers[0], c.entry);
   }
-  // Too few arguments register nothing; the same handler twice is kept twice.
+  // Too few arguments register nothing; the same handler twice is kept
+  // once; a removal, in any case of the name, takes it out, and a second
+  // one finds nothing.
   game.timer_handlers.clear();
   EXPECT_EQ(call("setontimerstophandler", {ScriptValue::num(1)}), num(0));
-  call("setontimerstophandler", {ScriptValue::num(1), handler});
-  call("setontimerstophandler", {ScriptValue::num(1), handler});
-  EXPECT_EQ(game.timer_handlers.size(), 2u);
+  call("setontimerstophandler", {ScriptValue::num(1), handler, ScriptValue::str("MyTimer")});
+  call("setonauxtimerstophandler", {ScriptValue::num(1), handler, ScriptValue::str("mytimer")});
+  EXPECT_EQ(game.timer_handlers, std::vector{entry("mytimer", PLAYER_REF)});
+  EXPECT_EQ(call("setonauxtimerstophandler", {ScriptValue::num(0), handler, ScriptValue::str("MYTIMER")}), num(1));
+  EXPECT_TRUE(game.timer_handlers.empty());
+  EXPECT_EQ(call("setontimerstophandler", {ScriptValue::num(0), handler, ScriptValue::str("MyTimer")}), num(0));
 }
 
 }  // namespace
