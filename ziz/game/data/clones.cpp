@@ -16,17 +16,15 @@ struct Walk {
   bool ended = true;  // the form reached is no clone
 };
 
-// A clone of a clone is made at most a few times over; a longer chain, or a
-// loop of clone entries, is cut here.
-constexpr std::size_t MAX_CLONE_HOPS = 16;
-
+// A chain of clones of clones is as long as scripts made it; a walk of more
+// steps than the map has entries is a loop of entries, and is cut there.
 Walk clone_walk(const Game& game, FormId form) {
   Walk w{form, true};
   const auto& map = game.instance_parents;
   for (std::size_t steps = 0;; ++steps) {
     auto it = map.find(w.reached);
     if (it == map.end()) return w;
-    if (steps == map.size() || steps == MAX_CLONE_HOPS) {
+    if (steps == map.size()) {
       w.ended = false;
       return w;
     }

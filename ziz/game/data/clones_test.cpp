@@ -52,7 +52,7 @@ TEST(Clones, CombatStylesResolveThroughCloneChainsAndKeepTheirOwnEdits) {
   EXPECT_EQ(combat_style_record(game, LOOSE), std::nullopt);
 }
 
-TEST(Clones, ALoopOfCloneEntriesOrALongChainEndsTheWalk) {
+TEST(Clones, ALoopOfCloneEntriesEndsTheWalkAndAChainIsWalkedToItsEnd) {
   DataGame g(parts());
   Game& game = g.game;
   game.instance_parents = {{STYLE_A, STYLE_B}, {STYLE_B, STYLE_A}};
@@ -60,12 +60,14 @@ TEST(Clones, ALoopOfCloneEntriesOrALongChainEndsTheWalk) {
   EXPECT_FALSE(s.defined);
   EXPECT_TRUE(s.id == STYLE_A || s.id == STYLE_B);
   EXPECT_TRUE(clone_source(game, STYLE_B) == STYLE_A || clone_source(game, STYLE_B) == STYLE_B);
-  // Sixteen hops are followed; a longer chain is cut after the sixteenth.
+  // However many clones of clones a script made, the walk reaches the first
+  // source.
   game.instance_parents.clear();
   for (FormId f = 0x9000; f < 0x9040; ++f) game.instance_parents.emplace(f + 1, f);
-  EXPECT_EQ(clone_source(game, 0x9010), 0x9000u);
-  EXPECT_EQ(clone_source(game, 0x9011), 0x9001u);
-  EXPECT_EQ(clone_source(game, 0x9040), 0x9030u);
+  for (const FormId f : {0x9001u, 0x9010u, 0x9011u, 0x9040u}) EXPECT_EQ(clone_source(game, f), 0x9000u) << f;
+  game.instance_parents.emplace(0x9000, 0x9040);  // the chain closed into a loop
+  const FormId reached = clone_source(game, 0x9011);
+  EXPECT_TRUE(reached >= 0x9000 && reached <= 0x9040) << reached;
 }
 
 TEST(Clones, OverridesComeFirstAndAreFinal) {

@@ -393,7 +393,10 @@ CommandResult anim_ui_misc_commands(Game& game, const CommandContext& context, s
                                     std::optional<FormId> receiver, Args args) {
   if (NOOP_COMMAND_NAMES.find(name)) return number(0);
   if (name.ends_with("_old")) {
-    name.remove_suffix(4);
+    // No command's own name ends in "_old", so each suffix would only come
+    // back here: all of them go at once and the plain name is asked once,
+    // however many a line stacks up.
+    while (name.ends_with("_old")) name.remove_suffix(4);
     return call_function_by_name(game, context, name, receiver.has_value(), receiver.value_or(0), args);
   }
   if (name.size() < 8 || name.size() > 36 || name.size() == 10 || name.size() == 33 || name.size() == 35)

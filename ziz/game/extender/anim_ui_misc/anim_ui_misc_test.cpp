@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -19,7 +20,9 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/opcodes.hpp"
+#include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -164,6 +167,38 @@ TEST_F(AnimUiMisc, MatchingByLengthAndOldNames) {
   EXPECT_TRUE(not_mine(run("nosuchcommandanywhere_old")));
   // Through the dispatcher too, so the table reaches the module.
   EXPECT_EQ(call_function_by_name(game, CommandContext{}, "getquesttargetschanged", false, 0, {}), num(1));
+}
+
+TEST_F(AnimUiMisc, StackedOldSuffixesAnswerAsThePlainNameOnASmallStack) {
+  // Stripping every suffix at once answers as one re-dispatch per suffix
+  // would only while no module takes a name of its own that ends in "_old".
+  for (const ModuleNames& m : registered_module_names())
+    for (std::string_view name : m.names) EXPECT_FALSE(name.ends_with("_old")) << name;
+
+  struct Case {
+    std::string_view plain;
+    CommandResult answer;
+  };
+  const Case cases[] = {
+      {"getquesttargetschanged", num(1)},
+      {"bbpostmessage", num(0)},
+      {"con_tfik", call_function_by_name(game, CommandContext{}, "con_tfik", false, 0, {})},
+      {"nosuchcommandanywhere", CommandResult{CommandResult::NotMine{}}},
+  };
+  // A line of an evaluated text and one of a function file can stack
+  // thousands; the nested-run worker's stack is 1 MiB.
+  for (const std::size_t suffixes : {std::size_t{1}, std::size_t{3}, std::size_t{4090}, std::size_t{15500}})
+    for (const Case& c : cases) {
+      std::string name(c.plain);
+      for (std::size_t i = 0; i < suffixes; ++i) name += "_old";
+      std::optional<CommandResult> got;
+      ASSERT_TRUE(platform_nest_threads().run_scoped("old names", std::size_t{1} << 20, [&] {
+        got = call_function_by_name(game, CommandContext{}, name, false, 0, {});
+      }));
+      EXPECT_EQ(got, c.answer) << c.plain << " with " << suffixes;
+    }
+  // The console command ran once a call, however many suffixes it had.
+  EXPECT_EQ(game.toggle_requests.size(), 5u);
 }
 
 TEST_F(AnimUiMisc, ContainerSoundsAndJumpingHandOn) {

@@ -34,7 +34,7 @@ constexpr FormId GUN = 0x5F00;
 
 testing::DataParts parts() {
   testing::DataParts p;
-  p.add_record(GUN, "WEAP", {{"DATA", R"({"value":120,"health":250,"clip_size":8})"}});
+  p.add_record(GUN, "WEAP", {{"DATA", R"({"value":120,"health":250,"clip_size":8,"base_damage":30})"}});
   return p;
 }
 
@@ -100,6 +100,24 @@ TEST_F(CloneGame, AClonesReadsFollowItsSourceAndItsEditsAreItsOwn) {
   EXPECT_EQ(run("isclonedform", {r(second)}), num(1));
   EXPECT_EQ(run("isclonedform", {}, clone), num(1));
   EXPECT_EQ(run("isclonedform", {r(GUN)}), num(0));
+}
+
+TEST_F(CloneGame, ClonesOfClonesReadTheAuthoredRecordHoweverLongTheChain) {
+  const auto clone_of = [&](FormId source) {
+    return std::get<ScriptValue>(run("tempcloneform", {r(source)}).v).as_ref()->id;
+  };
+  FormId last = GUN;
+  std::size_t hops = 0;
+  for (const std::size_t length : {std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+    for (; hops < length; ++hops) last = clone_of(last);
+    EXPECT_EQ(run("getweaponcliprounds", {r(last)}), num(8)) << length;
+    EXPECT_EQ(run("getattackdamage", {r(last)}), num(30)) << length;
+    EXPECT_EQ(run("isclonedform", {r(last)}), num(1)) << length;
+  }
+  // A loop of clone entries, which no game makes, ends the walk.
+  game.instance_parents.insert_or_assign(0xFE100001, 0xFE100002);
+  game.instance_parents.insert_or_assign(0xFE100002, 0xFE100001);
+  EXPECT_EQ(run("getweaponcliprounds", {r(0xFE100001)}), num(0));
 }
 
 TEST_F(CloneGame, ArmourClonesTakeTheSourcesNumbers) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -10,13 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
@@ -493,6 +497,26 @@ TEST_F(Physics, PlaceAtCell) {
   // A worldspace without a cell at the point.
   EXPECT_EQ(nvse_jip13(game, "placeatcell", std::nullopt, std::vector<ScriptValue>{r(ROCK), n(1), r(WORLDSPACE), n(1e9), n(1e9), n(0)}),
             ref(0));
+}
+
+TEST_F(Physics, PlaceAtCellCountsClampAndStopAtTheArrayCap) {
+  const double cap = static_cast<double>(script::ARRAY_ELEMENT_CAP);
+  struct Case {
+    double count;
+    std::size_t made;
+  };
+  // Past the cap nothing is made and the answer comes at once.
+  const Case cases[] = {{NaN, 1}, {0, 1}, {2.9, 2}, {cap + 1, 0}, {1.6e7, 0}, {4294967295.0, 0}, {1e300, 0}};
+  const auto start = ziz::testing::process_cpu_time();
+  for (const Case& c : cases) {
+    const std::size_t before = game.sim.live_refs.size();
+    const std::vector<ScriptValue> args{r(ROCK), n(c.count), r(INTERIOR), n(10), n(20), n(30)};
+    const CommandResult placed = call_function_by_name(game, CommandContext{}, "placeatcell", false, 0, args);
+    EXPECT_EQ(game.sim.live_refs.size() - before, c.made) << c.count;
+    if (c.made == 0) EXPECT_EQ(placed, ref(0)) << c.count;
+    else EXPECT_NE(placed, ref(0)) << c.count;
+  }
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

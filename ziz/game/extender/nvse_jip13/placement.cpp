@@ -1,5 +1,6 @@
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -298,9 +300,13 @@ CommandResult place_at_cell(Game& game, Args args) {
   } else {
     return none;
   }
+  // A NaN count clamps to one like 0 and -5 do. One call makes at most as
+  // many references as an array can list; a larger count makes none, rather
+  // than a million and more that no script means to place in one cell.
   const ScriptValue::Num* c = args.size() > 1 ? args[1].as_num() : nullptr;
-  const std::uint32_t count =
-      c != nullptr ? saturate_cast<std::uint32_t>(std::clamp(c->value, 1.0, 4294967295.0)) : 1;
+  const double wanted = c == nullptr || std::isnan(c->value) ? 1.0 : std::clamp(c->value, 1.0, 4294967295.0);
+  const std::uint32_t count = saturate_cast<std::uint32_t>(wanted);
+  if (count > script::ARRAY_ELEMENT_CAP) return none;
   FormId last = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const Result<FormId> placed = place_form_at(game, *form, cell, pos, Vec3{});

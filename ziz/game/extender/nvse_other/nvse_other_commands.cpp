@@ -26,6 +26,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -284,15 +285,22 @@ std::optional<CommandResult> script_and_form_commands(const Call& call) {
     return CommandResult{new_array_from_values(game, std::move(values))};
   }
   if (n == "getnthdefaultform") {
+    // One entry is read where it lives, the edit first: the list is never
+    // built for a single index.
     const std::int64_t index = call.integer(0).value_or(0);
-    const std::vector<std::optional<FormId>> list = default_forms(game);
-    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size()) return ref(0);
-    return ref(list[index].value_or(0));
+    if (index < 0) return ref(0);
+    const auto at = static_cast<std::uint64_t>(index);
+    if (const ExtenderModuleState* side = module_state_if(game))
+      if (auto it = side->default_form_edits.find(at); it != side->default_form_edits.end()) return ref(it->second);
+    const std::vector<std::optional<FormId>>& data = game.data.default_objects;
+    return ref(at < data.size() ? data[at].value_or(0) : 0);
   }
   if (n == "setnthdefaultform") {
+    // The list GetDefaultForms hands out is an array, so an index it could
+    // not hold changes nothing.
     const std::optional<std::int64_t> index = call.integer(0);
     const std::optional<FormId> form = call.form(1);
-    if (index && *index >= 0 && form)
+    if (index && *index >= 0 && static_cast<std::uint64_t>(*index) < script::ARRAY_ELEMENT_CAP && form)
       module_state(game).default_form_edits.insert_or_assign(static_cast<std::uint64_t>(*index), *form);
     return num(0);
   }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/host_fixture.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -180,6 +183,34 @@ TEST_F(OtherGame, ScriptsFlagsAndFormData) {
   EXPECT_EQ(defaults[0], r(0x14));
   EXPECT_EQ(defaults[3], r(0));
   EXPECT_EQ(defaults[5], r(ITEM));
+}
+
+TEST_F(OtherGame, DefaultFormIndicesStopAtTheArrayCap) {
+  const double last = static_cast<double>(script::ARRAY_ELEMENT_CAP - 1);
+  struct Case {
+    double index;
+    bool kept;
+  };
+  const Case cases[] = {
+      {last, true}, {last + 1, false}, {1e12, false}, {9.3e18, false}, {INFINITY, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run("setnthdefaultform", {n(c.index), r(ITEM)}), num(0)) << c.index;
+    // Only the first, the last index an array can hold, is kept.
+    ASSERT_NE(module_state_if(g.game), nullptr);
+    EXPECT_EQ(module_state_if(g.game)->default_form_edits,
+              (std::map<std::uint64_t, FormId>{{script::ARRAY_ELEMENT_CAP - 1, ITEM}}))
+        << c.index;
+    EXPECT_EQ(run("getnthdefaultform", {n(c.index)}), ref(c.kept ? ITEM : 0)) << c.index;
+  }
+  // Reading one entry of a list that long costs the entry, not the list.
+  const auto start = ziz::testing::process_cpu_time();
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(run("getnthdefaultform", {n(0)}), ref(0x14));
+    ASSERT_EQ(run("getnthdefaultform", {n(last - 1)}), ref(0));
+  }
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));
+  EXPECT_EQ(elements(run("getdefaultforms")).size(), script::ARRAY_ELEMENT_CAP);
 }
 
 TEST_F(OtherGame, PackageListsOfActors) {

@@ -1,10 +1,12 @@
 #include "ziz/game/extender/showoff4/matrices.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <fmt/format.h>
 
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
 
@@ -94,8 +96,8 @@ std::optional<Matrix> matrix_matrix_op(const Matrix& a, const Matrix& b, std::st
   if (op.size() != 1) return std::nullopt;
   const char c = op.front();
   if (c == '*') {
+    if (!matrix_product_work(a, b)) return std::nullopt;
     const std::size_t inner = a.rows.front().size();
-    if (inner != b.rows.size()) return std::nullopt;
     const std::size_t cols = b.rows.front().size();
     Matrix p;
     p.from_flat = a.from_flat;
@@ -117,6 +119,16 @@ std::optional<Matrix> matrix_matrix_op(const Matrix& a, const Matrix& b, std::st
       r.rows[i][j] = c == '+' ? x + y : c == '-' ? x - y : c == '/' ? x / y : x * y;
     }
   return r;
+}
+
+std::optional<std::uint64_t> matrix_product_work(const Matrix& a, const Matrix& b) {
+  const std::uint64_t rows = a.rows.size(), inner = a.rows.front().size(), cols = b.rows.front().size();
+  if (inner != b.rows.size()) return std::nullopt;
+  // An n by 1 column times a 1 by n row has n squared elements.
+  if (cols > script::ARRAY_ELEMENT_CAP / rows) return std::nullopt;
+  const std::uint64_t elements = rows * cols;
+  if (inner > UINT64_MAX / elements) return UINT64_MAX;
+  return elements * inner;
 }
 
 std::optional<std::array<double, 9>> quaternion_to_matrix(const std::array<double, 4>& q) {

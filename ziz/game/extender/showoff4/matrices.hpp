@@ -4,6 +4,7 @@
 // cached; every command reads its matrices from the array store again.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ Matrix transpose_matrix(const Matrix& m);
 std::optional<Matrix> matrix_scalar_op(const Matrix& m, std::string_view op, double s);
 // "+", "-", "/", "%" element by element ("%" multiplies), "*" the matrix product.
 std::optional<Matrix> matrix_matrix_op(const Matrix& a, const Matrix& b, std::string_view op);
+// The multiply-adds of the product A*B; none when there is no product, the
+// shapes not fitting or the product holding more elements than an array may.
+std::optional<std::uint64_t> matrix_product_work(const Matrix& a, const Matrix& b);
 // Rows of the rotation the quaternion (q0, q1, q2, q3) gives, worked in f32;
 // none when a component is not finite.
 std::optional<std::array<double, 9>> quaternion_to_matrix(const std::array<double, 4>& q);

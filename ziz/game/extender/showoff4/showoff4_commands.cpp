@@ -23,6 +23,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -76,6 +77,21 @@ std::string_view arg_operator(std::span<const ScriptValue> args, std::size_t i) 
 
 // ---- matrices ----
 
+// Charges `elements` of work to the running script's step budget at the
+// array functions' rate. False when that passes what the run has left: the
+// command then does none of the work, and the run ends at its next
+// statement as it would in an array function.
+bool charge_element_steps(Game& game, std::uint64_t elements) {
+  const std::uint64_t steps = elements / script::ELEMENTS_PER_STEP;
+  const std::uint64_t limit = game.config.step_limit;
+  if (game.run_steps > limit || steps > limit - game.run_steps) {
+    game.run_steps = std::max(game.run_steps, limit);
+    return false;
+  }
+  game.run_steps += steps;
+  return true;
+}
+
 CommandResult matrix_command(Game& game, Cmd cmd, std::span<const ScriptValue> args) {
   const std::optional<Matrix> a = args.empty() ? std::nullopt : parse_matrix(game, args[0]);
   switch (cmd) {
@@ -97,7 +113,12 @@ CommandResult matrix_command(Game& game, Cmd cmd, std::span<const ScriptValue> a
     case Cmd::MatrixOp: {
       const std::optional<Matrix> b = args.size() >= 3 ? parse_matrix(game, args[2]) : std::nullopt;
       if (!a || !b) return number(0);
-      const std::optional<Matrix> r = matrix_matrix_op(*a, *b, arg_operator(args, 1));
+      const std::string_view op = arg_operator(args, 1);
+      // A product walks rows x columns x the inner length; the run pays for it.
+      if (op == "*")
+        if (const std::optional<std::uint64_t> work = matrix_product_work(*a, *b))
+          if (!charge_element_steps(game, *work)) return number(0);
+      const std::optional<Matrix> r = matrix_matrix_op(*a, *b, op);
       return r ? value(matrix_to_array(game, *r)) : number(0);
     }
     case Cmd::QuatToMatrix: {

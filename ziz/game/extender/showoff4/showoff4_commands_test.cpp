@@ -10,6 +10,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/showoff4/matrices.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -208,6 +209,46 @@ TEST_F(ShowOffTest, TheProductSumsFromNegativeZero) {
   ASSERT_TRUE(p);
   // -0 * 0 is -0, and -0 + -0 stays -0; a sum from +0 would give +0.
   EXPECT_TRUE(std::signbit(p->rows[0][0]));
+}
+
+TEST_F(ShowOffTest, AProductStopsAtTheArrayCapAndPaysForItsWork) {
+  // An n by 1 column times a 1 by n row has n squared elements.
+  struct Size {
+    std::size_t n;
+    bool made;
+  };
+  for (const Size c : {Size{1000, true}, Size{1001, false}, Size{20000, false}}) {
+    const ScriptValue column = nested(Rows(c.n, std::vector<double>{1}));
+    const ScriptValue row = flat(std::vector<double>(c.n, 2));
+    game.run_steps = 0;
+    const std::size_t arrays = game.arrays.arrays.size();
+    const CommandResult r = call("mat_applyopwithmat", {column, s("*"), row});
+    if (c.made) {
+      EXPECT_EQ(game.arrays.arrays.size(), arrays + c.n + 1) << c.n;
+      EXPECT_EQ(game.run_steps, c.n * c.n / script::ELEMENTS_PER_STEP) << c.n;
+    } else {
+      EXPECT_EQ(r, num(0)) << c.n;
+      EXPECT_EQ(game.arrays.arrays.size(), arrays) << c.n;
+      EXPECT_EQ(game.run_steps, 0u) << c.n;
+    }
+  }
+
+  // 8 by 11 times 11 by 8: 704 multiply-adds, 11 steps. With 10 left the
+  // product is not made and the budget is spent, so the run ends next.
+  const ScriptValue a = nested(Rows(8, std::vector<double>(11, 1)));
+  const ScriptValue b = nested(Rows(11, std::vector<double>(8, 1)));
+  const std::uint64_t limit = game.config.step_limit;
+  struct Left {
+    std::uint64_t steps;
+    bool made;
+  };
+  for (const Left c : {Left{11, true}, Left{10, false}, Left{0, false}}) {
+    game.run_steps = limit - c.steps;
+    const std::optional<Shape> p = shape(call("mat_applyopwithmat", {a, s("*"), b}));
+    EXPECT_EQ(p.has_value(), c.made) << c.steps;
+    if (p) EXPECT_EQ(p->rows, Rows(8, std::vector<double>(8, 11)));
+    EXPECT_EQ(game.run_steps, limit) << c.steps;
+  }
 }
 
 TEST_F(ShowOffTest, TheDumpWritesConsoleLines) {
