@@ -70,14 +70,6 @@ struct KnownFault {
   std::string_view what;
 };
 constexpr KnownFault KNOWN_FAULTS[] = {
-    {"evaluatestring", "_old_old_old",
-     "each \"_old\" of a name dispatches the shorter name one level deeper: a text of 4,000 of them "
-     "overflows the stack"},
-    {"getdefaultforms", "", "SetNthDefaultForm grows the default-form list to any index it is given"},
-    {"getnthdefaultform", "", "SetNthDefaultForm grows the default-form list to any index it is given"},
-    {"setnthdefaultform", "", "SetNthDefaultForm grows the default-form list to any index it is given"},
-    {"matrix_applyoperationwithmatrix", "", "the matrix product builds rows times columns elements without a bound"},
-    {"mat_applyopwithmat", "", "the matrix product builds rows times columns elements without a bound"},
     {"hasinisettingc", "",
      "the INI value cache keys each setting by its section's name and its key: 100,000 keys under a "
      "16,384-byte section (a file of 905 KB) hold 1.6 GB"},
