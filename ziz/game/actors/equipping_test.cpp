@@ -153,15 +153,15 @@ TEST_F(Equipping, TheEquippedWeaponFollowsClones) {
   g.game.instance_parents.insert_or_assign(CLONE, sample::PISTOL);
   EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), CLONE);
 
-  // Sixteen hops lead to the weapon; a seventeenth is past the walk's bound.
+  // A chain of clones leads to the weapon however long it is: sixteen
+  // hops, seventeen, forty.
   FormId link = CLONE;
   for (FormId i = 1; i <= 15; ++i, ++link) g.game.instance_parents.insert_or_assign(link, link + 1);
   g.game.instance_parents.insert_or_assign(link, sample::PISTOL);
   EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), CLONE);
-  g.game.instance_parents.insert_or_assign(link, link + 1);
-  g.game.instance_parents.insert_or_assign(link + 1, sample::PISTOL);
-  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
-  ++link;
+  for (FormId i = 16; i <= 39; ++i, ++link) g.game.instance_parents.insert_or_assign(link, link + 1);
+  g.game.instance_parents.insert_or_assign(link, sample::PISTOL);
+  EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), CLONE);
   // A loop of clone entries ends the walk short of any weapon.
   g.game.instance_parents.insert_or_assign(link, CLONE);
   EXPECT_EQ(has_equipped_weapon(g.game, sample::RAIDER_REF), std::nullopt);
