@@ -39,7 +39,8 @@ std::optional<ScriptValue> parse_array_field(std::string_view field, std::span<c
   return std::nullopt;
 }
 
-std::vector<ValueRow> array_file_rows(std::string_view text, std::span<const std::string> plugins) {
+std::optional<std::vector<ValueRow>> array_file_rows(std::string_view text, std::span<const std::string> plugins,
+                                                     std::size_t max_values) {
   std::vector<ValueRow> rows;
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
@@ -52,11 +53,16 @@ std::vector<ValueRow> array_file_rows(std::string_view text, std::span<const std
       const std::string_view blank_trimmed = trim_white_space(field);
       if (blank_trimmed.starts_with(';')) break;
       if (!blank_trimmed.empty())
-        if (auto v = parse_array_field(field, plugins)) row.push_back(std::move(*v));
+        if (auto v = parse_array_field(field, plugins)) {
+          if (row.size() == max_values) return std::nullopt;
+          row.push_back(std::move(*v));
+        }
       if (tab == std::string_view::npos) break;
       line.remove_prefix(tab + 1);
     }
-    if (!row.empty()) rows.push_back(std::move(row));
+    if (row.empty()) continue;
+    if (rows.size() == max_values) return std::nullopt;
+    rows.push_back(std::move(row));
   }
   return rows;
 }

@@ -25,8 +25,11 @@ std::vector<std::string> lowercase_names(std::span<const std::string> names);
 
 // One field's value; nothing for a field that is skipped.
 std::optional<script::ScriptValue> parse_array_field(std::string_view field, std::span<const std::string> lowercase_plugins);
-// The rows of a file's text, lines that read as nothing left out.
-std::vector<ValueRow> array_file_rows(std::string_view text, std::span<const std::string> lowercase_plugins);
+// The rows of a file's text, lines that read as nothing left out. Nothing
+// once there are more than `max_values` rows or a row has more values: no
+// array made of them, by rows or by columns, could hold them all.
+std::optional<std::vector<ValueRow>> array_file_rows(std::string_view text, std::span<const std::string> lowercase_plugins,
+                                                     std::size_t max_values = script::ARRAY_ELEMENT_CAP);
 
 // Column c: the c-th value of every row that has one, in row order; as
 // many columns as the longest row has values.

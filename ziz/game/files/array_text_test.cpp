@@ -36,6 +36,22 @@ TEST(ArrayFiles, FieldsAndRows) {
   for (const Case& c : cases) EXPECT_EQ(array_file_rows(c.text, PLUGINS), c.rows) << c.text;
 }
 
+// Rows and values are counted as the arrays that would hold them: at most
+// so many rows, at most so many values in a row, lines of nothing free.
+TEST(ArrayFiles, RowsStopPastWhatAnArrayHolds) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::vector<ValueRow>> rows;
+  };
+  const Case cases[] = {
+      {"1\t2\n3", std::vector<ValueRow>{{num(1), num(2)}, {num(3)}}},
+      {"1\t2\t3", std::nullopt},
+      {"1\n2\n3", std::nullopt},
+      {"1\tx\t2\t; 3\t4\n; note\n\nx\n3\t\t", std::vector<ValueRow>{{num(1), num(2)}, {num(3)}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(array_file_rows(c.text, PLUGINS, 2), c.rows) << c.text;
+}
+
 TEST(ArrayFiles, RowsBecomeColumns) {
   EXPECT_EQ(rows_to_columns({{num(1), num(2)}, {num(3)}, {num(4), num(5)}}),
             (std::vector<ValueRow>{{num(1), num(3), num(4)}, {num(2), num(5)}}));

@@ -264,14 +264,9 @@ std::optional<FileBytes> read_game_root_bytes(const ModFileState& state, std::st
 }
 
 std::optional<std::string> read_game_root_utf8(const ModFileState& state, std::string_view path) {
-  // A written file reads back as the text it was given, whatever encoding
-  // its bytes were kept in.
-  if (path_accepted(path))
-    if (auto it = state.written_texts.find(game_root_key(path)); it != state.written_texts.end()) {
-      std::string_view text = it->second;
-      if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-      return utf8_replacing_invalid(text);
-    }
+  // A written file reads back from the bytes it was kept in, as a later game
+  // reads it from the disk: a text kept one byte a character or bytes
+  // handed over as such decode the same both ways.
   const std::optional<FileBytes> bytes = read_game_root_bytes(state, path);
   if (!bytes) return std::nullopt;
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

@@ -471,7 +471,13 @@ CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
 CommandResult read_array_from_file(Game& game, Args args) {
   const std::optional<std::string> file = read_game_root_text(game.mod_files, text_or_empty(args, 0));
   if (!file) return zero();
-  std::vector<ValueRow> rows = array_file_rows(*file, lowercase_names(game.data.plugin_names));
+  std::optional<std::vector<ValueRow>> read = array_file_rows(*file, lowercase_names(game.data.plugin_names));
+  // Past what an array may hold the command fails as the array functions do.
+  if (!read)
+    return CommandResult{CommandResult::Failed{
+        fmt::format("ReadArrayFromFile: an array of {} elements is more than the {} an array may hold",
+                    script::ARRAY_ELEMENT_CAP + 1, script::ARRAY_ELEMENT_CAP)}};
+  std::vector<ValueRow> rows = *std::move(read);
   if (rows.size() == 1) return new_list(game, std::move(rows.front()));
   std::vector<ValueRow> groups = flag(args, 1) ? std::move(rows) : rows_to_columns(std::move(rows));
   std::vector<ScriptValue> ids;

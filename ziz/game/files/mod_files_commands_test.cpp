@@ -522,6 +522,44 @@ TEST_F(ModFileCommands, ArrayFileColumnsAreGatheredInOnePass) {
   EXPECT_EQ(column(n - 1).front().second, ScriptValue::num(n));
 }
 
+// A file of more rows, or of a longer row, than an array may hold fails as
+// the array functions do, by rows and by columns; one of just as many reads.
+TEST_F(ModFileCommands, ArrayFilesPastWhatAnArrayHoldsFail) {
+  Game g = cooked->new_game();
+  const std::size_t cap = script::ARRAY_ELEMENT_CAP;
+  std::string rows;
+  for (std::size_t i = 0; i < cap; ++i) rows += "1\n";
+  std::string row;
+  for (std::size_t i = 0; i < cap; ++i) row += "1\t";
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "rows.txt", rows));
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "row.txt", row));
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "more_rows.txt", rows + "2"));
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "longer_row.txt", row + "2\n3"));
+  const std::string failed = "error: ReadArrayFromFile: an array of 1000002 elements is more than the 1000001 an array may hold";
+  struct Case {
+    std::string_view file;
+    bool by_rows;
+    std::optional<std::size_t> outer;  // nothing: the call fails
+  };
+  const Case cases[] = {
+      {"rows.txt", false, 1}, {"rows.txt", true, cap}, {"row.txt", false, cap},
+      {"more_rows.txt", false, std::nullopt}, {"more_rows.txt", true, std::nullopt},
+      {"longer_row.txt", false, std::nullopt}, {"longer_row.txt", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = mod_files_commands(g, CommandContext{}, "readarrayfromfile", false, 0, std::nullopt,
+                                               std::vector<ScriptValue>{ScriptValue::str(std::string(c.file)),
+                                                                        ScriptValue::num(c.by_rows ? 1 : 0)});
+    if (!c.outer) {
+      EXPECT_EQ(shown(g, r), failed) << c.file << " " << c.by_rows;
+      continue;
+    }
+    const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
+    ASSERT_TRUE(v != nullptr && v->as_array() != nullptr) << c.file << " " << c.by_rows;
+    EXPECT_EQ(script::array_get(g.arrays, v->as_array()->id)->entries.size(), *c.outer) << c.file << " " << c.by_rows;
+  }
+}
+
 // The resident memory a call adds at its peak, where the system tells it.
 std::optional<std::size_t> peak_growth_of(const std::function<void()>& call) {
   auto status_kb = [](std::string_view field) -> std::optional<std::size_t> {

@@ -206,11 +206,13 @@ TEST_F(StoreTest, WritesReachTheDiskAndReadBackInANewGame) {
     ASSERT_TRUE(write_game_root_bytes(state, "raw.bin", bytes_of("A\xE9")));
     EXPECT_EQ(state.written_texts.at("<root>\\raw.bin"), "A\xC3\xA9");
     EXPECT_EQ(read_game_root_bytes(state, "RAW.BIN"), bytes_of("A\xE9"));
+    ASSERT_TRUE(write_game_root_bytes(state, "utf8.txt", bytes_of("\xEF\xBB\xBF\xC3\xA9")));
+    ASSERT_TRUE(write_game_root_text(state, "latin1.txt", "\xC3\xA9"));
   }
   EXPECT_EQ(on_disk(write / "Config" / "Mine.ini"), bytes_of("k=Caf\xE9"));
   EXPECT_EQ(on_disk(write / "GameRoot" / "foo" / "bar.txt"), bytes_of("\xE2\x82\xAC"));
   EXPECT_EQ(on_disk(write / "GameRoot" / "doc.json"), bytes_of("\"\xC3\xA9\""));
-  EXPECT_EQ(files_below(write), 4u);  // no temporary is left
+  EXPECT_EQ(files_below(write), 6u);  // no temporary is left
 
   // A host that serves the write folder as a root; a fresh store.
   FileSettings s = file_settings();
@@ -227,6 +229,18 @@ TEST_F(StoreTest, WritesReachTheDiskAndReadBackInANewGame) {
   EXPECT_EQ(on_disk(write / "Config" / "Mine.ini"), bytes_of("k=Caf\xE9"));
   EXPECT_EQ(read_game_root_text(next, "foo/bar.txt"), "\xC3\xA2\xC2\x82\xC2\xAC");
   EXPECT_EQ(read_game_root_utf8(next, "DOC.json"), "\"\xC3\xA9\"");
+  // The store and the disk give a UTF-8 reader the same text.
+  {
+    ModFileState same;
+    ASSERT_TRUE(write_game_root_bytes(same, "utf8.txt", bytes_of("\xEF\xBB\xBF\xC3\xA9")));
+    ASSERT_TRUE(write_game_root_text(same, "latin1.txt", "\xC3\xA9"));
+    ASSERT_TRUE(write_game_root_text(same, "doc.json", "\"\xC3\xA9\"", FileEncoding::utf8));
+    for (const auto& [file, text] : {std::pair{"utf8.txt", "\xC3\xA9"}, std::pair{"latin1.txt", "\xEF\xBF\xBD"},
+                                     std::pair{"doc.json", "\"\xC3\xA9\""}}) {
+      EXPECT_EQ(read_game_root_utf8(same, file), text) << file;
+      EXPECT_EQ(read_game_root_utf8(ModFileState{}, file), text) << file;
+    }
+  }
   const auto info = game_root_file_info(next, "Foo/Bar.txt");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->size, 3u);
@@ -310,7 +324,8 @@ TEST_F(StoreTest, FileInfoReportsTheWrittenLength) {
   EXPECT_EQ(game_root_file_info(state, "x.txt"), std::nullopt);
   ASSERT_TRUE(write_game_root_text(state, "x.txt", "\xC3\xA9t\xC3\xA9"));
   EXPECT_EQ(game_root_file_info(state, "X.TXT"), (GameRootFileInfo{3, std::nullopt}));
-  EXPECT_EQ(read_game_root_utf8(state, "x.TXT"), "\xC3\xA9t\xC3\xA9");
+  // Its bytes are one a character, which read as UTF-8 are no text.
+  EXPECT_EQ(read_game_root_utf8(state, "x.TXT"), "\xEF\xBF\xBDt\xEF\xBF\xBD");
 }
 
 TEST_F(StoreTest, WrittenIniFilesJoinTheFolder) {

@@ -542,7 +542,9 @@ TEST_F(SupFiles, JsonFilesReadAsTheJsonCommandsReadThem) {
   ASSERT_TRUE(write_game_root_bytes(game->mod_files, "twice.json", bytes_of(R"({"a":"first","b":0,"a":[1,2]})")));
   const Step steps[] = {
       {"jsonisfilevalid", {s("latin.json")}, "1"},
-      {"jsongetvalue", {s("latin.json"), s("k")}, "[3, \"caf\xC3\xA9\"]"},
+      // Kept one byte a character, the file's e-acute is no UTF-8, in the
+      // store as on the disk.
+      {"jsongetvalue", {s("latin.json"), s("k")}, "[3, \"caf\xEF\xBF\xBD\"]"},
       {"jsonisfilevalid", {s("twice.json")}, "1"},
       {"jsongetvalue", {s("twice.json"), s("a")}, "[2]"},
       {"jsongetvalue", {s("twice.json"), s("a.1")}, "[5, 2]"},
