@@ -2,7 +2,9 @@
 
 #include "ziz/base/windows_1252.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <climits>
 #endif
 
@@ -56,7 +58,9 @@ std::string path_text(const std::filesystem::path& p) {
 
 std::size_t longest_opened_path() {
 #ifdef _WIN32
-  return 32767;  // even with the "\\?\" prefix
+  // The programs are not long-path aware and add no extended-length prefix,
+  // so the system opens no path of MAX_PATH units or more for them.
+  return MAX_PATH - 1;
 #else
   return PATH_MAX;
 #endif

@@ -1,5 +1,6 @@
 #include "ziz/game/rules/needs.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -421,7 +422,9 @@ TEST(EffectsOverTime, ManyEffectsRunningOutTakeLinearTime) {
   const auto large = timed_pass(20000);
   RecordProperty("small_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(small).count()));
   RecordProperty("large_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(large).count()));
-  EXPECT_LT(large, small * 30);
+  // Windows counts processor time in clock ticks of about 16 ms, so the
+  // small case may read as none there.
+  EXPECT_LT(large, std::max<std::chrono::nanoseconds>(small, std::chrono::milliseconds(16)) * 30);
 }
 
 TEST(EffectsOverTime, AreaEventsFadeOut) {

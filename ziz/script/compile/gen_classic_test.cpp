@@ -1,5 +1,6 @@
 #include "ziz/script/compile/gen_classic.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -176,7 +177,9 @@ TEST(ClassicExpression, ManyLenientCallsOnOneLineTakeLinearTime) {
   const auto large = timed(2000);
   RecordProperty("small_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(small).count()));
   RecordProperty("large_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(large).count()));
-  EXPECT_LT(large, small * 40);
+  // Windows counts processor time in clock ticks of about 16 ms, so the
+  // small case may read as none there.
+  EXPECT_LT(large, std::max<std::chrono::nanoseconds>(small, std::chrono::milliseconds(16)) * 40);
 }
 
 TEST(WriteOperand, ArgumentForms) {
