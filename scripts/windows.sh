@@ -47,7 +47,8 @@ for exe in "${programs[@]}"; do
 done
 
 phase "an 8 MiB main stack, as on Linux"
-mapfile -t exes < <(find "$build" -name '*.exe' -not -path '*/googletest/*' -not -path '*/CMakeFiles/*' | sort)
+# The Wine prefix inside the tree holds Wine's own programs: they are not ours.
+mapfile -t exes < <(find "$build" -path "$build/wine" -prune -o -name '*.exe' -not -path '*/googletest/*' -not -path '*/CMakeFiles/*' -print | sort)
 for exe in "${exes[@]}"; do
   reserve=$($triple-objdump -p "$exe" | awk '$1 == "SizeOfStackReserve" { print $2 }')
   if [[ $((16#${reserve:-0})) -ne 8388608 ]]; then
