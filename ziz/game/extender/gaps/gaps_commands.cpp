@@ -1230,10 +1230,17 @@ std::int32_t count_arg(Args args, std::size_t i) {
 
 // Adds an entry to a base's contents, or takes `count` units from its
 // entries of the item in list order and drops the entries left empty. The
-// result replaces the world's list; a base without contents keeps none.
+// world's own list is edited in place (made from the record on the first
+// edit), so an addition costs the same however long the list has grown; a
+// base without contents keeps none.
 void edit_base_container(sim::World& world, FormId base, bool add, FormId item, std::int32_t count) {
-  std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(world, base);
-  if (!entries) return;
+  auto kept = world.content_overrides.find(base);
+  if (kept == world.content_overrides.end()) {
+    std::optional<std::vector<sim::ItemEntry>> authored = sim::base_contents(world, base);
+    if (!authored) return;
+    kept = world.content_overrides.emplace(base, std::move(*authored)).first;
+  }
+  std::vector<sim::ItemEntry>* entries = &kept->second;
   if (add) {
     entries->push_back(sim::ItemEntry{{}, item, count});
   } else {
@@ -1246,7 +1253,6 @@ void edit_base_container(sim::World& world, FormId base, bool add, FormId item, 
       }
     std::erase_if(*entries, [](const sim::ItemEntry& e) { return e.count <= 0; });
   }
-  world.content_overrides.insert_or_assign(base, std::move(*entries));
 }
 
 CommandResult set_pos_ex(Game& game, Args args, std::optional<FormId> receiver) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -1150,6 +1151,24 @@ TEST(GapsInventoryCommands, BaseContainersAddAndTakeByEntry) {
   EXPECT_EQ(g.run("baseremoveitem", {r(OUTPUT), n(10), r(CHEST)}), num(0));
   entries.pop_back();
   EXPECT_EQ(g.contents(CHEST), entries);
+}
+
+// A base's contents are edited where they are kept: one more entry costs
+// the same on a list of 60,000 as on a short one, not a copy of the list.
+TEST(GapsInventoryCommands, AddingToALongBaseListCostsNoMoreThanToAShortOne) {
+  Stacks g;
+  const auto add = [&] { g.run("baseadditem", {r(OUTPUT), n(1), r(CHEST)}); };
+  const std::size_t authored = g.contents(CHEST).size();
+  const auto short_list = ziz::testing::cpu_time_per_call(add);
+  std::vector<sim::ItemEntry> long_list = *sim::base_contents(g.game.sim, CHEST);
+  long_list.resize(60000, sim::ItemEntry{{}, STIMPAK, 1});
+  g.game.sim.content_overrides.insert_or_assign(CHEST, std::move(long_list));
+  const auto at_length = ziz::testing::cpu_time_per_call(add);
+  EXPECT_LT(at_length, short_list * 10) << at_length.count() << " ns against " << short_list.count() << " ns";
+  const auto entries = g.contents(CHEST);
+  ASSERT_GT(entries.size(), 60000u);
+  EXPECT_EQ(entries.back(), (std::pair<FormId, std::int32_t>{OUTPUT, 1}));
+  EXPECT_EQ(entries[authored], (std::pair<FormId, std::int32_t>{OUTPUT, 1}));
 }
 
 TEST(GapsInventoryCommands, DropAltDropsWhatIsHeldAndRecordsIt) {

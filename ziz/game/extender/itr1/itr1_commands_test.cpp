@@ -249,9 +249,9 @@ TEST_F(Itr1, TheRadioQueue) {
       {"music\\..\\x.wav", false},      {"music\\...\\x.wav", true},
   };
   for (const Case& c : paths) EXPECT_EQ(radio_path_ok(c.path), c.ok) << c.path;
-  // The path is kept as checked: trimmed, its capitals kept.
+  // The rule reads a trimmed, lower-cased copy; the queue keeps the path unchanged.
   EXPECT_EQ(number(game, "queueradiotrack", {s("  Music\\Song.OGG  ")}), 1);
-  EXPECT_EQ(state(game).radio_queue.back(), "Music\\Song.OGG");
+  EXPECT_EQ(state(game).radio_queue.back(), "  Music\\Song.OGG  ");
   EXPECT_EQ(number(game, "queueradiotrack", {s("C:\\x.ogg")}), 0);
   for (int i = 1; i < 8; ++i) EXPECT_EQ(number(game, "queueradiotrack", {s("t" + std::to_string(i) + ".ogg")}), 1);
   EXPECT_EQ(number(game, "queueradiotrack", {s("ninth.ogg")}), 0);

@@ -23,10 +23,11 @@ bool ends_with_any(std::string_view s, std::initializer_list<std::string_view> e
   return std::ranges::any_of(ends, [&](std::string_view e) { return s.ends_with(e); });
 }
 
-// The path as the radio takes it: trimmed, case kept.
+// The rule trims and lower-cases only a copy: the path is kept as the
+// script gave it, blanks and capitals included.
 std::optional<std::string> checked_radio_path(std::string_view given) {
   if (!radio_path_ok(given)) return std::nullopt;
-  return std::string(trim_white_space(given));
+  return std::string(given);
 }
 
 std::optional<ScriptValue> radio(const Itr1Call& c) {

@@ -76,16 +76,17 @@ bool set_unit_mod_bit(sim::Inventory& inv, FormId item, std::uint8_t mask) {
   return sim::set_unit_mods(inv, item, key, static_cast<std::uint8_t>(key.mods | mask));
 }
 
-// "+3", " 2 ": an unsigned byte; anything else none.
+// "+3", "002": an unsigned byte, leading zeros allowed; anything else none.
 std::optional<std::uint8_t> slot_number(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.size() > 3) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   unsigned v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 255) return std::nullopt;
   }
-  return v <= 255 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(v)) : std::nullopt;
+  return static_cast<std::uint8_t>(v);
 }
 
 double attach_mod(Game& game, std::span<const ScriptValue> args) {

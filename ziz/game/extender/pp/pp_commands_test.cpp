@@ -272,7 +272,9 @@ TEST_F(PpGame, RecordSlotModsAreAttachedOnTheItemsStack) {
   for (const auto& c : refused) EXPECT_EQ(run("attachmod", c.args), c.answer);
   EXPECT_EQ(stacks(sample::PISTOL).front().extra.mods, 0u);
 
-  EXPECT_EQ(run("attachmod", {r(item), s(" 2 "), r(MOD_B)}), num(1));
+  // A slot text is read as a byte: leading zeros and a plus sign are part
+  // of the number, not a named slot.
+  EXPECT_EQ(run("attachmod", {r(item), s(" +0002 "), r(MOD_B)}), num(1));
   EXPECT_EQ(stacks(sample::PISTOL).front().extra.mods, 0x2u);
   EXPECT_EQ(run("attachmod", {r(item), n(1)}), num(1));
   EXPECT_EQ(stacks(sample::PISTOL).front().extra.mods, 0x3u);
