@@ -11,6 +11,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -69,9 +70,11 @@ CallResult set_special_points(Game& game, const ScriptCall& call, CallArgs args)
   std::int32_t amount = n;
   const auto unit = key_record(call.unit());
   if (unit && iequals(*unit, *key_record(REVISION_KEY))) {
-    std::int32_t sum = 0;
+    // Summed wide: seven attributes at the 32-bit limit would overflow.
+    std::int64_t wide = 0;
     for (std::uint16_t code = 5; code <= 11; ++code)
-      sum += to_i32(std::round(attribute_value(game, PLAYER_REF, code)));
+      wide += to_i32(std::round(actor_value_current_or_stored(game, PLAYER_REF, code)));
+    const std::int32_t sum = saturate_cast<std::int32_t>(static_cast<double>(wide));
     log::info("ziz_game::revision",
               fmt::format("revision: keeps {}",
                           fmt::format("the S.P.E.C.I.A.L. ({} points, not {}) on the attributes page", sum, n)));

@@ -79,6 +79,11 @@ TEST(RequestFunctions, TheAttributesPageKeepsItsPoints) {
                                                c.points));
     }
   }
+
+  // Seven attributes at the 32-bit limit add up to that limit, not past it.
+  for (std::string_view name : sim::SPECIAL_NAMES) ASSERT_TRUE(sim::set_special_value(g.sim, PLAYER_REF, name, 3e9f));
+  call_function(g, "SetSPECIALPoints", {num_arg(0)}, std::nullopt, cases[0].unit);
+  EXPECT_EQ(g.special_points, (SpecialPointsRequest{1, INT32_MAX}));
 }
 
 TEST(RequestFunctions, TutorialsQuestsAndChallenges) {
