@@ -15,6 +15,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"
@@ -127,7 +128,12 @@ CallResult get_wind_speed(Game& game, const ScriptCall&, CallArgs) {
   std::optional<FormId> weather = game.weather_shown;
   if (!weather && game.weather_override) weather = game.weather_override->weather;
   if (!weather) return ZERO;
-  const double speed = record_number(game.data, *weather, "DATA", "wind_speed").value_or(0);
+  // The record as scripts edited it: a weather changed at run time blows as changed.
+  double speed = 0;
+  if (const std::optional<script::ScriptValue> v = get_form_field(game, *weather, "DATA", "wind_speed")) {
+    if (const auto* n = v->as_num()) speed = n->value;
+    else if (const auto* r = v->as_ref()) speed = static_cast<double>(r->id);
+  }
   return CallValue::num(std::clamp(speed / 255, 0.0, 1.0));
 }
 
