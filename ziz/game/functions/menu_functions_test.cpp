@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
@@ -40,11 +42,16 @@ TEST_F(MenuFunctions, BarterRepairAndCasinoRequests) {
 
   call_function(game, "ShowRouletteMenuParams", {ref_arg(CASINO), num_arg(500)});
   call_function(game, "ShowRouletteMenuParams", {ref_arg(CASINO), num_arg(0)});
+  // A NaN bet is no bet: the floor holds, so the table never takes 0 caps.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  call_function(game, "ShowRouletteMenuParams", {ref_arg(CASINO), num_arg(nan), num_arg(nan)});
   call_function(game, "ShowSlotMachineMenuParams", {ref_arg(CASINO)});
-  ASSERT_EQ(game.roulette_requests.size(), 2u);
+  ASSERT_EQ(game.roulette_requests.size(), 3u);
   EXPECT_EQ(game.roulette_requests[0].min_bet, 500u);
   EXPECT_EQ(game.roulette_requests[0].max_bet, 500u);
   EXPECT_EQ(game.roulette_requests[1].min_bet, 1u);
+  EXPECT_EQ(game.roulette_requests[2].min_bet, 1u);
+  EXPECT_EQ(game.roulette_requests[2].max_bet, 1u);
   ASSERT_EQ(game.slot_machine_requests.size(), 1u);
   EXPECT_EQ(game.slot_machine_requests[0].min_bet, 1u);
   EXPECT_EQ(game.slot_machine_requests[0].max_bet, 75u);

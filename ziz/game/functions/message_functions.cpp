@@ -10,6 +10,7 @@
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/message_format.hpp"
@@ -94,9 +95,10 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
 
   if (count == 0 && !box) {
     std::string icon;
+    // The icon form as scripts edited it, then as the plugins wrote it.
     if (record.number_a)
-      if (const esm::Value* v = record_value(game.data, *record.number_a, "ICON", ""); v != nullptr && v->is_string())
-        icon = v->get<std::string>();
+      if (const std::optional<script::ScriptValue> v = get_form_field(game, *record.number_a, "ICON", ""))
+        if (const auto* text = v->as_str()) icon = text->text;
     const double seconds = record.number_b ? static_cast<double>(*record.number_b) : 2.0;
     count_shown_message(game, text.value_or(std::string()), std::move(icon), seconds);
   } else if (count <= 1 && game.config.notify_single_button && game.config.message_boxes) {

@@ -4,6 +4,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -62,6 +63,23 @@ TEST_F(MessageFunctions, NoticesAreCountedAndRecorded) {
   EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(sample::ROCK)}).error, "0x00000600 is not a message");
   EXPECT_EQ(game.shown_message_count, 2u);
   EXPECT_EQ(game.recorded_messages.size(), 2u);
+}
+
+// The corner notice's icon is the icon form's path as scripts last set it.
+TEST_F(MessageFunctions, ANoticeShowsItsIconAsEdited) {
+  constexpr FormId ICONIC = 0x7803, ICON = 0x7804;
+  snap::GameData data = sample_game_data();
+  add_function_table(data);
+  snap::MessageData notice;
+  notice.shown_text = "Found";
+  notice.number_a = ICON;
+  data.messages.emplace(ICONIC, notice);
+  auto iconic = written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+  Game g = iconic->new_game();
+  g.message_recording = 1;
+  set_form_field(g.field_edits, ICON, "ICON/", script::ScriptValue::str("interface\\icons\\found.dds"));
+  EXPECT_EQ(call_function(g, "ShowMessage", {ref_arg(ICONIC)}).error, std::nullopt);
+  EXPECT_EQ(g.recorded_messages, (std::vector{ShownMessage{"Found", "interface\\icons\\found.dds", 2}}));
 }
 
 TEST_F(MessageFunctions, SuppressedNoticesAreCountedWithoutADeadline) {

@@ -5,6 +5,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/rules/sound.hpp"
 #include "ziz/game/state/game.hpp"
@@ -38,7 +39,7 @@ CallResult pip_boy_radio(Game& game, const ScriptCall&, CallArgs args) {
   } else if (command == "tune") {
     if (game.pipboy_radio_on) game.pipboy_station = station;
   } else {
-    return fail("PipBoyRadio: unknown command {}", command ? fmt::format("Some(\"{}\")", *command) : "None");
+    return fail("PipBoyRadio: unknown command {}", command ? fmt::format("Some({})", quoted_text(*command)) : "None");
   }
   return ZERO;
 }

@@ -35,6 +35,9 @@ TEST_F(RadioFunctions, PipBoyRadioCommands) {
       {{ref_arg(0x14)}, false, std::nullopt, "PipBoyRadio: unknown command Some(\"20\")"},
       {{}, false, std::nullopt, "PipBoyRadio: unknown command None"},
       {{text_arg("louder")}, false, std::nullopt, "PipBoyRadio: unknown command Some(\"louder\")"},
+      // The command's quotes and line breaks are escaped, so the text stays one quoted word.
+      {{text_arg("say \"hi\"\nnow")}, false, std::nullopt,
+       "PipBoyRadio: unknown command Some(\"say \\\"hi\\\"\\nnow\")"},
   };
   std::uint32_t count = game.radio_commands;
   for (const Case& c : cases) {

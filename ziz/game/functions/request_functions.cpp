@@ -11,9 +11,11 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"
@@ -69,9 +71,11 @@ CallResult set_special_points(Game& game, const ScriptCall& call, CallArgs args)
   std::int32_t amount = n;
   const auto unit = key_record(call.unit());
   if (unit && iequals(*unit, *key_record(REVISION_KEY))) {
-    std::int32_t sum = 0;
+    // Summed wide: seven attributes at the 32-bit limit would overflow.
+    std::int64_t wide = 0;
     for (std::uint16_t code = 5; code <= 11; ++code)
-      sum += to_i32(std::round(attribute_value(game, PLAYER_REF, code)));
+      wide += to_i32(std::round(actor_value_current_or_stored(game, PLAYER_REF, code)));
+    const std::int32_t sum = saturate_cast<std::int32_t>(static_cast<double>(wide));
     log::info("ziz_game::revision",
               fmt::format("revision: keeps {}",
                           fmt::format("the S.P.E.C.I.A.L. ({} points, not {}) on the attributes page", sum, n)));
@@ -124,7 +128,12 @@ CallResult get_wind_speed(Game& game, const ScriptCall&, CallArgs) {
   std::optional<FormId> weather = game.weather_shown;
   if (!weather && game.weather_override) weather = game.weather_override->weather;
   if (!weather) return ZERO;
-  const double speed = record_number(game.data, *weather, "DATA", "wind_speed").value_or(0);
+  // The record as scripts edited it: a weather changed at run time blows as changed.
+  double speed = 0;
+  if (const std::optional<script::ScriptValue> v = get_form_field(game, *weather, "DATA", "wind_speed")) {
+    if (const auto* n = v->as_num()) speed = n->value;
+    else if (const auto* r = v->as_ref()) speed = static_cast<double>(r->id);
+  }
   return CallValue::num(std::clamp(speed / 255, 0.0, 1.0));
 }
 

@@ -7,6 +7,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
 
@@ -79,6 +80,11 @@ TEST(RequestFunctions, TheAttributesPageKeepsItsPoints) {
                                                c.points));
     }
   }
+
+  // Seven attributes at the 32-bit limit add up to that limit, not past it.
+  for (std::string_view name : sim::SPECIAL_NAMES) ASSERT_TRUE(sim::set_special_value(g.sim, PLAYER_REF, name, 3e9f));
+  call_function(g, "SetSPECIALPoints", {num_arg(0)}, std::nullopt, cases[0].unit);
+  EXPECT_EQ(g.special_points, (SpecialPointsRequest{1, INT32_MAX}));
 }
 
 TEST(RequestFunctions, TutorialsQuestsAndChallenges) {
@@ -154,6 +160,9 @@ TEST(RequestFunctions, WindSpeedOfTheWeather) {
     EXPECT_EQ(call_function(g, "GetWindSpeed").value, CallValue::num(0));
     g.weather_override = WeatherOverride{game_sample::WEATHER};
     EXPECT_NEAR(call_function(g, "GetWindSpeed").value.number, want, 1e-12);
+    // A script's edit of the weather's record is what blows.
+    set_form_field(g.field_edits, game_sample::WEATHER, "DATA/wind_speed", script::ScriptValue::num(102));
+    EXPECT_NEAR(call_function(g, "GetWindSpeed").value.number, 0.4, 1e-12) << speed;
   }
 }
 

@@ -531,13 +531,19 @@ TEST(ConsoleLines, QuestsAndVariables) {
 // the safe of the interior (a door of the sample cell leads in) and a rock
 // whose condition fails; its completed objective points at a chest.
 TEST(ConsoleLines, QuestTargets) {
-  constexpr FormId TARGET_QUEST = 0x9210, INSIDE = 0x9600, OUT_EAST = 0x9602, HIDDEN = 0x9610;
+  constexpr FormId TARGET_QUEST = 0x9210, INSIDE = 0x9600, OUT_LOCKED = 0x9601, OUT_EAST = 0x9602, HIDDEN = 0x9610;
   DataParts p = console_parts();
   p.data.editor_ids.emplace(TARGET_QUEST, "TargetQuest");
   p.data.forms_by_editor_id.emplace("targetquest", TARGET_QUEST);
   p.place(INSIDE, sample::ROCK, "REFR", sample::INTERIOR);
   p.place(OUT_EAST, sample::ROCK, "REFR", CELL).extras.edit().teleport = snap::RefTeleport{INSIDE, {}, {}, false};
   p.world.refs.at(OUT_EAST).pos = {10.4f, 20.5f, -3};
+  // A locked door into the same interior: the way out only for a target
+  // whose entry ignores locks.
+  snap::PlacedRef& locked = p.place(OUT_LOCKED, sample::ROCK, "REFR", CELL);
+  locked.extras.edit().teleport = snap::RefTeleport{INSIDE, {}, {}, false};
+  locked.lock = snap::RefLock{};
+  locked.pos = {-7, 8, 9};
   p.place(HIDDEN, sample::ROCK, "REFR", CELL);
   p.world.refs.at(BARE_REF).pos = {100.6f, 200, 300};
   p.world.refs.at(BARE_REF).rot = {0, 0, 1.5f};
@@ -547,7 +553,11 @@ TEST(ConsoleLines, QuestTargets) {
   snap::QuestData q;
   q.form_id = TARGET_QUEST;
   snap::IndexedEntry shown{10, {}, {}};
-  shown.targets = {{BARE_REF, false, {}}, {sample::SAFE_REF, true, {}}, {HIDDEN, false, {disabled}}, {0xDEAD, false, {}}};
+  shown.targets = {{BARE_REF, false, {}},
+                   {sample::SAFE_REF, true, {}},
+                   {INSIDE, false, {}},
+                   {HIDDEN, false, {disabled}},
+                   {0xDEAD, false, {}}};
   snap::IndexedEntry done{20, {}, {{sample::CHEST_REF, false, {}}}};
   q.objectives = {{10, shown}, {20, done}};
   p.data.quests.emplace(TARGET_QUEST, q);
@@ -566,11 +576,13 @@ TEST(ConsoleLines, QuestTargets) {
        // The sample's worldspace shares its id with the start quest.
        {"TargetQuest objective 10: target 0x00009401 (0x00000600) in 0x00002000 StartQuest (exterior) at 101 200 300",
         "TargetQuest objective 10: target 0x00001005 (0x00000400) in 0x00002002 0x00002002 at 105 200 10",
+        "  load door outdoors in 0x00002000 StartQuest (exterior) at -7 8 9",
+        "TargetQuest objective 10: target 0x00009600 (0x00000600) in 0x00002002 0x00002002 at 0 0 0",
         "  load door outdoors in 0x00002000 StartQuest (exterior) at 10 20 -3",
         "TargetQuest objective 10: target 0x00009610 (0x00000600) hidden (its conditions fail)"}},
       {"MoveToQuestTarget", {"Moving to TargetQuest objective 10 (0x00009401 (0x00000600))"}},
       {"MoveToQuestTarget +1", {"Moving to TargetQuest objective 10 (0x00001005 (0x00000400))"}},
-      {"MoveToQuestTarget 2", {"Only 2 quest target(s)"}, true},
+      {"MoveToQuestTarget 3", {"Only 3 quest target(s)"}, true},
       {"MoveToQuestTarget 1.0", {"1.0 is not an index"}, true},
       {"MoveToQuestTarget -1", {"-1 is not an index"}, true},
       {"MoveToQuestTarget +", {"+ is not an index"}, true},

@@ -152,6 +152,7 @@ struct QuestTarget {
   std::array<float, 3> pos{};
   float heading = 0;  // radians
   bool visible = false;
+  bool ignores_locks = false;  // the target entry's flag: a locked load door still leads there
 };
 
 bool has_open_objective(const QuestProgress& q) {
@@ -171,7 +172,7 @@ std::vector<QuestTarget> quest_targets(Game& game, std::optional<FormId> active)
   std::vector<QuestTarget> out;
   for (FormId quest : quests)
     for (const ObjectiveTarget& t : quest_objective_text(game, quest)) {
-      QuestTarget q{std::nullopt, quest, t.objective, t.target, {}, 0, t.conditions_met};
+      QuestTarget q{std::nullopt, quest, t.objective, t.target, {}, 0, t.conditions_met, t.ignores_locks != 0};
       if (const sim::RefState* live = game.sim.live_ref(t.target)) {
         q.cell = live->cell;
         q.pos = live->pos;
@@ -224,7 +225,7 @@ Result<ConsoleLines> show_quest_targets(Game& game, const ConsoleCall& call, Con
                                 t.pos[1], t.pos[2]));
     if (!t.cell || is_exterior(game, *t.cell)) continue;
     const std::optional<FormId> door =
-        first_door_toward_cell(door_links_of(game), game.sim, std::nullopt, *t.cell, false);
+        first_door_toward_cell(door_links_of(game), game.sim, std::nullopt, *t.cell, t.ignores_locks);
     const snap::PlacedRef* placed = door ? world.placed_ref(*door) : nullptr;
     if (placed == nullptr || !placed->cell) continue;
     lines.push_back(fmt::format("  load door outdoors in {} at {:.0f} {:.0f} {:.0f}",
