@@ -91,7 +91,7 @@ CallResult show_casino_menu(Game& game, const ScriptCall& call, CallArgs args) {
   r.caller = call.self_ref;
   r.casino = casino;
   r.min_bet = to_u32(std::max(arg_number_or(args, 1, 1), 1.0));
-  r.max_bet = game.casino_flag ? 1000000 : std::max(to_u32(std::max(arg_number_or(args, 2, MAX_BET), 0.0)), r.min_bet);
+  r.max_bet = game.casino_flag || game.tweaks.bNoMaxCasinoBet ? 1000000 : std::max(to_u32(std::max(arg_number_or(args, 2, MAX_BET), 0.0)), r.min_bet);
   r.extra = to_u32(std::max(arg_number_or(args, 3, 0), 0.0));
   (game.*LIST).push_back(r);
   return ZERO;
