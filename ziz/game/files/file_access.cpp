@@ -489,7 +489,8 @@ std::vector<IniFile> read_ini_files(std::string_view folder) {
     for (const IniFile& f : out) seen.insert(ascii_lowercase(f.name));
     for (std::string& entry : host_folder_listing(s, folder)) {
       if (entry.find('\\') != std::string::npos || entry.size() <= 3 || !entry.ends_with(".ini")) continue;
-      if (!seen.insert(entry).second || !s.read_hook) continue;
+      // Names are kept once without case, as on disk.
+      if (!seen.insert(ascii_lowercase(entry)).second || !s.read_hook) continue;
       if (auto bytes = (*s.read_hook)(fmt::format("{}\\{}", backslash_path(folder), entry)))
         out.push_back(ini_file(std::move(entry), *bytes));
     }

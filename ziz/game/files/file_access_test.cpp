@@ -391,14 +391,15 @@ TEST_F(FilesTest, IniFoldersAcrossRootsAndTheHost) {
   s.exists_hook = std::make_shared<const ExistsHook>([](std::string_view) { return false; });
   s.list_hook = std::make_shared<const ListHook>([](std::string_view key) -> std::vector<std::string> {
     return {std::string(key) + "\\host.ini", std::string(key) + "\\zeta.ini", std::string(key) + "\\sub\\s.ini",
-            std::string(key) + "\\Host.INI"};
+            std::string(key) + "\\Host.INI", std::string(key) + "\\Zeta.ini", std::string(key) + "\\HOST.ini"};
   });
   s.read_hook = std::make_shared<const ReadHook>([asked](std::string_view p) -> std::optional<FileBytes> {
     asked->emplace_back(p);
     return bytes_of("h\xE9");
   });
   set_file_settings(s);
-  // Only the last root is searched (count 0): the host fills in.
+  // Only the last root is searched (count 0): the host fills in, each name
+  // once without case (Zeta.ini is the disk's zeta.ini, HOST.ini host.ini).
   EXPECT_EQ(read_ini_files("Tweaks"), (std::vector<IniFile>{{"Bom.ini", "A"},
                                                              {"host.ini", "h\xC3\xA9"},
                                                              {"tweaks.ini", "from Data"},

@@ -266,9 +266,12 @@ std::optional<double> read_real(std::string_view v) {
   double out = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
   if (end != digits.data() + digits.size()) return std::nullopt;
-  // A number beyond the range is infinite, as the text reads.
-  if (ec == std::errc::result_out_of_range)
-    return (digits.front() == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
+  // Past the scale's ends: infinite for a large exponent, 0 for a small one.
+  if (ec == std::errc::result_out_of_range) {
+    const std::size_t e = digits.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && digits.substr(e + 1).starts_with('-');
+    return (digits.front() == '-' ? -1 : 1) * (tiny ? 0.0 : std::numeric_limits<double>::infinity());
+  }
   if (ec != std::errc()) return std::nullopt;
   return out;
 }

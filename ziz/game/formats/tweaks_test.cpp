@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include <fmt/format.h>
@@ -61,6 +62,32 @@ TEST(TweaksIni, ValueRules) {
   EXPECT_EQ(parse_ini_real(" \"0.5\" "), 0.5);
   EXPECT_TRUE(std::isinf(*parse_ini_real("Infinity")));
   EXPECT_EQ(parse_ini_real("x1"), std::nullopt);
+}
+
+// Past the scale's ends a number is infinite for a large exponent and 0 for a
+// small one, as every reader of such texts takes it.
+TEST(TweaksIni, NumbersPastTheScaleReadAsInfinityOrZero) {
+  struct Case {
+    const char* text;
+    std::optional<double> real;
+    std::optional<std::int32_t> integer;
+    std::optional<bool> flag;
+  };
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"1e-400", 0.0, 0, false},
+      {"-1e-400", -0.0, 0, false},
+      {"1e400", INF, std::nullopt, std::nullopt},
+      {"-1e400", -INF, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_ini_real(c.text), c.real) << c.text;
+    EXPECT_EQ(parse_ini_int(c.text), c.integer) << c.text;
+    EXPECT_EQ(parse_ini_flag(c.text), c.flag) << c.text;
+  }
+  GameSettingOverrides o;
+  parse_game_setting_lines("fTiny=1e-400\n", true, o);
+  EXPECT_EQ(o, (GameSettingOverrides{{"ftiny", snap::Setting(std::in_place_index<0>, 0.0f)}}));
 }
 
 TEST(TweaksIni, SettingsTakeTheirKeys) {

@@ -176,6 +176,17 @@ TEST_F(YsiTags, RulesAgainstForms) {
   }
 }
 
+TEST_F(YsiTags, RecipeKeysReadTheEditedRecipe) {
+  // A script swapped the recipe's component and output.
+  snap::RecipeData edited;
+  edited.pairs_a = {{sample::STIMPAK, 1}};
+  edited.pairs_b = {{sample::PISTOL, 1}};
+  game.recipe_edits.insert_or_assign(RECIPE, edited);
+  EXPECT_EQ(ysi_rule_matches(rule(R"({"miscComponent":true})"), game, sample::PISTOL, nullptr), O::NoMatch);
+  EXPECT_EQ(ysi_rule_matches(rule(R"({"miscProduct":true})"), game, sample::PISTOL, nullptr), O::Match);
+  EXPECT_EQ(ysi_rule_matches(rule(R"({"miscComponent":true})"), game, sample::STIMPAK, nullptr), O::Match);
+}
+
 TEST(YsiLocalIds, Texts) {
   const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
       {R"("0x0AB")", 0xAB}, {R"("AB")", 0xAB},         {R"("+ab")", 0xAB},        {R"("000000000ABCDEF")", 0xABCDEF},

@@ -92,7 +92,9 @@ CallResult show_casino_menu(Game& game, const ScriptCall& call, CallArgs args) {
   r.casino = casino;
   // fmax, not max: a NaN bet takes the floor rather than slipping below it.
   r.min_bet = to_u32(std::fmax(arg_number_or(args, 1, 1), 1.0));
-  r.max_bet = game.casino_flag ? 1000000 : std::max(to_u32(std::fmax(arg_number_or(args, 2, MAX_BET), 0.0)), r.min_bet);
+  r.max_bet = game.casino_flag || game.tweaks.bNoMaxCasinoBet
+                  ? 1000000
+                  : std::max(to_u32(std::fmax(arg_number_or(args, 2, MAX_BET), 0.0)), r.min_bet);
   r.extra = to_u32(std::fmax(arg_number_or(args, 3, 0), 0.0));
   (game.*LIST).push_back(r);
   return ZERO;

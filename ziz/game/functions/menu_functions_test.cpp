@@ -56,6 +56,11 @@ TEST_F(MenuFunctions, BarterRepairAndCasinoRequests) {
   EXPECT_EQ(game.slot_machine_requests[0].min_bet, 1u);
   EXPECT_EQ(game.slot_machine_requests[0].max_bet, 75u);
   EXPECT_EQ(call_function(game, "ShowBlackJackMenuParams", {ref_arg(merchant)}).error, "0x00001001 is not a casino");
+  // The tweaks' bNoMaxCasinoBet lifts every casino's maximum bet.
+  game.tweaks.bNoMaxCasinoBet = true;
+  call_function(game, "ShowSlotMachineMenuParams", {ref_arg(CASINO), num_arg(5), num_arg(50)});
+  ASSERT_EQ(game.slot_machine_requests.size(), 2u);
+  EXPECT_EQ(game.slot_machine_requests[1].max_bet, 1000000u);
 
   game.special_points = SpecialPointsRequest{1, 3};
   game.menu.reset();

@@ -223,6 +223,25 @@ TEST(GameHost, PrintedLinesAndScriptErrorsReachTheConsole) {
   ASSERT_EQ(events_of<event::ScriptFailure>(game).size(), 1u);
 }
 
+// The tweaks' bModConsolePrintsIncludeName puts the plugin before a line
+// that a plugin's script prints; a label without '|' names no plugin.
+TEST(GameHost, PrintedLinesNameTheirPluginWhenTheTweakSaysSo) {
+  const auto cooked = testing::host_cooked_game();
+  struct Case {
+    const char* label;
+    bool tweak;
+    const char* line;
+  };
+  for (const Case& c : {Case{"MyMod.esp|Script", true, "[MyMod.esp] hi"}, Case{"MyMod.esp|Script", false, "hi"},
+                        Case{"HostUnit.esp", true, "hi"}}) {
+    Game game = cooked->new_game();
+    game.tweaks.bModConsolePrintsIncludeName = c.tweak;
+    HostRun run(game, testing::host_unit(c.label));
+    ASSERT_TRUE(run.eval(x::call("PrintC", {x::str("hi")})));
+    EXPECT_EQ(game.console_output, std::vector<std::string>{c.line}) << c.label << " " << c.tweak;
+  }
+}
+
 TEST(GameHost, AStopRequestEndsTheListAfterItsStatement) {
   const auto cooked = testing::host_cooked_game();
   Game game = cooked->new_game();

@@ -44,7 +44,7 @@ FormId owner_form(const script::UnitOwner& owner) {
 void GameHost::print(std::string_view text) {
   const std::string& label = unit_label(unit);
   const std::size_t bar = label.find('|');
-  if (bar != std::string::npos && game.config.print_prefix)
+  if (bar != std::string::npos && (game.config.print_prefix || game.tweaks.bModConsolePrintsIncludeName))
     game.console_output.push_back(fmt::format("[{}] {}", std::string_view(label).substr(0, bar), text));
   else
     game.console_output.emplace_back(text);

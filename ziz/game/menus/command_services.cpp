@@ -62,8 +62,16 @@ std::optional<PositionText> parse_pos_text(const Game& game, std::string_view te
     std::string_view word = words[k + 1];
     if (word.starts_with('+') && word.size() > 1 && word[1] != '-') word.remove_prefix(1);
     double x = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), x);
-    // A position far outside any worldspace is no place to move to.
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), x);
+    // Below the scale a number reads as 0; a position far outside any
+    // worldspace is no place to move to.
+    if (ec == std::errc::result_out_of_range && end == word.data() + word.size()) {
+      const std::size_t e = word.find_first_of("eE");
+      if (e != std::string_view::npos && word.substr(e + 1).starts_with('-')) {
+        x = word.starts_with('-') ? -0.0 : 0.0;
+        ec = std::errc{};
+      }
+    }
     if (ec != std::errc{} || end != word.data() + word.size() || !std::isfinite(x)) return std::nullopt;
     out.pos[k] = static_cast<float>(std::clamp(std::trunc(x), -3.4e38, 3.4e38));
   }

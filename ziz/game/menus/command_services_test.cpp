@@ -44,6 +44,8 @@ TEST(PositionTexts, IdsNumbersAndWhiteSpace) {
       {"2002 1 2", std::nullopt},
       {"2002 1 2 z", std::nullopt},
       {"2002 1 2 inf", std::nullopt},
+      {"2002 1e-400 2 -1e-999", PositionText{sample::INTERIOR, {0, 2, -0}}},  // below the scale: 0
+      {"2002 1e400 2 3", std::nullopt},
       {"2002 0x10 2 3", std::nullopt},
       {"7F10 1 2 3", std::nullopt},  // a light is no place
       {"7F11 1 2 3", std::nullopt},  // no form at all

@@ -82,11 +82,16 @@ void mcm_mass_set(ui::Ui& ui, Args args, const ui::TraitValue& value) {
   const auto item = mcm_item(ui, ui_int(args, 0), std::nullopt);
   if (!item) return;
   const std::int64_t first = ui_int(args, 1), last = ui_int(args, 2);
+  const std::int64_t start = first < 2 ? 1 : first;
   const std::string path = ui_text(args, 3);
-  for (std::int64_t i = first < 2 ? 1 : first; i <= last; ++i) {
-    const auto sub = numbered_child(ui, *item, i);
-    if (!sub) return;
-    if (const auto t = relative_trait_target(ui, *sub, path)) ui::set_existing_trait(ui, t->tile, t->trait, value);
+  // Sub-items start..last in one walk over the loaded children; the walk
+  // ends with them, as a count that finds no sub-item ends the set.
+  const std::vector<ui::TileId> children = ui::tile_or_empty(ui, *item).children;
+  std::int64_t number = 0;
+  for (ui::TileId c : children) {
+    if (number >= last) return;
+    if (!ui::tile_is_loaded(ui, c) || ++number < start) continue;
+    if (const auto t = relative_trait_target(ui, c, path)) ui::set_existing_trait(ui, t->tile, t->trait, value);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/game/extender/dispatch.hpp"
@@ -65,6 +66,24 @@ TEST_F(Mcm, OptionsByNumber) {
   EXPECT_EQ(trait("StartMenu/MCM/C/o:2/v"), "1");  // ":N" counts from the last
   EXPECT_EQ(trait("StartMenu/MCM/C/o:1/v"), "1");
   EXPECT_EQ(trait("StartMenu/MCM/C/o:0/v"), "<none>");  // the third has no such trait
+}
+
+// The sub-items of a mass set are found in one walk of the item's children.
+TEST_F(Mcm, AMassSetOverManySubItemsWalksThemOnce) {
+  const ui::TileId d = *ui::find_tile(ui, "StartMenu/MCM/D");
+  const auto grow_to = [&](std::size_t count) {
+    while (ui::tile_or_empty(ui, d).children.size() < count)
+      ui::set_trait(ui, ui::add_tile(ui, "rect", "o", d), "v", 0.0);
+    const double last = static_cast<double>(count);
+    return testing::cpu_time_per_call(
+        [&] { EXPECT_EQ(answer("setmcmfloatmass", {n(4), n(1), n(last), s("v"), n(1)}), "0"); });
+  };
+  const auto small = grow_to(500);
+  const auto large = grow_to(8000);
+  EXPECT_EQ(trait("StartMenu/MCM/D/o:0/v"), "1");
+  // 16 times the sub-items: one walk is about 16 times the work, counting
+  // each sub-item afresh 256 times.
+  EXPECT_LT(large, small * 60) << "500 sub-items: " << small.count() << " ns, 8,000: " << large.count() << " ns";
 }
 
 TEST_F(Mcm, ModListRows) {

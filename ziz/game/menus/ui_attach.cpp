@@ -45,13 +45,15 @@ bool attach_ui_component(Game& game, std::optional<FormId> receiver, std::string
   ui::Ui& ui = *game.ui;
   const auto root = ui::find_menu(ui, "HUDMainMenu");
   if (!root) return false;
-  const std::vector<ui::TileId> before = ui::tile_or_empty(ui, *root).children;
+  // Sorted, so that each child after the injection is looked up at once.
+  std::vector<ui::TileId> before = ui::tile_or_empty(ui, *root).children;
+  std::ranges::sort(before);
   MenuUiState& state = menu_ui(game);
   ui::GameUiHost empty;
   if (!ui::inject_text(ui, state.ui_host ? *state.ui_host : empty, ui::tile_path(ui, *root), xml)) return false;
   std::optional<ui::TileId> made;
   for (ui::TileId c : ui::tile_or_empty(ui, *root).children)
-    if (std::ranges::find(before, c) == before.end()) {
+    if (!std::ranges::binary_search(before, c)) {
       made = c;
       break;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/menus/ui_attach.hpp"
@@ -66,6 +67,26 @@ TEST_F(Attach, AgainUnderTheSameKeyReplaces) {
   EXPECT_EQ(answer("attachuicomponent", {s("k"), s("<image/>")}), "0");
   EXPECT_EQ(answer("attachuicomponent", {s("k"), s(xml)}, std::nullopt), "0");
   EXPECT_EQ(menu_ui(g.game).attached_components.size(), 2u);
+}
+
+// The new tile is told from the children the menu had before: one look at
+// each, however many there are.
+TEST_F(Attach, AMenuOfManyChildrenTakesAComponentAtOnce) {
+  const std::string xml = R"(<rect name="box"/>)";
+  const auto per_attach = [&](std::size_t children) {
+    ui::unload_tile(ui, hud);
+    hud = ui::add_tile(ui, "menu", "HUDMainMenu", std::nullopt);
+    ui.roots.assign(1, hud);
+    menu_ui(g.game).attached_components.clear();
+    for (std::size_t i = 0; i < children; ++i) ui::add_tile(ui, "rect", "child", hud);
+    return testing::cpu_time_per_call([&] { EXPECT_EQ(answer("attachuicomponent", {s("k"), s(xml)}), "1"); });
+  };
+  const auto small = per_attach(500);
+  const auto large = per_attach(16000);
+  EXPECT_EQ(ui::tile_or_empty(ui, hud).children.size(), 16001u);
+  // 32 times the children: a look at each is about 32 times the work, a
+  // search of the old children for each child 1,000 times.
+  EXPECT_LT(large, small * 200) << "500 children: " << small.count() << " ns, 16,000: " << large.count() << " ns";
 }
 
 TEST_F(Attach, XmlFilesThroughTheInstalledHost) {

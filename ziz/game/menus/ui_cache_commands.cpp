@@ -1,6 +1,7 @@
 #include "ziz/game/menus/ui_cache_commands.hpp"
 
 #include <cmath>
+#include <limits>
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
@@ -84,9 +85,12 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
   if (n == "cacheuierase") {
     const std::int64_t from = int_arg(args, 0);
     const std::int64_t to = args.size() > 1 ? int_arg(args, 1) : from;
-    std::erase_if(tiles, [&](const auto& e) {
-      return e.first.first == key && (from == -1 || (from <= e.first.second && e.first.second <= to));
-    });
+    // The registrations of one key lie together, ordered by number: only
+    // the erased range is walked, however many other mods registered.
+    constexpr std::int64_t LOWEST = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t HIGHEST = std::numeric_limits<std::int64_t>::max();
+    const auto [lo, hi] = from == -1 ? std::pair{LOWEST, HIGHEST} : std::pair{from, to};
+    if (lo <= hi) tiles.erase(tiles.lower_bound({key, lo}), tiles.upper_bound({key, hi}));
     return num(0);
   }
   if (n == "cacheuirange" || n == "cacheuirangemod") {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/game/extender/dispatch.hpp"
@@ -118,6 +119,30 @@ TEST_F(Cache, DumpEraseAndMods) {
   EXPECT_EQ(answer("cacheuigetfloat", {n(10), s("alpha")}), "1");
   ui::unload_tile(ui, *ui::find_tile(ui, "StatsMenu/a"));
   EXPECT_EQ(answer("cacheuifloat", {n(10), s("alpha"), n(3)}), "0");
+}
+
+// Erasing one mod's registrations walks only that mod's range, however many
+// registrations other mods keep.
+TEST_F(Cache, OneModsEraseLeavesTheOthersUnwalked) {
+  const ui::TileId a = *ui::find_tile(ui, "StatsMenu/a");
+  ui::TileRegistry& tiles = menu_ui(g.game).ui_cache.tiles;
+  const auto per_erase = [&](std::int64_t others) {
+    tiles.clear();
+    for (std::int64_t i = 0; i < others; ++i) tiles.emplace(std::pair{std::string("mod:b.esp"), i}, a);
+    return testing::cpu_time_per_call([&] { EXPECT_EQ(answer("cacheuierase", {n(7)}), "0"); });
+  };
+  const auto small = per_erase(1000);
+  const auto large = per_erase(100000);
+  EXPECT_LT(large, small * 20) << "1,000 others: " << small.count() << " ns, 100,000: " << large.count() << " ns";
+  // The ranges themselves are kept: the other mod's registrations stay.
+  EXPECT_EQ(tiles.size(), 100000u);
+  EXPECT_EQ(answer("cacheui", {n(-5), s("StatsMenu/a")}), "1");
+  EXPECT_EQ(answer("cacheui", {n(9), s("StatsMenu/a")}), "1");
+  EXPECT_EQ(answer("cacheuierase", {n(-1), n(-9)}), "0");
+  EXPECT_EQ(tiles.size(), 100000u);
+  EXPECT_EQ(answer("cacheui", {n(4), s("StatsMenu/a")}), "1");
+  EXPECT_EQ(answer("cacheuierase", {n(4), n(4)}), "0");
+  EXPECT_EQ(answer("cacheuigetfloat", {n(4), s("alpha")}), "-999");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
@@ -293,11 +294,33 @@ std::optional<std::int64_t> anim_group_code(const Game& game, std::string_view n
   return std::nullopt;
 }
 
-// The game keeps no animation-state records and no animation overrides of
-// references: no sequence plays, and a reference's action is unknown.
+// A sequence is active when it names one of the reference's animation-override
+// files (for the player, those of its current view): the file's name without
+// its folders and ".kf", or its whole path. The game keeps no sequence state of
+// its own beside them.
+bool sequence_active(const Game& game, FormId receiver, std::string_view sequence) {
+  const std::uint8_t view = receiver == 0x14 && game.first_person ? 1 : 0;
+  const auto& files = game.anim_overrides.override_files;
+  const auto it = files.find({receiver, view});
+  if (it == files.end()) return false;
+  for (const std::string& path : it->second) {
+    std::string_view name = path;
+    if (const std::size_t cut = name.find_last_of("\\/"); cut != std::string_view::npos) name.remove_prefix(cut + 1);
+    if (name.size() >= 3 && iequals(name.substr(name.size() - 3), ".kf")) name.remove_suffix(3);
+    if (iequals(name, sequence) || iequals(path, sequence)) return true;
+  }
+  return false;
+}
+
+// The game keeps no animation-state records: a reference's action is
+// unknown, which leaves the alert to tell a weapon sequence.
 CommandResult sequence_anim_group(Game& game, FormId receiver, Args args) {
   const std::int64_t type = index_at(args, 0);
-  if (type == 4) return number(game.alerted_actors.contains(receiver) ? 24 : -1);
+  if (type == 4) {
+    const ActorEntry* entry = actor_entry(game, receiver);
+    const bool alerted = (entry != nullptr && entry->alerted) || game.alerted_actors.contains(receiver);
+    return number(alerted ? 24 : -1);
+  }
   if (type == 0) return number(static_cast<double>(anim_group_code(game, "Idle").value_or(-1)));
   return number(-1);
 }
@@ -334,7 +357,7 @@ CommandResult jg_nif_commands(Game& game, const CommandContext&, std::string_vie
   if (!needs) return CommandResult{CommandResult::NotMine{}};
   if (!has) return number(name == "getsequenceanimgroup" ? -1 : 0);
   if (name == "setswitchnodeindex") return switch_index(game, r, args);
-  if (name == "isnisequenceactive") return number(0);
+  if (name == "isnisequenceactive") return number(sequence_active(game, r, text_at(args, 0)) ? 1 : 0);
   if (name == "getsequenceanimgroup") return sequence_anim_group(game, r, args);
   if (name == "get3ddistancetoninode") return distance_to_point(game, r, args);
   if (name == "getalphapropertyvalue") return alpha_value(game, r, args);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -193,6 +194,35 @@ TEST_F(NifCommands, JohnnyGuitarAnswers) {
   EXPECT_EQ(jg("setcamerarotate", {num(0), num(2)}), number(0));
   EXPECT_FALSE(game.camera_overrides.rotate[1] || game.camera_overrides.follow);
   EXPECT_EQ(jg("getnibound ", {}), CommandResult{CommandResult::NotMine{}});
+}
+
+TEST_F(NifCommands, SequencesFollowTheAnimationOverrides) {
+  auto& files = game.anim_overrides.override_files;
+  files[{REF, 0}] = {"Characters\\_Male\\Custom\\Reload.KF", "meshes/x/idle2.kf"};
+  files[{0x14, 1}] = {"first.kf"};
+  struct Case {
+    const char* sequence;
+    FormId receiver;
+    bool first_person;
+    double expected;
+  };
+  const Case cases[] = {
+      {"reload", REF, false, 1},  // the file's name without folders and ".kf", without case
+      {"IDLE2", REF, false, 1},
+      {"characters\\_male\\custom\\reload.kf", REF, false, 1},  // the whole path
+      {"custom", REF, false, 0},
+      {"reload.kf", REF, false, 0},
+      {"first", 0x14, true, 1},  // the player's current view only
+      {"first", 0x14, false, 0},
+  };
+  for (const Case& c : cases) {
+    game.first_person = c.first_person;
+    EXPECT_EQ(jg("isnisequenceactive", {str(c.sequence)}, c.receiver), number(c.expected)) << c.sequence;
+  }
+  // A weapon sequence of an actor without an action is told by its alert.
+  EXPECT_EQ(jg("getsequenceanimgroup", {num(4)}), number(-1));
+  actor_entry_mut(game, REF).alerted = true;
+  EXPECT_EQ(jg("getsequenceanimgroup", {num(4)}), number(24));
 }
 
 }  // namespace
