@@ -116,9 +116,16 @@ FormSet attached_cells_of(const Game& game, FormId cell) {
   auto own = std::ranges::find_if(grid->second, [&](const auto& entry) { return entry.second == cell; });
   if (own == grid->second.end()) return cells;
   const auto [x, y] = own->first;
-  for (std::int32_t dx = -ATTACH_REACH; dx <= ATTACH_REACH; ++dx)
-    for (std::int32_t dy = -ATTACH_REACH; dy <= ATTACH_REACH; ++dy)
-      if (auto at = grid->second.find({x + dx, y + dy}); at != grid->second.end()) cells.insert(at->second);
+  // A plugin may place a cell at the end of the coordinates: the block stops
+  // there rather than wrapping to the other end.
+  auto within = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  for (std::int64_t dx = -ATTACH_REACH; dx <= ATTACH_REACH; ++dx)
+    for (std::int64_t dy = -ATTACH_REACH; dy <= ATTACH_REACH; ++dy) {
+      const std::int64_t gx = x + dx, gy = y + dy;
+      if (!within(gx) || !within(gy)) continue;
+      const std::pair<std::int32_t, std::int32_t> at_xy{static_cast<std::int32_t>(gx), static_cast<std::int32_t>(gy)};
+      if (auto at = grid->second.find(at_xy); at != grid->second.end()) cells.insert(at->second);
+    }
   return cells;
 }
 

@@ -22,6 +22,7 @@ namespace sample = testing::sample;
 constexpr FormId BIG_WORLD = 0x5000;
 constexpr FormId BIG_CELL_FIRST = 0x5100;  // + 7 * (x + 3) + (y + 3), for x and y in -3..3
 constexpr float DAYS_NOW = 3.25f;          // the sample's GameDaysPassed
+constexpr FormId EDGE_CELL = 0x5200;
 
 FormId big_cell(std::int32_t x, std::int32_t y) { return BIG_CELL_FIRST + static_cast<FormId>(7 * (x + 3) + (y + 3)); }
 
@@ -33,6 +34,14 @@ testing::DataParts parts() {
       p.world.cell_worldspaces[big_cell(x, y)] = BIG_WORLD;
       p.world.cell_grid[BIG_WORLD][{x, y}] = big_cell(x, y);
     }
+  // Cells at the ends of the coordinates, each next to the other only if the
+  // grid wrapped around.
+  const std::pair<std::int32_t, std::int32_t> ends[] = {
+      {INT32_MAX, INT32_MAX}, {INT32_MAX - 1, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX}};
+  for (std::size_t i = 0; i < std::size(ends); ++i) {
+    p.world.cell_worldspaces[EDGE_CELL + i] = BIG_WORLD;
+    p.world.cell_grid[BIG_WORLD][ends[i]] = static_cast<FormId>(EDGE_CELL + i);
+  }
   return p;
 }
 
@@ -66,6 +75,8 @@ TEST_F(Cells, AnExteriorCellAttachesItsGridNeighbours) {
       {"one cell in from the edge", big_cell(2, 0), 20},
       {"a corner", big_cell(3, 3), 9},
       {"a cell no worldspace knows", 0x5999, 1},
+      {"the end of the coordinates", EDGE_CELL, 2},
+      {"the other end", EDGE_CELL + 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -48,6 +48,7 @@ double award_xp(Game& game, XpReason reason, double amount) {
     if (!std::isfinite(added)) added = 0;  // a NaN multiplier gives nothing rather than poisoning the total
   } else {
     added = std::trunc(amount);
+    if (!std::isfinite(added)) added = 0;  // likewise an endless loss
   }
   game.player.xp += added;
 
@@ -70,10 +71,12 @@ std::vector<InventorySummaryEntry> player_inventory_summary(const Game& game) {
   const sim::RefState* player = game.sim.live_ref(PLAYER_REF);
   if (player == nullptr || !player->inventory) return out;
   for (const auto& [item, stacks] : player->inventory->items) {
+    // Items come in ascending order, so only this item's own entries, the
+    // last ones, can take a stack.
+    const auto first_of_item = static_cast<std::ptrdiff_t>(out.size());
     for (const snap::ItemStack& stack : stacks) {
-      auto it = std::ranges::find_if(out, [&](const InventorySummaryEntry& e) {
-        return e.item == item && same_attributes(e, stack.extra);
-      });
+      auto it = std::find_if(out.begin() + first_of_item, out.end(),
+                             [&](const InventorySummaryEntry& e) { return same_attributes(e, stack.extra); });
       if (it != out.end()) {
         // Counts wrap as the game's 32-bit counts do.
         it->count = static_cast<std::int32_t>(static_cast<std::uint32_t>(it->count) +

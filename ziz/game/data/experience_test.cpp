@@ -1,9 +1,11 @@
 #include "ziz/game/data/experience.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -35,6 +37,7 @@ TEST(Experience, AwardsAreWholeNumbersAfterTheMultiplier) {
       {XpReason::Repair, 20, 0.5, 10, "xp: +10 XP from a repair"},
       {XpReason::PocketPicked, 20, -1, 0, "xp: +0 XP from a pocket picked"},
       {XpReason::Kill, NAN, 1, 0, nullptr},  // no award: the total stays a number
+      {XpReason::Script, -INFINITY, 1, 0, "xp: +0 XP from a script"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
@@ -77,6 +80,23 @@ TEST(Experience, TheInventorySummaryMergesStacksThatDifferOnlyInCountOrBeingWorn
   EXPECT_EQ(summary[2], (InventorySummaryEntry{std::nullopt, std::nullopt, std::nullopt, false, false, 0,
                                                sample::STIMPAK, 5}));
   EXPECT_EQ(summary[3].owner, std::optional<FormId>(0x500));
+}
+
+TEST(Experience, TheInventorySummaryOfManyItemsTakesTimeInProportion) {
+  // Each stack used to be compared with the entries of every item before
+  // it: 5 billion comparisons for 100,000 kinds of item, on every AddItem.
+  DataGame d{DataParts{}};
+  Game& g = d.game;
+  auto* inventory = sim::inventory_mut(g.sim, PLAYER_REF).value();
+  auto summary_time = [&](std::uint32_t kinds) {
+    inventory->items.clear();
+    for (std::uint32_t i = 0; i < kinds; ++i) inventory->items[0x00100000 + i] = {{1, {}}, {2, {}}};
+    const auto start = ziz::testing::process_cpu_time();
+    EXPECT_EQ(player_inventory_summary(g).size(), kinds);
+    return ziz::testing::process_cpu_time() - start;
+  };
+  const auto small = summary_time(10000);
+  EXPECT_LT(summary_time(100000), 30 * small + std::chrono::seconds(1));
 }
 
 }  // namespace

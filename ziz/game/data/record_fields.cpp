@@ -103,6 +103,7 @@ void set_form_playable(Game& game, FormId form, bool playable) {
     return;
   }
   game.playable.insert_or_assign(form, playable);
+  game.sim.base_overrides[form].non_playable = !playable;
 }
 
 std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId form) {

@@ -119,9 +119,12 @@ TEST(RecordFields, ArmourPlayabilityGoesThroughItsGeneralFlags) {
   // An armour without a record or a world record starts from 0.
   set_form_playable(game, BARE_ARMOR, false);
   EXPECT_EQ(*game.field_edits.find(BARE_ARMOR, "BMDT/general_flags"), ScriptValue::num(0x40));
-  // Anything else only goes into the playable map.
+  // Anything else goes into the playable map and the world's base record.
   set_form_playable(game, WEAPON, false);
   EXPECT_EQ(game.playable.at(WEAPON), false);
+  EXPECT_EQ(game.sim.base_overrides.at(WEAPON).non_playable, true);
+  set_form_playable(game, WEAPON, true);
+  EXPECT_EQ(game.sim.base_overrides.at(WEAPON).non_playable, false);
   EXPECT_EQ(game.field_edits.find(WEAPON, "BMDT/general_flags"), nullptr);
 }
 

@@ -17,7 +17,11 @@ constexpr FormId CREATED_FIRST = 0xFF000000;
 
 bool finite_bits(double v) { return (std::bit_cast<std::uint64_t>(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull; }
 
-bool declares(const snap::CompiledScript& s, std::uint32_t index) { return var_declaration(s, index) != nullptr; }
+// A variable index is 16 bits wide: a wider one in a save or a damaged
+// plugin's declaration would land on another variable.
+bool declares(const snap::CompiledScript& s, std::uint32_t index) {
+  return index <= 0xFFFF && var_declaration(s, index) != nullptr;
+}
 
 // The script the saved variables belong to: the saved one when its plugin
 // is loaded and the game data has it, else the reference's base's.
@@ -39,7 +43,7 @@ std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view 
                                              FormId script) {
   if (const snap::CompiledScript* s = script_by_id(game.data, script))
     for (const script::VarDecl& d : s->header.vars)
-      if (iequals(d.name, name)) return VarAddress{owner, script, static_cast<std::uint16_t>(d.index)};
+      if (d.index <= 0xFFFF && iequals(d.name, name)) return VarAddress{owner, script, static_cast<std::uint16_t>(d.index)};
   if (auto it = game.jip10.added_vars.find(script); it != game.jip10.added_vars.end()) {
     const std::vector<std::string>& names = it->second;
     for (std::size_t p = 0; p < names.size() && p <= 0x7FFF; ++p)

@@ -21,7 +21,11 @@ constexpr FormId SECOND_SCRIPT = 0x01009101;  // of the second plugin
 DataParts parts() {
   DataParts p;
   p.data.plugin_names = {"FalloutNV.esm", "Mod.esp"};
-  p.add_script(SCRIPT, compiled_script("RefScript", {{0, "Count", true}, {1, "target", false}, {2, "ratio", false}}));
+  // A damaged plugin's declaration past 16 bits names no variable.
+  p.add_script(SCRIPT, compiled_script("RefScript", {{0, "Count", true},
+                                                     {1, "target", false},
+                                                     {2, "ratio", false},
+                                                     {0x10000, "wide", false}}));
   p.add_script(SECOND_SCRIPT, compiled_script("Second", {{0, "other", false}}));
   p.data.u32_by_u32_34 = {{BASE, SCRIPT}};
   p.place(REF, BASE, "REFR", CELL);
@@ -40,6 +44,7 @@ TEST(ScriptVars, ByNameDeclaredFirstThenAdded) {
   EXPECT_EQ(script_var_by_name(game, "only", owner, 0x9999), (VarAddress{owner, 0x9999, 0x8000}));
   EXPECT_EQ(script_var_by_name(game, "", owner, SCRIPT), std::nullopt);  // an empty entry never matches
   EXPECT_EQ(script_var_by_name(game, "counts", owner, SCRIPT), std::nullopt);
+  EXPECT_EQ(script_var_by_name(game, "wide", owner, SCRIPT), std::nullopt);
 }
 
 TEST(ScriptVars, SavedVariablesAreCarriedOrLeftOutWithTheirReason) {
@@ -62,7 +67,7 @@ TEST(ScriptVars, SavedVariablesAreCarriedOrLeftOutWithTheirReason) {
       {1, ScriptVarValue::of_ref(0xFF000011)},            // created, not found
       {2, ScriptVarValue::of_unresolved()},
       {7, ScriptVarValue::of_number(1)},                  // not declared
-      {0x10000, ScriptVarValue::of_number(1)},            // index 0 of the script, but too large
+      {0x10000, ScriptVarValue::of_number(1)},            // declared, but too large: not index 0
       {2, ScriptVarValue::of_ref(0x00000ABC)},
   };
   ReportCounts converted, left_out;

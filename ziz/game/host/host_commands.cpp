@@ -194,12 +194,27 @@ CommandResult mod_scale_command(GameHost& host, const CallReceiver& receiver, co
   return zero();
 }
 
-// JohnnyGuitar's world-to-screen call of old: the three results go to the
-// calling script's variables of the names in arguments 1 to 3. The game has
-// no camera view, so the projection gives 0 throughout.
+// JohnnyGuitar's world-to-screen call of old: the screen x, screen y and
+// depth go to the calling script's variables of the names in arguments 1
+// to 3, and the answer is whether the point is on screen; without a camera
+// view all four are 0.
 CommandResult legacy_world_to_screen(GameHost& host, const std::vector<ScriptValue>& args) {
-  const std::array<double, 3> projected{0, 0, 0};
-  const double result = 0;
+  std::array<double, 3> projected{0, 0, 0};
+  double result = 0;
+  if (const std::optional<Camera>& camera = host.game.render_camera) {
+    auto coordinate = [&](std::size_t i) {
+      const auto* n = i < args.size() ? args[i].as_num() : nullptr;
+      return n != nullptr ? static_cast<float>(n->value) : 0.0f;
+    };
+    const auto* mode_arg = args.size() > 6 ? args[6].as_num() : nullptr;
+    const std::int64_t mode = mode_arg != nullptr ? saturate_cast<std::int64_t>(mode_arg->value) : 0;
+    // Edge modes 0 and 1 pull points onto the edge; every other mode, a
+    // negative one too, leaves them where they fall.
+    const std::uint32_t edge = mode == 0 ? 0 : mode == 1 ? 1 : 2;
+    const ScreenPoint p = world_to_screen(*camera, {coordinate(3), coordinate(4), coordinate(5)}, edge);
+    projected = {p.sx, p.sy, p.depth};
+    result = p.on_screen ? 1 : 0;
+  }
   for (std::size_t i = 0; i < 3 && i < args.size(); ++i) {
     const auto* s = args[i].as_str();
     if (s == nullptr) continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -243,6 +244,24 @@ TEST(HostCommands, LegacyWorldToScreenWritesOnlyDeclaredVariables) {
   EXPECT_EQ(r, CommandResult{ScriptValue::num(0)});
   EXPECT_EQ(run.host.frame.as_own()->at(testing::host_var::SPEED), script::Value::num(0));
   EXPECT_EQ(run.host.frame.as_own()->size(), 1u);
+
+  // With a camera view the point is projected: 100 units ahead, 100 to the
+  // right and 50 up, through a quarter-turn field of view at aspect 2.
+  Camera camera;
+  camera.x = 10;
+  camera.y = 20;
+  camera.z = 30;
+  camera.fov = std::numbers::pi_v<float> / 2;
+  camera.aspect = 2;
+  game.render_camera = camera;
+  const CommandResult seen = run.host.call_command(
+      "JGLegacyWorldToScreen", none(),
+      {ScriptValue::str("undeclared"), ScriptValue::str("speed"), ScriptValue::num(0), ScriptValue::num(110),
+       ScriptValue::num(120), ScriptValue::num(80), ScriptValue::num(0)});
+  EXPECT_EQ(seen, CommandResult{ScriptValue::num(1)});
+  const script::Value screen_y = run.host.frame.as_own()->at(testing::host_var::SPEED);
+  ASSERT_FALSE(screen_y.is_ref());
+  EXPECT_NEAR(screen_y.number, 0.25, 1e-5);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/globals.hpp"
@@ -57,6 +58,13 @@ const snap::ActorBaseData* npc_record(const Game& game, FormId base) {
   auto it = game.data.actor_bases.find(base);
   if (it == game.data.actor_bases.end() || it->second.signature != snap::Signature{'N', 'P', 'C', '_'}) return nullptr;
   return &it->second;
+}
+
+// An NPC base's sex: bit 0 of the game's actor-base flags override of it,
+// else the record's flag.
+bool npc_female(const Game& game, FormId base, const snap::ActorBaseData& npc) {
+  if (const std::optional<std::uint32_t> flags = actor_base_flags_override(game, base)) return (*flags & 1) != 0;
+  return npc.female;
 }
 
 // The base that supplies a base form's traits, at most 16 template hops.
@@ -102,7 +110,7 @@ std::string GameHost::pronoun(FormId id, char32_t kind) {
     known = true;
     if (game.player.look) female = game.player.look->female;
     else if (game.player.female) female = game.player.female;
-    else if (const snap::ActorBaseData* npc = npc_record(game, PLAYER_BASE)) female = npc->female;
+    else if (const snap::ActorBaseData* npc = npc_record(game, PLAYER_BASE)) female = npc_female(game, PLAYER_BASE, *npc);
   } else if (auto base = base_of_reference(game, id)) {
     known = true;
     const TemplateAnswer t = template_source(game, *base, id, TemplateAspect::Traits);
@@ -110,7 +118,7 @@ std::string GameHost::pronoun(FormId id, char32_t kind) {
     if (const snap::ActorBaseData* npc = npc_record(game, effective)) {
       auto entry = game.extra.find(id);
       if (entry != game.extra.end() && entry->second.female) female = entry->second.female;
-      else female = npc->female;
+      else female = npc_female(game, effective, *npc);
     }
   } else if (npc_record(game, id) != nullptr) {
     known = true;

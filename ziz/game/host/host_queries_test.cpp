@@ -47,6 +47,22 @@ TEST_F(HostQueries, PronounsFollowTheActorsSex) {
   EXPECT_EQ(run.host.pronoun(PLAYER_REF, U's'), "he");
 }
 
+TEST(HostQueriesOfNpcs, PronounsTakeTheActorBaseFlagsOverride) {
+  const auto cooked = testing::host_cooked_game();
+  cooked->data.actor_bases[sample::RAIDER].signature = snap::NPC_SIGNATURE;
+  cooked->data.actor_bases[PLAYER_BASE].signature = snap::NPC_SIGNATURE;
+  Game game = cooked->new_game();
+  HostRun run(game);
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER_REF, U's'), "he");
+  EXPECT_EQ(run.host.pronoun(PLAYER_REF, U'o'), "him");
+  // Bit 0 of the flags word is the female flag, for a placed NPC and for
+  // the player's own base alike.
+  game.base_flags_overrides[sample::RAIDER] = 1;
+  game.base_flags_overrides[PLAYER_BASE] = 1;
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER_REF, U's'), "she");
+  EXPECT_EQ(run.host.pronoun(PLAYER_REF, U'o'), "her");
+}
+
 TEST_F(HostQueries, FormTypesOfFormsReferencesAndRunTimeIds) {
   HostRun run(game);
   EXPECT_EQ(run.host.form_type(sample::PISTOL), "WEAP");

@@ -9,6 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/formats/menu_paths.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jip_events.hpp"
@@ -192,6 +193,12 @@ bool values_begin_with(std::string_view event, const std::vector<ScriptValue>& v
 }
 
 Answer set_jip_handler(Game& game, EventRequest::JipHandler& r, SharedRegistration registration) {
+  // A PlayGroup handler may name its animation group; the event carries the
+  // group's code, which the handler is kept under.
+  if (r.event == "playgroup" && r.filters.size() >= 2)
+    if (const auto* group = r.filters[1].as_str())
+      if (const std::optional<std::uint16_t> code = anim_group_lookup(game, group->text))
+        r.filters[1] = ScriptValue::num(*code);
   if (r.add) {
     const bool repeat = std::ranges::any_of(game.jip_handlers, [&](const JipHandler& h) {
       return h.name == r.event && same_callable(h.callable, r.callback) && h.values.size() == r.filters.size() &&

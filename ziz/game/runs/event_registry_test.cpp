@@ -6,6 +6,7 @@
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/runs/event_commands.hpp"
+#include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/error.hpp"
@@ -20,7 +21,7 @@ using Request = decltype(EventRequest::v);
 
 constexpr FormId FN_ONE = 0x4101, FN_TWO = 0x4102, FN_THREE = 0x4103, FN_REMOVE_SELF = 0x4104, FN_NAME = 0x4105,
                  FN_LOOP = 0x4106, FN_INNER = 0x4107, FN_MAP = 0x4108, FN_REMOVE_TWO = 0x4109,
-                 FN_ADD_THREE = 0x410A, FN_MAP_B = 0x410B;
+                 FN_ADD_THREE = 0x410A, FN_MAP_B = 0x410B, FN_GROUP = 0x410C;
 
 // A function that appends its digit to RunsA, so that the global reads as
 // the order in which the handlers ran.
@@ -51,6 +52,7 @@ std::unique_ptr<testing::CookedGame> cooked_handlers() {
       {FN_INNER, "FnInner", "scn FnInner\nBegin Function {}\n  set RunsB to RunsB + 1\nEnd\n"},
       {FN_MAP, "FnMap", "scn FnMap\narray_var m\nBegin Function {m}\n  let RunsA := Ar_Size m\nEnd\n"},
       {FN_MAP_B, "FnMapB", "scn FnMapB\narray_var m\nBegin Function {m}\n  let RunsB := Ar_Size m\nEnd\n"},
+      {FN_GROUP, "FnGroup", "scn FnGroup\nref a\nref b\nBegin Function {a, b}\n  set RunsA to RunsA + 1\nEnd\n"},
   });
 }
 
@@ -340,6 +342,26 @@ TEST_F(Events, JipRegistrationsAndMainLoopCallbacks) {
   ASSERT_FALSE(g.event_log.empty());
   EXPECT_EQ(g.event_log.back().event,
             GameEvent(event::ScriptFailure{"JIP main-loop callback", "cannot register zero callable token ref:0x00000000"}));
+}
+
+TEST(JipPlayGroupHandlers, AGroupNamedByTextIsKeptUnderItsCode) {
+  const auto cooked = cooked_handlers();
+  cooked->data.script_library.script_var_names["anim_group"][5] = "Equip";
+  Game g = cooked->new_game();
+  g.config.step_limit = 1000;
+  using Jip = EventRequest::JipHandler;
+  auto request = [&](Jip r) { return event_command(g, EventRequest{std::move(r)}, "Test", nullptr); };
+  ASSERT_TRUE(request(Jip{true, ref(FN_GROUP), "playgroup", {ref(sample::RAIDER_REF), str("equip")}}));
+  ASSERT_TRUE(request(Jip{true, ref(FN_TWO), "playgroup", {ref(sample::RAIDER_REF), str("NoSuchGroup")}}));
+  ASSERT_EQ(g.jip_handlers.size(), 2u);
+  EXPECT_EQ(g.jip_handlers[0].values, (std::vector{ref(sample::RAIDER_REF), num(5)}));
+  EXPECT_EQ(g.jip_handlers[1].values, (std::vector{ref(sample::RAIDER_REF), str("NoSuchGroup")}));
+  // The event names its group by code, and reaches the handler.
+  dispatch_jip_event(g, "playgroup", true, sample::RAIDER_REF, {num(5)});
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A).value(), 1);
+  // Removal names the group the same way.
+  EXPECT_EQ(request(Jip{false, ref(FN_GROUP), "playgroup", {ref(sample::RAIDER_REF), str("EQUIP")}}).value(), num(1));
+  EXPECT_EQ(g.jip_handlers.size(), 1u);
 }
 
 }  // namespace

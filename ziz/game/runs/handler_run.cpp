@@ -1,6 +1,7 @@
 #include "ziz/game/runs/handler_run.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -37,8 +38,12 @@ HandlerOutcome run_handler_body(HandlerRun request, Game& game) {
   if (request.resume) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> path;
     path.reserve(request.resume->size());
+    // A saved position past 32 bits names no statement: it stays past the
+    // end instead of wrapping onto one.
+    constexpr std::uint64_t LAST = std::numeric_limits<std::uint32_t>::max();
     for (const auto& [statement, branch] : *request.resume)
-      path.emplace_back(static_cast<std::uint32_t>(statement), static_cast<std::uint32_t>(branch));
+      path.emplace_back(static_cast<std::uint32_t>(std::min(statement, LAST)),
+                        static_cast<std::uint32_t>(std::min(branch, LAST)));
     flow = script::resume_stmts(vm, request.statements, false, path);
   } else {
     flow = script::exec_stmts(vm, request.statements);

@@ -91,6 +91,19 @@ class Runs : public ::testing::Test {
   }
 };
 
+TEST_F(Runs, AResumePositionPastThirtyTwoBitsResumesNothing) {
+  // Returns: set RunsA to 1, return, set RunsA to 2. Position 1 resumes
+  // after the return; 2^32 + 1 is no position and must not wrap onto it.
+  const snap::CompiledScript* unit = compiled_script(g, RETURNS);
+  ASSERT_NE(unit, nullptr);
+  const std::span<const script::Stmt> body = unit->body.blocks.at(0).body;
+  run_handler_nested(g, *unit, body, LocalFrame::own(), RunContext{}, ResumePath{{1, 0}});
+  EXPECT_EQ(global(RUNS_A), 2.0f);
+  (void)sim::set_global(g.sim, RUNS_A, 0);
+  run_handler_nested(g, *unit, body, LocalFrame::own(), RunContext{}, ResumePath{{(std::uint64_t{1} << 32) + 1, 0}});
+  EXPECT_EQ(global(RUNS_A), 0.0f);
+}
+
 // Kills come from game code; a handler run under way is what defers them.
 TEST_F(Runs, AKillWhileOnlyAFunctionRunsRaisesOnDeathAtOnce) {
   g.nest_depth = 1;  // a function called from game code, no handler open

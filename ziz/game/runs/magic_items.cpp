@@ -9,6 +9,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/effect_start.hpp"
@@ -30,16 +31,6 @@ constexpr bool changes_named_value(std::int64_t archetype) {
   return archetype == 0 || archetype == 11 || archetype == 12 || archetype == 24 || archetype == 36;
 }
 constexpr bool limb_archetype(std::int64_t archetype) { return archetype == 34 || archetype == 35; }
-
-// The item's effects; a temporary clone without any of its own has those
-// of the form it was cloned from.
-const std::vector<snap::EffectItem>* item_effects(const Game& game, FormId item) {
-  auto it = game.data.effect_lists.find(item);
-  if (it == game.data.effect_lists.end() || it->second.empty())
-    it = game.data.effect_lists.find(clone_source(game, item));
-  if (it == game.data.effect_lists.end() || it->second.empty()) return nullptr;
-  return &it->second;
-}
 
 // OR joins a condition to the next one in a group; every group must hold.
 bool conditions_pass(Game& game, const snap::EffectItem& e, FormId target, std::optional<FormId> caster,
@@ -143,8 +134,10 @@ void raise_effect_hits(Game& game, FormId target, std::optional<FormId> caster,
 
 std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId item, std::optional<FormId> caster,
                                             bool permanent, const MagicItemOptions& o) {
-  const std::vector<snap::EffectItem>* list = item_effects(game, item);
-  if (list == nullptr) return {};
+  // A copy: the effects' scripts may add effects to the item as it is cast.
+  const std::vector<snap::EffectItem> effects = magic_item_effects_for_apply(game, item);
+  if (effects.empty()) return {};
+  const std::vector<snap::EffectItem>* list = &effects;
   const std::string item_label = form_label(game.data, clone_source(game, item));
   std::set<std::uint64_t> off;
   if (auto it = game.switched_off_effects.find(item); it != game.switched_off_effects.end()) off = it->second;

@@ -252,6 +252,21 @@ TEST_F(Entries, ACloneCastsItsSourcesEffects) {
   EXPECT_TRUE(apply_magic_item(g, PLAYER_REF, 0x8999, std::nullopt, false, {}).empty());
 }
 
+TEST_F(Entries, EffectsAddedToAnItemAreCastWithIt) {
+  Game& g = build();
+  // The front list casts newest first, after the authored effects; the end
+  // list oldest first, last.
+  g.added_effects[CHEM].front = {effect_item(EF_HEAL, 1, 10), effect_item(EF_HEAL, 2, 10)};
+  g.added_effects[CHEM].end = {effect_item(EF_STRENGTH, 3, 10)};
+  const auto applied = apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  ASSERT_EQ(applied.size(), 4u);
+  ASSERT_EQ(g.effects.size(), 4u);
+  std::vector<std::uint32_t> magnitudes;
+  for (const ActiveEffect& e : g.effects) magnitudes.push_back(e.magnitude);
+  EXPECT_EQ(magnitudes, (std::vector<std::uint32_t>{5, 2, 1, 3}));
+  EXPECT_EQ(g.effects[1].effect, EF_HEAL);
+}
+
 TEST_F(Entries, AnInstantEffectStartsAndEnds) {
   Game& g = build();
   damage_actor_value(g, PLAYER_REF, AV_HEALTH, 30);

@@ -190,6 +190,31 @@ TEST_F(JipFunctions, StringMapWalksEndAndListingsSeparateTheStores) {
   EXPECT_NE(persistent, temporary);
 }
 
+TEST_F(JipFunctions, ConcatenatedMapsKeepTheFirstsKeysWithoutRegardToCase) {
+  namespace hv = testing::host_var;
+  HostRun run(game);
+  auto pair = [](const char* key, double value) { return x::bin(script::XOp::Pair, x::str(key), x::num(value)); };
+  const XExpr list = testing::host_var_expr(hv::LIST);
+  ASSERT_TRUE(run.eval(x::set(list, x::call("ar_Map", {pair("X", 1), pair("b", 2)}))));
+  EXPECT_EQ(call(run, "ar_Cat", {list, x::call("ar_Map", {pair("x", 9), pair("c", 3)})}), ScriptValue::num(0));
+  EXPECT_EQ(elements(*run.eval(list)), (std::vector{ScriptValue::num(2), ScriptValue::num(3), ScriptValue::num(1)}));
+  call(run, "ar_Cat", {list, x::call("ar_Map", {pair("x", 9)}), x::num(1)});  // overwriting
+  EXPECT_EQ(elements(*run.eval(list)), (std::vector{ScriptValue::num(2), ScriptValue::num(3), ScriptValue::num(9)}));
+
+  // 20,000 keys that the first map holds already: a scan of its keys per
+  // added element was 400 million key comparisons.
+  auto& big = game.arrays.jip.strmaps["big"];
+  for (int i = 0; i < 20000; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    big.emplace(key, std::pair{key, ScriptValue::num(i)});
+  }
+  ASSERT_TRUE(run.eval(x::set(list, x::call("AuxStringMapArrayGetAsArray", {x::str("big")}))));
+  const auto start = ziz::testing::process_cpu_time();
+  call(run, "ar_Cat", {list, x::call("AuxStringMapArrayGetAsArray", {x::str("big")})});
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));
+  EXPECT_EQ(elements(*run.eval(list)).size(), 20000u);
+}
+
 struct BoxCase {
   std::string text;
   std::string message;

@@ -73,8 +73,11 @@ VmResult<ScriptValue> array_cat(VmContext& ctx, std::string_view name, const XCa
       continue;
     }
     if (!overwrite) {
-      const bool present = std::ranges::any_of(
-          keys, [&](const script::ArrayKey& k) { return script::compare_array_keys(k, key) == 0; });
+      // The keys of a map are held in key order, so a search finds one.
+      auto before = [](const script::ArrayKey& l, const script::ArrayKey& r) {
+        return script::compare_array_keys(l, r) < 0;
+      };
+      const bool present = std::ranges::binary_search(keys, key, before);
       if (present) continue;
     }
     ZIZ_TRY(script::set_array_element(ctx.host, first, script::key_to_value(key), value));
