@@ -116,6 +116,14 @@ TEST_F(InventoryRefGame, HealthOfPlacedAndCarriedItems) {
   EXPECT_EQ(run("getequippedcurrenthealth", {n(6)}, RAIDER_REF), num(0));  // nothing worn there
   run("setequippedcurrenthealth", {n(150), n(5)}, RAIDER_REF);
   EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 1.5f);
+
+  // A NaN health counts as 0, on the ground, in a container and worn.
+  run("setcurrenthealth", {n(NAN)}, PISTOL_REF);
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(0));
+  run("setcurrenthealth", {n(NAN)}, gun);
+  EXPECT_EQ(run("getcurrenthealth", {}, gun), num(0));
+  run("setequippedcurrenthealth", {n(NAN), n(5)}, RAIDER_REF);
+  EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 0.0f);
 }
 
 TEST_F(InventoryRefGame, AmmunitionOfTheEquippedWeapon) {
