@@ -30,6 +30,8 @@ std::optional<double> setting_number(std::string_view text) {
     text.remove_prefix(1);
   }
   if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  // from_chars would also take a NaN payload, "nan(...)", which is no number here.
+  if (text.find('(') != std::string_view::npos) return std::nullopt;
   double x = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;

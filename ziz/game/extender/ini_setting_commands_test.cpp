@@ -73,7 +73,7 @@ TEST(IniSettingCommands, ReadAndChangeTheGamesSettingsByKey) {
 
 TEST(IniSettingCommands, NumbersInSettingTexts) {
   DataParts p;
-  p.data.text_list_45 = {"[a]\nnan=nan\nlead= 1\ntail=1 \nsigns=+-1\nempty=\nexp=1e3\nhex=0x10\n"};
+  p.data.text_list_45 = {"[a]\nnan=nan\nlead= 1\ntail=1 \nsigns=+-1\nempty=\nexp=1e3\nhex=0x10\nnanpayload=nan(1)\ninfinite=-Infinity\n"};
   DataGame g(p);
   Game& game = g.game;
   struct Case {
@@ -81,7 +81,8 @@ TEST(IniSettingCommands, NumbersInSettingTexts) {
     double value;  // -1 when not a number
   };
   // The index trims values, so " 1" is stored as "1".
-  const Case cases[] = {{"lead:a", 1}, {"tail:a", 1}, {"signs:a", -1}, {"empty:a", -1}, {"exp:a", 1000}, {"hex:a", -1}};
+  const Case cases[] = {{"lead:a", 1}, {"tail:a", 1}, {"signs:a", -1}, {"empty:a", -1}, {"exp:a", 1000}, {"hex:a", -1},
+                        {"nanpayload:a", -1}, {"infinite:a", -INFINITY}};
   for (const Case& c : cases) {
     const CommandResult r = ini_setting_commands(game, "getnumericinisetting", std::vector{ScriptValue::str(c.key)});
     EXPECT_EQ(r, num(c.value)) << c.key;

@@ -118,7 +118,23 @@ UnitOutcome compile_unit(Game& game, std::string_view source, std::string_view n
   return out;
 }
 
-std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view caller, std::string source) {
+namespace {
+
+// The first `chars` characters (Unicode scalar values) of UTF-8 text.
+std::string first_characters(std::string text, std::size_t chars) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; at < text.size() && n < chars; ++n) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  text.resize(at);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view caller, std::string source,
+                                                 std::size_t message_chars) {
   const std::optional<std::uint32_t> id = free_form_id(game, game.next_script_id, RUNTIME_SCRIPT_END);
   if (!id) {
     record_event(game, event::ScriptWarning{"CompileScript", fmt::format("{}: no compiled-script ID left", caller)});
@@ -126,7 +142,8 @@ std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view ca
   }
   const script::CompiledScript compiled = compile_text(game, source, false);
   if (const script::Diagnostic* e = first_error(compiled)) {
-    std::string text = fmt::format("{}: line {}: {}: {}", caller, e->line, diagnostic_kind_text(e->code), e->message);
+    std::string text = first_characters(
+        fmt::format("{}: line {}: {}: {}", caller, e->line, diagnostic_kind_text(e->code), e->message), message_chars);
     log::info("ziz_game::game", fmt::format("compile script: {}", text));
     record_event(game, event::ScriptWarning{"CompileScript", std::move(text)});
     return std::nullopt;

@@ -63,9 +63,10 @@ snap::CompiledScript assemble_compiled_unit(const script::CompiledScript& compil
                                             std::string_view name, std::string_view label, std::string source);
 
 // Compiles text into a run-time function script with an id of its own; none
-// (with a script-warning event naming `caller`) when it does not compile or
-// no id is left.
-std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view caller, std::string source);
+// (with a script-warning event naming `caller`, its text cut to
+// `message_chars` characters) when it does not compile or no id is left.
+std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view caller, std::string source,
+                                                 std::size_t message_chars = SIZE_MAX);
 
 // Runs console statements, compiled at most once per text and game; answers
 // the compile's warnings, or what failed.

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/quests.hpp"
+#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/rules/challenges.hpp"
@@ -138,17 +139,8 @@ std::vector<ObjectiveTarget> quest_objective_text(Game& game, FormId quest) {
     std::vector<snap::ConditionedTarget> entries;
     if (auto objective = record->second.objectives.find(index); objective != record->second.objectives.end())
       entries = objective->second.targets;
-    std::vector<FormId> targets;
-    const std::vector<FormId>* overridden = nullptr;
-    if (side != nullptr)
-      if (auto it = side->objective_target_overrides.find({quest, index}); it != side->objective_target_overrides.end())
-        overridden = &it->second;
-    if (overridden != nullptr) {
-      targets = *overridden;
-    } else {
-      for (const snap::ConditionedTarget& entry : entries)
-        if (entry.number) targets.push_back(*entry.number);
-    }
+    // The targets scripts set (AddObjectiveTarget and the like), else the record's.
+    const std::vector<FormId> targets = quest_objectives_of(game, quest, index);
     for (std::uint64_t position = 0; position < targets.size(); ++position) {
       const FormId target = targets[position];
       ObjectiveTarget t{position, quest, index, target, 0, true};

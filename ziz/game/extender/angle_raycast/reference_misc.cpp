@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
@@ -126,8 +127,11 @@ void loaded_type(Game& game, std::span<const ScriptValue> args) {
   });
   std::vector<FormId>& members = form_list_mut(game, *list);
   if (!(keep_arg != nullptr && !(*keep_arg == 0))) members.clear();
+  // A type may have tens of thousands of forms: the members are looked up
+  // in a set, not searched once per form.
+  std::unordered_set<FormId> held(members.begin(), members.end());
   for (FormId id : ids)
-    if (std::ranges::find(members, id) == members.end()) members.push_back(id);
+    if (held.insert(id).second) members.push_back(id);
 }
 
 // Creatures that cannot move (turrets and the like) carry the immobile

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -149,6 +150,36 @@ TEST_F(MiscGame, LoadedTypeFillsAFormList) {
   EXPECT_TRUE(form_list_mut(g.game, LIST).empty());
   EXPECT_EQ(run("getloadedtype", {n(LIST), n(40)}), num(0));  // the list must be a reference
   EXPECT_TRUE(form_list_mut(g.game, LIST).empty());
+}
+
+// Filling a list with every form of a type takes time in step with the
+// forms, however many there are.
+TEST(LoadedType, FillingAListWithManyFormsStaysLinear) {
+  constexpr FormId LIST = 0x00D6F002;
+  constexpr std::uint32_t FEW = 1000, MANY = 32000;
+  testing::DataParts parts;
+  for (std::uint32_t i = 0; i < FEW; ++i) parts.set_type(0x01000000 + i, "MISC");
+  for (std::uint32_t i = 0; i < MANY; ++i) parts.set_type(0x02000000 + i, "MISC");
+  testing::DataGame g{std::move(parts)};
+  const auto fill = [&](double mod) {
+    const std::vector<ScriptValue> args{r_(LIST), n(31), n(mod)};
+    const auto start = ziz::testing::process_cpu_time();
+    EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getloadedtype", false, 0, args), num(0));
+    return ziz::testing::process_cpu_time() - start;
+  };
+  fill(3);  // the sorted ids of the type are made once
+  const auto few = fill(1);
+  EXPECT_EQ(form_list_mut(g.game, LIST).size(), FEW);
+  const auto many = fill(2);
+  EXPECT_EQ(form_list_mut(g.game, LIST).size(), MANY);
+  EXPECT_LT(many, 64 * std::max(few, decltype(few)(std::chrono::milliseconds(16))));
+  // Kept members stay first and are not repeated.
+  const std::vector<ScriptValue> keep{r_(LIST), n(31), n(1), n(1)};
+  EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getloadedtype", false, 0, keep), num(0));
+  const std::vector<FormId>& members = form_list_mut(g.game, LIST);
+  ASSERT_EQ(members.size(), MANY + FEW);
+  EXPECT_EQ(members.front(), 0x02000000u);
+  EXPECT_EQ(members[MANY], 0x01000000u);
 }
 
 TEST_F(MiscGame, ActorAndGameStateQueries) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -93,19 +94,21 @@ std::uint32_t flat_list(Game& game, const std::vector<const EventHandler*>& hand
   return script::new_array(game.arrays, ArrayKind::List, std::move(out));
 }
 
-// Handlers grouped under their priorities; the input is in running order,
-// so each group keeps it.
+// Handlers grouped under their priorities, each group in the order given
+// (running order), the groups in order of first appearance; one pass, as a
+// game may hold a handler for each of thousands of priorities.
 std::uint32_t priority_map(Game& game, const std::vector<const EventHandler*>& handlers) {
-  std::vector<std::int32_t> priorities;
-  for (const EventHandler* h : handlers)
-    if (std::ranges::find(priorities, h->priority) == priorities.end()) priorities.push_back(h->priority);
-  std::vector<ArrayElement> out;
-  for (const std::int32_t p : priorities) {
-    std::vector<const EventHandler*> group;
-    for (const EventHandler* h : handlers)
-      if (h->priority == p) group.push_back(h);
-    out.emplace_back(ArrayKey(static_cast<double>(p)), ScriptValue::array(flat_list(game, group)));
+  std::vector<std::pair<std::int32_t, std::vector<const EventHandler*>>> groups;
+  std::unordered_map<std::int32_t, std::size_t> group_of;
+  for (const EventHandler* h : handlers) {
+    const auto [it, added] = group_of.try_emplace(h->priority, groups.size());
+    if (added) groups.emplace_back(h->priority, std::vector<const EventHandler*>{});
+    groups[it->second].second.push_back(h);
   }
+  std::vector<ArrayElement> out;
+  out.reserve(groups.size());
+  for (const auto& [p, group] : groups)
+    out.emplace_back(ArrayKey(static_cast<double>(p)), ScriptValue::array(flat_list(game, group)));
   return script::new_array(game.arrays, ArrayKind::Map, std::move(out));
 }
 
@@ -123,10 +126,11 @@ CommandResult get_event_handlers(Game& game, Args args) {
     return array_answer(shape(found));
   }
   std::vector<std::pair<const EventHandler*, std::vector<const EventHandler*>>> by_event;
+  std::unordered_map<std::string_view, std::size_t> event_of;
   for (const EventHandler* h : found) {
-    auto it = std::ranges::find_if(by_event, [&](const auto& e) { return e.first->key == h->key; });
-    if (it == by_event.end()) by_event.push_back({h, {h}});
-    else it->second.push_back(h);
+    const auto [it, added] = event_of.try_emplace(h->key, by_event.size());
+    if (added) by_event.push_back({h, {}});
+    by_event[it->second].second.push_back(h);
   }
   std::vector<ArrayElement> out;
   out.reserve(by_event.size());

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <set>
 #include <string>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -151,6 +155,35 @@ TEST_F(EventListing, DumpWritesConsoleLinesInRunningOrder) {
   run("geteventhandlers");
   EXPECT_EQ(game.event_handlers, before);
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(run("geteventhandler").v));
+}
+
+// A game may hold a handler under each of thousands of priorities and
+// events; grouping them for a listing takes one pass over the handlers.
+TEST_F(EventListing, GroupingManyPrioritiesAndEventsTakesOnePass) {
+  const auto listing_time = [&](int count) {
+    game.event_handlers.clear();
+    for (int i = 0; i < count; ++i) {
+      add("OnHit", 0x8000 + i, 2 * i, 9999 - i, {}, false);
+      add(fmt::format("MyEvent{}", i), 0x8000 + i, 2 * i + 1, 1, {}, false);
+    }
+    const auto start = ziz::testing::process_cpu_time();
+    const std::vector<ScriptValue> by_name{s("onhit")};
+    const CommandResult grouped = call_function_by_name(game, CommandContext{}, "geteventhandlers", false, 0, by_name);
+    const CommandResult all = call_function_by_name(game, CommandContext{}, "geteventhandlers", false, 0, {});
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(array(grouped).entries.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(array(all).entries.size(), static_cast<std::size_t>(count) + 1);
+    return spent;
+  };
+  const auto small = listing_time(500);
+  const auto large = listing_time(10000);
+  // 20 times the handlers: one pass costs about 20 times as much; a pass
+  // per priority or per event, several times that.
+  EXPECT_LT(large, 40 * std::max(small, decltype(small)(std::chrono::milliseconds(16))));
+  const std::vector<ScriptValue> highest{s("onhit"), r(0x8000), n(9999)};
+  EXPECT_EQ(call_function_by_name(game, CommandContext{}, "iseventhandlerfirst", false, 0, highest), num(1));
+  const script::ArrayEntry& all = array(call_function_by_name(game, CommandContext{}, "geteventhandlers", false, 0, {}));
+  ASSERT_EQ(all.entries.size(), 10001u);
 }
 
 }  // namespace

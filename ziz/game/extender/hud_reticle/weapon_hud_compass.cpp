@@ -20,6 +20,18 @@ namespace {
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
+// Nothing in this game reads the draw log back: it keeps at least the
+// newest 4,096 draws and holsters and at most twice that, so that a script
+// drawing a weapon every frame holds no growing memory.
+constexpr std::size_t WEAPON_STATE_LOG_KEPT = 4096;
+
+void log_weapon_state(DataModuleState& state, FormId actor, bool drawn) {
+  auto& log = state.weapon_state_log;
+  log.emplace_back(actor, drawn ? 1 : 0);
+  if (log.size() >= 2 * WEAPON_STATE_LOG_KEPT)
+    log.erase(log.begin(), log.end() - static_cast<std::ptrdiff_t>(WEAPON_STATE_LOG_KEPT));
+}
+
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
 }
@@ -37,7 +49,7 @@ void set_weapon_out(Game& game, FormId actor, std::span<const ScriptValue> args)
   DataModuleState& state = module_state(game).data;
   state.weapon_state_changes.insert_or_assign(
       actor, WeaponStateChange{game.tick + WEAPON_STATE_DELAY_FRAMES, static_cast<std::uint8_t>(drawn ? 1 : 0), 0});
-  state.weapon_state_log.emplace_back(actor, drawn ? 1 : 0);
+  log_weapon_state(state, actor, drawn);
 }
 
 void holster_weapon(Game& game, FormId actor) {
@@ -45,7 +57,7 @@ void holster_weapon(Game& game, FormId actor) {
   game.unholster_guard.erase(actor);
   DataModuleState& state = module_state(game).data;
   state.weapon_state_changes.erase(actor);
-  state.weapon_state_log.emplace_back(actor, 0);
+  log_weapon_state(state, actor, false);
   if (game.scripted_weapon_out.contains(actor))
     state.weapon_state_changes.insert_or_assign(actor,
                                                 WeaponStateChange{game.tick + WEAPON_STATE_DELAY_FRAMES, 1, 1});

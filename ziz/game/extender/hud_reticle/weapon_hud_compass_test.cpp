@@ -73,6 +73,19 @@ TEST_F(HudGame, SetWeaponOutRunsTheUnholsterHandlers) {
                 {PLAYER_REF, 1}}));
 }
 
+// A script that draws and holsters every frame keeps a log of bounded size
+// that ends with its newest calls.
+TEST_F(HudGame, TheDrawLogKeepsTheNewestCallsOnly) {
+  for (int i = 0; i < 20000; ++i) run("setweaponout", {n(i % 2)}, sample::ROCK_REF);
+  run("holsterweapon", {}, PLAYER_REF);
+  const auto& log = state().weapon_state_log;
+  EXPECT_GE(log.size(), 4096u);
+  EXPECT_LT(log.size(), 8192u);
+  EXPECT_EQ(log.back(), (std::pair<FormId, std::uint8_t>{PLAYER_REF, 0}));
+  EXPECT_EQ(log[log.size() - 2], (std::pair<FormId, std::uint8_t>{sample::ROCK_REF, 1}));
+  EXPECT_EQ(log[log.size() - 3], (std::pair<FormId, std::uint8_t>{sample::ROCK_REF, 0}));
+}
+
 TEST_F(HudGame, HudMessageQueueReticleAndCompass) {
   struct Step {
     const char* name;

@@ -27,6 +27,7 @@ CommandResult num(double x) { return CommandResult{n(x)}; }
 CommandResult ref(FormId id) { return CommandResult{r(id)}; }
 
 constexpr FormId AMMO_A = HOLOTAPE, AMMO_B = STIMPAK, AMMO_LIST = 0x5E10;  // the player starts with 3 stimpaks
+constexpr FormId HUMAN = 0x5E20, CHILD = 0x5E21, ELDER = 0x5E22, GHOUL = 0x5E23;
 
 testing::DataParts parts() {
   testing::DataParts p;
@@ -34,6 +35,9 @@ testing::DataParts parts() {
   p.set_type(HAT, "ARMO");
   p.set_type(AMMO_LIST, "FLST");
   p.data.form_lists.insert_or_assign(AMMO_LIST, std::vector<FormId>{AMMO_A, AMMO_B});
+  p.set_type(RAIDER, "NPC_");
+  for (const FormId race : {HUMAN, CHILD, ELDER, GHOUL}) p.set_type(race, "RACE");
+  p.data.u32_by_u32_64.insert_or_assign(HUMAN, ELDER);  // the human race has an older race only
   return p;
 }
 
@@ -112,6 +116,14 @@ TEST_F(InventoryRefGame, HealthOfPlacedAndCarriedItems) {
   EXPECT_EQ(run("getequippedcurrenthealth", {n(6)}, RAIDER_REF), num(0));  // nothing worn there
   run("setequippedcurrenthealth", {n(150), n(5)}, RAIDER_REF);
   EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 1.5f);
+
+  // A NaN health counts as 0, on the ground, in a container and worn.
+  run("setcurrenthealth", {n(NAN)}, PISTOL_REF);
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(0));
+  run("setcurrenthealth", {n(NAN)}, gun);
+  EXPECT_EQ(run("getcurrenthealth", {}, gun), num(0));
+  run("setequippedcurrenthealth", {n(NAN), n(5)}, RAIDER_REF);
+  EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 0.0f);
 }
 
 TEST_F(InventoryRefGame, AmmunitionOfTheEquippedWeapon) {
@@ -206,6 +218,29 @@ TEST_F(InventoryRefGame, GridHeadingAndFlags) {
   EXPECT_FALSE(game.playable.contains(PISTOL));
   run("setisplayable", {n(0), r(HAT)});
   EXPECT_EQ(game.playable.at(HAT), false);
+}
+
+// The age class counts the older and younger races scripts set as well as
+// the game data's.
+TEST_F(InventoryRefGame, AgeClassesFollowTheAgeRacesScriptsSet) {
+  struct Step {
+    FormId race;
+    std::vector<ScriptValue> set_age_race;  // SetRaceAgeRace's arguments, none to leave it
+    double age_class;
+  };
+  const Step steps[] = {
+      {HUMAN, {}, 0},
+      {HUMAN, {r(HUMAN), n(1), r(CHILD)}, 1},  // a younger race as well
+      {GHOUL, {}, -1},
+      {GHOUL, {r(GHOUL), n(1), r(CHILD)}, 2},
+      {GHOUL, {r(GHOUL), n(0), r(ELDER)}, 1},
+  };
+  for (const Step& s : steps) {
+    game.race_overrides[RAIDER] = s.race;
+    if (!s.set_age_race.empty()) EXPECT_EQ(run("setraceagerace", s.set_age_race), num(0));
+    EXPECT_EQ(run("getageclass", {r(RAIDER)}), num(s.age_class)) << s.race << " " << s.age_class;
+  }
+  EXPECT_EQ(run("getageclass", {r(HUMAN)}), num(-1));  // not an NPC
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the ground and in inventories; the ammunition of equipped weapons.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -112,10 +113,16 @@ sim::ItemStack* first_stack(sim::Inventory& inventory, FormId item) {
   return &it->second.front();
 }
 
+// A health argument; a NaN health is none, as for any number a script
+// passes, so no condition becomes NaN.
+double health_arg(Args args) {
+  const auto* h = !args.empty() ? args[0].as_num() : nullptr;
+  return h != nullptr && !std::isnan(h->value) ? h->value : 0;
+}
+
 CommandResult current_health(Call& call, bool set) {
   const FormId r = call.receiver.value_or(0);
-  const auto* h_arg = !call.args.empty() ? call.args[0].as_num() : nullptr;
-  const double h = h_arg != nullptr ? h_arg->value : 0;
+  const double h = health_arg(call.args);
   if (const auto pair = temp_inventory_pair(call.game, r)) {
     const double b = base_health(call.game, pair->second);
     auto inventory = sim::inventory_mut(call.game.sim, pair->first);
@@ -171,8 +178,7 @@ CommandResult equipped_health(Call& call) {
 // The fraction is kept as given: a health above the base makes it more than 1.
 CommandResult set_equipped_health(Call& call) {
   const FormId actor = call.receiver.value_or(0);
-  const auto* h_arg = !call.args.empty() ? call.args[0].as_num() : nullptr;
-  const double h = h_arg != nullptr ? h_arg->value : 0;
+  const double h = health_arg(call.args);
   const std::optional<FormId> item = equipped_item_in_slot(call.game, actor, slot_arg(call.args, 1));
   if (!item) return number(0);
   const double b = base_health(call.game, *item);

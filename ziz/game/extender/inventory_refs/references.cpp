@@ -63,9 +63,14 @@ CommandResult age_class(Call& call) {
   std::optional<FormId> race = actor_race(call.game, *actor);
   if (!race) return number(-1);
   const FormId r = clone_source(call.game, *race);
-  // The game data's older and younger race of each race.
-  const bool older = call.game.data.u32_by_u32_64.contains(r);
-  const bool younger = call.game.data.u32_by_u32_65.contains(r);
+  // An older or younger race a script set (SetRaceAgeRace), else the game
+  // data's.
+  const ExtenderModuleState* state = module_state_if(call.game);
+  const auto set_by_script = [&](std::uint8_t younger) {
+    return state != nullptr && state->anim_ui_misc.race_form_overrides.contains({r, 0, younger});
+  };
+  const bool older = set_by_script(0) || call.game.data.u32_by_u32_64.contains(r);
+  const bool younger = set_by_script(1) || call.game.data.u32_by_u32_65.contains(r);
   if (older && younger) return number(1);
   if (younger) return number(2);
   if (older) return number(0);

@@ -10,6 +10,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -92,8 +93,9 @@ CommandResult queue_3d(Game& game, std::string_view name, std::optional<FormId> 
     updates.emplace_back(*ref, nonzero(args, 0));
     return number(1);
   }
-  // detachref3d: this game keeps no NIF block edits of loaded models, so
-  // there is nothing of the receiver's to drop.
+  // detachref3d: the receiver's edited models go; its 3D comes back as the
+  // base model has it.
+  forget_reference_models(game.nif_blocks, *ref);
   return number(1);
 }
 

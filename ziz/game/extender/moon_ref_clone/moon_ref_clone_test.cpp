@@ -6,6 +6,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -125,8 +126,25 @@ TEST_F(MoonGame, QueuedAndDeferredThreeDWork) {
   EXPECT_EQ(run("deferrefupdate3d", {ScriptValue::num(1)}, ROCK_REF), num(1));  // already there
   EXPECT_EQ(game.deferred_3d_updates.back(), (std::pair<FormId, bool>{ROCK_REF, true}));
   EXPECT_EQ(game.deferred_3d_updates.size(), DEFERRED_3D_UPDATES_CAP);
-  EXPECT_EQ(run("detachref3d", {}, ROCK_REF), num(1));
+}
+
+// Detaching a reference's 3D drops the block edits of its models, in every
+// view, and no other reference's.
+TEST_F(MoonGame, DetachingThreeDDropsTheReferencesEditedModels) {
+  Game& game = g.game;
+  NifBlock root;
+  root.name = "Root";
+  for (const NifModelKey key : {NifModelKey{ROCK_REF, 0}, NifModelKey{ROCK_REF, 1}, NifModelKey{CHEST_REF, 0}})
+    game.nif_blocks.models[key] = NifBlockList{root};
+  const auto has_root = [&](FormId reference) {
+    return run("modelhasblock", {ScriptValue::ref(reference), ScriptValue::str("Root")});
+  };
+  ASSERT_EQ(has_root(ROCK_REF), num(1));
   EXPECT_EQ(run("detachref3d", {}, PLAYER_REF), num(0));
+  EXPECT_EQ(run("detachref3d", {}, ROCK_REF), num(1));
+  EXPECT_EQ(has_root(ROCK_REF), num(0));
+  EXPECT_EQ(has_root(CHEST_REF), num(1));
+  EXPECT_EQ(game.nif_blocks.models.size(), 1u);
 }
 
 TEST_F(MoonGame, StampsCompareTheModelPathInLowerCase) {

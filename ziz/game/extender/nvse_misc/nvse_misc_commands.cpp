@@ -19,6 +19,7 @@
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -184,6 +185,9 @@ CommandResult font_file(Game& game, std::span<const ScriptValue> args) {
   const std::int64_t n = n_arg != nullptr ? saturate_cast<std::int64_t>(*n_arg) : 0;
   const bool builtin = n >= 1 && n <= 8;
   if (!builtin && !(n >= 10 && n <= 89)) return text({});
+  // A font file a script set (SetFontFile) comes first.
+  if (const ExtenderModuleState* state = module_state_if(game))
+    if (auto it = state->jip.font_files.find(n); it != state->jip.font_files.end()) return text(it->second);
   const ScriptValue key = ScriptValue::str(fmt::format("sFontFile_{}:Fonts", n));
   const CommandResult ini = ini_setting_commands(game, "getstringinisetting", std::span<const ScriptValue>(&key, 1));
   if (const auto* v = std::get_if<ScriptValue>(&ini.v); v != nullptr && v->as_str() && !v->as_str()->text.empty())

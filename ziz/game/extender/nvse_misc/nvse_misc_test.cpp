@@ -155,6 +155,11 @@ TEST_F(MiscCommands, ReferencesSettingsPluginsAndFonts) {
       {"getfontfile", {n(9)}, {}, str("")},
       {"getfontfile", {n(10)}, {}, str("")},
       {"getfontfile", {}, {}, str("")},
+      // A font file a script set wins over the built-in one.
+      {"setfontfile", {n(3), s("Fonts\\Mine.fnt")}, {}, num(1)},
+      {"getfontfile", {n(3)}, {}, str("Fonts\\Mine.fnt")},
+      {"setfontfile", {n(42), s("Fonts\\Other.fnt")}, {}, num(1)},
+      {"getfontfile", {n(42)}, {}, str("Fonts\\Other.fnt")},
       {"isloaddoor", {}, OUT_DOOR_REF, num(1)},
       {"isloaddoor", {}, sample::ROCK_REF, num(0)},
       {"getlinkeddoor", {}, OUT_DOOR_REF, ref(IN_DOOR_REF)},

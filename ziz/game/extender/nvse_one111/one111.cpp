@@ -111,11 +111,13 @@ CommandResult set_vector_value(Game& game, Args args) {
   if (!(value >= 0 && value <= 1)) return number(0);
   if (!std::isfinite(scale) || scale < 0) return number(0);
   WeaponVector& v = state(game).weapon_vectors[{*weapon, static_cast<std::uint8_t>(index)}];
-  std::erase_if(v, [&](const auto& p) { return near(p.first, value); });
-  v.emplace_back(value, scale == 0 ? 0.0 : scale);
-  std::ranges::stable_sort(v, [](const auto& a, const auto& b) {
-    return std::strong_order(a.first, b.first) < 0;
-  });
+  // The list is sorted, so the values within the tolerance form one run: it
+  // is found and replaced in place, and a script that fills a vector point by
+  // point does not sort the whole list again at each point.
+  const auto run = std::ranges::partition_point(v, [&](const auto& p) { return p.first < value && !near(p.first, value); });
+  const auto run_end = std::find_if_not(run, v.end(), [&](const auto& p) { return near(p.first, value); });
+  const auto at = v.erase(run, run_end);
+  v.emplace(at, value, scale == 0 ? 0.0 : scale);
   return number(1);
 }
 

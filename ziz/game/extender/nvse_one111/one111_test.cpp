@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
@@ -125,6 +127,37 @@ TEST_F(One111, WeaponVectorsKeepOneValueWithinTolerance) {
   }
   EXPECT_EQ(vector(PISTOL, 0)->size(), 2u);
   EXPECT_EQ(vector(HAT, 0), nullptr);
+}
+
+// A script fills a vector point by point, in rising order; each point
+// costs about the same however many the vector already holds.
+TEST_F(One111, FillingAWeaponVectorPointByPointStaysLinear) {
+  const auto fill_time = [&](int points) {
+    module_state(game).one111.weapon_vectors.clear();
+    const auto start = ziz::testing::process_cpu_time();
+    for (int i = 0; i < points; ++i) {
+      const std::vector<ScriptValue> args{r(PISTOL), n(3), n(static_cast<double>(i) / points), n(i)};
+      EXPECT_EQ(call_function_by_name(game, CommandContext{}, "setweapadditionalvectorvalue", false, 0, args), num(1));
+    }
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(vector(PISTOL, 3)->size(), static_cast<std::size_t>(points));
+    return spent;
+  };
+  const auto small = fill_time(2000);
+  const auto large = fill_time(32000);
+  EXPECT_LT(large, 64 * std::max(small, decltype(small)(std::chrono::milliseconds(16))));
+  // A point below them all and one within the tolerance of a point.
+  const std::vector<ScriptValue> below{r(PISTOL), n(3), n(-0.0), n(7)};
+  const std::vector<ScriptValue> near_third{r(PISTOL), n(3), n(3.0 / 32000 + 5e-7), n(9)};
+  EXPECT_EQ(call_function_by_name(game, CommandContext{}, "setweapadditionalvectorvalue", false, 0, below), num(1));
+  EXPECT_EQ(call_function_by_name(game, CommandContext{}, "setweapadditionalvectorvalue", false, 0, near_third),
+            num(1));
+  const WeaponVector& v = *vector(PISTOL, 3);
+  ASSERT_EQ(v.size(), 32000u);
+  EXPECT_TRUE(std::ranges::is_sorted(v));
+  EXPECT_EQ(v[0].second, 7);
+  EXPECT_EQ(v[3], (std::pair<double, double>{3.0 / 32000 + 5e-7, 9}));
+  EXPECT_EQ(run("getweapadditionalvectorvaluescale", {r(PISTOL), n(3), n(5.0 / 32000)}), num(5));
 }
 
 TEST_F(One111, WeaponVectorScaleInterpolates) {

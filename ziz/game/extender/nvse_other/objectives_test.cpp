@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
@@ -149,7 +150,16 @@ TEST(QuestObjectiveText, ScriptTargetsAndTheCoopQuestline) {
   EXPECT_EQ(targets[1], (ObjectiveTarget{1, QUEST, 10, T8_KEYED, 1, true}));
   // Targets a script set replace the record's; one the record lacks has no
   // entry: locks count and no conditions.
-  module_state(game).objective_target_overrides[{QUEST, 10}] = {T9, 0x00B59999, T8_KEYED};
+  const auto script = [&](std::string_view name, std::vector<ScriptValue> args) {
+    EXPECT_EQ(call_function_by_name(game, CommandContext{}, name, false, 0, args),
+              script::CommandResult{ScriptValue::num(0)})
+        << name;
+  };
+  const ScriptValue quest = ScriptValue::ref(QUEST), objective = ScriptValue::num(10);
+  script("removeobjectivetarget", {quest, objective, ScriptValue::ref(T_HERE)});
+  script("setobjectiventhtarget", {quest, objective, ScriptValue::num(0), ScriptValue::ref(T9)});
+  script("setobjectiventhtarget", {quest, objective, ScriptValue::num(1), ScriptValue::ref(0x00B59999)});
+  script("setobjectiventhtarget", {quest, objective, ScriptValue::num(2), ScriptValue::ref(T8_KEYED)});
   targets = quest_objective_text(game, QUEST);
   EXPECT_EQ(targets, (std::vector<ObjectiveTarget>{{0, QUEST, 10, T9, 0, true},
                                                    {1, QUEST, 10, 0x00B59999, 0, true},

@@ -83,8 +83,11 @@ CommandResult compile_udf(Game& game, Args args) {
   }
   std::string source(bytes->begin(), bytes->end());
   if (!is_valid_utf8(source)) source = decode_windows_1252(source);
-  // A failed compile leaves its own warning naming the label.
-  const std::optional<std::uint32_t> id = compile_script_text(game, fmt::format("CompileScript {}", *path), source);
+  // A failed compile leaves its own warning naming the label, cut to the
+  // length of a printed message: a file's text shows in it.
+  constexpr std::size_t MESSAGE_CHARS = 192;
+  const std::optional<std::uint32_t> id =
+      compile_script_text(game, fmt::format("CompileScript {}", *path), source, MESSAGE_CHARS);
   module_state(game).nvse_rest.udf_cache.insert_or_assign(*path, id ? std::optional<FormId>(*id) : std::nullopt);
   return reference(id.value_or(0));
 }

@@ -18,6 +18,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -165,6 +166,25 @@ TEST_F(NvseRestFiles, CompiledFunctionsAreCachedByPath) {
   EXPECT_EQ(run("compilescript", {s("C:\\fn.txt")}), ref(0));
   put("scn Bad\nBegin Function {}\n  set NoSuchGlobal to 1\nEnd\n");
   EXPECT_EQ(run("compilescript", {s("fn.txt"), n(1)}), ref(0));
+}
+
+// The warning of a file that does not compile holds at most 192
+// characters, however long the text of the file it quotes.
+TEST_F(NvseRestFiles, ACompileWarningIsCutToAPrintedMessage) {
+  std::string name = "\xC3\xA9";  // a two-byte character
+  for (int i = 0; i < 20000; ++i) name += "\xC3\xA9";
+  put("scn Bad\nBegin Function {}\n  set " + name + " to 1\nEnd\n");
+  EXPECT_EQ(run("compilescript", {s("fn.txt")}), ref(0));
+  const event::ScriptWarning* warning = nullptr;
+  for (const LoggedEvent& e : game.event_log)
+    if (const auto* w = e.event.as<event::ScriptWarning>()) warning = w;
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->message.starts_with("CompileScript nvse\\user_defined_functions\\fn.txt: line 3"))
+      << warning->message.substr(0, 80);
+  std::size_t characters = 0;
+  for (const char c : warning->message) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  EXPECT_LE(characters, 192u);
+  EXPECT_LE(warning->message.size(), 2u * 192);
 }
 
 TEST_F(NvseRest, RecordSetters) {

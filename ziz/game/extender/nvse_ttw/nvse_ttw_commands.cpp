@@ -25,6 +25,11 @@ namespace {
 
 constexpr std::string_view TARGET = "ziz_game::nvse_ttw";
 
+// Nothing in this game plays music: the requests keep at least the newest
+// 4,096 and at most twice that, so that a script asking every frame holds
+// no growing memory.
+constexpr std::size_t MUSIC_STATE_REQUESTS_KEPT = 4096;
+
 CommandResult zero() { return CommandResult{ScriptValue::num(0)}; }
 
 using readers::ref_arg;
@@ -77,8 +82,14 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
   if (name == "setmusicstate") {
     const double* state = number_arg(args, 0);
     const std::int64_t n = state != nullptr ? saturate_cast<std::int64_t>(*state) : -1;
-    if (n >= 0 && n <= 2) module_state(game).data.music_state_requests.push_back(static_cast<std::uint8_t>(n));
-    else log::info(TARGET, "SetMusicState: not 0, 1 or 2, nothing done");
+    if (n >= 0 && n <= 2) {
+      auto& requests = module_state(game).data.music_state_requests;
+      requests.push_back(static_cast<std::uint8_t>(n));
+      if (requests.size() >= 2 * MUSIC_STATE_REQUESTS_KEPT)
+        requests.erase(requests.begin(), requests.end() - static_cast<std::ptrdiff_t>(MUSIC_STATE_REQUESTS_KEPT));
+    } else {
+      log::info(TARGET, "SetMusicState: not 0, 1 or 2, nothing done");
+    }
     return zero();
   }
   if (name == "markactivatorashpile") {

@@ -118,6 +118,16 @@ TEST_F(TtwGame, MusicStatesMarkersModelsAndStats) {
   EXPECT_EQ(g.game.extra_misc_stats.at("caps found"), -5);
 }
 
+// Music requests of a script that asks every frame stay bounded and end
+// with the newest.
+TEST_F(TtwGame, MusicRequestsKeepTheNewestOnly) {
+  for (int i = 0; i < 20000; ++i) run("setmusicstate", {n(i % 3)});
+  const auto& requests = state().music_state_requests;
+  EXPECT_GE(requests.size(), 4096u);
+  EXPECT_LT(requests.size(), 8192u);
+  EXPECT_EQ(std::vector<std::uint8_t>(requests.end() - 3, requests.end()), (std::vector<std::uint8_t>{2, 0, 1}));
+}
+
 TEST_F(TtwGame, EatenMarkOfTheCallingActor) {
   run("donnerreedkuruparty", {n(1)}, ACTOR);
   EXPECT_TRUE(actor_entry(g.game, ACTOR)->eaten);
