@@ -1,5 +1,7 @@
 #include "ziz/snap/game_data_lookups.hpp"
 
+#include <algorithm>
+
 namespace ziz::snap {
 
 namespace {
@@ -50,7 +52,10 @@ std::optional<std::vector<script::VarDecl>> script_vars_of(const GameData& data,
   if (at == data.script_index.end() || at->second >= data.scripts.size()) return std::nullopt;
   std::vector<script::VarDecl> out = data.scripts[static_cast<std::size_t>(at->second)].header.vars;
   if (const auto names = added.find(script); names != added.end()) {
-    for (std::size_t k = 0; k < names->second.size(); ++k) {
+    // Added variables take the upper half of a 16-bit index: a name past it
+    // has no index to be reached by.
+    const std::size_t reachable = std::min<std::size_t>(names->second.size(), 0x10000 - FIRST_ADDED_VAR);
+    for (std::size_t k = 0; k < reachable; ++k) {
       if (names->second[k].empty()) continue;  // the index stays taken
       out.push_back(script::VarDecl{FIRST_ADDED_VAR + static_cast<std::uint32_t>(k),
                                     names->second[k], script::VarType::FloatOrRef{}});

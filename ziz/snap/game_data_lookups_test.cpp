@@ -60,6 +60,14 @@ TEST(GameDataLookups, ScriptVariables) {
   EXPECT_EQ(script_vars_of(g, added, 0x901), std::vector<VarDecl>{});  // present, empty
   EXPECT_EQ(script_vars_of(g, added, 0x902), std::nullopt);            // past the list
   EXPECT_EQ(script_vars_of(g, added, 0x999), std::nullopt);
+
+  // Names past the 32,768 indexes from 0x8000 have no 16-bit index: the
+  // last reachable one ends the list.
+  AddedVarNames many;
+  many[0x901].resize(0x8001);
+  many[0x901][0x7FFF] = "last";
+  many[0x901][0x8000] = "beyond";
+  EXPECT_EQ(script_vars_of(g, many, 0x901), (std::vector<VarDecl>{VarDecl{0xFFFF, "last", VarType::FloatOrRef{}}}));
 }
 
 TEST(NumericTexts, AcceptedAndRefused) {

@@ -18,6 +18,7 @@
 #include "ziz/script/compile/generate.hpp"
 #include "ziz/script/decode/decoder.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/game_data_lookups.hpp"
 
 namespace ziz::game {
 
@@ -36,12 +37,14 @@ const script::Diagnostic* first_error(const script::CompiledScript& compiled) {
 
 script::CompiledScript compile_text(Game& game, std::string_view source, bool console) {
   const CompileTables& tables = compile_tables(game);
-  const DataNameHost names(game.data);
+  const DataNameHost names(game);
   if (console) return script::compile_script(source, tables.names, names);
   return script::compile_source(script::new_gen_context(tables.names, names, script::UnitLists{}), source);
 }
 
 }  // namespace
+
+DataNameHost::DataNameHost(const Game& game) : data_(game.data), game_(&game) {}
 
 std::optional<script::FormFacts> DataNameHost::find_by_editor_id(std::string_view name) const {
   auto it = data_.forms_by_editor_id.find(ascii_lowercase(name));
@@ -64,6 +67,13 @@ std::optional<std::string> DataNameHost::editor_id_of(std::uint32_t form_id) con
 bool DataNameHost::form_exists(std::uint32_t form_id) const { return data_.record_types.contains(form_id); }
 
 std::optional<std::vector<script::VarDecl>> DataNameHost::script_variables(std::uint32_t form_id) const {
+  if (game_ != nullptr) {
+    // The script that holds the variables at run time, so that what
+    // compiles is what the run then finds.
+    const std::optional<ScriptOwner> owner = quest_script(*game_, form_id);
+    if (!owner) return std::nullopt;
+    return snap::script_vars_of(data_, game_->jip10.added_vars, owner->script);
+  }
   const snap::CompiledScript* script = script_by_id(data_, form_id);
   if (script == nullptr) {
     if (auto base = base_script(data_, form_id)) script = script_by_id(data_, *base);

@@ -35,7 +35,12 @@ inline constexpr std::uint32_t RUNTIME_SCRIPT_END = 0xFE400000;
 // The forms of the game data as the compiler asks about them.
 class DataNameHost final : public script::ScriptNameHost {
  public:
+  // Over the game data alone (the cook's scripts): a form's variables are
+  // those of the script it names itself or through its base.
   explicit DataNameHost(const snap::GameData& data) : data_(data) {}
+  // In a running game: a form's variables are those of the script its quest
+  // or reference runs, with the names added to that script at run time.
+  explicit DataNameHost(const Game& game);
   std::optional<script::FormFacts> find_by_editor_id(std::string_view name) const override;
   std::optional<script::FormFacts> form_info(std::uint32_t form_id) const override;
   std::optional<std::string> editor_id_of(std::uint32_t form_id) const override;
@@ -44,6 +49,7 @@ class DataNameHost final : public script::ScriptNameHost {
 
  private:
   const snap::GameData& data_;
+  const Game* game_ = nullptr;
 };
 
 // The compiler's name tables of the game data's script library.

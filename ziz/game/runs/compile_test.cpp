@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/runs_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -134,6 +135,49 @@ TEST_F(Compile, TheConsoleCacheHoldsAtMost256Texts) {
   EXPECT_EQ(console_eval(g, "set RunsA to 1000", RunContext{}).error(),
             "script Console exceeds 256 distinct compiled sources in one game");
   EXPECT_EQ(global(RUNS_A), 7.0f);
+}
+
+// A form's variables at compile time are those of the script that its quest
+// or its reference runs, and names added to that script at run time count.
+constexpr FormId HOLDER_SCRIPT = 0x3A10;
+
+TEST(CompileRemoteVariables, AQuestOrAReferenceNamesTheVariablesOfTheScriptItRuns) {
+  using testing::game_sample::START_QUEST;
+  const auto cooked = testing::cooked_game_with_scripts(
+      {{HOLDER_SCRIPT, "HolderVars", "scn HolderVars\nshort count\nBegin Function {}\nEnd\n"}},
+      [](snap::GameData& data) {
+        data.quests[START_QUEST].script = HOLDER_SCRIPT;
+        data.forms_by_editor_id["startquest"] = START_QUEST;
+        data.u32_by_u32_34[testing::sample::ROCK] = HOLDER_SCRIPT;
+        data.record_types[testing::sample::ROCK_REF] = {'R', 'E', 'F', 'R'};
+        data.forms_by_editor_id["rockref"] = testing::sample::ROCK_REF;
+      });
+  Game g = cooked->new_game();
+  g.config.step_limit = 1000;
+  g.jip10.added_vars[HOLDER_SCRIPT] = {"", "extra"};
+
+  struct Case {
+    const char* source;
+    bool compiles;
+    float runs_a;  // after it
+  };
+  const Case cases[] = {
+      {"set StartQuest.count to 5", true, 0},
+      {"set RunsA to StartQuest.count", true, 5},
+      {"set RockRef.count to 3", true, 5},
+      {"set RunsA to RockRef.count", true, 3},
+      {"set StartQuest.extra to 7", true, 3},
+      {"set RunsA to StartQuest.extra", true, 7},
+      {"set StartQuest.missing to 1", false, 7},
+      // A script form holds no variables of its own: only what runs it does.
+      {"set HolderVars.count to 1", false, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const auto r = console_eval(g, c.source, RunContext{});
+    EXPECT_EQ(r.has_value(), c.compiles) << (r ? "" : r.error());
+    EXPECT_EQ(sim::global_value(g.sim, RUNS_A).value(), c.runs_a);
+  }
 }
 
 TEST(CompileText, DiagnosticKindsReadWithSpaces) {

@@ -1,6 +1,8 @@
 #include "ziz/snap/gamedata/tables_values.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "ziz/base/ascii.hpp"
 
@@ -11,6 +13,15 @@ namespace {
 Result<std::int16_t> read_i16_value(SnapReader& r) { return read_i16(r); }
 
 Result<std::optional<std::uint32_t>> read_opt_u32_value(SnapReader& r) { return read_opt_u32(r); }
+
+// A package's event script: a position in the compiled-script list, stored
+// without a range. One past 32 bits names no script of any list, as the
+// largest position does, so it is held as that.
+Result<std::optional<std::uint32_t>> read_event_script_position(SnapReader& r) {
+  if (!ZIZ_TRY(read_presence(r))) return std::optional<std::uint32_t>{};
+  const std::uint64_t position = ZIZ_TRY(read_varint(r));
+  return std::optional<std::uint32_t>(static_cast<std::uint32_t>(std::min<std::uint64_t>(position, UINT32_MAX)));
+}
 
 Result<Relation> read_relation(SnapReader& r) {
   Relation out;
@@ -66,7 +77,7 @@ Result<FormTable<std::vector<Relation>>> read_relation_table(SnapReader& r) {
 Result<FormTable<OptU32Triple>> read_opt_u32_triple_map(SnapReader& r) {
   return read_form_table(r, [](SnapReader& rr) -> Result<OptU32Triple> {
     OptU32Triple out{};
-    for (auto& v : out) v = ZIZ_TRY(read_opt_u32_value(rr));
+    for (auto& v : out) v = ZIZ_TRY(read_event_script_position(rr));
     return out;
   });
 }

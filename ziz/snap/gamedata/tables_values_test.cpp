@@ -173,6 +173,30 @@ TEST(ValueTables, TriplePresenceBytes) {
             (OptU32Triple{std::nullopt, 300u, std::nullopt}));
 }
 
+TEST(ValueTables, EventScriptPositionsTakeAnyVarint) {
+  // Positions past 32 bits are read whole and name no script; the next
+  // entry's key follows them.
+  const Bytes in = SnapWriter()
+                       .count(2)
+                       .u32(1)
+                       .u8(1)
+                       .varint(1ull << 32)
+                       .u8(1)
+                       .varint(~0ull)
+                       .u8(1)
+                       .varint(4294967295ull)
+                       .u32(2)
+                       .u8(0)
+                       .u8(0)
+                       .u8(1)
+                       .varint(7)
+                       .take();
+  const auto table = read_all(in, read_opt_u32_triple_map);
+  ASSERT_TRUE(table.has_value()) << table.error().message;
+  EXPECT_EQ(table->at(1), (OptU32Triple{UINT32_MAX, UINT32_MAX, UINT32_MAX}));
+  EXPECT_EQ(table->at(2), (OptU32Triple{std::nullopt, std::nullopt, 7u}));
+}
+
 TEST(ValueTables, Faults) {
   struct Case {
     const char* name;
@@ -192,8 +216,6 @@ TEST(ValueTables, Faults) {
        [](const Bytes& b) { return error_of(b, read_code_triples_table); }, "out of range for u16"},
       {"triple value past 32 bits", SnapWriter().count(1).u16(1).count(1).u32(1).varint(1ull << 32).take(),
        [](const Bytes& b) { return error_of(b, read_code_triples_table); }, "out of range for u32"},
-      {"triple present past 32 bits", SnapWriter().count(1).u32(1).u8(1).varint(1ull << 32).take(),
-       [](const Bytes& b) { return error_of(b, read_opt_u32_triple_map); }, "out of range for u32"},
       {"set member past 32 bits", SnapWriter().count(1).varint(1ull << 32).take(),
        [](const Bytes& b) { return error_of(b, read_id_set); }, "out of range for u32"},
       {"relation id past 32 bits", SnapWriter().count(1).u32(1).count(1).varint(1ull << 32).take(),
