@@ -391,12 +391,13 @@ CommandResult temp_ingestible_effects(Game& game) {
     double duration;
   };
   std::vector<Row> rows;
+  HashMap<FormId, std::size_t> row_of;  // a player under thousands of potions is read in one pass
   for (const ActiveEffect* e : temporary_effects(game, PLAYER_REF)) {
     if (!has_record_type(game.data, e->source, "ALCH")) continue;
     const double left = std::max(e->duration - e->elapsed, 0.0);
-    auto it = std::ranges::find_if(rows, [&](const Row& r) { return r.source == e->source; });
-    if (it == rows.end()) rows.push_back({e->source, left, e->duration});
-    else if (e->duration > it->duration) *it = {e->source, left, e->duration};
+    const auto [it, fresh] = row_of.try_emplace(e->source, rows.size());
+    if (fresh) rows.push_back({e->source, left, e->duration});
+    else if (e->duration > rows[it->second].duration) rows[it->second] = {e->source, left, e->duration};
   }
   std::vector<ScriptValue> out;
   for (const Row& r : rows)

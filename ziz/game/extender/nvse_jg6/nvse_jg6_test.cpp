@@ -323,6 +323,32 @@ TEST(Jg6FormTypes, CodesOfTheReferenceWalks) {
     EXPECT_EQ(form_type_matches(g.game, c.reference, c.code), c.matches) << std::hex << c.reference << " " << c.code;
 }
 
+// The player's temporary ingestible effects are listed in one pass, however
+// many distinct ingestibles they come from.
+TEST(Jg6FormTypes, TemporaryIngestiblesOfManySourcesListInOnePass) {
+  constexpr std::uint32_t COUNT = 100'000;
+  constexpr FormId FIRST = 0xB00000;
+  DataParts p = parts();
+  for (std::uint32_t i = 0; i < COUNT; ++i) p.set_type(FIRST + i, "ALCH");
+  DataGame g(p);
+  for (std::uint32_t i = 0; i < COUNT; ++i) {
+    ActiveEffect e;
+    e.id = i + 1;
+    e.target = PLAYER_REF;
+    e.source = FIRST + i;
+    e.effect = 0x900;
+    e.duration = 10;
+    g.game.effects.push_back(e);
+  }
+  const auto start = ziz::testing::process_cpu_time();
+  const CommandResult c = call_function_by_name(g.game, CommandContext{}, "gettempingestibleeffects", false, 0, {});
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));  // a pass per source: minutes
+  const auto* v = std::get_if<ScriptValue>(&c.v);
+  const script::ArrayEntry* a =
+      v != nullptr && v->as_array() != nullptr ? script::array_get(g.game.arrays, v->as_array()->id) : nullptr;
+  EXPECT_EQ(a != nullptr ? a->entries.size() : 0, COUNT);
+}
+
 // A long filter list costs a few lookups per reference of the cell, not a
 // walk over the references per code.
 TEST(Jg6FormTypes, ALongFilterListIsNotWalkedPerReference) {
