@@ -41,8 +41,10 @@ std::vector<std::string_view> leading_words(std::string_view text, std::size_t l
   return words;
 }
 
+// Bare digits, or the "0x" form a reference's position text writes.
 std::optional<FormId> hex_form_id(std::string_view word) {
   if (word.starts_with('+')) word.remove_prefix(1);
+  if (word.starts_with("0x") || word.starts_with("0X")) word.remove_prefix(2);
   if (word.empty()) return std::nullopt;
   FormId id = 0;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), id, 16);

@@ -37,7 +37,11 @@ TEST(PositionTexts, IdsNumbersAndWhiteSpace) {
       {"  3000\t1e3\n+2.5 -0.5  ", PositionText{sample::WORLDSPACE, {1000, 2, -0}}},
       // An ideographic space and a no-break space separate words too.
       {"2002\u30001\u00a02 3", PositionText{sample::INTERIOR, {1, 2, 3}}},
-      {"0x2002 1 2 3", std::nullopt},
+      {"0x2002 1 2 3", PositionText{sample::INTERIOR, {1, 2, 3}}},
+      {"+0X3000 1 2 3", PositionText{sample::WORLDSPACE, {1, 2, 3}}},
+      {"0x 1 2 3", std::nullopt},
+      {"0x0x2002 1 2 3", std::nullopt},
+      {"0x+2002 1 2 3", std::nullopt},
       {"-2002 1 2 3", std::nullopt},
       {"+ 1 2 3", std::nullopt},
       {"100002002 1 2 3", std::nullopt},  // more than 32 bits

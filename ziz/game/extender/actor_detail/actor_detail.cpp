@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/enable_state.hpp"
@@ -99,10 +100,11 @@ CommandResult active_effects(Game& game, FormId actor, Args args) {
   const std::optional<double> f = finite_arg(args, 0);
   const auto filter = f ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*f)) : 7u;
   std::vector<FormId> items;
+  HashSet<FormId> listed;  // an actor under thousands of spells lists them in one pass
   for (const ActiveEffect& e : game.effects) {
     if (e.target != actor || e.inactive) continue;
     if ((magic_item_kind(game, e.source) & filter) == 0) continue;
-    if (std::ranges::find(items, e.source) == items.end()) items.push_back(e.source);
+    if (listed.insert(e.source).second) items.push_back(e.source);
   }
   return array_of(game, items);
 }

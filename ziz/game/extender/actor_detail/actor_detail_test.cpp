@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -169,6 +170,40 @@ TEST_F(ActorDetail, ActiveEffectsByKindEachItemOnce) {
       {{n(std::numeric_limits<double>::infinity())}, {r(SPELL), r(POTION), r(ROOT), r(ENCHANT)}},
   };
   for (const auto& [args, items] : cases) EXPECT_EQ(elements(call("getactiveeffects", args, SETTLER_REF)), items);
+}
+
+// Listing the magic items of an actor's effects takes time in proportion to
+// their number, however many distinct items there are.
+TEST(ActorDetailWork, ActiveEffectsOfManyItemsListInOnePass) {
+  const auto time_for = [](std::uint32_t count) {
+    testing::ActorParts p = parts();
+    constexpr FormId FIRST = 0x900000;
+    for (std::uint32_t i = 0; i < count; ++i) p.set_type(FIRST + i, "SPEL");
+    testing::DataGame g{std::move(p)};
+    for (std::uint32_t i = 0; i < count; ++i) {
+      ActiveEffect e;
+      e.id = i + 1;
+      e.target = SETTLER_REF;
+      e.source = FIRST + i;
+      e.effect = 1;
+      e.permanent = true;
+      g.game.effects.push_back(e);
+    }
+    std::size_t listed = 0;
+    const auto spent = ziz::testing::cpu_time_per_call([&] {
+      const CommandResult c = call_function_by_name(g.game, CommandContext{}, "getactiveeffects", true, SETTLER_REF, {});
+      const auto* v = std::get_if<ScriptValue>(&c.v);
+      const script::ArrayEntry* a = v != nullptr && v->as_array() != nullptr
+                                        ? script::array_get(g.game.arrays, v->as_array()->id)
+                                        : nullptr;
+      listed = a != nullptr ? a->entries.size() : 0;
+    });
+    EXPECT_EQ(listed, count);
+    return spent;
+  };
+  const auto small = time_for(1000);
+  const auto large = time_for(16000);
+  EXPECT_LT(large, small * 64);  // 16 times the items; a pass per item would take 256 times
 }
 
 TEST_F(ActorDetail, RemovingEffectsOfItemsAndTemporaryEffects) {

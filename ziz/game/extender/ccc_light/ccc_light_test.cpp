@@ -113,7 +113,7 @@ TEST_F(Companions, APositionTextBringsAReferenceBack) {
     ASSERT_TRUE(v != nullptr && v->as_str() != nullptr);
     const std::string words = v->as_str()->text;
     const FormId place = c.cell == sample::INTERIOR ? sample::INTERIOR : sample::WORLDSPACE;
-    EXPECT_EQ(words, fmt::format("{:X} {} {} {}", place, static_cast<int>(c.at[0]), static_cast<int>(c.at[1]),
+    EXPECT_EQ(words, fmt::format("0x{:X} {} {} {}", place, static_cast<int>(c.at[0]), static_cast<int>(c.at[1]),
                                  static_cast<int>(c.at[2]) + 1));
 
     ASSERT_TRUE(set_ref_placement(game, c.ref, sample::CELL_WEST, {500, 600, 700}, {0, 0, 1}));
@@ -124,7 +124,7 @@ TEST_F(Companions, APositionTextBringsAReferenceBack) {
     EXPECT_EQ(back.rot, (std::array<float, 3>{0, 0, 1}));  // kept
   }
   const std::pair<const char*, double> texts[] = {
-      {"2002 1 2", 0}, {"7F00 1 2 3", 0}, {"0x2002 1 2 3", 0}, {"zz 1 2 3", 0}, {"+2002 1.9 -2.9 x", 0},
+      {"2002 1 2", 0}, {"7F00 1 2 3", 0}, {"0x2002 1 2 3", 1}, {"zz 1 2 3", 0}, {"+2002 1.9 -2.9 x", 0},
       {" +2002  1.9\t-2.9 3 extra", 1},
   };
   for (const auto& [words, answer] : texts) EXPECT_EQ(call("movetoposstr", {s(words)}, sample::SAFE_REF), num(answer)) << words;

@@ -78,10 +78,12 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// A decimal number: "nan" and "inf", which the number reader also takes,
+// are no decimal numbers.
 std::optional<double> decimal(std::string_view s) {
   double x = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
-  if (ec != std::errc{} || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  if (ec != std::errc{} || end != s.data() + s.size() || s.empty() || !std::isfinite(x)) return std::nullopt;
   return x;
 }
 

@@ -1,5 +1,6 @@
 #include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -257,6 +258,12 @@ TEST_F(MenuMisc, ConfigurationFiles) {
                      {"NVSE\\nvse_config.ini", "DefaultHeapInitialAllocMB=lots\nDefaultHeapInitialAllocMB=300\n"}});
     EXPECT_EQ(run("getjohnnypatch", {N(3)}), num(0));
     EXPECT_EQ(run("getdefaultheapsize"), num(200));  // the first line decides
+  }
+  for (const char* word : {"nan", "NaN", "inf", "-infinity"}) {
+    HostFiles files({{"NVSE\\Plugins\\JohnnyGuitar.ini", fmt::format("[main]\nbFixFleeing={}\n", word)},
+                     {"NVSE\\nvse_config.ini", fmt::format("DefaultHeapInitialAllocMB={}\n", word)}});
+    EXPECT_EQ(run("getjohnnypatch", {N(3)}), num(0)) << word;  // no decimal number
+    EXPECT_EQ(run("getdefaultheapsize"), num(200)) << word;
   }
 }
 

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -238,6 +240,35 @@ bool enabled(const Game& game, FormId reference) {
   return on && *on;
 }
 
+// Where a reference's first matching code stands in a filter list. A
+// reference matches no codes but 0, the actor and item groups, 24 (an armour
+// addon) and its own form-type number, so a list of any length is looked up
+// a few times per reference, not walked.
+class FirstMatchingCode {
+ public:
+  explicit FirstMatchingCode(const std::vector<std::int64_t>& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) first_.try_emplace(codes[i], i);
+  }
+  std::optional<std::size_t> of(const Game& game, FormId reference) const {
+    std::optional<std::size_t> best;
+    const auto consider = [&](std::int64_t code) {
+      auto it = first_.find(code);
+      if (it != first_.end() && (!best || it->second < *best) && form_type_matches(game, reference, code))
+        best = it->second;
+    };
+    for (std::int64_t code : {std::int64_t{0}, std::int64_t{24}, static_cast<std::int64_t>(TYPE_CODE_ACTORS),
+                              static_cast<std::int64_t>(TYPE_CODE_ITEMS)})
+      consider(code);
+    if (const std::optional<FormId> base = resolve_form_id(game, reference))
+      if (const std::optional<snap::Signature> type = sim::form_signature(*game.sim.sim, *base))
+        if (const std::optional<std::uint16_t> number = form_type_number(*type)) consider(*number);
+    return best;
+  }
+
+ private:
+  HashMap<std::int64_t, std::size_t> first_;
+};
+
 CommandResult call_per_reference(Game& game, const CommandContext& context, const ScriptValue& callable,
                                  const std::vector<FormId>& references) {
   NestedCallContext nested;
@@ -263,11 +294,17 @@ CommandResult call_per_ref(Game& game, const CommandContext& context, std::optio
   const std::optional<FormId> cell = arg_form_id(args, 4);
   if (cell && !game.loaded_cells.contains(*cell)) return number(0);
   const std::vector<FormId> all = collect_refs(game, cell.has_value(), cell.value_or(0), 0, cell ? 0 : 2, false);
-  std::vector<FormId> candidates;
+  // The references of the first code in order, then those of the next code
+  // that are new, and so on: each reference by the first code it matches.
+  const FirstMatchingCode first(codes);
+  std::vector<std::pair<std::size_t, FormId>> keyed;
   FormSet seen;
-  for (std::int64_t code : codes)
-    for (FormId r : all)
-      if (form_type_matches(game, r, code) && seen.insert(r).second) candidates.push_back(r);
+  for (FormId r : all)
+    if (const std::optional<std::size_t> at = first.of(game, r); at && seen.insert(r).second) keyed.emplace_back(*at, r);
+  std::ranges::stable_sort(keyed, {}, &std::pair<std::size_t, FormId>::first);
+  std::vector<FormId> candidates;
+  candidates.reserve(keyed.size());
+  for (const auto& [at, r] : keyed) candidates.push_back(r);
   const FormId centre = receiver.value_or(PLAYER_REF);
   std::erase_if(candidates, [&](FormId r) { return r == centre || !enabled(game, r); });
   if (radius > 0 || angle > 0) {
@@ -293,6 +330,7 @@ CommandResult call_per_mobile_object(Game& game, const CommandContext& context, 
                                      Args args, bool ex) {
   if (args.empty()) return number(0);
   const std::vector<std::int64_t> codes = filter_codes(args, 2, ex, game);
+  const FirstMatchingCode first(codes);
   std::vector<FormId> candidates;
   if (const double* mode = num_arg(args, 1)) {
     const std::int64_t m = saturate_cast<std::int64_t>(*mode);
@@ -309,7 +347,7 @@ CommandResult call_per_mobile_object(Game& game, const CommandContext& context, 
   const FormId centre = receiver.value_or(PLAYER_REF);
   std::erase_if(candidates, [&](FormId r) {
     if (r == centre || !enabled(game, r)) return true;
-    return !codes.empty() && std::ranges::none_of(codes, [&](std::int64_t c) { return form_type_matches(game, r, c); });
+    return !codes.empty() && !first.of(game, r);
   });
   return call_per_reference(game, context, args[0], candidates);
 }
@@ -353,12 +391,13 @@ CommandResult temp_ingestible_effects(Game& game) {
     double duration;
   };
   std::vector<Row> rows;
+  HashMap<FormId, std::size_t> row_of;  // a player under thousands of potions is read in one pass
   for (const ActiveEffect* e : temporary_effects(game, PLAYER_REF)) {
     if (!has_record_type(game.data, e->source, "ALCH")) continue;
     const double left = std::max(e->duration - e->elapsed, 0.0);
-    auto it = std::ranges::find_if(rows, [&](const Row& r) { return r.source == e->source; });
-    if (it == rows.end()) rows.push_back({e->source, left, e->duration});
-    else if (e->duration > it->duration) *it = {e->source, left, e->duration};
+    const auto [it, fresh] = row_of.try_emplace(e->source, rows.size());
+    if (fresh) rows.push_back({e->source, left, e->duration});
+    else if (e->duration > rows[it->second].duration) rows[it->second] = {e->source, left, e->duration};
   }
   std::vector<ScriptValue> out;
   for (const Row& r : rows)

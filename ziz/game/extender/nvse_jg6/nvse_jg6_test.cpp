@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/runs_fixture.hpp"
@@ -320,6 +321,52 @@ TEST(Jg6FormTypes, CodesOfTheReferenceWalks) {
                         Case{PISTOL_REF, 40, true}, Case{ROCK_REF, 201, false}, Case{ADDON_REF, 24, true},
                         Case{ADDON_REF, 96, false}, Case{ROCK_REF, -3, false}, Case{0x7777, 32, false}})
     EXPECT_EQ(form_type_matches(g.game, c.reference, c.code), c.matches) << std::hex << c.reference << " " << c.code;
+}
+
+// The player's temporary ingestible effects are listed in one pass, however
+// many distinct ingestibles they come from.
+TEST(Jg6FormTypes, TemporaryIngestiblesOfManySourcesListInOnePass) {
+  constexpr std::uint32_t COUNT = 100'000;
+  constexpr FormId FIRST = 0xB00000;
+  DataParts p = parts();
+  for (std::uint32_t i = 0; i < COUNT; ++i) p.set_type(FIRST + i, "ALCH");
+  DataGame g(p);
+  for (std::uint32_t i = 0; i < COUNT; ++i) {
+    ActiveEffect e;
+    e.id = i + 1;
+    e.target = PLAYER_REF;
+    e.source = FIRST + i;
+    e.effect = 0x900;
+    e.duration = 10;
+    g.game.effects.push_back(e);
+  }
+  const auto start = ziz::testing::process_cpu_time();
+  const CommandResult c = call_function_by_name(g.game, CommandContext{}, "gettempingestibleeffects", false, 0, {});
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));  // a pass per source: minutes
+  const auto* v = std::get_if<ScriptValue>(&c.v);
+  const script::ArrayEntry* a =
+      v != nullptr && v->as_array() != nullptr ? script::array_get(g.game.arrays, v->as_array()->id) : nullptr;
+  EXPECT_EQ(a != nullptr ? a->entries.size() : 0, COUNT);
+}
+
+// A long filter list costs a few lookups per reference of the cell, not a
+// walk over the references per code.
+TEST(Jg6FormTypes, ALongFilterListIsNotWalkedPerReference) {
+  DataParts p = parts();
+  for (FormId i = 0; i < 1000; ++i) p.place(0xA00000 + i, ROCK, "REFR", CELL);
+  DataGame g(p);
+  g.game.loaded_cells.insert(CELL);
+  g.game.sim.live_refs.insert_or_assign(PLAYER_REF, sim::RefState{.cell = CELL});
+  // A form-type number no record has: nothing matches and no function runs.
+  const ScriptValue list = new_array_from_values(g.game, std::vector<ScriptValue>(50'000, N(7777)));
+  const auto start = ziz::testing::process_cpu_time();
+  for (std::string_view name : {"callperrefex", "callpermobileobjectex"}) {
+    const std::vector<ScriptValue> args = name == "callperrefex"
+                                              ? std::vector<ScriptValue>{R(0x9999), list, N(0), N(0), R(CELL)}
+                                              : std::vector<ScriptValue>{R(0x9999), N(3), list};
+    EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, name, false, 0, args), num(0)) << name;
+  }
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -285,9 +285,9 @@ CommandResult get_sequence_frequency(Game& game, FormId ref, Args args) {
 
 CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
   const std::string* name = text(args, 0);
-  const ScriptValue::Num* value = args.size() > 1 ? args[1].as_num() : nullptr;
-  if (name == nullptr || value == nullptr || std::isnan(value->value)) return ZERO;
-  const double wanted = std::max(value->value, 0.0);
+  const std::optional<double> value = finite_arg(args, 1);
+  if (name == nullptr || !value) return ZERO;
+  const double wanted = std::max(*value, 0.0);
   const float frequency = wanted <= std::ldexp(1.0, -150) ? 0.0f : static_cast<float>(wanted);
   if (std::isinf(frequency)) return ZERO;
   // The running clocks keep the time they reached at the old frequency.
@@ -301,9 +301,9 @@ CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
 // private name finds only the calling plugin's value.
 CommandResult aux_var_flt_cond(const Game& game, FormId ref, Args args, const std::optional<std::string>& mod_key) {
   const std::optional<FormId> owner = arg_form_id(args, 0);
-  const ScriptValue::Num* index = args.size() > 1 ? args[1].as_num() : nullptr;
-  if (!owner || index == nullptr) return ZERO;
-  const auto var = static_cast<std::uint16_t>(std::isnan(index->value) ? 0.0 : std::clamp(index->value, 0.0, 65535.0));
+  const std::optional<double> index = finite_arg(args, 1);
+  if (!owner || !index) return ZERO;
+  const auto var = static_cast<std::uint16_t>(std::clamp(*index, 0.0, 65535.0));
   const ScriptVarValue held = find_script_var(game, InstanceOwner::quest(*owner), var);
   const double id = held.is_ref() ? static_cast<double>(held.form_id) : held.number;
   const auto found = game.arrays.strings.find(u32_of(std::isnan(id) ? 0.0 : id));

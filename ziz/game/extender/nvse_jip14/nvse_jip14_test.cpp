@@ -231,6 +231,10 @@ TEST_F(Jip14, SequenceFrequencies) {
   EXPECT_EQ(run("getanimseqfreq", {s("run")}), num(0));
   run("setanimseqfreq", {s("run"), n(1e300)});  // beyond single precision
   EXPECT_EQ(run("getanimseqfreq", {s("run")}), num(0));
+  // A frequency that is no finite number changes nothing.
+  run("setanimseqfreq", {s("walk"), n(-std::numeric_limits<double>::infinity())});
+  run("setanimseqfreq", {s("walk"), n(std::numeric_limits<double>::quiet_NaN())});
+  EXPECT_EQ(run("getanimseqfreq", {s("walk")}), num(0.5));
 }
 
 // The keyword follows a form in argument 0, else stands alone; a receiver
@@ -320,6 +324,9 @@ TEST_F(Jip14, AuxVarConditionLooksNamesUpAsStored) {
       {"no string of that id", {r(QUEST), n(5)}, "mymod.esp", RAIDER_REF, 0},
       {"another owner of the variable", {r(0x4821), n(0)}, "mymod.esp", RAIDER_REF, 0},
       {"no index", {r(QUEST)}, "mymod.esp", RAIDER_REF, 0},
+      // An index that is no finite number is missing, not variable 0 or 65535.
+      {"a NaN index", {r(QUEST), n(std::numeric_limits<double>::quiet_NaN())}, "mymod.esp", RAIDER_REF, 0},
+      {"an infinite index", {r(QUEST), n(-std::numeric_limits<double>::infinity())}, "mymod.esp", RAIDER_REF, 0},
       {"no receiver", {r(QUEST), n(0)}, "mymod.esp", std::nullopt, 0},
       {"another receiver", {r(QUEST), n(0)}, "mymod.esp", ROCK_REF, 0},
   };

@@ -110,7 +110,7 @@ std::string ref_location_text(Game& game, FormId reference) {
   auto state = sim::ref_mut(game.sim, reference);
   if (!state) return "";
   const sim::Vec3& p = (*state)->pos;
-  return fmt::format("{:X} {} {} {}", place, saturate_cast<std::int32_t>(p[0]), saturate_cast<std::int32_t>(p[1]),
+  return fmt::format("0x{:X} {} {} {}", place, saturate_cast<std::int32_t>(p[0]), saturate_cast<std::int32_t>(p[1]),
                      static_cast<std::int64_t>(saturate_cast<std::int32_t>(p[2])) + 1);
 }
 

@@ -68,9 +68,9 @@ TEST_F(ItemServicesTest, DistancesOnlyWithinOnePlace) {
 TEST_F(ItemServicesTest, TheLocationTextNamesTheInteriorOrTheWorldspace) {
   set_form_field(game.field_edits, sample::INTERIOR, "DATA/", ScriptValue::num(1));
   put(sample::SAFE_REF, sample::INTERIOR, {1.9f, -2.9f, 10.2f});
-  EXPECT_EQ(ref_location_text(game, sample::SAFE_REF), "2002 1 -2 11");
+  EXPECT_EQ(ref_location_text(game, sample::SAFE_REF), "0x2002 1 -2 11");
   put(sample::ROCK_REF, sample::CELL, {-1e12f, NAN, -0.5f});
-  EXPECT_EQ(ref_location_text(game, sample::ROCK_REF), "3000 -2147483648 0 1");
+  EXPECT_EQ(ref_location_text(game, sample::ROCK_REF), "0x3000 -2147483648 0 1");
   EXPECT_EQ(ref_location_text(game, 0xABCDEF), "");
 }
 
