@@ -1,6 +1,7 @@
 #include "ziz/ui/ops.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
@@ -75,10 +76,11 @@ void unload_tile(Ui& ui, TileId id) {
     ui.generations[t.slot] += 1;  // wraps at 2^32
     ui.free_slots.push(t.slot);
   }
-  if (!ui.written_values.empty())
-    std::erase_if(ui.written_values, [&](const auto& kv) {
-      return std::find(removed.begin(), removed.end(), kv.first.tile) != removed.end();
-    });
+  if (!ui.written_values.empty()) {
+    // A closed list may have had a value written into each of its rows.
+    const std::unordered_set<TileId, TileIdHash> gone(removed.begin(), removed.end());
+    std::erase_if(ui.written_values, [&](const auto& kv) { return gone.contains(kv.first.tile); });
+  }
   ui.tick += 1;
 }
 

@@ -1,9 +1,11 @@
 #include "ziz/ui/ops.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/ui/input.hpp"
 #include "ziz/ui/paths.hpp"
@@ -34,6 +36,30 @@ TEST(TreeOps, UnloadRemovesTheSubtree) {
   EXPECT_EQ(add_tile(ui, "rect", "n", keep).slot, box.slot);
   unload_tile(ui, box);  // stale: nothing happens
   EXPECT_TRUE(tile_is_loaded(ui, keep));
+}
+
+// Game code writes a value into every row of a long list; closing the list
+// forgets those writes in one pass, not one search of the removed tiles each.
+TEST(TreeOps, UnloadingAWrittenListTakesTimeInProportion) {
+  auto unload_cost = [](std::size_t rows, bool written) {
+    Ui ui;
+    const TileId list = add_tile(ui, "rect", "list", ui.screen_tile);
+    for (std::size_t i = 0; i < rows; ++i) {
+      const TileId row = add_tile(ui, "rect", "row", list);
+      if (written) write_changed(ui, row, "string", static_cast<double>(i));
+    }
+    const TileId other = add_tile(ui, "rect", "other", ui.screen_tile);
+    write_changed(ui, other, "string", 1.0);
+    const auto started = ziz::testing::process_cpu_time();
+    unload_tile(ui, list);
+    const auto cost = ziz::testing::process_cpu_time() - started;
+    EXPECT_EQ(ui.written_values.size(), 1u);
+    return cost;
+  };
+  const std::size_t rows = 30000;
+  const auto plain = unload_cost(rows, false);
+  const auto written = unload_cost(rows, true);
+  EXPECT_LT(written, 10 * plain + std::chrono::milliseconds(50));
 }
 
 TEST(TreeOps, UnloadingARootDropsItFromRoots) {

@@ -50,8 +50,10 @@ std::uint16_t faction_flags_of(const Game& game, FormId faction) {
 }
 
 bool cell_is_public(const Game& game, FormId cell) {
-  auto it = game.forms.public_cells.find(cell);
-  return it != game.forms.public_cells.end() && it->second;
+  if (auto it = game.forms.public_cells.find(cell); it != game.forms.public_cells.end()) return it->second;
+  // The cell record's public flag, sharing the record with its owner and rank.
+  auto record = game.data.four_flag_records.find(cell);
+  return record != game.data.four_flag_records.end() && record->second.flag_a;
 }
 
 std::optional<Ownership> cell_owner(const Game& game, FormId cell) {

@@ -138,6 +138,23 @@ TEST(Ownership, ACellsRecordOwnsItUntilPlaySetsAnother) {
   EXPECT_EQ(trespass_state(*g), std::nullopt);
 }
 
+// A shop's cell is owned and public by its record: walking in is no
+// trespass until play marks the cell private.
+TEST(Trespass, ACellsRecordMakesItPublic) {
+  testing::RulesGame g = testing::rules_game({.data = [](snap::GameData& d) {
+    snap::FourFlagRecord shop{GANG, std::nullopt};
+    shop.flag_a = true;
+    d.four_flag_records.insert_or_assign(INTERIOR, shop);
+  }});
+  g->sim.live_refs.insert_or_assign(PLAYER, sim::RefState{.cell = INTERIOR});
+  EXPECT_TRUE(cell_is_public(*g, INTERIOR));
+  EXPECT_EQ(trespass_state(*g), std::nullopt);
+  g->forms.public_cells[INTERIOR] = false;
+  EXPECT_FALSE(cell_is_public(*g, INTERIOR));
+  EXPECT_EQ(trespass_state(*g), (Trespass{INTERIOR, Ownership{std::nullopt, GANG, true}}));
+  EXPECT_FALSE(cell_is_public(*g, CELL));  // no record, no flag set in play
+}
+
 TEST(Trespass, TheAlternativeAlarmCountsOwnerSideWitnesses) {
   testing::RulesGame g = ownership_game();
   g->owner_overrides[CHEST] = RAIDER_BASE;

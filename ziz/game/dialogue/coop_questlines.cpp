@@ -158,20 +158,24 @@ QuestlineTable assign_questlines(std::span<const QuestDescriptor> quests, const 
   for (const QuestDescriptor& q : quests)
     if (q.start_game_enabled) start_game.insert(q.form);
 
-  // Masks only grow and have 24 bits, so the passes end.
-  for (bool changed = true; changed;) {
-    changed = false;
-    const std::vector<std::pair<FormId, std::uint64_t>> pass(table.begin(), table.end());
-    for (const auto& [quest, mask] : pass) {
-      auto edges = starts.find(quest);
-      if (edges == starts.end()) continue;
-      for (FormId started : edges->second) {
-        if (seeds.contains(started) || start_game.contains(started) || started == quest) continue;
-        auto [entry, created] = table.try_emplace(started, 0);
-        const std::uint64_t before = entry->second;
-        entry->second |= mask;
-        changed = changed || created || entry->second != before;
-      }
+  // Masks only grow, so passing them on until nothing changes ends where
+  // whole passes over the table would; a quest is looked at again only when
+  // its mask grew, at most once per questline bit, so a long chain of quests
+  // starting each other costs time in proportion to its length.
+  std::vector<FormId> grown;
+  for (const auto& [quest, mask] : table) grown.push_back(quest);
+  while (!grown.empty()) {
+    const FormId quest = grown.back();
+    grown.pop_back();
+    auto edges = starts.find(quest);
+    if (edges == starts.end()) continue;
+    const std::uint64_t mask = table.at(quest);
+    for (FormId started : edges->second) {
+      if (seeds.contains(started) || start_game.contains(started) || started == quest) continue;
+      auto [entry, created] = table.try_emplace(started, 0);
+      const std::uint64_t before = entry->second;
+      entry->second |= mask;
+      if (created || entry->second != before) grown.push_back(started);
     }
   }
   return table;

@@ -1,10 +1,12 @@
 #include "ziz/game/dialogue/coop_questlines.hpp"
 
+#include <chrono>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "testing/coop_fixture.hpp"
+#include "testing/cpu_time.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -101,6 +103,30 @@ TEST(CoopQuestlines, StartedQuestsJoinTheirStartersQuestlines) {
                                                    {SECOND, bit(10) | bit(14)},
                                                    {THIRD, bit(10) | bit(14)},
                                                }));
+}
+
+// A long chain of quests, each started by the one with the next higher id,
+// from a seed at the top: all join the seed's questline, in time in
+// proportion to the chain.
+TEST(CoopQuestlines, ALongChainOfStartedQuestsJoinsInProportion) {
+  const auto cost = [](FormId n) {
+    constexpr FormId FIRST = 0x1000;
+    std::vector<QuestDescriptor> quests;
+    QuestStartGraph starts;
+    for (FormId i = 0; i < n; ++i) {
+      quests.push_back(quest(FIRST + i, i + 1 == n ? "VMS55" : ""));
+      if (i > 0) starts[FIRST + i] = {FIRST + i - 1};
+    }
+    const auto started = ziz::testing::process_cpu_time();
+    const QuestlineTable table = assign_questlines(quests, starts);
+    const auto spent = ziz::testing::process_cpu_time() - started;
+    EXPECT_EQ(table.size(), n);
+    EXPECT_EQ(table.at(FIRST), bit(10));
+    return spent;
+  };
+  const auto small = cost(200);
+  const auto large = cost(4'000);
+  EXPECT_LT(large, 100 * small + std::chrono::milliseconds(50));
 }
 
 script::Arg float_arg(double value) { return script::Arg(script::Arg::Float{value}); }

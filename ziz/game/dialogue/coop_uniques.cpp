@@ -192,10 +192,13 @@ CoopUniques coop_uniques_index(const snap::GameData& data, const snap::SimData& 
 
     // A unit that takes caps sells what it hands out.
     bool trade = std::ranges::find(calls, CollectedCall{RewardCall::Remove, CAPS}) != calls.end();
-    // What a unit both gives and takes back is a loan or an exchange.
+    // What a unit both gives and takes back is a loan or an exchange; a long
+    // unit's gifts are looked up, not searched for each item it takes.
+    HashSet<FormId> given;
     for (const CollectedCall& c : calls)
-      if (c.kind == RewardCall::Remove && c.form != CAPS &&
-          std::ranges::find(calls, CollectedCall{RewardCall::Give, c.form}) != calls.end())
+      if (c.kind == RewardCall::Give) given.insert(c.form);
+    for (const CollectedCall& c : calls)
+      if (c.kind == RewardCall::Remove && c.form != CAPS && given.contains(c.form))
         not_unique.insert(key(RewardKind::Item, c.form));
     if (quest_unit && script_owner != nullptr) {
       auto quest = data.quests.find(unit_class.quest);

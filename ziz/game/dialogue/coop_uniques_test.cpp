@@ -1,11 +1,13 @@
 #include "ziz/game/dialogue/coop_uniques.hpp"
 
 #include <array>
+#include <chrono>
 #include <regex>
 
 #include <gtest/gtest.h>
 
 #include "testing/coop_fixture.hpp"
+#include "testing/cpu_time.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -340,6 +342,34 @@ TEST(CoopUniquesIndex, ANamedCompanionPerkNeedsNoScript) {
   const CoopUniques index = coop_uniques_index(g.cooked->data, g.cooked->sim, g.cooked->world);
   EXPECT_EQ(index.companion_perks, (std::set<FormId>{SEARCH}));
   EXPECT_TRUE(index.rewards.empty());
+}
+
+// A quest script that hands out and takes back many different items is
+// judged in time in proportion to its calls.
+TEST(CoopUniquesIndex, ALongScriptOfGiftsAndTakingsTakesTimeInProportion) {
+  const auto cost = [](std::uint32_t items) {
+    testing::CoopParts p;
+    p.quest(rewards::Q_A);
+    Body body;
+    for (std::uint32_t i = 0; i < items; ++i) {
+      body.call("AddItem", {F{0x10000 + i}, int_arg(1)});
+      body.call("RemoveItem", {F{0x30000 + i}, int_arg(1)});
+    }
+    body.call("RemoveItem", {F{0x10000}, int_arg(1)});  // one loan among them
+    p.quest_script(rewards::Q_A, rewards::SCRIPT_A, body);
+    p.item(0x10000);
+    p.item(0x10001);
+    const testing::DataGame g(p);
+    const auto started = ziz::testing::process_cpu_time();
+    const CoopUniques index = coop_uniques_index(g.cooked->data, g.cooked->sim, g.cooked->world);
+    const auto spent = ziz::testing::process_cpu_time() - started;
+    EXPECT_FALSE(index.rewards.contains(0x10000));
+    EXPECT_TRUE(index.rewards.contains(0x10001));
+    return spent;
+  };
+  const auto small = cost(150);
+  const auto large = cost(15'000);
+  EXPECT_LT(large, 400 * small + std::chrono::milliseconds(50));
 }
 
 TEST(CoopUniquesIndex, TheGameBuildsItOnceAndLogsTheRewards) {

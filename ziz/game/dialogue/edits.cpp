@@ -234,18 +234,20 @@ void set_said_once(Game& game, FormId info, bool said, bool apply) {
 }
 
 std::vector<FormId> add_known_topics(std::vector<FormId>& known, std::span<const FormId> topics) {
-  const auto holds = [](const std::vector<FormId>& list, FormId id) {
-    return std::ranges::find(list, id) != list.end();
-  };
+  if (topics.empty()) return {};
+  // Sets beside the lists: the player may know thousands of topics, and an
+  // info may name many.
+  HashSet<FormId> in_front;
   std::vector<FormId> front;
   for (FormId t : topics)
-    if (!holds(front, t)) front.push_back(t);
+    if (in_front.insert(t).second) front.push_back(t);
+  const HashSet<FormId> was_known(known.begin(), known.end());
   std::vector<FormId> added;
   for (FormId t : front)
-    if (!holds(known, t)) added.push_back(t);
+    if (!was_known.contains(t)) added.push_back(t);
   std::vector<FormId> rest = front;
   for (FormId t : known)
-    if (!holds(front, t)) rest.push_back(t);
+    if (!in_front.contains(t)) rest.push_back(t);
   known = std::move(rest);
   return added;
 }

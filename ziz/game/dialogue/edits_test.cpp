@@ -1,11 +1,13 @@
 #include "ziz/game/dialogue/edits.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 #include "ziz/game/dialogue/said.hpp"
 #include "ziz/game/dialogue/selection.hpp"
@@ -342,6 +344,27 @@ TEST(DialogueEdits, AddKnownTopics) {
     EXPECT_EQ(add_known_topics(known, c.topics), c.added);
     EXPECT_EQ(known, c.after);
   }
+}
+
+// A player who knows many topics hears an info that names many: the topics
+// move up in time in proportion, not in the square of the lists.
+TEST(DialogueEdits, ManyKnownTopicsMoveUpInProportion) {
+  const auto cost = [](FormId n) {
+    std::vector<FormId> known;
+    for (FormId t = 0; t < n; ++t) known.push_back(0x10000 + 2 * t);
+    std::vector<FormId> topics;
+    for (FormId t = 0; t < n; ++t) topics.push_back(0x10000 + t);
+    const auto started = ziz::testing::process_cpu_time();
+    const std::vector<FormId> added = add_known_topics(known, topics);
+    const auto spent = ziz::testing::process_cpu_time() - started;
+    EXPECT_EQ(added.size(), n / 2);
+    EXPECT_EQ(known.size(), n + n / 2);
+    EXPECT_EQ(known.front(), 0x10000u);
+    return spent;
+  };
+  const auto small = cost(1'000);
+  const auto large = cost(40'000);
+  EXPECT_LT(large, 200 * small + std::chrono::milliseconds(20));
 }
 
 }  // namespace

@@ -84,9 +84,10 @@ PassTimeReport update_needs(Game& game, double hours, bool sleeping, bool healin
   report.seconds = 3600 * span / time_scale(game).value_or(30.0);
   if (report.seconds > 0) advance_active_effects(game, report.seconds);
   age_area_events(game, report.seconds);
-  report.ended_player_effects = static_cast<std::uint64_t>(std::ranges::count_if(player_effects, [&](std::uint32_t id) {
-    return std::ranges::find(game.effects, id, &ActiveEffect::id) == game.effects.end();
-  }));
+  // Ids are unique in the list: the noted ones still there are counted off.
+  std::uint64_t still_there = 0;
+  for (const ActiveEffect& e : game.effects) still_there += player_effects.contains(e.id) ? 1 : 0;
+  report.ended_player_effects = player_effects.size() - still_there;
 
   if (hardcore_on(game)) {
     std::vector<double> before;

@@ -179,6 +179,25 @@ TEST(HardcoreNeeds, AnySpanEndsWithItsStageChanges) {
   }
 }
 
+// A player carrying many lasting effects: passing an hour counts the ones
+// that ended by a look-up each, not a walk of the list each.
+TEST(HardcoreNeeds, ManyPlayerEffectsAreCountedInProportion) {
+  const auto pass_hour = [](std::uint32_t n) {
+    auto g = game();
+    for (std::uint32_t id = 1; id <= n; ++id)
+      g->effects.push_back(ActiveEffect{.id = id, .target = PLAYER_REF, .source = 0x9999, .permanent = true});
+    const auto start = ziz::testing::process_cpu_time();
+    const PassTimeReport report = update_needs(*g, 1.0, false, true);
+    const auto took = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(report.ended_player_effects, 0u);
+    EXPECT_EQ(g->effects.size(), n);
+    return took;
+  };
+  const auto small = pass_hour(2000);
+  const auto large = pass_hour(20000);
+  EXPECT_LT(large, small * 30);
+}
+
 TEST(NeedStages, ThresholdsOverridesAndHardcoreOff) {
   auto g = game({.stages = true});
   set_hardcore(*g, true);

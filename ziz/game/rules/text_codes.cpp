@@ -75,10 +75,13 @@ std::string expand_text_codes(const Game& game, std::string_view text) {
       out += text[i++];
       continue;
     }
-    const std::size_t end = text.find(';', i + 1);
-    const std::string_view name = end == std::string_view::npos ? std::string_view() : text.substr(i + 1, end - i - 1);
+    // A code's name runs up to its semicolon over name characters only, so
+    // the walk stops at the first other character: a text of many
+    // ampersands is read once, not once per ampersand.
+    std::size_t end = i + 1;
+    while (end < text.size() && name_char(text[end])) ++end;
     std::optional<std::string> with;
-    if (!name.empty() && std::ranges::all_of(name, name_char)) with = replacement(game, name);
+    if (end < text.size() && text[end] == ';' && end > i + 1) with = replacement(game, text.substr(i + 1, end - i - 1));
     if (!with) {
       out += '&';
       ++i;

@@ -1,7 +1,11 @@
 #include "ziz/game/rules/text_codes.hpp"
 
+#include <chrono>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 
 namespace ziz::game {
@@ -46,6 +50,22 @@ TEST(TextCodes, CodesAndWhatStaysAsWritten) {
       {"&iHCDays; &fHalf; &fNegZero; &sGreeting;", "-5 2.5 -0 Howdy"},
   };
   for (const Case& c : cases) EXPECT_EQ(expand_text_codes(*g, c.text), c.expanded) << c.text;
+}
+
+// A message text of ampersands (with a semicolon only at its end, or none)
+// is read in one walk.
+TEST(TextCodes, ManyAmpersandsTakeTimeInProportion) {
+  auto g = game();
+  const auto cost = [&](std::size_t n) {
+    const std::string text = std::string(n, '&') + "pcsex;";
+    const auto started = ziz::testing::process_cpu_time();
+    EXPECT_EQ(expand_text_codes(*g, text), std::string(n - 1, '&') + "male");
+    EXPECT_EQ(expand_text_codes(*g, std::string(n, '&')), std::string(n, '&'));
+    return ziz::testing::process_cpu_time() - started;
+  };
+  const auto small = cost(2'000);
+  const auto large = cost(300'000);
+  EXPECT_LT(large, 1000 * small + std::chrono::milliseconds(20));
 }
 
 TEST(TextCodes, ThePlayersNameRaceAndSexInTheirOrder) {
