@@ -3,6 +3,7 @@
 // case does bounds its processor time: wall time also counts whatever else
 // the machine runs, and the tests run many at a time, often beside builds.
 
+#include <algorithm>
 #include <chrono>
 
 namespace ziz::testing {
@@ -25,6 +26,12 @@ std::chrono::nanoseconds cpu_time_per_call(Work&& work, std::chrono::nanoseconds
     spent = process_cpu_time() - started;
   } while (spent < least);
   return spent / calls;
+}
+
+// A reading taken once, counted as at least one clock tick of Windows
+// (about 16 ms): the small side of a ratio there can read as no time at all.
+inline std::chrono::nanoseconds at_least_a_tick(std::chrono::nanoseconds reading) {
+  return std::max(reading, std::chrono::nanoseconds(std::chrono::milliseconds(16)));
 }
 
 }  // namespace ziz::testing

@@ -59,7 +59,7 @@ TEST(TreeOps, UnloadingAWrittenListTakesTimeInProportion) {
   const std::size_t rows = 30000;
   const auto plain = unload_cost(rows, false);
   const auto written = unload_cost(rows, true);
-  EXPECT_LT(written, 10 * plain + std::chrono::milliseconds(50));
+  EXPECT_LT(written, 10 * ziz::testing::at_least_a_tick(plain) + std::chrono::milliseconds(50));
 }
 
 TEST(TreeOps, UnloadingARootDropsItFromRoots) {

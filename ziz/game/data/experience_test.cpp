@@ -96,7 +96,7 @@ TEST(Experience, TheInventorySummaryOfManyItemsTakesTimeInProportion) {
     return ziz::testing::process_cpu_time() - start;
   };
   const auto small = summary_time(10000);
-  EXPECT_LT(summary_time(100000), 30 * small + std::chrono::seconds(1));
+  EXPECT_LT(summary_time(100000), 30 * ziz::testing::at_least_a_tick(small) + std::chrono::seconds(1));
 }
 
 }  // namespace

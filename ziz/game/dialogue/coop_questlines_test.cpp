@@ -126,7 +126,7 @@ TEST(CoopQuestlines, ALongChainOfStartedQuestsJoinsInProportion) {
   };
   const auto small = cost(200);
   const auto large = cost(4'000);
-  EXPECT_LT(large, 100 * small + std::chrono::milliseconds(50));
+  EXPECT_LT(large, 100 * ziz::testing::at_least_a_tick(small) + std::chrono::milliseconds(50));
 }
 
 script::Arg float_arg(double value) { return script::Arg(script::Arg::Float{value}); }

@@ -369,7 +369,7 @@ TEST(CoopUniquesIndex, ALongScriptOfGiftsAndTakingsTakesTimeInProportion) {
   };
   const auto small = cost(150);
   const auto large = cost(15'000);
-  EXPECT_LT(large, 400 * small + std::chrono::milliseconds(50));
+  EXPECT_LT(large, 400 * ziz::testing::at_least_a_tick(small) + std::chrono::milliseconds(50));
 }
 
 TEST(CoopUniquesIndex, TheGameBuildsItOnceAndLogsTheRewards) {

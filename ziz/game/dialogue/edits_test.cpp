@@ -364,7 +364,7 @@ TEST(DialogueEdits, ManyKnownTopicsMoveUpInProportion) {
   };
   const auto small = cost(1'000);
   const auto large = cost(40'000);
-  EXPECT_LT(large, 200 * small + std::chrono::milliseconds(20));
+  EXPECT_LT(large, 200 * ziz::testing::at_least_a_tick(small) + std::chrono::milliseconds(20));
 }
 
 }  // namespace

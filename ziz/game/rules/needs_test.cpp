@@ -195,7 +195,7 @@ TEST(HardcoreNeeds, ManyPlayerEffectsAreCountedInProportion) {
   };
   const auto small = pass_hour(2000);
   const auto large = pass_hour(20000);
-  EXPECT_LT(large, small * 30);
+  EXPECT_LT(large, ziz::testing::at_least_a_tick(small) * 30);
 }
 
 TEST(NeedStages, ThresholdsOverridesAndHardcoreOff) {

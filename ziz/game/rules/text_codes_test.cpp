@@ -65,7 +65,7 @@ TEST(TextCodes, ManyAmpersandsTakeTimeInProportion) {
   };
   const auto small = cost(2'000);
   const auto large = cost(300'000);
-  EXPECT_LT(large, 1000 * small + std::chrono::milliseconds(20));
+  EXPECT_LT(large, 1000 * ziz::testing::at_least_a_tick(small) + std::chrono::milliseconds(20));
 }
 
 TEST(TextCodes, ThePlayersNameRaceAndSexInTheirOrder) {
