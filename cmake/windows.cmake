@@ -46,15 +46,19 @@ target_link_libraries(ziz_qrcodegen INTERFACE ${ZIZ_QRCODEGEN_LIBRARY})
 # /usr/include (the host's C library) never joins the target's include path.
 set(ZIZ_WINDOWS_HEADERS ${CMAKE_BINARY_DIR}/windows-headers)
 file(MAKE_DIRECTORY ${ZIZ_WINDOWS_HEADERS})
-foreach(dir IN ITEMS fmt nlohmann tsl)
+foreach(dir IN ITEMS nlohmann tsl)
   if(EXISTS /usr/include/${dir} AND NOT EXISTS ${ZIZ_WINDOWS_HEADERS}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${ZIZ_WINDOWS_HEADERS}/${dir} SYMBOLIC)
   endif()
 endforeach()
 
+# Compiled once (scripts/windows-libs.sh), not header-only: header-only, every
+# file that formats a text compiles all of the formatter's code again.
+find_path(ZIZ_FMT_INCLUDE fmt/format.h REQUIRED)
+find_library(ZIZ_FMT_LIBRARY fmt REQUIRED)
 add_library(fmt::fmt INTERFACE IMPORTED)
-target_include_directories(fmt::fmt SYSTEM INTERFACE ${ZIZ_WINDOWS_HEADERS})
-target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY=1)
+target_include_directories(fmt::fmt SYSTEM INTERFACE ${ZIZ_FMT_INCLUDE})
+target_link_libraries(fmt::fmt INTERFACE ${ZIZ_FMT_LIBRARY})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${ZIZ_WINDOWS_HEADERS})
 if(EXISTS ${ZIZ_WINDOWS_HEADERS}/tsl)

@@ -110,29 +110,38 @@ function(ziz_use_pch target kind)
   endif()
 endfunction()
 
-# ziz_library_pch(<name> <header> <deps>...)
+# ziz_library_pch(<name> HEADERS <headers>... [TEST_HEADERS <headers>...] DEPS <deps>...)
 #
-# A library whose header of headers (the game's state, which nearly every
-# file of the game library and of its tests includes) takes most of each
+# A library whose headers of headers (the game's state, which nearly every
+# file of the game library and of its tests includes) take most of each
 # file's compile time gets precompiled headers of its own: `<name>_pch` for
 # its sources and `<name>_tests_pch` for its test files, each the shared list
-# plus <header>, built with the very options and usage requirements of the
-# targets that reuse them.
-function(ziz_library_pch name header)
+# plus HEADERS (and, for the tests, TEST_HEADERS), built with the very options
+# and usage requirements of the targets that reuse them.
+function(ziz_library_pch name)
   if(NOT ZIZ_PCH)
     return()
   endif()
+  cmake_parse_arguments(A "" "" "HEADERS;TEST_HEADERS;DEPS" ${ARGN})
+  set(headers "")
+  foreach(h IN LISTS A_HEADERS)
+    list(APPEND headers "\"${h}\"")
+  endforeach()
+  set(test_headers ${headers})
+  foreach(h IN LISTS A_TEST_HEADERS)
+    list(APPEND test_headers "\"${h}\"")
+  endforeach()
   add_library(${name}_pch OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
   target_include_directories(${name}_pch PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name}_pch PRIVATE ${ARGN} ziz_options ziz_coverage)
-  target_precompile_headers(${name}_pch PRIVATE ${ZIZ_PCH_HEADERS} "\"${header}\"")
+  target_link_libraries(${name}_pch PRIVATE ${A_DEPS} ziz_options ziz_coverage)
+  target_precompile_headers(${name}_pch PRIVATE ${ZIZ_PCH_HEADERS} ${headers})
   target_compile_options(${name}_pch PRIVATE ${ZIZ_PCH_CREATE_OPTIONS})
   if(ZIZ_TESTS)
     add_library(${name}_tests_pch OBJECT ${CMAKE_BINARY_DIR}/pch_empty.cpp)
     target_include_directories(${name}_tests_pch PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name}_tests_pch PRIVATE ${ARGN} ziz_options GTest::gtest GTest::gmock)
+    target_link_libraries(${name}_tests_pch PRIVATE ${A_DEPS} ziz_options GTest::gtest GTest::gmock)
     target_precompile_headers(${name}_tests_pch PRIVATE
-      ${ZIZ_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> "\"${header}\"")
+      ${ZIZ_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${test_headers})
     target_compile_options(${name}_tests_pch PRIVATE ${ZIZ_PCH_CREATE_OPTIONS} ${ZIZ_TEST_OPTIONS})
   endif()
 endfunction()
@@ -249,7 +258,8 @@ function(ziz_test_binary target)
 endfunction()
 
 # ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TESTS_PER_FOLDER]
-#             [PCH_HEADER <header> [PCH_CHECK <source>]])
+#             [PCH_HEADERS <headers>... [PCH_TEST_HEADERS <headers>...]
+#              [PCH_CHECK <sources>...]])
 #
 # Called from a library folder. Every .cpp below the folder is a source, except
 # `*_test.cpp` (the library's test binary `<target>_tests`) and the files under
@@ -260,13 +270,14 @@ endfunction()
 # (`ctest -L <target>` matches them all); `<target>_tests` then builds them all,
 # and test files directly in the library folder form `<target>_top_tests`.
 #
-# PCH_HEADER adds a header (relative to the repository root) to the
-# precompiled headers of the library's sources and tests (ziz_library_pch).
-# Precompiled headers count as system headers, whose warnings are not shown:
-# PCH_CHECK names a source (relative to the folder) that is compiled without
-# them, so that the header's own warnings are still seen.
+# PCH_HEADERS adds headers (relative to the repository root) to the
+# precompiled headers of the library's sources and tests, PCH_TEST_HEADERS
+# to those of its tests only (ziz_library_pch). Precompiled headers count as
+# system headers, whose warnings are not shown: PCH_CHECK names sources
+# (relative to the folder) that are compiled without them, so that the
+# headers' own warnings are still seen.
 function(ziz_library name)
-  cmake_parse_arguments(A "TESTS_PER_FOLDER" "PCH_HEADER;PCH_CHECK" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS;PCH_HEADERS;PCH_TEST_HEADERS;PCH_CHECK" ${ARGN})
   ziz_folder_files(all)
   set(srcs ${all})
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^|/)(fuzz|tools)/")
@@ -285,18 +296,18 @@ function(ziz_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ziz_options ziz_coverage)
   set(lib_pch lib)
   set(tests_pch tests)
-  if(A_PCH_HEADER AND ZIZ_PCH)
-    ziz_library_pch(${name} ${A_PCH_HEADER} ${A_DEPS})
+  if(A_PCH_HEADERS AND ZIZ_PCH)
+    ziz_library_pch(${name} HEADERS ${A_PCH_HEADERS} TEST_HEADERS ${A_PCH_TEST_HEADERS} DEPS ${A_DEPS})
     set(lib_pch ${name}_pch)
     if(TARGET ${name}_tests_pch)
       # Usage requirements of what the test files link, beside the library's.
       target_link_libraries(${name}_tests_pch PRIVATE ${A_TEST_DEPS} ziz_testing)
       set(tests_pch ${name}_tests_pch)
     endif()
-    if(A_PCH_CHECK)
-      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${A_PCH_CHECK}
+    foreach(check IN LISTS A_PCH_CHECK)
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${check}
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
+    endforeach()
   endif()
   ziz_use_pch(${name} ${lib_pch})
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds everything once (clang, AddressSanitizer
 # and UBSan: the tests, the fuzzers and the benchmarks in one tree), runs every
-# unit test and each fuzzer for a few seconds from its seeds, then the Windows
-# phase (scripts/windows.sh). Prints each phase's time and the total.
+# unit test and each fuzzer for a few seconds from its seeds, with the Windows
+# cross-build beside them, then the rest of the Windows phase
+# (scripts/windows.sh). Prints each phase's time and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,23 @@ phase "build (clang, ASan + UBSan): libraries, programs, tests, fuzzers, benchma
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 
+# The Windows cross-build runs beside the unit tests and the fuzzers, at the
+# lowest priority: the tests leave processors idle (a few long tests run on
+# alone at the end), which the build takes, and it slows them little. On a
+# disk without room for both trees it runs after them, as before.
+free_gib=$(df -P -BG build | awk 'NR == 2 { sub("G", "", $4); print $4 }')
+windows_beside=0
+if ((free_gib >= ${ZIZ_WINDOWS_FREE_GIB:-12})); then
+  windows_beside=1
+  windows_log=build/windows-build.log
+  windows_start=$SECONDS
+  echo "== Windows cross-build, beside the tests (log: $windows_log) [${SECONDS}s]"
+  # Its own process group, so that a failure of the tests stops it too.
+  setsid nice -n 19 bash scripts/windows.sh --build-only >"$windows_log" 2>&1 &
+  windows_pid=$!
+  trap 'kill -- -"$windows_pid" 2>/dev/null || true' EXIT
+fi
+
 phase "unit tests"
 ctest --preset debug -j "$jobs"
 
@@ -50,18 +68,30 @@ phase "fuzzers (${fuzz_seconds}s each from its seeds, $fuzz_jobs at a time)"
 # Nothing is kept between runs; the list of programs is the build's.
 ZIZ_FUZZ_FRESH=1 ZIZ_FUZZ_BUILD=build/debug ZIZ_FUZZ_JOBS=$fuzz_jobs bash scripts/fuzz.sh "$fuzz_seconds"
 
-# The Linux tree takes about 6 GB and the Windows tree 3 GB more. On a disk
-# with less room than that, only the Linux programs the Windows phase compares
-# against are kept: objects, libraries and test programs go (the next build
-# makes them again).
-free_gib=$(df -P -BG build | awk 'NR == 2 { sub("G", "", $4); print $4 }')
-if ((free_gib < ${ZIZ_WINDOWS_FREE_GIB:-12})); then
+if ((windows_beside)); then
+  phase "Windows cross-build: the rest of it, after the tests"
+  windows_status=0
+  wait "$windows_pid" || windows_status=$?
+  trap - EXIT
+  if ((windows_status != 0)); then
+    tail -80 "$windows_log"
+    echo "== the Windows cross-build failed (whole log: $windows_log)" >&2
+    exit 1
+  fi
+  grep '^-- windows' "$windows_log" || true
+  echo "== Windows cross-build: $((SECONDS - windows_start))s in all, beside the tests and after them"
+  phase "Windows: tests under Wine, the example against Linux"
+  bash scripts/windows.sh --built build/debug/kzr/cooker
+else
+  # The Linux tree takes about 6 GB and the Windows tree 3 GB more. On a disk
+  # with less room than that, only the Linux programs the Windows phase
+  # compares against are kept: objects, libraries and test programs go (the
+  # next build makes them again).
   echo "== ${free_gib} GiB free: the Linux build's objects, libraries and test programs are removed"
   find build/debug -type f \( -name '*.o' -o -name '*.a' -o -name '*_tests' -o -path '*/fuzz/*' \) -delete
+  phase "Windows: cross-build, tests under Wine, the example against Linux"
+  bash scripts/windows.sh build/debug/kzr/cooker
 fi
-
-phase "Windows: cross-build, tests under Wine, the example against Linux"
-bash scripts/windows.sh build/debug/kzr/cooker
 
 phase ""
 echo "== all tests passed [${SECONDS}s]"

@@ -30,6 +30,7 @@ WINDOWS_LIBS=(
   "pcre2      | pcre2      | cmake | -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_STATIC_PIC=ON"
   "nettle     | nettle     | autotools | --disable-documentation --disable-openssl --disable-public-key"
   "qrcodegen  | qr-code-generator | make | -C cpp libqrcodegencpp.a -- cpp/qrcodegen.hpp=qrcodegen/qrcodegen.hpp cpp/libqrcodegencpp.a"
+  "fmt        | fmtlib     | cmake | -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON"
 )
 
 # The bootstrap script asks whether Debian's source lists are needed.

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# windows.sh [LINUX_PROGRAMS [LINUX_IMPORTER]]
+# windows.sh [--build-only | --built] [LINUX_PROGRAMS [LINUX_IMPORTER]]
+#
+# --build-only stops after the cross-build; --built starts after it, on a
+# tree that an earlier --build-only made.
 #
 # The Windows phase of the tests: cross-builds the programs and every test
 # program with mingw-w64 (one tree, release flags, statically linked), checks
@@ -22,12 +25,24 @@ triple=x86_64-w64-mingw32
 
 phase() { echo "-- windows: $1 [${SECONDS}s]"; }
 
-phase "libraries without a mingw-w64 package"
-bash scripts/windows-libs.sh build/windows-libs
+steps=all
+case ${1:-} in
+  --build-only) steps=build; shift ;;
+  --built) steps=run; shift ;;
+esac
 
-phase "cross-build"
-cmake --preset windows-tests >/dev/null
-cmake --build --preset windows-tests -j "$jobs"
+if [[ $steps != run ]]; then
+  phase "libraries without a mingw-w64 package"
+  bash scripts/windows-libs.sh build/windows-libs
+
+  phase "cross-build"
+  cmake --preset windows-tests >/dev/null
+  cmake --build --preset windows-tests -j "$jobs"
+  if [[ $steps == build ]]; then
+    phase "built"
+    exit 0
+  fi
+fi
 
 phase "system DLLs only"
 programs=("$build/kzr/cooker/kzr-cooker.exe")

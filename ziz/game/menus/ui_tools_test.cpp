@@ -301,7 +301,10 @@ TEST_F(Tools, StartingManyGradientsCostsEachItsOwnKey) {
   EXPECT_TRUE(list.empty());
   const auto many = start_many(16'000);
   EXPECT_EQ(list.size(), 16'001u);
-  EXPECT_LT(many, few * 24) << "2,000: " << few.count() << ", 16,000: " << many.count();
+  // Windows counts processor time in clock ticks of about 16 ms, so the
+  // small side counts as at least one.
+  EXPECT_LT(many, std::max<std::chrono::nanoseconds>(few, std::chrono::milliseconds(16)) * 24)
+      << "2,000: " << few.count() << ", 16,000: " << many.count();
   // The order of starting is kept: the restarted one is the last.
   EXPECT_EQ(list[0].trait_name, "t0");
   EXPECT_EQ(list[16'000].trait_name, "again");

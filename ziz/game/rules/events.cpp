@@ -41,6 +41,13 @@ void advance_acquire_challenges(Game& game, const event::ItemsAdded& added) {
 
 }  // namespace
 
+GameEvent::GameEvent(const GameEvent&) = default;
+GameEvent::GameEvent(GameEvent&&) noexcept = default;
+GameEvent& GameEvent::operator=(const GameEvent&) = default;
+GameEvent& GameEvent::operator=(GameEvent&&) noexcept = default;
+GameEvent::~GameEvent() = default;
+bool operator==(const GameEvent& a, const GameEvent& b) { return a.v == b.v; }
+
 void record_event(Game& game, GameEvent event) {
   std::optional<std::uint8_t> handler_kind;
   std::vector<ScriptValue> args;

@@ -469,12 +469,20 @@ struct GameEvent {
 
   template <class E>
     requires requires { E::CODE; }
-  GameEvent(E e) : v(std::move(e)) {}  // NOLINT: every variant is an event
+  GameEvent(E e) : v(std::in_place_type<E>, std::move(e)) {}  // NOLINT: every variant is an event
+
+  // Copying, moving, destroying and comparing visit all the kinds: made once
+  // (events.cpp), not in every file that records an event.
+  GameEvent(const GameEvent&);
+  GameEvent(GameEvent&&) noexcept;
+  GameEvent& operator=(const GameEvent&);
+  GameEvent& operator=(GameEvent&&) noexcept;
+  ~GameEvent();
 
   std::uint32_t code() const { return static_cast<std::uint32_t>(v.index()); }
   template <class E>
   const E* as() const { return std::get_if<E>(&v); }
-  friend bool operator==(const GameEvent&, const GameEvent&) = default;
+  friend bool operator==(const GameEvent&, const GameEvent&);
 };
 
 // One entry of the log: the event and the game's tick when it was recorded.

@@ -335,8 +335,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The modules of the most argument lists first: the sweep lasts as long as
+  // its last module, and one begun late would run on alone.
+  std::vector<std::size_t> order(modules.size());
+  std::vector<std::size_t> module_lists(modules.size(), 0);
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    order[m] = m;
+    for (const std::vector<SweepCall>& l : calls[m]) module_lists[m] += l.size();
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return module_lists[a] > module_lists[b]; });
   std::deque<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> queue;  // module, command, call
-  for (std::size_t m = 0; m < modules.size(); ++m) queue.emplace_back(m, 0, 0);
+  for (std::size_t m : order) queue.emplace_back(m, 0, 0);
   std::vector<std::size_t> restarts(modules.size(), 0);
   std::vector<std::map<std::uint32_t, std::uint32_t>> failures(modules.size());
   std::vector<Running> running;
