@@ -3,7 +3,8 @@
 // - PlaceAtCell with a count past the array cap, against a count of one;
 // - a command name with 4,090 "_old" suffixes on the 1 MiB stack of the
 //   nested-run worker, against the plain name on that stack;
-// - SetNthDefaultForm and GetNthDefaultForm at index 1e12, against index 0.
+// - SetNthDefaultForm and GetNthDefaultForm at index 1e12, against index 0;
+// - 32,000 TempCloneForm calls on an armour, against 1,000.
 
 #include <benchmark/benchmark.h>
 
@@ -82,9 +83,22 @@ void BM_DefaultFormAtATrillion(benchmark::State& state) {
   state.counters["edits_kept"] = side != nullptr ? static_cast<double>(side->default_form_edits.size()) : 0;
 }
 
+// Each side clones an armour in a fresh game: a clone that walked the whole
+// record-edit overlay would make the ratio grow with the count, far past 32.
+void BM_TempClonesOfAnArmour(benchmark::State& state) {
+  Fresh f;
+  const std::vector<ScriptValue> args{ScriptValue::ref(HAT)};
+  const auto clones = [&](int n) {
+    for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(call(f.game(), "tempcloneform", args));
+  };
+  ziz::bench::interleave(
+      state, "clones_1000", [&] { clones(32000); }, [&] { clones(1000); }, [] {}, [&] { f.renew(); });
+}
+
 BENCHMARK(BM_PlaceAtCellPastTheCap)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(11);
 BENCHMARK(BM_OldSuffixesOnTheWorkerStack)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(101);
 BENCHMARK(BM_DefaultFormAtATrillion)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(101);
+BENCHMARK(BM_TempClonesOfAnArmour)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

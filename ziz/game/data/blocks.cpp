@@ -135,8 +135,6 @@ bool parameter_matches(Game& game, const snap::CompiledScript& unit, const scrip
   return value_matches(game, script::Value::num(*number), arg);
 }
 
-void remove_all(std::vector<std::uint32_t>& list, FormId reference) { std::erase(list, reference); }
-
 }  // namespace
 
 bool run_script_blocks(Game& game, const InstanceOwner& owner, FormId script, std::uint16_t block_type,
@@ -197,8 +195,8 @@ bool run_ref_block(Game& game, FormId reference, std::uint16_t block_type, const
     if (has_action_reference && game.coop_players.contains(action_reference)) action_reference = PLAYER_REF;
   }
   if (block_type == BLOCK_ON_LOAD_EVENT) {
-    remove_all(game.pending_onload, reference);
-    remove_all(game.restored_onload, reference);
+    game.pending_onload.remove(reference);
+    game.restored_onload.remove(reference);
   }
   if (!script) return false;
   const snap::CompiledScript* unit = script_by_id(game.data, *script);

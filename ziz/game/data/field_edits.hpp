@@ -8,6 +8,7 @@
 // case-sensitive. Other command modules keep keys of their own shape here
 // ("BPTD#<n>/<field>").
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -39,8 +40,66 @@ struct FieldKeyHash : Keyed {
   }
 };
 
+// The edited values by form and key, with each form's keys beside them: a
+// clone copies its source's own entries without walking every edit of the
+// game. Every writer goes through here, so the two stay in step.
+class FieldValues {
+ public:
+  using Map = std::unordered_map<FieldKey, script::ScriptValue, FieldKeyHash>;
+  using iterator = Map::iterator;
+  using const_iterator = Map::const_iterator;
+
+  iterator begin() { return map_.begin(); }
+  iterator end() { return map_.end(); }
+  const_iterator begin() const { return map_.begin(); }
+  const_iterator end() const { return map_.end(); }
+  std::size_t size() const { return map_.size(); }
+  bool empty() const { return map_.empty(); }
+
+  iterator find(const FieldKey& k) { return map_.find(k); }
+  const_iterator find(const FieldKey& k) const { return map_.find(k); }
+  std::pair<iterator, bool> emplace(FieldKey k, script::ScriptValue v) {
+    auto placed = map_.emplace(std::move(k), std::move(v));
+    if (placed.second) index(placed.first->first);
+    return placed;
+  }
+  std::pair<iterator, bool> insert_or_assign(FieldKey k, script::ScriptValue v) {
+    auto placed = map_.insert_or_assign(std::move(k), std::move(v));
+    if (placed.second) index(placed.first->first);
+    return placed;
+  }
+  script::ScriptValue& operator[](const FieldKey& k) {
+    auto [it, added] = map_.try_emplace(k);
+    if (added) index(it->first);
+    return it->second;
+  }
+  std::size_t erase(const FieldKey& k) {
+    if (map_.erase(k) == 0) return 0;
+    if (auto it = by_form_.find(k.form); it != by_form_.end()) {
+      it->second.erase(k.key);
+      if (it->second.empty()) by_form_.erase(it);
+    }
+    return 1;
+  }
+  void clear() {
+    map_.clear();
+    by_form_.clear();
+  }
+
+  // The keys of the form's entries in byte order; null when it has none.
+  const std::set<std::string>* keys_of(FormId form) const {
+    auto it = by_form_.find(form);
+    return it == by_form_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  void index(const FieldKey& k) { by_form_[k.form].insert(k.key); }
+  Map map_;
+  HashMap<FormId, std::set<std::string>> by_form_;
+};
+
 struct FieldEdits {
-  std::unordered_map<FieldKey, script::ScriptValue, FieldKeyHash> values;
+  FieldValues values;
   std::set<FieldKey> model_keys;  // the forms whose model paths were edited, with the key
   bool models_changed = false;    // never cleared once set
 

@@ -1,10 +1,10 @@
 #include "ziz/game/files/ini_text.hpp"
 
 #include <algorithm>
-#include <map>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -727,7 +727,122 @@ std::optional<std::string> read_script_text_file(const Game& game, std::span<con
   return strip_bom(std::move(*text));
 }
 
-HashMap<std::string, std::string> ini_values_of_text(std::string_view text) {
+namespace {
+
+// The texts' hash: a polynomial over the bytes modulo 2^61 - 1 at a base
+// drawn with the table key, so that it runs on from a section's name to each
+// of its keys and crafted texts cannot choose their buckets.
+constexpr std::uint64_t HASH_PRIME = (std::uint64_t{1} << 61) - 1;
+__extension__ typedef unsigned __int128 Wide;
+
+std::uint64_t hash_step(std::uint64_t state, std::uint64_t base, std::string_view bytes) {
+  for (const char c : bytes) {
+    const Wide product = static_cast<Wide>(state) * base;
+    std::uint64_t v = (static_cast<std::uint64_t>(product) & HASH_PRIME) + static_cast<std::uint64_t>(product >> 61);
+    v += static_cast<unsigned char>(c) + 1u;
+    while (v >= HASH_PRIME) v -= HASH_PRIME;
+    state = v;
+  }
+  return state;
+}
+
+// A setting's text as the pieces it is kept in.
+struct Pieces {
+  std::string_view part[3];
+  std::size_t count = 0;
+  std::size_t size() const { return part[0].size() + part[1].size() + part[2].size(); }
+};
+
+Pieces pieces_of(const IniValues::Key& k) { return {{k.section->text, ":", k.key}, 3}; }
+Pieces pieces_of(const IniValues::Query& q) {
+  if (!q.split) return {{q.section}, 1};
+  return {{q.section, ":", q.key}, 3};
+}
+
+// The texts' order, bytes as unsigned, whichever pieces make them.
+int compare_pieces(const Pieces& a, const Pieces& b) {
+  std::size_t i = 0, j = 0;
+  std::string_view x = a.part[0], y = b.part[0];
+  while (true) {
+    while (x.empty() && ++i < a.count) x = a.part[i];
+    while (y.empty() && ++j < b.count) y = b.part[j];
+    if (x.empty() || y.empty()) return x.empty() ? (y.empty() ? 0 : -1) : 1;
+    const std::size_t m = std::min(x.size(), y.size());
+    if (const int c = std::memcmp(x.data(), y.data(), m)) return c;
+    x.remove_prefix(m);
+    y.remove_prefix(m);
+  }
+}
+
+bool same_text(const Pieces& a, const Pieces& b) { return a.size() == b.size() && compare_pieces(a, b) == 0; }
+
+}  // namespace
+
+std::size_t IniValues::Hash::operator()(const Key& k) const noexcept { return static_cast<std::size_t>(k.hash); }
+std::size_t IniValues::Hash::operator()(const Query& q) const noexcept { return static_cast<std::size_t>(q.hash); }
+
+bool IniValues::Equal::operator()(const Key& a, const Key& b) const noexcept {
+  if (a.hash != b.hash) return false;
+  if (a.section == b.section) return a.key == b.key;
+  return same_text(pieces_of(a), pieces_of(b));
+}
+
+bool IniValues::Equal::operator()(const Query& a, const Key& b) const noexcept {
+  return a.hash == b.hash && same_text(pieces_of(a), pieces_of(b));
+}
+
+IniValues::IniValues() : base_(current_hash_key().k0 % (HASH_PRIME - (1u << 20)) + (1u << 20)) {}
+
+const std::string* IniValues::find(std::string_view section, std::string_view key) const {
+  const Query q{section, key, true, hash_step(hash_step(hash_step(0, base_, section), base_, ":"), base_, key)};
+  const auto it = settings_.find(q);
+  return it == settings_.end() ? nullptr : &it->second;
+}
+
+const std::string* IniValues::find(std::string_view setting) const {
+  const Query q{setting, {}, false, hash_step(0, base_, setting)};
+  const auto it = settings_.find(q);
+  return it == settings_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<const IniValues::Name> IniValues::name_of(std::string_view section) {
+  if (const auto it = names_.find(section); it != names_.end()) return it->second;
+  auto name = std::make_shared<Name>();
+  name->text = std::string(section);
+  name->state = hash_step(hash_step(0, base_, section), base_, ":");
+  names_.emplace(std::string_view(name->text), name);
+  return name;
+}
+
+void IniValues::set(std::shared_ptr<const Name> section, std::string key, std::string value) {
+  const std::uint64_t hash = hash_step(section->state, base_, key);
+  Key k{std::move(section), std::move(key), hash};
+  if (const auto it = settings_.find(k); it != settings_.end()) {
+    it->second = std::move(value);
+    return;
+  }
+  settings_.emplace(std::move(k), std::move(value));
+}
+
+void IniValues::set(std::string_view section, std::string_view key, std::string value) {
+  set(name_of(section), std::string(key), std::move(value));
+}
+
+std::vector<IniValues::Entry> IniValues::sorted() const {
+  std::vector<const std::pair<const Key, std::string>*> all;
+  all.reserve(settings_.size());
+  for (const auto& e : settings_) all.push_back(&e);
+  std::ranges::sort(all, [](const auto* a, const auto* b) {
+    if (a->first.section == b->first.section) return a->first.key < b->first.key;
+    return compare_pieces(pieces_of(a->first), pieces_of(b->first)) < 0;
+  });
+  std::vector<Entry> out;
+  out.reserve(all.size());
+  for (const auto* e : all) out.push_back({e->first.section->text, e->first.key, e->second});
+  return out;
+}
+
+IniValues ini_values_of_text(std::string_view text) {
   // A section's settings are stored once for each of its headers, in header
   // order, each time all of its blocks in text order: so a name that two
   // sections make ("[a]" "b:c" and "[a:b]" "c") holds the value of the
@@ -735,55 +850,43 @@ HashMap<std::string, std::string> ini_values_of_text(std::string_view text) {
   // storing them section by section, by their last headers, gives the same.
   // The settings above the first header count only when some "[]" names
   // their section.
-  // A setting names its section by number, and its full name is made only
-  // when it is stored: a long section name is not copied into each of its
-  // lines.
-  struct Found {
-    std::string_view key;
-    std::string value;
-    std::size_t section = 0;  // in `sections`
-    std::size_t order = 0;    // its section's last header
-  };
   constexpr std::size_t HEADLESS = SIZE_MAX;
-  std::vector<std::string> sections{std::string()};  // 0: above the first header
-  std::vector<std::size_t> last_header{HEADLESS};
-  HashMap<std::string, std::size_t> section_numbers;
-  section_numbers.emplace(std::string(), 0);
+  struct Section {
+    std::shared_ptr<const IniValues::Name> name;
+    std::size_t last_header = HEADLESS;
+  };
+  struct Found {
+    const Section* section;
+    std::string key;
+    std::string value;
+    std::size_t order = 0;  // its section's last header
+  };
+  IniValues out;
   std::vector<Found> found;
+  HashMap<std::string, Section> sections;
   std::size_t headers = 0;
-  std::size_t current = 0;
+  Section* current = &sections[""];
+  current->name = out.name_of("");
   for_each_line(text, [&](std::string_view line) {
     const std::string_view t = trim(line);
     if (is_header(t)) {
       std::string name = ascii_lowercase(header_name(t));
-      const auto [it, added] = section_numbers.try_emplace(std::move(name), sections.size());
-      if (added) {
-        sections.push_back(it->first);
-        last_header.push_back(HEADLESS);
+      auto it = sections.find(name);
+      if (it == sections.end()) {
+        it = sections.emplace(std::move(name), Section{}).first;
+        it->second.name = out.name_of(it->first);
       }
-      current = it->second;
-      last_header[current] = headers++;
+      current = &it->second;
+      current->last_header = headers++;
       return;
     }
     if (t.empty() || t.starts_with(';')) return;
-    if (auto s = setting_of(t)) found.push_back({s->key, strip_quotes(s->value), current});
+    if (auto s = setting_of(t)) found.push_back({current, ascii_lowercase(s->key), strip_quotes(s->value)});
   });
-  for (Found& f : found) f.order = last_header[f.section];
-  std::erase_if(found, [&](const Found& f) { return f.order == HEADLESS; });
+  for (Found& f : found) f.order = f.section->last_header;
+  std::erase_if(found, [](const Found& f) { return f.order == HEADLESS; });
   std::ranges::stable_sort(found, {}, &Found::order);
-  // The last value of each (section, key) wins, and names two pairs make
-  // alike are stored in the order of the pairs' last lines; each name is
-  // made once.
-  std::map<std::pair<std::size_t, std::string>, std::size_t> last;  // -> position in `found`
-  for (std::size_t i = 0; i < found.size(); ++i)
-    last.insert_or_assign(std::pair{found[i].section, ascii_lowercase(found[i].key)}, i);
-  std::vector<std::pair<std::size_t, const std::pair<std::size_t, std::string>*>> stored;
-  stored.reserve(last.size());
-  for (const auto& [name, position] : last) stored.emplace_back(position, &name);
-  std::ranges::sort(stored, {}, &decltype(stored)::value_type::first);
-  HashMap<std::string, std::string> out;
-  for (const auto& [position, name] : stored)
-    out.insert_or_assign(fmt::format("{}:{}", sections[name->first], name->second), std::move(found[position].value));
+  for (Found& f : found) out.set(f.section->name, std::move(f.key), std::move(f.value));
   return out;
 }
 
@@ -793,10 +896,6 @@ void load_ini_values(Game& game, std::string_view path, bool force) {
   if (!force && cache.contains(key)) return;
   const std::optional<std::string> text = read_data_text(game.mod_files, path);
   cache.insert_or_assign(key, ini_values_of_text(text ? std::string_view(*text) : std::string_view{}));
-}
-
-std::vector<std::pair<std::string, std::string>> cached_ini_entries(const HashMap<std::string, std::string>& values) {
-  return {values.begin(), values.end()};
 }
 
 }  // namespace ziz::game

@@ -23,6 +23,18 @@ namespace fs = std::filesystem;
 using script::ScriptValue;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
+// The cached settings by their whole text.
+HashMap<std::string, std::string> as_map(const IniValues& values) {
+  HashMap<std::string, std::string> out;
+  for (const IniValues::Entry& e : values.sorted()) out.emplace(fmt::format("{}:{}", e.section, e.key), e.value);
+  return out;
+}
+
+std::optional<std::string> value_at(const IniValues& values, std::string_view setting) {
+  const std::string* v = values.find(setting);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
 TEST(IniLines, LineFeedsCarriageReturnsAndTheLastLine) {
   EXPECT_EQ(split_lines("a\r\nb\r\n"), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(split_lines(""), std::vector<std::string>{});
@@ -334,16 +346,16 @@ TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
                               "[Main]\r\nKey=\"a b\"\r\nkey=c\r\nq=\"x\"\r\none=\"\r\ncut=\"a;b\"\r\n"
                               "[Other]\r\nk=1\r\n[main]\r\nmore=2\r\n"));
   load_ini_values(g, "config/my.ini", false);
-  const auto& values = g.mod_files.ini_values.at("config\\my.ini");
+  const HashMap<std::string, std::string> values = as_map(g.mod_files.ini_values.at("config\\my.ini"));
   const HashMap<std::string, std::string> want = {{"main:key", "c"},  {"main:q", "x"},    {"main:one", "\""},
                                                   {"main:cut", "\"a"}, {"other:k", "1"}, {"main:more", "2"}};
   EXPECT_EQ(values, want);
 
   ASSERT_TRUE(write_data_text(g.mod_files, "Config/My.ini", "[Main]\r\nkey=new\r\n"));
   load_ini_values(g, "CONFIG\\MY.INI", false);
-  EXPECT_EQ(g.mod_files.ini_values.at("config\\my.ini").at("main:key"), "c");
+  EXPECT_EQ(value_at(g.mod_files.ini_values.at("config\\my.ini"), "main:key"), "c");
   load_ini_values(g, "Config\\My.ini", true);
-  EXPECT_EQ(g.mod_files.ini_values.at("config\\my.ini"), (HashMap<std::string, std::string>{{"main:key", "new"}}));
+  EXPECT_EQ(as_map(g.mod_files.ini_values.at("config\\my.ini")), (HashMap<std::string, std::string>{{"main:key", "new"}}));
 
   load_ini_values(g, "Config/Missing.ini", false);
   EXPECT_TRUE(g.mod_files.ini_values.at("config\\missing.ini").empty());
@@ -352,7 +364,7 @@ TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
 
   // Settings above the first header count only under a "[]" header.
   EXPECT_TRUE(ini_values_of_text("a=1\r\n[B]\r\n").size() == 0u);
-  EXPECT_EQ(ini_values_of_text("a=1\r\n[]\r\nb=2\r\n"), (HashMap<std::string, std::string>{{":a", "1"}, {":b", "2"}}));
+  EXPECT_EQ(as_map(ini_values_of_text("a=1\r\n[]\r\nb=2\r\n")), (HashMap<std::string, std::string>{{":a", "1"}, {":b", "2"}}));
 
   // A name two sections make holds the value of the section whose last
   // header comes last, each section's blocks taken in text order.
@@ -364,7 +376,14 @@ TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
                         Case{"[a]\r\nb:c=1\r\n[a:b]\r\nc=2\r\n", "2"},
                         Case{"[a:b]\r\nc=2\r\n[a]\r\nb:c=1\r\n[A:B]\r\n", "2"},
                         Case{"[a]\r\nb:c=1\r\n[a:b]\r\nc=2\r\n[a]\r\nB:C=3\r\n", "3"}}) {
-    EXPECT_EQ(ini_values_of_text(c.text).at("a:b:c"), c.value) << c.text;
+    const IniValues cached = ini_values_of_text(c.text);
+    EXPECT_EQ(cached.size(), 1u) << c.text;
+    EXPECT_EQ(value_at(cached, "a:b:c"), c.value) << c.text;
+    // However the setting's text is cut, it is the one setting.
+    for (const auto& [section, key] : {std::pair{"a", "b:c"}, std::pair{"a:b", "c"}}) {
+      ASSERT_NE(cached.find(section, key), nullptr) << c.text;
+      EXPECT_EQ(*cached.find(section, key), c.value) << c.text;
+    }
   }
 }
 
@@ -388,7 +407,28 @@ TEST(IniValueCache, ALongSectionNameIsNotCopiedIntoEachOfItsLines) {
   ASSERT_EQ(long_name.size(), short_name.size());
   const double short_cost = cost(short_name);
   EXPECT_LT(cost(long_name), 10 * short_cost + 0.1) << "a 16,000-byte section name over 8,000 lines";
-  EXPECT_EQ(ini_values_of_text(long_name).at(std::string(16000, 's') + ":k7"), "v");
+  EXPECT_EQ(value_at(ini_values_of_text(long_name), std::string(16000, 's') + ":k7"), "v");
+}
+
+// Settings are one per text whichever section and key make it: a set
+// replaces the value a section with ':' in its name loaded, and the order
+// is the texts' order, bytes as unsigned, across sections.
+TEST_F(IniFilesTest, TheValueCacheKeysSettingsByTheirWholeText) {
+  IniValues values = ini_values_of_text("[a:b]\r\nc=2\r\n[a]\r\nz=1\r\n\xE9=3\r\n[a:\xE0]\r\nk=4\r\n");
+  values.set("a", "b:c", "5");
+  values.set("a", "new", "6");
+  EXPECT_EQ(values.size(), 5u);
+  EXPECT_EQ(value_at(values, "a:b:c"), "5");
+  EXPECT_EQ(value_at(values, "a:b"), std::nullopt);
+  EXPECT_EQ(values.find("a:b", "c:"), nullptr);
+  std::vector<std::string> order;
+  for (const IniValues::Entry& e : values.sorted()) order.push_back(fmt::format("{}:{}={}", e.section, e.key, e.value));
+  EXPECT_EQ(order, (std::vector<std::string>{"a:b:c=5", "a:new=6", "a:z=1", "a:\xE0:k=4", "a:\xE9=3"}));
+  // A copy keeps its own values.
+  IniValues copy = values;
+  copy.set("a:b", "c", "7");
+  EXPECT_EQ(value_at(copy, "a:b:c"), "7");
+  EXPECT_EQ(value_at(values, "a:b:c"), "5");
 }
 
 TEST_F(IniFilesTest, ScriptTextFilesReadFromTheGameRoot) {

@@ -20,6 +20,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/ini_text.hpp"
 
 namespace ziz::game {
 
@@ -36,8 +37,8 @@ struct ModFileState {
   // The TTW INI's karma titles, read on first use; a write or a delete of
   // that file empties it.
   std::unique_ptr<const KarmaTitles> ttw_ini;
-  // INI files' settings by file key: "section:key" in lower case -> value.
-  HashMap<std::string, HashMap<std::string, std::string>> ini_values;
+  // INI files' settings by file key.
+  HashMap<std::string, IniValues> ini_values;
   // JSON documents by file key.
   HashMap<std::string, JsonValue> json_documents;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -127,7 +128,6 @@ std::size_t room_after(const std::optional<std::string>& current, bool append) {
 struct IniSetting {
   std::string section, key;                  // trimmed, lower case
   std::string section_label, key_label;      // trimmed, case kept
-  std::string cache_key() const { return fmt::format("{}:{}", section, key); }
 };
 
 std::optional<IniSetting> setting_arg(Args args) {
@@ -306,7 +306,7 @@ CommandResult read_ini_names_from_file(Game& game, std::string_view cmd, Args ar
 
 // ---- the INI cache ----------------------------------------------------------------
 
-HashMap<std::string, std::string>& cached_settings(Game& game, const std::string& path) {
+IniValues& cached_settings(Game& game, const std::string& path) {
   load_ini_values(game, path, false);
   return game.mod_files.ini_values[backslash_path(path)];
 }
@@ -316,10 +316,9 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
   if (!s) return zero();
   const bool setter = cmd == "setinivalue_cached" || cmd == "setiniinteger_cached";
   const std::string path = ini_path_arg(game, args, setter ? 2 : 1);
-  HashMap<std::string, std::string>& settings = cached_settings(game, path);
-  const std::string setting = s->cache_key();
+  IniValues& settings = cached_settings(game, path);
   std::optional<std::string> value;
-  if (auto it = settings.find(setting); it != settings.end()) value = it->second;
+  if (const std::string* found = settings.find(s->section, s->key)) value = *found;
   switch (id(cmd)) {
     case id("getinifloatordefault_cached"): return num(text_to_number_or(value, number(args, 2).value_or(0)));
     case id("getinistringordefault_cached"):
@@ -328,7 +327,7 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
     case id("getinistringorcreate_cached"):
       if (!value) {
         value = text_or_empty(args, 2);
-        settings.insert_or_assign(setting, *value);
+        settings.set(s->section, s->key, *value);
       }
       if (cmd == "getinistringorcreate_cached") return str(*value);
       return num(text_to_number(value));
@@ -336,7 +335,7 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
   }
   const std::string written = cmd == "setinivalue_cached" ? text_or_empty(args, 1)
                                                               : number_setting_text(std::trunc(number(args, 1).value_or(0)));
-  settings.insert_or_assign(setting, written);
+  settings.set(s->section, s->key, written);
   const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
   (void)write_data_text(game.mod_files, path, set_setting(current, *s, written));
   return num(1);
@@ -345,7 +344,7 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
 CommandResult has_cached_ini(Game& game, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
-  return num(cached_settings(game, ini_path_arg(game, args, 1)).contains(s->cache_key()) ? 1 : 0);
+  return num(cached_settings(game, ini_path_arg(game, args, 1)).find(s->section, s->key) != nullptr ? 1 : 0);
 }
 
 CommandResult reload_ini_cache(Game& game, Args args) {
@@ -360,18 +359,22 @@ CommandResult save_cached_ini(Game& game, Args args) {
   const std::string path = ini_path_arg(game, args, 0);
   const auto it = game.mod_files.ini_values.find(backslash_path(path));
   if (it == game.mod_files.ini_values.end()) return zero();
-  std::vector<std::pair<std::string, std::string>> entries = cached_ini_entries(it->second);
-  std::ranges::sort(entries);
+  const std::vector<IniValues::Entry> entries = it->second.sorted();
   const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
   std::vector<IniEdit> edits;
   edits.reserve(entries.size());
-  for (const auto& [setting, value] : entries) {
+  // A setting is written back under the section its text names up to its
+  // first ':', which is another when the cached section's name holds one.
+  std::deque<std::string> joined_keys;
+  for (const IniValues::Entry& e : entries) {
     // The cached names stand for themselves in a new line too.
-    const std::string_view name = setting;
-    const std::size_t cut = name.find(':');
-    const std::string_view section = name.substr(0, cut);
-    const std::string_view key = cut == std::string_view::npos ? std::string_view() : name.substr(cut + 1);
-    edits.push_back({section, key, value, section, key, true});
+    std::string_view section = e.section;
+    std::string_view key = e.key;
+    if (const std::size_t cut = section.find(':'); cut != std::string_view::npos) {
+      key = joined_keys.emplace_back(fmt::format("{}:{}", section.substr(cut + 1), key));
+      section = section.substr(0, cut);
+    }
+    edits.push_back({section, key, e.value, section, key, true});
   }
   const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT);
   return num(text && write_data_text(game.mod_files, path, *text) ? 1 : 0);

@@ -641,6 +641,41 @@ TEST_F(ModFileCommands, SettingsOfALongSectionShareItsName) {
   }
 }
 
+// The value cache of a file whose one section has a long name keeps that
+// name once: 20,000 settings under a 70,000-byte name fit in tens of
+// megabytes, not a copy of it each, and read and save back as before.
+TEST_F(ModFileCommands, TheValueCacheKeepsALongSectionNameOnce) {
+  ZIZ_SKIP_ON_WINDOWS("the peak resident size is read from /proc");
+  Game g = cooked->new_game();
+  std::vector<std::string> keys;
+  std::vector<Arg> values;
+  for (int i = 0; i < 20000; ++i) {
+    keys.push_back(fmt::format("K{}", i));
+    values.push_back(S(fmt::format("\"v{}\"", i)));
+  }
+  const std::string section(70000, 's');
+  EXPECT_EQ(call(g, "setinisection", {S(section), M(keys, values), S("Long")}), "0");
+  const std::optional<std::size_t> growth = peak_growth_of([&] {
+    EXPECT_EQ(call(g, "getinistringordefault_cached", {S(section + ":k19999"), S("Long")}), "\"v19999\"");
+  });
+  if (growth) EXPECT_LT(*growth, std::size_t{256} << 20);
+  const Call calls[] = {
+      {"hasinisetting_cached", {S(section + ":K0"), S("Long")}, "1"},
+      {"hasinisetting_cached", {S(section + ":k20000"), S("Long")}, "0"},
+      {"getinistringordefault_cached", {S(section + "/k123"), S("Long")}, "\"v123\""},
+      {"getinistringorcreate_cached", {S(section + ":New"), S("Long")}, "\"\""},
+      {"hasinisetting_cached", {S(section + ":NEW"), S("Long")}, "1"},
+      // Saving writes the new key and takes the quotes off every value.
+      {"savecachedini", {S("Long")}, "1"},
+  };
+  for (const Call& c : calls) EXPECT_EQ(call(g, c.name, c.args), c.answer) << c.name;
+  const std::optional<std::string> text = read_data_text(g.mod_files, "Config\\Long.ini");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 20002);
+  EXPECT_NE(text->find("\r\nK19999=v19999\r\n"), std::string::npos);
+  EXPECT_TRUE(text->ends_with("\r\nnew=\r\n"));
+}
+
 class ModFileCommandsOnDisk : public ModFileCommands {
  protected:
   fs::path dir = fs::temp_directory_path() / ("ziz_mod_file_commands_" + std::to_string(::getpid()));

@@ -208,8 +208,7 @@ void queue_on_load(Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference)) cell = live->cell;
   else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) cell = placed->cell;
   if (!cell || !game.loaded_cells.contains(*cell)) return;
-  if (std::ranges::find(game.pending_onload, reference) == game.pending_onload.end())
-    game.pending_onload.push_back(reference);
+  game.pending_onload.add(reference);
 }
 
 }  // namespace ziz::game

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <vector>
+
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
@@ -188,6 +192,28 @@ TEST_F(Dispatch, OnLoadQueue) {
   h.event_handlers.push_back(EventHandler{"onload", "OnLoad", {}, {}, 0, 1, 0});
   queue_on_load(h, sample::CHEST_REF);
   EXPECT_EQ(h.pending_onload.size(), 2u);
+}
+
+// Queueing costs the same however many references are due.
+TEST_F(Dispatch, QueueingAnOnLoadDoesNotWalkTheQueue) {
+  snap::GameData data = testing::sample_game_data();
+  data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;
+  auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
+  const auto per_call = [&](std::uint32_t due) {
+    Game h = other->new_game();
+    h.loaded_cells = {sample::CELL};
+    std::vector<std::uint32_t> refs(due);
+    std::iota(refs.begin(), refs.end(), 0x0A000000u);
+    h.pending_onload = PendingOnLoad(std::move(refs));
+    queue_on_load(h, sample::ROCK_REF);
+    EXPECT_EQ(h.pending_onload.refs().back(), sample::ROCK_REF);
+    const auto spent = testing::cpu_time_per_call([&] { queue_on_load(h, sample::ROCK_REF); });
+    EXPECT_EQ(h.pending_onload.size(), due + 1);
+    return spent;
+  };
+  const auto few = per_call(1);
+  const auto many = per_call(500'000);
+  EXPECT_LT(many, 10 * few) << "a reference due after 500,000 others";
 }
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/lambdas.hpp"
+#include "ziz/game/state/ref_lists.hpp"
 #include "ziz/game/state/showoff_state.hpp"
 #include "ziz/game/state/snapshot.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -732,7 +733,7 @@ struct GameWorld {
   std::map<FormId, std::uint32_t> model_reloads;        // reference -> slots whose models are to be reloaded
   FormSet power_armor;              // armour whose edited general flags mark power armour
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
-  std::vector<std::pair<FormId, FormId>> temp_inventory_refs;
+  TempInventoryRefs temp_inventory_refs;
   FormSet typeless_ids;                  // ids that name no record type
   std::map<FormId, FormId> form_copies;  // a copied form -> the form it copies
   // (faction, rank, female) -> the title scripts gave that rank
@@ -791,7 +792,7 @@ struct GameWorld {
   std::vector<PlantedItem> planted;
   std::vector<DueChild> due_children;
   std::vector<QueuedRefEvent> queued_ref_events;
-  std::vector<std::uint32_t> pending_onload;   // no repeats
+  PendingOnLoad pending_onload;
   FormSet scripted_refs;  // references whose scripts run: moved and created ones, the player too
   Crosshair crosshair;
   std::optional<FormId> crosshair_ref;  // the reference under the crosshair
@@ -801,7 +802,7 @@ struct GameWorld {
   // the flag bits (1 visible, 2 travel, 4 hidden) a script set explicitly.
   HashMap<FormId, std::uint8_t> marker_flag_overrides;
   HashMap<FormId, std::uint8_t> marker_explicit_bits;
-  std::vector<std::uint32_t> restored_onload;
+  PendingOnLoad restored_onload;
   std::map<FormId, FormId> furniture_users;    // actor -> furniture
 
   std::optional<WeatherOverride> weather_override;

@@ -66,8 +66,8 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   game.dialogue = s.dialogue;
   game.frame = s.frame;
   game.time = s.time;
-  game.pending_onload = s.pending_onload;
-  game.restored_onload = s.restored_onload;
+  game.pending_onload = PendingOnLoad(s.pending_onload);
+  game.restored_onload = PendingOnLoad(s.restored_onload);
   game.forms = s.forms;
   placed_refs_of(game, true);
   game.effects = s.effects;

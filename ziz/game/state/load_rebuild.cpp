@@ -200,8 +200,7 @@ void queue_template_onloads(Game& game) {
     const bool has_on_load = std::ranges::any_of(compiled->body.blocks, [](const script::ScriptBlock& b) {
       return b.event == ON_LOAD;
     });
-    if (has_on_load && std::ranges::find(game.restored_onload, r) == game.restored_onload.end())
-      game.restored_onload.push_back(r);
+    if (has_on_load) game.restored_onload.add(r);
   }
 }
 

@@ -134,8 +134,8 @@ GameSnapshot snapshot_around(const Game& game, sim::SimState sim, std::map<FormI
   s.dialogue = game.dialogue;
   s.frame = game.frame;
   s.time = game.time;
-  s.pending_onload = game.pending_onload;
-  s.restored_onload = game.restored_onload;
+  s.pending_onload = game.pending_onload.refs();
+  s.restored_onload = game.restored_onload.refs();
   s.effects = game.effects;
   s.next_effect = game.next_effect;
   s.image_modifiers = game.image_modifiers;

@@ -11,8 +11,7 @@ namespace ziz::game {
 Result<FormId> temp_inventory_ref(Game& game, FormId owner, FormId item) {
   const std::pair<FormId, FormId> pair{owner, item};
   auto& refs = game.temp_inventory_refs;
-  if (auto it = std::ranges::find(refs, pair); it != refs.end())
-    return TEMP_INVENTORY_REF_FIRST + static_cast<FormId>(it - refs.begin());
+  if (const std::optional<std::size_t> slot = refs.slot_of(pair)) return TEMP_INVENTORY_REF_FIRST + static_cast<FormId>(*slot);
   if (refs.size() >= TEMP_INVENTORY_REF_SLOTS) return fail("temporary inventory references exhausted");
   refs.push_back(pair);
   return TEMP_INVENTORY_REF_FIRST + static_cast<FormId>(refs.size() - 1);

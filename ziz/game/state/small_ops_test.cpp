@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -30,6 +31,29 @@ TEST_F(SmallOps, TemporaryInventoryReferences) {
   ASSERT_FALSE(full);
   EXPECT_EQ(full.error().message, "temporary inventory references exhausted");
   EXPECT_EQ(g.temp_inventory_refs.size(), TEMP_INVENTORY_REF_SLOTS);
+}
+
+// A listed pair is found at its first slot whatever the list's length: a
+// "ShowOff:OnAdd" handler lists one for every item added in a session.
+TEST_F(SmallOps, ListedPairsAreFoundWithoutWalkingTheList) {
+  g.temp_inventory_refs = {{0x50, sample::HAT}, {0x51, sample::HAT}, {0x50, sample::HAT}};
+  EXPECT_EQ(temp_inventory_ref(g, 0x50, sample::HAT).value(), TEMP_INVENTORY_REF_FIRST);
+  EXPECT_EQ(temp_inventory_ref(g, 0x51, sample::HAT).value(), TEMP_INVENTORY_REF_FIRST + 1);
+  EXPECT_EQ(g.temp_inventory_refs.size(), 3u);
+
+  const auto per_call = [&](FormId listed) {
+    Game game = cooked->new_game();
+    for (FormId i = 0; i < listed; ++i) game.temp_inventory_refs.push_back({0x50, 0x10000 + i});
+    for (FormId i = 0; i < listed; i += 997)
+      EXPECT_EQ(temp_inventory_ref(game, 0x50, 0x10000 + i).value(), TEMP_INVENTORY_REF_FIRST + i);
+    const FormId last = 0x10000 + listed - 1;
+    EXPECT_EQ(temp_inventory_ref(game, 0x50, last).value(), TEMP_INVENTORY_REF_FIRST + listed - 1);
+    EXPECT_EQ(game.temp_inventory_refs.size(), listed);
+    return testing::cpu_time_per_call([&] { (void)temp_inventory_ref(game, 0x50, last); });
+  };
+  const auto few = per_call(1);
+  const auto many = per_call(1'000'000);
+  EXPECT_LT(many, 20 * few) << "the last of 1,000,000 pairs";
 }
 
 TEST_F(SmallOps, FormResolver) {

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -69,11 +70,8 @@ struct KnownFault {
   std::string_view in_call;  // a part of the call's description
   std::string_view what;
 };
-constexpr KnownFault KNOWN_FAULTS[] = {
-    {"hasinisettingc", "",
-     "the INI value cache keys each setting by its section's name and its key: 100,000 keys under a "
-     "16,384-byte section (a file of 905 KB) hold 1.6 GB"},
-};
+// None is known now; an entry is {"command", "part of the call", "what"}.
+constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)

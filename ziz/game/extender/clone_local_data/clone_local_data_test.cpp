@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -120,6 +124,37 @@ TEST_F(CloneGame, ClonesOfClonesReadTheAuthoredRecordHoweverLongTheChain) {
   EXPECT_EQ(run("getweaponcliprounds", {r(0xFE100001)}), num(0));
 }
 
+// A clone takes its source's own overlay entries however they were written,
+// and only those that are still there.
+TEST_F(CloneGame, ACloneTakesItsSourcesEntriesWhicheverWayTheyWereWritten) {
+  FieldValues& values = game.field_edits.values;
+  set_form_field(game.field_edits, GUN, "DATA/value", n(1));
+  values.insert_or_assign(FieldKey{GUN, "DATA/health"}, n(2));
+  values[FieldKey{GUN, "DNAM/reach"}] = n(3);
+  values.emplace(FieldKey{GUN, "DNAM/jam_time"}, n(4));
+  values.emplace(FieldKey{GUN, "DATA/value"}, n(99));           // the key holds a value: not taken
+  values.insert_or_assign(FieldKey{GUN, "DATA/health"}, n(5));  // replaced
+  values.insert_or_assign(FieldKey{GUN, "BPTD#0/BPTN"}, s("Head"));
+  EXPECT_EQ(values.erase(FieldKey{GUN, "BPTD#0/BPTN"}), 1u);
+  values.insert_or_assign(FieldKey{PISTOL, "DNAM/sight_fov"}, n(7));  // another form's
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(GUN)}).v).as_ref()->id;
+  struct Case {
+    std::string_view key;
+    std::optional<ScriptValue> value;
+  };
+  for (const Case& c : {Case{"DATA/value", n(1)}, Case{"DATA/health", n(5)}, Case{"DNAM/reach", n(3)},
+                        Case{"DNAM/jam_time", n(4)}, Case{"BPTD#0/BPTN", std::nullopt},
+                        Case{"DNAM/sight_fov", std::nullopt}}) {
+    const ScriptValue* copied = game.field_edits.find(clone, c.key);
+    EXPECT_EQ(copied != nullptr ? std::optional(*copied) : std::nullopt, c.value) << c.key;
+  }
+  // An emptied overlay leaves a later clone nothing to take.
+  values.clear();
+  const FormId bare = std::get<ScriptValue>(run("tempcloneform", {r(GUN)}).v).as_ref()->id;
+  EXPECT_EQ(game.field_edits.find(bare, "DATA/value"), nullptr);
+  EXPECT_EQ(field(bare, "DATA", "value"), n(120));
+}
+
 TEST_F(CloneGame, ArmourClonesTakeTheSourcesNumbers) {
   const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(HAT)}).v).as_ref()->id;
   EXPECT_EQ(field(clone, "BMDT", "biped_flags"), n(0x6));
@@ -145,6 +180,32 @@ TEST_F(CloneGame, ArmourNumbersOutsideTheFlagRangeSaturate) {
     EXPECT_EQ(record.power_armour, (c.general & 0x20) != 0);
     EXPECT_EQ(game.playable.at(clone), (c.general & 0x40) == 0);
   }
+}
+
+// A clone costs its source's own entries: in a game whose overlay holds
+// 200,000 edits of other forms a clone takes about what it takes in a game
+// that holds a hundred.
+TEST(Clones, ACloneDoesNotWalkTheEditsOfOtherForms) {
+  const testing::DataParts p = parts();
+  const auto per_clone = [&](FormId other_forms) {
+    testing::DataGame g{p};
+    set_form_field(g.game.field_edits, GUN, "DATA/value", n(77));
+    for (FormId f = 0; f < other_forms; ++f)
+      for (int k = 0; k < 100; ++k) set_form_field(g.game.field_edits, 0x00A00000 + f, fmt::format("XNAM/{}", k), n(k));
+    const std::vector<ScriptValue> args{r(GUN)};
+    FormId clone = 0;
+    const auto spent = testing::cpu_time_per_call([&] {
+      clone = std::get<ScriptValue>(call_function_by_name(g.game, CommandContext{}, "tempcloneform", false, 0, args).v)
+                  .as_ref()
+                  ->id;
+    });
+    const ScriptValue* copied = g.game.field_edits.find(clone, "DATA/value");
+    EXPECT_TRUE(copied != nullptr && *copied == n(77));
+    return spent;
+  };
+  const auto few = per_clone(1);
+  const auto many = per_clone(2000);
+  EXPECT_LT(many, 10 * few) << "clones beside 200,000 edits of other forms";
 }
 
 TEST_F(CloneGame, TheCloneAndTheCounterSurviveSaveAndLoad) {

@@ -163,8 +163,8 @@ void copy_run_time_data(Game& game, FormId s, FormId k) {
   // model fields among them. A read of the clone then sees what a read of
   // the source sees.
   std::vector<std::pair<std::string, ScriptValue>> own;
-  for (const auto& [key, value] : game.field_edits.values)
-    if (key.form == s) own.emplace_back(key.key, value);
+  if (const std::set<std::string>* keys = game.field_edits.values.keys_of(s))
+    for (const std::string& key : *keys) own.emplace_back(key, game.field_edits.values.find(FieldKey{s, key})->second);
   for (auto& [key, value] : own) put(game, k, key, std::move(value));
   // Ammunition, ammo effects and explosions also take their record's values.
   copy_ammo_fields(game, s, k);

@@ -137,7 +137,7 @@ TEST_F(ItemRefs, AllItemRefsFilterAndKeepTheirIds) {
   EXPECT_EQ(elements(call("getallitemrefs", {}, SETTLER_REF)), all);  // the same ids again
   for (std::size_t i = 0; i < all.size(); ++i) {
     const FormId id = all[i].as_ref()->id;
-    EXPECT_EQ(game.temp_inventory_refs.at(id - TEMP_INVENTORY_REF_FIRST).first, SETTLER_REF);
+    EXPECT_EQ(game.temp_inventory_refs.pairs().at(id - TEMP_INVENTORY_REF_FIRST).first, SETTLER_REF);
   }
   const std::pair<std::vector<ScriptValue>, std::vector<FormId>> cases[] = {
       {{n(24)}, {sample::HAT}},
@@ -148,7 +148,7 @@ TEST_F(ItemRefs, AllItemRefsFilterAndKeepTheirIds) {
   for (const auto& [args, items] : cases) {
     std::vector<FormId> got;
     for (const ScriptValue& v : elements(call("getallitemrefs", args, SETTLER_REF)))
-      got.push_back(game.temp_inventory_refs.at(v.as_ref()->id - TEMP_INVENTORY_REF_FIRST).second);
+      got.push_back(game.temp_inventory_refs.pairs().at(v.as_ref()->id - TEMP_INVENTORY_REF_FIRST).second);
     EXPECT_EQ(got, items);
   }
   EXPECT_EQ(call("getallitemrefs", {n(41)}, SETTLER_REF), CommandResult{ScriptValue::array(0)});

@@ -203,11 +203,11 @@ TEST_F(WorldMenus, BarterAndRecipes) {
   const std::vector<ScriptValue> theirs = values(call("getbarteritems"));
   ASSERT_EQ(theirs.size(), 2u);
   EXPECT_EQ(values(call("getbarteritems")), theirs);  // the slots are reused
-  EXPECT_EQ(game.temp_inventory_refs.at(theirs[1].as_ref()->id - TEMP_INVENTORY_REF_FIRST),
+  EXPECT_EQ(game.temp_inventory_refs.pairs().at(theirs[1].as_ref()->id - TEMP_INVENTORY_REF_FIRST),
             (std::pair<FormId, FormId>{sample::RAIDER_REF, sample::HAT}));
   const std::vector<ScriptValue> mine = values(call("getbarteritems", {n(1)}));
   ASSERT_EQ(mine.size(), 1u);
-  EXPECT_EQ(game.temp_inventory_refs.at(mine[0].as_ref()->id - TEMP_INVENTORY_REF_FIRST).first, PLAYER_REF);
+  EXPECT_EQ(game.temp_inventory_refs.pairs().at(mine[0].as_ref()->id - TEMP_INVENTORY_REF_FIRST).first, PLAYER_REF);
 
   EXPECT_EQ(call("getbarterpricemult"), num(1.5));
   EXPECT_EQ(call("getbarterpricemult", {n(1)}), num(0.25));
