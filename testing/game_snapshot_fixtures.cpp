@@ -232,7 +232,7 @@ GameSnapshot full_game_snapshot() {
   s.ext.next = 1000;
   s.ext.jip.aux[0x14]["*var"] = {ScriptValue::num(-0.0), ScriptValue::str("x")};
   s.ext.jip.refmaps["map"] = {{0x14, ScriptValue::num(2)}, {0xFF000001, ScriptValue::ref(7)}};
-  s.ext.jip.strmaps["smap"]["lookup"] = {"LookUp", ScriptValue::array(999)};
+  s.ext.jip.strmaps["smap"].set("lookup", {"LookUp", ScriptValue::array(999)});
   s.ext.jip.refmap_cursors["map"] = 1;  // cursors are not saved
 
   s.lambdas = {SavedLambda{0xFE800000, "unit \"a\"", lambda_code(), InstanceOwner::effect(7)},

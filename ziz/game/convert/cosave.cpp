@@ -301,7 +301,7 @@ void import_string_maps(Import& im, const save::NvseCosave& cosave) {
         continue;
       }
     }
-    std::map<std::string, std::pair<std::string, ScriptValue>> entries;
+    script::StringMapEntries entries;
     for (const auto& e : map.entries) {
       auto v = im.value(e.value);
       if (auto* why = std::get_if<std::string_view>(&v)) {
@@ -309,7 +309,7 @@ void import_string_maps(Import& im, const save::NvseCosave& cosave) {
         continue;
       }
       std::string lookup = unicode_lowercase(e.key);
-      entries.insert_or_assign(std::move(lookup), std::pair{e.key, std::move(std::get<ScriptValue>(v))});
+      entries.set(lookup, std::pair{e.key, std::move(std::get<ScriptValue>(v))});
       im.count(key::STRMAP_ENTRIES);
     }
     if (entries.empty()) continue;

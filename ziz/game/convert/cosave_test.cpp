@@ -157,7 +157,8 @@ TEST_F(CosaveImport, JipAuxVariablesRefMapsAndShowOffMaps) {
 
   const auto& strmap = game.arrays.jip.strmaps.at("scores");
   ASSERT_EQ(strmap.size(), 2u);
-  EXPECT_EQ(strmap.at("alice").second, ScriptValue::num(2.0));
+  ASSERT_NE(strmap.find("alice"), nullptr);
+  EXPECT_EQ(strmap.find("alice")->second, ScriptValue::num(2.0));
   EXPECT_FALSE(game.arrays.jip.strmaps.contains("other"));
   EXPECT_EQ(left_out.at("cosave_showoff_strmap: owning plugin not loaded"), 1u);
 

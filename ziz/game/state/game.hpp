@@ -49,6 +49,7 @@
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/lambdas.hpp"
+#include "ziz/game/state/objective_targets.hpp"
 #include "ziz/game/state/ref_lists.hpp"
 #include "ziz/game/state/showoff_state.hpp"
 #include "ziz/game/state/snapshot.hpp"
@@ -713,7 +714,7 @@ struct GameWorld {
   // loaded ones, and the StopSound requests (sound, the sound counter).
   HashMap<FormId, std::vector<FormId>> spell_list_overrides;
   HashMap<FormId, std::vector<FormId>> cell_region_overrides;
-  std::map<std::pair<FormId, std::int32_t>, std::vector<FormId>> objective_targets;
+  std::map<std::pair<FormId, std::int32_t>, ObjectiveTargetList> objective_targets;
   HashMap<FormId, std::string> map_marker_names;
   HashMap<FormId, std::string> region_map_name_edits;
   HashMap<FormId, std::set<std::string>> form_keywords;

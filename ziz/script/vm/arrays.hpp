@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,42 +48,107 @@ struct ArrayEntry {
   friend bool operator==(const ArrayEntry&, const ArrayEntry&) = default;
 };
 
-// One reference map's entries in ascending reference id, each id once. The
-// setters, getters and erase find an id in log time whatever order a script
-// inserts in; `at` reads by position (the GetFirst/GetNext cursor counts
-// positions) from the place it last read, which inserts and erases keep
-// right, so a walk costs one step per entry. That place is no part of the
-// value: copies start without it and equality ignores it.
-class RefMapEntries {
+// The entries of one named map of the JIP and ShowOff stores in ascending
+// key order, each key once. The setters, getters and erase find a key in log
+// time whatever order a script inserts in; `at` reads by position (the
+// GetFirst/GetNext cursor counts positions) from the place it last read,
+// which inserts and erases keep right, so a walk costs one step per entry.
+// That place is no part of the value: copies start without it and equality
+// ignores it.
+template <class K, class V>
+class PlacedMap {
  public:
-  using Map = std::map<std::uint32_t, ScriptValue>;
-  using value_type = Map::value_type;
-  using const_iterator = Map::const_iterator;
+  using Map = std::map<K, V>;
+  using key_type = K;
+  using mapped_type = V;
+  using key_compare = typename Map::key_compare;
+  using value_type = typename Map::value_type;
+  using const_iterator = typename Map::const_iterator;
 
-  RefMapEntries() = default;
-  RefMapEntries(std::initializer_list<std::pair<std::uint32_t, ScriptValue>> entries);
-  RefMapEntries(const RefMapEntries& o) : entries_(o.entries_) {}
-  RefMapEntries(RefMapEntries&& o) noexcept : entries_(std::move(o.entries_)) { o.forget(); }
-  RefMapEntries& operator=(const RefMapEntries& o);
-  RefMapEntries& operator=(RefMapEntries&& o) noexcept;
-  ~RefMapEntries() = default;
+  PlacedMap() = default;
+  PlacedMap(std::initializer_list<std::pair<K, V>> entries) {
+    for (const auto& [key, value] : entries) set(key, value);
+  }
+  PlacedMap(const PlacedMap& o) : entries_(o.entries_) {}
+  PlacedMap(PlacedMap&& o) noexcept : entries_(std::move(o.entries_)) { o.forget(); }
+  PlacedMap& operator=(const PlacedMap& o) {
+    if (this != &o) {
+      entries_ = o.entries_;
+      forget();
+    }
+    return *this;
+  }
+  PlacedMap& operator=(PlacedMap&& o) noexcept {
+    if (this != &o) {
+      entries_ = std::move(o.entries_);
+      forget();
+      o.forget();
+    }
+    return *this;
+  }
+  ~PlacedMap() = default;
 
-  const ScriptValue* find(std::uint32_t ref) const;
-  // Replaces the value of an id it holds, else inserts the entry.
-  void set(std::uint32_t ref, ScriptValue value);
-  // Whether the id was there.
-  bool erase(std::uint32_t ref);
-  // Drops every entry whose id `gone` (ascending) holds.
-  void erase_all(const std::vector<std::uint32_t>& gone);
-  // The entry at a position in id order; null at or past the end.
-  const value_type* at(std::uint64_t position) const;
+  const V* find(const K& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second;
+  }
+  // Replaces the value of a key it holds, else inserts the entry.
+  void set(const K& key, V value) {
+    const bool inserted = entries_.insert_or_assign(key, std::move(value)).second;
+    // An entry before the place moves it one position on.
+    if (inserted && placed_ && (place_ == entries_.end() || entries_.key_comp()(key, place_->first))) ++place_position_;
+  }
+  // Whether the key was there.
+  bool erase(const K& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    if (placed_) {
+      if (it == place_) place_ = std::next(place_);  // its position now holds the next entry
+      else if (place_ == entries_.end() || entries_.key_comp()(key, place_->first)) --place_position_;
+    }
+    entries_.erase(it);
+    return true;
+  }
+  // Drops every entry whose key `gone` (ascending) holds.
+  void erase_all(const std::vector<K>& gone) {
+    if (gone.empty()) return;
+    std::erase_if(entries_, [&](const value_type& e) { return std::ranges::binary_search(gone, e.first); });
+    forget();
+  }
+  void clear() {
+    entries_.clear();
+    forget();
+  }
+  // The entry at a position in key order; null at or past the end.
+  const value_type* at(std::uint64_t position) const {
+    const std::uint64_t n = entries_.size();
+    if (position >= n) return nullptr;
+    // From the nearest of the front, the back and the last place read.
+    const_iterator it = entries_.begin();
+    std::uint64_t at = 0;
+    const std::uint64_t from_place =
+        placed_ ? (position > place_position_ ? position - place_position_ : place_position_ - position) : n;
+    if (from_place <= std::min(position, n - position)) {
+      it = place_;
+      at = place_position_;
+    } else if (n - position < position) {
+      it = entries_.end();
+      at = n;
+    }
+    for (; at < position; ++at) ++it;
+    for (; at > position; --at) --it;
+    place_ = it;
+    place_position_ = at;
+    placed_ = true;
+    return &*it;
+  }
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
 
-  friend bool operator==(const RefMapEntries& a, const RefMapEntries& b) { return a.entries_ == b.entries_; }
+  friend bool operator==(const PlacedMap& a, const PlacedMap& b) { return a.entries_ == b.entries_; }
 
  private:
   void forget() const { placed_ = false; }
@@ -94,6 +160,11 @@ class RefMapEntries {
   mutable std::uint64_t place_position_ = 0;
 };
 
+// A reference map: reference id -> value.
+using RefMapEntries = PlacedMap<std::uint32_t, ScriptValue>;
+// A string map: lookup key (lower case) -> the key as given and its value.
+using StringMapEntries = PlacedMap<std::string, std::pair<std::string, ScriptValue>>;
+
 // The JIP LN and ShowOff data kept beside the arrays. Keys are the qualified
 // names the JIP functions build; the cursors are never saved.
 struct JipStore {
@@ -102,8 +173,8 @@ struct JipStore {
   // Map name -> its entries.
   std::map<std::string, RefMapEntries> refmaps;
   std::map<std::string, std::uint64_t> refmap_cursors;
-  // Map name -> lookup key -> the key as given and its value.
-  std::map<std::string, std::map<std::string, std::pair<std::string, ScriptValue>>> strmaps;
+  // Map name -> its entries.
+  std::map<std::string, StringMapEntries> strmaps;
   std::map<std::string, std::uint64_t> strmap_cursors;
   friend bool operator==(const JipStore&, const JipStore&) = default;
 };

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/data/blocks.hpp"
@@ -141,18 +144,18 @@ TEST_F(JipQuestGame, ObjectiveTargetsAreEditedAsOverrides) {
 
   // Adding what the list holds still stores the list as an override.
   run("addobjectivetarget", {r(QUEST_A), n(10), r(TARGET_1)});
-  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}), std::vector<FormId>{TARGET_1});
+  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}).targets(), std::vector<FormId>{TARGET_1});
   run("addobjectivetarget", {r(QUEST_A), n(10), n(TARGET_2)});
-  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}), (std::vector<FormId>{TARGET_1, TARGET_2}));
+  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}).targets(), (std::vector<FormId>{TARGET_1, TARGET_2}));
   // An objective not displayed takes no target.
   run("addobjectivetarget", {r(QUEST_A), n(20), r(TARGET_2)});
   EXPECT_FALSE(game.objective_targets.contains({QUEST_A, 20}));
 
   // Position 2 of two targets is past the end: nothing is appended.
   run("setobjectiventhtarget", {r(QUEST_A), n(10), n(2), r(0x6003)});
-  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}), (std::vector<FormId>{TARGET_1, TARGET_2}));
+  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}).targets(), (std::vector<FormId>{TARGET_1, TARGET_2}));
   run("setobjectiventhtarget", {r(QUEST_A), n(10), n(0), r(0x6003)});
-  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}), (std::vector<FormId>{0x6003, TARGET_2}));
+  EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}).targets(), (std::vector<FormId>{0x6003, TARGET_2}));
   run("removeobjectivetarget", {r(QUEST_A), n(10), r(TARGET_2)});
   EXPECT_EQ(array(run("getobjectivetargets", {r(QUEST_A), n(10)})), std::vector<ScriptValue>{r(0x6003)});
 
@@ -165,6 +168,53 @@ TEST_F(JipQuestGame, ObjectiveTargetsAreEditedAsOverrides) {
   run("setobjectivetext", {r(QUEST_A), n(40), s("no such objective")});
   run("setobjectivetext", {r(QUEST_A), n(30)});
   EXPECT_EQ(game.objective_texts, (std::map<std::pair<FormId, std::int32_t>, std::string>{{{QUEST_A, 20}, "Find the chip"}}));
+}
+
+// A target placed twice by position is one target held twice: taking it
+// out takes both, and a target replaced at its only place is no longer held.
+TEST_F(JipQuestGame, ObjectiveTargetsHeldTwiceGoTogether) {
+  objectives(QUEST_A, {{10, {true, false}}});
+  const auto targets = [&] { return array(run("getobjectivetargets", {r(QUEST_A), n(10)})); };
+  const auto has = [&](FormId t) { return run("getobjectivehastarget", {r(QUEST_A), n(10), r(t)}); };
+  run("addobjectivetarget", {r(QUEST_A), n(10), r(TARGET_2)});
+  run("setobjectiventhtarget", {r(QUEST_A), n(10), n(1), r(TARGET_1)});
+  EXPECT_EQ(targets(), (std::vector<ScriptValue>{r(TARGET_1), r(TARGET_1)}));
+  EXPECT_EQ(has(TARGET_2), num(0));
+  run("addobjectivetarget", {r(QUEST_A), n(10), r(TARGET_1)});  // held already
+  run("addobjectivetarget", {r(QUEST_A), n(10), r(TARGET_2)});
+  EXPECT_EQ(targets(), (std::vector<ScriptValue>{r(TARGET_1), r(TARGET_1), r(TARGET_2)}));
+  run("setobjectiventhtarget", {r(QUEST_A), n(10), n(0), r(TARGET_2)});
+  EXPECT_EQ(has(TARGET_1), num(1));  // still at position 1
+  run("removeobjectivetarget", {r(QUEST_A), n(10), r(TARGET_2)});
+  EXPECT_EQ(targets(), std::vector<ScriptValue>{r(TARGET_1)});
+  EXPECT_EQ(has(TARGET_2), num(0));
+  run("removeobjectivetarget", {r(QUEST_A), n(10), r(TARGET_1)});
+  EXPECT_EQ(has(TARGET_1), num(0));
+  EXPECT_TRUE(is_array_zero(run("getobjectivetargets", {r(QUEST_A), n(10)})));
+  run("addobjectivetarget", {r(QUEST_A), n(10), r(TARGET_1)});
+  EXPECT_EQ(targets(), std::vector<ScriptValue>{r(TARGET_1)});
+}
+
+// A script that adds many targets one by one, asking after each: every call
+// costs its own target. Copying and searching the whole list at each call
+// took the square of the targets.
+TEST_F(JipQuestGame, ObjectiveTargetsBuiltOneByOneStayLinear) {
+  objectives(QUEST_A, {{10, {true, false}}});
+  const auto build_time = [&](int count) {
+    game.objective_targets.clear();
+    const auto start = ziz::testing::process_cpu_time();
+    for (int i = 0; i < count; ++i) {
+      const FormId t = 0x100000 + static_cast<FormId>(i);
+      run("addobjectivetarget", {r(QUEST_A), n(10), r(t)});
+      EXPECT_EQ(run("getobjectivehastarget", {r(QUEST_A), n(10), r(t)}), num(1));
+    }
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(game.objective_targets.at({QUEST_A, 10}).targets().size(), static_cast<std::size_t>(count) + 1);
+    return spent;
+  };
+  const auto small = build_time(4000);
+  const auto large = build_time(64000);
+  EXPECT_LT(large, 64 * std::max(small, decltype(small)(std::chrono::milliseconds(16))));
 }
 
 TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {

@@ -101,6 +101,22 @@ CommandResult objective_targets(Call& call) {
   return refs_array(call.game, quest_objectives_of(call.game, *quest, *objective));
 }
 
+// The targets scripts set for an objective, made from its record's on the
+// first change; edited in place, so that a call costs its own target and not
+// the whole list.
+ObjectiveTargetList& targets_mut(Game& game, FormId quest, std::int32_t objective) {
+  if (auto it = game.objective_targets.find({quest, objective}); it != game.objective_targets.end()) return it->second;
+  ObjectiveTargetList made(quest_objectives_of(game, quest, objective));
+  return game.objective_targets.emplace(std::pair{quest, objective}, std::move(made)).first->second;
+}
+
+bool holds_target(const Game& game, FormId quest, std::int32_t objective, FormId target) {
+  if (auto it = game.objective_targets.find({quest, objective}); it != game.objective_targets.end())
+    return it->second.holds(target);
+  const std::vector<FormId> targets = quest_objectives_of(game, quest, objective);
+  return std::find(targets.begin(), targets.end(), target) != targets.end();
+}
+
 CommandResult edit_targets(Call& call, bool add) {
   const std::optional<FormId> quest = quest_arg(call.game, call.args, 0);
   const std::optional<std::int32_t> objective = objective_arg(call.args, 1);
@@ -110,13 +126,9 @@ CommandResult edit_targets(Call& call, bool add) {
   if (q == nullptr) return number(0);
   auto o = q->objectives.find(*objective);
   if (o == q->objectives.end() || !o->second.displayed) return number(0);
-  std::vector<FormId> targets = quest_objectives_of(call.game, *quest, *objective);
-  if (add) {
-    if (std::find(targets.begin(), targets.end(), *target) == targets.end()) targets.push_back(*target);
-  } else {
-    std::erase(targets, *target);
-  }
-  call.game.objective_targets.insert_or_assign({*quest, *objective}, std::move(targets));
+  ObjectiveTargetList& targets = targets_mut(call.game, *quest, *objective);
+  if (add) targets.add(*target);
+  else targets.remove(*target);
   return number(0);
 }
 
@@ -126,11 +138,13 @@ CommandResult set_nth_target(Call& call) {
   const std::optional<double> n = finite_num(call.args, 2);
   const std::optional<FormId> target = arg_form_id(call.args, 3);
   if (!quest || !objective || !n || !target) return number(0);
-  std::vector<FormId> targets = quest_objectives_of(call.game, *quest, *objective);
   const std::int64_t at = saturate_cast<std::int64_t>(*n);
-  if (at < 0 || static_cast<std::uint64_t>(at) >= targets.size()) return number(0);
-  targets[static_cast<std::size_t>(at)] = *target;
-  call.game.objective_targets.insert_or_assign({*quest, *objective}, std::move(targets));
+  auto set = call.game.objective_targets.find({*quest, *objective});
+  const std::size_t count = set != call.game.objective_targets.end()
+                                ? set->second.targets().size()
+                                : quest_objectives_of(call.game, *quest, *objective).size();
+  if (at < 0 || static_cast<std::uint64_t>(at) >= count) return number(0);
+  targets_mut(call.game, *quest, *objective).replace(static_cast<std::size_t>(at), *target);
   return number(0);
 }
 
@@ -139,8 +153,7 @@ CommandResult has_target(Call& call) {
   const std::optional<std::int32_t> objective = objective_arg(call.args, 1);
   const std::optional<FormId> target = arg_form_id(call.args, 2);
   if (!quest || !objective || !target || !objective_active(call.game, *quest, *objective)) return number(0);
-  const std::vector<FormId> targets = quest_objectives_of(call.game, *quest, *objective);
-  return number(std::find(targets.begin(), targets.end(), *target) != targets.end() ? 1 : 0);
+  return number(holds_target(call.game, *quest, *objective, *target) ? 1 : 0);
 }
 
 CommandResult set_objective_text(Call& call) {

@@ -103,7 +103,8 @@ bool form_has_keyword(const Game& game, FormId form, std::string_view keyword) {
 }
 
 std::vector<FormId> quest_objectives_of(const Game& game, FormId quest, std::int32_t objective) {
-  if (auto it = game.objective_targets.find({quest, objective}); it != game.objective_targets.end()) return it->second;
+  if (auto it = game.objective_targets.find({quest, objective}); it != game.objective_targets.end())
+    return it->second.targets();
   std::vector<FormId> out;
   auto record = game.data.quests.find(quest);
   if (record == game.data.quests.end()) return out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -65,6 +66,13 @@ const WeaponVector* vector_of(const Game& game, FormId weapon, std::int64_t inde
 
 bool near(double a, double b) { return std::fabs(a - b) <= VECTOR_TOLERANCE; }
 
+// The first pair that can lie within the tolerance of a value: a little
+// below it, so that rounding never skips one.
+WeaponVector::const_iterator near_from(const WeaponVector& v, double value) {
+  return v.lower_bound(value - 2 * VECTOR_TOLERANCE);
+}
+bool past_near(double x, double value) { return !(x <= value + 2 * VECTOR_TOLERANCE); }
+
 // ---- the damage-calculation record ------------------------------------------------
 
 CommandResult damage_calc(const Game& game, std::string_view name, Args args) {
@@ -111,13 +119,14 @@ CommandResult set_vector_value(Game& game, Args args) {
   if (!(value >= 0 && value <= 1)) return number(0);
   if (!std::isfinite(scale) || scale < 0) return number(0);
   WeaponVector& v = state(game).weapon_vectors[{*weapon, static_cast<std::uint8_t>(index)}];
-  // The list is sorted, so the values within the tolerance form one run: it
-  // is found and replaced in place, and a script that fills a vector point by
-  // point does not sort the whole list again at each point.
-  const auto run = std::ranges::partition_point(v, [&](const auto& p) { return p.first < value && !near(p.first, value); });
-  const auto run_end = std::find_if_not(run, v.end(), [&](const auto& p) { return near(p.first, value); });
+  // The values within the tolerance form one run of the sorted vector: it is
+  // replaced in log time, whatever order a script fills the vector in.
+  auto run = near_from(v, value);
+  while (run != v.end() && run->first < value && !near(run->first, value)) ++run;
+  auto run_end = run;
+  while (run_end != v.end() && near(run_end->first, value)) ++run_end;
   const auto at = v.erase(run, run_end);
-  v.emplace(at, value, scale == 0 ? 0.0 : scale);
+  v.emplace_hint(at, value, scale == 0 ? 0.0 : scale);
   return number(1);
 }
 
@@ -127,8 +136,8 @@ CommandResult get_vector_value(const Game& game, Args args) {
   const WeaponVector* v = vector_of(game, *weapon, integer_arg(args, 1).value_or(-1));
   if (v == nullptr) return number(-1);
   const double value = number_arg(args, 2).value_or(-1);
-  for (const auto& [x, scale] : *v)
-    if (near(x, value)) return number(scale);
+  for (auto it = near_from(*v, value); it != v->end() && !past_near(it->first, value); ++it)
+    if (near(it->first, value)) return number(it->second);
   return number(-1);
 }
 
@@ -147,9 +156,16 @@ CommandResult delete_vector_value(Game& game, Args args) {
   if (!weapon || vector_of(game, *weapon, index) == nullptr) return number(0);
   WeaponVector& v = state(game).weapon_vectors.at({*weapon, static_cast<std::uint8_t>(index)});
   const double value = number_arg(args, 2).value_or(-1);
-  const std::size_t before = v.size();
-  std::erase_if(v, [&](const auto& p) { return near(p.first, value); });
-  return number(v.size() < before ? 1 : 0);
+  bool removed = false;
+  for (auto it = near_from(v, value); it != v.end() && !past_near(it->first, value);) {
+    if (near(it->first, value)) {
+      it = v.erase(it);
+      removed = true;
+    } else {
+      ++it;
+    }
+  }
+  return number(removed ? 1 : 0);
 }
 
 CommandResult vector_array(Game& game, Args args) {
@@ -278,11 +294,11 @@ CommandResult projectile_ammo(const Game& game, std::optional<FormId> receiver) 
 std::optional<double> weapon_vector_scale(const Game& game, FormId weapon, std::uint8_t index, double x) {
   const WeaponVector* v = vector_of(game, weapon, index);
   if (v == nullptr || v->empty()) return std::nullopt;
-  if (x <= v->front().first) return v->front().second;
-  if (x >= v->back().first) return v->back().second;
-  const auto at = std::ranges::find_if(*v, [&](const auto& p) { return p.first >= x; });
-  if (at == v->end() || at == v->begin()) return v->back().second;  // NaN compares with nothing
-  const auto [va, sa] = *(at - 1);
+  if (x <= v->begin()->first) return v->begin()->second;
+  if (x >= v->rbegin()->first) return v->rbegin()->second;
+  const auto at = v->lower_bound(x);
+  if (at == v->end() || at == v->begin()) return v->rbegin()->second;  // NaN compares with nothing
+  const auto [va, sa] = *std::prev(at);
   const auto [vb, sb] = *at;
   if (std::fabs(vb - va) < 2.220446049250313e-16) return sb;
   return sa + (sb - sa) * (x - va) / (vb - va);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -38,8 +39,9 @@ struct DamageCalcRecord {
   friend bool operator==(const DamageCalcRecord&, const DamageCalcRecord&) = default;
 };
 
-// One weapon vector: (value, scale) pairs, ascending by value.
-using WeaponVector = std::vector<std::pair<double, double>>;
+// One weapon vector: value -> scale, ascending by value. A tree, so that a
+// script filling a vector point by point in any order pays log time a point.
+using WeaponVector = std::map<double, double>;
 
 struct WeaponVectorKeyHash {
   std::size_t operator()(const std::pair<FormId, std::uint8_t>& k) const noexcept {

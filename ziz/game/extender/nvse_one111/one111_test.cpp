@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -129,23 +132,27 @@ TEST_F(One111, WeaponVectorsKeepOneValueWithinTolerance) {
   EXPECT_EQ(vector(HAT, 0), nullptr);
 }
 
-// A script fills a vector point by point, in rising order; each point
-// costs about the same however many the vector already holds.
+// A script fills a vector point by point, in rising or falling order; each
+// point costs about the same however many the vector already holds.
 TEST_F(One111, FillingAWeaponVectorPointByPointStaysLinear) {
-  const auto fill_time = [&](int points) {
+  const auto fill_time = [&](int points, bool falling) {
     module_state(game).one111.weapon_vectors.clear();
     const auto start = ziz::testing::process_cpu_time();
     for (int i = 0; i < points; ++i) {
-      const std::vector<ScriptValue> args{r(PISTOL), n(3), n(static_cast<double>(i) / points), n(i)};
+      const int point = falling ? points - 1 - i : i;
+      const std::vector<ScriptValue> args{r(PISTOL), n(3), n(static_cast<double>(point) / points), n(point)};
       EXPECT_EQ(call_function_by_name(game, CommandContext{}, "setweapadditionalvectorvalue", false, 0, args), num(1));
     }
     const auto spent = ziz::testing::process_cpu_time() - start;
     EXPECT_EQ(vector(PISTOL, 3)->size(), static_cast<std::size_t>(points));
     return spent;
   };
-  const auto small = fill_time(2000);
-  const auto large = fill_time(32000);
-  EXPECT_LT(large, 64 * std::max(small, decltype(small)(std::chrono::milliseconds(16))));
+  for (const bool falling : {false, true}) {
+    const auto small = fill_time(4000, falling);
+    const auto large = fill_time(64000, falling);
+    EXPECT_LT(large, 64 * std::max(small, decltype(small)(std::chrono::milliseconds(16)))) << falling;
+  }
+  fill_time(32000, true);
   // A point below them all and one within the tolerance of a point.
   const std::vector<ScriptValue> below{r(PISTOL), n(3), n(-0.0), n(7)};
   const std::vector<ScriptValue> near_third{r(PISTOL), n(3), n(3.0 / 32000 + 5e-7), n(9)};
@@ -155,8 +162,8 @@ TEST_F(One111, FillingAWeaponVectorPointByPointStaysLinear) {
   const WeaponVector& v = *vector(PISTOL, 3);
   ASSERT_EQ(v.size(), 32000u);
   EXPECT_TRUE(std::ranges::is_sorted(v));
-  EXPECT_EQ(v[0].second, 7);
-  EXPECT_EQ(v[3], (std::pair<double, double>{3.0 / 32000 + 5e-7, 9}));
+  EXPECT_EQ(v.begin()->second, 7);
+  EXPECT_EQ(*std::next(v.begin(), 3), (std::pair<const double, double>{3.0 / 32000 + 5e-7, 9}));
   EXPECT_EQ(run("getweapadditionalvectorvaluescale", {r(PISTOL), n(3), n(5.0 / 32000)}), num(5));
 }
 

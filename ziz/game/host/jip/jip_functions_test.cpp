@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -190,6 +191,56 @@ TEST_F(JipFunctions, StringMapWalksEndAndListingsSeparateTheStores) {
   EXPECT_NE(persistent, temporary);
 }
 
+// The cursor counts positions in key order: a key set before it shifts what
+// the next call names, an erased key at it hands out the one after.
+TEST_F(JipFunctions, StringMapWalksCountPositionsThroughChanges) {
+  HostRun run(game);
+  const auto set = [&](const char* key) { call(run, "AuxStringMapArraySetFloat", {x::str("walk"), x::str(key), x::num(1)}); };
+  const auto key_of = [&](const char* name) {
+    const std::vector<ScriptValue> e = elements(call(run, name, {x::str("walk")}));
+    return e.empty() ? ScriptValue::str("<empty>") : e.front();
+  };
+  for (const char* key : {"b", "d", "f", "h"}) set(key);
+  EXPECT_EQ(key_of("AuxStringMapArrayGetFirst"), ScriptValue::str("b"));
+  EXPECT_EQ(key_of("AuxStringMapArrayGetNext"), ScriptValue::str("d"));
+  set("a");  // a b d f h: position 2 is d again
+  EXPECT_EQ(key_of("AuxStringMapArrayGetNext"), ScriptValue::str("d"));
+  call(run, "AuxStringMapArrayEraseKey", {x::str("walk"), x::str("f")});  // a b d h
+  EXPECT_EQ(key_of("AuxStringMapArrayGetNext"), ScriptValue::str("h"));
+  call(run, "AuxStringMapArrayEraseKey", {x::str("walk"), x::str("b")});  // a d h
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetNext", {x::str("walk")}), ScriptValue::array(0));
+  // The cursor keeps counting past the end, also over a map emptied and made again.
+  for (const char* key : {"a", "d", "h"}) call(run, "AuxStringMapArrayEraseKey", {x::str("walk"), x::str(key)});
+  set("z");
+  EXPECT_EQ(call(run, "AuxStringMapArrayGetNext", {x::str("walk")}), ScriptValue::array(0));
+  EXPECT_EQ(key_of("AuxStringMapArrayGetFirst"), ScriptValue::str("z"));
+}
+
+// A walk's next step costs the same deep in a large map as in a small one:
+// counting from the first key at every call made a full walk the square of
+// the keys. Each step sets a key before the cursor, so that the next call
+// names the same entry again and the cursor stays deep in the map.
+TEST_F(JipFunctions, StringMapWalkStepsDoNotCountFromTheFirstKey) {
+  HostRun run(game);
+  const auto step_time = [&](int keys) {
+    script::StringMapEntries& map = game.arrays.jip.strmaps["walk"];
+    map.clear();
+    for (int i = 0; i < keys; ++i) {
+      const std::string key = "k" + std::to_string(i);
+      map.set(key, std::pair{key, ScriptValue::num(i)});
+    }
+    game.arrays.jip.strmap_cursors["walk"] = static_cast<std::uint64_t>(keys / 2);
+    int added = 0;
+    return ziz::testing::cpu_time_per_call([&] {
+      EXPECT_NE(call(run, "AuxStringMapArrayGetNext", {x::str("walk")}), ScriptValue::array(0));
+      call(run, "AuxStringMapArraySetFloat", {x::str("walk"), x::str("a" + std::to_string(added++)), x::num(0)});
+    });
+  };
+  const auto small = step_time(1000);
+  const auto large = step_time(400000);
+  EXPECT_LT(large, 4 * small);
+}
+
 TEST_F(JipFunctions, ConcatenatedMapsKeepTheFirstsKeysWithoutRegardToCase) {
   namespace hv = testing::host_var;
   HostRun run(game);
@@ -206,7 +257,7 @@ TEST_F(JipFunctions, ConcatenatedMapsKeepTheFirstsKeysWithoutRegardToCase) {
   auto& big = game.arrays.jip.strmaps["big"];
   for (int i = 0; i < 20000; ++i) {
     const std::string key = "key" + std::to_string(i);
-    big.emplace(key, std::pair{key, ScriptValue::num(i)});
+    big.set(key, std::pair{key, ScriptValue::num(i)});
   }
   ASSERT_TRUE(run.eval(x::set(list, x::call("AuxStringMapArrayGetAsArray", {x::str("big")}))));
   const auto start = ziz::testing::process_cpu_time();

@@ -20,7 +20,7 @@ using script::ArrayKey;
 using script::ArrayKind;
 using script::JipStore;
 using script::VmError;
-using StringMap = std::map<std::string, std::pair<std::string, ScriptValue>>;
+using StringMap = script::StringMapEntries;
 
 constexpr std::string_view PREFIX = "auxstringmaparray";
 
@@ -42,8 +42,8 @@ VmResult<double> number_of(const ScriptValue& v) { return expect_number(v); }
 const ScriptValue* find(const JipStore& jip, const std::string& map, const std::string& key) {
   auto m = jip.strmaps.find(map);
   if (m == jip.strmaps.end()) return nullptr;
-  auto e = m->second.find(key);
-  return e == m->second.end() ? nullptr : &e->second.second;
+  const auto* e = m->second.find(key);
+  return e == nullptr ? nullptr : &e->second;
 }
 
 std::vector<ArrayElement> entries_of(const StringMap& map) {
@@ -59,7 +59,7 @@ VmResult<ScriptValue> set(VmContext& ctx, std::string_view name, const XCall& ca
   if (!value) return script::vm_fail(VmError::malformed(fmt::format("{} without a value", name)));
   ScriptValue converted = ZIZ_TRY(convert_by_letter(ctx, std::move(*value), letter));
   script::ArrayStore* store = ZIZ_TRY(store_of(ctx));
-  store_for(*store, map).strmaps[map].insert_or_assign(key, std::pair{key, std::move(converted)});
+  store_for(*store, map).strmaps[map].set(key, std::pair{key, std::move(converted)});
   return ScriptValue::num(0);
 }
 
@@ -78,7 +78,7 @@ VmResult<ScriptValue> erase_key(VmContext& ctx, std::string_view name, const XCa
   script::ArrayStore* store = ZIZ_TRY(store_of(ctx));
   JipStore& jip = store_for(*store, map);
   auto m = jip.strmaps.find(map);
-  if (m == jip.strmaps.end() || m->second.erase(key) == 0) return ScriptValue::num(0);
+  if (m == jip.strmaps.end() || !m->second.erase(key)) return ScriptValue::num(0);
   const double left = static_cast<double>(m->second.size());
   if (m->second.empty()) jip.strmaps.erase(m);
   return ScriptValue::num(left);
@@ -93,10 +93,11 @@ VmResult<ScriptValue> walk(VmContext& ctx, const std::string& map, bool first) {
   }
   jip.strmap_cursors.insert_or_assign(map, position + 1);
   auto m = jip.strmaps.find(map);
-  if (m == jip.strmaps.end() || position >= m->second.size()) return ScriptValue::array(0);
-  auto it = m->second.begin();
-  std::advance(it, static_cast<std::ptrdiff_t>(position));
-  return array_from_values(ctx, {ScriptValue::str(it->first), it->second.second});
+  // The map reads on from the place its last walk stopped, so a walk costs
+  // one step per key.
+  const auto* entry = m == jip.strmaps.end() ? nullptr : m->second.at(position);
+  if (entry == nullptr) return ScriptValue::array(0);
+  return array_from_values(ctx, {ScriptValue::str(entry->first), entry->second.second});
 }
 
 VmResult<ScriptValue> set_from_array(VmContext& ctx, const XCall& call, const std::string& map) {
@@ -115,7 +116,7 @@ VmResult<ScriptValue> set_from_array(VmContext& ctx, const XCall& call, const st
   JipStore& jip = store_for(*store, map);
   StringMap& target = jip.strmaps[map];
   if (!add) target.clear();
-  for (auto& [key, value] : taken) target.insert_or_assign(key, std::pair{key, std::move(value)});
+  for (auto& [key, value] : taken) target.set(key, std::pair{key, std::move(value)});
   if (target.empty()) jip.strmaps.erase(map);
   return ScriptValue::num(0);
 }
