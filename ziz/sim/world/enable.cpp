@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -29,27 +30,28 @@ std::optional<EnableLink> link_of(const World& w, FormId id) {
   return placed_link(w, id);
 }
 
-// Inline room for the usual short chains; longer ones spill to the heap.
+// Inline room for the usual short chains; longer ones spill to a hash set,
+// so that a chain of many thousand links is walked in linear time.
 class Visited {
  public:
   bool contains(FormId id) const {
     if (std::find(inline_.begin(), inline_.begin() + static_cast<std::ptrdiff_t>(n_), id) !=
         inline_.begin() + static_cast<std::ptrdiff_t>(n_))
       return true;
-    return std::find(spill_.begin(), spill_.end(), id) != spill_.end();
+    return spill_.contains(id);
   }
   void push(FormId id) {
     if (n_ < inline_.size()) {
       inline_[n_++] = id;
     } else {
-      spill_.push_back(id);
+      spill_.insert(id);
     }
   }
 
  private:
   std::array<FormId, 8> inline_{};
   std::size_t n_ = 0;
-  std::vector<FormId> spill_;
+  HashSet<FormId> spill_;
 };
 
 SimResult<void> set_flag(World& w, FormId id, bool value, bool RefState::*flag) {
@@ -95,20 +97,22 @@ SimResult<void> set_deleted(World& w, FormId id, bool deleted) {
 }
 
 void set_enable_parent(World& w, FormId id, std::optional<FormId> parent) {
-  auto old = link_of(w, id);
-  bool old_dynamic = old && old->parent >= DYNAMIC_FIRST;
-  bool rebuild = old_dynamic;
+  const std::optional<EnableLink> old = link_of(w, id);
   if (!parent) {
     w.enable_parent_overrides.insert_or_assign(id, std::nullopt);
   } else {
-    EnableLink link{*parent, 0, old ? old->second_flag : std::uint8_t{0}};
-    w.enable_parent_overrides.insert_or_assign(id, link);
-    rebuild = rebuild || *parent >= DYNAMIC_FIRST;
+    w.enable_parent_overrides.insert_or_assign(id, EnableLink{*parent, 0, old ? old->second_flag : std::uint8_t{0}});
   }
-  if (rebuild) {
-    w.dynamic_enable_parents.clear();
-    for (const auto& [child, l] : w.enable_parent_overrides)
-      if (l && l->parent >= DYNAMIC_FIRST) w.dynamic_enable_parents.insert(l->parent);
+  // The set holds the dynamic parents of the present overrides. Only this
+  // reference's entry changed: its new parent joins the set, and its old one
+  // leaves it unless another override still names it. Many references given
+  // one dynamic parent in turn so cost a look-up each, not a walk each.
+  if (parent && *parent >= DYNAMIC_FIRST) w.dynamic_enable_parents.insert(*parent);
+  if (old && old->parent >= DYNAMIC_FIRST && old->parent != parent && w.dynamic_enable_parents.contains(old->parent)) {
+    const bool still_named = std::ranges::any_of(w.enable_parent_overrides, [&](const auto& entry) {
+      return entry.second && entry.second->parent == old->parent;
+    });
+    if (!still_named) w.dynamic_enable_parents.erase(old->parent);
   }
   w.explicit_state_refs.erase(id);
   w.change_stamp += 1;

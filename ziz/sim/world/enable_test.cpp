@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -87,6 +88,56 @@ TEST_F(Enable, LongChainsEndAtTheirRoot) {
   EXPECT_EQ(ref_enabled(w, 0xC000), false);
   link(0xC000 + 19, 0xC000 + 5, false);  // now a cycle back into the chain
   EXPECT_EQ(ref_enabled(w, 0xC000), true);
+}
+
+// A script can hang thousands of references under one another; the walk
+// stays linear in the chain, so ten times the links cost about ten times as
+// much, never a hundred.
+TEST_F(Enable, AChainOfManyLinksIsWalkedInLinearTime) {
+  constexpr FormId FIRST = 0x100000;
+  const auto chain = [&](FormId links) {
+    World v = new_world(snap.sim, snap.world, {});
+    w = std::move(v);
+    for (FormId i = 0; i <= links; ++i) {
+      live(FIRST + i, i == links);
+      if (i > 0) link(FIRST + i - 1, FIRST + i, true);
+    }
+  };
+  struct Case {
+    FormId links;
+    bool want;  // the root is enabled; every link inverts
+  };
+  std::chrono::nanoseconds small{}, large{};
+  for (const Case& c : {Case{4000, true}, Case{40001, false}}) {
+    chain(c.links);
+    EXPECT_EQ(ref_enabled(w, FIRST), c.want) << c.links;
+    (c.links < 10000 ? small : large) = ziz::testing::cpu_time_per_call([&] { (void)ref_enabled(w, FIRST); });
+  }
+  EXPECT_LT(large, 30 * small);
+}
+
+// Giving many references one dynamic parent in turn keeps the set of
+// dynamic parents without walking every link at each call; the set drops a
+// parent when its last child leaves it.
+TEST_F(Enable, ManyChildrenOfOneDynamicParent) {
+  constexpr FormId PARENT = 0xFF000100, OTHER = 0xFF000200;
+  const auto give = [&](FormId children) {
+    World v = new_world(snap.sim, snap.world, {});
+    w = std::move(v);
+    for (FormId i = 0; i < children; ++i) set_enable_parent(w, 0x200000 + i, i % 2 ? PARENT : OTHER);
+  };
+  const auto small = ziz::testing::cpu_time_per_call([&] { give(3000); });
+  const auto large = ziz::testing::cpu_time_per_call([&] { give(30000); });
+  EXPECT_LT(large, 30 * small);
+  give(3000);
+  EXPECT_EQ(w.dynamic_enable_parents, (std::set<FormId>{PARENT, OTHER}));
+  set_enable_parent(w, 0x200000 + 1, OTHER);
+  set_enable_parent(w, 0x200000 + 3, std::nullopt);
+  EXPECT_EQ(w.dynamic_enable_parents, (std::set<FormId>{PARENT, OTHER}));
+  for (FormId i = 1; i < 3000; i += 2) set_enable_parent(w, 0x200000 + i, 0x10);
+  EXPECT_EQ(w.dynamic_enable_parents, (std::set<FormId>{OTHER}));
+  for (FormId i = 0; i < 3000; i += 2) set_enable_parent(w, 0x200000 + i, std::nullopt);
+  EXPECT_TRUE(w.dynamic_enable_parents.empty());
 }
 
 TEST_F(Enable, FlagChangesStampAndJournal) {
