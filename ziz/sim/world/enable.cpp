@@ -97,22 +97,29 @@ SimResult<void> set_deleted(World& w, FormId id, bool deleted) {
 }
 
 void set_enable_parent(World& w, FormId id, std::optional<FormId> parent) {
-  const std::optional<EnableLink> old = link_of(w, id);
-  if (!parent) {
-    w.enable_parent_overrides.insert_or_assign(id, std::nullopt);
-  } else {
-    w.enable_parent_overrides.insert_or_assign(id, EnableLink{*parent, 0, old ? old->second_flag : std::uint8_t{0}});
+  const auto entry = w.enable_parent_overrides.find(id);
+  const bool overridden = entry != w.enable_parent_overrides.end();
+  const std::optional<EnableLink> old = overridden ? entry->second : placed_link(w, id);
+  // The set holds the dynamic parents of the present overrides, counted by
+  // child. Only this reference's entry changes: its new parent gains a child
+  // and the parent its override named loses one (a placed record's link was
+  // never counted), so a script's loop over many children costs a look-up
+  // per call, not a walk over every link.
+  if (parent && *parent >= DYNAMIC_FIRST && ++w.dynamic_parent_children[*parent] == 1)
+    w.dynamic_enable_parents.insert(*parent);
+  if (overridden && old && old->parent >= DYNAMIC_FIRST) {
+    if (auto count = w.dynamic_parent_children.find(old->parent);
+        count != w.dynamic_parent_children.end() && --count->second == 0) {
+      w.dynamic_parent_children.erase(count);
+      w.dynamic_enable_parents.erase(old->parent);
+    }
   }
-  // The set holds the dynamic parents of the present overrides. Only this
-  // reference's entry changed: its new parent joins the set, and its old one
-  // leaves it unless another override still names it. Many references given
-  // one dynamic parent in turn so cost a look-up each, not a walk each.
-  if (parent && *parent >= DYNAMIC_FIRST) w.dynamic_enable_parents.insert(*parent);
-  if (old && old->parent >= DYNAMIC_FIRST && old->parent != parent && w.dynamic_enable_parents.contains(old->parent)) {
-    const bool still_named = std::ranges::any_of(w.enable_parent_overrides, [&](const auto& entry) {
-      return entry.second && entry.second->parent == old->parent;
-    });
-    if (!still_named) w.dynamic_enable_parents.erase(old->parent);
+  std::optional<EnableLink> link;
+  if (parent) link = EnableLink{*parent, 0, old ? old->second_flag : std::uint8_t{0}};
+  if (overridden) {
+    entry->second = link;
+  } else {
+    w.enable_parent_overrides.emplace(id, link);
   }
   w.explicit_state_refs.erase(id);
   w.change_stamp += 1;

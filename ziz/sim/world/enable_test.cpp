@@ -136,6 +136,8 @@ TEST_F(Enable, ManyChildrenOfOneDynamicParent) {
   EXPECT_EQ(w.dynamic_enable_parents, (std::set<FormId>{PARENT, OTHER}));
   for (FormId i = 1; i < 3000; i += 2) set_enable_parent(w, 0x200000 + i, 0x10);
   EXPECT_EQ(w.dynamic_enable_parents, (std::set<FormId>{OTHER}));
+  // The same parent given again is still one child of it.
+  set_enable_parent(w, 0x200000, OTHER);
   for (FormId i = 0; i < 3000; i += 2) set_enable_parent(w, 0x200000 + i, std::nullopt);
   EXPECT_TRUE(w.dynamic_enable_parents.empty());
 }

@@ -69,6 +69,9 @@ struct World {
   std::unique_ptr<GuardedCellIndex> cell_index = std::make_unique<GuardedCellIndex>();
   std::map<FormId, std::optional<EnableLink>> enable_parent_overrides;
   std::set<FormId> dynamic_enable_parents;
+  // How many present overrides name each dynamic parent, so that a parent
+  // leaves the set above with its last child without a walk over the links.
+  std::map<FormId, std::size_t> dynamic_parent_children;
   std::set<FormId> explicit_state_refs;
   std::map<FormId, SceneSource> scene_copies;  // keyed by the copy's alias base
   std::map<FormId, FormId> created_inventory_sources;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -348,6 +349,34 @@ TEST_F(ShowOffEnableTest, AnEnableParentChangeRaisesTheEventsItself) {
   EXPECT_EQ(call("setenableparent", {ScriptValue::ref(SETTLER_REF)}, SETTLER_REF), num(0));
   EXPECT_EQ(handlers().size(), 2u);
   EXPECT_EQ(game.sim.enable_parent_overrides.at(SETTLER_REF), std::nullopt);
+}
+
+// A script hangs many references made during play under one of them and
+// later releases them one by one, in the order it made them. Each release
+// costs about the same however many children the parent has: ten times the
+// children cost about ten times as much, never a hundred. The parent leaves
+// the world's dynamic parents only with its last child.
+TEST_F(ShowOffEnableTest, ReleasingManyChildrenOfADynamicParentStaysLinear) {
+  constexpr FormId PARENT = 0xFF000100, FIRST_CHILD = 0xFF001000;
+  const sim::RefState rock{.base = testing::sample::ROCK, .cell = testing::sample::CELL};
+  game.sim.live_refs.insert_or_assign(PARENT, rock);
+  game.event_log.clear();
+  const auto hang_and_release = [&](FormId children) {
+    for (FormId i = 0; i < children; ++i) {
+      game.sim.live_refs.try_emplace(FIRST_CHILD + i, rock);
+      EXPECT_EQ(call("setenableparent", {ScriptValue::ref(PARENT)}, FIRST_CHILD + i), num(0));
+    }
+    EXPECT_TRUE(game.sim.dynamic_enable_parents.contains(PARENT));
+    for (FormId i = 0; i < children; ++i) {
+      EXPECT_EQ(call("setenableparent", {}, FIRST_CHILD + i), num(0));
+      if (i + 2 == children) EXPECT_TRUE(game.sim.dynamic_enable_parents.contains(PARENT));
+    }
+    EXPECT_FALSE(game.sim.dynamic_enable_parents.contains(PARENT));
+  };
+  const auto small = ziz::testing::cpu_time_per_call([&] { hang_and_release(3000); });
+  const auto large = ziz::testing::cpu_time_per_call([&] { hang_and_release(30000); });
+  EXPECT_LT(large, 30 * small);
+  EXPECT_TRUE(enable_events().empty());
 }
 
 TEST_F(ShowOffTest, TheFadeStateIsZeroForThePlayerAndShownActors) {
