@@ -89,9 +89,18 @@ run_one() {
 export -f run_one
 export build seconds
 
-status=0
 # The list is tab-separated: name, binary, seed folder, dictionary, the
 # program's limits and why (every field is there and none is empty).
+matched=0
+while IFS=$'\t' read -r name _rest; do
+  if [[ -n $name && ( -z $pattern || $name == *$pattern* ) ]]; then matched=$((matched + 1)); fi
+done <"$list"
+if ((matched == 0)); then
+  echo "fuzz: no program of $list matches \"$pattern\"" >&2
+  exit 2
+fi
+
+status=0
 while IFS=$'\t' read -r name binary seeds dict limits _why; do
   [[ -z $name || ( -n $pattern && $name != *$pattern* ) ]] && continue
   if [[ ! -x $binary ]]; then
@@ -101,7 +110,7 @@ while IFS=$'\t' read -r name binary seeds dict limits _why; do
   printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$binary" "$seeds" "$dict" "$limits"
 done <"$list" | {
   if ((jobs > 1)); then
-    tr '\t' '\n' | xargs -d '\n' -n 5 -P "$jobs" bash -c 'run_one "$@"' _
+    tr '\t' '\n' | xargs -r -d '\n' -n 5 -P "$jobs" bash -c 'run_one "$@"' _
   else
     while IFS=$'\t' read -r name binary seeds dict limits; do
       run_one "$name" "$binary" "$seeds" "$dict" "$limits"
