@@ -28,6 +28,7 @@
 #include "testing/fuzz_cost.hpp"
 #include "testing/host_fixture.hpp"
 #include "testing/ir_gen.hpp"
+#include "testing/ir_text_mutations.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/script/ir/json.hpp"
@@ -101,25 +102,15 @@ void one_input(const std::uint8_t* data, std::size_t size) {
   pthread_attr_destroy(&attr);
 }
 
-// The starts of every occurrence of `needle` in `text`.
-std::vector<std::size_t> occurrences(std::string_view text, std::string_view needle) {
-  std::vector<std::size_t> at;
-  for (std::size_t i = text.find(needle); i != std::string_view::npos; i = text.find(needle, i + 1))
-    at.push_back(i + needle.size());
-  return at;
-}
-
 // A call by name becomes a call of another registered command with the same
 // arguments: byte mutations almost never rewrite a whole name and keep the
 // JSON form valid.
 bool swap_command(std::string& text, std::minstd_rand& rng) {
-  const auto at = occurrences(text, R"("by":"name","id":")");
   const auto& names = command_names();
-  if (at.empty() || names.empty()) return false;
-  const std::size_t start = at[rng() % at.size()];
-  const std::size_t end = text.find('"', start);
-  if (end == std::string::npos) return false;
-  text.replace(start, end - start, names[rng() % names.size()]);
+  if (names.empty()) return false;
+  const auto name = testing::pick_call_name(text, rng);
+  if (!name) return false;
+  text.replace(name->first, name->second - name->first, names[rng() % names.size()]);
   return true;
 }
 
@@ -127,18 +118,7 @@ bool swap_command(std::string& text, std::minstd_rand& rng) {
 bool edge_number(std::string& text, std::minstd_rand& rng) {
   static const char* const values[] = {"0",   "-1",         "0.5",        "1e300",  "2147483648", "4294967296",
                                        "1e12", "9.3e18", "-9.3e18", "100000", "65536"};
-  const auto at = occurrences(text, R"("x":"num","value":)");
-  if (at.empty()) return false;
-  const std::size_t start = at[rng() % at.size()];
-  const std::size_t comma = text.find(',', start);
-  const std::string_view text_key = R"("text":")";
-  if (comma == std::string::npos || text.compare(comma + 1, text_key.size(), text_key) != 0) return false;
-  const std::size_t quote = text.find('"', comma + 1 + text_key.size());
-  if (quote == std::string::npos) return false;
-  const std::string value = values[rng() % std::size(values)];
-  text.replace(comma + 1 + text_key.size(), quote - comma - 1 - text_key.size(), value);
-  text.replace(start, comma - start, value);
-  return true;
+  return testing::replace_number_literal(text, rng, values);
 }
 
 }  // namespace

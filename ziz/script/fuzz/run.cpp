@@ -24,6 +24,7 @@
 
 #include "testing/fuzz_cost.hpp"
 #include "testing/ir_gen.hpp"
+#include "testing/ir_text_mutations.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
 #include "ziz/script/ir/json.hpp"
@@ -58,14 +59,6 @@ const std::vector<std::string>& function_names() {
   return names;
 }
 
-// The starts of every occurrence of `needle` in `text`.
-std::vector<std::size_t> occurrences(std::string_view text, std::string_view needle) {
-  std::vector<std::size_t> at;
-  for (std::size_t i = text.find(needle); i != std::string_view::npos; i = text.find(needle, i + 1))
-    at.push_back(i + needle.size());
-  return at;
-}
-
 // The family of a function's name: its letters up to the first '_' (Ar_,
 // Sv_, Con_), lower case; empty for a name without one.
 std::string family_of(std::string_view name) {
@@ -83,12 +76,11 @@ std::string family_of(std::string_view name) {
 // the same family, which takes the same kind of arguments: among a thousand
 // names, an array function would rarely follow another.
 bool swap_function(std::string& text, std::minstd_rand& rng) {
-  const auto at = occurrences(text, R"("by":"name","id":")");
   const auto& names = function_names();
-  if (at.empty() || names.empty()) return false;
-  const std::size_t start = at[rng() % at.size()];
-  const std::size_t end = text.find('"', start);
-  if (end == std::string::npos) return false;
+  if (names.empty()) return false;
+  const auto slot = ziz::testing::pick_call_name(text, rng);
+  if (!slot) return false;
+  const auto [start, end] = *slot;
   const std::string family = family_of(std::string_view(text).substr(start, end - start));
   std::vector<const std::string*> kin;
   if (!family.empty() && rng() % 2 == 0)
@@ -107,18 +99,7 @@ bool swap_function(std::string& text, std::minstd_rand& rng) {
 // grows faster than n shows at 100,000 already.
 bool scale_number(std::string& text, std::minstd_rand& rng) {
   static const char* const values[] = {"0", "1", "-1", "2", "40", "255", "1000", "65536", "100000", "-100000", "0.5"};
-  const auto at = occurrences(text, R"("x":"num","value":)");
-  if (at.empty()) return false;
-  const std::size_t start = at[rng() % at.size()];
-  const std::size_t comma = text.find(',', start);
-  const std::string_view text_key = R"("text":")";
-  if (comma == std::string::npos || text.compare(comma + 1, text_key.size(), text_key) != 0) return false;
-  const std::size_t quote = text.find('"', comma + 1 + text_key.size());
-  if (quote == std::string::npos) return false;
-  const std::string value = values[rng() % std::size(values)];
-  text.replace(comma + 1 + text_key.size(), quote - comma - 1 - text_key.size(), value);
-  text.replace(start, comma - start, value);
-  return true;
+  return ziz::testing::replace_number_literal(text, rng, values);
 }
 
 // The spans of the statements of the list itself, outside any loop or
