@@ -241,6 +241,63 @@ function(ziz_write_fuzzer_list)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n")
 endfunction()
 
+# Test files compiled together in batches of this many (0 or 1: each alone).
+# The headers a batch shares are parsed, and the code they instantiate (the
+# fixtures', the matchers', the containers') compiled, once a batch.
+set(ZIZ_UNITY_TESTS 0 CACHE STRING "Test files per translation unit of the test binaries")
+
+# ziz_unity_batches(<target> <compiled-var> <batched-var> <sources>...)
+#
+# With ZIZ_UNITY_TESTS above 1, the sources become batches: one generated file
+# for each run of ZIZ_UNITY_TESTS of them, in their order, that includes each
+# by its path below the repository's root (so the batch's text, and a cached
+# compile of it, is the same in every checkout). A file's own names live in
+# `namespace ZIZ_FILE_LOCAL`: the anonymous namespace when it is compiled
+# alone, a namespace named after the file in a batch, so that two files'
+# helpers of one name never meet. A source with options of its own
+# (COMPILE_OPTIONS, SKIP_PRECOMPILE_HEADERS) is compiled alone. <compiled-var>
+# is what the target compiles, <batched-var> the sources the batches include
+# (marked as headers).
+function(ziz_unity_batches target out batched_out)
+  set(compiled "")
+  set(batched "")
+  foreach(src IN LISTS ARGN)
+    get_source_file_property(options ${src} COMPILE_OPTIONS)
+    get_source_file_property(no_pch ${src} SKIP_PRECOMPILE_HEADERS)
+    if(ZIZ_UNITY_TESTS LESS 2 OR options OR no_pch)
+      list(APPEND compiled ${src})
+    else()
+      list(APPEND batched ${src})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  set(n 0)
+  set(first 0)
+  while(first LESS count)
+    set(text "")
+    math(EXPR last "${first} + ${ZIZ_UNITY_TESTS} - 1")
+    if(last GREATER_EQUAL count)
+      math(EXPR last "${count} - 1")
+    endif()
+    foreach(i RANGE ${first} ${last})
+      list(GET batched ${i} src)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      string(MAKE_C_IDENTIFIER "${rel}" id)
+      string(APPEND text "#undef ZIZ_FILE_LOCAL\n#define ZIZ_FILE_LOCAL ziz_file_${id}\n#include \"${rel}\"\n")
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${n}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+    list(APPEND compiled ${file})
+    math(EXPR n "${n} + 1")
+    math(EXPR first "${last} + 1")
+  endwhile()
+  if(batched)
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
+  set(${out} ${compiled} PARENT_SCOPE)
+  set(${batched_out} ${batched} PARENT_SCOPE)
+endfunction()
+
 # ziz_test_binary(<target> LABEL <label> SOURCES <files>... LIBS <targets>...
 #                 [PCH <lib|tests|target>])
 function(ziz_test_binary target)
@@ -248,11 +305,15 @@ function(ziz_test_binary target)
   if(NOT A_PCH)
     set(A_PCH tests)
   endif()
-  add_executable(${target} ${A_SOURCES})
+  ziz_unity_batches(${target} compiled batched ${A_SOURCES})
+  # The batched files stay the target's sources, as headers (for an IDE).
+  add_executable(${target} ${compiled} ${batched})
   target_link_libraries(${target} PRIVATE
     ${A_LIBS} ziz_options GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${ZIZ_TEST_OPTIONS})
   ziz_use_pch(${target} ${A_PCH})
+  # The anonymous namespace of a test file compiled alone.
+  target_compile_definitions(${target} PRIVATE ZIZ_FILE_LOCAL=)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL})
 endfunction()

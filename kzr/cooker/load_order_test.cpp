@@ -7,7 +7,7 @@
 #include "testing/temp_dir.hpp"
 
 namespace kzr::cooker {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace testing;

@@ -8,7 +8,7 @@
 #include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace testing;

@@ -9,7 +9,7 @@
 #include "kzr/cooker/testing/kitchen.hpp"
 
 namespace kzr::cooker {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using namespace testing;

@@ -7,7 +7,7 @@
 #include "kzr/cooker/text.hpp"
 
 namespace kzr::cooker {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::install_tool;
 using testing::ON_WINDOWS;

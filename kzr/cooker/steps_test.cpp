@@ -6,7 +6,7 @@
 #include "kzr/cooker/testing/built_in_steps.hpp"
 
 namespace kzr::cooker {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Args = std::vector<std::string>;
 

@@ -10,7 +10,7 @@
 #include "testing/temp_dir.hpp"
 
 namespace kzr::cooker {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   struct Case {
@@ -66,7 +66,7 @@ TEST(Text, DebugQuoteEscapes) {
 }  // namespace kzr::cooker
 
 namespace kzr::cooker {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

@@ -31,7 +31,7 @@
 #include "ziz/sim/world/world.hpp"
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 struct Request {
   ziz::testing::Bytes save = testing::example_detail::pc_save();
@@ -115,7 +115,7 @@ TEST(ImportStart, OnlyThePortsTenPluginsGiveNoWarning) {
 }  // namespace kzr::dizaviriz
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -322,7 +322,7 @@ TEST_F(Import, ThePlayerMustBeLiveAndInAKnownCell) {
 }  // namespace kzr::dizaviriz
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include "testing/temp_dir.hpp"
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using ziz::testing::read_bytes;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Texts = std::vector<std::string>;
 

@@ -15,7 +15,7 @@
 #include "testing/platform.hpp"
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using ziz::testing::read_bytes;

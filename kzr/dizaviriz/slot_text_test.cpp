@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(SlotText, BareSummaryIsNineLines) {
   SlotSummary s;

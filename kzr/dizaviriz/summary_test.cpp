@@ -11,7 +11,7 @@
 #include "ziz/sim/inventory.hpp"
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 namespace ex = testing::example;

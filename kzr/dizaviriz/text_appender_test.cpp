@@ -9,7 +9,7 @@
 #include "testing/platform.hpp"
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using ziz::testing::read_bytes;
 using ziz::testing::TempDir;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Views = std::vector<std::string_view>;
 

@@ -7,7 +7,7 @@
 #include "testing/temp_dir.hpp"
 
 namespace kzr::dizaviriz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using ziz::testing::TempDir;
 using ziz::testing::write_bytes;

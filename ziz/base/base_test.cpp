@@ -12,7 +12,7 @@
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 Result<int> parse_positive(int x) {
   if (x <= 0) return fail("{} is not positive", x);

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Boxed = BoxedMap<std::uint32_t, std::string>;
 using Plain = std::map<std::uint32_t, std::string>;

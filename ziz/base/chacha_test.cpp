@@ -13,7 +13,7 @@
 #include "ziz/base/uint128.hpp"
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // A block as the bytes it puts on the wire: each word little-endian.
 std::string block_hex(const ChaChaBlock& block) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // The key 00 01 .. 0f and the messages 00 01 .. (n-1) of the published
 // SipHash test vectors.

@@ -13,7 +13,7 @@
 #include "ziz/base/numeric.hpp"
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::string dbl(double x) {
   std::string out;

@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 

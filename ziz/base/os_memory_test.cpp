@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // Advice never changes what memory holds: bytes written before it are still
 // there, a block advised before it is filled fills as usual, and ranges too

@@ -8,7 +8,7 @@
 #include "testing/platform.hpp"
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 

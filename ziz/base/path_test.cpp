@@ -9,7 +9,7 @@
 #include "testing/cpu_time.hpp"
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

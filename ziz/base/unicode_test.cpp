@@ -20,7 +20,7 @@
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 #if ZIZ_HAVE_ICU
 constexpr char32_t LAST_CP = 0x10FFFF;

@@ -13,7 +13,7 @@
 #include "testing/plugin_schema.hpp"
 
 namespace ziz::esm {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing;
 using std::nullopt;

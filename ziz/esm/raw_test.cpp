@@ -13,7 +13,7 @@
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::esm {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::ByteWriter;
 using testing::Bytes;

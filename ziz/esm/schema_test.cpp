@@ -10,7 +10,7 @@
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::esm {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing;
 

@@ -14,7 +14,7 @@
 #include "testing/plugin_writer.hpp"
 
 namespace ziz::inflate {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::Trailer;

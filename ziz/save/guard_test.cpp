@@ -12,7 +12,7 @@
 #include "ziz/base/path.hpp"
 
 namespace ziz::save {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

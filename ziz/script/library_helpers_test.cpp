@@ -7,7 +7,7 @@
 #include "testing/cpu_time.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Pieces = std::vector<std::string>;
 

@@ -11,7 +11,7 @@
 #include "testing/script_fixture.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::ir;
 namespace sop = testing::script_op;

@@ -5,7 +5,7 @@
 #include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::sample;
 using snap::Setting;

@@ -11,7 +11,7 @@
 #include "testing/cpu_time.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId GUN = 0x100;
 

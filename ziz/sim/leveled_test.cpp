@@ -9,7 +9,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::sample;
 
@@ -329,7 +329,7 @@ TEST_F(Leveled, DeathItemsGoToLiveActorsOrWait) {
 }  // namespace ziz::sim
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(LeveledCandidates, HighestLevelNotAboveOrAllOfThem) {
   const LeveledEntry a{1, 0xA}, b{5, 0xB}, c{5, 0xC}, d{9, 0xD}, e{6, 0xE};

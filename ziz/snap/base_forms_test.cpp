@@ -6,7 +6,7 @@
 #include "testing/snap_world_writer.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::SnapWriter;

@@ -12,7 +12,7 @@
 #include "testing/snap_writer.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::SnapWriter;

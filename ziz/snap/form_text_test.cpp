@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(FormIdText, EightUpperCaseDigits) {
   EXPECT_EQ(form_id_text(0x14), "0x00000014");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::VarDecl;
 using script::VarType;

@@ -8,7 +8,7 @@
 #include "testing/snap_game_data_writer.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::read_all;

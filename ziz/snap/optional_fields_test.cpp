@@ -10,7 +10,7 @@
 #include "ziz/snap/placed_ref.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(OptionalFields, PackedScalarsReadAsOptionals) {
   PackedOptional<std::uint32_t> id;

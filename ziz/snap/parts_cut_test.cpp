@@ -10,7 +10,7 @@
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::SnapWriter;

@@ -11,7 +11,7 @@
 #include "ziz/base/path.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::SnapWriter;
@@ -293,7 +293,7 @@ TEST(SnapReader, EndTest) {
 }  // namespace ziz::snap
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // Reservations are sized by what the source can still deliver; measuring a
 // file must leave it where it stood.

@@ -12,7 +12,7 @@
 #include "testing/snap_script_writer.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::script;
 using testing::Bytes;

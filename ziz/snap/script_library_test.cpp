@@ -12,7 +12,7 @@
 #include "ziz/script/decode/decoder.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::script;
 using testing::Bytes;
@@ -250,7 +250,7 @@ TEST(FunctionEntry, Refusals) {
 }  // namespace ziz::snap
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // The fixture library goes through the section's byte form, and the table
 // read back is what the bytecode decoder reads each call's layout from.

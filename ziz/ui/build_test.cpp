@@ -13,7 +13,7 @@
 #include "ziz/ui/update.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 XmlNode element(std::string name, std::vector<XmlAttribute> attrs, std::vector<XmlNode> children = {},
                 std::uint32_t line = 1) {

@@ -7,7 +7,7 @@
 #include "ziz/ui/paths.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

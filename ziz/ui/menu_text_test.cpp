@@ -6,7 +6,7 @@
 #include "ziz/ui/ops.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -144,7 +144,7 @@ TEST(MenuText, ParseEntityName) {
 }  // namespace ziz::ui
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // StatsMenu > hotrect h > rect r > text t, and a plain rect beside h.
 struct ClickTree {

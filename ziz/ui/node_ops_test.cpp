@@ -10,7 +10,7 @@
 #include "ziz/ui/programs.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

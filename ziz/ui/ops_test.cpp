@@ -12,7 +12,7 @@
 #include "ziz/ui/update.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 const Trait& trait_of(const Ui& ui, TileId id, std::string_view name) {
   const Tile& t = tile_or_empty(ui, id);

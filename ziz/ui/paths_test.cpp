@@ -5,7 +5,7 @@
 #include "ziz/ui/ops.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // screen()/list with children A, B, A; each A holds a trait "v" (1 and 3),
 // only the second A has a child "deep" with trait "w".

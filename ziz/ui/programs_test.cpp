@@ -6,7 +6,7 @@
 #include "ziz/ui/values.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TraitStep lit(TraitValue v, TraitOp op) { return {std::move(v), op}; }
 TraitStep none(TraitOp op) { return {std::monostate{}, op}; }

@@ -5,7 +5,7 @@
 #include "ziz/ui/ops.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(UiTree, NewTreeHasTheThreeBaseRoots) {
   Ui a;

@@ -8,7 +8,7 @@
 #include "ziz/ui/values.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 struct UpdateFixture : ::testing::Test {
   Ui ui;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -6,7 +6,7 @@
 #include "testing/menu_xml.hpp"
 
 namespace ziz::ui {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

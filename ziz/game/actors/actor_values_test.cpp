@@ -11,7 +11,7 @@
 #include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 

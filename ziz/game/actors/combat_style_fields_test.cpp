@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using snap::CombatStyleData;
 

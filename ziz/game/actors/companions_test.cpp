@@ -10,7 +10,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 namespace sample = testing::sample;
@@ -150,19 +150,19 @@ TEST_F(Companions, TargetsAndExplosives) {
 TEST_F(Companions, TheOwnerOfAHeldItemIsItsContainer) {
   testing::DataGame g(parts);
   actor_entry_mut(g.game, SETTLER_REF).last_target = DOG_REF;
-  struct Case {
+  struct Row {
     std::optional<FormId> receiver;
     std::optional<InstanceOwner> owner;
     FormId target;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {std::nullopt, InstanceOwner::held_item(SETTLER_REF, sample::PISTOL), DOG_REF},
       {DOG_REF, InstanceOwner::held_item(SETTLER_REF, sample::PISTOL), DOG_REF},
       {DOG_REF, InstanceOwner::held_item(DOG_REF, sample::PISTOL), 0},
       {SETTLER_REF, InstanceOwner::effect(3), DOG_REF},  // an effect's script: the receiver
       {std::nullopt, InstanceOwner::effect(3), 0},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     ScriptCall call = testing::call_on(c.receiver);
     call.var_owner = c.owner;
     EXPECT_EQ(testing::call_handler(g.game, 0x124e, call, {}), CallResult(CallValue::ref(c.target)));

@@ -13,7 +13,7 @@
 #include "ziz/game/state/queries.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 namespace sample = testing::sample;

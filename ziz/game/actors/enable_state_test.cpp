@@ -9,7 +9,7 @@
 #include "ziz/sim/world/enable.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 using testing::num_arg;

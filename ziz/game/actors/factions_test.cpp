@@ -10,7 +10,7 @@
 #include "ziz/game/state/queries.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 using testing::num_arg;

@@ -11,7 +11,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 namespace sample = testing::sample;
@@ -99,17 +99,17 @@ TEST_F(MapMarkers, FastTravel) {
 
 TEST_F(MapMarkers, Errors) {
   testing::DataGame g(parts);
-  struct Case {
+  struct Row {
     std::uint16_t opcode;
     std::vector<script::CallArg> args;
     const char* error;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {0x1055, {testing::ref_arg(0)}, "parameter 1 is not a form"},
       {0x11ec, {}, "no calling reference"},
       {0x11f8, {}, "parameter 1 is missing"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     const CallResult r = vanilla_function_by_opcode(c.opcode)->handler(g.game, testing::call_on(std::nullopt), c.args);
     ASSERT_FALSE(r) << c.opcode;
     EXPECT_EQ(r.error().message, c.error);

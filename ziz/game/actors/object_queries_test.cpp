@@ -17,7 +17,7 @@
 #include "ziz/sim/world/state.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 namespace sample = testing::sample;
@@ -64,12 +64,12 @@ TEST_F(ObjectQueries, ScaleAndHeading) {
 
 TEST_F(ObjectQueries, AHeadingPastAnyTurnCountStillEnds) {
   constexpr float INF = std::numeric_limits<float>::infinity();
-  struct Case {
+  struct Row {
     float heading;
     std::optional<double> angle;  // none: any angle of the half-open turn
   };
   // A heading that is no number gives no direction: straight ahead.
-  for (const Case& c : {Case{1e30f, std::nullopt}, Case{std::nanf(""), 0.0}, Case{INF, 0.0}, Case{-INF, 0.0}}) {
+  for (const Row& c : {Row{1e30f, std::nullopt}, Row{std::nanf(""), 0.0}, Row{INF, 0.0}, Row{-INF, 0.0}}) {
     SCOPED_TRACE(c.heading);
     testing::DataGame g(parts);
     place(g.game, sample::CHEST_REF, 0, 10);

@@ -12,7 +12,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 
@@ -104,12 +104,12 @@ TEST_F(PerkFunctions, TheRevisionScriptKeepsPerksButNotTraits) {
 }
 
 TEST_F(PerkFunctions, TheCoopStoryKeepsTheRankBeforeItsFirstChange) {
-  struct Case {
+  struct Row {
     const char* unit;
     std::uint8_t story_byte;
     bool recorded;
   };
-  for (const Case& c : {Case{"console", 0, false}, Case{"console", 1, true}, Case{"SCPT 0x00001234", 0, true}}) {
+  for (const Row& c : {Row{"console", 0, false}, Row{"console", 1, true}, Row{"SCPT 0x00001234", 0, true}}) {
     SCOPED_TRACE(c.unit);
     testing::DataGame g(parts);
     g.game.coop_guest = true;

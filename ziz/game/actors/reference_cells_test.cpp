@@ -7,7 +7,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 using testing::ref_arg;
@@ -77,7 +77,7 @@ TEST_F(ReferenceCellsTest, LoadedCells) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // A co-op script asks whether any of the players is in the cell; other
 // scripts ask of the host's player alone.

@@ -16,7 +16,7 @@
 #include "ziz/sim/world/weight.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 using testing::code_arg;
@@ -252,7 +252,7 @@ TEST_F(ValueFunctionsTest, NpcValueChangesReachTheirHandlers) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // Health damaged to nothing kills the actor, but not an essential one.
 TEST_F(ValueFunctionsTest, HealthDamageToNothingKills) {
@@ -271,7 +271,7 @@ TEST_F(ValueFunctionsTest, HealthDamageToNothingKills) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 class ValueScripts : public ::testing::Test {
  protected:

@@ -16,7 +16,7 @@
 #include "ziz/snap/sim_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::sample::CELL;
 constexpr FormId PLAYER = 0x14;

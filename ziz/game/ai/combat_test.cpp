@@ -15,7 +15,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using L = AwarenessLevel;
 constexpr FormId PLAYER = 0x14;

@@ -12,7 +12,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId PLAYER = 0x14;
 constexpr FormId RAIDER = testing::sample::RAIDER_REF;

@@ -17,7 +17,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId PLAYER = 0x14;
 constexpr FormId ACTOR = 0x7000, FOE_A = 0x7001, FOE_B = 0x7002;

@@ -19,7 +19,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using L = AwarenessLevel;
 constexpr FormId PLAYER = 0x14;

@@ -11,7 +11,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId PLAYER = 0x14;
 constexpr std::uint16_t AV_KARMA = 23;

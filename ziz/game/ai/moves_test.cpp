@@ -9,7 +9,7 @@
 #include "ziz/game/data/actors.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::sample::CELL;
 using testing::sample::INTERIOR;

@@ -17,7 +17,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::sample::CELL;
 constexpr FormId PLAYER = 0x14;
@@ -81,7 +81,7 @@ TEST(FactionRally, NotForATeammateNorAFightWithSomeoneElse) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId FRIEND = 0x1240;    // a gang member who sees the kill
 constexpr FormId STRANGER = 0x1241;  // sees it too, of no faction

@@ -17,7 +17,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace sample = testing::sample;
 constexpr FormId RAIDER = sample::RAIDER_REF;

@@ -20,7 +20,7 @@
 #include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId PLAYER = 0x14;
 constexpr FormId A = 0x7000, B = 0x7001, C = 0x7002;

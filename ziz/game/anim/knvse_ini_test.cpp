@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "ziz/game/files/file_access.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

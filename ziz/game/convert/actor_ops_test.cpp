@@ -13,7 +13,7 @@
 #include "ziz/game/data/actors.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 

@@ -10,7 +10,7 @@
 #include "ziz/game/state/validate.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::extra_entry;
@@ -58,7 +58,7 @@ TEST(PlacedActors, FactionsLimbsScaleAndScriptVariables) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::extra_entry;
@@ -204,7 +204,7 @@ TEST(ActorValues, TheThreeListsOfAnActorOtherThanThePlayer) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::extra_entry;

@@ -7,7 +7,7 @@
 #include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::FosRef;

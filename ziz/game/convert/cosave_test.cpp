@@ -15,7 +15,7 @@
 #include "ziz/save/nvse/cosave.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using script::ScriptValue;

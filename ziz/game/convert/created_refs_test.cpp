@@ -6,7 +6,7 @@
 #include "testing/convert_fixture.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::Bytes;

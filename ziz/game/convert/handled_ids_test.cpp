@@ -12,7 +12,7 @@
 #include "ziz/game/convert/handled_ids.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(HandledIds, HoldsWhatATreeSetHoldsThroughGrowth) {
   HandledIds ids;

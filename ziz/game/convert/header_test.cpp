@@ -11,7 +11,7 @@
 #include "ziz/game/convert/thumbnail.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 

@@ -7,7 +7,7 @@
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using script::ScriptValue;

@@ -11,7 +11,7 @@
 #include "ziz/game/state/validate.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::extra_entry;

@@ -12,7 +12,7 @@
 #include "ziz/game/convert/recent_counts.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(RecentCounts, CountsWhatThePlainCountCounts) {
   const std::vector<std::string> keys = {"reference_places", "reference_place", "reference_placeS", "ref_scales",

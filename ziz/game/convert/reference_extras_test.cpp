@@ -8,7 +8,7 @@
 #include "ziz/game/state/validate.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::extra_entry;
@@ -52,7 +52,7 @@ TEST(ReferenceExtras, ScaleDoorStateAndOwners) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::Bytes;

@@ -6,7 +6,7 @@
 #include "ziz/game/state/validate.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::FosBody;
@@ -82,7 +82,7 @@ TEST_F(ReferencePlaces, AWorldspacePlaceFindsItsGridCell) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::convert_sample;
 using testing::FosBody;

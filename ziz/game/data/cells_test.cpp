@@ -15,7 +15,7 @@
 #include "ziz/sim/world/zones.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace sample = testing::sample;
 

@@ -7,7 +7,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId RAIDER = testing::sample::RAIDER_REF;
 

@@ -10,7 +10,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr std::uint16_t AV_KARMA = 23;
 using Title = std::optional<std::pair<std::string, std::string>>;

@@ -12,7 +12,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId ACTOR = testing::sample::RAIDER_REF;
 constexpr FormId PACKAGE = 0x6300;

@@ -5,7 +5,7 @@
 #include "ziz/game/data/reward_tracker.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 RewardTracker enabled() {
   RewardTracker t;

@@ -7,7 +7,7 @@
 #include "ziz/save/fos/mod_index.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using save::ScriptVarValue;
 using testing::compiled_script;

@@ -7,7 +7,7 @@
 #include "ziz/game/extender/cells.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::sample::CELL;
 using testing::sample::CELL_WEST;

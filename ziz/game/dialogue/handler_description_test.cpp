@@ -6,7 +6,7 @@
 #include "ziz/game/runs/handlers.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 

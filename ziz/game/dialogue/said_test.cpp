@@ -8,7 +8,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId A = 0xB001, B = 0xB002;
 constexpr FormId PLAIN = 0xB100, ONCE = 0xB101, DAILY = 0xB102, TIMED = 0xB103;

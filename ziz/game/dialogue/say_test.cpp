@@ -9,7 +9,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId SPEAKER = testing::sample::RAIDER_REF;
 constexpr FormId PLAIN_TOPIC = 0xA500, OTHERS_TOPIC = 0xA501, EMPTY_TOPIC = 0xA502;

@@ -9,7 +9,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId SPEAKER = testing::sample::RAIDER_REF, OTHER = testing::game_sample::LEVELED_REF;
 constexpr FormId RAIDER = testing::sample::RAIDER, VOICE = 0xA000;

@@ -11,7 +11,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId ADULT = 0xC100, CHILD = 0xC101;
 constexpr FormId MALE = 0xC014, MALE_CHILD = 0xC015, FEMALE = 0xC016, FEMALE_CHILD = 0xC017;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr std::uint64_t SEED = 12345;
 constexpr std::uint32_t ACTOR = 0x1001, WEAPON = 0x100;

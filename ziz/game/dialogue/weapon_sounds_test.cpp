@@ -11,7 +11,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId PISTOL = 0x8F01, RIFLE = 0x8F02, SHOT = 0x8F10, SHOT_2 = 0x8F11, CLONE = 0xFF000B01,
                  NOT_A_SOUND = 0x8F20;

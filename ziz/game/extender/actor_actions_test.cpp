@@ -6,7 +6,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId A = 0x00C00001, B = 0x00C00002, PACKAGE = 0x00C10001, KEEPING = 0x00C10002;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(Easing, CurvesInEachMode) {
   struct Case {

@@ -5,7 +5,7 @@
 #include "ziz/save/fos/save.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(FosHeader, CopiesTheHeaderWithTheScreenshotsOwnLength) {
   save::FosSave save;

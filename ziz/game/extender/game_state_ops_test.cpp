@@ -10,7 +10,7 @@
 #include "ziz/sim/inventory.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 using testing::DataGame;

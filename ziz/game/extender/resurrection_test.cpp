@@ -17,7 +17,7 @@
 #include "ziz/snap/gamedata/actor_base.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 namespace sample = testing::sample;

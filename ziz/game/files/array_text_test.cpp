@@ -9,7 +9,7 @@
 #include "ziz/game/files/wildcard.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ArrayKind;
 using script::ScriptValue;

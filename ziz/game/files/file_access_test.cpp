@@ -15,7 +15,7 @@
 #include "ziz/base/path.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

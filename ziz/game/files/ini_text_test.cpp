@@ -17,7 +17,7 @@
 #include "ziz/base/ascii.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using script::ScriptValue;

@@ -22,7 +22,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using script::ArrayElement;
@@ -536,17 +536,17 @@ TEST_F(ModFileCommands, ArrayFilesPastWhatAnArrayHoldsFail) {
   ASSERT_TRUE(write_game_root_text(g.mod_files, "more_rows.txt", rows + "2"));
   ASSERT_TRUE(write_game_root_text(g.mod_files, "longer_row.txt", row + "2\n3"));
   const std::string failed = "error: ReadArrayFromFile: an array of 1000002 elements is more than the 1000001 an array may hold";
-  struct Case {
+  struct Row {
     std::string_view file;
     bool by_rows;
     std::optional<std::size_t> outer;  // nothing: the call fails
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {"rows.txt", false, 1}, {"rows.txt", true, cap}, {"row.txt", false, cap},
       {"more_rows.txt", false, std::nullopt}, {"more_rows.txt", true, std::nullopt},
       {"longer_row.txt", false, std::nullopt}, {"longer_row.txt", true, std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     const CommandResult r = mod_files_commands(g, CommandContext{}, "readarrayfromfile", false, 0, std::nullopt,
                                                std::vector<ScriptValue>{ScriptValue::str(std::string(c.file)),
                                                                         ScriptValue::num(c.by_rows ? 1 : 0)});
@@ -620,12 +620,12 @@ TEST_F(ModFileCommands, SettingsOfALongSectionShareItsName) {
     values.push_back(N(i));
   }
   const ScriptValue settings = made(g, M(keys, values));
-  struct Case {
+  struct SectionCase {
     std::string section;
     bool written;
   };
-  const Case cases[] = {{std::string(70000, 's'), true}, {std::string(70000, 's') + "]", false}};
-  for (const Case& c : cases) {
+  const SectionCase cases[] = {{std::string(70000, 's'), true}, {std::string(70000, 's') + "]", false}};
+  for (const SectionCase& c : cases) {
     const std::string file = c.written ? "Long" : "Odd";
     const std::optional<std::size_t> growth = peak_growth_of([&] {
       const std::vector<ScriptValue> args = {ScriptValue::str(c.section), settings, ScriptValue::str(file)};

@@ -15,7 +15,7 @@
 #include "ziz/game/state/lazy_tables.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

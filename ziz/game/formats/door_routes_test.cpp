@@ -7,7 +7,7 @@
 #include "ziz/sim/world/enable.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace sample = testing::sample;
 

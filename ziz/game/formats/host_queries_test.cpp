@@ -7,7 +7,7 @@
 #include "ziz/game/runs/nested.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Spread = std::vector<std::pair<std::uint16_t, double>>;
 

@@ -24,7 +24,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "ziz/game/formats/compound_file.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::ByteWriter;

@@ -8,7 +8,7 @@
 #include "ziz/game/files/file_access.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Files = std::map<std::string, std::string>;  // name -> text
 

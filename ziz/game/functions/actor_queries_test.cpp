@@ -15,7 +15,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing;
 namespace gs = ziz::testing::game_sample;

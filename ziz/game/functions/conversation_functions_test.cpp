@@ -10,7 +10,7 @@
 #include "ziz/sim/world/enable.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 

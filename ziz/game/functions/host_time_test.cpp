@@ -10,7 +10,7 @@
 #include "ziz/base/log.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 

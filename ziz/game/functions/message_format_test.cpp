@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(MessageFormat, Specifiers) {
   struct Case {

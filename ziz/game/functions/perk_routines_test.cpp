@@ -9,7 +9,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId PERK = 0x5500, ONE_RANK = 0x5501, UNKNOWN = 0x55FF, QUEST = 0x5600;
 constexpr FormId SPELL_A = 0x5700, SPELL_B = 0x5701, SPELL_C = 0x5702;

@@ -11,7 +11,7 @@
 #include "ziz/game/functions/vanilla_functions.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(VanillaFunctions, CountsRangesAndUniqueness) {
   ASSERT_EQ(VANILLA_FUNCTIONS.size(), 480u);

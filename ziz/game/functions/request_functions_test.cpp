@@ -12,7 +12,7 @@
 #include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing;
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 CallArg number(double x) { return CallArg{CallArg::Number{false, 0, x}}; }
 CallArg reference(FormId id) { return CallArg{CallArg::Number{true, id, 0}}; }

@@ -17,7 +17,7 @@
 #include "ziz/sim/world/locks.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CallReceiver;
 using script::CommandResult;
@@ -268,7 +268,7 @@ TEST(HostCommands, LegacyWorldToScreenWritesOnlyDeclaredVariables) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(HostCommands, KillAllActorsChecksTheKillerThenKills) {
   const auto cooked = testing::host_cooked_game();

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr std::uint16_t INVISIBILITY = 56;
 constexpr std::uint16_t CHAMELEON = 55;

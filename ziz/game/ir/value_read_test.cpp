@@ -7,7 +7,7 @@
 #include "ziz/game/ir/value.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // Reads the tree as a T and writes it back as text, or gives the refusal.
 using Reading = std::string (*)(const JsonValue&);

@@ -13,7 +13,7 @@
 #include "ziz/game/ir/value.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::ir;
 using script::Box;

@@ -10,7 +10,7 @@
 #include "ziz/script/ir/json.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace x = testing::x;
 

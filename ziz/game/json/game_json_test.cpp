@@ -12,7 +12,7 @@
 #include "ziz/game/state/save.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 const JsonObject& object(const JsonValue& v) { return *v.get_if<JsonObject>(); }
 

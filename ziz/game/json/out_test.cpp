@@ -14,7 +14,7 @@
 #include "ziz/base/json.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::string f64_text(double x) {
   JsonOut o;

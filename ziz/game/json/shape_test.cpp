@@ -55,7 +55,7 @@ struct Shape<Sample> : Fields<Always<"id", &Sample::id, Form>,
                               Always<"kind", &Sample::kind, Name<KIND_NAMES>>> {};
 }  // namespace shape
 
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::string text_of(const Sample& s) {
   JsonOut o;

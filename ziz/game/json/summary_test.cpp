@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 snap::SimData bases() {
   snap::SimData sim;

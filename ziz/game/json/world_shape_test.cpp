@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace sim;
 

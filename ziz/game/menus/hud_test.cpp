@@ -16,7 +16,7 @@
 #include "ziz/ui/values.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using ui::TileId;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();

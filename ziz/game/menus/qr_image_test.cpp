@@ -13,7 +13,7 @@
 #endif
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -15,7 +15,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(ChangeFormTypeNames, NamedAndUnknownCodes) {
   struct Case {

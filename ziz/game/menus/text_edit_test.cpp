@@ -11,7 +11,7 @@
 #include "ziz/ui/values.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 struct TextEdit : ::testing::Test {
   testing::DataGame g{testing::DataParts{}};

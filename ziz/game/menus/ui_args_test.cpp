@@ -14,7 +14,7 @@
 #include "ziz/ui/paths.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 

@@ -10,7 +10,7 @@
 #include "ziz/game/rules/kill_experience.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId NPC_BASE = 0x8100, NPC = 0x8200, CLAMPED_BASE = 0x8101, CLAMPED = 0x8201, SKILLED_BASE = 0x8102,
                  SKILLED = 0x8202, BEAST_BASE = 0x8103, BEAST = 0x8203, ABILITY = 0x8300, CLONE = 0x8400;

@@ -14,7 +14,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId CELL = 0x9B00, OTHER_CELL = 0x9B01, EXT_A = 0x9B02, EXT_B = 0x9B03, EXT_FAR = 0x9B04,
                  PLAYER_CELL = 0x9B05;

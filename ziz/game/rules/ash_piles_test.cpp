@@ -13,7 +13,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace sample = testing::sample;
 constexpr FormId ACTOR = sample::RAIDER_REF, OTHER_ACTOR = 0x7F00;

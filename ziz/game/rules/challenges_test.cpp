@@ -11,7 +11,7 @@
 #include "ziz/game/runs/quest_ops.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId ONCE = 0x7000, RECURRING = 0x7001, LOCKED = 0x7002, DAMAGE5 = 0x7003, DAMAGE0 = 0x7004,
                  ON_COMPLETIONS = 0x7005, ON_STAT = 0x7006, SELF_FEEDING = 0x7007, ZERO = 0x7008;

@@ -6,7 +6,7 @@
 #include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId BASE = 0x8500, ACTOR = 0x8600, PACKAGE = 0x8700, PACKAGE_STYLE = 0x8801, OWN_STYLE = 0x8802,
                  BASE_STYLE = 0x8803, UNDEFINED = 0x88FF;

@@ -6,7 +6,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::combat::BYSTANDER;
 using testing::combat::VICTIM;

@@ -10,7 +10,7 @@
 #include "ziz/game/runs/handler_run.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::combat::BYSTANDER;
 using testing::combat::VICTIM;

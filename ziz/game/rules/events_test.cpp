@@ -8,7 +8,7 @@
 #include "ziz/game/rules/challenges.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId STIM = 0x7100, LIST = 0x7200, OTHER_ITEM = 0x7101;
 constexpr FormId BY_ITEM = 0x7300, BY_LIST = 0x7301, REPUTATION = 0x7400, QUEST = 0x7500;

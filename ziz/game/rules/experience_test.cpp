@@ -6,7 +6,7 @@
 #include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::sample::DAYS_PASSED;
 

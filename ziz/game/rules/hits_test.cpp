@@ -11,7 +11,7 @@
 #include "ziz/game/rules/challenges.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::combat::BYSTANDER;
 using testing::combat::VICTIM;

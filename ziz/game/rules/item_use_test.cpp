@@ -7,7 +7,7 @@
 #include "ziz/game/rules/events.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId NPC = testing::sample::RAIDER_REF;
 constexpr FormId MEDKIT = 0xE001, MEAL = 0xE002, CHEM = 0xE003, WATCHED = 0xE004, STIMPAK = 0xE005;

@@ -5,7 +5,7 @@
 #include "testing/combat_fixture.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::combat::BYSTANDER;
 using testing::combat::VICTIM;

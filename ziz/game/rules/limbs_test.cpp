@@ -6,7 +6,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::combat::VICTIM;
 constexpr FormId PALM = 0x9100, SPELL = 0x9101, PARALYSIS = 0x9102, FIRE = 0x9103, POISON = 0x9104;

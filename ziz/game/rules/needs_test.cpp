@@ -16,7 +16,7 @@
 #include "ziz/game/rules/need_stages.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr std::uint16_t DEHYDRATION = 73, HUNGER = 74, SLEEP = 75, RADS = 54;
 constexpr FormId TIME_SCALE = 0x7A00, THIRSTY = 0x7B01, PARCHED = 0x7B02, THIRSTY_SPELL = 0x7C01,

@@ -8,7 +8,7 @@
 #include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId GRANTS = 0xC001, PACK_RAT = 0xC002, ABILITY = 0xC100, OWN_SPELL = 0xC101;
 constexpr FormId NPC = testing::sample::RAIDER_REF;

@@ -8,7 +8,7 @@
 #include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr std::uint8_t EP = 12;
 constexpr FormId SET10 = 0x9001, ADD5 = 0x9002, RANKED = 0x9003, TAB2 = 0x9004, STRONG = 0x9005, RANDOM = 0x9006,

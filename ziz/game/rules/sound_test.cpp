@@ -6,7 +6,7 @@
 #include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId SOUND = 0xD001, NPC = testing::sample::RAIDER_REF, RAIDER = testing::sample::RAIDER;
 

@@ -9,7 +9,7 @@
 #include "testing/rules_fixture.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId HUMAN = 0x8B01, GHOUL = 0x8B02;
 

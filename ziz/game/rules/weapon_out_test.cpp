@@ -11,7 +11,7 @@
 #include "ziz/game/extender/actor_actions.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId NPC = testing::sample::RAIDER_REF;
 constexpr FormId CHILD_RACE = 0x9400;

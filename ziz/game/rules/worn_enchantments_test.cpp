@@ -15,7 +15,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId HAT = 0x8E01, GOGGLES = 0x8E02, VEST = 0x8E03, PLAIN_HAT = 0x8E04, CLONED_HAT = 0xFF000A01;
 constexpr FormId ENCH_SIGHT = 0x8E10, ENCH_TOUGH = 0x8E11, ENCH_WEAPON = 0x8E12;

@@ -17,7 +17,7 @@
 #include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace sample = testing::sample;
 using script::EventRequest;

@@ -12,7 +12,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace sample = testing::sample;
 using testing::runs_sample::RUNS_A;

@@ -9,7 +9,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(LoadOps, CoopSlotErrors) {
   EXPECT_EQ(check_coop_slots(CoopSlotError{false, 5}), "co-op player slot 5: slots are 2 to 4");

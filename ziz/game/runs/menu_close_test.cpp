@@ -9,7 +9,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::runs_sample::RUNS_A;
 using testing::runs_sample::RUNS_B;

@@ -8,7 +8,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::runs_sample::RUNS_A;
 using testing::runs_sample::RUNS_B;

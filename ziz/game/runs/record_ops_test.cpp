@@ -13,7 +13,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(RecordOps, WeaponAnimTypes) {
   // Weapon 0x5000 + v has the record's type v.

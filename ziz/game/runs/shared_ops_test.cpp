@@ -8,7 +8,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using Traits = std::vector<std::pair<std::string, double>>;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::vector<double> alphas_at(double elapsed, const TypewriterEntry& entry, bool* running = nullptr) {
   std::vector<std::pair<std::string, double>> out;

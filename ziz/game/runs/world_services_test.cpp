@@ -5,7 +5,7 @@
 #include <thread>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 struct FixedNavmesh : NavmeshService {
   std::optional<std::array<float, 3>> nearest_point(const std::array<float, 3>& p, bool, bool, bool, float) override {

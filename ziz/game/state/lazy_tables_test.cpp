@@ -5,7 +5,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(OpcodeCatalogue, EmbeddedTextHasTheFormat) {
   auto root = parse_json(opcode_catalogue_text());

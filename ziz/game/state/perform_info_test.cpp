@@ -8,7 +8,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId SPEAKER = 0x50, OTHER = 0x60, TOPIC = 0x70, INFO = 0x80, GATE = 0x90;
 

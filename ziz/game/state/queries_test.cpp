@@ -12,7 +12,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::game_sample;
 namespace sample = testing::sample;
@@ -150,7 +150,7 @@ TEST(CoopPlayers, SortedBySlotWithinTheirRange) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(ActorEntry, DefaultAndItsSavedPart) {
   ActorEntry e;

@@ -11,7 +11,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId QUEST = 0x3300, NEXT = 0x3301;
 

@@ -15,7 +15,7 @@
 #include "ziz/sim/world/state.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::game_sample;
 namespace sample = testing::sample;

@@ -9,7 +9,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(CanonicalFloat, WidenedSingleFloatsTakeTheirShortDigits) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -7,7 +7,7 @@
 #include "testing/fos_writer.hpp"
 
 namespace ziz::save {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::FosBody;

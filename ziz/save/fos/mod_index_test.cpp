@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::save {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(ModIndexMap, RemapsByTheFiveCases) {
   const std::vector<std::string> save_plugins = {"FalloutNV.esm", "Missing.esp"};

@@ -7,7 +7,7 @@
 #include "ziz/save/fos.hpp"
 
 namespace ziz::save {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(WholeSave, EveryReaderFindsItsOwnEntry) {
   auto parsed = read_fos(testing::whole_save().build());

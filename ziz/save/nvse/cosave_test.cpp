@@ -13,7 +13,7 @@
 #include "ziz/save/nvse/plugin_chunks.hpp"
 
 namespace ziz::save {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::ByteWriter;

@@ -10,7 +10,7 @@
 #include "testing/script_fixture.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // Stands in for the generator: keeps what it was given and reports the
 // diagnostics it was told to, on the lines of the text it compiled.
@@ -111,7 +111,7 @@ TEST_F(CompileScript, AnErrorBeforeTheGeneratorCompilesNothing) {
 }  // namespace ziz::script
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // The console's own path through the generator, for both syntaxes.
 TEST(ConsoleGenerator, BothSyntaxesCompileThroughTheGenerator) {

@@ -14,7 +14,7 @@
 #include "ziz/script/compile/rest_of_line.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(DiagnosticCodes, TextsAreDistinctSnakeCase) {
   std::set<std::string_view> seen;

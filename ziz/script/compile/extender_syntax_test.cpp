@@ -9,7 +9,7 @@
 #include "ziz/script/compile/parse_line.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::string show(const std::vector<ExtToken>& tokens);
 
@@ -204,7 +204,7 @@ TEST(ParseExtItems, ReadsEveryItemKind) {
 }  // namespace ziz::script
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // What the rewrite writes must read back through the classic line parser
 // as the extender's line forms, on the physical lines the map counts.

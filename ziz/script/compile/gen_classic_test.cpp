@@ -13,7 +13,7 @@
 #include "ziz/script/ir/json.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace std::string_literals;
 using testing::GenFixture;

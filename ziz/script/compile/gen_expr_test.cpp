@@ -11,7 +11,7 @@
 #include "ziz/script/print.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 struct Parsed {
   std::string printed;  // empty when the expression failed

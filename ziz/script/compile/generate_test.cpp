@@ -12,7 +12,7 @@
 #include "testing/script_print.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 const testing::GenFixture& fixture() {
   static const testing::GenFixture f;

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using K = LineTokenKind;
 LineToken w(std::string t) { return {std::move(t), K::Word}; }

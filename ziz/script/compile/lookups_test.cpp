@@ -8,7 +8,7 @@
 #include "ziz/script/compile/names.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeNameHost;
 

@@ -7,7 +7,7 @@
 #include "ziz/script/compile/generate.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::GenFixture;
 

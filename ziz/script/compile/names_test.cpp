@@ -9,7 +9,7 @@
 #include "testing/compile_fixture.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeNameHost;
 constexpr std::uint32_t REFR = record_signature("REFR");

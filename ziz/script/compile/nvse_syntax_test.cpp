@@ -11,7 +11,7 @@
 #include "ziz/script/compile/parser.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::vector<NsStmt> parse_all(const std::string& text) {
   auto tokens = tokenize_extender_script(text, 1);

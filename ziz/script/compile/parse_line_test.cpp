@@ -5,7 +5,7 @@
 #include "testing/script_print.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 SourceLine source(std::string text, std::uint64_t line = 7) { return SourceLine{lex_line(text), text, line}; }
 

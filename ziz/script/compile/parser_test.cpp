@@ -9,7 +9,7 @@
 #include "ziz/script/compile/nvse_syntax.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::string show(const NsExpr& e);
 

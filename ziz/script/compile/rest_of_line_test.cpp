@@ -7,7 +7,7 @@
 #include "testing/compile_fixture.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 struct Case {
   const char* text;

@@ -6,7 +6,7 @@
 #include "testing/script_print.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 struct Case {
   const char* source;

@@ -8,7 +8,7 @@
 #include "ziz/base/ascii.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 CommandSig game(std::uint16_t op, std::optional<std::size_t> limit) {
   return CommandSig{limit.has_value(), limit.value_or(0), FuncId::Opcode{op}, true, op, false};

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 ExtToken word(std::string text, std::uint64_t line) { return ExtToken{ExtTokenKind::Ident, std::move(text), {}, line}; }
 

@@ -12,7 +12,7 @@
 #include "ziz/script/print.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::ir;
 using testing::ByteWriter;

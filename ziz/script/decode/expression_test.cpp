@@ -8,7 +8,7 @@
 #include "testing/script_fixture.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::ir;
 using testing::Bytes;

@@ -5,7 +5,7 @@
 #include "testing/ir_shorthand.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::ir;
 

@@ -10,7 +10,7 @@
 #include "testing/ir_gen.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::IrGen;
 using testing::IrGenOptions;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 XExpr num(double v) { return XExpr::Num{v, "x"}; }
 

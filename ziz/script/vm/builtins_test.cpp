@@ -13,7 +13,7 @@
 #include "testing/script_run.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::check_expr_cases;
 using testing::fails;

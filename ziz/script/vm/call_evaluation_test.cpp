@@ -12,7 +12,7 @@
 #include "ziz/script/vm/exec.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 using testing::local_var;

@@ -10,7 +10,7 @@
 #include "ziz/script/vm/eval.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 using testing::local_var;
@@ -174,7 +174,7 @@ TEST_F(Calls, Arguments) {
 }  // namespace ziz::script
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // A game function of eleven parameters, the tenth a text: every argument
 // reaches the game, each by its parameter's kind, from an extender

@@ -9,7 +9,7 @@
 #include "ziz/base/numeric.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 
@@ -139,7 +139,7 @@ TEST_F(ArrayElements, SetKeysOfListsAndMaps) {
 }  // namespace ziz::script
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 // The elements of an array as "key: value" texts in stored order.
 std::string elements_text(const ArrayStore& store, std::uint32_t id) {

@@ -7,7 +7,7 @@
 #include "ziz/script/vm/misc.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(VmError, DisplayTexts) {
   struct Case {

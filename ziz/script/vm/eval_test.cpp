@@ -8,7 +8,7 @@
 #include "testing/xexpr_shorthand.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 using testing::local_var;

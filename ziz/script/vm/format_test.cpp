@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 

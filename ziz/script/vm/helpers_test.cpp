@@ -10,7 +10,7 @@
 #include "ziz/script/vm/operators.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 

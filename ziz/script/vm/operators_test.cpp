@@ -16,7 +16,7 @@
 #include "testing/cpu_time.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 ScriptValue num(double x) { return ScriptValue::num(x); }
 ScriptValue str(const char* s) { return ScriptValue::str(s); }

@@ -6,7 +6,7 @@
 #include "testing/script_host_fake.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::check_expr_cases;
 using testing::fails;

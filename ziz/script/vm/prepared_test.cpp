@@ -14,7 +14,7 @@
 #include "ziz/script/vm/vars.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 

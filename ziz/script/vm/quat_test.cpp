@@ -7,7 +7,7 @@
 #include "testing/script_cases.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(Quaternions, HamiltonProductAndBlend) {
   const Quat q{0.5, -1, 2, 3};

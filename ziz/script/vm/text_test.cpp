@@ -10,7 +10,7 @@
 #include "ziz/script/vm/builtins.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 

@@ -5,7 +5,7 @@
 #include "testing/script_host_fake.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 using testing::local_var;

@@ -11,7 +11,7 @@
 #include "testing/script_run.hpp"
 
 namespace ziz::script {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::FakeHost;
 

@@ -7,7 +7,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::sample;
 namespace act = activation;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(SimError, EveryKindShowsItsText) {
   struct Case {

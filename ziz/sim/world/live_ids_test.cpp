@@ -10,7 +10,7 @@
 #include "ziz/sim/world/records.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 std::vector<FormId> walk(const LiveIds& s) { return {s.begin(), s.end()}; }
 std::vector<FormId> walk(const std::set<FormId>& s) { return {s.begin(), s.end()}; }

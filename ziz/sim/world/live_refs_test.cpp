@@ -14,7 +14,7 @@
 #include "ziz/sim/world/live_refs.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 RefState state_of(FormId base, std::int32_t count) {
   RefState s;

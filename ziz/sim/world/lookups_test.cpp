@@ -8,7 +8,7 @@
 #include "testing/snap_world_fixtures.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::sample;
 

@@ -17,7 +17,7 @@
 #include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::sample;
 

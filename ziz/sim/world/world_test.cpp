@@ -17,7 +17,7 @@
 #include "ziz/sim/world/zones.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::sample;
 

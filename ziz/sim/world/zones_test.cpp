@@ -6,7 +6,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::sim {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::sample;
 

@@ -5,7 +5,7 @@
 #include "testing/snap_gamedata2_writer.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::read_all;

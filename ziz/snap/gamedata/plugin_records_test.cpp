@@ -9,7 +9,7 @@
 #include "ziz/snap/gamedata/json_text.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using esm::Prim;
 using esm::TypeDef;

@@ -18,7 +18,7 @@
 #include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::read_all;

@@ -5,7 +5,7 @@
 #include "testing/snap_game_data_writer.hpp"
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::Bytes;
 using testing::read_all;
@@ -239,7 +239,7 @@ TEST(DialogueTables, Faults) {
 }  // namespace ziz::snap
 
 namespace ziz::snap {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 IdleData idle_named(const char* file, bool flag_a = false) {
   IdleData idle;

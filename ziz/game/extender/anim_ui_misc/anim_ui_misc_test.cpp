@@ -28,7 +28,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using script::ArrayKind;

@@ -22,7 +22,7 @@
 #include "ziz/sim/world/state.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using script::ScriptValue;

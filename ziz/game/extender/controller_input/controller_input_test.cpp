@@ -20,7 +20,7 @@
 #include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using script::ScriptValue;
@@ -211,14 +211,14 @@ TEST_F(PadTest, TimerHandlersOfScriptsRunOncePerEventUntilRemoved) {
       if (const auto* f = e.event.as<event::ScriptFailure>(); f != nullptr && f->source == label) ++out;
     return out;
   };
-  struct Step {
+  struct TimerStep {
     const char* name;
     std::vector<ScriptValue> args;
     std::optional<FormId> on;
     double answer;
     std::size_t starts, stops;  // handler runs so far
   };
-  const Step steps[] = {
+  const TimerStep steps[] = {
       {"setonauxtimerstarthandler", {n(1), fn, s("Tick")}, other, 1, 0, 0},
       {"setonauxtimerstarthandler", {n(1), fn, s("Tick")}, other, 1, 0, 0},
       {"setontimerstarthandler", {n(1), fn, s("tick")}, other, 1, 0, 0},
@@ -236,7 +236,7 @@ TEST_F(PadTest, TimerHandlersOfScriptsRunOncePerEventUntilRemoved) {
       {"setonauxtimerstophandler", {n(0), fn, s("tick"), ScriptValue::ref(other)}, {}, 1, 2, 1},
       {"auxtimerstop", {s("Tick"), n(1)}, other, 1, 2, 1},
   };
-  for (const Step& step : steps) {
+  for (const TimerStep& step : steps) {
     SCOPED_TRACE(::testing::Message() << step.name << " " << ::testing::PrintToString(step.args));
     EXPECT_EQ(call(step.name, step.args, step.on), num(step.answer));
     EXPECT_EQ(runs("aux timer start handler"), step.starts);

@@ -19,7 +19,7 @@
 #include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using script::ScriptValue;

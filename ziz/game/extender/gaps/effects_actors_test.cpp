@@ -29,7 +29,7 @@
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using testing::DataGame;

@@ -34,7 +34,7 @@
 #include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using testing::DataGame;

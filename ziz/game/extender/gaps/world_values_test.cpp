@@ -10,7 +10,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using testing::DataGame;
 using testing::DataParts;

@@ -26,7 +26,7 @@
 #include "ziz/ui/paths.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
 namespace sample = testing::sample;
@@ -496,7 +496,7 @@ TEST_F(Itr1, ItemModFlagsThroughTemporaryInventoryReferences) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(Itr1Keys, EachSuccessfulKeyCallRaisesItsEventWithTheKeyAndOwner) {
   constexpr FormId FN_DISABLED = 0x4201, FN_ENABLED = 0x4202;

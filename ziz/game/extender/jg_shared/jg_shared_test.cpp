@@ -6,7 +6,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId SOUND = 0x7500, STATIC = 0x7501, SOUND_CLONE = 0xFF000700, UNLISTED = 0x7502;
 

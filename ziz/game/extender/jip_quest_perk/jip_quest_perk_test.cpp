@@ -17,7 +17,7 @@
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using script::ScriptValue;
@@ -425,7 +425,7 @@ TEST_F(JipQuestGame, BatchScriptsRunWhenTheyCompile) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId HIT_SCRIPT = 0x5300;
 

@@ -12,7 +12,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 using testing::DataGame;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(ImageCache, OtherEntriesCountByteExactKeys) {
   const ImageCache cache{

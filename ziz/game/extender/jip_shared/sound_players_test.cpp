@@ -10,7 +10,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId SOUND = 0x7D00, OTHER = 0x7D01;
 

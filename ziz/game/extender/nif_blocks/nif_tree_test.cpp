@@ -12,7 +12,7 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr std::uint32_t REF = 0x7700, OTHER = 0x7701;
 

@@ -17,7 +17,7 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using script::ScriptValue;
@@ -373,7 +373,7 @@ TEST(Jg6FormTypes, ALongFilterListIsNotWalkedPerReference) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId FN_COUNT = 0x9800, FN_FAIL = 0x9801;
 

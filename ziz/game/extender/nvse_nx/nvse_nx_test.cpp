@@ -17,7 +17,7 @@
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using script::ScriptValue;

@@ -12,7 +12,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 

@@ -14,7 +14,7 @@
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
 using script::ScriptValue;

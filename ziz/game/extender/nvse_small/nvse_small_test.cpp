@@ -21,7 +21,7 @@
 #include "ziz/ui/paths.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using script::CommandResult;
@@ -353,7 +353,7 @@ TEST_F(TweaksFiles, ValuesOfTheMainIniTheFolderAndWrittenTexts) {
 }  // namespace ziz::game
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 TEST(SmallCommands, LockedStatesOfTerminalsAndLocks) {
   constexpr FormId TERMINAL_BASE = 0x00D10001, TERMINAL = 0x00D10002, CHEST_BASE = 0x00D10003, CHEST = 0x00D10004,

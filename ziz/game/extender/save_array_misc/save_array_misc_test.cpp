@@ -17,7 +17,7 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ArrayKey;
 using script::ArrayKind;

@@ -32,7 +32,7 @@
 #endif
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 using script::ArrayElement;

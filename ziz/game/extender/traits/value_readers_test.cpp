@@ -5,7 +5,7 @@
 #include <bit>
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 

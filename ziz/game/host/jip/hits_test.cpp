@@ -9,7 +9,7 @@
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 using script::XExpr;

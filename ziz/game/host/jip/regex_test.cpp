@@ -13,7 +13,7 @@
 #include "ziz/script/vm/vars.hpp"
 
 namespace ziz::game {
-namespace {
+namespace ZIZ_FILE_LOCAL {
 
 using script::ScriptValue;
 using script::XExpr;
