@@ -41,9 +41,12 @@ fi
 # names when a symbolizer is at hand. Freed memory waits in the address
 # sanitizer's quarantine, 256 MB of it by default: a program that builds and
 # frees large arrays input after input would reach the resident limit while
-# holding little, so the quarantine is kept to 64 MB.
+# holding little, so the quarantine is kept to 64 MB, also when the caller
+# sets options of its own (the test script does) without naming its size.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=64}
+asan_options=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+[[ $asan_options == *quarantine_size_mb=* ]] || asan_options+=:quarantine_size_mb=64
+export ASAN_OPTIONS=$asan_options
 if [[ -z ${ASAN_SYMBOLIZER_PATH:-} ]]; then
   for s in llvm-symbolizer-16 /usr/lib/llvm-16/bin/llvm-symbolizer llvm-symbolizer; do
     if command -v "$s" >/dev/null; then
