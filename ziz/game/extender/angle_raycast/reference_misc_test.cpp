@@ -172,7 +172,7 @@ TEST(LoadedType, FillingAListWithManyFormsStaysLinear) {
   EXPECT_EQ(form_list_mut(g.game, LIST).size(), FEW);
   const auto many = fill(2);
   EXPECT_EQ(form_list_mut(g.game, LIST).size(), MANY);
-  EXPECT_LT(many, 64 * std::max(few, decltype(few)(std::chrono::milliseconds(16))));
+  EXPECT_LT(many, 64 * ziz::testing::at_least_a_tick(few));
   // Kept members stay first and are not repeated.
   const std::vector<ScriptValue> keep{r_(LIST), n(31), n(1), n(1)};
   EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getloadedtype", false, 0, keep), num(0));

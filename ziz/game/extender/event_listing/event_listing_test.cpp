@@ -179,7 +179,7 @@ TEST_F(EventListing, GroupingManyPrioritiesAndEventsTakesOnePass) {
   const auto large = listing_time(10000);
   // 20 times the handlers: one pass costs about 20 times as much; a pass
   // per priority or per event, several times that.
-  EXPECT_LT(large, 40 * std::max(small, decltype(small)(std::chrono::milliseconds(16))));
+  EXPECT_LT(large, 40 * ziz::testing::at_least_a_tick(small));
   const std::vector<ScriptValue> highest{s("onhit"), r(0x8000), n(9999)};
   EXPECT_EQ(call_function_by_name(game, CommandContext{}, "iseventhandlerfirst", false, 0, highest), num(1));
   const script::ArrayEntry& all = array(call_function_by_name(game, CommandContext{}, "geteventhandlers", false, 0, {}));

@@ -214,7 +214,7 @@ TEST_F(JipQuestGame, ObjectiveTargetsBuiltOneByOneStayLinear) {
   };
   const auto small = build_time(4000);
   const auto large = build_time(64000);
-  EXPECT_LT(large, 64 * std::max(small, decltype(small)(std::chrono::milliseconds(16))));
+  EXPECT_LT(large, 64 * ziz::testing::at_least_a_tick(small));
 }
 
 TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {

@@ -150,7 +150,7 @@ TEST_F(One111, FillingAWeaponVectorPointByPointStaysLinear) {
   for (const bool falling : {false, true}) {
     const auto small = fill_time(4000, falling);
     const auto large = fill_time(64000, falling);
-    EXPECT_LT(large, 64 * std::max(small, decltype(small)(std::chrono::milliseconds(16)))) << falling;
+    EXPECT_LT(large, 64 * ziz::testing::at_least_a_tick(small)) << falling;
   }
   fill_time(32000, true);
   // A point below them all and one within the tolerance of a point.
