@@ -1,5 +1,7 @@
 #include "ziz/script/compile/lower.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "testing/gen_fixture.hpp"
