@@ -38,9 +38,12 @@ void push_latest(std::vector<T>& list, T entry) {
   list.push_back(entry);
 }
 
+// Leveled by what it carries: an actor that takes its inventory from a
+// leveled template is re-rolled, one whose own items stay its own is
+// fixed, whichever base its traits come from.
 bool is_leveled(const Game& game, FormId base) {
-  if (any_leveled_list_edits(game) && leveled_list_edit_reached(game, base, TemplateAspect::Traits)) return true;
-  return possible_bases(game.data, base, TemplateAspect::Traits).size() > 1;
+  if (any_leveled_list_edits(game) && leveled_list_edit_reached(game, base, TemplateAspect::Inventory)) return true;
+  return possible_bases(game.data, base, TemplateAspect::Inventory).size() > 1;
 }
 
 // What the actor carries, item by item, where the stacks add up above 0.

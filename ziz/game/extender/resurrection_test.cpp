@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/functions_fixture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -27,16 +28,18 @@ class Resurrection : public ::testing::Test {
  protected:
   testing::ActorParts parts;
 
-  Resurrection() {
-    parts.name_sample_items();
+  Resurrection() { stock(parts); }
+
+  static void stock(testing::ActorParts& p) {
+    p.name_sample_items();
     // The settler's base carries three stimpaks and ten hats of its own.
-    auto& items = std::get<snap::BaseActor>(parts.sim.bases.at(SETTLER).data).inventory;
+    auto& items = std::get<snap::BaseActor>(p.sim.bases.at(SETTLER).data).inventory;
     items.push_back(snap::InventoryEntry{sample::STIMPAK, 3});
     items.push_back(snap::InventoryEntry{sample::HAT, 10});
     // The leveled list picks a guard or a raider, both NPC records.
-    parts.data.leveled_lists.at(game_sample::LEVELED_ACTOR).entries.push_back(snap::LeveledEntry{1, sample::RAIDER});
+    p.data.leveled_lists.at(game_sample::LEVELED_ACTOR).entries.push_back(snap::LeveledEntry{1, sample::RAIDER});
     for (FormId npc : {game_sample::GUARD, sample::RAIDER})
-      parts.data.actor_bases.at(npc).signature = snap::NPC_SIGNATURE;
+      p.data.actor_bases.at(npc).signature = snap::NPC_SIGNATURE;
   }
 
   static const std::vector<ResurrectionRecord>& records(Game& g) {
@@ -130,6 +133,70 @@ TEST_F(Resurrection, EachResurrectionOfALeveledActorPicksItsBaseAnew) {
     if (shown == sample::RAIDER) { EXPECT_EQ(units(g.game, ref, sample::PISTOL), 1); }
   }
   EXPECT_EQ(picks, (std::set<FormId>{0, game_sample::GUARD, sample::RAIDER}));
+}
+
+// Whether a dead actor is leveled goes by where its items come from: the
+// settler takes a template from the leveled list, for its items or for its
+// traits, and is resurrected through ResurrectActor again and again.
+TEST_F(Resurrection, LeveledOrFixedByTheInventoryTemplate) {
+  struct Case {
+    const char* what;
+    bool inventory_template;
+    bool traits_template;
+    bool list_edited;  // the data's list gives the guard alone; the running game added the raider
+    bool leveled;
+  };
+  const Case cases[] = {
+      {"items from the template", true, false, false, true},
+      {"traits from the template, its own items", false, true, false, false},
+      {"items from a list the game added to", true, false, true, true},
+      {"traits from a list the game added to", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ActorParts p;
+    stock(p);
+    snap::ActorBaseData& settler = p.data.actor_bases.at(SETTLER);
+    settler.template_id = game_sample::LEVELED_ACTOR;
+    settler.template_inventory = c.inventory_template;
+    settler.template_traits = c.traits_template;
+    if (c.list_edited)
+      p.data.leveled_lists.at(game_sample::LEVELED_ACTOR).entries = {snap::LeveledEntry{1, game_sample::GUARD}};
+    testing::DataGame g(p);
+    if (c.list_edited)
+      g.game.sim.leveled_added[game_sample::LEVELED_ACTOR].push_back(sim::LeveledEntry{1, sample::RAIDER, 1});
+    const auto shown = [&] {
+      auto it = g.game.sim.placed_actor_bases.find(SETTLER_REF);
+      return it == g.game.sim.placed_actor_bases.end() ? SETTLER : it->second;
+    };
+    const FormId first = shown();
+    std::set<FormId> bases;
+    for (std::uint32_t i = 1; i <= 24; ++i) {
+      sim::RefState& live = **sim::ref_mut(g.game.sim, SETTLER_REF);
+      if (live.inventory) {
+        live.inventory->items.clear();
+        live.inventory->equipped_index.clear();
+      }
+      actor_entry_mut(g.game, SETTLER_REF).dead = true;
+      const testing::CallOutcome out = testing::call_function(g.game, "ResurrectActor", {}, SETTLER_REF);
+      ASSERT_EQ(out.error, std::nullopt);
+      const ResurrectionRecord& r = records(g.game).back();
+      EXPECT_EQ(r.rolls, i);
+      bases.insert(shown());
+      if (c.leveled) {
+        // Re-rolled: no items made up as its own. Its traits stay its own,
+        // so its items are rebuilt from its base.
+        EXPECT_EQ(r.item_total, 0);
+        EXPECT_EQ(units(g.game, SETTLER_REF, sample::STIMPAK), 3);
+        EXPECT_EQ(units(g.game, SETTLER_REF, sample::HAT), 10);
+      } else {
+        // Fixed: it keeps the base it was given and gets that base's items
+        // again (the raider's pistol; the guard lists none).
+        EXPECT_EQ(r.item_total, shown() == sample::RAIDER ? 1 : 0);
+      }
+    }
+    if (!c.leveled) { EXPECT_EQ(bases, std::set<FormId>{first}); }
+  }
 }
 
 TEST(ItemCountsText, CountsAndLabelsJoinedByCommas) {

@@ -2,7 +2,8 @@
 // The one way into the game's built-in script functions. Compiled scripts
 // (through the interpreter's host), conditions and the console's call by
 // name pass every call here; the dispatcher finds the function's
-// implementation by opcode and turns every outcome into a value: a handler's
+// implementation by opcode (the game's own, else the extender commands that
+// share the opcode) and turns every outcome into a value: a handler's
 // value is passed on, while a handler's error, a function that is not
 // carried out and an opcode nothing handles give the number 0 and are
 // reported as game events for whoever reads the game's event log.
@@ -23,6 +24,15 @@ struct Game;
 // instance answers; conditions and the console pass none.
 CallValue call_vanilla_function(Game& game, const ScriptCall& call, CallArgs args,
                                 std::optional<double> seconds_passed);
+
+// The same, telling whether anything carried the call out: an
+// implementation of the game's own, or an extender command that shares the
+// opcode. Nothing did when the opcode is reported unhandled.
+struct Dispatched {
+  CallValue value;
+  bool carried = false;
+};
+Dispatched dispatch_function(Game& game, const ScriptCall& call, CallArgs args, std::optional<double> seconds_passed);
 
 // The same with the implementation already found (null: unhandled).
 CallValue run_implementation(Game& game, const ScriptCall& call, CallArgs args, const FunctionImpl* impl,

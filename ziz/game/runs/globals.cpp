@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -49,6 +48,9 @@ std::optional<std::uint32_t> free_form_id(const Game& game, std::uint32_t from, 
 
 OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optional<FormId> receiver,
                                 CallArgs arguments) {
+  // The arguments as a command by name takes them. A text and a 32-bit
+  // integer pass as they are (a path or a name must not become 0); an axis
+  // and a message's variables, which no command by name takes, count 0.
   std::vector<ScriptValue> values;
   values.reserve(arguments.size());
   for (const CallArg& a : arguments) {
@@ -56,6 +58,10 @@ OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optiona
       values.push_back(n->is_ref ? ScriptValue::ref(n->form_id) : ScriptValue::num(n->value));
     else if (const auto* c = std::get_if<CallArg::Code>(&a.v))
       values.push_back(ScriptValue::num(c->value));
+    else if (const auto* t = std::get_if<CallArg::Text>(&a.v))
+      values.push_back(ScriptValue::str(t->text));
+    else if (const auto* i = std::get_if<CallArg::Int32>(&a.v))
+      values.push_back(ScriptValue::num(i->value));
     else
       values.push_back(ScriptValue::num(0));
   }
@@ -65,12 +71,15 @@ OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optiona
                                                     receiver.value_or(0), values);
     if (std::holds_alternative<script::CommandResult::NotMine>(r.v)) continue;
     if (const auto* failed = std::get_if<script::CommandResult::Failed>(&r.v)) {
-      record_event(game, event::FunctionFailed{fmt::format("0x{:04X}", call.opcode), name, std::string(call.unit()),
+      record_event(game, event::FunctionFailed{opcode_text(call.opcode), name, std::string(call.unit()),
                                                failed->text});
-      return {true, 0};
+      return {true, CallValue::num(0)};
     }
-    const auto* n = std::get<ScriptValue>(r.v).as_num();
-    return {true, n != nullptr ? n->value : 0.0};
+    const ScriptValue& v = std::get<ScriptValue>(r.v);
+    if (const auto* n = v.as_num()) return {true, CallValue::num(n->value)};
+    // A script stores a form the command answers as that form.
+    if (const auto* f = v.as_ref()) return {true, CallValue::ref(f->id)};
+    return {true, CallValue::num(0)};
   }
   return {};
 }

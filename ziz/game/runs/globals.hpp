@@ -28,10 +28,13 @@ void track_hour_change(Game& game, float from, float to);
 std::optional<std::uint32_t> free_form_id(const Game& game, std::uint32_t from, std::uint32_t to);
 
 // A call of a function the game's own table has no handler for, tried
-// through the extender command names that share its opcode.
+// through the extender command names that share its opcode. The
+// dispatcher takes this road for every such call, so a compiled script, a
+// condition and the console reach the commands alike.
 struct OpcodeCall {
   bool handled = false;
-  double result = 0;  // a command's number; 0 for any other value or a failure
+  // A command's number or reference; 0 for a text, an array or a failure.
+  CallValue value = CallValue::num(0);
   friend bool operator==(const OpcodeCall&, const OpcodeCall&) = default;
 };
 OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optional<FormId> receiver,

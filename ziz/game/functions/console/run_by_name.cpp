@@ -189,14 +189,13 @@ Result<CommandOutcome> run_vanilla_command_by_name(Game& game, std::optional<For
   call.unit_name = std::make_shared<const std::string>(label);
   call.opcode = opcode;
   const std::size_t mark = game.event_log.size();
-  const CallValue result = call_vanilla_function(game, call, converted, std::nullopt);
+  const Dispatched dispatched = dispatch_function(game, call, converted, std::nullopt);
+  const CallValue result = dispatched.value;
   for (std::size_t i = mark; i < game.event_log.size(); ++i)
     if (const auto* f = game.event_log[i].event.as<event::FunctionFailed>()) return fail("{}: {}", spelled, f->error);
   // A function nothing carries out did not do what the caller asked, on the
   // first call (which the dispatcher reports) and on every later one.
-  const FunctionImpl* carried = function_impl_for(game, opcode);
-  if (carried == nullptr || (carried->kind == ImplKind::Native && carried->handler == nullptr))
-    return fail("{}: unhandled script function", spelled);
+  if (!dispatched.carried) return fail("{}: unhandled script function", spelled);
 
   std::optional<std::string_view> reason;
   const FunctionImpl* impl = vanilla_function_by_opcode(opcode);
