@@ -360,7 +360,8 @@ CommandResult save_cached_ini(Game& game, Args args) {
   const auto it = game.mod_files.ini_values.find(backslash_path(path));
   if (it == game.mod_files.ini_values.end()) return zero();
   const std::vector<IniValues::Entry> entries = it->second.sorted();
-  const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
+  const std::optional<std::string> held = read_data_text(game.mod_files, path);
+  const std::string_view current = held ? std::string_view(*held) : std::string_view{};
   std::vector<IniEdit> edits;
   edits.reserve(entries.size());
   // A setting is written back under the section its text names up to its
@@ -377,7 +378,10 @@ CommandResult save_cached_ini(Game& game, Args args) {
     edits.push_back({section, key, e.value, section, key, true});
   }
   const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT);
-  return num(text && write_data_text(game.mod_files, path, *text) ? 1 : 0);
+  if (!text) return zero();
+  // A file that holds every setting as the cache has it is left as it is.
+  if (held && *text == *held) return num(1);
+  return num(write_data_text(game.mod_files, path, *text) ? 1 : 0);
 }
 
 template <class Map>
