@@ -128,6 +128,7 @@ bool write_file_replacing(const fs::path& target, const FileBytes& bytes) {
       fs::remove(temporary, ignored);
       return false;
     }
+    note_entry_made(target);
     return true;
   }
   return false;
@@ -199,7 +200,10 @@ bool delete_data_file(ModFileState& state, std::string_view path) {
   if (s.write_folder) {
     if (auto found = find_file_ignoring_case(*s.write_folder, path); found && may_write_path(*found)) {
       std::error_code ec;
-      if (fs::remove(*found, ec) && !ec) removed = true;
+      if (fs::remove(*found, ec) && !ec) {
+        removed = true;
+        note_entry_removed(*found);
+      }
     }
   }
   return removed;
@@ -213,7 +217,10 @@ bool delete_game_root_file(ModFileState& state, std::string_view path) {
   if (const std::optional<fs::path> root = game_root_folder(file_settings()))
     if (auto found = find_file_ignoring_case(*root, path); found && may_write_path(*found)) {
       std::error_code ec;
-      if (fs::remove(*found, ec) && !ec) removed = true;
+      if (fs::remove(*found, ec) && !ec) {
+        removed = true;
+        note_entry_removed(*found);
+      }
     }
   return removed;
 }
