@@ -454,6 +454,40 @@ struct JipTextFilesOnDisk : JipQuestGame {
   }
 };
 
+// An append costs what it adds: a log written a line at a time, or a file
+// that WriteStringToFile appends to, is not read and written whole again at
+// every call (that made n appends of 16 KiB cost n squared times 16 KiB).
+TEST_F(JipTextFilesOnDisk, AppendsCostWhatTheyAdd) {
+  const std::string text(16384, 'a');
+  for (const bool log : {true, false}) {
+    SCOPED_TRACE(log ? "modlogprint" : "writestringtofile");
+    const auto cost = [&](int count) {
+      const std::string name = fmt::format("{}{}", log ? "log" : "notes", count);
+      game.calling_source.name = name;
+      const std::string folder = log ? "Mod Logs" : "Notes";
+      const std::string file = fmt::format("{}.{}", name, log ? "log" : "txt");
+      const std::string path = fmt::format("{}\\{}", folder, file);
+      const auto start = ziz::testing::process_cpu_time();
+      for (int i = 0; i < count; ++i) {
+        if (log) run("modlogprint", {n(0), s(text)});
+        else EXPECT_EQ(run("writestringtofile", {s(path), n(1), s(text)}), num(1));
+      }
+      const auto spent = ziz::testing::process_cpu_time() - start;
+      // Each line ended by a line feed, or the texts joined by them.
+      std::string want;
+      for (int i = 0; i < count; ++i) want += log ? text + "\n" : (i > 0 ? "\n" : "") + text;
+      EXPECT_EQ(read_game_root_text(game.mod_files, path), want);
+      EXPECT_EQ(on_disk(game_root / path_of(folder) / path_of(file)), want);
+      return spent;
+    };
+    const auto small = cost(40);
+    const auto large = cost(320);
+    EXPECT_LT(large, 24 * ziz::testing::at_least_a_tick(small))
+        << std::chrono::duration<double>(small).count() << " s for 40 appends, "
+        << std::chrono::duration<double>(large).count() << " s for 320";
+  }
+}
+
 // Each new file name costs a look-up, not a listing of its folder: a script
 // writing many files into one folder pays for each file alone. A file that
 // another program makes there is still found, under any spelling, and
