@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -13,10 +14,12 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/ini_settings.hpp"
+#include "ziz/game/files/file_times.hpp"
 #include "ziz/save/guard.hpp"
 
 namespace ziz::game {
@@ -67,18 +70,182 @@ bool is_plain_piece(std::string_view piece) {
   return !is_device_name(piece);
 }
 
+// ---- folder names ---------------------------------------------------------------
+//
+// A name that is not on disk as the script spells it is looked for without
+// case among its folder's entries. Each folder's names are listed once and
+// kept by their ASCII lower case, so that a script writing many new files
+// into one folder pays a look-up for each, not a listing.
+//
+// The names stay true to the disk this way:
+// - A look-up first reads the folder's stamp: its last-write time, which
+//   the system moves whenever an entry is made, renamed or removed there
+//   (by anyone), and which folder it is. Another stamp than the one the
+//   names were taken at lists them again.
+// - A file system's times move in steps of its clock (a few milliseconds;
+//   two seconds on FAT), so a change within the step of the last change
+//   may leave the time as it was. Names listed within that time of the
+//   folder's last change are not kept for the next look-up.
+// - The layer's own writes and removals put their name in or take it out,
+//   and take the folder's new stamp, so that they cost no listing. What
+//   another program changes within the same step as one of them is found
+//   once the step has surely passed: the names are then listed once more.
+// - A name found is checked on disk before it is answered.
+// Past a bound of names in all the kept folders are dropped and listed
+// afresh; a folder larger than the bound is listed at every look-up.
+
+// The longest step of a file system's clock that the names allow for.
+constexpr std::int64_t CLOCK_STEP_TICKS = std::int64_t{2} * 10'000'000;
+constexpr std::chrono::steady_clock::duration CLOCK_STEP = std::chrono::seconds(2);
+constexpr std::size_t KEPT_NAMES_LIMIT = std::size_t{1} << 20;
+constexpr std::size_t KEPT_FOLDERS_LIMIT = 4096;
+
+using NativeName = fs::path::string_type;
+
+enum class Kept : std::uint8_t {
+  listed_early,  // listed within the step of the stamp's change: listed again at the next look-up
+  own_change,    // the stamp of the layer's own change: kept until the step has passed
+  settled,       // listed when the stamp's step had passed: kept while the stamp stays
+};
+
+struct FolderNames {
+  FolderStamp stamp;
+  std::chrono::steady_clock::time_point since;  // when the stamp was first read
+  Kept kept = Kept::listed_early;
+  HashMap<std::string, std::vector<NativeName>> names;  // lower case -> the names as listed, in listing order
+  std::size_t count = 0;
+};
+
+struct KeptFolders {
+  std::mutex lock;
+  HashMap<std::string, FolderNames> folders;  // by the folder path's own units
+  std::size_t names = 0;
+};
+
+KeptFolders& kept_folders() {
+  static KeptFolders kept;
+  return kept;
+}
+
+std::string folder_key(const fs::path& folder) {
+  const NativeName& n = folder.native();
+  return std::string(reinterpret_cast<const char*>(n.data()), n.size() * sizeof(NativeName::value_type));
+}
+
 std::string entry_name(const fs::directory_entry& entry) { return path_text(entry.path().filename()); }
+
+// The folder's entries by lower-case name; nothing when it cannot be listed.
+// An entry that cannot be read ends the listing, which is then not kept.
+std::optional<FolderNames> list_folder(const fs::path& folder, bool& whole) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::nullopt;
+  FolderNames out;
+  whole = true;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    out.names[ascii_lowercase(entry_name(*it))].push_back(it->path().filename().native());
+    ++out.count;
+  }
+  if (ec) whole = false;
+  return out;
+}
+
+// The names that equal the piece without ASCII case, in listing order.
+std::optional<std::vector<NativeName>> names_without_case(const fs::path& folder, std::string_view piece) {
+  const std::string lowered = ascii_lowercase(piece);
+  const std::optional<FolderStamp> stamp = folder.is_absolute() ? read_folder_stamp(folder) : std::nullopt;
+  auto answer = [&](const FolderNames& f) {
+    const auto it = f.names.find(lowered);
+    return it == f.names.end() ? std::vector<NativeName>{} : it->second;
+  };
+  bool whole = false;
+  if (!stamp) {
+    std::optional<FolderNames> listed = list_folder(folder, whole);
+    if (!listed) return std::nullopt;
+    return answer(*listed);
+  }
+  KeptFolders& kept = kept_folders();
+  std::lock_guard guard(kept.lock);
+  const std::string key = folder_key(folder);
+  const auto now = std::chrono::steady_clock::now();
+  const std::int64_t file_now = file_time_now();
+  auto it = kept.folders.find(key);
+  const bool same = it != kept.folders.end() && it->second.stamp == *stamp;
+  if (same && (it->second.kept == Kept::settled || (it->second.kept == Kept::own_change && now - it->second.since < CLOCK_STEP)))
+    return answer(it->second);
+  std::optional<FolderNames> listed = list_folder(folder, whole);
+  if (!listed) return std::nullopt;
+  listed->stamp = *stamp;
+  listed->since = same ? it->second.since : now;
+  const bool passed = file_now - stamp->last_write >= CLOCK_STEP_TICKS || now - listed->since >= CLOCK_STEP;
+  listed->kept = passed ? Kept::settled : Kept::listed_early;
+  std::vector<NativeName> found = answer(*listed);
+  if (it != kept.folders.end()) {
+    kept.names -= it->second.count;
+    kept.folders.erase(it);
+  }
+  if (whole && listed->count <= KEPT_NAMES_LIMIT) {
+    if (kept.names + listed->count > KEPT_NAMES_LIMIT || kept.folders.size() >= KEPT_FOLDERS_LIMIT) {
+      kept.folders.clear();
+      kept.names = 0;
+    }
+    kept.names += listed->count;
+    kept.folders.emplace(key, *std::move(listed));
+  }
+  return found;
+}
+
+// A change the layer made in a kept folder: the name put in or taken out,
+// and the folder's new stamp taken as the one its names hold.
+void note_change(const fs::path& path, bool made) {
+  const fs::path folder = path.parent_path();
+  if (!folder.is_absolute()) return;
+  KeptFolders& kept = kept_folders();
+  std::lock_guard guard(kept.lock);
+  const auto it = kept.folders.find(folder_key(folder));
+  if (it == kept.folders.end()) return;
+  FolderNames& f = it->second;
+  const std::optional<FolderStamp> stamp = read_folder_stamp(folder);
+  if (!stamp) {
+    kept.names -= f.count;
+    kept.folders.erase(it);
+    return;
+  }
+  const NativeName name = path.filename().native();
+  std::vector<NativeName>& same = f.names[ascii_lowercase(path_text(path.filename()))];
+  const auto at = std::ranges::find(same, name);
+  if (made && at == same.end()) {
+    same.push_back(name);
+    ++f.count;
+    ++kept.names;
+  } else if (!made && at != same.end()) {
+    same.erase(at);
+    --f.count;
+    --kept.names;
+  }
+  if (f.stamp != *stamp) f.since = std::chrono::steady_clock::now();
+  f.stamp = *stamp;
+  f.kept = Kept::own_change;
+}
+
+}  // namespace
+
+void note_entry_made(const fs::path& path) { note_change(path, true); }
+void note_entry_removed(const fs::path& path) { note_change(path, false); }
+
+namespace {
 
 // The first entry of the folder, in listing order, whose name equals the
 // piece without ASCII case and that passes `want`.
 template <class Want>
 std::optional<fs::path> match_entry(const fs::path& folder, std::string_view piece, Want want) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return std::nullopt;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    if (iequals(entry_name(*it), piece) && want(*it)) return it->path();
+  const std::optional<std::vector<NativeName>> names = names_without_case(folder, piece);
+  if (!names) return std::nullopt;
+  for (const NativeName& name : *names) {
+    std::error_code ec;
+    const fs::directory_entry entry(folder / fs::path(name), ec);
+    if (!ec && want(entry)) return entry.path();
   }
   return std::nullopt;
 }

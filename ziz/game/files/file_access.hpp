@@ -72,6 +72,12 @@ std::optional<std::filesystem::path> find_file_ignoring_case(const std::filesyst
 // ASCII case.
 std::optional<std::filesystem::path> locate_in_root(const std::filesystem::path& root, std::string_view path);
 
+// The look-ups without case keep each folder's names, listed again when the
+// folder's last-write time moves. A writer of this layer tells them what it
+// made or removed, so that its own changes cost no listing.
+void note_entry_made(const std::filesystem::path& path);
+void note_entry_removed(const std::filesystem::path& path);
+
 // Whether the mod-file commands may create, write or remove the path: it
 // lies below the write folder (links resolved), outside the game's user
 // folders and outside the game folder (the last root's parent). A root that

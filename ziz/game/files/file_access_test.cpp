@@ -6,6 +6,8 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <thread>
+#include <chrono>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -250,6 +252,46 @@ TEST_F(LookupTest, WritesGoWhereTheLookupWithoutCaseFinds) {
   };
   for (const Case& c : cases) EXPECT_TRUE(same_place(write_location(a, c.path), c.location)) << c.path;
   EXPECT_EQ(write_location(a, "../x"), std::nullopt);
+}
+
+// A folder's names are kept between look-ups, yet what another program
+// makes, renames or removes there is found, or no longer found, at once:
+// the folder's stamp moves with each change. Only a change in the same step
+// of the file system's clock as one of the layer's own changes there may
+// wait until that step has surely passed (two seconds at most).
+TEST_F(LookupTest, KeptFolderNamesFollowChangesMadeBehindTheirBack) {
+  ZIZ_SKIP_ON_WINDOWS("its file system finds every spelling of a name without a look-up");
+  using namespace std::chrono_literals;
+  // Changed long ago: its names, once listed, are kept.
+  fs::last_write_time(a, fs::file_time_type::clock::now() - 1h);
+  ASSERT_TRUE(names_file(find_file_ignoring_case(a, "README.TXT"), a / "readme.txt"));
+  EXPECT_EQ(find_file_ignoring_case(a, "LATER.TXT"), std::nullopt);
+  put(a / "Later.txt", "later");
+  EXPECT_TRUE(names_file(find_file_ignoring_case(a, "LATER.TXT"), a / "Later.txt"));
+  EXPECT_TRUE(names_file(locate_in_root(a, "later.TXT"), a / "Later.txt"));
+  fs::rename(a / "Later.txt", a / "Moved.txt");
+  EXPECT_EQ(find_file_ignoring_case(a, "LATER.TXT"), std::nullopt);
+  EXPECT_TRUE(names_file(find_file_ignoring_case(a, "moved.TXT"), a / "Moved.txt"));
+  fs::remove(a / "readme.txt");
+  EXPECT_EQ(find_file_ignoring_case(a, "README.TXT"), std::nullopt);
+  // A folder made where a file was is found as a folder, the file no more.
+  fs::remove(a / "Moved.txt");
+  fs::create_directories(a / "Moved.txt");
+  EXPECT_EQ(find_file_ignoring_case(a, "MOVED.txt"), std::nullopt);
+  EXPECT_TRUE(names_file(find_folder_ignoring_case(a, "moved.TXT"), a / "Moved.txt"));
+
+  // Right after a change of the layer's own, within the same step perhaps.
+  put(a / "Own.txt", "own");
+  note_entry_made(a / "Own.txt");
+  EXPECT_TRUE(names_file(find_file_ignoring_case(a, "own.TXT"), a / "Own.txt"));
+  put(a / "Racing.txt", "racing");
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (!find_file_ignoring_case(a, "RACING.txt") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(names_file(find_file_ignoring_case(a, "RACING.txt"), a / "Racing.txt"));
+  fs::remove(a / "Own.txt");
+  note_entry_removed(a / "Own.txt");
+  EXPECT_EQ(find_file_ignoring_case(a, "own.TXT"), std::nullopt);
 }
 
 TEST_F(FilesTest, UnsetSettingsFindNothing) {

@@ -1,5 +1,7 @@
 #include "ziz/game/files/file_times.hpp"
 
+#include <chrono>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -26,6 +28,18 @@ std::optional<FileTimes> read_file_times(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   return FileTimes{ticks_of(data.ftCreationTime), ticks_of(data.ftLastAccessTime), ticks_of(data.ftLastWriteTime)};
+}
+
+std::optional<FolderStamp> read_folder_stamp(const std::filesystem::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return FolderStamp{ticks_of(data.ftLastWriteTime), {static_cast<std::uint64_t>(ticks_of(data.ftCreationTime)), 0}};
+}
+
+std::int64_t file_time_now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return ticks_of(now);
 }
 
 #else
@@ -56,6 +70,21 @@ std::optional<FileTimes> read_file_times(const std::filesystem::path& path) {
   const std::optional<std::int64_t> write = ticks_of(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   if (!access || !write) return std::nullopt;
   return FileTimes{creation.value_or(*write), *access, *write};
+}
+
+std::optional<FolderStamp> read_folder_stamp(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  const std::optional<std::int64_t> write = ticks_of(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  if (!write) return std::nullopt;
+  return FolderStamp{*write, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
+}
+
+std::int64_t file_time_now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
+  return ticks_of(seconds.count(), nanoseconds.count()).value_or(0);
 }
 
 #endif

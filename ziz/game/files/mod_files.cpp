@@ -1,20 +1,12 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/files/file_writes.hpp"
+#include "ziz/game/files/file_io.hpp"
 #include "ziz/game/files/game_root_files.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <map>
 #include <system_error>
-
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <fmt/format.h>
 
@@ -70,42 +62,6 @@ std::optional<FileBytes> read_found(const std::optional<fs::path>& base, std::st
   return read_file_bytes(*found);
 }
 
-enum class Created : std::uint8_t { written, taken, failed };
-
-// Makes the file, which must not exist yet, and writes the bytes into it; a
-// failed write removes what it made.
-Created write_new_file(const fs::path& path, const FileBytes& bytes) {
-#ifdef _WIN32
-  const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
-  if (fd < 0) return errno == EEXIST ? Created::taken : Created::failed;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 30);
-#ifdef _WIN32
-    const int n = ::_write(fd, bytes.data() + done, static_cast<unsigned>(chunk));
-#else
-    const ssize_t n = ::write(fd, bytes.data() + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-#endif
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-#ifdef _WIN32
-  if (::_close(fd) != 0) ok = false;
-#else
-  if (::close(fd) != 0 && errno != EINTR) ok = false;
-#endif
-  if (!ok) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    return Created::failed;
-  }
-  return Created::written;
-}
-
 // The bytes go to a temporary beside the target, which is then renamed over
 // it: a failed or cut-off write leaves the old file (or none), never a part.
 // The temporary is made afresh under a name no script can give, so that no
@@ -128,6 +84,7 @@ bool write_file_replacing(const fs::path& target, const FileBytes& bytes) {
       fs::remove(temporary, ignored);
       return false;
     }
+    note_entry_made(target);
     return true;
   }
   return false;
@@ -169,6 +126,15 @@ FileBytes encode(std::string_view text, FileEncoding encoding) {
   return FileBytes(text.begin(), text.end());
 }
 
+// A text ending in the lead byte of a two-byte character and one beginning
+// with a continuation byte keep the character as one byte when they are
+// kept whole, two when each is kept alone.
+bool joins_a_character(std::string_view before, std::string_view after, FileEncoding encoding) {
+  if (encoding != FileEncoding::latin1 || before.empty() || after.empty()) return false;
+  const auto last = static_cast<unsigned char>(before.back());
+  return (last == 0xC2 || last == 0xC3) && (static_cast<unsigned char>(after.front()) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 std::string game_root_key(std::string_view path) { return fmt::format("<root>\\{}", backslash_path(path)); }
@@ -181,6 +147,84 @@ bool write_data_text(ModFileState& state, std::string_view path, std::string_vie
 bool write_game_root_text(ModFileState& state, std::string_view path, std::string_view text, FileEncoding encoding) {
   if (!path_accepted(path)) return false;
   return store_written_file(state, game_root_key(path), path, GAME_ROOT_FOLDER, std::string(text), encode(text, encoding));
+}
+
+namespace {
+
+using TextReader = std::optional<std::string> (*)(const ModFileState&, std::string_view);
+
+Result<void> append_text(ModFileState& state, const std::string& key, std::string_view path,
+                         std::optional<std::string_view> subfolder, TextReader read, std::string_view text,
+                         std::string_view separator, FileEncoding encoding) {
+  auto past_limit = [&](std::size_t added, std::size_t size) {
+    return fail("appending {} bytes to \"{}\" would make it {} bytes, past the {} bytes a written file may hold",
+                added, path, size, MOD_FILE_WRITE_LIMIT);
+  };
+  // The whole text written at once, as a write makes it.
+  auto write_whole = [&](std::string whole, std::size_t added) -> Result<void> {
+    FileBytes bytes = encode(whole, encoding);
+    if (bytes.size() > MOD_FILE_WRITE_LIMIT || whole.size() > 2 * MOD_FILE_WRITE_LIMIT)
+      return past_limit(added, bytes.size());
+    if (!store_written_file(state, key, path, subfolder, std::move(whole), std::move(bytes)))
+      return fail("\"{}\" could not be written", path);
+    return {};
+  };
+  const auto held_text = state.written_texts.find(key);
+  if (held_text == state.written_texts.end()) {
+    // Not written in this game yet: the file as it is read, and the whole
+    // text written once; from then on the store holds it.
+    std::string whole = read(state, path).value_or(std::string());
+    if (!whole.empty()) whole.append(separator);
+    whole.append(text);
+    return write_whole(std::move(whole), text.size());
+  }
+  std::string& current = held_text->second;
+  FileBytes& current_bytes = state.written_bytes.at(key);
+  std::string added = current.empty() ? std::string() : std::string(separator);
+  added.append(text);
+  if (joins_a_character(current, added, encoding)) return write_whole(current + added, added.size());
+  const FileBytes added_bytes = encode(added, encoding);
+  const std::size_t size = current_bytes.size() + added_bytes.size();
+  if (size > MOD_FILE_WRITE_LIMIT || current.size() + added.size() > 2 * MOD_FILE_WRITE_LIMIT)
+    return past_limit(added_bytes.size(), size);
+  if (state.written_size + added_bytes.size() > MOD_FILE_STORE_LIMIT)
+    return fail("appending {} bytes to \"{}\" would make the written files pass the {} bytes they may hold together",
+                added_bytes.size(), path, MOD_FILE_STORE_LIMIT);
+
+  const FileSettings s = file_settings();
+  if (s.write_folder) {
+    fs::path base = *s.write_folder;
+    if (subfolder) base /= path_of(*subfolder);
+    const std::optional<fs::path> location = write_location(base, path);
+    if (!location || !may_write_path(*location)) return fail("\"{}\" may not be written there", path);
+    const Appended appended = ZIZ_TRY(append_to_file(*location, added_bytes, current_bytes.size(), MOD_FILE_WRITE_LIMIT));
+    if (appended == Appended::not_as_held) {
+      // The disk has another file than the store (made anew, changed or
+      // removed since): it gets the whole text, as a write gives it.
+      FileBytes whole = current_bytes;
+      whole.insert(whole.end(), added_bytes.begin(), added_bytes.end());
+      if (!write_file_replacing(*location, whole)) return fail("\"{}\" could not be written", path);
+    }
+  }
+  if (key == TTW_INI_KEY) state.ttw_ini.reset();
+  current.append(added);
+  current_bytes.insert(current_bytes.end(), added_bytes.begin(), added_bytes.end());
+  state.written_size += added_bytes.size();
+  return {};
+}
+
+}  // namespace
+
+Result<void> append_game_root_text(ModFileState& state, std::string_view path, std::string_view text,
+                                   std::string_view separator, FileEncoding encoding) {
+  if (!path_accepted(path)) return fail("\"{}\" is not a file a script may write", path);
+  return append_text(state, game_root_key(path), path, GAME_ROOT_FOLDER, &read_game_root_text, text, separator, encoding);
+}
+
+Result<void> append_data_text(ModFileState& state, std::string_view path, std::string_view text,
+                              std::string_view separator, FileEncoding encoding) {
+  if (!data_path_accepted(path)) return fail("\"{}\" is not a file a script may write", path);
+  return append_text(state, backslash_path(path), path, std::nullopt, &read_data_text, text, separator, encoding);
 }
 
 bool write_game_root_bytes(ModFileState& state, std::string_view path, FileBytes bytes) {
@@ -199,7 +243,10 @@ bool delete_data_file(ModFileState& state, std::string_view path) {
   if (s.write_folder) {
     if (auto found = find_file_ignoring_case(*s.write_folder, path); found && may_write_path(*found)) {
       std::error_code ec;
-      if (fs::remove(*found, ec) && !ec) removed = true;
+      if (fs::remove(*found, ec) && !ec) {
+        removed = true;
+        note_entry_removed(*found);
+      }
     }
   }
   return removed;
@@ -213,7 +260,10 @@ bool delete_game_root_file(ModFileState& state, std::string_view path) {
   if (const std::optional<fs::path> root = game_root_folder(file_settings()))
     if (auto found = find_file_ignoring_case(*root, path); found && may_write_path(*found)) {
       std::error_code ec;
-      if (fs::remove(*found, ec) && !ec) removed = true;
+      if (fs::remove(*found, ec) && !ec) {
+        removed = true;
+        note_entry_removed(*found);
+      }
     }
   return removed;
 }

@@ -19,6 +19,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/ini_text.hpp"
 
@@ -70,6 +71,15 @@ bool write_data_text(ModFileState& state, std::string_view path, std::string_vie
 bool write_game_root_text(ModFileState& state, std::string_view path, std::string_view text,
                           FileEncoding encoding = FileEncoding::latin1);
 bool write_game_root_bytes(ModFileState& state, std::string_view path, FileBytes bytes);
+// Add the text at the end of a game-root or a Data file, after the
+// separator when the file holds some text already; a missing file is made.
+// On disk the bytes go at the end of the file in place, so an append costs
+// what it adds; the path, the locations and the limits are those of a
+// write. An append past a limit, or one that fails on disk, changes nothing.
+Result<void> append_game_root_text(ModFileState& state, std::string_view path, std::string_view text,
+                                   std::string_view separator = {}, FileEncoding encoding = FileEncoding::latin1);
+Result<void> append_data_text(ModFileState& state, std::string_view path, std::string_view text,
+                              std::string_view separator = {}, FileEncoding encoding = FileEncoding::latin1);
 // Removes a Data file from the store and from below the write folder.
 bool delete_data_file(ModFileState& state, std::string_view path);
 

@@ -106,21 +106,6 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
   return out;
 }
 
-// The current text, then a line feed and the new text, when appending to a
-// file that holds something.
-std::string appended(const std::optional<std::string>& current, bool append, std::string added) {
-  if (append && current && !current->empty()) return fmt::format("{}\n{}", *current, added);
-  return added;
-}
-
-// How many bytes the new text may take before `appended` makes a file past
-// the write limit.
-std::size_t room_after(const std::optional<std::string>& current, bool append) {
-  if (!append || !current || current->empty()) return MOD_FILE_WRITE_LIMIT;
-  const std::size_t used = latin1_size(*current) + 1;
-  return used >= MOD_FILE_WRITE_LIMIT ? 0 : MOD_FILE_WRITE_LIMIT - used;
-}
-
 // ---- INI settings -----------------------------------------------------------------
 
 // A "section:key" argument: matched in lower case, written as the script
@@ -360,7 +345,8 @@ CommandResult save_cached_ini(Game& game, Args args) {
   const auto it = game.mod_files.ini_values.find(backslash_path(path));
   if (it == game.mod_files.ini_values.end()) return zero();
   const std::vector<IniValues::Entry> entries = it->second.sorted();
-  const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
+  const std::optional<std::string> held = read_data_text(game.mod_files, path);
+  const std::string_view current = held ? std::string_view(*held) : std::string_view{};
   std::vector<IniEdit> edits;
   edits.reserve(entries.size());
   // A setting is written back under the section its text names up to its
@@ -377,7 +363,10 @@ CommandResult save_cached_ini(Game& game, Args args) {
     edits.push_back({section, key, e.value, section, key, true});
   }
   const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT);
-  return num(text && write_data_text(game.mod_files, path, *text) ? 1 : 0);
+  if (!text) return zero();
+  // A file that holds every setting as the cache has it is left as it is.
+  if (held && *text == *held) return num(1);
+  return num(write_data_text(game.mod_files, path, *text) ? 1 : 0);
 }
 
 template <class Map>
@@ -458,16 +447,17 @@ CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
   const std::optional<std::string> path = non_blank_text(text(args, 0));
   if (args.size() < 2 || args[1].as_array() == nullptr || !path) return zero();
   const bool data_file = cmd == "pwritefilealt";
-  const std::optional<std::string> current =
-      data_file ? read_data_text(game.mod_files, *path) : read_game_root_text(game.mod_files, *path);
-  const bool append = flag(args, 2);
-  LimitedText lines(room_after(current, append));
+  LimitedText lines(MOD_FILE_WRITE_LIMIT);
   const std::vector<ScriptValue> values = array_values(game, args[1]);
   for (std::size_t i = 0; i < values.size(); ++i)
     if ((i > 0 && !lines.append("\n")) || !lines.append(value_text(values[i]))) return zero();
-  const std::string out = appended(current, append, *std::move(lines).take());
-  const bool written =
-      data_file ? write_data_text(game.mod_files, *path, out) : write_game_root_text(game.mod_files, *path, out);
+  const std::string out = *std::move(lines).take();
+  ModFileState& m = game.mod_files;
+  bool written = false;
+  if (flag(args, 2))
+    written = (data_file ? append_data_text(m, *path, out, "\n") : append_game_root_text(m, *path, out, "\n")).has_value();
+  else
+    written = data_file ? write_data_text(m, *path, out) : write_game_root_text(m, *path, out);
   return num(written ? 1 : 0);
 }
 
@@ -496,11 +486,10 @@ CommandResult write_array_to_file(Game& game, Args args) {
   if (args.size() < 3 || args[2].as_array() == nullptr) return zero();
   const std::string path = text_or_empty(args, 0);
   const std::vector<ScriptValue> values = array_values(game, args[2]);
-  const std::optional<std::string> current = read_game_root_text(game.mod_files, path);
-  const bool append = flag(args, 1);
-  std::optional<std::string> text = array_file_text(values, game.arrays, flag(args, 3), room_after(current, append));
+  const std::optional<std::string> text = array_file_text(values, game.arrays, flag(args, 3), MOD_FILE_WRITE_LIMIT);
   if (!text) return zero();
-  return num(write_game_root_text(game.mod_files, path, appended(current, append, std::move(*text))) ? 1 : 0);
+  if (flag(args, 1)) return num(append_game_root_text(game.mod_files, path, *text, "\n") ? 1 : 0);
+  return num(write_game_root_text(game.mod_files, path, *text) ? 1 : 0);
 }
 
 CommandResult dump_form_list(Game& game, Args args) {
@@ -517,9 +506,10 @@ CommandResult dump_form_list(Game& game, Args args) {
     for (std::string& l : lines) game.console_output.push_back(std::move(l));
     return zero();
   }
-  const std::optional<std::string> current =
-      keep_unless_third_zero(read_game_root_text(game.mod_files, *path), args, args.size());
-  (void)write_game_root_text(game.mod_files, *path, appended(current, true, joined(lines, "\n")));
+  // A third argument of 0 replaces what the file holds.
+  const bool append = keep_unless_third_zero(std::string(), args, args.size()).has_value();
+  if (append) (void)append_game_root_text(game.mod_files, *path, joined(lines, "\n"), "\n");
+  else (void)write_game_root_text(game.mod_files, *path, joined(lines, "\n"));
   return zero();
 }
 

@@ -786,6 +786,36 @@ TEST_F(ModFileCommandsOnDisk, ADanglingLinkIsListedAsAFile) {
   EXPECT_EQ(call(g, "getfoldersinfolder", {S("Sounds")}), "[\"Sub\"]");
 }
 
+// Saving cached settings that the file already holds writes nothing: the
+// file keeps its bytes and its time, and a Data file is not copied below
+// the write folder. A change, or a file that is missing, is written.
+TEST_F(ModFileCommandsOnDisk, SavingUnchangedCachedSettingsWritesNothing) {
+  put(data / "Config" / "Same.ini", "[Main]\r\nName=\"Iron Sight\"\r\nspeed=5\r\n");
+  put(data / "Config" / "Plain.ini", "[A]\nb = 1 ; one\n");
+  Game g = cooked->new_game();
+  const fs::path same = writes / "Config" / "Same.ini";
+  EXPECT_EQ(call(g, "getinistringordefault_cached", {S("Main:Name"), S("Same")}), "\"Iron Sight\"");
+  EXPECT_EQ(call(g, "savecachedini", {S("Same")}), "1");  // the quotes go
+  EXPECT_EQ(bytes_of(same), "[Main]\r\nName=Iron Sight\r\nspeed=5\r\n");
+  const fs::file_time_type earlier = fs::last_write_time(same) - std::chrono::hours(1);
+  fs::last_write_time(same, earlier);
+  EXPECT_EQ(call(g, "savecachedini", {S("Same")}), "1");
+  EXPECT_EQ(fs::last_write_time(same), earlier);
+
+  EXPECT_EQ(call(g, "hasinisetting_cached", {S("A:b"), S("Plain")}), "1");
+  EXPECT_EQ(call(g, "savecachedinifile", {S("Plain")}), "1");
+  EXPECT_FALSE(fs::exists(writes / "Config" / "Plain.ini"));
+
+  EXPECT_EQ(call(g, "getinistringorcreate_cached", {S("Main:Range"), S("Same"), S("12")}), "\"12\"");
+  EXPECT_EQ(call(g, "savecachedini", {S("Same")}), "1");
+  EXPECT_EQ(bytes_of(same), "[Main]\r\nName=Iron Sight\r\nspeed=5\r\nrange=12\r\n");
+  EXPECT_NE(fs::last_write_time(same), earlier);
+
+  EXPECT_EQ(call(g, "hasinisetting_cached", {S("A:b"), S("Missing")}), "0");
+  EXPECT_EQ(call(g, "savecachedini", {S("Missing")}), "1");
+  EXPECT_EQ(bytes_of(writes / "Config" / "Missing.ini"), "");
+}
+
 TEST_F(ModFileCommandsOnDisk, WritesReachTheWriteFolder) {
   put(data / "Config" / "X.ini", "[S]\nname=Caf\xE9\n");
   Game g = cooked->new_game();

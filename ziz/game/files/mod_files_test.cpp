@@ -1,8 +1,13 @@
 #include "ziz/game/files/mod_files.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <random>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,6 +16,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
 #include "ziz/base/path.hpp"
+#include "ziz/game/files/file_io.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 
@@ -282,6 +288,74 @@ TEST_F(StoreTest, OversizedWritesAreRefused) {
   EXPECT_EQ(state.written_size, 0u);
 }
 
+// An append adds its bytes at the end of the file on disk: a second name
+// linked to the same file sees them, where a whole write would have put a
+// new file in its place. A disk file that is not the one the store holds
+// (changed or replaced since) gets the whole text instead, a link included.
+TEST_F(StoreTest, AppendsGoInPlaceAndKeepTheWriteRules) {
+  install(true);
+  ModFileState state;
+  const fs::path log = write / "GameRoot" / "Logs" / "a.log";
+  ASSERT_TRUE(append_game_root_text(state, "Logs/a.log", "one", "\n"));  // no separator before the first text
+  EXPECT_EQ(on_disk(log), bytes_of("one"));
+  fs::create_hard_link(log, top / "alias.log");
+  ASSERT_TRUE(append_game_root_text(state, "logs\\A.LOG", "caf\xC3\xA9", "\n"));
+  EXPECT_EQ(on_disk(top / "alias.log"), bytes_of("one\ncaf\xE9"));
+  EXPECT_EQ(read_game_root_text(state, "Logs/a.log"), "one\ncaf\xC3\xA9");
+  EXPECT_EQ(state.written_size, 8u);
+
+  put(log, "changed behind its back");
+  ASSERT_TRUE(append_game_root_text(state, "Logs/a.log", "!"));
+  EXPECT_EQ(on_disk(log), bytes_of("one\ncaf\xE9!"));
+  if (!testing::ON_WINDOWS) {  // making a symbolic link needs a privilege there
+    // A link is replaced by the file, never written through; one that leads
+    // out of the write folder refuses the append.
+    const fs::path beside = write / "GameRoot" / "Logs" / "beside.log";
+    put(beside, "one\ncaf\xE9!");
+    fs::remove(log);
+    fs::create_symlink(beside, log);
+    ASSERT_TRUE(append_game_root_text(state, "Logs/a.log", "?"));
+    EXPECT_FALSE(fs::is_symlink(log));
+    EXPECT_EQ(on_disk(log), bytes_of("one\ncaf\xE9!?"));
+    EXPECT_EQ(on_disk(beside), bytes_of("one\ncaf\xE9!"));
+    put(top / "Outside" / "victim.log", "one\ncaf\xE9!?");
+    fs::remove(log);
+    fs::create_symlink(top / "Outside" / "victim.log", log);
+    EXPECT_FALSE(append_game_root_text(state, "Logs/a.log", "?"));
+    EXPECT_EQ(on_disk(top / "Outside" / "victim.log"), bytes_of("one\ncaf\xE9!?"));
+    EXPECT_EQ(read_game_root_text(state, "Logs/a.log"), "one\ncaf\xC3\xA9!?");
+  }
+  // A file that exists on disk only is read first, as a write after a read
+  // would take it.
+  put(write / "GameRoot" / "old.txt", "old");
+  ASSERT_TRUE(append_game_root_text(state, "OLD.txt", "new", "\n"));
+  EXPECT_EQ(on_disk(write / "GameRoot" / "old.txt"), bytes_of("old\nnew"));
+
+  const Result<void> refused = append_game_root_text(state, "../x.txt", "x");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "\"../x.txt\" is not a file a script may write");
+}
+
+// An append that would make a file larger than a written file may be fails
+// with the reason and leaves the file, on disk and in the store, as it was;
+// one that reaches the limit exactly is written.
+TEST_F(StoreTest, AnAppendPastTheLimitWritesNothing) {
+  install(true);
+  ModFileState state;
+  ASSERT_TRUE(write_game_root_text(state, "big.txt", std::string(MOD_FILE_WRITE_LIMIT - 2, 'x')));
+  const Result<void> past = append_game_root_text(state, "big.txt", "ab", "\n");
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error().message,
+            fmt::format("appending 3 bytes to \"big.txt\" would make it {} bytes, past the {} bytes a written file may hold",
+                        MOD_FILE_WRITE_LIMIT + 1, MOD_FILE_WRITE_LIMIT));
+  EXPECT_EQ(fs::file_size(write / "GameRoot" / "big.txt"), MOD_FILE_WRITE_LIMIT - 2);
+  EXPECT_EQ(state.written_texts.at("<root>\\big.txt").size(), MOD_FILE_WRITE_LIMIT - 2);
+  EXPECT_EQ(state.written_size, MOD_FILE_WRITE_LIMIT - 2);
+  ASSERT_TRUE(append_game_root_text(state, "big.txt", "a", "\n"));
+  EXPECT_EQ(fs::file_size(write / "GameRoot" / "big.txt"), MOD_FILE_WRITE_LIMIT);
+  EXPECT_EQ(state.written_size, MOD_FILE_WRITE_LIMIT);
+}
+
 TEST_F(StoreTest, DeletesTakeTheStoreEntryAndTheCopyBelowTheWriteFolder) {
   install(true);
   put(write / "OnDisk.ini", "d");
@@ -358,6 +432,71 @@ TEST_F(StoreTest, TheTtwIniIsReadAgainAfterAWrite) {
   EXPECT_EQ(karma_titles_table(g).good.at(5), "Disk");
   Game fresh = cooked->new_game();
   EXPECT_TRUE(fresh.mod_files.written_texts.empty());
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace ZIZ_FILE_LOCAL {
+
+// The system's append: onto the file the caller holds only, within the
+// limit, and whole or not at all.
+class FileAppends : public ::testing::Test {
+ protected:
+  fs::path top = [] {
+    std::random_device rd;
+    fs::path p = fs::temp_directory_path() / fmt::format("ziz_append_{:08x}", rd());
+    fs::create_directories(p);
+    return p;
+  }();
+  fs::path file = top / "f.txt";
+  void SetUp() override { put(file, "abc"); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(top, ec);
+  }
+};
+
+TEST_F(FileAppends, OnlyOntoTheFileHeldAndWithinTheLimit) {
+  const FileBytes more = bytes_of("de");
+  EXPECT_EQ(append_to_file(file, more, 3, 5), Appended::appended);
+  EXPECT_EQ(on_disk(file), bytes_of("abcde"));
+  EXPECT_EQ(append_to_file(file, more, 3, 100), Appended::not_as_held);
+  EXPECT_EQ(append_to_file(top / "missing.txt", more, 0, 100), Appended::not_as_held);
+  EXPECT_FALSE(fs::exists(top / "missing.txt"));
+  const Result<Appended> past = append_to_file(file, more, 5, 6);
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error().message, fmt::format("appending 2 bytes to {} would make it 7 bytes, past the 6 bytes a "
+                                              "written file may hold",
+                                              path_text(file)));
+  EXPECT_EQ(on_disk(file), bytes_of("abcde"));
+  if (!testing::ON_WINDOWS) {  // making a symbolic link needs a privilege there
+    fs::create_symlink(file, top / "link.txt");
+    EXPECT_EQ(append_to_file(top / "link.txt", more, 5, 100), Appended::not_as_held);
+    EXPECT_EQ(on_disk(file), bytes_of("abcde"));
+  }
+}
+
+// A write that the system stops part way (here at a size limit on the
+// process's files) takes out what went in.
+TEST_F(FileAppends, AWriteStoppedPartWayLeavesTheFileAsItWas) {
+  ZIZ_SKIP_ON_WINDOWS("the file size limit of a process is a POSIX resource limit");
+#ifndef _WIN32
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*const old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 5;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Result<Appended> stopped = append_to_file(file, bytes_of("defgh"), 3, 100);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().message.starts_with(fmt::format("appending to {} failed: ", path_text(file))))
+      << stopped.error().message;
+  EXPECT_EQ(on_disk(file), bytes_of("abc"));
+#endif
 }
 
 }  // namespace

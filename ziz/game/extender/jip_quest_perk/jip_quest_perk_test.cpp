@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
@@ -13,6 +19,9 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/base/path.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 
@@ -22,6 +31,7 @@ namespace ZIZ_FILE_LOCAL {
 using script::CommandResult;
 using script::ScriptValue;
 using namespace testing::sample;
+namespace fs = std::filesystem;
 
 constexpr FormId QUEST_A = 0x5001, QUEST_B = 0x5002, QUEST_DONE = 0x5003, QUEST_BLANK = 0x5004;
 constexpr FormId SCRIPTED = 0x5005;  // runs QUEST_SCRIPT, which declares "stage"
@@ -409,6 +419,104 @@ TEST_F(JipQuestGame, ModLogsAndTextFiles) {
   EXPECT_EQ(run_text("readstringfromfile", {s("long.txt"), n(2)}), "");
   EXPECT_EQ(run_text("readstringfromfile", {s("long.txt")}), std::string(16383, 'a') + "\u00e9");
   EXPECT_EQ(run_text("readstringfromfile", {s("missing.txt")}), "");
+}
+
+// The text commands with a write folder below which their files reach the
+// disk, beside a game folder with its Data folder.
+struct JipTextFilesOnDisk : JipQuestGame {
+  fs::path top = [] {
+    std::random_device rd;
+    return fs::temp_directory_path() / fmt::format("ziz_jip_text_{:08x}", rd());
+  }();
+  fs::path writes = top / "Writes";
+  fs::path game_root = writes / "GameRoot";
+  void SetUp() override {
+    fs::create_directories(writes);
+    fs::create_directories(top / "Game" / "Data");
+    FileSettings s;
+    s.roots = {top / "Game" / "Data"};
+    s.write_folder = writes;
+    set_file_settings(std::move(s));
+  }
+  void TearDown() override {
+    set_file_settings({});
+    std::error_code ec;
+    fs::remove_all(top, ec);
+  }
+  static std::string on_disk(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static std::size_t files_in(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+};
+
+// An append costs what it adds: a log written a line at a time, or a file
+// that WriteStringToFile appends to, is not read and written whole again at
+// every call (that made n appends of 16 KiB cost n squared times 16 KiB).
+TEST_F(JipTextFilesOnDisk, AppendsCostWhatTheyAdd) {
+  const std::string text(16384, 'a');
+  for (const bool log : {true, false}) {
+    SCOPED_TRACE(log ? "modlogprint" : "writestringtofile");
+    const auto cost = [&](int count) {
+      const std::string name = fmt::format("{}{}", log ? "log" : "notes", count);
+      game.calling_source.name = name;
+      const std::string folder = log ? "Mod Logs" : "Notes";
+      const std::string file = fmt::format("{}.{}", name, log ? "log" : "txt");
+      const std::string path = fmt::format("{}\\{}", folder, file);
+      const auto start = ziz::testing::process_cpu_time();
+      for (int i = 0; i < count; ++i) {
+        if (log) run("modlogprint", {n(0), s(text)});
+        else EXPECT_EQ(run("writestringtofile", {s(path), n(1), s(text)}), num(1));
+      }
+      const auto spent = ziz::testing::process_cpu_time() - start;
+      // Each line ended by a line feed, or the texts joined by them.
+      std::string want;
+      for (int i = 0; i < count; ++i) want += log ? text + "\n" : (i > 0 ? "\n" : "") + text;
+      EXPECT_EQ(read_game_root_text(game.mod_files, path), want);
+      EXPECT_EQ(on_disk(game_root / path_of(folder) / path_of(file)), want);
+      return spent;
+    };
+    const auto small = cost(40);
+    const auto large = cost(320);
+    EXPECT_LT(large, 24 * ziz::testing::at_least_a_tick(small))
+        << std::chrono::duration<double>(small).count() << " s for 40 appends, "
+        << std::chrono::duration<double>(large).count() << " s for 320";
+  }
+}
+
+// Each new file name costs a look-up, not a listing of its folder: a script
+// writing many files into one folder pays for each file alone. A file that
+// another program makes there is still found, under any spelling, and
+// written over rather than given a second copy.
+TEST_F(JipTextFilesOnDisk, NewFileNamesInOneFolderCostALookUpEach) {
+  const auto cost = [&](int count) {
+    const std::string folder = fmt::format("Many{}", count);
+    const auto start = ziz::testing::process_cpu_time();
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(run("writestringtofile", {s(fmt::format("{}\\File{}.txt", folder, i)), n(0), s("x")}), num(1));
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(files_in(game_root / path_of(folder)), static_cast<std::size_t>(count));
+    return spent;
+  };
+  const auto small = cost(300);
+  const auto large = cost(2400);
+  EXPECT_LT(large, 20 * ziz::testing::at_least_a_tick(small))
+      << std::chrono::duration<double>(small).count() << " s for 300 files, "
+      << std::chrono::duration<double>(large).count() << " s for 2,400";
+
+  // Past a step of the file system's clock, so that the folder's time moves.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::ofstream(game_root / "Many300" / "Behind.TXT", std::ios::binary) << "behind";
+  }
+  EXPECT_EQ(run_text("readstringfromfile", {s("many300\\behind.txt")}), "behind");
+  EXPECT_EQ(run("writestringtofile", {s("MANY300\\BEHIND.txt"), n(1), s("mine")}), num(1));
+  EXPECT_EQ(files_in(game_root / "Many300"), 301u);
+  EXPECT_EQ(on_disk(game_root / "Many300" / "Behind.TXT"), "behind\nmine");
 }
 
 TEST_F(JipQuestGame, BatchScriptsRunWhenTheyCompile) {

@@ -29,21 +29,18 @@ CommandResult mod_log_print(Call& call) {
   if (const std::optional<double> k = finite_num(call.args, 0))
     indent = std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*k), 0, MAX_LOG_INDENT);
   const std::string path = fmt::format("Mod Logs\\{}.log", source);
-  std::string content = read_game_root_text(call.game.mod_files, path).value_or(std::string());
-  content += fmt::format("{}{}\n", std::string(static_cast<std::size_t>(indent), '\t'), *text);
-  write_game_root_text(call.game.mod_files, path, content);
+  (void)append_game_root_text(call.game.mod_files, path,
+                              fmt::format("{}{}\n", std::string(static_cast<std::size_t>(indent), '\t'), *text));
   return number(0);
 }
 
+// Appending puts a line feed between what the file holds and the text.
 CommandResult write_string(Call& call) {
   const std::string* path = text_arg(call.args, 0);
   const std::string* text = text_arg(call.args, 2);
   if (path == nullptr || text == nullptr) return number(0);
-  std::string content = *text;
-  if (truthy(call.args, 1))
-    if (std::optional<std::string> old = read_game_root_text(call.game.mod_files, *path); old && !old->empty())
-      content = *old + "\n" + *text;
-  return number(write_game_root_text(call.game.mod_files, *path, content) ? 1 : 0);
+  if (truthy(call.args, 1)) return number(append_game_root_text(call.game.mod_files, *path, *text, "\n") ? 1 : 0);
+  return number(write_game_root_text(call.game.mod_files, *path, *text) ? 1 : 0);
 }
 
 // The first `limit` characters (UTF-8 scalar values) of a text.
