@@ -223,12 +223,18 @@ bool effectively_essential(const Game& game, FormId actor) {
 }
 
 KillAllCounts kill_all_actors(Game& game, std::optional<FormId> killer) {
-  KillAllCounts counts;
+  // The candidates are chosen before anyone dies: what a death script does
+  // to the others does not change who is taken.
+  std::vector<FormId> kept;
   for (const FormId actor : loaded_actors(game)) {
     if (actor == PLAYER_REF) continue;
     const std::optional<FormId> cell = current_cell(game, actor);
     if (!cell || !game.loaded_cells.contains(*cell) || !ref_is_enabled(game, actor)) continue;
     if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
+    kept.push_back(actor);
+  }
+  KillAllCounts counts;
+  for (const FormId actor : kept) {
     if (effectively_essential(game, actor)) {
       if (knock_out_spared(game, actor, killer)) ++counts.knocked_out;
     } else if (kill_actor(game, actor, killer)) {

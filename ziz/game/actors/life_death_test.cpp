@@ -9,9 +9,12 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
@@ -223,6 +226,26 @@ TEST_F(LifeAndDeath, KillAllActorsInTheLoadedCells) {
   const std::vector<std::string> words{"NoSuchForm"};
   EXPECT_FALSE(console::kill_all_actors_command(g.game, ConsoleCall{}, words));
   EXPECT_FALSE(g.game.extra.contains(SETTLER_REF) && g.game.extra.at(SETTLER_REF).dead);
+}
+
+// The victims are chosen before anyone dies: a death script that disables
+// a later candidate does not spare it.
+TEST_F(LifeAndDeath, KillAllActorsChoosesItsVictimsBeforeAnyDies) {
+  constexpr FormId DEATH_SCRIPT = 0x6960, LATER = 0x6107;
+  constexpr std::uint16_t DISABLE = 0x1022;
+  parts.place(LATER, SETTLER, "ACHR", sample::CELL);
+  parts.add_script(DEATH_SCRIPT,
+                   testing::compiled_script("DeathScript", {}, {LATER},
+                                            {script::ScriptBlock{BLOCK_ON_DEATH, std::nullopt,
+                                                                 {testing::call_stmt(DISABLE, 1)}}}));
+  testing::DataGame g(parts);
+  g.game.loaded_cells.insert(sample::CELL);
+  g.game.script_overrides.insert_or_assign(SETTLER, DEATH_SCRIPT);
+  const KillAllCounts counts = kill_all_actors(g.game, std::nullopt);
+  EXPECT_FALSE(ref_is_enabled(g.game, LATER));  // the first settler's death script ran
+  EXPECT_TRUE(entry(g.game, LATER).dead);
+  EXPECT_TRUE(entry(g.game, SETTLER_REF).dead);
+  EXPECT_EQ(counts.killed, 5u);
 }
 
 }  // namespace

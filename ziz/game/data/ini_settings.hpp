@@ -18,13 +18,13 @@ struct Game;
 
 using IniSettings = HashMap<std::string, std::string>;
 
-// Lines longer than this, and lines past this count in one text, are not read.
-inline constexpr std::size_t MAX_INI_LINE_BYTES = 4096;
+// Lines past this count in one text are not read.
 inline constexpr std::size_t MAX_INI_LINES = 65536;
 
 // Each line of an INI text cut at line feeds, without its carriage return.
-// A line over MAX_INI_LINE_BYTES is skipped whole; lines past MAX_INI_LINES
-// are not read, so a huge or binary file costs a bounded walk.
+// Every line may add a setting, so lines past MAX_INI_LINES are not read: a
+// huge file of short lines would otherwise hold millions of them. A long
+// line costs only its length.
 template <class F>
 void each_ini_line(std::string_view text, F&& f) {
   std::size_t lines = 0;
@@ -35,7 +35,6 @@ void each_ini_line(std::string_view text, F&& f) {
     std::string_view raw = text.substr(start, end - start);
     start = end + 1;
     ++lines;
-    if (raw.size() > MAX_INI_LINE_BYTES) continue;
     if (raw.ends_with('\r')) raw.remove_suffix(1);
     f(raw);
   }

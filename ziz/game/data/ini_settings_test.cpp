@@ -29,7 +29,7 @@ TEST(IniSettings, TheIndexReadsSectionsKeysAndValues) {
       "iSize W=800",
       "again=2\n"
       "[general]\n"
-      "a=second text\n" + std::string(MAX_INI_LINE_BYTES, 'x') + "=long\n",
+      "a=second text\n" + std::string(5000, 'x') + "=long\n",
   };
   std::optional<IniSettings> slot;
   ini_setting_index(slot, texts);
@@ -40,7 +40,8 @@ TEST(IniSettings, TheIndexReadsSectionsKeysAndValues) {
                                 {"isize w:display", "800"},
                                 {"sname:display", "Mixed Case"},
                                 {"empty:", "yes"},
-                                {"again:", "2"}}));
+                                {"again:", "2"},
+                                {std::string(5000, 'x') + ":general", "long"}}));  // a long line is read whole
   // Built once: later texts change nothing.
   const std::vector<std::string> other{"[x]\nk=v\n"};
   ini_setting_index(slot, other);

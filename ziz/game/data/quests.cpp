@@ -64,11 +64,6 @@ bool quest_stopped(Game& game, FormId quest) {
 }
 
 Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has_reference, FormId reference) {
-  // The text is spliced into a script: a line break would let it add
-  // statements of its own.
-  if (text.find_first_of("\r\n") != std::string_view::npos)
-    return fail_text(fmt::format("{}: a condition text holds a line break", text));
-
   std::optional<std::uint32_t> function;
   if (auto cached = game.text_conditions.find(std::string(text)); cached != game.text_conditions.end()) {
     if (!cached->second) return fail_text(fmt::format("{} does not compile", text));

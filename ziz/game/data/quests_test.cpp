@@ -83,15 +83,17 @@ TEST_F(Quests, TextConditionsCompileOncePerText) {
       {"RunsA == 1 End", "RunsA == 1 End does not compile"},
       {"RunsA == 1 End", "RunsA == 1 End does not compile"},  // from the cache
       {"RunsA >", "malformed expression: > with one operand"},  // the run's own error
-      {"1\nset RunsA to 9", "1\nset RunsA to 9: a condition text holds a line break"},
+      {"RunsA > 2\n", "1"},  // a text may end its line itself
+      // The text is script: it stands in the function as given, lines and all.
+      {"1\nset RunsA to 9", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const Result<bool> r = evaluate_text_condition(g, c.text, true, sample::ROCK_REF);
     EXPECT_EQ(r ? std::string(*r ? "1" : "0") : r.error().message, c.outcome);
   }
-  EXPECT_EQ(sim::global_value(g.sim, RUNS_A).value(), 3.0f);
-  EXPECT_EQ(g.text_conditions.size(), 4u);
+  EXPECT_EQ(sim::global_value(g.sim, RUNS_A).value(), 9.0f);
+  EXPECT_EQ(g.text_conditions.size(), 6u);
   EXPECT_FALSE(g.text_conditions.at("RunsA == 1 End"));
 }
 

@@ -15,7 +15,6 @@ FosHeaderSummary summarize_fos_header(const save::FosSave& save) {
   s.level = save.level;
   s.play_seconds = save::parse_play_time(save);
   s.screenshot_width = save.screenshot_width;
-  s.screenshot_height = save.screenshot_height;
   s.screenshot_bytes = save.screenshot.size();
   s.plugins = save.plugins;
   return s;

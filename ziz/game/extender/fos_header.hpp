@@ -21,8 +21,7 @@ struct FosHeaderSummary {
   std::uint32_t header_number = 0;  // the third number after the 64-byte field
   std::uint32_t level = 0;
   std::optional<double> play_seconds;  // the play time read, when it reads
-  std::uint32_t screenshot_width = 0;
-  std::uint32_t screenshot_height = 0;
+  std::uint32_t screenshot_width = 0;  // the first number; the second is not copied
   std::uint64_t screenshot_bytes = 0;  // as the save holds them, whatever the two dimensions say
   std::vector<std::string> plugins;
   friend bool operator==(const FosHeaderSummary&, const FosHeaderSummary&) = default;

@@ -212,26 +212,28 @@ TEST(TweaksSettingsTable, ValuesBoundsAndSections) {
   EXPECT_TRUE(std::signbit(z.fCraftedItemHealthPct));
 }
 
-// A line over the byte bound is skipped alone, the one at the bound is read,
-// and nothing past the line count is read, by both readers of the files.
-TEST(TweaksIni, LinesOverTheBoundsAreNotRead) {
+// A long line is read whole, and nothing past the line count is read, by
+// both readers of the files.
+TEST(TweaksIni, LongLinesAreReadAndLinesPastTheCountAreNot) {
   const auto line_of = [](std::string_view key, std::size_t bytes) {
     std::string line = std::string(key) + "=";
     line.append(bytes - line.size(), '1');
     return line + "\n";
   };
-  std::string text = "[GameSettings]\n" + line_of("sLong", MAX_INI_LINE_BYTES + 1) + line_of("sEdge", MAX_INI_LINE_BYTES) +
-                     "fAfter=2\n";
+  // A setting followed by a long run of blanks is still that setting.
+  std::string text = "[GameSettings]\n" + line_of("sLong", 100000) + "fPadded=2" + std::string(5000, ' ') +
+                     "\nfAfter=2\n";
   TweaksIni ini;
   parse_tweaks_ini(ini, text);
-  EXPECT_EQ(tweaks_ini_value(ini, "gamesettings", "slong"), nullptr);
-  ASSERT_NE(tweaks_ini_value(ini, "gamesettings", "sedge"), nullptr);
-  EXPECT_EQ(tweaks_ini_value(ini, "gamesettings", "sedge")->size(), MAX_INI_LINE_BYTES - 6);
+  ASSERT_NE(tweaks_ini_value(ini, "gamesettings", "slong"), nullptr);
+  EXPECT_EQ(tweaks_ini_value(ini, "gamesettings", "slong")->size(), 100000u - 6);
+  ASSERT_NE(tweaks_ini_value(ini, "gamesettings", "fpadded"), nullptr);
+  EXPECT_EQ(*tweaks_ini_value(ini, "gamesettings", "fpadded"), "2");
   EXPECT_NE(tweaks_ini_value(ini, "gamesettings", "fafter"), nullptr);
   GameSettingOverrides o;
   parse_game_setting_lines(text, false, o);
-  EXPECT_FALSE(o.contains("slong"));
-  EXPECT_TRUE(o.contains("sedge"));
+  EXPECT_TRUE(o.contains("slong"));
+  EXPECT_TRUE(o.contains("fpadded"));
   EXPECT_TRUE(o.contains("fafter"));
 
   // The last line that counts holds a key; the one after it is not read.

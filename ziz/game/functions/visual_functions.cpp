@@ -7,6 +7,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
@@ -232,13 +233,15 @@ CallResult match_face_geometry_fn(Game& game, const ScriptCall& call, CallArgs a
   return ZERO;
 }
 
-// The reference's 3D is the renderer's: the game keeps none of it and only
-// queues the reset for the port, at most 256 events deep.
+// What the game keeps of the reference's 3D, its models' edited blocks, is
+// forgotten; the reset itself is queued for the port, at most 256 events
+// deep.
 constexpr std::uint16_t RESET_3D_EVENT = 4;
 constexpr std::size_t REF_EVENT_QUEUE_MAX = 256;
 
 CallResult reset_3d_state(Game& game, const ScriptCall& call, CallArgs) {
   const FormId ref = ZIZ_TRY(required_calling_ref(call));
+  forget_reference_models(game.nif_blocks, ref);
   if (game.queued_ref_events.size() < REF_EVENT_QUEUE_MAX)
     game.queued_ref_events.push_back(QueuedRefEvent{ref, RESET_3D_EVENT, std::nullopt});
   return ZERO;

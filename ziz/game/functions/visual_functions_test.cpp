@@ -7,6 +7,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -21,6 +22,21 @@ std::unique_ptr<CookedGame> visual_game() {
   add_function_table(data);
   data.flag_value_pairs_81.emplace(MODIFIER, snap::ImageSpaceEntry{});
   return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+}
+
+// Models of the settler in both views and of the dog, each holding a block.
+void edited_models(Game& g) {
+  using actors_sample::DOG_REF, actors_sample::SETTLER_REF;
+  NifBlock root;
+  root.name = "Root";
+  for (const NifModelKey key : {NifModelKey{SETTLER_REF, 0}, NifModelKey{SETTLER_REF, 1}, NifModelKey{DOG_REF, 0}})
+    g.nif_blocks.models[key] = NifBlockList{root};
+}
+
+std::vector<FormId> model_owners(const Game& g) {
+  std::vector<FormId> out;
+  for (const auto& [key, blocks] : g.nif_blocks.models) out.push_back(key.first);
+  return out;
 }
 
 class VisualFunctions : public ::testing::Test {
@@ -165,16 +181,23 @@ TEST_F(VisualScripts, EachFunctionFromScriptText) {
        "the player's face can only be matched to a face the game holds"},
       {"SettlerRef.MatchFaceGeometry DogRef\nset ActorsResult to 1", 1, {},
        [](Game& g) { EXPECT_EQ(actor_entry(g, SETTLER_REF), nullptr); }, "parameter 2 is missing"},
-      {"SettlerRef.Reset3DState\nset ActorsResult to 1", 1, {},
+      // The reference's kept 3D (its models' edited blocks) is forgotten;
+      // another reference's stays.
+      {"SettlerRef.Reset3DState\nset ActorsResult to 1", 1, edited_models,
        [](Game& g) {
          EXPECT_EQ(g.queued_ref_events, (std::vector<QueuedRefEvent>{{SETTLER_REF, 4, std::nullopt}}));
+         EXPECT_EQ(model_owners(g), (std::vector<FormId>{DOG_REF}));
        }},
-      // A full queue takes no more.
+      // A full queue takes no more; the 3D state is forgotten all the same.
       {"SettlerRef.Reset3DState\nset ActorsResult to 1", 1,
-       [](Game& g) { g.queued_ref_events.assign(256, QueuedRefEvent{DOG_REF, 1, std::nullopt}); },
+       [](Game& g) {
+         edited_models(g);
+         g.queued_ref_events.assign(256, QueuedRefEvent{DOG_REF, 1, std::nullopt});
+       },
        [](Game& g) {
          EXPECT_EQ(g.queued_ref_events.size(), 256u);
          EXPECT_EQ(g.queued_ref_events.back().reference, DOG_REF);
+         EXPECT_EQ(model_owners(g), (std::vector<FormId>{DOG_REF}));
        }},
       {"Reset3DState\nset ActorsResult to 1", 1, {}, {}, "no calling reference"},
   };

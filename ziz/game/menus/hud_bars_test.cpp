@@ -75,13 +75,13 @@ TEST_F(Bars, CommandsAnswerAndWriteTheBarsTiles) {
     const char* trait_want = nullptr;
   };
   const Case cases[] = {
-      {"HUDBarCreate", {s("Health"), n(100), n(50), n(0)}, "<not a value>"},  // names come lower-cased
       {"hudbarcreate", {s("Health"), n(100), n(50), n(0)}, "1", "HUDMainMenu/TMRHudBar1/x", "100"},
       {"hudbarcreate", {s("HEALTH"), n(0), n(0), n(0)}, "0"},
       {"hudbarcreate", {s("Bad"), n(0), n(0), n(6)}, "0"},
       {"hudbarcreate", {s("Bad"), n(0), n(0), n(-1)}, "0"},
       {"hudbarcreate", {s("Count"), n(NaN), n(7), n(3.9)}, "1", "HUDMainMenu/TMRHudBar2/x", "0"},
       {"hudbarexists", {s("health")}, "1"},
+      {"HUDBarExists", {s("health")}, "1"},  // the module folds the name's case itself
       {"hudbarexists", {s("nosuch")}, "0"},
       {"hudbar", {}, "<not a value>"},
       {"hudbarsetsize", {s("Health"), n(0), n(200), n(8)}, "1", "HUDMainMenu/TMRHudBar1/Meter/width", "0"},

@@ -85,9 +85,8 @@ std::optional<CommandResult> attach_command(Game& game, std::string_view n, std:
 
 CommandResult ui_hudbar_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                  std::optional<FormId> receiver, Args args) {
-  // Names come lower-cased; one with an upper-case letter is no command's.
-  if (name.empty() || ascii_lowercase(name) != name) return CommandResult{CommandResult::NotMine{}};
-  const std::string n(name);
+  if (name.empty()) return CommandResult{CommandResult::NotMine{}};
+  const std::string n = ascii_lowercase(name);
   bring_hud_up_to_date(game, n, args);
   if (n.starts_with("cui"))
     if (auto r = ui_queue_command(game, n, args)) return *r;

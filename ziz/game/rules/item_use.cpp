@@ -83,8 +83,8 @@ ItemUse on_item_used(Game& game, FormId user, FormId item, std::optional<std::ui
   for (const CastEffect& e : apply_magic_item(game, item, user, user, options)) {
     if (e.not_applied) continue;
     use.started_effects.push_back(e.effect_id);
-    auto active = std::ranges::find(game.effects, e.effect_id, &ActiveEffect::id);
-    if (active != game.effects.end() && active->change) kept.push_back({*active->change, active->duration});
+    // Taken from the cast, not the active effects: an instant one has ended.
+    if (e.change) kept.push_back({*e.change, e.duration});
   }
 
   if (user == PLAYER_REF) {

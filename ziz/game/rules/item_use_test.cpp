@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "testing/rules_fixture.hpp"
+#include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -102,8 +108,7 @@ TEST(ItemUse, StimpakStatisticsFromTheAppliedHealth) {
   heal.code = 16;
   heal.kind = EffectChangeKind::PerSecond;
   heal.amount = 2.5;
-  g->effects = {ActiveEffect{.id = 5, .target = PLAYER_REF, .source = STIMPAK, .duration = 11, .change = heal}};
-  g.runs->applied = {CastEffect{5, 16, false, 0x2000}, CastEffect{6, 16, true, 0x2000}};
+  g.runs->applied = {CastEffect{5, 16, false, 0x2000, heal, 11}, CastEffect{6, 16, true, 0x2000, heal, 11}};
   const ItemUse use = on_item_used(*g, PLAYER_REF, STIMPAK, std::nullopt);
   EXPECT_EQ(use.started_effects, (std::vector<std::uint32_t>{5}));
   EXPECT_EQ(g->player.misc_stats[6], 1);    // stimpaks used
@@ -111,6 +116,52 @@ TEST(ItemUse, StimpakStatisticsFromTheAppliedHealth) {
   auto npc = game();
   on_item_used(*npc, NPC, STIMPAK, std::nullopt);
   EXPECT_EQ(npc->player.misc_stats[6], 0);
+}
+
+// With the game's own effect machinery: an effect of no duration has done
+// its work and ended by the time the use is counted, and it counts all the
+// same.
+TEST(ItemUse, InstantEffectsCountInTheStatistics) {
+  constexpr FormId RESTORE = 0xE200, INSTANT_STIMPAK = 0xE201, SNACK = 0xE202, DOCTORS_BAG = 0xE203;
+  const auto restore = [](std::uint32_t magnitude, std::uint16_t value) {
+    snap::EffectItem e;
+    e.effect = RESTORE;
+    e.magnitude = magnitude;
+    e.actor_value = value;  // duration 0: at once
+    return e;
+  };
+  auto cooked = testing::cooked_game_with_scripts({}, [&](snap::GameData& d) {
+    snap::ItemData base;  // a value restored at once, archetype 0
+    base.short_a = AV_HEALTH;
+    d.item_records[RESTORE] = base;
+    for (const FormId item : {INSTANT_STIMPAK, SNACK, DOCTORS_BAG}) d.record_types[item] = esm::make_signature("ALCH");
+    d.ingestibles[INSTANT_STIMPAK] = ingestible(0, 11);
+    d.effect_lists[INSTANT_STIMPAK] = {restore(10, AV_HEALTH)};
+    d.ingestibles[SNACK] = ingestible(0x02);  // food
+    d.effect_lists[SNACK] = {restore(7, AV_HEALTH)};
+    d.ingestibles[DOCTORS_BAG] = ingestible(0);
+    d.effect_lists[DOCTORS_BAG] = {restore(50, 25), restore(50, 26)};
+  });
+  struct Case {
+    FormId item;
+    std::map<std::uint16_t, double> stats;
+  };
+  const Case cases[] = {
+      {INSTANT_STIMPAK, {{6, 1}, {16, 10}}},
+      {SNACK, {{18, 7}}},
+      {DOCTORS_BAG, {{26, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Game g = cooked->new_game();
+    ASSERT_TRUE(set_actor_value_base(g, PLAYER_REF, AV_HEALTH, 100));
+    g.player.misc_stats.clear();
+    (void)on_item_used(g, PLAYER_REF, c.item, std::nullopt);
+    std::map<std::uint16_t, double> stats;
+    for (const auto& [index, amount] : g.player.misc_stats)
+      if (amount != 0) stats.emplace(index, amount);
+    EXPECT_EQ(stats, c.stats);
+  }
 }
 
 TEST(ItemUse, AddSpellOnce) {

@@ -38,11 +38,10 @@ std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId lis
   LeveledListView view;
   for (std::size_t i = 0; i < d.entries.size(); ++i)
     view.entries.push_back({d.entries[i].form, d.entries[i].level, snap::leveled_entry_count(d, i), 0});
-  // The actors scripts added to the list follow, counted as the record
-  // counts entries past its own.
+  // The actors scripts added to the list follow, one of each: counts the
+  // record holds past its own entries belong to no entry.
   if (auto actors = game.forms.actor_list_additions.find(list); actors != game.forms.actor_list_additions.end())
-    for (const auto& [level, form] : actors->second)
-      view.entries.push_back({form, level, snap::leveled_entry_count(d, view.entries.size()), 0});
+    for (const auto& [level, form] : actors->second) view.entries.push_back({form, level, 1, 0});
   view.chance_none = d.chance_none;
   view.flags = d.list_flags;
   return view;

@@ -187,7 +187,8 @@ std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster,
   std::vector<CastEffect> out;
   for (const AppliedEffect& e : apply_magic_item(game, target, item, caster ? std::optional(caster) : std::nullopt,
                                                  false, cast))
-    out.push_back(CastEffect{e.id, e.change ? std::optional(e.change->code) : std::nullopt, e.inactive});
+    out.push_back(
+        CastEffect{e.id, e.change ? std::optional(e.change->code) : std::nullopt, e.inactive, 0, e.change, e.duration});
   return out;
 }
 

@@ -62,6 +62,10 @@ struct CastEffect {
   std::optional<std::uint16_t> actor_value;  // none for effects without one
   bool not_applied = false;
   FormId magic_effect = 0;  // the base effect
+  // The change as it stood once the effect started, and its duration: an
+  // effect of no duration has ended by the time the cast returns.
+  std::optional<EffectChange> change;
+  double duration = 0;
 };
 
 // The multipliers of a cast, and its further settings (none set by default).

@@ -14,29 +14,10 @@ namespace ziz::game {
 
 namespace {
 
-// A name from a script stays inside the scripts folder: no root, no drive
-// and no ".." that climbs above where it starts. The host reader is handed
-// the path as it stands, so this is checked before anything is asked.
-bool stays_in_folder(std::string_view name) {
-  if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
-  if (name.find(':') != std::string_view::npos) return false;
-  std::int64_t depth = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i < name.size() && name[i] != '\\' && name[i] != '/') continue;
-    const std::string_view piece = name.substr(start, i - start);
-    start = i + 1;
-    if (piece == "..") {
-      if (--depth < 0) return false;
-    } else if (!piece.empty() && piece != ".") {
-      ++depth;
-    }
-  }
-  return true;
-}
-
+// The host reader is handed the path as it stands, so the name is held to
+// the file layer's rule for a script's paths before anything is asked.
 std::optional<FileBytes> read_script_file(std::string_view name) {
-  if (!stays_in_folder(name)) return std::nullopt;
+  if (!check_relative_path({}, name)) return std::nullopt;
   const std::string path = fmt::format("{}\\{}", SCRIPT_RUNNER_FOLDER, name);
   return find_mod_file_or_host(path);
 }

@@ -83,15 +83,17 @@ TEST_F(ScriptRunner, FailuresAreKeptForTheGame) {
   EXPECT_TRUE(bad.error().starts_with("line 3: ")) << bad.error();
 }
 
-TEST_F(ScriptRunner, NamesThatLeaveTheFolderReadNothing) {
+// The name is held to the rule of every path a script gives the file layer:
+// no root, no drive, no "." or ".." piece.
+TEST_F(ScriptRunner, NamesTheFileLayerRefusesReadNothing) {
   struct Case {
     const char* name;
     bool asked;  // whether the host reader is asked at all
   };
   const Case cases[] = {
       {"..\\..\\Fallout.ini", false}, {"\\Windows\\win.ini", false},  {"/etc/passwd", false},
-      {"C:\\x.txt", false},           {"sub\\..\\..\\x.txt", false}, {"sub\\..\\x.txt", true},
-      {"sub/./x.txt", true},
+      {"C:\\x.txt", false},           {"sub\\..\\..\\x.txt", false}, {"sub\\..\\x.txt", false},
+      {"sub/./x.txt", false},          {"sub\\x.txt", true},           {"sub/x.txt", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

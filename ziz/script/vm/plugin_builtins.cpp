@@ -82,11 +82,13 @@ Answer list_answer(ScriptHost& host, std::span<const double> numbers) {
 std::string padded(std::string_view text, double width_number, std::string_view fill, bool at_start) {
   std::u32string chars = to_chars32(text);
   std::u32string fill_chars = to_chars32(fill);
-  // A script's width is any number: the fill stops where a text would be
-  // cut when stored, instead of exhausting memory.
-  std::uint64_t width = std::min<std::uint64_t>(saturate_cast<std::uint64_t>(width_number), TEXT_CAP);
+  const std::uint64_t width = saturate_cast<std::uint64_t>(width_number);
   if (chars.size() >= width || fill_chars.empty()) return std::string(text);
-  std::uint64_t missing = width - chars.size();
+  // A script's width is any number: past the text cap the fill stops, as
+  // a stored text is cut there anyway, instead of exhausting memory. The
+  // text itself stays whole, so what is stored is what the whole fill
+  // would leave.
+  const std::uint64_t missing = std::min<std::uint64_t>(width - chars.size(), TEXT_CAP);
   std::u32string made;
   made.reserve(static_cast<std::size_t>(missing));
   for (std::uint64_t i = 0; i < missing; ++i) made.push_back(fill_chars[static_cast<std::size_t>(i % fill_chars.size())]);

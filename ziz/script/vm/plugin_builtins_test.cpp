@@ -10,6 +10,7 @@
 #include "testing/script_cases.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
+#include "ziz/script/vm/operators.hpp"
 
 namespace ziz::script {
 namespace ZIZ_FILE_LOCAL {
@@ -98,11 +99,38 @@ TEST(AnhFunctions, TextsAndKeyNames) {
           {"(ArrayToString)", text("")},
       },
       library());
-  // A width far past what a text can hold stops at the text cap.
-  FakeHost host;
-  auto out = testing::eval_script_expr("(Sv_PadStart \"7\", 1000000 * 1000000 * 1000000, \"ab\")", host, library());
-  ASSERT_TRUE(out.value && out.value->is_str());
-  EXPECT_EQ(out.value->as_str()->text.size(), 16384u);
+}
+
+// The fill of a width past the text cap stops at the cap, and the text is
+// kept whole: what a string variable keeps of the result (its first 16,384
+// characters) is what the whole fill would leave. A width just past the cap
+// is filled exactly.
+TEST(AnhFunctions, AFillPastTheTextCapStopsThereAndKeepsTheText) {
+  const std::string hundred(100, 'x');
+  const auto padded = [&](const std::string& call) {
+    FakeHost host;
+    auto out = testing::eval_script_expr(call, host, library());
+    return out.value && out.value->is_str() ? out.value->as_str()->text : std::string("<none>");
+  };
+  const std::string huge = "1000000 * 1000000 * 1000000";
+  struct Case {
+    std::string call;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"(Sv_PadStart \"" + hundred + "\", 16400, \"0\")", std::string(16300, '0') + hundred},
+      {"(Sv_PadEnd \"" + hundred + "\", 16400, \"0\")", hundred + std::string(16300, '0')},
+      {"(Sv_PadStart \"7\", " + huge + ", \"0\")", std::string(16384, '0') + "7"},
+      {"(Sv_PadEnd \"7\", " + huge + ", \"0\")", "7" + std::string(16384, '0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call.substr(0, 20));
+    const std::string got = padded(c.call);
+    EXPECT_EQ(got.size(), c.want.size());
+    EXPECT_EQ(got, c.want);
+  }
+  // The stored padding of a huge width is all fill, as the whole fill's is.
+  EXPECT_EQ(cap_text(padded("(Sv_PadStart \"7\", " + huge + ", \"0\")")), std::string(16384, '0'));
 }
 
 TEST(AnhFunctions, ArgumentsAreEvaluatedBeforeTheNameIsLookedAt) {

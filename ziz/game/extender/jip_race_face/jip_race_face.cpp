@@ -362,8 +362,8 @@ CommandResult cell_refs(Game& game, Args args) {
     return x ? saturate_cast<std::int64_t>(*x) : 0;
   };
   const std::int64_t type = whole(0), depth = whole(1);
-  // Whole numbers like the walks' own arguments: an include flag of 0.5 is off.
-  const bool include = whole(2) != 0;
+  const std::optional<double> taken = number_arg(args, 2);
+  const bool include = taken && *taken != 0;  // NaN counts as set
   const std::optional<FormId> cell = cell_or_player_cell(arg_form_id(args, 3), game);
   std::vector<ScriptValue> values;
   for (FormId ref : collect_refs(game, cell.has_value(), cell.value_or(0), static_cast<std::uint64_t>(type), depth,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
@@ -30,6 +31,7 @@ constexpr FormId CREATURES = 0x7A02;    // LVLC, empty
 constexpr FormId WORLD_RICH = 0x7A03;
 constexpr FormId WORLD_ONLY = 0x7A04;  // LVLI only the world holds: A level 3
 constexpr FormId CHANCE_GLOBAL = 0x7A05;
+constexpr FormId SPARE_COUNTS = 0x7A06;  // LVLC with one entry and three counts
 constexpr FormId ITEM_A = 0x7B00, ITEM_B = 0x7B01, ITEM_C = 0x7B02;
 constexpr FormId BEAST = 0x7C00;  // CREA
 constexpr FormId RAIDER = testing::sample::RAIDER;
@@ -84,6 +86,11 @@ DataParts leveled_parts() {
   world_list(WORLD_ONLY, only);
   p.data.leveled_lists[CREATURES] = snap::LeveledListData{};
   p.set_type(CREATURES, "LVLC");
+  snap::LeveledListData spare;
+  spare.entries = {{1, BEAST}};
+  spare.counts = {4, 6, 8};
+  p.data.leveled_lists[SPARE_COUNTS] = spare;
+  p.set_type(SPARE_COUNTS, "LVLC");
   p.set_type(gs::LEVELED_ACTOR, "LVLN");
   p.set_type(gs::GUARD, "NPC_");
   p.set_type(RAIDER, "NPC_");
@@ -341,6 +348,22 @@ TEST_F(LeveledCommands, ActorAdditionsAreCheckedAndSavedWhileOtherEditsAreNot) {
   EXPECT_EQ(n("getchancenone", {ref(CREATURES)}), 0);
   EXPECT_EQ(forms(CREATURES), (std::vector<FormId>{BEAST, CREATURES, BEAST}));
   EXPECT_EQ(forms(gs::LEVELED_ACTOR), (std::vector<FormId>{gs::GUARD, RAIDER}));
+}
+
+// A record may hold more counts than entries; those belong to no entry, so
+// an actor a script adds is one, as it is in a list the commands rewrote.
+TEST_F(LeveledCommands, AnAddedActorCountsOneWhateverCountsTheRecordHoldsPastItsEntries) {
+  const auto by_name = [&](std::string_view name, std::vector<ScriptValue> args) {
+    const CommandResult r = call_function_by_name(*game, CommandContext{}, name, false, 0, args);
+    const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
+    return v != nullptr && v->as_num() != nullptr ? v->as_num()->value : -999.0;
+  };
+  by_name("addcreaturetoleveledlist", {ref(SPARE_COUNTS), ref(BEAST), num(2)});
+  by_name("addcreaturetoleveledlist", {ref(SPARE_COUNTS), ref(BEAST), num(3)});
+  EXPECT_EQ(by_name("getnumlevitems", {ref(SPARE_COUNTS)}), 3);
+  EXPECT_EQ(by_name("getnthlevitemcount", {ref(SPARE_COUNTS), num(0)}), 4);
+  EXPECT_EQ(by_name("getnthlevitemcount", {ref(SPARE_COUNTS), num(1)}), 1);
+  EXPECT_EQ(by_name("getnthlevitemcount", {ref(SPARE_COUNTS), num(2)}), 1);
 }
 
 TEST_F(LeveledCommands, TheTableTakesItsNamesOnly) {
