@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/functions_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
@@ -177,6 +178,33 @@ TEST_F(ActorValuesTest, ANaNChangeChangesNothing) {
     EXPECT_EQ(after.av_damage, before.av_damage);
     EXPECT_EQ(after.av_temporary, before.av_temporary);
   }
+}
+
+// Through the script functions by name, as a script calls them.
+struct ActorValueCalls : ActorValuesTest {
+  double get(FormId ref, std::uint16_t code) {
+    const testing::CallOutcome out = testing::call_function(game(), "GetActorValue", {testing::code_arg(code)}, ref);
+    EXPECT_EQ(out.error, std::nullopt) << code;
+    return out.value.as_number();
+  }
+  void call(const char* function, std::uint16_t code, double amount) {
+    const testing::CallOutcome out =
+        testing::call_function(game(), function, {testing::code_arg(code), testing::num_arg(amount)}, SETTLER_REF);
+    EXPECT_EQ(out.error, std::nullopt) << function;
+  }
+};
+
+// A placed leveled actor that nothing has touched yet reads the attributes
+// of the base the world chose for it, as it does once it is live.
+TEST_F(ActorValueCalls, APlacedLeveledActorReadsItsEffectiveBase) {
+  using testing::game_sample::GUARD, testing::game_sample::LEVELED_REF;
+  // The base's attributes in the world only, so that the world answers.
+  parts.add_actor_base(GUARD, "NPC_", std::array<std::uint8_t, 7>{7, 7, 7, 7, 7, 7, 7}).attributes.reset();
+  build();
+  ASSERT_EQ(game().sim.placed_actor_bases.at(LEVELED_REF), GUARD);
+  EXPECT_EQ(get(LEVELED_REF, av::STRENGTH), 7);
+  EXPECT_EQ(game().sim.live_ref(LEVELED_REF), nullptr);
+  EXPECT_EQ(get(LEVELED_REF, 14), 7);  // Critical Chance from Luck
 }
 
 TEST(ActorValueByName, DisplayNamesOnly) {
