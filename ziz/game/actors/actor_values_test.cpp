@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,63 @@ TEST_F(ActorValueCalls, APlacedLeveledActorReadsItsEffectiveBase) {
   EXPECT_EQ(get(LEVELED_REF, av::STRENGTH), 7);
   EXPECT_EQ(game().sim.live_ref(LEVELED_REF), nullptr);
   EXPECT_EQ(get(LEVELED_REF, 14), 7);  // Critical Chance from Luck
+}
+
+// An infinite change is kept only where the value still reads as a number
+// afterwards, and the values derived from Luck stay numbers with it.
+TEST_F(ActorValueCalls, AnInfiniteChangeLeavesNoNaN) {
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  constexpr std::uint16_t CRITICAL_CHANCE = 14, SNEAK = 42, UNARMED_DAMAGE = 56;
+  struct Step {
+    const char* function;
+    std::uint16_t code;
+    double amount;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::uint16_t code;
+    double value;
+  };
+  const Case cases[] = {
+      // The world keeps an attribute as base + modifier in 32 bits: an
+      // infinite modifier, or one past the float's range, would lose the base.
+      {"infinite attribute modifier", {{"ModActorValue", av::LUCK, INF}}, av::LUCK, 5},
+      {"attribute modifier past 32 bits", {{"ModActorValue", av::LUCK, 1e39}}, av::LUCK, 5},
+      {"forced to infinity", {{"ForceActorValue", av::LUCK, INF}}, av::LUCK, 5},
+      {"base set to infinity", {{"SetActorValue", av::LUCK, INF}}, av::LUCK, INF},
+      {"infinite modifier taken back", {{"ModActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}},
+       av::HEALTH, INF},
+      {"infinite damage to an infinite modifier",
+       {{"ModActorValue", av::HEALTH, INF}, {"DamageActorValue", av::HEALTH, INF}}, av::HEALTH, INF},
+      {"infinite modifier to an infinite base", {{"SetActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}},
+       av::HEALTH, INF},
+      {"infinite damage alone", {{"DamageActorValue", av::HEALTH, INF}}, av::HEALTH, -INF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build();
+    for (const Step& step : c.steps) call(step.function, step.code, step.amount);
+    EXPECT_EQ(get(SETTLER_REF, c.code), c.value);
+    for (std::uint16_t derived : {CRITICAL_CHANCE, SNEAK, av::UNARMED, UNARMED_DAMAGE})
+      EXPECT_FALSE(std::isnan(get(SETTLER_REF, derived))) << derived;
+  }
+  // Luck 5 and Agility 5 with the default settings.
+  build();
+  call("ModActorValue", av::LUCK, INF);
+  EXPECT_EQ(get(SETTLER_REF, CRITICAL_CHANCE), 5);
+  EXPECT_EQ(get(SETTLER_REF, SNEAK), 2 + 5 * 2 + 3);
+}
+
+// A NaN already stored (an older game's state) enters the derived values as
+// a Luck that cannot be read: clamped to 1.
+TEST_F(ActorValueCalls, AStoredNaNEntersTheDerivedValuesAsUnread) {
+  build();
+  actor_entry_mut(game(), SETTLER_REF).av_permanent[av::LUCK] = std::nan("");
+  EXPECT_EQ(get(SETTLER_REF, 14), 1);
+  EXPECT_EQ(get(SETTLER_REF, 42), 2 + 5 * 2 + 1);
+  EXPECT_EQ(get(SETTLER_REF, 45), 2 + 5 * 2 + 1);
+  EXPECT_DOUBLE_EQ(get(SETTLER_REF, 56), 0.5 + 13 * 0.05);
 }
 
 TEST(ActorValueByName, DisplayNamesOnly) {
