@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 #include <charconv>
@@ -59,16 +60,55 @@ auto watched(Game& game, FormId ref, std::uint16_t code, Body&& body) {
 
 bool god_mode_spares(const Game& game, FormId ref) { return ref == PLAYER_REF && game.god_mode; }
 
+// The stored parts of a value as a change would leave them.
+struct Parts {
+  double base = 0, permanent = 0, temporary = 0, damage = 0;
+};
+
+Parts stored_parts(const Game& game, FormId ref, std::uint16_t code, double base) {
+  const ActorEntry* e = actor_entry(game, ref);
+  if (e == nullptr) return {base};
+  return {base, stored(e->av_permanent, code), stored(e->av_temporary, code), stored(e->av_damage, code)};
+}
+
+// Every change is made only when the value still reads as a number after it.
+// A NaN amount, or infinities of opposite signs meeting (an infinite modifier
+// and infinite damage, an infinite modifier taken back out of an attribute),
+// would leave the value NaN for good, and NaN passes through every clamp of
+// the values derived from it.
+bool reads_as_number(const Parts& p) { return !std::isnan(p.base + p.permanent + p.temporary - p.damage); }
+
+// The base an attribute reads back once the world holds base + permanent as
+// a 32-bit float: none (NaN) when that float cannot give it back, as with an
+// infinite modifier or a sum past the float's range.
+double attribute_base_after(double base, double permanent) {
+  const double named = base + permanent;
+  const float held = static_cast<float>(named);
+  if (std::isinf(held) && std::isfinite(named)) return std::numeric_limits<double>::quiet_NaN();
+  return static_cast<double>(held) - permanent;
+}
+
+// The base for `reads_as_number` of a change of the modifiers or the damage:
+// only infinite parts can meet an infinite base, so it is read only then; a
+// base that cannot be read leaves a value that does not read either way.
+double base_for_check(Game& game, FormId ref, std::uint16_t code, const Parts& p) {
+  if (std::isfinite(p.permanent) && std::isfinite(p.temporary) && std::isfinite(p.damage)) return 0;
+  const Result<double> base = base_actor_value(game, ref, code);
+  return base ? *base : 0;
+}
+
 Result<void> set_base_body(Game& game, FormId ref, std::uint16_t code, double value) {
   if (av::is_attribute(code)) {
     ZIZ_TRY(base_actor_value(game, ref, code));
-    const double named = permanent_of(game, ref, code) + value;
-    if (sim::set_special_value(game.sim, ref, special_name(code), static_cast<float>(named))) {
+    const double permanent = permanent_of(game, ref, code);
+    if (!reads_as_number(stored_parts(game, ref, code, attribute_base_after(value, permanent)))) return {};
+    if (sim::set_special_value(game.sim, ref, special_name(code), static_cast<float>(permanent + value))) {
       refresh_encumbrance(game, ref, code);
       return {};
     }
     // A reference the world does not keep takes the base in its entry.
   }
+  if (!reads_as_number(stored_parts(game, ref, code, value))) return {};
   actor_entry_mut(game, ref).actor_values.insert_or_assign(code, value);
   refresh_encumbrance(game, ref, code);
   return {};
@@ -125,7 +165,8 @@ double actor_value_current_or_stored(Game& game, FormId ref, std::uint16_t code)
 
 double clamped_actor_value(Game& game, FormId ref, std::uint16_t code) {
   auto r = actor_value(game, ref, code);
-  const double v = r ? *r : 0.0;
+  // A NaN counts as a value that cannot be read: std::clamp lets it through.
+  const double v = r && !std::isnan(*r) ? *r : 0.0;
   if (av::is_attribute(code)) return std::clamp(v, 1.0, 10.0);
   if (av::is_skill(code)) return std::clamp(v, 0.0, 100.0);
   return v;
@@ -139,6 +180,10 @@ void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damag
   if (std::isnan(damage)) return;
   watched(game, ref, code, [&] {
     if (code == av::ACTION_POINTS && god_mode_spares(game, ref) && damage > damage_of(game, ref, code)) return 0;
+    Parts after = stored_parts(game, ref, code, 0);
+    after.damage = damage > 0 ? damage : 0;
+    after.base = base_for_check(game, ref, code, after);
+    if (!reads_as_number(after)) return 0;
     ActorEntry& e = actor_entry_mut(game, ref);
     if (damage > 0) e.av_damage.insert_or_assign(code, damage);
     else e.av_damage.erase(code);
@@ -153,8 +198,11 @@ Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, doubl
     if (code == av::RAD_LEVEL && delta > 0 && god_mode_spares(game, ref)) return {};
     const double base = ZIZ_TRY(base_actor_value(game, ref, code));
     const double before = permanent_of(game, ref, code);
-    ActorEntry& e = actor_entry_mut(game, ref);
     const double now = before + delta;
+    Parts after = stored_parts(game, ref, code, av::is_attribute(code) ? attribute_base_after(base, now) : base);
+    after.permanent = now;
+    if (!reads_as_number(after)) return {};
+    ActorEntry& e = actor_entry_mut(game, ref);
     if (now == 0) e.av_permanent.erase(code);
     else e.av_permanent.insert_or_assign(code, now);
     if (av::is_attribute(code))
@@ -172,6 +220,10 @@ Result<void> set_actor_value_base(Game& game, FormId ref, std::uint16_t code, do
 void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, double delta) {
   if (std::isnan(delta)) return;
   watched(game, ref, code, [&] {
+    Parts after = stored_parts(game, ref, code, 0);
+    after.temporary += delta;
+    after.base = base_for_check(game, ref, code, after);
+    if (!reads_as_number(after)) return 0;
     ActorEntry& e = actor_entry_mut(game, ref);
     const double t = stored(e.av_temporary, code) + delta;
     if (std::fabs(t) <= TEMPORARY_EPSILON) e.av_temporary.erase(code);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/functions_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
@@ -177,6 +179,90 @@ TEST_F(ActorValuesTest, ANaNChangeChangesNothing) {
     EXPECT_EQ(after.av_damage, before.av_damage);
     EXPECT_EQ(after.av_temporary, before.av_temporary);
   }
+}
+
+// Through the script functions by name, as a script calls them.
+struct ActorValueCalls : ActorValuesTest {
+  double get(FormId ref, std::uint16_t code) {
+    const testing::CallOutcome out = testing::call_function(game(), "GetActorValue", {testing::code_arg(code)}, ref);
+    EXPECT_EQ(out.error, std::nullopt) << code;
+    return out.value.as_number();
+  }
+  void call(const char* function, std::uint16_t code, double amount) {
+    const testing::CallOutcome out =
+        testing::call_function(game(), function, {testing::code_arg(code), testing::num_arg(amount)}, SETTLER_REF);
+    EXPECT_EQ(out.error, std::nullopt) << function;
+  }
+};
+
+// A placed leveled actor that nothing has touched yet reads the attributes
+// of the base the world chose for it, as it does once it is live.
+TEST_F(ActorValueCalls, APlacedLeveledActorReadsItsEffectiveBase) {
+  using testing::game_sample::GUARD, testing::game_sample::LEVELED_REF;
+  // The base's attributes in the world only, so that the world answers.
+  parts.add_actor_base(GUARD, "NPC_", std::array<std::uint8_t, 7>{7, 7, 7, 7, 7, 7, 7}).attributes.reset();
+  build();
+  ASSERT_EQ(game().sim.placed_actor_bases.at(LEVELED_REF), GUARD);
+  EXPECT_EQ(get(LEVELED_REF, av::STRENGTH), 7);
+  EXPECT_EQ(game().sim.live_ref(LEVELED_REF), nullptr);
+  EXPECT_EQ(get(LEVELED_REF, 14), 7);  // Critical Chance from Luck
+}
+
+// An infinite change is kept only where the value still reads as a number
+// afterwards, and the values derived from Luck stay numbers with it.
+TEST_F(ActorValueCalls, AnInfiniteChangeLeavesNoNaN) {
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  constexpr std::uint16_t CRITICAL_CHANCE = 14, SNEAK = 42, UNARMED_DAMAGE = 56;
+  struct Step {
+    const char* function;
+    std::uint16_t code;
+    double amount;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::uint16_t code;
+    double value;
+  };
+  const Case cases[] = {
+      // The world keeps an attribute as base + modifier in 32 bits: an
+      // infinite modifier, or one past the float's range, would lose the base.
+      {"infinite attribute modifier", {{"ModActorValue", av::LUCK, INF}}, av::LUCK, 5},
+      {"attribute modifier past 32 bits", {{"ModActorValue", av::LUCK, 1e39}}, av::LUCK, 5},
+      {"forced to infinity", {{"ForceActorValue", av::LUCK, INF}}, av::LUCK, 5},
+      {"base set to infinity", {{"SetActorValue", av::LUCK, INF}}, av::LUCK, INF},
+      {"infinite modifier taken back", {{"ModActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}},
+       av::HEALTH, INF},
+      {"infinite damage to an infinite modifier",
+       {{"ModActorValue", av::HEALTH, INF}, {"DamageActorValue", av::HEALTH, INF}}, av::HEALTH, INF},
+      {"infinite modifier to an infinite base", {{"SetActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}},
+       av::HEALTH, INF},
+      {"infinite damage alone", {{"DamageActorValue", av::HEALTH, INF}}, av::HEALTH, -INF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build();
+    for (const Step& step : c.steps) call(step.function, step.code, step.amount);
+    EXPECT_EQ(get(SETTLER_REF, c.code), c.value);
+    for (std::uint16_t derived : {CRITICAL_CHANCE, SNEAK, av::UNARMED, UNARMED_DAMAGE})
+      EXPECT_FALSE(std::isnan(get(SETTLER_REF, derived))) << derived;
+  }
+  // Luck 5 and Agility 5 with the default settings.
+  build();
+  call("ModActorValue", av::LUCK, INF);
+  EXPECT_EQ(get(SETTLER_REF, CRITICAL_CHANCE), 5);
+  EXPECT_EQ(get(SETTLER_REF, SNEAK), 2 + 5 * 2 + 3);
+}
+
+// A NaN already stored (an older game's state) enters the derived values as
+// a Luck that cannot be read: clamped to 1.
+TEST_F(ActorValueCalls, AStoredNaNEntersTheDerivedValuesAsUnread) {
+  build();
+  actor_entry_mut(game(), SETTLER_REF).av_permanent[av::LUCK] = std::nan("");
+  EXPECT_EQ(get(SETTLER_REF, 14), 1);
+  EXPECT_EQ(get(SETTLER_REF, 42), 2 + 5 * 2 + 1);
+  EXPECT_EQ(get(SETTLER_REF, 45), 2 + 5 * 2 + 1);
+  EXPECT_DOUBLE_EQ(get(SETTLER_REF, 56), 0.5 + 13 * 0.05);
 }
 
 TEST(ActorValueByName, DisplayNamesOnly) {

@@ -81,9 +81,12 @@ const std::array<std::uint8_t, 7>* movement_of(const Game& game, FormId actor) {
 
 FormId actor_or_player(const ScriptCall& call) { return calling_ref(call).value_or(PLAYER_REF); }
 
+// An activation stamped after the game clock has no age yet, so it is not recent.
 bool activated_lately(const Game& game, FormId actor) {
   auto it = game.last_activations.find(actor);
-  return it != game.last_activations.end() && game.time - it->second.second <= RECENT_ACTIVATION_SECONDS;
+  if (it == game.last_activations.end()) return false;
+  const double age = game.time - it->second.second;
+  return age >= 0 && age <= RECENT_ACTIVATION_SECONDS;
 }
 
 CallResult get_sitting(Game& game, const ScriptCall& call, CallArgs) {

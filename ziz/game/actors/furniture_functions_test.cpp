@@ -124,6 +124,12 @@ TEST_F(FurnitureFunctions, UsedItems) {
       {"set ActorsResult to SettlerRef.GetUsedItemActivate + 10 * SettlerRef.IsWaterObject", 10, [](Game& g) {
          g.last_activations[SETTLER_REF] = {static_cast<std::int32_t>(FOUNTAIN_REF), 0};
        }},
+      // One stamped after the game clock is no recent one.
+      {"set ActorsResult to SettlerRef.GetUsedItemActivate + 10 * SettlerRef.IsWaterObject", 0, [](Game& g) {
+         g.activation_actor = SETTLER_REF;
+         g.time = 100;
+         g.last_activations[SETTLER_REF] = {static_cast<std::int32_t>(FOUNTAIN_REF), 100.5};
+       }},
   };
   for (const Case& c : cases) run(c);
 }

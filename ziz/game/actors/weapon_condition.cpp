@@ -77,6 +77,9 @@ CallResult mod_weapon_health_perc(Game& game, const ScriptCall& call, CallArgs a
   const double delta = ZIZ_TRY(arg_number(args, 0));
   const FormId weapon = ZIZ_TRY(equipped_weapon(game, receiver));
   const float step = static_cast<float>(delta) / 100.0f;
+  // A NaN change changes nothing, as the other changes of a value do; held
+  // to 0..1 it would break the weapon.
+  if (std::isnan(step)) return CallValue::num(0);
   ZIZ_TRY(change_equipped_condition(game, receiver, weapon,
                                     [step](float c) { return std::min(1.0f, std::max(0.0f, c + step)); }));
   return CallValue::num(0);

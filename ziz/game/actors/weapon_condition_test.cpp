@@ -1,10 +1,12 @@
 #include "ziz/game/actors/weapon_condition.hpp"
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/functions_fixture.hpp"
 #include "ziz/base/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/equip.hpp"
@@ -88,6 +90,24 @@ TEST_F(WeaponCondition, ReadAndChangeInPercent) {
       {"SettlerRef.SetWeaponHealthPerc 5", std::nullopt, 0, {}, {"no weapon equipped"}},
   };
   for (const Case& c : cases) run(c);
+}
+
+// A NaN change leaves the condition as it was, as a NaN change of an actor
+// value does, rather than breaking the weapon.
+TEST_F(WeaponCondition, ANaNChangeChangesNothing) {
+  testing::DataGame g(parts);
+  sim::ItemExtra stack;
+  stack.condition = 0.8f;
+  ASSERT_TRUE(sim::add_item_plain(g.game.sim, PLAYER_REF, sample::PISTOL, 1, stack));
+  ASSERT_TRUE(sim::equip_item(g.game.sim, PLAYER_REF, sample::PISTOL, {}, false));
+  const testing::CallOutcome out =
+      testing::call_function(g.game, "ModWeaponHealthPerc", {testing::num_arg(std::nan(""))}, PLAYER_REF);
+  EXPECT_EQ(out.error, std::nullopt);
+  EXPECT_EQ(out.value, CallValue::num(0));
+  const auto& stacks = (*sim::inventory_mut(g.game.sim, PLAYER_REF))->items.at(sample::PISTOL);
+  ASSERT_EQ(stacks.size(), 1u);
+  EXPECT_EQ(stacks[0].extra.condition, 0.8f);
+  EXPECT_TRUE(stacks[0].extra.equipped);
 }
 
 TEST_F(WeaponCondition, WeaponTests) {

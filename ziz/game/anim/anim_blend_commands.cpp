@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
@@ -156,15 +157,23 @@ CommandResult set_weight_command(Game& game, FormId actor, Args args) {
 
 // ---- attributes --------------------------------------------------------------------
 
+// The file name is the path's last component: empty components and "." are
+// no components, so "a/b/" and "a/b/." name "b".
 std::string file_stem_of_key(const std::string& key) {
   std::string slashed = key;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  const std::size_t slash = slashed.rfind('/');
-  std::string name = slash == std::string::npos ? slashed : slashed.substr(slash + 1);
+  std::string_view rest = slashed;
+  std::string_view name;
+  while (!rest.empty() && name.empty()) {
+    const std::size_t slash = rest.rfind('/');
+    const std::string_view part = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    rest = rest.substr(0, slash == std::string_view::npos ? 0 : slash);
+    if (part != ".") name = part;
+  }
   if (name == "..") return {};
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return name;
-  return name.substr(0, dot);
+  if (dot == std::string_view::npos || dot == 0) return std::string(name);
+  return std::string(name.substr(0, dot));
 }
 
 CommandResult attrs_command(Game& game, bool has_receiver, FormId actor, Args args) {

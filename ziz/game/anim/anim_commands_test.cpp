@@ -255,6 +255,16 @@ TEST_F(AnimCommands, ClocksAndTextKeys) {
   const std::vector<script::ArrayElement> loose = array(call("getanimattrs", std::nullopt, {str("Anims\\Walk.KF")}));
   EXPECT_EQ(loose.size(), 13U);
   EXPECT_EQ(*field(loose, "sequenceName"), str("walk"));
+  // The file name is the last component: empty ones and "." are none.
+  const std::pair<const char*, const char*> names[] = {
+      {"anims\\walk\\", "walk"}, {"a/b/.", "b"}, {"a//b.c.kf", "b.c"}, {"a/.hidden", ".hidden"},
+      {"a/b/..", ""},               {"/", ""}};
+  for (const auto& [path, name] : names) {
+    const std::vector<script::ArrayElement> attrs = array(call("getanimattrs", std::nullopt, {str(path)}));
+    const ScriptValue* sequence = field(attrs, "sequenceName");
+    ASSERT_NE(sequence, nullptr) << path;
+    EXPECT_EQ(*sequence, str(name)) << path;
+  }
   EXPECT_EQ(*field(loose, "accumRootName"), str("Bip01"));
   EXPECT_EQ(*field(loose, "sequenceType"), num(-1));
   EXPECT_EQ(array(call("getanimbytype", RAIDER, {})).size(), 0U);

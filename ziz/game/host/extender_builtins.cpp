@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -284,6 +285,9 @@ CommandResult set_active_effects_info(Game& game, FormId actor, const Args& args
     std::optional<double> duration = entry_number(*record, "Duration");
     // Not-a-number is not above 0 either, so no effect is left with a NaN duration.
     if (duration && !(*duration > 0)) duration = 0;
+    // The saved game holds only finite times: an endless duration is the
+    // longest one, and the time left is then held within it.
+    if (duration) duration = std::min(*duration, std::numeric_limits<double>::max());
     if (!id) continue;
     auto effect = std::ranges::find_if(
         game.effects, [&](const ActiveEffect& e) { return e.target == actor && static_cast<double>(e.id) == *id; });

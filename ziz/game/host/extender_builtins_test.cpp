@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include <fmt/format.h>
 
 #include "testing/host_fixture.hpp"
+#include "ziz/game/json/game_json.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/save.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -404,6 +407,27 @@ TEST_F(ActiveEffects, SetInfoChangesMagnitudeAndTime) {
   EXPECT_EQ(game.effects[1].duration, 0);
   EXPECT_EQ(game.effects[1].elapsed, 0);
   EXPECT_EQ(call("setactiveeffectsinfo", {n(3)}), num(0));
+}
+
+// An endless duration and time left become the longest duration a saved
+// game holds, with nothing elapsed: a float that is not finite is written as
+// null, which no saved game's reader takes for a float.
+TEST_F(ActiveEffects, AnEndlessDurationIsSavedAsANumber) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const ScriptValue endless = ScriptValue::array(script::new_array(
+      game.arrays, ArrayKind::StringMap,
+      {{ArrayKey("MetaData"), n(7)}, {ArrayKey("Duration"), n(inf)}, {ArrayKey("TimeLeft"), n(inf)}}));
+  const ScriptValue list =
+      ScriptValue::array(script::new_array(game.arrays, ArrayKind::List, {{ArrayKey(0.0), endless}}));
+  EXPECT_EQ(call("setactiveeffectsinfo", {list}), num(0));
+  EXPECT_EQ(game.effects[1].duration, std::numeric_limits<double>::max());
+  EXPECT_EQ(game.effects[1].elapsed, 0);
+  const Result<GameSnapshot> saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  const Result<std::string> text = serialize_game_snapshot(*saved);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find("\"duration\":null"), std::string::npos);
+  EXPECT_EQ(text->find("\"elapsed\":null"), std::string::npos);
 }
 
 TEST_F(ExtenderBuiltins, WeaponDegradationFromTheWeaponAndItsAmmunition) {

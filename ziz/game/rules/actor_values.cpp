@@ -40,14 +40,6 @@ double setting(const Game& game, std::string_view name, double fallback) {
   return v ? static_cast<double>(*v) : fallback;
 }
 
-double clamped(Game& game, FormId ref, std::uint16_t code) {
-  auto v = actor_value(game, ref, code);
-  const double x = v ? *v : 0.0;
-  if (code <= 11) return std::clamp(x, 1.0, 10.0);
-  if (code >= FIRST_SKILL && code <= LAST_SKILL) return std::clamp(x, 0.0, 100.0);
-  return x;
-}
-
 const snap::ActorBaseData* aspect_record(const Game& game, FormId ref, TemplateAspect aspect) {
   const std::optional<FormId> base = resolve_form_id(game, ref);
   if (!base) return nullptr;
@@ -78,10 +70,8 @@ double optional_int(const std::optional<std::int64_t>& v) { return v ? static_ca
 
 double skill_bonus(Game& game, FormId ref, std::uint16_t skill) {
   const SkillRow& row = SKILLS[skill - FIRST_SKILL];
-  auto governing = actor_value(game, ref, row.governing);
-  auto luck = actor_value(game, ref, AV_LUCK);
-  const double g = std::clamp(governing ? *governing : 0.0, 1.0, 10.0);
-  const double l = std::clamp(luck ? *luck : 0.0, 1.0, 10.0);
+  const double g = clamped_actor_value(game, ref, row.governing);
+  const double l = clamped_actor_value(game, ref, AV_LUCK);
   return setting(game, row.base_setting, 2) + g * setting(game, "fAVDSkillPrimaryBonusMult", 2) +
          std::ceil(l * setting(game, "fAVDSkillLuckBonusMult", 0.5));
 }
@@ -109,17 +99,20 @@ Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code) {
     case 4: { auto* r = ai(); return r ? optional_int(r->mood) : 0.0; }
     case 57: { auto* r = ai(); return r ? optional_int(r->assistance) : 0.0; }
     case 12:
-      return setting(game, "fAVDActionPointsBase", 65) + clamped(game, ref, 10) * setting(game, "fAVDActionPointsMult", 3);
+      return setting(game, "fAVDActionPointsBase", 65) +
+             clamped_actor_value(game, ref, 10) * setting(game, "fAVDActionPointsMult", 3);
     case AV_CARRY_WEIGHT:
-      return setting(game, "fAVDCarryWeightsBase", 150) + clamped(game, ref, 5) * setting(game, "fAVDCarryWeightMult", 10);
+      return setting(game, "fAVDCarryWeightsBase", 150) +
+             clamped_actor_value(game, ref, 5) * setting(game, "fAVDCarryWeightMult", 10);
     case 14:
-      return setting(game, "fAVDCritLuckBase", 0) + clamped(game, ref, 11) * setting(game, "fAVDCritLuckMult", 1);
+      return setting(game, "fAVDCritLuckBase", 0) +
+             clamped_actor_value(game, ref, 11) * setting(game, "fAVDCritLuckMult", 1);
     case 17:
       return setting(game, "fAVDMeleeDamageStrengthMult", 0.5) *
-             (clamped(game, ref, 5) + setting(game, "fAVDMeleeDamageStrengthOffset", 0));
+             (clamped_actor_value(game, ref, 5) + setting(game, "fAVDMeleeDamageStrengthOffset", 0));
     case 18: return ref == PLAYER_REF ? 0.0 : effect_damage_resistance(game, ref, 18);
-    case 19: return (clamped(game, ref, 7) - 1) * 5;
-    case 20: return (clamped(game, ref, 7) - 1) * 2;
+    case 19: return (clamped_actor_value(game, ref, 7) - 1) * 5;
+    case 20: return (clamped_actor_value(game, ref, 7) - 1) * 2;
     case 21: return static_cast<double>(stats->aux_i64_2);  // the speed multiplier
     case 22: return static_cast<double>(stats->aux_i64_1);  // fatigue
     case 23: {
@@ -131,7 +124,8 @@ Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code) {
       return w ? *w : 0.0;
     }
     case 56:
-      return setting(game, "fAVDUnarmedDamageBase", 0.5) + clamped(game, ref, 45) * setting(game, "fAVDUnarmedDamageMult", 0.05);
+      return setting(game, "fAVDUnarmedDamageBase", 0.5) +
+             clamped_actor_value(game, ref, 45) * setting(game, "fAVDUnarmedDamageMult", 0.05);
     default:
       if (code >= FIRST_SKILL && code <= LAST_SKILL) return derived_skill(game, ref, code, *stats);
       return 0.0;

@@ -91,6 +91,13 @@ std::optional<std::int64_t> restock_day(std::int64_t first, std::int64_t last) {
   return std::nullopt;
 }
 
+// A calendar global that reads NaN is unchanged when it still reads NaN.
+bool same_clock(const Clock& a, const Clock& b) {
+  const auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+  return same(a.year, b.year) && same(a.month, b.month) && same(a.day, b.day) && same(a.hour, b.hour) &&
+         same(a.days_passed, b.days_passed);
+}
+
 bool any_live(const Inventory& inv) {
   for (const auto& [item, stacks] : inv.items)
     for (const ItemStack& s : stacks)
@@ -138,7 +145,7 @@ std::pair<Clock, double> clock_at_hour(World& w, const Clock& now, double target
 SimResult<double> advance_clock_globals(World& w, double target) {
   const Clock now = ZIZ_TRY(clock_globals(w));
   const auto [next, hours] = clock_at_hour(w, now, target);
-  if (next == now) return hours;
+  if (same_clock(next, now)) return hours;
 
   const std::pair<const char*, float> writes[] = {{"GameYear", next.year},
                                                   {"GameMonth", next.month},
@@ -149,7 +156,11 @@ SimResult<double> advance_clock_globals(World& w, double target) {
   for (const auto& [name, value] : writes)
     w.globals.insert_or_assign(ZIZ_TRY(global_value_by_name(w, name)).first, value);
 
-  const auto day = restock_day(floor_day(now.days_passed) + 1, floor_day(next.days_passed));
+  // Only days after the old one count. A day count past the 64-bit range
+  // saturates, and the jump then crosses no day: the largest 64-bit number is
+  // itself a restock weekday, so a saturated "old day + 1" would still find one.
+  const std::int64_t old_day = floor_day(now.days_passed), new_day = floor_day(next.days_passed);
+  const auto day = old_day < new_day ? restock_day(old_day + 1, new_day) : std::nullopt;
   if (!day) return hours;
 
   std::vector<std::pair<FormId, FormId>> targets;

@@ -3,6 +3,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/outfits.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -29,7 +30,7 @@ SimResult<float> special_value(const World& w, FormId ref, std::string_view name
   if (s != nullptr) {
     base = s->base;
   } else if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref)) {
-    base = p->base;
+    base = placed_base(w, ref, *p);
   } else if (ref == PLAYER_REF) {
     base = PLAYER_BASE;
   } else {

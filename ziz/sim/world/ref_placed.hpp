@@ -8,5 +8,9 @@
 namespace ziz::sim {
 
 SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed);
+// The base a placed reference's first live state takes: the effective base
+// the world keeps for a placed leveled or templated actor, else the base of
+// its placed record.
+FormId placed_base(const World& w, FormId id, const snap::PlacedRef& placed);
 
 }  // namespace ziz::sim

@@ -33,8 +33,7 @@ RefState* touch_live(World& w, FormId id, RefState& s) {
 SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* placed) {
   FormId base = 0;
   if (placed != nullptr) {
-    base = placed->base;
-    if (auto it = w.placed_actor_bases.find(id); it != w.placed_actor_bases.end()) base = it->second;
+    base = placed_base(w, id, *placed);
   } else if (id == PLAYER_REF) {
     base = PLAYER_BASE;
   } else {
@@ -122,6 +121,11 @@ SimResult<RefState*> ref_mut(World& w, FormId id) {
   if (RefState* live = w.live_refs.find_state(id)) return touch_live(w, id, *live);
   if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
   return first_touch(w, id, placed_ref(*w.world_data, id));
+}
+
+FormId placed_base(const World& w, FormId id, const snap::PlacedRef& placed) {
+  auto it = w.placed_actor_bases.find(id);
+  return it == w.placed_actor_bases.end() ? placed.base : it->second;
 }
 
 SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed) {

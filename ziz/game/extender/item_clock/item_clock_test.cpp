@@ -130,6 +130,38 @@ TEST_F(ItemClockGame, SetGameHourMovesForwardOnly) {
   EXPECT_EQ(g.game.time_jump, (TimeJump{6, 9, true}));  // from the first hour moved from
 }
 
+// Moving the hour restocks the listed respawning chest only on a restock day
+// after the old day: a day count past the 64-bit range, or an infinite one,
+// crosses none.
+TEST(ItemClockRestock, OnlyADayCrossedRestocks) {
+  struct Case {
+    float days;
+    std::optional<float> restocked;
+  };
+  const Case cases[] = {{2.9f, 3.0f}, {3.5f, std::nullopt}, {1e19f, std::nullopt}, {INFINITY, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    testing::DataParts p = clock_parts();
+    p.world.u32_lists_9[sample::CHEST_REF] = {};
+    testing::DataGame g{p};
+    ASSERT_TRUE(sim::ref_mut(g.game.sim, sample::CHEST_REF));  // only live references restock
+    ASSERT_TRUE(sim::set_global(g.game.sim, sample::GAME_HOUR, 0));
+    ASSERT_TRUE(sim::set_global(g.game.sim, sample::DAYS_PASSED, c.days));
+    EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "setgamehour", false, 0, {n(5)}), num(0));
+    EXPECT_EQ(g.game.sim.live_ref(sample::CHEST_REF)->last_restock, c.restocked);
+  }
+}
+
+// With a calendar global that reads NaN, setting the hour the clock already
+// shows writes none of the five globals.
+TEST_F(ItemClockGame, TheSameHourWritesNothingBesideANaNGlobal) {
+  ASSERT_TRUE(sim::set_global(g.game.sim, sample::GAME_YEAR, NAN));
+  const auto before = g.game.sim.globals;
+  EXPECT_EQ(run("setgamehour", {n(13.5)}), num(0));
+  EXPECT_EQ(g.game.sim.globals.size(), before.size());
+  EXPECT_FALSE(g.game.sim.globals.contains(sample::GAME_HOUR));
+}
+
 TEST_F(ItemClockGame, ItemsAddedMovedAndMeasured) {
   const std::int32_t before = units(PLAYER_REF, sample::STIMPAK);
   EXPECT_EQ(run("additemalt", {r_(sample::STIMPAK), n(0.5)}, PLAYER_REF), num(0));

@@ -349,7 +349,9 @@ CommandResult base_add_item_health(Game& game, Args args, std::optional<FormId> 
   if (const std::optional<double> c = number_arg(args, 1); c && !std::isnan(*c))
     count = static_cast<std::int32_t>(std::min(std::max(*c, 1.0), 2147483647.0));
   double health = number_arg(args, 2).value_or(1.0);
-  health = std::isnan(health) ? 0.0 : std::clamp(health, 0.0, 1.0);
+  // A NaN health gives the entry no condition, as a health of 1 does: it is
+  // not below 1, and an item of condition 0 would be broken.
+  health = std::isnan(health) ? 1.0 : std::clamp(health, 0.0, 1.0);
   sim::base_container_add_item(game.sim, resolved(game, *base), *item, count, static_cast<float>(health));
   return ZERO;
 }

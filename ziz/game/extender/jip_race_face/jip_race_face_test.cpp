@@ -365,6 +365,7 @@ TEST_F(RecordFields, BaseAddItemHealthAppendsToTheBaseList) {
       {"the same item again: a second entry", {r(sample::STIMPAK), n(3.7)}, sample::CHEST, 3, std::nullopt},
       {"a placed reference stands for its base", {r(sample::PISTOL), n(NaN), n(-2), r(sample::CHEST_REF)}, {}, 1,
        0.0f},
+      {"a NaN health is full health", {r(sample::STIMPAK), n(1), n(NaN), r(sample::CHEST)}, {}, 1, std::nullopt},
       {"a null fourth argument: the calling reference", {r(sample::HAT), n(1e12), n(0.5), r(0)}, sample::CHEST_REF,
        2147483647, 0.5f},
   };

@@ -174,7 +174,8 @@ CommandResult debug_text_command(Game& game, std::string_view name, Args args) {
     if (const std::optional<double> y = num(args, 2)) t.y = static_cast<float>(*y);
   } else if (name == "debugtextsetzoom") {
     if (const std::optional<double> z = num(args, 1)) t.zoom = static_cast<float>(*z);
-    t.zoom = std::max(t.zoom, 0.0f);
+    // At least 0: a NaN, which std::max would keep, too.
+    t.zoom = t.zoom > 0.0f ? t.zoom : 0.0f;
   } else {
     t.text = debug_string(args, 1);
   }

@@ -178,9 +178,12 @@ TEST_F(InterfaceCommands, DebugTextsByKey) {
       {"debugtextdestroy", {s("gone")}, "0"},
       {"debugtextexists", {s("gone")}, "0"},
       {"debugtextexists", {}, "0"},
+      {"debugtextcreate", {s("nan"), n(0), n(0), s("")}, "1"},
+      {"debugtextsetzoom", {s("nan"), n(std::nan(""))}, "0"},  // held to at least 0 too
   };
   for (const Step& step : steps) EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
-  const std::map<std::string, DebugText> want{{"1", {"2.5", 5, 0, 0}}, {"b", {"0.5", 1, 9, 16}}};
+  const std::map<std::string, DebugText> want{
+      {"1", {"2.5", 5, 0, 0}}, {"b", {"0.5", 1, 9, 16}}, {"nan", {"", 0, 0, 0}}};
   EXPECT_EQ(ui().debug_texts, want);
 }
 
