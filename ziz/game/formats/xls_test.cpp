@@ -1,11 +1,8 @@
 #include "ziz/game/formats/xls.hpp"
 
-#include <chrono>
-
 #include <gtest/gtest.h>
 
 #include "testing/bytes.hpp"
-#include "testing/cpu_time.hpp"
 #include "testing/xls_writer.hpp"
 #include "ziz/game/formats/compound_file.hpp"
 
@@ -758,18 +755,16 @@ TEST(ReadXls, EightBitTextsFollowTheCodePage) {
   }
 }
 
-// Cells naming one shared string share its one copy: workbooks that fan a
-// text out over many cells read whole (this system's own among them), while
-// one whose cell texts add up past the limit is refused before any of that
-// is built.
+// Cells naming one shared string share its one copy, and the read counts
+// that copy once: workbooks that fan a text out over many cells read whole
+// however many cells name it, this system's own among them.
 TEST(ReadXls, SharedStringsFanOutWithinTheTextLimit) {
   struct Case {
     std::size_t cells;
     std::size_t length;
-    bool reads;
   };
-  for (const Case& c : {Case{2'000, 2'000, true}, Case{82, 65'535, true}, Case{3'000, 1'512, true},
-                        Case{100'000, 2'000, true}, Case{65'536, 65'535, false}}) {
+  for (const Case& c : {Case{2'000, 2'000}, Case{82, 65'535}, Case{3'000, 1'512}, Case{100'000, 2'000},
+                        Case{300'000, 2'000}, Case{8'193, 65'535}, Case{65'536, 65'535}}) {
     SCOPED_TRACE(c.cells);
     Sheet s{"S", {}};
     const CellValue text = text_cell(std::string(c.length, 'q'));
@@ -778,18 +773,15 @@ TEST(ReadXls, SharedStringsFanOutWithinTheTextLimit) {
                       text);
     const auto file = write_ole2_compound_file({s});
     ASSERT_TRUE(file);
-    const auto started = ziz::testing::process_cpu_time();
     const auto got = read_xls(*file);
-    const auto took = ziz::testing::process_cpu_time() - started;
-    ASSERT_EQ(got.has_value(), c.reads);
-    if (got) {
-      EXPECT_EQ(got->at(0), s);
-      // One copy of the text, however many cells.
-      const void* storage = std::get<CellText>(got->at(0).cells.begin()->second.value).text.storage();
-      for (const auto& [at, cell] : got->at(0).cells) ASSERT_EQ(std::get<CellText>(cell.value).text.storage(), storage);
-    } else {
-      EXPECT_LT(took, std::chrono::seconds(2));
+    if (!got) {
+      ADD_FAILURE() << "refused";
+      continue;
     }
+    EXPECT_EQ(got->at(0), s);
+    // One copy of the text, however many cells.
+    const void* storage = std::get<CellText>(got->at(0).cells.begin()->second.value).text.storage();
+    for (const auto& [at, cell] : got->at(0).cells) ASSERT_EQ(std::get<CellText>(cell.value).text.storage(), storage);
   }
 }
 }  // namespace
