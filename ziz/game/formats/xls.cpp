@@ -561,9 +561,10 @@ struct SharedString {
   bool wide;
 };
 
-// The string with a 16-bit count of a LABEL, RSTRING or STRING body; in
-// BIFF8 its characters may go on in the bodies of the CONTINUE records
-// that follow (`more`).
+// The string with a 16-bit count of a LABEL, RSTRING or STRING body; its
+// characters may go on in the bodies of the CONTINUE records that follow
+// (`more`): in BIFF8 each of them starts with an option byte, in the older
+// versions they hold nothing but further 8-bit characters.
 std::optional<CellValue> counted_string(std::span<const std::uint8_t> b, bool biff8, const EightBit& eight_bit,
                                         std::span<const std::span<const std::uint8_t>> more = {}) {
   if (b.size() < 2) return std::nullopt;
@@ -578,8 +579,14 @@ std::optional<CellValue> counted_string(std::span<const std::uint8_t> b, bool bi
     if (wide) return CellValue{CellWideText{std::move(*text)}};
     return CellValue{CellText{std::move(*text)}};
   }
-  if (b.size() < n + 2) return std::nullopt;
-  return CellValue{CellText{eight_bit.decode(b.subspan(2, n))}};
+  if (b.size() >= n + 2) return CellValue{CellText{eight_bit.decode(b.subspan(2, n))}};
+  std::vector<std::uint8_t> bytes(b.begin() + 2, b.end());
+  for (const auto segment : more) {
+    if (bytes.size() >= n) break;
+    bytes.insert(bytes.end(), segment.begin(), segment.begin() + std::min(segment.size(), n - bytes.size()));
+  }
+  if (bytes.size() < n) return std::nullopt;
+  return CellValue{CellText{eight_bit.decode(bytes)}};
 }
 
 // The entries of a shared string table, up to where its data runs out.

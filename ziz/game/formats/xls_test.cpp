@@ -784,5 +784,65 @@ TEST(ReadXls, SharedStringsFanOutWithinTheTextLimit) {
     for (const auto& [at, cell] : got->at(0).cells) ASSERT_EQ(std::get<CellText>(cell.value).text.storage(), storage);
   }
 }
+
+// An older workbook of one sheet whose formulas have the given text results,
+// each STRING record's body split into CONTINUE records of at most 2,080
+// bytes as those versions keep records; a number cell follows each formula.
+Bytes old_formula_workbook(const std::vector<std::pair<std::uint16_t, std::string>>& results) {
+  testing::BiffWriter w;
+  w.bof(0x0500, 5);
+  w.record(0x0042, ByteWriter().u16(1252).take());
+  const std::size_t field = w.old_boundsheet("Formeln");
+  w.eof();
+  w.sheet_offset(field, static_cast<std::uint32_t>(w.size()));
+  w.bof(0x0500, 0x10);
+  for (std::uint16_t row = 0; row < results.size(); ++row) {
+    Bytes formula = cell(row, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+    formula.resize(20);
+    w.record(0x0006, formula);
+    const auto& [count, bytes] = results[row];
+    w.continued(0x0207, ByteWriter().u16(count).text(bytes).take(), 2'080);
+    w.record(0x0203, cell(row, 1, ByteWriter().f64(row).take()));
+  }
+  w.eof();
+  return *pack_workbook_stream(w.take());
+}
+
+// In the older versions a formula's text result goes on in CONTINUE records
+// too, which hold nothing but further 8-bit characters: no option byte.
+TEST(ReadXls, OlderFormulaTextsGoOnInContinueRecords) {
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    std::uint16_t count;
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {5, "short", "short"},
+      {2'078, std::string(2'078, 'x'), std::string(2'078, 'x')},  // fills the STRING record exactly
+      {8'000, repeated("ab\xE9\x80", 2'000), repeated("ab\u00e9\u20ac", 2'000)},
+      {20'001, repeated("0123456789", 2'000) + "9", repeated("0123456789", 2'000) + "9"},
+      {40'000, repeated("=SUMME(A1)\xFC", 3'636) + "0123", repeated("=SUMME(A1)\u00fc", 3'636) + "0123"},
+      {65'535, std::string(65'535, 'z'), std::string(65'535, 'z')},
+  };
+  std::vector<std::pair<std::uint16_t, std::string>> results;
+  for (const Case& c : cases) results.emplace_back(c.count, c.bytes);
+  auto got = cells_of(old_formula_workbook(results));
+  for (std::uint32_t row = 0; row < cases.size(); ++row) {
+    SCOPED_TRACE(cases[row].count);
+    const auto formula = got.find({row, 0});
+    if (formula == got.end()) ADD_FAILURE() << "no cell";
+    else EXPECT_EQ(formula->second, CellValue{CellFormula(CellValue{CellText{cases[row].text}})});
+    // The CONTINUE records are the formula's: the cell after them is read.
+    EXPECT_TRUE(got.contains({row, 1}) && got.at({row, 1}) == CellValue{static_cast<double>(row)});
+  }
+  // Records that hold fewer characters than the count give no cell.
+  got = cells_of(old_formula_workbook({{9'000, std::string(8'999, 'm')}}));
+  EXPECT_EQ(got, (std::map<CellPosition, CellValue>{{{0, 1}, {0.0}}}));
+}
 }  // namespace
 }  // namespace ziz::game
