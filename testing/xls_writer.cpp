@@ -117,4 +117,21 @@ std::size_t BiffWriter::boundsheet(std::string_view name, std::uint8_t type) {
   return field;
 }
 
+std::size_t BiffWriter::old_boundsheet(std::string_view name, std::uint8_t type) {
+  const std::size_t field = w_.size() + 4;
+  ByteWriter b;
+  b.u32(0).u8(0).u8(type).u8(static_cast<std::uint8_t>(name.size())).text(name);
+  record(0x0085, b.take());
+  return field;
+}
+
+BiffWriter& BiffWriter::continued(std::uint16_t id, const Bytes& body, std::size_t max_body) {
+  for (std::size_t at = 0; at == 0 || at < body.size(); at += max_body) {
+    const std::size_t end = std::min(body.size(), at + max_body);
+    record(at == 0 ? id : 0x003C, Bytes(body.begin() + static_cast<std::ptrdiff_t>(at),
+                                        body.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+  return *this;
+}
+
 }  // namespace ziz::testing

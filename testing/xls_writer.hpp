@@ -56,6 +56,13 @@ class BiffWriter {
   // A BIFF8 worksheet BOUNDSHEET with an 8-bit name; the offset is patched
   // later with `sheet_offset`.
   std::size_t boundsheet(std::string_view name, std::uint8_t type = 0);
+  // The same in the older versions (BIFF5 and BIFF7): the name's bytes
+  // follow its length, with no option byte.
+  std::size_t old_boundsheet(std::string_view name, std::uint8_t type = 0);
+  // A record whose body goes on in CONTINUE records, every body at most
+  // `max_body` bytes (2,080 in the older versions, 8,224 in BIFF8), split
+  // where the bytes fall.
+  BiffWriter& continued(std::uint16_t id, const Bytes& body, std::size_t max_body);
   void sheet_offset(std::size_t field, std::uint32_t offset) { w_.patch_u32(field, offset); }
   std::size_t size() const { return w_.size(); }
   Bytes take() { return w_.take(); }

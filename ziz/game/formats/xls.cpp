@@ -561,9 +561,10 @@ struct SharedString {
   bool wide;
 };
 
-// The string with a 16-bit count of a LABEL, RSTRING or STRING body; in
-// BIFF8 its characters may go on in the bodies of the CONTINUE records
-// that follow (`more`).
+// The string with a 16-bit count of a LABEL, RSTRING or STRING body; its
+// characters may go on in the bodies of the CONTINUE records that follow
+// (`more`): in BIFF8 each of them starts with an option byte, in the older
+// versions they hold nothing but further 8-bit characters.
 std::optional<CellValue> counted_string(std::span<const std::uint8_t> b, bool biff8, const EightBit& eight_bit,
                                         std::span<const std::span<const std::uint8_t>> more = {}) {
   if (b.size() < 2) return std::nullopt;
@@ -578,32 +579,43 @@ std::optional<CellValue> counted_string(std::span<const std::uint8_t> b, bool bi
     if (wide) return CellValue{CellWideText{std::move(*text)}};
     return CellValue{CellText{std::move(*text)}};
   }
-  if (b.size() < n + 2) return std::nullopt;
-  return CellValue{CellText{eight_bit.decode(b.subspan(2, n))}};
+  if (b.size() >= n + 2) return CellValue{CellText{eight_bit.decode(b.subspan(2, n))}};
+  std::vector<std::uint8_t> bytes(b.begin() + 2, b.end());
+  for (const auto segment : more) {
+    if (bytes.size() >= n) break;
+    bytes.insert(bytes.end(), segment.begin(), segment.begin() + std::min(segment.size(), n - bytes.size()));
+  }
+  if (bytes.size() < n) return std::nullopt;
+  return CellValue{CellText{eight_bit.decode(bytes)}};
 }
 
 // The entries of a shared string table, up to where its data runs out.
-void read_shared_strings(Cursor c, std::uint32_t count, std::vector<SharedString>& table) {
+// False when their texts pass what the read may still make (`text_left`,
+// which they are taken from).
+bool read_shared_strings(Cursor c, std::uint32_t count, std::vector<SharedString>& table, std::uint64_t& text_left) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto n = c.little(2);
     const auto option = c.little(1);
-    if (!n || !option) return;
+    if (!n || !option) return true;
     std::uint64_t skip = 0;
     if (*option & 8) {
       const auto runs = c.little(2);
-      if (!runs) return;
+      if (!runs) return true;
       skip += 4 * std::uint64_t{*runs};
     }
     if (*option & 4) {
       const auto extra = c.little(4);
-      if (!extra) return;
+      if (!extra) return true;
       skip += *extra;
     }
     auto text = c.characters(*n, (*option & 1) != 0);
-    if (!text) return;
+    if (!text) return true;
+    if (text->size() > text_left) return false;
+    text_left -= text->size();
     table.push_back({std::move(*text), (*option & 1) != 0});
-    if (!c.skip(skip)) return;
+    if (!c.skip(skip)) return true;
   }
+  return true;
 }
 
 std::optional<CellValue> rk_value(std::uint32_t v) {
@@ -618,13 +630,17 @@ std::optional<CellValue> rk_value(std::uint32_t v) {
 }
 
 // What a read may spend beyond the stream itself: sheets whose records
-// overlap are walked once each, and the cells' texts, each counted whole
-// (they share the table's copy in memory), add up to at most
-// XLS_CELL_TEXT_LIMIT. Written workbooks need the first never.
+// overlap are walked once each, and the texts the read makes add up to at
+// most XLS_CELL_TEXT_LIMIT. A shared-string entry is made once, however many
+// cells name it; a LABEL's or a formula's text is made by its own record.
+// Written workbooks need the first never, and the second holds all their
+// texts: each is stored once, and no stored byte makes more than three bytes
+// of UTF-8.
 struct Budget {
   std::uint64_t walk;
   std::uint64_t text;
 };
+static_assert(3 * std::uint64_t{MAX_WORKBOOK_STREAM} <= XLS_CELL_TEXT_LIMIT);
 
 }  // namespace
 
@@ -676,7 +692,7 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
         c.segments.push_back(next->body);
         r = next;
       }
-      read_shared_strings(std::move(c), get32(b, 4), table);
+      if (!read_shared_strings(std::move(c), get32(b, 4), table, budget.text)) return std::nullopt;
     }
   }
 
@@ -686,8 +702,10 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
     if (!start || start->id != BOF) continue;
     Sheet sheet{std::move(name), {}};
     std::optional<CellPosition> pending;
-    const auto set = [&](CellPosition at, CellValue value) -> bool {
-      if (const CellString* text = record_text(value)) {
+    // A cell that names a shared string holds the table's copy: only the
+    // texts records hold themselves are made here.
+    const auto set = [&](CellPosition at, CellValue value, bool shared = false) -> bool {
+      if (const CellString* text = record_text(value); text != nullptr && !shared) {
         if (text->size() > budget.text) return false;
         budget.text -= text->size();
       }
@@ -726,7 +744,8 @@ std::optional<std::vector<Sheet>> read_xls(std::span<const std::uint8_t> file) {
             const std::uint32_t index = get32(b, 6);
             if (index < table.size()) {
               const SharedString& entry = table[index];
-              ok = set(at(), entry.wide ? CellValue{CellWideText{entry.text}} : CellValue{CellText{entry.text}});
+              ok = set(at(), entry.wide ? CellValue{CellWideText{entry.text}} : CellValue{CellText{entry.text}},
+                       true);
             }
           }
           break;

@@ -119,16 +119,17 @@ std::optional<std::vector<std::uint8_t>> write_xls(const std::vector<Sheet>& she
 // stream is too long for the compound file.
 std::optional<std::vector<std::uint8_t>> write_ole2_compound_file(const std::vector<Sheet>& sheets);
 
-// What the cell texts of one workbook read may add up to, every cell counted
-// with its whole text: past it the read fails, so that a small file naming
-// one long shared string from many cells cannot make the commands that copy
-// texts out of it hold more than this.
+// What the texts one workbook read makes may add up to: each shared-string
+// entry once, however many cells name it (they all hold its one copy), and
+// each text a cell record holds itself. Past it the read fails. Every file
+// `write_ole2_compound_file` makes stays within it. Callers that copy texts
+// out of many cells bound their copies themselves.
 inline constexpr std::uint64_t XLS_CELL_TEXT_LIMIT = std::uint64_t{512} << 20;
 
 // The worksheets of an ".xls" file, in sheet order; nothing when the file
 // holds no readable workbook. Work and memory stay within a multiple of the
 // file's length (overlapping sheets walked past that make the read fail),
-// and the cell texts within XLS_CELL_TEXT_LIMIT. The 8-bit texts of older
+// and the texts it makes within XLS_CELL_TEXT_LIMIT. The 8-bit texts of older
 // workbooks are decoded with the code page of their CODEPAGE record: the
 // single-byte Windows code pages (874, 1250 to 1258; 1252 also when the
 // record is missing or names 367 or 32769); any other code page reads its

@@ -1,11 +1,8 @@
 #include "ziz/game/formats/xls.hpp"
 
-#include <chrono>
-
 #include <gtest/gtest.h>
 
 #include "testing/bytes.hpp"
-#include "testing/cpu_time.hpp"
 #include "testing/xls_writer.hpp"
 #include "ziz/game/formats/compound_file.hpp"
 
@@ -758,18 +755,16 @@ TEST(ReadXls, EightBitTextsFollowTheCodePage) {
   }
 }
 
-// Cells naming one shared string share its one copy: workbooks that fan a
-// text out over many cells read whole (this system's own among them), while
-// one whose cell texts add up past the limit is refused before any of that
-// is built.
+// Cells naming one shared string share its one copy, and the read counts
+// that copy once: workbooks that fan a text out over many cells read whole
+// however many cells name it, this system's own among them.
 TEST(ReadXls, SharedStringsFanOutWithinTheTextLimit) {
   struct Case {
     std::size_t cells;
     std::size_t length;
-    bool reads;
   };
-  for (const Case& c : {Case{2'000, 2'000, true}, Case{82, 65'535, true}, Case{3'000, 1'512, true},
-                        Case{100'000, 2'000, true}, Case{65'536, 65'535, false}}) {
+  for (const Case& c : {Case{2'000, 2'000}, Case{82, 65'535}, Case{3'000, 1'512}, Case{100'000, 2'000},
+                        Case{300'000, 2'000}, Case{8'193, 65'535}, Case{65'536, 65'535}}) {
     SCOPED_TRACE(c.cells);
     Sheet s{"S", {}};
     const CellValue text = text_cell(std::string(c.length, 'q'));
@@ -778,19 +773,76 @@ TEST(ReadXls, SharedStringsFanOutWithinTheTextLimit) {
                       text);
     const auto file = write_ole2_compound_file({s});
     ASSERT_TRUE(file);
-    const auto started = ziz::testing::process_cpu_time();
     const auto got = read_xls(*file);
-    const auto took = ziz::testing::process_cpu_time() - started;
-    ASSERT_EQ(got.has_value(), c.reads);
-    if (got) {
-      EXPECT_EQ(got->at(0), s);
-      // One copy of the text, however many cells.
-      const void* storage = std::get<CellText>(got->at(0).cells.begin()->second.value).text.storage();
-      for (const auto& [at, cell] : got->at(0).cells) ASSERT_EQ(std::get<CellText>(cell.value).text.storage(), storage);
-    } else {
-      EXPECT_LT(took, std::chrono::seconds(2));
+    if (!got) {
+      ADD_FAILURE() << "refused";
+      continue;
     }
+    EXPECT_EQ(got->at(0), s);
+    // One copy of the text, however many cells.
+    const void* storage = std::get<CellText>(got->at(0).cells.begin()->second.value).text.storage();
+    for (const auto& [at, cell] : got->at(0).cells) ASSERT_EQ(std::get<CellText>(cell.value).text.storage(), storage);
   }
+}
+
+// An older workbook of one sheet whose formulas have the given text results,
+// each STRING record's body split into CONTINUE records of at most 2,080
+// bytes as those versions keep records; a number cell follows each formula.
+Bytes old_formula_workbook(const std::vector<std::pair<std::uint16_t, std::string>>& results) {
+  testing::BiffWriter w;
+  w.bof(0x0500, 5);
+  w.record(0x0042, ByteWriter().u16(1252).take());
+  const std::size_t field = w.old_boundsheet("Formeln");
+  w.eof();
+  w.sheet_offset(field, static_cast<std::uint32_t>(w.size()));
+  w.bof(0x0500, 0x10);
+  for (std::uint16_t row = 0; row < results.size(); ++row) {
+    Bytes formula = cell(row, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+    formula.resize(20);
+    w.record(0x0006, formula);
+    const auto& [count, bytes] = results[row];
+    w.continued(0x0207, ByteWriter().u16(count).text(bytes).take(), 2'080);
+    w.record(0x0203, cell(row, 1, ByteWriter().f64(row).take()));
+  }
+  w.eof();
+  return *pack_workbook_stream(w.take());
+}
+
+// In the older versions a formula's text result goes on in CONTINUE records
+// too, which hold nothing but further 8-bit characters: no option byte.
+TEST(ReadXls, OlderFormulaTextsGoOnInContinueRecords) {
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    std::uint16_t count;
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {5, "short", "short"},
+      {2'078, std::string(2'078, 'x'), std::string(2'078, 'x')},  // fills the STRING record exactly
+      {8'000, repeated("ab\xE9\x80", 2'000), repeated("ab\u00e9\u20ac", 2'000)},
+      {20'001, repeated("0123456789", 2'000) + "9", repeated("0123456789", 2'000) + "9"},
+      {40'000, repeated("=SUMME(A1)\xFC", 3'636) + "0123", repeated("=SUMME(A1)\u00fc", 3'636) + "0123"},
+      {65'535, std::string(65'535, 'z'), std::string(65'535, 'z')},
+  };
+  std::vector<std::pair<std::uint16_t, std::string>> results;
+  for (const Case& c : cases) results.emplace_back(c.count, c.bytes);
+  auto got = cells_of(old_formula_workbook(results));
+  for (std::uint32_t row = 0; row < cases.size(); ++row) {
+    SCOPED_TRACE(cases[row].count);
+    const auto formula = got.find({row, 0});
+    if (formula == got.end()) ADD_FAILURE() << "no cell";
+    else EXPECT_EQ(formula->second, CellValue{CellFormula(CellValue{CellText{cases[row].text}})});
+    // The CONTINUE records are the formula's: the cell after them is read.
+    EXPECT_TRUE(got.contains({row, 1}) && got.at({row, 1}) == CellValue{static_cast<double>(row)});
+  }
+  // Records that hold fewer characters than the count give no cell.
+  got = cells_of(old_formula_workbook({{9'000, std::string(8'999, 'm')}}));
+  EXPECT_EQ(got, (std::map<CellPosition, CellValue>{{{0, 1}, {0.0}}}));
 }
 }  // namespace
 }  // namespace ziz::game

@@ -418,6 +418,48 @@ TEST_F(SupFiles, LongSharedTextsStayReadable) {
   EXPECT_EQ(call("excelreadfloat", {s("long"), n(0), n(0), n(1)}), "3");
 }
 
+// Cells that name one shared text hold it once, however many: a file of
+// 8,192 such cells, as 8,192 writes leave it, takes one more and still reads,
+// and so does a column of 65,536. An array made of a line copies its texts:
+// a line whose texts pass what an array may hold gives none.
+TEST_F(SupFiles, SharedTextsReadAtAnyCountAndArraysStayWithinTheirBudget) {
+  const std::string text(65'535, 'a');
+  const CellValue long_text = text_cell(text);
+  Sheet fan{"Sheet1", {}};
+  for (std::uint32_t i = 0; i < 8'192; ++i) fan.cells.emplace(CellPosition{i / 200, i % 200}, long_text);
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "fan.xls", *write_ole2_compound_file({fan})));
+  EXPECT_EQ(call("excelwritestring", {s("fan"), n(0), n(40), n(192), s(text)}), "1");
+  EXPECT_EQ(call("excelgetworksheetcount", {s("fan")}), "1");
+  EXPECT_EQ(call("excelgetrowcount", {s("fan"), n(0)}), "41");
+  EXPECT_EQ(call("excelreadstring", {s("fan"), n(0), n(40), n(192)}), "\"" + text + "\"");
+  EXPECT_EQ(call("excelwritefloat", {s("fan"), n(0), n(41), n(0), n(7)}), "1");
+  EXPECT_EQ(call("excelreadfloat", {s("fan"), n(0), n(41), n(0)}), "7");
+
+  // Column 0 holds 65,536 cells of the text, column 1 as many as an array's
+  // texts may add up to, column 2 one more.
+  const std::size_t fit = script::ARRAY_TEXT_BYTES_CAP / text.size();
+  Sheet column{"Sheet1", {}};
+  for (std::uint32_t row = 0; row < 65'536; ++row) {
+    column.cells.emplace(CellPosition{row, 0}, long_text);
+    if (row < fit) column.cells.emplace(CellPosition{row, 1}, long_text);
+    if (row <= fit) column.cells.emplace(CellPosition{row, 2}, long_text);
+  }
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "column.xls", *write_ole2_compound_file({column})));
+  EXPECT_EQ(call("excelgetrowcount", {s("column"), n(0)}), "65536");
+  EXPECT_EQ(call("excelreadstring", {s("column"), n(0), n(65'535), n(0)}), "\"" + text + "\"");
+  EXPECT_EQ(call("excelarrayfromfile", {s("column"), n(0), n(0)}), "0");
+  EXPECT_EQ(call("excelarrayfromfile", {s("column"), n(0), n(2)}), "0");
+  EXPECT_EQ(call("excelarrayfromfile", {s("column"), n(0), n(fit + 1), n(1)}), "[\"" + text + "\"]");
+  const CommandResult whole = call_function_by_name(*game, CommandContext{}, "excelarrayfromfile", false, 0,
+                                                    {s("column"), n(0), n(1)});
+  const auto* made = std::get<ScriptValue>(whole.v).as_array();
+  ASSERT_NE(made, nullptr);
+  const script::ArrayEntry* entry = script::array_get(game->arrays, made->id);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->entries.size(), fit);
+  EXPECT_EQ(entry->entries.back().second.as_str()->text, text);
+}
+
 TEST_F(SupFiles, SheetArraysBothWays) {
   const std::string first_plugin = game->data.plugin_names.at(0);
   const ScriptValue row = list({n(1), s("x"), list({}), n(4)});

@@ -144,14 +144,21 @@ ScriptValue cell_text_value(const Game& game, const std::string& text) {
   return ScriptValue::str(text);
 }
 
-ScriptValue cell_to_value(const Game& game, const CellValue& cell) {
+// The text a cell gives as a script value: its own, or its formula's
+// result's; deeper boxes hold their innermost value, a text there counting
+// as 0.
+const std::string* value_text(const CellValue& cell) {
   const CellValue& inner = std::holds_alternative<CellFormula>(cell.value)
                                ? *std::get<CellFormula>(cell.value).result
                                : cell;
-  if (const auto* t = std::get_if<CellText>(&inner.value)) return cell_text_value(game, t->text);
-  if (const auto* t = std::get_if<CellWideText>(&inner.value)) return cell_text_value(game, t->text);
-  // Deeper boxes hold their innermost value, a text there counting as 0.
-  return ScriptValue::num(cell_number(inner));
+  if (const auto* t = std::get_if<CellText>(&inner.value)) return &t->text.str();
+  if (const auto* t = std::get_if<CellWideText>(&inner.value)) return &t->text.str();
+  return nullptr;
+}
+
+ScriptValue cell_to_value(const Game& game, const CellValue& cell) {
+  if (const std::string* text = value_text(cell)) return cell_text_value(game, *text);
+  return ScriptValue::num(cell_number(cell));
 }
 
 std::optional<CellValue> value_to_cell(const Game& game, const ScriptValue& v) {
@@ -272,10 +279,20 @@ CommandResult array_from_file(Game& game, Args args) {
   const std::optional<Workbook> book = open_workbook(game, *path);
   if (!book) return number(0);
   const bool by_row = sup_arg_number(args, 3).value_or(0) != 0;
-  std::vector<ScriptValue> values;
+  std::vector<const CellValue*> line;
   if (*sheet < book->size() && *index <= 0xFFFFFFFFu)
     for (const auto& [at, cell] : (*book)[static_cast<std::size_t>(*sheet)].cells)
-      if ((by_row ? at.first : at.second) == *index) values.push_back(cell_to_value(game, cell));
+      if ((by_row ? at.first : at.second) == *index) line.push_back(&cell);
+  // The cells of a read workbook share their texts, the array's values do
+  // not: a line whose texts would pass what an array may hold is refused
+  // before any is copied.
+  std::size_t text_bytes = 0;
+  for (const CellValue* cell : line)
+    if (const std::string* text = value_text(*cell))
+      if ((text_bytes += text->size()) > script::ARRAY_TEXT_BYTES_CAP) return number(0);
+  std::vector<ScriptValue> values;
+  values.reserve(line.size());
+  for (const CellValue* cell : line) values.push_back(cell_to_value(game, *cell));
   return CommandResult{new_array_from_values(game, std::move(values))};
 }
 
