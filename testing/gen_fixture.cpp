@@ -42,6 +42,11 @@ ScriptLibrary gen_library() {
   add_command(lib, "Ar_Set", "NVSE", {param("array", "array"), param("value", "any")}, true);
   add_command(lib, "TestExpr", "NVSE", {param("expression", "any", "exp")}, true);
   add_command(lib, "GetPackageLocation", "NVSE", {});
+  // Its fourth argument may be a group name, though no parameter of the
+  // library names the group enumeration.
+  add_command(lib, "SetOnPlayGroupEventHandler", "JIP",
+              {param("handler", "form"), param("add", "int"), param("filter", "form"), param("group", "any")});
+  lib.script_var_names["anim_group"] = {{0, "Idle"}, {17, "Forward"}};
 
   // A game function whose block ends in a 32-bit integer.
   FunctionEntry timer;

@@ -15,6 +15,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/builtins.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -61,10 +62,10 @@ snap::Signature signature(std::string_view four) {
 // The item records' form types, and those of the records an actor uses in
 // the world that are no inventory items.
 std::optional<std::uint8_t> form_type_code(const snap::Signature& sig) {
-  constexpr std::array<std::pair<std::string_view, std::uint8_t>, 7> WORLD{
-      {{"ACTI", 21}, {"TACT", 22}, {"TERM", 23}, {"CONT", 27}, {"DOOR", 28}, {"FLOR", 38}, {"FURN", 39}}};
-  for (const auto& [name, code] : WORLD)
-    if (signature(name) == sig) return code;
+  constexpr std::array<std::string_view, 7> WORLD{"ACTI", "TACT", "TERM", "CONT", "DOOR", "FLOR", "FURN"};
+  const std::string_view type(reinterpret_cast<const char*>(sig.data()), sig.size());
+  if (std::ranges::find(WORLD, type) != WORLD.end())
+    return static_cast<std::uint8_t>(script::form_type_code(type).value_or(0));
   return form_type_of_signature(sig);
 }
 

@@ -147,10 +147,7 @@ std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>&
   const std::string_view text(reinterpret_cast<const char*>(signature.data()), signature.size());
   if (text == "ARMA") return ARMOR_TYPE;
   if (text == "NONE") return 0;
-  // The interpreter's table starts at type 1.
-  for (std::size_t i = 0; i < script::FORM_TYPE_CODES.size(); ++i)
-    if (script::FORM_TYPE_CODES[i] == text) return static_cast<std::uint16_t>(i + 1);
-  return std::nullopt;
+  return script::form_type_code(text);
 }
 
 FunctionFamily identity_functions() { return BINDINGS; }

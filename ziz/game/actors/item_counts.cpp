@@ -10,6 +10,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/form_text.hpp"
@@ -24,14 +25,10 @@ constexpr snap::Signature sig(std::string_view s) {
           static_cast<std::uint8_t>(s[3])};
 }
 
-struct FormType {
-  snap::Signature signature;
-  std::uint8_t number;
-};
-constexpr std::array<FormType, 10> ITEM_FORM_TYPES{{
-    {sig("ARMO"), 24}, {sig("BOOK"), 25}, {sig("INGR"), 29}, {sig("LIGH"), 30}, {sig("MISC"), 31},
-    {sig("WEAP"), 40}, {sig("AMMO"), 41}, {sig("KEYM"), 46}, {sig("ALCH"), 47}, {sig("NOTE"), 49},
-}};
+// The record types of inventory items; their numbers are the game's form
+// type codes.
+constexpr std::array<std::string_view, 10> ITEM_FORM_TYPES{"ARMO", "BOOK", "INGR", "LIGH", "MISC",
+                                                           "WEAP", "AMMO", "KEYM", "ALCH", "NOTE"};
 
 std::optional<snap::Signature> record_signature(const Game& game, FormId id) {
   auto it = game.data.record_types.find(id);
@@ -105,9 +102,9 @@ constexpr std::array BINDINGS{
 }  // namespace
 
 std::optional<std::uint8_t> form_type_of_signature(const snap::Signature& signature) {
-  for (const FormType& t : ITEM_FORM_TYPES)
-    if (t.signature == signature) return t.number;
-  return std::nullopt;
+  const std::string_view type(reinterpret_cast<const char*>(signature.data()), signature.size());
+  if (std::ranges::find(ITEM_FORM_TYPES, type) == ITEM_FORM_TYPES.end()) return std::nullopt;
+  return static_cast<std::uint8_t>(script::form_type_code(type).value_or(0));
 }
 
 FunctionFamily item_count_functions() { return BINDINGS; }

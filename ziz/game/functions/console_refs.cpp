@@ -42,7 +42,7 @@ std::optional<std::uint64_t> one_based_index(std::string_view s) {
 }
 
 Result<FormId> resolve(const Game& game, std::string_view text, int depth) {
-  if (depth > MAX_NESTING) return fail("no form named {}", text);
+  if (depth > MAX_NESTING) return fail("more than {} nested prefixes before {}", MAX_NESTING, text);
   if ((text.size() == 6 && iequals(text, "player")) || (text.size() == 9 && iequals(text, "playerref"))) return PLAYER_REF;
   if (text.starts_with("0x") || text.starts_with("0X")) {
     const std::string_view digits = text.substr(2);

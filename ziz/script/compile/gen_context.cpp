@@ -34,7 +34,10 @@ NameTables build_name_tables(const ScriptLibrary& library) {
   if (auto it = t.block_names.find("onpackagedone"); it != t.block_names.end())
     t.block_names.insert_or_assign("onpackageend", it->second);
 
-  std::set<std::string_view> enum_names;
+  // Besides the enumerations that parameters name: the group names of the
+  // play-group handler's fourth argument, which no parameter of the library
+  // needs to name.
+  std::set<std::string_view> enum_names{"anim_group"};
   for (const auto& [opcode, f] : library.functions)
     for (const ParamEnc& e : f.param_encodings)
       if (const auto* en = std::get_if<ParamEnc::Enum>(&e.v)) enum_names.insert(en->name);

@@ -45,6 +45,19 @@ TEST(GenerateUnit, ManyVariablesAndTrialsCompileInLinearTime) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 10000);
 }
 
+// The play-group handler's fourth argument may name an animation group,
+// though no parameter of the library names the group enumeration.
+TEST(GenerateUnit, APlayGroupHandlerNamesItsGroup) {
+  for (const auto& [opcode, f] : fixture().library.functions)
+    for (const ParamEnc& e : f.param_encodings)
+      if (const auto* en = std::get_if<ParamEnc::Enum>(&e.v)) ASSERT_NE(en->name, "anim_group");
+  const CompiledScript s =
+      fixture().compile("scn T\nref r\nbegin GameMode\nSetOnPlayGroupEventHandler r 1 r forward\nend\n");
+  EXPECT_EQ(testing::diagnostic_lines(s.diagnostics), std::vector<std::string>{});
+  EXPECT_EQ(fixture().print(s),
+            (std::vector<std::string>{"begin 0", "eval setonplaygroupeventhandler(r 1 r #17)", "end"}));
+}
+
 TEST(GenerateUnit, EmptySource) {
   GenContext c = fixture().context(true);
   const CompiledScript s = generate_unit(c, "; only a comment\n\n");

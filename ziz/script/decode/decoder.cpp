@@ -1,5 +1,10 @@
 #include "ziz/script/decode/decoder.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "ziz/script/decode/expression.hpp"
@@ -130,6 +135,9 @@ Stmt loop_statement(LoopFrame frame) {
   return Stmt::ForEach{std::move(std::get<ForEachHeadItem>(frame.head).head), std::move(frame.body)};
 }
 
+enum class RawOpener : std::uint8_t { If, Loop };
+constexpr std::string_view TOO_DEEP = "nesting too deep";
+
 class Decoder {
  public:
   explicit Decoder(const ScriptLibrary& library) : ctx_(library) {}
@@ -171,8 +179,12 @@ class Decoder {
         if (empty) return EndItem{};
         break;
       case OP_ENDIF:
-        if (empty) return EndIfItem{};
-        break;
+        if (!empty) break;
+        if (!raw_openers_.empty()) {
+          if (raw_openers_.back() == RawOpener::If) raw_openers_.pop_back();
+          return raw(TOO_DEEP);
+        }
+        return EndIfItem{};
       case OP_SCRIPT_NAME:
         if (empty) return ScriptNameItem{};
         break;
@@ -180,8 +192,17 @@ class Decoder {
         if (empty) return Stmt::Return{};
         break;
       case OP_LOOP_END:
-        if (empty) return LoopEndItem{};
-        break;
+        if (!empty) break;
+        if (const auto loop = std::find(raw_openers_.rbegin(), raw_openers_.rend(), RawOpener::Loop);
+            loop != raw_openers_.rend()) {
+          // The end of a loop kept raw, and of the ifs kept raw inside it.
+          raw_openers_.erase(std::prev(loop.base()), raw_openers_.end());
+          return raw(TOO_DEEP);
+        }
+        // The end of a loop the tree holds closes the ifs kept raw inside
+        // it, as it closes those it holds.
+        if (!loops_.empty()) raw_openers_.clear();
+        return LoopEndItem{};
       case OP_BREAK:
         if (empty) return Stmt::Break{};
         break;
@@ -196,28 +217,39 @@ class Decoder {
         ByteCursor c(body);
         const std::uint16_t skip = *c.u16();
         if (*c.u16() != body.size() - 4) return raw("expression length does not match the body");
-        if (r.opcode == OP_IF && depth_ >= MAX_DECODE_NESTING) return raw("nesting too deep");
+        if (r.opcode == OP_IF && too_deep()) {
+          raw_openers_.push_back(RawOpener::If);
+          return raw(TOO_DEEP);
+        }
+        if (r.opcode == OP_ELSEIF && !raw_openers_.empty()) return raw(TOO_DEEP);
         auto cond = decode_expression(ctx_, c.rest());
         if (r.opcode == OP_IF) return IfItem{skip, std::move(cond)};
         return ElseIfItem{skip, std::move(cond)};
       }
       case OP_ELSE:
-        if (body.size() == 2) return ElseItem{*ByteCursor(body).u16()};
-        break;
+        if (body.size() != 2) break;
+        if (!raw_openers_.empty()) return raw(TOO_DEEP);
+        return ElseItem{*ByteCursor(body).u16()};
       case OP_LET:
       case OP_WHILE:
       case OP_EVAL: {
-        if (r.opcode == OP_WHILE && depth_ >= MAX_DECODE_NESTING) return raw("nesting too deep");
         auto e = xexpr_from_json(as_text(body));
         if (!e) return raw("unreadable extended statement");
+        if (r.opcode == OP_WHILE && too_deep()) {
+          raw_openers_.push_back(RawOpener::Loop);
+          return raw(TOO_DEEP);
+        }
         if (r.opcode == OP_LET) return Stmt::Let{std::move(*e)};
         if (r.opcode == OP_EVAL) return Stmt::Eval{std::move(*e)};
         return WhileHeadItem{std::move(*e)};
       }
       case OP_FOREACH: {
-        if (depth_ >= MAX_DECODE_NESTING) return raw("nesting too deep");
         auto h = xforeach_from_json(as_text(body));
         if (!h) return raw("unreadable extended statement");
+        if (too_deep()) {
+          raw_openers_.push_back(RawOpener::Loop);
+          return raw(TOO_DEEP);
+        }
         return ForEachHeadItem{std::move(*h)};
       }
       case OP_LABEL:
@@ -271,6 +303,13 @@ class Decoder {
   void place_item(Stmt& s, const StatementRecord&) { append(std::move(s)); }
 
   void place_item(BeginItem& b, const StatementRecord& r) {
+    // The raw openers end with the frames this Begin closes: everything in
+    // an open block, else the ifs outside every loop.
+    if (block_) {
+      raw_openers_.clear();
+    } else {
+      while (!raw_openers_.empty() && raw_openers_.back() == RawOpener::If) raw_openers_.pop_back();
+    }
     if (block_) {
       ctx_.report("begin_inside_block");
       close_block_into_blocks();
@@ -305,6 +344,7 @@ class Decoder {
       append(Stmt::Raw{OP_END, {}});
       return;
     }
+    raw_openers_.clear();
     OpenBlock open = std::move(*block_);
     block_.reset();
     if (!loops_.empty()) {
@@ -515,6 +555,12 @@ class Decoder {
   std::vector<LoopFrame> loops_;  // innermost last
   std::optional<OpenBlock> block_;
   std::size_t depth_ = 0;  // open ifs (saved ones too) and loops
+  // The openers kept raw past the nesting limit, innermost last: while one
+  // is open every marker and end stays raw too, so that none of them
+  // attaches to a frame the tree holds, and each end pairs with its opener.
+  std::vector<RawOpener> raw_openers_;
+
+  bool too_deep() const { return depth_ >= MAX_DECODE_NESTING || !raw_openers_.empty(); }
 };
 
 }  // namespace

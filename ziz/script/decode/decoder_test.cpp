@@ -569,24 +569,27 @@ TEST(DecodeBytecode, LoopEnds) {
 }
 
 TEST(DecodeBytecode, DeepNestingIsKeptRaw) {
-  // Far more open ifs than the tree may hold: the deep ones stay raw, their
-  // EndIfs find nothing open, and freeing or printing the result recurses
-  // only as deep as the limit.
+  // Far more open ifs than the tree may hold: the deep ones stay raw, and
+  // so do their EndIfs, and freeing or printing the result recurses only
+  // as deep as the limit.
   const std::size_t depth = MAX_DECODE_NESTING + 40;
   BytecodeWriter w;
   for (std::size_t i = 0; i < depth; ++i) w.record(op_::OP_IF, ByteWriter().u16(0).u16(0).data());
   for (std::size_t i = 0; i < depth; ++i) w.record(op_::OP_ENDIF, {});
   DecodedScript d = decode(w.data());
-  EXPECT_EQ(d.counts.raw_statements, 40u);
+  EXPECT_EQ(d.counts.raw_statements, 80u);
   std::size_t deep = 0;
+  std::size_t deep_ends = 0;
   std::size_t unmatched = 0;
   for (const auto& x : d.diagnostics) {
     if (x.message == "0x0016: nesting too deep") ++deep;
+    if (x.message == "0x0019: nesting too deep") ++deep_ends;
     if (x.code == "unmatched_endif") ++unmatched;
   }
   EXPECT_EQ(deep, 40u);
-  EXPECT_EQ(unmatched, 40u);
-  ASSERT_EQ(d.top.size(), 1u + 40u);  // the outermost if, then the unmatched EndIfs
+  EXPECT_EQ(deep_ends, 40u);
+  EXPECT_EQ(unmatched, 0u);
+  ASSERT_EQ(d.top.size(), 1u);  // the outermost if
   std::size_t levels = 0;
   const Stmt* s = &d.top[0];
   while (const auto* i = std::get_if<Stmt::If>(&s->v)) {
@@ -595,6 +598,78 @@ TEST(DecodeBytecode, DeepNestingIsKeptRaw) {
     s = &i->arms[0].body[0];
   }
   EXPECT_EQ(levels, MAX_DECODE_NESTING);
+}
+
+// Past the limit an opener's own markers and end stay raw with it: the
+// branches of the tree stay where the bytes put them, each EndIf and loop
+// end closing its own opener.
+TEST(DecodeBytecode, TheMarkersOfADeepOpenerStayRawWithIt) {
+  const Bytes if_body = ByteWriter().u16(0).u16(0).data();
+  const Bytes head = testing::bytes_of(R"({"x":"num","value":1,"text":"1"})");
+  // The statements of the innermost list the tree holds, as opcodes (0 for
+  // a Return), after `levels` frames from the first statement down.
+  auto innermost = [](const DecodedScript& d, std::size_t levels) {
+    const std::vector<Stmt>* list = &d.top;
+    for (std::size_t i = 0; i < levels && !list->empty(); ++i) {
+      if (const auto* f = std::get_if<Stmt::If>(&list->front().v)) {
+        if (f->otherwise) return std::vector<std::uint16_t>{0xFFFF};  // a branch moved in
+        list = &f->arms.front().body;
+      } else if (const auto* w = std::get_if<Stmt::While>(&list->front().v)) {
+        list = &w->body;
+      } else {
+        return std::vector<std::uint16_t>{};
+      }
+    }
+    std::vector<std::uint16_t> ops;
+    for (const Stmt& s : *list) {
+      if (const auto* raw = std::get_if<Stmt::Raw>(&s.v)) ops.push_back(raw->opcode);
+      else ops.push_back(std::holds_alternative<Stmt::Return>(s.v) ? 0 : 0xFFFE);
+    }
+    return ops;
+  };
+  auto count = [](const DecodedScript& d, std::string_view code) {
+    return std::ranges::count_if(d.diagnostics, [&](const DecodeDiagnostic& x) { return x.code == code; });
+  };
+
+  // 256 ifs, then If, Return, Else, Return, EndIf, Return and the 256 EndIfs.
+  BytecodeWriter ifs;
+  for (std::size_t i = 0; i < MAX_DECODE_NESTING; ++i) ifs.record(op_::OP_IF, if_body);
+  ifs.record(op_::OP_IF, if_body).stmt(Stmt::Return{}).record(op_::OP_ELSE, ByteWriter().u16(0).data());
+  ifs.stmt(Stmt::Return{}).record(op_::OP_ENDIF, {}).stmt(Stmt::Return{});
+  for (std::size_t i = 0; i < MAX_DECODE_NESTING; ++i) ifs.record(op_::OP_ENDIF, {});
+  const DecodedScript a = decode(ifs.data());
+  EXPECT_EQ(innermost(a, MAX_DECODE_NESTING),
+            (std::vector<std::uint16_t>{op_::OP_IF, 0, op_::OP_ELSE, 0, op_::OP_ENDIF, 0}));
+  EXPECT_EQ(a.top.size(), 1u);
+  EXPECT_EQ(count(a, "unmatched_endif"), 0);
+  EXPECT_EQ(a.counts.raw_statements, 3u);
+
+  // A loop, 255 ifs in it, then a loop past the limit whose end is its own.
+  BytecodeWriter loops;
+  loops.record(op_::OP_WHILE, head);
+  for (std::size_t i = 1; i < MAX_DECODE_NESTING; ++i) loops.record(op_::OP_IF, if_body);
+  loops.record(op_::OP_WHILE, head).stmt(Stmt::Return{}).record(op_::OP_LOOP_END, {}).stmt(Stmt::Return{});
+  for (std::size_t i = 1; i < MAX_DECODE_NESTING; ++i) loops.record(op_::OP_ENDIF, {});
+  loops.record(op_::OP_LOOP_END, {});
+  const DecodedScript b = decode(loops.data());
+  EXPECT_EQ(innermost(b, MAX_DECODE_NESTING), (std::vector<std::uint16_t>{op_::OP_WHILE, 0, op_::OP_LOOP_END, 0}));
+  EXPECT_EQ(b.top.size(), 1u);
+  for (const char* code : {"unmatched_endif", "if_open_at_loop", "loop_without_while"})
+    EXPECT_EQ(count(b, code), 0) << code;
+  EXPECT_EQ(b.counts.raw_statements, 2u);
+
+  // An if past the limit inside a loop the tree holds ends with that loop.
+  BytecodeWriter inner;
+  inner.record(op_::OP_WHILE, head);
+  for (std::size_t i = 1; i < MAX_DECODE_NESTING; ++i) inner.record(op_::OP_IF, if_body);
+  inner.record(op_::OP_IF, if_body).stmt(Stmt::Return{}).record(op_::OP_LOOP_END, {});
+  inner.record(op_::OP_IF, if_body).stmt(Stmt::Return{}).record(op_::OP_ENDIF, {});
+  const DecodedScript c = decode(inner.data());
+  ASSERT_EQ(c.top.size(), 2u);
+  EXPECT_EQ(innermost(c, MAX_DECODE_NESTING), (std::vector<std::uint16_t>{op_::OP_IF, 0}));
+  EXPECT_TRUE(std::holds_alternative<Stmt::If>(c.top[1].v));  // a new if, outside the loop, in the tree
+  EXPECT_EQ(count(c, "if_open_at_loop"), 1);
+  EXPECT_EQ(c.counts.raw_statements, 1u);
 }
 
 }  // namespace

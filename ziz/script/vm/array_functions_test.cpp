@@ -326,22 +326,24 @@ TEST(ArrayFunctions, DuplicateMapKeysLeaveNoArrayBehind) {
   EXPECT_EQ(host.store->arrays.size(), 0u);
 }
 
-// A key is a number or a text: a NaN is refused wherever a key is made or
-// looked up, and the maps keep their order.
+// A key is a number or a text: a NaN is refused wherever a key is made,
+// a look-up at it finds nothing, and the maps keep their order.
 TEST(ArrayFunctions, NaNKeysAreRefused) {
-  const char* NOT_A_MAP_KEY = "a list or a map takes number keys";
+  const char* NOT_A_MAP_KEY = "a map takes no NaN key";
   const char* NOT_A_LIST_KEY = "list key NaN is negative";
   check_expr_cases(
       {
           {"(Ar_Map (Sqrt -1)::\"n\", 1::\"a\", 2::\"b\", 3::\"c\")", fails("Ar_Map keys are numbers or strings")},
           {"(Ar_Map 1::\"a\", (Sqrt -1)::\"n\")", fails("Ar_Map keys are numbers or strings")},
           {"(Ar_Map \"k\"::1, (Sqrt -1)::2)", fails("Ar_Map keys are numbers or strings")},
-          {"(Ar_HasKey (Ar_Map 1::\"a\", 2::\"b\"), (Sqrt -1))", fails(NOT_A_MAP_KEY)},
-          {"(Ar_HasKey (Ar_List 1, 2), (Sqrt -1))", fails(NOT_A_LIST_KEY)},
-          {"(Ar_Next (Ar_Map 1::\"a\", 2::\"b\"), (Sqrt -1))", fails(NOT_A_MAP_KEY)},
-          {"(Ar_Prev (Ar_List 1, 2), (Sqrt -1))", fails(NOT_A_LIST_KEY)},
-          {"(Ar_Erase (Ar_Map 1::\"a\"), (Sqrt -1))", fails(NOT_A_MAP_KEY)},
-          {"(Ar_Map 1::\"a\")[(Sqrt -1)]", fails(NOT_A_MAP_KEY)},
+          {"(Ar_HasKey (Ar_Map 1::\"a\", 2::\"b\"), (Sqrt -1))", num(0)},
+          {"(Ar_HasKey (Ar_List 1, 2), (Sqrt -1))", num(0)},
+          {"(Ar_Next (Ar_Map 1::\"a\", 2::\"b\"), (Sqrt -1))", num(-99999)},
+          {"(Ar_Prev (Ar_List 1, 2), (Sqrt -1))", num(-99999)},
+          {"(Ar_Erase (Ar_Map 1::\"a\"), (Sqrt -1))", num(0)},
+          {"(Ar_Size (Ar_List 1, 2)[(Sqrt -1):5])", num(0)},
+          {"(TypeOf (Ar_Map 1::\"a\")[(Sqrt -1)])", text("NULL")},
+          {"(TypeOf (Ar_List 1, 2)[(Sqrt -1)])", text("NULL")},
           {"(Ar_Keys (Ar_Map 3::\"c\", -1::\"m\", 2::\"b\", 1::\"a\"))", numbers({-1, 1, 2, 3})},
           {"(Ar_HasKey (Ar_Map 3::\"c\", 1::\"a\", 2::\"b\"), 2)", num(1)},
           {"(Ar_HasKey (Ar_Map 3::\"c\", 1::\"a\", 2::\"b\"), 4)", num(0)},

@@ -223,6 +223,12 @@ const std::array<std::string_view, 120> FORM_TYPE_CODES{
     "CHAL", "AMEF", "CCRD", "CMNY", "CDCK", "DEHY", "HUNG", "SLPD",
 };
 
+std::optional<std::uint16_t> form_type_code(std::string_view type) {
+  const auto it = std::find(FORM_TYPE_CODES.begin(), FORM_TYPE_CODES.end(), type);
+  if (it == FORM_TYPE_CODES.end()) return std::nullopt;
+  return static_cast<std::uint16_t>(it - FORM_TYPE_CODES.begin() + 1);
+}
+
 namespace {
 
 enum class Source : std::uint8_t { Argument, Receiver, Own };
@@ -252,9 +258,7 @@ VmResult<std::optional<FormId>> chosen_form(const BuiltinCall& b, std::initializ
 
 double type_code(std::string_view type) {
   if (type == "ARMA") return 24;
-  auto it = std::find(FORM_TYPE_CODES.begin(), FORM_TYPE_CODES.end(), type);
-  if (it == FORM_TYPE_CODES.end()) return 0;
-  return static_cast<double>(it - FORM_TYPE_CODES.begin() + 1);
+  return form_type_code(type).value_or(0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // forms, plugins and the extender's version.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,8 @@ extern const std::array<KnownPlugin, 18> KNOWN_PLUGIN_VERSIONS;
 
 // The game's record types in the order of their type codes (TES4 is 1).
 extern const std::array<std::string_view, 120> FORM_TYPE_CODES;
+// The game's form type code of a record type: its place in that list,
+// counted from 1; none for a type the list does not hold.
+std::optional<std::uint16_t> form_type_code(std::string_view type);
 
 }  // namespace ziz::script

@@ -35,14 +35,9 @@ VmResult<ArrayKey> to_array_key(ScriptHost& host, std::uint32_t id, const Script
     return vm_fail(VmError::message("a string map takes string keys"));
   }
   if (key.is_str()) return vm_fail(VmError::message("a list or a map takes number keys"));
-  if (const auto* n = key.as_num()) {
-    // A NaN names no element and would order nowhere among the keys; a list
-    // says so as its assignment does.
-    if (std::isnan(n->value))
-      return vm_fail(VmError::message(entry->kind == ArrayKind::List ? "list key NaN is negative"
-                                                                     : "a list or a map takes number keys"));
-    return ArrayKey(entry->kind == ArrayKind::List ? std::trunc(n->value) : n->value);
-  }
+  // A NaN is a key that orders after every number: a look-up finds no
+  // element there, and only a store refuses it.
+  if (const auto* n = key.as_num()) return ArrayKey(entry->kind == ArrayKind::List ? std::trunc(n->value) : n->value);
   if (const auto* r = key.as_ref()) return ArrayKey(static_cast<double>(r->id));
   return ArrayKey(static_cast<double>(key.as_array()->id));
 }
@@ -76,6 +71,9 @@ VmResult<void> set_array_element(ScriptHost& host, const ScriptValue& container,
   ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
   ArrayEntry* entry = array_get(*store, a->id);
   if (entry == nullptr) return vm_fail(VmError::message(NO_SUCH_ARRAY));
+  // A map keeps no NaN key (a list refuses it as a negative index below).
+  if (entry->kind == ArrayKind::Map && k.as_num() && std::isnan(*k.as_num()))
+    return vm_fail(VmError::message("a map takes no NaN key"));
   retain_array(*store, value);  // the stored value holds a reference
   auto& entries = entry->entries;
   if (entry->kind == ArrayKind::List && k.as_num()) {

@@ -28,6 +28,7 @@ struct Fixture : ::testing::Test {
 using ArrayElements = Fixture;
 
 TEST_F(ArrayElements, Reads) {
+  const std::uint32_t nan_map = new_array(*host.store, ArrayKind::Map, {{1.0, num(1)}, {std::nan(""), str("n")}});
   struct Case {
     ScriptValue container, key;
     VmResult<ScriptValue> result;
@@ -44,6 +45,11 @@ TEST_F(ArrayElements, Reads) {
       {arr(smap), num(1), vm_fail(VmError::message("a string map takes string keys"))},
       {arr(empty_map), num(-0.0), vm_fail(VmError::no_element("-0"))},
       {arr(empty_map), num(0.25), vm_fail(VmError::no_element("0.25"))},
+      // A NaN orders after every number: no element is there, unless a
+      // co-save brought one in.
+      {arr(list), num(std::nan("")), vm_fail(VmError::no_element("nan"))},
+      {arr(map), num(std::nan("")), vm_fail(VmError::no_element("nan"))},
+      {arr(nan_map), num(std::nan("")), str("n")},
       {num(3), num(0), vm_fail(VmError::message("[] of something that is not an array"))},
       {arr(999), num(0), vm_fail(VmError::message("[] of an empty array variable"))},
   };
@@ -108,6 +114,8 @@ TEST_F(ArrayElements, SetKeysOfListsAndMaps) {
             VmError::message("list key NaN is negative"));
   EXPECT_EQ(set_array_element(host, arr(list), num(-1.5), arr(inner)).error(),
             VmError::message("list key -1 is negative"));
+  EXPECT_EQ(set_array_element(host, arr(map), num(std::nan("")), arr(inner)).error(),
+            VmError::message("a map takes no NaN key"));
   EXPECT_EQ(array_get(*host.store, inner)->refs, 1u);
   // A list's keys are truncated as they are read: -0.5 is the index 0.
   ASSERT_TRUE(set_array_element(host, arr(list), num(-0.5), num(11)));
@@ -187,6 +195,7 @@ TEST(ElementAssignment, ByScripts) {
       {map, "let a[3] := 30", "1: 10, 3: 30, 5: 50"},
       {map, "let a[5] := 55\nlet a[-2] := 1\nlet a[0.5] := 2", "-2: 1, 0.5: 2, 1: 10, 5: 55"},
       {map, "let a[\"k\"] := 5", "1: 10, 5: 50", "a list or a map takes number keys"},
+      {map, "let a[(Sqrt -1)] := 5", "1: 10, 5: 50", "a map takes no NaN key"},
       {smap, "let a[\"apple\"] := 2", "Apple: 2"},
       {smap, "let a[\"banana\"] := 3\nlet a[\"APPLE\"] := 4\nlet a[\"0\"] := 5", "0: 5, Apple: 4, banana: 3"},
       {smap, "let a[1] := 2", "Apple: 1", "a string map takes string keys"},

@@ -51,9 +51,7 @@ double ref_type(const Game& game, std::optional<FormId> receiver) {
   const std::optional<std::string> type = reference_record_type(game, clone_source(game, *receiver));
   if (!type) return 0;
   if (*type == "ARMA") return 24;
-  const auto& codes = script::FORM_TYPE_CODES;
-  const auto it = std::ranges::find(codes, std::string_view(*type));
-  return it == codes.end() ? 0 : static_cast<double>(it - codes.begin() + 1);
+  return script::form_type_code(*type).value_or(0);
 }
 
 std::optional<std::uint64_t> flag_index(Args args) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -21,17 +22,11 @@ using script::ScriptValue;
 
 namespace {
 
-struct ItemType {
-  std::string_view signature;
-  std::int32_t code;
-};
-constexpr std::array<ItemType, 10> ITEM_TYPES{{{"ALCH", 47}, {"AMMO", 41}, {"ARMO", 24}, {"BOOK", 25}, {"INGR", 29},
-                                               {"KEYM", 46}, {"LIGH", 30}, {"MISC", 31}, {"NOTE", 49}, {"WEAP", 40}}};
-
+// The form type of an inventory item; none for a record of any other type.
 std::optional<std::int32_t> item_form_type(const Game& game, FormId item) {
-  for (const ItemType& t : ITEM_TYPES)
-    if (has_record_type(game.data, item, t.signature)) return t.code;
-  return std::nullopt;
+  const auto type = game.data.record_types.find(item);
+  if (type == game.data.record_types.end()) return std::nullopt;
+  return form_type_of_signature(type->second);
 }
 
 bool enabled(const sim::World& world, FormId id) {

@@ -124,10 +124,9 @@ std::optional<std::int64_t> form_type_code(const Game& game, FormId item) {
   const std::optional<std::string> type = record_type(game.data, clone_source(game, item));
   if (!type) return std::nullopt;
   if (*type == "ARMA") return 24;
-  const auto& codes = script::FORM_TYPE_CODES;
-  const auto it = std::ranges::find(codes, *type);
-  if (it == codes.end()) return std::nullopt;
-  return static_cast<std::int64_t>(it - codes.begin()) + 1;
+  const std::optional<std::uint16_t> code = script::form_type_code(*type);
+  if (!code) return std::nullopt;
+  return *code;
 }
 
 bool is_quest_item(const Game& game, FormId item) { return sim::is_quest_item(game.sim, item); }

@@ -19,6 +19,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -248,24 +249,6 @@ CommandResult push_actor_no_ragdoll(Game& game, FormId ref, Args args) {
 
 // ---- contacts, ground, rays, reticle ----
 
-std::optional<std::uint8_t> form_type_code(std::string_view type) {
-  struct Code {
-    std::string_view type;
-    std::uint8_t code;
-  };
-  // The game's form type numbers of the records a reference can be made of.
-  static constexpr Code CODES[] = {
-      {"ACTI", 21}, {"TACT", 22}, {"TERM", 23}, {"ARMO", 24}, {"BOOK", 25}, {"CLOT", 26}, {"CONT", 27},
-      {"DOOR", 28}, {"INGR", 29}, {"LIGH", 30}, {"MISC", 31}, {"STAT", 32}, {"SCOL", 33}, {"MSTT", 34},
-      {"PWAT", 35}, {"GRAS", 36}, {"TREE", 37}, {"FLOR", 38}, {"FURN", 39}, {"WEAP", 40}, {"AMMO", 41},
-      {"NPC_", 42}, {"CREA", 43}, {"LVLC", 44}, {"LVLN", 45}, {"KEYM", 46}, {"ALCH", 47}, {"IDLM", 48},
-      {"NOTE", 49}, {"PROJ", 51}, {"LVLI", 52}, {"EXPL", 81}, {"IMOD", 103}, {"CHIP", 108}, {"CMNY", 112},
-      {"CCRD", 113}, {"CHAL", 114}};
-  for (const Code& c : CODES)
-    if (c.type == type) return c.code;
-  return std::nullopt;
-}
-
 std::vector<FormId> contacts_of(Game& game, FormId ref) {
   const PhysicsRecord* r = physics_record_of(game, ref);
   return r != nullptr ? r->contacts : std::vector<FormId>{};
@@ -290,7 +273,7 @@ CommandResult has_contact_type(Game& game, FormId ref, Args args) {
   for (FormId contact : contacts_of(game, ref)) {
     const std::optional<FormId> base = resolve_form_id(game, contact);
     const std::optional<std::string> type = base ? record_type(game.data, *base) : std::nullopt;
-    const std::optional<std::uint8_t> c = type ? form_type_code(*type) : std::nullopt;
+    const std::optional<std::uint16_t> c = type ? script::form_type_code(*type) : std::nullopt;
     if (c && *c == code) return number(1);
   }
   return number(0);

@@ -196,6 +196,40 @@ TEST_F(Physics, ReadsOfTheCollisionObjects) {
   EXPECT_TRUE(game.physics_queried.contains(CHEST_REF));  // looked up, though it has no record
 }
 
+// A contact's type is the game's form type code of its base: the codes of
+// the last record types of the list too, and of types that are no item.
+TEST(PhysicsContacts, ContactTypesAreTheGamesFormTypeCodes) {
+  struct Case {
+    const char* type;
+    double code;
+    double other;  // a code the contact does not have
+  };
+  const Case cases[] = {{"CMNY", 116, 112}, {"CCRD", 115, 113}, {"CHAL", 113, 114}, {"ALOC", 112, 0},
+                        {"SOUN", 13, 14},   {"ASPC", 14, 13},   {"TXST", 4, 3},     {"NPC_", 42, 43},
+                        {"CREA", 43, 42},   {"SLPD", 120, 119}};
+  testing::DataParts p = parts();
+  FormId id = 0x8700;
+  for (const Case& c : cases) {
+    p.set_type(id, c.type);
+    p.place(id + 0x80, id, "REFR", INTERIOR);
+    ++id;
+  }
+  testing::DataGame g{p};
+  id = 0x8700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    PhysicsRecord touching;
+    touching.contacts = {id + 0x80};
+    g.game.physics_table[ROCK_REF] = touching;
+    auto has = [&](double code) {
+      return call_function_by_name(g.game, CommandContext{}, "gethascontacttype", true, ROCK_REF, {n(code)});
+    };
+    EXPECT_EQ(has(c.code), num(1));
+    EXPECT_EQ(has(c.other), num(0));
+    ++id;
+  }
+}
+
 TEST_F(Physics, VelocityReadsTurnBetweenObjectAndWorldAxes) {
   struct Case {
     const char* name;

@@ -89,7 +89,7 @@ void set_message_disabled(Game& game, Args args) {
 
 CommandResult toggle_creature_model(Game& game, Args args, std::optional<FormId> receiver) {
   const std::string* path = text_arg(args, 0);
-  const std::optional<FormId> creature = creature_arg(game, args, 2, receiver);
+  const std::optional<FormId> creature = creature_of_type(game, args, 2, receiver);
   if (path == nullptr || !creature) return number(0);
   const bool enable = nonzero(args, 1);
   std::vector<CreatureModel> list = creature_model_list(game, *creature);
@@ -285,7 +285,7 @@ CommandResult run(Game& game, Command command, std::optional<FormId> receiver, A
     }
     case CreatureHasModel: {
       const std::string* path = text_arg(args, 0);
-      const std::optional<FormId> creature = creature_arg(game, args, 1, receiver);
+      const std::optional<FormId> creature = creature_of_type(game, args, 1, receiver);
       return number(path != nullptr && creature && creature_has_model(game, *path, *creature) ? 1 : 0);
     }
     case ToggleCreatureModel: return toggle_creature_model(game, args, receiver);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -21,7 +22,8 @@ using testing::DataGame;
 using testing::DataParts;
 
 constexpr FormId MESSAGE = 0x8600, OTHER_MESSAGE = 0x8601, LIST = 0x8602, BEAST = 0x8603, TEMPLATE = 0x8604,
-                 CRATE = 0x8605, EXPLOSION = 0x8606, DEBRIS = 0x8607, PLAIN = 0x8608, CLONE = 0xFF000600;
+                 CRATE = 0x8605, EXPLOSION = 0x8606, DEBRIS = 0x8607, PLAIN = 0x8608, GUN = 0x8609,
+                 BEAST_REF = 0x860A, GUN_REF = 0x860B, CLONE = 0xFF000600;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 ScriptValue num(double x) { return ScriptValue::num(x); }
@@ -48,6 +50,9 @@ DataParts jip6_parts() {
   p.add_record(EXPLOSION, "EXPL", {});
   p.add_record(DEBRIS, "DEBR", {});
   p.add_record(PLAIN, "STAT", {});
+  p.add_record(GUN, "WEAP", {});
+  p.place(BEAST_REF, BEAST, "ACRE", testing::sample::INTERIOR);
+  p.place(GUN_REF, GUN, "REFR", testing::sample::INTERIOR);
   return p;
 }
 
@@ -124,6 +129,33 @@ TEST_F(Jip6, Creatures) {
   EXPECT_EQ(n("togglecreaturemodel", {str("c.nif"), num(1)}, BEAST), 1);
   EXPECT_EQ(models({ref(BEAST)}), (std::vector<std::string>{"B.nif", "c.nif"}));
   EXPECT_EQ(n("creaturehasmodel", {str("a.nif"), ref(BEAST)}), 0);
+}
+
+// The model list is a creature's: a weapon, a static or a reference of one
+// gives the failure value and keeps no list, as a script calls them.
+TEST_F(Jip6, ModelCommandsTakeOnlyCreatures) {
+  auto run = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = std::nullopt) {
+    return call_function_by_name(g.game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  };
+  const CommandResult zero{num(0)}, one{num(1)};
+  struct Case {
+    std::vector<ScriptValue> form;  // the creature argument, when given
+    std::optional<FormId> on;
+  };
+  for (const Case& c : {Case{{ref(GUN)}, {}}, Case{{ref(GUN_REF)}, {}}, Case{{ref(PLAIN)}, {}}, Case{{}, GUN_REF},
+                        Case{{}, GUN}}) {
+    SCOPED_TRACE(c.on ? *c.on : c.form[0].as_ref()->id);
+    std::vector<ScriptValue> toggle{str("x.nif"), num(1)}, has{str("x.nif")};
+    toggle.insert(toggle.end(), c.form.begin(), c.form.end());
+    has.insert(has.end(), c.form.begin(), c.form.end());
+    EXPECT_EQ(run("togglecreaturemodel", toggle, c.on), zero);
+    EXPECT_EQ(run("creaturehasmodel", has, c.on), zero);
+    EXPECT_TRUE(g.game.creature_model_overrides.empty());
+  }
+  // A reference of a creature stands for its base.
+  EXPECT_EQ(run("togglecreaturemodel", {str("x.nif"), num(1)}, BEAST_REF), one);
+  EXPECT_EQ(run("creaturehasmodel", {str("X.NIF"), ref(BEAST_REF)}), one);
+  EXPECT_EQ(models({ref(BEAST)}), (std::vector<std::string>{"a.nif", "B.nif", "x.nif"}));
 }
 
 TEST_F(Jip6, DestructionStages) {

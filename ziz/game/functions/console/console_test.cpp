@@ -709,5 +709,24 @@ TEST(ConsoleRefs, FormTexts) {
   }
 }
 
+// Each prefix names the form of the text after it; past 32 of them the
+// text is refused for its depth, not taken for a name that matches nothing.
+TEST(ConsoleRefs, NestedPrefixesStopAtTheirLimit) {
+  DataGame g(console_parts());
+  Game& game = g.game;
+  auto nested = [](int prefixes) {
+    std::string text;
+    for (int i = 0; i < prefixes; ++i) text += "placed:";
+    return text + "0x9300";
+  };
+  // 0x9300 has a placed reference, which is no base of another.
+  EXPECT_EQ(resolve_console_ref(game, nested(1)).value_or(0), REF);
+  EXPECT_EQ(resolve_console_ref(game, nested(32)).error().message, "no placed reference of placed:0x9300");
+  EXPECT_EQ(resolve_console_ref(game, nested(33)).error().message, "more than 32 nested prefixes before 0x9300");
+  const Result<ConsoleLines> line = run_line(game, "set GameMonth to " + nested(33));
+  ASSERT_FALSE(line.has_value());
+  EXPECT_EQ(line.error().message, "more than 32 nested prefixes before 0x9300");
+}
+
 }  // namespace
 }  // namespace ziz::game
