@@ -25,7 +25,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/menus/command_services.hpp"
-#include "ziz/game/menus/directory_listing.hpp"
+#include "ziz/game/menus/directory_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -337,7 +337,7 @@ CommandResult only_ascii(Args args) {
   return number(std::ranges::all_of(*t, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ? 1 : 0);
 }
 
-CommandResult directory_files(Game& game, Args args) {
+CommandResult directory_files_command(Game& game, Args args) {
   const std::string* t = text_arg(args, 0);
   std::string path = t == nullptr ? std::string() : *t;
   std::ranges::replace(path, '/', '\\');
@@ -345,7 +345,7 @@ CommandResult directory_files(Game& game, Args args) {
   // A script names Data folders only: a drive, a leading separator or a "."
   // or ".." part lists nothing.
   if (check_relative_path({}, path))
-    for (std::string& n : directory_file_names(path)) names.push_back(ScriptValue::str(std::move(n)));
+    for (std::string& n : directory_files(path)) names.push_back(ScriptValue::str(std::move(n)));
   return new_list_of(game, std::move(names));
 }
 
@@ -440,7 +440,7 @@ CommandResult anim_ui_misc_commands(Game& game, const CommandContext& context, s
   if (name == "getfuncnamebycode") return func_name_by_code(game, args);
   if (name == "getarrayvalue") return array_value_at_number_key(game, args);
   if (name == "stringcontainsonlyascii") return only_ascii(args);
-  return directory_files(game, args);  // getdirectoryfiles, the last of the own names
+  return directory_files_command(game, args);  // getdirectoryfiles, the last of the own names
 }
 
 }  // namespace ziz::game

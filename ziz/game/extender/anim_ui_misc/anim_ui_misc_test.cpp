@@ -467,6 +467,7 @@ class AnimUiMiscFiles : public AnimUiMisc {
     put(top / "Data" / "Docs" / "a.txt");
     put(top / "Data" / "Docs" / "b.txt");
     put(top / "Data" / "Docs" / "c.ini");
+    put(top / "Data" / "Docs" / "D.TXT");
     put(top / "secret.txt");
     put(top / "Data" / "top.txt");
     FileSettings settings;
@@ -479,16 +480,24 @@ class AnimUiMiscFiles : public AnimUiMisc {
     fs::remove_all(top, ec);
   }
   static void put(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
-  std::vector<ScriptValue> listing(std::string path) { return values_of(run("getdirectoryfiles", {s(std::move(path))})); }
+  // As a script calls it, through the dispatcher.
+  std::vector<ScriptValue> listing(std::string path) {
+    const std::vector<ScriptValue> args{s(std::move(path))};
+    return values_of(call_function_by_name(game, CommandContext{}, "getdirectoryfiles", false, 0, args));
+  }
 };
 
+// The name pattern is matched without ASCII case and the names are sorted
+// so, as the file layer finds names; a pattern without a folder lists
+// nothing.
 TEST_F(AnimUiMiscFiles, DirectoryFilesStayInTheDataFolders) {
-  EXPECT_EQ(listing("Docs\\*.txt"), (std::vector<ScriptValue>{s("Docs\\a.txt"), s("Docs\\b.txt")}));
+  EXPECT_EQ(listing("Docs\\*.txt"), (std::vector<ScriptValue>{s("Docs\\a.txt"), s("Docs\\b.txt"), s("Docs\\D.TXT")}));
+  EXPECT_EQ(listing("Docs\\?.TXT"), (std::vector<ScriptValue>{s("Docs\\a.txt"), s("Docs\\b.txt"), s("Docs\\D.TXT")}));
   EXPECT_EQ(listing("Docs/?.ini"), (std::vector<ScriptValue>{s("Docs\\c.ini")}));
   EXPECT_EQ(listing("Docs\\.*"), (std::vector<ScriptValue>{s("Docs\\."), s("Docs\\..")}));
   EXPECT_EQ(listing("Docs\\a.txt"), (std::vector<ScriptValue>{s("Docs\\a.txt")}));
   EXPECT_EQ(listing("Docs"), (std::vector<ScriptValue>{s("Docs")}));
-  EXPECT_EQ(listing("*.txt"), (std::vector<ScriptValue>{s("top.txt")}));
+  EXPECT_TRUE(listing("*.txt").empty());
   EXPECT_TRUE(listing("Docs\\").empty());
   EXPECT_TRUE(listing("").empty());
   EXPECT_TRUE(listing("Docs\\none.txt").empty());
