@@ -1,13 +1,14 @@
 #include "ziz/game/extender/script_runner_reg/script_runner_registration.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/runs/script_runner.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
 
 namespace ziz::game {
 
@@ -16,9 +17,6 @@ using script::ScriptValue;
 
 namespace {
 
-// The file-name prefixes the script runner knows, by kind.
-constexpr std::array<std::string_view, 5> KIND_PREFIXES{"gr_", "gl_", "gn_", "ln_", "gx_"};
-
 // 1 when the file was compiled and registered, else 0.
 double register_file(Game& game, std::string path) {
   for (char& c : path)
@@ -26,19 +24,11 @@ double register_file(Game& game, std::string path) {
   path.erase(0, std::min(path.find_first_not_of('\\'), path.size()));
   const std::size_t last = path.rfind('\\');
   if (path.empty() || last == std::string::npos) return 0;
-  // Every part is a plain name: nothing empty, nothing that climbs, no drive.
-  for (std::size_t start = 0; start <= path.size();) {
-    const std::size_t end = std::min(path.find('\\', start), path.size());
-    const std::string_view part = std::string_view(path).substr(start, end - start);
-    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string_view::npos) return 0;
-    start = end + 1;
-  }
+  // No part is empty, and each is a plain name under the file layer's rule
+  // for a script's paths.
+  if (path.back() == '\\' || path.find("\\\\") != std::string::npos || !check_relative_path({}, path)) return 0;
   const std::string_view file = std::string_view(path).substr(last + 1);
-  if (file.size() < 3) return 0;
-  const std::string prefix = ascii_lowercase(file.substr(0, 3));
-  std::optional<std::uint8_t> kind;
-  for (std::size_t i = 0; i < KIND_PREFIXES.size(); ++i)
-    if (prefix == KIND_PREFIXES[i]) kind = static_cast<std::uint8_t>(i);
+  const std::optional<std::uint8_t> kind = script_runner_kind(file);
   if (!kind) return 0;
   auto& files = module_state(game).data.script_runner_files;
   const std::string folded = ascii_lowercase(file);

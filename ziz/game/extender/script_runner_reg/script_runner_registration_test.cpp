@@ -75,5 +75,18 @@ TEST_F(Registration, AnOpenStageChecksThePathAndRegistersOnce) {
             (std::vector<std::pair<std::string, std::uint8_t>>{{"Mine\\gr_Hello.txt", 0}}));
 }
 
+// A part the file layer refuses for a script's paths (one that Windows
+// trims into "..", a device, a trailing dot) is refused before the script
+// runner is asked for the file.
+TEST_F(Registration, PartsTheFileLayerRefusesAreNeverCompiled) {
+  module_state(g.game).data.script_runner_stage = 0;
+  for (const char* path : {".. \\gr_Hello.txt", "Mine\\.. \\gr_Hello.txt", "Mine\\con\\gr_Hello.txt",
+                           "Mine\\gr_Hello.txt.", "Mine\\gr_Hello.txt "}) {
+    EXPECT_EQ(run({ScriptValue::str(path)}), num(0)) << path;
+  }
+  EXPECT_TRUE(g.game.script_runner_units.empty());
+  EXPECT_TRUE(module_state(g.game).data.script_runner_files.empty());
+}
+
 }  // namespace
 }  // namespace ziz::game
