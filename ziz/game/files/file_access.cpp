@@ -480,7 +480,10 @@ bool mod_file_exists(std::string_view path) {
   return false;
 }
 
+// The host reads the path as it stands, so a path the rules refuse is
+// missing for it too.
 std::optional<FileBytes> host_read_file(std::string_view path) {
+  if (!check_relative_path({}, path)) return std::nullopt;
   const FileSettings s = file_settings();
   if (!s.read_hook) return std::nullopt;
   return (*s.read_hook)(path);

@@ -132,9 +132,8 @@ CommandResult vertex_count(Game& game, std::optional<FormId> receiver, Args args
   if (nif_block_copy(game.nif_blocks, *receiver, 0, *block)) return num(-2);
   // The block may still be in the model file, under its length-prefixed name.
   const std::optional<std::string> path = model_path(game, *receiver);
-  const FileSettings settings = file_settings();
-  if (!path || !settings.read_hook) return num(-1);
-  const std::optional<FileBytes> bytes = (*settings.read_hook)("meshes\\" + *path);
+  if (!path) return num(-1);
+  const std::optional<FileBytes> bytes = host_read_file("meshes\\" + *path);
   return num(bytes && contains_prefixed_string(*bytes, *block) ? -2 : -1);
 }
 

@@ -374,9 +374,8 @@ CommandResult model_has_block(Game& game, Args args) {
   }
   // No loaded model: the mesh file tells.
   const std::optional<std::string> path = model_path(game, form);
-  const FileSettings settings = file_settings();
-  if (!path || !settings.read_hook) return number(0);
-  const std::optional<FileBytes> bytes = (*settings.read_hook)("meshes\\" + *path);
+  if (!path) return number(0);
+  const std::optional<FileBytes> bytes = host_read_file("meshes\\" + *path);
   return number(bytes && contains_prefixed_string(*bytes, name) ? 1 : 0);
 }
 

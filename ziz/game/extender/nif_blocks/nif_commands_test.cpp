@@ -4,6 +4,8 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -223,6 +225,30 @@ TEST_F(NifCommands, SequencesFollowTheAnimationOverrides) {
   EXPECT_EQ(jg("getsequenceanimgroup", {num(4)}), number(-1));
   actor_entry_mut(game, REF).alerted = true;
   EXPECT_EQ(jg("getsequenceanimgroup", {num(4)}), number(24));
+}
+
+// Without a loaded model the block is looked for in the mesh file, which
+// the host reads by its game path: a model path that a script set to climb
+// out of "meshes\" is never handed to it.
+TEST_F(NifCommands, MeshFilesOutsideTheGameFoldersAreNeverAskedFor) {
+  std::vector<std::string> asked;
+  FileSettings settings;
+  settings.read_hook = std::make_shared<const ReadHook>([&](std::string_view path) -> std::optional<FileBytes> {
+    asked.emplace_back(path);
+    return std::nullopt;
+  });
+  set_file_settings(std::move(settings));
+  const auto call = [&](std::string_view name, std::initializer_list<ScriptValue> args, bool on_ref) {
+    return call_function_by_name(game, CommandContext{}, name, on_ref, on_ref ? REF : 0, args);
+  };
+  for (const char* model : {"..\\..\\Fallout.ini", "a\\..\\..\\..\\x.nif", "C:\\x.nif", "Clutter\\Cup.nif"}) {
+    SCOPED_TRACE(model);
+    EXPECT_EQ(call("setmodelpath", {str(model), ScriptValue::ref(REF)}, false), number(1));
+    EXPECT_EQ(call("modelhasblock", {ScriptValue::ref(REF), str("Bip01")}, false), number(0));
+    EXPECT_EQ(call("getnifblocknumverticles", {str("Bip01")}, true), number(-1));
+  }
+  set_file_settings({});
+  EXPECT_EQ(asked, (std::vector<std::string>{"meshes\\Clutter\\Cup.nif", "meshes\\Clutter\\Cup.nif"}));
 }
 
 }  // namespace

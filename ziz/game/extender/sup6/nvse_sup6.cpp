@@ -113,16 +113,14 @@ double screen_trait(const SupInterface& ui, std::int32_t code) {
 
 double font_trait(SupInterface& ui, Args args) {
   if (ui.font_traits.empty()) {
-    const FileSettings settings = file_settings();
     for (std::string_view file : FONT_TRAIT_FILES) {
       double value = 0;
-      if (settings.read_hook)
-        if (const std::optional<FileBytes> bytes = (*settings.read_hook)(file); bytes && bytes->size() >= 4) {
-          const std::uint32_t bits = static_cast<std::uint32_t>((*bytes)[0]) | static_cast<std::uint32_t>((*bytes)[1]) << 8 |
-                                     static_cast<std::uint32_t>((*bytes)[2]) << 16 |
-                                     static_cast<std::uint32_t>((*bytes)[3]) << 24;
-          value = std::bit_cast<float>(bits);
-        }
+      if (const std::optional<FileBytes> bytes = host_read_file(file); bytes && bytes->size() >= 4) {
+        const std::uint32_t bits = static_cast<std::uint32_t>((*bytes)[0]) | static_cast<std::uint32_t>((*bytes)[1]) << 8 |
+                                   static_cast<std::uint32_t>((*bytes)[2]) << 16 |
+                                   static_cast<std::uint32_t>((*bytes)[3]) << 24;
+        value = std::bit_cast<float>(bits);
+      }
       ui.font_traits.push_back(value);
     }
   }
