@@ -717,12 +717,9 @@ std::string ini_file_path(const Game& game, std::optional<std::string_view> name
 }
 
 std::optional<std::string> read_script_text_file(const Game& game, std::span<const script::ScriptValue> args) {
-  if (args.empty()) return std::nullopt;
-  std::string path;
-  if (const auto* s = args[0].as_str()) path = s->text;
-  else if (const auto* n = args[0].as_num()) path = shortest_text(n->value);
-  else return std::nullopt;
-  std::optional<std::string> text = read_game_root_text(game.mod_files, trim(path));
+  const std::optional<std::string> path = arg_text(args, 0);
+  if (!path) return std::nullopt;
+  std::optional<std::string> text = read_game_root_text(game.mod_files, trim(*path));
   if (!text) return std::nullopt;
   return strip_bom(std::move(*text));
 }

@@ -7,6 +7,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/menus/ui_args.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -277,12 +278,7 @@ std::vector<script::ScriptValue> bar_owner_indexes(std::span<const HudBar> bars,
   return out;
 }
 
-std::optional<std::string> second_argument_text(std::span<const script::ScriptValue> args) {
-  if (args.size() < 2) return std::nullopt;
-  if (const auto* s = args[1].as_str()) return s->text;
-  if (const auto* n = args[1].as_num()) return shortest_text(n->value);
-  return std::nullopt;
-}
+std::optional<std::string> second_argument_text(std::span<const script::ScriptValue> args) { return arg_text(args, 1); }
 
 std::optional<std::string> plugin_name_at(std::span<const std::string> plugin_names, double index) {
   const double v = std::isnan(index) ? 0 : std::max(index, 0.0);

@@ -46,12 +46,7 @@ CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed
 using readers::number_arg;
 
 // A text argument, a number in its shortest decimal form, else empty.
-std::string text_or_number(Args args, std::size_t i) {
-  if (i >= args.size()) return {};
-  if (const ScriptValue::Str* s = args[i].as_str()) return s->text;
-  if (const ScriptValue::Num* x = args[i].as_num()) return shortest_text(x->value);
-  return {};
-}
+std::string text_or_number(Args args, std::size_t i) { return arg_text(args, i).value_or(std::string()); }
 
 bool is_type(const Game& game, FormId form, std::string_view type) {
   return has_record_type(game.data, clone_source(game, form), type);

@@ -47,12 +47,7 @@ std::int32_t code_arg(Args args, std::size_t i) {
 }
 
 // A string as it stands, a number as its shortest decimal text.
-std::optional<std::string> key_arg(Args args, std::size_t i) {
-  if (i >= args.size()) return std::nullopt;
-  if (const auto* s = args[i].as_str()) return s->text;
-  if (const auto* n = args[i].as_num()) return shortest_text(n->value);
-  return std::nullopt;
-}
+std::optional<std::string> key_arg(Args args, std::size_t i) { return arg_text(args, i); }
 
 // Menus and conversations show the cursor; loading screens too.
 bool cursor_mode(const Game& game) { return game.menu.has_value() || game.dialogue.has_value() || game.loading; }

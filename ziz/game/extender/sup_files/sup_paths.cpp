@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/file_times.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/functions/host_time.hpp"
@@ -16,10 +17,7 @@ namespace ziz::game {
 using script::ScriptValue;
 
 std::optional<std::string> sup_arg_text(std::span<const ScriptValue> args, std::size_t index) {
-  if (index >= args.size()) return std::nullopt;
-  if (const auto* s = args[index].as_str()) return s->text;
-  if (const auto* n = args[index].as_num()) return shortest_text(n->value);
-  return std::nullopt;
+  return arg_text(args, index);
 }
 
 std::optional<double> sup_arg_number(std::span<const ScriptValue> args, std::size_t index) {
