@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -17,6 +18,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -180,8 +182,8 @@ RuleOutcome armor_slot(const RuleView& r, const JsonValue& v, unsigned bit) {
 
 RuleOutcome armor_class(const RuleView& r, const JsonValue& v) {
   if (auto g = r.gated(ARMO)) return *g;
-  const FieldNumber f = field_number(r.game, r.form, "BMDT", "general_flags");
-  const std::uint64_t flags = f.value && *f.value > 0 ? static_cast<std::uint64_t>(*f.value) : 0;
+  const double general = record_number_field(r.game, r.form, "BMDT", "general_flags");
+  const std::uint64_t flags = general > 0 ? saturate_cast<std::uint64_t>(general) : 0;
   const std::int64_t cls = (flags & 0x80) != 0 ? 3 : (flags & 0x08) != 0 ? 2 : 1;
   return json_integer_set_matches(v, cls);
 }

@@ -12,6 +12,7 @@
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -39,9 +40,7 @@ constexpr std::uint32_t MEDIUM = 0x08, POWER_ARMOR = 0x20, NOT_PLAYABLE = 0x40, 
 }  // namespace
 
 double form_field_as_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
-  if (!v || v->is_str()) return 0;
-  return value_as_number(*v).value_or(0);
+  return record_number_field(game, form, tag, path);
 }
 
 void set_form_field_text(Game& game, FormId form, std::string_view tag, std::string_view path,
