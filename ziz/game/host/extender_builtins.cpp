@@ -334,13 +334,8 @@ CommandResult weapon_degradation(Game& game, FormId actor, const Args& args) {
   } else {
     x = sim::game_setting_f32(game.sim, "fDamageToWeaponValue").value_or(0.0f);
   }
-  if (ammo)
-    for (const AmmoEffect& e : ammo_effects(game, *ammo)) {
-      if (e.type != 4) continue;
-      if (e.operation == 0) x += e.value;
-      else if (e.operation == 1) x *= e.value;
-      else if (e.operation == 2) x -= e.value;
-    }
+  // The ammunition's weapon condition mods.
+  if (ammo) x = apply_ammo_effects(game, *ammo, 4, x);
   if (!(x > 0)) x = 0;
   return number(canonical_float(x));
 }
