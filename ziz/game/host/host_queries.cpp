@@ -13,6 +13,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/rules/base_flags.hpp"
@@ -87,10 +88,12 @@ std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t
   const FormId form = copy_source(game, resolve_form_id(game, id).value_or(id));
   const std::optional<std::string> type = record_type(game.data, form);
   if (type == "AMMO") {
+    // The names as the game has them now: a script's SetAmmoName first.
     if (!game.data.plugin_records.records.contains(form)) return std::nullopt;
-    const char* tag = index == 1 ? "ONAM" : index == 2 ? "QNAM" : "FULL";
-    const esm::Value* v = record_value(game.data, form, tag, "");
-    return v != nullptr && v->is_string() ? v->get<std::string>() : std::string();
+    const std::optional<AmmoInfo> ammo = ammo_info(game, form);
+    if (!ammo) return std::nullopt;
+    const std::optional<std::string>& text = index == 1 ? ammo->short_name : index == 2 ? ammo->abbreviation : ammo->full_name;
+    return text.value_or(std::string());
   }
   if (type == "FACT") {
     if (index < 0) return std::nullopt;

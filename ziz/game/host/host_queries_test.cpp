@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/functions_fixture.hpp"
 #include "testing/host_fixture.hpp"
+#include "testing/xexpr_shorthand.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/records.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -193,6 +195,50 @@ TEST_F(HostQueries, BodyPartNamesPreferTheEditedName) {
   game.field_edits.values[{sample::ROCK, "BPTD#0/BPTN"}] = script::ScriptValue::str("Head");
   EXPECT_EQ(run.host.body_part_name(sample::ROCK, 0), "Head");
   EXPECT_EQ(run.host.body_part_name(sample::ROCK, 1), std::nullopt);
+}
+
+constexpr FormId NAMED_AMMO = 0x7C20;
+
+std::unique_ptr<testing::CookedGame> ammo_cooked_game() {
+  snap::GameData data = testing::sample_game_data();
+  testing::add_function_table(data);
+  data.record_types.insert_or_assign(NAMED_AMMO, esm::make_signature("AMMO"));
+  std::vector<testing::StoredRecord> records = testing::sample_records(1);
+  records.push_back(testing::StoredRecord{NAMED_AMMO, esm::RecordHeader{esm::make_signature("AMMO"), 0, 0, NAMED_AMMO, 0, 15, 0},
+                                          {}, 0,
+                                          std::vector<std::pair<std::string, std::string>>{
+                                              {"FULL", R"("Ten mm")"}, {"ONAM", R"("10mm")"}}});
+  return testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data, records);
+}
+
+// A printed "%c" of an ammunition names it as the game has it now: what
+// SetAmmoName gave it before what its record holds.
+TEST(HostQueriesOfAmmo, PrintedAmmoNamesAreTheEditedOnes) {
+  const std::unique_ptr<testing::CookedGame> cooked = ammo_cooked_game();
+  Game game = cooked->new_game();
+  snap::CompiledScript unit = testing::host_unit();
+  unit.header.refs = {script::RefSlot::Form{NAMED_AMMO}};
+  HostRun run(game, unit);
+  const auto printed = [&](double index) {
+    game.console_output.clear();
+    const auto ran = run.eval(testing::x::call("PrintC", {testing::x::str("%c"), testing::x::ref(1), testing::x::num(index)}));
+    EXPECT_TRUE(ran) << ran.error().display();
+    return game.console_output.empty() ? std::string("?") : game.console_output.back();
+  };
+  EXPECT_EQ(printed(0), "Ten mm");
+  EXPECT_EQ(printed(1), "10mm");
+  EXPECT_EQ(printed(2), "");  // no QNAM
+  const auto set_name = [&](const char* name, double which) {
+    return run.host.call_command("setammoname",
+                                 script::CallReceiver{script::CallReceiver::None{}},
+                                 {script::ScriptValue::str(name), script::ScriptValue::num(which),
+                                  script::ScriptValue::ref(NAMED_AMMO)});
+  };
+  set_name("Big Bullets", 1);
+  set_name("BB", 2);
+  EXPECT_EQ(printed(0), "Ten mm");
+  EXPECT_EQ(printed(1), "Big Bullets");
+  EXPECT_EQ(printed(2), "BB");
 }
 
 }  // namespace
