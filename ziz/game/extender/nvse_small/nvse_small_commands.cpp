@@ -75,20 +75,6 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(SPACE) - first + 1);
 }
 
-// A path the file layer reads: relative, no drive, no "." or ".." piece.
-bool readable_game_path(std::string_view path) {
-  if (path.empty() || path.front() == '\\' || path.front() == '/' || path.find(':') != std::string_view::npos)
-    return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find_first_of("\\/", start), path.size());
-    const std::string_view piece = path.substr(start, end - start);
-    if (piece == "." || piece == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 std::optional<std::uint32_t> hex_u32(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
@@ -232,7 +218,8 @@ double file_crc32(Game& game, std::string_view path) {
   ExtenderModuleState& side = module_state(game);
   if (auto it = side.file_crc_cache.find(key); it != side.file_crc_cache.end()) return it->second;
   double answer = -1;
-  if (readable_game_path(path))
+  // The file layer's rule for a script's paths holds before the host is asked.
+  if (!path.empty() && check_relative_path({}, path))
     if (const std::optional<FileBytes> bytes = read_mod_file(path)) {
       uLong crc = crc32(0L, Z_NULL, 0);
       // zlib takes at most 4 GiB - 1 bytes at a time.
