@@ -298,9 +298,9 @@ std::optional<CommandResult> control_and_reference_commands(const Call& call) {
     return str(set ? *side->console_output_file : std::string());
   }
   if (n == "getfalloutdirectory") {
-    const FileSettings settings = file_settings();
-    if (settings.roots.empty()) return str("");
-    const std::u8string u8 = settings.roots.back().u8string();
+    const std::optional<std::filesystem::path> root = last_root();
+    if (!root) return str("");
+    const std::u8string u8 = root->u8string();
     std::string text(u8.begin(), u8.end());
     if (!is_valid_utf8(text)) return str("");
     while (!text.empty() && text.back() == '\\') text.pop_back();
