@@ -223,6 +223,62 @@ TEST_F(CloneGame, TheCloneAndTheCounterSurviveSaveAndLoad) {
   EXPECT_EQ(next, ref(0xFE000003));
 }
 
+// A script that clones the newest clone again and again: each clone, and
+// each read of it, costs the same at the end of a chain of 4,000 as at the
+// end of a chain of 100.
+TEST(Clones, CloningTheNewestCloneCostsTheSameAtAnyDepth) {
+  const testing::DataParts p = parts();
+  const auto per_clone = [&](int depth) {
+    testing::DataGame g{p};
+    const auto run = [&](std::string_view name, FormId form) {
+      return call_function_by_name(g.game, CommandContext{}, name, false, 0, {r(form)});
+    };
+    FormId newest = GUN;
+    for (int i = 0; i < depth; ++i) newest = std::get<ScriptValue>(run("tempcloneform", newest).v).as_ref()->id;
+    const auto start = testing::process_cpu_time();
+    for (int i = 0; i < 300; ++i) {
+      newest = std::get<ScriptValue>(run("tempcloneform", newest).v).as_ref()->id;
+      EXPECT_EQ(run("getweaponcliprounds", newest), num(8));
+    }
+    return testing::process_cpu_time() - start;
+  };
+  const auto shallow = per_clone(100);
+  const auto deep = per_clone(4000);
+  EXPECT_LT(deep, 4 * testing::at_least_a_tick(shallow));
+}
+
+// Chains that a script built in any order, and those that close into a
+// loop, read the same before a save and after the load.
+TEST_F(CloneGame, ChainsOfClonesComeBackWithALoadedGame) {
+  const auto clone_of = [&](FormId source) {
+    return std::get<ScriptValue>(run("tempcloneform", {r(source)}).v).as_ref()->id;
+  };
+  // The first clone names an id that later clones take: its chain ends only
+  // once they are made. The fourth is a clone of itself.
+  EXPECT_EQ(clone_of(0xFE000003), 0xFE000001u);
+  EXPECT_EQ(clone_of(GUN), 0xFE000002u);
+  EXPECT_EQ(clone_of(0xFE000002), 0xFE000003u);
+  EXPECT_EQ(clone_of(0xFE000004), 0xFE000004u);
+  FormId newest = 0xFE000001;
+  for (int i = 0; i < 40; ++i) newest = clone_of(newest);
+  const auto check = [&](Game& at) {
+    const auto read = [&](FormId form) {
+      return call_function_by_name(at, CommandContext{}, "getweaponcliprounds", false, 0, {r(form)});
+    };
+    for (const FormId form : {0xFE000001u, 0xFE000003u, newest}) EXPECT_EQ(read(form), num(8)) << form;
+    EXPECT_EQ(read(0xFE000004), num(0));
+    EXPECT_EQ(call_function_by_name(at, CommandContext{}, "isclonedform", false, 0, {r(0xFE000004)}), num(1));
+  };
+  check(game);
+  auto saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  ASSERT_TRUE(world);
+  auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  check(*loaded);
+}
+
 TEST_F(CloneGame, ModLocalDataIsOneStoreWithLowerCasedKeys) {
   EXPECT_EQ(run("setmodlocaldata", {s("Ὀδυσσεύς ΣΟΦΟΣ"), n(3)}), num(1));
   EXPECT_EQ(module_state(game).core.mod_local_data.begin()->first, "ὀδυσσεύς σοφος");
