@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -27,6 +30,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
+constexpr std::string_view TARGET = "ziz_game::nvse_lists";
 constexpr FormId PLAYER = 0x14, PLAYER_BASE = 7;
 constexpr std::int64_t PACKAGES = 5, SPELLS = 6, LEVELED_SPELLS = 7, HEAD_PARTS = 10, FORM_LIST = 13;
 
@@ -143,9 +147,13 @@ CommandResult animation_command(Game& game, std::string_view name, Args args, st
     const std::string& f = file->as_str()->text;
     LowerCaseName lower = edit.lower_case_name(f);
     if (name == "addanimation") {
-      // Past what one array may hold, nothing is added.
-      if (!edit.lower_case.contains(lower) &&
-          script::check_array_budget(edit.files.size() + 1, edit.text_bytes + f.size())) {
+      // A list holds what one array may hold: past that nothing is added,
+      // and the log says why.
+      if (edit.lower_case.contains(lower)) {
+        // there already, in some letter case
+      } else if (auto room = script::check_array_budget(edit.files.size() + 1, edit.text_bytes + f.size()); !room) {
+        log::warn(TARGET, fmt::format("AddAnimation: {}", room.error().text));
+      } else {
         edit.files.push_back(f);
         edit.lower_case.insert(std::move(lower));
         edit.text_bytes += f.size();

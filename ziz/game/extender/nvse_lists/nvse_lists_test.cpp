@@ -10,6 +10,7 @@
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -124,9 +125,14 @@ TEST_F(NvseLists, AnAnimationListHoldsWhatAnArrayHolds) {
   const auto nth = [&](double i) {
     return call_function_by_name(game, CommandContext{}, "getnthanimation", false, 0, {n(i), r(NPC)});
   };
+  log::CapturingSink sink;
   for (int i = 0; i < 17; ++i) EXPECT_EQ(call("addanimation", name(i)), num(0));
   EXPECT_EQ(nth(15), str(name(15)));
   EXPECT_EQ(nth(16), str(""));
+  const std::vector<log::Event> warned = sink.events("ziz_game::nvse_lists", log::Level::warn);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_EQ(warned[0].message, fmt::format("AddAnimation: an array holding {} bytes of text is more than the {} it may hold",
+                                           17 * each, script::ARRAY_TEXT_BYTES_CAP));
   EXPECT_EQ(call("delanimation", name(3)), num(0));
   EXPECT_EQ(call("addanimation", name(16)), num(0));
   EXPECT_EQ(nth(3), str(name(4)));
