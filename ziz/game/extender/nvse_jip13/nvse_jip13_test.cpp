@@ -15,6 +15,7 @@
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/dispatch.hpp"
@@ -514,15 +515,27 @@ TEST_F(Physics, PlaceAtCellCountsClampAndStopWherePlaceAtMeStops) {
                         {most + 1, 0}, {static_cast<double>(script::ARRAY_ELEMENT_CAP), 0},
                         {1.6e7, 0},   {4294967295.0, 0},
                         {1e300, 0}};
+  log::CapturingSink sink;
   for (const Case& c : cases) {
+    sink.clear();
     const std::size_t before = game.sim.live_refs.size();
     const std::vector<ScriptValue> args{r(ROCK), n(c.count), r(INTERIOR), n(10), n(20), n(30)};
     const auto start = ziz::testing::process_cpu_time();
     const CommandResult placed = call_function_by_name(game, CommandContext{}, "placeatcell", false, 0, args);
     if (c.made == 0) EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(1)) << c.count;
     EXPECT_EQ(game.sim.live_refs.size() - before, c.made) << c.count;
-    if (c.made == 0) EXPECT_EQ(placed, ref(0)) << c.count;
-    else EXPECT_NE(placed, ref(0)) << c.count;
+    const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
+    if (c.made == 0) {
+      EXPECT_EQ(placed, ref(0)) << c.count;
+      // The log says why: the count asked for and the bound.
+      ASSERT_EQ(warned.size(), 1u) << c.count;
+      EXPECT_TRUE(warned[0].message.starts_with(fmt::format("PlaceAtCell: {} references of ", std::min(c.count, 4294967295.0))))
+          << warned[0].message;
+      EXPECT_TRUE(warned[0].message.ends_with("are more than one call places (at most 65536)")) << warned[0].message;
+    } else {
+      EXPECT_NE(placed, ref(0)) << c.count;
+      EXPECT_TRUE(warned.empty()) << c.count;
+    }
   }
 }
 
@@ -541,13 +554,21 @@ TEST_F(Physics, PlaceAtCellMakesNothingWhenTheDynamicIdsRunOut) {
       // Back to EE: EE, EF and F3 to FA are free, ten in all.
       {0xFFFFFFEE, 11, 0, 0},          {std::nullopt, 10, 10, 0xFFFFFFFA},
   };
+  log::CapturingSink sink;
   for (const Step& step : steps) {
+    sink.clear();
     if (step.next_dynamic) game.sim.next_dynamic = *step.next_dynamic;
     const std::size_t before = game.sim.live_refs.size();
     const std::vector<ScriptValue> args{r(ROCK), n(step.count), r(INTERIOR), n(10), n(20), n(30)};
     EXPECT_EQ(call_function_by_name(game, CommandContext{}, "placeatcell", false, 0, args), ref(step.answer))
         << step.count;
     EXPECT_EQ(game.sim.live_refs.size() - before, step.made) << step.count;
+    const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
+    ASSERT_EQ(warned.size(), step.made == 0 ? 1u : 0u) << step.count;
+    if (step.made == 0)
+      EXPECT_TRUE(warned[0].message.starts_with(
+          fmt::format("PlaceAtCell: the world has no dynamic ids left for {} references of ", step.count)))
+          << warned[0].message;
   }
 }
 
