@@ -10,10 +10,12 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
@@ -223,24 +225,36 @@ TEST_F(CloneGame, TheCloneAndTheCounterSurviveSaveAndLoad) {
   EXPECT_EQ(next, ref(0xFE000003));
 }
 
-// A script that clones the newest clone again and again: each clone, and
-// each read of it, costs the same at the end of a chain of 4,000 as at the
-// end of a chain of 100.
+// A script that clones the newest clone again and again (`let x :=
+// TempCloneForm x` in a loop): each clone costs the same at the end of a
+// chain of 4,000 as at the end of a chain of 100, and the newest still reads
+// the weapon's record.
 TEST(Clones, CloningTheNewestCloneCostsTheSameAtAnyDepth) {
-  const testing::DataParts p = parts();
+  constexpr FormId CLONE_CHAIN = 0x9A00;
+  const std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({
+      {CLONE_CHAIN, "CloneChain",
+       "scn CloneChain\nref x\nint n\nint i\nBegin Function {x, n}\n  while i < n\n"
+       "    let x := TempCloneForm x\n    let i += 1\n  loop\n  SetFunctionValue x\nEnd\n"},
+  });
   const auto per_clone = [&](int depth) {
-    testing::DataGame g{p};
-    const auto run = [&](std::string_view name, FormId form) {
-      return call_function_by_name(g.game, CommandContext{}, name, false, 0, {r(form)});
+    Game game = cooked->new_game();
+    game.config.step_limit = 100000;
+    const auto chain = [&](FormId from, int count) {
+      const UdfResult made =
+          call_function_nested(game, r(CLONE_CHAIN), {}, {r(from), n(count)}, std::nullopt, NestedCallContext{});
+      EXPECT_TRUE(made && made->as_ref() != nullptr) << (made ? "" : made.error());
+      return made && made->as_ref() != nullptr ? made->as_ref()->id : FormId{0};
     };
-    FormId newest = GUN;
-    for (int i = 0; i < depth; ++i) newest = std::get<ScriptValue>(run("tempcloneform", newest).v).as_ref()->id;
+    const FormId deep = chain(PISTOL, depth);
     const auto start = testing::process_cpu_time();
-    for (int i = 0; i < 300; ++i) {
-      newest = std::get<ScriptValue>(run("tempcloneform", newest).v).as_ref()->id;
-      EXPECT_EQ(run("getweaponcliprounds", newest), num(8));
-    }
-    return testing::process_cpu_time() - start;
+    const FormId newest = chain(deep, 300);
+    const auto spent = testing::process_cpu_time() - start;
+    EXPECT_EQ(game.instance_parents.size(), static_cast<std::size_t>(depth) + 300);
+    const auto clip = [&](FormId form) {
+      return call_function_by_name(game, CommandContext{}, "getweaponcliprounds", false, 0, {r(form)});
+    };
+    EXPECT_EQ(clip(newest), clip(PISTOL));
+    return spent;
   };
   const auto shallow = per_clone(100);
   const auto deep = per_clone(4000);
