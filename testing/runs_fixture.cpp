@@ -29,8 +29,9 @@ void command(script::ScriptLibrary& lib, std::string name, std::string tag = "")
 script::ScriptLibrary runs_test_library() {
   script::ScriptLibrary lib = vm_test_library();
   lib.block_names.insert_or_assign(0x7F00, "Function");
+  // TempCloneForm too, for scripts that clone their newest clone again.
   for (const char* n : {"Call", "SetEventHandler", "SetEventHandlerAlt", "RemoveEventHandler", "DispatchEvent",
-                        "DispatchEventAlt", "GetCurrentEventName"})
+                        "DispatchEventAlt", "GetCurrentEventName", "TempCloneForm"})
     command(lib, n);
   script::FunctionEntry kill;
   kill.opcode = OP_KILL;

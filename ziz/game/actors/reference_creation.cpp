@@ -159,12 +159,17 @@ constexpr std::array BINDINGS{
 
 // An inventory item is one reference holding the whole count; anything else
 // is one reference per unit, so a count past the bound is refused whole.
+Result<void> within_refs_per_place(const Game& game, FormId base, std::uint64_t count, std::string_view function) {
+  if (count > static_cast<std::uint64_t>(MAX_REFS_PER_PLACE))
+    return fail("{}: {} references of {} are more than one call places (at most {})", function, count,
+                form_label(game.data, base), MAX_REFS_PER_PLACE);
+  return {};
+}
+
 Result<std::pair<std::int32_t, std::int32_t>> creations(const Game& game, FormId base, std::int32_t count,
                                                         std::string_view function) {
   if (is_inventory_item(game, base)) return std::pair{1, count};
-  if (count > MAX_REFS_PER_PLACE)
-    return fail("{}: {} references of {} are more than one call places (at most {})", function, count,
-                form_label(game.data, base), MAX_REFS_PER_PLACE);
+  ZIZ_TRY(within_refs_per_place(game, base, static_cast<std::uint64_t>(count), function));
   return std::pair{count, 1};
 }
 

@@ -20,6 +20,9 @@ using FormId = std::uint32_t;
 // One call places at most this many references of a base that does not
 // stack; a saved world keeps every one of them.
 inline constexpr std::int32_t MAX_REFS_PER_PLACE = 65536;
+// The bound of one call on references that hold one unit each: a count past
+// MAX_REFS_PER_PLACE fails with the text that names `function`.
+Result<void> within_refs_per_place(const Game& game, FormId base, std::uint64_t count, std::string_view function);
 // How one call places `count` of `base`: (references, count in each). An
 // inventory item is one reference holding the whole count; anything else
 // one reference per unit, so a count past the bound is refused whole.

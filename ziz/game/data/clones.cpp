@@ -11,27 +11,6 @@ namespace {
 constexpr snap::Signature ARMO = esm::make_signature("ARMO");
 constexpr snap::Signature EYES = esm::make_signature("EYES");
 
-struct Walk {
-  FormId reached = 0;
-  bool ended = true;  // the form reached is no clone
-};
-
-// A chain of clones of clones is as long as scripts made it; a walk of more
-// steps than the map has entries is a loop of entries, and is cut there.
-Walk clone_walk(const Game& game, FormId form) {
-  Walk w{form, true};
-  const auto& map = game.instance_parents;
-  for (std::size_t steps = 0;; ++steps) {
-    auto it = map.find(w.reached);
-    if (it == map.end()) return w;
-    if (steps == map.size()) {
-      w.ended = false;
-      return w;
-    }
-    w.reached = it->second;
-  }
-}
-
 bool has_signature(const Game& game, FormId form, const snap::Signature& sig) {
   auto it = game.data.record_types.find(form);
   return it != game.data.record_types.end() && it->second == sig;
@@ -39,11 +18,11 @@ bool has_signature(const Game& game, FormId form, const snap::Signature& sig) {
 
 }  // namespace
 
-FormId clone_source(const Game& game, FormId form) { return clone_walk(game, form).reached; }
+FormId clone_source(const Game& game, FormId form) { return game.instance_parents.chain_end(form).reached; }
 
 CloneSource combat_style_source(const Game& game, FormId style) {
-  const Walk w = clone_walk(game, style);
-  return {w.ended && game.data.combat_styles.contains(w.reached), w.reached};
+  const CloneMap::ChainEnd end = game.instance_parents.chain_end(style);
+  return {end.ended && game.data.combat_styles.contains(end.reached), end.reached};
 }
 
 std::optional<snap::CombatStyleData> combat_style_record(const Game& game, FormId style) {

@@ -5,8 +5,8 @@
 // TempCloneForm makes. Each lookup here applies two fixed rules, as it says:
 //
 // - the clone rule: a clone's id is followed through the clone map to the
-//   form it was cloned from (at most as many steps as the map has entries,
-//   so a loop of entries ends);
+//   form its chain of clones ends at (the map keeps each chain's end, and a
+//   loop of entries ends on a form of the loop);
 // - the override-first rule: the game's map for that kind of record, keyed
 //   by the requested id, is asked before the game data's table of the
 //   (clone-resolved) id. An edited clone so keeps its own record while an
@@ -37,8 +37,8 @@ struct CloneSource {
   friend bool operator==(const CloneSource&, const CloneSource&) = default;
 };
 
-// The clone rule for a combat style; a walk that would need one step more
-// than the map has entries is not defined.
+// The clone rule for a combat style; a chain that runs into a loop of
+// entries is not defined.
 CloneSource combat_style_source(const Game& game, FormId style);
 // Only for a defined style: its edited record under the requested id, else
 // the game data's record of the source.

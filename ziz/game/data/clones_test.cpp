@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "testing/data_fixture.hpp"
+#include "ziz/game/data/clone_map.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -68,6 +72,65 @@ TEST(Clones, ALoopOfCloneEntriesEndsTheWalkAndAChainIsWalkedToItsEnd) {
   game.instance_parents.emplace(0x9000, 0x9040);  // the chain closed into a loop
   const FormId reached = clone_source(game, 0x9011);
   EXPECT_TRUE(reached >= 0x9000 && reached <= 0x9040) << reached;
+}
+
+// The map's kept chain ends against a walk of the entries, step by step.
+void expect_walked_ends(const CloneMap& map) {
+  for (const auto& [clone, source] : map) {
+    FormId at = clone;
+    std::size_t steps = 0;
+    for (; steps <= map.size() && map.contains(at); ++steps) at = map.at(at);
+    const CloneMap::ChainEnd end = map.chain_end(clone);
+    ASSERT_EQ(end.ended, steps <= map.size()) << clone;
+    if (end.ended) {
+      ASSERT_EQ(end.reached, at) << clone;
+      continue;
+    }
+    // A loop: the form reached lies on it.
+    FormId round = map.at(end.reached);
+    for (std::size_t k = 0; k < map.size() && round != end.reached; ++k) round = map.at(round);
+    ASSERT_EQ(round, end.reached) << clone;
+  }
+}
+
+TEST(Clones, ChainEndsFollowEveryChangeOfTheMap) {
+  // A chain of 96 clones and a tree of 96 entered in a shuffled order, so
+  // that entries often come before the entries their sources need.
+  std::vector<FormId> order(96);
+  for (FormId i = 0; i < order.size(); ++i) order[i] = i + 1;
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  for (std::size_t k = order.size(); k > 1; --k) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    std::swap(order[k - 1], order[state % k]);
+  }
+  CloneMap map;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    map.emplace(order[k], order[k] - 1);                      // i -> i - 1, down to 0
+    map[0x10000 + order[k]] = 0x10000 + order[k] / 2;          // i -> i / 2, down to 0x10000
+    if (k % 16 == 0) expect_walked_ends(map);
+  }
+  expect_walked_ends(map);
+  EXPECT_EQ(map.chain_end(96), (CloneMap::ChainEnd{0, true}));
+  EXPECT_EQ(map.chain_end(0), (CloneMap::ChainEnd{0, true}));  // no clone
+  struct Change {
+    FormId clone, source;
+  };
+  for (const Change c : {Change{40, 95},        // 95 down to 40 and round again
+                         Change{0x10001, 0x10000 + 80},   // the tree's root joins a branch: a loop
+                         Change{40, 0x10000 + 5}, Change{7, 7}, Change{0x10001, 0x10000},
+                         Change{0x20000, 96}}) {
+    map.insert_or_assign(c.clone, c.source);
+    SCOPED_TRACE(::testing::Message() << c.clone << " -> " << c.source);
+    expect_walked_ends(map);
+  }
+  EXPECT_FALSE(map.emplace(7, 1));
+  EXPECT_EQ(map.chain_end(30).ended, false);  // through 7, which is its own source
+  EXPECT_EQ(map.chain_end(0x20000), (CloneMap::ChainEnd{0x10000, true}));  // through 40 and the tree
+  map = {{1, 2}, {2, 3}};
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.chain_end(1), (CloneMap::ChainEnd{3, true}));
+  map.clear();
+  EXPECT_EQ(map.chain_end(1), (CloneMap::ChainEnd{1, true}));
 }
 
 TEST(Clones, OverridesComeFirstAndAreFinal) {

@@ -48,13 +48,7 @@ bool is_generic(const snap::DialogueInfo& info) {
 std::optional<std::string> form_full_name(const Game& game, FormId form) {
   if (auto it = game.name_edits.find(form); it != game.name_edits.end()) return it->second;
   if (auto it = game.forms.saved_names.find(form); it != game.forms.saved_names.end()) return it->second;
-  // One step per entry at most, so a loop in the clone map still ends.
-  FormId source = form;
-  for (std::size_t steps = 0; steps < game.instance_parents.size(); ++steps) {
-    auto it = game.instance_parents.find(source);
-    if (it == game.instance_parents.end()) break;
-    source = it->second;
-  }
+  const FormId source = clone_source(game, form);
   if (auto it = game.data.display_names.find(source); it != game.data.display_names.end()) return it->second;
   return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/dialogue/handler_description.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/dispatch.hpp"
@@ -66,14 +67,7 @@ bool record_is_form_list(const Game& game, FormId form) {
 bool is_form_list(const Game& game, FormId form) {
   if (record_is_form_list(game, form)) return true;
   if (!game.form_lists.contains(form)) return false;
-  FormId at = form;
-  for (std::size_t step = 0; step < game.instance_parents.size(); ++step) {
-    auto it = game.instance_parents.find(at);
-    if (it == game.instance_parents.end()) return false;
-    at = it->second;
-    if (record_is_form_list(game, at)) return true;
-  }
-  return false;
+  return record_is_form_list(game, clone_source(game, form));
 }
 
 bool is_wildcard(const Game& game, std::string_view event, const ScriptValue& v) {

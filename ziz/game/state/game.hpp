@@ -32,6 +32,7 @@
 #include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
+#include "ziz/game/data/clone_map.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
 #include "ziz/game/extender/jip_race_face/saved_appearance.hpp"
@@ -678,7 +679,7 @@ struct GameWorld {
 
   // Forms instanced or copied at run time.
   std::map<FormId, FormInstance> form_instances;
-  HashMap<FormId, FormId> instance_parents;  // the temporary-clone map
+  CloneMap instance_parents;  // the temporary-clone map
   // The editor ids forms took while the game runs: an instance's "Inst" N,
   // a name SetEditorID gave. Read before the game data's editor ids; not
   // saved, the instances' own come back with them.

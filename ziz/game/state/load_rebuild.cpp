@@ -80,12 +80,19 @@ std::uint32_t inst_number(std::string_view edid) {
 }  // namespace
 
 void restore_form_instances(Game& game, std::span<const std::pair<FormId, FormInstance>> saved) {
-  for (const auto& [id, inst] : saved) {
+  // A file that names an instance twice keeps its last entry. Only that one
+  // goes into the clone map: each change of a clone's source there works
+  // the chains out anew.
+  HashMap<FormId, std::size_t> last;
+  for (std::size_t i = 0; i < saved.size(); ++i) last.insert_or_assign(saved[i].first, i);
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    const auto& [id, inst] = saved[i];
+    if (id >= 0xFE000000) game.clone_sequence_floor = std::max(game.clone_sequence_floor, id - 0xFE000000);
+    game.instance_counter = std::max(game.instance_counter, inst_number(inst.edid));
+    if (last.at(id) != i) continue;
     game.instance_parents.insert_or_assign(id, inst.parent);
     game.runtime_editor_ids.insert_or_assign(id, inst.edid);
     game.form_instances.insert_or_assign(id, inst);
-    if (id >= 0xFE000000) game.clone_sequence_floor = std::max(game.clone_sequence_floor, id - 0xFE000000);
-    game.instance_counter = std::max(game.instance_counter, inst_number(inst.edid));
   }
 }
 

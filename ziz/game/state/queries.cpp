@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/cell_index.hpp"
@@ -49,15 +50,8 @@ std::string form_display_name(const Game& game, FormId form) {
   const FormId id = resolve_form_id(game, form).value_or(form);
   if (auto it = game.name_edits.find(id); it != game.name_edits.end()) return it->second;
   if (auto it = game.forms.saved_names.find(id); it != game.forms.saved_names.end()) return it->second;
-  // An instanced form takes the name of the form it was made from. Each
-  // step follows one entry, so the walk ends within the map's size even
-  // when the entries form a loop.
-  FormId source = id;
-  for (std::size_t steps = 0; steps < game.instance_parents.size(); ++steps) {
-    auto it = game.instance_parents.find(source);
-    if (it == game.instance_parents.end()) break;
-    source = it->second;
-  }
+  // An instanced form takes the name of the form it was made from.
+  const FormId source = clone_source(game, id);
   if (auto it = game.data.display_names.find(source); it != game.data.display_names.end()) return it->second;
   if (auto it = game.data.record_types.find(id);
       it != game.data.record_types.end() && it->second == snap::Signature{'S', 'T', 'A', 'T'})

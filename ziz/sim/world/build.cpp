@@ -149,6 +149,21 @@ SimResult<FormId> take_dynamic_id(World& w) {
   return f;
 }
 
+bool dynamic_ids_left(const World& w, std::uint64_t count) {
+  std::uint64_t id = std::max<std::uint64_t>(w.next_dynamic, DYNAMIC_FIRST);
+  // Far from the end of the range the ids in use cannot fill what is left;
+  // near it, the free ids are counted as `take_dynamic_id` would find them.
+  if (0x100000000ull - id >= count + w.live_ids.size() + w.deleted_created.size()) return true;
+  std::uint64_t free = 0;
+  auto live = w.live_ids.lower_bound(static_cast<FormId>(id));
+  for (; id <= 0xFFFFFFFFull && free < count; ++id) {
+    const auto f = static_cast<FormId>(id);
+    while (live != w.live_ids.end() && *live < f) ++live;
+    if ((live == w.live_ids.end() || *live != f) && !w.deleted_created.contains(f)) ++free;
+  }
+  return free >= count;
+}
+
 void register_dynamic_object(World& w, FormId id, FormId base) {
   if (id < DYNAMIC_FIRST) return;
   if (is_actor_signature(form_signature(*w.sim, base))) return;

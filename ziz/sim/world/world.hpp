@@ -129,6 +129,8 @@ Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world
 // The next free dynamic id, passing over ids that are live or were created
 // and deleted; `DynamicIdTaken` once the range is used up. Advances `next_dynamic`.
 SimResult<FormId> take_dynamic_id(World& world);
+// Whether `take_dynamic_id` can still hand out `count` ids.
+bool dynamic_ids_left(const World& world, std::uint64_t count);
 void register_dynamic_object(World& world, FormId id, FormId base);
 
 }  // namespace ziz::sim

@@ -10,10 +10,12 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
@@ -221,6 +223,74 @@ TEST_F(CloneGame, TheCloneAndTheCounterSurviveSaveAndLoad) {
   EXPECT_EQ(loaded->instance_parents.at(clone), GUN);
   const CommandResult next = call_function_by_name(*loaded, CommandContext{}, "tempcloneform", false, 0, {r(GUN)});
   EXPECT_EQ(next, ref(0xFE000003));
+}
+
+// A script that clones the newest clone again and again (`let x :=
+// TempCloneForm x` in a loop): each clone costs the same at the end of a
+// chain of 4,000 as at the end of a chain of 100, and the newest still reads
+// the weapon's record.
+TEST(Clones, CloningTheNewestCloneCostsTheSameAtAnyDepth) {
+  constexpr FormId CLONE_CHAIN = 0x9A00;
+  const std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({
+      {CLONE_CHAIN, "CloneChain",
+       "scn CloneChain\nref x\nint n\nint i\nBegin Function {x, n}\n  while i < n\n"
+       "    let x := TempCloneForm x\n    let i += 1\n  loop\n  SetFunctionValue x\nEnd\n"},
+  });
+  const auto per_clone = [&](int depth) {
+    Game game = cooked->new_game();
+    game.config.step_limit = 100000;
+    const auto chain = [&](FormId from, int count) {
+      const UdfResult made =
+          call_function_nested(game, r(CLONE_CHAIN), {}, {r(from), n(count)}, std::nullopt, NestedCallContext{});
+      EXPECT_TRUE(made && made->as_ref() != nullptr) << (made ? "" : made.error());
+      return made && made->as_ref() != nullptr ? made->as_ref()->id : FormId{0};
+    };
+    const FormId deep = chain(PISTOL, depth);
+    const auto start = testing::process_cpu_time();
+    const FormId newest = chain(deep, 300);
+    const auto spent = testing::process_cpu_time() - start;
+    EXPECT_EQ(game.instance_parents.size(), static_cast<std::size_t>(depth) + 300);
+    const auto clip = [&](FormId form) {
+      return call_function_by_name(game, CommandContext{}, "getweaponcliprounds", false, 0, {r(form)});
+    };
+    EXPECT_EQ(clip(newest), clip(PISTOL));
+    return spent;
+  };
+  const auto shallow = per_clone(100);
+  const auto deep = per_clone(4000);
+  EXPECT_LT(deep, 4 * testing::at_least_a_tick(shallow));
+}
+
+// Chains that a script built in any order, and those that close into a
+// loop, read the same before a save and after the load.
+TEST_F(CloneGame, ChainsOfClonesComeBackWithALoadedGame) {
+  const auto clone_of = [&](FormId source) {
+    return std::get<ScriptValue>(run("tempcloneform", {r(source)}).v).as_ref()->id;
+  };
+  // The first clone names an id that later clones take: its chain ends only
+  // once they are made. The fourth is a clone of itself.
+  EXPECT_EQ(clone_of(0xFE000003), 0xFE000001u);
+  EXPECT_EQ(clone_of(GUN), 0xFE000002u);
+  EXPECT_EQ(clone_of(0xFE000002), 0xFE000003u);
+  EXPECT_EQ(clone_of(0xFE000004), 0xFE000004u);
+  FormId newest = 0xFE000001;
+  for (int i = 0; i < 40; ++i) newest = clone_of(newest);
+  const auto check = [&](Game& at) {
+    const auto read = [&](FormId form) {
+      return call_function_by_name(at, CommandContext{}, "getweaponcliprounds", false, 0, {r(form)});
+    };
+    for (const FormId form : {0xFE000001u, 0xFE000003u, newest}) EXPECT_EQ(read(form), num(8)) << form;
+    EXPECT_EQ(read(0xFE000004), num(0));
+    EXPECT_EQ(call_function_by_name(at, CommandContext{}, "isclonedform", false, 0, {r(0xFE000004)}), num(1));
+  };
+  check(game);
+  auto saved = save_game(game);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  ASSERT_TRUE(world);
+  auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  check(*loaded);
 }
 
 TEST_F(CloneGame, ModLocalDataIsOneStoreWithLowerCasedKeys) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/log.hpp"
+#include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
@@ -533,24 +536,74 @@ TEST_F(Physics, PlaceAtCell) {
             ref(0));
 }
 
-TEST_F(Physics, PlaceAtCellCountsClampAndStopAtTheArrayCap) {
-  const double cap = static_cast<double>(script::ARRAY_ELEMENT_CAP);
+TEST_F(Physics, PlaceAtCellCountsClampAndStopWherePlaceAtMeStops) {
+  const double most = MAX_REFS_PER_PLACE;
   struct Case {
     double count;
     std::size_t made;
   };
-  // Past the cap nothing is made and the answer comes at once.
-  const Case cases[] = {{NaN, 1}, {0, 1}, {2.9, 2}, {cap + 1, 0}, {1.6e7, 0}, {4294967295.0, 0}, {1e300, 0}};
-  const auto start = ziz::testing::process_cpu_time();
+  // Past what one PlaceAtMe places nothing is made, at once: the array cap
+  // itself among them.
+  const Case cases[] = {{NaN, 1},     {0, 1},
+                        {2.9, 2},     {most, MAX_REFS_PER_PLACE},
+                        {most + 1, 0}, {static_cast<double>(script::ARRAY_ELEMENT_CAP), 0},
+                        {1.6e7, 0},   {4294967295.0, 0},
+                        {1e300, 0}};
+  log::CapturingSink sink;
   for (const Case& c : cases) {
+    sink.clear();
     const std::size_t before = game.sim.live_refs.size();
     const std::vector<ScriptValue> args{r(ROCK), n(c.count), r(INTERIOR), n(10), n(20), n(30)};
+    const auto start = ziz::testing::process_cpu_time();
     const CommandResult placed = call_function_by_name(game, CommandContext{}, "placeatcell", false, 0, args);
+    if (c.made == 0) EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(1)) << c.count;
     EXPECT_EQ(game.sim.live_refs.size() - before, c.made) << c.count;
-    if (c.made == 0) EXPECT_EQ(placed, ref(0)) << c.count;
-    else EXPECT_NE(placed, ref(0)) << c.count;
+    const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
+    if (c.made == 0) {
+      EXPECT_EQ(placed, ref(0)) << c.count;
+      // The log says why: the count asked for and the bound.
+      ASSERT_EQ(warned.size(), 1u) << c.count;
+      EXPECT_TRUE(warned[0].message.starts_with(fmt::format("PlaceAtCell: {} references of ", std::min(c.count, 4294967295.0))))
+          << warned[0].message;
+      EXPECT_TRUE(warned[0].message.ends_with("are more than one call places (at most 65536)")) << warned[0].message;
+    } else {
+      EXPECT_NE(placed, ref(0)) << c.count;
+      EXPECT_TRUE(warned.empty()) << c.count;
+    }
   }
-  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));
+}
+
+// When the world's dynamic ids cannot hold every reference a call asks for,
+// it places none of them.
+TEST_F(Physics, PlaceAtCellMakesNothingWhenTheDynamicIdsRunOut) {
+  struct Step {
+    std::optional<FormId> next_dynamic;  // set before the call
+    double count;
+    std::size_t made;
+    FormId answer;
+  };
+  const Step steps[] = {
+      {0xFFFFFFFB, 6, 0, 0},           {std::nullopt, 5, 5, 0xFFFFFFFF}, {std::nullopt, 1, 0, 0},
+      {0xFFFFFFF0, 3, 3, 0xFFFFFFF2},  // F0 to F2
+      // Back to EE: EE, EF and F3 to FA are free, ten in all.
+      {0xFFFFFFEE, 11, 0, 0},          {std::nullopt, 10, 10, 0xFFFFFFFA},
+  };
+  log::CapturingSink sink;
+  for (const Step& step : steps) {
+    sink.clear();
+    if (step.next_dynamic) game.sim.next_dynamic = *step.next_dynamic;
+    const std::size_t before = game.sim.live_refs.size();
+    const std::vector<ScriptValue> args{r(ROCK), n(step.count), r(INTERIOR), n(10), n(20), n(30)};
+    EXPECT_EQ(call_function_by_name(game, CommandContext{}, "placeatcell", false, 0, args), ref(step.answer))
+        << step.count;
+    EXPECT_EQ(game.sim.live_refs.size() - before, step.made) << step.count;
+    const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
+    ASSERT_EQ(warned.size(), step.made == 0 ? 1u : 0u) << step.count;
+    if (step.made == 0)
+      EXPECT_TRUE(warned[0].message.starts_with(
+          fmt::format("PlaceAtCell: the world has no dynamic ids left for {} references of ", step.count)))
+          << warned[0].message;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/game/actors/positions.hpp"
@@ -19,9 +20,9 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/world.hpp"
 
 namespace ziz::game {
 
@@ -31,6 +32,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
+constexpr std::string_view TARGET = "ziz_game::nvse_jip13";
 constexpr float FULL_TURN = 6.2831855f;
 // The run-time package ids left to take: [0xFE800000, 0xFF000000).
 constexpr std::uint32_t TRAVEL_COUNTER_LAST = 0x17FFFFF;
@@ -300,13 +302,21 @@ CommandResult place_at_cell(Game& game, Args args) {
   } else {
     return none;
   }
-  // A NaN count clamps to one like 0 and -5 do. One call makes at most as
-  // many references as an array can list; a larger count makes none, rather
-  // than a million and more that no script means to place in one cell.
+  // A NaN count clamps to one like 0 and -5 do. One call makes at most the
+  // references one PlaceAtMe makes, and only when the world has a dynamic id
+  // for each of them: past either it makes none, rather than part of them.
   const ScriptValue::Num* c = args.size() > 1 ? args[1].as_num() : nullptr;
   const double wanted = c == nullptr || std::isnan(c->value) ? 1.0 : std::clamp(c->value, 1.0, 4294967295.0);
   const std::uint32_t count = saturate_cast<std::uint32_t>(wanted);
-  if (count > script::ARRAY_ELEMENT_CAP) return none;
+  if (const Result<void> within = within_refs_per_place(game, *form, count, "PlaceAtCell"); !within) {
+    log::warn(TARGET, within.error().message);
+    return none;
+  }
+  if (!sim::dynamic_ids_left(game.sim, count)) {
+    log::warn(TARGET, fmt::format("PlaceAtCell: the world has no dynamic ids left for {} references of {}", count,
+                                  form_label(game.data, *form)));
+    return none;
+  }
   FormId last = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const Result<FormId> placed = place_form_at(game, *form, cell, pos, Vec3{});

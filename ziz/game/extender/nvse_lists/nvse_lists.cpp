@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -16,6 +19,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -26,6 +30,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
+constexpr std::string_view TARGET = "ziz_game::nvse_lists";
 constexpr FormId PLAYER = 0x14, PLAYER_BASE = 7;
 constexpr std::int64_t PACKAGES = 5, SPELLS = 6, LEVELED_SPELLS = 7, HEAD_PARTS = 10, FORM_LIST = 13;
 
@@ -105,29 +110,62 @@ std::optional<FormId> animation_form(const Game& game, Args args, std::size_t i,
   return base_of(game, *form);
 }
 
+// The form's edited list, made from the record's list on the first edit.
+AnimationListEdit& animation_list_edit(Game& game, FormId form) {
+  auto& edits = module_state(game).nvse_lists.animation_list_edits;
+  if (auto it = edits.find(form); it != edits.end()) return it->second;
+  AnimationListEdit edit;
+  edit.files = animation_list(game, form);
+  for (const std::string& f : edit.files) {
+    edit.lower_case.insert(edit.lower_case_name(f));
+    edit.text_bytes += f.size();
+  }
+  return edits.emplace(form, std::move(edit)).first->second;
+}
+
 CommandResult animation_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   const bool all = name == "delanimations";
   const std::optional<FormId> form = animation_form(game, args, all ? 0 : 1, receiver);
   if (!form) return number(0);
-  std::vector<std::string> list = animation_list(game, *form);
   if (name == "getnthanimation") {
     const std::int64_t index = int_or(args, 0, -1);
-    const bool in_range =
-        !args.empty() && args[0].is_num() && index >= 0 && static_cast<std::uint64_t>(index) < list.size();
-    return CommandResult{ScriptValue::str(in_range ? list[static_cast<std::size_t>(index)] : std::string())};
+    const auto nth = [&](const std::vector<std::string>& list) {
+      const bool in_range =
+          !args.empty() && args[0].is_num() && index >= 0 && static_cast<std::uint64_t>(index) < list.size();
+      return CommandResult{ScriptValue::str(in_range ? list[static_cast<std::size_t>(index)] : std::string())};
+    };
+    if (const ExtenderModuleState* s = module_state_if(game))
+      if (auto it = s->nvse_lists.animation_list_edits.find(*form); it != s->nvse_lists.animation_list_edits.end())
+        return nth(it->second.files);
+    return nth(animation_list(game, *form));
   }
+  AnimationListEdit& edit = animation_list_edit(game, *form);
   const ScriptValue* file = args.empty() || all ? nullptr : &args[0];
   if (all) {
-    list.clear();
+    edit = AnimationListEdit{};
   } else if (file != nullptr && file->is_str()) {
     const std::string& f = file->as_str()->text;
+    LowerCaseName lower = edit.lower_case_name(f);
     if (name == "addanimation") {
-      if (std::ranges::none_of(list, [&](const std::string& e) { return iequals(e, f); })) list.push_back(f);
-    } else {
-      std::erase_if(list, [&](const std::string& e) { return iequals(e, f); });
+      // A list holds what one array may hold: past that nothing is added,
+      // and the log says why.
+      if (edit.lower_case.contains(lower)) {
+        // there already, in some letter case
+      } else if (auto room = script::check_array_budget(edit.files.size() + 1, edit.text_bytes + f.size()); !room) {
+        log::warn(TARGET, fmt::format("AddAnimation: {}", room.error().text));
+      } else {
+        edit.files.push_back(f);
+        edit.lower_case.insert(std::move(lower));
+        edit.text_bytes += f.size();
+      }
+    } else if (edit.lower_case.erase(lower) != 0) {
+      std::erase_if(edit.files, [&](const std::string& e) {
+        if (!iequals(e, f)) return false;
+        edit.text_bytes -= e.size();
+        return true;
+      });
     }
   }
-  module_state(game).nvse_lists.animation_list_edits[*form] = std::move(list);
   return number(0);
 }
 
@@ -194,7 +232,7 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
 std::vector<std::string> animation_list(const Game& game, FormId form) {
   if (const ExtenderModuleState* s = module_state_if(game))
     if (auto it = s->nvse_lists.animation_list_edits.find(form); it != s->nvse_lists.animation_list_edits.end())
-      return it->second;
+      return it->second.files;
   std::vector<std::string> out;
   const esm::Value* v = record_value(game.data, form, "KFFZ", "");
   if (v == nullptr) return out;

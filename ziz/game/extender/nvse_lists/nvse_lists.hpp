@@ -10,8 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "ziz/base/ascii.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
@@ -21,8 +24,36 @@ inline constexpr CommandNames NVSE_LISTS_NAMES{
     "\x0e" "genericgetform" "\x0e" "genericaddform" "\x12" "genericreplaceform" "\x11" "genericdeleteform"};
 static_assert(NVSE_LISTS_NAMES.well_formed());
 
+// A name of an animation list in lower case, with its hash taken once: a
+// list holds up to 64 MiB of names, and growing the index does not read
+// them again.
+struct LowerCaseName {
+  std::string text;
+  std::size_t hash = 0;
+  friend bool operator==(const LowerCaseName& a, const LowerCaseName& b) { return a.text == b.text; }
+};
+struct LowerCaseNameHash {
+  std::size_t operator()(const LowerCaseName& n) const noexcept { return n.hash; }
+};
+
+// A form's animation list once a script edited it: the file names in order
+// and each name in lower case beside them, so that AddAnimation finds a name
+// it holds with one look-up. It holds at most what one array may hold.
+struct AnimationListEdit {
+  std::vector<std::string> files;
+  std::unordered_set<LowerCaseName, LowerCaseNameHash> lower_case;
+  KeyedTextHash hasher;  // names come from scripts: hashed under the process key
+  std::size_t text_bytes = 0;
+  LowerCaseName lower_case_name(std::string_view file) const {
+    std::string text = ascii_lowercase(file);
+    const std::size_t hash = hasher(text);
+    return {std::move(text), hash};
+  }
+  friend bool operator==(const AnimationListEdit& a, const AnimationListEdit& b) { return a.files == b.files; }
+};
+
 struct NvseListsState {
-  std::map<FormId, std::vector<std::string>> animation_list_edits;  // form -> animation file names
+  std::map<FormId, AnimationListEdit> animation_list_edits;  // form -> its animation file names
   friend bool operator==(const NvseListsState&, const NvseListsState&) = default;
 };
 

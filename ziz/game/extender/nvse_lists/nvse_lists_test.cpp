@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/log.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -74,7 +79,7 @@ TEST_F(NvseLists, AnimationListEdits) {
   EXPECT_EQ(run("getnthanimation", {n(0)}), num(0));
 
   EXPECT_EQ(run("addanimation", {s("WALK.KF"), r(ANIMATED)}), num(0));  // there already, without case
-  EXPECT_EQ(module_state(game).nvse_lists.animation_list_edits.at(ANIMATED).size(), 3u);
+  EXPECT_EQ(module_state(game).nvse_lists.animation_list_edits.at(ANIMATED).files.size(), 3u);
   EXPECT_EQ(run("addanimation", {s("jump.kf"), r(ANIMATED)}), num(0));
   EXPECT_EQ(run("delanimation", {s("IDLE.kf"), r(ANIMATED)}), num(0));
   EXPECT_EQ(animation_list(game, ANIMATED), (std::vector<std::string>{"Walk.kf", "run.kf", "jump.kf"}));
@@ -84,6 +89,55 @@ TEST_F(NvseLists, AnimationListEdits) {
   // A placed reference edits its base's list.
   EXPECT_EQ(run("addanimation", {s("x.kf")}, NPC_REF), num(0));
   EXPECT_EQ(animation_list(game, NPC), (std::vector<std::string>{"x.kf"}));
+}
+
+// A script adds animation after animation to one form: each call costs the
+// same however many names the list already holds.
+TEST_F(NvseLists, AddingAnimationsCostsTheSameAtAnyLength) {
+  const auto add_all = [&](FormId form, int count) {
+    const auto start = ziz::testing::process_cpu_time();
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(call_function_by_name(game, CommandContext{}, "addanimation", false, 0,
+                                      {s(fmt::format("Special\\Idle{:05}.kf", i)), r(form)}),
+                num(0));
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(animation_list(game, form).size(), static_cast<std::size_t>(count) + (form == ANIMATED ? 3 : 0));
+    return spent;
+  };
+  const auto small = add_all(NPC, 1000);
+  const auto large = add_all(ANIMATED, 8000);
+  EXPECT_LT(large, 24 * ziz::testing::at_least_a_tick(small));
+  // A name held in other letters is not added again.
+  EXPECT_EQ(call_function_by_name(game, CommandContext{}, "addanimation", false, 0,
+                                  {s("SPECIAL\\idle07999.KF"), r(ANIMATED)}),
+            num(0));
+  EXPECT_EQ(animation_list(game, ANIMATED).size(), 8003u);
+}
+
+// An animation list holds at most what one array may hold: past its text
+// budget nothing is added, and a name taken out makes room again.
+TEST_F(NvseLists, AnAnimationListHoldsWhatAnArrayHolds) {
+  const std::size_t each = script::ARRAY_TEXT_BYTES_CAP / 16;
+  const auto name = [&](int i) { return fmt::format("{:02}", i) + std::string(each - 2, 'x'); };
+  const auto call = [&](std::string_view command, std::string file) {
+    return call_function_by_name(game, CommandContext{}, command, false, 0, {s(std::move(file)), r(NPC)});
+  };
+  const auto nth = [&](double i) {
+    return call_function_by_name(game, CommandContext{}, "getnthanimation", false, 0, {n(i), r(NPC)});
+  };
+  log::CapturingSink sink;
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(call("addanimation", name(i)), num(0));
+  EXPECT_EQ(nth(15), str(name(15)));
+  EXPECT_EQ(nth(16), str(""));
+  const std::vector<log::Event> warned = sink.events("ziz_game::nvse_lists", log::Level::warn);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_EQ(warned[0].message, fmt::format("AddAnimation: an array holding {} bytes of text is more than the {} it may hold",
+                                           17 * each, script::ARRAY_TEXT_BYTES_CAP));
+  EXPECT_EQ(call("delanimation", name(3)), num(0));
+  EXPECT_EQ(call("addanimation", name(16)), num(0));
+  EXPECT_EQ(nth(3), str(name(4)));
+  EXPECT_EQ(nth(15), str(name(16)));
+  EXPECT_EQ(nth(16), str(""));
 }
 
 TEST_F(NvseLists, GenericListsByType) {

@@ -446,14 +446,15 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     for (std::size_t i = 0; i < characters.size(); ++i)
       ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));
     const double duration = number_arg(args, 2).value_or(0);
+    const double fade = number_arg(args, 3).value_or(0);
     // A NaN or endless duration spreads the characters over no time that ever
-    // ends: such a typewriter shows nothing and keeps no entry, as one of 0 does.
-    if (!(duration > 0 && std::isfinite(duration))) {
+    // ends, and an endless fade never lifts an alpha above 0: such a
+    // typewriter shows nothing and keeps no entry, as one of duration 0 does.
+    if (!(duration > 0 && std::isfinite(duration)) || fade == INFINITY) {
       for (std::size_t i = 0; i < characters.size(); ++i)
         ui_call("setuifloat", ScriptValue::str(fmt::format("{}_TA{}", path, i)), ScriptValue::num(0));
       return num(0);
     }
-    const double fade = number_arg(args, 3).value_or(0);
     const std::int64_t mode = saturate_cast<std::int64_t>(number_arg(args, 4).value_or(0));
     const bool reverse = nonzero(args, 5);
     TypewriterEntry entry;

@@ -211,7 +211,7 @@ TEST_F(SmallGame, TypewritersAreKeptPerTileUntilTheyEnd) {
   EXPECT_EQ(typewriters[1].tile_path, "HUDMainMenu/Third");
 }
 
-TEST_F(SmallGame, TypewriterDurationsThatNeverEndKeepNoEntry) {
+TEST_F(SmallGame, TypewriterDurationsAndFadesThatNeverEndKeepNoEntry) {
   const ui::TileId menu = ui::add_tile(*g.game.ui, "menu", "HUDMainMenu", std::nullopt);
   g.game.ui->roots.push_back(menu);
   ui::set_trait(*g.game.ui, menu, "Line_TA0", 7.0);
@@ -220,12 +220,17 @@ TEST_F(SmallGame, TypewriterDurationsThatNeverEndKeepNoEntry) {
   g.game.time = 100;
   struct Case {
     double duration;
+    double fade;
     std::size_t kept;
     double first_alpha;  // the character that starts at once
   };
-  for (const Case c : {Case{1, 1, 255}, Case{0, 0, 0}, Case{-INFINITY, 0, 0}, Case{NAN, 0, 0}, Case{INFINITY, 0, 0}}) {
-    SCOPED_TRACE(c.duration);
-    EXPECT_EQ(run("setuitypewriter", {s("HUDMainMenu/Line"), s("ab"), n(c.duration)}), num(0));
+  // An endless fade would keep the entry running with its alphas at 0 for
+  // ever; a negative or NaN fade is a hard switch.
+  for (const Case c : {Case{1, 0, 1, 255}, Case{0, 0, 0, 0}, Case{-INFINITY, 0, 0, 0}, Case{NAN, 0, 0, 0},
+                       Case{INFINITY, 0, 0, 0}, Case{1, INFINITY, 0, 0}, Case{INFINITY, INFINITY, 0, 0},
+                       Case{1, -INFINITY, 1, 255}, Case{1, NAN, 1, 255}, Case{1, 1e300, 1, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.duration << " " << c.fade);
+    EXPECT_EQ(run("setuitypewriter", {s("HUDMainMenu/Line"), s("ab"), n(c.duration), n(c.fade)}), num(0));
     EXPECT_EQ(typewriters.size(), c.kept);
     for (const char* trait : {"HUDMainMenu/Line_TA0", "HUDMainMenu/Line_TA1"}) {
       const std::optional<double> alpha = ui::trait_number_at_path(*g.game.ui, trait);
