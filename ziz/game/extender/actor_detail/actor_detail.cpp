@@ -35,6 +35,7 @@
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -260,8 +261,7 @@ CommandResult weapon_mod_answer(Game& game, FormId actor, bool scoped) {
   if (!weapon) return number(0);
   std::uint8_t mods = 0;
   if (const sim::RefState* state = game.sim.live_ref(actor); state != nullptr && state->inventory)
-    if (auto it = state->inventory->items.find(*weapon); it != state->inventory->items.end() && !it->second.empty())
-      mods = it->second.front().extra.mods;
+    mods = sim::equipped_mods(*state->inventory, *weapon);
   for (int slot = 1; slot <= 3; ++slot) {
     if ((mods & (1u << (slot - 1))) == 0) continue;
     const double effect = field_number(game, *weapon, "DNAM", "effect_mod" + std::to_string(slot));
