@@ -59,8 +59,8 @@ constexpr std::array BINDINGS{
 }  // namespace
 
 bool follows_enable_parent(const Game& game, FormId reference) {
-  // A recorded link of none is how the world keeps a reference released
-  // from its parent.
+  if (game.sim.explicit_state_refs.contains(reference)) return false;
+  // A recorded link of none leaves the reference without a parent.
   std::optional<FormId> parent;
   if (auto it = game.sim.enable_parent_overrides.find(reference); it != game.sim.enable_parent_overrides.end()) {
     if (it->second) parent = it->second->parent;
