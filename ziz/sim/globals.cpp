@@ -1,7 +1,12 @@
 #include "ziz/sim/globals.hpp"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "ziz/base/ascii.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/state.hpp"
 
 namespace ziz::sim {
 
@@ -28,6 +33,24 @@ const std::array<snap::Setting, DEFAULT_SETTINGS.size()>& builtin_values() {
   return values;
 }
 
+// Widening a float quiets a signalling NaN, which changes its 32 bits; a
+// NaN keeps them whole in the low word of a quiet NaN instead, where a
+// widened float has zeros.
+constexpr std::uint64_t QUIET_NAN = 0x7FF8000000000000u;
+constexpr std::uint64_t WIDENED_NAN_LOW_BITS = 0x1FFFFFFFu;
+
+double widen_global(float v) {
+  if (!std::isnan(v)) return static_cast<double>(v);
+  return std::bit_cast<double>(QUIET_NAN | std::bit_cast<std::uint32_t>(v));
+}
+
+float narrow_global(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  if (std::isnan(v) && (bits & WIDENED_NAN_LOW_BITS) != 0)
+    return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+  return narrow_to_f32(v);
+}
+
 SimResult<void> store_global(World& w, FormId id, double value) {
   if (!w.sim->global_values.contains(id)) return std::unexpected(SimError::unknown_base(id));
   w.globals.insert_or_assign(id, value);
@@ -49,8 +72,14 @@ SimResult<double> global_value(const World& w, FormId id) {
   return std::unexpected(SimError::unknown_base(id));
 }
 
+SimResult<float> global_value_f32(const World& w, FormId id) {
+  if (auto it = w.globals.find(id); it != w.globals.end()) return narrow_global(it->second);
+  if (auto it = w.sim->global_values.find(id); it != w.sim->global_values.end()) return it->second;
+  return std::unexpected(SimError::unknown_base(id));
+}
+
 SimResult<void> set_global(World& w, FormId id, float value) {
-  return store_global(w, id, static_cast<double>(value));
+  return store_global(w, id, widen_global(value));
 }
 
 SimResult<void> set_global_form_id(World& w, FormId id, FormId value) {

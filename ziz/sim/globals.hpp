@@ -30,6 +30,9 @@ inline constexpr std::array<DefaultSetting, 7> DEFAULT_SETTINGS{{
 // A global holds a 32-bit float, or a form id stored whole; callers that
 // work with floats narrow, which loses nothing for a number.
 SimResult<double> global_value(const World& w, FormId id);
+// The value as the 32-bit float it was set as, every bit kept: a global can
+// hold the 32 bits of a form id, some of which read as a signalling NaN.
+SimResult<float> global_value_f32(const World& w, FormId id);
 SimResult<void> set_global(World& w, FormId id, float value);
 // A reference set to a global keeps every bit of its form id, which a
 // 32-bit float would round from 2^24 up.

@@ -189,12 +189,17 @@ std::optional<std::vector<ItemEntry>> base_contents(const World& w, FormId base)
 }
 
 void base_container_add_item(World& w, FormId base, FormId item, std::int32_t count, float health) {
-  std::optional<std::vector<ItemEntry>> contents = base_contents(w, base);
-  if (!contents) return;
+  // The world's own list is made from the record once and then grown in
+  // place, so each addition costs the same however long the list is.
+  auto kept = w.content_overrides.find(base);
+  if (kept == w.content_overrides.end()) {
+    std::optional<std::vector<ItemEntry>> authored = base_contents(w, base);
+    if (!authored) return;
+    kept = w.content_overrides.emplace(base, std::move(*authored)).first;
+  }
   ItemEntry added{{}, item, count};
   if (health < 1.0f) added.extra.condition = health;
-  contents->push_back(added);
-  w.content_overrides.insert_or_assign(base, std::move(*contents));
+  kept->second.push_back(added);
 }
 
 SimResult<std::optional<Inventory>> container_contents(World& w, FormId base, std::uint16_t level) {

@@ -36,11 +36,6 @@ Result<void> world(const sim::SimResult<T>& r) {
 // The target argument: a form, else none without an error.
 std::optional<FormId> target_arg(CallArgs args) { return arg_optional_form(args, 0); }
 
-bool held_back(const sim::World& w, FormId item) {
-  const snap::BaseItem* it = sim::base_data(w, item);
-  return it != nullptr && it->kind == snap::ItemKind::Armor && sim::base_always_worn(w, item);
-}
-
 bool of_type(const Game& game, FormId item, std::int32_t type) {
   const std::optional<snap::Signature> s = sim::form_signature(*game.sim.sim, clone_original(game, item));
   if (!s) return false;
@@ -134,7 +129,7 @@ Result<void> move_typed_items(Game& game, FormId source, const TypedMoveRequest&
   }
   for (const auto& [item, total] : totals) {
     if (sim::base_record(*w.sim, item) == nullptr) continue;
-    if (!request.include_held_back && held_back(w, item)) continue;
+    if (!request.include_held_back && sim::is_held_back(w, item)) continue;
     if (std::ranges::find(request.exceptions, item) != request.exceptions.end()) continue;
     if (source == PLAYER_REF && !request.include_player_quest_items && sim::is_quest_item(w, item)) continue;
     if (request.type != -1 && !of_type(game, item, request.type)) continue;

@@ -101,7 +101,8 @@ CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
       change.destroyed = true;
     }
     if ((s.flags & DISABLE) != 0) {
-      if (follows_enable_parent(game, receiver)) sim::set_enable_parent(game.sim, receiver, std::nullopt);
+      // Released, the object keeps its link: only its own flag counts now.
+      if (follows_enable_parent(game, receiver)) sim::mark_state_explicit(game.sim, receiver);
       (void)disable_reference(game, receiver, false);
       change.disabled = true;
     }

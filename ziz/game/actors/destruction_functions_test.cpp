@@ -19,7 +19,7 @@ using namespace testing::actors_sample;
 namespace sample = testing::sample;
 
 constexpr std::uint16_t DAMAGE_OBJECT = 0x116c, GET_STAGE = 0x11d7, CLEAR = 0x11d8, SET_CRITICAL = 0x1212,
-                        ATTACH_ASH_PILE = 0x1211;
+                        ATTACH_ASH_PILE = 0x1211, GET_PARENT_REF = 0x1113, ENABLE = 0x1021, DISABLE = 0x1022;
 constexpr FormId BOOM = 0x6800, JUNK = 0x6801;
 
 snap::DestructionStage stage(std::uint8_t percent, std::uint8_t index, std::uint8_t flags = 0) {
@@ -159,6 +159,19 @@ TEST_F(DestructionFunctions, ADisablingStageDisablesTheObject) {
   ASSERT_TRUE(call(g.game, DAMAGE_OBJECT, {testing::num_arg(60)}));
   EXPECT_FALSE(ref_is_enabled(g.game, sample::ROCK_REF));
   EXPECT_TRUE(g.game.destruction_changes.back().disabled);
+}
+
+TEST_F(DestructionFunctions, ADisablingStageReleasesTheObjectFromItsParent) {
+  // The door follows the rock, inverted; released, it keeps the link.
+  rock(100, {stage(50, 1, 0x02)});
+  testing::DataGame g(parts);
+  ASSERT_TRUE(call(g.game, DAMAGE_OBJECT, {testing::num_arg(60)}, sample::DOOR_REF));
+  EXPECT_FALSE(ref_is_enabled(g.game, sample::DOOR_REF));
+  EXPECT_EQ(call(g.game, GET_PARENT_REF, {}, sample::DOOR_REF), CallValue::ref(sample::ROCK_REF));
+  ASSERT_TRUE(call(g.game, DISABLE, {}, sample::ROCK_REF));
+  EXPECT_FALSE(ref_is_enabled(g.game, sample::DOOR_REF));  // the parent no longer decides
+  ASSERT_TRUE(call(g.game, ENABLE, {testing::num_arg(0)}, sample::DOOR_REF));
+  EXPECT_TRUE(ref_is_enabled(g.game, sample::DOOR_REF));
 }
 
 TEST_F(DestructionFunctions, Errors) {

@@ -59,15 +59,9 @@ constexpr std::array BINDINGS{
 }  // namespace
 
 bool follows_enable_parent(const Game& game, FormId reference) {
-  // A recorded link of none is how the world keeps a reference released
-  // from its parent.
-  std::optional<FormId> parent;
-  if (auto it = game.sim.enable_parent_overrides.find(reference); it != game.sim.enable_parent_overrides.end()) {
-    if (it->second) parent = it->second->parent;
-  } else if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, reference)) {
-    if (placed->extras->enable_parent) parent = placed->extras->enable_parent->parent;
-  }
-  return parent && sim::ref_enabled(game.sim, *parent).has_value();
+  if (game.sim.explicit_state_refs.contains(reference)) return false;
+  const std::optional<sim::EnableLink> link = sim::enable_link(game.sim, reference);
+  return link && sim::ref_enabled(game.sim, link->parent).has_value();
 }
 
 Result<void> enable_reference(Game& game, FormId reference, bool fade) {

@@ -14,6 +14,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -33,10 +34,7 @@ bool is_equipped(Game& game, FormId ref, FormId item) {
 }
 
 bool has_lock(Game& game, FormId ref, FormId item, sim::EquipLock lock) {
-  const sim::RefState* state = game.sim.live_ref(ref);
-  if (state == nullptr) return false;
-  const auto it = state->equip_locks.find(item);
-  return it != state->equip_locks.end() && it->second == lock;
+  return sim::equip_lock_of(game.sim, ref, item) == lock;
 }
 
 // Refusals a script cannot act on end the call quietly.

@@ -161,11 +161,8 @@ CallResult get_linked_ref(Game& game, const ScriptCall& call, CallArgs) {
 
 CallResult get_parent_ref(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
-  if (auto it = game.sim.enable_parent_overrides.find(receiver); it != game.sim.enable_parent_overrides.end())
-    return CallValue::ref(it->second ? it->second->parent : 0);
-  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(receiver);
-  const std::optional<snap::EnableParent> parent = placed != nullptr ? placed->extras->enable_parent : std::nullopt;
-  return CallValue::ref(parent ? parent->parent : 0);
+  const std::optional<sim::EnableLink> link = sim::enable_link(game.sim, receiver);
+  return CallValue::ref(link ? link->parent : 0);
 }
 
 constexpr std::array BINDINGS{

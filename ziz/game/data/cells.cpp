@@ -44,11 +44,7 @@ bool never_resets(const Game& game, FormId cell) {
   return sim::zone_flag(game.sim, cell);
 }
 
-double respawn_hours(const Game& game) {
-  if (game.sim.config.respawn_hours) return *game.sim.config.respawn_hours;
-  if (const std::optional<float> v = sim::game_setting_f32(game.sim, "iHoursToRespawnCell")) return *v;
-  return sim::DEFAULT_RESPAWN_HOURS;
-}
+double respawn_hours(const Game& game) { return sim::respawn_hours(game.sim); }
 
 std::uint32_t player_level(const Game& game) {
   const double level =

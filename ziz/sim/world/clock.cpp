@@ -192,6 +192,12 @@ bool container_respawns(const World& w, FormId base) {
   return c->flag;
 }
 
+double respawn_hours(const World& w) {
+  if (w.config.respawn_hours) return *w.config.respawn_hours;
+  if (auto v = game_setting_f32(w, "iHoursToRespawnCell")) return *v;
+  return DEFAULT_RESPAWN_HOURS;
+}
+
 SimResult<std::vector<FormId>> respawn_cell_if_due(World& w, FormId cell, bool never_resets) {
   auto it = w.detached_cells.find(cell);
   if (it == w.detached_cells.end()) return std::vector<FormId>{};
@@ -200,13 +206,7 @@ SimResult<std::vector<FormId>> respawn_cell_if_due(World& w, FormId cell, bool n
   const Clock now = ZIZ_TRY(clock_globals(w));
   const double hours =
       (static_cast<double>(now.days_passed) - static_cast<double>(left_at)) * 24.0 + 0.001;
-  double threshold = DEFAULT_RESPAWN_HOURS;
-  if (w.config.respawn_hours) {
-    threshold = *w.config.respawn_hours;
-  } else if (auto v = game_setting_f32(w, "iHoursToRespawnCell")) {
-    threshold = *v;
-  }
-  if (threshold > hours || never_resets) return std::vector<FormId>{};
+  if (respawn_hours(w) > hours || never_resets) return std::vector<FormId>{};
   return reset_cell(w, cell);
 }
 

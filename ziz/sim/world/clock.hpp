@@ -21,6 +21,9 @@ bool has_time_scale(const World& w);
 std::pair<Clock, double> clock_at_hour(World& w, const Clock& now, double target);
 SimResult<double> advance_clock_globals(World& w, double target);
 bool container_respawns(const World& w, FormId base);
+// The hours a cell stays left before it resets: the configured respawn
+// hours, else the game setting iHoursToRespawnCell, else the default.
+double respawn_hours(const World& w);
 SimResult<std::vector<FormId>> respawn_cell_if_due(World& w, FormId cell, bool never_resets);
 
 }  // namespace ziz::sim

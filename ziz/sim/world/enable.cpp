@@ -24,12 +24,6 @@ std::optional<EnableLink> placed_link(const World& w, FormId id) {
                     static_cast<std::uint8_t>(p->extras->enable_parent->second_flag ? 1 : 0)};
 }
 
-std::optional<EnableLink> link_of(const World& w, FormId id) {
-  if (auto it = w.enable_parent_overrides.find(id); it != w.enable_parent_overrides.end())
-    return it->second;
-  return placed_link(w, id);
-}
-
 // Inline room for the usual short chains; longer ones spill to a hash set,
 // so that a chain of many thousand links is walked in linear time.
 class Visited {
@@ -65,11 +59,17 @@ SimResult<void> set_flag(World& w, FormId id, bool value, bool RefState::*flag) 
 
 }  // namespace
 
+std::optional<EnableLink> enable_link(const World& w, FormId id) {
+  if (auto it = w.enable_parent_overrides.find(id); it != w.enable_parent_overrides.end())
+    return it->second;
+  return placed_link(w, id);
+}
+
 SimResult<bool> ref_enabled(const World& w, FormId id) {
   auto own = own_flag(w, id);
   if (!own) return std::unexpected(SimError::unknown_ref(id));
   if (w.explicit_state_refs.contains(id)) return *own;
-  auto link = link_of(w, id);
+  auto link = enable_link(w, id);
   if (!link) return *own;
   Visited visited;
   visited.push(id);
@@ -82,7 +82,7 @@ SimResult<bool> ref_enabled(const World& w, FormId id) {
     visited.push(cur);
     if (link->invert & 1) parity = !parity;
     if (w.explicit_state_refs.contains(cur)) break;
-    link = link_of(w, cur);
+    link = enable_link(w, cur);
     if (!link) break;
   }
   return *own_flag(w, cur) != parity;

@@ -8,6 +8,9 @@
 
 namespace ziz::sim {
 
+// The world's own link when it records one (which may be none), else the
+// placed record's.
+std::optional<EnableLink> enable_link(const World& w, FormId id);
 SimResult<bool> ref_enabled(const World& w, FormId id);
 SimResult<void> set_enabled(World& w, FormId id, bool enabled);
 SimResult<void> set_deleted(World& w, FormId id, bool deleted);

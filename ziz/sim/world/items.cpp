@@ -127,10 +127,7 @@ SimResult<ItemCounts> transfer_all_items(World& w, FormId source, FormId dest, b
       if (!s.extra.live) units += s.count;
     const auto movable = static_cast<std::int32_t>(std::min<std::int64_t>(units, INT32_MAX));
     if (movable < 1) continue;
-    const snap::BaseItem* data = base_data(w, item);
-    if (data != nullptr && data->kind == snap::ItemKind::Armor && base_always_worn(w, item))
-      continue;
-    if (source == PLAYER_REF && is_quest_item(w, item)) continue;
+    if (is_undroppable(w, source, item)) continue;
     plan.emplace_back(item, movable);
   }
   for (const auto& [item, units] : plan) {

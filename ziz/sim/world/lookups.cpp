@@ -197,10 +197,13 @@ bool equip_slots_overlap(const World& w, FormId a, FormId b) {
   return mb && (base_slot_mask(w, a).value_or(0) & *mb) != 0;
 }
 
-bool is_undroppable(const World& w, FormId holder, FormId item) {
+bool is_held_back(const World& w, FormId item) {
   const snap::BaseItem* it = base_data(w, item);
-  if (it != nullptr && it->kind == snap::ItemKind::Armor && base_always_worn(w, item)) return true;
-  return holder == PLAYER_REF && is_quest_item(w, item);
+  return it != nullptr && it->kind == snap::ItemKind::Armor && base_always_worn(w, item);
+}
+
+bool is_undroppable(const World& w, FormId holder, FormId item) {
+  return is_held_back(w, item) || (holder == PLAYER_REF && is_quest_item(w, item));
 }
 
 void set_carry_bonus(World& w, FormId ref, double value) {

@@ -68,6 +68,8 @@ std::optional<std::uint32_t> base_slot_mask(const World& w, FormId base);
 std::optional<std::uint32_t> base_item_value(const World& w, FormId base);
 std::optional<float> base_damage_threshold(const World& w, FormId base);
 bool equip_slots_overlap(const World& w, FormId a, FormId b);
+// Armour its holder always wears, which no transfer takes away.
+bool is_held_back(const World& w, FormId item);
 bool is_undroppable(const World& w, FormId holder, FormId item);
 
 void set_carry_bonus(World& w, FormId ref, double value);

@@ -68,9 +68,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
   if (id == PLAYER_REF && inventory) {
     std::vector<FormId> worn;
     for (const auto& [item, stacks] : inventory->items) {
-      const snap::BaseItem* data = base_data(w, item);
-      if (data != nullptr && data->kind == snap::ItemKind::Armor && base_always_worn(w, item))
-        worn.push_back(item);
+      if (is_held_back(w, item)) worn.push_back(item);
     }
     for (FormId item : worn) equip_one_unit(*inventory, item, {});
   }

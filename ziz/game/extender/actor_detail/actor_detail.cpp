@@ -35,11 +35,13 @@
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -73,9 +75,13 @@ bool is_npc_base(const Game& game, FormId base) {
 FormId base_of(const Game& game, FormId ref) { return resolve_form_id(game, ref).value_or(ref); }
 
 std::vector<FormId> equipped_items(const Game& game, FormId actor) {
-  const sim::RefState* state = game.sim.live_ref(actor);
-  if (state == nullptr || !state->inventory) return {};
-  return state->inventory->equipped_index;
+  return sim::worn_items(game.sim, actor).value_or(std::vector<FormId>{});
+}
+// Sorted for look-ups: the world's order need not be.
+std::vector<FormId> sorted_equipped_items(const Game& game, FormId actor) {
+  std::vector<FormId> worn = equipped_items(game, actor);
+  std::ranges::sort(worn);
+  return worn;
 }
 
 double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
@@ -185,7 +191,7 @@ CommandResult combat_list(Game& game, FormId actor, bool allies) {
 CommandResult equipped_ex(Game& game, FormId actor, Args args) {
   const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return NULL_REF;
-  const std::vector<FormId> worn = equipped_items(game, actor);
+  const std::vector<FormId> worn = sorted_equipped_items(game, actor);
   for (FormId member : form_list_members(game, *list))
     if (std::ranges::binary_search(worn, member)) return reference(member);
   return NULL_REF;
@@ -214,7 +220,7 @@ CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args ar
   const auto slot = receiver ? temp_inventory_slot(game, *receiver) : std::nullopt;
   if (!slot) return number(0);
   const auto [owner, item] = *slot;
-  if (!std::ranges::binary_search(equipped_items(game, owner), item)) return number(0);
+  if (!std::ranges::binary_search(sorted_equipped_items(game, owner), item)) return number(0);
   if (finite_nonzero(args, 0)) (void)sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip);
   else if (sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip)
     (void)sim::set_equip_lock(game.sim, owner, item, std::nullopt);
@@ -260,8 +266,7 @@ CommandResult weapon_mod_answer(Game& game, FormId actor, bool scoped) {
   if (!weapon) return number(0);
   std::uint8_t mods = 0;
   if (const sim::RefState* state = game.sim.live_ref(actor); state != nullptr && state->inventory)
-    if (auto it = state->inventory->items.find(*weapon); it != state->inventory->items.end() && !it->second.empty())
-      mods = it->second.front().extra.mods;
+    mods = sim::equipped_mods(*state->inventory, *weapon);
   for (int slot = 1; slot <= 3; ++slot) {
     if ((mods & (1u << (slot - 1))) == 0) continue;
     const double effect = field_number(game, *weapon, "DNAM", "effect_mod" + std::to_string(slot));

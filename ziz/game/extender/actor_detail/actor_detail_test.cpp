@@ -276,6 +276,23 @@ TEST_F(ActorDetail, ScopesAndSilencersOfTheEquippedWeapon) {
   EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
 }
 
+TEST_F(ActorDetail, TheWornStackGivesTheInstalledMods) {
+  // A plain spare pistol stands before the worn one, whose mod 2 silences it.
+  set_form_field(game.field_edits, GUN, "VNAM/", n(0));
+  give(SETTLER_REF, GUN, false);
+  sim::ItemExtra modded;
+  modded.mods = 0b010;
+  ASSERT_TRUE(sim::add_item_plain(game.sim, SETTLER_REF, GUN, 1, modded));
+  ASSERT_TRUE(sim::equip_item(game.sim, SETTLER_REF, GUN, {.mods = 0b010}, false));
+  const sim::ItemStacks& stacks = game.sim.live_ref(SETTLER_REF)->inventory->items.at(GUN);
+  ASSERT_EQ(stacks.size(), 2u);
+  ASSERT_FALSE(stacks.front().extra.equipped);
+  EXPECT_EQ(call("equippedweaponhasmodtype", {n(11)}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(2));
+  EXPECT_EQ(call("isequippedweaponscoped", {}, SETTLER_REF), num(1));  // the zoom mod is not installed
+  EXPECT_EQ(call("getequippedweaponmodflags", {}, SETTLER_REF), num(0b010));
+}
+
 TEST_F(ActorDetail, BaseOverridesAndStageEffects) {
   const std::pair<double, std::int8_t> ranks[] = {{3.9, 3}, {300, 127}, {-5, -1}};
   for (const auto& [given, stored] : ranks) {

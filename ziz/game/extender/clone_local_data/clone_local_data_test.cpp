@@ -20,7 +20,9 @@
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/state.hpp"
 
 namespace ziz::game {
@@ -291,6 +293,22 @@ TEST_F(CloneGame, ChainsOfClonesComeBackWithALoadedGame) {
   auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
   check(*loaded);
+}
+
+TEST_F(CloneGame, TheWorldSeesAClonesItemThroughTheBaseItCopies) {
+  const auto clone_of = [&](FormId source) {
+    return std::get<ScriptValue>(run("tempcloneform", {r(source)}).v).as_ref()->id;
+  };
+  // A clone of a clone of the pistol is a pistol to the world: it can be worn.
+  const FormId second = clone_of(clone_of(PISTOL));
+  EXPECT_EQ(sim::base_data(game.sim, second), sim::base_data(game.sim, PISTOL));
+  ASSERT_TRUE(sim::add_item(game.sim, 0x14, second, 1, sim::AddCondition::keep()));
+  const auto worn = sim::equip_item(game.sim, 0x14, second, {}, false);
+  EXPECT_TRUE(worn) << worn.error().message();
+  // A clone of a form that is no item stays out of inventories.
+  const FormId rock = clone_of(ROCK);
+  EXPECT_FALSE(sim::add_item(game.sim, 0x14, rock, 1, sim::AddCondition::keep()));
+  EXPECT_EQ(sim::item_count(game.sim, 0x14, rock).value_or(-1), 0);
 }
 
 TEST_F(CloneGame, ModLocalDataIsOneStoreWithLowerCasedKeys) {

@@ -23,6 +23,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -184,7 +185,9 @@ void copy_run_time_data(Game& game, FormId s, FormId k) {
   // Kept with the saved form instances, so the clone and the clone counter
   // come back with a loaded game.
   game.form_instances.insert_or_assign(k, FormInstance{s, std::string(), std::string()});
-  game.sim.clone_aliases.insert_or_assign(k, s);
+  // The world's alias names the base a clone of a clone copies, and only an
+  // item's: its base lookups take one step.
+  (void)sim::add_clone_alias(game.sim, k, s);
   copy_armor_data(game, s, k);
 }
 

@@ -12,9 +12,12 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/combat_style_fields.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/jip_shared/record_paths.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/globals.hpp"
@@ -36,6 +39,8 @@ constexpr FormId CELL = 0x8200, TEMPLATE = 0x8201, CLIMATE = 0x8202, WATER = 0x8
                  UNDEFINED_GLOBAL = 0x820F;
 constexpr FormId GLOBAL = sample::GAME_DAY;  // a global of the plugins
 constexpr FormId TYPED_FIRST = 0x9000;  // one form of each record type of the extender's list
+// Ids whose 32 bits read as a float NaN (signalling, quiet, negative) or infinity.
+constexpr FormId NAN_IDS[] = {0x7F800001, 0x7FC00001, 0xFF800001, 0x7F800000, 0x7F400001};
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double INF = std::numeric_limits<double>::infinity();
 
@@ -79,6 +84,7 @@ DataParts trait_parts() {
   p.set_type(sample::RAIDER, "NPC_");
   for (std::size_t i = 0; i < script::FORM_TYPE_CODES.size(); ++i)
     p.set_type(TYPED_FIRST + static_cast<FormId>(i), script::FORM_TYPE_CODES[i]);
+  for (const FormId id : NAN_IDS) p.set_type(id, "LIGH");
   return p;
 }
 
@@ -319,6 +325,26 @@ TEST_F(FormTraits, GameStateCommands) {
   EXPECT_EQ(n("getispoisoned", {}), 0);
   g.game.time = 42.5;
   EXPECT_EQ(n("getsessiontime", {}), 42.5);
+}
+
+TEST_F(FormTraits, GlobalRefKeepsEveryBitOfTheId) {
+  auto run = [](Game& game, std::string_view name, std::vector<ScriptValue> args) {
+    const CommandResult r = call_function_by_name(game, CommandContext{}, name, false, 0, args);
+    const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : 0xDEADu;
+  };
+  for (const FormId id : NAN_IDS) {
+    SCOPED_TRACE(id);
+    run(g.game, "setglobalref", {ref(GLOBAL), ref(id)});
+    EXPECT_EQ(run(g.game, "getglobalref", {ref(GLOBAL)}), id);
+    const Result<GameSnapshot> saved = save_game(g.game);
+    ASSERT_TRUE(saved) << saved.error().message;
+    auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+    ASSERT_TRUE(world) << world.error().message;
+    Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_EQ(run(*loaded, "getglobalref", {ref(GLOBAL)}), id);
+  }
 }
 
 }  // namespace

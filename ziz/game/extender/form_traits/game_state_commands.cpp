@@ -65,10 +65,10 @@ std::optional<std::uint64_t> flag_index(Args args) {
 FormId global_ref(const Game& game, Args args) {
   const std::optional<FormId> global = arg_form_id(args, 0);
   if (!global) return 0;
-  const auto value = sim::global_value(game.sim, *global);
+  const auto value = sim::global_value_f32(game.sim, *global);
   if (!value) return 0;
   // The global holds the id's 32 bits as its float.
-  const auto id = std::bit_cast<std::uint32_t>(static_cast<float>(*value));
+  const auto id = std::bit_cast<std::uint32_t>(*value);
   const bool known = id == PLAYER_REF || record_type(game.data, id) || game.sim.live_ref(id) != nullptr;
   return known ? id : 0;
 }

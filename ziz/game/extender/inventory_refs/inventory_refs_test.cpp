@@ -126,6 +126,25 @@ TEST_F(InventoryRefGame, HealthOfPlacedAndCarriedItems) {
   EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 0.0f);
 }
 
+TEST_F(InventoryRefGame, TheHealthOfAnInventoryReferenceGoesToOneUnitOfItsStack) {
+  ASSERT_TRUE(sim::add_item(game.sim, CHEST_REF, HAT, 3, sim::AddCondition::keep()));
+  const FormId hats = inventory_ref(CHEST_REF, HAT);
+  const auto stacks = [&] { return (**sim::inventory_mut(game.sim, CHEST_REF)).items.at(HAT); };
+  run("setcurrenthealth", {n(100)}, hats);  // half of the hat's 200
+  ASSERT_EQ(stacks().size(), 2u);
+  EXPECT_EQ(stacks()[0].count, 2);
+  EXPECT_EQ(stacks()[0].extra.condition, std::nullopt);
+  EXPECT_EQ(stacks()[1].count, 1);
+  EXPECT_EQ(stacks()[1].extra.condition, 0.5f);
+  EXPECT_EQ(run("getcurrenthealth", {}, hats), num(200));  // the first stack is still whole
+  // Full health is no condition: the unit joins the plain stack again.
+  (**sim::inventory_mut(game.sim, CHEST_REF)).items.at(HAT) = {stacks()[1], stacks()[0]};
+  run("setcurrenthealth", {n(500)}, hats);
+  ASSERT_EQ(stacks().size(), 1u);
+  EXPECT_EQ(stacks()[0].count, 3);
+  EXPECT_EQ(stacks()[0].extra.condition, std::nullopt);
+}
+
 TEST_F(InventoryRefGame, AmmunitionOfTheEquippedWeapon) {
   set_form_field(game.field_edits, PISTOL, "NAM0/", r(AMMO_LIST));
   set_form_field(game.field_edits, PISTOL, "DATA/clip_size", n(12));

@@ -130,8 +130,11 @@ CommandResult current_health(Call& call, bool set) {
     sim::ItemStack* stack = first_stack(**inventory, pair->second);
     if (!set) return number(stack != nullptr && stack->extra.condition ? b * *stack->extra.condition : b);
     if (stack == nullptr) return number(0);
-    stack->extra.condition = static_cast<float>(std::clamp(b > 0 ? h / b : 1.0, 0.0, 1.0));
-    sim::sync_equipped_index(**inventory, pair->second);
+    // One unit of the stack takes the new health, as the inventory changes a
+    // unit's condition: the rest of the stack keeps its own.
+    const sim::ItemExtra found = stack->extra;
+    (void)sim::set_unit_condition(**inventory, pair->second, found,
+                                  static_cast<float>(std::clamp(b > 0 ? h / b : 1.0, 0.0, 1.0)));
     return number(0);
   }
   const FormId base = resolve_form_id(call.game, r).value_or(r);

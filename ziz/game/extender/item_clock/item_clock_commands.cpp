@@ -208,14 +208,11 @@ CommandResult remove_item_target(Game& game, std::optional<FormId> receiver, std
   return num(0);
 }
 
-std::uint8_t first_stack_mods(const Game& game, FormId container, FormId item, bool equipped_only) {
+std::uint8_t first_stack_mods(const Game& game, FormId container, FormId item) {
   const sim::RefState* live = game.sim.live_ref(container);
   if (live == nullptr || !live->inventory) return 0;
   const auto it = live->inventory->items.find(item);
-  if (it == live->inventory->items.end()) return 0;
-  for (const auto& stack : it->second)
-    if (!equipped_only || stack.extra.equipped) return stack.extra.mods;
-  return 0;
+  return it == live->inventory->items.end() || it->second.empty() ? 0 : it->second.front().extra.mods;
 }
 
 CommandResult weapon_ref_mod_flags(const Game& game, std::optional<FormId> receiver) {
@@ -223,13 +220,14 @@ CommandResult weapon_ref_mod_flags(const Game& game, std::optional<FormId> recei
   const std::size_t slot = *receiver - TEMP_REF_FIRST;
   if (slot >= game.temp_inventory_refs.size()) return num(0);
   const auto [container, item] = game.temp_inventory_refs[slot];
-  return num(first_stack_mods(game, container, item, false));
+  return num(first_stack_mods(game, container, item));
 }
 
 CommandResult equipped_weapon_mod_flags(Game& game, std::optional<FormId> receiver) {
   if (!receiver) return num(0);
   const std::optional<FormId> weapon = has_equipped_weapon(game, *receiver);
-  return num(weapon ? first_stack_mods(game, *receiver, *weapon, true) : 0);
+  const sim::RefState* live = game.sim.live_ref(*receiver);
+  return num(weapon && live != nullptr && live->inventory ? sim::equipped_mods(*live->inventory, *weapon) : 0);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
@@ -385,6 +387,24 @@ TEST_F(RecordFields, BaseAddItemHealthAppendsToTheBaseList) {
   run("baseadditemhealth", {r(sample::STIMPAK)}, sample::ROCK_REF);  // a static holds no items
   EXPECT_EQ(entries(sample::CHEST).size(), want);
   EXPECT_FALSE(game.sim.content_overrides.contains(sample::ROCK));
+}
+
+// A script that fills a base's list item by item pays for each item, not
+// for the list it has grown so far.
+TEST_F(RecordFields, BaseAddItemHealthCostsTheSameAtAnyLength) {
+  const auto fill_time = [&](int items) {
+    game.sim.content_overrides.clear();
+    const std::vector<ScriptValue> args{r(sample::STIMPAK), n(1), n(0.5), r(sample::CHEST)};
+    const auto start = ziz::testing::process_cpu_time();
+    for (int i = 0; i < items; ++i)
+      call_function_by_name(game, CommandContext{}, "baseadditemhealth", false, 0, args);
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_GE(sim::base_contents(game.sim, sample::CHEST)->size(), static_cast<std::size_t>(items));
+    return spent;
+  };
+  const auto small = fill_time(2000);
+  const auto large = fill_time(32000);
+  EXPECT_LT(large, 64 * ziz::testing::at_least_a_tick(small));
 }
 
 constexpr FormId RIFLE = sample::PISTOL;

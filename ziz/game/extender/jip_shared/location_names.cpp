@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr std::string_view UNKNOWN = "somewhere unknown";
 constexpr std::uint8_t MAP_MARKER_FLAG = 0x01;
-
-// The cell a reference stands in: its live state's when the world has one
-// (even none), else its placed record's.
-std::optional<FormId> reference_cell(const Game& game, FormId reference) {
-  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->cell)
-    return *placed->cell;
-  return std::nullopt;
-}
 
 std::string full_name(const Game& game, FormId form) {
   const esm::Value* v = record_value(game.data, form, "FULL", "");

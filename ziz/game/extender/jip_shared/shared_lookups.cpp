@@ -30,10 +30,9 @@ std::array<float, 3> vec3_from_args(std::span<const std::size_t, 3> positions,
 
 std::vector<std::pair<FormId, bool>> inventory_items(const sim::Inventory& inventory) {
   std::vector<std::pair<FormId, bool>> out;
-  for (const auto& [item, stacks] : inventory.items) {
-    std::int64_t total = 0;
-    for (const snap::ItemStack& s : stacks) total += s.count;
-    if (total <= 0) continue;
+  for (const auto& entry : inventory.items) {
+    const FormId item = entry.first;
+    if (sim::item_units(inventory, item) <= 0) continue;
     out.emplace_back(item, std::ranges::binary_search(inventory.equipped_index, item));
   }
   return out;

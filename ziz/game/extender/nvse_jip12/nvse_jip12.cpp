@@ -52,13 +52,6 @@ bool has_type(const Game& game, FormId id, std::string_view type) {
   return t && *t == type;
 }
 
-std::optional<FormId> ref_cell(const Game& game, FormId ref) {
-  if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref); placed != nullptr && placed->cell)
-    return *placed->cell;
-  return std::nullopt;
-}
-
 // A callback may be a reference, a text or an array; it is kept from then on.
 bool takes_callback(const ScriptValue& v) {
   return v.as_ref() != nullptr || v.as_str() != nullptr || v.as_array() != nullptr;
@@ -99,7 +92,7 @@ CommandResult set_current_climate(Game& game, JipModuleState& jip, Args args) {
   jip.forced_climate.first = 0;
   const std::optional<FormId> f = arg_form_id(args, 0);
   const bool climate = f && has_type(game, clone_source(game, *f), "CLMT");
-  const std::optional<FormId> cell = ref_cell(game, PLAYER_REF);
+  const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
   const std::optional<FormId> world = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
   if (climate && world) jip.current_climate_override = std::pair(*f, *world);
   else jip.current_climate_override.reset();
@@ -124,7 +117,7 @@ CommandResult fast_travelled(const CommandContext& context, JipModuleState& jip)
 
 CommandResult cell_buffered(Game& game, std::optional<FormId> receiver, Args args) {
   std::optional<FormId> cell = arg_form_id(args, 0);
-  if (!cell && receiver) cell = ref_cell(game, *receiver);
+  if (!cell && receiver) cell = reference_cell(game, *receiver);
   return number(cell && is_cell_buffered(game, *cell) ? 1 : 0);
 }
 
@@ -371,7 +364,7 @@ CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std
       return number(0);
     }
     case TRIGGER_LIGHTNING_FX: {
-      const std::optional<FormId> cell = ref_cell(game, PLAYER_REF);
+      const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
       if (cell && sim::cell_worldspace(*game.sim.world_data, *cell) && game.raining) jip.lightning_requested = true;
       return number(0);
     }

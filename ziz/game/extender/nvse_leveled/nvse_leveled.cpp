@@ -83,9 +83,7 @@ std::uint32_t health_bits(double health) {
   return std::bit_cast<std::uint32_t>(static_cast<float>(health));
 }
 
-bool world_holds(const Game& game, FormId list) {
-  return game.sim.leveled_overrides.contains(list) || sim::is_leveled_list(*game.sim.sim, list);
-}
+bool world_holds(const Game& game, FormId list) { return sim::leveled_list_of(game.sim, list).has_value(); }
 
 // AddNPCToLeveledList and AddCreatureToLeveledList: entries of the game
 // data's actor lists that the saved game carries.

@@ -10,6 +10,7 @@
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -32,13 +33,6 @@ std::optional<FormId> cell_arg_or_player_cell(const LutanaCall& c, std::size_t i
   return player_cell(c.game);
 }
 
-std::optional<FormId> worldspace_of(const Game& game, FormId cell) {
-  const auto& map = game.sim.world_data->cell_worldspaces;
-  auto it = map.find(cell);
-  if (it == map.end()) return std::nullopt;
-  return it->second;
-}
-
 std::optional<FormId> nonzero_ref(const std::optional<ScriptValue>& v) {
   const auto* r = v ? v->as_ref() : nullptr;
   return r != nullptr && r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
@@ -47,7 +41,7 @@ std::optional<FormId> nonzero_ref(const std::optional<ScriptValue>& v) {
 // The cell's own water, else its worldspace's for an exterior cell.
 std::optional<FormId> cell_water(const Game& game, FormId cell) {
   if (std::optional<FormId> water = nonzero_ref(get_form_field(game, cell, "XCWT", ""))) return water;
-  if (std::optional<FormId> world = worldspace_of(game, cell))
+  if (std::optional<FormId> world = sim::cell_worldspace(*game.sim.world_data, cell))
     return nonzero_ref(get_form_field(game, *world, "NAM2", ""));
   return std::nullopt;
 }
@@ -129,7 +123,7 @@ CommandResult cell_water_height(const LutanaCall& c) {
   const std::optional<FormId> cell = cell_arg_or_player_cell(c, 0);
   if (!cell) return lutana_number(0);
   const std::optional<double> height = form_field_number(c.game, *cell, "XCLW", "");
-  if (!worldspace_of(c.game, *cell)) return lutana_number(height.value_or(0));
+  if (!sim::cell_worldspace(*c.game.sim.world_data, *cell)) return lutana_number(height.value_or(0));
   const bool loaded = c.game.loaded_cells.contains(*cell) || player_cell(c.game) == cell;
   return lutana_number(loaded ? height.value_or(FLOAT_MAX) : 0);
 }

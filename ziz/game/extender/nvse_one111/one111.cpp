@@ -258,18 +258,9 @@ CommandResult total_armor(Game& game, std::optional<FormId> receiver, std::strin
   const double factor = s == nullptr ? 0 : s->armor_condition_factor_override.value_or(s->armor_condition_factor);
   // The inventory is copied out: the field reads below go through the game.
   std::vector<std::pair<FormId, double>> items;
-  for (const auto& [item, stacks] : (*ref)->inventory->items) {
-    const snap::ItemStack* chosen = nullptr;
-    for (const snap::ItemStack& st : stacks)
-      if (st.extra.equipped) {
-        chosen = &st;
-        break;
-      }
-    if (chosen == nullptr)
-      if (const std::optional<std::size_t> i = sim::choose_equip_stack(stacks, sim::StackFilter{}))
-        chosen = &stacks[*i];
-    items.emplace_back(item, chosen != nullptr && chosen->extra.condition ? *chosen->extra.condition : 1.0);
-  }
+  const sim::Inventory& inventory = *(*ref)->inventory;
+  for (const auto& entry : inventory.items)
+    items.emplace_back(entry.first, sim::equipped_condition(inventory, entry.first).value_or(1.0f));
   double sum = 0;
   for (const auto& [item, c] : items) {
     if (!is_type(game, clone_source(game, item), "ARMO")) continue;

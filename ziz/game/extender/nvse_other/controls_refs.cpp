@@ -68,10 +68,7 @@ std::optional<std::size_t> hotkey_slot(const Call& call) {
 bool player_has_item(Game& game, FormId item) {
   auto inventory = sim::inventory_mut(game.sim, PLAYER);
   if (!inventory) return false;
-  std::int64_t count = 0;
-  if (auto it = (*inventory)->items.find(item); it != (*inventory)->items.end())
-    for (const auto& stack : it->second) count += stack.count;
-  return count >= 1;
+  return sim::item_units(**inventory, item) >= 1;
 }
 
 struct DoorTeleport {

@@ -21,21 +21,13 @@ namespace {
 
 constexpr FormId PLAYER = 0x14;
 
-// A reference's cell: its live state's when it has one, else its placed one.
-std::optional<FormId> cell_of(const Game& game, FormId reference) {
-  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->cell)
-    return *placed->cell;
-  return std::nullopt;
-}
-
 }  // namespace
 
 ScriptValue objective_teleport_links(Game& game, bool first_doors_only) {
   std::vector<ScriptValue> elements;
   const std::optional<std::int32_t> current =
       game.active_quest ? current_objective_index(game, *game.active_quest) : std::nullopt;
-  const std::optional<FormId> player_cell = current ? cell_of(game, PLAYER) : std::nullopt;
+  const std::optional<FormId> player_cell = current ? reference_cell(game, PLAYER) : std::nullopt;
   if (!player_cell) return new_array_from_values(game, {});
   const snap::WorldData& world = *game.sim.world_data;
   const DoorPlace start = door_place_of_cell(world, *player_cell);
@@ -44,7 +36,7 @@ ScriptValue objective_teleport_links(Game& game, bool first_doors_only) {
   if (!side.door_links) side.door_links = build_door_links(world);
   for (const ObjectiveTarget& t : targets) {
     if (t.objective != *current || !t.conditions_met) continue;
-    const std::optional<FormId> cell = cell_of(game, t.target);
+    const std::optional<FormId> cell = reference_cell(game, t.target);
     if (!cell) continue;
     const std::optional<std::vector<FormId>> path =
         teleport_path(*side.door_links, game.sim, start, door_place_of_cell(world, *cell), t.ignores_locks != 0);

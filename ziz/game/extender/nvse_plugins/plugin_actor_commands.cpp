@@ -21,6 +21,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/weight.hpp"
 
@@ -184,8 +185,7 @@ CommandResult no_unequip(const Game& game, std::optional<FormId> receiver) {
   const auto [owner, item] = game.temp_inventory_refs[slot];
   const sim::RefState* live = game.sim.live_ref(owner);
   if (live == nullptr || !live->inventory || !live->inventory->items.contains(item)) return num(0);
-  const auto lock = live->equip_locks.find(item);
-  return num(lock != live->equip_locks.end() && lock->second == sim::EquipLock::NoUnequip ? 1 : 0);
+  return num(sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip ? 1 : 0);
 }
 
 // ---- map markers ----

@@ -22,9 +22,9 @@ using answers::number;
 // The stored level, or the player's when zones follow the player: never
 // below a minimum the zone does not let the player undercut.
 double zone_level(const Game& game, FormId zone) {
-  auto it = game.sim.zone_levels.find(zone);
-  if (it == game.sim.zone_levels.end()) return 0;
-  if (!game.sim.zone_levels_follow_player) return it->second;
+  const std::optional<std::uint16_t> stored = sim::recorded_zone_level(game.sim, zone);
+  if (!stored) return 0;
+  if (!game.sim.zone_levels_follow_player) return *stored;
   const int player = std::clamp<int>(game.sim.player_level(), 1, 65535);
   const std::optional<snap::EncounterZone> record = sim::encounter_zone(game.sim, zone);
   if (!record) return player;
@@ -58,10 +58,10 @@ CommandResult zone_armor_alt_commands(Game& game, const CommandContext& context,
     return number(0);
   }
   if (name == "setzoneminlevel") {
-    if (form && is_zone(game, *form)) {
+    if (form) {
       const auto* n = args.size() > 1 ? args[1].as_num() : nullptr;
       const double level = n != nullptr && !std::isnan(n->value) ? std::clamp(n->value, -128.0, 127.0) : 0;
-      game.sim.zone_min_level_overrides[*form] = static_cast<std::int8_t>(level);
+      sim::set_zone_min_level(game.sim, *form, static_cast<std::int8_t>(level));
     }
     return number(0);
   }
