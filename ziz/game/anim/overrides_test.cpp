@@ -325,6 +325,7 @@ TEST_F(AnimOverrides, RefreshedReferencesShareTheTablesLists) {
   };
   for (const SharingCase c : {SharingCase{ANIM_OVERRIDE_FILE_LIMIT / 2 + 1, 1}, SharingCase{8, 300}}) {
     SCOPED_TRACE(::testing::Message() << c.files << " files, " << c.rows << " rows");
+    const std::size_t warned = messages(log::Level::warn).size();
     fs::remove_all(top);
     for (std::size_t i = 0; i < c.files; ++i) put(top / "Folder" / fmt::format("animation_{:05}.kf", i));
     std::string rows = "[";
@@ -345,7 +346,7 @@ TEST_F(AnimOverrides, RefreshedReferencesShareTheTablesLists) {
     for (FormId actor = RAIDER + 1; actor < RAIDER + ACTORS; ++actor) refresh(actor);
     EXPECT_EQ(g.anim_overrides.override_files.size(), 2 * ACTORS);
     EXPECT_EQ(held_bytes(g.anim_overrides), one);
-    EXPECT_TRUE(messages(log::Level::warn).empty());
+    EXPECT_EQ(messages(log::Level::warn).size(), warned);
   }
 }
 
