@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/game/anim/override_lists.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -52,16 +54,12 @@ struct AnimFolderScan {
   friend bool operator==(const AnimFolderScan&, const AnimFolderScan&) = default;
 };
 
-// One row of the loaded override configuration.
+// One row of the loaded override configuration. The rows that name one
+// folder share its scan, which nothing changes once it is loaded.
 struct AnimOverrideEntry {
   std::vector<FormId> forms;  // empty: every actor
   std::string folder;         // '\' separated, no leading or trailing '\', case kept
-  std::vector<std::string> third_files;
-  std::vector<std::string> first_files;
-  std::vector<WeightedSet> third_sets;
-  std::vector<WeightedSet> first_sets;
-  std::vector<ModVariant> third_mod_variants;
-  std::vector<ModVariant> first_mod_variants;
+  std::shared_ptr<const AnimFolderScan> scan;
   std::optional<std::string> condition;
   std::int64_t priority = 0;  // larger applies later
   std::uint64_t ordinal = 0;  // position in the table
@@ -90,7 +88,8 @@ struct AnimChoiceState {
 // The picks draw from `Game::anim_rng`.
 struct AnimOverrideState {
   HashMap<FormId, std::vector<std::size_t>> matched_entries;  // rows without a polled condition
-  std::map<std::pair<FormId, std::uint8_t>, std::vector<std::string>> override_files;  // (actor, view)
+  std::map<std::pair<FormId, std::uint8_t>, AnimFileList> override_files;  // (actor, view)
+  AnimFileLists file_lists;  // the lists of `override_files`, each kept once
   HashSet<std::string> reported_conditions;
   HashMap<FormId, AnimChoiceState> choices;
   std::vector<AnimOverrideEntry> table;

@@ -1,9 +1,11 @@
 #include "ziz/game/anim/overrides.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,7 +143,9 @@ bool scan_is_empty(const AnimFolderScan& s) {
          no_content(s.third_mod_variants) && no_content(s.first_mod_variants);
 }
 
-std::size_t scan_file_count(const AnimFolderScan& s) {
+// The file paths of one view of a scan: plain files, weighted sets and
+// weapon-mod variants.
+std::size_t view_file_count(const AnimFolderScan& s, std::uint8_t view) {
   const auto in_sets = [](const std::vector<WeightedSet>& sets) {
     std::size_t n = 0;
     for (const WeightedSet& set : sets) n += set.size();
@@ -152,8 +156,8 @@ std::size_t scan_file_count(const AnimFolderScan& s) {
     for (const ModVariant& v : vs) n += v.files.size() + in_sets(v.sets);
     return n;
   };
-  return s.third_files.size() + s.first_files.size() + in_sets(s.third_sets) + in_sets(s.first_sets) +
-         in_variants(s.third_mod_variants) + in_variants(s.first_mod_variants);
+  return view == 0 ? s.third_files.size() + in_sets(s.third_sets) + in_variants(s.third_mod_variants)
+                   : s.first_files.size() + in_sets(s.first_sets) + in_variants(s.first_mod_variants);
 }
 
 void add_to_table(std::vector<AnimOverrideEntry>& table, FormId a, FormId b) {
@@ -177,7 +181,7 @@ std::uint8_t weapon_mod_bits(Game& game, FormId actor, FormId weapon) {
 
 // One weighted pick: the draw comes first, so a set without usable weights
 // still uses up a number.
-std::optional<std::string> pick_from(ChaCha8& rng, const WeightedSet& set) {
+const WeightedFile* pick_from(ChaCha8& rng, const WeightedSet& set) {
   const double r = static_cast<double>(rng.next_u64() >> 11) * 0x1p-53;
   double total = 0;
   const WeightedFile* last = nullptr;
@@ -186,15 +190,15 @@ std::optional<std::string> pick_from(ChaCha8& rng, const WeightedSet& set) {
       total += f.weight;
       last = &f;
     }
-  if (last == nullptr || !(std::isfinite(total) && total > 0)) return std::nullopt;
+  if (last == nullptr || !(std::isfinite(total) && total > 0)) return nullptr;
   const double t = std::min(r, 0.9999999999999998) * total;
   double sum = 0;
   for (const WeightedFile& f : set) {
     if (!(std::isfinite(f.weight) && f.weight > 0)) continue;
     sum += f.weight;
-    if (sum > t) return f.path;
+    if (sum > t) return &f;
   }
-  return last->path;
+  return last;
 }
 
 }  // namespace
@@ -232,38 +236,37 @@ void load_anim_overrides(Game& game) {
     for (const JsonValue* element : elements)
       if (auto entry = build_entry(game, name, *element, configured)) built.push_back(std::move(*entry));
   }
-  std::map<std::string, AnimFolderScan> scans;
+  std::map<std::string, std::shared_ptr<const AnimFolderScan>> scans;
   std::vector<AnimOverrideEntry> table;
-  std::size_t files_held = 0;
+  std::array<std::size_t, 2> files_held{};
   bool over_limit = false;
   for (BuiltEntry& b : built) {
     const std::string key = anim_folder_key(b.entry.folder);
     auto it = scans.find(key);
-    if (it == scans.end()) it = scans.emplace(key, scan_anim_folder(b.entry.folder, configured)).first;
-    const AnimFolderScan& scan = it->second;
-    if (scan_is_empty(scan)) {
+    if (it == scans.end())
+      it = scans.emplace(key, std::make_shared<const AnimFolderScan>(scan_anim_folder(b.entry.folder, configured)))
+               .first;
+    const std::shared_ptr<const AnimFolderScan>& scan = it->second;
+    if (scan_is_empty(*scan)) {
       report(log::Level::warn,
              fmt::format("AnimGroupOverride: {}: folder {} has no animation files", b.file, b.entry.folder));
       continue;
     }
-    const std::size_t files = scan_file_count(scan);
-    if (over_limit || files > ANIM_OVERRIDE_FILE_LIMIT - files_held) {
+    const std::array<std::size_t, 2> files{view_file_count(*scan, 0), view_file_count(*scan, 1)};
+    if (over_limit || files[0] > ANIM_OVERRIDE_FILE_LIMIT - files_held[0] ||
+        files[1] > ANIM_OVERRIDE_FILE_LIMIT - files_held[1]) {
       if (!over_limit)
         report(log::Level::warn,
                fmt::format("AnimGroupOverride: {}: folder {} and the entries after it are left out: the table "
-                           "holds {} animation files at most",
+                           "holds at most {} animation files for each view",
                            b.file, b.entry.folder, ANIM_OVERRIDE_FILE_LIMIT));
       over_limit = true;
       continue;
     }
-    files_held += files;
+    files_held[0] += files[0];
+    files_held[1] += files[1];
     AnimOverrideEntry& e = b.entry;
-    e.third_files = scan.third_files;
-    e.first_files = scan.first_files;
-    e.third_sets = scan.third_sets;
-    e.first_sets = scan.first_sets;
-    e.third_mod_variants = scan.third_mod_variants;
-    e.first_mod_variants = scan.first_mod_variants;
+    e.scan = scan;
     e.ordinal = table.size();
     table.push_back(std::move(e));
   }
@@ -340,38 +343,52 @@ void apply_anim_overrides(Game& game, FormId actor) {
   }
   bool met_set = false;
   ChaCha8& rng = game.anim_rng;
-  auto take_sets = [&](std::vector<std::string>& list, const std::vector<WeightedSet>& sets, std::uint64_t ordinal,
-                       std::uint8_t mask, std::uint8_t view) {
+  // A view's list is made of runs of the rows' own lists and of the picked
+  // paths, all of them held by the rows' scans: nothing is copied per actor.
+  using Run = AnimFileList::Run;
+  std::vector<Run> runs;
+  auto take_files = [&](const std::shared_ptr<const AnimFolderScan>& scan, const std::vector<std::string>& paths) {
+    if (!paths.empty()) runs.push_back(Run{scan, paths.data(), paths.size()});
+  };
+  auto take_sets = [&](const std::shared_ptr<const AnimFolderScan>& scan, const std::vector<WeightedSet>& sets,
+                       std::uint64_t ordinal, std::uint8_t mask, std::uint8_t view) {
     for (std::size_t k = 0; k < sets.size(); ++k) {
       met_set = true;
       const AnimChoiceKey key{ordinal, k, mask, view};
       if (auto it = picks.find(key); it != picks.end()) {
-        list.push_back(it->second);
+        const auto kept = std::ranges::find(sets[k], it->second, &WeightedFile::path);
+        if (kept != sets[k].end()) {
+          runs.push_back(Run{scan, &kept->path, 1});
+        } else {
+          auto own = std::make_shared<const std::string>(it->second);
+          runs.push_back(Run{own, own.get(), 1});
+        }
         continue;
       }
-      if (std::optional<std::string> path = pick_from(rng, sets[k])) {
-        picks.emplace(key, *path);
-        list.push_back(std::move(*path));
+      if (const WeightedFile* picked = pick_from(rng, sets[k])) {
+        picks.emplace(key, picked->path);
+        runs.push_back(Run{scan, &picked->path, 1});
       }
     }
   };
   for (std::uint8_t view = 0; view < 2; ++view) {
-    std::vector<std::string> list;
+    runs.clear();
     for (const AnimOverrideEntry* e : matching) {
-      const auto& own_files = view == 0 ? e->third_files : e->first_files;
-      list.insert(list.end(), own_files.begin(), own_files.end());
-      take_sets(list, view == 0 ? e->third_sets : e->first_sets, e->ordinal, 0, view);
+      if (!e->scan) continue;
+      const AnimFolderScan& scan = *e->scan;
+      take_files(e->scan, view == 0 ? scan.third_files : scan.first_files);
+      take_sets(e->scan, view == 0 ? scan.third_sets : scan.first_sets, e->ordinal, 0, view);
       if (weapon_mods == 0) continue;
-      for (const ModVariant& v : view == 0 ? e->third_mod_variants : e->first_mod_variants) {
+      for (const ModVariant& v : view == 0 ? scan.third_mod_variants : scan.first_mod_variants) {
         if (v.mask == 0 || (v.mask & weapon_mods) != v.mask) continue;
-        list.insert(list.end(), v.files.begin(), v.files.end());
-        take_sets(list, v.sets, e->ordinal, v.mask, view);
+        take_files(e->scan, v.files);
+        take_sets(e->scan, v.sets, e->ordinal, v.mask, view);
       }
     }
-    if (list.empty())
+    if (runs.empty())
       files.erase({actor, view});
     else
-      files.insert_or_assign({actor, view}, std::move(list));
+      files.insert_or_assign({actor, view}, state.file_lists.make(std::move(runs)));
   }
   if (met_set) game.anim_overrides.choices.insert_or_assign(actor, AnimChoiceState{ords, weapon, weapon_mods, std::move(picks)});
 

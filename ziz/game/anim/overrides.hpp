@@ -15,10 +15,11 @@ struct Game;
 using FormId = std::uint32_t;
 
 inline constexpr const char* ANIM_OVERRIDE_LOG = "ziz_game::nvse_anim_folders";
-// The file paths the whole table may hold, counted over every row's lists
-// (plain files, weighted sets and weapon-mod variants, both views). Each
-// row keeps its own copy of its folder's lists, and an actor's file list is
-// made from its rows, so this bounds both; rows past it are left out.
+// The file paths the table may hold for one view, counted over every row's
+// lists of that view (plain files, weighted sets and weapon-mod variants).
+// An actor's file list of a view is made from its rows, so this bounds it
+// too; the row that does not fit and the rows after it are left out. Rows
+// share their folder's lists, and actors the lists of their rows.
 inline constexpr std::size_t ANIM_OVERRIDE_FILE_LIMIT = 65536;
 
 // Loads the table unless loaded; waits for the file-access roots.

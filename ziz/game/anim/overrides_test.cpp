@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
@@ -136,21 +138,21 @@ TEST_F(AnimOverrides, ConfigurationLoadsWithItsMessages) {
 
   EXPECT_EQ(t[0].folder, "Everyone");
   EXPECT_TRUE(t[0].forms.empty());
-  EXPECT_EQ(t[0].third_files,
+  EXPECT_EQ(t[0].scan->third_files,
             (std::vector<std::string>{override_path("Everyone", "shared.kf"), override_path("Everyone", "_male\\idle.kf")}));
-  EXPECT_EQ(t[0].first_files, (std::vector<std::string>{override_path("Everyone", "shared.kf"),
-                                                          override_path("Everyone", "_1stperson\\aim.kf")}));
+  EXPECT_EQ(t[0].scan->first_files, (std::vector<std::string>{override_path("Everyone", "shared.kf"),
+                                                                override_path("Everyone", "_1stperson\\aim.kf")}));
 
   // The folder keeps its letter case; its scan leaves the nested folder out.
   EXPECT_EQ(t[1].folder, "raider");
   EXPECT_EQ(t[1].forms, (std::vector<FormId>{RAIDER}));
   EXPECT_EQ(t[1].priority, 5);
-  EXPECT_TRUE(t[1].third_files.empty());
-  ASSERT_EQ(t[1].third_sets.size(), 2U);
-  EXPECT_EQ(t[1].third_sets[0].size(), 2U);
-  EXPECT_EQ(t[1].third_sets[0][0].path, override_path("raider", "attack_1.kf"));
+  EXPECT_TRUE(t[1].scan->third_files.empty());
+  ASSERT_EQ(t[1].scan->third_sets.size(), 2U);
+  EXPECT_EQ(t[1].scan->third_sets[0].size(), 2U);
+  EXPECT_EQ(t[1].scan->third_sets[0][0].path, override_path("raider", "attack_1.kf"));
 
-  EXPECT_EQ(t[2].third_files, (std::vector<std::string>{override_path("Raider\\Nested", "nested.kf")}));
+  EXPECT_EQ(t[2].scan->third_files, (std::vector<std::string>{override_path("Raider\\Nested", "nested.kf")}));
 
   // "mod" moves both ids into the plugin's slot; the blank condition counts
   // as none, so the poll flag falls; a fraction is no priority.
@@ -228,7 +230,7 @@ TEST_F(AnimOverrides, ChoicesPerActorAndViewArePickedOnceAndKept) {
   apply_anim_overrides(g, RAIDER);
   const AnimOverrideState& s = g.anim_overrides;
   EXPECT_EQ(s.matched_entries.at(RAIDER), (std::vector<std::size_t>{0, 1, 2}));
-  const std::vector<std::string> third = s.override_files.at({RAIDER, 0});
+  const std::vector<std::string> third = s.override_files.at({RAIDER, 0}).paths();
   ASSERT_EQ(third.size(), 5U);
   EXPECT_EQ(third[0], override_path("Everyone", "shared.kf"));
   EXPECT_EQ(third[1], override_path("Everyone", "_male\\idle.kf"));
@@ -238,7 +240,7 @@ TEST_F(AnimOverrides, ChoicesPerActorAndViewArePickedOnceAndKept) {
   // Picks pinned by the seed.
   EXPECT_EQ(third[3], override_path("raider", PINNED_ATTACK));
   EXPECT_EQ(third[4], override_path("raider", PINNED_WALK));
-  const std::vector<std::string> first = s.override_files.at({RAIDER, 1});
+  const std::vector<std::string> first = s.override_files.at({RAIDER, 1}).paths();
   EXPECT_EQ(first.size(), 5U);
   ASSERT_TRUE(s.choices.contains(RAIDER));
   EXPECT_EQ(s.choices.at(RAIDER).ordinals, (std::vector<std::uint64_t>{0, 2, 1}));
@@ -271,7 +273,8 @@ TEST_F(AnimOverrides, ChoicesPerActorAndViewArePickedOnceAndKept) {
 }
 
 // Many rows naming one large folder: the table and every actor's lists stop
-// at the file limit, with one warning, and the rows after it are left out.
+// at the file limit of a view, with one warning, and the rows after it are
+// left out. A file of both views counts once in each.
 TEST_F(AnimOverrides, TheTableHoldsABoundedNumberOfFiles) {
   constexpr std::size_t FILES = 200, ROWS = 400;
   for (std::size_t i = 0; i < FILES; ++i) put(top / "Big" / fmt::format("animation_{:04}.kf", i));
@@ -282,8 +285,7 @@ TEST_F(AnimOverrides, TheTableHoldsABoundedNumberOfFiles) {
   put(top / "rows.json", rows);
   Game g = cooked->new_game();
   for (FormId actor = RAIDER; actor < RAIDER + 4; ++actor) apply_anim_overrides(g, actor);
-  // Each row holds its folder's files in both views.
-  const std::size_t kept = ANIM_OVERRIDE_FILE_LIMIT / (2 * FILES);
+  const std::size_t kept = ANIM_OVERRIDE_FILE_LIMIT / FILES;
   const AnimOverrideState& s = g.anim_overrides;
   ASSERT_EQ(s.table.size(), kept);
   EXPECT_EQ(s.table.back().folder, "Big");
@@ -293,8 +295,59 @@ TEST_F(AnimOverrides, TheTableHoldsABoundedNumberOfFiles) {
   }
   EXPECT_EQ(messages(log::Level::warn),
             (std::vector<std::string>{fmt::format("AnimGroupOverride: rows.json: folder Big and the entries after "
-                                                  "it are left out: the table holds {} animation files at most",
+                                                  "it are left out: the table holds at most {} animation files for "
+                                                  "each view",
                                                   ANIM_OVERRIDE_FILE_LIMIT)}));
+}
+
+// The bytes the actors' override lists hold: each list's runs and each
+// path counted once, however many actors hold that very list or string.
+std::size_t held_bytes(const AnimOverrideState& s) {
+  std::unordered_set<const void*> seen;
+  std::size_t bytes = 0;
+  for (const auto& [key, list] : s.override_files) {
+    if (!seen.insert(list.runs().data()).second) continue;
+    bytes += list.runs().size_bytes();
+    for (const std::string& path : list)
+      if (seen.insert(&path).second) bytes += sizeof(std::string) + path.capacity();
+  }
+  return bytes;
+}
+
+// References refreshed one after another share the table's file lists: 40
+// of them hold what one holds, from a configuration of one short row naming
+// a folder of more files than half the limit (each in both views, kept
+// whole) and from one of many rows naming a small folder.
+TEST_F(AnimOverrides, RefreshedReferencesShareTheTablesLists) {
+  constexpr std::size_t ACTORS = 40;
+  struct SharingCase {
+    std::size_t files, rows;
+  };
+  for (const SharingCase c : {SharingCase{ANIM_OVERRIDE_FILE_LIMIT / 2 + 1, 1}, SharingCase{8, 300}}) {
+    SCOPED_TRACE(::testing::Message() << c.files << " files, " << c.rows << " rows");
+    const std::size_t warned = messages(log::Level::warn).size();
+    fs::remove_all(top);
+    for (std::size_t i = 0; i < c.files; ++i) put(top / "Folder" / fmt::format("animation_{:05}.kf", i));
+    std::string rows = "[";
+    for (std::size_t i = 0; i < c.rows; ++i) rows += i == 0 ? R"({"folder":"Folder"})" : R"(, {"folder":"Folder"})";
+    put(top / "rows.json", rows + "]");
+    Game g = cooked->new_game();
+    const auto refresh = [&](FormId actor) {
+      const std::vector<script::ScriptValue> none;
+      (void)call_function_by_name(g, CommandContext{}, "refreshanimdata", true, actor, none);
+      for (std::uint8_t view = 0; view < 2; ++view) {
+        const auto list = g.anim_overrides.override_files.find({actor, view});
+        ASSERT_NE(list, g.anim_overrides.override_files.end());
+        ASSERT_EQ(list->second.size(), c.files * c.rows);
+      }
+    };
+    refresh(RAIDER);
+    const std::size_t one = held_bytes(g.anim_overrides);
+    for (FormId actor = RAIDER + 1; actor < RAIDER + ACTORS; ++actor) refresh(actor);
+    EXPECT_EQ(g.anim_overrides.override_files.size(), 2 * ACTORS);
+    EXPECT_EQ(held_bytes(g.anim_overrides), one);
+    EXPECT_EQ(messages(log::Level::warn).size(), warned);
+  }
 }
 
 TEST_F(AnimOverrides, AConditionThatFailsIsReportedOnceAndMatchesNot) {

@@ -131,10 +131,25 @@ void run_aux_timer_handlers(Game& game, std::uint8_t event, FormId reference, st
 
 }  // namespace
 
+// A timer handler's twin is the entry of the same event, handler, timer
+// name and owner.
+void handler_twin(const TimerHandlerEntry& h, HandlerIdentity& id) {
+  id.number(h.event);
+  id.value(h.handler);
+  id.text(h.filter);
+  id.number(h.owner);
+}
+
 bool register_timer_handler(Game& game, TimerHandlerEntry entry, bool add) {
-  const std::size_t removed = std::erase(game.timer_handlers, entry);
-  if (add) game.timer_handlers.push_back(std::move(entry));
-  return add || removed != 0;
+  const std::size_t removed =
+      game.timer_handlers.erase_twins(entry, [&](const TimerHandlerEntry& h) { return h == entry; });
+  if (!add) return removed != 0;
+  if (game.timer_handlers.full()) {
+    report_full_handler_list(game, "timer handlers");
+    return false;
+  }
+  game.timer_handlers.push_back(std::move(entry));
+  return true;
 }
 
 void run_aux_timer_stop_handlers(Game& game, FormId reference, std::string_view timer) {

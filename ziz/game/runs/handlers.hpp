@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/game/runs/handler_list.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -195,5 +196,11 @@ struct FormEventHandler {
   std::optional<FormId> filter;  // a form, or a form list of forms
   friend bool operator==(const FormEventHandler&, const FormEventHandler&) = default;
 };
+
+// What a registration of each indexed list is known by: the fields of its
+// twin, which a registration of the same fields replaces.
+struct TimerHandlerEntry;
+void handler_twin(const FormEventHandler& h, HandlerIdentity& id);
+void handler_twin(const TimerHandlerEntry& h, HandlerIdentity& id);
 
 }  // namespace ziz::game

@@ -8,6 +8,14 @@
 
 namespace ziz::game {
 
+// A form-event handler is replaced by one of the same kind, filter and
+// callable.
+void handler_twin(const FormEventHandler& h, HandlerIdentity& id) {
+  id.number(h.kind);
+  id.form(h.filter);
+  id.value(h.callable);
+}
+
 bool run_actor_value_handlers(Game& game, std::uint16_t code, double old_value, double new_value) {
   std::vector<JgActorValueHandler> handlers;
   for (const JgActorValueHandler& h : game.jg_actor_value_handlers)

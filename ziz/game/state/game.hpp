@@ -946,7 +946,7 @@ struct GameScripts {
   std::optional<CommandProfile> command_profile;
   std::optional<CallRecorder> call_recorder;
   std::map<FormId, RetainedSource> compile_sources;  // of `compiled_scripts`
-  std::vector<FormEventHandler> form_event_handlers;  // in registration order
+  HandlerList<FormEventHandler> form_event_handlers;  // in registration order
 
   // Script runs under way and what they leave for the outermost one.
   bool last_call_set_value = false;  // the last finished call ended with a value its body set
@@ -1519,7 +1519,7 @@ struct GameExtender {
   std::optional<FormId> added_item_ref;           // while the OnAdd handlers of an item run
   // The start, stop and update handlers of the auxiliary timers, in the
   // order of registration; nothing raises a timer's updates yet.
-  std::vector<TimerHandlerEntry> timer_handlers;
+  HandlerList<TimerHandlerEntry> timer_handlers;
   // The auxiliary timers, their start settings, and the lower-cased source
   // name of the script that started each.
   std::map<AuxTimerKey, AuxTimer> aux_timers;

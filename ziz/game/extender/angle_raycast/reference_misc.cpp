@@ -346,12 +346,12 @@ void register_jg(Game& game, std::uint8_t kind, std::span<const ScriptValue> arg
   FormEventHandler handler{args[1], kind, std::nullopt};
   if (const auto f = args.size() >= 4 ? ref_arg(args, 3) : std::nullopt; f && *f != 0x3B) handler.filter = *f;
   auto& list = game.form_event_handlers;
-  std::erase_if(list, [&](const FormEventHandler& h) {
+  list.erase_twins(handler, [&](const FormEventHandler& h) {
     return h.kind == handler.kind && h.filter == handler.filter && same_callback(h.callable, handler.callable);
   });
   const double* add = number_at(args, 0);
   if (add != nullptr && *add == 0) return;
-  list.push_back(std::move(handler));
+  if (!list.push_back(std::move(handler))) report_full_handler_list(game, "JohnnyGuitar form-event handlers");
 }
 
 std::optional<std::uint8_t> jg_kind(std::string_view name) {

@@ -125,14 +125,14 @@ TEST_F(MiscGame, JohnnyGuitarRegistrationsNeverRepeat) {
   run("setjohnnyonrenderupdateeventhandler", {n(1), s("ABC")});
   run("setjohnnyonrenderupdateeventhandler", {n(1), s("abc")});
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].callable, s("ABC"));
-  EXPECT_EQ(list[1].callable, s("abc"));
-  EXPECT_EQ(list[1].filter, std::nullopt);
+  EXPECT_EQ(list.front().callable, s("ABC"));
+  EXPECT_EQ(list.back().callable, s("abc"));
+  EXPECT_EQ(list.back().filter, std::nullopt);
   run("setjohnnyoncompletequesteventhandler", {n(1), n(std::nan("")), n(0), r_(testing::game_sample::START_QUEST)});
   run("setjohnnyoncompletequesteventhandler", {n(0), n(std::nan("")), n(0), r_(testing::game_sample::START_QUEST)});
   EXPECT_EQ(list.size(), 3u);  // a NaN callback equals nothing
-  EXPECT_EQ(list[2].kind, 2);
-  EXPECT_EQ(list[2].filter, testing::game_sample::START_QUEST);
+  EXPECT_EQ(list.back().kind, 2);
+  EXPECT_EQ(list.back().filter, testing::game_sample::START_QUEST);
   run("setjohnnyonchallengecompleteeventhandler", {n(1)});
   EXPECT_EQ(list.size(), 3u);
 }

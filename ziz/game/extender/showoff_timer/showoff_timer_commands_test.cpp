@@ -148,7 +148,7 @@ TEST_F(ShowOffTimerTest, StopHandlersAreRegisteredWithTheirOwner) {
     game.timer_handlers.clear();
     EXPECT_EQ(call("setonauxtimerstophandler", c.args, c.receiver), num(1));
     ASSERT_EQ(game.timer_handlers.size(), 1u);
-    EXPECT_EQ(game.timer_handlers[0], c.entry);
+    EXPECT_EQ(game.timer_handlers.front(), c.entry);
   }
   // Too few arguments register nothing; the same handler twice is kept
   // once; a removal, in any case of the name, takes it out, and a second
