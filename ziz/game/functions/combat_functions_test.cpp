@@ -145,6 +145,32 @@ TEST(TransitionLabels, NamesOfCombatStateChanges) {
   for (const auto& [name, label] : cases) EXPECT_EQ(transition_label(name), label) << name;
 }
 
+// The in-combat flag follows the combat state that StartCombat gives:
+// IsInCombat reads it, and the functions that stop combat clear it.
+TEST(CombatFunctionsScripts, StartCombatPutsTheActorInCombat) {
+  using namespace testing::actors_sample;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.declare("StartCombat", {"form"});
+  const auto fights_player = [](Game& g) {
+    EXPECT_TRUE(g.fighting.contains(SETTLER_REF));
+    EXPECT_EQ(combat_target_of(g, SETTLER_REF), PLAYER_REF);
+  };
+  const auto stopped = [](Game& g) {
+    EXPECT_TRUE(g.fighting.empty());
+    EXPECT_FALSE(g.awareness.contains(SETTLER_REF));
+  };
+  const testing::ConsoleCase cases[] = {
+      {"SettlerRef.StartCombat player\nset ActorsResult to SettlerRef.IsInCombat * 10 + player.IsInCombat", 11, {},
+       fights_player},
+      {"SettlerRef.StartCombat player\nplayer.StopCombatAlarmOnActor\nset ActorsResult to SettlerRef.IsInCombat * 10 + "
+       "player.IsInCombat",
+       0, {}, stopped},
+      {"SettlerRef.StartCombat player\nSettlerRef.StopCombat\nset ActorsResult to SettlerRef.IsInCombat", 0, {}, stopped},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
+}
+
 TEST(CombatFunctionsScripts, EachFunctionFromScriptText) {
   using namespace testing::actors_sample;
   testing::ActorParts parts;
