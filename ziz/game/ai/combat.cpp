@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"
@@ -104,7 +105,7 @@ void stop_combat(Game& game, FormId actor) {
   forget_combat_actor(game, actor);
   game.player.crime_enemies.erase(actor);
   game.player.crime_enemy_since.erase(actor);
-  game.trespass_warnings.erase(actor);
+  forget_trespass_warnings(game, actor);
   game.fighting.erase(actor);
 }
 

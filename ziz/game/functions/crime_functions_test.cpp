@@ -231,6 +231,27 @@ TEST_F(CrimeScripts, OwnedCellsAndTrespass) {
   for (const auto& c : cases) run(c);
 }
 
+// Both warning maps are the actor's warnings: what ends them ends both.
+TEST_F(CrimeScripts, StoppedCombatAndLapsedAlarmsEndEveryWarningLevel) {
+  using namespace testing::actors_sample;
+  const auto warned = [](Game& g) {
+    g.trespass_warnings[SETTLER_REF] = {1};
+    g.trespass_warnings_built[SETTLER_REF] = {3};
+  };
+  const auto no_warnings = [](Game& g) {
+    EXPECT_FALSE(g.trespass_warnings.contains(SETTLER_REF));
+    EXPECT_FALSE(g.trespass_warnings_built.contains(SETTLER_REF));
+  };
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to SettlerRef.GetTrespassWarningLevel", 3, warned},
+      {"SettlerRef.StopCombat\nset ActorsResult to SettlerRef.GetTrespassWarningLevel", 0, warned, no_warnings},
+      {"SendTrespassAlarm SettlerRef\nset GameDaysPassed to 6.3\nset ActorsResult to SettlerRef.GetAlarmed * 10 + "
+       "SettlerRef.GetTrespassWarningLevel",
+       0, warned, no_warnings},
+  };
+  for (const auto& c : cases) run(c);
+}
+
 // The game data's rank is signed: a required rank of 0 or below asks for
 // none, so every member of the owning faction counts as an owner.
 TEST_F(CrimeScripts, ARequiredRankOfZeroOrBelowAsksForNone) {
