@@ -179,11 +179,4 @@ bool is_alerted_or_in_combat(const Game& game, FormId reference) {
 
 FunctionFamily combat_functions() { return COMBAT_FUNCTIONS; }
 
-std::string_view transition_label(std::string_view name) {
-  if (name == "LostIdle" || name == "AlertIdle") return "idle";
-  if (name == "LostToCombat" || name == "AlertToCombat" || name == "NormalToCombat") return "to combat";
-  if (name == "LostToNormal" || name == "AlertToNormal" || name == "CombatToNormal") return "to normal";
-  return name;
-}
-
 }  // namespace ziz::game

@@ -7,6 +7,7 @@
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/families.hpp"
+#include "ziz/game/functions/line_groups.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -136,13 +137,13 @@ TEST_F(CombatFunctions, StartCombatNeedsATarget) {
   EXPECT_FALSE(game.fighting.contains(raider));
 }
 
-TEST(TransitionLabels, NamesOfCombatStateChanges) {
+TEST(LineGroups, NamesOfCombatStateChanges) {
   const std::pair<const char*, const char*> cases[] = {
       {"LostIdle", "idle"},           {"AlertIdle", "idle"},          {"LostToCombat", "to combat"},
       {"AlertToCombat", "to combat"}, {"NormalToCombat", "to combat"}, {"LostToNormal", "to normal"},
       {"AlertToNormal", "to normal"}, {"CombatToNormal", "to normal"}, {"combattonormal", "combattonormal"},
       {"", ""}};
-  for (const auto& [name, label] : cases) EXPECT_EQ(transition_label(name), label) << name;
+  for (const auto& [name, label] : cases) EXPECT_EQ(line_group(name), label) << name;
 }
 
 // The in-combat flag follows the combat state that StartCombat gives:
