@@ -11,6 +11,7 @@
 #include "ziz/game/ai/settings.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -156,11 +157,8 @@ std::set<FormId> combat_foes_of(const Game& game, FormId actor) {
 bool fights_player_side(const Game& game, FormId actor) {
   const CombatState* s = combat_state(game, actor);
   if (s == nullptr || s->state == AwarenessLevel::Normal) return false;
-  for (const auto& [t, info] : s->targets) {
-    if (t == PLAYER) return true;
-    const ActorEntry* e = actor_entry(game, t);
-    if (e != nullptr && e->teammate && !e->dead) return true;
-  }
+  for (const auto& [t, info] : s->targets)
+    if (t == PLAYER || is_living_teammate(game, t)) return true;
   return false;
 }
 

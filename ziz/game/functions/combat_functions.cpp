@@ -14,6 +14,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/alert_tests.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -124,9 +125,8 @@ CallResult open_teammate_container(Game& game, const ScriptCall& call, CallArgs 
   bool open = false;
   if (auto force = arg_number(args, 0); force && *force != 0) {
     open = true;
-  } else if (actor != PLAYER_REF) {
-    const ActorEntry* e = actor_entry(game, actor);
-    open = e != nullptr && e->teammate && !e->dead;
+  } else {
+    open = is_living_teammate(game, actor);
   }
   if (open) game.opened_teammate_containers.push_back(actor);
   return CallValue::ref(0);
