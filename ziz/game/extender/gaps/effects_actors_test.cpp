@@ -412,6 +412,9 @@ TEST(GapsActorCommands, AttacksAndCombatPairs) {
   a.targets[LEADER] = {};
   EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}, STRAY), num(0));  // a target, but not in combat
   a.state = AwarenessLevel::Combat;
+  g.game.fighting.insert(STRAY);  // the in-combat flag the combat code keeps with the state
+  EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}, STRAY), num(1));
+  a.state = AwarenessLevel::Lost;  // its foe lost from sight, it is still in combat
   EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}, STRAY), num(1));
   EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}), num(0));
   EXPECT_EQ(g.run("isincombatwith", {}, STRAY), num(0));
