@@ -419,9 +419,12 @@ TEST(GapsActorCommands, AttacksAndCombatPairs) {
   EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}), num(0));
   EXPECT_EQ(g.run("isincombatwith", {}, STRAY), num(0));
 
-  EXPECT_EQ(g.run("ispcincombat"), num(0));
-  g.game.fighting.insert(PLAYER_REF);
+  EXPECT_EQ(g.run("ispcincombat"), num(0));  // the stray fights the leader only
+  a.targets[PLAYER_REF] = {};  // and now the player too
   EXPECT_EQ(g.run("ispcincombat"), num(1));
+  a.state = AwarenessLevel::Normal;  // out of combat
+  g.game.fighting.erase(STRAY);
+  EXPECT_EQ(g.run("ispcincombat"), num(0));
   EXPECT_EQ(g.run("getdetectingactors", {}, PLAYER_REF), num(0));
   g.game.detections[{FOLLOWER, PLAYER_REF}].level = 2;
   g.game.detections[{STRAY, PLAYER_REF}].level = 1;  // aware, not detecting
