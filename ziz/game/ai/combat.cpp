@@ -85,9 +85,8 @@ void start_combat(Game& game, FormId actor, FormId target) {
   s.targets.insert_or_assign(target, TargetInfo{DetectionBand::Detected, 100.0, at, game.time, std::nullopt});
   s.foes.insert(target);
   const std::optional<CombatTransition> change = update_combat_state(s, actor, game.time, settings, true);
-  // The in-combat set follows the state: an actor that has lost its foe is
-  // still in combat.
-  if (s.state == AwarenessLevel::Combat || s.state == AwarenessLevel::Lost) game.fighting.insert(actor);
+  // The in-combat set follows the state.
+  if (in_combat_state(s.state)) game.fighting.insert(actor);
   else game.fighting.erase(actor);
   if (!change) return;
   if (const std::optional<std::string_view> topic = transition_topic(*change))
