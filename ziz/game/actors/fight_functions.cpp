@@ -77,8 +77,8 @@ CallResult force_flee(Game& game, const ScriptCall& call, CallArgs args) {
     auto player = record.targets.find(PLAYER_REF);
     if (record.committed && player != record.targets.end() && player->second.band == DetectionBand::Detected)
       threat = PLAYER_REF;
-    else
-      threat = nearest_combat_target(game, actor, record);
+    else if (const auto preferred = preferred_target(record))
+      threat = preferred->first;
   }
   if (!threat) {
     const std::set<FormId> foes = flee_targets(game, actor);

@@ -249,13 +249,21 @@ TEST_F(FightFunctions, ForceFleeChoosesItsThreat) {
          s.targets[PLAYER_REF].band = DetectionBand::Detected;
          s.targets[DOG_REF].band = DetectionBand::Detected;
        }, PLAYER_REF},
-      {"not engaged: the nearest target", [](Game& g) {
+      {"nothing detected: its first foe", [](Game& g) {
          CombatState& s = g.awareness[SETTLER_REF];
          s.state = AwarenessLevel::Combat;
          s.targets[DOG_REF].band = DetectionBand::Noticed;
          (**sim::ref_mut(g.sim, SETTLER_REF)).pos = {0, 0, 0};
          (**sim::ref_mut(g.sim, DOG_REF)).pos = {10, 0, 0};
        }, DOG_REF},
+      {"not engaged: the target it prefers, not the nearest", [](Game& g) {
+         CombatState& s = g.awareness[SETTLER_REF];
+         s.state = AwarenessLevel::Combat;
+         s.targets[DOG_REF] = {DetectionBand::Detected, 10};
+         s.targets[sample::RAIDER_REF] = {DetectionBand::Detected, 100};
+         (**sim::ref_mut(g.sim, SETTLER_REF)).pos = {0, 0, 0};
+         (**sim::ref_mut(g.sim, DOG_REF)).pos = {10, 0, 0};
+       }, sample::RAIDER_REF},
   };
   for (const Flee& c : cases) {
     SCOPED_TRACE(c.what);

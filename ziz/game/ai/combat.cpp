@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/ai/settings.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -83,6 +85,9 @@ void start_combat(Game& game, FormId actor, FormId target) {
   s.targets.insert_or_assign(target, TargetInfo{DetectionBand::Detected, 100.0, at, game.time, std::nullopt});
   s.foes.insert(target);
   const std::optional<CombatTransition> change = update_combat_state(s, actor, game.time, settings, true);
+  // The in-combat set follows the state.
+  if (in_combat_state(s.state)) game.fighting.insert(actor);
+  else game.fighting.erase(actor);
   if (!change) return;
   if (const std::optional<std::string_view> topic = transition_topic(*change))
     say_detection_topic(game, actor, target, *topic);
@@ -100,7 +105,7 @@ void stop_combat(Game& game, FormId actor) {
   forget_combat_actor(game, actor);
   game.player.crime_enemies.erase(actor);
   game.player.crime_enemy_since.erase(actor);
-  game.trespass_warnings.erase(actor);
+  forget_trespass_warnings(game, actor);
   game.fighting.erase(actor);
 }
 
@@ -151,11 +156,8 @@ std::set<FormId> combat_foes_of(const Game& game, FormId actor) {
 bool fights_player_side(const Game& game, FormId actor) {
   const CombatState* s = combat_state(game, actor);
   if (s == nullptr || s->state == AwarenessLevel::Normal) return false;
-  for (const auto& [t, info] : s->targets) {
-    if (t == PLAYER) return true;
-    const ActorEntry* e = actor_entry(game, t);
-    if (e != nullptr && e->teammate && !e->dead) return true;
-  }
+  for (const auto& [t, info] : s->targets)
+    if (t == PLAYER || is_living_teammate(game, t)) return true;
   return false;
 }
 

@@ -20,6 +20,12 @@ using CombatState = AwarenessEntry;
 using TargetInfo = DetectionTarget;
 using CombatAlarm = Alarm;
 
+// The states of an actor in combat: Combat, and Lost while it looks for a
+// foe it lost sight of.
+inline bool in_combat_state(AwarenessLevel state) {
+  return state == AwarenessLevel::Combat || state == AwarenessLevel::Lost;
+}
+
 // A change of an actor's combat state.
 struct CombatTransition {
   AwarenessLevel from = AwarenessLevel::Normal;

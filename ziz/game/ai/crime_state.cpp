@@ -90,6 +90,11 @@ void mark_enemy_factions(Game& game, const std::vector<FormId>& candidates, cons
   for (FormId f : chosen) make_faction_crime_enemy(game, f);
 }
 
+void forget_trespass_warnings(Game& game, FormId actor) {
+  game.trespass_warnings.erase(actor);
+  game.trespass_warnings_built.erase(actor);
+}
+
 bool expire_crime_alarms(Game& game) {
   PlayerState& p = game.player;
   if (p.enemy_of_crimes.empty() && p.crime_enemy_since.empty()) return false;
@@ -109,7 +114,7 @@ bool expire_crime_alarms(Game& game) {
   for (const auto& [a, elapsed] : actors) {
     p.crime_enemy_since.erase(a);
     if (p.crime_enemies.erase(a) != 0) {
-      game.trespass_warnings.erase(a);
+      forget_trespass_warnings(game, a);
       game.crime_log.emplace_back(AlarmExpired{elapsed, a});
     }
   }

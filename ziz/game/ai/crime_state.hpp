@@ -34,6 +34,9 @@ void mark_enemy_factions(Game& game, const std::vector<FormId>& candidates, cons
 // number; an alarm raised then is stamped day 0.
 bool expire_crime_alarms(Game& game);
 
+// Forgets the trespass warnings given to the actor, in both warning maps.
+void forget_trespass_warnings(Game& game, FormId actor);
+
 // Whether the actor is alarmed against the player, by its own alarm or by
 // a hostile faction that no other faction of its outweighs.
 bool is_alarmed(const Game& game, FormId actor);

@@ -15,6 +15,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -26,12 +27,6 @@ namespace ziz::game {
 namespace {
 
 constexpr std::uint8_t SNEAKING = 2;  // the byte of the movement flags
-
-bool is_living_teammate_entry(const Game& game, FormId actor) {
-  if (actor == PLAYER_REF) return false;
-  const ActorEntry* e = actor_entry(game, actor);
-  return e != nullptr && e->teammate && !e->dead;
-}
 
 // A follow package (type 1 or 7) whose first target is the player.
 bool follows_player(const Game& game, FormId actor) {
@@ -147,13 +142,13 @@ std::optional<double> script_var_of(const Game& game, FormId ref, std::string_vi
 }
 
 bool follower_is_passive(const Game& game, FormId actor) {
-  if (!is_living_teammate_entry(game, actor)) return false;
+  if (!is_living_teammate(game, actor)) return false;
   const std::optional<double> aggressive = script_var_of(game, actor, "FollowerSwitchAggressive");
   return aggressive && *aggressive == 0;
 }
 
 bool follower_sneaks_with_player(const Game& game, FormId actor) {
-  if (!is_living_teammate_entry(game, actor)) return false;
+  if (!is_living_teammate(game, actor)) return false;
   auto moves = game.movement_states.find(PLAYER_REF);
   if (moves == game.movement_states.end() || moves->second[SNEAKING] == 0) return false;
   return follows_player(game, actor);

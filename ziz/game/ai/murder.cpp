@@ -21,6 +21,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -119,8 +120,7 @@ bool rally_faction_members(Game& game, FormId victim) {
   for (FormId f : actor_factions(game, victim))
     if ((faction_flags_of(game, f) & FACTION_RALLIES) != 0) rallying.push_back(f);
   if (rallying.empty()) return false;
-  if (victim != PLAYER_REF)
-    if (const ActorEntry* e = actor_entry(game, victim); e != nullptr && e->teammate && !e->dead) return false;
+  if (is_living_teammate(game, victim)) return false;
   if (killed_in_another_fight(game, victim)) return false;
 
   const Place at = place_of(game, victim);

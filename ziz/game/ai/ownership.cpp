@@ -36,10 +36,11 @@ bool is_exterior(const Game& game, FormId cell) {
 
 }  // namespace
 
-std::optional<std::uint32_t> required_rank_of(const Game& game, FormId ref) {
-  if (auto it = game.owning_rank_overrides.find(ref); it != game.owning_rank_overrides.end()) return it->second;
-  if (auto it = game.data.ownership_values.find(ref); it != game.data.ownership_values.end())
-    return static_cast<std::uint32_t>(it->second);
+std::optional<std::int32_t> required_rank_of(const Game& game, FormId ref) {
+  // The map keeps the rank's 32 bits; the rank itself is signed.
+  if (auto it = game.owning_rank_overrides.find(ref); it != game.owning_rank_overrides.end())
+    return static_cast<std::int32_t>(it->second);
+  if (auto it = game.data.ownership_values.find(ref); it != game.data.ownership_values.end()) return it->second;
   return std::nullopt;
 }
 
@@ -64,8 +65,7 @@ std::optional<Ownership> cell_owner(const Game& game, FormId cell) {
     return Ownership{std::nullopt, it->second, true};
   // The cell's record: its owner, then the faction rank it asks for.
   if (auto it = game.data.four_flag_records.find(cell); it != game.data.four_flag_records.end() && it->second.number) {
-    const std::optional<std::int32_t> rank = it->second.signed_number;
-    return Ownership{rank ? std::optional(static_cast<std::uint32_t>(*rank)) : std::nullopt, *it->second.number, true};
+    return Ownership{it->second.signed_number, *it->second.number, true};
   }
   return std::nullopt;
 }

@@ -12,15 +12,16 @@ namespace ziz::game {
 struct Game;
 
 // An owner (an actor base, a reference or a faction) with the faction rank
-// it requires; `via_cell` when the reference's cell owns it.
+// it requires, signed as the game data holds it (0 or below asks for none);
+// `via_cell` when the reference's cell owns it.
 struct Ownership {
-  std::optional<std::uint32_t> required_rank;
+  std::optional<std::int32_t> required_rank;
   FormId owner = 0;
   bool via_cell = false;
   friend bool operator==(const Ownership&, const Ownership&) = default;
 };
 
-std::optional<std::uint32_t> required_rank_of(const Game& game, FormId ref);
+std::optional<std::int32_t> required_rank_of(const Game& game, FormId ref);
 std::uint16_t faction_flags_of(const Game& game, FormId faction);
 bool cell_is_public(const Game& game, FormId cell);
 std::optional<Ownership> cell_owner(const Game& game, FormId cell);

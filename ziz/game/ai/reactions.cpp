@@ -11,6 +11,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/line_groups.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -70,9 +71,9 @@ bool say_topic_by_editor_id(Game& game, FormId speaker, std::optional<FormId> ta
 
 bool say_combat_topic(Game& game, FormId speaker, std::string_view editor_id, std::optional<FormId> target) {
   if (!free_to_speak(game, speaker)) return false;
-  if (game.tweaks.bRemoveFollowerTopics && speaker != PLAYER_REF &&
+  if (game.tweaks.bRemoveFollowerTopics && is_living_teammate(game, speaker) &&
       std::ranges::find(FOLLOWER_TOPICS, editor_id) != FOLLOWER_TOPICS.end())
-    if (const ActorEntry* e = actor_entry(game, speaker); e != nullptr && e->teammate && !e->dead) return false;
+    return false;
   return say_topic_by_editor_id(game, speaker, target, editor_id);
 }
 

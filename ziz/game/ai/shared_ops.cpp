@@ -109,20 +109,22 @@ void restore_planted_marks(Game& game) {
   }
 }
 
+std::optional<std::uint8_t> upper_body_armor_class(const Game& game, FormId item) {
+  const snap::BaseItem* base = sim::base_data(game.sim, item);
+  if (base == nullptr || base->kind != snap::ItemKind::Armor) return std::nullopt;
+  const sim::BaseOverride* edited = sim::base_override(game.sim, item);
+  const std::optional<std::uint32_t> slots =
+      edited != nullptr && edited->slot_mask ? edited->slot_mask : base->biped_flags;
+  if (!slots || (*slots & UPPER_BODY) == 0) return std::nullopt;
+  const snap::ArmorClass armor = edited != nullptr && edited->armour_class ? *edited->armour_class : base->armor_class;
+  return static_cast<std::uint8_t>(armor);
+}
+
 std::uint8_t armor_class_of(Game& game, FormId reference) {
   auto state = sim::ref_mut(game.sim, reference);
   if (!state || !(*state)->inventory) return NO_ARMOR_CLASS;
-  for (const auto& [item, stacks] : (*state)->inventory->items) {
-    const snap::BaseItem* base = sim::base_data(game.sim, item);
-    if (base == nullptr || base->kind != snap::ItemKind::Armor) continue;
-    const sim::BaseOverride* edited = sim::base_override(game.sim, item);
-    const std::optional<std::uint32_t> slots =
-        edited != nullptr && edited->slot_mask ? edited->slot_mask : base->biped_flags;
-    if (!slots || (*slots & UPPER_BODY) == 0) continue;
-    const snap::ArmorClass armor =
-        edited != nullptr && edited->armour_class ? *edited->armour_class : base->armor_class;
-    return static_cast<std::uint8_t>(armor);
-  }
+  for (const auto& [item, stacks] : (*state)->inventory->items)
+    if (const std::optional<std::uint8_t> armor = upper_body_armor_class(game, item)) return *armor;
   return NO_ARMOR_CLASS;
 }
 

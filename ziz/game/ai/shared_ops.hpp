@@ -44,8 +44,13 @@ bool caravan_is_empty(const CaravanState& caravan);
 // item as the planted list has entries for it; marks without an entry go.
 void restore_planted_marks(Game& game);
 
-// The ArmorClass (0 light, 1 medium, 2 heavy) of the first upper-body
-// armour in the reference's inventory, or NO_ARMOR_CLASS.
+// The ArmorClass (0 light, 1 medium, 2 heavy) of an item that is armour
+// covering the upper body (biped bit 2), the world's edit of the base
+// before the base data; none for any other item.
+std::optional<std::uint8_t> upper_body_armor_class(const Game& game, FormId item);
+
+// The ArmorClass of the first upper-body armour in the reference's
+// inventory, or NO_ARMOR_CLASS.
 inline constexpr std::uint8_t NO_ARMOR_CLASS = 0xFF;
 std::uint8_t armor_class_of(Game& game, FormId reference);
 

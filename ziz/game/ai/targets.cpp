@@ -51,20 +51,6 @@ std::optional<std::pair<FormId, float>> nearest_player(const Game& game, FormId 
   return nearest;
 }
 
-std::optional<FormId> nearest_combat_target(const Game& game, FormId actor, const CombatState& state) {
-  const std::optional<Place> here = place_of(game, actor);
-  if (!here) return std::nullopt;
-  std::optional<std::pair<FormId, float>> nearest;
-  for (const auto& [target, info] : state.targets) {
-    const std::optional<Place> there = place_of(game, target);
-    if (!there || there->space != here->space) continue;
-    const float d = distance(here->pos, there->pos);
-    if (!nearest || d < nearest->second) nearest = {target, d};
-  }
-  if (!nearest) return std::nullopt;
-  return nearest->first;
-}
-
 std::optional<std::pair<FormId, TargetInfo>> preferred_target(const CombatState& state) {
   const std::pair<const FormId, TargetInfo>* best = nullptr;
   for (const auto& entry : state.targets) {

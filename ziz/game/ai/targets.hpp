@@ -18,9 +18,4 @@ std::optional<std::pair<FormId, TargetInfo>> preferred_target(const CombatState&
 // smaller id.
 std::optional<std::pair<FormId, float>> nearest_player(const Game& game, FormId ref);
 
-// The target of the actor's combat state nearest to the actor in the same
-// worldspace (or interior cell); the smaller id on ties. None when the actor
-// or every target is nowhere.
-std::optional<FormId> nearest_combat_target(const Game& game, FormId actor, const CombatState& state);
-
 }  // namespace ziz::game

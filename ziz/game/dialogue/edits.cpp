@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -226,7 +227,7 @@ void set_said_once(Game& game, FormId info, bool said, bool apply) {
   }
   game.said_overrides.erase(info);
   if (said) {
-    if (game.said.emplace(0, info).second) ++game.said_counts[info];
+    (void)record_said_info(game, 0, info);
     return;
   }
   game.said_counts.erase(info);

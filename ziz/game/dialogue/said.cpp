@@ -1,6 +1,7 @@
 #include "ziz/game/dialogue/said.hpp"
 
 #include "ziz/game/ai/crime.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/state/game.hpp"
@@ -16,7 +17,7 @@ void record_said_info(Game& game, FormId speaker, FormId info, bool force) {
   const InfoView record = dialogue_info_lookup(game, info);
   if (!record) return;
   game.said_overrides.erase(info);
-  if ((force || info_say_once(*record)) && game.said.emplace(speaker, info).second) ++game.said_counts[info];
+  if (force || info_say_once(*record)) (void)record_said_info(game, speaker, info);
   if ((record->flags & INFO_SAY_ONCE_A_DAY) != 0)
     game.said_day[speaker][info] = game_days_passed(game).value_or(0) * 24;
 }

@@ -14,6 +14,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/alert_tests.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -124,9 +125,8 @@ CallResult open_teammate_container(Game& game, const ScriptCall& call, CallArgs 
   bool open = false;
   if (auto force = arg_number(args, 0); force && *force != 0) {
     open = true;
-  } else if (actor != PLAYER_REF) {
-    const ActorEntry* e = actor_entry(game, actor);
-    open = e != nullptr && e->teammate && !e->dead;
+  } else {
+    open = is_living_teammate(game, actor);
   }
   if (open) game.opened_teammate_containers.push_back(actor);
   return CallValue::ref(0);
@@ -178,12 +178,5 @@ bool is_alerted_or_in_combat(const Game& game, FormId reference) {
 }
 
 FunctionFamily combat_functions() { return COMBAT_FUNCTIONS; }
-
-std::string_view transition_label(std::string_view name) {
-  if (name == "LostIdle" || name == "AlertIdle") return "idle";
-  if (name == "LostToCombat" || name == "AlertToCombat" || name == "NormalToCombat") return "to combat";
-  if (name == "LostToNormal" || name == "AlertToNormal" || name == "CombatToNormal") return "to normal";
-  return name;
-}
 
 }  // namespace ziz::game

@@ -7,6 +7,7 @@
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/families.hpp"
+#include "ziz/game/functions/line_groups.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -136,13 +137,39 @@ TEST_F(CombatFunctions, StartCombatNeedsATarget) {
   EXPECT_FALSE(game.fighting.contains(raider));
 }
 
-TEST(TransitionLabels, NamesOfCombatStateChanges) {
+TEST(LineGroups, NamesOfCombatStateChanges) {
   const std::pair<const char*, const char*> cases[] = {
       {"LostIdle", "idle"},           {"AlertIdle", "idle"},          {"LostToCombat", "to combat"},
       {"AlertToCombat", "to combat"}, {"NormalToCombat", "to combat"}, {"LostToNormal", "to normal"},
       {"AlertToNormal", "to normal"}, {"CombatToNormal", "to normal"}, {"combattonormal", "combattonormal"},
       {"", ""}};
-  for (const auto& [name, label] : cases) EXPECT_EQ(transition_label(name), label) << name;
+  for (const auto& [name, label] : cases) EXPECT_EQ(line_group(name), label) << name;
+}
+
+// The in-combat flag follows the combat state that StartCombat gives:
+// IsInCombat reads it, and the functions that stop combat clear it.
+TEST(CombatFunctionsScripts, StartCombatPutsTheActorInCombat) {
+  using namespace testing::actors_sample;
+  testing::ActorParts parts;
+  parts.add_script_library();
+  parts.declare("StartCombat", {"form"});
+  const auto fights_player = [](Game& g) {
+    EXPECT_TRUE(g.fighting.contains(SETTLER_REF));
+    EXPECT_EQ(combat_target_of(g, SETTLER_REF), PLAYER_REF);
+  };
+  const auto stopped = [](Game& g) {
+    EXPECT_TRUE(g.fighting.empty());
+    EXPECT_FALSE(g.awareness.contains(SETTLER_REF));
+  };
+  const testing::ConsoleCase cases[] = {
+      {"SettlerRef.StartCombat player\nset ActorsResult to SettlerRef.IsInCombat * 10 + player.IsInCombat", 11, {},
+       fights_player},
+      {"SettlerRef.StartCombat player\nplayer.StopCombatAlarmOnActor\nset ActorsResult to SettlerRef.IsInCombat * 10 + "
+       "player.IsInCombat",
+       0, {}, stopped},
+      {"SettlerRef.StartCombat player\nSettlerRef.StopCombat\nset ActorsResult to SettlerRef.IsInCombat", 0, {}, stopped},
+  };
+  for (const auto& c : cases) testing::run_console_case(parts, c);
 }
 
 TEST(CombatFunctionsScripts, EachFunctionFromScriptText) {

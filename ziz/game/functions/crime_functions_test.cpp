@@ -231,6 +231,51 @@ TEST_F(CrimeScripts, OwnedCellsAndTrespass) {
   for (const auto& c : cases) run(c);
 }
 
+// Both warning maps are the actor's warnings: what ends them ends both.
+TEST_F(CrimeScripts, StoppedCombatAndLapsedAlarmsEndEveryWarningLevel) {
+  using namespace testing::actors_sample;
+  const auto warned = [](Game& g) {
+    g.trespass_warnings[SETTLER_REF] = {1};
+    g.trespass_warnings_built[SETTLER_REF] = {3};
+  };
+  const auto no_warnings = [](Game& g) {
+    EXPECT_FALSE(g.trespass_warnings.contains(SETTLER_REF));
+    EXPECT_FALSE(g.trespass_warnings_built.contains(SETTLER_REF));
+  };
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to SettlerRef.GetTrespassWarningLevel", 3, warned},
+      {"SettlerRef.StopCombat\nset ActorsResult to SettlerRef.GetTrespassWarningLevel", 0, warned, no_warnings},
+      {"SendTrespassAlarm SettlerRef\nset GameDaysPassed to 6.3\nset ActorsResult to SettlerRef.GetAlarmed * 10 + "
+       "SettlerRef.GetTrespassWarningLevel",
+       0, warned, no_warnings},
+  };
+  for (const auto& c : cases) run(c);
+}
+
+// The game data's rank is signed: a required rank of 0 or below asks for
+// none, so every member of the owning faction counts as an owner.
+TEST_F(CrimeScripts, ARequiredRankOfZeroOrBelowAsksForNone) {
+  using namespace testing::actors_sample;
+  parts.data.four_flag_records.insert_or_assign(sample::CELL, snap::FourFlagRecord{SETTLERS, -1});
+  const auto member = [](Game& g) {
+    player_in_sample_cell(g);
+    actor_entry_mut(g, PLAYER_REF).factions[SETTLERS] = 0;
+  };
+  const testing::ConsoleCase cases[] = {
+      {"set ActorsResult to IsTrespassing", 1, player_in_sample_cell},  // no member
+      {"set ActorsResult to IsTrespassing", 0, member},
+  };
+  for (const auto& c : cases) run(c);
+
+  testing::DataGame g(parts);
+  const auto number = [](double v) { return script::CommandResult{script::ScriptValue::num(v)}; };
+  // The dog in the Settlers' cell belongs to them; the settler, of rank 0, counts as an owner.
+  EXPECT_EQ(testing::call_by_name(g.game, "isowned", {script::ScriptValue::ref(SETTLER_REF)}, DOG_REF), number(1));
+  EXPECT_EQ(testing::call_by_name(g.game, "getparentcellowningfactionrequiredrank", {}, DOG_REF), number(-1));
+  testing::call_by_name(g.game, "setowningfactionrequiredrank", {script::ScriptValue::num(-3)}, DOG_REF);
+  EXPECT_EQ(testing::call_by_name(g.game, "getowningfactionrequiredrank", {}, DOG_REF), number(-3));
+}
+
 TEST_F(CrimeScripts, AlignmentFollowsKarma) {
   const testing::ConsoleCase cases[] = {
       {"set ActorsResult to player.GetIsAlignment 1", 1},

@@ -41,10 +41,6 @@ FunctionFamily weather_functions();
 FunctionFamily world_edit_functions();
 FunctionFamily world_routines();
 
-// The label of a combat-state transition's name that combat speech and
-// crime use ("idle", "to combat", "to normal"); other names as they are.
-std::string_view transition_label(std::string_view name);
-
 // Whether the cell lies in a worldspace (an interior lies in none).
 bool is_exterior_cell(const snap::WorldData& world, FormId cell);
 

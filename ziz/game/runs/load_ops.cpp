@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -21,7 +22,7 @@ std::string check_coop_slots(const CoopSlotError& error) {
 FormSet rebuild_after_load(const GameSnapshot& snapshot) {
   FormSet out;
   for (const auto& [actor, a] : snapshot.awareness)
-    if (a.state == AwarenessLevel::Combat || a.state == AwarenessLevel::Lost) out.insert(actor);
+    if (in_combat_state(a.state)) out.insert(actor);
   return out;
 }
 

@@ -174,8 +174,9 @@ CommandResult detection_value(Game& game, FormId actor, Args args) {
 }
 
 CommandResult combat_list(Game& game, FormId actor, bool allies) {
+  // The in-combat flag, which an actor that lost sight of its foes keeps.
   auto it = game.awareness.find(actor);
-  if (it == game.awareness.end() || it->second.state != AwarenessLevel::Combat) return NO_ARRAY;
+  if (it == game.awareness.end() || !is_in_combat(game, actor)) return NO_ARRAY;
   std::vector<FormId> out;
   if (allies) {
     out = combat_group_members(game, actor);

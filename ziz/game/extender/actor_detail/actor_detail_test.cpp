@@ -373,6 +373,10 @@ TEST_F(ActorDetail, CombatTargetsAndDeadActors) {
   game.awareness[SETTLER_REF].targets[PLAYER] = {};
   EXPECT_EQ(call("getcombattargets", {}, SETTLER_REF), CommandResult{ScriptValue::array(0)});  // not in combat
   game.awareness[SETTLER_REF].state = AwarenessLevel::Combat;
+  game.fighting.insert(SETTLER_REF);  // the in-combat flag the combat code keeps with the state
+  EXPECT_EQ(elements(call("getcombattargets", {}, SETTLER_REF)), (std::vector<ScriptValue>{r(PLAYER), r(DOG_REF)}));
+  // Its foes lost from sight, it keeps the in-combat flag.
+  game.awareness[SETTLER_REF].state = AwarenessLevel::Lost;
   EXPECT_EQ(elements(call("getcombattargets", {}, SETTLER_REF)), (std::vector<ScriptValue>{r(PLAYER), r(DOG_REF)}));
 
   // Only dead actors with a live state in loaded cells are disabled.

@@ -412,13 +412,19 @@ TEST(GapsActorCommands, AttacksAndCombatPairs) {
   a.targets[LEADER] = {};
   EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}, STRAY), num(0));  // a target, but not in combat
   a.state = AwarenessLevel::Combat;
+  g.game.fighting.insert(STRAY);  // the in-combat flag the combat code keeps with the state
+  EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}, STRAY), num(1));
+  a.state = AwarenessLevel::Lost;  // its foe lost from sight, it is still in combat
   EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}, STRAY), num(1));
   EXPECT_EQ(g.run("isincombatwith", {r(LEADER)}), num(0));
   EXPECT_EQ(g.run("isincombatwith", {}, STRAY), num(0));
 
-  EXPECT_EQ(g.run("ispcincombat"), num(0));
-  g.game.fighting.insert(PLAYER_REF);
+  EXPECT_EQ(g.run("ispcincombat"), num(0));  // the stray fights the leader only
+  a.targets[PLAYER_REF] = {};  // and now the player too
   EXPECT_EQ(g.run("ispcincombat"), num(1));
+  a.state = AwarenessLevel::Normal;  // out of combat
+  g.game.fighting.erase(STRAY);
+  EXPECT_EQ(g.run("ispcincombat"), num(0));
   EXPECT_EQ(g.run("getdetectingactors", {}, PLAYER_REF), num(0));
   g.game.detections[{FOLLOWER, PLAYER_REF}].level = 2;
   g.game.detections[{STRAY, PLAYER_REF}].level = 1;  // aware, not detecting

@@ -31,7 +31,7 @@ bool ingestible_is_poison(const Game& game, FormId item) {
 bool in_combat_with(const Game& game, FormId actor, FormId target) {
   if (combat_target_of(game, actor) == target) return true;
   const auto it = game.awareness.find(actor);
-  return it != game.awareness.end() && it->second.state == AwarenessLevel::Combat && it->second.targets.contains(target);
+  return it != game.awareness.end() && is_in_combat(game, actor) && it->second.targets.contains(target);
 }
 
 std::optional<std::uint16_t> menu_mode_or_pause(std::optional<std::uint16_t> menu, const Game& game) {

@@ -1562,7 +1562,9 @@ CommandResult actor_action_command(Game& game, const CommandContext& context, st
     const std::optional<FormId> target = arg_form_id(args, 0);
     return number(receiver && target && in_combat_with(game, *receiver, *target) ? 1 : 0);
   }
-  if (name == "ispcincombat") return number(game.fighting.contains(PLAYER_REF) ? 1 : 0);
+  // The player has no combat state of his own: he is in combat while an
+  // actor in combat fights him, as IsInCombat tells.
+  if (name == "ispcincombat") return number(is_in_combat(game, PLAYER_REF) ? 1 : 0);
   if (name == "getfollowers") return receiver ? id_list(game, followers_of(game, *receiver)) : number(0);
   if (name == "getdetectingactors") return receiver ? id_list(game, detecting_actors(game, *receiver)) : number(0);
   if (name == "cripplelimb") return cripple_limb(game, args, receiver);

@@ -165,11 +165,17 @@ ScriptValue detection_sound(Itr2Call& call) {
   return num(1);
 }
 
-// The combat code keeps no per-target positions yet, so nothing is
-// recorded to answer from.
+// Where the receiver's combat state last knew the target to be; the four
+// names share the one record.
 ScriptValue target_location(Itr2Call& call) {
-  if (!call.actor_receiver || !call.form(0)) return num(0);
-  return num(0);
+  if (!call.actor_receiver) return num(0);
+  const std::optional<FormId> target = call.form(0);
+  if (!target) return num(0);
+  const auto state = call.game.awareness.find(*call.receiver);
+  if (state == call.game.awareness.end()) return num(0);
+  const auto record = state->second.targets.find(*target);
+  if (record == state->second.targets.end()) return num(0);
+  return vec3_to_array(call.game, record->second.at);
 }
 
 }  // namespace

@@ -571,10 +571,18 @@ TEST(Itr2Positions, DoorsDetectionAndCounts) {
   }
   EXPECT_EQ(g.value("getvisiblecontainerinventorycount", {}, PLAYER_REF), num(before + fresh));
 
-  // All four target-location names agree; nothing recorded, nothing answered.
-  for (std::string_view name : {"gettargetinitiallocation", "gettargetdetectedlocation", "gettargetlastseenlocation",
-                                "gettargetlastfullyvisiblelocation"})
-    EXPECT_EQ(g.value(name, {ref(PLAYER_REF)}, NPC), num(0)) << name;
+  // All four target-location names agree: the position the receiver's
+  // combat state records for the target; nothing recorded, nothing answered.
+  constexpr std::string_view TARGET_LOCATIONS[] = {"gettargetinitiallocation", "gettargetdetectedlocation",
+                                                   "gettargetlastseenlocation", "gettargetlastfullyvisiblelocation"};
+  for (std::string_view name : TARGET_LOCATIONS) EXPECT_EQ(g.value(name, {ref(PLAYER_REF)}, NPC), num(0)) << name;
+  (*sim::ref_mut(g.game.sim, PLAYER_REF))->pos = {10, 20, 30};
+  ASSERT_EQ(g.value("forcecombattarget", {ref(PLAYER_REF)}, NPC), num(1));
+  (*sim::ref_mut(g.game.sim, PLAYER_REF))->pos = {50, 50, 50};  // recorded where it was seen
+  for (std::string_view name : TARGET_LOCATIONS) {
+    EXPECT_EQ(g.numbers(g.value(name, {ref(PLAYER_REF)}, NPC)), (std::vector<double>{10, 20, 30})) << name;
+    EXPECT_EQ(g.value(name, {ref(AHEAD)}, NPC), num(0)) << name;  // no record of that target
+  }
 }
 
 TEST(Itr2Positions, ConsoleCommandsOnBehalfOfScripts) {

@@ -204,12 +204,12 @@ CommandResult set_local_gravity(Game& game, Args args) {
   return number(0);
 }
 
-// The actor's reaction to being thrown: a knock-down with the throw's
-// horizontal part and its strength, for an actor that can be pushed.
+// The actor's reaction to being thrown: the knock-down a command gives,
+// with the throw's horizontal part and its strength and no pusher, for an
+// actor that can be pushed.
 void push_actor_reaction(Game& game, FormId actor, const Vec3f& push) {
-  if (!can_be_knocked_down(game, actor)) return;
   const float strength = std::sqrt(push[0] * push[0] + push[1] * push[1] + push[2] * push[2]);
-  knock_down(game, actor, KnockOutCause::Pushed, 0, 0, PushImpulse{1, push[0], push[1], strength});
+  (void)knock_down_by_command(game, actor, 0, 0, push[0], push[1], strength);
 }
 
 CommandResult push_actor_away_alt(Game& game, FormId ref, Args args) {

@@ -327,6 +327,10 @@ TEST_F(Physics, ActorVelocityAndPushesGoToTheGame) {
   ASSERT_NE(raider, nullptr);
   ASSERT_TRUE(game.push_impulses.contains(RAIDER_REF));
   EXPECT_EQ(game.push_impulses.at(RAIDER_REF), (PushImpulse{1, 0, 0, 60}));
+  // The knock-down an extender command gives: knocked down, not pushed.
+  ASSERT_TRUE(raider->knocked_out);
+  EXPECT_EQ(raider->knocked_out->cause, KnockOutCause::KnockedDown);
+  EXPECT_FALSE(raider->knocked_out->pushed);
 }
 
 TEST_F(Physics, TurnsAndSynchronisedPositions) {
