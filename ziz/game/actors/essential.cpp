@@ -4,6 +4,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr std::uint32_t ESSENTIAL_FLAG = 0x2;
 
-bool living_teammate(const Game& game, FormId actor) {
-  const ActorEntry* e = actor_entry(game, actor);
-  return actor != PLAYER_REF && e != nullptr && e->teammate && !e->dead;
-}
-
 }  // namespace
 
 bool companions_mortal(const Game& game) {
@@ -27,7 +23,7 @@ bool companions_mortal(const Game& game) {
 }
 
 bool is_essential(const Game& game, FormId actor) {
-  if (living_teammate(game, actor) && companions_mortal(game)) return false;
+  if (is_living_teammate(game, actor) && companions_mortal(game)) return false;
   const std::optional<FormId> base = resolve_form_id(game, actor);
   bool skip_record = false;
   if (base) {
@@ -45,6 +41,15 @@ bool is_essential(const Game& game, FormId actor) {
   }
   const ActorEntry* e = actor_entry(game, actor);
   return e != nullptr && e->essential.value_or(false);
+}
+
+bool effectively_essential(const Game& game, FormId actor) {
+  if (is_living_teammate(game, actor)) {
+    if (companions_mortal(game)) return false;
+    if (game.reference_marks.contains({actor, "killable"})) return is_essential(game, actor);
+    return true;
+  }
+  return is_essential(game, actor);
 }
 
 }  // namespace ziz::game

@@ -19,4 +19,10 @@ bool companions_mortal(const Game& game);
 // reference's own flag.
 bool is_essential(const Game& game, FormId actor);
 
+// Whether the actor is spared death, as hits, damage and kill commands ask:
+// a living teammate other than the player is mortal with mortal companions,
+// else essential unless marked "killable" (then by is_essential); anyone
+// else by is_essential.
+bool effectively_essential(const Game& game, FormId actor);
+
 }  // namespace ziz::game

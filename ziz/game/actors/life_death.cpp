@@ -212,16 +212,6 @@ ActorEntry& changed_entry(Game& game, FormId actor) {
   return actor_entry_mut(game, actor);
 }
 
-bool effectively_essential(const Game& game, FormId actor) {
-  const ActorEntry* e = actor_entry(game, actor);
-  if (actor != PLAYER_REF && e != nullptr && e->teammate && !e->dead) {
-    if (companions_mortal(game)) return false;
-    if (game.reference_marks.contains({actor, "killable"})) return is_essential(game, actor);
-    return true;
-  }
-  return is_essential(game, actor);
-}
-
 KillAllCounts kill_all_actors(Game& game, std::optional<FormId> killer) {
   // The candidates are chosen before anyone dies: what a death script does
   // to the others does not change who is taken.

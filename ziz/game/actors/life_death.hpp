@@ -14,11 +14,6 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// Whether a kill spares the actor: a living teammate unless companions are
-// mortal (its own flags decide once it is marked "killable"), else
-// `is_essential`.
-bool effectively_essential(const Game& game, FormId actor);
-
 struct KillAllCounts {
   std::uint32_t killed = 0;
   std::uint32_t knocked_out = 0;

@@ -13,6 +13,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
@@ -26,11 +27,6 @@ constexpr std::uint32_t GHOST_FLAG = 1u << 29;
 constexpr std::uint32_t INVULNERABLE_FLAG = 1u << 31;
 constexpr std::uint16_t AV_AGGRESSION = 0;
 constexpr double FRENZIED = 3;
-
-bool living_teammate(const Game& game, FormId actor) {
-  const ActorEntry* e = actor_entry(game, actor);
-  return e != nullptr && e->teammate && !e->dead;
-}
 
 bool child_race(const Game& game, FormId actor) {
   const std::optional<FormId> race = actor_race(game, actor);
@@ -76,18 +72,9 @@ bool is_unkillable(const Game& game, FormId actor) {
   return child_race(game, actor);
 }
 
-bool is_effectively_essential(const Game& game, FormId actor) {
-  if (actor != PLAYER_REF && living_teammate(game, actor)) {
-    if (companions_mortal(game)) return false;
-    if (game.reference_marks.contains({actor, "killable"})) return is_essential(game, actor);
-    return true;
-  }
-  return is_essential(game, actor);
-}
-
 bool is_player_side(Game& game, FormId actor) {
   if (actor == PLAYER_REF) return true;
-  if (!game.tweaks.bNoCompanionKillXP && living_teammate(game, actor)) return true;
+  if (!game.tweaks.bNoCompanionKillXP && is_living_teammate(game, actor)) return true;
   if (game.tweaks.bFrenzyGrantsPlayerXP) {
     const Result<double> aggression = actor_value(game, actor, AV_AGGRESSION);
     return aggression && *aggression >= FRENZIED;
@@ -103,7 +90,7 @@ bool actor_is_dead(const Game& game, FormId actor) {
 void apply_damage_to_actor(Game& game, FormId target, double damage, std::optional<FormId> attacker) {
   if (actor_is_dead(game, target) || is_unkillable(game, target)) return;
   const double health = health_or_zero(game, target);
-  const bool essential = is_effectively_essential(game, target);
+  const bool essential = effectively_essential(game, target);
   const double floor = essential ? 1.0 : 0.0;
   const DifficultyMultipliers mult = difficulty_multipliers(game, game.difficulty);
   const double factor = target == PLAYER_REF ? mult.hp_to_player : attacker == PLAYER_REF ? mult.hp_by_player : 1.0;
@@ -141,7 +128,7 @@ void kill_by_damage(Game& game, FormId actor) {
   }
   const Result<double> health = actor_value(game, actor, av::HEALTH);
   if (!health || *health > 0) return;
-  if (actor != PLAYER_REF && is_effectively_essential(game, actor)) {
+  if (actor != PLAYER_REF && effectively_essential(game, actor)) {
     knock_over_actor(game, actor, 0, std::nullopt);
     return;
   }

@@ -24,10 +24,6 @@ void kill_by_damage(Game& game, FormId actor);
 // An invulnerable creature, a ghost (never the player) or a child.
 bool is_unkillable(const Game& game, FormId actor);
 
-// The essential test with the companion rule: a living teammate is mortal
-// with mortal companions, essential unless marked killable otherwise.
-bool is_effectively_essential(const Game& game, FormId actor);
-
 // The player, a living teammate (unless bNoCompanionKillXP), or with
 // bFrenzyGrantsPlayerXP a frenzied actor.
 bool is_player_side(Game& game, FormId actor);

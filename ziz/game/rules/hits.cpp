@@ -10,6 +10,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/essential.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
@@ -248,7 +249,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
                            attacker_text(hit.attacker), scaled, mult));
 
   const double before = health_or(game, target, out.max_health);
-  const bool essential = is_effectively_essential(game, target);
+  const bool essential = effectively_essential(game, target);
   const std::uint8_t immortality = target == PLAYER_REF ? game.player_kill_protection : 0;
   if (immortality == 2) {
     scaled = 0;
