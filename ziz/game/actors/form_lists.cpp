@@ -63,6 +63,18 @@ std::vector<FormId> form_list_members(const Game& game, FormId list) {
   return out;
 }
 
+std::optional<FormId> form_list_member(const Game& game, FormId list, std::size_t index) {
+  if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end())
+    return index < copy->second.size() ? std::optional(copy->second[index]) : std::nullopt;
+  if (auto it = game.form_lists.find(list); it != game.form_lists.end()) {
+    if (index < it->second.size()) return it->second[index];
+    index -= it->second.size();
+  }
+  if (auto it = game.data.form_lists.find(list); it != game.data.form_lists.end() && index < it->second.size())
+    return it->second[index];
+  return std::nullopt;
+}
+
 bool form_list_contains(const Game& game, FormId list, FormId form) {
   if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end()) return holds(copy->second, form);
   if (auto it = game.form_lists.find(list); it != game.form_lists.end() && holds(it->second, form)) return true;

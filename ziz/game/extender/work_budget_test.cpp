@@ -11,6 +11,7 @@
 #include "testing/host_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
@@ -24,7 +25,7 @@ constexpr std::uint64_t LIMIT = 2000;
 struct WorkBudget : ::testing::Test {
   std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) {
     testing::add_jip_names(data, {"Matrix_Transpose", "InjectUIComponent", "GetListForms", "ReadArrayFromFile",
-                                  "WriteArrayToFile"});
+                                  "WriteArrayToFile", "ListAddForm", "ListGetFormIndex"});
     // A form list of 12,800 members: 200 steps' worth of walking.
     data.record_types.insert_or_assign(BIG_LIST, testing::sig("FLST"));
     data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
@@ -65,6 +66,8 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
       {"text", LONG_TEXT + loop + "    let n := InjectUIComponent \"HUDMainMenu\", s\n  loop\n"},
       {"text (the interpreter's own)", LONG_TEXT + loop + "    let s := Sv_ToUpper s\n  loop\n"},
       {"form list", loop + "    let a := GetListForms BigList\n  loop\n"},
+      {"form list (an edit)", loop + "    let n := ListAddForm BigList, BigList\n  loop\n"},
+      {"form list (a search)", loop + "    let n := ListGetFormIndex BigList, BigList\n  loop\n"},
       {"file", "  let a := Ar_Range 1, 6400\n  WriteArrayToFile \"work_budget.txt\", 0, a\n" + loop +
                    "    let t := ReadArrayFromFile \"work_budget.txt\"\n  loop\n"},
   };
@@ -76,6 +79,26 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   // The same loops on small arguments end well within it.
   EXPECT_EQ(run("  let a := Ar_Range 1, 10\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"), "");
   EXPECT_EQ(run(loop + "    let s := Sv_ToUpper \"abc\"\n  loop\n"), "");
+}
+
+// One member is read where it stands, the list not copied: the members
+// scripts added come first, then the game data's.
+TEST_F(WorkBudget, ListGetNthFormReadsOneMember) {
+  namespace sample = testing::sample;
+  const auto nth = [&](double i) {
+    const std::vector<ScriptValue> args{ScriptValue::ref(BIG_LIST), ScriptValue::num(i)};
+    return call_function_by_name(game, CommandContext{}, "listgetnthform", false, 0, args);
+  };
+  const auto ref = [](FormId id) { return script::CommandResult{ScriptValue::ref(id)}; };
+  EXPECT_EQ(nth(0), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12799), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12800), ref(0));
+  EXPECT_EQ(nth(-1), ref(0));
+  game.form_lists[BIG_LIST] = {sample::HAT};
+  EXPECT_EQ(nth(0), ref(sample::HAT));
+  EXPECT_EQ(nth(1), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12800), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12801), ref(0));
 }
 
 }  // namespace ZIZ_FILE_LOCAL
