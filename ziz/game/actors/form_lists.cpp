@@ -6,6 +6,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -20,6 +21,8 @@ CallResult is_in_list(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId list = ZIZ_TRY(arg_form(args, 0));
   const std::optional<FormId> base = resolve_form_id(game, receiver);
+  // A search walks the members; the run pays for them.
+  if (!charge_work(game, form_list_work(game, list))) return CallValue::yes_no(false);
   return CallValue::yes_no(base && form_list_contains(game, list, *base));
 }
 
@@ -29,6 +32,9 @@ CallResult add_form_to_form_list(Game& game, const ScriptCall&, CallArgs args) {
   auto type = game.data.record_types.find(list);
   if (type == game.data.record_types.end() || type->second != FORM_LIST_SIGNATURE)
     return fail("{} is not a form list", form_label(game.data, list));
+  // The members are searched and the new one goes in front of them: past
+  // what the run has left the list stays as it was.
+  if (!charge_work(game, form_list_work(game, list))) return CallValue::num(0);
   if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end() && !holds(copy->second, item))
     copy->second.insert(copy->second.begin(), item);
   FormList& added = game.form_lists[list];
@@ -36,7 +42,7 @@ CallResult add_form_to_form_list(Game& game, const ScriptCall&, CallArgs args) {
     std::rotate(added.begin(), it, it + 1);  // moved to the front
     return CallValue::num(0);
   }
-  if (!holds(form_list_members(game, list), item)) added.insert(added.begin(), item);
+  if (!form_list_contains(game, list, item)) added.insert(added.begin(), item);
   return CallValue::num(0);
 }
 
@@ -55,6 +61,18 @@ std::vector<FormId> form_list_members(const Game& game, FormId list) {
   if (auto it = game.data.form_lists.find(list); it != game.data.form_lists.end())
     out.insert(out.end(), it->second.begin(), it->second.end());
   return out;
+}
+
+std::optional<FormId> form_list_member(const Game& game, FormId list, std::size_t index) {
+  if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end())
+    return index < copy->second.size() ? std::optional(copy->second[index]) : std::nullopt;
+  if (auto it = game.form_lists.find(list); it != game.form_lists.end()) {
+    if (index < it->second.size()) return it->second[index];
+    index -= it->second.size();
+  }
+  if (auto it = game.data.form_lists.find(list); it != game.data.form_lists.end() && index < it->second.size())
+    return it->second[index];
+  return std::nullopt;
 }
 
 bool form_list_contains(const Game& game, FormId list, FormId form) {

@@ -10,6 +10,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -45,6 +46,8 @@ std::vector<FormId> expand_items(const Game& game, FormId id) {
 CallResult get_item_count(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId item = ZIZ_TRY(arg_form(args, 0));
+  // The members of a form list are counted one by one, at the run's cost.
+  if (!charge_work(game, form_list_work(game, item))) return CallValue::num(0);
   // Summed wide and held to the 32-bit range: two full counts are a full count.
   std::int64_t total = 0;
   for (FormId id : expand_items(game, item)) {

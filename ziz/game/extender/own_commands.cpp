@@ -23,6 +23,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/saved_records.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -55,6 +56,8 @@ CommandResult list_add_form(Game& game, Args args) {
   if (!form) return number(-1);
   const std::optional<std::int64_t> index = index_arg(args, 2);
   if (index && *index < 0 && *index != -2) return number(-1);
+  // The members after the new one move up: the run pays for them.
+  if (!charge_work(game, form_list_work(game, list_id))) return number(-1);
   FormList& list = form_list_mut(game, list_id);
   if (args.size() > 3 && value_truthy(args[3]) && std::find(list.begin(), list.end(), *form) != list.end())
     return number(-1);
@@ -66,7 +69,9 @@ CommandResult list_add_form(Game& game, Args args) {
 }
 
 CommandResult list_remove_nth(Game& game, Args args) {
-  FormList& list = form_list_mut(game, arg_form_id(args, 0).value_or(0));
+  const FormId list_id = arg_form_id(args, 0).value_or(0);
+  if (!charge_work(game, form_list_work(game, list_id))) return reference(0);
+  FormList& list = form_list_mut(game, list_id);
   if (list.empty()) return reference(0);
   const std::optional<std::int64_t> index = index_arg(args, 1);
   std::size_t at = list.size() - 1;
@@ -309,7 +314,9 @@ std::optional<CommandResult> dispatcher_command(Game& game, const DispatchCall& 
   }
   if (name == "listaddform") return list_add_form(game, args);
   if (name == "listremoveform") {
-    FormList& list = form_list_mut(game, arg_form_id(args, 0).value_or(0));
+    const FormId list_id = arg_form_id(args, 0).value_or(0);
+    if (!charge_work(game, form_list_work(game, list_id))) return number(-1);
+    FormList& list = form_list_mut(game, list_id);
     const std::optional<std::size_t> at = first_index(list, arg_form_id(args, 1));
     if (!at) return number(-1);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(*at));
@@ -317,13 +324,14 @@ std::optional<CommandResult> dispatcher_command(Game& game, const DispatchCall& 
   }
   if (name == "listremoventhform") return list_remove_nth(game, args);
   if (name == "listgetnthform") {
-    const FormList list = form_list_members(game, arg_form_id(args, 0).value_or(0));
     const std::int64_t i = index_arg(args, 1).value_or(0);
-    if (i < 0 || static_cast<std::uint64_t>(i) >= list.size()) return reference(0);
-    return reference(list[static_cast<std::size_t>(i)]);
+    if (i < 0) return reference(0);
+    return reference(form_list_member(game, arg_form_id(args, 0).value_or(0), static_cast<std::size_t>(i)).value_or(0));
   }
   if (name == "listgetformindex") {
-    const FormList list = form_list_members(game, arg_form_id(args, 0).value_or(0));
+    const FormId list_id = arg_form_id(args, 0).value_or(0);
+    if (!charge_work(game, form_list_work(game, list_id))) return number(-1);
+    const FormList list = form_list_members(game, list_id);
     const std::optional<std::size_t> at = first_index(list, arg_form_id(args, 1));
     return number(at ? static_cast<double>(*at) : -1.0);
   }

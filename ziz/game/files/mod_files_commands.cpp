@@ -24,6 +24,7 @@
 #include "ziz/game/files/wildcard.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -193,6 +194,7 @@ CommandResult get_ini_section(Game& game, Args args) {
 CommandResult set_ini_section(Game& game, Args args) {
   const std::optional<std::string> section = non_blank_text(text(args, 0));
   if (!section || args.size() < 2 || args[1].as_array() == nullptr) return zero();
+  if (!charge_work(game, array_work(game, args[1]))) return zero();
   std::vector<std::pair<std::string, std::string>> settings;
   if (const script::ArrayEntry* entry = script::array_get(game.arrays, args[1].as_array()->id))
     for (const ArrayElement& e : entry->entries) {
@@ -201,6 +203,8 @@ CommandResult set_ini_section(Game& game, Args args) {
     }
   const std::string path = ini_path_arg(game, args, 2);
   const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
+  // The file is read and written whole; past what the run has left it stays as it was.
+  if (!charge_work(game, 2 * current.size())) return zero();
   // One copy of the section's name serves every setting.
   const std::string_view label = trim(*section);
   const std::string lower = ascii_lowercase(label);
@@ -431,8 +435,16 @@ CommandResult write_to_json(Game& game, Args args) {
 
 // ---- line and array files ---------------------------------------------------------
 
+// A file's bytes are the run's to pay for: past what it has left the file
+// is not read on, and the command answers as for a file that cannot be read.
+std::optional<std::string> paid_game_root_text(Game& game, std::string_view path) {
+  std::optional<std::string> file = read_game_root_text(game.mod_files, path);
+  if (file && !charge_work(game, file->size())) return std::nullopt;
+  return file;
+}
+
 CommandResult pread_file(Game& game, Args args) {
-  const std::optional<std::string> file = read_game_root_text(game.mod_files, text_or_empty(args, 0));
+  const std::optional<std::string> file = paid_game_root_text(game, text_or_empty(args, 0));
   std::vector<std::string> lines = file ? split_lines(*file) : std::vector<std::string>{};
   const std::uint64_t first = count_of(number(args, 1).value_or(0));
   std::uint64_t end = lines.size();
@@ -447,6 +459,7 @@ CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
   const std::optional<std::string> path = non_blank_text(text(args, 0));
   if (args.size() < 2 || args[1].as_array() == nullptr || !path) return zero();
   const bool data_file = cmd == "pwritefilealt";
+  if (!charge_work(game, array_work(game, args[1]))) return zero();
   LimitedText lines(MOD_FILE_WRITE_LIMIT);
   const std::vector<ScriptValue> values = array_values(game, args[1]);
   for (std::size_t i = 0; i < values.size(); ++i)
@@ -462,7 +475,7 @@ CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
 }
 
 CommandResult read_array_from_file(Game& game, Args args) {
-  const std::optional<std::string> file = read_game_root_text(game.mod_files, text_or_empty(args, 0));
+  const std::optional<std::string> file = paid_game_root_text(game, text_or_empty(args, 0));
   if (!file) return zero();
   std::optional<std::vector<ValueRow>> read = array_file_rows(*file, lowercase_names(game.data.plugin_names));
   // Past what an array may hold the command fails as the array functions do.
@@ -485,9 +498,11 @@ CommandResult read_array_from_file(Game& game, Args args) {
 CommandResult write_array_to_file(Game& game, Args args) {
   if (args.size() < 3 || args[2].as_array() == nullptr) return zero();
   const std::string path = text_or_empty(args, 0);
+  if (!charge_work(game, array_work(game, args[2]))) return zero();
   const std::vector<ScriptValue> values = array_values(game, args[2]);
   const std::optional<std::string> text = array_file_text(values, game.arrays, flag(args, 3), MOD_FILE_WRITE_LIMIT);
-  if (!text) return zero();
+  // The rows of the array's inner arrays, as written out.
+  if (!text || !charge_work(game, text->size())) return zero();
   if (flag(args, 1)) return num(append_game_root_text(game.mod_files, path, *text, "\n") ? 1 : 0);
   return num(write_game_root_text(game.mod_files, path, *text) ? 1 : 0);
 }
@@ -495,6 +510,7 @@ CommandResult write_array_to_file(Game& game, Args args) {
 CommandResult dump_form_list(Game& game, Args args) {
   const auto* ref = args.empty() ? nullptr : args[0].as_ref();
   if (ref == nullptr || ref->id == 0) return zero();
+  if (!charge_work(game, form_list_work(game, ref->id))) return zero();
   const std::vector<FormId> members = form_list_members(game, ref->id);
   std::vector<std::string> lines;
   lines.reserve(members.size() + 1);

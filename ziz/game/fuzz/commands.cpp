@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -29,8 +30,10 @@
 #include "testing/host_fixture.hpp"
 #include "testing/ir_gen.hpp"
 #include "testing/ir_text_mutations.hpp"
+#include "testing/step_time.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/runs/udf.hpp"
 #include "ziz/script/ir/json.hpp"
 #include "ziz/script/vm/exec.hpp"
 
@@ -72,6 +75,23 @@ std::vector<Stmt> statements_of(std::string_view bytes) {
 // must stay within it.
 constexpr std::size_t RUN_STACK = std::size_t{1} << 20;
 
+// The run, as the game starts an outermost one (the nested runs it makes
+// spend the same budget), and its processor time on this thread bounded by
+// the steps it was charged: more is work nothing pays for, a finding.
+void run_within_budget(game::Game& g, script::VmContext& ctx, const std::vector<Stmt>& list) {
+  g.config.step_limit = 2000;
+  ctx.step_limit = g.config.step_limit;
+  game::enter_run(g);
+  const double start = testing::thread_cpu_seconds();
+  (void)script::exec_stmts(ctx, list);
+  const double took = testing::thread_cpu_seconds() - start;
+  game::leave_run(g);
+  const std::string over = testing::step_time_finding(took, g.run_steps);
+  if (over.empty()) return;
+  std::fprintf(stderr, "fuzz cost: the run %s\n", over.c_str());
+  std::abort();
+}
+
 struct Input {
   const std::vector<Stmt>* list;
 };
@@ -83,8 +103,7 @@ void* run_input(void* p) {
   game::GameHost host(g, unit, game::LocalFrame::own());
   host.self_reference = game::PLAYER_REF;
   script::VmContext ctx(host, g.data.script_library);
-  ctx.step_limit = 2000;
-  (void)script::exec_stmts(ctx, *input.list);
+  run_within_budget(g, ctx, *input.list);
   script::sweep_new_arrays(g.arrays);
   testing::check_array_store(g.arrays);
   return nullptr;

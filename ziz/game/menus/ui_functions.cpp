@@ -9,6 +9,7 @@
 #include "ziz/game/menus/mcm_commands.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/ui/input.hpp"
 #include "ziz/ui/menu_host.hpp"
 #include "ziz/ui/menu_text.hpp"
@@ -176,8 +177,11 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
     return flag(ui::inject_file(ui, *state.ui_host, path, text_arg(args, 1)));
   }
   if (lower == "injectuicomponent") {
+    // Reading the menu text and building its tiles is the run's to pay for.
+    const std::string xml = text_arg(args, 1);
+    if (!charge_work(game, xml.size())) return num(0);
     ui::GameUiHost fresh;
-    return flag(ui::inject_text(ui, state.ui_host ? *state.ui_host : fresh, path, text_arg(args, 1)));
+    return flag(ui::inject_text(ui, state.ui_host ? *state.ui_host : fresh, path, xml));
   }
   if (lower == "unloaduicomponent") {
     const auto t = ui::find_tile(ui, path);

@@ -45,6 +45,7 @@
 #include "testing/command_sweep.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/host_fixture.hpp"
+#include "testing/step_time.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
@@ -161,6 +162,19 @@ void write_line(int fd, const std::string& line) {
   }
 }
 
+// A call that took far more processor time than the steps it was charged
+// allow did work nothing pays for: the child ends as on a crash, and the
+// parent names the call. A built-in function called by name may start a
+// run of its own, which counts its steps from 0.
+void check_paid_work(std::chrono::nanoseconds took, std::uint64_t steps_before, std::uint64_t steps_after) {
+  const std::uint64_t steps = steps_after >= steps_before ? steps_after - steps_before : steps_after;
+  const std::string over =
+      testing::step_time_finding(std::chrono::duration<double>(took).count(), steps);
+  if (over.empty()) return;
+  write_line(2, "sweep: work past the step budget: the call " + over);
+  std::abort();
+}
+
 struct ChildJob {
   testing::SweepGame* pools;
   const Module* module;
@@ -189,6 +203,7 @@ void run_child(const ChildJob& job) {
       itimerval hard{};
       hard.it_value.tv_sec = static_cast<time_t>(job.options->call_seconds * 4) + 1;
       setitimer(ITIMER_PROF, &hard, nullptr);
+      const std::uint64_t steps_before = g.run_steps;
       const auto start = testing::process_cpu_time();
       if (job.module->built_in) {
         (void)game::run_vanilla_command_by_name(g, call.receiver, name, as_texts(call), "sweep");
@@ -204,6 +219,7 @@ void run_child(const ChildJob& job) {
       const auto took = testing::process_cpu_time() - start;
       itimerval off{};
       setitimer(ITIMER_PROF, &off, nullptr);
+      check_paid_work(took, steps_before, g.run_steps);
       script::sweep_new_arrays(g.arrays);
       job.progress->calls.fetch_add(1);
       if (took > bound)

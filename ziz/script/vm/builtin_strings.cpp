@@ -86,6 +86,7 @@ VmResult<Search> read_search(const BuiltinCall& b) {
   const std::size_t k = f.next;
   ScriptValue text = ZIZ_TRY(b.value(k));
   if (const auto* s = text.as_str()) out.hay = to_chars32(s->text);
+  ZIZ_TRY(take_element_steps(b.ctx, out.hay.size()));
   auto start = ZIZ_TRY(b.optional_size(k + 1));
   if (start && start->negative) {
     out.negative_start = true;
@@ -160,7 +161,10 @@ Answer string_builtin(const BuiltinCall& b) {
     if (!b.has(0)) return vm_fail(VmError::malformed("sv_length without argument 1"));
     if (ZIZ_TRY(names_no_text(ctx, b.call, 0))) return num(-1);
     ScriptValue v = ZIZ_TRY(b.value(0));
-    if (const auto* s = v.as_str()) return num(static_cast<double>(to_chars32(s->text).size()));
+    if (const auto* s = v.as_str()) {
+      ZIZ_TRY(take_element_steps(ctx, s->text.size()));
+      return num(static_cast<double>(to_chars32(s->text).size()));
+    }
     return num(-1);
   }
   if (n == "sv_compare") {
@@ -169,6 +173,7 @@ Answer string_builtin(const BuiltinCall& b) {
     if (!b.has(k)) return vm_fail(VmError::malformed(fmt::format("sv_compare without argument {}", k + 1)));
     if (ZIZ_TRY(names_no_text(ctx, b.call, k))) return num(-2);
     std::string s = ZIZ_TRY(b.text(k));
+    ZIZ_TRY(take_element_steps(ctx, s.size()));
     bool case_sensitive = ZIZ_TRY(b.flag(k + 1));
     int c = case_sensitive ? std::string_view(f.text).compare(s)
                            : std::string_view(unicode_lowercase(f.text)).compare(unicode_lowercase(s));
@@ -209,6 +214,8 @@ Answer string_builtin(const BuiltinCall& b) {
     auto count = ZIZ_TRY(b.optional_size(k + 2));
     bool case_sensitive = ZIZ_TRY(b.flag(k + 3));
     auto limit = ZIZ_TRY(b.optional_size(k + 4));
+    // The search walks the text once and the new one is built as long again.
+    ZIZ_TRY(take_element_steps(ctx, 2 * v.size()));
     if (sought.empty()) {
       ctx.host.script_error("Sv_Replace with an empty text to replace");
       return num(0);
@@ -244,6 +251,7 @@ Answer string_builtin(const BuiltinCall& b) {
     auto var = ZIZ_TRY(string_var_target(ctx, b.call, 0));
     if (!var) return vm_fail(VmError::message("Sv_Erase needs a string variable"));
     std::u32string v = ZIZ_TRY(current_text(ctx, *var));
+    ZIZ_TRY(take_element_steps(ctx, v.size()));
     auto start = ZIZ_TRY(b.optional_size(1));
     if (start && start->negative) return num(0);
     auto count = ZIZ_TRY(b.optional_size(2));
@@ -258,6 +266,7 @@ Answer string_builtin(const BuiltinCall& b) {
     auto var = ZIZ_TRY(string_var_target(ctx, b.call, k));
     if (!var) return vm_fail(VmError::message("Sv_Insert needs a string variable"));
     std::u32string v = ZIZ_TRY(current_text(ctx, *var));
+    ZIZ_TRY(take_element_steps(ctx, v.size()));
     auto at = ZIZ_TRY(b.optional_size(k + 1));
     std::uint64_t pos = at && !at->negative && !at->nan ? at->value : 0;
     if (pos <= v.size()) {
@@ -268,6 +277,7 @@ Answer string_builtin(const BuiltinCall& b) {
   }
   if (n == "sv_substring") {
     std::u32string s = to_chars32(ZIZ_TRY(b.text(0)));
+    ZIZ_TRY(take_element_steps(ctx, s.size()));
     auto start = ZIZ_TRY(b.optional_size(1));
     if (start && start->negative) return answer(ScriptValue::str(""));
     auto count = ZIZ_TRY(b.optional_size(2));
@@ -276,18 +286,24 @@ Answer string_builtin(const BuiltinCall& b) {
   }
   if (n == "sv_getchar") {
     std::u32string s = to_chars32(ZIZ_TRY(b.text(0)));
+    ZIZ_TRY(take_element_steps(ctx, s.size()));
     double index = ZIZ_TRY(b.number(1));
     if (!std::isfinite(index) || index < 0) return num(-1);
     auto i = static_cast<std::uint64_t>(index);
     if (i >= s.size()) return num(-1);
     return num(static_cast<double>(s[static_cast<std::size_t>(i)]));
   }
-  if (n == "sv_toupper") return answer(ScriptValue::str(unicode_uppercase(ZIZ_TRY(b.text(0)))));
-  if (n == "sv_tolower") return answer(ScriptValue::str(unicode_lowercase(ZIZ_TRY(b.text(0)))));
-  if (n == "sv_tonumeric") return num(tonumeric(ZIZ_TRY(b.text(0))));
+  if (n == "sv_toupper" || n == "sv_tolower" || n == "sv_tonumeric") {
+    const std::string s = ZIZ_TRY(b.text(0));
+    ZIZ_TRY(take_element_steps(ctx, s.size()));
+    if (n == "sv_tonumeric") return num(tonumeric(s));
+    return answer(ScriptValue::str(n == "sv_toupper" ? unicode_uppercase(s) : unicode_lowercase(s)));
+  }
   if (n == "sv_split") {
     std::string s = ZIZ_TRY(b.text(0));
     std::string d = ZIZ_TRY(b.text(1));
+    // Splitting walks the text and makes an element of each piece.
+    ZIZ_TRY(take_element_steps(ctx, 2 * s.size() + d.size()));
     bool whole = ZIZ_TRY(b.flag(2));
     std::vector<std::string> pieces;
     if (d.empty()) pieces.push_back(std::move(s));
@@ -300,6 +316,7 @@ Answer string_builtin(const BuiltinCall& b) {
   }
   if (n == "sv_percentify") {
     std::string s = ZIZ_TRY(b.text(0));
+    ZIZ_TRY(take_element_steps(ctx, s.size()));
     std::string out;
     out.reserve(s.size());
     for (char c : s) {

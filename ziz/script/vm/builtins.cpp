@@ -319,6 +319,8 @@ Answer query_builtin(const BuiltinCall& b) {
     auto id = ZIZ_TRY(chosen_form(b, {Source::Argument, Source::Receiver, Source::Own}));
     if (!id) return num(0);
     auto items = host.items_of(*id);
+    // The items are gathered one by one to be counted: the run pays for them.
+    if (items) ZIZ_TRY(take_element_steps(b.ctx, items->size()));
     return num(items ? static_cast<double>(items->size()) : 0);
   }
   if (n == "getformidstring") {

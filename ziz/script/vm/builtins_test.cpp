@@ -214,6 +214,24 @@ TEST(BuiltinFunctions, ReplacingStopsAtTheTextCap) {
   EXPECT_LT(ms, 500);
 }
 
+// The string functions pay for the characters they walk: a loop of calls
+// on a text of 16,384 characters ends within the step budget.
+TEST(BuiltinFunctions, StringFunctionsPayForTheirText) {
+  for (const char* call : {"Sv_ToUpper s", "Sv_Length s", "Sv_Find \"q\", s", "Sv_Split s, \"q\"",
+                           "Sv_SubString s, 1, 5", "Sv_ToNumeric s"}) {
+    SCOPED_TRACE(call);
+    FakeHost host;
+    const std::string source = std::string("scn T\nstring_var s\narray_var a\nfloat r\nfloat i\nbegin GameMode\n") +
+                               "let s := \"x\"\nwhile i < 14\n  let s := s + s\n  let i += 1\nloop\nlet i := 0\n"
+                               "while i < 100\n  let a := Ar_List (" + call + ")\n  let i += 1\nloop\nend\n";
+    auto run = testing::run_script(source, host, library(), true, 2000);
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result);
+    ASSERT_FALSE(*run.result);
+    EXPECT_EQ(run.result->error().display(), "step budget of 2000 statements exceeded");
+  }
+}
+
 TEST(BuiltinFunctions, StringVariableMisuse) {
   FakeHost host;
   auto run = testing::run_script("scn T\nstring_var s\nfloat r\nbegin GameMode\nlet r := (Sv_Replace \"|x\", s)\nend\n",

@@ -1,5 +1,6 @@
 #include "ziz/script/vm/context.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "ziz/script/vm/prepared.hpp"
@@ -26,6 +27,16 @@ VmResult<void> take_element_steps(VmContext& ctx, std::uint64_t elements) {
   if (std::uint64_t* shared = ctx.host.shared_step_counter()) count = (*shared += whole);
   if (count > ctx.step_limit) return vm_fail(VmError::step_budget(ctx.step_limit));
   return {};
+}
+
+bool charge_work_steps(std::uint64_t& counter, std::uint64_t limit, std::uint64_t elements) {
+  const std::uint64_t steps = elements / ELEMENTS_PER_STEP;
+  if (counter > limit || steps > limit - counter) {
+    counter = std::max(counter, limit);
+    return false;
+  }
+  counter += steps;
+  return true;
 }
 
 VmResult<void> soften(VmContext& ctx, VmError error) {

@@ -73,6 +73,16 @@ VmResult<void> take_step(VmContext& ctx);
 inline constexpr std::uint64_t ELEMENTS_PER_STEP = 64;
 VmResult<void> take_element_steps(VmContext& ctx, std::uint64_t elements);
 
+// A command that the host answers charges its work the same way, to the
+// step counter its runs share (`counter`, compared with `limit`): elements
+// built or walked, members of a form list, characters of a text, bytes of
+// a file, entries of a folder, one step for every ELEMENTS_PER_STEP of
+// them. The charge is whole or none: when the work would pass what the run
+// has left, nothing is charged, the counter is brought to the limit and
+// false comes back; the command then does none of the work and answers
+// what it answers on a failure, and the run ends at its next step.
+bool charge_work_steps(std::uint64_t& counter, std::uint64_t limit, std::uint64_t elements);
+
 // Reports a recoverable error in a run that is not strict; returns the error
 // back when it must end the run.
 VmResult<void> soften(VmContext& ctx, VmError error);

@@ -132,8 +132,11 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
   ScriptValue fv = ZIZ_TRY(eval_expr(ctx, args[p]));
   std::string format_text = fv.is_str() ? std::move(std::get<ScriptValue::Str>(fv.v).text) : value_to_string(ctx.host, fv);
 
-  // Plain text with no directive: nothing to count or walk.
-  if (format_text.find('%') == std::string::npos) return ExpandedFormat{std::move(format_text), p + 1};
+  // Plain text with no directive: nothing to count or walk but the text.
+  if (format_text.find('%') == std::string::npos) {
+    ZIZ_TRY(take_element_steps(ctx, format_text.size()));
+    return ExpandedFormat{std::move(format_text), p + 1};
+  }
 
   const std::string_view f(format_text);
   const std::size_t count = count_values(f);
@@ -268,6 +271,8 @@ VmResult<ExpandedFormat> format_string_expand(VmContext& ctx, std::span<const XE
     }
     i = next;
   }
+  // The run pays for the format walked and the text made.
+  ZIZ_TRY(take_element_steps(ctx, f.size() + out.size()));
   return ExpandedFormat{std::move(out), p + 1 + count};
 }
 

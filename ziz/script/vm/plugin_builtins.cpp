@@ -43,6 +43,15 @@ constexpr std::string_view NO_KEY = "\x1D";
 
 using V3 = std::array<double, 3>;
 
+// The step budget's share of walking the array a value names (none for any
+// other value).
+VmResult<void> charge_array(VmContext& ctx, const ScriptValue& v) {
+  const auto* a = v.as_array();
+  ArrayStore* store = ctx.host.arrays();
+  const ArrayEntry* e = a != nullptr && store != nullptr ? array_get(*store, a->id) : nullptr;
+  return take_element_steps(ctx, e != nullptr ? e->entries.size() : 0);
+}
+
 // Divided by the length; a vector whose squares sum to exactly 0 stays.
 template <std::size_t N>
 std::array<double, N> normalized(std::array<double, N> v) {
@@ -132,6 +141,7 @@ Answer anh_functions(VmContext& ctx, std::string_view n, const XCall& call) {
   ScriptHost& host = ctx.host;
 
   if (n == "ar_max" || n == "ar_min" || n == "ar_rangemath") {
+    if (!evaluated.empty()) ZIZ_TRY(charge_array(ctx, evaluated[0]));
     auto numbers = ZIZ_TRY(numbers_of(a, 0));
     if (!numbers || numbers->empty()) return number_answer(0);
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
@@ -154,8 +164,11 @@ Answer anh_functions(VmContext& ctx, std::string_view n, const XCall& call) {
   }
   if (n == "degtorad") return number_answer(a.number(0) * DEG_TO_RAD);
   if (n == "radtodeg") return number_answer(a.number(0) * RAD_TO_DEG);
-  if (n == "sv_padend" || n == "sv_padstart")
-    return answer(ScriptValue::str(padded(text_of(evaluated, 0), a.number(1), text_of(evaluated, 2), n == "sv_padstart")));
+  if (n == "sv_padend" || n == "sv_padstart") {
+    std::string out = padded(text_of(evaluated, 0), a.number(1), text_of(evaluated, 2), n == "sv_padstart");
+    ZIZ_TRY(take_element_steps(ctx, out.size()));
+    return answer(ScriptValue::str(std::move(out)));
+  }
   if (n == "v3dotproduct") {
     V3 x = ZIZ_TRY(a.vec3(0)), y = ZIZ_TRY(a.vec3(1));
     return number_answer(x[0] * y[0] + x[1] * y[1] + x[2] * y[2]);
@@ -166,6 +179,7 @@ Answer anh_functions(VmContext& ctx, std::string_view n, const XCall& call) {
   }
   if (n == "sv_capitalize") {
     std::u32string chars = to_chars32(text_of(evaluated, 0));
+    ZIZ_TRY(take_element_steps(ctx, chars.size()));
     if (chars.empty()) return answer(ScriptValue::str(""));
     CaseMapping up = full_uppercase(chars[0]);
     std::u32string out;
@@ -175,7 +189,12 @@ Answer anh_functions(VmContext& ctx, std::string_view n, const XCall& call) {
   }
   if (n == "arraytostring") {
     if (!evaluated.empty()) {
-      if (const auto* arr = evaluated[0].as_array()) return answer(ScriptValue::str(ZIZ_TRY(array_text_of(ctx, arr->id))));
+      if (const auto* arr = evaluated[0].as_array()) {
+        ZIZ_TRY(charge_array(ctx, evaluated[0]));
+        std::string text = ZIZ_TRY(array_text_of(ctx, arr->id));
+        ZIZ_TRY(take_element_steps(ctx, text.size()));
+        return answer(ScriptValue::str(std::move(text)));
+      }
     }
     return answer(ScriptValue::str(""));
   }
@@ -259,6 +278,7 @@ Answer itr_functions(VmContext& ctx, std::string_view n, const XCall& call) {
     ArrayStore* store = ZIZ_TRY(wrap_array_store(ctx.host));
     const ArrayEntry* entry = array_get(*store, arr->id);
     if (entry == nullptr) return answer(ScriptValue::str(""));
+    ZIZ_TRY(take_element_steps(ctx, entry->entries.size()));
     const std::vector<ArrayElement> elements = entry->entries;
     const std::string separator = text_of(evaluated, 1);
     // The joined text stops at the text cap: a long list joined with a long
@@ -272,6 +292,7 @@ Answer itr_functions(VmContext& ctx, std::string_view n, const XCall& call) {
     return answer(ScriptValue::str(cap_text(std::move(out))));
   }
   std::u32string chars = to_chars32(text_of(evaluated, 0));
+  ZIZ_TRY(take_element_steps(ctx, chars.size()));
   if (n == "sv_reverse") {
     std::reverse(chars.begin(), chars.end());
     return answer(ScriptValue::str(from_chars32(chars)));

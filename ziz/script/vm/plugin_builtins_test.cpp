@@ -182,5 +182,24 @@ TEST(ItrFunctions, JoinStopsAtTheTextCap) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
 }
 
+// The functions that walk an array or a text pay for it: a loop of calls on
+// 6,400 elements or 16,384 characters ends within the step budget.
+TEST(PluginFunctions, WalksOfArraysAndTextsPayForTheirElements) {
+  for (const char* call : {"Ar_Max a", "Ar_RangeMath a", "Sv_Join a, \"\"", "ArrayToString a", "Sv_Reverse s",
+                           "Sv_TrimStr s", "Sv_Capitalize s", "Sv_PadEnd \"x\", 16000, \"y\""}) {
+    SCOPED_TRACE(call);
+    FakeHost host;
+    const std::string source = std::string("scn T\nstring_var s\narray_var a\narray_var b\nfloat i\nbegin GameMode\n") +
+                               "let s := \"x\"\nwhile i < 14\n  let s := s + s\n  let i += 1\nloop\nlet i := 0\n"
+                               "let a := Ar_Range 1, 6400\nwhile i < 100\n  let b := Ar_List (" + call +
+                               ")\n  let i += 1\nloop\nend\n";
+    auto run = testing::run_script(source, host, library(), true, 2000);
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result);
+    EXPECT_FALSE(*run.result);
+    if (!*run.result) EXPECT_EQ(run.result->error().display(), "step budget of 2000 statements exceeded");
+  }
+}
+
 }  // namespace
 }  // namespace ziz::script

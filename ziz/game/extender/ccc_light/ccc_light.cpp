@@ -34,6 +34,7 @@
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -179,6 +180,7 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
     case LIST_TO_ARRAY: {
       const std::optional<FormId> list = arg_form_id(args, 0);
       if (!list || !value_is_form_list(1, *list, game.data)) return CommandResult{ScriptValue::array(0)};
+      if (!charge_work(game, form_list_work(game, *list))) return CommandResult{ScriptValue::array(0)};
       std::vector<ScriptValue> members;
       for (FormId m : form_list_members(game, *list)) members.push_back(ScriptValue::ref(m));
       return CommandResult{new_array_from_values(game, std::move(members))};

@@ -15,6 +15,7 @@
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -131,6 +132,12 @@ CommandResult set_event_disabled(Call& call) {
   std::vector<std::uint16_t> types;
   for (std::string_view word : white_space_words(*text))
     if (std::optional<std::uint16_t> t = block_type_by_name(call.game, word)) types.push_back(*t);
+  // A type named twice is set once; each member of a list takes every type
+  // named, and the run pays for the text and the pairs.
+  std::ranges::sort(types);
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  const std::uint64_t members = std::max<std::uint64_t>(form_list_work(call.game, *form), 1);
+  if (!charge_work(call.game, text->size() + members * std::max<std::size_t>(types.size(), 1))) return number(0);
   for (FormId f : forms_of(call.game, *form)) {
     std::set<std::uint16_t>& set = call.game.disabled_blocks[f];
     for (std::uint16_t t : types) {

@@ -12,6 +12,7 @@
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game::jip_quest_perk {
 
@@ -57,7 +58,9 @@ CommandResult read_string(Call& call) {
   const std::string* path = text_arg(call.args, 0);
   if (path == nullptr) return CommandResult{ScriptValue::str("")};
   const std::optional<std::string> file = read_game_root_text(call.game.mod_files, *path);
-  if (!file) return CommandResult{ScriptValue::str("")};
+  // The file's bytes are the run's to pay for; past what it has left the
+  // answer is that of a file that cannot be read.
+  if (!file || !charge_work(call.game, file->size())) return CommandResult{ScriptValue::str("")};
   std::string_view rest = first_characters(*file, READ_CHARACTER_LIMIT);
   std::vector<std::string_view> lines;
   while (!rest.empty()) {
@@ -86,7 +89,7 @@ CommandResult run_batch(Call& call) {
   const std::string* path = text_arg(call.args, 0);
   if (path == nullptr) return number(0);
   const std::optional<std::string> file = read_game_root_text(call.game.mod_files, *path);
-  if (!file) return number(0);
+  if (!file || !charge_work(call.game, file->size())) return number(0);
   const FormId on = call.receiver.value_or(PLAYER_REF);
   const auto ran = run_console_text(call.game, *file, RunContext{on, std::nullopt, std::nullopt});
   return number(ran ? 1 : 0);

@@ -17,6 +17,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -298,6 +299,7 @@ CommandResult shuffle(Game& game, Args args) {
   bool given = false;
   const script::ArrayEntry* source = array_arg(game, args, given);
   if (source == nullptr || source->entries.empty()) return value(ScriptValue::array(0));
+  if (!charge_work(game, source->entries.size())) return value(ScriptValue::array(0));
   std::vector<ScriptValue> values;
   values.reserve(source->entries.size());
   for (const script::ArrayElement& e : source->entries) values.push_back(e.second);
@@ -323,6 +325,7 @@ CommandResult sort_by_editor_id(Game& game, Args args) {
   bool given = false;
   const script::ArrayEntry* source = array_arg(game, args, given);
   if (!given) return number(0);
+  if (source != nullptr && !charge_work(game, source->entries.size())) return number(0);
   std::vector<std::pair<std::string, ScriptValue>> keyed;
   if (source != nullptr)
     for (const script::ArrayElement& e : source->entries) keyed.emplace_back(sort_key(game, e.second), e.second);

@@ -12,6 +12,7 @@
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
@@ -76,7 +77,8 @@ std::expected<JsonValue, int> load_json_document(Game& game, std::string_view pa
     return it->second;
   }
   const std::optional<std::string> text = read_game_root_utf8(game.mod_files, path);
-  if (!text) return std::unexpected(JSON_NO_DOCUMENT);
+  // The run pays for the bytes parsed; past what it has left there is no document.
+  if (!text || !charge_work(game, text->size())) return std::unexpected(JSON_NO_DOCUMENT);
   Result<JsonValue> parsed = parse_json_unique_keys(*text);
   if (!parsed) return std::unexpected(JSON_NOT_JSON);
   json_normalize(*parsed);

@@ -15,6 +15,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -83,7 +84,12 @@ CommandResult save_hotkeys(Game& game) {
 
 CommandResult restore_hotkeys(Game& game, std::span<const ScriptValue> args) {
   if (args.empty() || !args[0].as_array()) return zero();
+  // The run pays for the lists read; past what it has left nothing is restored.
+  if (!charge_work(game, array_work(game, args[0]))) return zero();
   const std::vector<ScriptValue> slots = array_values(game, args[0].as_array()->id);
+  std::uint64_t inner_work = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(slots.size(), 8); ++i) inner_work += array_work(game, slots[i]);
+  if (!charge_work(game, inner_work)) return zero();
   ExtenderModuleState& state = module_state(game);
   for (std::size_t i = 0; i < std::min<std::size_t>(slots.size(), 8); ++i) {
     if (!slots[i].as_array()) continue;
@@ -104,13 +110,14 @@ CommandResult restore_hotkeys(Game& game, std::span<const ScriptValue> args) {
   return zero();
 }
 
-CommandResult form_count_type(const Game& game, std::span<const ScriptValue> args) {
+CommandResult form_count_type(Game& game, std::span<const ScriptValue> args) {
   std::optional<std::uint32_t> id;
   if (!args.empty() && args[0].as_array()) id = args[0].as_array()->id;
   else if (const double* n = number_at(args, 0); n != nullptr && *n >= 0) id = saturate_cast<std::uint32_t>(*n);
   if (!id) return zero();
   const double* type_arg = number_at(args, 1);
   const std::int32_t type = type_arg != nullptr ? saturate_cast<std::int32_t>(*type_arg) : -1;
+  if (!charge_work(game, array_work(game, ScriptValue::array(*id)))) return zero();
   double count = 0;
   for (const ScriptValue& v : array_values(game, *id)) {
     if (!v.as_ref()) continue;

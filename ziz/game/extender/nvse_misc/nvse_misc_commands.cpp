@@ -22,6 +22,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -204,12 +205,16 @@ CommandResult nvse_misc_commands(Game& game, const CommandContext&, std::string_
   if (name == "getrefcount") return num(ref_count(game, receiver));
   if (name == "getcurrentquest") return ref(game.active_quest.value_or(0));
   if (name == "getlistforms") {
+    const FormId list = arg_form_id(args, 0).value_or(0);
+    if (!charge_work(game, form_list_work(game, list))) return CommandResult{new_array_from_values(game, {})};
     std::vector<ScriptValue> forms;
-    for (FormId f : form_list_members(game, arg_form_id(args, 0).value_or(0))) forms.push_back(ScriptValue::ref(f));
+    for (FormId f : form_list_members(game, list)) forms.push_back(ScriptValue::ref(f));
     return CommandResult{new_array_from_values(game, std::move(forms))};
   }
   if (name == "isrefinlist") {
-    const std::vector<FormId> members = form_list_members(game, arg_form_id(args, 0).value_or(0));
+    const FormId list = arg_form_id(args, 0).value_or(0);
+    if (!charge_work(game, form_list_work(game, list))) return num(-1);
+    const std::vector<FormId> members = form_list_members(game, list);
     const FormId form = arg_form_id(args, 1).value_or(0);
     auto it = std::ranges::find(members, form);
     if (it == members.end()) it = std::ranges::find(members, base_of(game, form));

@@ -26,6 +26,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
@@ -204,6 +205,8 @@ std::optional<CommandResult> script_and_form_commands(const Call& call) {
   if (n == "foreachinlist") {
     const std::optional<FormId> list = call.form(0);
     if (call.args.size() < 2 || !list) return num(0);
+    // Each member is a call, whether or not the function runs: the run pays for the walk.
+    if (!charge_work(game, form_list_work(game, *list))) return num(0);
     const ScriptValue callable = call.args[1];
     NestedCallContext context;
     context.run = RunContext{call.context.self_ref, call.context.action_ref, call.context.quest};

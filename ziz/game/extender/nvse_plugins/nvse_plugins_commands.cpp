@@ -29,6 +29,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -287,6 +288,8 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     const FormId resolved = call.resolved(*form);
     std::vector<FormId> candidates;
     if (record_type(game.data, resolved) == "FLST") {
+      // Every member is marked: the run pays for the list, or nothing changes.
+      if (!charge_work(game, form_list_work(game, resolved))) return num(0);
       for (const FormId member : form_list_members(game, resolved)) candidates.push_back(call.resolved(member));
     } else {
       candidates.push_back(resolved);

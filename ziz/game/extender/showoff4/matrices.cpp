@@ -23,11 +23,12 @@ const script::ArrayEntry* list_array(const Game& game, const ScriptValue& value)
 }
 
 // Every value a number, and at least one.
-std::optional<std::vector<double>> number_row(const script::ArrayEntry& entry) {
+std::optional<std::vector<double>> number_row(const script::ArrayEntry& entry, std::uint64_t& walked) {
   if (entry.entries.empty()) return std::nullopt;
   std::vector<double> row;
   row.reserve(entry.entries.size());
   for (const auto& [key, value] : entry.entries) {
+    ++walked;
     const ScriptValue::Num* n = value.as_num();
     if (!n) return std::nullopt;
     row.push_back(n->value);
@@ -45,20 +46,24 @@ Matrix map_elements(const Matrix& m, F f) {
 
 }  // namespace
 
-std::optional<Matrix> parse_matrix(const Game& game, const ScriptValue& value) {
+std::optional<Matrix> parse_matrix(const Game& game, const ScriptValue& value, std::uint64_t& walked) {
   const script::ArrayEntry* outer = list_array(game, value);
   if (!outer || outer->entries.empty()) return std::nullopt;
-  if (std::optional<std::vector<double>> flat = number_row(*outer)) return Matrix{{std::move(*flat)}, true};
+  if (std::optional<std::vector<double>> flat = number_row(*outer, walked)) return Matrix{{std::move(*flat)}, true};
   Matrix m;
   m.rows.reserve(outer->entries.size());
   for (const auto& [key, element] : outer->entries) {
     const script::ArrayEntry* inner = list_array(game, element);
     if (!inner) return std::nullopt;
-    std::optional<std::vector<double>> row = number_row(*inner);
+    std::optional<std::vector<double>> row = number_row(*inner, walked);
     if (!row || (!m.rows.empty() && row->size() != m.rows.front().size())) return std::nullopt;
     m.rows.push_back(std::move(*row));
   }
   return m;
+}
+
+std::uint64_t matrix_elements(const Matrix& m) {
+  return static_cast<std::uint64_t>(m.rows.size()) * m.rows.front().size();
 }
 
 ScriptValue matrix_to_array(Game& game, const Matrix& m) {

@@ -22,8 +22,11 @@ struct Matrix {
   friend bool operator==(const Matrix&, const Matrix&) = default;
 };
 
-// None when the value is no list array of numbers or of equal-length number lists.
-std::optional<Matrix> parse_matrix(const Game& game, const script::ScriptValue& value);
+// None when the value is no list array of numbers or of equal-length number
+// lists. `walked` rises by the elements read on the way, for the step budget.
+std::optional<Matrix> parse_matrix(const Game& game, const script::ScriptValue& value, std::uint64_t& walked);
+// Rows times columns.
+std::uint64_t matrix_elements(const Matrix& m);
 // A flat one-row matrix as one new list, anything else as new row lists in a new list.
 script::ScriptValue matrix_to_array(Game& game, const Matrix& m);
 Matrix transpose_matrix(const Matrix& m);

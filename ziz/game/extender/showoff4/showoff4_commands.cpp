@@ -23,7 +23,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
-#include "ziz/script/vm/context.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -77,52 +77,52 @@ std::string_view arg_operator(std::span<const ScriptValue> args, std::size_t i) 
 
 // ---- matrices ----
 
-// Charges `elements` of work to the running script's step budget at the
-// array functions' rate. False when that passes what the run has left: the
-// command then does none of the work, and the run ends at its next
-// statement as it would in an array function.
-bool charge_element_steps(Game& game, std::uint64_t elements) {
-  const std::uint64_t steps = elements / script::ELEMENTS_PER_STEP;
-  const std::uint64_t limit = game.config.step_limit;
-  if (game.run_steps > limit || steps > limit - game.run_steps) {
-    game.run_steps = std::max(game.run_steps, limit);
-    return false;
-  }
-  game.run_steps += steps;
-  return true;
-}
-
 CommandResult matrix_command(Game& game, Cmd cmd, std::span<const ScriptValue> args) {
-  const std::optional<Matrix> a = args.empty() ? std::nullopt : parse_matrix(game, args[0]);
+  // Reading a matrix walks its elements, and an answer made from one builds
+  // (or prints) as many again: the run pays for both, and a call past what
+  // it has left makes nothing and answers 0.
+  std::uint64_t read = 0;
+  const std::optional<Matrix> a = args.empty() ? std::nullopt : parse_matrix(game, args[0], read);
+  const auto paid = [&](std::uint64_t made) { return charge_work(game, read + made); };
   switch (cmd) {
-    case Cmd::IsMatrix: return number(a ? 1 : 0);
+    case Cmd::IsMatrix:
+      if (!paid(0)) return number(0);
+      return number(a ? 1 : 0);
     case Cmd::Transpose:
-      if (!a) return number(0);
+      if (!paid(a ? matrix_elements(*a) : 0) || !a) return number(0);
       return value(matrix_to_array(game, transpose_matrix(*a)));
     case Cmd::Dump: {
+      if (!paid(a ? matrix_elements(*a) : 0)) return number(0);
       const ScriptValue::Array* id = args.empty() ? nullptr : args[0].as_array();
       for (std::string& line : matrix_dump_lines(id ? id->id : 0, a)) game.console_output.push_back(std::move(line));
       return number(0);
     }
     case Cmd::ScalarOp: {
-      if (!a) return number(0);
+      if (!paid(a ? 2 * matrix_elements(*a) : 0) || !a) return number(0);
       const double* s = arg_num(args, 2);
       const std::optional<Matrix> r = matrix_scalar_op(*a, arg_operator(args, 1), s ? *s : 0);
       return r ? value(matrix_to_array(game, *r)) : number(0);
     }
     case Cmd::MatrixOp: {
-      const std::optional<Matrix> b = args.size() >= 3 ? parse_matrix(game, args[2]) : std::nullopt;
-      if (!a || !b) return number(0);
+      const std::optional<Matrix> b = args.size() >= 3 ? parse_matrix(game, args[2], read) : std::nullopt;
+      if (!a || !b) {
+        (void)paid(0);
+        return number(0);
+      }
       const std::string_view op = arg_operator(args, 1);
-      // A product walks rows x columns x the inner length; the run pays for it.
-      if (op == "*")
-        if (const std::optional<std::uint64_t> work = matrix_product_work(*a, *b))
-          if (!charge_element_steps(game, *work)) return number(0);
+      // A product walks rows x columns x the inner length and builds rows x
+      // columns; the other operators walk and build the elements of A.
+      std::uint64_t work = 2 * matrix_elements(*a);
+      if (op == "*") {
+        const std::optional<std::uint64_t> product = matrix_product_work(*a, *b);
+        work = product ? *product + a->rows.size() * b->rows.front().size() : 0;
+      }
+      if (!paid(work)) return number(0);
       const std::optional<Matrix> r = matrix_matrix_op(*a, *b, op);
       return r ? value(matrix_to_array(game, *r)) : number(0);
     }
     case Cmd::QuatToMatrix: {
-      if (!a || a->rows.size() != 1 || a->rows[0].size() != 4) return number(0);
+      if (!paid(0) || !a || a->rows.size() != 1 || a->rows[0].size() != 4) return number(0);
       const auto& q = a->rows[0];
       const std::optional<std::array<double, 9>> m = quaternion_to_matrix({q[0], q[1], q[2], q[3]});
       if (!m) return number(0);
@@ -131,7 +131,7 @@ CommandResult matrix_command(Game& game, Cmd cmd, std::span<const ScriptValue> a
       return value(matrix_to_array(game, out));
     }
     case Cmd::MatrixToQuat: {
-      if (!a || a->rows.size() != 3 || a->rows[0].size() != 3) return number(0);
+      if (!paid(0) || !a || a->rows.size() != 3 || a->rows[0].size() != 3) return number(0);
       std::array<double, 9> m{};
       for (std::size_t r = 0; r < 3; ++r)
         for (std::size_t c = 0; c < 3; ++c) m[r * 3 + c] = a->rows[r][c];

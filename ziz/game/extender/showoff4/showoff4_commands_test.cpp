@@ -10,6 +10,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/showoff4/matrices.hpp"
+#include "ziz/game/runs/udf.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/context.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -224,18 +225,21 @@ TEST_F(ShowOffTest, AProductStopsAtTheArrayCapAndPaysForItsWork) {
     game.run_steps = 0;
     const std::size_t arrays = game.arrays.arrays.size();
     const CommandResult r = call("mat_applyopwithmat", {column, s("*"), row});
+    // Both matrices are read; a product made walks n * n * 1 and builds n * n.
+    const std::uint64_t read = 2 * c.n;
     if (c.made) {
       EXPECT_EQ(game.arrays.arrays.size(), arrays + c.n + 1) << c.n;
-      EXPECT_EQ(game.run_steps, c.n * c.n / script::ELEMENTS_PER_STEP) << c.n;
+      EXPECT_EQ(game.run_steps, (read + 2 * c.n * c.n) / script::ELEMENTS_PER_STEP) << c.n;
     } else {
       EXPECT_EQ(r, num(0)) << c.n;
       EXPECT_EQ(game.arrays.arrays.size(), arrays) << c.n;
-      EXPECT_EQ(game.run_steps, 0u) << c.n;
+      EXPECT_EQ(game.run_steps, read / script::ELEMENTS_PER_STEP) << c.n;
     }
   }
 
-  // 8 by 11 times 11 by 8: 704 multiply-adds, 11 steps. With 10 left the
-  // product is not made and the budget is spent, so the run ends next.
+  // 8 by 11 times 11 by 8 inside a run: 176 elements read, 704
+  // multiply-adds, 64 made, 14 steps. With 13 left the product is not made
+  // and the budget is spent, so the run ends next.
   const ScriptValue a = nested(Rows(8, std::vector<double>(11, 1)));
   const ScriptValue b = nested(Rows(11, std::vector<double>(8, 1)));
   const std::uint64_t limit = game.config.step_limit;
@@ -243,13 +247,19 @@ TEST_F(ShowOffTest, AProductStopsAtTheArrayCapAndPaysForItsWork) {
     std::uint64_t steps;
     bool made;
   };
-  for (const Left c : {Left{11, true}, Left{10, false}, Left{0, false}}) {
+  for (const Left c : {Left{14, true}, Left{13, false}, Left{0, false}}) {
+    enter_run(game);
     game.run_steps = limit - c.steps;
     const std::optional<Shape> p = shape(call("mat_applyopwithmat", {a, s("*"), b}));
+    leave_run(game);
     EXPECT_EQ(p.has_value(), c.made) << c.steps;
     if (p) EXPECT_EQ(p->rows, Rows(8, std::vector<double>(8, 11)));
     EXPECT_EQ(game.run_steps, limit) << c.steps;
   }
+  // Outside a run (the console) nothing ends: the work is counted and done.
+  game.run_steps = limit;
+  EXPECT_TRUE(shape(call("mat_applyopwithmat", {a, s("*"), b})).has_value());
+  EXPECT_EQ(game.run_steps, limit + 14);
 }
 
 TEST_F(ShowOffTest, TheDumpWritesConsoleLines) {

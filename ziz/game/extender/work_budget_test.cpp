@@ -1,0 +1,105 @@
+// A command called by name from a script pays for the work that grows with
+// its arguments: a loop around one call on a large argument ends within the
+// run's step budget, however few statements it runs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/data_fixture.hpp"
+#include "testing/host_fixture.hpp"
+#include "testing/runs_fixture.hpp"
+#include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/runs/compile.hpp"
+#include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+namespace ZIZ_FILE_LOCAL {
+
+constexpr FormId BIG_LIST = 0x7701;
+constexpr std::uint64_t LIMIT = 2000;
+
+struct WorkBudget : ::testing::Test {
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) {
+    testing::add_jip_names(data, {"Matrix_Transpose", "InjectUIComponent", "GetListForms", "ReadArrayFromFile",
+                                  "WriteArrayToFile", "ListAddForm", "ListGetFormIndex"});
+    // A form list of 12,800 members: 200 steps' worth of walking.
+    data.record_types.insert_or_assign(BIG_LIST, testing::sig("FLST"));
+    data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
+    data.forms_by_editor_id.insert_or_assign("biglist", BIG_LIST);
+    data.form_lists.insert_or_assign(BIG_LIST, snap::IdList(12800, testing::sample::PISTOL));
+  });
+  Game game = [this] {
+    Game g = cooked->new_game();
+    g.config.step_limit = LIMIT;
+    return g;
+  }();
+
+  // Runs a function of this body; the run's error, or "" when it ended.
+  std::string run(const std::string& body) {
+    const std::string source =
+        "scn WorkBudgetFn\narray_var a\narray_var t\nstring_var s\nint i\nint n\nBegin Function {}\n" + body + "End\n";
+    const std::optional<std::uint32_t> id = compile_script_text(game, "WorkBudget", source);
+    if (!id) return "no compile";
+    const UdfResult r = call_function_nested(game, ScriptValue::ref(*id), {}, {}, std::nullopt, {});
+    return r ? std::string() : r.error();
+  }
+};
+
+// A text of 16,384 characters: 14 doublings.
+constexpr const char* LONG_TEXT = "  let s := \"x\"\n  while i < 14\n    let s := s + s\n    let i += 1\n  loop\n  let i := 0\n";
+
+TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
+  // Each body spends a few hundred steps on its statements; the calls in
+  // its loop walk 12,800 to 32,000 elements, characters, members or bytes
+  // each, which the budget now counts.
+  struct Case {
+    const char* kind;
+    std::string body;
+  };
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  const Case cases[] = {
+      {"array", "  let a := Ar_Range 1, 6400\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"},
+      {"text", LONG_TEXT + loop + "    let n := InjectUIComponent \"HUDMainMenu\", s\n  loop\n"},
+      {"text (the interpreter's own)", LONG_TEXT + loop + "    let s := Sv_ToUpper s\n  loop\n"},
+      {"form list", loop + "    let a := GetListForms BigList\n  loop\n"},
+      {"form list (an edit)", loop + "    let n := ListAddForm BigList, BigList\n  loop\n"},
+      {"form list (a search)", loop + "    let n := ListGetFormIndex BigList, BigList\n  loop\n"},
+      {"file", "  let a := Ar_Range 1, 6400\n  WriteArrayToFile \"work_budget.txt\", 0, a\n" + loop +
+                   "    let t := ReadArrayFromFile \"work_budget.txt\"\n  loop\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(run(c.body), "step budget of 2000 statements exceeded");
+    EXPECT_EQ(game.nest_depth, 0u);
+  }
+  // The same loops on small arguments end well within it.
+  EXPECT_EQ(run("  let a := Ar_Range 1, 10\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"), "");
+  EXPECT_EQ(run(loop + "    let s := Sv_ToUpper \"abc\"\n  loop\n"), "");
+}
+
+// One member is read where it stands, the list not copied: the members
+// scripts added come first, then the game data's.
+TEST_F(WorkBudget, ListGetNthFormReadsOneMember) {
+  namespace sample = testing::sample;
+  const auto nth = [&](double i) {
+    const std::vector<ScriptValue> args{ScriptValue::ref(BIG_LIST), ScriptValue::num(i)};
+    return call_function_by_name(game, CommandContext{}, "listgetnthform", false, 0, args);
+  };
+  const auto ref = [](FormId id) { return script::CommandResult{ScriptValue::ref(id)}; };
+  EXPECT_EQ(nth(0), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12799), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12800), ref(0));
+  EXPECT_EQ(nth(-1), ref(0));
+  game.form_lists[BIG_LIST] = {sample::HAT};
+  EXPECT_EQ(nth(0), ref(sample::HAT));
+  EXPECT_EQ(nth(1), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12800), ref(sample::PISTOL));
+  EXPECT_EQ(nth(12801), ref(0));
+}
+
+}  // namespace ZIZ_FILE_LOCAL
+}  // namespace ziz::game
