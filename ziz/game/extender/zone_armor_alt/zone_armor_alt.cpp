@@ -58,10 +58,10 @@ CommandResult zone_armor_alt_commands(Game& game, const CommandContext& context,
     return number(0);
   }
   if (name == "setzoneminlevel") {
-    if (form && is_zone(game, *form)) {
+    if (form) {
       const auto* n = args.size() > 1 ? args[1].as_num() : nullptr;
       const double level = n != nullptr && !std::isnan(n->value) ? std::clamp(n->value, -128.0, 127.0) : 0;
-      game.sim.zone_min_level_overrides[*form] = static_cast<std::int8_t>(level);
+      sim::set_zone_min_level(game.sim, *form, static_cast<std::int8_t>(level));
     }
     return number(0);
   }
