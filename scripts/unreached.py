@@ -281,6 +281,8 @@ def main():
     p.add_argument("--allow", default="scripts/unreached-allow.txt")
     p.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
     p.add_argument("--list", action="store_true", help="print every unreached function, allowed or not")
+    p.add_argument("--strict", action="store_true",
+                   help="fail also on a line of the allow-list that names no unreached function")
     a = p.parse_args()
     rows, links = unreached(a.tree, a.jobs)
     allowed = read_allowed(a.allow)
@@ -305,11 +307,14 @@ def main():
             print(f"  {spot}\t{name}", file=sys.stderr)
         status = 1
     if stale:
+        # Work merged beside this list may have wired or deleted what it
+        # names: a warning, so that the merge alone does not fail the check.
         print(f"unreached: {a.allow} names what a program now reaches, or what no longer "
               f"exists (remove the line):", file=sys.stderr)
         for name, n in stale:
             print(f"  {a.allow}:{n}\t{name}", file=sys.stderr)
-        status = 1
+        if a.strict:
+            status = 1
     return status
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lists the functions of ziz:: and kzr:: that neither program reaches and
 # fails on one that scripts/unreached-allow.txt does not name with its
-# reason (or on a line there that names a function the programs reach).
+# reason (and warns on a line there that names a function the programs reach).
 #
 # It reuses the debug tree's objects (a section for each function, from the
 # fuzzers' coverage): beside each program it links main with every object of
@@ -12,6 +12,7 @@
 #
 #   scripts/unreached.sh           the check (builds what it needs first)
 #   scripts/unreached.sh --list    every unreached function, with its file
+#   scripts/unreached.sh --strict  fails on such a line of the allow-list too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=${ZIZ_UNREACHED_TREE:-build/debug}
