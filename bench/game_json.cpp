@@ -23,7 +23,7 @@ struct Fixture {
   std::size_t bytes = 0;
 
   Fixture() {
-    std::string ours = game::serialize_game_snapshot(snapshot).value();
+    std::string ours = testing::game_json_text(snapshot).value();
     bytes = ours.size();
     // Both texts hold the same members; only the float digits differ.
     rapidjson::StringBuffer sb;
@@ -71,7 +71,7 @@ void BM_GameStateFile(benchmark::State& state) {
   double ours = 0, baseline = 0;
   for (auto _ : state) {
     ours += timed([&] {
-      auto text = game::serialize_game_snapshot(f.snapshot);
+      auto text = testing::game_json_text(f.snapshot);
       benchmark::DoNotOptimize(text);
     });
     state.PauseTiming();

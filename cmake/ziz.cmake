@@ -42,6 +42,13 @@ if(ZIZ_FUZZ)
   add_custom_target(fuzz_seeds)
 endif()
 
+if(ZIZ_UNREACHED AND NOT ZIZ_FUZZ)
+  # The check of unreached code needs each function in a section of its
+  # own, so that the linker can drop it alone; the fuzzers' coverage counters
+  # put them so already (each function's counters go with its section).
+  target_compile_options(ziz_coverage INTERFACE -ffunction-sections)
+endif()
+
 # The .cpp and .hpp files below the calling folder, as paths relative to it:
 # the rules below look at where a file lies inside the folder, never at the
 # folders above it (a checkout may itself lie in a folder named "fuzz").
@@ -432,5 +439,63 @@ function(ziz_program name)
 
   if(ZIZ_TESTS AND tests)
     ziz_test_binary(${lib}_tests LABEL ${name} SOURCES ${tests} LIBS ${lib} ${A_TEST_DEPS})
+  endif()
+
+  if(ZIZ_UNREACHED)
+    ziz_unreached_link(${name} ${lib})
+  endif()
+endfunction()
+
+# The libraries of this project that <target> stands on, itself included.
+function(ziz_own_libraries out target)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t} OR NOT t MATCHES "^(ziz|kzr)_")
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(deps ${t} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# ziz_unreached_link(<program> <its library>)
+#
+# `<program>-unreached`: the program's main linked with every object of
+# every library of this project it stands on, whether an archive link would
+# take it or not, keeping only what main and the static initializers reach.
+# No program is written (scripts/unreached-link.sh sends it to /dev/null):
+# what the linker removed goes to `<program>-unreached.gc`, the objects it
+# was given to `<program>-unreached.objects` (scripts/unreached.py reads them).
+function(ziz_unreached_link name lib)
+  ziz_own_libraries(libs ${lib})
+  set(objects "")
+  foreach(l IN LISTS libs)
+    list(APPEND objects $<TARGET_OBJECTS:${l}>)
+  endforeach()
+  set(check ${name}-unreached)
+  add_executable(${check} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${objects})
+  # The archives bring the system libraries; no member of theirs is taken,
+  # as the objects define every symbol first.
+  target_link_libraries(${check} PRIVATE ${lib} ziz_options ziz_coverage)
+  ziz_use_pch(${check} lib)
+  target_link_options(${check} PRIVATE -Wl,--gc-sections -Wl,--print-gc-sections)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${check})
+  file(GENERATE OUTPUT ${base}.objects CONTENT "$<JOIN:${objects},\n>\n")
+  # Before the machine's own link launcher, if it has one.
+  set_target_properties(${check} PROPERTIES
+    CXX_LINKER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/unreached-link.sh;${base}.gc;${CMAKE_CXX_LINKER_LAUNCHER}")
+  if(NOT CMAKE_CXX_LINKER_LAUNCHER)
+    set_target_properties(${check} PROPERTIES
+      CXX_LINKER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/unreached-link.sh;${base}.gc")
   endif()
 endfunction()

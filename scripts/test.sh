@@ -3,7 +3,9 @@
 # and UBSan: the tests, the fuzzers and the benchmarks in one tree), runs every
 # unit test and each fuzzer for a few seconds from its seeds, with the Windows
 # cross-build beside them, then the rest of the Windows phase
-# (scripts/windows.sh). Prints each phase's time and the total.
+# (scripts/windows.sh). Between the build and the tests, the check of code
+# that no program reaches (scripts/unreached.sh). Prints each phase's time
+# and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +42,10 @@ phase() {
 phase "build (clang, ASan + UBSan): libraries, programs, tests, fuzzers, benchmarks"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
+
+# Links of the objects just built; no program is written.
+phase "unreached code: functions of the libraries that no program reaches"
+bash scripts/unreached.sh
 
 # The Windows cross-build runs beside the unit tests and the fuzzers, at the
 # lowest priority: the tests leave processors idle (a few long tests run on

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/json/game_json.hpp"
 
 namespace ziz::testing {
 
@@ -515,6 +516,15 @@ GameSnapshot large_game_snapshot(std::size_t refs, std::size_t actors) {
     s.extra.emplace_hint(s.extra.end(), static_cast<FormId>(0x00100000 + i * 3), std::move(e));
   }
   return s;
+}
+
+Result<std::string> game_json_text(const GameSnapshot& snapshot) {
+  std::string text;
+  ZIZ_TRY(stream_game_snapshot(snapshot, [&](std::string_view piece) -> Result<void> {
+    text += piece;
+    return {};
+  }));
+  return text;
 }
 
 }  // namespace ziz::testing

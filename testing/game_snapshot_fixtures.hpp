@@ -4,7 +4,9 @@
 // like a late save (many changed references, many actor entries).
 
 #include <cstddef>
+#include <string>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/state/snapshot.hpp"
 
 namespace ziz::testing {
@@ -19,5 +21,8 @@ game::GameSnapshot full_game_snapshot();
 // with extra data and actor values) and `actors` actor entries with a few
 // members each, the rest of the state small; reproducible.
 game::GameSnapshot large_game_snapshot(std::size_t refs, std::size_t actors);
+
+// The game-state file's whole text, as the importer streams it to the file.
+Result<std::string> game_json_text(const game::GameSnapshot& snapshot);
 
 }  // namespace ziz::testing

@@ -10,16 +10,6 @@ namespace {
 std::atomic<Sink*> g_sink{nullptr};
 }
 
-std::string_view level_name(Level level) {
-  switch (level) {
-    case Level::trace: return "trace";
-    case Level::debug: return "debug";
-    case Level::info: return "info";
-    case Level::warn: return "warn";
-    case Level::error: return "error";
-  }
-  return "?";
-}
 
 Sink* set_sink(Sink* sink) { return g_sink.exchange(sink, std::memory_order_acq_rel); }
 

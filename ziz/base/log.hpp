@@ -16,8 +16,6 @@ namespace ziz::log {
 
 enum class Level : std::uint8_t { trace, debug, info, warn, error };
 
-std::string_view level_name(Level level);
-
 using FieldValue = std::variant<bool, std::int64_t, std::uint64_t, double, std::string>;
 
 struct Field {

@@ -16,11 +16,6 @@ constexpr std::array<char32_t, 32> WINDOWS_1252_HIGH = {
 
 }  // namespace
 
-char32_t windows_1252_high(std::uint8_t byte) {
-  if (byte < 0x80 || byte > 0x9F) return 0;
-  return WINDOWS_1252_HIGH[byte - 0x80];
-}
-
 char32_t windows_1252_to_unicode(std::uint8_t byte, Unassigned unassigned) {
   if (byte < 0x80 || byte > 0x9F) return byte;
   char32_t cp = WINDOWS_1252_HIGH[byte - 0x80];

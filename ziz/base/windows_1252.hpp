@@ -17,9 +17,6 @@ enum class Unassigned : std::uint8_t {
   replacement,  // U+FFFD
 };
 
-// The code point of a byte 0x80..0x9F, or 0 where the code page assigns none.
-char32_t windows_1252_high(std::uint8_t byte);
-
 // The code point of any byte.
 char32_t windows_1252_to_unicode(std::uint8_t byte, Unassigned unassigned = Unassigned::control);
 

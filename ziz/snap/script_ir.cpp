@@ -268,15 +268,6 @@ class IrReader {
   int depth_ = 0;
 };
 
-// Runs one in-place reader on a fresh value.
-template <class T, class F>
-Result<T> read_into(SnapReader& r, F&& fill) {
-  T out{};
-  IrReader ir(r);
-  ZIZ_TRY(fill(ir, out));
-  return out;
-}
-
 }  // namespace
 
 // ---- leaves -------------------------------------------------------------------
@@ -312,55 +303,6 @@ Result<XAssign> read_xassign(SnapReader& r) {
 }
 Result<Op> read_op(SnapReader& r) {
   return static_cast<Op>(ZIZ_TRY(read_variant(r, "Op", OP_NAMES.size())));
-}
-
-Result<Call> read_call(SnapReader& r) {
-  return read_into<Call>(r, [](IrReader& ir, Call& c) { return ir.call(c); });
-}
-Result<Arg> read_arg(SnapReader& r) {
-  return read_into<Arg>(r, [](IrReader& ir, Arg& a) { return ir.arg(a); });
-}
-Result<std::vector<Arg>> read_arg_list(SnapReader& r) {
-  return read_into<std::vector<Arg>>(r, [](IrReader& ir, std::vector<Arg>& a) { return ir.args(a); });
-}
-
-// ---- expressions, statements, tokens --------------------------------------------
-
-Result<XExpr> read_xexpr(SnapReader& r) {
-  return read_into<XExpr>(r, [](IrReader& ir, XExpr& e) { return ir.xexpr(e); });
-}
-Result<Box<XExpr>> read_boxed_xexpr(SnapReader& r) {
-  return read_into<Box<XExpr>>(r, [](IrReader& ir, Box<XExpr>& e) { return ir.xexpr(*e); });
-}
-Result<std::optional<Box<XExpr>>> read_opt_boxed_xexpr(SnapReader& r) {
-  return read_into<std::optional<Box<XExpr>>>(
-      r, [](IrReader& ir, std::optional<Box<XExpr>>& e) { return ir.opt_boxed(e); });
-}
-Result<XCall> read_xcall(SnapReader& r) {
-  return read_into<XCall>(r, [](IrReader& ir, XCall& c) { return ir.xcall(c); });
-}
-Result<Stmt> read_stmt(SnapReader& r) {
-  return read_into<Stmt>(r, [](IrReader& ir, Stmt& s) { return ir.stmt(s); });
-}
-Result<std::vector<Stmt>> read_stmt_list(SnapReader& r) {
-  return read_into<std::vector<Stmt>>(r, [](IrReader& ir, std::vector<Stmt>& s) { return ir.stmts(s); });
-}
-Result<std::optional<std::vector<Stmt>>> read_opt_stmt_list(SnapReader& r) {
-  return read_into<std::optional<std::vector<Stmt>>>(
-      r, [](IrReader& ir, std::optional<std::vector<Stmt>>& s) { return ir.opt_stmts(s); });
-}
-Result<Arm> read_arm(SnapReader& r) {
-  return read_into<Arm>(r, [](IrReader& ir, Arm& a) { return ir.arm(a); });
-}
-Result<Token> read_token(SnapReader& r) {
-  return read_into<Token>(r, [](IrReader& ir, Token& t) { return ir.token(t); });
-}
-Result<std::vector<Token>> read_token_list(SnapReader& r) {
-  return read_into<std::vector<Token>>(r, [](IrReader& ir, std::vector<Token>& t) { return ir.tokens(t); });
-}
-Result<std::optional<std::vector<Token>>> read_opt_token_list(SnapReader& r) {
-  return read_into<std::optional<std::vector<Token>>>(
-      r, [](IrReader& ir, std::optional<std::vector<Token>>& t) { return ir.opt_tokens(t); });
 }
 
 // ---- units ----------------------------------------------------------------------
@@ -453,10 +395,6 @@ Result<RefSlot> read_ref_slot(SnapReader& r) {
     case 1: return RefSlot(RefSlot::Local{v});
     default: return RefSlot(RefSlot::Unmapped{v});
   }
-}
-
-Result<ScriptBlock> read_event_block(SnapReader& r) {
-  return read_into<ScriptBlock>(r, [](IrReader& ir, ScriptBlock& b) { return ir.event_block(b); });
 }
 
 Result<UnitHeader> read_unit_header(SnapReader& r) {

@@ -36,7 +36,6 @@ struct CompiledScript {
 
 Result<CompiledScript> read_compiled_script(SnapReader& r);
 Result<script::UnitHeader> read_unit_header(SnapReader& r);
-Result<script::ScriptBody> read_unit_body(SnapReader& r);
 Result<script::UnitOwner> read_unit_owner(SnapReader& r);
 Result<script::PackageEvent> read_package_event(SnapReader& r);
 Result<script::ScriptKind> read_script_kind(SnapReader& r);
@@ -44,19 +43,9 @@ Result<std::array<std::uint32_t, 4>> read_unit_numbers(SnapReader& r);
 Result<script::VarDecl> read_var_decl(SnapReader& r);
 Result<script::VarType> read_var_type(SnapReader& r);
 Result<script::RefSlot> read_ref_slot(SnapReader& r);
-Result<script::ScriptBlock> read_event_block(SnapReader& r);
-
-Result<script::XExpr> read_xexpr(SnapReader& r);
-Result<script::Box<script::XExpr>> read_boxed_xexpr(SnapReader& r);
-Result<std::optional<script::Box<script::XExpr>>> read_opt_boxed_xexpr(SnapReader& r);
-Result<script::XCall> read_xcall(SnapReader& r);
-Result<script::Stmt> read_stmt(SnapReader& r);
-Result<std::vector<script::Stmt>> read_stmt_list(SnapReader& r);
-Result<std::optional<std::vector<script::Stmt>>> read_opt_stmt_list(SnapReader& r);
-Result<script::Arm> read_arm(SnapReader& r);
-Result<script::Token> read_token(SnapReader& r);
-Result<std::vector<script::Token>> read_token_list(SnapReader& r);
-Result<std::optional<std::vector<script::Token>>> read_opt_token_list(SnapReader& r);
+// The unit's blocks and top-level statements, each node of the IR read where
+// it will live.
+Result<script::ScriptBody> read_unit_body(SnapReader& r);
 
 Result<script::VarRef> read_var_ref(SnapReader& r);
 Result<script::VarSlot> read_var_slot(SnapReader& r);
@@ -64,9 +53,6 @@ Result<script::FuncId> read_func_id(SnapReader& r);
 Result<script::XOp> read_xop(SnapReader& r);
 Result<script::XAssign> read_xassign(SnapReader& r);
 Result<script::Op> read_op(SnapReader& r);
-Result<script::Call> read_call(SnapReader& r);
-Result<script::Arg> read_arg(SnapReader& r);
-Result<std::vector<script::Arg>> read_arg_list(SnapReader& r);
 
 // The compiled script that a script index gives for a script's form id; null
 // when the form is not indexed or the stored position lies outside `scripts`.

@@ -24,6 +24,49 @@ std::string outcome(const Bytes& in, auto&& read) {
   return res ? "ok" : res.error().message;
 }
 
+Bytes joined(Bytes front, const Bytes& back) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+
+// Nodes are read as the game data reads them: inside a unit body, whose
+// top-level statement list (no script name, no blocks before it) holds the
+// node, itself or in a statement of one field. That statement is the first
+// of the 127 levels a node may open.
+Result<std::vector<Stmt>> body_top(const Bytes& list) {
+  auto body = read_all(joined({0, 0}, list), read_unit_body);
+  if (!body) return std::unexpected(std::move(body.error()));
+  return std::move(body->top);
+}
+Result<Stmt> body_stmt(const Bytes& stmt) {
+  auto top = body_top(joined({1}, stmt));
+  if (!top) return std::unexpected(std::move(top.error()));
+  return std::move(top->front());
+}
+// Eval of the expression.
+Result<XExpr> body_xexpr(const Bytes& expr) {
+  auto s = body_stmt(joined({6}, expr));
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::move(std::get<Stmt::Eval>(s->v).expr);
+}
+// Set of global 0 to the one token.
+Result<Token> body_token(const Bytes& token) {
+  auto s = body_stmt(joined({0, 0, 1, 0, 1}, token));
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::move(std::get<Stmt::Set>(s->v).expr.front());
+}
+// A call of opcode 0 with the one argument.
+Result<Arg> body_arg(const Bytes& arg) {
+  auto s = body_stmt(joined({3, 0, 0, 1, 1}, arg));
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::move(std::get<Stmt::Call>(s->v).call.args.front());
+}
+
+template <class R>
+std::string outcome_of(const R& res) {
+  return res ? "ok" : res.error().message;
+}
+
 template <class A>
 XExpr x(A a) {
   return XExpr(std::move(a));
@@ -155,16 +198,16 @@ TEST(ScriptIr, FixturesHoldEveryVariant) {
 
 TEST(ScriptIr, EveryVariantRoundTrips) {
   for (const Arg& v : every_arg()) {
-    EXPECT_EQ(read_all(bytes_of(v, testing::write_arg), read_arg).value(), v) << v.v.index();
+    EXPECT_EQ(body_arg(bytes_of(v, testing::write_arg)).value(), v) << v.v.index();
   }
   for (const XExpr& v : every_xexpr()) {
-    EXPECT_EQ(read_all(bytes_of(v, testing::write_xexpr), read_xexpr).value(), v) << v.v.index();
+    EXPECT_EQ(body_xexpr(bytes_of(v, testing::write_xexpr)).value(), v) << v.v.index();
   }
   for (const Token& v : every_token()) {
-    EXPECT_EQ(read_all(bytes_of(v, testing::write_token), read_token).value(), v) << v.v.index();
+    EXPECT_EQ(body_token(bytes_of(v, testing::write_token)).value(), v) << v.v.index();
   }
   for (const Stmt& v : every_stmt()) {
-    EXPECT_EQ(read_all(bytes_of(v, testing::write_stmt), read_stmt).value(), v) << v.v.index();
+    EXPECT_EQ(body_stmt(bytes_of(v, testing::write_stmt)).value(), v) << v.v.index();
   }
   const std::vector<UnitOwner> owners = {
       UnitOwner::Script{0x0001ABCD},
@@ -202,10 +245,10 @@ TEST(ScriptIr, RandomUnitsRoundTrip) {
 
 TEST(ScriptIr, FloatsKeepTheirBits) {
   const double nan = std::bit_cast<double>(std::uint64_t{0x7FF8'0000'DEAD'BEEF});
-  auto e = read_all(bytes_of(XExpr(XExpr::Num{nan, "nan"}), testing::write_xexpr), read_xexpr);
+  auto e = body_xexpr(bytes_of(XExpr(XExpr::Num{nan, "nan"}), testing::write_xexpr));
   ASSERT_TRUE(e);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<XExpr::Num>(e->v).value), 0x7FF8'0000'DEAD'BEEFu);
-  auto a = read_all(bytes_of(Arg(Arg::Float{-0.0}), testing::write_arg), read_arg);
+  auto a = body_arg(bytes_of(Arg(Arg::Float{-0.0}), testing::write_arg));
   ASSERT_TRUE(a);
   EXPECT_TRUE(std::signbit(std::get<Arg::Float>(a->v).value));
 }
@@ -213,35 +256,35 @@ TEST(ScriptIr, FloatsKeepTheirBits) {
 // Byte layouts as the cook tool writes them.
 TEST(ScriptIr, ByteLayouts) {
   // Binary Add, left Num 0.0 with empty text, right Ref 5.
-  auto add = read_all(Bytes{8, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5}, read_xexpr);
+  auto add = body_xexpr(Bytes{8, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5});
   ASSERT_TRUE(add) << add.error().message;
   EXPECT_EQ(*add, XExpr(XExpr::Binary{XOp::Add, x(XExpr::Num{0.0, ""}), x(XExpr::Ref{5})}));
 
   // An empty lambda takes four bytes after its tag.
-  EXPECT_EQ(read_all(Bytes{11, 0, 0, 0, 0}, read_xexpr).value(), XExpr(XExpr::Lambda{}));
+  EXPECT_EQ(body_xexpr(Bytes{11, 0, 0, 0, 0}).value(), XExpr(XExpr::Lambda{}));
 
   // Any nonzero byte is true or present.
-  auto var = read_all(Bytes{2, 2, 7, 0, 1, 0, 0x80}, read_xexpr);
+  auto var = body_xexpr(Bytes{2, 2, 7, 0, 1, 0, 0x80});
   ASSERT_TRUE(var);
   EXPECT_EQ(*var, XExpr(XExpr::Var{VarRef{std::uint16_t{7}, VarSlot::Local{1, VarLetter::Short}}, true}));
-  auto call = read_all(Bytes{3, 0, 0x21, 7, 0}, read_stmt);
+  auto call = body_stmt(Bytes{3, 0, 0x21, 7, 0});
   ASSERT_TRUE(call);
   EXPECT_EQ(*call, Stmt(Stmt::Call{Call{std::nullopt, 0x21, true, {}}}));
 
   // One empty arm and a present, empty else.
-  auto if_ = read_all(Bytes{1, 1, 0, 0, 1, 0}, read_stmt);
+  auto if_ = body_stmt(Bytes{1, 1, 0, 0, 1, 0});
   ASSERT_TRUE(if_);
   const auto& s = std::get<Stmt::If>(if_->v);
   ASSERT_EQ(s.arms.size(), 1u);
   ASSERT_TRUE(s.otherwise.has_value());
   EXPECT_TRUE(s.otherwise->empty());
 
-  EXPECT_EQ(read_all(Bytes{4, 2, 0, 0}, read_stmt).value(), Stmt(Stmt::Unmatched{Marker::EndIf}));
-  EXPECT_EQ(read_all(Bytes{9, 1}, read_stmt).value(), Stmt(Stmt::Label{-1}));
+  EXPECT_EQ(body_stmt(Bytes{4, 2, 0, 0}).value(), Stmt(Stmt::Unmatched{Marker::EndIf}));
+  EXPECT_EQ(body_stmt(Bytes{9, 1}).value(), Stmt(Stmt::Label{-1}));
   // Axis: the low 32 bits of the varint; 2^32 + 0x41 is 'A'.
-  EXPECT_EQ(read_all(Bytes{5, 0xC1, 0x80, 0x80, 0x80, 0x10}, read_arg).value(), Arg(Arg::Axis{U'A'}));
+  EXPECT_EQ(body_arg(Bytes{5, 0xC1, 0x80, 0x80, 0x80, 0x10}).value(), Arg(Arg::Axis{U'A'}));
   // Zigzag 4,294,967,294 is i32 max.
-  EXPECT_EQ(read_all(Bytes{0, 0xFE, 0xFF, 0xFF, 0xFF, 0x0F}, read_arg).value(),
+  EXPECT_EQ(body_arg(Bytes{0, 0xFE, 0xFF, 0xFF, 0xFF, 0x0F}).value(),
             Arg(Arg::Int{std::numeric_limits<std::int32_t>::max()}));
 
   // A unit with nothing declared ends its description with 0, 0, 0, 0, 0.
@@ -268,9 +311,10 @@ TEST(ScriptIr, ByteLayouts) {
 TEST(ScriptIr, Refusals) {
   using Reader = std::function<std::string(const Bytes&)>;
   auto with = [](auto read) -> Reader { return [read](const Bytes& b) { return outcome(b, read); }; };
-  const Reader xexpr = with(read_xexpr), stmt = with(read_stmt), token = with(read_token),
-               arg = with(read_arg), owner = with(read_unit_owner), kind = with(read_script_kind),
-               var = with(read_var_decl), ref = with(read_ref_slot), stmts = with(read_stmt_list);
+  auto in_body = [](auto read) -> Reader { return [read](const Bytes& b) { return outcome_of(read(b)); }; };
+  const Reader xexpr = in_body(body_xexpr), stmt = in_body(body_stmt), token = in_body(body_token),
+               arg = in_body(body_arg), owner = with(read_unit_owner), kind = with(read_script_kind),
+               var = with(read_var_decl), ref = with(read_ref_slot), stmts = in_body(body_top);
   struct Case {
     const char* what;
     const Reader& read;
@@ -308,7 +352,7 @@ TEST(ScriptIr, Refusals) {
       {"ref slot tag", ref, {3, 0}, "RefSlot: no variant 3"},
       {"ref slot payload", ref, {0, 0x80, 0x80, 0x80, 0x80, 0x10}, "out of range for u32"},
       // The count claims more statements than the data holds.
-      {"statement count", stmts, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 2, 2}, "1 bytes past the end at 7"},
+      {"statement count", stmts, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 2, 2}, "1 bytes past the end at 9"},
       {"bad UTF-8 key", xexpr, {9, 3, 1, 1, 0xFF}, "bad UTF-8"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.read(c.in), c.error) << c.what;
@@ -355,29 +399,30 @@ TEST(ScriptIr, NestingStopsAt127Levels) {
     std::function<Bytes(int)> build;
     std::function<std::string(const Bytes&)> read;
   };
+  // The statement that holds the chain is level 1: the chain may open 126.
   const Case cases[] = {
-      {"expressions", unary_chain, [](const Bytes& b) { return outcome(b, read_xexpr); }},
-      {"format variables", format_vars_chain, [](const Bytes& b) { return outcome(b, read_arg); }},
+      {"expressions", unary_chain, [](const Bytes& b) { return outcome_of(body_xexpr(b)); }},
+      {"format variables", format_vars_chain, [](const Bytes& b) { return outcome_of(body_arg(b)); }},
       {"expressions, statements and tokens", mixed_chain,
-       [](const Bytes& b) { return outcome(b, read_xexpr); }},
+       [](const Bytes& b) { return outcome_of(body_xexpr(b)); }},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.read(c.build(127)), "ok") << c.what;
-    const std::string deeper = c.read(c.build(128));
+    EXPECT_EQ(c.read(c.build(126)), "ok") << c.what;
+    const std::string deeper = c.read(c.build(127));
     EXPECT_EQ(deeper.substr(0, too_deep.size()), too_deep) << c.what << ": " << deeper;
   }
 }
 
 TEST(ScriptIr, TokensAndUnitBodiesCountLevels) {
-  // Token X > expression chain: the token is level 1.
+  // Token X > expression chain, below the statement that holds the token.
   auto token_chain = [](int levels) {
     Bytes out{5};
     Bytes e = unary_chain(levels - 1);
     out.insert(out.end(), e.begin(), e.end());
     return out;
   };
-  EXPECT_EQ(outcome(token_chain(127), read_token), "ok");
-  EXPECT_NE(outcome(token_chain(128), read_token), "ok");
+  EXPECT_EQ(outcome_of(body_token(token_chain(126))), "ok");  // below its statement
+  EXPECT_NE(outcome_of(body_token(token_chain(127))), "ok");
   // A block's statements are level 1 of the unit body.
   auto body_chain = [](int levels) {
     SnapWriter w;
@@ -402,17 +447,17 @@ TEST(ScriptIr, LevelsCloseAfterEachNode) {
     Bytes e = unary_chain(126);
     out.insert(out.end(), e.begin(), e.end());
   }
-  EXPECT_EQ(outcome(out, read_stmt_list), "ok");
+  EXPECT_EQ(outcome_of(body_top(out)), "ok");
 }
 
 TEST(ScriptIr, HostileNestingFailsWithoutExhaustingTheStack) {
   // A million nested unary operators, then the data ends.
   Bytes deep;
   for (int i = 0; i < 1'000'000; ++i) deep.insert(deep.end(), {7, 0});
-  EXPECT_NE(outcome(deep, read_xexpr).find("nested deeper than 127"), std::string::npos);
+  EXPECT_NE(outcome_of(body_xexpr(deep)).find("nested deeper than 127"), std::string::npos);
   Bytes args;
   for (int i = 0; i < 1'000'000; ++i) args.insert(args.end(), {7, 1});
-  EXPECT_NE(outcome(args, read_arg).find("nested deeper than 127"), std::string::npos);
+  EXPECT_NE(outcome_of(body_arg(args)).find("nested deeper than 127"), std::string::npos);
 }
 
 // ---- script positions ----------------------------------------------------------------

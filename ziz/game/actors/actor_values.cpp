@@ -323,11 +323,4 @@ std::optional<std::uint16_t> actor_value_by_name(std::string_view name) {
   return std::nullopt;
 }
 
-double attribute_value(const Game& game, FormId actor, std::uint16_t code) {
-  if (code < 5 || code > 11) return 0;
-  auto v = sim::special_value(game.sim, actor, sim::SPECIAL_NAMES[code - 5]);
-  return v ? static_cast<double>(*v) : 0.0;
-}
-
-
 }  // namespace ziz::game

@@ -116,11 +116,6 @@ void refresh_encumbrance(Game& game, FormId ref, std::uint16_t code);
 // Resistance). Kept beside the setters so that it follows them.
 bool value_change_is_contained(const Game& game, FormId ref, std::uint16_t code);
 
-// A S.P.E.C.I.A.L. attribute (codes 5 to 11) as the world keeps it for the
-// actor: its base with the permanent modifier; 0 when the world has none
-// or the code is no attribute.
-double attribute_value(const Game& game, FormId actor, std::uint16_t code);
-
 // Adds `amount` (0 for a negative or NaN amount) to the stored damage, and
 // for Fatigue lets the actor react.
 void add_actor_value_damage(Game& game, FormId actor, std::uint16_t code, double amount);

@@ -77,10 +77,6 @@ void copy_sound_flags_override(Game& game, FormId from, FormId to) {
   game.sound_flag_overrides.insert_or_assign(to, flags);
 }
 
-bool caravan_is_empty(const CaravanState& caravan) {
-  return caravan.cards.empty() && caravan.deck.empty() && caravan.records.empty() && caravan.help == 0;
-}
-
 void restore_planted_marks(Game& game) {
   // Each pair with the number of its planted entries, counted in one pass:
   // a loaded list may be long.

@@ -13,7 +13,6 @@
 namespace ziz::game {
 
 struct Game;
-struct CaravanState;
 struct InstanceOwner;
 using FormId = std::uint32_t;
 
@@ -37,8 +36,6 @@ DifficultyMultipliers difficulty_multipliers(const Game& game, std::uint8_t leve
 bool is_greeting_like_topic(const Game& game, FormId topic);
 
 void copy_sound_flags_override(Game& game, FormId from, FormId to);
-
-bool caravan_is_empty(const CaravanState& caravan);
 
 // After a load, every actor holds exactly as many armed (live) units of an
 // item as the planted list has entries for it; marks without an entry go.

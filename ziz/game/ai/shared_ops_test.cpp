@@ -84,7 +84,7 @@ TEST(SaidInfos, EachSpeakerOncePerInfo) {
   EXPECT_EQ(g->said_counts.at(0x9000), 2u);
 }
 
-TEST(SharedOps, SoundFlagsAndTheEmptyCardGame) {
+TEST(SharedOps, SoundFlagsCopyToAnotherForm) {
   testing::RulesGame g = testing::rules_game();
   copy_sound_flags_override(*g, A, B);
   EXPECT_FALSE(g->sound_flag_overrides.contains(B));
@@ -92,14 +92,6 @@ TEST(SharedOps, SoundFlagsAndTheEmptyCardGame) {
   g->sound_flag_overrides.insert_or_assign(B, 9u);
   copy_sound_flags_override(*g, A, B);
   EXPECT_EQ(g->sound_flag_overrides.at(B), 5u);
-
-  CaravanState caravan;
-  EXPECT_TRUE(caravan_is_empty(caravan));
-  caravan.help = 1;
-  EXPECT_FALSE(caravan_is_empty(caravan));
-  caravan.help = 0;
-  caravan.deck.push_back(A);
-  EXPECT_FALSE(caravan_is_empty(caravan));
 }
 
 TEST(GreetingTopics, HelloOrAGreetingKind) {

@@ -90,11 +90,6 @@ QuestCacheScope::QuestCacheScope(Game& game)
     : game_(game), saved_(std::exchange(game.quest_condition_cache, std::map<FormId, std::vector<ConditionResult>>{})) {}
 QuestCacheScope::~QuestCacheScope() { game_.quest_condition_cache = std::move(saved_); }
 
-const snap::DialogueInfo* info_record(const Game& game, FormId info) {
-  auto it = game.data.dialogue_entries.find(info);
-  return it == game.data.dialogue_entries.end() ? nullptr : &it->second;
-}
-
 std::optional<FormId> info_quest(const snap::DialogueInfo& info) { return info.link_a; }
 bool info_say_once(const snap::DialogueInfo& info) { return info.flag_a; }
 

@@ -48,9 +48,6 @@ inline constexpr std::uint8_t CHECK_ALL = 0;
 inline constexpr std::uint8_t CHECK_NO_SPEAKER_RULES = 1;
 inline constexpr std::uint8_t CHECK_NO_SPEAKER_FIELD = 2;
 
-// The info record of the game data; null when there is none.
-const snap::DialogueInfo* info_record(const Game& game, FormId info);
-
 // The info's quest and say-once flag as the cooked record keeps them.
 std::optional<FormId> info_quest(const snap::DialogueInfo& info);
 bool info_say_once(const snap::DialogueInfo& info);

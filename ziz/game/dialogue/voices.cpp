@@ -6,6 +6,7 @@
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::game {
 
@@ -20,8 +21,7 @@ constexpr std::size_t PLAYER_VOICE_FEMALE = 16, PLAYER_VOICE_FEMALE_CHILD = 17;
 
 std::optional<FormId> player_voice_type(const Game& game) {
   const bool female = actor_is_female(game, PLAYER_REF);
-  const std::vector<std::optional<FormId>>& objects = game.data.default_objects;
-  const auto entry = [&](std::size_t i) { return i < objects.size() ? objects[i] : std::nullopt; };
+  const auto entry = [&](std::size_t slot) { return snap::default_object(game.data.default_objects, slot); };
   // A child speaks with the child voice when the game has one, else as an adult.
   if (const std::optional<FormId> race = actor_race(game, PLAYER_REF); race && game.data.child_races.contains(*race))
     if (const std::optional<FormId> child = entry(female ? PLAYER_VOICE_FEMALE_CHILD : PLAYER_VOICE_MALE_CHILD))

@@ -13,6 +13,8 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -36,6 +38,16 @@ double number_or_zero(const std::optional<ScriptValue>& v) {
 FormId ref_or_zero(const std::optional<ScriptValue>& v) {
   const auto* r = v ? v->as_ref() : nullptr;
   return r != nullptr ? r->id : 0;
+}
+
+// A base's live stats change as one record: the one in force with `edit`
+// applied, stored whole in its place.
+template <class Edit>
+void edit_base_override(Game& game, FormId base, Edit&& edit) {
+  const sim::BaseOverride* current = sim::base_override(game.sim, base);
+  sim::BaseOverride record = current != nullptr ? *current : sim::BaseOverride{};
+  edit(record);
+  sim::set_base_override(game.sim, base, std::move(record));
 }
 
 // The setter's and getter's target: a form argument, else the receiver,
@@ -142,17 +154,18 @@ void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags) {
   if (power) game.power_armor.insert(armor);
   else game.power_armor.erase(armor);
   game.playable.insert_or_assign(armor, (flags & 0x40) == 0);
-  sim::BaseOverride& o = game.sim.base_overrides[armor];
-  o.power_armour = power;
-  o.non_playable = (flags & 0x40) != 0;
-  o.armour_class = (flags & 0x80) != 0 ? snap::ArmorClass::Heavy
-                   : (flags & 0x08) != 0 ? snap::ArmorClass::Medium
-                                         : snap::ArmorClass::Light;
+  edit_base_override(game, armor, [&](sim::BaseOverride& o) {
+    o.power_armour = power;
+    o.non_playable = (flags & 0x40) != 0;
+    o.armour_class = (flags & 0x80) != 0 ? snap::ArmorClass::Heavy
+                     : (flags & 0x08) != 0 ? snap::ArmorClass::Medium
+                                           : snap::ArmorClass::Light;
+  });
 }
 
 void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask) {
   set_form_field(game.field_edits, armor, "BMDT/biped_flags", ScriptValue::num(mask));
-  game.sim.base_overrides[armor].slot_mask = mask;
+  edit_base_override(game, armor, [&](sim::BaseOverride& o) { o.slot_mask = mask; });
 }
 
 std::optional<CommandResult> record_field_setter(Game& game, const DispatchCall& call) {
@@ -213,7 +226,9 @@ std::optional<CommandResult> record_field_setter(Game& game, const DispatchCall&
     // no base form whose stats they would be.
     const std::optional<double> x = value_as_number(stored);
     if (chosen && x && std::isfinite(*x)) {
-      const auto live = [&](auto set) { set(game.sim.base_overrides[target], *x); };
+      const auto live = [&](auto set) {
+        edit_base_override(game, target, [&](sim::BaseOverride& o) { set(o, *x); });
+      };
       if (key == "DNAM/dt" && type == "ARMO") live(set_base_dt);
       else if (key == "DNAM/dr" && type == "ARMO") live(set_base_dr);
       else if (key == "DAT2/weight" || key == "DATA/weight" || (key == "DATA/" && type == "ALCH"))

@@ -12,6 +12,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/jip/jip.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -291,10 +292,11 @@ HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
   if (is_global(var)) {
     const FormId id = ZIZ_TRY(global_form(unit, n));
     // A reference keeps every bit of its form id; a number is the global's
-    // 32-bit float. The event carries what the global then holds.
+    // 32-bit float, and a change of GameHour is tracked for jumps. The event
+    // carries what the global then holds.
     const float narrowed = static_cast<float>(number_of(value));
     auto set = value.is_ref() ? sim::set_global_form_id(game.sim, id, value.form_id)
-                              : sim::set_global(game.sim, id, narrowed);
+                              : set_global_tracked(game, id, narrowed);
     if (!set) return std::unexpected(fmt::format("{}", set.error()));
     const double stored = value.is_ref() ? static_cast<double>(value.form_id) : static_cast<double>(narrowed);
     record_event(game, event::GlobalSet{id, stored});

@@ -29,7 +29,7 @@ const JsonValue& member(const JsonValue& v, std::string_view key) {
 }
 
 JsonValue written(const GameSnapshot& s) {
-  auto text = serialize_game_snapshot(s);
+  auto text = testing::game_json_text(s);
   EXPECT_TRUE(text) << text.error().message;
   auto tree = parse_json(*text);
   EXPECT_TRUE(tree) << tree.error().message;
@@ -125,7 +125,7 @@ TEST(GameJsonFile, EmptyStateWritesOnlyTheKeysAlwaysWritten) {
                                       "message_box", "said_day_days_clock", "frame", "time",
                                       "template_onloads_run", "rng_word_pos", "forms",
                                       "next_effect", "pipboy_radio_on", "raining"}));
-  auto text = *serialize_game_snapshot(s);
+  auto text = *testing::game_json_text(s);
   EXPECT_TRUE(text.starts_with(R"({"format":"ziz.game.state/1","sim":{"format":"ziz.sim.state/1",)"));
   EXPECT_NE(text.find(R"(,"menu":null,"loading":false,"message_box":null,)"), std::string::npos);
   EXPECT_NE(text.find(R"(,"player":{"xp":0.0,"controls_disabled":[false,false,false,false,false,false,false]},)"),
@@ -137,7 +137,7 @@ TEST(GameJsonFile, EmptyStateWritesOnlyTheKeysAlwaysWritten) {
 // The world under "sim" is the world's own saved text, byte for byte.
 TEST(GameJsonFile, WorldIsTheWorldsOwnSavedText) {
   const GameSnapshot s = testing::large_game_snapshot(300, 10);
-  const std::string text = *serialize_game_snapshot(s);
+  const std::string text = *testing::game_json_text(s);
   const std::string sim = ",\"sim\":" + sim::write_sim_state(s.sim) + ",\"quests\":";
   EXPECT_NE(text.find(sim), std::string::npos);
   const JsonValue tree = written(s);
@@ -292,22 +292,22 @@ TEST(GameJsonFile, SmallRecordsExactText) {
 TEST(GameJsonFile, PartnerEntryLeftOutOnlyWhileAsFirstMade) {
   GameSnapshot s;
   s.coop.resize(1);
-  EXPECT_NE(serialize_game_snapshot(s)->find(R"("heading_deg":0.0,"pitch_deg":0.0,"character":)"),
+  EXPECT_NE(testing::game_json_text(s)->find(R"("heading_deg":0.0,"pitch_deg":0.0,"character":)"),
             std::string::npos);
   s.coop[0].extra.drawn_weapon = 0x100;  // a member the file does not hold
-  EXPECT_NE(serialize_game_snapshot(s)->find(R"("heading_deg":0.0,"pitch_deg":0.0,"extra":{},)"),
+  EXPECT_NE(testing::game_json_text(s)->find(R"("heading_deg":0.0,"pitch_deg":0.0,"extra":{},)"),
             std::string::npos);
   s.coop[0].extra = ActorEntry{};
   s.coop[0].extra.rolls = 1;
-  EXPECT_NE(serialize_game_snapshot(s)->find(R"("extra":{"rolls":1},)"), std::string::npos);
+  EXPECT_NE(testing::game_json_text(s)->find(R"("extra":{"rolls":1},)"), std::string::npos);
 }
 
 TEST(GameJsonFile, ExtenderKeyLeftOutWhateverTheCounterHolds) {
   GameSnapshot s;
   s.ext.next = 17;
-  EXPECT_EQ(serialize_game_snapshot(s)->find("\"ext\""), std::string::npos);
+  EXPECT_EQ(testing::game_json_text(s)->find("\"ext\""), std::string::npos);
   s.ext.jip.aux[1]["v"] = {script::ScriptValue::num(1)};
-  EXPECT_NE(serialize_game_snapshot(s)->find(
+  EXPECT_NE(testing::game_json_text(s)->find(
                 R"("ext":{"strings":{},"arrays":{},"next":17,"jip":{"aux":{"1":{"v":[{"Num":1.0}]}},"refmaps":{}}},)"),
             std::string::npos);
 }
@@ -317,7 +317,7 @@ TEST(GameJsonFile, UnwritableCodeFailsTheFile) {
   XExpr deep = testing::x::num(1);
   for (int i = 0; i < 130; ++i) deep = testing::x::un(script::XUnary::Neg, std::move(deep));
   s.lambdas.push_back(SavedLambda{0xFE800000, "u", std::move(deep), std::nullopt});
-  auto r = serialize_game_snapshot(s);
+  auto r = testing::game_json_text(s);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "nesting deeper than 127 levels");
 }
@@ -328,7 +328,7 @@ TEST(GameJsonFile, UnwritableCodeFailsTheFile) {
 // refusal and a sink's failure end it with their own errors.
 TEST(GameJsonFile, StreamedTextIsTheWholeText) {
   const GameSnapshot s = testing::large_game_snapshot(3000, 40);
-  const std::string whole = *serialize_game_snapshot(s);
+  const std::string whole = *testing::game_json_text(s);
   const std::size_t n = whole.size();
   for (const std::size_t bound : {n / 9, n / 2, n - 1, n, n + 1}) {
     std::string streamed;

@@ -13,6 +13,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::game {
 
@@ -20,8 +21,6 @@ namespace {
 
 constexpr std::uint8_t ENTRY_POINT_LIMB_DAMAGE = 6;
 constexpr std::uint8_t ENTRY_POINT_PARALYZING_PALM = 29;
-constexpr std::size_t DEFAULT_PARALYSIS_SPELL = 5;
-constexpr FormId PARALYSIS_SPELL = 0x0006B20B;
 constexpr std::uint8_t VATS_PLAYER_ATTACK = 4;
 constexpr std::uint16_t AV_POISON_RESIST = 19;
 constexpr std::uint16_t AV_FIRE_RESIST = 52;
@@ -65,10 +64,8 @@ LimbResult apply_limb_damage(Game& game, FormId target, const LimbHit& limb, dou
 }
 
 bool paralyze_palm_roll(Game& game, FormId target, std::optional<FormId> weapon, double u) {
-  const auto& defaults = game.data.default_objects;
-  const FormId spell = defaults.size() > DEFAULT_PARALYSIS_SPELL && defaults[DEFAULT_PARALYSIS_SPELL]
-                           ? *defaults[DEFAULT_PARALYSIS_SPELL]
-                           : PARALYSIS_SPELL;
+  // The palm's paralysis is the game's hit effect.
+  const FormId spell = snap::hit_effect_form(game.data.default_objects);
   if (game.vats_mode != VATS_PLAYER_ATTACK || actor_is_dead(game, target)) return false;
   if (!game.data.effect_lists.contains(spell)) return false;
   if (weapon) {

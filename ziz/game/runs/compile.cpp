@@ -13,6 +13,7 @@
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/compile/console.hpp"
 #include "ziz/script/compile/generate.hpp"
@@ -183,17 +184,11 @@ std::expected<std::vector<std::string>, std::string> console_eval(Game& game, co
   std::vector<std::string> warnings = cached->second->warnings;
 
   const std::size_t mark = game.event_log.size();
-  (void)run_handler_nested(game, *unit, unit->body.top, LocalFrame::own(), context, std::nullopt);
-  const std::string name = unit_label(*unit);
+  if (run_compiled_unit(game, *unit, context)) return warnings;
+  // The first failure of the run says why, whichever unit it names.
   std::optional<std::string> first_message;
-  bool failed = false;
-  for (std::size_t i = mark; i < game.event_log.size(); ++i) {
-    const auto* failure = game.event_log[i].event.as<event::ScriptFailure>();
-    if (failure == nullptr) continue;
-    if (!first_message) first_message = failure->message;
-    if (failure->source == name) failed = true;
-  }
-  if (!failed) return warnings;
+  for (std::size_t i = mark; i < game.event_log.size() && !first_message; ++i)
+    if (const auto* failure = game.event_log[i].event.as<event::ScriptFailure>()) first_message = failure->message;
   return std::unexpected(fmt::format("{}: {}", source, first_message.value_or("statement evaluation failed")));
 }
 

@@ -4,6 +4,8 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/runs/compile.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -15,7 +17,12 @@ constexpr FormId GAME_HOUR = testing::sample::GAME_HOUR;
 
 class Globals : public ::testing::Test {
  protected:
-  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({});
+  // GameHour known by name, as scripts write it.
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& d) {
+    d.record_types[GAME_HOUR] = testing::sig("GLOB");
+    d.editor_ids[GAME_HOUR] = "GameHour";
+    d.forms_by_editor_id.insert_or_assign("gamehour", GAME_HOUR);
+  });
   Game g = cooked->new_game();
 };
 
@@ -43,6 +50,20 @@ TEST_F(Globals, GameHourJumps) {
     EXPECT_EQ(g.hour_before_jump, s.measured_from);
     EXPECT_EQ(g.tracked_hour, s.hour);
   }
+}
+
+// A script's own write of GameHour, through the script host, is tracked as
+// the console's is.
+TEST_F(Globals, AScriptsWriteOfGameHourIsTracked) {
+  g.config.step_limit = 1000;
+  const std::optional<std::uint32_t> id =
+      compile_script_text(g, "EvaluateString", "scn Clock\nBegin Function {}\n  set GameHour to 18\nEnd\n");
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(call_function_nested(g, script::ScriptValue::ref(*id), {}, {}, std::nullopt, {}).has_value());
+  EXPECT_EQ(sim::global_value(g.sim, GAME_HOUR).value(), 18.0f);
+  EXPECT_TRUE(g.hour_jump);  // from 13.5
+  EXPECT_EQ(g.hour_before_jump, 13.5f);
+  EXPECT_EQ(g.tracked_hour, 18.0f);
 }
 
 TEST_F(Globals, AcrossMidnightIsTheShortWay) {

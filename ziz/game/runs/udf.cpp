@@ -163,8 +163,10 @@ UdfResult call_udf(UdfCall request, Game& game) {
     else error = value.error().display();
   } else {
     const std::vector<Stmt>& body = callee->lambda != nullptr ? callee->lambda->body : callee->block->body;
-    auto flow = script::exec_stmts(vm, body);
-    if (!flow) error = flow.error().display();
+    // Whether the body returned or ran to its end, the call's value is
+    // what SetFunctionValue left.
+    auto ran = script::exec_function_body(vm, body);
+    if (!ran) error = ran.error().display();
   }
 
   // A lambda's own frame keeps its variables from one call to the next; a

@@ -137,11 +137,9 @@ void dispatch_jg_event(Game& game, std::uint8_t kind, std::span<const ScriptValu
   }
 }
 
-bool run_compiled_unit(Game& game, const snap::CompiledScript& unit, std::vector<ScriptValue> args) {
+bool run_compiled_unit(Game& game, const snap::CompiledScript& unit, const RunContext& context) {
   const std::size_t mark = game.event_log.size();
-  // A handler run takes no arguments: the unit reads what it needs itself.
-  (void)args;
-  (void)run_handler_nested(game, unit, unit.body.top, LocalFrame::own(), RunContext{}, std::nullopt);
+  (void)run_handler_nested(game, unit, unit.body.top, LocalFrame::own(), context, std::nullopt);
   const std::string label = unit_label(unit);
   if (game.event_log.size() < mark) return true;
   for (std::size_t i = mark; i < game.event_log.size(); ++i)

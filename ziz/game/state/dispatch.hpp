@@ -46,9 +46,9 @@ std::optional<std::size_t> callable_arity(const Game& game, const ScriptValue& c
 void dispatch_jg_event(Game& game, std::uint8_t kind, std::span<const ScriptValue> filter_values,
                        std::vector<ScriptValue> args);
 
-// Runs the unit's statements once; false when the run recorded a script
-// failure under the unit's label.
-bool run_compiled_unit(Game& game, const snap::CompiledScript& unit, std::vector<ScriptValue> args);
+// Runs the unit's statements once as a handler, with the run's references;
+// false when the run recorded a script failure under the unit's label.
+bool run_compiled_unit(Game& game, const snap::CompiledScript& unit, const RunContext& context);
 
 // Runs the blocks of a type of an inventory item's script.
 void run_item_block(Game& game, FormId container, FormId item, std::uint16_t block_type,

@@ -127,15 +127,15 @@ TEST(DispatchRuns, JohnnyGuitarActorValuesAreWholeUnlessTheOptionIsOdd) {
 TEST_F(Dispatch, CompiledUnitsReportTheirFailures) {
   snap::CompiledScript unit;
   unit.header.unit_name = "Once";
-  EXPECT_TRUE(run_compiled_unit(g, unit, {}));
+  EXPECT_TRUE(run_compiled_unit(g, unit, RunContext{}));
   // A failure recorded before the run does not count, nor one of another unit.
   record_event(g, event::ScriptFailure{"Once", "earlier"});
-  EXPECT_TRUE(run_compiled_unit(g, unit, {}));
+  EXPECT_TRUE(run_compiled_unit(g, unit, RunContext{}));
   // A strict run fails at a call that cannot be made.
   g.config.stop_on_error = true;
   unit.body.top = {script::Stmt::Eval{script::XExpr::Call{
       script::XCall{std::nullopt, script::FuncId::Name{"call"}, {script::XExpr(script::XExpr::Str{"text"})}}}}};
-  EXPECT_FALSE(run_compiled_unit(g, unit, {}));
+  EXPECT_FALSE(run_compiled_unit(g, unit, RunContext{}));
   EXPECT_EQ(g.event_log.back().event, GameEvent(event::ScriptFailure{"Once", "Call needs a function script or a lambda"}));
 }
 

@@ -12,6 +12,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::game {
 
@@ -37,10 +38,9 @@ std::vector<ActiveEffect>::iterator find_effect(Game& game, std::uint32_t id) {
 // names an image-space modifier.
 std::optional<FormId> chem_wear_off_modifier(const Game& game) {
   constexpr std::size_t ENTRY = 20;
-  const auto& objects = game.data.default_objects;
-  if (objects.size() <= ENTRY || !objects[ENTRY]) return std::nullopt;
-  if (!game.data.flag_value_pairs_81.contains(*objects[ENTRY])) return std::nullopt;
-  return *objects[ENTRY];
+  const std::optional<FormId> modifier = snap::default_object(game.data.default_objects, ENTRY);
+  if (!modifier || !game.data.flag_value_pairs_81.contains(*modifier)) return std::nullopt;
+  return modifier;
 }
 
 // Whether the ended effect may be the last of a chem on the player, whose

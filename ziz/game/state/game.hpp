@@ -585,16 +585,6 @@ struct AnimationState {
   friend bool operator==(const AnimationState&, const AnimationState&) = default;
 };
 
-// The live world and the tables about references, cells and forms.
-// A script's moves of GameHour: the hour before the first move, the hour
-// after the latest, and whether they lie more than an hour apart.
-struct TimeJump {
-  double from_hour = 0;
-  double to_hour = 0;
-  bool jumped = false;
-  friend bool operator==(const TimeJump&, const TimeJump&) = default;
-};
-
 // One reset of a cell as it attached: the actors that respawned, the
 // references the world reset, and the hours the cell had been detached
 // (0 when unknown).
@@ -636,10 +626,9 @@ struct Crosshair {
   friend bool operator==(const Crosshair&, const Crosshair&) = default;
 };
 
-
+// The live world and the tables about references, cells and forms.
 struct GameWorld {
   sim::World sim;
-  std::optional<TimeJump> time_jump;
 
   std::map<FormId, FormList> form_lists;  // changed at run time
   // Form lists the extender's list commands edited: each copy replaces the list's members.

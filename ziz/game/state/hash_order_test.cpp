@@ -11,7 +11,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "ziz/base/hash.hpp"
-#include "ziz/game/json/game_json.hpp"
+#include "testing/game_snapshot_fixtures.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -63,7 +63,7 @@ Played play(const HashKey& key) {
   const auto snapshot = save_game(g);
   EXPECT_TRUE(snapshot) << (snapshot ? "" : snapshot.error().message);
   if (!snapshot) return out;
-  const auto text = serialize_game_snapshot(*snapshot);
+  const auto text = testing::game_json_text(*snapshot);
   EXPECT_TRUE(text);
   if (text) out.saved = *text;
   for (const auto& [id, owner] : g.owner_overrides) out.order.push_back(id);

@@ -6,7 +6,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/json/game_json.hpp"
+#include "testing/game_snapshot_fixtures.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/game/state/validate.hpp"
@@ -203,7 +203,7 @@ TEST_F(SaveLoad, ALambdaNestedTooDeepForTheFileIsLeftOut) {
   ASSERT_EQ(s->lambdas.size(), 1u);
   EXPECT_EQ(s->lambdas[0].unit, "Shallow");
   EXPECT_EQ(s->format, GAME_STATE_FORMAT_LAMBDAS);
-  auto text = serialize_game_snapshot(*s);
+  auto text = testing::game_json_text(*s);
   EXPECT_TRUE(text) << text.error().message;
   const auto warned = sink.events("ziz_game::lambda_left_out", log::Level::warn);
   ASSERT_EQ(warned.size(), 1u);

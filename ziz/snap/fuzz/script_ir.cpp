@@ -1,4 +1,4 @@
-// Reads compiled script units and the script function library from arbitrary
+// Reads compiled script units, unit bodies and the script function library from arbitrary
 // bytes; the first byte picks the reader, the next ones the chunks the
 // stream is handed out in. A value that reads is written, read and written
 // again: the two writings must be the same bytes (NaN numbers keep equal
@@ -41,10 +41,9 @@ void round_trip(std::span<const std::uint8_t> data, F&& read, W&& write) {
 static int one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> rest(data + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 3) {
     case 0: round_trip(rest, read_compiled_script, ziz::testing::write_compiled_script); break;
-    case 1: round_trip(rest, read_stmt_list, ziz::testing::write_stmt_list); break;
-    case 2: round_trip(rest, read_token_list, ziz::testing::write_token_list); break;
+    case 1: round_trip(rest, read_unit_body, ziz::testing::write_unit_body); break;
     default: round_trip(rest, read_script_library, ziz::testing::write_script_library); break;
   }
   return 0;

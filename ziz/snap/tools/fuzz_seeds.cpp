@@ -132,15 +132,17 @@ void script_units(FuzzSeeds& s) {
     const CompiledScript unit = testing::random_compiled_script(seed);
     add_stream(s, "script_ir", "unit_" + std::to_string(seed), 0,
                written([&](SnapWriter& w) { testing::write_compiled_script(w, unit); }), reads(read_compiled_script));
-    add_stream(s, "script_ir", "statements_" + std::to_string(seed), 1,
-               written([&](SnapWriter& w) { testing::write_stmt_list(w, unit.body.top); }), reads(read_stmt_list));
+    add_stream(s, "script_ir", "body_" + std::to_string(seed), 1,
+               written([&](SnapWriter& w) { testing::write_unit_body(w, unit.body); }), reads(read_unit_body));
   }
+  // Tokens of every kind, as the expression of a top-level Set.
   testing::IrGen gen(9);
-  std::vector<script::Token> tokens;
-  for (int i = 0; i < 6; ++i) tokens.push_back(gen.token());
-  add_stream(s, "script_ir", "tokens", 2, written([&](SnapWriter& w) { testing::write_token_list(w, tokens); }),
-             reads(read_token_list));
-  add_stream(s, "script_ir", "library", 3,
+  script::ScriptBody tokens;
+  auto& set = std::get<script::Stmt::Set>(tokens.top.emplace_back(script::Stmt::Set{}).v);
+  for (int i = 0; i < 6; ++i) set.expr.push_back(gen.token());
+  add_stream(s, "script_ir", "tokens", 1, written([&](SnapWriter& w) { testing::write_unit_body(w, tokens); }),
+             reads(read_unit_body));
+  add_stream(s, "script_ir", "library", 2,
              written([](SnapWriter& w) { testing::write_script_library(w, testing::script_fixture()); }),
              reads(read_script_library));
 }

@@ -159,6 +159,23 @@ TEST_F(CloneGame, ACloneTakesItsSourcesEntriesWhicheverWayTheyWereWritten) {
   EXPECT_EQ(field(bare, "DATA", "value"), n(120));
 }
 
+// The source's effect edits: the lists of added and removed effects and the
+// changed numbers of its effects.
+TEST_F(CloneGame, ACloneStartsWithItsSourcesEffectEdits) {
+  AddedEffectLists lists;
+  lists.front = {snap::EffectItem{.effect = 0x5F10}};
+  game.added_effects[GUN] = lists;
+  game.removed_effects[GUN] = {1};
+  game.base_effect_overrides[{GUN, 0, 1}] = 4;
+  game.added_effect_overrides[{GUN, 0, 0}] = {1, 2, 3};
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(GUN)}).v).as_ref()->id;
+  ASSERT_TRUE(game.added_effects.contains(clone));
+  EXPECT_EQ(game.added_effects.at(clone), lists);
+  EXPECT_EQ(game.removed_effects.at(clone), std::set<std::uint32_t>{1});
+  EXPECT_EQ((game.base_effect_overrides.at({clone, 0, 1})), 4);
+  EXPECT_EQ((game.added_effect_overrides.at({clone, 0, 0})), (std::array<double, 3>{1, 2, 3}));
+}
+
 TEST_F(CloneGame, ArmourClonesTakeTheSourcesNumbers) {
   const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(HAT)}).v).as_ref()->id;
   EXPECT_EQ(field(clone, "BMDT", "biped_flags"), n(0x6));

@@ -14,6 +14,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
+#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -196,6 +197,7 @@ void copy_run_time_data(Game& game, FormId s, FormId k) {
 Result<FormId> temp_clone_form(Game& game, FormId source, bool low_range) {
   const FormId k = ZIZ_TRY(next_clone_id(game, low_range));
   copy_run_time_data(game, source, k);
+  copy_form_edits_to_clone(game, source, k);
   return k;
 }
 

@@ -13,6 +13,7 @@
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/needs.hpp"
+#include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/sim/globals.hpp"
@@ -99,12 +100,6 @@ CommandResult editor_id_to_form_id(const Game& game, std::span<const ScriptValue
   return CommandResult{ScriptValue::ref(found.value_or(0))};
 }
 
-// The shorter way round the clock face between two hours.
-double circular_hours(double a, double b) {
-  const double d = std::fmod(std::fabs(a - b), 24.0);
-  return std::min(d, 24.0 - d);
-}
-
 CommandResult set_game_hour(Game& game, std::span<const ScriptValue> args) {
   const auto before = sim::clock_globals(game.sim);
   if (!before) return num(0);
@@ -115,9 +110,8 @@ CommandResult set_game_hour(Game& game, std::span<const ScriptValue> args) {
   update_needs(game, *passed, false, true);
   const auto after = sim::clock_globals(game.sim);
   if (!after) return num(0);
-  const double from = game.time_jump ? game.time_jump->from_hour : before->hour;
-  const double to = after->hour;
-  game.time_jump = TimeJump{from, to, circular_hours(from, to) > 1};
+  // The advance is a change of GameHour as a script's write is one.
+  track_hour_change(game, static_cast<float>(before->hour), static_cast<float>(after->hour));
   return num(0);
 }
 

@@ -116,18 +116,33 @@ TEST_F(ItemClockGame, DaysPassedSinceADate) {
   for (const Case& c : cases) EXPECT_EQ(run("getgamedayspassed", c.args), num(c.days)) << c.args.size();
 }
 
+// The game-hour jump fields: the jump flag, the hour it is measured from,
+// the hour last set.
+struct Hours {
+  bool jump;
+  float measured_from;
+  float hour;
+  friend bool operator==(const Hours&, const Hours&) = default;
+};
+
 TEST_F(ItemClockGame, SetGameHourMovesForwardOnly) {
   set_clock(2281, 9, 13, 6);
+  const auto hours = [&] { return Hours{g.game.hour_jump, g.game.hour_before_jump, g.game.tracked_hour}; };
   EXPECT_EQ(run("setgamehour", {n(6)}), num(0));
-  EXPECT_EQ(g.game.time_jump, std::nullopt);
+  EXPECT_EQ(hours(), (Hours{false, 0, 0}));  // nothing moved
   EXPECT_EQ(sim::clock_globals(g.game.sim)->day, 13);
   EXPECT_EQ(run("setgamehour", {n(5)}), num(0));  // an hour earlier: the next day
   auto clock = sim::clock_globals(g.game.sim);
   EXPECT_EQ(clock->day, 14);
   EXPECT_EQ(clock->hour, 5);
-  EXPECT_EQ(g.game.time_jump, (TimeJump{6, 5, false}));
+  // The jump rule of a script's write of GameHour: the short way round.
+  EXPECT_EQ(hours(), (Hours{false, 6, 5}));
   EXPECT_EQ(run("setgamehour", {n(9)}), num(0));
-  EXPECT_EQ(g.game.time_jump, (TimeJump{6, 9, true}));  // from the first hour moved from
+  EXPECT_EQ(hours(), (Hours{true, 5, 9}));
+  EXPECT_EQ(run("setgamehour", {n(9.5)}), num(0));
+  EXPECT_EQ(hours(), (Hours{true, 5, 9.5f}));  // measured from before the jump
+  EXPECT_EQ(run("setgamehour", {n(5.5)}), num(0));
+  EXPECT_EQ(hours(), (Hours{false, 5, 5.5f}));
 }
 
 // Moving the hour restocks the listed respawning chest only on a restock day

@@ -11,7 +11,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/json/game_json.hpp"
+#include "testing/game_snapshot_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
@@ -170,7 +170,7 @@ TEST_F(PpGame, InstancesAndTheirCountSurviveSaveAndLoad) {
   // The game keeps no clone counter of its own without retired scene bases:
   // the instances carry it.
   EXPECT_FALSE(saved->clone_sequence_floor);
-  const Result<std::string> text = serialize_game_snapshot(*saved);
+  const Result<std::string> text = testing::game_json_text(*saved);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find(R"("form_instances":[["0xFE000001",{"parent":"0x00000100","key":"a","edid":"Inst1"}],)"
                        R"(["0xFE000002",{"parent":"0x00000600","key":"b","edid":"Inst2"}]])"),
