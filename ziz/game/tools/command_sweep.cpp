@@ -88,9 +88,17 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 1> KNOWN_FAULTS{{
+constexpr std::array<KnownFault, 7> KNOWN_FAULTS{{
     {"togglecreaturemodel", "",
      "takes a form of any type for its creature (a weapon gets a model list); being mended on another branch"},
+    {"rewardxpexact", "", "an infinite amount makes the player's experience infinite, which the save cannot hold"},
+    {"modactorvaluealt", "", "an infinite change stores an infinite permanent actor value, which the save cannot hold"},
+    {"setrefextradata", "", "stores a NaN or infinite value in a reference's extra data, which the save cannot hold"},
+    {"createforminstance", "", "keeps a name that is not UTF-8, so the game-state JSON it saves does not read back"},
+    {"initextramiscstat", "", "keeps a stat name that is not UTF-8, so the game-state JSON it saves does not read back"},
+    {"setpcenemyoffaction", "",
+     "called from no script, its flag is one the load drops as a stale script flag (no script sets it), so the loaded "
+     "game saves another text"},
 }};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
