@@ -8,10 +8,11 @@
 // the next call.
 //
 // Beside surviving, each call is judged by three rules:
-// - the game stays whole: after each command's lists the game saves,
+// - the game stays whole: the array store keeps its rules after each
+//   command's lists, and every so many calls and at the end the game saves,
 //   writes and reads back as the game-state JSON, loads and saves again to
-//   the same text, and the array store keeps its rules; the call that broke
-//   either is found by replaying the module from a fresh game;
+//   the same text; the call that broke either is found by replaying the
+//   stretch since the game was last whole, halving it;
 // - by opcode as by name: every opcode the extender's tables carry, called
 //   from a compiled script, answers what its command answers by name;
 // - a form of the wrong type changes nothing: where a command's shape names
@@ -613,7 +614,7 @@ struct Finding {
 };
 
 // One child to start: its module, the call it starts from and, for a
-// replay, the command whose lists broke the game.
+// replay, the commands in whose lists the game broke.
 struct Queued {
   std::size_t module = 0;
   std::uint32_t command = 0;
