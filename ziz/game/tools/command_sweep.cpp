@@ -89,11 +89,10 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 6> KNOWN_FAULTS{{
+constexpr std::array<KnownFault, 5> KNOWN_FAULTS{{
     {"togglecreaturemodel", "",
      "takes a form of any type for its creature (a weapon gets a model list); being mended on another branch"},
     {"modactorvaluealt", "", "an infinite change stores an infinite permanent actor value, which the save cannot hold"},
-    {"setrefextradata", "", "stores a NaN or infinite value in a reference's extra data, which the save cannot hold"},
     {"createforminstance", "", "keeps a name that is not UTF-8, so the game-state JSON it saves does not read back"},
     {"initextramiscstat", "", "keeps a stat name that is not UTF-8, so the game-state JSON it saves does not read back"},
     {"setpcenemyoffaction", "",
