@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -11,12 +12,24 @@
 #include <fmt/format.h>
 
 #include "testing/command_calls.hpp"
+#include "testing/data_fixture.hpp"
+#include "testing/functions_fixture.hpp"
 #include "testing/host_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/json.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
+#include "ziz/game/json/game_json.hpp"
+#include "ziz/game/json/shape_check.hpp"
+#include "ziz/game/state/load.hpp"
+#include "ziz/game/state/save.hpp"
+#include "ziz/game/state/validate.hpp"
 #include "ziz/script/vm/operators.hpp"
+#include "ziz/sim/world/state.hpp"
 
 namespace ziz::testing {
 
@@ -25,21 +38,18 @@ namespace {
 using script::ArrayElement;
 using script::ArrayKind;
 using script::ScriptValue;
-
-struct ShapeEntry {
-  std::string_view name;
-  std::string_view shape;
-};
+using script::XExpr;
+namespace x = ziz::testing::x;
 
 // What each command reads, by its documented parameters; sorted by name.
-constexpr ShapeEntry COMMAND_SHAPES[] = {
+constexpr CommandShapeEntry COMMAND_SHAPES[] = {
 #include "testing/command_shapes.inc"
 };
 
 std::optional<std::string_view> table_shape(std::string_view name) {
   const auto* end = std::end(COMMAND_SHAPES);
   const auto* it = std::lower_bound(std::begin(COMMAND_SHAPES), end, name,
-                                    [](const ShapeEntry& e, std::string_view n) { return e.name < n; });
+                                    [](const CommandShapeEntry& e, std::string_view n) { return e.name < n; });
   if (it == end || it->name != name) return std::nullopt;
   return it->shape;
 }
@@ -113,9 +123,145 @@ std::string short_text(std::string_view text) {
 
 }  // namespace
 
-std::string command_shape(std::string_view name) {
-  if (auto known = alias_shape(name)) return std::string(*known);
-  return guessed_shape(name);
+std::span<const CommandShapeEntry> command_shape_table() { return COMMAND_SHAPES; }
+
+bool CommandShape::typed() const {
+  if (!receiver_types.empty()) return true;
+  return std::any_of(types.begin(), types.end(), [](const auto& t) { return !t.empty(); });
+}
+
+Result<CommandShape> parse_command_shape(std::string_view text) {
+  CommandShape out;
+  std::size_t i = 0;
+  const auto skip_spaces = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
+  // ':' then four-character types joined by '|'.
+  const auto read_types = [&](std::vector<std::string>& into) -> Result<void> {
+    ++i;
+    while (true) {
+      if (i + 4 > text.size()) return fail("a record type of fewer than four characters in \"{}\"", text);
+      const std::string_view type = text.substr(i, 4);
+      for (const char c : type)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+          return fail("a record type \"{}\" in \"{}\"", type, text);
+      into.emplace_back(type);
+      i += 4;
+      if (i < text.size() && text[i] == '|') {
+        ++i;
+        continue;
+      }
+      return {};
+    }
+  };
+  skip_spaces();
+  if (i < text.size() && text[i] == '@') {
+    ++i;
+    if (i >= text.size() || text[i] != ':') return fail("no types after '@' in \"{}\"", text);
+    ZIZ_TRY(read_types(out.receiver_types));
+  }
+  while (true) {
+    skip_spaces();
+    if (i >= text.size()) break;
+    const char c = text[i];
+    if (c == '=') {
+      const std::string rest(text.substr(i + 1));
+      char* end = nullptr;
+      const double v = std::strtod(rest.c_str(), &end);
+      if (rest.empty() || end != rest.c_str() + rest.size()) return fail("a failure value \"{}\" in \"{}\"", rest, text);
+      out.failure = v;
+      break;
+    }
+    if (std::string_view("NIFTAXniftax").find(c) == std::string_view::npos)
+      return fail("a parameter letter '{}' in \"{}\"", c, text);
+    out.kinds += c;
+    out.types.emplace_back();
+    ++i;
+    if (i < text.size() && text[i] == ':') {
+      if ((c | 0x20) != 'f') return fail("types after a parameter that is no form in \"{}\"", text);
+      ZIZ_TRY(read_types(out.types.back()));
+    }
+  }
+  return out;
+}
+
+std::string command_shape(std::string_view name) { return typed_command_shape(name).kinds; }
+
+CommandShape typed_command_shape(std::string_view name) {
+  if (auto known = alias_shape(name)) {
+    if (Result<CommandShape> shape = parse_command_shape(*known)) return std::move(*shape);
+    // A malformed entry: the table's test names it; its letters still serve.
+    CommandShape letters;
+    for (const char c : *known)
+      if (std::string_view("NIFTAXniftax").find(c) != std::string_view::npos) letters.kinds += c;
+    letters.types.resize(letters.kinds.size());
+    return letters;
+  }
+  CommandShape guessed;
+  guessed.kinds = guessed_shape(name);
+  guessed.types.resize(guessed.kinds.size());
+  return guessed;
+}
+
+bool TypedForm::of_any(const std::vector<std::string>& wanted) const {
+  for (const std::string& t : types)
+    if (std::find(wanted.begin(), wanted.end(), t) != wanted.end()) return true;
+  return false;
+}
+
+// The types the Parts of the command modules name for their parameters and
+// receivers; one form of each in the sweep's game, so that a typed
+// parameter meets a form of every other type.
+const std::vector<std::string_view> SWEEP_FORM_TYPES{
+    "ACTI", "ADDN", "ALCH", "ALOC", "AMEF", "AMMO", "ANIO", "ARMA", "ARMO", "ASPC", "AVIF", "BOOK", "BPTD",
+    "CAMS", "CCRD", "CDCK", "CELL", "CHAL", "CHIP", "CLAS", "CLMT", "CMNY", "COBJ", "CONT", "CPTH", "CREA",
+    "CSNO", "CSTY", "DEBR", "DEHY", "DIAL", "DOBJ", "DOOR", "ECZN", "EFSH", "ENCH", "EXPL", "EYES", "FLST",
+    "FURN", "GLOB", "GRAS", "HAIR", "HDPT", "HUNG", "IDLE", "IDLM", "IMAD", "IMGS", "INFO", "INGR", "IPCT",
+    "IPDS", "KEYM", "LGTM", "LIGH", "LSCR", "LSCT", "LTEX", "LVLC", "LVLI", "LVLN", "MESG", "MGEF", "MICN",
+    "MISC", "MSET", "MSTT", "MUSC", "NOTE", "NPC_", "PACK", "PERK", "PROJ", "PWAT", "RACE", "RADS", "RCCT",
+    "RCPE", "REGN", "REPU", "RGDL", "SCOL", "SCPT", "SLPD", "SOUN", "SPEL", "STAT", "TACT", "TERM", "TREE",
+    "TXST", "VTYP", "WATR", "WEAP", "WRLD", "WTHR"};
+
+std::unique_ptr<CookedGame> sweep_cooked_game() {
+  snap::GameData data = host_game_data();
+  add_extender_opcodes(data);
+  for (std::size_t i = 0; i < SWEEP_FORM_TYPES.size(); ++i) {
+    const FormId id = SWEEP_FORM_FIRST + static_cast<FormId>(i);
+    data.record_types.insert_or_assign(id, sig(SWEEP_FORM_TYPES[i]));
+    data.editor_ids.insert_or_assign(id, fmt::format("Sweep{}", SWEEP_FORM_TYPES[i]));
+  }
+  return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+}
+
+std::vector<std::uint16_t> extender_opcodes() {
+  std::vector<std::uint16_t> out;
+  std::set<std::uint32_t> seen;
+  for (const game::ModuleNames& m : game::registered_module_names())
+    for (const game::CommandOpcode& c : m.opcodes)
+      if (c.opcode <= 0xFFFF && seen.insert(c.opcode).second) out.push_back(static_cast<std::uint16_t>(c.opcode));
+  return out;
+}
+
+void add_extender_opcodes(snap::GameData& data) {
+  for (const std::uint16_t op : extender_opcodes()) {
+    if (data.script_library.functions.contains(op)) continue;
+    const std::string& name = game::global_table_lookup(op).front();
+    script::FunctionEntry e;
+    e.opcode = op;
+    e.name = name;
+    const std::string shape = command_shape(ascii_lowercase(name));
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      const bool text = (shape[i] | 0x20) == 't';
+      const bool optional = shape[i] >= 'a';
+      e.params.push_back(script::ParamSpec{fmt::format("p{}", i), optional ? std::optional<std::string>("optional")
+                                                                           : std::nullopt,
+                                           text ? "string" : "float", false});
+      e.param_encodings.push_back(text ? script::ParamEnc{script::ParamEnc::String{}}
+                                       : script::ParamEnc{script::ParamEnc::Operand{}});
+    }
+    data.script_library.functions.insert_or_assign(op, std::move(e));
+    data.script_library.opcodes_by_name.insert_or_assign(ascii_lowercase(name), op);
+  }
 }
 
 bool command_shape_known(std::string_view name) { return alias_shape(name).has_value(); }
@@ -127,13 +273,15 @@ std::uint32_t SweepGame::list(std::vector<ArrayElement> elements, ArrayKind kind
 }
 
 SweepGame::SweepGame(const std::vector<std::string>& names)
-    : cooked_(host_cooked_game()), game_(cooked_->new_game(game::GameConfig::verification())) {
+    : cooked_(sweep_cooked_game()), game_(whole_new_game(*cooked_)) {
   const double inf = std::numeric_limits<double>::infinity();
   // The first value of each pool is the plain one a seed calls with.
   pools_[0] = {num(1), num(0), num(-1), num(0.5), num(std::nan(""), "NaN"), num(inf, "inf"), num(-inf, "-inf"),
                num(1e300), num(-9.3e18), num(4294967296.0), num(1e12)};
-  pools_[1] = {num(0), num(1), num(2), num(-1), num(3.7), num(2147483648.0), num(65536), num(1e7), num(1e12),
-               num(4294967296.0), num(9.3e18)};
+  // A count of exactly the elements an array may hold is one the array
+  // functions must still take.
+  pools_[1] = {num(0), num(1), num(2), num(-1), num(3.7), num(2147483648.0), num(65536),
+               num(static_cast<double>(script::ARRAY_ELEMENT_CAP)), num(1e12), num(4294967296.0), num(9.3e18)};
 
   const script::CommandResult clone =
       call_command(game_, "tempcloneform", {ScriptValue::ref(sample::PISTOL)}, game::PLAYER_REF);
@@ -211,6 +359,35 @@ SweepGame::SweepGame(const std::vector<std::string>& names)
     for (const PoolValue& v : p) any_.push_back(v);
   // What the setup made is no part of any call: it is kept, not swept.
   script::sweep_new_arrays(game_.arrays);
+
+  // One form of each record type, then one placed reference of each kind
+  // and base type.
+  std::map<std::string, FormId> first_of_type;
+  for (const auto& [id, signature] : game_.data.record_types) {
+    const std::string type(signature.begin(), signature.end());
+    auto [it, added] = first_of_type.try_emplace(type, id);
+    if (!added && id < it->second) it->second = id;
+  }
+  std::map<FormId, std::vector<std::string>> by_id;
+  for (const auto& [type, id] : first_of_type) by_id[id] = {type};
+  std::map<std::pair<std::string, std::string>, FormId> first_ref;
+  for (const auto& [id, placed] : cooked_->world.refs) {
+    const std::string own(placed.signature.begin(), placed.signature.end());
+    const std::optional<FormId> base = game::resolve_form_id(game_, id);
+    const std::string base_type = base ? game::record_type(game_.data, *base).value_or("") : std::string();
+    auto [it, added] = first_ref.try_emplace({own, base_type}, id);
+    if (!added && id < it->second) it->second = id;
+  }
+  for (const auto& [types, id] : first_ref) {
+    std::vector<std::string>& t = by_id[id];
+    t = {types.first};
+    if (!types.second.empty()) t.push_back(types.second);
+  }
+  for (const auto& [id, types] : by_id) {
+    std::string what = types.front();
+    for (std::size_t i = 1; i < types.size(); ++i) what += " of " + types[i];
+    typed_.push_back(TypedForm{ref(id, what), types});
+  }
 }
 
 const std::vector<PoolValue>& SweepGame::pool(ArgKind kind) const {
@@ -345,20 +522,297 @@ std::vector<script::Stmt> plain_calls(const std::vector<std::string>& names) {
   return out;
 }
 
-void check_array_store(const script::ArrayStore& store) {
-  const auto fail = [](std::string_view what, std::uint32_t id) {
-    std::fprintf(stderr, "array store: %.*s (array %u)\n", static_cast<int>(what.size()), what.data(), id);
-    std::abort();
-  };
-  if (store.arrays.contains(0)) fail("an array under id 0", 0);
+std::optional<std::string> array_store_fault(const script::ArrayStore& store) {
+  if (store.arrays.contains(0)) return "an array under id 0";
   for (const auto& [id, entry] : store.arrays)
     for (std::size_t i = 0; i < entry.entries.size(); ++i) {
       const script::ArrayKey& k = entry.entries[i].first;
       if (entry.kind == ArrayKind::List && !(k.as_num() != nullptr && *k.as_num() == static_cast<double>(i)))
-        fail("a list whose keys are not 0 to n-1", id);
+        return fmt::format("a list whose keys are not 0 to n-1 (array {})", id);
       if (entry.kind != ArrayKind::List && i > 0 && !(script::compare_array_keys(entry.entries[i - 1].first, k) < 0))
-        fail("a map whose keys do not ascend", id);
+        return fmt::format("a map whose keys do not ascend (array {})", id);
     }
+  return std::nullopt;
+}
+
+void check_array_store(const script::ArrayStore& store) {
+  if (const std::optional<std::string> fault = array_store_fault(store)) {
+    std::fprintf(stderr, "array store: %s\n", fault->c_str());
+    std::abort();
+  }
+}
+
+Result<std::string> saved_game_text(const game::Game& game) {
+  const game::GameSnapshot saved = ZIZ_TRY(game::save_game(game));
+  return game::serialize_game_snapshot(saved);
+}
+
+namespace {
+
+// Where two texts part, with a little of each around it.
+std::string first_difference(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t from = i > 60 ? i - 60 : 0;
+  return fmt::format("at byte {}: ...{}... against ...{}...", i, a.substr(from, i - from + 60),
+                     b.substr(from, i - from + 60));
+}
+
+}  // namespace
+
+game::Game whole_new_game(const CookedGame& cooked) {
+  game::Game fresh = cooked.new_game(game::GameConfig::verification());
+  Result<game::GameSnapshot> saved = game::save_game(fresh);
+  if (!saved) return fresh;
+  Result<sim::World> world = sim::build_world(cooked.sim, cooked.world, saved->sim);
+  if (!world) return fresh;
+  Result<game::Game> loaded = game::load_game(cooked.data, std::move(*world), game::GameConfig::verification(), *saved);
+  if (!loaded) return fresh;
+  return std::move(*loaded);
+}
+
+std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game::Game& game) {
+  Result<game::GameSnapshot> saved = game::save_game(game);
+  if (!saved) return "the save fails: " + saved.error().message;
+  Result<std::string> text = game::serialize_game_snapshot(*saved);
+  if (!text) return "the game-state JSON cannot be written: " + text.error().message;
+  Result<JsonValue> tree = parse_json(*text);
+  if (!tree) return "the game-state JSON does not read back: " + tree.error().message;
+  game::shape::Checker checker;
+  game::shape::check<game::shape::Rec>(checker, *tree, *saved);
+  if (!checker.non_finite.empty())
+    return fmt::format("the save holds a number it cannot write (NaN or an infinity) at {}{}",
+                       checker.non_finite.front(),
+                       checker.non_finite.size() > 1 ? fmt::format(" and {} more", checker.non_finite.size() - 1)
+                                                     : std::string());
+  if (!checker.faults.empty()) return "the game-state JSON reads back otherwise: " + checker.faults.front();
+  Result<sim::World> world = sim::build_world(cooked.sim, cooked.world, saved->sim);
+  if (!world) return "the saved world does not build: " + world.error().message;
+  Result<game::Game> loaded =
+      game::load_game(cooked.data, std::move(*world), game::GameConfig::verification(), *saved);
+  if (!loaded) return "the saved game does not load: " + loaded.error().message;
+  Result<game::GameSnapshot> again = game::save_game(*loaded);
+  if (!again) return "the loaded game does not save: " + again.error().message;
+  if (Result<void> valid = game::validate_snapshot(*again); !valid)
+    return "the loaded game's save does not validate: " + valid.error().message;
+  Result<std::string> second = game::serialize_game_snapshot(*again);
+  if (!second) return "the loaded game's JSON cannot be written: " + second.error().message;
+  if (*second != *text) return "the loaded game saves to another text, " + first_difference(*text, *second);
+  return std::nullopt;
+}
+
+// ---- by opcode as by name ----
+
+namespace {
+
+// The forms a call by opcode names through the unit's reference list.
+std::vector<FormId> opcode_unit_forms(const SweepGame& pools) {
+  std::vector<FormId> out;
+  for (const PoolValue& p : pools.pool(ArgKind::Form)) out.push_back(p.value.as_ref()->id);
+  out.push_back(sample::RAIDER_REF);
+  out.push_back(sample::PISTOL_REF);
+  return out;
+}
+
+std::uint16_t slot_of(const std::vector<FormId>& forms, FormId id) {
+  return static_cast<std::uint16_t>(std::find(forms.begin(), forms.end(), id) - forms.begin() + 1);
+}
+
+// A call by opcode carries numbers and forms anywhere, a text only where
+// the function table takes one, and no array.
+bool opcode_can_carry(const SweepGame& pools, const script::FunctionEntry& fn, const SweepCall& call) {
+  for (std::size_t i = 0; i < call.args.size(); ++i) {
+    const ScriptValue& v = call.args[i]->value;
+    if (v.is_array()) return false;
+    if (const auto* r = v.as_ref(); r != nullptr && r->id == pools.clone_id()) return false;
+    if (v.is_str() && !(i < fn.param_encodings.size() &&
+                        std::holds_alternative<script::ParamEnc::String>(fn.param_encodings[i].v)))
+      return false;
+  }
+  return true;
+}
+
+// Values of two games equal, arrays by what they hold.
+bool same_value(const game::Game& a, const ScriptValue& x, const game::Game& b, const ScriptValue& y, int depth = 0) {
+  const auto* ax = x.as_array();
+  const auto* ay = y.as_array();
+  if (ax == nullptr || ay == nullptr) {
+    if (x.is_num() && y.is_num() && std::isnan(x.as_num()->value)) return std::isnan(y.as_num()->value);
+    return x == y;
+  }
+  const script::ArrayEntry* ex = script::array_get(a.arrays, ax->id);
+  const script::ArrayEntry* ey = script::array_get(b.arrays, ay->id);
+  if (ex == nullptr || ey == nullptr) return (ex == nullptr) == (ey == nullptr);
+  if (ex->kind != ey->kind || ex->entries.size() != ey->entries.size() || depth > 16) return false;
+  for (std::size_t i = 0; i < ex->entries.size(); ++i)
+    if (!(ex->entries[i].first == ey->entries[i].first) ||
+        !same_value(a, ex->entries[i].second, b, ey->entries[i].second, depth + 1))
+      return false;
+  return true;
+}
+
+std::string value_text(const game::Game& g, const ScriptValue& v) {
+  if (const auto* n = v.as_num()) return fmt::format("{}", n->value);
+  if (const auto* r = v.as_ref()) return fmt::format("ref {:#x}", r->id);
+  if (const auto* s = v.as_str()) return short_text(s->text);
+  const script::ArrayEntry* e = script::array_get(g.arrays, v.as_array()->id);
+  return fmt::format("array #{} of {}", v.as_array()->id, e != nullptr ? e->entries.size() : 0);
+}
+
+}  // namespace
+
+std::string opcode_command_name(const SweepGame& pools, std::uint16_t opcode) {
+  const script::FunctionEntry* fn = pools.game().data.script_library.function(opcode);
+  return fn != nullptr ? ascii_lowercase(fn->name) : std::string();
+}
+
+std::vector<SweepCall> opcode_calls(const SweepGame& pools, std::uint16_t opcode, std::size_t lists) {
+  std::vector<SweepCall> out;
+  const script::FunctionEntry* fn = pools.game().data.script_library.function(opcode);
+  if (fn == nullptr) return out;
+  const std::string name = ascii_lowercase(fn->name);
+  for (SweepCall& c : sweep_calls(pools, name, command_shape(name), 0x5EED0F5EEDULL)) {
+    if (out.size() >= lists) break;
+    if (opcode_can_carry(pools, *fn, c)) out.push_back(std::move(c));
+  }
+  return out;
+}
+
+OpcodeOracle::OpcodeOracle(const SweepGame& pools, std::uint16_t opcode)
+    : opcode_(opcode),
+      name_(opcode_command_name(pools, opcode)),
+      by_name_(whole_new_game(pools.cooked())),
+      by_opcode_(whole_new_game(pools.cooked())),
+      unit_(host_unit("SweepByOpcode.esp")) {
+  unit_.header.refs.clear();
+  for (const FormId id : opcode_unit_forms(pools)) unit_.header.refs.push_back(script::RefSlot::Form{id});
+}
+
+std::optional<std::string> OpcodeOracle::check(const SweepCall& call) {
+  const std::vector<FormId> forms = [&] {
+    std::vector<FormId> out;
+    for (const script::RefSlot& r : unit_.header.refs) out.push_back(std::get<script::RefSlot::Form>(r.v).form_id);
+    return out;
+  }();
+  script::CallReceiver receiver;
+  if (call.receiver) receiver.v = script::CallReceiver::Ref{*call.receiver};
+  HostRun named(by_name_, unit_);
+  named.host.self_reference = game::PLAYER_REF;
+  const script::CommandResult expected = named.host.call_command(name_, receiver, call.values());
+  if (std::holds_alternative<script::CommandResult::NotMine>(expected.v)) return std::nullopt;
+
+  std::vector<XExpr> args;
+  for (const PoolValue* p : call.args) {
+    const ScriptValue& v = p->value;
+    if (const auto* n = v.as_num()) args.push_back(XExpr::Num{n->value, ""});
+    else if (const auto* r = v.as_ref()) args.push_back(x::ref(slot_of(forms, r->id)));
+    else args.push_back(x::str(v.as_str()->text));
+  }
+  std::optional<XExpr> on;
+  if (call.receiver) on = x::ref(slot_of(forms, *call.receiver));
+  HostRun compiled(by_opcode_, unit_);
+  compiled.host.self_reference = game::PLAYER_REF;
+  const std::size_t mark = by_opcode_.event_log.size();
+  const script::VmResult<ScriptValue> got = compiled.eval(x::call(opcode_, std::move(args), std::move(on)));
+  std::optional<std::string> failed;
+  for (std::size_t i = mark; i < by_opcode_.event_log.size(); ++i) {
+    if (const auto* f = by_opcode_.event_log[i].event.as<game::event::FunctionFailed>()) failed = f->error;
+    if (by_opcode_.event_log[i].event.as<game::event::FunctionUnhandled>() != nullptr)
+      return "by opcode the call is unhandled";
+  }
+  if (!got) return "by opcode the script stops: " + got.error().display();
+
+  std::optional<std::string> fault;
+  if (const auto* f = std::get_if<script::CommandResult::Failed>(&expected.v)) {
+    if (!(*got == ScriptValue::num(0)) || failed != f->text)
+      fault = fmt::format("by name it fails \"{}\", by opcode it answers {}{}", f->text,
+                          value_text(by_opcode_, *got), failed ? " failing \"" + *failed + "\"" : std::string());
+  } else {
+    const ScriptValue& v = std::get<ScriptValue>(expected.v);
+    if (failed) fault = fmt::format("by name it answers {}, by opcode it fails \"{}\"", value_text(by_name_, v), *failed);
+    else if (v.v.index() != got->v.index() || !same_value(by_name_, v, by_opcode_, *got))
+      fault = fmt::format("by name it answers {}, by opcode {}", value_text(by_name_, v), value_text(by_opcode_, *got));
+  }
+  script::sweep_new_arrays(by_name_.arrays);
+  script::sweep_new_arrays(by_opcode_.arrays);
+  if (fault) return fault;
+  const Result<std::string> a = saved_game_text(by_name_);
+  const Result<std::string> b = saved_game_text(by_opcode_);
+  if (a && b && *a != *b) return "by opcode the call leaves another game than by name, " + first_difference(*a, *b);
+  return std::nullopt;
+}
+
+// ---- a form of the wrong type changes nothing ----
+
+std::vector<WrongTypeCall> wrong_type_calls(const SweepGame& pools, const CommandShape& shape) {
+  std::vector<WrongTypeCall> out;
+  if (!shape.typed()) return out;
+  const std::vector<TypedForm>& forms = pools.typed_forms();
+  const auto right_form = [&](const std::vector<std::string>& types) -> const PoolValue* {
+    for (const TypedForm& f : forms)
+      if (f.of_any(types)) return &f.value;
+    return nullptr;
+  };
+  const std::size_t n = shape.kinds.size();
+  // The list with `at` given `form`; the receiver's turn leaves the
+  // optional parameters out, so that the command falls back to it.
+  const auto list_with = [&](std::optional<std::size_t> at, const TypedForm* form) -> std::optional<SweepCall> {
+    SweepCall call;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (shape.kinds[i] < 'a') last = i + 1;
+    if (at) last = std::max(last, *at + 1);
+    for (std::size_t i = 0; i < last; ++i) {
+      if (at == i) {
+        call.args.push_back(&form->value);
+      } else if (!shape.types[i].empty()) {
+        const PoolValue* right = right_form(shape.types[i]);
+        if (right == nullptr) return std::nullopt;
+        call.args.push_back(right);
+      } else {
+        const ArgKind kind = kind_of(shape.kinds[i]);
+        call.args.push_back(&pools.pool(kind == ArgKind::Any ? ArgKind::Number : kind).front());
+      }
+    }
+    if (!at) {
+      call.receiver = form->value.value.as_ref()->id;
+    } else if (!shape.receiver_types.empty()) {
+      const PoolValue* right = right_form(shape.receiver_types);
+      if (right == nullptr) return std::nullopt;
+      call.receiver = right->value.as_ref()->id;
+    }
+    return call;
+  };
+  const auto each_wrong = [&](const std::vector<std::string>& types, std::optional<std::size_t> at) {
+    for (const TypedForm& f : forms) {
+      if (f.of_any(types)) continue;
+      if (std::optional<SweepCall> call = list_with(at, &f)) out.push_back(WrongTypeCall{std::move(*call), at, &f});
+    }
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    if (!shape.types[i].empty()) each_wrong(shape.types[i], i);
+  if (!shape.receiver_types.empty()) each_wrong(shape.receiver_types, std::nullopt);
+  return out;
+}
+
+bool is_failure_value(const game::Game& game, const script::CommandResult& answer, const CommandShape& shape) {
+  if (std::holds_alternative<script::CommandResult::Failed>(answer.v)) return true;
+  const auto* v = std::get_if<ScriptValue>(&answer.v);
+  if (v == nullptr) return false;
+  if (const auto* n = v->as_num()) return n->value == shape.failure.value_or(0);
+  if (shape.failure) return false;
+  if (const auto* r = v->as_ref()) return r->id == 0;
+  if (const auto* s = v->as_str()) return s->text.empty();
+  const script::ArrayEntry* e = script::array_get(game.arrays, v->as_array()->id);
+  return e == nullptr || e->entries.empty();
+}
+
+std::vector<std::string> every_command_name() {
+  std::set<std::string> names;
+  for (const game::ModuleNames& m : game::registered_module_names())
+    for (std::string_view n : m.names) names.emplace(n);
+  for (const std::string& n : game::dispatcher_own_names()) names.insert(n);
+  return {names.begin(), names.end()};
 }
 
 }  // namespace ziz::testing

@@ -4,16 +4,24 @@
 // (numbers, indexes, forms, texts, arrays), each command's parameter kinds,
 // and the argument lists drawn from them. The command sweep and the command
 // fuzz program share them, so that a list the sweep names can be replayed.
+//
+// Beside surviving a call, a command is judged by three rules true of every
+// command (the sweep's oracles): the game it leaves saves, loads back and
+// saves again to the same text; called by opcode from a compiled script it
+// answers what it answers by name; and given a form of a record type its
+// parameter does not take, it answers its failure value and changes nothing.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "testing/game_fixture.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/script/ir/types.hpp"
 #include "ziz/snap/script_ir.hpp"
 #include "ziz/game/state/game.hpp"
@@ -31,10 +39,35 @@ using game::FormId;
 enum class ArgKind : char { Number = 'N', Index = 'I', Form = 'F', Text = 'T', Array = 'A', Any = 'X' };
 inline constexpr std::size_t ARG_KIND_COUNT = 5;  // all but Any
 
+// One entry of the shapes table (testing/command_shapes.inc, whose head
+// gives the notation) as it stands there.
+struct CommandShapeEntry {
+  std::string_view name;
+  std::string_view shape;
+};
+std::span<const CommandShapeEntry> command_shape_table();
+
+// An entry's shape read: the kind letters, the record types each form
+// parameter and the receiver take (empty: any), and the failure value when
+// it is a number other than the empty value of the answer's kind.
+struct CommandShape {
+  std::string kinds;
+  std::vector<std::vector<std::string>> types;  // one list per parameter
+  std::vector<std::string> receiver_types;
+  std::optional<double> failure;
+  // Whether a form parameter or the receiver names its record types.
+  bool typed() const;
+};
+// Fails with what is wrong with the text: a letter of no kind, a type that
+// is not four characters, types after a parameter that is no form.
+Result<CommandShape> parse_command_shape(std::string_view text);
+
 // The parameter kinds of a registered command by its lower-case name: its
 // own entry of the table, else that of another name of its opcode, else one
 // guessed from the words of its name ("nth" an index, "matrix" arrays ...).
 std::string command_shape(std::string_view name);
+// The same entry read whole; a guessed shape names no types.
+CommandShape typed_command_shape(std::string_view name);
 // Whether the table names the command itself or through its opcode.
 bool command_shape_known(std::string_view name);
 
@@ -43,6 +76,28 @@ struct PoolValue {
   script::ScriptValue value;
   std::string label;
 };
+
+// A form of the written game with its record types: its own, and for a
+// placed reference also its base's, which a command that takes a reference
+// for its base sees.
+struct TypedForm {
+  PoolValue value;
+  std::vector<std::string> types;
+  bool of_any(const std::vector<std::string>& wanted) const;
+};
+
+// The sweep's written game: the host's sample game, an entry of the game's
+// function table for every opcode the extender's command tables carry (so
+// that a script calls those commands by opcode), and one form of each
+// record type in SWEEP_FORM_TYPES.
+std::unique_ptr<CookedGame> sweep_cooked_game();
+// The function table entries alone: each opcode under its first name, a
+// text parameter where the command's shape has one, a number elsewhere.
+void add_extender_opcodes(snap::GameData& data);
+// The record types the commands' parameters name, beyond those of the
+// sample game; the sweep's game holds one form of each from SWEEP_FORM_FIRST.
+extern const std::vector<std::string_view> SWEEP_FORM_TYPES;
+inline constexpr FormId SWEEP_FORM_FIRST = 0x7E00;
 
 // The sample game as the importer's verification loads it, and the pools
 // whose forms and arrays live in it. Arrays of the pools are retained, so a
@@ -53,17 +108,22 @@ class SweepGame {
   explicit SweepGame(const std::vector<std::string>& names);
   game::Game& game() { return game_; }
   const game::Game& game() const { return game_; }
+  const CookedGame& cooked() const { return *cooked_; }
 
   const std::vector<PoolValue>& pool(ArgKind kind) const;
   // Every value of every pool, in kind order.
   const std::vector<PoolValue>& any_pool() const { return any_; }
   FormId clone_id() const { return clone_; }
+  // One form of each record type the written game holds, and one placed
+  // reference of each kind and base type, by id.
+  const std::vector<TypedForm>& typed_forms() const { return typed_; }
 
  private:
   std::unique_ptr<CookedGame> cooked_;
   game::Game game_;
   std::vector<PoolValue> pools_[ARG_KIND_COUNT];
   std::vector<PoolValue> any_;
+  std::vector<TypedForm> typed_;
   FormId clone_ = 0;
   std::uint32_t list(std::vector<script::ArrayElement> elements, script::ArrayKind kind = script::ArrayKind::List);
 };
@@ -94,6 +154,77 @@ std::vector<SweepCall> sweep_calls(const SweepGame& pools, std::string_view name
 // "name(1, ref 0x14, "text", array of 3)" for a report.
 std::string describe_call(std::string_view name, const SweepCall& call);
 
+// ---- the game stays whole ----
+
+// A new game of the written game as its own save loads back: what the load
+// does once to a game that was never saved (the quests that start with the
+// game are started) is done, so that a save of it loads to the same text.
+game::Game whole_new_game(const CookedGame& cooked);
+
+// The game saved and written as the game-state JSON text.
+Result<std::string> saved_game_text(const game::Game& game);
+// The game saved, written as the game-state JSON, read back against the
+// saved state (every number a number the file holds, not NaN or an
+// infinity), loaded, validated and saved again: none when each step
+// succeeds and the second text equals the first, else what failed.
+std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game::Game& game);
+
+// What breaks the array store's rules: an array under id 0, a list whose
+// keys are not 0 to n-1, a map whose keys do not ascend; none when it holds.
+std::optional<std::string> array_store_fault(const script::ArrayStore& store);
+// Aborts with that message.
+void check_array_store(const script::ArrayStore& store);
+
+// ---- by opcode as by name ----
+
+// The opcodes the extender's command tables carry, each once, in table order.
+std::vector<std::uint16_t> extender_opcodes();
+
+// One opcode's command called on two games in the same state, by name as
+// the host takes a call by name, and by opcode from a compiled script
+// through the interpreter, for a few of the command's argument lists
+// (those a call by opcode can carry: no array, a text only where the
+// function table takes one). Each game is a fresh one of the written game.
+// The name is the function table's; the lists are the first `lists` of
+// its argument lists that a call by opcode can carry.
+std::string opcode_command_name(const SweepGame& pools, std::uint16_t opcode);
+std::vector<SweepCall> opcode_calls(const SweepGame& pools, std::uint16_t opcode, std::size_t lists);
+class OpcodeOracle {
+ public:
+  OpcodeOracle(const SweepGame& pools, std::uint16_t opcode);
+  // The list run on both games: none when the answers agree (a failure by
+  // name being the number 0 by opcode, with the same failure reported) and
+  // the two games save alike.
+  std::optional<std::string> check(const SweepCall& call);
+
+ private:
+  std::uint16_t opcode_;
+  std::string name_;
+  game::Game by_name_;
+  game::Game by_opcode_;
+  snap::CompiledScript unit_;
+};
+
+// ---- a form of the wrong type changes nothing ----
+
+// One call with a form of a type its parameter (or the receiver) does not take.
+struct WrongTypeCall {
+  SweepCall call;
+  std::optional<std::size_t> position;  // none: the receiver
+  const TypedForm* form = nullptr;
+};
+// Every such call of a command whose shape names types: for each typed
+// parameter and a typed receiver, each form of `typed_forms` of none of its
+// types, the other parameters given their plain values (a typed one a form
+// of its first type; none when the game holds no such form).
+std::vector<WrongTypeCall> wrong_type_calls(const SweepGame& pools, const CommandShape& shape);
+// Whether an answer is the failure value the shape gives: a failure text,
+// or the empty value of its kind (0, the null reference, the empty text,
+// an empty array) unless the shape names another number.
+bool is_failure_value(const game::Game& game, const script::CommandResult& answer, const CommandShape& shape);
+
+// ---- the command fuzz program ----
+
 // The unit the command fuzz program's statements run in: the host unit's
 // variables, and a reference list of the sample game's forms (slot 1 the
 // player, then an actor, a weapon, a placed item, a quest, a faction, an
@@ -105,8 +236,8 @@ inline constexpr std::uint16_t FUZZ_UNIT_REFS = 9;
 // of each parameter it needs (an array built by "Ar_List 1, 2, 3").
 std::vector<script::Stmt> plain_calls(const std::vector<std::string>& names);
 
-// Aborts with a message when the store breaks its rules: an array under id
-// 0, a list whose keys are not 0 to n-1, a map whose keys do not ascend.
-void check_array_store(const script::ArrayStore& store);
+// Every name the extender's dispatcher answers, sorted: the modules' name
+// tables and the dispatcher's own names.
+std::vector<std::string> every_command_name();
 
 }  // namespace ziz::testing

@@ -15,9 +15,14 @@ namespace ziz::testing {
 // Allowed processor time for one input: a fixed part (first calls fill
 // tables, a sanitizer's shadow memory faults in) and a part per byte, both
 // far above what the linear readers need under the sanitizers.
+// Whose processor time counts: the calling thread's, or the whole
+// process's, for a program that runs its input on a thread of its own.
+enum class CostClock { Thread, Process };
+
 struct CostBound {
   double fixed_seconds = 0.1;
   double seconds_per_byte = 20e-6;
+  CostClock clock = CostClock::Thread;
   double allowed(std::size_t size) const { return fixed_seconds + seconds_per_byte * static_cast<double>(size); }
 };
 
@@ -27,6 +32,17 @@ inline double thread_cpu_seconds() {
 #if defined(CLOCK_THREAD_CPUTIME_ID)
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#else
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+// Processor time of every thread of the process.
+inline double process_cpu_seconds() {
+#if defined(CLOCK_PROCESS_CPUTIME_ID)
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 #else
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
@@ -53,11 +69,12 @@ void check_cost_per_byte(std::size_t size, Read&& read, CostBound bound = {}) {
     return true;
   }();
   const double allowed = bound.allowed(size);
+  const auto now = [&] { return bound.clock == CostClock::Process ? process_cpu_seconds() : thread_cpu_seconds(); };
   double took = 0;
   for (int run = 0; run < 2; ++run) {
-    const double start = thread_cpu_seconds();
+    const double start = now();
     read();
-    took = thread_cpu_seconds() - start;
+    took = now() - start;
     if (report && size >= 1024 && took / static_cast<double>(size) > largest_cost_per_byte())
       largest_cost_per_byte() = took / static_cast<double>(size);
     if (took <= allowed) return;

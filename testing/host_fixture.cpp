@@ -32,7 +32,7 @@ void add_jip_names(snap::GameData& data, const std::vector<const char*>& names) 
   }
 }
 
-std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& extra) {
+snap::GameData host_game_data() {
   snap::GameData data = sample_game_data();
   add_function_table(data);
   script::FunctionEntry unknown;
@@ -50,6 +50,11 @@ std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& ex
                        "RefToString", "StringToRef", "LNGetName", "MessageBoxExAlt", "SetOnHitEventHandler", "GetHitAttacker", "GetHitWeapon",
                        "GetHitHealthDamage", "GetHitExtendedFlag", "GetHit3DData", "GetWeaponKillImpulse", "GetWeaponCritFlags",
                        "GetFormDescription", "GetAmmoProjectile"});
+  return data;
+}
+
+std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& extra) {
+  const snap::GameData data = host_game_data();
   std::vector<StoredRecord> records = sample_records(1);
   records.insert(records.end(), extra.begin(), extra.end());
   return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, records);

@@ -41,6 +41,8 @@ inline constexpr std::uint16_t NO_HANDLER_OPCODE = 0x1FFF;
 inline constexpr const char* NO_HANDLER_NAME = "UnknownToThisGame";
 
 std::unique_ptr<CookedGame> host_cooked_game(const std::vector<StoredRecord>& extra = {});
+// Its game data alone.
+snap::GameData host_game_data();
 
 // One run over a game: its host and context.
 struct HostRun {

@@ -57,11 +57,11 @@ HostResult<Value> FakeHost::ref_slot(std::uint16_t slot) {
   return it->second;
 }
 
-HostResult<Value> FakeHost::call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
-                                         const std::vector<CallArg>& args) {
+HostResult<ScriptValue> FakeHost::call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
+                                               const std::vector<CallArg>& args) {
   vanilla_calls.emplace_back(opcode, receiver, args);
   if (vanilla) return vanilla(opcode, receiver, args);
-  return Value::num(0);
+  return ScriptValue::num(0);
 }
 
 CommandResult FakeHost::call_command(std::string_view name, const CallReceiver& receiver,

@@ -58,7 +58,7 @@ class FakeHost : public script::ScriptHost {
   std::map<FormId, std::string> types;
   std::optional<ArrayStore> store = ArrayStore{};
   std::optional<std::uint64_t> shared;  // the shared step counter, when given
-  std::function<HostResult<Value>(std::uint16_t, const CallReceiver&, const std::vector<CallArg>&)> vanilla;
+  std::function<HostResult<ScriptValue>(std::uint16_t, const CallReceiver&, const std::vector<CallArg>&)> vanilla;
   std::function<CommandResult(std::string_view, const CallReceiver&, std::vector<ScriptValue>)> command;
   std::function<HostResult<ScriptValue>(const ScriptValue&, const CallReceiver&, std::vector<ScriptValue>)> function;
   std::function<HostResult<ScriptValue>(const EventRequest&)> events;
@@ -113,8 +113,8 @@ class FakeHost : public script::ScriptHost {
   HostResult<Value> get_var(const VarRef& var) override;
   HostResult<void> set_var(const VarRef& var, Value value) override;
   HostResult<Value> ref_slot(std::uint16_t slot) override;
-  HostResult<Value> call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
-                                 const std::vector<CallArg>& args) override;
+  HostResult<ScriptValue> call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
+                                       const std::vector<CallArg>& args) override;
   void warn(const VmError& error) override { warnings.push_back(error); }
   void trace_call_context(std::string_view name, const CallReceiver& receiver, const script::XCall& call) override;
   bool runs_without_reference(std::string_view name) override;

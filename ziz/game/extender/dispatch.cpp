@@ -1,5 +1,6 @@
 #include "ziz/game/extender/dispatch.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ziz/game/anim/anim_blend_commands.hpp"
@@ -275,6 +276,8 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {56, SEED_EASING_NAMES, {}},
     {57, SHOWOFF4_NAMES, {}},
     {58, ZONE_ARMOR_ALT_NAMES, {}},
+    {59, ITR1_PACKED_NAMES.names(), {}},
+    {60, NVSE_ITR2_PACKED_NAMES.names(), {}},
     {61, ANIM_BLEND_COMMAND_NAMES, {}},
     {62, EXTENDER_BUILTIN_NAMES, {}},
     {63, MOON_REF_CLONE_NAMES, {}},
@@ -320,6 +323,22 @@ thread_local CommandNameCache thread_cache;
 }  // namespace
 
 std::span<const ModuleNames> registered_module_names() { return MODULE_NAMES; }
+
+const std::vector<std::string>& dispatcher_own_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (std::string_view n : DISPATCHER_COMMAND_NAMES) out.emplace_back(n);
+    for (std::string_view n : RECORD_FIELD_SETTER_NAMES) out.emplace_back(n);
+    for (const WeaponField& f : WEAPON_FIELD_NAMES) {
+      out.emplace_back(f.name);
+      out.push_back("set" + std::string(f.name.substr(3)));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }();
+  return names;
+}
 
 CommandResult call_function_by_name(std::span<const CommandModuleEntry> table, CommandNameCache& cache, Game& game,
                                     const CommandContext& context, std::string_view name, bool explicit_receiver,

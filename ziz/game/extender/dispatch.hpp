@@ -100,6 +100,39 @@ class CommandNames {
   std::string_view packed_;
 };
 
+// A table kept as a list of its own, whose entries hold more than the name
+// (a family, a field), packed once when it is compiled: the module and the
+// dispatcher's name tables read the one list.
+//   inline constexpr auto PACKED = pack_command_names<packed_names_size(LIST)>(LIST);
+constexpr std::string_view command_name_of(std::string_view name) { return name; }
+template <class T>
+  requires requires(const T& t) { std::string_view(t.name); }
+constexpr std::string_view command_name_of(const T& entry) {
+  return entry.name;
+}
+template <class List>
+constexpr std::size_t packed_names_size(const List& list) {
+  std::size_t n = 0;
+  for (const auto& e : list) n += 1 + command_name_of(e).size();
+  return n;
+}
+template <std::size_t N>
+struct PackedCommandNames {
+  std::array<char, N> bytes{};
+  constexpr CommandNames names() const { return CommandNames(std::string_view(bytes.data(), N)); }
+};
+template <std::size_t N, class List>
+constexpr PackedCommandNames<N> pack_command_names(const List& list) {
+  PackedCommandNames<N> out;
+  std::size_t at = 0;
+  for (const auto& e : list) {
+    const std::string_view name = command_name_of(e);
+    out.bytes[at++] = static_cast<char>(name.size());
+    for (const char c : name) out.bytes[at++] = c;
+  }
+  return out;
+}
+
 // The names of one table entry, for the tests, and the opcodes of those the
 // opcode catalogue carries.
 struct ModuleNames {
@@ -124,6 +157,12 @@ extern const std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULE
 
 // The name tables of every module that has one, in entry order.
 std::span<const ModuleNames> registered_module_names();
+
+// The names the dispatcher answers itself once every module has declined
+// one (the record-field setters and getters, the form lists, the quest
+// variables ...), from the tables it reads them from, sorted; with the
+// modules' tables, every name `call_function_by_name` answers.
+const std::vector<std::string>& dispatcher_own_names();
 
 // Which entry of its table answered each name; at most CAPACITY names are
 // ever added, so names made at run time cannot grow it without bound.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "testing/command_sweep.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -196,6 +199,62 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
     EXPECT_EQ(cached_command_entry(name), entry) << name;
   }
+}
+
+// Every entry of the module table lists its names, so that the sweep, the
+// fuzz seeds and the dictionaries reach them all.
+TEST(CommandModules, EveryEntryListsItsNames) {
+  std::set<std::uint8_t> listed;
+  for (const ModuleNames& m : registered_module_names()) listed.insert(m.entry);
+  for (const CommandModuleEntry& e : COMMAND_MODULES) EXPECT_TRUE(listed.contains(e.entry)) << e.name;
+}
+
+// The names the sweep enumerates are the names the dispatcher answers: each
+// is answered, given a value to set (SetBaseItemValue takes it second),
+// and a name beside each is not.
+TEST(CommandModules, EveryEnumeratedNameIsAnsweredAndNoOther) {
+  const std::vector<std::string> names = testing::every_command_name();
+  testing::DataGame g(testing::DataParts{});
+  // As above, names that hand on what another answers with nothing to act on.
+  const std::set<std::string> passes_on_not_mine{"setarmoraralt", "setarmorarmorratingalt", "refillplayerammo"};
+  const std::vector<ScriptValue> value{ScriptValue::num(1), ScriptValue::num(1)};
+  std::size_t answered = 0;
+  for (const std::string& name : names) {
+    const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, value);
+    if (!std::holds_alternative<CommandResult::NotMine>(r.v)) ++answered;
+    else EXPECT_TRUE(passes_on_not_mine.contains(name)) << name;
+    const CommandResult beside = call_function_by_name(g.game, CommandContext{}, name + "zq", false, 0, value);
+    EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(beside.v)) << name << "zq";
+  }
+  EXPECT_GE(answered + passes_on_not_mine.size(), names.size());
+  // The names are those of the modules' tables and the dispatcher's own,
+  // most of which no module's table lists.
+  std::set<std::string> in_tables;
+  for (const ModuleNames& m : registered_module_names())
+    for (std::string_view n : m.names) in_tables.emplace(n);
+  std::size_t own_only = 0;
+  for (const std::string& n : dispatcher_own_names()) own_only += in_tables.contains(n) ? 0 : 1;
+  EXPECT_EQ(names.size(), in_tables.size() + own_only);
+  EXPECT_GT(own_only, 100u);
+  std::printf("%zu names: %zu in the modules' tables, %zu the dispatcher's own\n", names.size(), in_tables.size(),
+              own_only);
+}
+
+// The two iteration modules answer their names when a script calls them by
+// name, each from its own entry.
+TEST(CommandModules, TheIterationModulesAnswerTheirNames) {
+  testing::DataGame g(testing::DataParts{});
+  std::size_t names = 0;
+  for (const ModuleNames& m : registered_module_names()) {
+    if (m.entry != 59 && m.entry != 60) continue;
+    for (std::string_view n : m.names) {
+      ++names;
+      const CommandResult r = call_function_by_name(g.game, CommandContext{}, n, false, 0, {});
+      EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << n;
+      EXPECT_EQ(cached_command_entry(n), m.entry) << n;
+    }
+  }
+  EXPECT_EQ(names, 118u);
 }
 
 TEST(CommandModules, NamesTablesReadWithoutAllocating) {

@@ -266,7 +266,7 @@ std::optional<CommandResult> inventory_command(Game& game, const DispatchCall& c
 
 std::optional<CommandResult> dispatcher_command(Game& game, const DispatchCall& call) {
   const std::string_view name = call.name;
-  if (name.size() < 7 || name.size() > 28) return std::nullopt;
+  if (!DISPATCHER_COMMAND_PACKED_NAMES.names().find(name)) return std::nullopt;
   if (std::optional<CommandResult> r = direct_field_getter(game, call)) return r;
   if (std::optional<CommandResult> r = quest_variable_command(game, call)) return r;
   if (std::optional<CommandResult> r = faction_rank_command(game, call)) return r;

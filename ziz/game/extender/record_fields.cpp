@@ -168,9 +168,17 @@ void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask) {
   edit_base_override(game, armor, [&](sim::BaseOverride& o) { o.slot_mask = mask; });
 }
 
+bool is_record_field_setter(std::string_view name) {
+  if (!name.starts_with("set")) return false;
+  if (RECORD_FIELD_SETTER_PACKED_NAMES.names().find(name)) return true;
+  std::string getter(name);
+  getter[0] = 'g';
+  return weapon_field(getter) != nullptr;
+}
+
 std::optional<CommandResult> record_field_setter(Game& game, const DispatchCall& call) {
   const std::string_view name = call.name;
-  if (name.size() < 3 || !name.starts_with("set")) return std::nullopt;
+  if (!is_record_field_setter(name)) return std::nullopt;
   std::string getter(name);
   getter[0] = 'g';
   const bool item_value = name == "setbaseitemvalue";

@@ -40,7 +40,16 @@ const WeaponField* weapon_field(std::string_view name);
 std::int64_t attack_animation_code(std::int64_t byte);
 
 // The dispatcher's "set" + X names: the field that "get" + X reads is
-// written. None when the name is not taken.
+// written. They are these, and "set" + the rest of each weapon-field
+// getter's name (SetWeaponAmmo ...).
+inline constexpr std::array<std::string_view, 11> RECORD_FIELD_SETTER_NAMES{
+    "setweight",        "setarmordt",          "setnpcweight",           "sethairlength",
+    "setobjecthealth",  "setbaseitemvalue",    "setarmorarmorrating",    "setammoconsumedpercent",
+    "setname",          "setweaponisautomatic", "setweaponlongbursts"};
+inline constexpr auto RECORD_FIELD_SETTER_PACKED_NAMES =
+    pack_command_names<packed_names_size(RECORD_FIELD_SETTER_NAMES)>(RECORD_FIELD_SETTER_NAMES);
+bool is_record_field_setter(std::string_view name);
+// None when the name is not taken (or, for a setter, when no value is given).
 std::optional<script::CommandResult> record_field_setter(Game& game, const DispatchCall& call);
 // The getters of WEAPON_FIELD_NAMES.
 std::optional<script::CommandResult> record_field_getter(Game& game, const DispatchCall& call);

@@ -130,20 +130,20 @@ const FunctionImpl* function_impl_for(const Game& game, std::uint16_t opcode) {
 
 CallValue call_vanilla_function(Game& game, const ScriptCall& call, CallArgs args,
                                 std::optional<double> seconds_passed) {
-  return dispatch_function(game, call, args, seconds_passed).value;
+  return call_value_of(dispatch_function(game, call, args, seconds_passed).value);
 }
 
 Dispatched dispatch_function(Game& game, const ScriptCall& call, CallArgs args, std::optional<double> seconds_passed) {
   const FunctionImpl* impl = function_impl_for(game, call.opcode);
   // A native record whose family is not built has no handler yet.
   if (impl != nullptr && (impl->kind != ImplKind::Native || impl->handler != nullptr))
-    return {run_implementation(game, call, args, impl, seconds_passed), true};
+    return {script_value_of(run_implementation(game, call, args, impl, seconds_passed)), true};
   // No handler of the game's own: the extender's commands of the opcode may
   // have one, as a script compiled against the game's function table calls
   // them by opcode.
   if (const OpcodeCall by_names = call_by_opcode_names(game, call, call.receiver, args); by_names.handled)
-    return {by_names.value, true};
-  return {unhandled(game, call), false};
+    return {std::move(by_names.value), true};
+  return {script_value_of(unhandled(game, call)), false};
 }
 
 CallValue run_implementation(Game& game, const ScriptCall& call, CallArgs args, const FunctionImpl* impl,

@@ -27,9 +27,10 @@ CallValue call_vanilla_function(Game& game, const ScriptCall& call, CallArgs arg
 
 // The same, telling whether anything carried the call out: an
 // implementation of the game's own, or an extender command that shares the
-// opcode. Nothing did when the opcode is reported unhandled.
+// opcode. Nothing did when the opcode is reported unhandled. The value is
+// whole: the text or the array of an extender command comes back as such.
 struct Dispatched {
-  CallValue value;
+  script::ScriptValue value;
   bool carried = false;
 };
 Dispatched dispatch_function(Game& game, const ScriptCall& call, CallArgs args, std::optional<double> seconds_passed);

@@ -35,6 +35,10 @@ struct ScriptCall {
   // The running script instance's variable and timer key; none for a
   // function or lambda frame, a global frame, a condition or the console.
   std::optional<InstanceOwner> var_owner;
+  // The running unit's plugin key, which keys the extender commands'
+  // per-plugin data; none for the console, a condition and the script
+  // runner. Set only for a call that may reach an extender command.
+  std::optional<std::string> mod_key;
   std::uint16_t opcode = 0;
   bool is_condition = false;
 
@@ -60,6 +64,17 @@ struct CallValue {
   constexpr double as_number() const { return is_ref ? static_cast<double>(id) : number; }
   friend bool operator==(const CallValue&, const CallValue&) = default;
 };
+
+// A handler's value as the interpreter holds it, and back: a text or an
+// array, which only an extender command answers, counts the number 0.
+inline script::ScriptValue script_value_of(const CallValue& v) {
+  return v.is_ref ? script::ScriptValue::ref(v.id) : script::ScriptValue::num(v.number);
+}
+inline CallValue call_value_of(const script::ScriptValue& v) {
+  if (const auto* r = v.as_ref()) return CallValue::ref(r->id);
+  if (const auto* n = v.as_num()) return CallValue::num(n->value);
+  return CallValue::num(0);
+}
 
 using CallResult = Result<CallValue>;
 

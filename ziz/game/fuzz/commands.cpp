@@ -5,7 +5,8 @@
 // every call by opcode the built-in function registry. The run stays within
 // a small step budget and, having ended within it, within a fixed processor
 // time; it runs on a stack of the nested-run worker's size and must not
-// overflow it; the array store holds together after it. Memory stays within
+// overflow it; the array store holds together after it, and the game it
+// leaves saves, loads back and saves again to the same text. Memory stays within
 // the program's malloc and resident limits, so one allocation of gigabytes
 // (a list grown to any index it is given) is a finding.
 //
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -48,13 +50,7 @@ const testing::CookedGame& cooked() {
 }
 
 const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> all;
-    for (const game::ModuleNames& m : game::registered_module_names())
-      for (std::string_view n : m.names) all.emplace_back(n);
-    std::sort(all.begin(), all.end());
-    return all;
-  }();
+  static const std::vector<std::string> names = testing::every_command_name();
   return names;
 }
 
@@ -98,7 +94,7 @@ struct Input {
 
 void* run_input(void* p) {
   const Input& input = *static_cast<const Input*>(p);
-  game::Game g = cooked().new_game(game::GameConfig::verification());
+  game::Game g = testing::whole_new_game(cooked());
   const snap::CompiledScript unit = testing::command_fuzz_unit();
   game::GameHost host(g, unit, game::LocalFrame::own());
   host.self_reference = game::PLAYER_REF;
@@ -106,6 +102,10 @@ void* run_input(void* p) {
   run_within_budget(g, ctx, *input.list);
   script::sweep_new_arrays(g.arrays);
   testing::check_array_store(g.arrays);
+  if (const std::optional<std::string> fault = testing::game_whole_fault(cooked(), g)) {
+    std::fprintf(stderr, "the game is not whole: %s\n", fault->c_str());
+    std::abort();
+  }
   return nullptr;
 }
 
@@ -144,9 +144,11 @@ bool edge_number(std::string& text, std::minstd_rand& rng) {
 
 // 2000 steps under the sanitizers take milliseconds; a call that builds what
 // an array may hold (a million elements) about two seconds. The fresh game
-// of each input is part of the fixed cost.
+// of each input and its save and load are part of the fixed cost. The
+// input runs on a thread of its own, whose time the process's holds.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  testing::check_cost_per_byte(size, [&] { one_input(data, size); }, {.fixed_seconds = 2.0, .seconds_per_byte = 0});
+  testing::check_cost_per_byte(size, [&] { one_input(data, size); },
+                               {.fixed_seconds = 2.0, .seconds_per_byte = 0, .clock = testing::CostClock::Process});
   return 0;
 }
 

@@ -90,8 +90,8 @@ class GameHost final : public script::ScriptHost {
   };
 
   // ---- calls ----
-  script::HostResult<script::Value> call_vanilla(std::uint16_t opcode, const script::CallReceiver& receiver,
-                                                 const std::vector<script::CallArg>& args) override;
+  script::HostResult<ScriptValue> call_vanilla(std::uint16_t opcode, const script::CallReceiver& receiver,
+                                               const std::vector<script::CallArg>& args) override;
   script::CommandResult call_command(std::string_view name, const script::CallReceiver& receiver,
                                      std::vector<ScriptValue> args) override;
   bool runs_without_reference(std::string_view name) override;
@@ -160,6 +160,9 @@ class GameHost final : public script::ScriptHost {
   void reload_block();
   void reload_slot(std::uint16_t index);
   bool is_own_instance(const InstanceOwner& owner) const;
+  // What an extender command reads of its caller, by name or by opcode: the
+  // calling source and the calling script.
+  void set_up_command_call();
 
   std::vector<script::Value> block_values_;
   std::vector<std::uint8_t> block_kinds_;

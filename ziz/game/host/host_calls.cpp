@@ -85,18 +85,26 @@ constexpr std::string_view RECORDED_QUERIES[] = {"isdllloaded", "ismodloaded", "
 
 }  // namespace
 
-script::HostResult<script::Value> GameHost::call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
-                                                         const std::vector<script::CallArg>& args) {
+void GameHost::set_up_command_call() {
+  game.calling_source = CallingSource{script_source_name(unit.header.unit_name), unit_owner_ref()};
+  // The calling script's plugin keys the per-plugin reference data.
+  const auto* script_form = std::get_if<script::UnitOwner::Script>(&unit.header.owner.v);
+  if (script_form != nullptr) module_state(game).core.calling_script = script_form->form_id;
+  else if (game.module_state) game.module_state->core.calling_script.reset();
+}
+
+script::HostResult<ScriptValue> GameHost::call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
+                                                       const std::vector<script::CallArg>& args) {
   const GameCode game_code(*this);
   const std::optional<FormId> explicit_ref = receiver_form(receiver);
   if (!explicit_ref && !no_receiver(receiver)) {
     const std::optional<FormId> owner = unit_owner_ref();
-    if (owner && game.reported_empty_calls.contains({*owner, opcode})) return script::Value::num(0);
+    if (owner && game.reported_empty_calls.contains({*owner, opcode})) return ScriptValue::num(0);
     if (owner) game.reported_empty_calls.insert({*owner, opcode});
     const script::FunctionEntry* fn = game.data.script_library.function(opcode);
     record_event(game, event::FunctionFailed{opcode_text(opcode), fn ? fn->name : std::string(), unit_label(unit),
                                              "called on an empty reference"});
-    return script::Value::num(0);
+    return ScriptValue::num(0);
   }
   ScriptCall call;
   call.receiver = explicit_ref;
@@ -106,7 +114,8 @@ script::HostResult<script::Value> GameHost::call_vanilla(std::uint16_t opcode, c
   call.unit_name = unit.display_name ? unit.display_name : std::make_shared<const std::string>(unit_label(unit));
   call.var_owner = instance_owner();
   call.opcode = opcode;
-  if (game.runs && !registry_runs(game, opcode) && has_vanilla_function(game, opcode)) {
+  const bool own_handler = registry_runs(game, opcode);
+  if (game.runs && !own_handler && has_vanilla_function(game, opcode)) {
     // A built-in function the registry does not run yet, acted out by a
     // test's run machinery; a real game's calls all go to the dispatcher.
     std::vector<snap::ArgValue> params;
@@ -114,10 +123,15 @@ script::HostResult<script::Value> GameHost::call_vanilla(std::uint16_t opcode, c
     for (const script::CallArg& a : args) params.push_back(machinery_arg(a));
     auto answered = call_vanilla_function(game, call, params);
     if (!answered) return std::unexpected(std::move(answered.error().message));
-    return script::Value::num(*answered);
+    return ScriptValue::num(*answered);
   }
-  const CallValue value = call_vanilla_function(game, call, args, seconds_passed);
-  return value.is_ref ? script::Value::ref(value.id) : script::Value::num(value.number);
+  // A function the game has no handler for goes to the extender commands
+  // that share its opcode: they see the call as they see one by name.
+  if (!own_handler && !global_table_lookup(opcode).empty()) {
+    set_up_command_call();
+    call.mod_key = unit_mod_key();
+  }
+  return dispatch_function(game, call, args, seconds_passed).value;
 }
 
 bool GameHost::runs_without_reference(std::string_view name) { return is_player_command(name); }
@@ -127,12 +141,7 @@ CommandResult GameHost::call_command(std::string_view name, const CallReceiver& 
   const GameCode game_code(*this);
   if (auto answered = host_command(*this, name, receiver, args)) return std::move(*answered);
   const std::optional<FormId> explicit_ref = receiver_form(receiver);
-  const std::string& unit_name = unit.header.unit_name;
-  game.calling_source = CallingSource{script_source_name(unit_name), unit_owner_ref()};
-  // The calling script's plugin keys the per-plugin reference data.
-  const auto* script_form = std::get_if<script::UnitOwner::Script>(&unit.header.owner.v);
-  if (script_form != nullptr) module_state(game).core.calling_script = script_form->form_id;
-  else if (game.module_state) game.module_state->core.calling_script.reset();
+  set_up_command_call();
   const std::string lower = ascii_lowercase(name);
   const std::optional<std::string> query =
       game.call_recorder && !args.empty() && args.front().is_str()

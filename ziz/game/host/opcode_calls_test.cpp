@@ -17,13 +17,16 @@
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -130,7 +133,6 @@ TEST(ExtenderCommandsByOpcode, TheConsoleRunsThemByTheirTableName) {
 struct ShapedArgs {
   std::vector<XExpr> exprs;
   std::vector<ScriptValue> values;
-  std::vector<ParamEnc> encodings;
 };
 ShapedArgs shaped_args(std::string_view shape) {
   ShapedArgs out;
@@ -139,26 +141,43 @@ ShapedArgs shaped_args(std::string_view shape) {
       case 'f':
         out.exprs.push_back(x::ref(1));
         out.values.push_back(ScriptValue::ref(PLAYER_REF));
-        out.encodings.emplace_back(ParamEnc::Operand{});
         break;
       case 't':
         out.exprs.push_back(x::str("x"));
         out.values.push_back(ScriptValue::str("x"));
-        out.encodings.emplace_back(ParamEnc::String{});
         break;
       default:
         out.exprs.push_back(x::num(1));
         out.values.push_back(ScriptValue::num(1));
-        out.encodings.emplace_back(ParamEnc::Operand{});
     }
   }
   return out;
 }
 
+// The elements of an array of one game and of another hold the same values,
+// arrays compared by what they hold.
+bool same_value(const Game& a, const ScriptValue& x, const Game& b, const ScriptValue& y, int depth = 0) {
+  const auto* ax = x.as_array();
+  const auto* ay = y.as_array();
+  if (ax == nullptr || ay == nullptr) {
+    if (x.is_num() && y.is_num() && std::isnan(x.as_num()->value)) return std::isnan(y.as_num()->value);
+    return x == y;
+  }
+  const script::ArrayEntry* ex = script::array_get(a.arrays, ax->id);
+  const script::ArrayEntry* ey = script::array_get(b.arrays, ay->id);
+  if (ex == nullptr || ey == nullptr) return ex == ey;
+  if (ex->kind != ey->kind || ex->entries.size() != ey->entries.size() || depth > 8) return false;
+  for (std::size_t i = 0; i < ex->entries.size(); ++i)
+    if (!(ex->entries[i].first == ey->entries[i].first) ||
+        !same_value(a, ex->entries[i].second, b, ey->entries[i].second, depth + 1))
+      return false;
+  return true;
+}
+
 // Every opcode that the extender's command table gives a name: called by
 // opcode from a script on the player, it reaches the command and answers
-// what the command answers by name on a game in the same state (a text or
-// an array, which a call by opcode cannot carry, answers 0).
+// what the command answers by name on a game in the same state, a text or
+// an array too.
 TEST(ExtenderCommandsByOpcode, EachOpcodeOfTheCommandTableReachesItsCommand) {
   std::vector<std::uint16_t> opcodes;
   std::set<std::uint16_t> seen;
@@ -169,15 +188,13 @@ TEST(ExtenderCommandsByOpcode, EachOpcodeOfTheCommandTableReachesItsCommand) {
 
   snap::GameData data = testing::sample_game_data();
   testing::add_function_table(data);
-  for (std::uint16_t op : opcodes) {
-    const std::string& name = global_table_lookup(op).front();
-    add_function(data.script_library, op, name, shaped_args(testing::command_shape(ascii_lowercase(name))).encodings);
-  }
+  testing::add_extender_opcodes(data);
   const auto cooked = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(),
                                                    data, testing::sample_records(1));
   snap::CompiledScript unit = testing::host_unit();
   unit.header.refs[0] = script::RefSlot::Form{PLAYER_REF};
 
+  std::size_t whole = 0;
   for (std::uint16_t op : opcodes) {
     const std::vector<std::string>& names = global_table_lookup(op);
     SCOPED_TRACE(fmt::format("0x{:04X} {}", op, names.front()));
@@ -212,21 +229,40 @@ TEST(ExtenderCommandsByOpcode, EachOpcodeOfTheCommandTableReachesItsCommand) {
     }
     EXPECT_TRUE(failed.empty());
     const ScriptValue& v = std::get<ScriptValue>(expected.v);
-    if (const auto* n = v.as_num()) {
-      const auto* m = got->as_num();
-      if (m == nullptr) {
-        ADD_FAILURE() << "a reference for a number";
-      } else if (std::isnan(n->value)) {
-        EXPECT_TRUE(std::isnan(m->value));
-      } else {
-        EXPECT_EQ(m->value, n->value);
-      }
-    } else if (v.as_ref() != nullptr) {
-      EXPECT_EQ(*got, v);
-    } else {
-      EXPECT_EQ(*got, ScriptValue::num(0));
-    }
+    EXPECT_EQ(v.v.index(), got->v.index()) << "another kind of value";
+    EXPECT_TRUE(same_value(by_name, v, by_opcode, *got));
+    if (v.is_str() || v.is_array()) ++whole;
   }
+  // The texts and arrays of the commands that answer them came back whole.
+  EXPECT_GE(whole, 14u);
+}
+
+// A command reached by opcode sees its caller as one reached by name: the
+// calling source and the calling script are the running unit's, not those
+// of the last call by name.
+TEST(ExtenderCommandsByOpcode, TheCallerIsTheRunningUnit) {
+  testing::DataGame g(projectile_parts());
+  constexpr FormId SCRIPT_A = 0x7A01, SCRIPT_B = 0x7A02;
+  snap::CompiledScript a = testing::host_unit("First.esp");
+  a.header.owner.v = script::UnitOwner::Script{SCRIPT_A};
+  snap::CompiledScript b = testing::host_unit("Second.esp");
+  b.header.owner.v = script::UnitOwner::Script{SCRIPT_B};
+  b.header.refs[0] = script::RefSlot::Form{PROJECTILE};
+
+  testing::HostRun first(g.game, a);
+  ASSERT_TRUE(first.eval(x::call("GetNumLoadedMods")));
+  ASSERT_TRUE(g.game.calling_source.name);
+  const std::string by_name = *g.game.calling_source.name;
+
+  testing::HostRun second(g.game, b);
+  const script::VmResult<ScriptValue> got = second.eval(x::call(GET_PROJECTILE_FLAG, {x::ref(1), x::num(1)}));
+  ASSERT_TRUE(got) << got.error().display();
+  EXPECT_EQ(*got, ScriptValue::num(1));
+  ASSERT_TRUE(g.game.calling_source.name);
+  EXPECT_NE(*g.game.calling_source.name, by_name);
+  EXPECT_EQ(g.game.calling_source.name, script_source_name("Second.esp"));
+  ASSERT_TRUE(g.game.module_state);
+  EXPECT_EQ(g.game.module_state->core.calling_script, SCRIPT_B);
 }
 
 }  // namespace

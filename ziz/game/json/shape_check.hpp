@@ -21,6 +21,8 @@ namespace ziz::game::shape {
 
 struct Checker {
   std::vector<std::string> faults;
+  // Where a float is NaN or an infinity, which the text holds as null.
+  std::vector<std::string> non_finite;
   std::string path = "$";
 
   void fault(std::string what) { faults.push_back(path + ": " + std::move(what)); }
@@ -99,6 +101,7 @@ struct Check<Num> {
 template <class F>
 void check_float(Checker& k, const JsonValue& v, F x) {
   if (!std::isfinite(x)) {
+    k.non_finite.push_back(k.path);
     if (!v.is_null()) k.fault("non-finite float not null");
     return;
   }

@@ -65,7 +65,7 @@ OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optiona
     else
       values.push_back(ScriptValue::num(0));
   }
-  const CommandContext context{call.self_ref, call.action_ref, call.quest, std::nullopt};
+  const CommandContext context{call.self_ref, call.action_ref, call.quest, call.mod_key};
   for (const std::string& name : global_table_lookup(call.opcode)) {
     script::CommandResult r = call_function_by_name(game, context, ascii_lowercase(name), receiver.has_value(),
                                                     receiver.value_or(0), values);
@@ -73,13 +73,9 @@ OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optiona
     if (const auto* failed = std::get_if<script::CommandResult::Failed>(&r.v)) {
       record_event(game, event::FunctionFailed{opcode_text(call.opcode), name, std::string(call.unit()),
                                                failed->text});
-      return {true, CallValue::num(0)};
+      return {true, ScriptValue::num(0)};
     }
-    const ScriptValue& v = std::get<ScriptValue>(r.v);
-    if (const auto* n = v.as_num()) return {true, CallValue::num(n->value)};
-    // A script stores a form the command answers as that form.
-    if (const auto* f = v.as_ref()) return {true, CallValue::ref(f->id)};
-    return {true, CallValue::num(0)};
+    return {true, std::move(std::get<ScriptValue>(r.v))};
   }
   return {};
 }

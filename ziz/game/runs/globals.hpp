@@ -33,8 +33,8 @@ std::optional<std::uint32_t> free_form_id(const Game& game, std::uint32_t from, 
 // condition and the console reach the commands alike.
 struct OpcodeCall {
   bool handled = false;
-  // A command's number or reference; 0 for a text, an array or a failure.
-  CallValue value = CallValue::num(0);
+  // What the command answers; the number 0 for a failure.
+  script::ScriptValue value = script::ScriptValue::num(0);
   friend bool operator==(const OpcodeCall&, const OpcodeCall&) = default;
 };
 OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optional<FormId> receiver,

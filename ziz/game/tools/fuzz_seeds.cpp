@@ -6,6 +6,7 @@
 // modules answer: made here from their name tables, which the script library
 // cannot link, so that every module that registers a table joins it.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,11 +92,10 @@ void add_ysi_configs(testing::FuzzSeeds& s) {
 void script_run_dictionary(testing::FuzzSeeds& s) {
   for (const auto& w : testing::script_run_words()) s.word("script_run", w);
   std::size_t names = 0;
-  for (const game::ModuleNames& m : game::registered_module_names())
-    for (std::string_view name : m.names) {
-      s.word("script_run", "\"" + std::string(name) + "\"");
-      ++names;
-    }
+  for (const std::string& name : testing::every_command_name()) {
+    s.word("script_run", "\"" + name + "\"");
+    ++names;
+  }
   s.expect(names > 0, "script_run", "script_run.dict", "holds no command module's name");
 }
 
@@ -115,6 +115,17 @@ void command_seeds(testing::FuzzSeeds& s) {
     if (json) s.add("commands", seed, *json);
     for (const std::string& n : names) s.word("commands", "\"" + n + "\"");
   }
+  // The names the dispatcher answers itself, which no module's table lists.
+  std::set<std::string> listed;
+  for (const game::ModuleNames& m : game::registered_module_names())
+    for (std::string_view n : m.names) listed.emplace(n);
+  std::vector<std::string> own;
+  for (const std::string& n : game::dispatcher_own_names())
+    if (!listed.contains(n)) own.push_back(n);
+  auto own_json = script::ir_to_json_text(testing::plain_calls(own));
+  s.expect(!own.empty() && own_json.has_value(), "commands", "dispatcher", "does not write");
+  if (own_json) s.add("commands", "dispatcher", *own_json);
+  for (const std::string& n : own) s.word("commands", "\"" + n + "\"");
   std::vector<script::Stmt> built_in;
   for (const game::VanillaFunction& f : game::VANILLA_FUNCTIONS) {
     script::XCall c;

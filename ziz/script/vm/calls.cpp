@@ -105,7 +105,7 @@ VmResult<ScriptValue> call_by_opcode(VmContext& ctx, const XCall& call) {
   }
   auto result = ctx.host.call_vanilla(opcode, receiver, args);
   if (!result) return vm_fail(VmError::host(std::move(result.error())));
-  return result->is_ref() ? ScriptValue::ref(result->form_id) : ScriptValue::num(result->number);
+  return std::move(*result);
 }
 
 VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view name, const XCall& call,

@@ -31,8 +31,8 @@ struct Calls : ::testing::Test {
     f.param_encodings = {ParamEnc::Operand{}, ParamEnc::Enum{"actor_value"}, ParamEnc::Axis{}, ParamEnc::String{}};
     library.functions[GET_AV] = f;
     library.script_var_names["actor_value"] = {{16, "Health"}, {23, "Karma"}, {24, "experience"}};
-    host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>& args) -> HostResult<Value> {
-      return Value::num(static_cast<double>(args.size()));
+    host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>& args) -> HostResult<ScriptValue> {
+      return ScriptValue::num(static_cast<double>(args.size()));
     };
   }
   VmResult<ScriptValue> eval(const XExpr& e) { return eval_expr(ctx, e); }
@@ -86,11 +86,11 @@ TEST_F(Calls, Receivers) {
 }
 
 TEST_F(Calls, ResultsAndHostFailures) {
-  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>&) -> HostResult<Value> {
-    return Value::ref(7);
+  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>&) -> HostResult<ScriptValue> {
+    return ScriptValue::ref(7);
   };
   EXPECT_EQ(eval(x::call(GET_AV)), ScriptValue::ref(7));
-  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>&) -> HostResult<Value> {
+  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>&) -> HostResult<ScriptValue> {
     return std::unexpected("no calling reference");
   };
   EXPECT_EQ(eval(x::call(GET_AV)).error(), VmError::host("no calling reference"));
@@ -193,11 +193,11 @@ TEST(CallsFromScripts, TakeEveryArgumentTheBytecodeHolds) {
   library.functions.insert_or_assign(SUM_THINGS, f);
 
   FakeHost host;
-  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>& args) -> HostResult<Value> {
+  host.vanilla = [](std::uint16_t, const CallReceiver&, const std::vector<CallArg>& args) -> HostResult<ScriptValue> {
     double sum = 0;
     for (const CallArg& a : args)
       if (const auto* n = std::get_if<CallArg::Number>(&a.v)) sum += n->value;
-    return Value::num(sum);
+    return ScriptValue::num(sum);
   };
   auto run = testing::run_script(
       "scn T\nfloat r\nfloat s\nbegin GameMode\nlet r := (SumThings 1, 2, 3, 4, 5, 6, 7, 8, 9, \"ten\", 11)\n"

@@ -148,7 +148,13 @@ VmResult<Value> eval_vanilla_call(VmContext& ctx, const Call& call) {
     }
     args.push_back(std::move(*arg));
   }
-  return host_value(ctx.host.call_vanilla(call.opcode, receiver, args));
+  // A value of the game's own expressions is a number or a reference: a
+  // text or an array an extender command answers counts 0 there.
+  auto result = ctx.host.call_vanilla(call.opcode, receiver, args);
+  if (!result) return vm_fail(VmError::message(std::move(result.error())));
+  if (const auto* r = result->as_ref()) return Value::ref(r->id);
+  if (const auto* n = result->as_num()) return Value::num(n->value);
+  return Value::num(0);
 }
 
 VmResult<Value> eval_tokens(VmContext& ctx, std::span<const Token> tokens) {

@@ -151,8 +151,10 @@ class ScriptHost {
   virtual HostResult<void> set_var(const VarRef& var, Value value) = 0;
   // Entry `slot` (from 1) of the unit's reference list.
   virtual HostResult<Value> ref_slot(std::uint16_t slot) = 0;
-  virtual HostResult<Value> call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
-                                         const std::vector<CallArg>& args) = 0;
+  // A built-in function by opcode: a number or a reference, or, for an
+  // extender command that shares the opcode, the text or array it answers.
+  virtual HostResult<ScriptValue> call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
+                                               const std::vector<CallArg>& args) = 0;
   // A non-fatal error of the running script.
   virtual void warn(const VmError& error) = 0;
   // A command met a receiver that names no reference; the interpreter has

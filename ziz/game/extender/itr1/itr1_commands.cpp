@@ -17,22 +17,6 @@
 
 namespace ziz::game {
 
-const std::array<std::string_view, ITR1_NAME_COUNT> ITR1_NAMES{
-    "setalertns", "getalertns", "addraceeye", "seteyemesh", "forcecrouch", "enablekeyex", "disablekeyex",
-    "cleareyemesh", "getcasinoban", "setcasinoban", "modchallenge", "removeraceeye", "clearraceeyes",
-    "playradiofile", "setuialphamap", "setcameraangle", "isradioplaying", "watchtilevalue", "setuitexoffset",
-    "gethaircoloralt", "sethaircoloralt", "queueradiotrack", "clearradioqueue", "getitemmodflags",
-    "setitemmodflags", "disablecrouching", "changeradiotrack", "unwatchtilevalue", "getfalldamagemult",
-    "setfalldamagemult", "setnoweaponsearch", "getnoweaponsearch", "setoncontactwatch", "getoncontactwatch",
-    "getradioqueuesize", "setradioqueueloop", "clearfalldamagemult", "getplayingradiotext",
-    "getworldspaceoffsetx", "getworldspaceoffsety", "getdialogueinfoflags", "setdialogueinfoflags",
-    "getplayingradiotrack", "setdialoguecameramode", "setpreventweaponswitch", "getpreventweaponswitch",
-    "setdialoguecameraangle", "setdialoguecameradolly", "setdialoguecamerashake", "setcreaturecombatskill",
-    "setweaponemissivecolor", "setdialoguecameraenabled", "getworldspaceoffsetscale",
-    "clearweaponemissivecolor", "setaimzoomfirstpersononly", "getaimzoomfirstpersononly",
-    "setdialoguecamerafixedangle", "getplayingradiotrackfilename", "setdialoguecameraangleenabled",
-};
-
 namespace {
 
 using script::CommandResult;

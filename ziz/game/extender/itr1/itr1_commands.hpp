@@ -18,7 +18,22 @@
 namespace ziz::game {
 
 inline constexpr std::size_t ITR1_NAME_COUNT = 59;
-extern const std::array<std::string_view, ITR1_NAME_COUNT> ITR1_NAMES;
+inline constexpr std::array<std::string_view, ITR1_NAME_COUNT> ITR1_NAMES{
+    "setalertns", "getalertns", "addraceeye", "seteyemesh", "forcecrouch", "enablekeyex", "disablekeyex",
+    "cleareyemesh", "getcasinoban", "setcasinoban", "modchallenge", "removeraceeye", "clearraceeyes",
+    "playradiofile", "setuialphamap", "setcameraangle", "isradioplaying", "watchtilevalue", "setuitexoffset",
+    "gethaircoloralt", "sethaircoloralt", "queueradiotrack", "clearradioqueue", "getitemmodflags",
+    "setitemmodflags", "disablecrouching", "changeradiotrack", "unwatchtilevalue", "getfalldamagemult",
+    "setfalldamagemult", "setnoweaponsearch", "getnoweaponsearch", "setoncontactwatch", "getoncontactwatch",
+    "getradioqueuesize", "setradioqueueloop", "clearfalldamagemult", "getplayingradiotext",
+    "getworldspaceoffsetx", "getworldspaceoffsety", "getdialogueinfoflags", "setdialogueinfoflags",
+    "getplayingradiotrack", "setdialoguecameramode", "setpreventweaponswitch", "getpreventweaponswitch",
+    "setdialoguecameraangle", "setdialoguecameradolly", "setdialoguecamerashake", "setcreaturecombatskill",
+    "setweaponemissivecolor", "setdialoguecameraenabled", "getworldspaceoffsetscale",
+    "clearweaponemissivecolor", "setaimzoomfirstpersononly", "getaimzoomfirstpersononly",
+    "setdialoguecamerafixedangle", "getplayingradiotrackfilename", "setdialoguecameraangleenabled",
+};
+inline constexpr auto ITR1_PACKED_NAMES = pack_command_names<packed_names_size(ITR1_NAMES)>(ITR1_NAMES);
 
 script::CommandResult nvse_itr1_commands(Game& game, const CommandContext& context, std::string_view name,
                                          bool explicit_receiver, FormId explicit_ref,

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -356,6 +358,11 @@ TEST_F(JipQuestGame, ReferenceDataIsKeptPerPlugin) {
     const CommandResult got = run("getrefextradata", {n(c.slot)}, ROCK_REF);
     if (c.stored) EXPECT_EQ(got, CommandResult{c.value}) << c.slot;
     else EXPECT_NE(got, CommandResult{c.value}) << c.slot;
+  }
+  // A number the save cannot hold is not stored.
+  for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    run("setrefextradata", {n(2), n(bad)}, ROCK_REF);
+    EXPECT_EQ(run("getrefextradata", {n(2)}, ROCK_REF), num(0)) << bad;
   }
   module_state(game).core.calling_script = 0x02000800;
   run("setrefextradata", {n(0), n(9)}, ROCK_REF);

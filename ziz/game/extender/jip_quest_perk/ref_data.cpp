@@ -3,6 +3,7 @@
 // references scripts marked for the map.
 
 #include <algorithm>
+#include <cmath>
 
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
@@ -76,7 +77,11 @@ CommandResult set_extra(Call& call) {
     return number(0);
   }
   const ScriptValue& value = call.args[1];
-  const bool fits = is_text_slot(slot) ? value.is_str() : (value.is_num() || value.as_ref() != nullptr);
+  // A number the save cannot hold (NaN, an infinity) changes nothing.
+  const auto* number_value = value.as_num();
+  const bool fits = is_text_slot(slot) ? value.is_str()
+                                       : ((number_value != nullptr && std::isfinite(number_value->value)) ||
+                                          value.as_ref() != nullptr);
   if (fits) extra[ref][plugin].insert_or_assign(key, value);
   return number(0);
 }

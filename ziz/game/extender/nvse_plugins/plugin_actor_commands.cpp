@@ -279,7 +279,10 @@ std::optional<CommandResult> plugin_actor_command(Game& game, const CommandConte
   }
   if (name == "rewardxpexact") {
     const double amount = number_arg(args, 0).value_or(0);
-    game.player.xp += std::isnan(amount) ? 0.0 : std::trunc(amount);
+    // Experience the save cannot hold (NaN, an infinity, a sum past the
+    // largest number) is not given.
+    const double grown = game.player.xp + std::trunc(amount);
+    if (std::isfinite(grown)) game.player.xp = grown;
     return num(0);
   }
   if (name == "hasperkrank") {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -182,6 +183,20 @@ TEST_F(ActorCommands, PlayerStateAndActorValues) {
     else if (code == 41) EXPECT_EQ(capped, std::clamp(raw, 0.0, 100.0));
     else EXPECT_EQ(capped, raw);
   }
+}
+
+// An amount that would leave experience the save cannot hold gives none.
+TEST_F(ActorCommands, RewardXPExactGivesOnlyExperienceTheSaveHolds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  game.player.xp = 5;
+  for (const double amount : {inf, -inf, std::nan(""), 1.7e308, 1.7e308}) {
+    EXPECT_EQ(run("rewardxpexact", {n(amount)}), num(0)) << amount;
+    EXPECT_TRUE(std::isfinite(game.player.xp)) << amount;
+  }
+  EXPECT_EQ(game.player.xp, 5 + 1.7e308);
+  game.player.xp = 5;
+  run("rewardxpexact", {n(-2.5)});
+  EXPECT_EQ(game.player.xp, 3);
 }
 
 TEST_F(ActorCommands, InventoryQueries) {

@@ -190,7 +190,7 @@ Result<CommandOutcome> run_vanilla_command_by_name(Game& game, std::optional<For
   call.opcode = opcode;
   const std::size_t mark = game.event_log.size();
   const Dispatched dispatched = dispatch_function(game, call, converted, std::nullopt);
-  const CallValue result = dispatched.value;
+  const CallValue result = call_value_of(dispatched.value);
   for (std::size_t i = mark; i < game.event_log.size(); ++i)
     if (const auto* f = game.event_log[i].event.as<event::FunctionFailed>()) return fail("{}: {}", spelled, f->error);
   // A function nothing carries out did not do what the caller asked, on the
