@@ -15,6 +15,7 @@
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -115,11 +116,6 @@ std::optional<FormId> resolved(const Game& game, std::optional<FormId> id) {
   return id ? resolve_form_id(game, *id) : std::nullopt;
 }
 
-bool player_has_item(Game& game, FormId item) {
-  const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, PLAYER_REF, item);
-  return count && *count > 0;
-}
-
 bool terminal_note_known(Game& game, FormId terminal) { return player_has_password_note(game, terminal); }
 
 CommandResult add_note_quietly(const LutanaCall& c) {
@@ -209,7 +205,7 @@ CommandResult player_has_key(const LutanaCall& c) {
     return number(terminal && terminal_note_known(game, *terminal) ? 1 : 0);
   }
   const std::optional<sim::RefLock> lock = sim::ref_lock(game.sim, sim::lock_holder(game.sim, ref));
-  return number(lock && lock->key && player_has_item(game, *lock->key) ? 1 : 0);
+  return number(lock && lock->key && player_has_item(game.sim, *lock->key) ? 1 : 0);
 }
 
 // ---- the table --------------------------------------------------------------
