@@ -56,12 +56,9 @@ CommandResult is_trait(const LutanaCall& c) {
 // The quest of a quest entry or the spell of an ability entry.
 CommandResult nth_perk_entry_form(const LutanaCall& c) {
   const std::optional<FormId> perk = c.form(0);
-  const auto* index = c.num(1);
-  const snap::PerkData* record = perk ? perk_record(c.game, *perk) : nullptr;
-  if (record == nullptr || index == nullptr) return reference(0);
-  const std::optional<std::size_t> at = perk_rank_index(*record, index->value);
-  if (!at) return reference(0);
-  const snap::PerkEffect& effect = record->entries[*at].effect;
+  const snap::PerkEntry* entry = perk ? nth_perk_entry(c.game, *perk, c.args) : nullptr;
+  if (entry == nullptr) return reference(0);
+  const snap::PerkEffect& effect = entry->effect;
   if (const auto* quest = std::get_if<snap::PerkEffectIdByte>(&effect)) return reference(quest->id);
   if (const auto* spell = std::get_if<std::uint32_t>(&effect)) return reference(*spell);
   return reference(0);
