@@ -12,6 +12,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/formats/host_queries.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/effects.hpp"
@@ -52,23 +53,6 @@ bool withdrawal_suspended(const Game& game, const ActiveEffect& entry) {
   });
 }
 
-// How a heal of a value spreads over the limb conditions.
-std::vector<std::pair<std::uint16_t, double>> limb_distribution(std::uint16_t code, double amount,
-                                                                std::optional<std::uint16_t> limb) {
-  std::vector<std::pair<std::uint16_t, double>> shares;
-  if (!is_limb(code)) {
-    if (limb) shares.emplace_back(*limb, amount);
-    else
-      for (std::uint16_t c = FIRST_LIMB; c <= LAST_LIMB; ++c) shares.emplace_back(c, amount / 6);
-  } else if (limb) {
-    if (amount > 0) shares.emplace_back(*limb, std::max(amount, 100.0));
-  } else {
-    for (std::uint16_t c = FIRST_LIMB; c <= LAST_LIMB; ++c)
-      if (c != code) shares.emplace_back(c, amount);
-  }
-  return shares;
-}
-
 void heal(Game& game, FormId target, std::uint16_t code, double amount) {
   damage_actor_value(game, target, code, damage_of(game, target, code) - amount);
 }
@@ -103,7 +87,7 @@ void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, do
   if (!(amount > 0)) return;
   if (!parts) return heal(game, target, code, amount);
   if (!is_limb(code) || !limb) heal(game, target, code, amount);
-  for (const auto& [part, share] : limb_distribution(code, amount, limb))
+  for (const auto& [part, share] : limb_condition_spread(code, amount, limb.has_value(), limb.value_or(0)))
     heal(game, target, part, std::max(share, 0.0));
 }
 

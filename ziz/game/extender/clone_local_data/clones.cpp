@@ -18,6 +18,7 @@
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/formats/ysi_tags.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/worn_enchantments.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
@@ -134,8 +135,7 @@ void copy_armor_data(Game& game, FormId s, FormId k) {
   if (dr) put(game, k, "DNAM/dr", ScriptValue::num(*dr));
   if (weight) put(game, k, "DATA/weight", ScriptValue::num(*weight));
   if (health) put(game, k, "DATA/health", ScriptValue::num(*health));
-  const std::optional<ScriptValue> repair = get_form_field(game, s, "REPL", "");
-  put(game, k, "REPL/", ScriptValue::ref(repair && repair->as_ref() != nullptr ? repair->as_ref()->id : 0));
+  put(game, k, "REPL/", ScriptValue::ref(item_repair_list(game, s).value_or(0)));
   if (general & 0x20) game.power_armor.insert(k);
   else game.power_armor.erase(k);
   game.playable.insert_or_assign(k, (general & 0x40) == 0);

@@ -15,6 +15,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -65,6 +66,11 @@ const snap::PerkEntry* nth_perk_entry(const Game& game, FormId perk, std::span<c
   if (record == nullptr) return nullptr;
   const std::optional<std::size_t> at = perk_rank_index(*record, n);
   return at ? &record->entries[*at] : nullptr;
+}
+
+bool player_has_item(sim::World& world, FormId item) {
+  const sim::SimResult<std::int32_t> count = sim::item_count(world, PLAYER_REF, item);
+  return count && *count > 0;
 }
 
 snap::DestructionData* destruction_data_mut(Game& game, FormId form) {

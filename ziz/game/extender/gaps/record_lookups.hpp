@@ -39,6 +39,10 @@ std::optional<FormId> record_data_form(const Game& game, FormId asked, FormId so
 // entries are put in rank order; none without such an argument or entry.
 const snap::PerkEntry* nth_perk_entry(const Game& game, FormId perk, std::span<const ScriptValue> args);
 
+// Whether the player holds at least one of the item; false when the world
+// cannot count the player's inventory.
+bool player_has_item(sim::World& world, FormId item);
+
 // The game's own destruction data of the form, copied from the game data's
 // on first use; none when neither has it.
 snap::DestructionData* destruction_data_mut(Game& game, FormId form);

@@ -19,6 +19,7 @@
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -608,6 +609,29 @@ TEST_F(Physics, PlaceAtCellMakesNothingWhenTheDynamicIdsRunOut) {
           fmt::format("PlaceAtCell: the world has no dynamic ids left for {} references of ", step.count)))
           << warned[0].message;
   }
+}
+
+// MoveToNode takes the node's world position from the target's loaded model.
+TEST_F(Physics, MoveToNodeGoesToTheNodesWorldPosition) {
+  NifBlock root;
+  root.name = "Scene Root";
+  root.translation = {10, 0, 0};
+  NifBlock head;
+  head.name = "Bip01 Head";
+  head.parent = 0;
+  head.translation = {1, 2, 3};
+  game.nif_blocks.models[NifModelKey{CHEST_REF, 0}] = NifBlockList{root, head};
+  auto chest = sim::ref_mut(game.sim, CHEST_REF);
+  ASSERT_TRUE(chest);
+  (*chest)->pos = {100, 200, 300};
+  (*chest)->rot = {0, 0, 0};
+  const auto move = [&](std::string node) {
+    return call_function_by_name(game, CommandContext{}, "movetonode", true, ROCK_REF,
+                                 {r(CHEST_REF), s(std::move(node)), n(0.5), n(0), n(-3)});
+  };
+  EXPECT_EQ(move("Bip01 Neck"), num(0));
+  EXPECT_EQ(move("Bip01 Head"), num(1));
+  EXPECT_EQ((*sim::ref_mut(game.sim, ROCK_REF))->pos, (Vec3{111.5f, 202, 300}));
 }
 
 }  // namespace

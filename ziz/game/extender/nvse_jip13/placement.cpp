@@ -17,6 +17,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/nif_blocks/nif_models.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
@@ -66,10 +67,6 @@ void place_if_finite(Game& game, FormId ref, std::optional<FormId> cell, const V
   if (!finite(pos) || (rot && !finite(*rot))) return;
   place_reference(game, ref, cell, pos, rot);
 }
-
-// The world position of a node of the reference's model. The game reads no
-// model files, so no node of a reference has a known position.
-std::optional<Vec3> node_world_position(Game&, FormId, std::string_view) { return std::nullopt; }
 
 CommandResult turn(Game& game, FormId ref, Args args) {
   const auto degrees = finite_arg(args, 0);
@@ -147,7 +144,7 @@ CommandResult move_to_node(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   const ScriptValue::Str* node = args.size() > 1 ? args[1].as_str() : nullptr;
   if (!target || node == nullptr) return number(0);
-  const std::optional<Vec3> at = node_world_position(game, *target, node->text);
+  const std::optional<Vec3> at = nif_block_position(game, *target, node->text);
   if (!at) return number(0);
   const Vec3 pos{(*at)[0] + static_cast<float>(finite_or(args, 2, 0)),
                  (*at)[1] + static_cast<float>(finite_or(args, 3, 0)),

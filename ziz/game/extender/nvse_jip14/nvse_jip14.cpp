@@ -20,6 +20,7 @@
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/nif_blocks/nif_models.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
 #include "ziz/game/host/jip/args.hpp"
@@ -69,8 +70,9 @@ CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
 CommandResult fire_weapon_ex(Game& game, FormId actor, Args args) {
   const std::optional<FormId> weapon = arg_form_id(args, 0);
   if (!weapon) return ZERO;
-  // The game reads no model files: a named node of the actor is never found.
-  game.pending_actions.emplace_back(FireWeaponAction{actor, *weapon, false, {}});
+  std::optional<std::array<float, 3>> node;
+  if (const std::string* name = text(args, 1)) node = nif_block_position(game, actor, *name);
+  game.pending_actions.emplace_back(FireWeaponAction{actor, *weapon, node.has_value(), node.value_or(std::array<float, 3>{})});
   return ZERO;
 }
 
@@ -85,8 +87,9 @@ CommandResult dismember_limb(Game& game, FormId actor, Args args) {
 
 CommandResult play_sound_3d_node(Game& game, FormId actor, Args args) {
   const std::optional<FormId> sound = arg_form_id(args, 0);
-  if (!sound || text(args, 1) == nullptr) return ZERO;
-  SoundRequest request{actor, std::nullopt, *sound, 0, false};
+  const std::string* node = text(args, 1);
+  if (!sound || node == nullptr) return ZERO;
+  SoundRequest request{actor, nif_block_position(game, actor, *node), *sound, 0, false};
   play_sound_event(game, request);
   return ZERO;
 }

@@ -10,7 +10,9 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -336,6 +338,37 @@ TEST_F(Jip14, AuxVarConditionLooksNamesUpAsStored) {
                                     c.on.value_or(0), c.args),
               num(c.want));
   }
+}
+
+// A named node of the receiver's loaded model is asked of the block tree: the
+// shot and the sound start at its world position, and an unknown node gives
+// none.
+TEST_F(Jip14, FiringAndSoundsFromANodeTakeItsWorldPosition) {
+  NifBlock root;
+  root.name = "Scene Root";
+  root.translation = {10, 0, 0};
+  NifBlock gun;
+  gun.name = "Gun";
+  gun.parent = 0;
+  gun.translation = {1, 2, 3};
+  game.nif_blocks.models[NifModelKey{RAIDER_REF, 0}] = NifBlockList{root, gun};
+  auto raider = sim::ref_mut(game.sim, RAIDER_REF);
+  ASSERT_TRUE(raider);
+  (*raider)->pos = {100, 200, 300};
+  (*raider)->rot = {0, 0, 0};
+  const std::array<float, 3> at{111, 202, 303};
+  const auto call = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(game, CommandContext{}, name, true, RAIDER_REF, args);
+  };
+  EXPECT_EQ(call("fireweaponex", {r(PISTOL), s("Gun")}), num(0));
+  EXPECT_EQ(call("fireweaponex", {r(PISTOL), s("Barrel")}), num(0));
+  EXPECT_EQ(game.pending_actions, (std::vector<PendingAction>{FireWeaponAction{RAIDER_REF, PISTOL, true, at},
+                                                              FireWeaponAction{RAIDER_REF, PISTOL, false, {}}}));
+  EXPECT_EQ(call("playsound3dnode", {r(PISTOL), s("Gun")}), num(0));
+  ASSERT_FALSE(game.recent_sounds.empty());
+  EXPECT_EQ(game.recent_sounds.back().position, at);
+  EXPECT_EQ(call("playsound3dnode", {r(PISTOL), s("Barrel")}), num(0));
+  EXPECT_EQ(game.recent_sounds.back().position, std::nullopt);
 }
 
 }  // namespace

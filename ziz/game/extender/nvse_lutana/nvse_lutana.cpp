@@ -15,6 +15,7 @@
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -55,12 +56,9 @@ CommandResult is_trait(const LutanaCall& c) {
 // The quest of a quest entry or the spell of an ability entry.
 CommandResult nth_perk_entry_form(const LutanaCall& c) {
   const std::optional<FormId> perk = c.form(0);
-  const auto* index = c.num(1);
-  const snap::PerkData* record = perk ? perk_record(c.game, *perk) : nullptr;
-  if (record == nullptr || index == nullptr) return reference(0);
-  const std::optional<std::size_t> at = perk_rank_index(*record, index->value);
-  if (!at) return reference(0);
-  const snap::PerkEffect& effect = record->entries[*at].effect;
+  const snap::PerkEntry* entry = perk ? nth_perk_entry(c.game, *perk, c.args) : nullptr;
+  if (entry == nullptr) return reference(0);
+  const snap::PerkEffect& effect = entry->effect;
   if (const auto* quest = std::get_if<snap::PerkEffectIdByte>(&effect)) return reference(quest->id);
   if (const auto* spell = std::get_if<std::uint32_t>(&effect)) return reference(*spell);
   return reference(0);
@@ -113,11 +111,6 @@ const snap::TerminalData* terminal_record(const Game& game, std::optional<FormId
 
 std::optional<FormId> resolved(const Game& game, std::optional<FormId> id) {
   return id ? resolve_form_id(game, *id) : std::nullopt;
-}
-
-bool player_has_item(Game& game, FormId item) {
-  const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, PLAYER_REF, item);
-  return count && *count > 0;
 }
 
 bool terminal_note_known(Game& game, FormId terminal) { return player_has_password_note(game, terminal); }
@@ -209,7 +202,7 @@ CommandResult player_has_key(const LutanaCall& c) {
     return number(terminal && terminal_note_known(game, *terminal) ? 1 : 0);
   }
   const std::optional<sim::RefLock> lock = sim::ref_lock(game.sim, sim::lock_holder(game.sim, ref));
-  return number(lock && lock->key && player_has_item(game, *lock->key) ? 1 : 0);
+  return number(lock && lock->key && player_has_item(game.sim, *lock->key) ? 1 : 0);
 }
 
 // ---- the table --------------------------------------------------------------

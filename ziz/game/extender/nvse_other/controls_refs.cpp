@@ -14,6 +14,7 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
@@ -63,12 +64,6 @@ std::optional<std::size_t> hotkey_slot(const Call& call) {
   const std::optional<std::int64_t> slot = call.integer(0);
   if (!slot || *slot < 1 || *slot > 8) return std::nullopt;
   return static_cast<std::size_t>(*slot - 1);
-}
-
-bool player_has_item(Game& game, FormId item) {
-  auto inventory = sim::inventory_mut(game.sim, PLAYER);
-  if (!inventory) return false;
-  return sim::item_units(**inventory, item) >= 1;
 }
 
 struct DoorTeleport {
@@ -168,7 +163,7 @@ std::optional<CommandResult> control_and_reference_commands(const Call& call) {
     const std::optional<FormId> item = call.form(1);
     if (!item) return num(0);
     const FormId base = call.base_of(*item);
-    if (player_has_item(game, base)) module_state(game).hotkeys[*slot] = base;
+    if (player_has_item(game.sim, base)) module_state(game).hotkeys[*slot] = base;
     return num(0);
   }
 
