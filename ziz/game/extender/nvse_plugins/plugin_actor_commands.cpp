@@ -279,7 +279,7 @@ std::optional<CommandResult> plugin_actor_command(Game& game, const CommandConte
   }
   if (name == "rewardxpexact") {
     const double amount = number_arg(args, 0).value_or(0);
-    game.player.xp += std::isnan(amount) ? 0.0 : std::trunc(amount);
+    game.player.xp += std::isfinite(amount) ? std::trunc(amount) : 0.0;  // an endless amount gives nothing
     return num(0);
   }
   if (name == "hasperkrank") {
