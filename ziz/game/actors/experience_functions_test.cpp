@@ -1,6 +1,9 @@
 #include "ziz/game/actors/experience_functions.hpp"
 
+#include <deque>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,31 @@ TEST_F(ExperienceFunctions, ExperienceAndLevels) {
       {"set ActorsResult to GetLevel", 7, [](Game& g) { g.player.level = 7; }},
   };
   for (const Case& c : cases) run(c);
+}
+
+// The reward tracker notes what the award gave: an endless amount gives
+// the player nothing, and the tracker nothing either.
+TEST_F(ExperienceFunctions, TheRewardTrackerNotesNoEndlessAward) {
+  struct Award {
+    double amount;
+    double xp;
+    std::vector<XpGain> recent;
+  };
+  const Award awards[] = {
+      {12.5, 22, {XpGain{3, 12, 0}}},
+      {std::numeric_limits<double>::infinity(), 10, {}},
+      {-std::numeric_limits<double>::infinity(), 10, {}},
+  };
+  for (const Award& a : awards) {
+    SCOPED_TRACE(a.amount);
+    testing::DataGame g(parts);
+    g.game.rewards.enabled = 1;
+    g.game.time = 3.5;
+    g.game.player.xp = 10;
+    ASSERT_EQ(call(g.game, 0x1177, {}, {testing::num_arg(a.amount)}), CallValue::num(0));
+    EXPECT_EQ(g.game.player.xp, a.xp);
+    EXPECT_EQ(g.game.rewards.recent, std::deque<XpGain>(a.recent.begin(), a.recent.end()));
+  }
 }
 
 TEST_F(ExperienceFunctions, ReplaysAndTheRevisionScriptGiveNothing) {

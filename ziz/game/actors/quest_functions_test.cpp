@@ -250,6 +250,28 @@ TEST_F(QuestFunctions, QuestVariablesAndDelays) {
   EXPECT_EQ(g.game.quests.at(QUEST).delay, 3);
 }
 
+// A restarted quest waits its delay from the start, whatever delay its
+// earlier run had set and however much of it had passed.
+TEST_F(QuestFunctions, ARestartedQuestWaitsItsWholeDelayAgain) {
+  for (const char* delay : {"", "SetQuestDelay SampleQuest 10\n"}) {
+    SCOPED_TRACE(delay);
+    testing::DataGame g(parts);
+    testing::expect_console_run(g.game, ("StartQuest SampleQuest\n" + std::string(delay) + "set ActorsResult to 1").c_str(),
+                                1);
+    ASSERT_EQ(testing::call_by_name(g.game, "setdelayelapsed", {script::ScriptValue::ref(QUEST),
+                                                                script::ScriptValue::num(2)}),
+              script::CommandResult{script::ScriptValue::num(0)});
+    g.game.quests.at(QUEST).since_menu_run = 1.5;
+    EXPECT_EQ(testing::call_by_name(g.game, "getdelayelapsed", {script::ScriptValue::ref(QUEST)}),
+              script::CommandResult{script::ScriptValue::num(2)});
+    testing::expect_console_run(g.game, "StopQuest SampleQuest\nStartQuest SampleQuest\nset ActorsResult to 1", 1);
+    // The delay SetQuestDelay gave is dropped too: the default 5 s.
+    EXPECT_EQ(testing::call_by_name(g.game, "getdelayelapsed", {script::ScriptValue::ref(QUEST)}),
+              script::CommandResult{script::ScriptValue::num(5)});
+    EXPECT_EQ(g.game.quests.at(QUEST).since_menu_run, 0);
+  }
+}
+
 TEST_F(QuestFunctions, ACoopGuestReadsItsOwnProgressOutsideConditions) {
   testing::DataGame g(parts);
   g.game.quests[QUEST] = QuestProgress{.completed = false, .stages_done = {10}};

@@ -19,7 +19,6 @@ namespace ziz::game {
 namespace {
 
 constexpr int MAX_RACE_LINKS = 16;
-constexpr int MAX_CLASS_LINKS = 15;
 
 const snap::ActorBaseData* base_record(const Game& game, FormId base) {
   auto it = game.data.actor_bases.find(base);
@@ -91,16 +90,8 @@ std::optional<FormId> actor_class(const Game& game, FormId form) {
     const TemplateAnswer t = template_source(game, *base, form, TemplateAspect::Traits);
     return t.record != nullptr ? t.record->class_id : std::nullopt;
   }
-  const snap::ActorBaseData* r = base_record(game, form);
-  if (r == nullptr) return std::nullopt;
-  const snap::ActorBaseData* start = r;
-  for (int links = 0; r->template_id && r->template_traits; ++links) {
-    const snap::ActorBaseData* next = base_record(game, *r->template_id);
-    if (next == nullptr) break;
-    if (links == MAX_CLASS_LINKS) return start->class_id;  // a 16th link: back to the start
-    r = next;
-  }
-  return r->class_id;
+  const snap::ActorBaseData* r = base_record(game, template_base(game.data, form, TemplateAspect::Traits));
+  return r != nullptr ? r->class_id : std::nullopt;
 }
 
 std::optional<FormId> actor_voice_type(const Game& game, FormId reference) {

@@ -35,6 +35,10 @@ bool quest_started(Game& game, FormId quest) {
   if (progress.running) return true;
   progress.running = true;
   progress.delay.reset();
+  // The restarted script waits its delay from the start: what its earlier
+  // run had waited was measured against the delay just dropped.
+  progress.since_run = 0;
+  progress.since_menu_run = 0;
 
   // A restarted quest script counts its GetSecondsPassed from the start,
   // taken in the clock's 1/64 s steps.

@@ -1,6 +1,7 @@
 #include "ziz/game/data/reward_tracker.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace ziz::game {
@@ -20,8 +21,10 @@ std::uint64_t later(std::uint64_t now, std::uint64_t by) {
 
 void add_xp(RewardTracker& t, std::uint64_t now, double xp, std::int32_t count) {
   if (t.enabled != 1) return;
-  if (!(xp > 0) && count < 1) return;
-  if (!(xp > 0)) xp = 0;  // a NaN gain counts as none as well
+  // A NaN or endless gain counts as none, as the award itself gives none.
+  const bool gained = xp > 0 && std::isfinite(xp);
+  if (!gained && count < 1) return;
+  if (!gained) xp = 0;
   count = std::max(count, 0);
   if (!t.frames.empty()) {
     t.frames.back().xp += xp;

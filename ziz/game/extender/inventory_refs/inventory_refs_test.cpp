@@ -12,6 +12,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/records.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
@@ -237,6 +238,24 @@ TEST_F(InventoryRefGame, GridHeadingAndFlags) {
   EXPECT_FALSE(game.playable.contains(PISTOL));
   run("setisplayable", {n(0), r(HAT)});
   EXPECT_EQ(game.playable.at(HAT), false);
+}
+
+// SetIsPlayable changes only the playable bit of an armour's general flags
+// (the rest come from the world's record when no edit holds them), and marks
+// another form unplayable in the world's record too.
+TEST_F(InventoryRefGame, SetIsPlayableKeepsTheArmoursOtherFlags) {
+  sim::BaseOverride& hat = game.sim.base_overrides[HAT];
+  hat.power_armour = true;
+  hat.armour_class = snap::ArmorClass::Heavy;
+  EXPECT_EQ(run("setisplayable", {n(0), r(HAT)}), num(0));
+  EXPECT_EQ(*game.field_edits.find(HAT, "BMDT/general_flags"), n(0xE0));
+  EXPECT_TRUE(game.power_armor.contains(HAT));
+  EXPECT_EQ(game.sim.base_overrides.at(HAT).armour_class, snap::ArmorClass::Heavy);
+  EXPECT_EQ(game.playable.at(HAT), false);
+
+  EXPECT_EQ(run("setisplayable", {n(0), r(STIMPAK)}), num(0));
+  EXPECT_EQ(game.playable.at(STIMPAK), false);
+  EXPECT_EQ(game.sim.base_overrides[STIMPAK].non_playable, true);
 }
 
 // The age class counts the older and younger races scripts set as well as

@@ -11,6 +11,7 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
@@ -81,21 +82,6 @@ FormId flag_target(Call& call) {
   const std::optional<FormId> form = arg_form_id(call.args, 1) ? arg_form_id(call.args, 1) : call.receiver;
   if (!form) return 0;
   return resolve_form_id(call.game, *form).value_or(*form);
-}
-
-// An armour's playable state is bit 6 of its general flags (set: not
-// playable); other forms keep it in the game's playable map.
-void set_armor_playable(Game& game, FormId form, bool playable) {
-  auto type = game.data.record_types.find(form);
-  const bool armor = type != game.data.record_types.end() && type->second == snap::Signature{'A', 'R', 'M', 'O'};
-  if (!armor) {
-    game.playable.insert_or_assign(form, playable);
-    return;
-  }
-  const std::optional<ScriptValue> v = get_form_field(game, form, "BMDT", "general_flags");
-  std::uint32_t flags = v && v->is_num() ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(v->as_num()->value)) : 0;
-  flags = playable ? (flags & ~0x40u) : (flags | 0x40u);
-  set_armor_general_flags(game, form, flags);
 }
 
 CommandResult head_parts(Call& call) {
@@ -189,7 +175,7 @@ std::optional<CommandResult> reference_commands(Call& call) {
     const FormId form = flag_target(call);
     auto type = call.game.data.record_types.find(clone_source(call.game, form));
     if (type == call.game.data.record_types.end() || type->second != snap::Signature{'W', 'E', 'A', 'P'})
-      set_armor_playable(call.game, form, truth(call.args, 0));
+      set_form_playable(call.game, form, truth(call.args, 0));
     return number(0);
   }
   if (n == "getheadparts") return head_parts(call);

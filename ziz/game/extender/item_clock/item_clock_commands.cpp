@@ -8,6 +8,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
@@ -93,7 +94,7 @@ CommandResult editor_id_to_form_id(const Game& game, std::span<const ScriptValue
   for (const auto& [id, text] : game.runtime_editor_ids)
     if (ascii_lowercase(text) == name && (!found || id < *found)) found = id;
   if (!found) {
-    if (auto it = game.data.forms_by_editor_id.find(name); it != game.data.forms_by_editor_id.end()) found = it->second;
+    if (const std::optional<FormId> form = form_by_editor_id(game.data, name)) found = form;
     else if (name == ascii_lowercase(OVERLAY_PRE_IS_NAME)) found = OVERLAY_PRE_IS;
     else if (name == ascii_lowercase(OVERLAY_PRE_UI_NAME)) found = OVERLAY_PRE_UI;
   }

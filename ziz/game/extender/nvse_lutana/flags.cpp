@@ -6,6 +6,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -28,7 +29,6 @@ using script::ScriptValue;
 
 constexpr int MAX_TEMPLATE_MOVES = 16;
 constexpr std::uint32_t WEAPON_NOT_PLAYABLE = 0x80;
-constexpr std::uint32_t ARMOR_NOT_PLAYABLE = 0x40;
 constexpr std::uint32_t PLAYABLE_BIT = 0x01;
 
 const snap::ActorBaseData* actor_base_entry(const Game& game, FormId id) {
@@ -126,12 +126,8 @@ void set_playable(Game& game, FormId form, bool on) {
                    ScriptValue::num(switched(flags, WEAPON_NOT_PLAYABLE, !on)));
     game.playable.erase(form);
     game.sim.base_overrides[form].non_playable = !on;
-  } else if (type == "ARMO" && has_record_type(game.data, form, "ARMO")) {
-    const std::uint32_t flags = field_bits(game, form, "BMDT", "general_flags");
-    set_armor_general_flags(game, form, switched(flags, ARMOR_NOT_PLAYABLE, !on));
   } else if (type == "ARMO" || type == "AMMO") {
-    game.playable.insert_or_assign(form, on);
-    game.sim.base_overrides[form].non_playable = !on;
+    set_form_playable(game, form, on);
   } else if (type == "EYES" || type == "HAIR") {
     set_form_field(game.field_edits, form, "DATA/",
                    ScriptValue::num(switched(field_bits(game, form, "DATA", ""), PLAYABLE_BIT, on)));

@@ -14,6 +14,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/identity.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -175,9 +176,9 @@ std::string actor_value_text(const Game& game, std::span<const ScriptValue> args
   const std::string_view shown = actor_value_name(*code);
   std::string record = shown == "Survival" ? "Throwing" : shown == "Guns" ? "SmallGuns" : std::string(shown);
   std::erase(record, ' ');
-  const auto form = game.data.forms_by_editor_id.find(ascii_lowercase("av" + record));
-  if (form == game.data.forms_by_editor_id.end()) return {};
-  const auto full = game.data.display_names.find(form->second);
+  const std::optional<FormId> form = form_by_editor_id(game.data, "av" + record);
+  if (!form) return {};
+  const auto full = game.data.display_names.find(*form);
   return full != game.data.display_names.end() ? full->second : std::string{};
 }
 

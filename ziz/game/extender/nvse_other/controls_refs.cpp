@@ -12,6 +12,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
@@ -64,19 +65,6 @@ std::optional<std::size_t> hotkey_slot(const Call& call) {
   const std::optional<std::int64_t> slot = call.integer(0);
   if (!slot || *slot < 1 || *slot > 8) return std::nullopt;
   return static_cast<std::size_t>(*slot - 1);
-}
-
-struct DoorTeleport {
-  FormId door = 0;
-  float x = 0, y = 0, z = 0, rot = 0;
-};
-std::optional<DoorTeleport> door_teleport(const Game& game, FormId reference) {
-  if (auto it = game.teleport_overrides.find(reference); it != game.teleport_overrides.end())
-    return DoorTeleport{it->second.door, it->second.x, it->second.y, it->second.z, it->second.rot_z};
-  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
-  if (placed == nullptr || !placed->extras->teleport) return std::nullopt;
-  const snap::RefTeleport& t = *placed->extras->teleport;
-  return DoorTeleport{t.door, t.pos[0], t.pos[1], t.pos[2], t.rot[2]};
 }
 
 bool actor_receiver(const Call& call) {
@@ -168,10 +156,10 @@ std::optional<CommandResult> control_and_reference_commands(const Call& call) {
   }
 
   if (n == "getdoorteleportx" || n == "getdoorteleporty" || n == "getdoorteleportz" || n == "getdoorteleportrot") {
-    const std::optional<DoorTeleport> t = call.receiver ? door_teleport(game, *call.receiver) : std::nullopt;
+    const std::optional<DoorDestination> t = call.receiver ? door_teleport(game, *call.receiver) : std::nullopt;
     if (!t) return num(0);
-    if (n == "getdoorteleportrot") return num(static_cast<float>(t->rot * 57.29578f));
-    return num(n.back() == 'x' ? t->x : n.back() == 'y' ? t->y : t->z);
+    if (n == "getdoorteleportrot") return num(static_cast<float>(t->rot_z * 57.29578f));
+    return num(t->pos[n.back() == 'x' ? 0 : n.back() == 'y' ? 1 : 2]);
   }
   if (n == "setdoorteleport") {
     const std::optional<FormId> door = call.form(0);

@@ -156,6 +156,9 @@ TEST_F(ActorCommands, PlayerStateAndActorValues) {
       {"setalwaysrun", {n(0)}, std::nullopt, num(1)},
       {"getalwaysrun", {}, std::nullopt, num(0)},
       {"rewardxpexact", {n(10.9)}, std::nullopt, num(0)},
+      // An endless amount gives nothing, either way.
+      {"rewardxpexact", {n(std::numeric_limits<double>::infinity())}, std::nullopt, num(0)},
+      {"rewardxpexact", {n(-std::numeric_limits<double>::infinity())}, std::nullopt, num(0)},
       {"hasperkrank", {r(PERK)}, std::nullopt, num(2)},
       {"hasperkrank", {r(PERK)}, RAIDER, num(0)},
       {"hasperkrank", {r(QUEST)}, PLAYER_REF, num(0)},
