@@ -12,6 +12,7 @@
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
 #include "ziz/game/runs/effect_ops.hpp"
+#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -218,9 +219,8 @@ CallResult set_securitron_expression(Game& game, const ScriptCall&, CallArgs arg
   const FormId form = ZIZ_TRY(arg_form(args, 0));
   const std::string_view a = trim_white_space(ZIZ_TRY(arg_string(args, 1)));
   const std::string_view b = trim_white_space(ZIZ_TRY(arg_string(args, 2)));
-  auto [key, path] = texture_swap_pair("Screen01:0", fmt::format("creatures\\securitron\\{}_{}", a, b));
-  game.securitron_faces.insert_or_assign(form, path);
-  game.texture_swaps.insert_or_assign(std::pair(form, std::move(key)), std::move(path));
+  std::string path = texture_swap_pair("Screen01:0", fmt::format("creatures\\securitron\\{}_{}", a, b)).second;
+  ziz::game::set_securitron_expression(game, form, std::move(path));
   return ZERO;
 }
 

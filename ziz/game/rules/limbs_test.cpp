@@ -110,6 +110,20 @@ TEST(Limbs, ParalysisReactionLine) {
   }
 }
 
+// Without a test's machinery the spell is cast for real: the roll reads
+// each cast effect's magic effect to find the paralysis among them.
+TEST(Limbs, ParalyzePalmCastsTheSpellForReal) {
+  auto g = testing::combat_game({.data = palm_data});
+  g->runs.reset();
+  g.runs = nullptr;
+  g->player.perks[PALM] = 1;
+  g->vats_mode = 4;
+  EXPECT_TRUE(paralyze_palm_roll(*g, VICTIM, std::nullopt, 0.1));
+  EXPECT_EQ(g->player.misc_stats[21], 1);
+  ASSERT_EQ(g->effect_notices.size(), 1u);
+  EXPECT_EQ(g->effect_notices[0].actor, VICTIM);
+}
+
 TEST(Limbs, DefaultParalysisSpell) {
   auto g = testing::combat_game({.data = [](snap::GameData& d) {
     palm_data(d);

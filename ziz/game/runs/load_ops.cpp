@@ -38,8 +38,9 @@ bool pair_state_recent(const Game& game, FormId actor) {
   return game.pair_state_late_actors.contains(actor);
 }
 
-void set_securitron_expression(std::map<FormId, std::string>& faces, FormId actor, std::string expression) {
-  faces.insert_or_assign(actor, std::move(expression));
+void set_securitron_expression(Game& game, FormId actor, std::string face) {
+  game.texture_swaps.insert_or_assign(std::pair(actor, std::string("screen01:0")), face);
+  game.securitron_faces.insert_or_assign(actor, std::move(face));
 }
 
 void placed_refs_of(Game& game, bool all) {

@@ -188,7 +188,7 @@ std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster,
   for (const AppliedEffect& e : apply_magic_item(game, target, item, caster ? std::optional(caster) : std::nullopt,
                                                  false, cast))
     out.push_back(
-        CastEffect{e.id, e.change ? std::optional(e.change->code) : std::nullopt, e.inactive, 0, e.change, e.duration});
+        CastEffect{e.id, e.change ? std::optional(e.change->code) : std::nullopt, e.inactive, e.effect, e.change, e.duration});
   return out;
 }
 

@@ -22,14 +22,8 @@ namespace ziz::game {
 
 void refresh_current_objective(Game& game) {
   if (!game.active_quest) return;
-  auto quest = game.quests.find(*game.active_quest);
-  if (quest == game.quests.end()) return;
-  for (const auto& [index, flags] : quest->second.objectives) {
-    if (flags.displayed && !flags.completed) {
-      game.current_objective = index;
-      return;
-    }
-  }
+  if (const std::optional<std::int32_t> index = current_objective_index(game, *game.active_quest))
+    game.current_objective = *index;
 }
 
 namespace {

@@ -106,7 +106,7 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   auto coop = sort_coop_players(s.coop);
   if (!coop) return fail_text(check_coop_slots(coop.error()));
   game.coop = std::move(*coop);
-  for (const auto& [actor, face] : s.securitron_faces) set_securitron_expression(game.securitron_faces, actor, face);
+  for (const auto& [actor, face] : s.securitron_faces) set_securitron_expression(game, actor, face);
   // A fade that was under way when the game was saved completes now.
   for (const auto& [moved, move] : s.fade_moves) (void)move_to_marker(game, moved, move.marker, move.offset);
   for (FormId ref : s.fading_out) (void)sim::set_enabled(game.sim, ref, false);

@@ -238,6 +238,17 @@ TEST_F(Load, FadesCompleteAndCoopPartnersAreOrdered) {
   EXPECT_EQ(g.securitron_faces.at(0x7500), "happy");
 }
 
+TEST_F(Load, ASecuritronFaceIsOnItsScreenAgain) {
+  Game g = cooked->new_game();
+  // As SetSecuritronExpression leaves them.
+  const std::string face = "textures\\creatures\\securitron\\happy_day.dds";
+  g.securitron_faces[0x7500] = face;
+  g.texture_swaps[{0x7500, "screen01:0"}] = face;
+  const Game h = loaded(snapshot_game(g));
+  EXPECT_EQ(h.securitron_faces, g.securitron_faces);
+  EXPECT_EQ(h.texture_swaps, g.texture_swaps);
+}
+
 TEST_F(Load, ThePlayerIsEnabledAgain) {
   log::CapturingSink sink;
   Game g = cooked->new_game();
