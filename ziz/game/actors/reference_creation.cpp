@@ -17,6 +17,8 @@
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -57,6 +59,7 @@ bool is_explosion(const Game& game, FormId base) {
 
 CallResult place_at_receiver(Game& game, FormId receiver, FormId base, std::int32_t count) {
   const auto [times, each] = ZIZ_TRY(creations(game, base, count, "PlaceAtMe"));
+  if (!pay_for_references(game, static_cast<std::uint64_t>(times))) return CallValue::ref(0);
   const auto at = sim::ref_mut(game.sim, receiver);
   if (!at) return world_error(at.error());
   const std::optional<FormId> cell = (*at)->cell;
@@ -100,6 +103,7 @@ CallResult place_at_reticle(Game& game, const ScriptCall&, CallArgs args) {
     return CallValue::ref(0);
   }
   const auto [times, each] = ZIZ_TRY(creations(game, base, count, "PlaceAtReticle"));
+  if (!pay_for_references(game, static_cast<std::uint64_t>(times))) return CallValue::ref(0);
   const auto player = sim::ref_mut(game.sim, PLAYER_REF);
   if (!player) return world_error(player.error());
   const std::optional<FormId> cell = (*player)->cell;
@@ -164,6 +168,10 @@ Result<void> within_refs_per_place(const Game& game, FormId base, std::uint64_t 
     return fail("{}: {} references of {} are more than one call places (at most {})", function, count,
                 form_label(game.data, base), MAX_REFS_PER_PLACE);
   return {};
+}
+
+bool pay_for_references(Game& game, std::uint64_t references) {
+  return charge_work(game, references * script::ELEMENTS_PER_STEP);
 }
 
 Result<std::pair<std::int32_t, std::int32_t>> creations(const Game& game, FormId base, std::int32_t count,

@@ -29,6 +29,11 @@ Result<void> within_refs_per_place(const Game& game, FormId base, std::uint64_t 
 Result<std::pair<std::int32_t, std::int32_t>> creations(const Game& game, FormId base, std::int32_t count,
                                                         std::string_view function);
 
+// Each reference a call makes costs the running script one step of its
+// budget, as a statement does: false, with nothing charged and the run
+// ending at its next step, when the references would pass what is left.
+bool pay_for_references(Game& game, std::uint64_t references);
+
 // One new reference of `base` (a temporary clone through its source); the
 // caller registers it with `on_reference_created`.
 Result<FormId> place_at_me(Game& game, FormId base, std::optional<FormId> cell, std::array<float, 3> pos,

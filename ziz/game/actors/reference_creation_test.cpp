@@ -195,6 +195,31 @@ TEST_F(ReferenceCreation, FailuresAndExplosions) {
   EXPECT_EQ(g.game.pending_actions, (std::vector<PendingAction>(2, blast)));
 }
 
+// Inside a script's run each reference made costs a step of its budget: a
+// count the run cannot pay for makes none, and the run ends at its next
+// step; an item stacked into one reference costs one.
+TEST_F(ReferenceCreation, EachReferenceMadePaysAStepOfTheRunsBudget) {
+  testing::DataGame g(parts);
+  g.game.config.step_limit = 2000;
+  g.game.nest_depth = 1;
+  const auto place = [&](FormId base, double count) {
+    return call(g.game, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(base), testing::num_arg(count)});
+  };
+  g.game.run_steps = 0;
+  ASSERT_TRUE(place(sample::ROCK, 300));
+  EXPECT_EQ(created(g.game).size(), 300u);
+  EXPECT_EQ(g.game.run_steps, 300u);
+  ASSERT_TRUE(place(sample::STIMPAK, 5000));
+  EXPECT_EQ(created(g.game).size(), 301u);
+  EXPECT_EQ(g.game.run_steps, 301u);
+  const CallResult refused = place(sample::ROCK, 3000);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused, CallValue::ref(0));
+  EXPECT_EQ(created(g.game).size(), 301u);
+  EXPECT_EQ(g.game.run_steps, 2000u);
+  g.game.nest_depth = 0;
+}
+
 TEST_F(ReferenceCreation, PlaceAtReticleNeedsAHitWithinReach) {
   testing::DataGame g(parts);
   (*sim::ref_mut(g.game.sim, PLAYER_REF))->rot = {0.3f, 0.2f, 2.0f};

@@ -314,6 +314,7 @@ CommandResult place_at_cell(Game& game, Args args) {
                                   form_label(game.data, *form)));
     return none;
   }
+  if (!pay_for_references(game, count)) return none;
   FormId last = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const Result<FormId> placed = place_form_at(game, *form, cell, pos, Vec3{});
