@@ -90,8 +90,7 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 4> KNOWN_FAULTS{{
-    {"modactorvaluealt", "", "an infinite change stores an infinite permanent actor value, which the save cannot hold"},
+constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
     {"createforminstance", "", "keeps a name that is not UTF-8, so the game-state JSON it saves does not read back"},
     {"initextramiscstat", "", "keeps a stat name that is not UTF-8, so the game-state JSON it saves does not read back"},
     {"setpcenemyoffaction", "",
