@@ -50,5 +50,31 @@ TEST(WholeAfterCalls, AnInfiniteActorValueChangeIsNotKept) {
   }
 }
 
+// A text of bytes that are not UTF-8 (as a script's byte operations can
+// make) is kept read as windows-1252, so the game-state file reads back; a
+// text that is UTF-8 is kept as it stands.
+TEST(WholeAfterCalls, TextsThatAreNotUtf8AreKeptAsTheGameReadsThem) {
+  const std::string bad = "\xFF\xC9\x81 \xC3(";
+  const std::string read = "\xC3\xBF\xC3\x89\xEF\xBF\xBD \xC3\x83(";  // "ÿÉ\uFFFD Ã("
+  {
+    Whole w;
+    w.call("createforminstance", {ScriptValue::ref(sample::PISTOL), ScriptValue::str(bad)});
+    w.call("createforminstance", {ScriptValue::ref(sample::ROCK), ScriptValue::str("\xC3\x89t\xC3\xA9")});
+    std::vector<std::string> keys;
+    for (const auto& [id, instance] : w.game.form_instances) keys.push_back(instance.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{read, "\xC3\x89t\xC3\xA9"}));
+    EXPECT_EQ(w.fault(), std::nullopt);
+  }
+  {
+    Whole w;
+    w.call("initextramiscstat", {ScriptValue::str("Caps " + bad)});
+    w.call("modextramiscstat", {ScriptValue::str("CAPS " + bad), ScriptValue::num(3)});
+    ASSERT_EQ(w.game.extra_misc_stats.size(), 1u);
+    EXPECT_EQ(w.game.extra_misc_stats.begin()->first, "caps " + read);
+    EXPECT_EQ(w.game.extra_misc_stats.begin()->second, 3);
+    EXPECT_EQ(w.fault(), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace ziz::testing
