@@ -1,4 +1,5 @@
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/base/game_bytes.hpp"
 
 #include <array>
 
@@ -126,6 +127,15 @@ std::string encode_windows_1252(std::string_view utf8, char replacement) {
     out.push_back(b ? static_cast<char>(*b) : replacement);
   }
   return out;
+}
+
+}  // namespace ziz
+
+namespace ziz {
+
+std::string game_bytes_as_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return decode_windows_1252(bytes, Unassigned::replacement);
 }
 
 }  // namespace ziz

@@ -71,12 +71,12 @@ Parts stored_parts(const Game& game, FormId ref, std::uint16_t code, double base
   return {base, stored(e->av_permanent, code), stored(e->av_temporary, code), stored(e->av_damage, code)};
 }
 
-// Every change is made only when the value still reads as a number after it.
-// A NaN amount, or infinities of opposite signs meeting (an infinite modifier
-// and infinite damage, an infinite modifier taken back out of an attribute),
-// would leave the value NaN for good, and NaN passes through every clamp of
-// the values derived from it.
-bool reads_as_number(const Parts& p) { return !std::isnan(p.base + p.permanent + p.temporary - p.damage); }
+// Every change is made only when the value still reads as a finite number
+// after it. A NaN amount, or infinities of opposite signs meeting, would
+// leave the value NaN for good, and NaN passes through every clamp of the
+// values derived from it; an infinite part, or a sum past the largest
+// number, is one the saved game cannot hold (it writes null for it).
+bool reads_as_number(const Parts& p) { return std::isfinite(p.base + p.permanent + p.temporary - p.damage); }
 
 // The base an attribute reads back once the world holds base + permanent as
 // a 32-bit float: none (NaN) when that float cannot give it back, as with an

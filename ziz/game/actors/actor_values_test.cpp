@@ -208,10 +208,12 @@ TEST_F(ActorValueCalls, APlacedLeveledActorReadsItsEffectiveBase) {
   EXPECT_EQ(get(LEVELED_REF, 14), 7);  // Critical Chance from Luck
 }
 
-// An infinite change is kept only where the value still reads as a number
-// afterwards, and the values derived from Luck stay numbers with it.
+// An infinite change, or one whose value passes the largest number, is not
+// kept: the saved game holds no infinity, and opposite infinities meeting
+// would leave NaN for good. The values derived from Luck stay numbers.
 TEST_F(ActorValueCalls, AnInfiniteChangeLeavesNoNaN) {
   constexpr double INF = std::numeric_limits<double>::infinity();
+  constexpr double LARGEST = std::numeric_limits<double>::max();
   constexpr std::uint16_t CRITICAL_CHANCE = 14, SNEAK = 42, UNARMED_DAMAGE = 56;
   struct Step {
     const char* function;
@@ -222,28 +224,30 @@ TEST_F(ActorValueCalls, AnInfiniteChangeLeavesNoNaN) {
     const char* what;
     std::vector<Step> steps;
     std::uint16_t code;
-    double value;
   };
   const Case cases[] = {
       // The world keeps an attribute as base + modifier in 32 bits: an
       // infinite modifier, or one past the float's range, would lose the base.
-      {"infinite attribute modifier", {{"ModActorValue", av::LUCK, INF}}, av::LUCK, 5},
-      {"attribute modifier past 32 bits", {{"ModActorValue", av::LUCK, 1e39}}, av::LUCK, 5},
-      {"forced to infinity", {{"ForceActorValue", av::LUCK, INF}}, av::LUCK, 5},
-      {"base set to infinity", {{"SetActorValue", av::LUCK, INF}}, av::LUCK, INF},
-      {"infinite modifier taken back", {{"ModActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}},
-       av::HEALTH, INF},
-      {"infinite damage to an infinite modifier",
-       {{"ModActorValue", av::HEALTH, INF}, {"DamageActorValue", av::HEALTH, INF}}, av::HEALTH, INF},
-      {"infinite modifier to an infinite base", {{"SetActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}},
-       av::HEALTH, INF},
-      {"infinite damage alone", {{"DamageActorValue", av::HEALTH, INF}}, av::HEALTH, -INF},
+      {"infinite attribute modifier", {{"ModActorValue", av::LUCK, INF}}, av::LUCK},
+      {"attribute modifier past 32 bits", {{"ModActorValue", av::LUCK, 1e39}}, av::LUCK},
+      {"forced to infinity", {{"ForceActorValue", av::LUCK, INF}}, av::LUCK},
+      {"base set to infinity", {{"SetActorValue", av::LUCK, INF}}, av::LUCK},
+      {"infinite modifier", {{"ModActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}}, av::HEALTH},
+      {"modifiers past the largest number", {{"ModActorValue", av::HEALTH, LARGEST}, {"ModActorValue", av::HEALTH, LARGEST}},
+       av::HEALTH},
+      {"infinite damage", {{"DamageActorValue", av::HEALTH, INF}}, av::HEALTH},
+      {"base set to infinity, then a modifier", {{"SetActorValue", av::HEALTH, INF}, {"ModActorValue", av::HEALTH, -INF}},
+       av::HEALTH},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     build();
+    const double before = get(SETTLER_REF, c.code);
     for (const Step& step : c.steps) call(step.function, step.code, step.amount);
-    EXPECT_EQ(get(SETTLER_REF, c.code), c.value);
+    const double after = get(SETTLER_REF, c.code);
+    EXPECT_TRUE(std::isfinite(after)) << after;
+    // Only the one finite step of the modifiers' case is kept.
+    if (c.steps.front().amount != LARGEST) EXPECT_EQ(after, before);
     for (std::uint16_t derived : {CRITICAL_CHANCE, SNEAK, av::UNARMED, UNARMED_DAMAGE})
       EXPECT_FALSE(std::isnan(get(SETTLER_REF, derived))) << derived;
   }

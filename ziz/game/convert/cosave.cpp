@@ -12,6 +12,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
+#include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/mod_index.hpp"
 #include "ziz/save/fos/save.hpp"
@@ -326,7 +327,7 @@ void import_extra_misc_stats(Import& im, const save::NvseCosave& cosave) {
   }
   for (const save::JgExtraMiscStat& s : *stats) {
     if (s.name.empty()) continue;
-    im.game.extra_misc_stats.insert_or_assign(ascii_lowercase(s.name), static_cast<double>(s.value));
+    im.game.extra_misc_stats.insert_or_assign(extra_misc_stat_key(s.name), static_cast<double>(s.value));
     im.count(key::MISC_STATS);
   }
 }

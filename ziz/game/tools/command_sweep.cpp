@@ -90,10 +90,7 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 4> KNOWN_FAULTS{{
-    {"modactorvaluealt", "", "an infinite change stores an infinite permanent actor value, which the save cannot hold"},
-    {"createforminstance", "", "keeps a name that is not UTF-8, so the game-state JSON it saves does not read back"},
-    {"initextramiscstat", "", "keeps a stat name that is not UTF-8, so the game-state JSON it saves does not read back"},
+constexpr std::array<KnownFault, 1> KNOWN_FAULTS{{
     {"setpcenemyoffaction", "",
      "called from no script, its flag is one the load drops as a stale script flag (no script sets it), so the loaded "
      "game saves another text"},

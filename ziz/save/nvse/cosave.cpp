@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/result.hpp"
+#include "ziz/base/game_bytes.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz::save {
@@ -161,9 +162,7 @@ NvseResult<NvseCosave> read_nvse_cosave(std::span<const std::uint8_t> bytes) {
 }
 
 std::string decode_cosave_text(std::span<const std::uint8_t> bytes) {
-  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (is_valid_utf8(view)) return std::string(view);
-  return decode_windows_1252(view, Unassigned::replacement);
+  return game_bytes_as_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 std::string cosave_chunk_name(std::uint32_t chunk_type) {

@@ -25,6 +25,7 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -246,7 +247,7 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     case GET_EXTRA_MISC_STAT: {
       const std::string* name = text_arg(args, 0);
       if (name == nullptr) return number(-1);
-      auto it = game.extra_misc_stats.find(ascii_lowercase(*name));
+      auto it = game.extra_misc_stats.find(extra_misc_stat_key(*name));
       return number(it == game.extra_misc_stats.end() ? -1 : it->second);
     }
     case GET_ACTOR_VELOCITY: return actor_velocity(game, or_player, args);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/game_bytes.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
@@ -17,6 +18,8 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
+
+std::string extra_misc_stat_key(std::string_view name) { return ascii_lowercase(game_bytes_as_utf8(name)); }
 
 using script::CommandResult;
 using script::ScriptValue;
@@ -127,12 +130,12 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
     const std::string* stat = text_arg(args, 0);
     const double* amount = number_arg(args, 1);
     if (stat == nullptr || amount == nullptr) return zero();
-    if (auto it = game.extra_misc_stats.find(ascii_lowercase(*stat)); it != game.extra_misc_stats.end())
+    if (auto it = game.extra_misc_stats.find(extra_misc_stat_key(*stat)); it != game.extra_misc_stats.end())
       it->second += static_cast<double>(saturate_cast<std::int64_t>(*amount));
     return zero();
   }
   if (name == "initextramiscstat") {
-    if (const std::string* stat = text_arg(args, 0)) game.extra_misc_stats.try_emplace(ascii_lowercase(*stat), 0.0);
+    if (const std::string* stat = text_arg(args, 0)) game.extra_misc_stats.try_emplace(extra_misc_stat_key(*stat), 0.0);
     return zero();
   }
   // theotherotherwhitemeat, donnerreedkuruparty

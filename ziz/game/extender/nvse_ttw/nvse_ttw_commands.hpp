@@ -5,11 +5,16 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
+
+// The key of an extra misc stat: its name lower-cased, read as UTF-8 when it
+// is, else as windows-1252, so that the saved game can hold it.
+std::string extra_misc_stat_key(std::string_view name);
 
 script::CommandResult nvse_ttw_commands(Game& game, const CommandContext& context, std::string_view name,
                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/base/game_bytes.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/equipped.hpp"
@@ -62,7 +63,8 @@ ScriptValue instance_command(Game& game, std::string_view name, std::span<const 
     if (made_instance(game, form) != nullptr) return ScriptValue::ref(0);
     // Any kind of form the game data knows may be instanced, not only weapons.
     if (!record_type(game.data, clone_source(game, form))) return ScriptValue::ref(0);
-    std::string key = name == "createforminstance" ? arg_text_or_empty(args, 1) : std::string{};
+    // The key is kept in the saved game, which holds only UTF-8.
+    std::string key = name == "createforminstance" ? game_bytes_as_utf8(arg_text_or_empty(args, 1)) : std::string{};
     return ScriptValue::ref(create_form_instance(game, form, std::move(key)).value_or(0));
   }
   const std::optional<FormId> t = target(args, 0, receiver);
