@@ -25,6 +25,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -172,11 +173,7 @@ void add_to_table(std::vector<AnimOverrideEntry>& table, FormId a, FormId b) {
 std::uint8_t weapon_mod_bits(Game& game, FormId actor, FormId weapon) {
   auto state = sim::ref_mut(game.sim, actor);
   if (!state || !(*state)->inventory) return 0;
-  const auto it = (*state)->inventory->items.find(weapon);
-  if (it == (*state)->inventory->items.end()) return 0;
-  for (const auto& stack : it->second)
-    if (stack.extra.equipped) return stack.extra.mods;
-  return 0;
+  return sim::equipped_mods(*(*state)->inventory, weapon);
 }
 
 // One weighted pick: the draw comes first, so a set without usable weights

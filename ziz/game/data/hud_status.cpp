@@ -6,7 +6,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/sim/world/activate.hpp"
+#include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
 
@@ -15,10 +15,8 @@ namespace {
 constexpr std::size_t SNEAK_BYTE = 2;
 
 std::vector<FormId> equipped_items(const Game& game, FormId actor) {
-  const sim::RefState* live = sim::live_state_of(game.sim, actor);
-  if (live == nullptr || !live->inventory) return {};
+  std::vector<FormId> items = sim::worn_items(game.sim, actor).value_or(std::vector<FormId>{});
   // One entry per equipped stack: an item equipped in two stacks is one item.
-  std::vector<FormId> items = live->inventory->equipped_index;
   items.erase(std::unique(items.begin(), items.end()), items.end());
   return items;
 }

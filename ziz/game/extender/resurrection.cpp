@@ -14,6 +14,7 @@
 #include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/outfits.hpp"
@@ -51,11 +52,9 @@ std::vector<std::pair<FormId, std::int32_t>> carried(const Game& game, FormId ac
   std::vector<std::pair<FormId, std::int32_t>> out;
   const sim::RefState* live = game.sim.live_ref(actor);
   if (live == nullptr || !live->inventory) return out;
-  for (const auto& [item, stacks] : live->inventory->items) {
-    std::int64_t total = 0;
-    for (const snap::ItemStack& s : stacks) total += s.count;
-    if (total > 0) out.emplace_back(item, static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
-  }
+  for (const auto& entry : live->inventory->items)
+    if (const std::int32_t total = sim::item_units(*live->inventory, entry.first); total > 0)
+      out.emplace_back(entry.first, total);
   return out;
 }
 

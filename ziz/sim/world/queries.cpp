@@ -112,6 +112,12 @@ bool is_scene_alias(const World& w, FormId id) {
                              [id](const auto& entry) { return entry.second.base == id; });
 }
 
+std::optional<std::int32_t> base_health_of(const World& w, FormId base) {
+  if (const BaseOverride* o = base_override(w, base); o != nullptr && o->health) return o->health;
+  const snap::BaseItem* data = base_data(w, base);
+  return data == nullptr ? std::nullopt : data->health;
+}
+
 std::int32_t weapon_mods_value(const snap::SimData& sim, FormId weapon, std::uint8_t mods) {
   const snap::BaseItem* data = base_data_static(sim, weapon);
   if (data == nullptr || !data->weapon) return 0;

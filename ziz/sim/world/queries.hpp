@@ -36,6 +36,8 @@ inline auto dynamic_ref_ids(const World& w) {
   return std::ranges::subrange(w.live_ids.lower_bound(DYNAMIC_FIRST), w.live_ids.end());
 }
 bool is_scene_alias(const World& w, FormId id);
+// A base's health: the running game's edit first, else the item data's.
+std::optional<std::int32_t> base_health_of(const World& w, FormId base);
 // Sum of the values of the mods installed in the slots `mods` names (bits 0..2).
 std::int32_t weapon_mods_value(const snap::SimData& sim, FormId weapon, std::uint8_t mods);
 

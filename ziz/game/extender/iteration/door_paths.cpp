@@ -13,19 +13,14 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
 namespace {
 
-std::optional<FormId> worldspace_of(const snap::WorldData& world, FormId cell) {
-  auto it = world.cell_worldspaces.find(cell);
-  if (it == world.cell_worldspaces.end()) return std::nullopt;
-  return it->second;
-}
-
 // An exterior cell stands for its worldspace, an interior for itself.
 std::pair<bool, FormId> place_key(const snap::WorldData& world, FormId cell) {
-  if (std::optional<FormId> space = worldspace_of(world, cell)) return {true, *space};
+  if (std::optional<FormId> space = sim::cell_worldspace(world, cell)) return {true, *space};
   return {false, cell};
 }
 
@@ -33,7 +28,7 @@ std::pair<bool, FormId> place_key(const snap::WorldData& world, FormId cell) {
 // the worldspace an exterior cell belongs to.
 std::vector<FormId> place_refs(const Game& game, FormId cell) {
   const snap::WorldData& world = *game.sim.world_data;
-  std::optional<FormId> space = worldspace_of(world, cell);
+  std::optional<FormId> space = sim::cell_worldspace(world, cell);
   if (!space) return cell_references(game, cell, false);
   std::vector<FormId> out;
   for (const auto& [c, w] : world.cell_worldspaces) {
@@ -81,22 +76,22 @@ std::optional<std::vector<FormId>> door_search(const Game& game, FormId start, R
 
 std::optional<std::vector<FormId>> door_path_to_exterior(const Game& game, FormId start) {
   const snap::WorldData& world = *game.sim.world_data;
-  return door_search(game, start, [&](FormId cell) { return worldspace_of(world, cell).has_value(); });
+  return door_search(game, start, [&](FormId cell) { return sim::cell_worldspace(world, cell).has_value(); });
 }
 
 std::optional<std::vector<FormId>> door_path_between(const Game& game, FormId start, FormId target) {
   const snap::WorldData& world = *game.sim.world_data;
-  const std::optional<FormId> target_space = worldspace_of(world, target);
+  const std::optional<FormId> target_space = sim::cell_worldspace(world, target);
   return door_search(game, start, [&](FormId cell) {
     if (cell == target) return true;
-    return target_space && worldspace_of(world, cell) == target_space;
+    return target_space && sim::cell_worldspace(world, cell) == target_space;
   });
 }
 
 bool same_place(const snap::WorldData& world, FormId a, FormId b) {
   if (a == b) return true;
-  std::optional<FormId> wa = worldspace_of(world, a);
-  return wa && wa == worldspace_of(world, b);
+  std::optional<FormId> wa = sim::cell_worldspace(world, a);
+  return wa && wa == sim::cell_worldspace(world, b);
 }
 
 std::optional<Point3> ref_position(const Game& game, FormId reference) {

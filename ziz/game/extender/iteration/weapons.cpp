@@ -6,6 +6,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -25,13 +26,9 @@ bool has_type(const Game& game, FormId form, snap::Signature a, snap::Signature 
 
 bool actor_has_weapon(const Game& game, FormId actor) {
   if (const sim::RefState* live = game.sim.live_ref(actor); live != nullptr && live->inventory) {
-    for (const auto& [item, stacks] : live->inventory->items) {
-      if (!has_type(game, item, WEAPON, WEAPON)) continue;
-      // Summed wide: a stack count near the i32 limit must not wrap the total.
-      std::int64_t units = 0;
-      for (const snap::ItemStack& s : stacks) units += s.count;
-      if (units > 0) return true;
-    }
+    for (const auto& entry : live->inventory->items)
+      if (has_type(game, entry.first, WEAPON, WEAPON) && sim::item_units(*live->inventory, entry.first) > 0)
+        return true;
     return false;
   }
   const std::optional<FormId> base = resolve_form_id(game, actor);

@@ -40,12 +40,6 @@ std::optional<Where> where_is(const Game& game, FormId reference) {
   return std::nullopt;
 }
 
-std::optional<FormId> worldspace_of(const Game& game, FormId cell) {
-  const auto& map = game.sim.world_data->cell_worldspaces;
-  auto it = map.find(cell);
-  return it == map.end() ? std::nullopt : std::optional<FormId>(it->second);
-}
-
 float setting_or(const Game& game, std::string_view name, float fallback) {
   return sim::game_setting_f32(game.sim, name).value_or(fallback);
 }
@@ -71,8 +65,8 @@ std::uint32_t item_biped_flags(const Game& game, FormId form) {
 std::optional<double> ref_position_check(const Game& game, FormId a, FormId b) {
   const std::optional<Where> wa = where_is(game, a), wb = where_is(game, b);
   if (!wa || !wb || !wa->cell || !wb->cell) return std::nullopt;
-  const FormId place = worldspace_of(game, *wa->cell).value_or(*wa->cell);
-  const FormId other = worldspace_of(game, *wb->cell).value_or(*wb->cell);
+  const FormId place = sim::cell_worldspace(*game.sim.world_data, *wa->cell).value_or(*wa->cell);
+  const FormId other = sim::cell_worldspace(*game.sim.world_data, *wb->cell).value_or(*wb->cell);
   if (place != other) return std::nullopt;
   const double dx = double(wa->pos[0]) - wb->pos[0], dy = double(wa->pos[1]) - wb->pos[1],
                dz = double(wa->pos[2]) - wb->pos[2];
@@ -105,7 +99,7 @@ std::string ref_location_text(Game& game, FormId reference) {
   const std::optional<script::ScriptValue> data = get_form_field(game, cell, "DATA", "");
   const script::ScriptValue::Num* flags = data ? data->as_num() : nullptr;
   if (flags && (saturate_cast<std::int64_t>(flags->value) & 1) != 0) place = cell;
-  else if (const std::optional<FormId> ws = worldspace_of(game, cell)) place = *ws;
+  else if (const std::optional<FormId> ws = sim::cell_worldspace(*game.sim.world_data, cell)) place = *ws;
   else return "";
   auto state = sim::ref_mut(game.sim, reference);
   if (!state) return "";

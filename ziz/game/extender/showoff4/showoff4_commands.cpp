@@ -24,7 +24,6 @@
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/work_budget.hpp"
-#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -176,7 +175,9 @@ Result<void> enable_alt(Game& game, FormId reference, bool enable, std::span<con
   const double* n = arg_num(args, 0);
   const bool fade = n ? *n != 0 : enable;
   const EnabledState before = ZIZ_TRY(read_enabled(game, reference));
-  sim::note_ref_changed(game.sim, reference);
+  // From here the reference's own flag is final: it no longer follows its
+  // enable parent, so enabling a child of a disabled parent shows it.
+  sim::mark_state_explicit(game.sim, reference);
   if (enable) ZIZ_TRY(enable_reference(game, reference, fade));
   else ZIZ_TRY(disable_reference(game, reference, fade));
   return raise_parent_change_events(game, reference, before);

@@ -361,6 +361,21 @@ TEST_F(ShowOffEnableTest, AnEnableParentChangeRaisesTheEventsItself) {
   EXPECT_EQ(game.sim.enable_parent_overrides.at(SETTLER_REF), std::nullopt);
 }
 
+// The alt commands make the reference's own flag final: a child hidden by
+// its disabled parent shows on EnableAlt, and the command raises OnEnable
+// itself since the own flag did not change.
+TEST_F(ShowOffEnableTest, EnableAltShowsAChildOfADisabledParent) {
+  ASSERT_TRUE(sim::set_enabled(game.sim, DOG_REF, false));
+  EXPECT_EQ(call("setenableparent", {ScriptValue::ref(DOG_REF)}, SETTLER_REF), num(0));
+  ASSERT_FALSE(enabled(SETTLER_REF));
+  runs.events.clear();
+  EXPECT_EQ(call("enablealt", {}, SETTLER_REF), num(0));
+  EXPECT_TRUE(enabled(SETTLER_REF));
+  const std::vector<std::pair<std::string, std::vector<ScriptValue>>> on{
+      {"OnEnable", {ScriptValue::ref(SETTLER_REF), n(0)}}};
+  EXPECT_EQ(handlers(), on);
+}
+
 // A script hangs many references made during play under one of them and
 // later releases them one by one, in the order it made them. Each release
 // costs about the same however many children the parent has: ten times the

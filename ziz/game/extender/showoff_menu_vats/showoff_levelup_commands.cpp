@@ -170,7 +170,7 @@ double item_value(Game& game, FormId receiver, std::span<const ScriptValue> args
   else if (data->value) value = *data->value;
   else return -1;
   const StackCondition held = stack.value_or(StackCondition{});
-  const bool force = data->health.value_or(0) >= 1;
+  const bool force = sim::base_health_of(game.sim, item).value_or(0) >= 1;
   value = item_condition_value(game, value, held.has_health, held.health, force);
   value += sim::weapon_mods_value(*game.sim.sim, clone_source(game, item), held.mods);
   if (barter_side && !args.empty() && value_truthy_number(args[0]) && menu_mode(game, BARTER_MENU)) {

@@ -17,6 +17,7 @@
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
@@ -155,6 +156,21 @@ TEST_F(ShowOffLevelUpTest, ItemValuesFollowConditionModsAndBarterPrices) {
             num(std::round(100 * std::pow(10.0, 1.5) * double(0.0316f) * 1.1)));  // a new stack at full health
   EXPECT_EQ(call("getcalculateditemvalue"), num(-1));
   EXPECT_EQ(call("getcalculateditemvalue", {}, TEMP_INVENTORY_REF_FIRST + 9), num(-1));  // no such slot
+}
+
+// A health the running game gave the weapon is its base health: a pistol
+// without a condition of its own is then valued at full health.
+TEST_F(ShowOffLevelUpTest, AnEditedBaseHealthPutsAnItemOnTheConditionCurve) {
+  game.forms.item_values[sample::PISTOL] = 1000;
+  sim::RefState* placed = sim::ref_mut(game.sim, sample::PISTOL_REF).value();
+  placed->extra.condition.reset();
+  placed->extra.mods = 0;
+  EXPECT_EQ(call("getcalculateditemvalue", {}, sample::PISTOL_REF), num(1000));
+  sim::BaseOverride edited;
+  edited.health = 100;
+  sim::set_base_override(game.sim, sample::PISTOL, edited);
+  EXPECT_EQ(call("getcalculateditemvalue", {}, sample::PISTOL_REF),
+            num(std::round(1000 * std::pow(10.0, 1.5) * double(0.0316f))));
 }
 
 TEST_F(ShowOffLevelUpTest, SkillPointsFollowIntelligenceAndLevel) {

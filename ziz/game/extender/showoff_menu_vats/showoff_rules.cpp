@@ -20,6 +20,7 @@
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/weight.hpp"
 
 namespace ziz::game {
@@ -65,10 +66,7 @@ bool can_fast_travel(Game& game, const CommandContext& context) {
   if (game.player.fast_travel.travel_disabled) return false;
   const sim::RefState* player = game.sim.live_ref(PLAYER_REF);
   const std::optional<FormId> cell = player ? player->cell : std::nullopt;
-  std::optional<FormId> worldspace;
-  if (cell)
-    if (auto it = game.sim.world_data->cell_worldspaces.find(*cell); it != game.sim.world_data->cell_worldspaces.end())
-      worldspace = it->second;
+  const std::optional<FormId> worldspace = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
   if (cell && !allow_unsafe_fast_travel(game) &&
       fast_travel_blocked_in_cell(game, 1, *cell, worldspace.has_value(), worldspace))
     return false;

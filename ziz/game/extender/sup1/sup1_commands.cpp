@@ -127,7 +127,9 @@ CommandResult find_actor(Game& game, std::string_view name, std::span<const Scri
       }
       const sim::SimResult<bool> enabled = sim::ref_enabled(game.sim, r);
       if (!enabled || !*enabled) continue;
-      const sim::RefState* live = live_ref_opt(game.sim, r);
+      // Only a reference the running game has touched stands somewhere of its
+      // own: the search looks without making live states.
+      const sim::RefState* live = game.sim.live_ref(r);
       if (live == nullptr || live->deleted) continue;
       const double dx = double{live->pos[0]} - origin[0], dy = double{live->pos[1]} - origin[1],
                    dz = double{live->pos[2]} - origin[2];

@@ -26,14 +26,14 @@ ScriptValue r(FormId id) { return ScriptValue::ref(id); }
 ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
 
 constexpr FormId NEAR = 0x00D80001, FAR = 0x00D80002, DEAD = 0x00D80003, MATE = 0x00D80004, TWIN = 0x00D80005,
-                 OFF = 0x00D80006, TOPIC = 0x00D80010, INFO_1 = 0x00D80011, INFO_2 = 0x00D80012,
+                 OFF = 0x00D80006, UNTOUCHED = 0x00D80007, TOPIC = 0x00D80010, INFO_1 = 0x00D80011, INFO_2 = 0x00D80012,
                  INFO_3 = 0x00D80013, CHOICE_A = 0x00D80014, CHOICE_B = 0x00D80015, QUEST_1 = 0x00D80016,
                  QUEST_2 = 0x00D80017, UNKNOWN = 0x00D8FFFF;
 
 testing::DataParts sup1_parts() {
   testing::DataParts p;
   p.set_type(sample::RAIDER, "NPC_");
-  for (FormId id : {NEAR, FAR, DEAD, MATE, TWIN, OFF}) p.place(id, sample::RAIDER, "ACHR", sample::CELL);
+  for (FormId id : {NEAR, FAR, DEAD, MATE, TWIN, OFF, UNTOUCHED}) p.place(id, sample::RAIDER, "ACHR", sample::CELL);
   for (FormId id : {TOPIC, CHOICE_A, CHOICE_B}) p.set_type(id, "DIAL");
   for (FormId id : {INFO_1, INFO_2, INFO_3}) p.set_type(id, "INFO");
   for (FormId id : {QUEST_1, QUEST_2}) p.set_type(id, "QUST");
@@ -210,6 +210,9 @@ TEST_F(Sup1Game, ActorSearchesAroundAPointOrTheReceiver) {
   EXPECT_EQ(run("findrandomactorfromref", {}), r(0));
   EXPECT_EQ(run("findrandomactor", {n(0), n(0), n(0), n(0), n(0), n(1)}), r(0));
   EXPECT_EQ(game.rng, copy);  // nothing found, nothing taken
+  // An actor the game never touched has no live position: never a
+  // candidate, and the searches leave it without a live state.
+  EXPECT_EQ(game.sim.live_ref(UNTOUCHED), nullptr);
 }
 
 TEST_F(Sup1Game, TopicsAndTheirInfos) {
