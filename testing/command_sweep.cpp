@@ -14,6 +14,7 @@
 #include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "testing/game_snapshot_fixtures.hpp"
 #include "testing/host_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/xexpr_shorthand.hpp"
@@ -544,7 +545,7 @@ void check_array_store(const script::ArrayStore& store) {
 
 Result<std::string> saved_game_text(const game::Game& game) {
   const game::GameSnapshot saved = ZIZ_TRY(game::save_game(game));
-  return game::serialize_game_snapshot(saved);
+  return game_json_text(saved);
 }
 
 namespace {
@@ -574,7 +575,7 @@ game::Game whole_new_game(const CookedGame& cooked) {
 std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game::Game& game) {
   Result<game::GameSnapshot> saved = game::save_game(game);
   if (!saved) return "the save fails: " + saved.error().message;
-  Result<std::string> text = game::serialize_game_snapshot(*saved);
+  Result<std::string> text = game_json_text(*saved);
   if (!text) return "the game-state JSON cannot be written: " + text.error().message;
   Result<JsonValue> tree = parse_json(*text);
   if (!tree) return "the game-state JSON does not read back: " + tree.error().message;
@@ -595,7 +596,7 @@ std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game
   if (!again) return "the loaded game does not save: " + again.error().message;
   if (Result<void> valid = game::validate_snapshot(*again); !valid)
     return "the loaded game's save does not validate: " + valid.error().message;
-  Result<std::string> second = game::serialize_game_snapshot(*again);
+  Result<std::string> second = game_json_text(*again);
   if (!second) return "the loaded game's JSON cannot be written: " + second.error().message;
   if (*second != *text) return "the loaded game saves to another text, " + first_difference(*text, *second);
   return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/game_snapshot_fixtures.hpp"
 #include "testing/host_fixture.hpp"
 #include "ziz/game/json/game_json.hpp"
 #include "ziz/game/state/game.hpp"
@@ -424,7 +425,7 @@ TEST_F(ActiveEffects, AnEndlessDurationIsSavedAsANumber) {
   EXPECT_EQ(game.effects[1].elapsed, 0);
   const Result<GameSnapshot> saved = save_game(game);
   ASSERT_TRUE(saved) << saved.error().message;
-  const Result<std::string> text = serialize_game_snapshot(*saved);
+  const Result<std::string> text = testing::game_json_text(*saved);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->find("\"duration\":null"), std::string::npos);
   EXPECT_EQ(text->find("\"elapsed\":null"), std::string::npos);
