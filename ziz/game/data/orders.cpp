@@ -3,7 +3,6 @@
 #include <bit>
 #include <limits>
 
-#include "ziz/base/ascii.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -30,18 +29,6 @@ int compare_keys(const RowKey& a, const RowKey& b) {
 }
 
 }  // namespace
-
-bool text_less_nocase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(ascii_lower(a[i]));
-    const auto y = static_cast<unsigned char>(ascii_lower(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
-bool text_greater_nocase(std::string_view a, std::string_view b) { return text_less_nocase(b, a); }
 
 bool ordered_id_less(const OrderKeys& keys, FormId a, FormId b) {
   auto key = [&](FormId id) {

@@ -21,10 +21,6 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// File and folder names: ASCII letters without case, byte by byte, a prefix first.
-bool text_less_nocase(std::string_view a, std::string_view b);
-bool text_greater_nocase(std::string_view a, std::string_view b);
-
 // By (major, minor) of the key table, an id without one last, then by id.
 using OrderKeys = std::map<FormId, std::pair<std::uint64_t, std::uint64_t>>;
 bool ordered_id_less(const OrderKeys& keys, FormId a, FormId b);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -24,8 +25,8 @@ TEST(Orders, TextsWithoutCase) {
                         {"ABCD", "abc", false},   {"Same", "sAME", false},   {"", "a", true},
                         {"a_", "A[", false}};  // '_' (0x5F) after '[' (0x5B): letters only are lowered
   for (const Case& c : cases) {
-    EXPECT_EQ(text_less_nocase(c.a, c.b), c.less) << c.a << " " << c.b;
-    EXPECT_EQ(text_greater_nocase(c.b, c.a), c.less) << c.a << " " << c.b;
+    EXPECT_EQ(icompare(c.a, c.b) < 0, c.less) << c.a << " " << c.b;
+    EXPECT_EQ(icompare(c.b, c.a) > 0, c.less) << c.a << " " << c.b;
   }
 }
 

@@ -70,13 +70,6 @@ std::vector<std::int32_t> array_int_values(std::span<const script::ArrayElement>
   return out;
 }
 
-std::vector<script::ScriptValue> pairs_to_ref_values(std::span<const std::pair<std::uint32_t, std::uint32_t>> items) {
-  std::vector<script::ScriptValue> out;
-  out.reserve(items.size());
-  for (const auto& [id, count] : items) out.push_back(script::ScriptValue::ref(id));
-  return out;
-}
-
 std::vector<double> numeric_args(std::span<const script::ScriptValue> args, std::size_t first, std::size_t end) {
   std::vector<double> out;
   for (std::size_t i = first; i < end; ++i) {

@@ -41,7 +41,6 @@ FormTest is_static_form(std::optional<FormId> form, const Game& game);
 std::vector<std::uint32_t> array_form_ids(std::span<const script::ArrayElement> elements);
 // Numbers saturated to 32 bits (NaN 0), references and arrays by id; texts skipped.
 std::vector<std::int32_t> array_int_values(std::span<const script::ArrayElement> elements);
-std::vector<script::ScriptValue> pairs_to_ref_values(std::span<const std::pair<std::uint32_t, std::uint32_t>> items);
 // One number per index of [first, end): the argument's number, else 0.
 std::vector<double> numeric_args(std::span<const script::ScriptValue> args, std::size_t first, std::size_t end);
 

@@ -8,6 +8,7 @@
 
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/data/filters.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
@@ -206,7 +207,7 @@ std::optional<ScriptValue> combat_skill(const Itr1Call& c) {
 std::optional<ScriptValue> info_flags(const Itr1Call& c) {
   const std::optional<FormId> info = c.form(0);
   if (c.name == "getdialogueinfoflags") return num(info ? dialogue_info_flags(c.game, *info).value_or(0) : 0);
-  if (!info || !c.game.data.dialogue_entries.contains(*info)) return num(0);
+  if (!dialogue_info_id(c.game.data, info)) return num(0);
   const std::int64_t flags = c.number(1) ? itr1_integer(*c.number(1)) : 0;
   set_info_flags(c.game, *info, static_cast<std::uint16_t>(flags));
   return num(1);

@@ -51,15 +51,4 @@ std::optional<double> form_field_number(const Game& game, FormId form, std::stri
   return std::nullopt;
 }
 
-bool is_marker_model_path(std::string_view path) {
-  std::string p(path);
-  for (char& c : p) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '/') c = '\\';
-  }
-  const std::size_t last = p.rfind('\\');
-  const std::string_view file = last == std::string::npos ? std::string_view(p) : std::string_view(p).substr(last + 1);
-  return file.starts_with("marker") || p.starts_with("markers\\") || p.find("\\markers\\") != std::string::npos;
-}
-
 }  // namespace ziz::game

@@ -30,7 +30,4 @@ std::optional<std::uint16_t> arg_actor_value_code(std::span<const script::Script
 // A number field, or a reference field as its id.
 std::optional<double> form_field_number(const Game& game, FormId form, std::string_view tag, std::string_view path);
 
-// A file whose name begins with "marker", or one below a "markers" folder.
-bool is_marker_model_path(std::string_view path);
-
 }  // namespace ziz::game

@@ -15,18 +15,6 @@ namespace ZIZ_FILE_LOCAL {
 using script::ScriptValue;
 using namespace testing::sample;
 
-TEST(JipHelpers, MarkerModelPaths) {
-  struct Case {
-    std::string_view path;
-    bool marker;
-  };
-  for (const Case& c : {Case{"Markers\\Door.nif", true}, Case{"meshes/dungeons/MARKERS/x.nif", true},
-                        Case{"Clutter\\MarkerX.nif", true}, Case{"markerheading.nif", true},
-                        Case{"clutter\\xmarker.nif", false}, Case{"markersx\\a.nif", false},
-                        Case{"a\\markersb\\c.nif", false}})
-    EXPECT_EQ(is_marker_model_path(c.path), c.marker) << c.path;
-}
-
 TEST(JipHelpers, ActorValueCodesFromArguments) {
   struct Case {
     std::vector<ScriptValue> args;

@@ -91,7 +91,8 @@ TEST(IsMarkerModel, FileNameOrMarkersFolder) {
   const std::pair<const char*, bool> cases[] = {
       {"Markers\\Door.nif", true},          {"meshes/markers/x.nif", true},    {"Clutter\\MarkerX.NIF", true},
       {"marker.nif", true},                  {"Clutter\\SkyMarker.nif", false}, {"markersfolder\\a.nif", false},
-      {"clutter\\mymarkers\\a.nif", false}, {"", false},
+      {"clutter\\mymarkers\\a.nif", false}, {"", false},                 {"meshes/dungeons/MARKERS/x.nif", true},
+      {"markerheading.nif", true},
   };
   for (const auto& [path, is] : cases) EXPECT_EQ(is_marker_model(path), is) << path;
 }

@@ -62,7 +62,6 @@ FormTest is_imagespace_modifier_form(std::optional<FormId> form, const Game& gam
 FormTest is_ingestible_form(std::optional<FormId> form, const Game& game) { return resolved_type(game, form, "ALCH"); }
 FormTest is_script_form(std::optional<FormId> form, const Game& game) { return resolved_type(game, form, "SCPT"); }
 FormTest is_item_mod_form(std::optional<FormId> form, const Game& game) { return resolved_type(game, form, "IMOD"); }
-FormTest is_reputation_form_resolved(std::optional<FormId> form, const Game& game) { return resolved_type(game, form, "REPU"); }
 
 FormTest is_base_effect_form(std::optional<FormId> form, const Game& game) {
   if (!form) return {};

@@ -35,7 +35,7 @@ FormTest is_actor_base_form(std::optional<FormId> form, const snap::GameData& da
 // An ACTI record itself.
 FormTest is_activator_form(std::optional<FormId> form, const snap::GameData& data);
 
-// After clones: PROJ, EXPL, AMMO, AMEF, IMAD, ALCH, SCPT, IMOD, REPU. The
+// After clones: PROJ, EXPL, AMMO, AMEF, IMAD, ALCH, SCPT, IMOD. The
 // reputation test of the map-marker commands takes no clone: it is
 // `is_reputation_form` beside the weapon and armour tests.
 FormTest is_projectile_form(std::optional<FormId> form, const Game& game);
@@ -46,7 +46,6 @@ FormTest is_imagespace_modifier_form(std::optional<FormId> form, const Game& gam
 FormTest is_ingestible_form(std::optional<FormId> form, const Game& game);
 FormTest is_script_form(std::optional<FormId> form, const Game& game);
 FormTest is_item_mod_form(std::optional<FormId> form, const Game& game);
-FormTest is_reputation_form_resolved(std::optional<FormId> form, const Game& game);
 
 // After clones, a base effect (MGEF) of the game data; the second also
 // needs the effect's archetype to be the script effect.

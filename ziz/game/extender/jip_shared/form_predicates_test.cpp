@@ -66,7 +66,6 @@ TEST_F(FormPredicates, EachTestPassesItsTypeAndAnswersTheIdItWasGiven) {
       {"ingestible", is_ingestible_form, DRINK, true},
       {"script", is_script_form, SCRIPT, true},
       {"item mod", is_item_mod_form, ITEM_MOD, true},
-      {"reputation", is_reputation_form_resolved, REPUTATION, true},
       {"base effect", is_base_effect_form, VALUE_EFFECT, true},
       {"script effect", is_script_effect_form, SCRIPT_EFFECT, true},
       {"resolved type", [](std::optional<FormId> f, const Game& gm) { return form_has_type_resolved(gm, f, "AMMO"); }, AMMO, true},

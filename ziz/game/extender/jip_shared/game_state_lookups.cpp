@@ -115,10 +115,6 @@ std::vector<FormId> quest_objectives_of(const Game& game, FormId quest, std::int
   return out;
 }
 
-bool menu_open_any(const std::set<std::uint16_t>& open_menus) {
-  return open_menus.contains(1053) || open_menus.contains(1008) || open_menus.contains(1002);
-}
-
 bool menu_mode_input_flags(const Game& game) {
   if (holds(game.menu, {RACE_MENU}) || holds(game.menu_under, {RACE_MENU})) return true;
   // Moving into a new space the game stands in its loading menu, and in

@@ -42,8 +42,6 @@ bool form_has_keyword(const Game& game, FormId form, std::string_view keyword);
 // record's targets in order.
 std::vector<FormId> quest_objectives_of(const Game& game, FormId quest, std::int32_t objective);
 
-// The inventory (1002), the container (1008) or the barter menu (1053).
-bool menu_open_any(const std::set<std::uint16_t>& open_menus);
 // In character generation: the race, the name or the tag-skills menu.
 bool menu_mode_input_flags(const Game& game);
 

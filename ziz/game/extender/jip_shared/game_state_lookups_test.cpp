@@ -105,8 +105,6 @@ TEST_F(GameStateLookups, CharacterGenerationMenus) {
     EXPECT_EQ(menu_mode_input_flags(g.game), c.in_chargen)
         << c.open.value_or(0) << " " << c.under.value_or(0) << " " << c.base.value_or(0) << " " << c.moving;
   }
-  EXPECT_TRUE(menu_open_any({1, 1008}));
-  EXPECT_FALSE(menu_open_any({1001, 1009}));
 }
 
 TEST_F(GameStateLookups, SoundFlagsFromTheOverrideThenTheRecord) {

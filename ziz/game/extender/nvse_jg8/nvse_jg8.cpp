@@ -344,8 +344,6 @@ bool is_safe_game_path(std::string_view path) {
   return !path.empty() && check_relative_path(std::filesystem::path(), path).has_value();
 }
 
-std::uint8_t jg_event_kind_of(std::string_view lower_name) { return event_rule(lower_name).kind; }
-
 CommandResult nvse_jg8_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                 std::optional<FormId> receiver, Args args) {
   if (name.size() < 7 || name.size() > 56) return CommandResult{CommandResult::NotMine{}};

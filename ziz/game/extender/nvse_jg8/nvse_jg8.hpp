@@ -21,11 +21,6 @@ script::CommandResult nvse_jg8_commands(Game& game, const CommandContext& contex
 // drive or stream and walks no ".." (or ".") piece.
 bool is_safe_game_path(std::string_view path);
 
-// The JohnnyGuitar event kind a registration name stands for: "set",
-// "johnny" and "on" dropped from its front, the rest looked up; 13 for a
-// rest the game does not raise.
-std::uint8_t jg_event_kind_of(std::string_view lower_name);
-
 inline constexpr CommandNames NVSE_JG8_NAMES{
     "\x1a" "setonfailquesteventhandler" "\x20" "setjohnnyonfailquesteventhandler"
     "\x19" "setonlimbgoneeventhandler" "\x1f" "setjohnnyonlimbgoneeventhandler"

@@ -14,6 +14,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -217,8 +218,8 @@ CommandResult push_actor_away_alt(Game& game, FormId ref, Args args) {
   if (!force) return number(0);
   const ActorEntry* entry = actor_entry(game, ref);
   if ((entry != nullptr && entry->dead) || !ref_placement(game, ref)) return number(0);
-  const float x = static_cast<float>(finite_or(args, 1, 0)), y = static_cast<float>(finite_or(args, 2, 0)),
-              z = static_cast<float>(finite_or(args, 3, 0));
+  const std::vector<float> away = argument_floats(args, 1, 4);
+  const float x = away[0], y = away[1], z = away[2];
   const float strength = static_cast<float>(*force) * 30;
   const float length = std::sqrt(x * x + y * y + z * z);
   const Vec3f push = length <= 0.001f ? Vec3f{0, 0, std::fabs(strength)}
@@ -340,11 +341,9 @@ std::vector<std::pair<std::uint64_t, CollisionObject>> collision_objects_of(Game
   std::vector<std::pair<std::uint64_t, CollisionObject>> out;
   const PhysicsRecord* r = physics_record_of(game, reference);
   if (r == nullptr) return out;
-  const bool any = name == "*";
-  for (std::size_t i = 0; i < r->objects.size(); ++i) {
-    const CollisionObject& o = r->objects[i];
-    if (any || (o.name && iequals(*o.name, name))) out.emplace_back(i, o);
-  }
+  std::size_t at = 0;
+  while (auto match = next_matching_anim_entry(std::span<const CollisionObject>(r->objects), at, name))
+    out.emplace_back(match->first, std::move(match->second));
   return out;
 }
 

@@ -39,6 +39,4 @@ double rest_float_field(const esm::Value* value, std::size_t n) {
   return static_cast<double>(std::bit_cast<float>(word));
 }
 
-std::optional<FormId> arg2_form_id(std::span<const script::ScriptValue> args) { return arg_form_id(args, 2); }
-
 }  // namespace ziz::game

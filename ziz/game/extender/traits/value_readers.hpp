@@ -18,7 +18,4 @@ using FormId = std::uint32_t;
 // Pairs that are no byte are skipped; a last lone character is ignored.
 double rest_float_field(const esm::Value* value, std::size_t n);
 
-// Argument 2 read as a form; the caller passes at least three arguments.
-std::optional<FormId> arg2_form_id(std::span<const script::ScriptValue> args);
-
 }  // namespace ziz::game

@@ -35,13 +35,5 @@ TEST(TraitValueReaders, RestFloatsFromHexadecimalPairs) {
   EXPECT_EQ(rest_float_field(nullptr, 0), 0);
 }
 
-TEST(TraitValueReaders, ArgumentTwoAsAForm) {
-  const auto arg2 = [](ScriptValue v) { return arg2_form_id(std::vector{ScriptValue::num(0), ScriptValue::num(0), v}); };
-  EXPECT_EQ(arg2(ScriptValue::num(2.5)), std::nullopt);
-  EXPECT_EQ(arg2(ScriptValue::ref(0)), std::nullopt);
-  EXPECT_EQ(arg2(ScriptValue::ref(0x1234)), 0x1234u);
-  EXPECT_EQ(arg2(ScriptValue::num(7)), 7u);
-}
-
 }  // namespace
 }  // namespace ziz::game
