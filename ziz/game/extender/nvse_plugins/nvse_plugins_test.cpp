@@ -298,5 +298,19 @@ TEST_F(PluginGame, EveryNameOfTheTableIsTaken) {
         << other;
 }
 
+// A temporary clone of an armour is an armour: its general flags go
+// through the armour path, which keeps the power-armour and playable maps
+// in step, as they do for the clone's source.
+TEST_F(PluginGame, ArmourMasksOfATemporaryCloneKeepThePowerArmourMap) {
+  const auto* clone = std::get<ScriptValue>(run("tempcloneform", {r(ARMOR)}).v).as_ref();
+  ASSERT_NE(clone, nullptr);
+  run("setequipmentbipedmask", {n(0x60), r(clone->id)});
+  EXPECT_TRUE(g.game.power_armor.contains(clone->id));
+  EXPECT_EQ(g.game.playable.at(clone->id), false);
+  run("setispowerarmor", {n(0), r(clone->id)});
+  EXPECT_FALSE(g.game.power_armor.contains(clone->id));
+  EXPECT_EQ(get_form_field(g.game, clone->id, "BMDT", "general_flags"), ScriptValue::num(0x40));
+}
+
 }  // namespace
 }  // namespace ziz::game
