@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/filters.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/extender/answers.hpp"
@@ -26,12 +27,10 @@ const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
 }
 
 std::optional<FormId> info_arg(const Game& game, std::span<const ScriptValue> args, std::size_t i) {
-  const std::optional<FormId> id = arg_form_id(args, i);
-  return id && game.data.dialogue_entries.contains(*id) ? id : std::nullopt;
+  return dialogue_info_id(game.data, arg_form_id(args, i));
 }
 std::optional<FormId> topic_arg(const Game& game, std::span<const ScriptValue> args, std::size_t i) {
-  const std::optional<FormId> id = arg_form_id(args, i);
-  return id && game.data.dialogue_records.contains(*id) ? id : std::nullopt;
+  return dialogue_topic_id(game.data, arg_form_id(args, i));
 }
 
 std::vector<FormId> topic_infos(const Game& game, FormId topic) {
