@@ -1,6 +1,7 @@
 #include "ziz/game/data/quests.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -28,6 +29,16 @@ bool holds(const ScriptValue& v) {
 }
 
 }  // namespace
+
+double quest_script_delay(const Game& game, FormId quest) {
+  constexpr double DEFAULT_DELAY = 5;
+  if (auto run = game.quests.find(quest); run != game.quests.end() && run->second.delay)
+    return *run->second.delay > 0 ? *run->second.delay : DEFAULT_DELAY;
+  auto record = game.data.quests.find(quest);
+  if (record == game.data.quests.end()) return 0;
+  const std::optional<float> own = record->second.delay;
+  return own && *own > 0 ? *own : DEFAULT_DELAY;
+}
 
 bool quest_started(Game& game, FormId quest) {
   if (!game.data.quests.contains(quest)) return false;

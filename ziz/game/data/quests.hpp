@@ -22,6 +22,11 @@ bool quest_started(Game& game, FormId quest);
 // it is. False only when the game data has no such quest.
 bool quest_stopped(Game& game, FormId quest);
 
+// The seconds a quest's script waits between runs: the running game's delay
+// when it has one, else the quest record's own; 5 when the one found is not
+// above 0 or the record marks none, and 0 for a quest the game data lacks.
+double quest_script_delay(const Game& game, FormId quest);
+
 // Whether the condition text holds, run on the reference when there is one.
 Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has_reference, FormId reference);
 

@@ -12,6 +12,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/data/menus.hpp"
+#include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/ownership.hpp"
@@ -230,15 +231,9 @@ void fail_quest(Game& game, FormId quest) {
 // The quest's script counts as having waited its delay less the seconds
 // given.
 void set_delay_elapsed(Game& game, FormId quest, std::span<const ScriptValue> args) {
-  constexpr double DEFAULT_DELAY = 5;
   const double* e = args.size() >= 2 ? number_at(args, 1) : nullptr;
   const double elapsed = e != nullptr && *e > 0 ? *e : 0;
-  double delay = 0;
-  if (auto it = game.quests.find(quest); it != game.quests.end() && it->second.delay) {
-    delay = *it->second.delay > 0 ? *it->second.delay : DEFAULT_DELAY;
-  } else if (auto q = game.data.quests.find(quest); q != game.data.quests.end()) {
-    delay = q->second.delay && *q->second.delay > 0 ? *q->second.delay : DEFAULT_DELAY;
-  }
+  const double delay = quest_script_delay(game, quest);
   quest_state_mut(game, quest).since_run = std::max(delay - elapsed, 0.0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/quests.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -31,7 +32,6 @@ using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 constexpr FormId TEMP_INVENTORY_FIRST = 0xFE400000, TEMP_INVENTORY_END = 0xFE7E0000;
-constexpr double DEFAULT_QUEST_DELAY = 5;
 
 using answers::number, answers::reference;
 
@@ -95,15 +95,7 @@ double delay_elapsed(const Game& game, Args args) {
   const std::optional<FormId> quest = arg_form_id(args, 0);
   if (!quest) return 0;
   const auto run = game.quests.find(*quest);
-  const bool running = run != game.quests.end();
-  double delay = 0;  // a quest the game data does not know
-  if (running && run->second.delay) {
-    delay = *run->second.delay > 0 ? *run->second.delay : DEFAULT_QUEST_DELAY;
-  } else if (auto record = game.data.quests.find(*quest); record != game.data.quests.end()) {
-    const std::optional<float> own = record->second.delay;
-    delay = own && *own > 0 ? *own : DEFAULT_QUEST_DELAY;
-  }
-  return delay - (running ? run->second.since_run : 0);
+  return quest_script_delay(game, *quest) - (run != game.quests.end() ? run->second.since_run : 0);
 }
 
 enum Command : std::size_t {

@@ -328,7 +328,7 @@ std::optional<CommandResult> script_and_form_commands(const Call& call) {
 }  // namespace other
 
 void set_is_power_armor(Game& game, FormId form, bool flag) {
-  if (record_type(game.data, form) != "ARMO") {
+  if (!is_armor_record(game, form)) {
     if (flag) game.power_armor.insert(form);
     else game.power_armor.erase(form);
     return;

@@ -391,7 +391,7 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     const std::optional<double> x = call.number(0);
     const std::uint32_t mask = x ? saturate_cast<std::uint32_t>(std::max(*x, 0.0)) : 0;
     const bool biped = n == "setequipmentbipedmask";
-    if (record_type(game.data, *target) == "ARMO") {
+    if (is_armor_record(game, *target)) {
       if (biped) set_armor_general_flags(game, *target, mask);
       else set_armor_biped_flags(game, *target, mask);
     } else {

@@ -298,5 +298,20 @@ TEST_F(PluginGame, EveryNameOfTheTableIsTaken) {
         << other;
 }
 
+// A temporary clone of an armour is an armour: its general flags go
+// through the armour path, which keeps the power-armour and playable maps
+// in step, as they do for the clone's source.
+TEST_F(PluginGame, ArmourMasksOfATemporaryCloneKeepThePowerArmourMap) {
+  const ScriptValue made = std::get<ScriptValue>(run("tempcloneform", {r(ARMOR)}).v);
+  ASSERT_NE(made.as_ref(), nullptr);
+  const FormId clone = made.as_ref()->id;
+  run("setequipmentbipedmask", {n(0x60), r(clone)});
+  EXPECT_TRUE(g.game.power_armor.contains(clone));
+  EXPECT_EQ(g.game.playable.at(clone), false);
+  run("setispowerarmor", {n(0), r(clone)});
+  EXPECT_FALSE(g.game.power_armor.contains(clone));
+  EXPECT_EQ(get_form_field(g.game, clone, "BMDT", "general_flags"), ScriptValue::num(0x40));
+}
+
 }  // namespace
 }  // namespace ziz::game
