@@ -5,7 +5,6 @@
 
 #include "ziz/game/convert/actor_ops.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -37,12 +36,12 @@ bool is_placed_actor(const snap::PlacedRef& p) {
   return p.signature == snap::Signature{'A', 'C', 'H', 'R'} || p.signature == snap::Signature{'A', 'C', 'R', 'E'};
 }
 
-// The cell's no-reset flag: its zone's, as the game now sees the zone.
+// The cell's no-reset flag: the game's override for its zone, else the world's.
 bool never_resets(const Game& game, FormId cell) {
-  const std::optional<FormId> zone = sim::zone_of(game.sim, cell);
-  if (!zone) return false;
-  const std::optional<snap::EncounterZone> record = encounter_zone_record(game, *zone);
-  return record && record->never_resets;
+  if (const std::optional<FormId> zone = sim::zone_of(game.sim, cell))
+    if (auto it = game.zone_overrides.find(*zone); it != game.zone_overrides.end() && it->second.never_resets != 2)
+      return it->second.never_resets != 0;
+  return sim::zone_flag(game.sim, cell);
 }
 
 double respawn_hours(const Game& game) { return sim::respawn_hours(game.sim); }
