@@ -92,7 +92,6 @@ SimResult<ActivationResult> disarm(World& w, FormId target, const snap::BaseProj
 
 }  // namespace
 
-const RefState* live_state_of(const World& w, FormId id) { return w.live_ref(id); }
 
 SimResult<Activation> activate_ref(World& w, FormId activator, FormId target, bool simple) {
   ZIZ_TRY(ref_mut(w, activator));

@@ -75,6 +75,5 @@ struct Activation {
 // `simple` takes one unit of an item and nothing that comes with it, and
 // never disarms.
 SimResult<Activation> activate_ref(World& w, FormId activator, FormId target, bool simple);
-const RefState* live_state_of(const World& w, FormId id);
 
 }  // namespace ziz::sim

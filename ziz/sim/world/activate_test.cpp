@@ -187,7 +187,7 @@ TEST_F(Activate, DisarmingLeavesTheItemBehind) {
     EXPECT_EQ(placed.extra.owner, c.owner);
     EXPECT_TRUE(w.live_refs.at(c.mine).deleted);
   }
-  EXPECT_EQ(live_state_of(w, 0x9998), nullptr);
+  EXPECT_EQ(w.live_ref(0x9998), nullptr);
 }
 
 }  // namespace
