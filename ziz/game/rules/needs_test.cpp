@@ -140,7 +140,9 @@ TEST(HardcoreNeeds, SwitchingOffClearsTheNeedsForGood) {
 }
 
 // Spans of 0, 1, 10,000 and infinitely many hours all end, move the player
-// through the stages and end the timed effects.
+// through the stages and end the timed effects. An endless span grows the
+// needs hour by hour up to the step bound; its endless rest would make a
+// need no save can hold, so it adds nothing.
 TEST(HardcoreNeeds, AnySpanEndsWithItsStageChanges) {
   struct Case {
     double hours;
@@ -152,7 +154,7 @@ TEST(HardcoreNeeds, AnySpanEndsWithItsStageChanges) {
       {0, 0, std::nullopt, true},
       {1, 12, std::nullopt, true},
       {10'000, 120'000, PARCHED, false},
-      {INF, INF, PARCHED, false},
+      {INF, 12.0 * MAX_NEED_STEPS, PARCHED, false},
   };
   for (const Case& c : cases) {
     auto g = game({.stages = true});
