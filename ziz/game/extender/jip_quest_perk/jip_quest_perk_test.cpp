@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "testing/cpu_time.hpp"
+#include "testing/platform.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/data/blocks.hpp"
@@ -500,6 +501,7 @@ TEST_F(JipTextFilesOnDisk, AppendsCostWhatTheyAdd) {
 // another program makes there is still found, under any spelling, and
 // written over rather than given a second copy.
 TEST_F(JipTextFilesOnDisk, NewFileNamesInOneFolderCostALookUpEach) {
+  ZIZ_SKIP_ON_WINDOWS("Wine makes each new file by reading its folder, so there a new name costs the folder's size");
   const auto cost = [&](int count) {
     const std::string folder = fmt::format("Many{}", count);
     const auto start = ziz::testing::process_cpu_time();
