@@ -633,24 +633,6 @@ bool opcode_can_carry(const SweepGame& pools, const script::FunctionEntry& fn, c
   return true;
 }
 
-// Values of two games equal, arrays by what they hold.
-bool same_value(const game::Game& a, const ScriptValue& x, const game::Game& b, const ScriptValue& y, int depth = 0) {
-  const auto* ax = x.as_array();
-  const auto* ay = y.as_array();
-  if (ax == nullptr || ay == nullptr) {
-    if (x.is_num() && y.is_num() && std::isnan(x.as_num()->value)) return std::isnan(y.as_num()->value);
-    return x == y;
-  }
-  const script::ArrayEntry* ex = script::array_get(a.arrays, ax->id);
-  const script::ArrayEntry* ey = script::array_get(b.arrays, ay->id);
-  if (ex == nullptr || ey == nullptr) return (ex == nullptr) == (ey == nullptr);
-  if (ex->kind != ey->kind || ex->entries.size() != ey->entries.size() || depth > 16) return false;
-  for (std::size_t i = 0; i < ex->entries.size(); ++i)
-    if (!(ex->entries[i].first == ey->entries[i].first) ||
-        !same_value(a, ex->entries[i].second, b, ey->entries[i].second, depth + 1))
-      return false;
-  return true;
-}
 
 std::string value_text(const game::Game& g, const ScriptValue& v) {
   if (const auto* n = v.as_num()) return fmt::format("{}", n->value);
@@ -814,6 +796,24 @@ std::vector<std::string> every_command_name() {
     for (std::string_view n : m.names) names.emplace(n);
   for (const std::string& n : game::dispatcher_own_names()) names.insert(n);
   return {names.begin(), names.end()};
+}
+
+bool same_value(const game::Game& a, const ScriptValue& x, const game::Game& b, const ScriptValue& y, int depth) {
+  const auto* ax = x.as_array();
+  const auto* ay = y.as_array();
+  if (ax == nullptr || ay == nullptr) {
+    if (x.is_num() && y.is_num() && std::isnan(x.as_num()->value)) return std::isnan(y.as_num()->value);
+    return x == y;
+  }
+  const script::ArrayEntry* ex = script::array_get(a.arrays, ax->id);
+  const script::ArrayEntry* ey = script::array_get(b.arrays, ay->id);
+  if (ex == nullptr || ey == nullptr) return (ex == nullptr) == (ey == nullptr);
+  if (ex->kind != ey->kind || ex->entries.size() != ey->entries.size() || depth > 16) return false;
+  for (std::size_t i = 0; i < ex->entries.size(); ++i)
+    if (!(ex->entries[i].first == ey->entries[i].first) ||
+        !same_value(a, ex->entries[i].second, b, ey->entries[i].second, depth + 1))
+      return false;
+  return true;
 }
 
 }  // namespace ziz::testing

@@ -240,4 +240,8 @@ std::vector<script::Stmt> plain_calls(const std::vector<std::string>& names);
 // tables and the dispatcher's own names.
 std::vector<std::string> every_command_name();
 
+// Two games' values are equal, arrays by what they hold (NaN equal to NaN).
+bool same_value(const game::Game& a, const script::ScriptValue& x, const game::Game& b,
+                const script::ScriptValue& y, int depth = 0);
+
 }  // namespace ziz::testing

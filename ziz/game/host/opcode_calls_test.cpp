@@ -154,25 +154,7 @@ ShapedArgs shaped_args(std::string_view shape) {
   return out;
 }
 
-// The elements of an array of one game and of another hold the same values,
-// arrays compared by what they hold.
-bool same_value(const Game& a, const ScriptValue& x, const Game& b, const ScriptValue& y, int depth = 0) {
-  const auto* ax = x.as_array();
-  const auto* ay = y.as_array();
-  if (ax == nullptr || ay == nullptr) {
-    if (x.is_num() && y.is_num() && std::isnan(x.as_num()->value)) return std::isnan(y.as_num()->value);
-    return x == y;
-  }
-  const script::ArrayEntry* ex = script::array_get(a.arrays, ax->id);
-  const script::ArrayEntry* ey = script::array_get(b.arrays, ay->id);
-  if (ex == nullptr || ey == nullptr) return ex == ey;
-  if (ex->kind != ey->kind || ex->entries.size() != ey->entries.size() || depth > 8) return false;
-  for (std::size_t i = 0; i < ex->entries.size(); ++i)
-    if (!(ex->entries[i].first == ey->entries[i].first) ||
-        !same_value(a, ex->entries[i].second, b, ey->entries[i].second, depth + 1))
-      return false;
-  return true;
-}
+using testing::same_value;
 
 // Every opcode that the extender's command table gives a name: called by
 // opcode from a script on the player, it reaches the command and answers
