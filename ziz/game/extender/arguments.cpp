@@ -13,6 +13,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/eval.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -243,11 +244,6 @@ std::uint64_t flags_u64(double x) {
   return saturate_cast<std::uint64_t>(x);
 }
 
-bool value_truthy(const ScriptValue& value) {
-  if (const auto* n = value.as_num()) return n->value != 0;
-  if (const auto* r = value.as_ref()) return r->id != 0;
-  if (const auto* a = value.as_array()) return a->id != 0;
-  return !value.as_str()->text.empty();
-}
+bool value_truthy(const ScriptValue& value) { return script::value_truth(value); }
 
 }  // namespace ziz::game

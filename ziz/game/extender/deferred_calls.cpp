@@ -67,8 +67,7 @@ CommandResult deferred_call_commands(Game& game, const CommandContext&, std::str
   for (std::size_t i = passed_from; i < args.size(); ++i) {
     call.arguments.push_back(args[i]);
     // Kept alive until the call is consumed.
-    if (const auto* a = args[i].as_array())
-      if (script::ArrayEntry* entry = script::array_get(game.arrays, a->id)) ++entry->refs;
+    script::retain_array(game.arrays, args[i]);
   }
   game.main_loop_callbacks.push_back(std::move(call));
   return CommandResult{ScriptValue::num(0)};

@@ -24,6 +24,7 @@
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/game/state/work_budget.hpp"
+#include "ziz/script/vm/vars.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -91,13 +92,6 @@ std::optional<std::size_t> first_index(const FormList& list, std::optional<FormI
   return static_cast<std::size_t>(it - list.begin());
 }
 
-// A stored variable value as an id: negative 0, at most 4294967295.
-std::uint32_t stored_id(const script::Value& v) {
-  if (v.is_ref()) return v.form_id;
-  if (!(v.number > 0)) return 0;
-  return v.number >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(v.number);
-}
-
 // The quest-script variable commands; none for another name.
 std::optional<CommandResult> quest_variable_command(Game& game, const DispatchCall& call) {
   const std::string_view name = call.name;
@@ -133,9 +127,9 @@ std::optional<CommandResult> quest_variable_command(Game& game, const DispatchCa
     const double x = stored.number;
     return reference(x >= 1 && x <= 4294967295.0 && std::trunc(x) == x ? static_cast<FormId>(x) : 0);
   }
-  if (name == "getarrayvariable") return CommandResult{ScriptValue::array(stored_id(stored))};
+  if (name == "getarrayvariable") return CommandResult{ScriptValue::array(script::stored_id(stored))};
   if (name == "getstringvariable") {
-    auto it = game.arrays.strings.find(stored_id(stored));
+    auto it = game.arrays.strings.find(script::stored_id(stored));
     return CommandResult{ScriptValue::str(it != game.arrays.strings.end() ? it->second : std::string())};
   }
   if (name == "setvariable") {
@@ -149,12 +143,10 @@ std::optional<CommandResult> quest_variable_command(Game& game, const DispatchCa
   }
   const auto* new_text = args.size() > 1 ? args[1].as_str() : nullptr;
   std::string value = new_text != nullptr ? new_text->text : std::string();
-  if (auto it = game.arrays.strings.find(stored_id(stored)); it != game.arrays.strings.end()) {
+  if (auto it = game.arrays.strings.find(script::stored_id(stored)); it != game.arrays.strings.end()) {
     it->second = std::move(value);
   } else {
-    const std::uint32_t id = script::allocate_array_id(game.arrays);
-    game.arrays.strings.emplace(id, std::move(value));
-    store(script::Value::num(id));
+    store(script::Value::num(script::add_string(game.arrays, std::move(value))));
   }
   return number(0);
 }

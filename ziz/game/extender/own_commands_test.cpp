@@ -126,6 +126,18 @@ TEST_F(OwnCommands, QuestScriptVariables) {
   EXPECT_EQ(call("getvariable", {ScriptValue::str("count")}, QUEST), num(0.5));  // the receiver's quest
 }
 
+// A new string takes the id the interpreter's string variables would: never
+// one whose text another variable holds, even once the counter went round.
+TEST_F(OwnCommands, SetStringVariableNeverTakesAnotherVariablesText) {
+  const ScriptValue quest = ScriptValue::ref(QUEST);
+  g.game.arrays.strings[1] = "other";
+  g.game.arrays.next = 0xFFFFFFFF;
+  EXPECT_EQ(call("setstringvariable", {ScriptValue::str("text"), ScriptValue::str("hello"), quest}), num(0));
+  EXPECT_EQ(call("getstringvariable", {ScriptValue::str("text"), quest}), str("hello"));
+  EXPECT_EQ(g.game.arrays.strings.at(1), "other");
+  EXPECT_EQ(g.game.arrays.next, 2u);
+}
+
 TEST_F(OwnCommands, QuestObjectivesAndFactionRanks) {
   g.game.rank_titles[{A, 1, false}] = "Boss";
   g.game.rank_titles[{A, 2, true}] = "Matriarch";

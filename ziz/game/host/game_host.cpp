@@ -16,6 +16,7 @@
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
+#include "ziz/script/vm/helpers.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/script_ir.hpp"
@@ -33,13 +34,6 @@ const std::string& unit_label(const snap::CompiledScript& unit) {
 }
 
 namespace {
-
-bool is_reference_type(std::string_view type) {
-  for (std::string_view t : {"REFR", "ACHR", "ACRE", "PGRE", "PMIS", "PBEA", "PFLA"}) {
-    if (type == t) return true;
-  }
-  return false;
-}
 
 std::uint16_t var_index(const VarRef& var) {
   if (const auto* g = std::get_if<VarSlot::Global>(&var.var.v)) return g->index;
@@ -85,7 +79,7 @@ HostResult<FormId> global_form(const snap::CompiledScript& unit, std::uint16_t n
 std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit) {
   const auto& owner = unit.header.owner.v;
   if (const auto* p = std::get_if<script::UnitOwner::Patrol>(&owner)) return p->form_id;
-  if (const auto* o = std::get_if<script::UnitOwner::Other>(&owner); o && is_reference_type(o->record_type))
+  if (const auto* o = std::get_if<script::UnitOwner::Other>(&owner); o && script::is_placed_ref_type(o->record_type))
     return o->form_id;
   return std::nullopt;
 }

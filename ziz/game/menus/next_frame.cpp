@@ -7,9 +7,7 @@ namespace ziz::game {
 
 void queue_call_next_frame(Game& game, script::ScriptValue function, std::optional<FormId> receiver,
                            std::vector<script::ScriptValue> args) {
-  for (const script::ScriptValue& a : args)
-    if (const auto* array = a.as_array())
-      if (script::ArrayEntry* entry = script::array_get(game.arrays, array->id)) ++entry->refs;
+  for (const script::ScriptValue& a : args) script::retain_array(game.arrays, a);
   MainLoopCallback call;
   call.callable = std::move(function);
   call.receiver = receiver;

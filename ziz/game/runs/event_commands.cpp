@@ -15,6 +15,7 @@
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/error.hpp"
+#include "ziz/script/vm/operators.hpp"
 
 namespace ziz::game {
 
@@ -42,12 +43,9 @@ OptionKey option_key(const ScriptValue& key) {
 
 // The priority option as a number: a text refuses the command.
 std::expected<std::int32_t, std::string> priority_value(const ScriptValue& v) {
-  double x = 0;
-  if (const auto* n = v.as_num()) x = n->value;
-  else if (const auto* r = v.as_ref()) x = r->id;
-  else if (const auto* a = v.as_array()) x = a->id;
-  else return std::unexpected(std::string(script::STRING_FOR_NUMBER));
-  return saturate_cast<std::int32_t>(x);
+  const script::VmResult<double> x = script::value_to_number(v);
+  if (!x) return std::unexpected(x.error().display());
+  return saturate_cast<std::int32_t>(*x);
 }
 
 std::optional<FormId> receiver_of(const script::CallReceiver& receiver) {

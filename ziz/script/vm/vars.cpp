@@ -11,6 +11,18 @@ std::uint32_t stored_id(const Value& v) {
   return saturate_cast<std::uint32_t>(v.number);
 }
 
+std::uint32_t add_string(ArrayStore& store, std::string text) {
+  std::uint32_t id = store.next;
+  // Bounded: at most every text's id is passed once.
+  for (std::size_t tries = 0; tries <= store.strings.size(); ++tries) {
+    id = id == 0xFFFFFFFFu ? 1 : id + 1;
+    if (!store.strings.contains(id)) break;
+  }
+  store.next = id;
+  store.strings.insert_or_assign(id, std::move(text));
+  return id;
+}
+
 namespace {
 
 constexpr std::uint32_t ORDINARY = 0, STRING_VAR = 1;
@@ -80,10 +92,7 @@ VmResult<void> assign_with(const Access& access, ScriptValue value) {
         return {};
       }
     }
-    std::uint32_t fresh = store->next + 1;  // wraps as unsigned 32-bit
-    store->next = fresh;
-    store->strings.insert_or_assign(fresh, std::move(text));
-    return access.set(Value::num(fresh));
+    return access.set(Value::num(add_string(*store, std::move(text))));
   }
   if (kind == ORDINARY) {
     if (const auto* r = value.as_ref()) return access.set(Value::ref(r->id));

@@ -3,6 +3,10 @@
 // string variable (an id into the store's texts) or array variable (an
 // array id whose reference the variable owns).
 
+#include <cstdint>
+#include <string>
+
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/error.hpp"
 #include "ziz/script/vm/context.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -12,6 +16,12 @@ namespace ziz::script {
 // A stored value as a 32-bit id: a reference's form id, a number truncated
 // and clamped to 0..4294967295 (NaN 0).
 std::uint32_t stored_id(const Value& v);
+
+// Keeps a new text of a string variable under a fresh id, which it gives:
+// the store's counter advanced past 0 (no string) and past the ids of the
+// texts the table still holds, so that a counter that wrapped round never
+// hands a variable the text of another.
+std::uint32_t add_string(ArrayStore& store, std::string text);
 
 VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var);
 VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value);

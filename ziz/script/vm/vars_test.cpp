@@ -42,6 +42,26 @@ TEST(StringVariables, SharesTheCounterWithArraysAndCapsTexts) {
   EXPECT_EQ(host.store->strings.at(8).size(), 16384u);
 }
 
+// A counter at its top (a co-save's arrays can leave it there) goes round
+// past 0, which names no string, and past the texts other variables hold.
+TEST(StringVariables, AWrappedCounterTakesNoIdInUse) {
+  FakeHost host;
+  const VarRef kept = local_var(1), b = local_var(2), c = local_var(3);
+  for (const VarRef& v : {kept, b, c}) host.declare(v, STRING_VAR);
+  host.store->strings[1] = "kept";
+  host.vars[FakeHost::key(kept)] = Value::num(1);
+  host.store->next = 0xFFFFFFFF;
+  ASSERT_TRUE(assign_var(host, b, ScriptValue::str("b")));
+  ASSERT_TRUE(assign_var(host, c, ScriptValue::str("c")));
+  EXPECT_EQ(host.var(b), Value::num(2));
+  EXPECT_EQ(host.var(c), Value::num(3));
+  EXPECT_EQ(host.store->next, 3u);
+  EXPECT_FALSE(host.store->strings.contains(0));
+  EXPECT_EQ(read_var(host, kept), ScriptValue::str("kept"));
+  EXPECT_EQ(read_var(host, b), ScriptValue::str("b"));
+  EXPECT_EQ(read_var(host, c), ScriptValue::str("c"));
+}
+
 TEST(StringVariables, ReadsOfMissingIdsAreEmpty) {
   FakeHost host;
   VarRef s = local_var(1);
