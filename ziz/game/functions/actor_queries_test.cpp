@@ -232,6 +232,7 @@ TEST_F(ActorQueryScripts, EachFunctionFromScriptText) {
          sim::RefState& ref = **sim::ref_mut(g.sim, SETTLER_REF);
          ref.inventory.emplace();
          ref.inventory->equipped_index = {sample::PISTOL, sample::PIP_BOY};
+         ref.outfitted = true;
        }},
       {"SettlerRef.MatchRace player\nset ActorsResult to SettlerRef.SameRaceAsPC", 1,
        [](Game& g) { g.player.race = GHOUL; }},
