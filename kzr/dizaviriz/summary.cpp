@@ -61,9 +61,7 @@ float game_hour(const ziz::sim::World& world) {
 namespace {
 
 bool is_weapon(const ziz::snap::SimData& sim, FormId id) {
-  const auto it = sim.bases.find(id);
-  if (it == sim.bases.end()) return false;
-  const auto* item = std::get_if<ziz::snap::BaseItem>(&it->second.data);
+  const ziz::snap::BaseItem* item = ziz::sim::base_data_static(sim, id);
   return item != nullptr && item->kind == ziz::snap::ItemKind::Weapon;
 }
 

@@ -376,17 +376,45 @@ bool make_unit_live(Inventory& inv, FormId item) {
 std::int32_t set_live_units(Inventory& inv, FormId item, std::int32_t n) {
   inv.lookup.reset();
   n = std::max(n, 0);
-  while (live_units(stacks_of(inv, item)) < n)
-    if (!make_unit_live(inv, item)) break;
-  while (live_units(stacks_of(inv, item)) > n) {
+  // Units change one at a time from the same stack until it runs out, so a
+  // stack's whole run moves at once: a saved count may be in the billions.
+  const auto live_total = [&] {
+    std::int64_t sum = 0;
+    if (const ItemStacks* stacks = stacks_of(inv, item))
+      for (const ItemStack& st : *stacks)
+        if (st.extra.live) sum += st.count;
+    return sum;
+  };
+  for (std::int64_t live = live_total(); live < n; live = live_total()) {
     ItemStacks* stacks = stacks_of(inv, item);
-    auto it = std::find_if(stacks->begin(), stacks->end(),
-                           [](const ItemStack& s) { return s.extra.live; });
+    if (stacks == nullptr) break;
+    std::optional<std::size_t> choice;
+    for (std::size_t i = 0; i < stacks->size(); ++i) {
+      const ItemExtra& k = (*stacks)[i].extra;
+      if (k.live) continue;
+      if (!choice || take_rank(k) < take_rank((*stacks)[*choice].extra)) choice = i;
+    }
+    if (!choice) break;
+    ItemStack& from = (*stacks)[*choice];
+    const auto run = static_cast<std::int32_t>(std::clamp<std::int64_t>(n - live, 1, std::max(from.count, 1)));
+    ItemExtra key = from.extra;
+    from.count -= run;
+    drop_empty_stacks(*stacks);
+    const bool was_equipped = key.equipped;
+    key.live = true;
+    key.equipped = false;
+    merge_stack(*stacks, key, run);
+    if (was_equipped) sync_equipped_index(inv, item);
+  }
+  for (std::int64_t live = live_total(); live > n; live = live_total()) {
+    ItemStacks* stacks = stacks_of(inv, item);
+    auto it = std::find_if(stacks->begin(), stacks->end(), [](const ItemStack& st) { return st.extra.live; });
+    const auto run = static_cast<std::int32_t>(std::clamp<std::int64_t>(live - n, 1, std::max(it->count, 1)));
     ItemExtra key = it->extra;
-    it->count -= 1;
+    it->count -= run;
     drop_empty_stacks(*stacks);
     key.live = false;
-    merge_stack(*stacks, key, 1);
+    merge_stack(*stacks, key, run);
     if (key.equipped) sync_equipped_index(inv, item);
   }
   return live_units(stacks_of(inv, item));

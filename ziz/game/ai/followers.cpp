@@ -123,10 +123,7 @@ std::optional<FormId> reference_space(const Game& game, FormId ref) {
     if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) cell = placed->cell;
   }
   if (!cell) return std::nullopt;
-  if (game.sim.world_data != nullptr) {
-    const auto& worldspaces = game.sim.world_data->cell_worldspaces;
-    if (auto it = worldspaces.find(*cell); it != worldspaces.end()) return it->second;
-  }
+  if (game.sim.world_data != nullptr) return sim::cell_worldspace(*game.sim.world_data, *cell).value_or(*cell);
   return cell;
 }
 

@@ -19,12 +19,10 @@ constexpr std::uint16_t AV_KARMA = 23;
 constexpr FormId PLAYER = 0x14;
 
 // A float or integer setting as a number; text, bytes and absence give none.
+// An integer setting reads through a 32-bit float, as the game reads them.
 std::optional<double> numeric_setting(const sim::World& world, std::string_view name) {
-  const snap::Setting* s = sim::game_setting(world, name);
-  if (s == nullptr) return std::nullopt;
-  if (const auto* f = std::get_if<float>(s)) return static_cast<double>(*f);
-  if (const auto* i = std::get_if<std::int32_t>(s)) return static_cast<double>(*i);
-  return std::nullopt;
+  const std::optional<float> v = sim::game_setting_f32(world, name);
+  return v ? std::optional<double>(*v) : std::nullopt;
 }
 
 double setting_or(const sim::World& world, std::string_view name, double fallback) {

@@ -126,6 +126,7 @@ TEST(ChangeKarma, BoundedByMaxThenMinAndAlwaysLogged) {
       {"under the minimum", {.karma_min = -1000}, -990, -50, -10, -1000},
       {"the minimum wins over a lower maximum", {.karma_max = 0, .karma_min = 10}, 5, -100, 5, 10},
       {"a text maximum bounds nothing", {.text_max = true}, 990, 100, 100, 1090},
+      {"an integer maximum reads as a 32-bit float", {.karma_max = 16777217}, 16777000, 1000, 216, 16777216},
       {"no number, unbounded", {}, 990, std::nan(""), 0, 990},
       {"no number is not the maximum", {.karma_max = 1000}, 990, std::nan(""), 0, 990},
   };

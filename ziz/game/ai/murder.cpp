@@ -24,6 +24,7 @@
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -48,7 +49,7 @@ Place place_of(const Game& game, FormId ref) {
 }
 
 bool is_exterior(const Game& game, FormId cell) {
-  return game.sim.world_data != nullptr && game.sim.world_data->cell_worldspaces.contains(cell);
+  return game.sim.world_data != nullptr && sim::cell_worldspace(*game.sim.world_data, cell).has_value();
 }
 
 // The victim's killer was someone it fought other than the player.

@@ -7,6 +7,7 @@
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -31,7 +32,7 @@ bool is_owner_itself(const Game& game, FormId actor, FormId owner) {
 }
 
 bool is_exterior(const Game& game, FormId cell) {
-  return game.sim.world_data != nullptr && game.sim.world_data->cell_worldspaces.contains(cell);
+  return game.sim.world_data != nullptr && sim::cell_worldspace(*game.sim.world_data, cell).has_value();
 }
 
 }  // namespace

@@ -9,11 +9,8 @@
 namespace ziz::game {
 
 std::optional<double> numeric_setting(const Game& game, std::string_view name) {
-  const snap::Setting* s = sim::game_setting(game.sim, name);
-  if (s == nullptr) return std::nullopt;
-  if (const auto* f = std::get_if<float>(s)) return static_cast<double>(*f);
-  if (const auto* i = std::get_if<std::int32_t>(s)) return static_cast<double>(static_cast<float>(*i));
-  return std::nullopt;
+  const std::optional<float> v = sim::game_setting_f32(game.sim, name);
+  return v ? std::optional<double>(*v) : std::nullopt;
 }
 
 }  // namespace ziz::game

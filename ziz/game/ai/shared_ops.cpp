@@ -109,8 +109,7 @@ std::optional<std::uint8_t> upper_body_armor_class(const Game& game, FormId item
   const snap::BaseItem* base = sim::base_data(game.sim, item);
   if (base == nullptr || base->kind != snap::ItemKind::Armor) return std::nullopt;
   const sim::BaseOverride* edited = sim::base_override(game.sim, item);
-  const std::optional<std::uint32_t> slots =
-      edited != nullptr && edited->slot_mask ? edited->slot_mask : base->biped_flags;
+  const std::optional<std::uint32_t> slots = sim::base_slot_mask(game.sim, item);
   if (!slots || (*slots & UPPER_BODY) == 0) return std::nullopt;
   const snap::ArmorClass armor = edited != nullptr && edited->armour_class ? *edited->armour_class : base->armor_class;
   return static_cast<std::uint8_t>(armor);

@@ -163,6 +163,33 @@ TEST(PlantedExplosives, ALoadRestoresTheArmedUnitsOfThePlantedList) {
   EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, GRENADE), 3);
 }
 
+// A saved stack may hold any number of armed units; a load that disarms the
+// ones nobody planted costs the same for a thousand as for millions, and
+// arms a planted count as fast.
+TEST(PlantedExplosives, ALoadChangesTheArmedUnitsOfAStackAtOnce) {
+  const auto load_with = [](std::int32_t armed, std::int32_t planted) {
+    testing::RulesGame g = testing::rules_game();
+    add_armed(*g, RAIDER_REF, GRENADE, armed);
+    sim::insert_items(inventory_of(*g, RAIDER_REF), MINE, armed, {});
+    g->planted.assign(static_cast<std::size_t>(planted), PlantedItem{RAIDER_REF, MINE, 1.0, {}, {}});
+    Result<GameSnapshot> saved = save_game(*g);
+    EXPECT_TRUE(saved);
+    auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+    EXPECT_TRUE(world);
+    const auto started = ziz::testing::process_cpu_time();
+    Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+    const auto spent = ziz::testing::process_cpu_time() - started;
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, GRENADE), 0);
+    EXPECT_EQ(sim::item_units(inventory_of(*loaded, RAIDER_REF), GRENADE), armed);
+    EXPECT_EQ(live_units_of(*loaded, RAIDER_REF, MINE), planted);
+    return spent;
+  };
+  const auto small = load_with(1'000, 1);
+  const auto large = load_with(4'000'000, 1);
+  EXPECT_LT(large, 10 * ziz::testing::at_least_a_tick(small) + std::chrono::milliseconds(50));
+}
+
 // A loaded game may name a great many planted items: each is counted once.
 TEST(PlantedExplosives, ALongPlantedListRestoresInLinearTime) {
   testing::RulesGame g = testing::rules_game();

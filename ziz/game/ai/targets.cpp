@@ -4,6 +4,7 @@
 #include <compare>
 
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::game {
@@ -22,10 +23,7 @@ std::optional<Place> place_of(const Game& game, FormId ref) {
   const sim::RefState* live = game.sim.live_ref(ref);
   if (live == nullptr || !live->cell) return std::nullopt;
   FormId space = *live->cell;
-  if (game.sim.world_data != nullptr) {
-    const auto& worldspaces = game.sim.world_data->cell_worldspaces;
-    if (auto it = worldspaces.find(space); it != worldspaces.end()) space = it->second;
-  }
+  if (game.sim.world_data != nullptr) space = sim::cell_worldspace(*game.sim.world_data, space).value_or(space);
   return Place{space, live->pos};
 }
 

@@ -13,6 +13,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/clock.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/outfits.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -26,14 +27,7 @@ constexpr std::int32_t ATTACH_REACH = 2;  // cells on each side of the player's
 const snap::WorldData& world_data(const Game& game) { return *game.sim.world_data; }
 
 std::optional<FormId> worldspace_of(const Game& game, FormId cell) {
-  const auto& map = world_data(game).cell_worldspaces;
-  auto it = map.find(cell);
-  if (it == map.end()) return std::nullopt;
-  return it->second;
-}
-
-bool is_placed_actor(const snap::PlacedRef& p) {
-  return p.signature == snap::Signature{'A', 'C', 'H', 'R'} || p.signature == snap::Signature{'A', 'C', 'R', 'E'};
+  return sim::cell_worldspace(world_data(game), cell);
 }
 
 // The cell's no-reset flag: the game's override for its zone, else the world's.
@@ -60,7 +54,7 @@ std::vector<FormId> respawning_actors(const Game& game, FormId cell) {
   if (refs == wd.cell_refs.end()) return actors;
   for (FormId ref : refs->second) {
     const snap::PlacedRef* placed = wd.placed_ref(ref);
-    if (placed == nullptr || !is_placed_actor(*placed)) continue;
+    if (placed == nullptr || !placed->is_actor()) continue;
     const ActorEntry* entry = actor_entry(game, ref);
     if (entry == nullptr || !entry->dead) continue;
     const std::optional<FormId> base = resolve_form_id(game, ref);

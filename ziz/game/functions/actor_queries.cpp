@@ -9,6 +9,7 @@
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/packages.hpp"
+#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -21,6 +22,7 @@
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -29,7 +31,6 @@ namespace {
 
 constexpr std::uint16_t GET_DISPOSITION = 0x104C;
 constexpr std::uint32_t EVIL_FACTION = 0x2;
-constexpr std::uint32_t UPPER_BODY = 0x4;
 
 bool same_known(std::optional<FormId> a, std::optional<FormId> b) { return a && b && *a == *b; }
 
@@ -96,21 +97,14 @@ CallResult get_is_playable_race(Game& game, const ScriptCall& call, CallArgs) {
 }
 
 // The class of the first upper-body armour worn decides: light 1, else 2.
+// An actor never dressed answers for the outfit it would put on.
 CallResult get_armor_rating_upper_body(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
-  const sim::RefState* ref = game.sim.live_ref(actor);
-  if (ref == nullptr || !ref->inventory) return ZERO;
-  for (FormId item : ref->inventory->equipped_index) {
-    const snap::BaseItem* base = sim::base_data(game.sim, item);
-    if (base == nullptr || base->kind != snap::ItemKind::Armor) continue;
-    const sim::BaseOverride* edit = sim::base_override(game.sim, item);
-    const std::optional<std::uint32_t> biped =
-        edit != nullptr && edit->slot_mask ? edit->slot_mask : base->biped_flags;
-    if (!biped || (*biped & UPPER_BODY) == 0) continue;
-    const snap::ArmorClass cls =
-        edit != nullptr && edit->armour_class ? *edit->armour_class : base->armor_class;
-    return CallValue::num(cls == snap::ArmorClass::Light ? 1 : 2);
-  }
+  const std::optional<std::vector<FormId>> worn = sim::worn_items(game.sim, actor);
+  if (!worn) return ZERO;
+  for (FormId item : *worn)
+    if (const std::optional<std::uint8_t> armor = upper_body_armor_class(game, item))
+      return CallValue::num(*armor == static_cast<std::uint8_t>(snap::ArmorClass::Light) ? 1 : 2);
   return ZERO;
 }
 

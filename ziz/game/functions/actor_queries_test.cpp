@@ -89,6 +89,7 @@ TEST_F(ActorQueries, ArmourClassOfTheFirstUpperBodyArmourWorn) {
   ref.inventory.emplace();
   auto wear = [&](std::vector<FormId> items) {
     ref.inventory->equipped_index = std::move(items);  // the order the world keeps
+    ref.outfitted = true;
   };
   wear({});
   EXPECT_EQ(number("GetArmorRatingUpperBody", {}, raider), 0);
@@ -106,6 +107,18 @@ TEST_F(ActorQueries, ArmourClassOfTheFirstUpperBodyArmourWorn) {
   wear({sample::PIP_BOY, sample::HAT});
   EXPECT_EQ(number("GetArmorRatingUpperBody", {}, raider), 1);
   EXPECT_EQ(number("GetArmorRatingUpperBody", {}, sample::ROCK_REF), 0);
+}
+
+// Until the world dresses an actor, what it wears is the outfit it would
+// put on from what it carries.
+TEST_F(ActorQueries, AnActorNeverDressedAnswersForTheOutfitItWouldPutOn) {
+  EXPECT_EQ(number("AddItem", {ref_arg(sample::HAT), num_arg(1)}, raider), 0);
+  ASSERT_FALSE(game.sim.live_ref(raider)->outfitted);
+  EXPECT_EQ(number("GetArmorRatingUpperBody", {}, raider), 1);
+  sim::BaseOverride heavy;
+  heavy.armour_class = snap::ArmorClass::Heavy;
+  sim::set_base_override(game.sim, sample::HAT, heavy);
+  EXPECT_EQ(number("GetArmorRatingUpperBody", {}, raider), 2);
 }
 
 TEST_F(ActorQueries, DispositionsChangeWithinTheirRange) {
@@ -219,6 +232,7 @@ TEST_F(ActorQueryScripts, EachFunctionFromScriptText) {
          sim::RefState& ref = **sim::ref_mut(g.sim, SETTLER_REF);
          ref.inventory.emplace();
          ref.inventory->equipped_index = {sample::PISTOL, sample::PIP_BOY};
+         ref.outfitted = true;
        }},
       {"SettlerRef.MatchRace player\nset ActorsResult to SettlerRef.SameRaceAsPC", 1,
        [](Game& g) { g.player.race = GHOUL; }},

@@ -8,6 +8,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
+#include "ziz/snap/form_text.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -18,18 +19,6 @@ namespace {
 // Nested forms ("placed:scripted:...") recurse once per prefix; a text
 // bounds its own depth, but a limit keeps the stack safe from odd input.
 constexpr int MAX_NESTING = 32;
-
-constexpr bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::optional<FormId> hex_digits(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  for (char c : s)
-    if (!is_hex(c)) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : s) v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : (ascii_lower(c) - 'a' + 10));
-  return static_cast<FormId>(v);
-}
 
 // A 1-based index: digits with an optional "+", not 0, within 64 bits.
 std::optional<std::uint64_t> one_based_index(std::string_view s) {
@@ -44,12 +33,7 @@ std::optional<std::uint64_t> one_based_index(std::string_view s) {
 Result<FormId> resolve(const Game& game, std::string_view text, int depth) {
   if (depth > MAX_NESTING) return fail("more than {} nested prefixes before {}", MAX_NESTING, text);
   if ((text.size() == 6 && iequals(text, "player")) || (text.size() == 9 && iequals(text, "playerref"))) return PLAYER_REF;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    const std::string_view digits = text.substr(2);
-    if (digits.size() >= 1 && digits.size() <= 8)
-      if (auto id = hex_digits(digits)) return *id;
-    return fail("not a hex FormID: {}", text);
-  }
+  if (text.starts_with("0x") || text.starts_with("0X")) return snap::parse_hex_form_id(text);
   const snap::WorldData* wd = game.sim.world_data;
   if (text.starts_with("scripted:")) {
     std::string_view rest = text.substr(9);

@@ -9,6 +9,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -123,7 +124,7 @@ constexpr FunctionBinding WORLD_EDIT_FUNCTIONS[] = {
 
 }  // namespace
 
-bool is_exterior_cell(const snap::WorldData& world, FormId cell) { return world.cell_worldspaces.contains(cell); }
+bool is_exterior_cell(const snap::WorldData& world, FormId cell) { return sim::cell_worldspace(world, cell).has_value(); }
 
 FunctionFamily world_edit_functions() { return WORLD_EDIT_FUNCTIONS; }
 

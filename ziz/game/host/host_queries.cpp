@@ -20,6 +20,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -147,11 +148,8 @@ std::optional<std::vector<FormId>> GameHost::items_of(FormId id) {
   if (ref.deleted || !ref.inventory) return out;
   const std::vector<std::pair<FormId, std::int32_t>> counts = [&] {
     std::vector<std::pair<FormId, std::int32_t>> c;
-    for (const auto& [item, stacks] : ref.inventory->items) {
-      std::int64_t total = 0;
-      for (const auto& s : stacks) total += s.count;
-      if (total >= 1) c.emplace_back(item, 0);
-    }
+    for (const auto& [item, stacks] : ref.inventory->items)
+      if (sim::item_units(*ref.inventory, item) >= 1) c.emplace_back(item, 0);
     return c;
   }();
   for (const auto& [item, unused] : counts) {

@@ -28,6 +28,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -102,14 +103,19 @@ void add_death_items(Game& game, FormId victim, std::optional<FormId> base, bool
   }
   const std::string who = fmt::format("0x{:08X}", victim);
   const std::string what = base ? fmt::format(" ({})", form_label(game.data, *base)) : std::string();
+  bool owed = false;
   for (const DeathItem& item : items) {
     const std::string list = form_label(game.data, item.list);
     const std::string perk = item.perk ? fmt::format(" (perk {})", form_label(game.data, *item.perk)) : std::string();
+    // The world owes an actor one list at a time: reading the inventory now
+    // hands the owed one over before the next is added.
+    if (std::exchange(owed, false)) (void)sim::ref_mut(game.sim, victim);
     auto added = sim::add_death_item(game.sim, victim, item.list);
     if (!added) {
       log::warn(DEATH_ITEMS, fmt::format("death item: {}{} {}{} not added: {}", who, what, list, perk,
                                          added.error().message()));
     } else if (!*added) {
+      owed = true;
       log::info(DEATH_ITEMS, fmt::format("death item: {}{} {}{} owed until its inventory is read", who, what, list,
                                          perk));
     } else {

@@ -8,6 +8,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/runs/handler_run.hpp"
+#include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -227,6 +228,39 @@ TEST(Deaths, DeathItemsAreReported) {
   const auto logged = sink.events("ziz_game::death_items", log::Level::info);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_TRUE(logged[0].message.starts_with("death item: 0x00001001 (")) << logged[0].message;
+}
+
+// The world owes an actor one death item list until it reads the actor's
+// inventory; a second list must not take the first one's place.
+constexpr FormId HAT_LIST = 0x9700, SCAVENGER = 0x9701;
+
+TEST(Deaths, EveryDeathItemListReachesAVictimNotYetInTheWorld) {
+  auto g = testing::combat_game({.data =
+                                     [](snap::GameData& d) {
+                                       d.actor_bases[RAIDER].death_item = testing::sample::LOOT_LIST;
+                                       snap::PerkEntryPoint ep;
+                                       ep.entry_point = 21;
+                                       ep.number = HAT_LIST;
+                                       ep.condition_tabs = std::vector<snap::PerkConditionTab>{};
+                                       d.perks[SCAVENGER].entries.push_back(snap::PerkEntry{0, 0, ep, 0});
+                                     },
+                                 .sim =
+                                     [](snap::SimData& s) {
+                                       snap::BaseRecord list;
+                                       list.form_id = HAT_LIST;
+                                       list.signature = testing::sig("LVLI");
+                                       snap::BaseLeveled hat;
+                                       hat.entries = {snap::BaseLeveledEntry{1, testing::sample::HAT, 1, std::nullopt}};
+                                       list.data = hat;
+                                       s.bases.insert_or_assign(HAT_LIST, list);
+                                       s.form_types.insert_or_assign(HAT_LIST, testing::sig("LVLI"));
+                                     }});
+  g->player.perks[SCAVENGER] = 1;
+  ASSERT_FALSE(g->sim.is_live(VICTIM));
+  kill_actor(*g, VICTIM, PLAYER_REF);
+  // The base's list at the victim's level gives two stimpaks, the perk's a hat.
+  EXPECT_EQ(sim::item_count(g->sim, VICTIM, testing::sample::STIMPAK), 2);
+  EXPECT_EQ(sim::item_count(g->sim, VICTIM, testing::sample::HAT), 1);
 }
 
 }  // namespace
