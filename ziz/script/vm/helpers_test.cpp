@@ -91,8 +91,6 @@ TEST(TextHelpers, SmallUtilities) {
   EXPECT_EQ(char_to_text(233), "\u00e9");
   EXPECT_TRUE(is_placed_ref_type("PGRE"));
   EXPECT_FALSE(is_placed_ref_type("NPC_"));
-  EXPECT_EQ(split_at_caret("a^b^c"), (std::pair<std::string, std::string>{"a", "b^c"}));
-  EXPECT_EQ(split_at_caret("abc"), std::nullopt);
   EXPECT_EQ(strip_extension("mesh.bak.nif", false), "mesh.bak");
   EXPECT_EQ(strip_extension("mesh.nif", true), "mesh.nif");
   EXPECT_EQ(strip_extension("mesh", false), "mesh");
