@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz::script {
@@ -57,6 +58,12 @@ std::vector<std::string> split_on_text(std::string_view text, std::string_view d
   }
   if (from < text.size()) out.emplace_back(text.substr(from));
   return out;
+}
+
+std::optional<std::uint16_t> opcode_by_name(const ScriptLibrary& library, std::string_view name) {
+  auto it = library.opcodes_by_name.find(ascii_lowercase(name));
+  if (it == library.opcodes_by_name.end()) return std::nullopt;
+  return it->second;
 }
 
 void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value) {

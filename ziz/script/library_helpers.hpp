@@ -1,11 +1,14 @@
 #pragma once
-// Text splitting for the string built-ins, and the 16-bit field writer of
-// the bytecode generator.
+// Text splitting for the string built-ins, the 16-bit field writer of the
+// bytecode generator, and the opcode of a command's name.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ziz/script/library.hpp"
 
 namespace ziz::script {
 
@@ -18,5 +21,8 @@ std::vector<std::string> split_on_text(std::string_view text, std::string_view d
 
 // Low byte first.
 void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value);
+
+// The opcode of a command name, compared in ASCII lower case.
+std::optional<std::uint16_t> opcode_by_name(const ScriptLibrary& library, std::string_view name);
 
 }  // namespace ziz::script

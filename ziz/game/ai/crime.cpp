@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/library_helpers.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -135,11 +136,10 @@ struct FactionWalk {
 }  // namespace
 
 std::optional<std::set<FormId>> scripted_enemy_factions(const Game& game) {
-  const auto& names = game.data.script_library.opcodes_by_name;
-  auto it = names.find(std::string(ENEMY_COMMAND));
-  if (it == names.end()) return std::nullopt;
+  const std::optional<std::uint16_t> opcode = script::opcode_by_name(game.data.script_library, ENEMY_COMMAND);
+  if (!opcode) return std::nullopt;
   FactionWalk walk;
-  walk.opcode = it->second;
+  walk.opcode = *opcode;
   for (const snap::CompiledScript& script : game.data.scripts) {
     walk.unit = &script.header;
     walk.stmts(script.body.top, 0);

@@ -12,6 +12,7 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/library.hpp"
+#include "ziz/script/library_helpers.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/world.hpp"
@@ -91,9 +92,9 @@ std::optional<std::string> command_name_from(const script::ScriptLibrary& librar
                                              std::span<const std::string> names) {
   if (names.empty()) return std::nullopt;
   for (const std::string& n : names) {
-    auto it = library.opcodes_by_name.find(ascii_lowercase(n));
-    if (it == library.opcodes_by_name.end()) continue;
-    if (const script::FunctionEntry* f = library.function(it->second)) return f->name;
+    const std::optional<std::uint16_t> opcode = script::opcode_by_name(library, n);
+    if (!opcode) continue;
+    if (const script::FunctionEntry* f = library.function(*opcode)) return f->name;
   }
   const std::string* longest = &names.front();
   for (const std::string& n : names)

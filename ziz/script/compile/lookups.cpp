@@ -49,7 +49,7 @@ bool is_extended_name(GenContext& context, std::string_view word) {
   if (name.empty() || !is_name_start(name.front()) || !std::ranges::all_of(name, is_name_char)) return false;
 
   const ScriptLibrary& library = *context.library;
-  if (function_opcode(library, name) || extender_command(library, name)) return false;
+  if (opcode_by_name(library, name) || extender_command(library, name)) return false;
   const std::string lower = ascii_lowercase(name);
   for (const auto& [enum_name, members] : context.enums())
     if (members.contains(lower)) return false;

@@ -194,12 +194,6 @@ std::optional<std::uint16_t> resolve_call_target(GenContext& context, std::strin
   return std::nullopt;
 }
 
-std::optional<std::uint16_t> function_opcode(const ScriptLibrary& library, std::string_view name) {
-  auto it = library.opcodes_by_name.find(ascii_lowercase(name));
-  if (it == library.opcodes_by_name.end()) return std::nullopt;
-  return it->second;
-}
-
 std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken& token) {
   if (token.kind != LineTokenKind::Word) return std::nullopt;
   std::string_view text = token.text;
@@ -209,7 +203,7 @@ std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken
     text = text.substr(dot + 1);
   }
   if (!f.on && find_variable(context, text)) return std::nullopt;
-  const auto opcode = function_opcode(*context.library, text);
+  const auto opcode = opcode_by_name(*context.library, text);
   if (!opcode) return std::nullopt;
   if (*opcode >= 0xF000) {
     const NamedSignature* command = extender_command(*context.library, text);

@@ -13,6 +13,7 @@
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/compile/lex.hpp"
 #include "ziz/script/library.hpp"
+#include "ziz/script/library_helpers.hpp"
 
 namespace ziz::script {
 
@@ -90,7 +91,6 @@ std::optional<ClassicOperand> resolve_remote_variable(GenContext& context, std::
                                                       std::string_view variable);
 std::optional<std::uint16_t> resolve_call_target(GenContext& context, std::string_view text);
 std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken& token);
-std::optional<std::uint16_t> function_opcode(const ScriptLibrary& library, std::string_view name);
 const VarDecl* find_variable(const std::vector<VarDecl>& variables, std::string_view name);
 // The same over the context's own variables, through their index.
 const VarDecl* find_variable(const GenContext& context, std::string_view name);

@@ -25,7 +25,7 @@ bool names_extender_only_command(GenContext& c, std::span<const ExprToken> token
     const std::string_view part =
         dot == std::string::npos ? std::string_view(t.text) : std::string_view(t.text).substr(dot + 1);
     if (part.empty() || !extender_command(*c.library, part)) continue;
-    if (function_opcode(*c.library, part)) continue;
+    if (opcode_by_name(*c.library, part)) continue;
     if (find_variable(c, part)) continue;
     return true;
   }

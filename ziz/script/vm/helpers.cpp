@@ -12,12 +12,6 @@
 
 namespace ziz::script {
 
-std::optional<std::uint16_t> opcode_by_name(const ScriptLibrary& library, std::string_view name) {
-  auto it = library.opcodes_by_name.find(ascii_lowercase(name));
-  if (it == library.opcodes_by_name.end()) return std::nullopt;
-  return it->second;
-}
-
 std::optional<std::string_view> enum_value_name(const ScriptLibrary& library, std::string_view enumeration,
                                                 std::uint16_t code) {
   auto table = library.script_var_names.find(std::string(enumeration));

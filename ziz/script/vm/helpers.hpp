@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ziz/script/library.hpp"
+#include "ziz/script/library_helpers.hpp"
 #include "ziz/script/vm/context.hpp"
 
 namespace ziz::script {
@@ -25,8 +26,6 @@ inline Answer answer(ScriptValue v) { return std::optional<ScriptValue>(std::mov
 
 // ---- the script library ----------------------------------------------------
 
-// The opcode of a command name, compared in ASCII lower case.
-std::optional<std::uint16_t> opcode_by_name(const ScriptLibrary& library, std::string_view name);
 // The name of a code of the named enumeration (an exact name: "actor_value").
 std::optional<std::string_view> enum_value_name(const ScriptLibrary& library, std::string_view enumeration,
                                                 std::uint16_t code);

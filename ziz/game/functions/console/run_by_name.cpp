@@ -13,6 +13,7 @@
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/functions/registry.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/library_helpers.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -171,10 +172,9 @@ Result<std::uint16_t> parse_enum_arg(const Game& game, std::string_view enumerat
 
 Result<CommandOutcome> run_vanilla_command_by_name(Game& game, std::optional<FormId> receiver, std::string_view name,
                                                    const std::vector<std::string>& args, std::string_view label) {
-  const auto& by_name = game.data.script_library.opcodes_by_name;
-  auto found = by_name.find(ascii_lowercase(name));
-  if (found == by_name.end()) return fail("Script command \"{}\" not found.", name);
-  const std::uint16_t opcode = found->second;
+  const std::optional<std::uint16_t> found = script::opcode_by_name(game.data.script_library, name);
+  if (!found) return fail("Script command \"{}\" not found.", name);
+  const std::uint16_t opcode = *found;
   const script::FunctionEntry* entry = game.data.script_library.function(opcode);
   const std::string spelled = entry != nullptr ? entry->name : std::string(name);
 
