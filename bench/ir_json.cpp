@@ -9,11 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/ir_gen.hpp"
-#include "ziz/script/ir/json.hpp"
+#include "testing/ir_json.hpp"
 
 namespace {
 
 using namespace ziz::script;
+using ziz::testing::ir_from_json;
+using ziz::testing::ir_to_json;
+using ziz::testing::ir_to_json_text;
 using Clock = std::chrono::steady_clock;
 
 struct Fixture {

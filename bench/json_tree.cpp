@@ -28,7 +28,7 @@
 #include "testing/ir_gen.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/json_tree.hpp"
-#include "ziz/script/ir/json.hpp"
+#include "testing/ir_json.hpp"
 
 namespace {
 
@@ -65,11 +65,11 @@ struct Fixture {
   Fixture() {
     ziz::testing::IrGen gen(42, {.max_depth = 3, .max_list = 3});
     const ziz::script::ScriptBody body = gen.body(100'000);
-    text = ziz::script::ir_to_json_text(body).value();
+    text = ziz::testing::ir_to_json_text(body).value();
     arena_tree = std::move(ziz::parse_json_tree(text).value());
     parsed_tree = ziz::parse_json(text).value();
     code_tree = built_by_code(arena_tree.root());
-    for (const auto& stmt : body.top) small_texts.push_back(ziz::script::ir_to_json_text(stmt).value());
+    for (const auto& stmt : body.top) small_texts.push_back(ziz::testing::ir_to_json_text(stmt).value());
   }
 };
 

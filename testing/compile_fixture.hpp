@@ -1,8 +1,9 @@
 #pragma once
 // A small script library and a name host for compiler tests: a
 // few event blocks, enumerations, game functions of each parameter shape and
-// extender commands.
+// extender commands; and whether a compile has failed.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/script/compile/diagnostic.hpp"
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/library.hpp"
 
@@ -63,5 +65,10 @@ class FakeNameHost : public script::ScriptNameHost {
  private:
   std::map<std::uint32_t, Form> forms_;
 };
+
+// A compile has failed when any of its diagnostics is an error.
+inline bool has_error(const std::vector<script::Diagnostic>& diagnostics) {
+  return std::ranges::any_of(diagnostics, [](const script::Diagnostic& d) { return d.error; });
+}
 
 }  // namespace ziz::testing

@@ -14,7 +14,7 @@
 #include "testing/ir_gen.hpp"
 #include "testing/json_words.hpp"
 #include "testing/script_run.hpp"
-#include "ziz/script/ir/json.hpp"
+#include "testing/ir_json.hpp"
 
 namespace ziz::testing {
 
@@ -23,7 +23,7 @@ inline std::vector<std::pair<std::string, std::string>> script_run_statements() 
   std::vector<std::pair<std::string, std::string>> out;
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
     IrGen gen(seed, {.max_depth = 3, .max_list = 3});
-    if (auto json = script::ir_to_json_text(gen.body(8).top))
+    if (auto json = testing::ir_to_json_text(gen.body(8).top))
       out.emplace_back("statements_" + std::to_string(seed), std::move(*json));
   }
   return out;

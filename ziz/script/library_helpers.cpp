@@ -60,15 +60,15 @@ std::vector<std::string> split_on_text(std::string_view text, std::string_view d
   return out;
 }
 
-void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 std::optional<std::uint16_t> opcode_by_name(const ScriptLibrary& library, std::string_view name) {
   auto it = library.opcodes_by_name.find(ascii_lowercase(name));
   if (it == library.opcodes_by_name.end()) return std::nullopt;
   return it->second;
+}
+
+void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
 }  // namespace ziz::script

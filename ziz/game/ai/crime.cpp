@@ -6,8 +6,8 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/sim/globals.hpp"
 #include "ziz/script/library_helpers.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -36,7 +36,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/udf.hpp"
-#include "ziz/script/ir/json.hpp"
+#include "testing/ir_json.hpp"
 #include "ziz/script/vm/exec.hpp"
 
 namespace {
@@ -55,7 +55,7 @@ const std::vector<std::string>& command_names() {
 }
 
 std::vector<Stmt> statements_of(std::string_view bytes) {
-  auto list = script::ir_from_json<std::vector<Stmt>>(bytes);
+  auto list = testing::ir_from_json<std::vector<Stmt>>(bytes);
   if (list) return std::move(*list);
   std::uint64_t seed = 0;
   for (const char ch : bytes) seed = seed * 1099511628211u + static_cast<std::uint8_t>(ch);
@@ -162,8 +162,8 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
   if (rng() % 2 == 0) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string text(bytes);
-    if (!script::ir_from_json<std::vector<Stmt>>(bytes)) {
-      auto json = script::ir_to_json_text(statements_of(bytes));
+    if (!testing::ir_from_json<std::vector<Stmt>>(bytes)) {
+      auto json = testing::ir_to_json_text(statements_of(bytes));
       if (json) text = std::move(*json);
     }
     bool done = false;

@@ -9,12 +9,15 @@
 #include <string_view>
 
 #include "testing/fuzz_cost.hpp"
+#include "testing/ir_value.hpp"
 #include "ziz/base/json.hpp"
-#include "ziz/game/ir/value.hpp"
+#include "ziz/game/ir/types.hpp"
 
 namespace {
 
 using namespace ziz::game;
+using ziz::testing::ir_from_value;
+using ziz::testing::ir_to_value;
 
 template <class T>
 void check(const ziz::JsonValue& tree) {

@@ -16,9 +16,6 @@
 // or a block's value, which is only searched and never read back whole,
 // may nest as deep as the units of "game.snap" do.
 
-#include <span>
-#include <vector>
-
 #include "ziz/base/json.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/game/ir/types.hpp"
@@ -33,41 +30,15 @@ inline constexpr int IR_VALUE_MAX_DEPTH = JSON_MAX_DEPTH;
 // block and its "body" four around them all.
 inline constexpr int IR_UNIT_VALUE_MAX_DEPTH = 4 * snap::MAX_IR_DEPTH + 2 + 4;
 
-// ---- writing -----------------------------------------------------------------
-
-// Refused only for nesting beyond the limit and for a character that is not
-// a Unicode scalar value (it has no UTF-8 form).
-Result<JsonValue> xexpr_to_value(const XExpr& expr);
-Result<JsonValue> stmts_to_value(std::span<const Stmt> stmts);
-Result<JsonValue> tokens_to_value(std::span<const Token> tokens);
-Result<JsonValue> var_ref_to_value(const VarRef& var);
-Result<JsonValue> args_to_value(std::span<const Arg> args);
 // {"event":N,"params":[...],"body":[...]}; "params" only when the block has a
 // parameter list. Blocks and units nest as deep as IR_UNIT_VALUE_MAX_DEPTH.
+// Refused only for nesting beyond the limit and for a character that is not
+// a Unicode scalar value (it has no UTF-8 form).
 Result<JsonValue> block_to_value(const EventBlock& block);
 // {"script_name":B,"blocks":[...],"top":[...]}.
-Result<JsonValue> script_unit_to_value(const ScriptUnit& unit);
 Result<JsonValue> script_unit_to_value(const snap::CompiledScript& script);
 
-// Every IR type with a value form: XExpr, Stmt, Token, VarRef, VarSlot, Call,
-// XCall, Arg, FuncId, Arm, XForEach, EventBlock, ScriptUnit, the operator and
-// marker enumerations, VarLetter, and lists of Stmt, Token and Arg.
-template <class T>
-Result<JsonValue> ir_to_value(const T& value);
-
-// ---- reading -----------------------------------------------------------------
-
+// An expression read from a value tree, as a saved lambda is from its unit's.
 Result<XExpr> xexpr_from_value(const JsonValue& value);
-Result<std::vector<Stmt>> stmts_from_value(const JsonValue& value);
-Result<std::vector<Token>> tokens_from_value(const JsonValue& value);
-Result<VarRef> read_var_ref(const JsonValue& value);
-Result<XCall> read_xcall(const JsonValue& value);
-// Two hexadecimal digits a byte, either case, high nibble first.
-Result<Bytes> de_hex_bytes(const JsonValue& value);
-
-// The types of `ir_to_value` except blocks and units, which are written only
-// to be searched.
-template <class T>
-Result<T> ir_from_value(const JsonValue& value);
 
 }  // namespace ziz::game

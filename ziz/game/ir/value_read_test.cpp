@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/ir_value.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/ir/value.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
+
+using testing::ir_from_value;
+using testing::ir_to_value;
 
 // Reads the tree as a T and writes it back as text, or gives the refusal.
 using Reading = std::string (*)(const JsonValue&);
@@ -375,27 +379,6 @@ TEST(IrValueRead, DeepRefusalPassesUpUnchanged) {
   auto read = xexpr_from_value(*tree);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message, "odd hex length");
-}
-
-TEST(IrValueRead, NamedEntryPoints) {
-  auto hex = parse_json(R"("0aFF")");
-  EXPECT_EQ(*de_hex_bytes(*hex), (Bytes{0x0A, 0xFF}));
-  EXPECT_EQ(de_hex_bytes(*parse_json(R"("")"))->size(), 0u);
-  EXPECT_EQ(de_hex_bytes(*parse_json(R"("abc")")).error().message, "odd hex length");
-  EXPECT_EQ(de_hex_bytes(*parse_json(R"("0g")")).error().message, "invalid digit found in string");
-  // One ASCII letter, a two-byte character, one ASCII letter: four bytes.
-  EXPECT_EQ(de_hex_bytes(*parse_json("\"a\xC3\xA9z\"")).error().message, "invalid digit found in string");
-
-  auto var = read_var_ref(*parse_json(R"({"on":null,"var":{"slot":"global","global":4}})"));
-  ASSERT_TRUE(var);
-  EXPECT_EQ(*var, (VarRef{std::nullopt, VarSlot::Global{4}}));
-  EXPECT_EQ(read_xcall(*parse_json("{}")).error().message, "missing field `func`");
-  auto tokens = tokens_from_value(*parse_json(R"([{"t":"op","op":"neg"},{"t":"ref","r":1}])"));
-  ASSERT_TRUE(tokens);
-  EXPECT_EQ(tokens->size(), 2u);
-  auto stmts = stmts_from_value(*parse_json(R"([{"stmt":"break"}])"));
-  ASSERT_TRUE(stmts);
-  EXPECT_TRUE(std::holds_alternative<Stmt::Break>(stmts->at(0).v));
 }
 
 // A tree built in memory may nest deeper than any text; the reader stops at

@@ -9,6 +9,7 @@
 
 #include "testing/ir_gen.hpp"
 #include "testing/ir_shorthand.hpp"
+#include "testing/ir_value.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/ir/value.hpp"
 
@@ -17,6 +18,8 @@ namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing::ir;
 using script::Box;
+using testing::ir_from_value;
+using testing::ir_to_value;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -25,6 +28,13 @@ std::string text(const Result<JsonValue>& v) {
   if (!v) return "error: " + v.error().message;
   auto t = to_json_text(*v);
   return t ? *t : "error: " + t.error().message;
+}
+
+// A unit's value as the game writes it, from its compiled script.
+Result<JsonValue> unit_value(ScriptUnit body) {
+  snap::CompiledScript script;
+  script.body = std::move(body);
+  return script_unit_to_value(script);
 }
 
 VarRef local_float(std::uint16_t i) { return local(i, VarLetter::Float); }
@@ -46,9 +56,9 @@ TEST(IrValueWrite, SharedRecords) {
        R"({"slot":"global","global":7})"},
       {"local slot", [] { return ir_to_value(VarSlot{VarSlot::Local{3, VarLetter::Float}}); },
        R"({"slot":"local","index":3,"letter":"float"})"},
-      {"var without on", [] { return var_ref_to_value(global(5)); },
+      {"var without on", [] { return ir_to_value(global(5)); },
        R"({"var":{"slot":"global","global":5}})"},
-      {"var on slot 0", [] { return var_ref_to_value(local(1, VarLetter::Short, 0)); },
+      {"var on slot 0", [] { return ir_to_value(local(1, VarLetter::Short, 0)); },
        R"({"on":0,"var":{"slot":"local","index":1,"letter":"short"}})"},
       {"call without args", [] { return ir_to_value(call(4096, {}, std::nullopt, false)); },
        R"({"opcode":4096,"has_params":false,"args":[]})"},
@@ -65,7 +75,7 @@ TEST(IrValueWrite, SharedRecords) {
 }
 
 TEST(IrValueWrite, Arguments) {
-  auto args = [](std::vector<Arg> a) { return [a = std::move(a)] { return args_to_value(a); }; };
+  auto args = [](std::vector<Arg> a) { return [a = std::move(a)] { return ir_to_value(a); }; };
   const WriteCase CASES[] = {
       {"float not a number", args({Arg::Float{NaN}}), R"([{"kind":"float","value":null}])"},
       {"float infinite", args({Arg::Float{-INF}}), R"([{"kind":"float","value":null}])"},
@@ -89,7 +99,7 @@ TEST(IrValueWrite, Arguments) {
 }
 
 TEST(IrValueWrite, Expressions) {
-  auto x = [](XExpr e) { return [e = std::move(e)] { return xexpr_to_value(e); }; };
+  auto x = [](XExpr e) { return [e = std::move(e)] { return ir_to_value(e); }; };
   XExpr::Lambda with_value{{local_float(0)}, {}, Box<XExpr>(xfloat_var(0)), 0};
   XExpr::Lambda inner{{}, {Stmt::Return{}}, std::nullopt, 2};
   XExpr::Lambda outer{{}, {Stmt::Eval{inner}}, std::nullopt, 1};
@@ -124,7 +134,7 @@ TEST(IrValueWrite, Expressions) {
 }
 
 TEST(IrValueWrite, Tokens) {
-  auto t = [](std::vector<Token> list) { return [list = std::move(list)] { return tokens_to_value(list); }; };
+  auto t = [](std::vector<Token> list) { return [list = std::move(list)] { return ir_to_value(list); }; };
   const WriteCase CASES[] = {
       {"num", t({num("10")}), R"([{"t":"num","value":10.0,"text":"10"}])"},
       {"num infinite", t({Token::Num{INF, "1e999"}}), R"([{"t":"num","value":null,"text":"1e999"}])"},
@@ -142,7 +152,7 @@ TEST(IrValueWrite, Tokens) {
 }
 
 TEST(IrValueWrite, Statements) {
-  auto s = [](std::vector<Stmt> list) { return [list = std::move(list)] { return stmts_to_value(list); }; };
+  auto s = [](std::vector<Stmt> list) { return [list = std::move(list)] { return ir_to_value(list); }; };
   Stmt::If with_else{{Arm{{var(global(1))}, {}}}, std::vector<Stmt>{}};
   const WriteCase CASES[] = {
       {"empty list", s({}), "[]"},
@@ -182,9 +192,9 @@ TEST(IrValueWrite, BlocksAndUnits) {
        R"({"event":7,"params":[],"body":[]})"},
       {"block with parameters", [&] { return block_to_value(with_params); },
        R"({"event":7,"params":[{"kind":"ref","value":1}],"body":[]})"},
-      {"unit", [&] { return script_unit_to_value(ScriptUnit{true, {bare}, {}}); },
+      {"unit", [&] { return unit_value(ScriptUnit{true, {bare}, {}}); },
        R"({"script_name":true,"blocks":[{"event":2,"body":[{"stmt":"return"}]}],"top":[]})"},
-      {"empty unit", [] { return script_unit_to_value(ScriptUnit{}); },
+      {"empty unit", [] { return unit_value(ScriptUnit{}); },
        R"({"script_name":false,"blocks":[],"top":[]})"},
       {"compiled script", [&] {
          snap::CompiledScript s;
@@ -239,12 +249,12 @@ TEST(IrValueWrite, RandomIrReadsBackEqual) {
 // What is not finite is written as null and then refused, wherever it stood.
 TEST(IrValueWrite, NonFiniteNumbersDoNotReadBack) {
   const auto refused = "invalid type: unit value, expected f64";
-  auto e = xexpr_to_value(XExpr::Binary{XOp::Add, xnum(1, "1"), xnum(INF, "inf")});
+  auto e = ir_to_value(XExpr(XExpr::Binary{XOp::Add, xnum(1, "1"), xnum(INF, "inf")}));
   ASSERT_TRUE(e);
   EXPECT_EQ(xexpr_from_value(*e).error().message, refused);
-  auto t = tokens_to_value(std::vector<Token>{Token::Num{NaN, "nan"}});
+  auto t = ir_to_value(std::vector<Token>{Token::Num{NaN, "nan"}});
   ASSERT_TRUE(t);
-  EXPECT_EQ(tokens_from_value(*t).error().message, refused);
+  EXPECT_EQ(ir_from_value<std::vector<Token>>(*t).error().message, refused);
   auto a = ir_to_value(Arg{Arg::Float{NaN}});
   ASSERT_TRUE(a);
   EXPECT_EQ(ir_from_value<Arg>(*a).error().message, refused);
@@ -259,24 +269,24 @@ XExpr nested_unary(int levels) {
 // Each expression is one object deep; the writer stops where the reader and
 // the text would.
 TEST(IrValueWrite, NestingLimit) {
-  auto deepest = xexpr_to_value(nested_unary(127));
+  auto deepest = ir_to_value(nested_unary(127));
   ASSERT_TRUE(deepest) << deepest.error().message;
   EXPECT_TRUE(to_json_text(*deepest));
   auto back = xexpr_from_value(*deepest);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_TRUE(*back == nested_unary(127));
 
-  EXPECT_EQ(xexpr_to_value(nested_unary(128)).error().message, "nesting deeper than 127 levels");
+  EXPECT_EQ(ir_to_value(nested_unary(128)).error().message, "nesting deeper than 127 levels");
   // The list and the statement are two levels more.
   const std::vector<Stmt> list{Stmt::Eval{nested_unary(125)}};
-  EXPECT_TRUE(stmts_to_value(list));
+  EXPECT_TRUE(ir_to_value(list));
   const std::vector<Stmt> too_deep{Stmt::Eval{nested_unary(126)}};
-  EXPECT_EQ(stmts_to_value(too_deep).error().message, "nesting deeper than 127 levels");
+  EXPECT_EQ(ir_to_value(too_deep).error().message, "nesting deeper than 127 levels");
 }
 
 TEST(IrValueWrite, RefusesACharacterWithoutUtf8) {
-  EXPECT_EQ(xexpr_to_value(XExpr::Axis{0xD800}).error().message, "U+D800 is not a character");
-  EXPECT_EQ(args_to_value(std::vector<Arg>{Arg::Axis{0x110000}}).error().message,
+  EXPECT_EQ(ir_to_value(XExpr(XExpr::Axis{0xD800})).error().message, "U+D800 is not a character");
+  EXPECT_EQ(ir_to_value(std::vector<Arg>{Arg::Axis{0x110000}}).error().message,
             "U+110000 is not a character");
 }
 
@@ -317,7 +327,7 @@ TEST(IrValueWrite, BlocksAndUnitsNestAsDeepAsTheSnapshotsUnits) {
   const ScriptUnit unit{false, {block}, {}};
   auto by_block = block_to_value(block);
   ASSERT_TRUE(by_block) << by_block.error().message;
-  auto by_unit = script_unit_to_value(unit);
+  auto by_unit = unit_value(unit);
   ASSERT_TRUE(by_unit) << by_unit.error().message;
   for (const JsonValue* v : {&*by_block, &*by_unit}) {
     const JsonValue* call = find_first(*v, [](const JsonObject& o) { return member(o, "opcode") != nullptr; });
@@ -327,7 +337,7 @@ TEST(IrValueWrite, BlocksAndUnitsNestAsDeepAsTheSnapshotsUnits) {
               R"({"var":{"slot":"local","index":3,"letter":"short"}}}]})");
   }
   // What is read back keeps the text's limit.
-  EXPECT_EQ(stmts_to_value(std::vector<Stmt>{deepest}).error().message, "nesting deeper than 127 levels");
+  EXPECT_EQ(ir_to_value(std::vector<Stmt>{deepest}).error().message, "nesting deeper than 127 levels");
 }
 
 TEST(IrValueWrite, LambdaIsFoundByItsIndexBlocksBeforeTop) {
@@ -337,7 +347,7 @@ TEST(IrValueWrite, LambdaIsFoundByItsIndexBlocksBeforeTop) {
   XExpr::Lambda other{{local_float(0)}, {}, Box<XExpr>(xfloat_var(0)), 6};
   ScriptUnit unit{false, {EventBlock{1, std::nullopt, {Stmt::Eval{in_block}}}},
                   {Stmt::Let{other}, Stmt::Eval{in_top}}};
-  auto v = script_unit_to_value(unit);
+  auto v = unit_value(unit);
   ASSERT_TRUE(v);
   auto lambda = [](std::uint64_t n) {
     return [n](const JsonObject& o) {

@@ -7,7 +7,7 @@
 #include "testing/ir_gen.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/json.hpp"
-#include "ziz/script/ir/json.hpp"
+#include "testing/ir_json.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -26,7 +26,7 @@ TEST(GameJsonCode, SameTextAsTheScriptIrWriter) {
   testing::IrGen gen(11, {.max_depth = 4, .max_list = 3});
   for (int i = 0; i < 2000; ++i) {
     const XExpr e = gen.expr();
-    auto theirs = script::ir_to_json_text(e);
+    auto theirs = testing::ir_to_json_text(e);
     ASSERT_TRUE(theirs) << theirs.error().message;
     auto ours = code_text(e);
     ASSERT_TRUE(ours) << ours.error().message;

@@ -13,6 +13,8 @@
 #include "testing/command_sweep.hpp"
 #include "testing/fuzz_seeds.hpp"
 #include "testing/ir_gen.hpp"
+#include "testing/ir_json.hpp"
+#include "testing/ir_value.hpp"
 #include "testing/json_words.hpp"
 #include "testing/script_run_words.hpp"
 #include "testing/xls_writer.hpp"
@@ -21,7 +23,7 @@
 #include "ziz/game/formats/xls.hpp"
 #include "ziz/game/formats/ysi_config.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
-#include "ziz/game/ir/value.hpp"
+#include "ziz/game/ir/types.hpp"
 
 namespace {
 
@@ -29,12 +31,12 @@ using namespace ziz;
 
 template <class T>
 void add(testing::FuzzSeeds& s, const std::string& name, const T& value) {
-  auto tree = game::ir_to_value(value);
+  auto tree = testing::ir_to_value(value);
   if (!tree) return;
   auto text = to_json_text(*tree);
   if (!text) return;
   s.add("ir_value", name, *text);
-  s.expect(game::ir_from_value<T>(*tree).has_value(), "ir_value", name, "does not read back");
+  s.expect(testing::ir_from_value<T>(*tree).has_value(), "ir_value", name, "does not read back");
   for (const auto& w : testing::json_words(*text)) s.word("ir_value", w);
 }
 
@@ -110,7 +112,7 @@ void command_seeds(testing::FuzzSeeds& s) {
     std::vector<std::string> names;
     for (std::string_view n : m.names) names.emplace_back(n);
     const std::string seed = "module_" + std::to_string(m.entry) + "_" + std::to_string(table++);
-    auto json = script::ir_to_json_text(testing::plain_calls(names));
+    auto json = testing::ir_to_json_text(testing::plain_calls(names));
     s.expect(json.has_value(), "commands", seed, "does not write");
     if (json) s.add("commands", seed, *json);
     for (const std::string& n : names) s.word("commands", "\"" + n + "\"");
@@ -122,7 +124,7 @@ void command_seeds(testing::FuzzSeeds& s) {
   std::vector<std::string> own;
   for (const std::string& n : game::dispatcher_own_names())
     if (!listed.contains(n)) own.push_back(n);
-  auto own_json = script::ir_to_json_text(testing::plain_calls(own));
+  auto own_json = testing::ir_to_json_text(testing::plain_calls(own));
   s.expect(!own.empty() && own_json.has_value(), "commands", "dispatcher", "does not write");
   if (own_json) s.add("commands", "dispatcher", *own_json);
   for (const std::string& n : own) s.word("commands", "\"" + n + "\"");
@@ -133,7 +135,7 @@ void command_seeds(testing::FuzzSeeds& s) {
     built_in.push_back(script::Stmt{script::Stmt::Eval{script::XExpr{script::XExpr::Call{std::move(c)}}}});
     s.word("commands", "\"" + std::string(f.name) + "\"");
   }
-  auto json = script::ir_to_json_text(built_in);
+  auto json = testing::ir_to_json_text(built_in);
   s.expect(json.has_value(), "commands", "built_in", "does not write");
   if (json) s.add("commands", "built_in", *json);
   for (const char* w : {"\"_old", "_old_old_old_old", "..\\\\", "C:\\\\", "\"CON\"", "\"NUL\"", "\"*\"",

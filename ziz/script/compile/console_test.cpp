@@ -120,8 +120,8 @@ TEST(ConsoleGenerator, BothSyntaxesCompileThroughTheGenerator) {
       compile_script("scn Foo\nshort a\nbegin GameMode\n  set a to 1\nend\n", fx.tables, fx.host);
   const CompiledScript brace =
       compile_script("name Foo;\nint a;\nGameMode {\n  a = 1;\n}\n", fx.tables, fx.host);
-  EXPECT_FALSE(has_error(classic.diagnostics));
-  EXPECT_FALSE(has_error(brace.diagnostics));
+  EXPECT_FALSE(testing::has_error(classic.diagnostics));
+  EXPECT_FALSE(testing::has_error(brace.diagnostics));
   EXPECT_EQ(fx.print(classic), (std::vector<std::string>{"begin 0", "set a to 1", "end"}));
   EXPECT_EQ(fx.print(brace), (std::vector<std::string>{"begin 0", "let (a := 1)", "end"}));
 }

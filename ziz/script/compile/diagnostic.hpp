@@ -126,7 +126,4 @@ struct Diagnostic {
   friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
 };
 
-// A compile has failed when any of its diagnostics is an error.
-bool has_error(const std::vector<Diagnostic>& diagnostics);
-
 }  // namespace ziz::script

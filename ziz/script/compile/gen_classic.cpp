@@ -43,18 +43,18 @@ void write_element(Bytes& out, const ClassicOperand& operand) {
           put_text(out, o.text);
         } else if constexpr (std::is_same_v<O, ClassicOperand::LocalVar>) {
           out.push_back(o.is_float ? 'f' : 's');
-          put_u16(out, o.number);
+          push_u16_le(out, o.number);
         } else if constexpr (std::is_same_v<O, ClassicOperand::GlobalVar>) {
           out.push_back('G');
-          put_u16(out, o.slot);
+          push_u16_le(out, o.slot);
         } else if constexpr (std::is_same_v<O, ClassicOperand::RemoteVar>) {
           out.push_back('r');
-          put_u16(out, o.slot);
+          push_u16_le(out, o.slot);
           out.push_back(o.is_float ? 'f' : 's');
-          put_u16(out, o.number);
+          push_u16_le(out, o.number);
         } else {
           out.push_back('Z');
-          put_u16(out, o.slot);
+          push_u16_le(out, o.slot);
         }
       },
       operand.v);
@@ -241,25 +241,21 @@ void classic_call(GenContext& c, std::span<const LineToken> tokens, std::size_t&
   if (fn.on) {
     if (const auto slot = resolve_call_target(c, *fn.on)) {
       out.push_back('r');
-      put_u16(out, *slot);
+      push_u16_le(out, *slot);
     } else {
       push_diagnostic(c, DiagnosticCode::UnresolvedName, true, *fn.on);
     }
   }
   const Bytes block = encode_call_parameters(c, fn, words);
   out.push_back('X');
-  put_u16(out, fn.opcode);
-  put_u16(out, static_cast<std::uint16_t>(block.size()));
+  push_u16_le(out, fn.opcode);
+  push_u16_le(out, static_cast<std::uint16_t>(block.size()));
   out.insert(out.end(), block.begin(), block.end());
   at = end;
 }
 
 }  // namespace
 
-void put_u16(Bytes& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 void put_u32(Bytes& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -371,18 +367,18 @@ void write_operand(Bytes& out, const ClassicOperand& operand) {
           }
         } else if constexpr (std::is_same_v<O, ClassicOperand::LocalVar>) {
           out.push_back(o.is_float ? 'f' : 's');
-          put_u16(out, o.number);
+          push_u16_le(out, o.number);
         } else if constexpr (std::is_same_v<O, ClassicOperand::GlobalVar>) {
           out.push_back('G');
-          put_u16(out, o.slot);
+          push_u16_le(out, o.slot);
         } else if constexpr (std::is_same_v<O, ClassicOperand::RemoteVar>) {
           out.push_back('r');
-          put_u16(out, o.slot);
+          push_u16_le(out, o.slot);
           out.push_back(o.is_float ? 'f' : 's');
-          put_u16(out, o.number);
+          push_u16_le(out, o.number);
         } else {
           out.push_back('r');
-          put_u16(out, o.slot);
+          push_u16_le(out, o.slot);
         }
       },
       operand.v);
@@ -416,7 +412,7 @@ Bytes encode_call_parameters(GenContext& c, const FunctionRef& call, std::span<c
 
   if (def && !def->trailer_encodings.empty()) {
     const std::size_t count = std::min(def->param_encodings.size(), arguments.size());
-    put_u16(out, static_cast<std::uint16_t>(count));
+    push_u16_le(out, static_cast<std::uint16_t>(count));
     for (std::size_t k = 0; k < count; ++k)
       encode_argument(c, out, encoding_at(k), param_type_name(lib, call.opcode, k), arguments[k]);
     std::vector<const LineToken*> numbers;
@@ -426,7 +422,7 @@ Bytes encode_call_parameters(GenContext& c, const FunctionRef& call, std::span<c
       if (entry == TrailerEnc::Int32) {
         put_i32(out, numbers.empty() ? 0 : exact_int32(numbers.back()->text).value_or(0));
       } else {
-        put_u16(out, static_cast<std::uint16_t>(others.size()));
+        push_u16_le(out, static_cast<std::uint16_t>(others.size()));
         for (const LineToken* t : others) encode_argument(c, out, ParamEnc::Operand{}, "variable", *t);
       }
     }
@@ -435,7 +431,7 @@ Bytes encode_call_parameters(GenContext& c, const FunctionRef& call, std::span<c
 
   std::size_t count = arguments.size();
   if (call.max_args) count = std::min(count, *call.max_args);
-  put_u16(out, static_cast<std::uint16_t>(count));
+  push_u16_le(out, static_cast<std::uint16_t>(count));
   for (std::size_t k = 0; k < count; ++k)
     encode_argument(c, out, encoding_at(k), param_type_name(lib, call.opcode, k), arguments[k]);
   return out;
@@ -464,7 +460,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
       push_diagnostic(c, DiagnosticCode::UnknownEnumName, fmt::format("{}: {}", e->name, token.text));
       value = c.lenient ? 0xFFFF : 0;
     }
-    put_u16(out, value);
+    push_u16_le(out, value);
     return;
   }
   if (std::holds_alternative<ParamEnc::Axis>(encoding.v)) {
@@ -492,7 +488,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
       if (encodable) bytes = std::move(encoded);
     }
     if (bytes.size() > 0xFFFF) bytes.resize(0xFFFF);
-    put_u16(out, static_cast<std::uint16_t>(bytes.size()));
+    push_u16_le(out, static_cast<std::uint16_t>(bytes.size()));
     put_text(out, bytes);
     return;
   }
@@ -503,7 +499,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
       const VarDecl* v = find_variable(c, token.text);
       const std::uint16_t slot = add_reference(c, RefSlot::Local{v ? v->index : 0}, token.text);
       out.push_back('r');
-      put_u16(out, slot);
+      push_u16_le(out, slot);
       return;
     }
     if (type_text == "float" && is_number_literal(token.text)) {
@@ -516,7 +512,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
     if (const auto* g = std::get_if<ClassicOperand::GlobalVar>(&operand->v);
         g && type_text != "int" && type_text != "float" && type_text != "variable") {
       out.push_back('r');
-      put_u16(out, g->slot);
+      push_u16_le(out, g->slot);
       return;
     }
     write_operand(out, *operand);
@@ -525,7 +521,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
   if (const auto facts = short_form_id(c, token.text)) {
     const std::uint16_t slot = add_reference(c, RefSlot::Form{facts->form_id}, token.text);
     out.push_back(facts->signature == record_signature("GLOB") ? 'G' : 'r');
-    put_u16(out, slot);
+    push_u16_le(out, slot);
     return;
   }
   push_diagnostic(c, DiagnosticCode::UnresolvedName, true, token.text);
@@ -536,17 +532,17 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
 std::size_t write_statement(GenContext& c, std::optional<std::uint16_t> reference_slot, std::uint16_t opcode,
                             std::span<const std::uint8_t> parameters) {
   if (reference_slot) {
-    put_u16(c.bytecode, 0x001C);
-    put_u16(c.bytecode, *reference_slot);
+    push_u16_le(c.bytecode, 0x001C);
+    push_u16_le(c.bytecode, *reference_slot);
   }
-  put_u16(c.bytecode, opcode);
+  push_u16_le(c.bytecode, opcode);
   // A body past 16 bits of length cannot be stored: the compile fails
   // rather than keep a statement the decoder cannot read.
   if (parameters.size() > 0xFFFF)
     push_diagnostic(c, DiagnosticCode::Syntax, true,
                     fmt::format("a statement of {} bytes, more than 65535", parameters.size()));
   const std::size_t length = std::min<std::size_t>(parameters.size(), 0xFFFF);
-  put_u16(c.bytecode, static_cast<std::uint16_t>(length));
+  push_u16_le(c.bytecode, static_cast<std::uint16_t>(length));
   const std::size_t body = c.bytecode.size();
   c.bytecode.insert(c.bytecode.end(), parameters.begin(), parameters.begin() + static_cast<std::ptrdiff_t>(length));
   ++c.statement_count;

@@ -13,10 +13,10 @@
 #include "ziz/script/compile/names.hpp"
 #include "ziz/script/ir/types.hpp"
 #include "ziz/script/library.hpp"
+#include "ziz/script/library_helpers.hpp"
 
 namespace ziz::script {
 
-void put_u16(Bytes& out, std::uint16_t v);
 void put_u32(Bytes& out, std::uint32_t v);
 void put_i32(Bytes& out, std::int32_t v);
 void put_f64(Bytes& out, double v);

@@ -128,10 +128,10 @@ TEST(GenContext, DiagnosticsTakeTheCurrentLineAndTheirSeverity) {
                                             {"missing )", "syntax", 9, true}};
   EXPECT_EQ(strict.diagnostics, want_strict);
   EXPECT_FALSE(lenient.diagnostics[0].error);  // a warning when lenient
-  EXPECT_TRUE(has_error(strict.diagnostics));
+  EXPECT_TRUE(testing::has_error(strict.diagnostics));
 
   lenient.diagnostics.pop_back();  // only warnings left: a success
-  EXPECT_FALSE(has_error(lenient.diagnostics));
+  EXPECT_FALSE(testing::has_error(lenient.diagnostics));
   lenient.bytecode = {1, 2};
   lenient.variables.push_back(VarDecl{1, "v", VarType::Int{}});
   const CompiledScript done = take_compiled(std::move(lenient));

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/compile_fixture.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/gen_fixture.hpp"
 #include "testing/script_print.hpp"
@@ -40,7 +41,7 @@ TEST(GenerateUnit, ManyVariablesAndTrialsCompileInLinearTime) {
   const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_EQ(s.variables.size(), 6000u);
   EXPECT_EQ(s.variables.back(), (VarDecl{6000, "v5999", VarType::FloatOrRef{}}));
-  EXPECT_FALSE(has_error(s.diagnostics));
+  EXPECT_FALSE(testing::has_error(s.diagnostics));
   EXPECT_EQ(fixture().print(s)[1], "set v0 to v5999 eval setscale(v0) +");
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 10000);
 }

@@ -32,9 +32,9 @@ std::string join_line_tokens(std::span<const LineToken> tokens) {
 void write_marker(GenContext& c, std::uint16_t opcode, const Bytes* condition) {
   const std::uint32_t before = c.statement_count;
   Bytes body;
-  put_u16(body, 0);
+  push_u16_le(body, 0);
   if (condition) {
-    put_u16(body, static_cast<std::uint16_t>(std::min<std::size_t>(condition->size(), 0xFFFF)));
+    push_u16_le(body, static_cast<std::uint16_t>(std::min<std::size_t>(condition->size(), 0xFFFF)));
     body.insert(body.end(), condition->begin(), condition->end());
   }
   const std::size_t at = write_statement(c, std::nullopt, opcode, body);
@@ -70,9 +70,9 @@ void lower_begin(GenContext& c, const LineForm::Begin& begin) {
     std::vector<std::string> words;
     for (const LineToken& t : argument_words(begin.args)) words.push_back(t.text);
     const std::vector<std::string> params = parameter_list(c, words);
-    put_u16(body, FUNCTION_BLOCK);
+    push_u16_le(body, FUNCTION_BLOCK);
     put_u32(body, 0);
-    put_u16(body, static_cast<std::uint16_t>(params.size()));
+    push_u16_le(body, static_cast<std::uint16_t>(params.size()));
     for (const std::string& p : params) {
       if (const VarDecl* v = find_variable(c, p)) {
         write_operand(body, ClassicOperand::LocalVar{static_cast<std::uint16_t>(v->index),
@@ -88,11 +88,11 @@ void lower_begin(GenContext& c, const LineForm::Begin& begin) {
       push_diagnostic(c, DiagnosticCode::UnknownBlock, true, std::string(name));
       return;
     }
-    put_u16(body, it->second);
+    push_u16_le(body, it->second);
     put_u32(body, 0);
     if (c.library->blocks_with_args.contains(it->second)) {
       const std::vector<LineToken> words = argument_words(begin.args);
-      put_u16(body, static_cast<std::uint16_t>(words.size()));
+      push_u16_le(body, static_cast<std::uint16_t>(words.size()));
       for (const LineToken& w : words) encode_argument(c, body, ParamEnc::Operand{}, "", w);
     }
   }
@@ -137,7 +137,7 @@ void lower_set(GenContext& c, const LineForm::Set& set) {
   Bytes body;
   write_operand(body, *target);
   const Bytes expression = compile_classic_expression(c, set.value);
-  put_u16(body, static_cast<std::uint16_t>(std::min<std::size_t>(expression.size(), 0xFFFF)));
+  push_u16_le(body, static_cast<std::uint16_t>(std::min<std::size_t>(expression.size(), 0xFFFF)));
   body.insert(body.end(), expression.begin(), expression.end());
   write_statement(c, prefix, OP_SET, body);
 }

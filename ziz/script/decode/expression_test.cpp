@@ -66,8 +66,8 @@ TEST(DecodeExpression, EveryOperatorSymbol) {
     Decoded d = decode(bytes_of(" " + std::string(OP_NAMES[i].text)));
     EXPECT_EQ(d.tokens, (std::vector<Token>{op(static_cast<Op>(i))}));
   }
-  EXPECT_EQ(op_from_symbol("==="), std::nullopt);
-  EXPECT_EQ(op_from_symbol(""), std::nullopt);
+  for (const char* word : {"===", "", "=", "!", "&", "|", "=<", "<=>", "a"})
+    EXPECT_EQ(op_from_symbol(word), std::nullopt) << word;
 }
 
 TEST(DecodeExpression, UnreadableRestStaysRaw) {

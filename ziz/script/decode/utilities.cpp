@@ -103,15 +103,4 @@ XExpr operand_to_xexpr(ResolvedOperand operand) {
   return std::visit(Visit{}, operand.v);
 }
 
-std::string printed_name(std::string_view text) {
-  std::string lower = unicode_lowercase(text);
-  bool plain = !lower.empty();
-  for (char c : lower) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) plain = false;
-  }
-  if (plain) return lower;
-  return "\"" + lower + "\"";
-}
-
 }  // namespace ziz::script

@@ -1,5 +1,5 @@
 #pragma once
-// Small operations the generator and the printer share with the decoder's
+// Small operations the generator shares with the decoder's
 // side of the script library.
 
 #include <cstdint>
@@ -43,8 +43,5 @@ struct ResolvedOperand {
 std::optional<std::uint64_t> up_to_count(std::string_view text);
 
 XExpr operand_to_xexpr(ResolvedOperand operand);
-
-// Lower-cased; between double quotes unless it is a plain identifier.
-std::string printed_name(std::string_view text);
 
 }  // namespace ziz::script

@@ -52,22 +52,5 @@ TEST(DecoderUtilities, OperandToExpression) {
   for (const Case& c : cases) EXPECT_EQ(operand_to_xexpr(c.operand), c.expr) << c.name;
 }
 
-TEST(DecoderUtilities, PrintedName) {
-  struct Case {
-    const char* text;
-    const char* printed;
-  };
-  const std::vector<Case> cases = {
-      {"BlockName", "blockname"},
-      {"Two Words", "\"two words\""},
-      {"x-1", "\"x-1\""},
-      {"", "\"\""},
-      {"snake_Case_9", "snake_case_9"},
-      {"\u00c9T\u00c9", "\"\u00e9t\u00e9\""},  // Unicode lower-casing; not ASCII, so quoted
-      {"a\"b", "\"a\"b\""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(printed_name(c.text), c.printed) << c.text;
-}
-
 }  // namespace
 }  // namespace ziz::script

@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "testing/fuzz_cost.hpp"
+#include "testing/ir_json.hpp"
 #include "ziz/script/ir/json.hpp"
 
 namespace {
 
 using namespace ziz::script;
+using ziz::testing::ir_from_json;
+using ziz::testing::ir_to_json_text;
 
 template <class T>
 void check(const ziz::Result<T>& read) {

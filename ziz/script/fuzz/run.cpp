@@ -24,15 +24,17 @@
 
 #include "testing/fuzz_cost.hpp"
 #include "testing/ir_gen.hpp"
+#include "testing/ir_json.hpp"
 #include "testing/ir_text_mutations.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
-#include "ziz/script/ir/json.hpp"
 #include "ziz/script/vm/exec.hpp"
 
 namespace {
 
 using namespace ziz::script;
+using ziz::testing::ir_from_json;
+using ziz::testing::ir_to_json_text;
 
 // The interpreter's own functions by the names the compiler knows them by,
 // and two functions of the game by opcode.

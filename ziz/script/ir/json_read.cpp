@@ -7,6 +7,7 @@
 #include "ziz/script/ir/json.hpp"
 #include "ziz/script/ir/json_refusals.hpp"
 #include "ziz/script/ir/json_schema.hpp"
+#include "ziz/script/ir/json_text_forms.hpp"
 #include "ziz/script/ir/json_tree_reader.hpp"
 
 namespace ziz::script {
@@ -16,36 +17,6 @@ namespace {
 using namespace json_schema;
 using namespace ir_refusal;
 using Status = Result<void>;
-
-// The arena tree of a parsed text. The parser held it to 127 levels; a null
-// is told as "null"; a type with content is read once its members have all
-// been looked at, its tag in an array as a name or a position.
-struct TextTree {
-  using Node = JsonNode;
-  using Member = JsonNodeMember;
-  static constexpr std::string_view NULL_WORD = "null";
-  static constexpr int MAX_DEPTH = 0;
-  static constexpr bool CONTENT_PAIRS_AS_THEY_COME = false;
-  static constexpr bool CONTENT_TAG_AS_VARIANT = false;
-
-  static bool is_null(const Node& v) { return v.is_null(); }
-  static bool is_bool(const Node& v) { return v.is_bool(); }
-  static bool is_uint(const Node& v) { return v.is_uint(); }
-  static bool is_sint(const Node& v) { return v.is_sint(); }
-  static bool is_real(const Node& v) { return v.is_real(); }
-  static bool is_string(const Node& v) { return v.is_string(); }
-  static bool is_array(const Node& v) { return v.is_array(); }
-  static bool is_object(const Node& v) { return v.is_object(); }
-  static bool boolean(const Node& v) { return v.boolean(); }
-  static std::uint64_t uint(const Node& v) { return v.uint(); }
-  static std::int64_t sint(const Node& v) { return v.sint(); }
-  static double real(const Node& v) { return v.real(); }
-  static std::string_view string(const Node& v) { return v.string(); }
-  static std::span<const Node> elements(const Node& v) { return v.elements(); }
-  static std::span<const Member> members(const Node& v) { return v.members(); }
-  static std::string_view key(const Member& m) { return m.key; }
-  static const Node& value(const Member& m) { return m.value; }
-};
 
 using TreeReader = IrTreeReader<TextTree>;
 using Rest = TreeReader::Rest;
@@ -183,20 +154,6 @@ struct TextReader {
 };
 
 }  // namespace
-
-template <class T>
-Result<T> ir_from_value(const ParsedValue& value) {
-  T out{};
-  ZIZ_TRY(TreeReader{}.read(value, out));
-  return out;
-}
-
-#define ZIZ_IR_JSON_TYPE(T) template Result<T> ir_from_value<T>(const ParsedValue&);
-ZIZ_IR_JSON_TYPES(ZIZ_IR_JSON_TYPE)
-ZIZ_IR_JSON_BLOCK_TYPES(ZIZ_IR_JSON_TYPE)
-#undef ZIZ_IR_JSON_TYPE
-
-Result<XExpr> xexpr_from_value(const ParsedValue& value) { return ir_from_value<XExpr>(value); }
 
 Result<XExpr> xexpr_from_json(std::string_view text) {
   auto tree = ZIZ_TRY(parse_json_tree(text));

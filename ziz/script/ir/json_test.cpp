@@ -8,12 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/ir_gen.hpp"
+#include "testing/ir_json.hpp"
 
 namespace ziz::script {
 namespace ZIZ_FILE_LOCAL {
 
 using testing::IrGen;
 using testing::IrGenOptions;
+using testing::ir_from_json;
+using testing::ir_to_json_text;
 
 // ---- round trips of generated values ----------------------------------------------
 

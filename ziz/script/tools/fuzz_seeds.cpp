@@ -10,6 +10,7 @@
 #include "testing/fuzz_seeds.hpp"
 #include "testing/gen_fixture.hpp"
 #include "testing/ir_gen.hpp"
+#include "testing/ir_json.hpp"
 #include "testing/json_words.hpp"
 #include "testing/script_fixture.hpp"
 #include "testing/script_run.hpp"
@@ -18,7 +19,6 @@
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/compile/generate.hpp"
 #include "ziz/script/decode/decoder.hpp"
-#include "ziz/script/ir/json.hpp"
 #include "ziz/script/print.hpp"
 
 namespace {
@@ -26,6 +26,8 @@ namespace {
 using namespace ziz;
 using namespace ziz::script;
 using testing::FuzzSeeds;
+using testing::ir_from_json;
+using testing::ir_to_json_text;
 
 // Scripts as players write them: the classic syntax with the extender's
 // expressions, and the brace syntax.

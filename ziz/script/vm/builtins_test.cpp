@@ -121,6 +121,11 @@ TEST(BuiltinFunctions, StringVariables) {
           {"(Sv_Find \"\", \"abc\", 10)", num(10)},
           {"(Sv_Find \"l\", \"Hello\", 0, 3)", num(2)},
           {"(Sv_Find \"lo\", \"Hello\", 0, 4)", num(-1)},
+          // Without case the Latin-1 capitals and the one-character Unicode
+          // lower case fold too; positions count characters, not bytes.
+          {"(Sv_Find \"\u00dfE\", \"Stra\u00dfe\")", num(4)},
+          {"(Sv_Find \"\u00dfE\", \"Stra\u00dfe\", 0, 10, 1)", num(-1)},
+          {"(Sv_Find \"\u00e9t\", \"x\u00c9T\u00c9\")", num(1)},
           {"(Sv_Find \"lo\")", fails("malformed expression: sv_find without argument 2")},
           {"(Sv_Count \"aa\", \"aaaa\")", num(2)},
           {"(Sv_Count \"\", \"aaaa\")", num(0)},

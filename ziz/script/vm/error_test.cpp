@@ -38,19 +38,6 @@ TEST(VmError, OnlyTheMiddleKindsAreRecoverable) {
   }
 }
 
-TEST(TokenOpCode, OneAndTwoByteOperators) {
-  struct Case {
-    const char* token;
-    int code;
-  };
-  const Case cases[] = {
-      {"==", 0}, {"!=", 1}, {"<", 2},  {"<=", 3}, {">", 4},  {">=", 5},  {"&&", 6},  {"||", 7},
-      {"+", 8},  {"-", 9},  {"*", 10}, {"/", 11}, {"%", 12}, {"~", 13},  {"=", 255}, {"!", 255},
-      {"&", 255}, {"|", 255}, {"=<", 255}, {"", 255}, {"===", 255}, {"<=>", 255}, {"a", 255},
-  };
-  for (const auto& c : cases) EXPECT_EQ(token_op_code(c.token), c.code) << c.token;
-}
-
 TEST(UnitKey, NameBarOwner) {
   UnitHeader unit;
   unit.unit_name = "X";

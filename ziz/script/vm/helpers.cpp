@@ -94,11 +94,6 @@ VmResult<ScriptValue> required_arg_numbered(VmContext& ctx, std::string_view nam
   return eval_expr(ctx, call.args[pos]);
 }
 
-bool array_exists(ScriptHost& host, std::uint32_t id) {
-  ArrayStore* store = host.arrays();
-  return store != nullptr && array_get(*store, id) != nullptr;
-}
-
 std::optional<ArrayKind> array_kind(ScriptHost& host, std::uint32_t id) {
   ArrayStore* store = host.arrays();
   const ArrayEntry* entry = store ? array_get(*store, id) : nullptr;
@@ -116,13 +111,6 @@ std::vector<ArrayElement> keys_as_list(std::span<const ArrayElement> elements) {
   return out;
 }
 
-std::vector<ScriptValue> refs_to_values(std::span<const FormId> ids) {
-  std::vector<ScriptValue> out;
-  out.reserve(ids.size());
-  for (FormId id : ids) out.push_back(ScriptValue::ref(id));
-  return out;
-}
-
 std::string char_to_text(std::uint32_t code) {
   std::string out;
   append_utf8(out, static_cast<char32_t>(code & 0xFF));
@@ -133,18 +121,10 @@ bool is_placed_ref_type(std::string_view t) {
   return t == "REFR" || t == "ACHR" || t == "ACRE" || t == "PGRE" || t == "PMIS" || t == "PBEA" || t == "PFLA";
 }
 
-std::optional<std::pair<std::string, std::string>> split_at_caret(std::string_view text) {
-  auto at = text.find('^');
-  if (at == std::string_view::npos) return std::nullopt;
-  return std::pair{std::string(text.substr(0, at)), std::string(text.substr(at + 1))};
-}
-
 std::string strip_extension(std::string_view text, bool keep) {
   if (keep) return std::string(text);
   auto dot = text.rfind('.');
   return std::string(dot == std::string_view::npos ? text : text.substr(0, dot));
 }
-
-VmError misuse_from(std::string_view text) { return VmError::message(std::string(text)); }
 
 }  // namespace ziz::script

@@ -61,12 +61,10 @@ VmResult<ScriptValue> required_arg_numbered(VmContext& ctx, std::string_view nam
 
 // ---- arrays ----------------------------------------------------------------
 
-bool array_exists(ScriptHost& host, std::uint32_t id);
 std::optional<ArrayKind> array_kind(ScriptHost& host, std::uint32_t id);
 bool has_key(const ArrayEntry& entry, const ArrayKey& key);
 // List elements holding the keys of `elements` as values: element i is key i.
 std::vector<ArrayElement> keys_as_list(std::span<const ArrayElement> elements);
-std::vector<ScriptValue> refs_to_values(std::span<const FormId> ids);
 
 // ---- texts -----------------------------------------------------------------
 
@@ -74,11 +72,7 @@ std::vector<ScriptValue> refs_to_values(std::span<const FormId> ids);
 std::string char_to_text(std::uint32_t code);
 // The record types of placed references: REFR ACHR ACRE PGRE PMIS PBEA PFLA.
 bool is_placed_ref_type(std::string_view record_type);
-// The text before and after its first '^'.
-std::optional<std::pair<std::string, std::string>> split_at_caret(std::string_view text);
 // The text up to its last '.' unless `keep` is set.
 std::string strip_extension(std::string_view text, bool keep);
-// A plain-message error carrying another error's text.
-VmError misuse_from(std::string_view text);
 
 }  // namespace ziz::script

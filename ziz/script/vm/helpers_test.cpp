@@ -89,14 +89,8 @@ TEST(ValueHelpers, VectorsInArrays) {
 TEST(TextHelpers, SmallUtilities) {
   EXPECT_EQ(char_to_text(65), "A");
   EXPECT_EQ(char_to_text(233), "\u00e9");
-  EXPECT_TRUE(chars_match_at(U"Stra\u00dfe", U"\u00dfE", 4, false));
-  EXPECT_FALSE(chars_match_at(U"Stra\u00dfe", U"\u00dfE", 4, true));
-  EXPECT_TRUE(chars_match_at(U"\u00c9T\u00c9", U"\u00e9t", 0, false));
-  EXPECT_FALSE(chars_match_at(U"abc", U"cd", 2, false));
   EXPECT_TRUE(is_placed_ref_type("PGRE"));
   EXPECT_FALSE(is_placed_ref_type("NPC_"));
-  EXPECT_EQ(split_at_caret("a^b^c"), (std::pair<std::string, std::string>{"a", "b^c"}));
-  EXPECT_EQ(split_at_caret("abc"), std::nullopt);
   EXPECT_EQ(strip_extension("mesh.bak.nif", false), "mesh.bak");
   EXPECT_EQ(strip_extension("mesh.nif", true), "mesh.nif");
   EXPECT_EQ(strip_extension("mesh", false), "mesh");

@@ -348,15 +348,6 @@ char32_t fold_one(char32_t c) {
 
 }  // namespace
 
-bool chars_match_at(std::u32string_view text, std::u32string_view pattern, std::size_t pos, bool case_sensitive) {
-  if (pos > text.size() || pattern.size() > text.size() - pos) return false;
-  for (std::size_t k = 0; k < pattern.size(); ++k) {
-    char32_t x = text[pos + k], y = pattern[k];
-    if (case_sensitive ? x != y : fold_one(x) != fold_one(y)) return false;
-  }
-  return true;
-}
-
 CharSearch::CharSearch(std::u32string_view haystack, std::u32string_view needle, bool case_sensitive)
     : hay_(haystack), needle_(needle), border_(needle.size(), 0) {
   if (!case_sensitive) {

@@ -49,12 +49,9 @@ std::size_t capped_size(std::string_view text);
 // Equality of the array searches: kinds must match; texts without case.
 bool values_equal_loose(const ScriptValue& a, const ScriptValue& b);
 
-// Whether `pattern` stands in `text` at character `pos`; without case the
+// The first occurrence of `needle` at or after `start`; without case the
 // characters are folded (ASCII, the Latin-1 capitals, else the one-character
 // Unicode lower case).
-bool chars_match_at(std::u32string_view text, std::u32string_view pattern, std::size_t pos, bool case_sensitive);
-
-// The first occurrence of `needle` at or after `start`.
 std::optional<std::size_t> find_chars(std::u32string_view haystack, std::u32string_view needle,
                                       std::size_t start, bool case_sensitive);
 

@@ -9,6 +9,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/script/vm/eval.hpp"
+#include "ziz/script/vm/helpers.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/script/vm/text.hpp"
 
@@ -175,9 +176,7 @@ Answer own_commands(VmContext& ctx, std::string_view n, std::string_view written
   if (n == "asciitochar") {
     std::int64_t c = to_i64(ZIZ_TRY(number(0)));
     if (c < 1 || c > 255) return answer(ScriptValue::str(""));
-    std::string out;
-    append_utf8(out, static_cast<char32_t>(c));
-    return answer(ScriptValue::str(std::move(out)));
+    return answer(ScriptValue::str(char_to_text(static_cast<std::uint32_t>(c))));
   }
   if (n == "getgameloaded") return num(host.first_time(false) ? 1 : 0);
   if (n == "getgamerestarted") return num(host.first_time(true) ? 1 : 0);

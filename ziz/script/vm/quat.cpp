@@ -29,13 +29,6 @@ std::vector<ArrayElement> fill_elements(const ScriptValue& value, double first, 
   return out;
 }
 
-std::vector<ArrayElement> map_entries_list(std::map<std::string, std::pair<std::string, ScriptValue>> map) {
-  std::vector<ArrayElement> out;
-  out.reserve(map.size());
-  for (auto& [lower, entry] : map) out.emplace_back(ArrayKey(std::move(entry.first)), std::move(entry.second));
-  return out;
-}
-
 std::vector<ArrayElement> elements_in_key_range(std::span<const ArrayElement> elements, const ArrayKey& low,
                                                 const ArrayKey& high) {
   std::vector<ArrayElement> out;

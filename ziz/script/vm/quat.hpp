@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,9 +24,6 @@ std::vector<double> quat_blend(double wa, double wb, const Quat& a, const Quat& 
 
 // Elements under the keys first .. last - 1, each holding its own copy of `value`.
 std::vector<ArrayElement> fill_elements(const ScriptValue& value, double first, double last);
-// A string map's entries, ordered by their lower-case keys, as elements in
-// that order, each under the key text it was stored with.
-std::vector<ArrayElement> map_entries_list(std::map<std::string, std::pair<std::string, ScriptValue>> map);
 // Copies of the elements whose keys lie in [low, high] by the key order.
 std::vector<ArrayElement> elements_in_key_range(std::span<const ArrayElement> elements, const ArrayKey& low,
                                                 const ArrayKey& high);

@@ -39,12 +39,6 @@ TEST(Collections, FillRangeAndSplit) {
   EXPECT_EQ(split_at_char_owned("a|b|", '|', 10), (std::vector<std::string>{"a", "b", ""}));
   EXPECT_EQ(split_at_char_owned("", '|', 10), (std::vector<std::string>{""}));
   EXPECT_EQ(split_at_char_owned("a|b|", '|', 1), (std::vector<std::string>{"a"}));
-  // Ordered by the lower-case key, listed under the key as it was stored.
-  std::map<std::string, std::pair<std::string, ScriptValue>> map = {
-      {"b", {"B", ScriptValue::num(2)}}, {"a", {"A", ScriptValue::str("x")}}, {"c", {"c", ScriptValue::array(3)}}};
-  EXPECT_EQ(map_entries_list(map), (std::vector<ArrayElement>{{"A", ScriptValue::str("x")},
-                                                               {"B", ScriptValue::num(2)},
-                                                               {"c", ScriptValue::array(3)}}));
 }
 
 // The same operations as scripts reach them: products and blends through the
