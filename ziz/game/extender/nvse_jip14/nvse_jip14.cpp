@@ -30,6 +30,7 @@
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/script/vm/error.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -395,7 +396,7 @@ CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId
     // Only an item script running inside an inventory has an inventory reference.
     const std::optional<InstanceOwner>& owner = game.current_block_owner;
     if (!owner || owner->kind != OwnerKind::Item)
-      return CommandResult{CommandResult::Failed{"getselfasinventoryref called on no reference"}};
+      return CommandResult{CommandResult::Failed{script::VmError::no_reference(std::string(name)).display()}};
     const Result<FormId> ref = temp_inventory_ref(game, owner->id, owner->item);
     if (!ref) return CommandResult{CommandResult::Failed{ref.error().message}};
     return CommandResult{ScriptValue::ref(*ref)};
