@@ -10,6 +10,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/anim_clocks.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/text_lists.hpp"
 
 namespace ziz::game {
 
@@ -38,11 +39,9 @@ std::int32_t saturate_i32(double x) {
   return static_cast<std::int32_t>(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
 }
 
-ScriptValue text_array(Game& game, const std::vector<std::string>& texts) {
-  std::vector<ScriptValue> values;
-  values.reserve(texts.size());
-  for (const std::string& t : texts) values.push_back(ScriptValue::str(t));
-  return new_array_from_values(game, std::move(values));
+ScriptValue text_array(Game& game, std::vector<std::string> texts) {
+  return ScriptValue::array(
+      script::new_array(game.arrays, script::ArrayKind::List, script::string_list_to_array_entries(std::move(texts))));
 }
 
 bool is_active(const Game& game, const ActiveAnimKey& key) {
@@ -176,13 +175,13 @@ CommandResult anim_path_commands(Game& game, const CommandContext&, std::string_
     std::vector<std::string> out;
     if (group_matches(game, actor, text_arg(args, 0)))
       if (const auto& path = game.animation_states.at(actor).sequence_path) out.push_back(*path);
-    return CommandResult{text_array(game, out)};
+    return CommandResult{text_array(game, std::move(out))};
   }
   if (name == "getplayinganimsequencepaths") {
     std::vector<std::string> out(8);
     if (auto it = game.animation_states.find(actor); it != game.animation_states.end() && it->second.sequence_path)
       out[0] = *it->second.sequence_path;
-    return CommandResult{text_array(game, out)};
+    return CommandResult{text_array(game, std::move(out))};
   }
   if (name == "setactoranimationpath") return set_anim_path(game, actor, args, false);
   return set_anim_path(game, weapon_arg(args), args, true);  // setweaponanimationpath

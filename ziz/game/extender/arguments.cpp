@@ -14,6 +14,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/eval.hpp"
+#include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -223,10 +224,9 @@ std::optional<std::string> strip_data_prefix(std::string_view path) {
 std::vector<std::string> opcode_names(std::uint32_t opcode) { return names_by_opcode(opcode); }
 
 std::optional<double> value_as_number(const ScriptValue& value) {
-  if (const auto* n = value.as_num()) return n->value;
-  if (const auto* r = value.as_ref()) return static_cast<double>(r->id);
-  if (const auto* a = value.as_array()) return static_cast<double>(a->id);
-  return std::nullopt;
+  const script::VmResult<double> x = script::value_to_number(value);
+  if (!x) return std::nullopt;
+  return *x;
 }
 
 std::optional<double> value_into_number(ScriptValue&& value) {

@@ -12,6 +12,7 @@
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/script/vm/text_lists.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/paths.hpp"
@@ -87,10 +88,8 @@ std::uint32_t new_list(Game& game, std::vector<ScriptValue> values) {
   return script::new_array(game.arrays, script::ArrayKind::List, std::move(elements));
 }
 
-std::vector<ScriptValue> texts(const std::vector<std::string>& t) {
-  std::vector<ScriptValue> out;
-  for (const std::string& s : t) out.push_back(ScriptValue::str(s));
-  return out;
+std::uint32_t text_list(Game& game, std::vector<std::string> t) {
+  return script::new_array(game.arrays, script::ArrayKind::List, script::string_list_to_array_entries(std::move(t)));
 }
 
 void unload_bar_tile(Game& game, std::uint32_t id) {
@@ -207,9 +206,9 @@ std::optional<CommandResult> hud_bar_command(Game& game, std::string_view n, Arg
   MenuUiState& st = menu_ui(game);
   if (n == "hudbargetallbars") {
     const std::string mod = current_mod(game);
-    if (!flag_arg(args, 0)) return num(new_list(game, texts(bar_names(bars_of_owner(st.hud_bars, mod, false)))));
-    const std::uint32_t names = new_list(game, texts(bar_names(st.hud_bars)));
-    const std::uint32_t owners = new_list(game, texts(bar_owners(st.hud_bars)));
+    if (!flag_arg(args, 0)) return num(text_list(game, bar_names(bars_of_owner(st.hud_bars, mod, false))));
+    const std::uint32_t names = text_list(game, bar_names(st.hud_bars));
+    const std::uint32_t owners = text_list(game, bar_owners(st.hud_bars));
     const std::uint32_t indexes = new_list(game, bar_owner_indexes(st.hud_bars, game.data.plugin_names));
     return num(new_list(game, {ScriptValue::array(names), ScriptValue::array(owners), ScriptValue::array(indexes)}));
   }

@@ -16,8 +16,8 @@ bool charge_work(Game& game, std::uint64_t elements) {
 std::uint64_t array_work(const Game& game, const script::ScriptValue& value) {
   const script::ScriptValue::Array* a = value.as_array();
   if (a == nullptr) return 0;
-  const auto it = game.arrays.arrays.find(a->id);
-  return it != game.arrays.arrays.end() ? it->second.entries.size() : 0;
+  const script::ArrayEntry* entry = script::array_get(game.arrays, a->id);
+  return entry != nullptr ? entry->entries.size() : 0;
 }
 
 std::uint64_t form_list_work(const Game& game, std::uint32_t list) {

@@ -3,13 +3,12 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/error.hpp"
 
 namespace ziz::game {
 
 std::string no_reference_error(std::string_view lower_name) {
-  std::string text(lower_name);
-  text += " called on no reference";
-  return text;
+  return script::VmError::no_reference(std::string(lower_name)).display();
 }
 
 bool is_sound_form(const Game& game, FormId form) {

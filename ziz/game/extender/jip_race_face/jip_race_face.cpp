@@ -68,11 +68,7 @@ void set_field(Game& game, FormId form, std::string_view key, ScriptValue value)
 // nothing 0.
 double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
   const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  if (!v) return 0;
-  if (const auto* n = v->as_num()) return n->value;
-  if (const auto* r = v->as_ref()) return r->id;
-  if (const auto* a = v->as_array()) return a->id;
-  return 0;
+  return v ? value_as_number(*v).value_or(0) : 0;
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> LOAD_SCREEN_TYPE_COLOUR_FIELDS{

@@ -283,13 +283,9 @@ CommandResult camera_rotate(Game& game, Args args) {
 
 // The code of the animation group of that name, the first of 0 to 600.
 std::optional<std::int64_t> anim_group_code(const Game& game, std::string_view name) {
-  const auto& lists = game.data.script_library.script_var_names;
-  auto list = lists.find("anim_group");
-  if (list == lists.end()) return std::nullopt;
-  for (std::int64_t code = 0; code <= 600; ++code) {
-    using Key = typename std::remove_cvref_t<decltype(list->second)>::key_type;
-    auto it = list->second.find(static_cast<Key>(code));
-    if (it != list->second.end() && iequals(it->second, name)) return code;
+  for (std::uint16_t code = 0; code <= 600; ++code) {
+    const std::optional<std::string_view> group = game.data.script_library.script_var_name("anim_group", code);
+    if (group && iequals(*group, name)) return code;
   }
   return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/text_lists.hpp"
 #include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
@@ -82,11 +83,9 @@ Found find_block(NifBlockTree& tree, FormId receiver, ModelView view, std::strin
   return f;
 }
 
-ScriptValue string_array(Game& game, const std::vector<std::string>& names) {
-  std::vector<ScriptValue> values;
-  values.reserve(names.size());
-  for (const std::string& n : names) values.push_back(ScriptValue::str(n));
-  return new_array_from_values(game, std::move(values));
+ScriptValue string_array(Game& game, std::vector<std::string> names) {
+  return ScriptValue::array(
+      script::new_array(game.arrays, script::ArrayKind::List, script::string_list_to_array_entries(std::move(names))));
 }
 
 ScriptValue floats_array(Game& game, std::span<const float> values) {
@@ -207,7 +206,7 @@ CommandResult child_blocks(Game& game, FormId receiver, Args args) {
   const NifBlockList blocks = clone_nif_blocks(*f.model);
   std::vector<std::string> names;
   for (std::size_t i : nif_descendants(blocks, name.empty() ? std::nullopt : f.at)) names.push_back(blocks[i].name);
-  return value(string_array(game, names));
+  return value(string_array(game, std::move(names)));
 }
 
 CommandResult parent_nodes(Game& game, FormId receiver, Args args) {
@@ -217,7 +216,7 @@ CommandResult parent_nodes(Game& game, FormId receiver, Args args) {
   const NifBlockList& blocks = *f.model;
   for (auto p = blocks[*f.at].parent; p && *p < blocks.size() && names.size() < blocks.size(); p = blocks[*p].parent)
     names.push_back(blocks[*p].name);
-  return value(string_array(game, names));
+  return value(string_array(game, std::move(names)));
 }
 
 CommandResult rename_block(Game& game, FormId receiver, Args args) {

@@ -30,6 +30,8 @@
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/script/vm/error.hpp"
+#include "ziz/script/vm/vars.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -308,8 +310,7 @@ CommandResult aux_var_flt_cond(const Game& game, FormId ref, Args args, const st
   if (!owner || !index) return ZERO;
   const auto var = static_cast<std::uint16_t>(std::clamp(*index, 0.0, 65535.0));
   const ScriptVarValue held = find_script_var(game, InstanceOwner::quest(*owner), var);
-  const double id = held.is_ref() ? static_cast<double>(held.form_id) : held.number;
-  const auto found = game.arrays.strings.find(u32_of(std::isnan(id) ? 0.0 : id));
+  const auto found = game.arrays.strings.find(script::stored_id(held));
   if (found == game.arrays.strings.end()) return ZERO;
   const std::string& name = found->second;
   const script::JipStore& store = name.starts_with('*') ? game.arrays.jip_temp : game.arrays.jip;
@@ -395,7 +396,7 @@ CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId
     // Only an item script running inside an inventory has an inventory reference.
     const std::optional<InstanceOwner>& owner = game.current_block_owner;
     if (!owner || owner->kind != OwnerKind::Item)
-      return CommandResult{CommandResult::Failed{"getselfasinventoryref called on no reference"}};
+      return CommandResult{CommandResult::Failed{script::VmError::no_reference(std::string(name)).display()}};
     const Result<FormId> ref = temp_inventory_ref(game, owner->id, owner->item);
     if (!ref) return CommandResult{CommandResult::Failed{ref.error().message}};
     return CommandResult{ScriptValue::ref(*ref)};

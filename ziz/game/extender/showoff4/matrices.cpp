@@ -17,9 +17,8 @@ using script::ScriptValue;
 const script::ArrayEntry* list_array(const Game& game, const ScriptValue& value) {
   const ScriptValue::Array* a = value.as_array();
   if (!a) return nullptr;
-  auto it = game.arrays.arrays.find(a->id);
-  if (it == game.arrays.arrays.end() || it->second.kind != script::ArrayKind::List) return nullptr;
-  return &it->second;
+  const script::ArrayEntry* entry = script::array_get(game.arrays, a->id);
+  return entry != nullptr && entry->kind == script::ArrayKind::List ? entry : nullptr;
 }
 
 // Every value a number, and at least one.

@@ -14,6 +14,7 @@
 #include "ziz/game/extender/nvse_lutana/casinos.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/error.hpp"
 
 namespace ziz::game {
 
@@ -104,7 +105,7 @@ CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::s
   if (!casino) return failed("casino is not a form");
   if (args.size() < 2) return failed("winnings level is missing");
   const std::optional<double> level = value_as_number(args[1]);
-  if (!level) return failed("a string where a number is expected (use #)");
+  if (!level) return failed(script::STRING_FOR_NUMBER);
   const std::optional<snap::CasinoData> record = casino_record(game, *casino);
   if (!record) return failed("not a casino");
   if (!std::isfinite(*level) || std::trunc(*level) != *level || *level < 0 || *level > 4)

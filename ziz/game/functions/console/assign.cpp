@@ -13,10 +13,10 @@
 #include "ziz/game/functions/console/support.hpp"
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/functions/console_refs.hpp"
-#include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
+#include "ziz/script/library_helpers.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -35,7 +35,7 @@ bool has_operator_char(std::string_view text) {
 
 bool needs_console_eval(const Game& game, std::string_view line, std::string_view command,
                         std::span<const std::string> args) {
-  const std::optional<std::uint32_t> opcode = opcode_by_name(command);
+  const std::optional<std::uint16_t> opcode = script::opcode_by_name(game.data.script_library, command);
   if (has_operator_char(command)) return true;
   if (!opcode) {
     const std::vector<std::string> words = split_console_words(line);
@@ -46,7 +46,7 @@ bool needs_console_eval(const Game& game, std::string_view line, std::string_vie
     if (!word.empty() && word.front() == '"') continue;
     if (parse_console_number(word)) continue;
     if (opcode) {
-      const auto kind = game.data.script_library.param_encoding(static_cast<std::uint16_t>(*opcode), i);
+      const auto kind = game.data.script_library.param_encoding(*opcode, i);
       if (kind && std::holds_alternative<script::ParamEnc::String>(kind->v)) continue;
     }
     if (resolve_console_ref(game, word)) continue;

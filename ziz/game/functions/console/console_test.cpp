@@ -302,7 +302,16 @@ TEST(ConsoleLines, OperatorsOutsideQuotes) {
 }
 
 TEST(ConsoleLines, WhichLinesTheEvaluatorTakes) {
-  DataGame g(console_parts());
+  DataParts parts = console_parts();
+  // A function the game data's library declares, with a text first
+  // parameter, that the system's own command tables do not list.
+  script::FunctionEntry say;
+  say.opcode = 0x7F00;
+  say.name = "SayWords";
+  say.param_encodings = {script::ParamEnc::String{}};
+  parts.data.script_library.functions.insert_or_assign(say.opcode, say);
+  parts.data.script_library.opcodes_by_name.insert_or_assign("saywords", say.opcode);
+  DataGame g(std::move(parts));
   struct Case {
     const char* line;
     bool want;
@@ -317,6 +326,8 @@ TEST(ConsoleLines, WhichLinesTheEvaluatorTakes) {
       {"player.AddItem LootChestRef -1", false},
       {"GetActorValue Health*2", true},
       {"ShowVars", false},
+      {"SayWords hi+there", false},  // a text parameter takes the word as it stands
+      {"saywords hi there+1", true},  // the second position declares nothing
   };
   for (const Case& c : cases) {
     const std::optional<ConsoleLine> parsed = parse_console_line(c.line);

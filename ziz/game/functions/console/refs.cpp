@@ -67,9 +67,7 @@ Result<ConsoleLines> get_actor_value_info(Game& game, const ConsoleCall& call, C
   const BaseParts parts = ZIZ_TRY(base_actor_value_opt(game, target, code));
   const double now = ZIZ_TRY(actor_value(game, target, code));
   std::string name = words[0];
-  const auto& enums = game.data.script_library.script_var_names;
-  if (auto e = enums.find("actor_value"); e != enums.end())
-    if (auto label = e->second.find(code); label != e->second.end()) name = label->second;
+  if (const auto label = game.data.script_library.script_var_name("actor_value", code)) name = std::string(*label);
   return ConsoleLines{fmt::format("{} ({}) on {}: now {:.2f} = base {:.2f} + modifier {:.2f} - damage {:.2f}", name,
                                   code, ref_label(game, target), now, parts.base, parts.permanent, parts.damage)};
 }
