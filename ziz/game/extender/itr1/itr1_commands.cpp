@@ -136,7 +136,7 @@ std::optional<ScriptValue> keys(const Itr1Call& c) {
 
 std::optional<ScriptValue> casino_ban(const Itr1Call& c) {
   const std::optional<FormId> casino = c.form(0);
-  if (!casino || !c.game.data.casinos.contains(*casino)) return num(0);
+  if (!casino || !is_casino(FormArg{true, *casino}, c.game.data).present) return num(0);
   const std::optional<snap::CasinoData> record = casino_record(c.game, *casino);
   const std::int64_t max = record ? record->max_winnings : 0;
   auto& earnings = c.game.player.casino_earnings;
