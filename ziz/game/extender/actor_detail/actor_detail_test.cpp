@@ -275,6 +275,12 @@ TEST_F(ActorDetail, ScopesAndSilencersOfTheEquippedWeapon) {
   EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(2));
   for (auto& stack : state->inventory->items.at(GUN)) stack.extra.mods = 0b100;
   EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
+  // An effect a script set by its name counts as that effect, in its own
+  // letter case only.
+  set_form_field(game.field_edits, GUN, "DNAM/effect_mod3", s("Suppressor"));
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(2));
+  set_form_field(game.field_edits, GUN, "DNAM/effect_mod3", s("suppressor"));
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
 }
 
 TEST_F(ActorDetail, TheWornStackGivesTheInstalledMods) {
