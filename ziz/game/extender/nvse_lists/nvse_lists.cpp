@@ -246,12 +246,6 @@ std::vector<std::string> animation_list(const Game& game, FormId form) {
   return out;
 }
 
-std::vector<FormId> parse_pnam_form_ids(const Game& game, FormId npc) {
-  std::vector<FormId> ids = pnam_ids(game, npc);
-  std::ranges::reverse(ids);
-  return ids;
-}
-
 std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::int64_t type, FormId form) {
   bool fits = false;
   switch (type) {
