@@ -29,9 +29,6 @@ using script::CommandResult;
 
 namespace {
 
-constexpr std::string_view PLAYER_COMMANDS[] = {"KillAll",       "AdvLevel",       "ShowNameMenu",   "SetPCExpelled",
-                                                "KillAllActors", "AdvancePCLevel", "ModPCAttribute", "RemoveReputationExact"};
-
 CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
 CommandResult zero() { return CommandResult{ScriptValue::num(0)}; }
 
@@ -227,10 +224,6 @@ CommandResult legacy_world_to_screen(GameHost& host, const std::vector<ScriptVal
 }
 
 }  // namespace
-
-bool is_player_command(std::string_view name) {
-  return std::ranges::any_of(PLAYER_COMMANDS, [&](std::string_view c) { return iequals(c, name); });
-}
 
 std::optional<CommandResult> host_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
                                           const std::vector<ScriptValue>& args) {
