@@ -12,6 +12,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/factions.hpp"
+#include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/reputation.hpp"
@@ -232,7 +233,7 @@ std::optional<CommandResult> host_command(GameHost& host, std::string_view name,
       iequals(name, "setpcexpelled") || iequals(name, "modpcattribute") || iequals(name, "removereputationexact") ||
       iequals(name, "killall") || iequals(name, "killallactors"))
     return player_command(host, name, receiver, args);
-  if (iequals(name, "setdefaultopen")) return set_default_open(host, receiver, args);
+  if (is_set_default_open(name)) return set_default_open(host, receiver, args);
   if (iequals(name, "modscale")) return mod_scale_command(host, receiver, args);
   return std::nullopt;
 }
