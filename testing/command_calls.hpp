@@ -2,6 +2,7 @@
 // Calling an extender command by name as a script would, and reading the
 // values of the array it answers.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,14 @@ inline script::CommandResult call_command(game::Game& game, std::string_view nam
                                           std::optional<game::FormId> on = std::nullopt) {
   return game::call_function_by_name(game, game::CommandContext{on, std::nullopt, std::nullopt, std::nullopt}, name,
                                      false, 0, args);
+}
+
+// Which entry of the module table answered a name on this thread.
+inline std::optional<std::uint8_t> cached_command_entry(std::string_view name) {
+  const auto& names = game::thread_command_names.names;
+  auto it = names.find(name);
+  if (it == names.end()) return std::nullopt;
+  return it->second;
 }
 
 // The values of an answered array in key order; none when the answer is no

@@ -200,7 +200,7 @@ game::FosConversion convert(const CookedGame& game, FosWriter& save, const game:
 game::ReportCounts counts_added(const game::ReportCounts& counts, const game::ReportCounts& baseline) {
   game::ReportCounts out;
   for (const auto& [key, n] : counts) {
-    const std::uint64_t before = game::report_count(baseline, key);
+    const std::uint64_t before = report_count(baseline, key);
     if (n != before) out.emplace(key, n - before);
   }
   return out;

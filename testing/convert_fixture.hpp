@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "testing/fos_writer.hpp"
 #include "testing/game_fixture.hpp"
@@ -84,6 +86,12 @@ game::FosConversion convert(const CookedGame& game, FosWriter& save, const game:
 // The counts of `counts` that differ from `baseline` (the report of an
 // empty save), by how much they grew: what one change form added.
 game::ReportCounts counts_added(const game::ReportCounts& counts, const game::ReportCounts& baseline);
+
+// The count of a report key, 0 when it was never counted.
+inline std::uint64_t report_count(const game::ReportCounts& counts, std::string_view key) {
+  auto it = counts.find(std::string(key));
+  return it == counts.end() ? 0 : it->second;
+}
 
 // One pass of the conversion run by itself on a fresh game of `cooked`, for
 // tests that look at what the game keeps beside its saved state.

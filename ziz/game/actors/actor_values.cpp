@@ -249,11 +249,6 @@ Result<void> adjust_need_value(Game& game, FormId ref, std::uint16_t code, doubl
   return set_actor_value_base(game, ref, code, base + h);
 }
 
-void restore_damage_by(Game& game, FormId ref, std::uint16_t code, double amount) {
-  if (std::isnan(amount)) return;
-  damage_actor_value(game, ref, code, damage_of(game, ref, code) - std::max(amount, 0.0));
-}
-
 bool value_change_is_contained(const Game& game, FormId ref, std::uint16_t code) {
   return !watches(game, ref) && !changes_encumbrance(code);
 }

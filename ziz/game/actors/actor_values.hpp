@@ -98,8 +98,6 @@ Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, doubl
 // Stores `damage` as the damage (callers pass the accumulated amount); 0 or
 // less removes it.
 void damage_actor_value(Game& game, FormId ref, std::uint16_t code, double damage);
-// Damage − max(amount, 0).
-void restore_damage_by(Game& game, FormId ref, std::uint16_t code, double amount);
 // Temporary modifier += delta.
 void set_actor_value_player_aware(Game& game, FormId ref, std::uint16_t code, double delta);
 // Moves the base of a need by `delta`, never below a value of 0.

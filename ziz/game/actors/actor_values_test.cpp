@@ -42,9 +42,7 @@ TEST_F(ActorValuesTest, CurrentValueSumsTheStoredParts) {
   damage_actor_value(game(), SETTLER_REF, av::HEALTH, 5);
   damage_actor_value(game(), SETTLER_REF, av::HEALTH, 5);
   EXPECT_EQ(damage_of(game(), SETTLER_REF, av::HEALTH), 5);
-  restore_damage_by(game(), SETTLER_REF, av::HEALTH, -3);  // a negative restore restores nothing
-  EXPECT_EQ(damage_of(game(), SETTLER_REF, av::HEALTH), 5);
-  restore_damage_by(game(), SETTLER_REF, av::HEALTH, 9);
+  damage_actor_value(game(), SETTLER_REF, av::HEALTH, 0);
   EXPECT_FALSE(entry(SETTLER_REF).av_damage.contains(av::HEALTH));
 }
 
@@ -157,7 +155,6 @@ TEST_F(ActorValuesTest, ANaNChangeChangesNothing) {
       {"mod base", av::HEALTH, [&](Game& on) { (void)mod_actor_value_base(on, SETTLER_REF, av::HEALTH, nan); }},
       {"set base", av::HEALTH, [&](Game& on) { (void)set_actor_value_base(on, SETTLER_REF, av::HEALTH, nan); }},
       {"damage", av::HEALTH, [&](Game& on) { damage_actor_value(on, SETTLER_REF, av::HEALTH, nan); }},
-      {"restore", av::HEALTH, [&](Game& on) { restore_damage_by(on, SETTLER_REF, av::HEALTH, nan); }},
       {"temporary", av::HEALTH, [&](Game& on) { set_actor_value_player_aware(on, SETTLER_REF, av::HEALTH, nan); }},
       {"need", av::DEHYDRATION, [&](Game& on) { (void)adjust_need_value(on, SETTLER_REF, av::DEHYDRATION, nan); }},
       {"attribute", av::STRENGTH, [&](Game& on) { (void)force_actor_value(on, SETTLER_REF, av::STRENGTH, nan); }},

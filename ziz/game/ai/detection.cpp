@@ -116,16 +116,6 @@ std::vector<FormId> detecting_actors(const Game& game, FormId actor) {
   return out;
 }
 
-void clear_detections_by(Game& game, FormId actor) {
-  const double noticed_min = sneak_settings(game).noticed_min();
-  for (auto it = game.detections.lower_bound({actor, 0}); it != game.detections.end() && it->first.first == actor;
-       ++it) {
-    // fmin: a NaN setting leaves the value as it is.
-    it->second.value = std::fmin(it->second.value, noticed_min);
-    it->second.level = 0;
-  }
-}
-
 void cap_detection_of(Game& game, FormId actor) {
   const double noticed_min = sneak_settings(game).noticed_min();
   for (auto& [pair, record] : game.detections) {

@@ -38,10 +38,6 @@ SneakSettings sneak_settings(const Game& game);
 // detector order; empty for anything but the player or a placed actor.
 std::vector<FormId> detecting_actors(const Game& game, FormId actor);
 
-// The actor no longer sees anyone: each of its records drops to level 0
-// with its value at most fSneakNoticedMin.
-void clear_detections_by(Game& game, FormId actor);
-
 // No one sees the actor any longer: every record about it drops to level 0
 // with its value at most fSneakNoticedMin.
 void cap_detection_of(Game& game, FormId actor);

@@ -293,22 +293,6 @@ TEST(DetectingActors, LivingEnabledDetectorsThatSeeTheActor) {
   EXPECT_TRUE(detecting_actors(*d.g, d.ROCK).empty());
 }
 
-TEST(ClearDetections, TheActorsOwnRecordsDropToNoticedMin) {
-  DetectionGame d;
-  d.record(d.RAIDER, PLAYER, 2, 80);
-  d.record(d.RAIDER, d.WATCHER, 1, -50);
-  d.record(d.WATCHER, d.RAIDER, 2, 80);
-  clear_detections_by(*d.g, d.RAIDER);
-  EXPECT_EQ(d.g->detections.at({d.RAIDER, PLAYER}), (DetectionRecord{-20, 0, 0}));
-  EXPECT_EQ(d.g->detections.at({d.RAIDER, d.WATCHER}), (DetectionRecord{-50, 0, 0}));
-  EXPECT_EQ(d.g->detections.at({d.WATCHER, d.RAIDER}), (DetectionRecord{80, 2, 0}));
-  // A NaN setting bounds nothing.
-  DetectionGame nan([](snap::SimData& sim) { sim.settings["fsneaknoticedmin"] = std::numeric_limits<float>::quiet_NaN(); });
-  nan.record(nan.RAIDER, PLAYER, 2, 80);
-  clear_detections_by(*nan.g, nan.RAIDER);
-  EXPECT_EQ(nan.g->detections.at({nan.RAIDER, PLAYER}), (DetectionRecord{80, 0, 0}));
-}
-
 TEST(SneakSettings, DefaultsAndTheGamesOwnValues) {
   DetectionGame d([](snap::SimData& sim) {
     sim.settings["isneakstartbonuslevelpenatly"] = std::int32_t{3};

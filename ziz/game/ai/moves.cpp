@@ -1,5 +1,6 @@
 #include "ziz/game/ai/moves.hpp"
 
+#include "ziz/game/actors/persistence.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -11,8 +12,6 @@
 namespace ziz::game {
 
 namespace {
-
-constexpr FormId CREATED_FIRST = 0xFF000000;
 
 bool is_actor_type(const snap::Signature& s) {
   return s == snap::Signature{'N', 'P', 'C', '_'} || s == snap::Signature{'C', 'R', 'E', 'A'} ||
@@ -63,8 +62,7 @@ std::set<FormId> loaded_actors(const Game& game) {
           if (placed_as_actor(game, r)) candidates.insert(r);
   for (FormId r : game.scripted_refs)
     if (placed_as_actor(game, r)) candidates.insert(r);
-  for (const auto& [id, state] : game.sim.live_refs)
-    if (id >= CREATED_FIRST && !state.deleted && base_is_actor(game, state.base)) candidates.insert(id);
+  for (FormId r : created_actor_refs(game)) candidates.insert(r);
   std::set<FormId> out;
   for (FormId r : candidates)
     if (auto cell = current_cell(game, r); cell && game.loaded_cells.contains(*cell)) out.insert(r);

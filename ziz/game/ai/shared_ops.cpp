@@ -115,14 +115,6 @@ std::optional<std::uint8_t> upper_body_armor_class(const Game& game, FormId item
   return static_cast<std::uint8_t>(armor);
 }
 
-std::uint8_t armor_class_of(Game& game, FormId reference) {
-  auto state = sim::ref_mut(game.sim, reference);
-  if (!state || !(*state)->inventory) return NO_ARMOR_CLASS;
-  for (const auto& [item, stacks] : (*state)->inventory->items)
-    if (const std::optional<std::uint8_t> armor = upper_body_armor_class(game, item)) return *armor;
-  return NO_ARMOR_CLASS;
-}
-
 std::string message_source_text(const std::optional<InstanceOwner>& source, std::string_view unit_name) {
   return source ? event_source_text(*source) : std::string(unit_name);
 }

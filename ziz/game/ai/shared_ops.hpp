@@ -46,11 +46,6 @@ void restore_planted_marks(Game& game);
 // before the base data; none for any other item.
 std::optional<std::uint8_t> upper_body_armor_class(const Game& game, FormId item);
 
-// The ArmorClass of the first upper-body armour in the reference's
-// inventory, or NO_ARMOR_CLASS.
-inline constexpr std::uint8_t NO_ARMOR_CLASS = 0xFF;
-std::uint8_t armor_class_of(Game& game, FormId reference);
-
 // Who a message box was shown for: the script instance, else the unit.
 std::string message_source_text(const std::optional<InstanceOwner>& source, std::string_view unit_name);
 

@@ -202,7 +202,7 @@ TEST(PlantedExplosives, ALongPlantedListRestoresInLinearTime) {
   EXPECT_EQ(live_units_of(*g, RAIDER_REF, GRENADE), 1);
 }
 
-TEST(ArmorClass, TheFirstUpperBodyArmour) {
+TEST(ArmorClass, OfAnUpperBodyArmour) {
   constexpr FormId HELMET = 0x9401, HEAVY = 0x9402, MEDIUM = 0x9403;
   testing::RulesGame g = testing::rules_game({.sim = [](snap::SimData& sim) {
     const auto armour = [&](FormId id, std::uint32_t slots, snap::ArmorClass cls) {
@@ -221,21 +221,16 @@ TEST(ArmorClass, TheFirstUpperBodyArmour) {
     armour(HEAVY, 0x4, snap::ArmorClass::Heavy);
     armour(MEDIUM, 0x4, snap::ArmorClass::Medium);
   }});
-  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), NO_ARMOR_CLASS);  // a pistol only
-  EXPECT_EQ(armor_class_of(*g, PLAYER), 0);                    // the Pip-Boy: light
-  EXPECT_EQ(armor_class_of(*g, testing::sample::ROCK_REF), NO_ARMOR_CLASS);
-  sim::Inventory& inv = inventory_of(*g, RAIDER_REF);
-  sim::insert_items(inv, HELMET, 1, {});
-  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), NO_ARMOR_CLASS);  // not upper body
-  sim::insert_items(inv, MEDIUM, 1, {});
-  sim::insert_items(inv, HEAVY, 1, {});
-  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 2);  // the lower id comes first
+  EXPECT_EQ(upper_body_armor_class(*g, testing::sample::PISTOL), std::nullopt);  // no armour
+  EXPECT_EQ(upper_body_armor_class(*g, HELMET), std::nullopt);                  // not upper body
+  EXPECT_EQ(upper_body_armor_class(*g, MEDIUM), 1);
+  EXPECT_EQ(upper_body_armor_class(*g, HEAVY), 2);
   g->sim.base_overrides[HEAVY] = sim::BaseOverride{};
-  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 2);  // an unset class is the record's
+  EXPECT_EQ(upper_body_armor_class(*g, HEAVY), 2);  // an unset class is the record's
   g->sim.base_overrides[HEAVY].armour_class = snap::ArmorClass::Light;
-  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 0);
+  EXPECT_EQ(upper_body_armor_class(*g, HEAVY), 0);
   g->sim.base_overrides[HEAVY].slot_mask = 0x2;
-  EXPECT_EQ(armor_class_of(*g, RAIDER_REF), 1);
+  EXPECT_EQ(upper_body_armor_class(*g, HEAVY), std::nullopt);  // the edited slots decide
 }
 
 TEST(MessageSource, TheInstanceElseTheUnit) {

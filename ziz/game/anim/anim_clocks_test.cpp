@@ -81,15 +81,7 @@ TEST_F(AnimClocks, RebaseKeepsRunningClocksContinuous) {
   EXPECT_EQ(g.sequence_clocks, before);
 }
 
-TEST_F(AnimClocks, RegisteredListsAndArrayArguments) {
-  g.registered_anim_lists[{AnimScope{ACTOR}, "a\\b"}] = {"mine"};
-  g.registered_anim_lists[{AnimScope{}, "a\\b"}] = {"everyone"};
-  g.general_anim_lists["c"] = {"general"};
-  EXPECT_EQ(anim_sequence_paths(g, "A/B", true, ACTOR), (std::vector<std::string>{"mine"}));
-  EXPECT_EQ(anim_sequence_paths(g, "A/B", false, ACTOR), (std::vector<std::string>{"everyone"}));
-  EXPECT_EQ(anim_sequence_paths(g, "C", true, ACTOR), (std::vector<std::string>{"general"}));
-  EXPECT_TRUE(anim_sequence_paths(g, "d", true, ACTOR).empty());
-
+TEST_F(AnimClocks, ArrayArguments) {
   using script::ScriptValue;
   const std::uint32_t id = script::new_array(
       g.arrays, script::ArrayKind::List,

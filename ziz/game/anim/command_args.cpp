@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/runs/handlers.hpp"
 
 namespace ziz::game {
 
@@ -67,36 +65,22 @@ std::vector<FormId> record_form_ids(const std::optional<esm::Value>& value) {
 }
 
 // Iterative, so that a deep block cannot run the stack out.
-bool json_has_opcode(const esm::Value& value, std::uint64_t opcode) {
-  std::vector<const esm::Value*> todo{&value};
+bool json_has_opcode(const JsonValue& value, std::uint64_t opcode) {
+  std::vector<const JsonValue*> todo{&value};
   while (!todo.empty()) {
-    const esm::Value* v = todo.back();
+    const JsonValue* v = todo.back();
     todo.pop_back();
-    if (v->is_object()) {
-      if (auto it = v->find("opcode"); it != v->end() && it->is_number_unsigned() && it->get<std::uint64_t>() == opcode)
-        return true;
-      for (auto it = v->rbegin(); it != v->rend(); ++it) todo.push_back(&*it);
-    } else if (v->is_array()) {
-      for (auto it = v->rbegin(); it != v->rend(); ++it) todo.push_back(&*it);
+    if (const JsonObject* o = v->get_if<JsonObject>()) {
+      for (const JsonMember& m : *o) {
+        if (m.key.view() == "opcode")
+          if (const std::uint64_t* u = m.value.get_if<std::uint64_t>(); u != nullptr && *u == opcode) return true;
+        todo.push_back(&m.value);
+      }
+    } else if (const JsonArray* a = v->get_if<JsonArray>()) {
+      for (const JsonValue& e : *a) todo.push_back(&e);
     }
   }
   return false;
-}
-
-std::optional<script::ScriptValue> next_form_event_handler(std::span<const FormEventHandler> handlers,
-                                                           std::size_t& cursor, std::uint8_t kind, FormId form,
-                                                           const Game& game) {
-  while (cursor < handlers.size()) {
-    const FormEventHandler& h = handlers[cursor++];
-    if (h.kind != kind) continue;
-    bool matches = !h.filter || *h.filter == form;
-    if (!matches) {
-      const std::vector<FormId> members = form_list_members(game, *h.filter);
-      matches = std::find(members.begin(), members.end(), form) != members.end();
-    }
-    if (matches) return h.callable;
-  }
-  return std::nullopt;
 }
 
 }  // namespace ziz::game

@@ -9,13 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "ziz/base/json.hpp"
 #include "ziz/esm/decode.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
 
 struct Game;
-struct FormEventHandler;
 using FormId = std::uint32_t;
 using ControlFlags = std::array<std::uint8_t, 7>;
 
@@ -34,13 +34,6 @@ std::vector<FormId> record_form_ids(const std::optional<esm::Value>& value);
 
 // Whether a script block's JSON form calls the opcode anywhere: a member
 // "opcode" holding it as a non-negative integer.
-bool json_has_opcode(const esm::Value& value, std::uint64_t opcode);
-
-// The callable of the next handler at or after `cursor` of the kind whose
-// filter is none, the form, or a form list holding it directly; the cursor
-// ends just past it, or at the end.
-std::optional<script::ScriptValue> next_form_event_handler(std::span<const FormEventHandler> handlers,
-                                                           std::size_t& cursor, std::uint8_t kind, FormId form,
-                                                           const Game& game);
+bool json_has_opcode(const JsonValue& value, std::uint64_t opcode);
 
 }  // namespace ziz::game

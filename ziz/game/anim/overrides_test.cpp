@@ -191,6 +191,19 @@ TEST_F(AnimOverrides, RepeatedKeysTakeTheirLastValue) {
   EXPECT_TRUE(messages(log::Level::warn).empty());
 }
 
+// Form ids: every "0x" and then every "0X" prefix dropped, spaces around
+// and a "+" allowed, numbers by their low 32 bits; a negative number, a
+// fraction, "0x" after "0X" and a text that is no number name none.
+TEST_F(AnimOverrides, FormIdsByTheirTextOrNumber) {
+  put(top / "Raider" / "walk_1.kf");
+  put(top / "a.json", R"([{"folder": "Raider", "form": [" 0x0x0X1001 ", "+1001", "0X0x1001", 1.5, -1,
+                                                        4294971393, "zz", "0x"]}])");
+  Game g = cooked->new_game();
+  load_anim_overrides(g);
+  ASSERT_EQ(g.anim_overrides.table.size(), 1U);
+  EXPECT_EQ(g.anim_overrides.table[0].forms, (std::vector<FormId>{RAIDER, RAIDER, RAIDER}));
+}
+
 TEST_F(AnimOverrides, APluginPastSlot254FormsNoId) {
   snap::GameData d = testing::sample_game_data();
   d.plugin_names.assign(256, "filler.esp");

@@ -98,30 +98,15 @@ TEST(RecordFormIds, PrefixedHexadecimalTexts) {
 }
 
 TEST(JsonHasOpcode, NestedMembersOnly) {
-  const esm::Value block = esm::Value::parse(R"({"a": [1, {"b": {"opcode": 4097}}], "opcode": 5.0})");
+  using U = std::uint64_t;
+  const JsonValue block = JsonObject{
+      {"a", JsonArray{JsonValue(U{1}), JsonObject{{"b", JsonObject{{"opcode", JsonValue(U{4097})}}}}}},
+      {"opcode", JsonValue(5.0)}};
   EXPECT_TRUE(json_has_opcode(block, 4097));
   EXPECT_FALSE(json_has_opcode(block, 5));  // a floating-point number
-  EXPECT_FALSE(json_has_opcode(esm::Value::parse(R"({"opcode": -3, "Opcode": 7})"), 7));
-  EXPECT_FALSE(json_has_opcode(esm::Value::parse(R"([[[]]])"), 0));
-}
-
-TEST(FormEventHandlers, OneMatchAfterAnother) {
-  auto cooked = testing::sample_cooked_game();
-  const Game g = cooked->new_game();
-  constexpr FormId QUEST = 0x3000;
-  const std::vector<FormEventHandler> list = {
-      {ScriptValue::str("first"), 1, std::nullopt},
-      {ScriptValue::str("stop"), 0, std::nullopt},
-      {ScriptValue::str("other"), 1, 0x1234},
-      {ScriptValue::str("this"), 1, QUEST},
-  };
-  std::size_t cursor = 0;
-  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), ScriptValue::str("first"));
-  EXPECT_EQ(cursor, 1U);
-  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), ScriptValue::str("this"));
-  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), std::nullopt);
-  EXPECT_EQ(next_form_event_handler(list, cursor, 1, QUEST, g), std::nullopt);
-  EXPECT_EQ(cursor, list.size());
+  const JsonValue other = JsonObject{{"opcode", JsonValue(std::int64_t{-3})}, {"Opcode", JsonValue(U{7})}};
+  EXPECT_FALSE(json_has_opcode(other, 7));
+  EXPECT_FALSE(json_has_opcode(JsonArray{JsonArray{JsonArray{}}}, 0));
 }
 
 TEST(AlertTests, AlertedThenFighting) {

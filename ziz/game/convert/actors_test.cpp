@@ -124,10 +124,10 @@ TEST(CreatedActors, FormFlagsFactionsAndAnAshPileThatWasCreatedToo) {
   EXPECT_TRUE(unlinked == nullptr || !unlinked->ash_pile);
 
   const ReportCounts& converted = stage.report.converted;
-  EXPECT_EQ(report_count(converted, "created_actors"), 2u);
-  EXPECT_EQ(report_count(converted, "actor_dead"), 1u);
-  EXPECT_EQ(report_count(converted, "actor_factions"), 1u);
-  EXPECT_EQ(report_count(converted, "actor_ash_piles"), 1u);
+  EXPECT_EQ(testing::report_count(converted, "created_actors"), 2u);
+  EXPECT_EQ(testing::report_count(converted, "actor_dead"), 1u);
+  EXPECT_EQ(testing::report_count(converted, "actor_factions"), 1u);
+  EXPECT_EQ(testing::report_count(converted, "actor_ash_piles"), 1u);
   // The faction of a plugin not loaded leaves no trace for a created actor.
   EXPECT_EQ(stage.report.left_out,
             (ReportCounts{{"actor_ash_pile: ash pile reference not placed in load order", 1}}));

@@ -36,7 +36,7 @@ TEST(RecentCounts, CountsWhatThePlainCountCounts) {
   }
   EXPECT_EQ(through_recent, plain);
   EXPECT_EQ(pairs_recent, pairs_plain);
-  EXPECT_GT(report_count(pairs_recent, "x: y: z"), 0u);
+  EXPECT_TRUE(pairs_recent.contains("x: y: z"));
 }
 
 }  // namespace

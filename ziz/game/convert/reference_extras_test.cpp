@@ -111,7 +111,7 @@ TEST_F(ReferenceExtraPass, LocksOfDoorsAndContainersKeepOnlyAKeyThatIsAnItem) {
     const sim::RefState* s = stage.game.sim.live_ref(k.ref);
     const std::optional<sim::RefLock> lock = s != nullptr ? s->lock : std::nullopt;
     EXPECT_EQ(lock, k.lock) << k.what;
-    EXPECT_EQ(report_count(stage.report.converted, "locks"), k.lock ? 1u : 0u) << k.what;
+    EXPECT_EQ(testing::report_count(stage.report.converted, "locks"), k.lock ? 1u : 0u) << k.what;
     EXPECT_EQ(stage.report.left_out, k.left_out) << k.what;
     EXPECT_EQ(stage.c.handled.ref_extras.contains(k.ref), k.lock.has_value()) << k.what;
   }
@@ -142,8 +142,8 @@ TEST_F(ReferenceExtraPass, TerminalsKeepTheirStateAndLock) {
     EXPECT_EQ(lock == stage.game.terminal_locks.end() ? std::nullopt : std::optional(lock->second), k.terminal_lock)
         << what;
     const bool recorded = k.terminal || k.terminal_lock;
-    EXPECT_EQ(report_count(stage.report.converted, "terminals"), recorded ? 1u : 0u) << what;
-    EXPECT_EQ(report_count(stage.report.hypothesis_fields, "terminals (extra 0x50 bit-7 hacked) [hypothesis]"),
+    EXPECT_EQ(testing::report_count(stage.report.converted, "terminals"), recorded ? 1u : 0u) << what;
+    EXPECT_EQ(testing::report_count(stage.report.hypothesis_fields, "terminals (extra 0x50 bit-7 hacked) [hypothesis]"),
               k.terminal == TerminalState::Hacked ? 1u : 0u)
         << what;
     EXPECT_EQ(stage.c.handled.ref_extras.contains(TERMINAL_REF), recorded) << what;
@@ -196,7 +196,7 @@ TEST_F(ReferenceExtraPass, DestructionFromTheSavedHealthStageAndFlags) {
     EXPECT_EQ(has_entry ? entry->second.damage : std::nullopt, k.damage) << k.what;
     EXPECT_EQ(has_entry && entry->second.destroyed, k.destroyed) << k.what;
     const bool counted = k.damage || k.destroyed;
-    EXPECT_EQ(report_count(stage.report.converted, "destructibles"), counted ? 1u : 0u) << k.what;
+    EXPECT_EQ(testing::report_count(stage.report.converted, "destructibles"), counted ? 1u : 0u) << k.what;
     EXPECT_EQ(stage.report.left_out, k.left_out) << k.what;
   }
 }
@@ -230,8 +230,8 @@ TEST_F(ReferenceExtraPass, SavedScriptVariablesGoIntoTheReferencesInstance) {
   EXPECT_EQ(inst.vars.at(3), ScriptVarValue::ref(0xFF000123));
   EXPECT_FALSE(inst.vars.contains(9));
   EXPECT_FALSE(stage.game.instances.contains(InstanceOwner::ref(TALKER_REF_2)));
-  EXPECT_EQ(report_count(stage.report.converted, "ref_script_vars"), 4u);
-  EXPECT_EQ(report_count(stage.report.converted, "created_ref_script_vars"), 1u);
+  EXPECT_EQ(testing::report_count(stage.report.converted, "ref_script_vars"), 4u);
+  EXPECT_EQ(testing::report_count(stage.report.converted, "created_ref_script_vars"), 1u);
   const ReportCounts left_out = {
       {"ref_script_var: created form (0xFF)", 1},
       {"ref_script_var: form of a plugin not loaded", 1},
@@ -262,7 +262,7 @@ TEST(MapMarkers, SeenAndTravelMarkersGoToThePlayersSets) {
   EXPECT_EQ(stage.game.player.map_markers, FormSet{MARKER_REF});
   EXPECT_EQ(stage.game.player.travel_markers, FormSet{MARKER_REF});
   EXPECT_EQ(stage.game.player.found_markers, FormSet{MARKER_REF});
-  EXPECT_EQ(report_count(stage.report.converted, "map_markers"), 1u);
+  EXPECT_EQ(testing::report_count(stage.report.converted, "map_markers"), 1u);
   const ReportCounts left_out = {
       {"map_marker: form of a plugin not loaded", 1},
       {"map_marker: not a MapMarker reference of load order", 1},
@@ -279,7 +279,7 @@ TEST(MapMarkers, SeenAndTravelMarkersGoToThePlayersSets) {
   save.change_form(0, MARKER_REF, MARKER, marker(0));
   testing::StageRun heard(*cooked, save);
   convert_map_markers(heard.c);
-  EXPECT_EQ(report_count(heard.report.converted, "map_markers"), 1u);
+  EXPECT_EQ(testing::report_count(heard.report.converted, "map_markers"), 1u);
   EXPECT_TRUE(heard.game.player.map_markers.empty());
   EXPECT_FALSE(heard.c.engine.sections.contains("map_markers_found"));
 }
@@ -305,8 +305,8 @@ TEST(MapMarkers, AMarkerWithAnOwnerKeepsItsFlags) {
   EXPECT_EQ(stage.game.player.map_markers, FormSet{MARKER_REF});
   EXPECT_EQ(stage.game.player.travel_markers, FormSet{MARKER_REF});
   EXPECT_EQ(stage.game.player.found_markers, FormSet{MARKER_REF});
-  EXPECT_EQ(report_count(stage.report.converted, "map_markers"), 1u);
-  EXPECT_EQ(report_count(stage.report.converted, "ref_owners"), 1u);
+  EXPECT_EQ(testing::report_count(stage.report.converted, "map_markers"), 1u);
+  EXPECT_EQ(testing::report_count(stage.report.converted, "ref_owners"), 1u);
   EXPECT_EQ(stage.c.handled.map_markers.sorted(), (std::vector<std::uint32_t>{MARKER_REF}));
   EXPECT_TRUE(stage.c.handled.ref_extras.contains(MARKER_REF));
   EXPECT_EQ(stage.report.left_out, (ReportCounts{{"map_marker: record layout not understood", 2}}));

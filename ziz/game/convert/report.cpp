@@ -20,9 +20,4 @@ void count_report_pair(ReportCounts& counts, std::string_view category, std::str
   else ++it->second;
 }
 
-std::uint64_t report_count(const ReportCounts& counts, std::string_view key) {
-  auto it = counts.find(std::string(key));
-  return it == counts.end() ? 0 : it->second;
-}
-
 }  // namespace ziz::game

@@ -33,7 +33,4 @@ void count_report_key(ReportCounts& counts, std::string_view key);
 // One more of "category: reason".
 void count_report_pair(ReportCounts& counts, std::string_view category, std::string_view reason);
 
-// The count of a key, 0 when it was never counted.
-std::uint64_t report_count(const ReportCounts& counts, std::string_view key);
-
 }  // namespace ziz::game

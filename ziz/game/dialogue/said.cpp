@@ -4,6 +4,7 @@
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/selection.hpp"
+#include "ziz/game/rules/experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -19,7 +20,7 @@ void record_said_info(Game& game, FormId speaker, FormId info, bool force) {
   game.said_overrides.erase(info);
   if (force || info_say_once(*record)) (void)record_said_info(game, speaker, info);
   if ((record->flags & INFO_SAY_ONCE_A_DAY) != 0)
-    game.said_day[speaker][info] = game_days_passed(game).value_or(0) * 24;
+    game.said_day[speaker][info] = game_hours_passed(game);
 }
 
 double response_duration(const Game& game, FormId /*speaker*/, FormId info, std::size_t index) {

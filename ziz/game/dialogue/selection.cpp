@@ -15,6 +15,7 @@
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/draws.hpp"
+#include "ziz/game/rules/experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -129,7 +130,7 @@ InfoCheck check_info(Game& game, FormId speaker, std::optional<FormId> target, F
   if ((info->flags & INFO_SAY_ONCE_A_DAY) != 0) {
     if (auto by = game.said_day.find(speaker); by != game.said_day.end()) {
       if (auto at = by->second.find(info_id); at != by->second.end()) {
-        const double now = game_days_passed(game).value_or(0) * 24;
+        const double now = game_hours_passed(game);
         const double elapsed = now - at->second;
         if (setting(game, "fSayOncePerDayInfoTimer", 12.0) > elapsed) return {.kind = Kind::SaidToday, .hours = elapsed};
       }

@@ -189,14 +189,6 @@ bool weapon_non_playable(const Game& game, FormId weapon) {
   return record != nullptr && record->non_playable;
 }
 
-bool reference_destruction_flag(const Game& game, FormId reference) {
-  if (const ActorEntry* e = actor_entry(game, reference)) return e->destroyed;
-  const std::optional<FormId> base = resolve_form_id(game, reference);
-  if (!base) return false;
-  const snap::DestructionData* d = destruction_data(game, *base);
-  return d != nullptr && d->targetable;
-}
-
 bool ref_vats_targetable(const Game& game, FormId reference) {
   if (const ActorEntry* e = actor_entry(game, reference)) {
     if (e->alerted) return false;
@@ -212,13 +204,6 @@ void set_base_dr(sim::BaseOverride& o, double value) { o.armour_rating = static_
 void set_base_weight(sim::BaseOverride& o, double value) { o.weight = static_cast<float>(std::max(value, 0.0)); }
 void set_base_health(sim::BaseOverride& o, double value) {
   o.health = saturate_cast<std::int32_t>(std::max(value, 0.0));
-}
-
-std::optional<std::string> strip_data_prefix(std::string_view path) {
-  if (path.size() == 4 && ascii_lowercase(path) == "data") return std::string();
-  if (path.size() > 4 && ascii_lowercase(path.substr(0, 4)) == "data" && path[4] == '\\')
-    return std::string(path.substr(5));
-  return std::nullopt;
 }
 
 std::vector<std::string> opcode_names(std::uint32_t opcode) { return names_by_opcode(opcode); }

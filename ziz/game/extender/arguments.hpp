@@ -84,9 +84,6 @@ std::optional<std::uint32_t> weapon_flags1_of_weapon(const Game& game, FormId fo
 bool weapon_is_playable(const Game& game, FormId weapon);
 bool weapon_non_playable(const Game& game, FormId weapon);
 
-// Whether a reference counts as destroyed: its actor record's state when
-// it has one, else its base's destructible data.
-bool reference_destruction_flag(const Game& game, FormId reference);
 // VATS may target the reference: not an alerted actor; else the actor's
 // own choice; else its base's destruction data.
 bool ref_vats_targetable(const Game& game, FormId reference);
@@ -96,10 +93,6 @@ void set_base_dt(sim::BaseOverride& o, double value);
 void set_base_dr(sim::BaseOverride& o, double value);
 void set_base_weight(sim::BaseOverride& o, double value);
 void set_base_health(sim::BaseOverride& o, double value);
-
-// "data" alone gives the empty text, "data\..." the rest; letter case is
-// ignored in the prefix only. Anything else gives none.
-std::optional<std::string> strip_data_prefix(std::string_view path);
 
 // The command names the opcode catalogue gives an opcode.
 std::vector<std::string> opcode_names(std::uint32_t opcode);

@@ -20,7 +20,7 @@ using testing::DataGame;
 using testing::DataParts;
 
 constexpr FormId WEAPON = 0x7200, REPUTATION = 0x7201, LIST = 0x7202, ARMOR = 0x7203;
-constexpr FormId WEAPON_CLONE = 0xFE000010, REPUTATION_CLONE = 0xFE000011;
+constexpr FormId WEAPON_CLONE = 0xFE000010;
 
 DataParts parts() {
   DataParts p;
@@ -99,14 +99,7 @@ TEST(ExtenderArguments, TargetFallsBackToTheReceiver) {
   EXPECT_EQ(target_form(one, 0x77777, g.game, static_cast<std::size_t>(-1)), 0x77777u);
 }
 
-TEST(ExtenderArguments, BitIndexAndConfigurationIds) {
-  const auto bit = [](ScriptValue v) { return arg1_bit_index(std::vector{ScriptValue::num(0), v}); };
-  EXPECT_EQ(bit(ScriptValue::num(31)), (BitIndex{true, 31}));
-  EXPECT_EQ(bit(ScriptValue::num(32)), (BitIndex{false, 32}));
-  EXPECT_EQ(bit(ScriptValue::num(2.5)), (BitIndex{false, 2}));
-  EXPECT_EQ(bit(ScriptValue::num(-1)), (BitIndex{false, 0}));
-  EXPECT_EQ(bit(ScriptValue::num(1000)), (BitIndex{false, 255}));
-  EXPECT_EQ(arg1_bit_index(std::vector{ScriptValue::num(3)}), BitIndex{});
+TEST(ExtenderArguments, ConfigurationIds) {
   EXPECT_EQ(parse_form_id_value(esm::Value("0x1234"), 7), 0x1234u);
   EXPECT_EQ(parse_form_id_value(esm::Value("Form 0x+ff"), 7), 0xFFu);
   EXPECT_EQ(parse_form_id_value(esm::Value("1234"), 7), 7u);
@@ -125,16 +118,6 @@ TEST(ExtenderArguments, ArraysOfValues) {
   EXPECT_NE(empty.as_array()->id, 0u);
   EXPECT_NE(script::array_get(g.game.arrays, empty.as_array()->id), nullptr);
   EXPECT_EQ(new_array_from_values_alt(g.game, {}), ScriptValue::array(0));
-}
-
-TEST(ExtenderArguments, DataPrefixes) {
-  struct Case {
-    const char* path;
-    std::optional<std::string> rest;
-  };
-  const Case cases[] = {{"Data\\Meshes\\Gun.NIF", "Meshes\\Gun.NIF"}, {"DATA", ""}, {"data", ""},
-                        {"database", std::nullopt}, {"Data\\", ""}, {"meshes\\a.nif", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(strip_data_prefix(c.path), c.rest) << c.path;
 }
 
 TEST(ExtenderArguments, WeaponFlagsFromEditsOnly) {
@@ -189,13 +172,6 @@ TEST(ExtenderArguments, RacesRankTitlesAndDestruction) {
   EXPECT_EQ(*rank_name_override(g.game, NPC, 3, true), "Sister");
   EXPECT_EQ(rank_name_override(g.game, NPC, 3, false), nullptr);
 
-  constexpr FormId RAIDER_REF = testing::sample::RAIDER_REF;
-  EXPECT_FALSE(reference_destruction_flag(g.game, RAIDER_REF));
-  g.game.destruction_edits[testing::sample::RAIDER].targetable = true;
-  EXPECT_TRUE(reference_destruction_flag(g.game, RAIDER_REF));  // the base's destructible data
-  actor_entry_mut(g.game, RAIDER_REF).destroyed = false;
-  EXPECT_FALSE(reference_destruction_flag(g.game, RAIDER_REF));  // the actor's record decides
-  EXPECT_FALSE(reference_destruction_flag(g.game, 0x7FFFFF));
 }
 
 TEST(ExtenderArguments, AFormListCopyIsMadeOnceAndKept) {
@@ -208,13 +184,10 @@ TEST(ExtenderArguments, AFormListCopyIsMadeOnceAndKept) {
   EXPECT_EQ(equipped_in_slot(items, g.game, 40), std::nullopt);
 }
 
-TEST(SharedOperations, FormTypesFollowClonesExceptForReputations) {
+TEST(SharedOperations, FormTypesFollowClones) {
   DataGame g(parts());
   g.game.instance_parents.insert_or_assign(WEAPON_CLONE, WEAPON);
-  g.game.instance_parents.insert_or_assign(REPUTATION_CLONE, REPUTATION);
   EXPECT_EQ(is_weapon_form(WEAPON_CLONE, g.game), (FormTest{true, WEAPON_CLONE}));
-  EXPECT_EQ(is_reputation_form(REPUTATION_CLONE, g.game), (FormTest{false, REPUTATION_CLONE}));
-  EXPECT_EQ(is_reputation_form(REPUTATION, g.game), (FormTest{true, REPUTATION}));
   EXPECT_EQ(is_form_list_form(LIST, g.game), (FormTest{true, LIST}));
   EXPECT_EQ(is_armor_form(std::nullopt, g.game), FormTest{});
 }

@@ -318,9 +318,9 @@ constexpr ModuleNames MODULE_NAMES[] = {
     {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
 };
 
-thread_local CommandNameCache thread_cache;
-
 }  // namespace
+
+thread_local CommandNameCache thread_command_names;
 
 std::span<const ModuleNames> registered_module_names() { return MODULE_NAMES; }
 
@@ -372,13 +372,7 @@ CommandResult call_function_by_name(std::span<const CommandModuleEntry> table, C
 
 CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
                                     bool explicit_receiver, FormId receiver, std::span<const ScriptValue> args) {
-  return call_function_by_name(COMMAND_MODULES, thread_cache, game, context, name, explicit_receiver, receiver, args);
-}
-
-std::optional<std::uint8_t> cached_command_entry(std::string_view name) {
-  auto it = thread_cache.names.find(name);
-  if (it == thread_cache.names.end()) return std::nullopt;
-  return it->second;
+  return call_function_by_name(COMMAND_MODULES, thread_command_names, game, context, name, explicit_receiver, receiver, args);
 }
 
 const std::vector<std::string>& global_table_lookup(std::uint16_t opcode) {

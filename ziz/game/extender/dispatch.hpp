@@ -191,8 +191,8 @@ script::CommandResult call_function_by_name(std::span<const CommandModuleEntry> 
                                             bool explicit_receiver, FormId receiver,
                                             std::span<const script::ScriptValue> args);
 
-// The entry this thread's cache holds for a name.
-std::optional<std::uint8_t> cached_command_entry(std::string_view name);
+// The cache the dispatcher by name keeps on each thread.
+extern thread_local CommandNameCache thread_command_names;
 
 // The extender command names registered for an opcode; the table is built
 // once from the opcode catalogue.

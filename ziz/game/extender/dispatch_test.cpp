@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/command_sweep.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/state/game.hpp"
@@ -197,7 +198,7 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
     if (passes_on_not_mine.contains(name)) continue;
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
-    EXPECT_EQ(cached_command_entry(name), entry) << name;
+    EXPECT_EQ(testing::cached_command_entry(name), entry) << name;
   }
 }
 
@@ -251,7 +252,7 @@ TEST(CommandModules, TheIterationModulesAnswerTheirNames) {
       ++names;
       const CommandResult r = call_function_by_name(g.game, CommandContext{}, n, false, 0, {});
       EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << n;
-      EXPECT_EQ(cached_command_entry(n), m.entry) << n;
+      EXPECT_EQ(testing::cached_command_entry(n), m.entry) << n;
     }
   }
   EXPECT_EQ(names, 118u);

@@ -29,18 +29,6 @@ std::optional<std::int32_t> item_type_number(const Game& game, FormId id) {
   return n ? std::optional<std::int32_t>(*n) : std::nullopt;
 }
 
-// A reference's cell and position: its live state's, else its placed one's.
-std::optional<std::pair<FormId, sim::Vec3>> reference_place(const Game& game, FormId reference) {
-  if (const sim::RefState* live = game.sim.live_ref(reference)) {
-    if (!live->cell) return std::nullopt;
-    return std::pair{*live->cell, live->pos};
-  }
-  if (game.sim.world_data == nullptr) return std::nullopt;
-  const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
-  if (placed == nullptr || !placed->cell) return std::nullopt;
-  return std::pair{*placed->cell, placed->pos};
-}
-
 }  // namespace
 
 FormTest is_weapon_form(std::optional<FormId> form, const Game& game) { return form_of_type(form, game, "WEAP", true); }
@@ -134,62 +122,6 @@ std::optional<float> reference_radius(const Game& game, FormId reference) {
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
   if (placed == nullptr || !placed->extras->radius) return std::nullopt;
   return *placed->extras->radius;
-}
-
-std::optional<snap::RefPoint> static_radius_sources_next(const Game& game, std::span<const snap::RefPoint> list,
-                                                         std::size_t& at) {
-  while (at < list.size()) {
-    snap::RefPoint entry = list[at++];
-    if (game.radius_sources.contains(entry.reference)) continue;
-    if (auto it = game.radius_overrides.find(entry.reference); it != game.radius_overrides.end())
-      entry.value_b = it->second;
-    if (entry.value_b > 0) return entry;  // a negative radius counts as 0
-  }
-  return std::nullopt;
-}
-
-RadiusSources cell_radius_sources(const Game& game, FormId cell, const snap::U32Map& cell_groups) {
-  static const std::vector<snap::RefPoint> NONE;
-  auto own = game.data.ref_point_lists.find(cell);
-  const std::vector<snap::RefPoint>& list = own != game.data.ref_point_lists.end() ? own->second : NONE;
-  if (game.radius_sources.empty() && game.radius_overrides.empty()) return RadiusSources(&list);
-  std::vector<snap::RefPoint> out;
-  std::size_t at = 0;
-  while (std::optional<snap::RefPoint> entry = static_radius_sources_next(game, list, at)) out.push_back(*entry);
-  std::vector<std::pair<FormId, float>> scripted(game.radius_sources.begin(), game.radius_sources.end());
-  std::ranges::sort(scripted, {}, &std::pair<FormId, float>::first);
-  for (const auto& [reference, strength] : scripted) {
-    if (!(strength > 0)) continue;
-    const std::optional<std::pair<FormId, sim::Vec3>> place = reference_place(game, reference);
-    if (!place) continue;
-    FormId in = place->first;
-    if (auto g = cell_groups.find(in); g != cell_groups.end()) in = g->second;
-    if (in != cell) continue;
-    const float radius = reference_radius(game, reference).value_or(0);
-    if (!(radius > 0)) continue;
-    out.push_back({reference, place->second, strength, radius});
-  }
-  return RadiusSources(std::move(out));
-}
-
-CellGroupWalk cell_group_walk(const snap::U32Map& cell_groups, FormId cell) {
-  CellGroupWalk walk;
-  auto wanted = cell_groups.find(cell);
-  if (wanted == cell_groups.end()) return walk;
-  for (const auto& [c, group] : cell_groups)
-    if (group == wanted->second) walk.cells.push_back(c);
-  // The map is hashed: its own order differs between builds and runs.
-  std::ranges::sort(walk.cells);
-  return walk;
-}
-
-bool cell_group_refs_next(const snap::WorldData& world, CellGroupWalk& walk,
-                          const std::function<bool(std::span<const std::uint32_t>)>& fold) {
-  while (walk.next < walk.cells.size()) {
-    auto it = world.cell_refs.find(walk.cells[walk.next++]);
-    if (it != world.cell_refs.end() && fold(it->second)) return true;
-  }
-  return false;
 }
 
 void mark_model_reload(Game& game, FormId reference, std::uint32_t slots) {

@@ -75,45 +75,6 @@ double tween_channel_value(const Game& game, std::size_t channel, double now, bo
 // A reference's light radius: the one scripts set, else its placed one.
 std::optional<float> reference_radius(const Game& game, FormId reference);
 
-// The radius sources of a cell: the game data's (position, strength as
-// `value_a`, radius as `value_b`), as they stand while no script changed a
-// radius or a source; else those with a radius above 0 and not replaced
-// by a scripted source, then the scripted sources standing in the cell,
-// by ascending reference. `cell_groups` maps a cell to the cell it is
-// filed under.
-class RadiusSources {
- public:
-  explicit RadiusSources(const std::vector<snap::RefPoint>* borrowed) : borrowed_(borrowed) {}
-  explicit RadiusSources(std::vector<snap::RefPoint> owned) : owned_(std::move(owned)) {}
-  std::span<const snap::RefPoint> entries() const { return borrowed_ != nullptr ? *borrowed_ : owned_; }
-  bool borrowed() const { return borrowed_ != nullptr; }
-
- private:
-  const std::vector<snap::RefPoint>* borrowed_ = nullptr;
-  std::vector<snap::RefPoint> owned_;
-};
-RadiusSources cell_radius_sources(const Game& game, FormId cell, const snap::U32Map& cell_groups);
-// The next entry of a static list, from `at` on, that is kept while
-// scripts changed radii or sources, with its effective radius; `at` moves
-// past it.
-std::optional<snap::RefPoint> static_radius_sources_next(const Game& game, std::span<const snap::RefPoint> list,
-                                                         std::size_t& at);
-
-// The walk over the references of every cell filed under one group, a
-// cell's record at a time, cells by ascending id so that the references
-// come in the same order in every run.
-struct CellGroupWalk {
-  std::vector<FormId> cells;  // of the group, ascending
-  std::size_t next = 0;
-};
-// The walk over the group of `cell`; no cells when the map does not hold it.
-CellGroupWalk cell_group_walk(const snap::U32Map& cell_groups, FormId cell);
-// Hands each remaining cell's references to `fold` until it answers true
-// (stop); the next call goes on with the cell after. False once every
-// cell was handed over.
-bool cell_group_refs_next(const snap::WorldData& world, CellGroupWalk& walk,
-                          const std::function<bool(std::span<const std::uint32_t>)>& fold);
-
 // Marks equipment slots of a reference for a model reload. At most 1024
 // references other than the player are kept; a new one beyond that drops
 // the lowest id first.

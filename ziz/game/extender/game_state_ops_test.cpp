@@ -18,7 +18,7 @@ using testing::DataParts;
 namespace sample = testing::sample;
 
 constexpr FormId WEAPON_A = 0x7400, WEAPON_B = 0x7401, MISC = 0x7402, NOTE = 0x7403, UNTYPED = 0x7404;
-constexpr FormId LAMP = 0x7410, FIRE = 0x7411, TORCH = 0x7412, BRAZIER = 0x7413, CANDLE = 0x7414, FAR = 0x7415;
+constexpr FormId LAMP = 0x7410, FIRE = 0x7411, CANDLE = 0x7414;
 
 TEST(SharedOperations, EquippedStacksUniqueItemsQuestsAndMarkers) {
   sim::Inventory inv;
@@ -114,109 +114,17 @@ TEST(SharedOperations, TweenChannels) {
   EXPECT_TRUE(std::isnan(tween_channel_value(g.game, 0, 0, false)));
 }
 
-// A cell with four static sources and scripted sources placed around it.
-DataParts radius_parts() {
+// A reference's light radius: the one scripts set, else its placed one.
+TEST(SharedOperations, ReferenceRadius) {
   DataParts p;
-  p.data.ref_point_lists[sample::CELL] = {
-      {LAMP, {1, 2, 3}, 1.0f, 0.0f},   // no radius of its own
-      {FIRE, {4, 5, 6}, 2.0f, 50.0f},
-      {TORCH, {7, 8, 9}, 3.0f, -5.0f},
-      {BRAZIER, {0, 0, 0}, 4.0f, 80.0f},
-  };
   p.place(CANDLE, sample::ROCK, "REFR", sample::CELL).extras.edit().radius = 30.0f;
-  p.place(FAR, sample::ROCK, "REFR", sample::CELL_WEST).extras.edit().radius = 40.0f;
-  p.place(LAMP, sample::ROCK, "REFR", sample::CELL).pos = {10, 20, 30};
-  return p;
-}
-
-std::vector<FormId> references(const RadiusSources& r) {
-  std::vector<FormId> out;
-  for (const snap::RefPoint& e : r.entries()) out.push_back(e.reference);
-  return out;
-}
-
-TEST(SharedOperations, RadiusSourcesOfACell) {
-  DataGame g(radius_parts());
-  const snap::U32Map no_groups;
+  p.place(LAMP, sample::ROCK, "REFR", sample::CELL);
+  DataGame g(std::move(p));
   EXPECT_EQ(reference_radius(g.game, CANDLE), 30.0f);
   EXPECT_EQ(reference_radius(g.game, LAMP), std::nullopt);
   EXPECT_EQ(reference_radius(g.game, 0x7FFFFF), std::nullopt);
-
-  // Without scripted state the game data's list as it stands, radius 0 too.
-  const RadiusSources untouched = cell_radius_sources(g.game, sample::CELL, no_groups);
-  EXPECT_TRUE(untouched.borrowed());
-  EXPECT_EQ(references(untouched), (std::vector<FormId>{LAMP, FIRE, TORCH, BRAZIER}));
-  EXPECT_TRUE(cell_radius_sources(g.game, sample::INTERIOR, no_groups).entries().empty());
-
-  // Any override: entries without a radius above 0 go, an override gives one.
-  g.game.radius_overrides.insert_or_assign(TORCH, 25.0f);
-  const RadiusSources overridden = cell_radius_sources(g.game, sample::CELL, no_groups);
-  EXPECT_FALSE(overridden.borrowed());
-  ASSERT_EQ(references(overridden), (std::vector<FormId>{FIRE, TORCH, BRAZIER}));
-  EXPECT_EQ(overridden.entries()[1].value_b, 25.0f);
-  EXPECT_EQ(overridden.entries()[1].value_a, 3.0f);
-
-  // Scripted sources replace a static entry of theirs and follow, ascending;
-  // one of strength 0, without a radius or in another cell is left out.
-  g.game.radius_sources.insert_or_assign(LAMP, 5.0f);
-  g.game.radius_sources.insert_or_assign(CANDLE, 6.0f);
-  g.game.radius_sources.insert_or_assign(BRAZIER, 0.0f);
-  g.game.radius_sources.insert_or_assign(FAR, 7.0f);
   g.game.radius_overrides.insert_or_assign(LAMP, 15.0f);
-  const RadiusSources scripted = cell_radius_sources(g.game, sample::CELL, no_groups);
-  ASSERT_EQ(references(scripted), (std::vector<FormId>{FIRE, TORCH, LAMP, CANDLE}));
-  EXPECT_EQ(scripted.entries()[2], (snap::RefPoint{LAMP, {10, 20, 30}, 5.0f, 15.0f}));
-  g.game.radius_sources.insert_or_assign(LAMP, 0.0f);
-  EXPECT_EQ(references(cell_radius_sources(g.game, sample::CELL, no_groups)),
-            (std::vector<FormId>{FIRE, TORCH, CANDLE}));
-
-  // A source filed under a cell that the cell map takes to the wanted one.
-  const snap::U32Map groups{{sample::CELL_WEST, sample::CELL}};
-  EXPECT_EQ(references(cell_radius_sources(g.game, sample::CELL, groups)),
-            (std::vector<FormId>{FIRE, TORCH, CANDLE, FAR}));
-}
-
-TEST(SharedOperations, CellGroupWalkVisitsCellsByAscendingId) {
-  // Enough cells that a hashed map's own order is not the ascending one.
-  constexpr FormId GROUP = 0x9000, OTHER = 0x9001;
-  snap::WorldData world;
-  snap::U32Map groups;
-  std::vector<FormId> expected;
-  for (FormId i = 0; i < 200; ++i) {
-    const FormId cell = 0x10000 + i * 0x1013 % 0x7FFF;
-    groups.insert_or_assign(cell, i % 3 == 0 ? OTHER : GROUP);
-    world.cell_refs.insert_or_assign(cell, std::vector<std::uint32_t>{cell + 1, cell + 2});
-  }
-  for (const auto& [cell, group] : groups)
-    if (group == GROUP) expected.push_back(cell);
-  std::ranges::sort(expected);
-  ASSERT_GT(expected.size(), 100u);
-  const FormId unlisted = 0x50000;  // in the group, with no references
-  groups.insert_or_assign(unlisted, GROUP);
-
-  CellGroupWalk walk = cell_group_walk(groups, expected[7]);
-  std::vector<FormId> seen;
-  const auto fold = [&](std::span<const std::uint32_t> refs) {
-    seen.push_back(refs[0] - 1);
-    return false;
-  };
-  EXPECT_FALSE(cell_group_refs_next(world, walk, fold));
-  EXPECT_EQ(seen, expected);
-
-  // A fold that stops: the next call goes on with the following cell.
-  walk = cell_group_walk(groups, expected[0]);
-  std::vector<std::uint32_t> firsts;
-  const auto stop = [&](std::span<const std::uint32_t> refs) {
-    firsts.push_back(refs[0]);
-    return true;
-  };
-  EXPECT_TRUE(cell_group_refs_next(world, walk, stop));
-  EXPECT_TRUE(cell_group_refs_next(world, walk, stop));
-  EXPECT_EQ(firsts, (std::vector<std::uint32_t>{expected[0] + 1, expected[1] + 1}));
-
-  EXPECT_TRUE(cell_group_walk(groups, 0x7FFFFFFF).cells.empty());
-  CellGroupWalk none;
-  EXPECT_FALSE(cell_group_refs_next(world, none, stop));
+  EXPECT_EQ(reference_radius(g.game, LAMP), 15.0f);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "testing/command_calls.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
@@ -169,7 +170,7 @@ TEST_F(ModFileCommands, NamesOutsideTheTableAreNotTaken) {
   // The dispatcher hands the module's names to entry 70.
   const CommandResult r = call_function_by_name(g, CommandContext{}, "getinisectionnames", false, 0, {});
   EXPECT_EQ(shown(g, r), "[]");
-  EXPECT_EQ(cached_command_entry("getinisectionnames"), 70);
+  EXPECT_EQ(testing::cached_command_entry("getinisectionnames"), 70);
 }
 
 // The first text of every file below is the store's; none of it is on disk.

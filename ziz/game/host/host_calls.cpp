@@ -8,6 +8,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
@@ -134,7 +135,7 @@ script::HostResult<ScriptValue> GameHost::call_vanilla(std::uint16_t opcode, con
   return dispatch_function(game, call, args, seconds_passed).value;
 }
 
-bool GameHost::runs_without_reference(std::string_view name) { return is_player_command(name); }
+bool GameHost::runs_without_reference(std::string_view name) { return is_referenceless_command(name); }
 
 CommandResult GameHost::call_command(std::string_view name, const CallReceiver& receiver,
                                      std::vector<ScriptValue> args) {

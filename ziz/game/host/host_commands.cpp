@@ -12,6 +12,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/factions.hpp"
+#include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/reputation.hpp"
@@ -28,9 +29,6 @@ using script::CallReceiver;
 using script::CommandResult;
 
 namespace {
-
-constexpr std::string_view PLAYER_COMMANDS[] = {"KillAll",       "AdvLevel",       "ShowNameMenu",   "SetPCExpelled",
-                                                "KillAllActors", "AdvancePCLevel", "ModPCAttribute", "RemoveReputationExact"};
 
 CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
 CommandResult zero() { return CommandResult{ScriptValue::num(0)}; }
@@ -228,10 +226,6 @@ CommandResult legacy_world_to_screen(GameHost& host, const std::vector<ScriptVal
 
 }  // namespace
 
-bool is_player_command(std::string_view name) {
-  return std::ranges::any_of(PLAYER_COMMANDS, [&](std::string_view c) { return iequals(c, name); });
-}
-
 std::optional<CommandResult> host_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
                                           const std::vector<ScriptValue>& args) {
   if (iequals(name, "jglegacyworldtoscreen")) return legacy_world_to_screen(host, args);
@@ -239,7 +233,7 @@ std::optional<CommandResult> host_command(GameHost& host, std::string_view name,
       iequals(name, "setpcexpelled") || iequals(name, "modpcattribute") || iequals(name, "removereputationexact") ||
       iequals(name, "killall") || iequals(name, "killallactors"))
     return player_command(host, name, receiver, args);
-  if (iequals(name, "setdefaultopen")) return set_default_open(host, receiver, args);
+  if (is_set_default_open(name)) return set_default_open(host, receiver, args);
   if (iequals(name, "modscale")) return mod_scale_command(host, receiver, args);
   return std::nullopt;
 }

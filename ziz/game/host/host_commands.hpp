@@ -13,10 +13,6 @@ namespace ziz::game {
 
 class GameHost;
 
-// KillAll, AdvLevel, ShowNameMenu, SetPCExpelled, KillAllActors,
-// AdvancePCLevel, ModPCAttribute and RemoveReputationExact, in any case.
-bool is_player_command(std::string_view name);
-
 // The answer of a command the host answers itself; none for the others.
 std::optional<script::CommandResult> host_command(GameHost& host, std::string_view name,
                                                   const script::CallReceiver& receiver,

@@ -11,6 +11,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/jip_shared/quest_flags.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"
@@ -252,12 +253,7 @@ std::optional<ScriptValue> GameHost::host_game_setting(std::string_view name) {
 }
 
 std::optional<std::string> GameHost::indexed_text(FormId quest_id, std::int32_t index) {
-  if (auto it = game.objective_texts.find({quest_id, index}); it != game.objective_texts.end()) return it->second;
-  auto q = game.data.quests.find(quest_id);
-  if (q == game.data.quests.end()) return std::nullopt;
-  auto o = q->second.objectives.find(index);
-  if (o == q->second.objectives.end() || !o->second.text) return std::nullopt;
-  return o->second.text;
+  return objective_display_text(game, quest_id, index);
 }
 
 std::optional<std::uint16_t> GameHost::actor_value_code(std::string_view text) {

@@ -17,7 +17,7 @@ namespace x = testing::x;
 Result<std::string> code_text(const XExpr& e, int depth = 0) {
   JsonOut o;
   ZIZ_TRY(put_code(o, e, depth));
-  return o.take();
+  return std::string(o.view());
 }
 
 // Where the script library's writer accepts the code, the file holds the

@@ -365,16 +365,6 @@ void JsonOut::text(std::string_view s) {
   commit(p);
 }
 
-std::string JsonOut::take() {
-  buf_.resize(len_);
-  std::string out = std::move(buf_);
-  buf_.clear();
-  data_ = nullptr;
-  len_ = cap_ = 0;
-  grow(128);
-  return out;
-}
-
 Result<std::uint64_t> JsonOut::finish() {
   if (sink_) hand_on();
   if (failed()) return std::unexpected(*error_);

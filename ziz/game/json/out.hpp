@@ -96,8 +96,6 @@ class JsonOut {
   // The bytes in the buffer, not yet handed to a sink.
   std::size_t size() const { return len_; }
   std::string_view view() const { return {data_, len_}; }
-  // The text written so far; the buffer is left empty. Without a sink.
-  std::string take();
   // Every byte written, those handed on included.
   std::uint64_t written() const { return handed_ + len_; }
   // Hands the rest to the sink; the first refusal or the sink's failure,

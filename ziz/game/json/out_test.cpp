@@ -19,12 +19,12 @@ namespace ZIZ_FILE_LOCAL {
 std::string f64_text(double x) {
   JsonOut o;
   o.f64(x);
-  return o.take();
+  return std::string(o.view());
 }
 std::string f32_text(float x) {
   JsonOut o;
   o.f32(x);
-  return o.take();
+  return std::string(o.view());
 }
 
 TEST(GameJsonFloat, WideLayoutAtEachThreshold) {
@@ -169,17 +169,17 @@ TEST(GameJsonNumbers, IntegersAndFormIds) {
   auto u = [](std::uint64_t x) {
     JsonOut o;
     o.u64(x);
-    return o.take();
+    return std::string(o.view());
   };
   auto i = [](std::int64_t x) {
     JsonOut o;
     o.i64(x);
-    return o.take();
+    return std::string(o.view());
   };
   auto form = [](std::uint32_t x) {
     JsonOut o;
     o.form(x);
-    return o.take();
+    return std::string(o.view());
   };
   const Case cases[] = {
       {u(0), "0"},
@@ -225,7 +225,7 @@ TEST(GameJsonText, Escapes) {
   for (const auto& c : cases) {
     JsonOut o;
     o.text(c.in);
-    EXPECT_EQ(o.take(), c.out);
+    EXPECT_EQ(std::string(o.view()), c.out);
   }
 }
 
@@ -240,7 +240,7 @@ TEST(GameJsonText, LongTextsAcrossSlices) {
   json_append_string(expected, s);
   JsonOut o;
   o.text(s);
-  EXPECT_EQ(o.take(), expected);
+  EXPECT_EQ(std::string(o.view()), expected);
 }
 
 TEST(GameJsonOut, GrowsFromSmallRoomKeepingEveryByte) {
@@ -254,8 +254,7 @@ TEST(GameJsonOut, GrowsFromSmallRoomKeepingEveryByte) {
   o.bytes(std::string(5000, 'x'));
   expected += std::string(5000, 'x');
   EXPECT_EQ(o.size(), expected.size());
-  EXPECT_EQ(o.take(), expected);
-  EXPECT_EQ(o.size(), 0u);
+  EXPECT_EQ(std::string(o.view()), expected);
 }
 
 // Room reserved ahead is no limit: a text past it grows the buffer as ever,
@@ -273,7 +272,7 @@ TEST(GameJsonOut, ReservedRoomIsNoLimit) {
   o.reserve(16);
   o.text(std::string(10'000, 'q'));
   expected += '"' + std::string(10'000, 'q') + '"';
-  EXPECT_EQ(o.take(), expected);
+  EXPECT_EQ(std::string(o.view()), expected);
 }
 
 
@@ -321,7 +320,7 @@ struct Pieces {
 TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
   JsonOut whole;
   mixed_text(whole);
-  const std::string expected = whole.take();
+  const std::string expected(whole.view());
   const std::size_t n = expected.size();
   constexpr std::size_t LARGEST_WRITE = 4096 * 6;  // a slice of the escaper
   for (const std::size_t bound : {std::size_t{1}, std::size_t{13}, std::size_t{4096}, LARGEST_WRITE,

@@ -60,7 +60,7 @@ namespace ZIZ_FILE_LOCAL {
 std::string text_of(const Sample& s) {
   JsonOut o;
   shape::Rec::put(o, s);
-  return o.take();
+  return std::string(o.view());
 }
 
 TEST(GameJsonShape, EveryMemberLeftOutWhenItHoldsNothing) {

@@ -15,7 +15,7 @@ template <class T>
 std::string text_of(const T& v) {
   JsonOut o;
   shape::Rec::put(o, v);
-  return o.take();
+  return std::string(o.view());
 }
 
 // A world state with every member set, some to their edge values.

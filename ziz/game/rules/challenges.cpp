@@ -54,12 +54,6 @@ std::vector<KindChallenge> challenge_records_of_kind(const snap::GameData& data,
   return out;
 }
 
-std::vector<FormId> challenges_of_kind(const snap::GameData& data, std::int64_t kind) {
-  std::vector<FormId> out;
-  for (const KindChallenge& c : challenge_records_of_kind(data, kind)) out.push_back(c.id);
-  return out;
-}
-
 bool challenge_matches(const snap::GameData& data, const snap::ChallengeData& challenge,
                        std::optional<FormId> weapon, bool skill_test) {
   const std::uint32_t skill = challenge.data_b;

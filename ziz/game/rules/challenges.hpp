@@ -44,9 +44,6 @@ inline constexpr std::uint8_t FORM_EVENT_CHALLENGE_COMPLETED = 3;
 // The actor-value code of the unarmed skill, the skill of no weapon.
 inline constexpr std::uint16_t UNARMED_SKILL = 45;
 
-// The ids of every challenge of the kind, ascending.
-std::vector<FormId> challenges_of_kind(const snap::GameData& data, std::int64_t kind);
-
 // The challenges of the kind with their records, ascending by id.
 struct KindChallenge {
   FormId id = 0;

@@ -55,8 +55,10 @@ const ChallengeProgress& progress(testing::RulesGame& g, FormId c) { return g->p
 
 TEST(Challenges, OfAKindAscending) {
   auto g = game();
-  EXPECT_EQ(challenges_of_kind(g->data, 5), (std::vector<FormId>{ONCE, RECURRING, LOCKED, ZERO}));
-  EXPECT_TRUE(challenges_of_kind(g->data, 42).empty());
+  std::vector<FormId> ids;
+  for (const KindChallenge& c : challenge_records_of_kind(g->data, 5)) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<FormId>{ONCE, RECURRING, LOCKED, ZERO}));
+  EXPECT_TRUE(challenge_records_of_kind(g->data, 42).empty());
 }
 
 TEST(Challenges, FractionsCarryOver) {

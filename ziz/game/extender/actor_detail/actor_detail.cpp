@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/jip_shared/weapon_mods.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -53,12 +56,7 @@ using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference;
-CommandResult array_of(Game& game, const std::vector<FormId>& ids) {
-  std::vector<ScriptValue> values;
-  values.reserve(ids.size());
-  for (FormId id : ids) values.push_back(ScriptValue::ref(id));
-  return CommandResult{new_array_from_values_alt(game, std::move(values))};
-}
+CommandResult array_of(Game& game, const std::vector<FormId>& ids) { return CommandResult{refs_to_array(game, ids)}; }
 const CommandResult NULL_REF = reference(std::nullopt);
 const CommandResult NO_ARRAY{ScriptValue::array(0)};
 
@@ -203,10 +201,7 @@ CommandResult test_equipped_slots(Game& game, FormId actor, Args args) {
   if (!f) return number(0);
   const std::uint64_t mask = record_field_u64(game, *f, "BMDT", "biped_flags");
   if (mask == 0) return number(0);
-  for (FormId item : equipped_items(game, actor))
-    if (is_armor_record(game, item) && (record_field_u64(game, item, "BMDT", "biped_flags") & mask) != 0)
-      return number(1);
-  return number(0);
+  return number(first_armor_with_slots(equipped_items(game, actor), game, mask) ? 1 : 0);
 }
 
 std::optional<std::pair<FormId, FormId>> temp_inventory_slot(const Game& game, FormId ref) {
@@ -268,11 +263,10 @@ CommandResult weapon_mod_answer(Game& game, FormId actor, bool scoped) {
   std::uint8_t mods = 0;
   if (const sim::RefState* state = game.sim.live_ref(actor); state != nullptr && state->inventory)
     mods = sim::equipped_mods(*state->inventory, *weapon);
-  for (int slot = 1; slot <= 3; ++slot) {
-    if ((mods & (1u << (slot - 1))) == 0) continue;
-    const double effect = field_number(game, *weapon, "DNAM", "effect_mod" + std::to_string(slot));
-    if (scoped ? effect == 14 : (effect == 11 || effect == 16)) return number(2);
-  }
+  static constexpr std::string_view SCOPES[] = {"Increase Zoom"};
+  static constexpr std::string_view SILENCERS[] = {"Silence", "Suppressor"};
+  const std::span<const std::string_view> effects = scoped ? std::span<const std::string_view>(SCOPES) : SILENCERS;
+  if (any_installed_mod_name_in(mods, game, *weapon, effects)) return number(2);
   if (scoped) {
     const std::uint64_t flags1 = record_field_u64(game, *weapon, "DNAM", "flags1");
     const std::uint64_t flags2 = record_field_u64(game, *weapon, "DNAM", "flags2");
@@ -328,7 +322,7 @@ CommandResult get_unarmed_effect(Game& game, std::optional<FormId> receiver, Arg
 
 CommandResult set_unarmed_effect(Game& game, std::optional<FormId> receiver, Args args) {
   const std::optional<FormId> effect = arg_form_id(args, 0);
-  if (!effect || !(has_type(game, *effect, "ENCH") || has_type(game, *effect, "SPEL"))) return number(0);
+  if (!is_spell_or_enchantment(effect, game)) return number(0);
   std::optional<FormId> base = arg_form_id(args, 1);
   if (!base && receiver) base = base_of(game, *receiver);
   if (!base || !is_npc_base(game, *base)) return number(0);
@@ -465,10 +459,7 @@ CommandResult target_unreachable(const Game& game, FormId actor) {
   if (m == nullptr) return number(0);
   auto it = m->jip.unreachable_targets.find(actor);
   if (it == m->jip.unreachable_targets.end()) return number(0);
-  const double now = game_days_passed(game).value_or(0);
-  for (const auto& [target, when] : it->second)
-    if (when > now) return number(1);
-  return number(0);
+  return number(any_value_above(game_days_passed(game).value_or(0), it->second) ? 1 : 0);
 }
 
 CommandResult dive_breath(Game& game, FormId actor) {
@@ -582,7 +573,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     }
     case GET_ACTOR_LEVELED_LIST: {
       const std::optional<FormId> base = resolve_form_id(game, ref);
-      if (base && (has_type(game, *base, "LVLN") || has_type(game, *base, "LVLC"))) return reference(base);
+      if (is_leveled_actor_list(base, game)) return reference(base);
       return NULL_REF;
     }
     case GET_ACTOR_LIGHT_AMOUNT:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -117,7 +118,7 @@ TEST_F(ActorDetail, TheModuleTakesItsFortyNames) {
   for (std::string_view other : {"getkillx", "getactoralphas", "getactiveeffect", "setconditiondamagepenalt"})
     EXPECT_TRUE(not_mine(actor_detail_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getinterruptpackage", {}, SETTLER_REF), ref(0));
-  EXPECT_EQ(cached_command_entry("getinterruptpackage"), 48);
+  EXPECT_EQ(testing::cached_command_entry("getinterruptpackage"), 48);
 }
 
 TEST_F(ActorDetail, NeutralAnswersWithoutAReceiver) {
@@ -273,6 +274,12 @@ TEST_F(ActorDetail, ScopesAndSilencersOfTheEquippedWeapon) {
   EXPECT_EQ(call("isequippedweaponscoped", {}, SETTLER_REF), num(2));
   EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(2));
   for (auto& stack : state->inventory->items.at(GUN)) stack.extra.mods = 0b100;
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
+  // An effect a script set by its name counts as that effect, in its own
+  // letter case only.
+  set_form_field(game.field_edits, GUN, "DNAM/effect_mod3", s("Suppressor"));
+  EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(2));
+  set_form_field(game.field_edits, GUN, "DNAM/effect_mod3", s("suppressor"));
   EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
 }
 

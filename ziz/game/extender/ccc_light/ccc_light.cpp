@@ -21,6 +21,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -145,16 +146,13 @@ CommandResult ccc_get_distance(Game& game, FormId ref, Args args) {
 
 // ---- actors ----
 
+// The last hit is the one the actor's entry keeps, which a loaded game
+// carries too.
 CommandResult hit_node(Game& game, FormId ref) {
-  auto hit = game.last_hits.find(ref);
-  if (hit == game.last_hits.end()) return text("NULL");
-  const std::optional<FormId> base = resolve_form_id(game, ref);
-  if (!base || record_type(game.data, *base) != "CREA") return text("NULL");
-  const std::optional<ScriptValue> data = get_form_field(game, *base, "PNAM", "");
-  const ScriptValue::Ref* parts = data ? data->as_ref() : nullptr;
-  if (parts == nullptr || parts->id == 0) return text("NULL");
-  const std::optional<std::string> name = body_part_field(game, parts->id, hit->second.body_part, "BPNN");
-  return text(name && !name->empty() ? *name : "NULL");
+  const std::optional<std::pair<FormId, std::int32_t>> hit = actor_last_hit_part(game, ref);
+  if (!hit) return text("NULL");
+  const std::optional<std::string> name = hit_part_node_name(game, ref, hit->second);
+  return text(name ? *name : "NULL");
 }
 
 enum Command : std::size_t {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -76,7 +77,7 @@ TEST_F(Companions, TheModuleTakesItsNamesAndSeventeenOnlyAnswer) {
     EXPECT_EQ(call(name, {n(1), s("x")}, SETTLER_REF), answer) << name;
     EXPECT_EQ(call(name), answer) << name;
   }
-  EXPECT_EQ(cached_command_entry("cccsms"), 10);
+  EXPECT_EQ(testing::cached_command_entry("cccsms"), 10);
 }
 
 TEST_F(Companions, TeammateAmmunitionAndTheConditionPenalty) {

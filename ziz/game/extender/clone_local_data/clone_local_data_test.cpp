@@ -58,6 +58,30 @@ struct CloneGame : ::testing::Test {
   }
 };
 
+// A weapon sound a script set goes with the clone, as the clone's other
+// run-time data does; the one the source's record holds is its own anyway.
+TEST(Clones, AClonedWeaponKeepsTheSoundsScriptsSet) {
+  constexpr FormId SHOT = 0x5F10, CLICK = 0x5F11;
+  testing::DataParts p = parts();
+  p.set_type(SHOT, "SOUN");
+  p.set_type(CLICK, "SOUN");
+  testing::DataGame g{p};
+  const auto run = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  EXPECT_EQ(run("setweaponsound", {r(GUN), n(2), r(SHOT)}), num(0));
+  EXPECT_EQ(run("setweaponsound", {r(GUN), n(13), r(CLICK)}), num(0));
+  const CommandResult made = run("tempcloneform", {r(GUN)});
+  const auto* clone = std::get<ScriptValue>(made.v).as_ref();
+  ASSERT_NE(clone, nullptr);
+  ASSERT_NE(clone->id, 0u);
+  EXPECT_EQ(run("getweaponsound", {r(clone->id), n(2)}), ref(SHOT));
+  EXPECT_EQ(run("getweaponsound", {r(clone->id), n(13)}), ref(CLICK));
+  // A later change to the source leaves the clone's own.
+  EXPECT_EQ(run("setweaponsound", {r(GUN), n(2), r(CLICK)}), num(0));
+  EXPECT_EQ(run("getweaponsound", {r(clone->id), n(2)}), ref(SHOT));
+}
+
 TEST(Clones, ClonesTakeTheNextFreeIdOfTheirRange) {
   testing::DataParts p = parts();
   p.set_type(0xFE000002, "MISC");  // an id the game data already uses

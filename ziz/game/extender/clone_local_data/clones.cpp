@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
@@ -198,6 +199,7 @@ Result<FormId> temp_clone_form(Game& game, FormId source, bool low_range) {
   const FormId k = ZIZ_TRY(next_clone_id(game, low_range));
   copy_run_time_data(game, source, k);
   copy_form_edits_to_clone(game, source, k);
+  copy_weapon_sounds(game, source, k);
   return k;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -51,7 +52,7 @@ TEST_F(PadTest, TheModuleTakesItsOwnNamesOnly) {
   for (std::string_view other : {"tapbuttons", "tapbutto", "auxtimer", "getdeadzonelx", "isbuttonheldx", ""})
     EXPECT_TRUE(not_mine(controller_input_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getpressedbuttons"), num(0));
-  EXPECT_EQ(cached_command_entry("getpressedbuttons"), 76);
+  EXPECT_EQ(testing::cached_command_entry("getpressedbuttons"), 76);
 }
 
 // Held and disabled buttons are bit masks: the mask is the number's

@@ -21,7 +21,9 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -197,13 +199,6 @@ CommandResult perk_entry_value(Game& game, Args args, bool set) {
   return number(0);
 }
 
-std::optional<std::uint32_t> listed_threshold(const Game& game, FormId stage) {
-  for (const auto& [need, rows] : game.data.need_stages)
-    for (const auto& row : rows)
-      if (row[0] == stage) return row[1];
-  return std::nullopt;
-}
-
 }  // namespace
 
 bool is_actor_form(const Game& game, FormId form) {
@@ -347,13 +342,14 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     case GET_HARDCORE_STAGE_THRESHOLD: {
       const std::optional<FormId> stage = whole_form(args, 0);
       if (!stage) return number(0);
-      if (auto it = game.stage_threshold_overrides.find(*stage); it != game.stage_threshold_overrides.end())
-        return number(it->second);
-      return number(listed_threshold(game, *stage).value_or(0));
+      auto it = game.stage_threshold_overrides.find(*stage);
+      const std::optional<std::uint32_t> set =
+          it != game.stage_threshold_overrides.end() ? std::optional(it->second) : std::nullopt;
+      return number(triple_list_partner(set, *stage, game.data).value);
     }
     case SET_HARDCORE_STAGE_THRESHOLD: {
       const std::optional<FormId> stage = whole_form(args, 0);
-      if (!stage || !listed_threshold(game, *stage)) return number(0);
+      if (!listed_in_game_data_lists(stage, game)) return number(0);
       const double v = number_or(args, 1, 0);
       // The needs rules read the same table when they place the player in a stage.
       game.stage_threshold_overrides.insert_or_assign(

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -61,7 +62,7 @@ TEST_F(Interface, TheModuleTakesItsNineteenNames) {
   for (std::string_view other : {"getpose", "getposexx", "togglehudcursors", "setinteractiondisabledtypes"})
     EXPECT_TRUE(not_mine(cursor_volume_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getgamevolume", {n(0)}), num(100));
-  EXPECT_EQ(cached_command_entry("getgamevolume"), 45);
+  EXPECT_EQ(testing::cached_command_entry("getgamevolume"), 45);
 }
 
 TEST_F(Interface, RememberedToggles) {

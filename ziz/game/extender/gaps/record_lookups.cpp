@@ -127,13 +127,6 @@ std::optional<FormId> object_script(const Game& game, FormId form) {
   return base_script(game.data, base);
 }
 
-std::optional<FormId> global_or_named(const ScriptValue& value, const Game& game, std::span<const ScriptValue> args) {
-  if (const std::optional<FormId> id = reference_of(value)) return id;
-  if (!args.empty())
-    if (const auto* s = args[0].as_str()) return form_by_editor_id(game.data, s->text);
-  return std::nullopt;
-}
-
 std::optional<FormId> form_by_editor_id_owned(const Game& game, std::string&& editor_id) {
   const std::string taken = std::move(editor_id);
   return form_by_editor_id(game.data, taken);

@@ -67,9 +67,6 @@ void set_package_flags(Game& game, FormId package, std::uint32_t flags);
 // game's override of its base, else the base record's.
 std::optional<FormId> object_script(const Game& game, FormId form);
 
-// A reference value's id; else the form whose editor id the first argument
-// names.
-std::optional<FormId> global_or_named(const ScriptValue& value, const Game& game, std::span<const ScriptValue> args);
 std::optional<FormId> form_by_editor_id_owned(const Game& game, std::string&& editor_id);
 
 // A global's value as a 32-bit float; none when the world cannot read it.

@@ -230,12 +230,6 @@ TEST(GapLookups, FlagBytesPackagesScriptsAndNames) {
   EXPECT_EQ(object_script(g.game, SCRIPTED), 0x7777u);
   EXPECT_EQ(object_script(g.game, 0x7FFF), std::nullopt);
 
-  const std::vector<ScriptValue> by_name{ScriptValue::str("GateKeeper")};
-  const std::vector<ScriptValue> by_number{ScriptValue::num(NAMED)};
-  EXPECT_EQ(global_or_named(ScriptValue::ref(0x38), g.game, by_name), 0x38u);
-  EXPECT_EQ(global_or_named(ScriptValue::num(0), g.game, by_name), NAMED);
-  EXPECT_EQ(global_or_named(ScriptValue::num(0), g.game, by_number), std::nullopt);
-  EXPECT_EQ(global_or_named(ScriptValue::num(0), g.game, {}), std::nullopt);
   EXPECT_EQ(form_by_editor_id_owned(g.game, std::string("GATEKEEPER")), NAMED);
   EXPECT_EQ(form_by_editor_id_owned(g.game, std::string("nobody")), std::nullopt);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -91,7 +92,7 @@ TEST_F(ItemRefs, TheModuleTakesItsSixteenNames) {
     EXPECT_TRUE(not_mine(item_ref_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("update3d", {n(1), s("x")}), num(0));
   EXPECT_EQ(call("togglenohealthreset", {n(1)}), num(0));
-  EXPECT_EQ(cached_command_entry("update3d"), 20);
+  EXPECT_EQ(testing::cached_command_entry("update3d"), 20);
 }
 
 TEST_F(ItemRefs, HairAndHairColourOfTheBase) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/dialogue/doors.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -24,24 +25,6 @@ std::pair<bool, FormId> place_key(const snap::WorldData& world, FormId cell) {
   return {false, cell};
 }
 
-// Ascending: an interior's references now, or every placed reference of
-// the worldspace an exterior cell belongs to.
-std::vector<FormId> place_refs(const Game& game, FormId cell) {
-  const snap::WorldData& world = *game.sim.world_data;
-  std::optional<FormId> space = sim::cell_worldspace(world, cell);
-  if (!space) return cell_references(game, cell, false);
-  std::vector<FormId> out;
-  for (const auto& [c, w] : world.cell_worldspaces) {
-    if (w != *space) continue;
-    auto list = world.cell_refs.find(c);
-    if (list == world.cell_refs.end()) continue;
-    out.insert(out.end(), list->second.begin(), list->second.end());
-  }
-  std::ranges::sort(out);
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
 bool is_door(const Game& game, FormId ref) {
   std::optional<FormId> base = resolve_form_id(game, ref);
   return base && has_record_type(game.data, *base, "DOOR");
@@ -56,7 +39,7 @@ std::optional<std::vector<FormId>> door_search(const Game& game, FormId start, R
   while (!queue.empty()) {
     auto [cell, path] = std::move(queue.front());
     queue.pop_front();
-    for (FormId ref : place_refs(game, cell)) {
+    for (FormId ref : teleport_door_refs(game, cell)) {
       if (!is_door(game, ref)) continue;
       if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr && !live->enabled) continue;
       std::optional<DoorDestination> to = door_teleport(game, ref);

@@ -65,9 +65,7 @@ FormArg is_creature_form(FormArg arg, const snap::GameData& data) { return by_ty
 FormArg is_race_form(FormArg arg, const snap::GameData& data) { return by_type(arg, data, RACE); }
 FormArg is_dialogue_topic(FormArg arg, const snap::GameData& data) { return by_type(arg, data, TOPIC); }
 FormArg is_ingestible(FormArg arg, const snap::GameData& data) { return by_type(arg, data, INGESTIBLE); }
-FormArg is_dialogue_info(FormArg arg, const snap::GameData& data) { return in_table(arg, data.dialogue_entries); }
 FormArg is_casino(FormArg arg, const snap::GameData& data) { return in_table(arg, data.casinos); }
-FormArg is_recipe(FormArg arg, const snap::GameData& data) { return in_table(arg, data.recipes); }
 
 std::optional<double> form_data_number(const Game& game, FormId form) {
   return form_field_number(game, form, "DATA", "");
@@ -140,12 +138,6 @@ std::vector<FormId> visible_item_ids(const sim::Inventory& inventory) {
     if (total > 0) ids.push_back(item);
   }
   return ids;
-}
-
-std::optional<TimedEntry> timed_entry_lookup(const TimedEntries& entries, FormId form) {
-  auto it = entries.find(form);
-  if (it == entries.end()) return std::nullopt;
-  return it->second;
 }
 
 std::string normalize_path_key(std::string_view path) {

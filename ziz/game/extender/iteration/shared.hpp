@@ -37,15 +37,13 @@ FormArg ref_arg(std::span<const script::ScriptValue> args, std::size_t index);
 
 // Each answers (true, id) when the argument is present and names a form of
 // its kind, else (false, id). The first five go by the record type, the
-// last three by the game data's own tables.
+// casino test by the game data's own table.
 FormArg is_npc_form(FormArg arg, const snap::GameData& data);
 FormArg is_creature_form(FormArg arg, const snap::GameData& data);
 FormArg is_race_form(FormArg arg, const snap::GameData& data);
 FormArg is_dialogue_topic(FormArg arg, const snap::GameData& data);
 FormArg is_ingestible(FormArg arg, const snap::GameData& data);
-FormArg is_dialogue_info(FormArg arg, const snap::GameData& data);
 FormArg is_casino(FormArg arg, const snap::GameData& data);
-FormArg is_recipe(FormArg arg, const snap::GameData& data);
 
 // The whole DATA subrecord of a form as one number, edits first; none for
 // no value or a text. (A single field: `form_field_number`.)
@@ -77,8 +75,6 @@ bool record_fake_impact(Game& game, std::optional<FormId> receiver, std::span<co
 // The items whose stacks add up to more than 0, in id order.
 std::vector<FormId> visible_item_ids(const sim::Inventory& inventory);
 
-// The entry of a timed-entry map (a casino ban, say), or none.
-std::optional<TimedEntry> timed_entry_lookup(const TimedEntries& entries, FormId form);
 
 // A tile path as a watch key: '\' read as '/', ASCII letters lowered.
 std::string normalize_path_key(std::string_view path);

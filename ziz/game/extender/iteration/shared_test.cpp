@@ -65,8 +65,7 @@ TEST(IterationShared, FormKindTestsGoByRecordTypeOrTable) {
       {"npc", is_npc_form, SETTLER, DOG},        {"creature", is_creature_form, DOG, SETTLER},
       {"race", is_race_form, RACE_FORM, TOPIC_FORM}, {"topic", is_dialogue_topic, TOPIC_FORM, RACE_FORM},
       {"ingestible", is_ingestible, POTION, SETTLER},
-      {"info", is_dialogue_info, INFO, TOPIC_FORM}, {"casino", is_casino, CASINO, RECIPE},
-      {"recipe", is_recipe, RECIPE, CASINO},
+      {"casino", is_casino, CASINO, RECIPE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.test({true, c.yes}, g.game.data), (FormArg{true, c.yes})) << c.what;
@@ -195,13 +194,9 @@ TEST(IterationShared, VisibleItemsAddUpTheirStacks) {
   EXPECT_TRUE(visible_item_ids(sim::Inventory{}).empty());
 }
 
-TEST(IterationShared, PathKeysAndTimedEntries) {
+TEST(IterationShared, PathKeys) {
   EXPECT_EQ(normalize_path_key("HUDMainMenu\\Sneak/Visible"), normalize_path_key("hudmainmenu/sneak/visible"));
   EXPECT_EQ(normalize_path_key("A\\B\xC9"), "a/b\xC9");  // bytes past ASCII stay
-  TimedEntries bans{{1, TimedEntry{}}, {2, TimedEntry{50.0}}};
-  EXPECT_EQ(timed_entry_lookup(bans, 1), TimedEntry{});
-  EXPECT_EQ(timed_entry_lookup(bans, 2), TimedEntry{50.0});
-  EXPECT_EQ(timed_entry_lookup(bans, 3), std::nullopt);
 }
 
 TEST(IterationShared, ALeveledItemListCountsAsAWeaponOnlyBeforeTheActorIsOutfitted) {

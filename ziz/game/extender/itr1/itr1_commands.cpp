@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
@@ -81,9 +82,7 @@ std::optional<ScriptValue> fall_damage(const Itr1Call& c) {
   Game& g = c.game;
   if (c.name == "getfalldamagemult") {
     const std::optional<FormId> who = c.subject(0);
-    if (who)
-      if (auto it = g.fall_damage_mults.find(*who); it != g.fall_damage_mults.end()) return num(it->second);
-    return num(g.default_fall_damage_mult.value_or(1.0));
+    return num(who ? fall_damage_mult(g, *who) : g.default_fall_damage_mult.value_or(1.0));
   }
   if (c.name == "clearfalldamagemult") {
     if (const std::optional<FormId> who = c.subject(0)) {
@@ -136,7 +135,7 @@ std::optional<ScriptValue> keys(const Itr1Call& c) {
 
 std::optional<ScriptValue> casino_ban(const Itr1Call& c) {
   const std::optional<FormId> casino = c.form(0);
-  if (!casino || !c.game.data.casinos.contains(*casino)) return num(0);
+  if (!casino || !is_casino(FormArg{true, *casino}, c.game.data).present) return num(0);
   const std::optional<snap::CasinoData> record = casino_record(c.game, *casino);
   const std::int64_t max = record ? record->max_winnings : 0;
   auto& earnings = c.game.player.casino_earnings;

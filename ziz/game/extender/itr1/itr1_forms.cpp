@@ -167,17 +167,18 @@ std::optional<ScriptValue> eye_mesh(const Itr1Call& c) {
 }
 
 // The subject taken to its base, which must have the record type.
-std::optional<FormId> subject_base(const Itr1Call& c, std::size_t form_index, std::string_view type) {
+std::optional<FormId> subject_base(const Itr1Call& c, std::size_t form_index,
+                                   FormArg (*kind)(FormArg, const snap::GameData&)) {
   const std::optional<FormId> subject = c.subject(form_index);
   if (!subject) return std::nullopt;
   const FormId base = resolve_form_id(c.game, *subject).value_or(*subject);
-  if (!has_record_type(c.game.data, base, type)) return std::nullopt;
+  if (!kind(FormArg{true, base}, c.game.data).present) return std::nullopt;
   return base;
 }
 
 std::optional<ScriptValue> hair_colour(const Itr1Call& c) {
   if (c.name == "gethaircoloralt") {
-    const std::optional<FormId> base = subject_base(c, 1, "NPC_");
+    const std::optional<FormId> base = subject_base(c, 1, is_npc_form);
     if (!base) return num(0);
     const std::int64_t channel = c.number(0) ? itr1_integer(*c.number(0)) : 0;
     if (channel >= 1 && channel <= 3)
@@ -185,7 +186,7 @@ std::optional<ScriptValue> hair_colour(const Itr1Call& c) {
     return num(hair_color_component(c.game, *base, "red") + hair_color_component(c.game, *base, "green") * 256 +
                hair_color_component(c.game, *base, "blue") * 65536);
   }
-  const std::optional<FormId> base = subject_base(c, 3, "NPC_");
+  const std::optional<FormId> base = subject_base(c, 3, is_npc_form);
   if (!base) return num(0);
   for (std::size_t i = 0; i < HAIR_CHANNELS.size(); ++i) {
     const std::int64_t value = c.number(i) ? itr1_integer(*c.number(i)) & 0xFF : 0;
@@ -196,7 +197,7 @@ std::optional<ScriptValue> hair_colour(const Itr1Call& c) {
 }
 
 std::optional<ScriptValue> combat_skill(const Itr1Call& c) {
-  const std::optional<FormId> base = subject_base(c, 1, "CREA");
+  const std::optional<FormId> base = subject_base(c, 1, is_creature_form);
   if (!base) return num(0);
   const std::optional<double> given = c.number(0);
   const double skill = given && std::isfinite(*given) ? std::clamp(std::trunc(*given), 0.0, 255.0) : 0.0;

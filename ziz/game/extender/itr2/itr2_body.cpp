@@ -126,7 +126,7 @@ ScriptValue refill_ammo(Itr2Call& call) {
 }
 
 ScriptValue use_aid_item(Itr2Call& call) {
-  const std::optional<FormId> item = base_of_type(call.game, call.form(0), "ALCH");
+  const std::optional<FormId> item = base_of_kind(call.game, call.form(0), is_ingestible);
   if (!item || !call.actor_receiver) return num(0);
   // A handler's veto still counts as a use.
   return num(use_inventory_item(call.game, *call.receiver, *item, 0) ? 1 : 0);
@@ -138,7 +138,7 @@ ScriptValue set_race_alt(Itr2Call& call) {
   if (!race || !is_race_form(FormArg{true, *race}, game.data).present || !call.actor_receiver ||
       *call.receiver == PLAYER_REF)
     return num(0);
-  if (!base_of_type(game, call.receiver, "NPC_")) return num(0);
+  if (!base_of_kind(game, call.receiver, is_npc_form)) return num(0);
   game.race_overrides.insert_or_assign(*call.receiver, *race);
   game.changed_actors.insert(*call.receiver);
   return num(1);

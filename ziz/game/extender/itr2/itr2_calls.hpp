@@ -12,6 +12,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/iteration/door_paths.hpp"
+#include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -55,6 +56,9 @@ bool itr2_actor_reference(const Game& game, FormId ref);
 bool itr2_living_actor(const Itr2Call& call);
 // The base a form stands for, with its record type tested.
 std::optional<FormId> base_of_type(const Game& game, std::optional<FormId> form, std::string_view type);
+// The same with one of the iteration modules' form-kind tests.
+std::optional<FormId> base_of_kind(const Game& game, std::optional<FormId> form,
+                                   FormArg (*kind)(FormArg, const snap::GameData&));
 
 ScriptValue itr2_perks(Itr2Call& call);
 ScriptValue itr2_navigation(Itr2Call& call);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -227,7 +228,7 @@ TEST(Itr2Frame, NamesAndWhatIsNotTheirs) {
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(r.v)) << n.name;
   }
   EXPECT_EQ(g.value("getperkeligibility", {ref(OPEN_PERK)}).is_array(), true);
-  EXPECT_EQ(cached_command_entry("getperkeligibility"), 60);
+  EXPECT_EQ(testing::cached_command_entry("getperkeligibility"), 60);
   // Aliases share one body.
   EXPECT_EQ(g.value("tap"), num(0));
   EXPECT_TRUE(g.state().show_primitives);

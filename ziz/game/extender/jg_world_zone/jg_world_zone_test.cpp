@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
@@ -411,7 +412,7 @@ TEST(JgWorldMenuNames, EveryNameLandsAtItsEntry) {
     for (std::string_view name : t.names) {
       const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
       EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
-      EXPECT_EQ(cached_command_entry(name), t.entry) << name;
+      EXPECT_EQ(testing::cached_command_entry(name), t.entry) << name;
     }
   }
   set_combat_music_disabled(false);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -90,15 +91,23 @@ TEST_F(ActorLookups, ArraysAndMaps) {
   EXPECT_FALSE(any_value_above(0, {}));
 }
 
-TEST_F(ActorLookups, LastHitPartAndItsNodeOnCreaturesOnly) {
-  EXPECT_EQ(actor_last_hit_part(g.game, BEAST_REF), std::nullopt);
-  actor_entry_mut(g.game, BEAST_REF).last_hit = HitRecord{.location = 1};
-  EXPECT_EQ(actor_last_hit_part(g.game, BEAST_REF), (std::pair<FormId, std::int32_t>{BEAST_REF, 1}));
-  EXPECT_EQ(hit_part_node_name(g.game, BEAST_REF, 1), "Bip01 Head");
-  EXPECT_EQ(hit_part_node_name(g.game, BEAST_REF, 2), std::nullopt);  // a part without a node name
-  EXPECT_EQ(hit_part_node_name(g.game, BEAST_REF, 7), std::nullopt);
-  EXPECT_EQ(hit_part_node_name(g.game, PERSON_REF, 1), std::nullopt);
-  EXPECT_EQ(hit_part_node_name(g.game, 0x83FF, 1), std::nullopt);
+// GetHitNode reads the last hit the actor's entry keeps (as a loaded game
+// has it), and names its body part on creatures only.
+TEST_F(ActorLookups, GetHitNodeNamesTheLastHitPartOfACreature) {
+  const auto node = [&](FormId on) {
+    const script::CommandResult r = testing::call_command(g.game, "gethitnode", {}, on);
+    const auto* v = std::get_if<ScriptValue>(&r.v);
+    return v != nullptr && v->as_str() != nullptr ? v->as_str()->text : std::string("(no text)");
+  };
+  EXPECT_EQ(node(BEAST_REF), "NULL");  // no hit yet
+  const std::pair<std::int32_t, const char*> cases[] = {{1, "Bip01 Head"}, {2, "NULL"}, {7, "NULL"}};
+  for (const auto& [part, name] : cases) {
+    actor_entry_mut(g.game, BEAST_REF).last_hit = HitRecord{.location = part};
+    EXPECT_EQ(node(BEAST_REF), name) << part;
+  }
+  actor_entry_mut(g.game, PERSON_REF).last_hit = HitRecord{.location = 1};
+  EXPECT_EQ(node(PERSON_REF), "NULL");
+  EXPECT_EQ(node(0x83FF), "NULL");
 }
 
 TEST_F(ActorLookups, ListedByTheFirstNumberOfATriple) {

@@ -60,16 +60,6 @@ void anim_sequence_rebase(Game& game, FormId actor) {
   }
 }
 
-std::vector<std::string> anim_sequence_paths(const Game& game, std::string_view name, bool by_reference,
-                                             FormId reference) {
-  std::string key = anim_path_key(name);
-  const AnimScope scope = by_reference ? AnimScope{reference} : AnimScope{};
-  if (auto it = game.registered_anim_lists.find({scope, key}); it != game.registered_anim_lists.end())
-    return it->second;
-  if (auto it = game.general_anim_lists.find(key); it != game.general_anim_lists.end()) return it->second;
-  return {};
-}
-
 std::optional<std::vector<script::ScriptValue>> array_arg_values(std::span<const script::ScriptValue> args,
                                                                   std::size_t index,
                                                                   const script::ArrayStore& arrays) {

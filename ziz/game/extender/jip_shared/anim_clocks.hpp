@@ -39,10 +39,6 @@ std::optional<float> anim_path_speed(const Game& game, FormId actor, std::string
 // frequencies, so that a new frequency applies from here on.
 void anim_sequence_rebase(Game& game, FormId actor);
 
-// The list registered under the name for the reference (or for all), else
-// the general one; empty when none.
-std::vector<std::string> anim_sequence_paths(const Game& game, std::string_view name, bool by_reference,
-                                             FormId reference);
 
 // The element values of the array an argument names, in key order; none
 // when the argument is missing, no array, or names none.

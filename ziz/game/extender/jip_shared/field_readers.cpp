@@ -124,26 +124,4 @@ std::size_t spell_list_count(std::optional<FormId> form, const Game& game) {
   return form ? spell_list_ids(game, *form).size() : 0;
 }
 
-std::optional<FormId> parse_form_id_text_alt(const esm::Value& value) {
-  if (value.is_number_unsigned()) return static_cast<FormId>(value.get<std::uint64_t>() & 0xFFFFFFFFu);
-  if (value.is_number_integer()) {
-    const auto i = value.get<std::int64_t>();
-    if (i < 0) return std::nullopt;
-    return static_cast<FormId>(static_cast<std::uint64_t>(i) & 0xFFFFFFFFu);
-  }
-  if (!value.is_string()) return std::nullopt;
-  std::string_view text = value.get_ref<const std::string&>();
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  while (text.starts_with("0x")) text.remove_prefix(2);
-  while (text.starts_with("0X")) text.remove_prefix(2);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  // Leading zeros are not significant digits.
-  const std::size_t first = text.find_first_not_of('0');
-  if (text.empty() || text.starts_with('+') || text.starts_with('-')) return std::nullopt;
-  if (first == std::string_view::npos) return 0;
-  return parse_hex_u32(text.substr(first));
-}
-
 }  // namespace ziz::game

@@ -68,9 +68,5 @@ constexpr std::uint8_t armor_class_of_flags(std::uint64_t flags) {
 // The rank a script gave the base form in the faction.
 std::optional<std::int8_t> faction_rank_override(const Game& game, FormId base, FormId faction);
 const snap::NameFlag* recipe_category_entry(const snap::GameData& data, FormId form);
-// A form id in an animation-override configuration: a non-negative whole
-// number (low 32 bits), or a hexadecimal text after every leading "0x" and
-// then "0X", spaces around allowed.
-std::optional<FormId> parse_form_id_text_alt(const esm::Value& value);
 
 }  // namespace ziz::game

@@ -118,17 +118,6 @@ TEST_F(FieldReaders, SmallLookups) {
   EXPECT_EQ(recipe_category_entry(g.game.data, PLAIN), nullptr);
 }
 
-TEST(ParseFormIdTextAlt, NumbersAndHexadecimalTexts) {
-  const std::pair<esm::Value, std::optional<FormId>> cases[] = {
-      {esm::Value(" 0x0001F3A2 "), 0x1F3A2},   {esm::Value("0x0x0X1f"), 0x1F},  {esm::Value("123456789"), std::nullopt},
-      {esm::Value("0x000000001"), 1},          {esm::Value("+ff"), 0xFF},       {esm::Value("0x"), std::nullopt},
-      {esm::Value("0xg"), std::nullopt},       {esm::Value(4294967297), 1},      {esm::Value(-1), std::nullopt},
-      {esm::Value(1.5), std::nullopt},         {esm::Value(nullptr), std::nullopt}, {esm::Value(true), std::nullopt},
-      {esm::Value("0X0x1"), std::nullopt},
-  };
-  for (const auto& [value, id] : cases) EXPECT_EQ(parse_form_id_text_alt(value), id) << value.dump();
-}
-
 TEST_F(FieldReaders, SpellListsFromTheRecordLastFirstUntilAScriptSetsOne) {
   // Texts that are no 32-bit hexadecimal number, and values that are no
   // texts, are skipped.

@@ -14,34 +14,10 @@ FormIdText parse_form_id_text(std::string_view text) {
   return {*v != 0, *v};
 }
 
-FormIdText parse_form_id_text(const esm::Value* value, FormId fallback) {
-  if (value == nullptr || !value->is_string()) return {false, fallback};
-  return parse_form_id_text(value->get_ref<const std::string&>());
-}
-
 std::optional<FormId> form_id_of_text(std::string_view text) {
   const FormIdText read = parse_form_id_text(text);
   if (!read.found) return std::nullopt;
   return read.id;
-}
-
-std::optional<FormId> next_text_form_id(std::span<const esm::Value* const> values, std::size_t& position) {
-  while (position < values.size()) {
-    const FormIdText read = parse_form_id_text(values[position++], 0);
-    if (read.found) return read.id;
-  }
-  return std::nullopt;
-}
-
-std::optional<FormId> next_grass_form_id(std::span<const std::pair<esm::Signature, esm::Value>> subrecords,
-                                         std::size_t& position) {
-  static constexpr esm::Signature GNAM{'G', 'N', 'A', 'M'};
-  while (position < subrecords.size()) {
-    const auto& [sig, value] = subrecords[position++];
-    if (sig != GNAM) continue;
-    if (const FormIdText read = parse_form_id_text(&value, 0); read.found) return read.id;
-  }
-  return std::nullopt;
 }
 
 bool anim_entry_name_matches(const std::optional<std::string>& name, std::string_view pattern) {

@@ -25,21 +25,11 @@ struct FormIdText {
 };
 
 // Every leading "0x" removed, then an optional "+" and hexadecimal digits
-// within 32 bits. No value, or no text, gives (false, fallback); a text
-// that does not read gives (false, 0); 0 reads but is not found.
+// within 32 bits. A text that does not read gives (false, 0); 0 reads but
+// is not found.
 FormIdText parse_form_id_text(std::string_view text);
-FormIdText parse_form_id_text(const esm::Value* value, FormId fallback);
 // The nonzero id of a text, else none.
 std::optional<FormId> form_id_of_text(std::string_view text);
-
-// From `position` on, the first value that is a text naming a nonzero id;
-// `position` is left past it, or at the end when none is left.
-std::optional<FormId> next_text_form_id(std::span<const esm::Value* const> values, std::size_t& position);
-
-// From `position` on, the next GNAM subrecord of a land texture whose text
-// names a nonzero id; `position` is left past it, or at the end.
-std::optional<FormId> next_grass_form_id(std::span<const std::pair<esm::Signature, esm::Value>> subrecords,
-                                         std::size_t& position);
 
 // An animation entry's name against a pattern: equal in any ASCII case, or
 // the pattern "*", which also takes an entry without a name.

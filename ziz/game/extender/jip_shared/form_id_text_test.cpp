@@ -24,22 +24,6 @@ TEST(FormIdText, LeadingPrefixesThenHexadecimalWithin32Bits) {
       {"0x-1", {false, 0}},       {"0000000001", {true, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_form_id_text(c.text), c.read) << c.text;
-  const esm::Value number = 16, text = "0x10";
-  EXPECT_EQ(parse_form_id_text(&number, 7), (FormIdText{false, 7}));
-  EXPECT_EQ(parse_form_id_text(nullptr, 7), (FormIdText{false, 7}));
-  EXPECT_EQ(parse_form_id_text(&text, 7), (FormIdText{true, 16}));
-}
-
-TEST(FormIdText, StepsOverTheTextsThatNameForms) {
-  const esm::Value a = "0x00000001", zero = "0x0", number = 5, bad = "x", b = "0x0002";
-  const std::vector<const esm::Value*> values{&zero, &a, &number, &bad, &b, &zero};
-  std::size_t at = 0;
-  EXPECT_EQ(next_text_form_id(values, at), 1u);
-  EXPECT_EQ(at, 2u);
-  EXPECT_EQ(next_text_form_id(values, at), 2u);
-  EXPECT_EQ(at, 5u);
-  EXPECT_EQ(next_text_form_id(values, at), std::nullopt);
-  EXPECT_EQ(at, 6u);
 }
 
 TEST(ArgumentFloats, FiniteNumbersElseZero) {
@@ -50,25 +34,6 @@ TEST(ArgumentFloats, FiniteNumbersElseZero) {
   EXPECT_TRUE(std::isinf(argument_floats(args, 3, 4)[0]));  // finite as a double, rounded to single
   EXPECT_TRUE(argument_floats(args, 3, 3).empty());
   EXPECT_TRUE(argument_floats(args, 3, 1).empty());
-}
-
-TEST(NextGrassFormId, TheGnamSubrecordsThatNameForms) {
-  const auto sub = [](const char* tag, esm::Value v) {
-    return std::pair<esm::Signature, esm::Value>{
-        esm::Signature{static_cast<std::uint8_t>(tag[0]), static_cast<std::uint8_t>(tag[1]),
-                       static_cast<std::uint8_t>(tag[2]), static_cast<std::uint8_t>(tag[3])},
-        std::move(v)};
-  };
-  const std::vector<std::pair<esm::Signature, esm::Value>> record{
-      sub("EDID", "0x00000005"), sub("GNAM", "0x00000010"), sub("GNAM", "0x0"), sub("SNAM", "0x00000011"),
-      sub("GNAM", 18),           sub("GNAM", "0x00000012"),
-  };
-  std::size_t at = 0;
-  EXPECT_EQ(next_grass_form_id(record, at), 0x10u);
-  EXPECT_EQ(at, 2u);
-  EXPECT_EQ(next_grass_form_id(record, at), 0x12u);
-  EXPECT_EQ(next_grass_form_id(record, at), std::nullopt);
-  EXPECT_EQ(at, record.size());
 }
 
 struct AnimEntry {

@@ -60,7 +60,6 @@ FormTest is_imagespace_modifier_form(std::optional<FormId> form, const Game& gam
   return resolved_type(game, form, "IMAD");
 }
 FormTest is_ingestible_form(std::optional<FormId> form, const Game& game) { return resolved_type(game, form, "ALCH"); }
-FormTest is_script_form(std::optional<FormId> form, const Game& game) { return resolved_type(game, form, "SCPT"); }
 FormTest is_item_mod_form(std::optional<FormId> form, const Game& game) { return resolved_type(game, form, "IMOD"); }
 
 FormTest is_base_effect_form(std::optional<FormId> form, const Game& game) {
@@ -72,11 +71,6 @@ FormTest is_script_effect_form(std::optional<FormId> form, const Game& game) {
   if (!form) return {};
   const snap::ItemData* effect = base_effect(game, *form);
   return {effect != nullptr && effect->kind == ARCHETYPE_SCRIPT, *form};
-}
-
-bool is_reference_id(std::optional<FormId> form, const Game& game) {
-  if (!form) return false;
-  return game.sim.world_data->placed_ref(*form) != nullptr || game.sim.live_ref(*form) != nullptr;
 }
 
 }  // namespace ziz::game

@@ -35,7 +35,7 @@ FormTest is_actor_base_form(std::optional<FormId> form, const snap::GameData& da
 // An ACTI record itself.
 FormTest is_activator_form(std::optional<FormId> form, const snap::GameData& data);
 
-// After clones: PROJ, EXPL, AMMO, AMEF, IMAD, ALCH, SCPT, IMOD. The
+// After clones: PROJ, EXPL, AMMO, AMEF, IMAD, ALCH, IMOD. The
 // reputation test of the map-marker commands takes no clone: it is
 // `is_reputation_form` beside the weapon and armour tests.
 FormTest is_projectile_form(std::optional<FormId> form, const Game& game);
@@ -44,15 +44,11 @@ FormTest is_ammo_form(std::optional<FormId> form, const Game& game);
 FormTest is_ammo_effect_form(std::optional<FormId> form, const Game& game);
 FormTest is_imagespace_modifier_form(std::optional<FormId> form, const Game& game);
 FormTest is_ingestible_form(std::optional<FormId> form, const Game& game);
-FormTest is_script_form(std::optional<FormId> form, const Game& game);
 FormTest is_item_mod_form(std::optional<FormId> form, const Game& game);
 
 // After clones, a base effect (MGEF) of the game data; the second also
 // needs the effect's archetype to be the script effect.
 FormTest is_base_effect_form(std::optional<FormId> form, const Game& game);
 FormTest is_script_effect_form(std::optional<FormId> form, const Game& game);
-
-// A placed reference of the world data or a reference of the running world.
-bool is_reference_id(std::optional<FormId> form, const Game& game);
 
 }  // namespace ziz::game

@@ -20,7 +20,6 @@ constexpr FormId PROJECTILE = 0x7200, EXPLOSION = 0x7201, AMMO = 0x7202, AMMO_EF
                  CREATURE = 0x720A, ACTIVATOR = 0x720B, SCRIPT_EFFECT = 0x720C, VALUE_EFFECT = 0x720D,
                  CELL = 0x720E, PLACED = 0x720F, UNKNOWN = 0x72FF;
 constexpr FormId CLONE_BASE = 0xFF000100;  // clone of form X is CLONE_BASE + (X & 0xFF)
-constexpr FormId CREATED = 0xFF100001;
 
 DataParts parts() {
   DataParts p;
@@ -64,7 +63,6 @@ TEST_F(FormPredicates, EachTestPassesItsTypeAndAnswersTheIdItWasGiven) {
       {"ammo effect", is_ammo_effect_form, AMMO_EFFECT, true},
       {"imagespace modifier", is_imagespace_modifier_form, IMAGE_MOD, true},
       {"ingestible", is_ingestible_form, DRINK, true},
-      {"script", is_script_form, SCRIPT, true},
       {"item mod", is_item_mod_form, ITEM_MOD, true},
       {"base effect", is_base_effect_form, VALUE_EFFECT, true},
       {"script effect", is_script_effect_form, SCRIPT_EFFECT, true},
@@ -92,15 +90,6 @@ TEST_F(FormPredicates, ArchetypeSplitsBaseEffectsFromScriptEffects) {
   // A creature is an actor base of its own; a tag of the wrong length never matches.
   EXPECT_TRUE(is_actor_base_form(CREATURE, g.game.data).is);
   EXPECT_FALSE(form_has_type(NPC, g.game.data, "NPC").is);
-}
-
-TEST_F(FormPredicates, ReferencesArePlacedOrLive) {
-  EXPECT_TRUE(is_reference_id(PLACED, g.game));
-  EXPECT_FALSE(is_reference_id(CREATED, g.game));
-  g.game.sim.live_refs.insert_or_assign(CREATED, sim::RefState{.base = ACTIVATOR, .cell = CELL});
-  EXPECT_TRUE(is_reference_id(CREATED, g.game));
-  EXPECT_FALSE(is_reference_id(ACTIVATOR, g.game));
-  EXPECT_FALSE(is_reference_id(std::nullopt, g.game));
 }
 
 }  // namespace

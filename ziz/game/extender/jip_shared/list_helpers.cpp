@@ -30,11 +30,6 @@ bool search(const Game& game, FormId list, FormId form, std::uint32_t depth, Sea
   return false;
 }
 
-bool runs_script(const Game& game, const RefWithBase& ref, FormId script) {
-  const std::optional<FormId> own = base_script(game.data, ref.base);
-  return own && *own == script;
-}
-
 }  // namespace
 
 bool leveled_list_has_form_deep(const Game& game, FormId list, FormId form, std::uint32_t depth) {
@@ -53,22 +48,6 @@ TriplePartner triple_list_partner(std::optional<std::uint32_t> override_value, s
     for (const snap::U32Triple& t : data.need_stages.at(key))
       if (t[0] == value) return {true, t[1]};
   return {};
-}
-
-std::uint64_t script_refs_skip(std::span<const RefWithBase> refs, std::size_t& position, std::uint64_t count,
-                               const Game& game, FormId script) {
-  while (count > 0 && position < refs.size())
-    if (runs_script(game, refs[position++], script)) --count;
-  return count;
-}
-
-std::optional<FormId> script_refs_next(std::span<const RefWithBase> refs, std::size_t& position, const Game& game,
-                                       FormId script) {
-  while (position < refs.size()) {
-    const RefWithBase& ref = refs[position++];
-    if (runs_script(game, ref, script)) return ref.reference;
-  }
-  return std::nullopt;
 }
 
 }  // namespace ziz::game

@@ -37,18 +37,4 @@ struct TriplePartner {
 TriplePartner triple_list_partner(std::optional<std::uint32_t> override_value, std::uint32_t value,
                                   const snap::GameData& data);
 
-// The n-th reference running a script: references are walked with their
-// base forms, and one matches when its base's script is the script.
-struct RefWithBase {
-  FormId reference = 0;
-  FormId base = 0;
-};
-// Passes over `count` matching references from `position` on; answers how
-// many were still missing when the walk ended (0 when all were passed).
-std::uint64_t script_refs_skip(std::span<const RefWithBase> refs, std::size_t& position, std::uint64_t count,
-                               const Game& game, FormId script);
-// The next matching reference from `position` on, `position` left past it.
-std::optional<FormId> script_refs_next(std::span<const RefWithBase> refs, std::size_t& position, const Game& game,
-                                       FormId script);
-
 }  // namespace ziz::game

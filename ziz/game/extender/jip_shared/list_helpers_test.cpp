@@ -80,36 +80,5 @@ TEST(TripleListPartner, OverrideFirstThenTheListsInKeyOrder) {
   EXPECT_EQ(triple_list_partner(0, 7, snap::GameData{}), (TriplePartner{true, 0}));
 }
 
-constexpr FormId SCRIPT = 0x7A00, OTHER_SCRIPT = 0x7A01, SCRIPTED = 0x7A10, OTHER_SCRIPTED = 0x7A11,
-                 UNLISTED = 0x7A12, PLAIN = 0x7A13;
-
-TEST(ScriptRefs, TheNthReferenceWithTheScript) {
-  DataParts p;
-  p.add_script(SCRIPT, testing::compiled_script("RunsHere"));
-  p.add_script(OTHER_SCRIPT, testing::compiled_script("RunsThere"));
-  p.data.u32_by_u32_34[SCRIPTED] = SCRIPT;
-  p.data.u32_by_u32_34[OTHER_SCRIPTED] = OTHER_SCRIPT;
-  p.data.u32_by_u32_34[UNLISTED] = SCRIPT + 0x100;  // a script the game data does not hold
-  DataGame g(p);
-  const std::vector<RefWithBase> refs{{1, PLAIN}, {2, SCRIPTED}, {3, OTHER_SCRIPTED}, {4, UNLISTED},
-                                      {5, SCRIPTED}, {6, SCRIPTED}};
-  struct Case {
-    std::uint64_t skip;
-    std::uint64_t missing;
-    std::optional<FormId> next;
-  };
-  for (const Case& c : {Case{1, 0, 5}, Case{2, 0, 6}, Case{3, 0, std::nullopt}, Case{5, 2, std::nullopt}}) {
-    std::size_t at = 0;
-    EXPECT_EQ(script_refs_skip(refs, at, c.skip, g.game, SCRIPT), c.missing) << c.skip;
-    EXPECT_EQ(script_refs_next(refs, at, g.game, SCRIPT), c.next) << c.skip;
-  }
-  std::size_t at = 0;
-  EXPECT_EQ(script_refs_next(refs, at, g.game, SCRIPT), 2u);
-  EXPECT_EQ(at, 2u);
-  EXPECT_EQ(script_refs_next(refs, at, g.game, OTHER_SCRIPT), 3u);
-  EXPECT_EQ(script_refs_next(refs, at, g.game, OTHER_SCRIPT), std::nullopt);
-  EXPECT_EQ(at, refs.size());
-}
-
 }  // namespace
 }  // namespace ziz::game

@@ -18,26 +18,6 @@ bool value_is_form_list(std::uint32_t tag, FormId id, const snap::GameData& data
   return tag == 1 && record_type(data, id) == "FLST";
 }
 
-std::array<float, 3> vec3_from_args(std::span<const std::size_t, 3> positions,
-                                    std::span<const script::ScriptValue> args) {
-  std::array<float, 3> out{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const auto* n = positions[i] < args.size() ? args[positions[i]].as_num() : nullptr;
-    if (n != nullptr && std::isfinite(n->value)) out[i] = static_cast<float>(n->value);
-  }
-  return out;
-}
-
-std::vector<std::pair<FormId, bool>> inventory_items(const sim::Inventory& inventory) {
-  std::vector<std::pair<FormId, bool>> out;
-  for (const auto& entry : inventory.items) {
-    const FormId item = entry.first;
-    if (sim::item_units(inventory, item) <= 0) continue;
-    out.emplace_back(item, std::ranges::binary_search(inventory.equipped_index, item));
-  }
-  return out;
-}
-
 std::optional<float> item_condition(FormId item, const sim::Inventory& inventory) {
   auto it = inventory.items.find(item);
   if (it == inventory.items.end() || it->second.empty()) return std::nullopt;

@@ -26,13 +26,7 @@ using FormId = std::uint32_t;
 
 // A form value (tag 1) whose record type is FLST.
 bool value_is_form_list(std::uint32_t tag, FormId id, const snap::GameData& data);
-// The three arguments as floats; a missing or non-finite one is 0.
-std::array<float, 3> vec3_from_args(std::span<const std::size_t, 3> positions,
-                                    std::span<const script::ScriptValue> args);
 
-// The items whose stacks hold any units, by id, each flagged when it is in
-// the inventory's equipped index.
-std::vector<std::pair<FormId, bool>> inventory_items(const sim::Inventory& inventory);
 // The condition of the item's first stack: its own, else full (1.0); none
 // without the item.
 std::optional<float> item_condition(FormId item, const sim::Inventory& inventory);

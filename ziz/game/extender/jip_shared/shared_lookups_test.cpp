@@ -29,22 +29,12 @@ TEST(ValueIsFormList, TagOneAndAListRecord) {
   EXPECT_FALSE(value_is_form_list(1, 0x8FFF, data));
 }
 
-TEST(Vec3FromArgs, FiniteNumbersAtThePositions) {
-  const std::vector<ScriptValue> args{ScriptValue::num(1.5), ScriptValue::str("x"), ScriptValue::num(INFINITY),
-                                      ScriptValue::num(-2)};
-  const std::size_t positions[3] = {3, 0, 2};
-  EXPECT_EQ(vec3_from_args(positions, args), (std::array<float, 3>{-2, 1.5, 0}));
-  const std::size_t past[3] = {1, 9, 0};
-  EXPECT_EQ(vec3_from_args(past, args), (std::array<float, 3>{0, 0, 1.5}));
-}
-
-TEST(InventoryItems, HeldItemsWithTheirEquippedFlagAndCondition) {
+TEST(ItemCondition, TheFirstStacksOwnElseFull) {
   sim::Inventory inv;
   inv.items[0x30] = {snap::ItemStack{.count = 2, .extra = {.condition = 0.25f}}, snap::ItemStack{.count = 1}};
   sim::insert_items(inv, 0x10, 1, sim::ItemExtra{.equipped = true});
   sim::sync_equipped_index(inv, 0x10);
   inv.items[0x20].push_back(snap::ItemStack{.count = 0});
-  EXPECT_EQ(inventory_items(inv), (std::vector<std::pair<FormId, bool>>{{0x10, true}, {0x30, false}}));
   EXPECT_EQ(item_condition(0x30, inv), 0.25f);
   EXPECT_EQ(item_condition(0x10, inv), 1.0f);
   EXPECT_EQ(item_condition(0x40, inv), std::nullopt);

@@ -64,10 +64,6 @@ std::optional<double> trait_override(FormId form, const Game& game, TraitKind ki
   return it->second;
 }
 
-std::optional<double> sound_trait_override(const Game& game, FormId sound, std::uint64_t index) {
-  return trait_override(sound, game, TraitKind::sound, index);
-}
-
 double weather_trait_numeric(const Game& game, FormId weather, std::uint64_t index) {
   // DATA bytes 4 to 12, each a fraction of 255 except the transition delta.
   static constexpr std::array<std::string_view, 9> DATA_BYTES{

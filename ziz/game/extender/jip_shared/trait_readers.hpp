@@ -24,7 +24,6 @@ enum class TraitKind : std::uint8_t {
 };
 
 std::optional<double> trait_override(FormId form, const Game& game, TraitKind kind, std::uint64_t index);
-std::optional<double> sound_trait_override(const Game& game, FormId sound, std::uint64_t index);
 
 // 0-3 cloud speeds, 4-12 DATA bytes, 13 the flags, 14 the lightning colour,
 // 15-20 the fog distances and powers; 0 for any other index.

@@ -158,8 +158,8 @@ TEST_F(TraitReaders, SoundTraitsPerIndex) {
 TEST_F(TraitReaders, OverridesAreKeyedByFormKindAndIndex) {
   g.game.numeric_trait_edits[{SOUND, 0, 4}] = 2.5;
   g.game.numeric_trait_edits[{WEATHER, 1, 4}] = 7;
-  EXPECT_EQ(sound_trait_override(g.game, SOUND, 4), 2.5);
-  EXPECT_EQ(sound_trait_override(g.game, SOUND, 5), std::nullopt);
+  EXPECT_EQ(trait_override(SOUND, g.game, TraitKind::sound, 4), 2.5);
+  EXPECT_EQ(trait_override(SOUND, g.game, TraitKind::sound, 5), std::nullopt);
   EXPECT_EQ(trait_override(WEATHER, g.game, TraitKind::weather, 4), 7);
   EXPECT_EQ(trait_override(WEATHER, g.game, TraitKind::sound, 4), std::nullopt);
 }

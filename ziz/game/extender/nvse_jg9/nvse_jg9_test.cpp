@@ -116,7 +116,7 @@ TEST_F(Jg9, NamesGoThroughTheDispatcher) {
         nvse_jg9_commands(game, {}, name, false, 0, std::nullopt, {}).v))
         << name;
   EXPECT_EQ(run("amkgetcur"), ref(0));
-  EXPECT_EQ(cached_command_entry("amkgetcur"), 31);
+  EXPECT_EQ(testing::cached_command_entry("amkgetcur"), 31);
 }
 
 TEST(Jg9Paths, DataPathNormalization) {

@@ -136,7 +136,7 @@ CommandResult exterior_cell(Game& game, Args args) {
   const auto grid = game.sim.world_data->cell_grid.find(*world);
   if (grid == game.sim.world_data->cell_grid.end()) return reference(std::nullopt);
   const std::optional<FormId> cell = grid_cell_at(*x, *y, grid->second);
-  return reference(cell && is_cell_buffered(game, *cell) ? cell : std::nullopt);
+  return reference(buffered_cell(cell, game).is ? cell : std::nullopt);
 }
 
 CommandResult north_rotation(Game& game, Args args) {

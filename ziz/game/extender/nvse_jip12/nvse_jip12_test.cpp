@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
@@ -73,7 +74,7 @@ TEST_F(WorldMenus, TheModuleTakesItsThirtyFourNames) {
   for (std::string_view other : {"forceclimat", "getstringhashes", "getactiveimod", "getlightamountatpoints"})
     EXPECT_TRUE(not_mine(nvse_jip12_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getstringhash", {s("anything")}), num(0));
-  EXPECT_EQ(cached_command_entry("getstringhash"), 50);
+  EXPECT_EQ(testing::cached_command_entry("getstringhash"), 50);
 }
 
 TEST_F(WorldMenus, ClimateWindAndMoon) {

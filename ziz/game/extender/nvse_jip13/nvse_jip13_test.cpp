@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -124,7 +125,7 @@ TEST_F(Physics, NamesAreMatchedWholeAndAliasesShareABody) {
   }
   // Through the table: entry 49 answers.
   EXPECT_EQ(call_function_by_name(game, CommandContext{}, "getrigidbodymass", true, ROCK_REF, {}), num(100));
-  EXPECT_EQ(cached_command_entry("getrigidbodymass"), 49);
+  EXPECT_EQ(testing::cached_command_entry("getrigidbodymass"), 49);
 }
 
 TEST(PhysicsPieces, AxesAndMaterialClasses) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
@@ -72,7 +73,7 @@ TEST_F(Jip14, NamesOfTheTable) {
   for (std::string_view name : NVSE_JIP14_NAMES) EXPECT_FALSE(not_mine(run(name))) << name;
   EXPECT_EQ(call_function_by_name(game, CommandContext{}, "getblocktextureset", false, 0, {}),
             CommandResult{ScriptValue::array(0)});
-  EXPECT_EQ(cached_command_entry("getblocktextureset"), 47);
+  EXPECT_EQ(testing::cached_command_entry("getblocktextureset"), 47);
 }
 
 TEST_F(Jip14, ActorAndReferenceCommandsRecordInCallOrder) {

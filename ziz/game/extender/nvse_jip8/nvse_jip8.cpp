@@ -108,8 +108,10 @@ CommandResult water_trait(Game& game, Args args, bool set) {
                     blue = fmt::format("{}.blue", name);
   if (!set) {
     if (!is_color(name)) return number(field(game, water.id, tag, path));
-    auto byte = [&](const std::string& p) { return static_cast<double>(flags_u64(field(game, water.id, tag, p)) & 0xFF); };
-    return number(byte(red) * 1000000 + byte(green) * 1000 + byte(blue));
+    auto byte = [&](std::string_view c) {
+      return static_cast<double>(flags_u64(color_component(game, water.id, name, c)) & 0xFF);
+    };
+    return number(byte("red") * 1000000 + byte("green") * 1000 + byte("blue"));
   }
   const std::optional<double> v = finite_arg(args, 2);
   if (!v) return number(0);
@@ -147,7 +149,7 @@ CommandResult set_effect_flag(Game& game, Args args) {
   const std::optional<std::uint32_t> bit = bit_arg(args, 1, 7);
   if (!item || !bit) return number(0);
   const bool spell = form_has_type_resolved(game, item, "SPEL").is;
-  if (!spell && !form_has_type_resolved(game, item, "ALCH").is && !form_has_type_resolved(game, item, "ENCH").is)
+  if (!spell && !is_ingestible_form(item, game).is && !form_has_type_resolved(game, item, "ENCH").is)
     return number(0);
   const std::uint64_t flags = with_bit(magic_item_flags(game, *item), *bit, nonzero(args, 2));
   store_number(game, *item, spell ? "SPIT" : "ENIT", "flags", static_cast<double>(flags));
@@ -199,7 +201,7 @@ CommandResult weapon_mod_edit(Game& game, Args args, std::size_t which) {
   const std::optional<std::uint32_t> slot = mod_slot(args);
   if (!weapon.is || !slot) return number(0);
   if (which == 0) {
-    const FormTest mod = typed(game, args, 2, "IMOD");
+    const FormTest mod = is_item_mod_form(arg_form_id(args, 2), game);
     store(game, weapon.id, fmt::format("WMI{}", *slot), "", ScriptValue::ref(mod.is ? mod.id : 0));
   } else if (which == 1) {
     if (const std::optional<double> v = finite_arg(args, 2))
@@ -513,7 +515,8 @@ CommandResult run(Game& game, Command command, std::optional<FormId> explicit_re
     }
     case GetNumActorEffects: {
       const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 0);
-      return number(base.pass ? static_cast<double>(spell_list_ids(game, base.base).size()) : 0);
+      return number(static_cast<double>(
+          spell_list_count(base.pass ? std::optional<FormId>(base.base) : std::nullopt, game)));
     }
     case GetNthActorEffect: {
       const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 0);

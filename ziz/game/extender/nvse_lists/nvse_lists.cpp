@@ -9,6 +9,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -45,16 +46,8 @@ std::optional<FormId> hex_id(const esm::Value& v) {
 }
 
 std::vector<FormId> record_ids(const Game& game, FormId form, std::string_view tag) {
-  std::vector<FormId> out;
   const esm::Value* v = record_value(game.data, form, tag, "");
-  if (v == nullptr) return out;
-  if (v->is_array()) {
-    for (const esm::Value& e : *v)
-      if (const std::optional<FormId> id = hex_id(e)) out.push_back(*id);
-  } else if (const std::optional<FormId> id = hex_id(*v)) {
-    out.push_back(*id);
-  }
-  return out;
+  return record_form_ids(v != nullptr ? std::optional<esm::Value>(*v) : std::nullopt);
 }
 
 // The record type that decides which lists a form has: its clone source's;
@@ -194,7 +187,7 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
 
   if (name == "genericgetform") return reference(in_range ? list[static_cast<std::size_t>(index)] : 0);
   if (add) {
-    const std::optional<FormId> added = arg_form_id(args, 2);
+    const std::optional<FormId> added = third_arg_form_id(args);
     if (!added) return number(0);
     std::int64_t at = index;
     if (index == -2) at = length;
@@ -244,12 +237,6 @@ std::vector<std::string> animation_list(const Game& game, FormId form) {
   else
     take(*v);
   return out;
-}
-
-std::vector<FormId> parse_pnam_form_ids(const Game& game, FormId npc) {
-  std::vector<FormId> ids = pnam_ids(game, npc);
-  std::ranges::reverse(ids);
-  return ids;
 }
 
 std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::int64_t type, FormId form) {

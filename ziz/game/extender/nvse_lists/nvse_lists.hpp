@@ -71,7 +71,4 @@ std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::i
 // record's "KFFZ" names.
 std::vector<std::string> animation_list(const Game& game, FormId form);
 
-// The head-part ids of an NPC's "PNAM" subrecords, last subrecord first.
-std::vector<FormId> parse_pnam_form_ids(const Game& game, FormId npc);
-
 }  // namespace ziz::game

@@ -161,7 +161,6 @@ TEST_F(NvseLists, GenericListsByType) {
       {6, 0x14, {{}}},  // the player counts as an NPC without a record
   };
   for (const Case& c : cases) EXPECT_EQ(generic_list_entries(game, c.type, c.form), c.want) << c.type;
-  EXPECT_EQ(parse_pnam_form_ids(game, NPC), (std::vector<FormId>{HEAD_B, HEAD_A}));
   EXPECT_EQ(run("genericgetform", {n(0), r(NPC), n(0)}), ref(0));
   EXPECT_EQ(run("genericgetform", {n(0), r(RACE), n(1)}), ref(HAIR_B));
   EXPECT_EQ(run("genericgetform", {n(0), r(RACE), n(2)}), ref(0));

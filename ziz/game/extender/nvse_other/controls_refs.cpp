@@ -11,6 +11,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -35,23 +36,18 @@ constexpr FormId PLAYER = 0x14;
 using Controls = std::array<bool, 7>;
 
 // Bit i of an Ex mask stands for this control.
-constexpr std::array<std::size_t, 7> EX_MASK_CONTROL{0, 4, 1, 2, 3, 5, 6};
-
 // The controls a call names: no arguments give the first default; an Ex
 // mask spreads its bits; else one flag per argument, the second default
 // for controls without one.
 Controls control_flags(bool ex, std::span<const ScriptValue> args, const Controls& none, const Controls& missing) {
-  if (args.empty()) return none;
-  Controls out{};
-  if (ex) {
-    const double x = args[0].is_num() ? args[0].as_num()->value : 0;
-    const auto mask = static_cast<std::uint32_t>(saturate_cast<std::uint32_t>(std::clamp(x, 0.0, 4294967295.0))) & 0xFF;
-    for (std::size_t bit = 0; bit < 7; ++bit)
-      if ((mask >> bit) & 1) out[EX_MASK_CONTROL[bit]] = true;
-    return out;
+  ControlFlags when_empty{}, when_missing{};
+  for (std::size_t i = 0; i < 7; ++i) {
+    when_empty[i] = none[i] ? 1 : 0;
+    when_missing[i] = missing[i] ? 1 : 0;
   }
-  for (std::size_t i = 0; i < 7; ++i)
-    out[i] = i < args.size() ? (args[i].is_num() && args[i].as_num()->value != 0) : missing[i];
+  const ControlFlags flags = player_control_flags(ex, args, when_empty, when_missing);
+  Controls out{};
+  for (std::size_t i = 0; i < 7; ++i) out[i] = flags[i] != 0;
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -88,27 +89,13 @@ FormId script_of_form(const Game& game, FormId id) {
 
 constexpr std::string_view SCENE_SCRIPT = "script changes after temporary scene placement are not supported yet";
 
-bool json_holds_opcode(const JsonValue& v, std::uint64_t opcode) {
-  if (const JsonObject* o = v.get_if<JsonObject>()) {
-    for (const JsonMember& m : *o) {
-      if (m.key.view() == "opcode")
-        if (const std::uint64_t* u = m.value.get_if<std::uint64_t>(); u != nullptr && *u == opcode) return true;
-      if (json_holds_opcode(m.value, opcode)) return true;
-    }
-  } else if (const JsonArray* a = v.get_if<JsonArray>()) {
-    for (const JsonValue& e : *a)
-      if (json_holds_opcode(e, opcode)) return true;
-  }
-  return false;
-}
-
 bool blocks_contain_opcode(bool filter, std::int64_t block_type, std::int64_t opcode,
                            std::span<const script::ScriptBlock> blocks) {
   const auto wanted = static_cast<std::uint64_t>(std::max<std::int64_t>(opcode, 0));
   for (const script::ScriptBlock& block : blocks) {
     if (filter && block.event != block_type) continue;
     const Result<JsonValue> value = block_to_value(block);
-    if (value && json_holds_opcode(*value, wanted)) return true;
+    if (value && json_has_opcode(*value, wanted)) return true;
   }
   return false;
 }

@@ -217,7 +217,7 @@ CommandResult marker_command(Game& game, std::string_view name, std::optional<Fo
     return num(0);
   }
   const std::optional<FormId> reputation = arg_form_id(args, 0);
-  if (!reputation || record_type(game.data, *reputation) != "REPU") return num(0);
+  if (!is_reputation_form(reputation, game).is) return num(0);
   module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{1, *reputation});
   return num(0);
 }

@@ -247,6 +247,11 @@ TEST_F(ActorCommands, MapMarkers) {
   EXPECT_EQ(run("getmapmarkerrep", {}, MARKER), ref(0));
   run("setmapmarkerrep", {r(QUEST)}, MARKER);  // not a reputation
   EXPECT_FALSE(side().marker_reputations.contains(MARKER));
+  // A reputation cloned at run time is no REPU record of the game data.
+  constexpr FormId REPUTATION_CLONE = 0xFF000A01;
+  game.instance_parents.insert_or_assign(REPUTATION_CLONE, REPUTATION);
+  run("setmapmarkerrep", {r(REPUTATION_CLONE)}, MARKER);
+  EXPECT_FALSE(side().marker_reputations.contains(MARKER));
   run("setmapmarkerrep", {r(REPUTATION)}, MARKER);
   EXPECT_EQ(run("getmapmarkerrep", {}, MARKER), ref(REPUTATION));
   run("setmapmarkerrep", {}, MARKER);  // no reputation, kept as such

@@ -38,14 +38,6 @@ enum Sound : std::size_t {
   IS_SOUND_PLAYING_FROM_PATH,
 };
 
-// A bit number: an integral finite number from 0 to 31.
-std::optional<std::uint32_t> bit_arg(Args args) {
-  const ScriptValue::Num* n = num_arg(args, 1);
-  if (n == nullptr || !std::isfinite(n->value) || n->value != std::trunc(n->value) || n->value < 0 || n->value >= 32)
-    return std::nullopt;
-  return static_cast<std::uint32_t>(n->value);
-}
-
 // True is a number that is not +0 (so -0 counts), a reference or array
 // other than 0, or a non-empty text.
 bool set_value(Args args) {
@@ -134,14 +126,14 @@ CommandResult sound_commands(Game& game, const CommandContext&, std::string_view
       if (sound) stop_sound_players(game, *sound, game.tick);
       return number(0);
     case GET_SOUND_FLAG: {
-      const std::optional<std::uint32_t> bit = bit_arg(args);
-      if (!sound || !bit) return number(0);
+      const BitIndex bit = arg1_bit_index(args);
+      if (!sound || !bit.valid) return number(0);
       const std::optional<std::uint32_t> flags = sound_flags(game, *sound);
-      return number(flags && ((*flags >> *bit) & 1) != 0 ? 1 : 0);
+      return number(flags && ((*flags >> bit.value) & 1) != 0 ? 1 : 0);
     }
     case SET_SOUND_FLAG: {
-      const std::optional<std::uint32_t> bit = bit_arg(args);
-      if (sound && bit) (void)set_sound_flag(game, *sound, *bit, set_value(args));
+      const BitIndex bit = arg1_bit_index(args);
+      if (sound && bit.valid) (void)set_sound_flag(game, *sound, bit.value, set_value(args));
       return number(0);
     }
     case STOP_SOUND_ALT:

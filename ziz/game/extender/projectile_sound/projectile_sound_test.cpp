@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
@@ -76,9 +77,9 @@ TEST_F(ProjectilesAndSounds, TheModulesTakeTheirOwnNames) {
   }
   EXPECT_EQ(call("stopsoundalt", {s("x")}), num(0));
   EXPECT_EQ(call("issoundplayingfrompath", {s("fx\\a.wav")}), num(0));
-  EXPECT_EQ(cached_command_entry("stopsoundalt"), 72);
+  EXPECT_EQ(testing::cached_command_entry("stopsoundalt"), 72);
   EXPECT_EQ(call("getprojectilerefweapon", {}, SHOT), ref(0));
-  EXPECT_EQ(cached_command_entry("getprojectilerefweapon"), 71);
+  EXPECT_EQ(testing::cached_command_entry("getprojectilerefweapon"), 71);
 }
 
 TEST_F(ProjectilesAndSounds, ProjectileReferences) {
@@ -164,6 +165,9 @@ TEST_F(ProjectilesAndSounds, SoundFlags) {
     EXPECT_EQ(call("getsoundflag", {r(SOUND), n(bit)}), num(0));
   }
   EXPECT_EQ(sound_flags(game, SOUND), before);
+  EXPECT_EQ(call("setsoundflag", {r(SOUND), n(31), n(1)}), num(0));
+  EXPECT_EQ(call("getsoundflag", {r(SOUND), n(31)}), num(1));
+  EXPECT_EQ(call("getsoundflag", {r(SOUND), n(1000)}), num(0));  // not bit 255, nor bit 31
 }
 
 }  // namespace
