@@ -11,6 +11,20 @@ using namespace script::bytecode;
 
 namespace {
 
+// A compiled script keeps its texts in windows-1252; a character the code
+// page lacks, or a byte that is not UTF-8, becomes '?'.
+std::string encode_windows_1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    auto cp = next_utf8(utf8, pos);
+    auto b = cp ? unicode_to_windows_1252(*cp) : std::nullopt;
+    out.push_back(b ? static_cast<char>(*b) : '?');
+  }
+  return out;
+}
+
 std::uint8_t letter_byte(VarLetter l) { return l == VarLetter::Short ? LETTER_SHORT : LETTER_FLOAT; }
 
 // Set targets and operands share this layout.

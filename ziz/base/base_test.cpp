@@ -51,10 +51,14 @@ TEST(Windows1252, DecodesTheWholeCodePage) {
 
 TEST(Windows1252, EveryByteRoundTrips) {
   for (int b = 0; b < 256; ++b) {
-    std::string byte(1, static_cast<char>(b));
-    EXPECT_EQ(encode_windows_1252(decode_windows_1252(byte)), byte) << b;
+    const std::string text = decode_windows_1252(std::string(1, static_cast<char>(b)));
+    std::size_t pos = 0;
+    const std::optional<char32_t> cp = next_utf8(text, pos);
+    ASSERT_TRUE(cp) << b;
+    EXPECT_EQ(pos, text.size()) << b;
+    EXPECT_EQ(unicode_to_windows_1252(*cp), std::optional<std::uint8_t>(b)) << b;
   }
-  EXPECT_EQ(encode_windows_1252("\u4E2D\xFF"), "??");
+  EXPECT_EQ(unicode_to_windows_1252(U'\u4E2D'), std::nullopt);
 }
 
 TEST(Utf8, Validity) {

@@ -97,8 +97,6 @@ bool is_ascii(std::string_view s) {
 
 std::string_view unicode_version() { return UNICODE_VERSION; }
 
-char32_t simple_lowercase(char32_t cp) { return map_simple(SIMPLE_LOWER, cp); }
-char32_t simple_uppercase(char32_t cp) { return map_simple(SIMPLE_UPPER, cp); }
 
 CaseMapping full_lowercase(char32_t cp) { return map_full(FULL_LOWER, SIMPLE_LOWER, cp); }
 CaseMapping full_uppercase(char32_t cp) { return map_full(FULL_UPPER, SIMPLE_UPPER, cp); }

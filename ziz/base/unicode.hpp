@@ -23,11 +23,6 @@ struct CaseMapping {
   friend bool operator==(const CaseMapping&, const CaseMapping&) = default;
 };
 
-// One character to one character (UnicodeData's simple mappings); a character
-// without a mapping maps to itself.
-char32_t simple_lowercase(char32_t cp);
-char32_t simple_uppercase(char32_t cp);
-
 // The full mappings, SpecialCasing's unconditional rows included ("ß" upper-
 // cases to "SS"). No context: the final-sigma rule needs the text around it.
 CaseMapping full_lowercase(char32_t cp);

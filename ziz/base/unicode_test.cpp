@@ -86,14 +86,6 @@ TEST(Unicode, PropertiesAgreeWithIcuForEveryCodePoint) {
   }
 }
 
-TEST(Unicode, SimpleMappingsAgreeWithIcuForEveryCodePoint) {
-  for (std::uint32_t cp = 0; cp <= LAST_CP; ++cp) {
-    const auto c = static_cast<UChar32>(cp);
-    ASSERT_EQ(std::uint32_t(simple_lowercase(cp)), std::uint32_t(u_tolower(c))) << std::hex << cp;
-    ASSERT_EQ(std::uint32_t(simple_uppercase(cp)), std::uint32_t(u_toupper(c))) << std::hex << cp;
-  }
-}
-
 TEST(Unicode, FullMappingsAgreeWithIcuForEveryCodePoint) {
   // A lone character has no context, so the final-sigma rule never applies.
   for (std::uint32_t cp = 0; cp <= LAST_CP; ++cp) {
@@ -108,8 +100,8 @@ TEST(Unicode, FullMappingsAgreeWithIcuForEveryCodePoint) {
 
 TEST(Unicode, OutOfRangeValuesMapToThemselves) {
   for (std::uint32_t cp : {0x110000u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(std::uint32_t(simple_lowercase(cp)), cp);
-    EXPECT_EQ(std::uint32_t(simple_uppercase(cp)), cp);
+    EXPECT_EQ(full_lowercase(cp), (CaseMapping{{cp}, 1}));
+    EXPECT_EQ(full_uppercase(cp), (CaseMapping{{cp}, 1}));
     EXPECT_FALSE(is_alphabetic(cp) || is_numeric(cp) || is_white_space(cp));
   }
 }

@@ -117,18 +117,6 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-std::string encode_windows_1252(std::string_view utf8, char replacement) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    auto cp = next_utf8(utf8, pos);
-    auto b = cp ? unicode_to_windows_1252(*cp) : std::nullopt;
-    out.push_back(b ? static_cast<char>(*b) : replacement);
-  }
-  return out;
-}
-
 }  // namespace ziz
 
 namespace ziz {

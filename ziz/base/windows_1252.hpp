@@ -28,11 +28,6 @@ std::string decode_windows_1252(std::span<const std::uint8_t> bytes,
 // The byte of a code point, or nothing when the code page lacks it.
 std::optional<std::uint8_t> unicode_to_windows_1252(char32_t cp);
 
-// UTF-8 text to windows-1252 bytes; characters the code page lacks become
-// `replacement` ('?', as the system converter's default character).
-// Invalid UTF-8 sequences count as one lacking character per byte.
-std::string encode_windows_1252(std::string_view utf8, char replacement = '?');
-
 // UTF-8 helpers shared by the decoders.
 bool is_valid_utf8(std::string_view bytes);
 void append_utf8(std::string& out, char32_t cp);

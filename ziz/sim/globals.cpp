@@ -104,7 +104,7 @@ const snap::Setting* builtin_game_setting(std::string_view name) {
 const snap::Setting* game_setting(const World& w, std::string_view name) {
   std::string key = lower_ascii(name);
   if (auto it = w.setting_overrides.find(key); it != w.setting_overrides.end()) return &it->second;
-  if (auto it = w.sim->settings.find(key); it != w.sim->settings.end()) return &it->second;
+  if (const snap::Setting* s = w.sim->setting(name)) return s;
   return builtin_game_setting(name);
 }
 
@@ -115,12 +115,8 @@ std::optional<float> game_setting_f32(const World& w, std::string_view name) {
 
 SimResult<void> set_game_setting(World& w, std::string_view name, snap::Setting value) {
   std::string key = lower_ascii(name);
-  const snap::Setting* declared = nullptr;
-  if (auto it = w.sim->settings.find(key); it != w.sim->settings.end()) {
-    declared = &it->second;
-  } else {
-    declared = builtin_game_setting(name);
-  }
+  const snap::Setting* declared = w.sim->setting(name);
+  if (declared == nullptr) declared = builtin_game_setting(name);
   if (declared == nullptr) return std::unexpected(SimError::game_setting_undefined(name));
   if (declared->index() == 3 || declared->index() != value.index())
     return std::unexpected(SimError::game_setting_wrong_kind(name));

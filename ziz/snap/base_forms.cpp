@@ -11,13 +11,6 @@ std::uint32_t BaseItem::armor_flag_bits() const {
   return bits;
 }
 
-float BaseItem::modded_weight(std::uint8_t mods) const {
-  float w = weight.value_or(0.0f);
-  for (std::size_t slot = 0; slot < mod_weights.size(); ++slot)
-    if ((mods >> slot) & 1) w -= mod_weights[slot];
-  return w < 0.0f ? 0.0f : w;
-}
-
 Result<ItemKind> read_item_kind(SnapReader& r) {
   return static_cast<ItemKind>(ZIZ_TRY(read_variant(r, "ItemKind", ITEM_KIND_COUNT)));
 }

@@ -101,9 +101,6 @@ struct BaseItem {
   std::optional<std::int32_t> unit_value() const { return value ? value : alt_value; }
   // The armour's general flag bits as the game rebuilds them.
   std::uint32_t armor_flag_bits() const;
-  // `weight` (0 when absent) less what the installed mods of a stack take off
-  // (bits 0..2 of `mods` for slots 1..3), never below 0.
-  float modded_weight(std::uint8_t mods) const;
 };
 
 struct BaseContainer {

@@ -167,17 +167,6 @@ TEST(BaseForms, DerivedItemValues) {
     it.non_playable = c.non_playable;
     EXPECT_EQ(it.armor_flag_bits(), c.bits);
   }
-  BaseItem gun;
-  gun.weight = 5.0f;
-  gun.mod_weights = {0.5f, 1.0f, 2.0f};
-  const std::pair<std::uint8_t, float> mods[] = {{0x00, 5.0f}, {0x01, 4.5f}, {0x02, 4.0f},
-                                                 {0x04, 3.0f}, {0x07, 1.5f}, {0xF8, 5.0f}};
-  for (const auto& [bits, weight] : mods) EXPECT_EQ(gun.modded_weight(bits), weight) << int(bits);
-  gun.weight = 1.0f;
-  EXPECT_EQ(gun.modded_weight(0x04), 0.0f);  // never below 0
-  gun.weight.reset();
-  EXPECT_EQ(gun.modded_weight(0x00), 0.0f);
-
   BaseItem priced;
   priced.value = 0;
   priced.alt_value = 12;

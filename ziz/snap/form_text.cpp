@@ -48,19 +48,4 @@ std::int32_t stack_total(std::span<const ItemStack> stacks) {
       std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-CompactInventory compact_inventory(InventoryItems items) {
-  CompactInventory out;
-  while (!items.empty()) {
-    auto node = items.extract(items.begin());
-    std::vector<ItemStack>& stacks = node.mapped();
-    if (stacks.size() == 1 && is_plain(stacks[0].extra)) {
-      out.emplace_hint(out.end(), node.key(), BareStacks{stacks[0].count});
-      continue;
-    }
-    const std::int32_t total = stack_total(stacks);
-    out.emplace_hint(out.end(), node.key(), GroupedStacks{total, std::move(stacks)});
-  }
-  return out;
-}
-
 }  // namespace ziz::snap

@@ -1,14 +1,12 @@
 #pragma once
-// Form ids written as text ("0x0001ABCD"), and the compact saved form of an
-// inventory: a bare count for an item of one plain stack, else its total and
-// every stack.
+// Form ids written as text ("0x0001ABCD"), and the stacks of a live
+// inventory with the total they are saved under.
 
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "ziz/base/result.hpp"
@@ -39,19 +37,5 @@ bool is_plain(const StackProps& p);
 // 32-bit range that a count is kept and saved in: two full stacks are a
 // full count, not a wrapped one.
 std::int32_t stack_total(std::span<const ItemStack> stacks);
-
-struct BareStacks {
-  std::int32_t count = 0;
-  friend bool operator==(const BareStacks&, const BareStacks&) = default;
-};
-struct GroupedStacks {
-  std::int32_t count = 0;  // the stacks' total (`stack_total`)
-  std::vector<ItemStack> groups;
-  friend bool operator==(const GroupedStacks&, const GroupedStacks&) = default;
-};
-using CompactStacks = std::variant<BareStacks, GroupedStacks>;
-using CompactInventory = std::map<std::uint32_t, CompactStacks>;
-
-CompactInventory compact_inventory(InventoryItems items);
 
 }  // namespace ziz::snap

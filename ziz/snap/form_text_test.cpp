@@ -50,40 +50,5 @@ TEST(ParseHexFormId, RefusesWithTheWholeText) {
   }
 }
 
-ItemStack stack(std::int32_t count, StackProps p = {}) { return {count, p}; }
-
-TEST(CompactInventory, BareOnlyForOnePlainStack) {
-  StackProps equipped;
-  equipped.equipped = true;
-  StackProps full_condition;
-  full_condition.condition = 100.0f;
-  InventoryItems items;
-  items[0x30] = {stack(5)};
-  items[0x10] = {stack(5, equipped)};
-  items[0x20] = {stack(3), stack(4)};
-  items[0x40] = {};
-  items[0x50] = {stack(-2)};
-  items[0x60] = {stack(1, full_condition)};
-  items[0x70] = {stack(2147483647), stack(1)};
-  items[0x80] = {stack(-2147483647 - 1), stack(-5)};
-  items[0x90] = {stack(2147483647), stack(2147483647), stack(-2147483647 - 1)};
-
-  CompactInventory got = compact_inventory(items);
-  CompactInventory want;
-  want[0x10] = GroupedStacks{5, {stack(5, equipped)}};
-  want[0x20] = GroupedStacks{7, {stack(3), stack(4)}};
-  want[0x30] = BareStacks{5};
-  want[0x40] = GroupedStacks{0, {}};
-  want[0x50] = BareStacks{-2};
-  want[0x60] = GroupedStacks{1, {stack(1, full_condition)}};
-  // Totals hold at the ends of the 32-bit range instead of wrapping; a sum
-  // that comes back inside it is exact.
-  want[0x70] = GroupedStacks{2147483647, {stack(2147483647), stack(1)}};
-  want[0x80] = GroupedStacks{-2147483647 - 1, {stack(-2147483647 - 1), stack(-5)}};
-  want[0x90] = GroupedStacks{2147483646, {stack(2147483647), stack(2147483647), stack(-2147483647 - 1)}};
-  EXPECT_EQ(got, want);
-  EXPECT_TRUE(compact_inventory({}).empty());
-}
-
 }  // namespace
 }  // namespace ziz::snap

@@ -16,12 +16,6 @@ bool PlacedRef::is_actor() const {
   return w == ACHR || w == ACRE;
 }
 
-std::optional<std::string_view> PlacedRef::level_mult_setting() const {
-  const PackedOptional<std::int32_t> level = extras->level_modifier;
-  if (!level || *level < 0 || *level > 3) return std::nullopt;
-  return LEVELED_ACTOR_MULT_SETTINGS[*level];
-}
-
 namespace {
 
 Result<RefAmmo> read_ammo(SnapReader& r) {

@@ -132,8 +132,6 @@ struct PlacedRef {
   float scale_or_default() const { return scale.value_or(1.0f); }
   std::int32_t count_or_default() const { return extras->count.value_or(1); }
   bool is_actor() const;
-  // The leveled-actor multiplier setting that `level_modifier` selects, if any.
-  std::optional<std::string_view> level_mult_setting() const;
 };
 
 // The fewest bytes a placed reference takes in the stream: every optional

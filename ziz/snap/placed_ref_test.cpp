@@ -317,20 +317,10 @@ TEST(PlacedRef, DerivedValues) {
   EXPECT_EQ(p.scale_or_default(), 1.0f);
   EXPECT_EQ(p.count_or_default(), 1);
   EXPECT_TRUE(p.is_actor());
-  EXPECT_EQ(p.level_mult_setting(), std::nullopt);
   p.signature = testing::sig("ACRE");
   EXPECT_TRUE(p.is_actor());
   p.signature = testing::sig("ACHX");
   EXPECT_FALSE(p.is_actor());
-  const std::pair<std::int32_t, std::optional<std::string_view>> mults[] = {
-      {0, "fLeveledActorMultEasy"},
-      {3, "fLeveledActorMultBoss"},
-      {7, std::nullopt},
-      {-1, std::nullopt}};
-  for (const auto& [mod, setting] : mults) {
-    p.extras.edit().level_modifier = mod;
-    EXPECT_EQ(p.level_mult_setting(), setting) << mod;
-  }
 }
 
 TEST(PlacedRef, Errors) {

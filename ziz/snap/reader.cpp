@@ -123,8 +123,6 @@ Result<std::uint16_t> read_u16(SnapReader& r) {
   return static_cast<std::uint16_t>(v);
 }
 
-Result<std::uint64_t> read_u64(SnapReader& r) { return read_varint(r); }
-
 Result<std::int16_t> read_i16(SnapReader& r) {
   const std::int64_t v = zigzag_decode(ZIZ_TRY(read_varint(r)));
   if (v < INT16_MIN || v > INT16_MAX) return fail("out of range for i16");

@@ -214,7 +214,6 @@ inline Result<std::uint32_t> read_u32(SnapReader& r) {
     return fail("out of range for u32");
   return static_cast<std::uint32_t>(v);
 }
-Result<std::uint64_t> read_u64(SnapReader& r);
 Result<std::int16_t> read_i16(SnapReader& r);
 inline Result<std::int32_t> read_i32(SnapReader& r);
 Result<std::int64_t> read_i64(SnapReader& r);

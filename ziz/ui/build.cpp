@@ -185,29 +185,8 @@ void build_elements(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode
   build_nodes(ui, host, parent, nodes, depth, budget);
 }
 
-std::optional<std::vector<XmlNode>> load_include(Ui& ui, UiHost& host, std::string_view path) {
-  auto bytes = host.read_menu_file(path);
-  if (!bytes) return std::nullopt;
-  return parse_include(ui, path, *bytes);
-}
-
-std::vector<XmlNode> expand_includes(Ui& ui, UiHost& host, std::span<const XmlNode> nodes,
-                                     std::uint32_t depth) {
-  IncludeBudget budget;
-  return expand_nodes(ui, host, nodes, depth, budget);
-}
-
 bool is_tile_or_template_kind(std::string_view name) {
   return is_tile_type(name) || iequals(name, "template");
-}
-
-bool skip_past(XmlCursor& cursor, std::u32string_view pattern) {
-  const std::size_t at = cursor.text.find(pattern, cursor.pos);
-  const std::size_t end = at == std::u32string_view::npos ? cursor.text.size() : at + pattern.size();
-  for (std::size_t i = cursor.pos; i < end; ++i)
-    if (cursor.text[i] == U'\n') cursor.line += 1;
-  cursor.pos = end;
-  return at != std::u32string_view::npos;
 }
 
 }  // namespace ziz::ui

@@ -23,8 +23,5 @@ inline constexpr std::size_t MAX_INCLUDED_BYTES_PER_BUILD = std::size_t{16} << 2
 // Expects `parent` to be a loaded tile.
 void build_elements(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> nodes,
                     std::uint32_t depth);
-std::optional<std::vector<XmlNode>> load_include(Ui& ui, UiHost& host, std::string_view path);
-std::vector<XmlNode> expand_includes(Ui& ui, UiHost& host, std::span<const XmlNode> nodes,
-                                     std::uint32_t depth);
 
 }  // namespace ziz::ui

@@ -10,7 +10,7 @@ void click_tile(Ui& ui, UiInputState& /*input*/, TileId id, bool shift) {
 }
 
 ClickRecord record_click(UiInputState& input, Ui& ui, TileId id) {
-  set_trait(ui, id, "clicked", 1.0);
+  click_tile(ui, input, id, false);
   input.clicked_tiles.push_back(id);
   ClickRecord record{id, trait_number(ui, id, "id"), input.click_stamp};
   input.click_log.push_back(record);

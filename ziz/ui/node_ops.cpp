@@ -131,18 +131,4 @@ bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b, bool ig
   }
 }
 
-const std::vector<XmlNode>* find_named_tile_element(std::span<const XmlNode> nodes,
-                                                    std::string_view name) {
-  for (const auto& n : nodes) {
-    const XmlElement* e = n.element();
-    if (e == nullptr) continue;
-    if (is_tile_type(e->name)) {
-      const XmlAttribute* a = first_attribute(*e, "name");
-      if (a != nullptr && iequals(a->value, name)) return &e->children;
-    }
-    if (const auto* found = find_named_tile_element(e->children, name)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace ziz::ui

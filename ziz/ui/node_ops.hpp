@@ -27,9 +27,4 @@ std::vector<TraitStep> compile_trait_program(std::span<const XmlNode> nodes, UiH
 // over, and below elements only inside tiles.
 bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b, bool ignore_blank);
 
-// The children of the first tile element, pre-order, whose first "name"
-// attribute equals `name` ignoring ASCII case; null when there is none.
-const std::vector<XmlNode>* find_named_tile_element(std::span<const XmlNode> nodes,
-                                                    std::string_view name);
-
 }  // namespace ziz::ui

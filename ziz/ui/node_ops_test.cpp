@@ -186,19 +186,6 @@ TEST(NodesEqual, Table) {
   }
 }
 
-TEST(FindNamedTileElement, PreOrderOverTiles) {
-  const ParsedXml p = parse_menu_xml(
-      "<template name='t'><rect name='T'><text/></rect></template>"
-      "<rect name='a' NAME='o'><image name='o'>1</image></rect><text name='o'>2</text>");
-  const auto* t = find_named_tile_element(p.nodes, "t");
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(ziz::testing::describe(*t), "text");
-  const auto* o = find_named_tile_element(p.nodes, "O");
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(ziz::testing::describe(*o), "\"1\"");
-  EXPECT_EQ(find_named_tile_element(p.nodes, "missing"), nullptr);
-}
-
 TEST(TileTypes, TemplateIsNone) {
   for (const char* n : {"nif", "RECT", "menu", "text", "image", "radial", "window", "HotRect"})
     EXPECT_TRUE(is_tile_type(n)) << n;

@@ -53,17 +53,6 @@ struct ParsedXml {
 // Never fails: every defect is repaired and reported as one diagnostic.
 ParsedXml parse_menu_xml(std::string_view text);
 
-// The parser's character cursor: the text as Unicode characters.
-struct XmlCursor {
-  std::u32string_view text;
-  std::size_t pos = 0;
-  std::uint32_t line = 1;
-};
-
-// Moves just past the next occurrence of `pattern` (one to three characters),
-// counting every line feed passed; false, at the end, when it does not occur.
-bool skip_past(XmlCursor& cursor, std::u32string_view pattern);
-
 // Element names that make tiles, plus "template"; ASCII case ignored.
 bool is_tile_or_template_kind(std::string_view name);
 

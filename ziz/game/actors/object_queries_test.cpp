@@ -9,6 +9,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/sim_state_text.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -97,11 +98,10 @@ TEST_F(ObjectQueries, AnEndlessScaleStaysAFiniteNumberThroughTheSavedWorld) {
     SCOPED_TRACE(x);
     set_scale(x);
     EXPECT_EQ(reference_scale(g.game, sample::CHEST_REF), LARGEST);
-    const auto back = sim::read_sim_state(sim::write_sim_state(sim::snapshot_world(g.game.sim)));
-    ASSERT_TRUE(back) << back.error().message;
-    const auto saved = back->refs.find(sample::CHEST_REF);
-    ASSERT_NE(saved, back->refs.end());
-    EXPECT_EQ(saved->second.scale, static_cast<float>(LARGEST));
+    const sim::SimState saved = sim::snapshot_world(g.game.sim);
+    ASSERT_TRUE(saved.refs.contains(sample::CHEST_REF));
+    EXPECT_EQ(saved.refs.at(sample::CHEST_REF).scale, static_cast<float>(LARGEST));
+    EXPECT_NE(testing::sim_state_text(saved).find(R"("scale":3.4028235e+38)"), std::string::npos);
   }
   set_scale(1e6);  // below the limit a scale is kept as given
   EXPECT_EQ(reference_scale(g.game, sample::CHEST_REF), 1e6);

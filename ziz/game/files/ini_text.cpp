@@ -796,12 +796,6 @@ const std::string* IniValues::find(std::string_view section, std::string_view ke
   return it == settings_.end() ? nullptr : &it->second;
 }
 
-const std::string* IniValues::find(std::string_view setting) const {
-  const Query q{setting, {}, false, hash_step(0, base_, setting)};
-  const auto it = settings_.find(q);
-  return it == settings_.end() ? nullptr : &it->second;
-}
-
 std::shared_ptr<const IniValues::Name> IniValues::name_of(std::string_view section) {
   if (const auto it = names_.find(section); it != names_.end()) return it->second;
   auto name = std::make_shared<Name>();

@@ -114,8 +114,6 @@ class IniValues {
 
   // The value of the setting whose text is the section, ':' and the key.
   const std::string* find(std::string_view section, std::string_view key) const;
-  // The value of the setting whose text is `setting`.
-  const std::string* find(std::string_view setting) const;
   // Sets the setting whose text is the section, ':' and the key.
   void set(std::string_view section, std::string_view key, std::string value);
   std::size_t size() const { return settings_.size(); }

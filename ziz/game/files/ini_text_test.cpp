@@ -31,8 +31,9 @@ HashMap<std::string, std::string> as_map(const IniValues& values) {
 }
 
 std::optional<std::string> value_at(const IniValues& values, std::string_view setting) {
-  const std::string* v = values.find(setting);
-  return v ? std::optional<std::string>(*v) : std::nullopt;
+  const HashMap<std::string, std::string> all = as_map(values);
+  const auto it = all.find(std::string(setting));
+  return it == all.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 TEST(IniLines, LineFeedsCarriageReturnsAndTheLastLine) {
@@ -291,16 +292,6 @@ TEST(IniArguments, SectionKeysNumbersAndThirdArguments) {
   const std::vector<ScriptValue> one = {ScriptValue::str("f"), ScriptValue::str("k"), ScriptValue::num(1)};
   EXPECT_EQ(keep_unless_third_zero("old", one, 3), "old");
 
-  const std::pair<ScriptValue, std::optional<std::string>> thirds[] = {
-      {ScriptValue::num(3), "3"},         {ScriptValue::num(-0.5), "-0.5"}, {ScriptValue::num(0.25), "0.25"},
-      {ScriptValue::str("t"), "t"},       {ScriptValue::ref(5), std::nullopt},
-  };
-  for (const auto& [third, want] : thirds) {
-    const std::vector<ScriptValue> args = {ScriptValue::str("f"), ScriptValue::str("k"), third};
-    EXPECT_EQ(text_or_third_arg(std::nullopt, args, 3), want);
-    EXPECT_EQ(text_or_third_arg("kept", args, 3), "kept");
-    EXPECT_EQ(text_or_third_arg(std::nullopt, args, 2), std::nullopt);
-  }
 }
 
 class IniFilesTest : public ::testing::Test {

@@ -311,7 +311,7 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
   switch (id(cmd)) {
     case id("getinifloatordefault_cached"): return num(text_to_number_or(value, number(args, 2).value_or(0)));
     case id("getinistringordefault_cached"):
-      return str(value ? *value : text_or_empty(args, 2));
+      return str(text_or_third_arg(value, args, args.size()).value_or(std::string()));
     case id("getinifloatorcreate_cached"):
     case id("getinistringorcreate_cached"):
       if (!value) {

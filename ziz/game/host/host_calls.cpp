@@ -19,6 +19,7 @@
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -172,21 +173,6 @@ void GameHost::record_call(std::string_view name, std::string_view argument, dou
   game.call_recorder->insert_or_assign(std::move(key), answer);
 }
 
-namespace {
-
-std::string cut(std::string_view text, std::size_t chars) {
-  // Whole UTF-8 characters, at most `chars` of them.
-  std::size_t i = 0, n = 0;
-  while (i < text.size() && n < chars) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    ++n;
-  }
-  return std::string(text.substr(0, i));
-}
-
-}  // namespace
-
 void GameHost::trace_call_context(std::string_view name, const CallReceiver& receiver, const script::XCall& call) {
   if (!log::enabled()) return;
   using script::XExpr;
@@ -222,7 +208,7 @@ void GameHost::trace_call_context(std::string_view name, const CallReceiver& rec
           slot = *v->var.on;
         } else {
           shape = "local";
-          variable = cut(local_var_name(v->var).value_or(""), 96);
+          variable = trace_text(local_var_name(v->var).value_or(""), 96);
         }
       }
     } else if (const auto* r = std::get_if<XExpr::Ref>(&on.v)) {
@@ -234,7 +220,7 @@ void GameHost::trace_call_context(std::string_view name, const CallReceiver& rec
           local = l->var;
           script::VarRef ref{std::nullopt, script::VarSlot::Local{static_cast<std::uint16_t>(l->var),
                                                                   script::VarLetter::Float}};
-          variable = cut(local_var_name(ref).value_or(""), 96);
+          variable = trace_text(local_var_name(ref).value_or(""), 96);
         }
       }
     }
@@ -244,9 +230,11 @@ void GameHost::trace_call_context(std::string_view name, const CallReceiver& rec
     if (v) fields.emplace_back(field, *v);
   };
   fields.emplace_back("frame", game.frame);
-  fields.emplace_back("unit", cut(unit_label(unit), 192));
-  fields.emplace_back("plugin", cut(unit.header.unit_name, 96));
-  fields.emplace_back("command", cut(name, 64));
+  // The trace's texts leave no paths in the log, and no characters that
+  // would break its line.
+  fields.emplace_back("unit", trace_text(unit_label(unit), 192));
+  fields.emplace_back("plugin", trace_text(unit.header.unit_name, 96));
+  fields.emplace_back("command", trace_text(name, 64));
   add_opt("opcode", opcode);
   fields.emplace_back("receiver_kind", kind);
   add_opt("receiver_form", form);

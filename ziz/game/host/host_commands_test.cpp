@@ -183,6 +183,33 @@ TEST(HostCommands, ModPCAttributeRaisesThePlayersAttributeBase) {
   EXPECT_EQ(logs[0].message, "revision: keeps the attribute Luck (points are moved on the attributes page)");
 }
 
+// A call on a null reference is traced without the paths its texts hold and
+// with their other characters escaped.
+TEST(HostCommands, NullReferenceTraceHidesPathsAndEscapes) {
+  struct Case {
+    const char* unit;
+    const char* plugin;
+  };
+  const Case cases[] = {
+      {"Mods\\Odd.esp", "<path-like text>"},
+      {"C:Odd.esp", "<path-like text>"},
+      {"Tab\tQuote\"\u00E9.esp", "Tab\\tQuote\\\"\\u{e9}.esp"},
+  };
+  auto cooked = testing::host_cooked_game();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    Game game = cooked->new_game();
+    HostRun run(game, testing::host_unit(c.unit));
+    log::CapturingSink sink;
+    (void)run.eval(testing::x::call("SetClass", {}, testing::host_var_expr(testing::host_var::TARGET)));
+    const auto logs = sink.events("ziz_game::call_context", log::Level::warn);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].field_text("plugin"), c.plugin);
+    EXPECT_EQ(logs[0].field_text("unit"), c.plugin);
+    EXPECT_EQ(logs[0].field_text("command"), "setclass");
+  }
+}
+
 // RemoveReputationExact takes the amount off the score without going below
 // 0; a negative amount raises it up to the reputation's maximum.
 TEST(HostCommands, RemoveReputationExactLowersAScore) {

@@ -6,6 +6,7 @@
 
 #include "testing/game_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
+#include "testing/sim_state_text.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/json/shape_check.hpp"
@@ -138,7 +139,7 @@ TEST(GameJsonFile, EmptyStateWritesOnlyTheKeysAlwaysWritten) {
 TEST(GameJsonFile, WorldIsTheWorldsOwnSavedText) {
   const GameSnapshot s = testing::large_game_snapshot(300, 10);
   const std::string text = *testing::game_json_text(s);
-  const std::string sim = ",\"sim\":" + sim::write_sim_state(s.sim) + ",\"quests\":";
+  const std::string sim = ",\"sim\":" + testing::sim_state_text(s.sim) + ",\"quests\":";
   EXPECT_NE(text.find(sim), std::string::npos);
   const JsonValue tree = written(s);
   EXPECT_EQ(faults(tree, s), std::vector<std::string>{});

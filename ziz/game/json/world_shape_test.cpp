@@ -83,12 +83,6 @@ SimState full_state() {
   return s;
 }
 
-// The file's "sim" and the world's own saved form are one text.
-TEST(GameJsonWorld, SameBytesAsTheWorldsSavedForm) {
-  const SimState states[] = {SimState{}, full_state()};
-  for (const SimState& s : states) EXPECT_EQ(text_of(s), write_sim_state(s));
-}
-
 TEST(GameJsonWorld, GlobalsAreTheirFloatOrTheWholeFormId) {
   const std::string text = text_of(full_state());
   EXPECT_NE(text.find(R"("globals":{"0x00000038":13.0,"0x00000039":-1e-7,"0x0000003A":16821197})"),
@@ -112,6 +106,28 @@ TEST(GameJsonWorld, ReadBackMatchesFieldByField) {
   shape::Checker k2;
   shape::check<shape::Rec>(k2, *tree, other);
   EXPECT_EQ(k2.faults.size(), 3u) << fmt::format("{}", fmt::join(k2.faults, "\n"));
+}
+
+// An item of one plain stack is its bare count, a negative one too; any other
+// its total, held at the ends of the 32-bit range instead of wrapping, and a
+// sum that comes back inside the range exact.
+TEST(GameJsonWorld, InventoryTotalsHoldToTheirRange) {
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+  ItemExtra full;
+  full.condition = 100.0f;
+  Inventory inv;
+  inv.items[0x50] = {{-2, {}}};
+  inv.items[0x60] = {{1, full}};
+  inv.items[0x70] = {{MAX, {}}, {1, {}}};
+  inv.items[0x80] = {{MIN, {}}, {-5, {}}};
+  inv.items[0x90] = {{MAX, {}}, {MAX, {}}, {MIN, {}}};
+  EXPECT_EQ(text_of(inv),
+            R"({"0x00000050":-2,"0x00000060":{"count":1,"groups":[{"count":1,"condition":100.0}]},)"
+            R"("0x00000070":{"count":2147483647,"groups":[{"count":2147483647},{"count":1}]},)"
+            R"("0x00000080":{"count":-2147483648,"groups":[{"count":-2147483648},{"count":-5}]},)"
+            R"("0x00000090":{"count":2147483646,"groups":[{"count":2147483647},{"count":2147483647},)"
+            R"({"count":-2147483648}]}})");
 }
 
 TEST(GameJsonWorld, InventoryEntriesAndSmallRecords) {

@@ -154,10 +154,11 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
   };
   MenuUiState& state = menu_ui(game);
 
-  if (lower == "getuifloat" || lower == "getuifloatalt") {
-    const auto v = value_at(lower == "getuifloat");
+  if (lower == "getuifloat") {
+    const auto v = value_at(true);
     return num(v ? ui::value_to_number(*v) : -999);
   }
+  if (lower == "getuifloatalt") return num(ui::trait_number_at_path(ui, path).value_or(-999));
   if (lower == "setuifloat" || lower == "setuifloatalt")
     return flag(ui::set_trait_at_path(ui, path, lower == "setuifloat", ui_number_arg(args, 1)));
   if (lower == "moduifloat") return flag(ui::add_to_trait_at_path(ui, path, ui_number_arg(args, 1)));
@@ -171,7 +172,7 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
   if (lower == "setuistringalt") return flag(ui::set_trait_text_at_path(ui, path, text_arg(args, 1)));
   if (lower == "getuifloatinherited") return num(inherited_float(game, path, args));
   if (lower == "iscomponentloaded")
-    return flag(ui::find_tile(ui, path).has_value() || ui::resolve_trait_path(ui, path, false).has_value());
+    return flag(ui::path_exists(ui, path));
   if (lower == "injectuixml") {
     if (!state.ui_host) return num(0);
     return flag(ui::inject_file(ui, *state.ui_host, path, text_arg(args, 1)));

@@ -14,6 +14,7 @@
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/error.hpp"
 #include "ziz/script/vm/operators.hpp"
 
@@ -72,7 +73,7 @@ void release_filters(Game& game, const EventHandler& h) {
 
 Answer set_handler(Game& game, EventRequest::SetHandler& r) {
   EventHandler h;
-  h.key = ascii_lowercase(r.event);
+  h.key = normalize_event_name(r.event);
   h.name = r.event;
   h.callable = r.handler;
   h.alt = r.alt ? 1 : 0;
@@ -106,7 +107,7 @@ Answer set_handler(Game& game, EventRequest::SetHandler& r) {
 }
 
 Answer remove_handler(Game& game, EventRequest::RemoveHandler& r) {
-  const std::string key = ascii_lowercase(r.event);
+  const std::string key = normalize_event_name(r.event);
   std::vector<HandlerFilter> pattern;
   std::int32_t priority = 0;  // 0: any
   for (const auto& [k, value] : r.filters) {

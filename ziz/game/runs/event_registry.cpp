@@ -11,6 +11,7 @@
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
@@ -43,7 +44,7 @@ std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<S
                                 bool has_receiver, FormId receiver) {
   if (game.event_handlers.empty()) return 0;
   const std::vector<EventHandler> copies =
-      matching_handlers(game, ascii_lowercase(name), arguments, has_receiver, receiver);
+      matching_handlers(game, normalize_event_name(name), arguments, has_receiver, receiver);
   if (copies.empty()) return 0;
 
   game.current_event_names.emplace_back(name);

@@ -259,6 +259,20 @@ TEST_F(Events, Removal) {
   }
 }
 
+// OnEquip and OnUnequip are the short names of the events an actor's
+// equipping raises, in registration, removal and dispatch alike.
+TEST_F(Events, EquipEventsAnswerToTheirShortNames) {
+  ASSERT_TRUE(set("OnEquip", FN_ONE));
+  ASSERT_TRUE(set("onUnequip", FN_TWO));
+  EXPECT_EQ(raise("onactorequip"), 1u);
+  EXPECT_EQ(raise("OnActorUnequip"), 1u);
+  EXPECT_EQ(global(testing::runs_sample::RUNS_A), 12.0f);
+  EXPECT_EQ(set("OnActorEquip", FN_ONE).value(), num(0));  // already registered
+  EXPECT_EQ(request(EventRequest::RemoveHandler{"OnActorEquip", ref(FN_ONE), {}}).value(), num(1));
+  EXPECT_EQ(raise("OnEquip"), 0u);
+  EXPECT_EQ(raise("OnUnequip"), 1u);
+}
+
 TEST_F(Events, AFailingHandlerIsReportedAndTheOthersRun) {
   ASSERT_TRUE(set("Ev", 0x99));  // no function script: reported once per game
   ASSERT_TRUE(set("Ev", FN_LOOP));  // out of statements: reported every time

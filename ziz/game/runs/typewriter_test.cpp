@@ -43,6 +43,43 @@ TEST(Typewriter, CharactersAppearAtTheirSteps) {
   EXPECT_FALSE(running);
 }
 
+TEST(Typewriter, FadesOfEveryShape) {
+  // Three characters over 3 s, one second each to fade: the second begins at 1 s.
+  TypewriterEntry in = entry_of({0, 1, 2}, 3, 1);
+  in.start = 10;
+  TypewriterEntry inverted = in;
+  inverted.inverted = true;
+  TypewriterEntry back = in;
+  back.there_and_back = true;
+  TypewriterEntry instant = in;
+  instant.fade = 0;
+  struct Case {
+    const TypewriterEntry& entry;
+    double elapsed;
+    std::vector<double> alphas;
+    bool running;
+  };
+  const Case cases[] = {
+      {in, 0, {0, 0, 0}, true},
+      {in, 1.5, {255, 128, 0}, true},  // half of 255 rounds away from zero
+      {in, 3.9, {255, 255, 255}, true},
+      {in, 4, {255, 255, 255}, false},
+      {inverted, 1.5, {0, 128, 255}, true},
+      // Characters begin every half second; from 1.5 s they hide in the same order.
+      {back, 1.25, {255, 191, 64}, true},
+      {back, 2, {128, 255, 255}, true},
+      {back, 2.25, {64, 191, 255}, true},
+      {instant, 1, {255, 255, 0}, true},
+      {instant, 3, {255, 255, 255}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    bool running = !c.running;
+    EXPECT_EQ(alphas_at(c.elapsed, c.entry, &running), c.alphas);
+    EXPECT_EQ(running, c.running);
+  }
+}
+
 TEST(Typewriter, ThereAndBackAndInverted) {
   TypewriterEntry e = entry_of({0, 1}, 2, 0);
   e.there_and_back = true;

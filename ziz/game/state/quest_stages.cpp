@@ -6,6 +6,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
@@ -33,7 +34,7 @@ bool value_is_set(const ScriptValue& v) {
 bool result_scripts_suppressed(const Game& game, std::span<const ScriptValue> values) {
   for (const JipHandler& h : game.jip_handlers) {
     if (h.name != "queststage" || h.values.size() < 3 || !value_is_set(h.values[2])) continue;
-    if (jip_handler_applies(game, h, false, 0, values)) return true;
+    if (jip_handler_applies(game, h, values)) return true;
   }
   return false;
 }

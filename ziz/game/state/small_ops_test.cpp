@@ -5,6 +5,7 @@
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -82,13 +83,21 @@ TEST_F(SmallOps, RecordValuesDecodeOnce) {
   EXPECT_EQ(form_record_values(cooked->data, 0x999999), nullptr);
 }
 
+// RefreshAnimData notes its reference, the calling script's own without one.
 TEST_F(SmallOps, AnimationRefreshSetKeepsItsBound) {
-  mark_anim_refresh(g, PLAYER_REF);
-  for (FormId id = 1; id <= 1024; ++id) mark_anim_refresh(g, 0x1000 + id);
+  const std::vector<script::ScriptValue> none;
+  const auto refresh = [&](FormId ref) {
+    (void)call_function_by_name(g, CommandContext{}, "refreshanimdata", true, ref, none);
+  };
+  CommandContext own;
+  own.self_ref = PLAYER_REF;
+  (void)call_function_by_name(g, own, "refreshanimdata", false, 0, none);
+  EXPECT_EQ(g.anim_refresh, std::set<FormId>{PLAYER_REF});
+  for (FormId id = 1; id <= 1024; ++id) refresh(0x1000 + id);
   EXPECT_EQ(g.anim_refresh.size(), 1025u);
-  mark_anim_refresh(g, 0x1001);  // already there: nothing goes
+  refresh(0x1001);  // already there: nothing goes
   EXPECT_TRUE(g.anim_refresh.contains(0x1001));
-  mark_anim_refresh(g, 0x9000);
+  refresh(0x9000);
   EXPECT_EQ(g.anim_refresh.size(), 1025u);
   EXPECT_FALSE(g.anim_refresh.contains(0x1001));  // the smallest besides the player
   EXPECT_TRUE(g.anim_refresh.contains(PLAYER_REF));

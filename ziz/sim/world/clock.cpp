@@ -107,8 +107,6 @@ bool any_live(const Inventory& inv) {
 
 }  // namespace
 
-bool has_time_scale(const World& w) { return global_value_by_name(w, "TimeScale").has_value(); }
-
 std::pair<Clock, double> clock_at_hour(World& w, const Clock& now, double target) {
   const double x = hour_of_day(target);
   const float stored = std::min(static_cast<float>(x), LAST_HOUR);

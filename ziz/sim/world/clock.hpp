@@ -15,7 +15,6 @@ inline constexpr float LAST_HOUR = 23.999998f;
 // Hours a cell must stay detached before it respawns, unless configured or set.
 inline constexpr double DEFAULT_RESPAWN_HOURS = 72.0;
 
-bool has_time_scale(const World& w);
 // The clock moved forward to `target` o'clock, and the hours that took; keeps
 // the precise hour and day count in the world's caches.
 std::pair<Clock, double> clock_at_hour(World& w, const Clock& now, double target);

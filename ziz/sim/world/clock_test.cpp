@@ -154,7 +154,6 @@ TEST_F(ClockTest, AMissingGlobalStopsBeforeAnyWrite) {
   World v = new_world(s.sim, s.world, {});
   EXPECT_EQ(advance_clock_globals(v, 2).error(), SimError::global_undefined("GameDaysPassed"));
   EXPECT_TRUE(v.globals.empty());
-  EXPECT_FALSE(has_time_scale(v));
 }
 
 TEST_F(ClockTest, CellsRespawnAfterTheThreshold) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/sim_state_text.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "ziz/base/hash.hpp"
@@ -64,7 +65,7 @@ Played play(const HashKey& key) {
   live_refs_in_cell(w, CELL, in_cell);  // builds the cell index from the live table
 
   Played out;
-  out.saved = write_sim_state(snapshot_world(w));
+  out.saved = testing::sim_state_text(snapshot_world(w));
   for (const auto& [id, cell] : w.cell_index->index.ref_cell) out.keyed_order.push_back(id);
   return out;
 }

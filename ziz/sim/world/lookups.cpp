@@ -24,25 +24,14 @@ auto find_ptr(const Map& m, const Key& k) -> const typename Map::mapped_type* {
 }  // namespace
 
 std::optional<FormId> global_by_name(const snap::SimData& sim, std::string_view editor_id) {
-  if (auto p = find_ptr(sim.global_ids, lower_ascii(editor_id))) return *p;
+  if (const std::uint32_t* p = sim.global_id(editor_id)) return *p;
   return std::nullopt;
-}
-
-std::optional<std::pair<FormId, float>> global_default_by_name(const snap::SimData& sim,
-                                                               std::string_view editor_id) {
-  auto id = global_by_name(sim, editor_id);
-  if (!id) return std::nullopt;
-  auto v = find_ptr(sim.global_values, *id);
-  if (v == nullptr) return std::nullopt;
-  return std::pair{*id, *v};
 }
 
 std::optional<snap::Signature> form_signature(const snap::SimData& sim, FormId form) {
   if (auto p = find_ptr(sim.form_types, form)) return *p;
   return std::nullopt;
 }
-
-std::string signature_text(const snap::BaseRecord& base) { return signature_text(base.signature); }
 
 std::string signature_text(const snap::Signature& signature) {
   std::string_view raw(reinterpret_cast<const char*>(signature.data()), 4);
@@ -83,12 +72,6 @@ const snap::PlacedRef* placed_ref(const snap::WorldData& wd, FormId id) {
   return find_ptr(wd.refs, id);
 }
 
-std::optional<FormId> placed_ref_by_editor_id(const snap::WorldData& wd,
-                                              std::string_view editor_id) {
-  if (auto p = find_ptr(wd.ref_ids_by_name, lower_ascii(editor_id))) return *p;
-  return std::nullopt;
-}
-
 std::optional<std::pair<FormId, std::uint32_t>> placed_extra_item(const snap::WorldData& wd,
                                                                   FormId id) {
   const snap::PlacedRef* p = placed_ref(wd, id);
@@ -105,9 +88,7 @@ std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, For
                                                   float x, float y) {
   const snap::CellGrid* grid = find_ptr(wd.cell_grid, worldspace);
   if (grid == nullptr) return std::nullopt;
-  snap::GridCoord g{saturate_cast<std::int32_t>(std::floor(x / snap::CELL_SIZE)),
-                    saturate_cast<std::int32_t>(std::floor(y / snap::CELL_SIZE))};
-  if (auto p = find_ptr(*grid, g)) return *p;
+  if (auto p = find_ptr(*grid, snap::grid_cell_of(x, y))) return *p;
   return std::nullopt;
 }
 

@@ -38,17 +38,12 @@ inline std::optional<std::uint32_t> item_value(const snap::BaseItem& it) {
 }
 
 std::optional<FormId> global_by_name(const snap::SimData& sim, std::string_view editor_id);
-std::optional<std::pair<FormId, float>> global_default_by_name(const snap::SimData& sim,
-                                                               std::string_view editor_id);
 std::optional<snap::Signature> form_signature(const snap::SimData& sim, FormId form);
 std::string signature_text(const snap::Signature& signature);
-std::string signature_text(const snap::BaseRecord& base);
 const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base);
 const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base);
 
 const snap::PlacedRef* placed_ref(const snap::WorldData& wd, FormId id);
-std::optional<FormId> placed_ref_by_editor_id(const snap::WorldData& wd,
-                                              std::string_view editor_id);
 std::optional<std::pair<FormId, std::uint32_t>> placed_extra_item(const snap::WorldData& wd,
                                                                   FormId id);
 std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell);

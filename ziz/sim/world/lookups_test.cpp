@@ -43,14 +43,10 @@ TEST_F(Lookups, NamesInAnyCase) {
   EXPECT_EQ(global_by_name(snap.sim, "GameHour"), GAME_HOUR);
   EXPECT_EQ(global_by_name(snap.sim, "GAMEHOUR"), GAME_HOUR);
   EXPECT_EQ(global_by_name(snap.sim, "gamehour"), GAME_HOUR);
-  EXPECT_EQ(global_default_by_name(snap.sim, "GameHour"),
-            (std::pair<FormId, float>{GAME_HOUR, 13.5f}));
   EXPECT_EQ(global_by_name(snap.sim, "GameHours"), std::nullopt);
-  EXPECT_EQ(placed_ref_by_editor_id(snap.world, "LOOTCHESTREF"), CHEST_REF);
   EXPECT_EQ(form_signature(snap.sim, TERMINAL), testing::sig("TERM"));
-  EXPECT_EQ(signature_text(snap.sim.bases.at(CHEST)), "CONT");
-  snap::BaseRecord odd = snap.sim.bases.at(CHEST);
-  odd.signature = {'A', 0xFF, 'B', 'C'};
+  EXPECT_EQ(signature_text(snap.sim.bases.at(CHEST).signature), "CONT");
+  const snap::Signature odd = {'A', 0xFF, 'B', 'C'};
   EXPECT_EQ(signature_text(odd),
             "A\xEF\xBF\xBD"
             "BC");

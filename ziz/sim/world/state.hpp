@@ -67,8 +67,4 @@ inline std::optional<std::uint32_t> whole_global_value(double v) {
 // Shortest text that reads back to the same 64-bit value, without exponent.
 std::string plain_decimal(double x);
 
-// The compact JSON text of a saved world, keys in their fixed order.
-std::string write_sim_state(const SimState& state);
-Result<SimState> read_sim_state(std::string_view json_text);
-
 }  // namespace ziz::sim

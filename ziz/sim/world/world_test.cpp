@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
+#include "testing/sim_state_text.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/leveled.hpp"
@@ -39,7 +41,7 @@ TEST_F(WorldState, NewWorldsStartEmpty) {
   EXPECT_EQ(a.days_passed_id, DAYS_PASSED);
   EXPECT_EQ(a.next_dynamic, DYNAMIC_FIRST);
   EXPECT_EQ(a.dynamic_object_changes, 1u);
-  EXPECT_EQ(write_sim_state(snapshot_world(a)),
+  EXPECT_EQ(testing::sim_state_text(snapshot_world(a)),
             R"({"format":"ziz.sim.state/1","config":{"seed":5,"player_level":1,"hardcore":false,)"
             R"("respawn_hours":null},"rng_word_pos":"0","next_dynamic":4278190080,"refs":{},)"
             R"("globals":{},"detached_cells":{}})");
@@ -285,9 +287,8 @@ TEST_F(WorldState, ReferenceJsonKeepsItsKeyOrder) {
   s.leveled_added[LOOT_LIST] = {{3, HAT, 1, std::nullopt}, {4, HAT, 2, 0.25f}};
   s.weight_rules[0x14].light = std::pair{1.0f, 2.0f};
   s.power_armor_training = true;
-  std::string text = write_sim_state(s);
   EXPECT_EQ(
-      text,
+      testing::sim_state_text(s),
       R"({"format":"ziz.sim.state/1","config":{"seed":0,"player_level":1,"hardcore":false,)"
       R"("respawn_hours":null},"rng_word_pos":"0","next_dynamic":4278190080,)"
       R"("refs":{"0x00000014":{"base":"0x00000400","cell":null,"pos":[1.5,-0.0,0.1],)"
@@ -302,152 +303,39 @@ TEST_F(WorldState, ReferenceJsonKeepsItsKeyOrder) {
       R"("ref_levels":{"0x00000014":{"level":4}},"power_armor_training":true,)"
       R"("weight_rules":{"0x00000014":{"light":[1.0,2.0],"heavy_weapons":null,"weightless":0,)"
       R"("weightless_worn_armor":false,"weightless_worn_power_armor":false,"ammo_weight":null}}})");
-  auto back = read_sim_state(text);
-  ASSERT_TRUE(back) << back.error().message;
-  EXPECT_EQ(*back, s);
 }
 
-TEST_F(WorldState, ReadRefusesMalformedStates) {
-  const char* cases[] = {
-      "[]",
-      R"({"config":{},"rng_word_pos":"0","next_dynamic":1})",
-      R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0","next_dynamic":-1})",
-      R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0","next_dynamic":1,"refs":{"0x14 ":{}}})",
-      R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0","next_dynamic":1,"refs":{"0x14":{"base":"0x7"}}})",
-      R"({"format":"ziz.sim.state/1","config":{"player_level":70000},"rng_word_pos":"0","next_dynamic":1})",
-  };
-  for (const char* text : cases) EXPECT_FALSE(read_sim_state(text)) << text;
-}
-
-// Each refusal names the field and what is wrong with it; of a key that
-// stands twice the first is read. A text that is not JSON is refused with
-// the place of its fault.
-TEST_F(WorldState, ReadRefusalsNameTheField) {
-  const std::string head = R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0","next_dynamic":1,)";
-  const std::string ref = R"("refs":{"0x00000014":{"base":"0x00000400","cell":null,"pos":[0,0,0],)"
-                          R"("rot":[0,0,0],"enabled":true,"deleted":false,"count":1,"open":false,)";
-  struct Case {
-    std::string text;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"[]", "sim state: not an object"},
-      {R"({"format":1})", "format: not a string"},
-      {R"({"format":"ziz.sim.state/1","rng_word_pos":"0"})", "missing config"},
-      {R"({"format":"ziz.sim.state/1","config":[]})", "config: not an object"},
-      {R"({"format":"ziz.sim.state/1","config":{"player_level":70000}})",
-       "player_level: not a 16-bit integer in range"},
-      {R"({"format":"ziz.sim.state/1","config":{"seed":-1}})", "seed: not a 64-bit integer in range"},
-      {R"({"format":"ziz.sim.state/1","config":{"hardcore":1}})", "hardcore: not a boolean"},
-      {R"({"format":"ziz.sim.state/1","config":{"respawn_hours":"1"}})", "respawn_hours: not a number"},
-      {R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0","next_dynamic":-1,"next_dynamic":1})",
-       "next_dynamic: not a 32-bit integer in range"},
-      {head + R"("refs":[]})", "refs: not an object"},
-      {head + R"("refs":{"0x14 ":{}}})", "refs: not a hex FormID: 0x14 "},
-      {head + R"("refs":{"0x14":{"cell":null}}})", "missing base"},
-      {head + R"("refs":{"0x14":{"base":"0x7"}}})", "missing cell"},
-      {head + R"("refs":{"0x14":{"base":"0x00000400","cell":null,"pos":[0,0]}}})", "pos: not an array of 3"},
-      {head + ref + R"("inventory":{"0x100":{"count":1}}}}})", "inventory: 0x100 has no groups"},
-      {head + ref + R"("inventory":{"0x100":{"count":1,"groups":[{"live":true}]}}}}})",
-       "inventory: a stack of 0x100 has no count"},
-      {head + ref + R"("inventory":{"0x100":{"count":1,"groups":[[]]}}}}})", "groups: not an object"},
-      {head + ref + R"("inventory":{"0x100":2147483648}}}})", "inventory: not a 32-bit integer in range"},
-      {head + ref + R"("inventory":{"0x100":{"groups":[{"count":1,"mods":256}]}}}}})",
-       "groups: not a 8-bit integer in range"},
-      {head + ref + R"("lock":{"key":1}}}})", "lock: not a string"},
-      {head + ref + R"("actor_values":{"Health":"50"}}}})", "actor_values: not a number"},
-      {head + ref + R"("equip_locks":{"0x100":"Maybe"}}}})", "equip_locks: unknown lock Maybe"},
-      {head + ref + R"("made_at":[null]}}})", "made_at: not an array of 2"},
-      {head + ref + R"("made_at":[null,[0,0,true]]}}})", "made_at: not a number"},
-      {head + R"("globals":{"0x38":"1"}})", "globals: not a number"},
-      {head + R"("clock_hour":14})", "clock_hour: not a string"},
-      {head + R"("leveled_added":{"0x300":{}}})", "leveled_added: not an array of 0"},
-      {head + R"("leveled_added":{"0x300":[{"count":65536}]}})", "count: not a 16-bit integer in range"},
-      {head + R"("ref_levels":{"0x14":{"all_levels":null}}})", "ref_levels: not a boolean"},
-      {head + R"("carry_bonus":{"0x14":true}})", "carry_bonus: not a number"},
-      {head + R"("weight_rules":{"0x14":{"light":[1]}}})", "light: not an array of 2"},
-      {head + R"("weight_rules":{"0x14":{"weightless":-1}}})", "weightless: not a 8-bit integer in range"},
-      {head + R"("death_items":{"0x14":"0xZ"}})", "death_items: not a hex FormID: 0xZ"},
-      {head + R"("refs":{},})", "sim state: key must be a string at line 1 column 87"},
-      {head + "\n" + R"("refs":{"0x14":{"pos":[1.5e999]}}})",
-       "sim state: number out of range at line 2 column 24"},
-      {head + R"("default_open":{"0x14":true}})" + std::string("\0x", 2),
-       "sim state: trailing characters at line 1 column 106"},
-      {head + R"("refs":)" + std::string(127, '[') + std::string(127, ']') + "}",
-       "sim state: nesting deeper than 127 levels at line 1 column 210"},
-  };
-  for (const Case& c : cases) {
-    auto s = read_sim_state(c.text);
-    ASSERT_FALSE(s) << c.text;
-    EXPECT_EQ(s.error().message, c.error) << c.text;
-  }
-}
-
-TEST_F(WorldState, FloatsBeyondTheirWidthReadAsInfinities) {
-  auto s = read_sim_state(
-      R"({"format":"ziz.sim.state/1","config":{"respawn_hours":-1e300},"rng_word_pos":"0",)"
-      R"("next_dynamic":1,"globals":{"0x00000038":1e300,"0x00000039":null,"0x0000003A":3.4028235e38}})");
-  ASSERT_TRUE(s) << s.error().message;
-  EXPECT_EQ(s->config.respawn_hours, -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(s->globals.at(GAME_HOUR), std::numeric_limits<float>::infinity());
-  EXPECT_TRUE(std::isnan(s->globals.at(DAYS_PASSED)));
-  EXPECT_EQ(s->globals.at(CHANCE_GLOBAL), std::numeric_limits<float>::max());
-  // Written back, the values that are not finite become null.
-  EXPECT_NE(write_sim_state(*s).find(R"("respawn_hours":null)"), std::string::npos);
+// A value that is not finite is written as null.
+TEST_F(WorldState, EndlessFloatsAreWrittenAsNull) {
+  SimState s;
+  s.config.respawn_hours = -std::numeric_limits<float>::infinity();
+  EXPECT_NE(testing::sim_state_text(s).find(R"("respawn_hours":null)"), std::string::npos);
 }
 
 // A global set to a form id is written as its whole number, and every
-// float exactly as before; a plain integer of 32 bits reads back exactly,
-// any other number as a 32-bit float.
-TEST_F(WorldState, GlobalsKeepAWholeFormIdThroughTheText) {
+// float exactly as before; the rebuilt world holds the same values.
+TEST_F(WorldState, GlobalsKeepAWholeFormIdThroughTheSavedForm) {
   World w = new_world(snap.sim, snap.world, {});
   ASSERT_TRUE(set_global_form_id(w, GAME_HOUR, 0x0100ABCD));
   ASSERT_TRUE(set_global_form_id(w, DAYS_PASSED, 0xFF000801));
   ASSERT_TRUE(set_global_form_id(w, CHANCE_GLOBAL, 0xABC));  // a float holds it: written as one
   ASSERT_TRUE(set_global(w, GAME_YEAR, 16777216.0f));
   ASSERT_TRUE(set_global(w, GAME_MONTH, 2.7f));
-  const std::string text = write_sim_state(snapshot_world(w));
+  const std::string text = testing::sim_state_text(snapshot_world(w));
   EXPECT_NE(text.find(R"("globals":{"0x00000035":16777216.0,"0x00000036":2.7,)"
                       R"("0x00000038":16821197,"0x00000039":4278192129,"0x0000003A":2748.0})"),
             std::string::npos)
       << text;
-  auto read = read_sim_state(text);
-  ASSERT_TRUE(read) << read.error().message;
-  auto back = rebuilt(*read);
+  auto back = rebuilt(snapshot_world(w));
   ASSERT_TRUE(back) << back.error().message;
   for (FormId id : {GAME_YEAR, GAME_MONTH, GAME_HOUR, DAYS_PASSED, CHANCE_GLOBAL})
     EXPECT_EQ(global_value(*back, id), global_value(w, id)) << id;
   EXPECT_EQ(global_value(*back, GAME_HOUR), 16821197.0);
-  EXPECT_EQ(write_sim_state(snapshot_world(*back)), text);
-
-  struct Case {
-    const char* token;
-    double value;
-  };
-  const Case cases[] = {
-      {"16777217", 16777217.0},
-      {"4294967295", 4294967295.0},
-      {"0", 0.0},
-      {"4294967296", 4294967296.0},  // beyond 32 bits: the float, which holds it
-      {"4294967297", 4294967296.0},
-      {"16777217.0", 16777216.0},  // a fraction or an exponent: a float
-      {"1.6777217e7", 16777216.0},
-      {"-16777217", -16777216.0},
-      {"2.7", static_cast<double>(2.7f)},
-  };
-  for (const Case& c : cases) {
-    auto s = read_sim_state(fmt::format(R"({{"format":"ziz.sim.state/1","config":{{}},"rng_word_pos":"0",)"
-                                        R"("next_dynamic":1,"globals":{{"0x00000038":{}}}}})",
-                                        c.token));
-    ASSERT_TRUE(s) << c.token << ": " << s.error().message;
-    EXPECT_EQ(s->globals.at(GAME_HOUR), c.value) << c.token;
-  }
-  EXPECT_FALSE(read_sim_state(R"({"format":"ziz.sim.state/1","config":{},"rng_word_pos":"0",)"
-                              R"("next_dynamic":1,"globals":{"0x00000038":"16777217"}})"));
+  EXPECT_EQ(testing::sim_state_text(snapshot_world(*back)), text);
 }
 
-// A world changed through the world's operations, saved, written, read and
-// rebuilt answers as before and saves the same text again.
+// A world changed through the world's operations, saved and rebuilt answers
+// as before and saves the same text again.
 TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   World w = new_world(snap.sim, snap.world,
                       {.seed = 1234, .player_level = 12, .hardcore = true, .respawn_hours = 72.5f});
@@ -502,16 +390,13 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
 
   SimState saved = snapshot_world(w);
   EXPECT_NE(saved.rng_word_pos, "0");
-  std::string text = write_sim_state(saved);
-  auto read = read_sim_state(text);
-  ASSERT_TRUE(read) << read.error().message;
-  EXPECT_EQ(*read, saved);
-  auto back = rebuilt(*read);
+  const std::string text = testing::sim_state_text(saved);
+  auto back = rebuilt(saved);
   ASSERT_TRUE(back) << back.error().message;
   World& v = *back;
 
   // The same state again, text for text.
-  EXPECT_EQ(write_sim_state(snapshot_world(v)), text);
+  EXPECT_EQ(testing::sim_state_text(snapshot_world(v)), text);
   // The same answers.
   for (FormId id : {CHEST_REF, DOOR_REF, ROCK_REF, RAIDER_REF, PISTOL_REF, made})
     EXPECT_EQ(ref_enabled(v, id), ref_enabled(w, id)) << id;

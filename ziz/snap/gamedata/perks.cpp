@@ -70,12 +70,6 @@ Result<PerkData> read_perk(SnapReader& r) {
   return p;
 }
 
-bool perk_offered(const PerkData& perk, unsigned level, unsigned held_ranks) {
-  const unsigned ranks = perk.ranks == 0 ? 1 : perk.ranks;
-  return !perk.is_trait && perk.playable && !perk.hidden && perk.min_level != 0 &&
-         level >= perk.min_level && held_ranks < ranks;
-}
-
 Result<FormTable<PerkData>> read_perk_map(SnapReader& r) { return read_form_table(r, read_perk); }
 
 }  // namespace ziz::snap

@@ -71,11 +71,6 @@ struct PerkData {
   friend bool operator==(const PerkData&, const PerkData&) = default;
 };
 
-// Whether a level-up offers the perk to a character of `level` who holds
-// `held_ranks` of it: no trait, playable, not hidden, a `min_level` other
-// than 0 that the level reaches, and a rank left to take.
-bool perk_offered(const PerkData& perk, unsigned level, unsigned held_ranks);
-
 Result<PerkEntryPoint> read_perk_entry_point(SnapReader& r);
 Result<PerkEffect> read_perk_effect(SnapReader& r);
 Result<PerkEntry> read_perk_entry(SnapReader& r);

@@ -123,35 +123,5 @@ TEST(Perks, EffectsAndFaults) {
   EXPECT_EQ(text.error().message, "bad UTF-8");
 }
 
-TEST(Perks, LevelUpOffers) {
-  PerkData base;
-  base.playable = true;
-  base.min_level = 4;
-  base.ranks = 2;
-  struct Case {
-    const char* name;
-    void (*edit)(PerkData&);
-    unsigned level, held;
-    bool offered;
-  };
-  const Case cases[] = {
-      {"at its level", [](PerkData&) {}, 4, 0, true},
-      {"below its level", [](PerkData&) {}, 3, 0, false},
-      {"second rank", [](PerkData&) {}, 30, 1, true},
-      {"all ranks held", [](PerkData&) {}, 30, 2, false},
-      {"zero ranks count as one", [](PerkData& p) { p.ranks = 0; }, 4, 0, true},
-      {"zero ranks, one held", [](PerkData& p) { p.ranks = 0; }, 4, 1, false},
-      {"level 0 is never offered", [](PerkData& p) { p.min_level = 0; }, 50, 0, false},
-      {"trait", [](PerkData& p) { p.is_trait = true; }, 4, 0, false},
-      {"not playable", [](PerkData& p) { p.playable = false; }, 4, 0, false},
-      {"hidden", [](PerkData& p) { p.hidden = true; }, 4, 0, false},
-  };
-  for (const Case& c : cases) {
-    PerkData p = base;
-    c.edit(p);
-    EXPECT_EQ(perk_offered(p, c.level, c.held), c.offered) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace ziz::snap

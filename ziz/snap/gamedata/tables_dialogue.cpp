@@ -99,17 +99,6 @@ Result<FormTable<TopicData>> read_topic_table(SnapReader& r) {
   return read_form_table(r, by<read_topic_data>);
 }
 
-std::optional<double> camera_shot_trait(const CameraShot& shot, unsigned index) {
-  switch (index) {
-    case 0: return static_cast<double>(shot.action);
-    case 1: return static_cast<double>(shot.actor_1);
-    case 2: return static_cast<double>(shot.actor_2);
-    default:
-      if (index - 3 < shot.numbers.size()) return shot.numbers[index - 3];
-      return std::nullopt;
-  }
-}
-
 Result<CameraShot> read_camera_shot(SnapReader& r) {
   CameraShot out;
   out.text = ZIZ_TRY(read_opt_string(r));

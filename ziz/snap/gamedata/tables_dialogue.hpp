@@ -110,9 +110,6 @@ struct CameraShot {
   friend bool operator==(const CameraShot&, const CameraShot&) = default;
 };
 
-// The numeric traits by index: action, the two actors, then the six numbers.
-std::optional<double> camera_shot_trait(const CameraShot& shot, unsigned index);
-
 Result<CameraShot> read_camera_shot(SnapReader& r);
 Result<FormTable<CameraShot>> read_camera_shot_table(SnapReader& r);
 

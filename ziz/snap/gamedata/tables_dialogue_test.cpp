@@ -169,16 +169,6 @@ TEST(DialogueTopic, TripleTagsAndSignedValues) {
   EXPECT_EQ(*got, (std::vector<TopicTriple>{{}, {7u, std::nullopt, -2}}));
 }
 
-TEST(CameraShot, Traits) {
-  const CameraShot s = full_shot();
-  EXPECT_EQ(camera_shot_trait(s, 0), 3.0);
-  EXPECT_EQ(camera_shot_trait(s, 1), 2.0);
-  EXPECT_EQ(camera_shot_trait(s, 2), 1.0);
-  EXPECT_EQ(camera_shot_trait(s, 4), -2.0);
-  EXPECT_EQ(camera_shot_trait(s, 8), 6.0);
-  EXPECT_EQ(camera_shot_trait(s, 9), std::nullopt);
-}
-
 TEST(ConditionedList, EmptyRecordIsFiveBytes) {
   SnapWriter w;
   testing::write_conditioned_list(w, ConditionedList{});

@@ -42,7 +42,6 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
       ziz::ui::content_value(e->children, host);
     }
   }
-  ziz::ui::find_named_tile_element(parsed.nodes, "a");
   return 0;
 }
 

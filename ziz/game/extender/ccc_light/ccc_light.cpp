@@ -34,6 +34,7 @@
 #include "ziz/game/menus/command_services.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -184,7 +185,10 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
       return CommandResult{new_array_from_values(game, std::move(members))};
     }
     case REFRESH_ANIM_DATA:
-      if (const std::optional<FormId> who = receiver ? receiver : context.self_ref) apply_anim_overrides(game, *who);
+      if (const std::optional<FormId> who = receiver ? receiver : context.self_ref) {
+        mark_anim_refresh(game, *who);
+        apply_anim_overrides(game, *who);
+      }
       return number(0);
     default: break;
   }

@@ -13,6 +13,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
 
 namespace ziz::game {
 
@@ -53,9 +54,10 @@ std::optional<std::int32_t> priority_arg(Args args) {
   return saturate_cast<std::int32_t>(args[2].as_num()->value);
 }
 
+// The key the handlers of the named event are kept under.
 std::string event_arg(Args args) {
   if (args.empty() || !args[0].is_str()) return {};
-  return ascii_lowercase(args[0].as_str()->text);
+  return normalize_event_name(args[0].as_str()->text);
 }
 
 bool no_callable(const ScriptValue& v) {

@@ -95,6 +95,14 @@ TEST_F(EventListing, GroupsByPriorityOrListsFlat) {
   EXPECT_TRUE(by_priority(run("geteventhandlers", {s("loadgame"), r(HIT_A)})).empty());
 }
 
+// OnEquip names the event its handlers are kept under, OnActorEquip.
+TEST_F(EventListing, TheShortEquipNameListsTheActorEquipHandlers) {
+  add("OnActorEquip", HIT_A, 5, 1, {}, false);
+  const std::map<double, std::vector<ScriptValue>> one{{1, {r(HIT_A)}}};
+  EXPECT_EQ(by_priority(run("geteventhandlers", {s("OnEquip")})), one);
+  EXPECT_EQ(by_priority(run("geteventhandlers", {s("onactorequip")})), one);
+}
+
 TEST_F(EventListing, WithoutAnEventNameMapsDisplayNames) {
   const script::ArrayEntry& all = array(run("geteventhandlers"));
   EXPECT_EQ(all.kind, ArrayKind::StringMap);
