@@ -218,6 +218,12 @@ struct WrongTypeCall {
 // types, the other parameters given their plain values (a typed one a form
 // of its first type; none when the game holds no such form).
 std::vector<WrongTypeCall> wrong_type_calls(const SweepGame& pools, const CommandShape& shape);
+// The same command's list with every typed parameter and a typed receiver
+// given a form of its own types: what the wrong-type calls are judged
+// against, once it has brought up to date what the command's first call
+// works out (an actor's equipment, a placed reference taken live); none when
+// the game holds no such form.
+std::optional<SweepCall> right_type_call(const SweepGame& pools, const CommandShape& shape);
 // Whether an answer is the failure value the shape gives: a failure text,
 // or the empty value of its kind (0, the null reference, the empty text,
 // an empty array) unless the shape names another number.
