@@ -26,7 +26,7 @@ struct WorkBudget : ::testing::Test {
   std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) {
     testing::add_jip_names(data, {"Matrix_Transpose", "InjectUIComponent", "GetListForms", "ReadArrayFromFile",
                                   "WriteArrayToFile", "ListAddForm", "ListGetFormIndex", "PickFromList",
-                                  "NX_IsInList", "RemoveFormFromFormList", "IsEquippedAmmoInList"});
+                                  "NX_IsInList", "RemoveFormFromFormList", "IsEquippedAmmoInList", "GetAVName"});
     // A form list of 12,800 members: 200 steps' worth of walking.
     data.record_types.insert_or_assign(BIG_LIST, testing::sig("FLST"));
     data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
@@ -65,6 +65,7 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   const Case cases[] = {
       {"array", "  let a := Ar_Range 1, 6400\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"},
       {"text", LONG_TEXT + loop + "    let n := InjectUIComponent \"HUDMainMenu\", s\n  loop\n"},
+      {"text (an actor value's name)", LONG_TEXT + loop + "    let n := Sv_Length (GetAVName s)\n  loop\n"},
       {"text (the interpreter's own)", LONG_TEXT + loop + "    let s := Sv_ToUpper s\n  loop\n"},
       {"form list", loop + "    let a := GetListForms BigList\n  loop\n"},
       {"form list (an edit)", loop + "    let n := ListAddForm BigList, BigList\n  loop\n"},
