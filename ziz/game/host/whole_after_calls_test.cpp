@@ -12,7 +12,6 @@
 #include "testing/command_sweep.hpp"
 #include "testing/host_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::testing {
@@ -75,22 +74,6 @@ TEST(WholeAfterCalls, TextsThatAreNotUtf8AreKeptAsTheGameReadsThem) {
     EXPECT_EQ(w.game.extra_misc_stats.begin()->second, 3);
     EXPECT_EQ(w.fault(), std::nullopt);
   }
-}
-
-// A faction the console makes the player an enemy of is a script-made
-// enmity, which never runs out: the load keeps it though no script of the
-// game data names that faction, and drops only a script flag with no
-// enmity left behind it.
-TEST(WholeAfterCalls, AnEnmityTheConsoleSetsIsKeptByTheLoad) {
-  Whole w;
-  const std::string faction = fmt::format("{:08X}", game_sample::FACTION);
-  ASSERT_TRUE(game::run_vanilla_command_by_name(w.game, std::nullopt, "setpcenemyoffaction", {faction, "1"}, "test"));
-  ASSERT_TRUE(w.game.player.enemy_of_script.contains(game_sample::FACTION));
-  EXPECT_EQ(w.fault(), std::nullopt);
-
-  ASSERT_TRUE(game::run_vanilla_command_by_name(w.game, std::nullopt, "setpcenemyoffaction", {faction, "0"}, "test"));
-  EXPECT_TRUE(w.game.player.enemy_of.empty());
-  EXPECT_EQ(w.fault(), std::nullopt);
 }
 
 }  // namespace

@@ -172,19 +172,16 @@ void repair_faction_flags(Game& game) {
   }
   if (!scripted) return;
 
-  // A script flag behind an enmity the player still has is kept even when
-  // no script of the game data names its faction: SetPCEnemyOfFaction from
-  // the console sets one, and it never runs out, so the loaded game saves
-  // what was saved. Only a flag with no enmity left is stale.
   std::vector<FormId> stale;
   for (FormId f : p.enemy_of_script)
-    if (!scripted->contains(f) && !p.enemy_of_crimes.contains(f) && !p.enemy_of.contains(f)) stale.push_back(f);
+    if (!scripted->contains(f) && !p.enemy_of_crimes.contains(f)) stale.push_back(f);
   for (FormId f : stale) {
     log::info("ziz_game::crime",
               fmt::format("load: the player's flag with faction {} was an older save's crime, kept as a script's, "
                           "and no script sets it: it ends (#3335)",
                           form_label(game.data, f)));
     p.enemy_of_script.erase(f);
+    if (p.enemy_of.erase(f) != 0) game.pending_notices.push_back(PendingNotice{4, f});
   }
   // The relations were worked out with the flags just dropped.
   if (!stale.empty()) clear_cached_relations(game);

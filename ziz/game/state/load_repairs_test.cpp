@@ -102,25 +102,22 @@ TEST_F(LoadRepairs, FactionFlagsThatNoScriptSets) {
             "script sets it: it ends (#3335)");
 }
 
-TEST_F(LoadRepairs, ScriptFlagsBehindAnEnmityAreKept) {
+TEST_F(LoadRepairs, StaleScriptFlagsGiveANotice) {
   build();  // scripts set no faction at all: the set is known and empty
   g->player.enemy_of = {FACTION};
-  g->player.enemy_of_script = {FACTION, OTHER_FACTION};
-  g->faction_caches = std::make_unique<FactionCaches>();
-  g->faction_caches->relations[1] = 2;
+  g->player.enemy_of_script = {FACTION};
   repair_faction_flags(*g);
-  // The console's flag is kept with its enmity; the one with none is dropped.
-  EXPECT_EQ(g->player.enemy_of, FormSet{FACTION});
-  EXPECT_EQ(g->player.enemy_of_script, FormSet{FACTION});
-  EXPECT_TRUE(g->player.enemy_of_crimes.empty());
-  EXPECT_TRUE(g->pending_notices.empty());
-  EXPECT_TRUE(g->faction_caches->relations.empty());
+  EXPECT_TRUE(g->player.enemy_of.empty());
+  EXPECT_TRUE(g->player.enemy_of_script.empty());
+  EXPECT_EQ(g->pending_notices, (std::vector<PendingNotice>{{4, FACTION}}));
 
   // Nothing dropped: the cached relations stay.
+  g->player.enemy_of = {FACTION};
+  g->faction_caches = std::make_unique<FactionCaches>();
   g->faction_caches->relations[1] = 2;
+  g->pending_notices.clear();
   repair_faction_flags(*g);
   EXPECT_EQ(g->faction_caches->relations.size(), 1u);
-  EXPECT_EQ(g->player.enemy_of_script, FormSet{FACTION});
 }
 
 TEST_F(LoadRepairs, UnknowableFactionsKeepEveryFlag) {

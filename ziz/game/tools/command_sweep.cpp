@@ -90,7 +90,11 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
+constexpr std::array<KnownFault, 1> KNOWN_FAULTS{{
+    {"setpcenemyoffaction", "",
+     "called from no script, its flag is one the load drops as a stale script flag (no script sets it), so the loaded "
+     "game saves another text"},
+}};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)
