@@ -572,7 +572,8 @@ game::Game whole_new_game(const CookedGame& cooked) {
   return std::move(*loaded);
 }
 
-std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game::Game& game) {
+std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game& game) {
+  game::repair_loaded_game(game, true);
   Result<game::GameSnapshot> saved = game::save_game(game);
   if (!saved) return "the save fails: " + saved.error().message;
   Result<std::string> text = game_json_text(*saved);

@@ -166,8 +166,11 @@ Result<std::string> saved_game_text(const game::Game& game);
 // The game saved, written as the game-state JSON, read back against the
 // saved state (every number a number the file holds, not NaN or an
 // infinity), loaded, validated and saved again: none when each step
-// succeeds and the second text equals the first, else what failed.
-std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game::Game& game);
+// succeeds and the second text equals the first, else what failed. The
+// load's own repairs are made on the game first: a state the load repairs
+// by design (an enmity no script of the game data can end) is what the
+// game would hold after any save and load, not a value lost.
+std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game& game);
 
 // What breaks the array store's rules: an array under id 0, a list whose
 // keys are not 0 to n-1, a map whose keys do not ascend; none when it holds.

@@ -305,7 +305,7 @@ constexpr std::uint64_t WHOLE_CHECK_CALLS = 20000;
 
 // What is broken: the array store's rules, else (when `whole`) the game's
 // save and load.
-std::optional<std::string> broken(const testing::SweepGame& pools, const game::Game& g, bool whole) {
+std::optional<std::string> broken(const testing::SweepGame& pools, game::Game& g, bool whole) {
   if (std::optional<std::string> store = testing::array_store_fault(g.arrays)) return "the array store: " + *store;
   if (!whole) return std::nullopt;
   if (std::optional<std::string> fault = testing::game_whole_fault(pools.cooked(), g))
