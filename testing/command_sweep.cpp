@@ -572,7 +572,8 @@ game::Game whole_new_game(const CookedGame& cooked) {
   return std::move(*loaded);
 }
 
-std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game::Game& game) {
+std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game& game) {
+  game::repair_loaded_game(game, true);
   Result<game::GameSnapshot> saved = game::save_game(game);
   if (!saved) return "the save fails: " + saved.error().message;
   Result<std::string> text = game_json_text(*saved);
@@ -727,55 +728,69 @@ std::optional<std::string> OpcodeOracle::check(const SweepCall& call) {
 
 // ---- a form of the wrong type changes nothing ----
 
+namespace {
+
+const PoolValue* right_form(const SweepGame& pools, const std::vector<std::string>& types) {
+  for (const TypedForm& f : pools.typed_forms())
+    if (f.of_any(types)) return &f.value;
+  return nullptr;
+}
+
+// The list with `at` given `form` (no `at`: the receiver given `form`, or,
+// without a form either, every typed place given one of its own types).
+// The receiver's turn leaves the optional parameters out, so that the
+// command falls back to it.
+std::optional<SweepCall> typed_list(const SweepGame& pools, const CommandShape& shape, std::optional<std::size_t> at,
+                                    const TypedForm* form) {
+  const std::size_t n = shape.kinds.size();
+  SweepCall call;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (shape.kinds[i] < 'a') last = i + 1;
+  if (at) last = std::max(last, *at + 1);
+  for (std::size_t i = 0; i < last; ++i) {
+    if (at == i) {
+      call.args.push_back(&form->value);
+    } else if (!shape.types[i].empty()) {
+      const PoolValue* right = right_form(pools, shape.types[i]);
+      if (right == nullptr) return std::nullopt;
+      call.args.push_back(right);
+    } else {
+      const ArgKind kind = kind_of(shape.kinds[i]);
+      call.args.push_back(&pools.pool(kind == ArgKind::Any ? ArgKind::Number : kind).front());
+    }
+  }
+  if (!at && form != nullptr) {
+    call.receiver = form->value.value.as_ref()->id;
+  } else if (!shape.receiver_types.empty()) {
+    const PoolValue* right = right_form(pools, shape.receiver_types);
+    if (right == nullptr) return std::nullopt;
+    call.receiver = right->value.as_ref()->id;
+  }
+  return call;
+}
+
+}  // namespace
+
 std::vector<WrongTypeCall> wrong_type_calls(const SweepGame& pools, const CommandShape& shape) {
   std::vector<WrongTypeCall> out;
   if (!shape.typed()) return out;
-  const std::vector<TypedForm>& forms = pools.typed_forms();
-  const auto right_form = [&](const std::vector<std::string>& types) -> const PoolValue* {
-    for (const TypedForm& f : forms)
-      if (f.of_any(types)) return &f.value;
-    return nullptr;
-  };
-  const std::size_t n = shape.kinds.size();
-  // The list with `at` given `form`; the receiver's turn leaves the
-  // optional parameters out, so that the command falls back to it.
-  const auto list_with = [&](std::optional<std::size_t> at, const TypedForm* form) -> std::optional<SweepCall> {
-    SweepCall call;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (shape.kinds[i] < 'a') last = i + 1;
-    if (at) last = std::max(last, *at + 1);
-    for (std::size_t i = 0; i < last; ++i) {
-      if (at == i) {
-        call.args.push_back(&form->value);
-      } else if (!shape.types[i].empty()) {
-        const PoolValue* right = right_form(shape.types[i]);
-        if (right == nullptr) return std::nullopt;
-        call.args.push_back(right);
-      } else {
-        const ArgKind kind = kind_of(shape.kinds[i]);
-        call.args.push_back(&pools.pool(kind == ArgKind::Any ? ArgKind::Number : kind).front());
-      }
-    }
-    if (!at) {
-      call.receiver = form->value.value.as_ref()->id;
-    } else if (!shape.receiver_types.empty()) {
-      const PoolValue* right = right_form(shape.receiver_types);
-      if (right == nullptr) return std::nullopt;
-      call.receiver = right->value.as_ref()->id;
-    }
-    return call;
-  };
   const auto each_wrong = [&](const std::vector<std::string>& types, std::optional<std::size_t> at) {
-    for (const TypedForm& f : forms) {
+    for (const TypedForm& f : pools.typed_forms()) {
       if (f.of_any(types)) continue;
-      if (std::optional<SweepCall> call = list_with(at, &f)) out.push_back(WrongTypeCall{std::move(*call), at, &f});
+      if (std::optional<SweepCall> call = typed_list(pools, shape, at, &f))
+        out.push_back(WrongTypeCall{std::move(*call), at, &f});
     }
   };
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < shape.kinds.size(); ++i)
     if (!shape.types[i].empty()) each_wrong(shape.types[i], i);
   if (!shape.receiver_types.empty()) each_wrong(shape.receiver_types, std::nullopt);
   return out;
+}
+
+std::optional<SweepCall> right_type_call(const SweepGame& pools, const CommandShape& shape) {
+  if (!shape.typed()) return std::nullopt;
+  return typed_list(pools, shape, std::nullopt, nullptr);
 }
 
 bool is_failure_value(const game::Game& game, const script::CommandResult& answer, const CommandShape& shape) {

@@ -166,8 +166,11 @@ Result<std::string> saved_game_text(const game::Game& game);
 // The game saved, written as the game-state JSON, read back against the
 // saved state (every number a number the file holds, not NaN or an
 // infinity), loaded, validated and saved again: none when each step
-// succeeds and the second text equals the first, else what failed.
-std::optional<std::string> game_whole_fault(const CookedGame& cooked, const game::Game& game);
+// succeeds and the second text equals the first, else what failed. The
+// load's own repairs are made on the game first: a state the load repairs
+// by design (an enmity no script of the game data can end) is what the
+// game would hold after any save and load, not a value lost.
+std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game& game);
 
 // What breaks the array store's rules: an array under id 0, a list whose
 // keys are not 0 to n-1, a map whose keys do not ascend; none when it holds.
@@ -218,6 +221,12 @@ struct WrongTypeCall {
 // types, the other parameters given their plain values (a typed one a form
 // of its first type; none when the game holds no such form).
 std::vector<WrongTypeCall> wrong_type_calls(const SweepGame& pools, const CommandShape& shape);
+// The same command's list with every typed parameter and a typed receiver
+// given a form of its own types: what the wrong-type calls are judged
+// against, once it has brought up to date what the command's first call
+// works out (an actor's equipment, a placed reference taken live); none when
+// the game holds no such form.
+std::optional<SweepCall> right_type_call(const SweepGame& pools, const CommandShape& shape);
 // Whether an answer is the failure value the shape gives: a failure text,
 // or the empty value of its kind (0, the null reference, the empty text,
 // an empty array) unless the shape names another number.

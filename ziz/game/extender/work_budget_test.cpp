@@ -25,7 +25,8 @@ constexpr std::uint64_t LIMIT = 2000;
 struct WorkBudget : ::testing::Test {
   std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) {
     testing::add_jip_names(data, {"Matrix_Transpose", "InjectUIComponent", "GetListForms", "ReadArrayFromFile",
-                                  "WriteArrayToFile", "ListAddForm", "ListGetFormIndex"});
+                                  "WriteArrayToFile", "ListAddForm", "ListGetFormIndex", "PickFromList",
+                                  "NX_IsInList", "RemoveFormFromFormList", "IsEquippedAmmoInList", "GetAVName"});
     // A form list of 12,800 members: 200 steps' worth of walking.
     data.record_types.insert_or_assign(BIG_LIST, testing::sig("FLST"));
     data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
@@ -64,10 +65,15 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   const Case cases[] = {
       {"array", "  let a := Ar_Range 1, 6400\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"},
       {"text", LONG_TEXT + loop + "    let n := InjectUIComponent \"HUDMainMenu\", s\n  loop\n"},
+      {"text (an actor value's name)", LONG_TEXT + loop + "    let n := Sv_Length (GetAVName s)\n  loop\n"},
       {"text (the interpreter's own)", LONG_TEXT + loop + "    let s := Sv_ToUpper s\n  loop\n"},
       {"form list", loop + "    let a := GetListForms BigList\n  loop\n"},
       {"form list (an edit)", loop + "    let n := ListAddForm BigList, BigList\n  loop\n"},
       {"form list (a search)", loop + "    let n := ListGetFormIndex BigList, BigList\n  loop\n"},
+      {"form list (an item held)", loop + "    let n := PickFromList BigList\n  loop\n"},
+      {"form list (a member or its base)", loop + "    let n := NX_IsInList BigList, BigList\n  loop\n"},
+      {"form list (a removal)", loop + "    let n := RemoveFormFromFormList BigList, BigList\n  loop\n"},
+      {"form list (the equipped ammunition)", loop + "    let n := IsEquippedAmmoInList BigList\n  loop\n"},
       {"file", "  let a := Ar_Range 1, 6400\n  WriteArrayToFile \"work_budget.txt\", 0, a\n" + loop +
                    "    let t := ReadArrayFromFile \"work_budget.txt\"\n  loop\n"},
   };

@@ -132,6 +132,24 @@ TEST(SweepOracles, AWrongTypeCallMeetsEveryOtherType) {
   for (const std::string_view type : {"WEAP", "MESG", "NPC_", "FLST", "ACHR"})
     EXPECT_TRUE(types_met.contains(std::string(type))) << type;
   EXPECT_FALSE(types_met.contains("CREA"));
+
+  // The list they are judged against gives the receiver a creature and
+  // leaves the optional parameter out; a required typed parameter gets a
+  // form of its own type.
+  const std::optional<SweepCall> right = right_type_call(pools, *shape);
+  ASSERT_TRUE(right);
+  ASSERT_TRUE(right->receiver);
+  ASSERT_EQ(right->args.size(), 2u);
+  const auto is_creature = [&](FormId id) {
+    return std::ranges::any_of(pools.typed_forms(), [&](const TypedForm& f) {
+      return f.value.value.as_ref()->id == id && f.of_any({"CREA"});
+    });
+  };
+  EXPECT_TRUE(is_creature(*right->receiver));
+  const std::optional<SweepCall> with_optional = right_type_call(pools, *parse_command_shape("F:CREA"));
+  ASSERT_TRUE(with_optional && with_optional->args.size() == 1);
+  EXPECT_TRUE(is_creature(with_optional->args[0]->value.as_ref()->id));
+  EXPECT_FALSE(right_type_call(pools, *parse_command_shape("F N")));
 }
 
 TEST(SweepOracles, TheFailureValueIsTheEmptyValueOfItsKind) {

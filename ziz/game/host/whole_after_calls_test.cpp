@@ -12,6 +12,7 @@
 #include "testing/command_sweep.hpp"
 #include "testing/host_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::testing {
@@ -31,7 +32,7 @@ struct Whole {
     run.host.self_reference = game::PLAYER_REF;
     (void)run.host.call_command(name, CallReceiver{}, std::move(args));
   }
-  std::optional<std::string> fault() const { return game_whole_fault(*cooked, game); }
+  std::optional<std::string> fault() { return game_whole_fault(*cooked, game); }
 };
 
 // An infinite change through the built-in it forwards to is not kept, so
@@ -74,6 +75,19 @@ TEST(WholeAfterCalls, TextsThatAreNotUtf8AreKeptAsTheGameReadsThem) {
     EXPECT_EQ(w.game.extra_misc_stats.begin()->second, 3);
     EXPECT_EQ(w.fault(), std::nullopt);
   }
+}
+
+// The console makes the player an enemy of a faction no script of the game
+// data names: the load ends that enmity by design (no script could), so the
+// game is whole as the load leaves it, and the check holds the load's end.
+TEST(WholeAfterCalls, AnEnmityNoScriptCanEndIsEndedAsTheLoadEndsIt) {
+  Whole w;
+  const std::string faction = fmt::format("{:08X}", game_sample::FACTION);
+  ASSERT_TRUE(game::run_vanilla_command_by_name(w.game, std::nullopt, "setpcenemyoffaction", {faction, "1"}, "test"));
+  ASSERT_TRUE(w.game.player.enemy_of_script.contains(game_sample::FACTION));
+  EXPECT_EQ(w.fault(), std::nullopt);
+  EXPECT_FALSE(w.game.player.enemy_of.contains(game_sample::FACTION));
+  EXPECT_FALSE(w.game.player.enemy_of_script.contains(game_sample::FACTION));
 }
 
 }  // namespace

@@ -110,11 +110,7 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   // A fade that was under way when the game was saved completes now.
   for (const auto& [moved, move] : s.fade_moves) (void)move_to_marker(game, moved, move.marker, move.offset);
   for (FormId ref : s.fading_out) (void)sim::set_enabled(game.sim, ref, false);
-  enable_player_again(game);
-  repair_active_effects(game);
-  date_crime_enemies(game);
-  repair_faction_flags(game);
-  if (!s.template_onloads_run) queue_template_onloads(game);
+  repair_loaded_game(game, s.template_onloads_run);
   game.rng.set_word_pos(ZIZ_TRY(read_rng_word_pos(s.rng_word_pos)));
   return game;
 }

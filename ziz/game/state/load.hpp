@@ -43,6 +43,9 @@ void repair_active_effects(Game& game);
 void date_crime_enemies(Game& game);
 void repair_faction_flags(Game& game);
 void queue_template_onloads(Game& game);
+// The repairs above, in the order the load makes them; the template OnLoad
+// runs are queued only when the game has not run them yet.
+void repair_loaded_game(Game& game, bool template_onloads_run);
 
 // A saved word position as a 128-bit number; "bad rng_word_pos {}" otherwise.
 Result<Uint128> read_rng_word_pos(std::string_view text);

@@ -213,6 +213,14 @@ void queue_template_onloads(Game& game) {
   }
 }
 
+void repair_loaded_game(Game& game, bool template_onloads_run) {
+  enable_player_again(game);
+  repair_active_effects(game);
+  date_crime_enemies(game);
+  repair_faction_flags(game);
+  if (!template_onloads_run) queue_template_onloads(game);
+}
+
 Result<Uint128> read_rng_word_pos(std::string_view text) {
   if (auto v = parse_uint128(text)) return *v;
   return fail("bad rng_word_pos {}", text);

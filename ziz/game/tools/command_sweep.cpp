@@ -305,7 +305,7 @@ constexpr std::uint64_t WHOLE_CHECK_CALLS = 20000;
 
 // What is broken: the array store's rules, else (when `whole`) the game's
 // save and load.
-std::optional<std::string> broken(const testing::SweepGame& pools, const game::Game& g, bool whole) {
+std::optional<std::string> broken(const testing::SweepGame& pools, game::Game& g, bool whole) {
   if (std::optional<std::string> store = testing::array_store_fault(g.arrays)) return "the array store: " + *store;
   if (!whole) return std::nullopt;
   if (std::optional<std::string> fault = testing::game_whole_fault(pools.cooked(), g))
@@ -488,18 +488,29 @@ std::string answer_text(const game::Game& g, const script::CommandResult& r) {
 // failure value and the saved game the one before the call. Saving the
 // sweep's game takes a while, so each command's calls run together in a
 // process of their own and the game is saved once after them; only when it
-// changed are prefixes of them replayed, halving, to find the call.
+// changed are prefixes of them replayed, halving, to find the call. The
+// game before is the one after the command's call with forms of the right
+// types: what a first call works out (an actor's equipment, a placed
+// reference taken live) is not the wrong form's doing.
 int run_wrong_types(const ChildJob& job) {
   game::Game& g = job.pools->game();
   testing::HostRun run(g);
   run.host.self_reference = game::PLAYER_REF;
   const std::uint32_t count = static_cast<std::uint32_t>(job.module->commands.size());
-  const Result<std::string> saved = testing::saved_game_text(g);
-  const std::string before = saved ? *saved : "the save fails: " + saved.error().message;
+  const auto save_text = [&] {
+    const Result<std::string> saved = testing::saved_game_text(g);
+    return saved ? *saved : "the save fails: " + saved.error().message;
+  };
+  const auto call = [&](const std::string& name, const SweepCall& list) {
+    script::CallReceiver receiver;
+    if (list.receiver) receiver.v = script::CallReceiver::Ref{*list.receiver};
+    return run.host.call_command(name, receiver, list.values());
+  };
   for (std::uint32_t c = job.from_command; c < count; ++c) {
     const std::string& name = job.module->commands[c];
     const testing::CommandShape shape = testing::typed_command_shape(name);
     const std::vector<testing::WrongTypeCall> calls = testing::wrong_type_calls(*job.pools, shape);
+    const std::optional<SweepCall> right = testing::right_type_call(*job.pools, shape);
     const std::uint32_t first = c == job.from_command ? job.from_call : 0;
     if (first >= calls.size()) continue;
     const auto where = [&](std::uint32_t i) {
@@ -514,14 +525,16 @@ int run_wrong_types(const ChildJob& job) {
       const pid_t pid = fork();
       if (pid < 0) return std::nullopt;
       if (pid == 0) {
+        job.progress->command.store(c);
+        if (right) {
+          (void)call(name, *right);
+          script::sweep_new_arrays(g.arrays);
+        }
+        const std::string before = save_text();
         const std::uint32_t next_id = g.arrays.next;
         for (std::uint32_t i = first; i < first + n; ++i) {
-          job.progress->command.store(c);
           job.progress->call.store(i);
-          const SweepCall& call = calls[i].call;
-          script::CallReceiver receiver;
-          if (call.receiver) receiver.v = script::CallReceiver::Ref{*call.receiver};
-          const script::CommandResult r = run.host.call_command(name, receiver, call.values());
+          const script::CommandResult r = call(name, calls[i].call);
           if (judge && !testing::is_failure_value(g, r, shape))
             write_line(2, fmt::format("sweep-oracle\t{}\t{}\ta form of the wrong type\t{} answers {}, not its "
                                       "failure value",
@@ -531,8 +544,7 @@ int run_wrong_types(const ChildJob& job) {
         // An array answered and let go leaves only the ids handed out.
         const auto below = [&](const auto& by_id) { return by_id.empty() || by_id.rbegin()->first <= next_id; };
         if (below(g.arrays.arrays) && below(g.arrays.strings)) g.arrays.next = next_id;
-        const Result<std::string> after = testing::saved_game_text(g);
-        _exit((after ? *after : "the save fails: " + after.error().message) == before ? 0 : 1);
+        _exit(save_text() == before ? 0 : 1);
       }
       int status = 0;
       waitpid(pid, &status, 0);

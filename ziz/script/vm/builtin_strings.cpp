@@ -118,14 +118,13 @@ double tonumeric(std::string_view raw) {
               ((c == '+' || c == '-') && (run == 0 || t[run - 1] == 'e' || t[run - 1] == 'E'));
     if (!ok) break;
   }
-  for (std::size_t len = run; len > 0; --len) {
-    std::string piece = t.substr(0, len);
-    char* end = nullptr;
-    double v = std::strtod(piece.c_str(), &end);
-    // strtod reads "inf" and hexadecimal forms, but the run holds neither.
-    if (end == piece.c_str() + piece.size()) return v;
-  }
-  return 0;
+  // The longest prefix of the run that reads whole is the one strtod stops
+  // after, so one read of the run finds it. strtod reads "inf" and
+  // hexadecimal forms, but the run holds neither.
+  const std::string piece = t.substr(0, run);
+  char* end = nullptr;
+  const double v = std::strtod(piece.c_str(), &end);
+  return end == piece.c_str() ? 0 : v;
 }
 
 }  // namespace

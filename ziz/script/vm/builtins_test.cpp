@@ -237,6 +237,27 @@ TEST(BuiltinFunctions, StringFunctionsPayForTheirText) {
   }
 }
 
+// A run that reads only in part ("1.1.1..." reads as 1.1) is read once,
+// not shortened a character at a time: reading the longest text as a
+// number costs a few times what upper-casing it does, where shortening it
+// costs a multiple that grows with its length.
+TEST(BuiltinFunctions, ToNumericOfALongRunCostsItsLength) {
+  const auto cost = [](const std::string& call) {
+    FakeHost host;
+    const std::string source = "scn T\nstring_var s\nstring_var t\nfloat r\nfloat i\nbegin GameMode\n"
+                               "let s := \"1.\"\nwhile i < 13\n  let s := s + s\n  let i += 1\nloop\nlet i := 0\n"
+                               "while i < 40\n  let " + call + "\n  let i += 1\nloop\nend\n";
+    const auto start = ziz::testing::process_cpu_time();
+    auto run = testing::run_script(source, host, library());
+    const auto took = ziz::testing::process_cpu_time() - start;
+    EXPECT_TRUE(run.result && *run.result) << call;
+    return took;
+  };
+  const auto walk = cost("t := Sv_ToUpper s");
+  const auto read = cost("r := Sv_ToNumeric s");
+  EXPECT_LT(read, 16 * ziz::testing::at_least_a_tick(walk) + std::chrono::milliseconds(50));
+}
+
 TEST(BuiltinFunctions, StringVariableMisuse) {
   FakeHost host;
   auto run = testing::run_script("scn T\nstring_var s\nfloat r\nbegin GameMode\nlet r := (Sv_Replace \"|x\", s)\nend\n",

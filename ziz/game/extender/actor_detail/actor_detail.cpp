@@ -38,6 +38,7 @@
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/equip.hpp"
@@ -190,6 +191,7 @@ CommandResult combat_list(Game& game, FormId actor, bool allies) {
 CommandResult equipped_ex(Game& game, FormId actor, Args args) {
   const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return NULL_REF;
+  if (!charge_work(game, form_list_work(game, *list))) return NULL_REF;
   const std::vector<FormId> worn = sorted_equipped_items(game, actor);
   for (FormId member : form_list_members(game, *list))
     if (std::ranges::binary_search(worn, member)) return reference(member);

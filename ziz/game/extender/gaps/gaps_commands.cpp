@@ -67,6 +67,7 @@
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/clock.hpp"
@@ -1415,7 +1416,9 @@ CommandResult reference_command(Game& game, const CommandContext& context, std::
   }
   if (name == "pickfromlist") {
     const FormId holder = receiver.value_or(0);
-    for (FormId item : form_list_members(game, arg_form_id(args, 0).value_or(0))) {
+    const FormId list = arg_form_id(args, 0).value_or(0);
+    if (!charge_work(game, form_list_work(game, list))) return reference(0);
+    for (FormId item : form_list_members(game, list)) {
       const sim::SimResult<std::int32_t> count = sim::item_count(game.sim, holder, item);
       if (count && *count > 0) return reference(item);
     }

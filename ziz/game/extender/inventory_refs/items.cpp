@@ -21,6 +21,7 @@
 #include "ziz/game/runs/equipped_ammo.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -219,6 +220,7 @@ CommandResult ammo_query(Call& call) {
   if (call.name == "hasammoequipped") return number(equipped_ammo_form(game, actor) == form ? 1 : 0);
   if (call.name == "isequippedammoinlist") {
     const std::optional<FormId> ammo = equipped_ammo_form(game, actor);
+    if (!charge_work(game, form_list_work(game, *form))) return number(0);
     return number(ammo && holds(form_list_members(game, *form), *ammo) ? 1 : 0);
   }
   const std::optional<FormId> weapon = has_equipped_weapon(game, actor);

@@ -25,6 +25,7 @@
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/runs/menu_close.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -178,6 +179,7 @@ CommandResult toggle_pip_boy(Game& game, Args args) {
 CommandResult set_custom_map_marker_icon(Game& game, Args args) {
   const std::optional<FormId> form = form_arg(args, 1);
   if (!form) return number(0);
+  if (!charge_work(game, form_list_work(game, *form))) return number(0);
   std::vector<FormId> markers = form_list_members(game, *form);
   if (markers.empty()) markers.push_back(*form);
   const std::string path = text_arg(args, 2);

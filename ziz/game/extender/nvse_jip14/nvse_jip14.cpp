@@ -30,6 +30,7 @@
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/error.hpp"
 #include "ziz/script/vm/vars.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -123,6 +124,7 @@ CommandResult set_model_path(Game& game, FormId ref, Args args) {
 CommandResult is_spell_target_list(Game& game, FormId actor, Args args) {
   const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return ZERO;
+  if (!charge_work(game, form_list_work(game, *list))) return ZERO;
   const std::vector<FormId> members = form_list_members(game, *list);
   // The whole equipment refresh, so that the abilities of the actor's race
   // and base stand among its effects before they are read.

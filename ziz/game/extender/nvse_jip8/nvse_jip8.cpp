@@ -30,6 +30,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -509,6 +510,7 @@ CommandResult run(Game& game, Command command, std::optional<FormId> explicit_re
     case GetInFactionList: {
       const std::optional<FormId> list = arg_form_id(args, 0);
       if (!list || !explicit_receiver) return number(0);
+      if (!charge_work(game, form_list_work(game, *list))) return number(0);
       for (const FormId faction : form_list_members(game, *list))
         if (faction_rank_of(game, *explicit_receiver, faction) >= 0) return number(1);
       return number(0);

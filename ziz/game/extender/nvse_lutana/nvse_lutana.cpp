@@ -23,6 +23,7 @@
 #include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -85,6 +86,7 @@ CommandResult crosshair_ref_in_list(const LutanaCall& c) {
   const std::optional<FormId> list = c.form(0);
   if (!list || !c.game.crosshair_ref) return number(0);
   const FormId ref = *c.game.crosshair_ref;
+  if (!charge_work(c.game, form_list_work(c.game, *list))) return number(0);
   const std::vector<FormId> members = form_list_members(c.game, *list);
   if (std::ranges::find(members, ref) != members.end()) return number(1);
   const std::optional<FormId> base = resolve_form_id(c.game, ref);

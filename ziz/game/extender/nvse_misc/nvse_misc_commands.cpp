@@ -93,6 +93,7 @@ CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<
   if (!receiver || !list) return ref(0);
   const sim::RefState* live = game.sim.live_ref(*receiver);
   if (live == nullptr || !live->inventory) return ref(0);
+  if (!charge_work(game, form_list_work(game, *list))) return ref(0);
   const std::vector<FormId> members = form_list_members(game, *list);
   std::vector<FormId> candidates;
   for (const auto& [item, stacks] : live->inventory->items)

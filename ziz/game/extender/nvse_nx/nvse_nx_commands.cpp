@@ -12,6 +12,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
@@ -121,6 +122,7 @@ CommandResult is_in_list(const NxCall& c) {
   if (l == nullptr || f == nullptr || !l->as_ref() || !f->as_ref() || l->as_ref()->id == 0 || f->as_ref()->id == 0)
     return num(0);
   const FormId form = f->as_ref()->id;
+  if (!charge_work(c.game, form_list_work(c.game, l->as_ref()->id))) return num(0);
   const std::vector<FormId> members = form_list_members(c.game, l->as_ref()->id);
   const std::optional<FormId> base = other_base(c.game, form);
   std::vector<FormId> member_bases;

@@ -107,6 +107,7 @@ const script::ArrayEntry* held_array(const Game& game, const ScriptValue* value)
 CommandResult add_to_list(const PluginCall& call, std::vector<FormId> ids) {
   const std::optional<FormId> list = call.form(0);
   if (!list) return num(0);
+  if (!charge_work(call.game, form_list_work(call.game, *list) + ids.size())) return num(0);
   std::vector<FormId> members = form_list_members(call.game, *list);
   std::int64_t index = call.whole(2).value_or(0);
   if (index == -2) index = static_cast<std::int64_t>(members.size());
@@ -424,11 +425,13 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
   }
   if (n == "listaddlist") {
     const std::optional<FormId> source = call.form(1);
+    if (source && !charge_work(game, form_list_work(game, *source))) return num(0);
     return add_to_list(call, source ? form_list_members(game, *source) : std::vector<FormId>{});
   }
   if (n == "removeformfromformlist") {
     const std::optional<FormId> list = call.form(0), form = call.form(1);
     if (!list || !form) return num(-1);
+    if (!charge_work(game, form_list_work(game, *list))) return num(-1);
     std::vector<FormId> members = form_list_members(game, *list);
     const auto at = std::find(members.begin(), members.end(), *form);
     if (at == members.end()) return num(-1);

@@ -20,6 +20,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data_lookups.hpp"
@@ -45,9 +46,11 @@ constexpr FormId UNARMED = 0x1F4;
 using answers::number, answers::reference;
 
 // A code, or a name the game knows; anything else names no actor value.
-std::optional<std::uint16_t> arg_actor_value(const Game& game, std::span<const ScriptValue> args) {
+// An actor value by code or by name; a name pays for its characters.
+std::optional<std::uint16_t> arg_actor_value(Game& game, std::span<const ScriptValue> args) {
   if (args.empty()) return std::nullopt;
   if (const ScriptValue::Str* s = args[0].as_str()) {
+    if (!charge_work(game, s->text.size())) return std::nullopt;
     const Result<std::uint16_t> code = parse_actor_value(game, s->text);
     return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
   }
