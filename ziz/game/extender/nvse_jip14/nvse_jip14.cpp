@@ -126,6 +126,9 @@ CommandResult is_spell_target_list(Game& game, FormId actor, Args args) {
   if (!list) return ZERO;
   if (!charge_work(game, form_list_work(game, *list))) return ZERO;
   const std::vector<FormId> members = form_list_members(game, *list);
+  // No member can match: a form that is no list leaves the actor's effects
+  // as they stand.
+  if (members.empty()) return ZERO;
   // The whole equipment refresh, so that the abilities of the actor's race
   // and base stand among its effects before they are read.
   refresh_actor_equipment(game, actor);

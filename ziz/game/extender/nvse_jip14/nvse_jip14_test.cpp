@@ -10,9 +10,11 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/game_snapshot_fixtures.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/save.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -219,6 +221,24 @@ TEST_F(Jip14, SpellTargetListsSeeTheRacesAbilities) {
                                     args),
               num(c.answer))
         << c.list << " on " << c.on.value_or(0);
+  }
+}
+
+// A form that is no list has no member to match: the answer is 0 and the
+// actor's effects are not refreshed, so the saved game stays as it was.
+TEST_F(Jip14, ASpellTargetListOfNoListChangesNothing) {
+  game.loaded_cells = {INTERIOR};
+  const auto saved_text = [&] {
+    auto saved = save_game(game);
+    EXPECT_TRUE(saved) << saved.error().message;
+    return saved ? testing::game_json_text(*saved).value_or("") : std::string();
+  };
+  const std::string before = saved_text();
+  for (const FormId form : {PISTOL, SPELL, GHOUL}) {
+    const std::vector<ScriptValue> args{r(form)};
+    EXPECT_EQ(call_function_by_name(game, CommandContext{}, "isspelltargetlist", true, GHOUL_REF, args), num(0))
+        << form;
+    EXPECT_EQ(saved_text(), before) << form;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "ziz/game/formats/xls.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/script/vm/context.hpp"
 
 #if __has_include(<zbar.h>)
 #include <zbar.h>
@@ -458,6 +459,49 @@ TEST_F(SupFiles, SharedTextsReadAtAnyCountAndArraysStayWithinTheirBudget) {
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(entry->entries.size(), fit);
   EXPECT_EQ(entry->entries.back().second.as_str()->text, text);
+}
+
+// A workbook is read and written whole: inside a script's run its bytes,
+// and the elements of an array put into it, are paid from the run's steps,
+// and one the run cannot pay for is neither read nor written.
+TEST_F(SupFiles, SheetCommandsPayForTheWorkbooksTheyReadAndWrite) {
+  Sheet grid{"Sheet1", {}};
+  for (std::uint32_t i = 0; i < 20'000; ++i) grid.cells.emplace(CellPosition{i / 100, i % 100}, CellValue{5.0});
+  const std::optional<std::vector<std::uint8_t>> bytes = write_ole2_compound_file({grid});
+  ASSERT_TRUE(bytes);
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "grid.xls", *bytes));
+  const std::uint64_t file_steps = bytes->size() / script::ELEMENTS_PER_STEP;
+  ASSERT_GT(file_steps, 1000u);
+  game->nest_depth = 1;
+  game->config.step_limit = 100 * file_steps;
+
+  game->run_steps = 0;
+  EXPECT_EQ(call("excelreadfloat", {s("grid"), n(0), n(3), n(7)}), "5");
+  EXPECT_GE(game->run_steps, file_steps);
+  game->run_steps = 0;
+  EXPECT_EQ(call("excelwritefloat", {s("grid"), n(0), n(3), n(7), n(9)}), "1");
+  EXPECT_GE(game->run_steps, 2 * file_steps);
+  std::vector<ScriptValue> many(200'000, n(1));
+  const ScriptValue row = list(std::move(many));
+  game->run_steps = 0;
+  EXPECT_EQ(call("excelarraytofile", {s("grid"), n(0), n(300), n(0), row, n(1)}), "1");
+  EXPECT_GE(game->run_steps, 200'000 / script::ELEMENTS_PER_STEP);
+
+  game->config.step_limit = file_steps / 2;
+  const std::optional<FileBytes> before = stored("grid.xls");
+  for (const Step& step : {Step{"excelreadfloat", {s("grid"), n(0), n(3), n(7)}, "-1"},
+                           Step{"excelgetrowcount", {s("grid"), n(0)}, "-1"},
+                           Step{"excelerasecell", {s("grid"), n(0), n(3), n(7)}, "-1"},
+                           Step{"excelwritefloat", {s("grid"), n(0), n(0), n(0), n(1)}, "-1"},
+                           Step{"excelarraytofile", {s("small"), n(0), n(0), n(0), row}, "-1"},
+                           Step{"excelarrayfromfile", {s("grid"), n(0), n(0)}, "0"}}) {
+    game->run_steps = 0;
+    EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
+    EXPECT_EQ(game->run_steps, game->config.step_limit) << step.name;
+  }
+  EXPECT_EQ(stored("grid.xls"), before);
+  EXPECT_FALSE(stored("small.xls"));
+  game->nest_depth = 0;
 }
 
 TEST_F(SupFiles, SheetArraysBothWays) {

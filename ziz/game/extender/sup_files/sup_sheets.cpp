@@ -15,6 +15,7 @@
 #include "ziz/snap/game_data.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data_lookups.hpp"
 
@@ -41,23 +42,26 @@ std::optional<std::string> sheet_file_path(Args args) {
   return path;
 }
 
-std::optional<Workbook> open_workbook(const Game& game, const std::string& path) {
+// A workbook is read and written whole: its bytes are the command's work,
+// paid from the running script's steps.
+std::optional<Workbook> open_workbook(Game& game, const std::string& path) {
   const std::optional<FileBytes> bytes = read_game_root_bytes(game.mod_files, path);
-  if (!bytes) return std::nullopt;
+  if (!bytes || !charge_work(game, bytes->size())) return std::nullopt;
   return read_xls(*bytes);
 }
 
 // A file that cannot be read starts an empty workbook; one that is read but
 // does not parse is never replaced.
-std::optional<Workbook> open_or_new_workbook(const Game& game, const std::string& path) {
+std::optional<Workbook> open_or_new_workbook(Game& game, const std::string& path) {
   const std::optional<FileBytes> bytes = read_game_root_bytes(game.mod_files, path);
   if (!bytes) return Workbook{};
+  if (!charge_work(game, bytes->size())) return std::nullopt;
   return read_xls(*bytes);
 }
 
 bool save_workbook(Game& game, const std::string& path, const Workbook& book) {
   std::optional<std::vector<std::uint8_t>> bytes = write_ole2_compound_file(book);
-  return bytes && write_game_root_bytes(game.mod_files, path, std::move(*bytes));
+  return bytes && charge_work(game, bytes->size()) && write_game_root_bytes(game.mod_files, path, std::move(*bytes));
 }
 
 std::optional<CellPosition> cell_position(Args args, std::size_t at = 2) {
@@ -171,7 +175,7 @@ std::optional<CellValue> value_to_cell(const Game& game, const ScriptValue& v) {
   return std::nullopt;
 }
 
-CommandResult read_cell(const Game& game, std::string_view name, Args args) {
+CommandResult read_cell(Game& game, std::string_view name, Args args) {
   const std::optional<std::string> path = sheet_file_path(args);
   if (!path) return number(-1);
   const std::optional<Workbook> book = open_workbook(game, *path);
@@ -214,7 +218,7 @@ CommandResult erase(Game& game, bool whole_sheet, Args args) {
   return number(save_workbook(game, *path, *book) ? 1 : -1);
 }
 
-CommandResult count(const Game& game, std::string_view name, Args args) {
+CommandResult count(Game& game, std::string_view name, Args args) {
   const std::optional<std::string> path = sheet_file_path(args);
   if (!path) return number(-1);
   const std::optional<Workbook> book = open_workbook(game, *path);
@@ -252,6 +256,7 @@ CommandResult array_to_file(Game& game, Args args) {
   if (!path || !sheet || !start || args.size() < 5 || !args[4].is_array()) return number(-1);
   std::vector<std::optional<CellValue>> cells;
   if (const script::ArrayEntry* a = script::array_get(game.arrays, args[4].as_array()->id)) {
+    if (!charge_work(game, a->entries.size())) return number(-1);
     cells.reserve(a->entries.size());
     for (const script::ArrayElement& e : a->entries) cells.push_back(value_to_cell(game, e.second));
   }
