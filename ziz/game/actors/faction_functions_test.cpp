@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/faction_caches.hpp"
@@ -183,6 +185,20 @@ TEST_F(FactionFunctionsTest, DispositionsTowardThePlayer) {
     EXPECT_EQ(value(game(), GET_DISPOSITION, SETTLER_REF, {ref_arg(PLAYER_REF)}), c.stored);
     EXPECT_EQ(value(game(), HAS_FRIEND_DISPOSITION, SETTLER_REF), c.friendly);
   }
+}
+
+// An integer multiplier is read as the 32-bit float the game keeps it as:
+// 16777217 multiplies as 16777216.
+TEST_F(FactionFunctionsTest, AnIntegerCharismaMultiplierReadsAsA32BitFloat) {
+  parts.data.actor_bases.at(SETTLER).disposition_base = 50;
+  parts.sim.settings.insert_or_assign("fdisptargetcharmult", snap::Setting(std::in_place_index<1>, 16777217));
+  parts.sim.setting_names.insert_or_assign("fdisptargetcharmult", "fDispTargetCharMult");
+  build();
+  // The dog's Charisma of 4 lifted just past 5: 16777216 times the lead is
+  // just under one half (rounds down), 16777217 times it just over.
+  const double lead = std::ldexp(1.0, -25) - std::ldexp(1.0, -50);
+  actor_entry_mut(game(), DOG_REF).av_temporary.insert_or_assign(8, 1 + lead);
+  EXPECT_EQ(value(game(), GET_DISPOSITION, SETTLER_REF, {ref_arg(DOG_REF)}), 50);
 }
 
 // The same functions as script text reaches them, one fresh game per case.

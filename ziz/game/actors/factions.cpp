@@ -46,14 +46,6 @@ bool has_npc_records(const snap::GameData& data) {
   return std::ranges::any_of(data.actor_bases, [](const auto& kv) { return kv.second.signature == NPC_SIGNATURE; });
 }
 
-double setting_or(const Game& game, std::string_view name, double fallback) {
-  const snap::Setting* s = sim::game_setting(game.sim, name);
-  if (s == nullptr) return fallback;
-  if (const float* f = std::get_if<float>(s)) return *f;
-  if (const std::int32_t* i = std::get_if<std::int32_t>(s)) return *i;
-  return fallback;
-}
-
 }  // namespace
 
 RankBase faction_rank_base(const Game& game, FormId actor) {
@@ -203,7 +195,7 @@ double disposition(Game& game, FormId actor, FormId target) {
       base = static_cast<double>(r->disposition_base);
   const Result<double> c = actor_value(game, target, CHARISMA);
   const double charisma = c ? *c : 5.0;
-  const double mult = setting_or(game, "fDispTargetCharMult", 10);
+  const double mult = sim::game_setting_f32(game.sim, "fDispTargetCharMult").value_or(10.0f);
   return std::round(std::clamp(base + (std::clamp(charisma, 1.0, 10.0) - 5) * mult, 0.0, 100.0));
 }
 

@@ -57,11 +57,7 @@ bool health_or_limb(std::uint16_t code) { return code == av::HEALTH || av::is_li
 bool is_need(std::uint16_t code) { return av::is_need(code); }
 
 double tag_skill_bonus(const Game& game) {
-  const snap::Setting* s = sim::game_setting(game.sim, "fAVDTagSkillBonus");
-  if (s == nullptr) return DEFAULT_TAG_SKILL_BONUS;
-  if (const float* f = std::get_if<float>(s)) return *f;
-  if (const std::int32_t* i = std::get_if<std::int32_t>(s)) return *i;
-  return DEFAULT_TAG_SKILL_BONUS;
+  return sim::game_setting_f32(game.sim, "fAVDTagSkillBonus").value_or(DEFAULT_TAG_SKILL_BONUS);
 }
 
 // The value a script reads is that of an actor brought up to date; a read

@@ -181,6 +181,17 @@ TEST_F(ValueFunctionsTest, ThePlayersSkillsTakeTheirBonuses) {
   EXPECT_EQ(base_actor_value(game(), PLAYER_REF, av::STRENGTH).value(), 3);
 }
 
+// An integer tag bonus is read as the 32-bit float the game keeps it as.
+TEST_F(ValueFunctionsTest, AnIntegerTagSkillBonusReadsAsA32BitFloat) {
+  parts.sim.settings.insert_or_assign("favdtagskillbonus", snap::Setting(std::in_place_index<1>, 16777217));
+  parts.sim.setting_names.insert_or_assign("favdtagskillbonus", "fAVDTagSkillBonus");
+  build();
+  game().player.tag_skills = {av::BARTER};
+  const double bonus = skill_bonus(game(), PLAYER_REF, av::BARTER);
+  value(game(), SET_AV, PLAYER_REF, {code_arg(av::BARTER), num_arg(50)});
+  EXPECT_EQ(base_actor_value(game(), PLAYER_REF, av::BARTER).value(), 50 + bonus + 16777216.0);
+}
+
 TEST_F(ValueFunctionsTest, Percentages) {
   build();
   value(game(), DAMAGE_AV, SETTLER_REF, {code_arg(av::HEALTH), num_arg(25)});

@@ -53,6 +53,12 @@ float mod_reduction(const snap::BaseItem& data, std::uint8_t mods) {
 
 }  // namespace
 
+bool weightless_under(const World& w, const WeightRules& rules, FormId item, ItemKind kind, bool worn) {
+  if ((rules.weightless & weightless_bit(kind)) != 0) return true;
+  return kind == ItemKind::Armor && worn &&
+         (rules.weightless_worn_armor || (rules.weightless_worn_power_armor && base_flag(w, item)));
+}
+
 SimResult<float> carry_weight(const World& w, FormId actor) {
   const float strength = ZIZ_TRY(special_value(w, actor, "strength"));
   const float base = ZIZ_TRY(numeric_setting(w, "fAVDCarryWeightsBase"));
@@ -72,18 +78,14 @@ SimResult<double> inventory_weight(World& w, FormId ref) {
     std::optional<float> unit = o != nullptr && o->weight ? o->weight : data->weight;
     if (!unit) continue;
     if (data->kind == ItemKind::Ammo && !ammo_counts) continue;
-    const bool weightless = (rules.weightless & weightless_bit(data->kind)) != 0;
     for (const ItemStack& stack : stacks) {
       float wt = std::max(*unit - mod_reduction(*data, stack.extra.mods), 0.0f);
-      if (weightless) {
+      // The heavy rule is for weapons only, so it never meets worn armour.
+      if (weightless_under(w, rules, item, data->kind, stack.extra.equipped)) {
         wt = 0.0f;
       } else if (data->kind == ItemKind::Weapon && rules.heavy_weapons &&
                  wt >= rules.heavy_weapons->first) {
         wt *= rules.heavy_weapons->second;
-      } else if (data->kind == ItemKind::Armor && stack.extra.equipped &&
-                 (rules.weightless_worn_armor ||
-                  (base_flag(w, item) && rules.weightless_worn_power_armor))) {
-        wt = 0.0f;
       } else if (rules.light && wt > 0.0f && wt <= rules.light->first) {
         wt *= rules.light->second;
       }

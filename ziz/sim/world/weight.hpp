@@ -13,6 +13,11 @@ struct Encumbrance {
   friend bool operator==(const Encumbrance&, const Encumbrance&) = default;
 };
 
+// Whether the holder's weight rules make an item weightless: its kind is in
+// the weightless set, or it is armour worn under the worn-armour rules (power
+// armour by its own).
+bool weightless_under(const World& w, const WeightRules& rules, FormId item, snap::ItemKind kind, bool worn);
+
 SimResult<float> carry_weight(const World& w, FormId actor);
 SimResult<double> inventory_weight(World& w, FormId ref);
 SimResult<Encumbrance> encumbrance(World& w, FormId actor);

@@ -124,12 +124,7 @@ void copy_armor_data(Game& game, FormId s, FormId k) {
                                             [](const snap::BaseItem& b) { return b.health; });
   std::uint32_t general = 0;
   if (const std::optional<double> g = overlay_number(game, s, "BMDT/general_flags")) general = saturate_cast<std::uint32_t>(*g);
-  else {
-    if (base->armor_class == snap::ArmorClass::Medium) general |= 0x08;
-    if (base->armor_class == snap::ArmorClass::Heavy) general |= 0x80;
-    if (base->power_armor) general |= 0x20;
-    if (base->non_playable) general |= 0x40;
-  }
+  else general = base->armor_flag_bits();
   put(game, k, "BMDT/biped_flags", ScriptValue::num(mask.value_or(0)));
   put(game, k, "BMDT/general_flags", ScriptValue::num(general & 0xFF));
   if (dt) put(game, k, "DNAM/dt", ScriptValue::num(*dt));

@@ -35,7 +35,7 @@ std::optional<std::uint32_t> overlay_u32(const Game& game, FormId form, std::str
   return saturate_cast<std::uint32_t>(n->value);
 }
 
-constexpr std::uint32_t MEDIUM = 0x08, POWER_ARMOR = 0x20, NOT_PLAYABLE = 0x40, HEAVY = 0x80;
+constexpr std::uint32_t MEDIUM = 0x08, HEAVY = 0x80;
 
 }  // namespace
 
@@ -81,13 +81,7 @@ std::optional<FormId> base_effect_script(const Game& game, FormId effect) {
 std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {
   if (const std::optional<std::uint32_t> v = overlay_u32(game, armor, "BMDT", "general_flags")) return *v;
   const snap::BaseItem* item = sim::base_data(game.sim, armor);
-  if (item == nullptr) return 0;
-  std::uint32_t flags = 0;
-  if (item->armor_class == snap::ArmorClass::Medium) flags |= MEDIUM;
-  if (item->armor_class == snap::ArmorClass::Heavy) flags |= HEAVY;
-  if (item->power_armor) flags |= POWER_ARMOR;
-  if (item->non_playable) flags |= NOT_PLAYABLE;
-  return flags;
+  return item == nullptr ? 0 : item->armor_flag_bits();
 }
 
 void set_armor_class(Game& game, FormId armor, std::int64_t armor_class) {

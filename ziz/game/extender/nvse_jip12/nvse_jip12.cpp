@@ -236,8 +236,9 @@ CommandResult menu_item_list_refs(Game& game, const JipModuleState& jip, Args ar
   for (const MenuItemList::Entry& e : list.entries)
     if (all || e.shown) elements.emplace_back(script::ArrayKey(static_cast<double>(e.count)), inventory_ref(game, list.owner, e.item));
   if (elements.empty()) return NO_ARRAY;
-  std::ranges::sort(elements, [](const auto& a, const auto& b) { return script::compare_array_keys(a.first, b.first) < 0; });
-  // Two entries of one count keep the later reference under it.
+  // Stored under its count in list order, a later entry of a count replaces
+  // an earlier one: the sort keeps the list's order among equal counts.
+  std::ranges::stable_sort(elements, [](const auto& a, const auto& b) { return script::compare_array_keys(a.first, b.first) < 0; });
   std::vector<script::ArrayElement> unique;
   for (auto& e : elements) {
     if (!unique.empty() && script::compare_array_keys(unique.back().first, e.first) == 0) unique.back() = std::move(e);

@@ -191,6 +191,34 @@ TEST_F(WorldMenus, MenuItemFiltersAndLists) {
   EXPECT_EQ(call("getmenuitemlistrefs", {n(1), n(0)}), NO_ARRAY);
 }
 
+// A long list where many entries share a count: under each count stands the
+// reference of the last such entry in the list's order.
+TEST_F(WorldMenus, MenuItemListRefsKeepTheLastEntryOfEachCount) {
+  constexpr FormId FIRST_ITEM = 0x7E00;
+  constexpr int ENTRIES = 64;
+  MenuItemList list{sample::CHEST_REF, false, {}};
+  for (int i = 0; i < ENTRIES; ++i)
+    list.entries.push_back({FIRST_ITEM + static_cast<FormId>(i), (i * 7) % 5, true});
+  MenuItemFilters f;
+  f.lists = std::array<MenuItemList, 2>{list, MenuItemList{}};
+  jip.menu_item_filters[1008] = f;
+
+  const script::ArrayEntry* got = array_of(call("getmenuitemlistrefs", {n(1), n(0)}));
+  ASSERT_NE(got, nullptr);
+  ASSERT_EQ(got->entries.size(), 5u);
+  for (int count = 0; count < 5; ++count) {
+    int last = 0;
+    for (int i = 0; i < ENTRIES; ++i)
+      if ((i * 7) % 5 == count) last = i;
+    const Result<FormId> want = temp_inventory_ref(game, sample::CHEST_REF, FIRST_ITEM + static_cast<FormId>(last));
+    ASSERT_TRUE(want);
+    const auto& [key, value] = got->entries[static_cast<std::size_t>(count)];
+    EXPECT_EQ(key, script::ArrayKey(static_cast<double>(count)));
+    ASSERT_NE(value.as_ref(), nullptr);
+    EXPECT_EQ(value.as_ref()->id, *want) << "count " << count;
+  }
+}
+
 TEST_F(WorldMenus, BarterAndRecipes) {
   EXPECT_EQ(call("getbarteritems"), NO_ARRAY);
   EXPECT_EQ(call("getbartergoldalt"), num(0));

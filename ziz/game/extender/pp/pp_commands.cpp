@@ -252,10 +252,7 @@ double weapon_degradation_mult(Game& game, FormId weapon) {
     if (const std::optional<ScriptValue> own = get_form_field(game, weapon, "DNAM", "override_damage_to_weapon_mult");
         own && own->is_num())
       return own->as_num()->value;
-  if (const snap::Setting* s = sim::game_setting(game.sim, "fDamageToWeaponValue")) {
-    if (const float* f = std::get_if<float>(s)) return *f;
-    if (const std::int32_t* i = std::get_if<std::int32_t>(s)) return *i;
-  }
+  if (const std::optional<float> v = sim::game_setting_f32(game.sim, "fDamageToWeaponValue")) return *v;
   return 0.2;
 }
 

@@ -495,14 +495,23 @@ TEST_F(PpGame, DegradationMultipliers) {
   EXPECT_EQ(pp().degradation_overrides, (std::map<FormId, double>{{sample::PISTOL, 0.5}}));
 }
 
+// An integer setting is read as the 32-bit float the game keeps it as.
 TEST(PpSettings, DegradationFallsBackOnTheGameSetting) {
-  for (const snap::Setting& setting : {snap::Setting{0.25f}, snap::Setting{std::int32_t{2}}}) {
+  struct Case {
+    snap::Setting setting;
+    double want;
+  };
+  const Case cases[] = {
+      {snap::Setting{0.25f}, 0.25},
+      {snap::Setting{std::int32_t{2}}, 2},
+      {snap::Setting{std::int32_t{16777217}}, 16777216},
+  };
+  for (const Case& c : cases) {
     testing::DataParts parts = pp_parts();
-    parts.sim.settings["fdamagetoweaponvalue"] = setting;
+    parts.sim.settings["fdamagetoweaponvalue"] = c.setting;
     testing::DataGame g(parts);
-    const double want = setting.index() == 0 ? 0.25 : 2;
     EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getweapondegradationmult", true, sample::PISTOL_REF, {}),
-              num(want));
+              num(c.want));
     EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getweapondegradationmult", false, 0, {r(WORN_GUN)}),
               num(0.75));
   }

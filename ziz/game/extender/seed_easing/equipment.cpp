@@ -24,6 +24,7 @@
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/weight.hpp"
 
 namespace ziz::game {
 
@@ -95,16 +96,10 @@ std::optional<double> equipped_weight(const Game& game, FormId receiver, const E
         r = std::max(r - static_cast<double>(data->mod_weights[slot]), 0.0);
   }
   const sim::WeightRules rules = sim::weight_rules_of(game.sim, receiver);
-  const auto kind = static_cast<int>(data->kind);
-  const bool class_flag = sim::base_flag(game.sim, e.item);
-  const bool weightless = (kind == 0 && (rules.weightless & 0x08) != 0) ||
-                          (kind == 1 && ((rules.weightless & 0x01) != 0 || rules.weightless_worn_armor ||
-                                         (class_flag && rules.weightless_worn_power_armor))) ||
-                          (kind == 2 && (rules.weightless & 0x04) != 0) ||
-                          (kind == 3 && (rules.weightless & 0x02) != 0) || (kind == 6 && (rules.weightless & 0x10) != 0);
-  if (weightless) return 0.0;
+  if (sim::weightless_under(game.sim, rules, e.item, data->kind, true)) return 0.0;
   double w = std::max(*w0 - (b - r), 0.0);
-  if (rules.heavy_weapons && kind == 0 && w >= rules.heavy_weapons->first) w *= rules.heavy_weapons->second;
+  if (rules.heavy_weapons && data->kind == snap::ItemKind::Weapon && w >= rules.heavy_weapons->first)
+    w *= rules.heavy_weapons->second;
   else if (rules.light && w > 0 && w <= rules.light->first) w *= rules.light->second;
   return w;
 }
