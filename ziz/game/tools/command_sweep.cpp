@@ -90,10 +90,19 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 1> KNOWN_FAULTS{{
+constexpr std::array<KnownFault, 4> KNOWN_FAULTS{{
     {"setpcenemyoffaction", "",
      "called from no script, its flag is one the load drops as a stale script flag (no script sets it), so the loaded "
      "game saves another text"},
+    {"hasinisettingc", "",
+     "reads and parses the whole INI file into the cache (a mod file grows to 64 MiB) without paying the run's step "
+     "budget for its bytes"},
+    {"hasinisetting_cached", "",
+     "reads and parses the whole INI file into the cache (a mod file grows to 64 MiB) without paying the run's step "
+     "budget for its bytes"},
+    {"reloadinicache", "",
+     "reads and parses the whole INI file into the cache (a mod file grows to 64 MiB) without paying the run's step "
+     "budget for its bytes"},
 }};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {

@@ -1267,6 +1267,9 @@ CommandResult set_pos_ex(Game& game, Args args, std::optional<FormId> receiver) 
     const auto& p = placement->pos;
     pos = {p[0] + x * std::cos(h) + y * std::sin(h), p[1] - x * std::sin(h) + y * std::cos(h), p[2] + z};
   }
+  // A position the save cannot write (NaN, or past the largest float) leaves
+  // the reference where it stood.
+  if (!std::ranges::all_of(pos, [](float v) { return std::isfinite(v); })) return number(0);
   if (const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, *receiver)) (*state)->pos = pos;
   for (std::set<FormId>& moved : module_state(game).gaps.moved_refs) moved.insert(*receiver);
   return number(0);

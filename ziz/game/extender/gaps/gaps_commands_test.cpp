@@ -1229,6 +1229,17 @@ TEST(GapsInventoryCommands, MovesAndPushes) {
     EXPECT_EQ(moved, std::set<FormId>{CRATE_REF});
   EXPECT_EQ(g.run("setposex", {n(1), n(2), n(3)}), num(0));
   EXPECT_EQ(g.run("setposex", {n(1), n(2), n(3)}, 0x7FFF0), num(0));  // no placement
+  // A coordinate the save cannot write leaves the crate where it stood.
+  const std::vector<std::vector<ScriptValue>> unwritable{
+      {n(1), n(0), n(NAN)},
+      {n(INFINITY), n(0), n(3)},
+      {n(1e300), n(0), n(3)},          // past the largest float
+      {n(0), n(-1e300), n(0), n(1)},   // an offset past it
+  };
+  for (const std::vector<ScriptValue>& args : unwritable) {
+    EXPECT_EQ(g.run("setposex", args, CRATE_REF), num(0));
+    EXPECT_EQ(ref_placement(g.game, CRATE_REF)->pos, (std::array<float, 3>{1, 0, 3}));
+  }
   EXPECT_EQ(module_state(g.game).gaps.moved_refs[0].size(), 1u);
 
   EXPECT_EQ(g.run("pushobject", {n(1), n(2), n(3), n(50)}, CRATE_REF), num(0));
