@@ -90,10 +90,7 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 4> KNOWN_FAULTS{{
-    {"setpcenemyoffaction", "",
-     "called from no script, its flag is one the load drops as a stale script flag (no script sets it), so the loaded "
-     "game saves another text"},
+constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
     {"hasinisettingc", "",
      "reads and parses the whole INI file into the cache (a mod file grows to 64 MiB) without paying the run's step "
      "budget for its bytes"},
