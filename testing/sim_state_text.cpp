@@ -8,7 +8,7 @@ namespace ziz::testing {
 std::string sim_state_text(const sim::SimState& state) {
   game::JsonOut o;
   game::shape::Rec::put(o, state);
-  return o.take();
+  return std::string(o.view());
 }
 
 }  // namespace ziz::testing
