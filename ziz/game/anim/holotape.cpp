@@ -10,10 +10,8 @@ HolotapePlayback holotape_playback(const snap::GameData& data, const snap::NoteD
     if (note.number_a) return HolotapeSound{*note.number_a};
     return {};
   }
-  if (note.type != 3 || !note.number_a || !note.number_b || data.u32_lists_12.empty()) return {};
-  const auto topic = data.u32_lists_12.find(*note.number_b);
-  if (topic == data.u32_lists_12.end()) return {};
-  if (const std::optional<FormId> info = info_for_speaker(topic->second, data, *note.number_a))
+  if (note.type != 3 || !note.number_a || !note.number_b) return {};
+  if (const std::optional<FormId> info = info_for_speaker(topic_info_ids(data, *note.number_b), data, *note.number_a))
     return HolotapeVoice{*note.number_a, *info};
   return {};
 }

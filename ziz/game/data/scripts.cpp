@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/dispatch.hpp"
@@ -205,12 +206,8 @@ std::uint8_t info_quest_priority(const snap::GameData& data, FormId info) {
 }
 
 std::vector<FormId> topic_infos_by_priority(const snap::GameData& data, FormId topic) {
-  // The first info list of a topic takes the place of its plain one.
-  std::vector<FormId> infos;
-  if (auto it = data.u32_lists_14.find(topic); it != data.u32_lists_14.end())
-    infos.assign(it->second.begin(), it->second.end());
-  else if (auto it2 = data.u32_lists_12.find(topic); it2 != data.u32_lists_12.end())
-    infos.assign(it2->second.begin(), it2->second.end());
+  const std::span<const FormId> listed = topic_info_ids(data, topic);
+  std::vector<FormId> infos(listed.begin(), listed.end());
   std::ranges::stable_sort(infos, std::greater<>{}, [&](FormId info) { return info_quest_priority(data, info); });
   return infos;
 }

@@ -16,6 +16,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/gaps/form_tests.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/projectile_records.hpp"
@@ -305,22 +306,9 @@ const std::vector<snap::EffectItem>* effects_of(const Game& game, FormId source)
   return it == game.data.effect_lists.end() ? nullptr : &it->second;
 }
 
-// A poison: an ingestible with effects, each of a known base effect that
-// carries both the hostile (0x01) and the detrimental (0x04) flag.
-bool is_poison_ingestible(const Game& game, FormId form) {
-  if (!ingestible_data(game, form)) return false;
-  const auto* effects = effects_of(game, clone_source(game, form));
-  if (effects == nullptr || effects->empty()) return false;
-  for (const snap::EffectItem& e : *effects) {
-    const snap::ItemData* base = item_data(game, e.effect);
-    if (base == nullptr || (base->value_a & 0x05) != 0x05) return false;
-  }
-  return true;
-}
-
 RuleOutcome aid_poisonous(const RuleView& r, const JsonValue& v) {
   if (auto g = r.gated(ALCH)) return *g;
-  return switch_matches(v, is_poison_ingestible(r.game, r.form));
+  return switch_matches(v, ingestible_is_poison(r.game, r.form));
 }
 
 constexpr std::uint32_t DETRIMENTAL = 0x04;

@@ -187,6 +187,15 @@ TEST_F(YsiTags, RecipeKeysReadTheEditedRecipe) {
   EXPECT_EQ(ysi_rule_matches(rule(R"({"miscComponent":true})"), game, sample::STIMPAK, nullptr), O::Match);
 }
 
+TEST_F(YsiTags, PoisonIsJudgedByTheEffectFlagsTheGameHolds) {
+  // The soda's one effect is detrimental but not hostile until a script sets
+  // the hostile bit on its base effect.
+  const YsiRule poisonous = rule(R"({"aidIsPoisonous":true})");
+  EXPECT_EQ(ysi_rule_matches(poisonous, game, SODA, nullptr), O::NoMatch);
+  game.effect_flag_overrides.insert_or_assign(HURT_EFFECT, 0x05);
+  EXPECT_EQ(ysi_rule_matches(poisonous, game, SODA, nullptr), O::Match);
+}
+
 TEST(YsiLocalIds, Texts) {
   const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
       {R"("0x0AB")", 0xAB}, {R"("AB")", 0xAB},         {R"("+ab")", 0xAB},        {R"("000000000ABCDEF")", 0xABCDEF},

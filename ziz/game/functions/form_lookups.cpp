@@ -109,6 +109,12 @@ std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref) {
   return reached.value_or(0);
 }
 
+std::span<const FormId> topic_info_ids(const snap::GameData& data, FormId topic) {
+  if (auto it = data.u32_lists_14.find(topic); it != data.u32_lists_14.end()) return it->second;
+  if (auto it = data.u32_lists_12.find(topic); it != data.u32_lists_12.end()) return it->second;
+  return {};
+}
+
 std::optional<FormId> info_for_speaker(std::span<const FormId> candidates, const snap::GameData& data,
                                        FormId speaker) {
   auto info = [&](FormId id) -> const snap::DialogueInfo* {

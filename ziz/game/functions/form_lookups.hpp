@@ -33,6 +33,10 @@ std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t for
 // The stage index the reference's destruction damage has reached.
 std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref);
 
+// A topic's dialogue infos in the topic's order: its first list when the
+// game data holds one, else its plain list; empty for an unknown topic.
+std::span<const FormId> topic_info_ids(const snap::GameData& data, FormId topic);
+
 // Of `candidates`, in order: the first info of `speaker` (by its speaker or
 // a GetIsID condition on it), else the first generic info, else the first
 // known info.

@@ -3,6 +3,7 @@
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perform_info.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -13,11 +14,9 @@ namespace {
 
 constexpr std::int64_t MAX_ENTRY_ID = 0xFFFFFF;
 
-// The first list of a topic's infos stands in for its plain one.
 std::optional<FormId> first_info(const snap::GameData& data, FormId topic) {
-  for (const auto* table : {&data.u32_lists_14, &data.u32_lists_12})
-    if (auto it = table->find(topic); it != table->end()) return it->second.empty() ? std::nullopt : std::optional(it->second.front());
-  return std::nullopt;
+  const std::span<const FormId> infos = topic_info_ids(data, topic);
+  return infos.empty() ? std::nullopt : std::optional(infos.front());
 }
 
 ScriptValue force_say(Itr2Call& call) {

@@ -9,6 +9,7 @@
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -31,14 +32,6 @@ std::optional<FormId> info_arg(const Game& game, std::span<const ScriptValue> ar
 }
 std::optional<FormId> topic_arg(const Game& game, std::span<const ScriptValue> args, std::size_t i) {
   return dialogue_topic_id(game.data, arg_form_id(args, i));
-}
-
-std::vector<FormId> topic_infos(const Game& game, FormId topic) {
-  if (auto it = game.data.u32_lists_14.find(topic); it != game.data.u32_lists_14.end())
-    return {it->second.begin(), it->second.end()};
-  if (auto it = game.data.u32_lists_12.find(topic); it != game.data.u32_lists_12.end())
-    return {it->second.begin(), it->second.end()};
-  return {};
 }
 
 CommandResult refs_array(Game& game, const std::vector<FormId>& ids) {
@@ -98,7 +91,7 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
     const std::optional<FormId> quest = arg_form_id(args, 1);
     std::vector<FormId> infos;
     if (topic)
-      for (FormId info : topic_infos(game, *topic)) {
+      for (FormId info : topic_info_ids(game.data, *topic)) {
         if (quest) {
           const auto it = game.data.dialogue_entries.find(info);
           if (it == game.data.dialogue_entries.end() || info_quest(it->second) != quest) continue;

@@ -36,7 +36,8 @@ CommandResult ref(FormId id) { return CommandResult{r(id)}; }
 
 constexpr FormId PLAYER = 0x14;
 constexpr FormId SOUND = 0x4901, TERM = 0x4902, MARKER = 0x4903, RAISE = 0x4904, LOWER = 0x4905, MIXED = 0x4906,
-                 DURING = 0x4907, SOUND_NOTE = 0x4908, SILENT_NOTE = 0x4909, TEXT_NOTE = 0x490A;
+                 DURING = 0x4907, SOUND_NOTE = 0x4908, SILENT_NOTE = 0x4909, TEXT_NOTE = 0x490A,
+                 VOICE_NOTE = 0x490B, VOICE_TOPIC = 0x490C, VOICE_INFO = 0x490D, SPEAKER = 0x490E;
 
 testing::DataParts parts() {
   testing::DataParts p;
@@ -44,6 +45,10 @@ testing::DataParts parts() {
   p.data.notes[SOUND_NOTE] = snap::NoteData{{}, 0, {}, {}, SOUND, std::nullopt, {}};
   p.data.notes[SILENT_NOTE] = snap::NoteData{{}, 0, {}, {}, std::nullopt, std::nullopt, {}};
   p.data.notes[TEXT_NOTE] = snap::NoteData{{}, 1, {}, {}, std::nullopt, std::nullopt, {}};
+  // A voice note whose topic has only its first info list.
+  p.data.notes[VOICE_NOTE] = snap::NoteData{{}, 3, {}, {}, SPEAKER, VOICE_TOPIC, {}};
+  p.data.u32_lists_14[VOICE_TOPIC] = {VOICE_INFO};
+  p.data.dialogue_entries[VOICE_INFO] = snap::DialogueInfo{};
   snap::TerminalData term;
   term.items.resize(3);
   p.data.terminals.insert_or_assign(TERM, term);
@@ -224,10 +229,11 @@ TEST_F(Jg9, SoundFormsAndHolotapes) {
     double answer;
   };
   for (const Case& c : {Case{{r(SOUND_NOTE), n(1)}, 1}, Case{{r(SOUND_NOTE)}, 1}, Case{{r(SILENT_NOTE), n(1)}, 0},
-                        Case{{r(TEXT_NOTE)}, 0}, Case{{r(SOUND)}, 0}, Case{{}, 0}})
+                        Case{{r(TEXT_NOTE)}, 0}, Case{{r(SOUND)}, 0}, Case{{}, 0}, Case{{r(VOICE_NOTE)}, 1}})
     EXPECT_EQ(run("playholotape", c.args), num(c.answer));
   EXPECT_EQ(started(), std::vector<FormId>{0x7DFF4});
-  EXPECT_EQ(st.holotape_requests, (std::vector<JgHolotapeRequest>{{0, SOUND_NOTE}, {0, SOUND_NOTE}}));
+  EXPECT_EQ(st.holotape_requests,
+            (std::vector<JgHolotapeRequest>{{0, SOUND_NOTE}, {0, SOUND_NOTE}, {0, VOICE_NOTE}}));
 }
 
 TEST_F(Jg9, AudioMarkers) {

@@ -14,6 +14,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -145,18 +146,6 @@ CommandResult find_actor(Game& game, std::string_view name, std::span<const Scri
   return ref(best->id);
 }
 
-std::vector<FormId> topic_info_list(const Game& game, FormId topic) {
-  if (auto it = game.data.u32_lists_14.find(topic); it != game.data.u32_lists_14.end())
-    return {it->second.begin(), it->second.end()};
-  if (auto it = game.data.u32_lists_12.find(topic); it != game.data.u32_lists_12.end())
-    return {it->second.begin(), it->second.end()};
-  return {};
-}
-
-bool has_info_list(const Game& game, FormId topic) {
-  return game.data.u32_lists_14.contains(topic) || game.data.u32_lists_12.contains(topic);
-}
-
 CommandResult refs_array(Game& game, const std::vector<FormId>& ids) {
   std::vector<ScriptValue> values;
   values.reserve(ids.size());
@@ -166,8 +155,9 @@ CommandResult refs_array(Game& game, const std::vector<FormId>& ids) {
 
 CommandResult topic_infos(Game& game, std::span<const ScriptValue> args) {
   const std::optional<FormId> topic = arg_form_id(args, 0);
-  if (!topic || !has_info_list(game, *topic)) return refs_array(game, {});
-  std::vector<FormId> infos = topic_info_list(game, *topic);
+  if (!topic) return refs_array(game, {});
+  const std::span<const FormId> listed = topic_info_ids(game.data, *topic);
+  std::vector<FormId> infos(listed.begin(), listed.end());
   if (const std::optional<FormId> quest = arg_form_id(args, 1)) {
     if (record_type(game.data, *quest) != "QUST") return refs_array(game, {});
     // The infos the given quest owns.
