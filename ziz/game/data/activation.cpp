@@ -51,12 +51,6 @@ bool live_and_deleted(const Game& game, FormId ref) {
   return live != nullptr && live->deleted;
 }
 
-// The live reference's cell, else the placed one's.
-std::optional<FormId> current_cell(const Game& game, FormId ref) {
-  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->cell;
-  return std::nullopt;
-}
 JsonValue id_value(const std::optional<FormId>& id) { return id ? id_value(*id) : JsonValue(nullptr); }
 
 JsonValue floats(const std::array<float, 3>& v) {
