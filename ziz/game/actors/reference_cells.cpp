@@ -82,12 +82,6 @@ bool coop_guests_count_as_player(Game& game, const ScriptCall& call) {
   return script && coop_player_scripts(game).contains(*script);
 }
 
-std::optional<FormId> current_cell(const Game& game, FormId reference) {
-  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
-  if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, reference)) return placed->cell;
-  return std::nullopt;
-}
-
 bool ref_in_cell(const Game& game, FormId reference, FormId cell) {
   const std::optional<FormId> at = current_cell(game, reference);
   if (!at) return false;

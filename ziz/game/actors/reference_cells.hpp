@@ -6,15 +6,12 @@
 #include <optional>
 
 #include "ziz/game/functions/registry.hpp"
+#include "ziz/game/state/queries.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
-
-// The live reference's cell, else the placed reference's; never makes the
-// reference live.
-std::optional<FormId> current_cell(const Game& game, FormId reference);
 
 // In the cell, or in a cell whose editor id begins with the cell's (ASCII
 // case folded).

@@ -6,6 +6,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -31,12 +32,6 @@ bool placed_as_actor(const Game& game, FormId ref) {
   const snap::PlacedRef* p = placed(game, ref);
   return p != nullptr && (p->signature == snap::Signature{'A', 'C', 'H', 'R'} ||
                           p->signature == snap::Signature{'A', 'C', 'R', 'E'});
-}
-
-std::optional<FormId> current_cell(const Game& game, FormId ref) {
-  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->cell;
-  if (const snap::PlacedRef* p = placed(game, ref)) return p->cell;
-  return std::nullopt;
 }
 
 }  // namespace

@@ -51,12 +51,6 @@ bool live_and_deleted(const Game& game, FormId ref) {
   return live != nullptr && live->deleted;
 }
 
-// The live reference's cell, else the placed one's.
-std::optional<FormId> current_cell(const Game& game, FormId ref) {
-  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->cell;
-  return std::nullopt;
-}
 JsonValue id_value(const std::optional<FormId>& id) { return id ? id_value(*id) : JsonValue(nullptr); }
 
 JsonValue floats(const std::array<float, 3>& v) {
@@ -241,10 +235,7 @@ void cell_change_update(Game& game, FormSet cells) {
     auto refs = wd.cell_refs.find(cell);
     if (refs != wd.cell_refs.end()) {
       for (FormId ref : refs->second) {
-        std::optional<FormId> zone;
-        if (auto o = game.sim.ref_zone_overrides.find(ref); o != game.sim.ref_zone_overrides.end()) zone = o->second;
-        else if (const snap::PlacedRef* p = wd.placed_ref(ref)) zone = p->extras->encounter_zone;
-        if (zone) zones.push_back(*zone);
+        if (std::optional<FormId> zone = sim::ref_own_zone(game.sim, ref)) zones.push_back(*zone);
       }
     }
     for (FormId zone : zones) (void)sim::fix_zone_level(game.sim, zone, level);

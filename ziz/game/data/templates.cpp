@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/game/data/leveled_lists.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -44,36 +45,20 @@ WalkList walk_list(const snap::LeveledListData& list) {
 
 }  // namespace
 
-// The game's own version of a list it changed: its replacement, else the
-// game data's list, with the entries the game added.
+// The walk reads a list in the game's own version only once the game changed
+// it; the version itself is the one every reader of leveled lists shares.
 std::optional<WalkList> leveled_form_entries(const Game& game, FormId form) {
-  const auto replaced = game.sim.leveled_overrides.find(form);
-  const auto added = game.sim.leveled_added.find(form);
-  if (replaced == game.sim.leveled_overrides.end())
-    if (auto rewritten = game.rewritten_leveled_lists.find(form); rewritten != game.rewritten_leveled_lists.end()) {
-      // A list the commands rewrote whole already holds every addition.
-      WalkList out;
-      for (const LeveledEntry& e : rewritten->second.entries) out.entries.emplace_back(e.level, e.form);
-      out.chance_none = rewritten->second.chance_none;
-      out.all_levels = (rewritten->second.flags & 0x1) != 0;
-      return out;
-    }
-  const auto actors = game.forms.actor_list_additions.find(form);
-  const bool has_actors = actors != game.forms.actor_list_additions.end();
-  if (replaced == game.sim.leveled_overrides.end() && added == game.sim.leveled_added.end() && !has_actors)
-    return std::nullopt;
+  const bool changed = game.sim.leveled_overrides.contains(form) || game.sim.leveled_added.contains(form) ||
+                       game.rewritten_leveled_lists.contains(form) ||
+                       game.forms.actor_list_additions.contains(form);
+  if (!changed) return std::nullopt;
+  const std::optional<LeveledListView> view = leveled_list_entries(game, form);
+  if (!view) return std::nullopt;
   WalkList out;
-  if (replaced != game.sim.leveled_overrides.end()) {
-    for (const sim::LeveledEntry& e : replaced->second.entries) out.entries.emplace_back(e.level, e.item);
-    out.chance_none = replaced->second.chance_none;
-    out.all_levels = replaced->second.all_levels;
-  } else if (auto it = game.data.leveled_lists.find(form); it != game.data.leveled_lists.end()) {
-    out = walk_list(it->second);
-  }
-  if (added != game.sim.leveled_added.end())
-    for (const sim::LeveledEntry& e : added->second) out.entries.emplace_back(e.level, e.item);
-  if (has_actors && replaced == game.sim.leveled_overrides.end())
-    for (const auto& [level, actor] : actors->second) out.entries.emplace_back(level, actor);
+  out.entries.reserve(view->entries.size());
+  for (const LeveledEntry& e : view->entries) out.entries.emplace_back(e.level, e.form);
+  out.chance_none = view->chance_none;
+  out.all_levels = (view->flags & 0x1) != 0;
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -106,12 +107,7 @@ FormId base_form_of_ref(const Game& game, FormId id) {
   return t.base != 0 ? t.base : r;
 }
 
-std::optional<FormId> reference_cell(const Game& game, FormId reference) {
-  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference))
-    if (placed->cell) return *placed->cell;
-  return std::nullopt;
-}
+std::optional<FormId> reference_cell(const Game& game, FormId reference) { return current_cell(game, reference); }
 
 std::optional<FormId> form_script(const Game& game, FormId form) {
   if (auto it = game.script_overrides.find(form); it != game.script_overrides.end()) return it->second;

@@ -1,21 +1,15 @@
 #pragma once
-// A leveled list's current contents, merged from the world's copy, the
-// lists commands rewrote and the authored list with the entries commands
-// appended; the loaded actors' picks made again.
+// The loaded actors' leveled picks made again (and, with it, the current
+// contents of a leveled list).
 
 #include <cstdint>
 #include <optional>
 
-#include "ziz/game/state/saved_records.hpp"
+#include "ziz/game/data/leveled_lists.hpp"
 
 namespace ziz::game {
 
 struct Game;
-
-// The first view that holds the list: the world's (its edited copy, else
-// its own list with the entries it added), the rewritten list, then the
-// game data's list with the appended actors; none when no view holds it.
-std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId list);
 
 // The actors of the loaded cells, in id order, get their outfit from
 // their resolved base when they have none yet, then roll their weapon

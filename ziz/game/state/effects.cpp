@@ -10,6 +10,7 @@
 #include "ziz/game/runs/effect_ops.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/tables_values.hpp"
@@ -22,12 +23,6 @@ bool any_template_flag(const snap::ActorBaseData& r) {
   return r.template_traits || r.template_stats || r.template_factions || r.template_actor_effects ||
          r.template_ai_data || r.template_packages || r.template_model || r.template_base_data ||
          r.template_inventory || r.template_script;
-}
-
-std::optional<FormId> current_cell(const Game& game, FormId ref) {
-  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->cell;
-  return std::nullopt;
 }
 
 std::vector<ActiveEffect>::iterator find_effect(Game& game, std::uint32_t id) {

@@ -9,9 +9,16 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+std::optional<FormId> current_cell(const Game& game, FormId reference) {
+  if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
+  if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, reference)) return placed->cell;
+  return std::nullopt;
+}
 
 std::string hex_id(FormId id) { return fmt::format("0x{:08X}", id); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct Game;
 // The stored value of a script instance's variable; the number 0 when the
 // owner has no instance or the instance no such variable.
 ScriptVarValue find_script_var(const Game& game, const InstanceOwner& owner, std::uint16_t index);
+
+// The live reference's cell, else the placed reference's; never makes the
+// reference live.
+std::optional<FormId> current_cell(const Game& game, FormId reference);
 
 // False for a live reference marked deleted and for one the world cannot
 // tell (an unknown id).

@@ -46,14 +46,15 @@ std::optional<FormId> zone_of(const World& w, FormId cell) {
   return std::nullopt;
 }
 
+std::optional<FormId> ref_own_zone(const World& w, FormId ref) {
+  if (auto it = w.ref_zone_overrides.find(ref); it != w.ref_zone_overrides.end()) return it->second;
+  if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref)) return p->extras->encounter_zone;
+  return std::nullopt;
+}
+
 std::optional<FormId> ref_zone(const World& w, FormId ref) {
-  const snap::PlacedRef* p = placed_ref(*w.world_data, ref);
-  if (auto it = w.ref_zone_overrides.find(ref); it != w.ref_zone_overrides.end()) {
-    if (it->second) return it->second;
-  } else if (p != nullptr && p->extras->encounter_zone) {
-    return p->extras->encounter_zone;
-  }
-  if (p != nullptr && p->cell) return zone_of(w, *p->cell);
+  if (std::optional<FormId> own = ref_own_zone(w, ref)) return own;
+  if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref); p != nullptr && p->cell) return zone_of(w, *p->cell);
   return std::nullopt;
 }
 

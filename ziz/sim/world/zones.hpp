@@ -9,6 +9,10 @@
 
 namespace ziz::sim {
 
+// A reference's own zone: the world's override when it has an entry (which
+// may name none), else the placed reference's.
+std::optional<FormId> ref_own_zone(const World& w, FormId ref);
+// The own zone, else the zone of the placed reference's cell.
 std::optional<FormId> ref_zone(const World& w, FormId ref);
 std::optional<FormId> zone_of(const World& w, FormId cell);
 std::optional<FormId> worldspace_zone(const World& w, FormId worldspace);

@@ -463,7 +463,7 @@ CommandResult place_at_reticle_alt(Game& game, std::span<const ScriptValue> args
   std::array<float, 3> pos{};
   for (std::size_t k = 0; k < 3; ++k) pos[k] = ray.origin[k] + ray.direction[k] * distance;
   const auto made = creations(game, *base, count, "placeatreticlealt");
-  if (!made) return reference(0);
+  if (!made || !pay_for_references(game, static_cast<std::uint64_t>(made->first))) return reference(0);
   const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
   FormId last = 0;
   for (std::int32_t i = 0; i < made->first; ++i) {

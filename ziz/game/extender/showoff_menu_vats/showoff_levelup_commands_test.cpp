@@ -509,6 +509,30 @@ TEST_F(ShowOffLevelUpTest, PlacementAtTheReticleClampsTheDistance) {
   EXPECT_EQ(call("placeatreticlealt", {ScriptValue::str("rock")}), CommandResult{ScriptValue::ref(0)});
 }
 
+// Inside a script's run each reference placed costs a step of its budget,
+// as the game's own placing does: a count the run cannot pay for places
+// none; an item stacked into one reference costs one.
+TEST_F(ShowOffLevelUpTest, PlacementAtTheReticlePaysTheRunsBudget) {
+  game.aim_ray = AimRay{{0, 0, 0}, {0, 1, 0}, 10};
+  game.config.step_limit = 2000;
+  game.nest_depth = 1;
+  game.run_steps = 0;
+  const FormId first = game.sim.next_dynamic;
+  const auto placed = [&] { return game.sim.next_dynamic - first; };
+  EXPECT_NE(call("placeatreticlealt", {ScriptValue::ref(sample::ROCK), n(300)}), CommandResult{ScriptValue::ref(0)});
+  EXPECT_EQ(placed(), 300u);
+  const std::uint64_t after_rocks = game.run_steps;
+  EXPECT_GE(after_rocks, 300u);
+  EXPECT_NE(call("placeatreticlealt", {ScriptValue::ref(sample::STIMPAK), n(5000)}),
+            CommandResult{ScriptValue::ref(0)});
+  EXPECT_EQ(placed(), 301u);
+  EXPECT_LT(game.run_steps, after_rocks + 100);
+  EXPECT_EQ(call("placeatreticlealt", {ScriptValue::ref(sample::ROCK), n(3000)}), CommandResult{ScriptValue::ref(0)});
+  EXPECT_EQ(placed(), 301u);
+  EXPECT_EQ(game.run_steps, 2000u);
+  game.nest_depth = 0;
+}
+
 TEST_F(ShowOffLevelUpTest, BarterCommandsFactorsComeBeforeTheMenus) {
   game.forms.item_values[sample::PISTOL] = 100;
   game.menu = BARTER_MENU;
