@@ -109,18 +109,10 @@ CallResult evaluate_package_fn(Game& game, const ScriptCall& call, CallArgs) {
   return ZERO;
 }
 
-// Giving again the package whose goal was met starts it over.
 CallResult add_script_package(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
   const FormId package = ZIZ_TRY(arg_form(args, 0));
-  ActorEntry& e = actor_entry_mut(game, actor);
-  if (e.current_package == package && e.package_goal_met) {
-    e.package_goal_met = false;
-    e.ai_reset = true;
-  }
-  e.script_package = package;
-  if (live_ai(game)) evaluate_package(game, actor, package);
-  else actor_entry_mut(game, actor).current_package = package;
+  give_script_package(game, actor, package);
   return ZERO;
 }
 
@@ -218,6 +210,18 @@ constexpr FunctionBinding BINDINGS[] = {
 };
 
 }  // namespace
+
+// Giving again the package whose goal was met starts it over.
+void give_script_package(Game& game, FormId actor, FormId package) {
+  ActorEntry& e = actor_entry_mut(game, actor);
+  if (e.current_package == package && e.package_goal_met) {
+    e.package_goal_met = false;
+    e.ai_reset = true;
+  }
+  e.script_package = package;
+  if (live_ai(game)) evaluate_package(game, actor, package);
+  else actor_entry_mut(game, actor).current_package = package;
+}
 
 bool in_queued_conversation(const Game& game, FormId actor) {
   return std::ranges::any_of(game.speech, [&](const SpeechLine& line) {

@@ -32,6 +32,10 @@ bool in_queued_conversation(const Game& game, FormId actor);
 // neither the player, dead, fighting nor in a conversation.
 bool actor_package_flag(Game& game, FormId actor);
 
+// Makes the package the actor's script package, as AddScriptPackage does;
+// a package given from elsewhere (a travel order) takes the same steps.
+void give_script_package(Game& game, FormId actor, FormId package);
+
 FunctionFamily package_functions();
 
 }  // namespace ziz::game

@@ -16,6 +16,7 @@
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
@@ -126,7 +127,8 @@ std::optional<AmmoInfo> ammo_info(const Game& game, FormId ammo) {
   a.consumed_ammo = field_ref(game, ammo, "DAT2", "consumed_ammo");
   a.consumed_percentage = field_float(game, ammo, "DAT2", "consumed_percentage");
   a.effects = ammo_effect_list(game, ammo);
-  a.full_name = field_text(game, ammo, "FULL");
+  // The name as the game shows it: a script's SetName before the record's FULL.
+  a.full_name = esm_field_path(game, ammo, "FULL");
   a.short_name = field_text(game, ammo, "ONAM");
   a.abbreviation = field_text(game, ammo, "QNAM");
   return a;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -78,6 +79,16 @@ TEST(AmmoInfo, RecordValuesEditsAndDefaults) {
   EXPECT_EQ(*bare, AmmoInfo{});
   EXPECT_EQ(ammo_info(g.game, ADD_TWO), std::nullopt);
   EXPECT_EQ(ammo_info(g.game, LOOP_A), std::nullopt);  // a clone cycle names no record
+}
+
+// SetName renames the ammunition for every reader: its full name is the
+// new one, while the record's FULL stays as the plugin has it.
+TEST(AmmoInfo, FullNameFollowsSetName) {
+  Ammo g;
+  const std::vector<script::ScriptValue> args{script::ScriptValue::str("Renamed"), script::ScriptValue::ref(AMMO)};
+  (void)call_function_by_name(g.game, CommandContext{}, "setname", false, 0, args);
+  EXPECT_EQ(ammo_info(g.game, AMMO)->full_name, "Renamed");
+  EXPECT_EQ(ammo_info(g.game, AMMO)->abbreviation, "10mm");
 }
 
 TEST(AmmoEffectInfo, CodesByNumberOrNameAndTheirApplication) {

@@ -20,6 +20,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/projectile_records.hpp"
+#include "ziz/game/runs/equipped_ammo.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -251,13 +252,7 @@ RuleOutcome weapon_flag_matches(const RuleView& r, const JsonValue& v, std::uint
 }
 
 // The weapon's ammunition: its NAM0 form, or the members of that form list.
-std::vector<FormId> weapon_ammo_list(const Game& game, FormId weapon) {
-  const std::optional<ScriptValue> f = get_form_field(game, weapon, "NAM0", "");
-  const ScriptValue::Ref* ref = f ? f->as_ref() : nullptr;
-  if (ref == nullptr || ref->id == 0) return {};
-  if (is_form_list(game, ref->id)) return form_list_members(game, ref->id);
-  return {ref->id};
-}
+std::vector<FormId> weapon_ammo_list(const Game& game, FormId weapon) { return weapon_ammo_types(game, weapon); }
 
 RuleOutcome ammo_form(const RuleView& r, const JsonValue& v) {
   if (auto g = r.gated(WEAP)) return *g;

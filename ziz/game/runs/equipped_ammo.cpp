@@ -12,16 +12,20 @@
 
 namespace ziz::game {
 
+std::vector<FormId> weapon_ammo_types(const Game& game, FormId weapon) {
+  const std::optional<script::ScriptValue> named = get_form_field(game, weapon, "NAM0", "");
+  const auto* ref = named ? named->as_ref() : nullptr;
+  if (ref == nullptr || ref->id == 0) return {};
+  if (auto type = game.data.record_types.find(ref->id);
+      type != game.data.record_types.end() && type->second == snap::Signature{'F', 'L', 'S', 'T'})
+    return form_list_members(game, ref->id);
+  return {ref->id};
+}
+
 std::optional<EquippedAmmo> equipped_ammo_count(Game& game, FormId actor) {
   const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
   if (!weapon) return std::nullopt;
-  const std::optional<script::ScriptValue> named = get_form_field(game, *weapon, "NAM0", "");
-  const auto* ref = named ? named->as_ref() : nullptr;
-  if (ref == nullptr || ref->id == 0) return std::nullopt;
-  std::vector<FormId> ammo{ref->id};
-  if (auto type = game.data.record_types.find(ref->id);
-      type != game.data.record_types.end() && type->second == snap::Signature{'F', 'L', 'S', 'T'})
-    ammo = form_list_members(game, ref->id);
+  const std::vector<FormId> ammo = weapon_ammo_types(game, *weapon);
   if (ammo.empty()) return std::nullopt;
   // An actor the world cannot reach, or a deleted one, carries nothing.
   const sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, actor);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace ziz::game {
 
@@ -14,6 +15,10 @@ struct EquippedAmmo {
   std::int32_t count = 0;  // how many of it the actor carries
   friend bool operator==(const EquippedAmmo&, const EquippedAmmo&) = default;
 };
+
+// The weapon's ammunition types: its "NAM0" form, or the members of the
+// form list NAM0 names, in list order; none when NAM0 names nothing.
+std::vector<FormId> weapon_ammo_types(const Game& game, FormId weapon);
 
 // The weapon's ammunition ("NAM0": one ammunition or a form list of them):
 // the first the actor carries at least one of, else the first named; none

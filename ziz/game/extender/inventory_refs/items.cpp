@@ -197,13 +197,7 @@ CommandResult set_equipped_health(Call& call) {
 }
 
 // NAM0: one ammunition, or a form list of them.
-std::vector<FormId> usable_ammo(const Game& game, FormId weapon) {
-  const std::optional<ScriptValue> v = get_form_field(game, weapon, "NAM0", "");
-  if (!v || v->as_ref() == nullptr || v->as_ref()->id == 0) return {};
-  const FormId ammo = v->as_ref()->id;
-  if (has_type(game, ammo, "FLST")) return form_list_members(game, ammo);
-  return {ammo};
-}
+std::vector<FormId> usable_ammo(const Game& game, FormId weapon) { return weapon_ammo_types(game, weapon); }
 
 bool holds(const std::vector<FormId>& list, FormId id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 

@@ -14,6 +14,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
@@ -457,8 +458,7 @@ PerkOutcome weapon_filter_result(const Game& game, const std::vector<snap::Condi
       case FN_GET_WEAPON_ANIM_TYPE: {
         auto code = game.data.weapon_anim_types.find(weapon);
         if (!is_weapon || code == game.data.weapon_anim_types.end()) return PerkOutcome::Undecided;
-        static constexpr int MAP[] = {1, 2, 3, 4, 4, 5, 6, 5, 7, 8, 9, 10, 11, 9};
-        t = code->second >= 0 && code->second <= 13 ? MAP[code->second] : 0;
+        t = static_cast<double>(weapon_anim_type_of(game, weapon));
         break;
       }
       case FN_IS_WEAPON_SKILL_TYPE: {

@@ -7,6 +7,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/result.hpp"
+#include "ziz/game/actors/package_functions.hpp"
 #include "ziz/game/actors/positions.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/ai/packages.hpp"
@@ -270,15 +271,7 @@ Result<void> travel_to_ref(Game& game, FormId actor, FormId target, std::uint32_
     game.package_edits.insert_or_assign(*id, std::move(package));
     game.created_packages.insert(*id);
   }
-  // As AddScriptPackage gives a package.
-  ActorEntry& e = actor_entry_mut(game, actor);
-  if (e.current_package == id && e.package_goal_met) {
-    e.package_goal_met = false;
-    e.ai_reset = true;
-  }
-  e.script_package = id;
-  if (game.config.package_updates) evaluate_package(game, actor, id);
-  else actor_entry_mut(game, actor).current_package = id;
+  give_script_package(game, actor, *id);
   return {};
 }
 
