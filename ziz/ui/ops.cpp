@@ -203,13 +203,18 @@ bool add_to_trait_at_path(Ui& ui, std::string_view path, double x) {
   return true;
 }
 
-bool inject_file(Ui& ui, UiHost& host, std::string_view target_path, std::string_view file_path) {
+std::optional<std::string> read_menu_text(UiHost& host, std::string_view file_path) {
   std::string path(file_path);
   std::replace(path.begin(), path.end(), '/', '\\');
   if (istarts_with(path, "data\\")) path.erase(0, 5);
   auto bytes = host.read_menu_file(path);
-  if (!bytes) return false;
-  return inject_text(ui, host, target_path, decode_menu_text(*bytes));
+  if (!bytes) return std::nullopt;
+  return decode_menu_text(*bytes);
+}
+
+bool inject_file(Ui& ui, UiHost& host, std::string_view target_path, std::string_view file_path) {
+  const std::optional<std::string> text = read_menu_text(host, file_path);
+  return text && inject_text(ui, host, target_path, *text);
 }
 
 bool inject_text(Ui& ui, UiHost& host, std::string_view target_path, std::string_view text) {

@@ -175,7 +175,11 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
     return flag(ui::path_exists(ui, path));
   if (lower == "injectuixml") {
     if (!state.ui_host) return num(0);
-    return flag(ui::inject_file(ui, *state.ui_host, path, text_arg(args, 1)));
+    // The menu file is read, parsed and built into tiles whole: the run pays
+    // for its text before any tile is made.
+    const std::optional<std::string> xml = ui::read_menu_text(*state.ui_host, text_arg(args, 1));
+    if (!xml || !charge_work(game, xml->size())) return num(0);
+    return flag(ui::inject_text(ui, *state.ui_host, path, *xml));
   }
   if (lower == "injectuicomponent") {
     // Reading the menu text and building its tiles is the run's to pay for.

@@ -18,6 +18,7 @@
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/update.hpp"
 #include "ziz/ui/values.hpp"
+#include "ziz/script/vm/context.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -200,6 +201,31 @@ TEST_F(UiCommands, InjectUIXmlReadsThroughTheInstalledHost) {
   EXPECT_EQ(answer("injectuixml", {s("StatsMenu/list"), s("Data/menus/extra.xml")}), "1");
   EXPECT_EQ(trait("StatsMenu/list/extra/q"), "2");
   EXPECT_EQ(answer("injectuixml", {s("StatsMenu/list"), s("menus/none.xml")}), "0");
+}
+
+// A menu file is read and built into tiles whole: inside a script's run its
+// text is paid from the run's steps, and one the run cannot pay for adds no
+// tile.
+TEST_F(UiCommands, InjectUIXmlPaysForTheMenuFile) {
+  std::string xml;
+  for (int i = 0; i < 20'000; ++i) xml += "<rect name=\"r\"><q>2</q></rect>";
+  auto host = std::make_unique<testing::MenuHost>();
+  host->add_file("menus\\big.xml", xml);
+  menu_ui(g.game).ui_host = std::move(host);
+  const std::uint64_t file_steps = xml.size() / script::ELEMENTS_PER_STEP;
+  g.game.nest_depth = 1;
+  g.game.config.step_limit = 100 * file_steps;
+  g.game.run_steps = 0;
+  EXPECT_EQ(answer("injectuixml", {s("StatsMenu/list"), s("menus/big.xml")}), "1");
+  EXPECT_GE(g.game.run_steps, file_steps);
+  EXPECT_EQ(trait("StatsMenu/list/r/q"), "2");
+
+  g.game.config.step_limit = file_steps / 2;
+  g.game.run_steps = 0;
+  EXPECT_EQ(answer("injectuixml", {s("HUDMainMenu"), s("menus/big.xml")}), "0");
+  EXPECT_EQ(g.game.run_steps, g.game.config.step_limit);
+  EXPECT_EQ(trait("HUDMainMenu/r/q"), "<none>");
+  g.game.nest_depth = 0;
 }
 
 }  // namespace

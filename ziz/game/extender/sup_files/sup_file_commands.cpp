@@ -14,6 +14,7 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/menus/next_frame.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
@@ -58,7 +59,9 @@ CommandResult get_file_time_text(const Game& game, Args args) {
   return text(format_file_time(*t, month_first ? "%m/%d/%Y  %H:%M" : "%d/%m/%Y  %H:%M"));
 }
 
-// Every call appends the whole load order again.
+// Every call appends the whole load order again, so the log grows with
+// each: the run pays for the bytes read and written, and one that cannot
+// leaves the log as it was.
 CommandResult dump_load_order(Game& game) {
   const std::optional<FileBytes> old = read_game_root_bytes(game.mod_files, LOAD_ORDER_LOG);
   FileBytes bytes = old.value_or(FileBytes{});
@@ -67,6 +70,7 @@ CommandResult dump_load_order(Game& game) {
     const std::string line = fmt::format("{:02X} {}\r\n", i, plugins[i]);
     bytes.insert(bytes.end(), line.begin(), line.end());
   }
+  if (!charge_work(game, (old ? old->size() : 0) + bytes.size())) return number(0);
   write_game_root_bytes(game.mod_files, LOAD_ORDER_LOG, std::move(bytes));
   return number(0);
 }

@@ -504,6 +504,45 @@ TEST_F(SupFiles, SheetCommandsPayForTheWorkbooksTheyReadAndWrite) {
   game->nest_depth = 0;
 }
 
+// JSON files and the load-order log are read whole: inside a script's run
+// their bytes, and a cached document's values, are paid from its steps, and
+// a call the run cannot pay for reads nothing and leaves the log as it was.
+TEST_F(SupFiles, JsonReadsAndTheLoadOrderLogPayForTheirBytes) {
+  std::string text = "[1";
+  for (int i = 1; i < 200'000; ++i) text += ",1";
+  text += "]";
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "big.json", bytes_of(text)));
+  ASSERT_TRUE(write_game_root_bytes(game->mod_files, "SUPNVSE.log", bytes_of(std::string(text.size(), 'x'))));
+  const std::uint64_t file_steps = text.size() / script::ELEMENTS_PER_STEP;
+  const std::uint64_t value_steps = 200'000 / script::ELEMENTS_PER_STEP;
+  game->nest_depth = 1;
+  game->config.step_limit = 100 * file_steps;
+
+  for (const Step& step : {Step{"jsonisfilevalid", {s("big.json")}, "1"},
+                           Step{"jsongetvalue", {s("big.json"), s("7"), n(1)}, "[5, 1]"},
+                           Step{"dumploadorder", {}, "0"}}) {
+    game->run_steps = 0;
+    EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
+    EXPECT_GE(game->run_steps, file_steps) << step.name;
+  }
+  game->run_steps = 0;
+  EXPECT_EQ(call("jsongetvalue", {s("big.json"), s("7"), n(1)}), "[5, 1]");
+  EXPECT_GE(game->run_steps, value_steps);
+
+  game->config.step_limit = value_steps / 2;
+  const std::optional<FileBytes> log = stored("SUPNVSE.log");
+  for (const Step& step : {Step{"jsonisfilevalid", {s("big.json")}, "-4"},
+                           Step{"jsongetvalue", {s("big.json"), s("7")}, "[-4]"},
+                           Step{"jsongetvalue", {s("big.json"), s("7"), n(1)}, "[-4]"},
+                           Step{"dumploadorder", {}, "0"}}) {
+    game->run_steps = 0;
+    EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
+    EXPECT_EQ(game->run_steps, game->config.step_limit) << step.name;
+  }
+  EXPECT_EQ(stored("SUPNVSE.log"), log);
+  game->nest_depth = 0;
+}
+
 TEST_F(SupFiles, SheetArraysBothWays) {
   const std::string first_plugin = game->data.plugin_names.at(0);
   const ScriptValue row = list({n(1), s("x"), list({}), n(4)});

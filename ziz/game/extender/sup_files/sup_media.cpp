@@ -12,10 +12,12 @@
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
 #include "ziz/game/files/game_root_files.hpp"
+#include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/menus/qr_image.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -102,7 +104,11 @@ CommandResult json_get_value(Game& game, Args args) {
   if (cached)
     if (const ExtenderModuleState* state = module_state_if(game)) {
       const auto it = state->data.json_cache.find(json_cache_key(file));
-      if (it != state->data.json_cache.end()) document = it->second;
+      if (it != state->data.json_cache.end()) {
+        // The run pays for the copy of a cached document as for a read one.
+        if (!charge_work(game, json_values(it->second))) return list(game, {ScriptValue::num(SUP_JSON_UNREADABLE)});
+        document = it->second;
+      }
     }
   if (!document) {
     std::expected<JsonValue, int> read = read_json_file(game, file);
@@ -192,13 +198,15 @@ CommandResult delete_screenshot(Game& game, Args args) {
 
 }  // namespace
 
-std::expected<JsonValue, int> read_json_file(const Game& game, std::string_view path) {
+std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path) {
   const std::string_view trimmed = trim_white_space(path);
   if (!ends_with_ignoring_case(trimmed, ".json")) return std::unexpected(SUP_JSON_NOT_JSON_NAME);
   const std::optional<std::string> clean = sanitize_script_path(trimmed);
   if (!clean) return std::unexpected(SUP_JSON_REFUSED);
   const std::optional<FileBytes> bytes = read_game_root_bytes(game.mod_files, *clean);
-  if (!bytes) return std::unexpected(SUP_JSON_UNREADABLE);
+  // The run pays for the bytes parsed; past what it has left the file is
+  // as one that cannot be read.
+  if (!bytes || !charge_work(game, bytes->size())) return std::unexpected(SUP_JSON_UNREADABLE);
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   // Bytes that are not UTF-8 are read as the extender's own JSON commands
