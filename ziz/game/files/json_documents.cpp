@@ -13,7 +13,6 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/game/state/utilities.hpp"
-#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -22,37 +21,17 @@ using script::ArrayKind;
 using script::ArrayStore;
 using script::ScriptValue;
 
-std::uint64_t json_values(const JsonValue& value) {
-  std::uint64_t values = 0;
-  std::vector<const JsonValue*> open{&value};
-  while (!open.empty()) {
-    const JsonValue* at = open.back();
-    open.pop_back();
-    ++values;
-    if (const JsonArray* a = at->get_if<JsonArray>()) {
-      for (const JsonValue& e : *a) open.push_back(&e);
-    } else if (const JsonObject* o = at->get_if<JsonObject>()) {
-      for (const JsonMember& m : *o) open.push_back(&m.value);
-    }
-  }
-  return values;
-}
-
-std::expected<JsonValue, JsonLoadFailure> load_mod_json_document(Game& game, std::string_view path, bool use_cache) {
+std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_view path, bool use_cache) {
   if (use_cache) {
     const auto& cache = game.mod_files.json_documents;
-    if (auto it = cache.find(backslash_path(path)); it != cache.end()) {
-      if (!charge_work(game, json_values(it->second))) return std::unexpected(JsonLoadFailure::unpaid);
-      return it->second;
-    }
+    if (auto it = cache.find(backslash_path(path)); it != cache.end()) return it->second;
   }
   const std::optional<std::string> text = read_game_root_utf8(game.mod_files, path);
-  if (!text) return std::unexpected(JsonLoadFailure::absent);
-  if (!charge_work(game, text->size())) return std::unexpected(JsonLoadFailure::unpaid);
+  if (!text) return std::nullopt;
   std::string_view rest = *text;
   while (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   Result<JsonValue> parsed = parse_json_unique_keys(rest);
-  if (!parsed) return std::unexpected(JsonLoadFailure::absent);
+  if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
 
