@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,22 @@ using script::ArrayElement;
 using script::ArrayKind;
 using script::ArrayStore;
 using script::ScriptValue;
+
+std::uint64_t json_values(const JsonValue& value) {
+  std::uint64_t values = 0;
+  std::vector<const JsonValue*> open{&value};
+  while (!open.empty()) {
+    const JsonValue* at = open.back();
+    open.pop_back();
+    ++values;
+    if (const JsonArray* a = at->get_if<JsonArray>()) {
+      for (const JsonValue& e : *a) open.push_back(&e);
+    } else if (const JsonObject* o = at->get_if<JsonObject>()) {
+      for (const JsonMember& m : *o) open.push_back(&m.value);
+    }
+  }
+  return values;
+}
 
 std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_view path, bool use_cache) {
   if (use_cache) {

@@ -24,6 +24,10 @@ struct Game;
 // every reader of mods' JSON files here takes them); nothing for a missing file or one that is not JSON.
 std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_view path, bool use_cache);
 
+// The values a document holds, itself and every element and member value:
+// the work of copying or converting it.
+std::uint64_t json_values(const JsonValue& value);
+
 // Splits a pointer's text after its leading '/' into tokens, "~1" read as
 // '/' and then "~0" as '~'.
 class JsonPointerSplitter {
