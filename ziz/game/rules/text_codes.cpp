@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/data/identity.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/format.hpp"
 #include "ziz/sim/globals.hpp"
@@ -19,21 +19,6 @@ bool name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-const snap::ActorBaseData* player_npc(const Game& game) {
-  auto it = game.data.actor_bases.find(PLAYER_BASE);
-  if (it == game.data.actor_bases.end() || it->second.signature != snap::NPC_SIGNATURE) return nullptr;
-  return &it->second;
-}
-
-bool player_female(const Game& game) {
-  if (game.player.look) return game.player.look->female;
-  if (game.player.female) return *game.player.female;
-  const snap::ActorBaseData* npc = player_npc(game);
-  if (npc == nullptr) return false;
-  if (auto flags = base_flags_override(game, PLAYER_BASE)) return (*flags & 1) != 0;
-  return npc->female;
-}
-
 std::string display_name(const Game& game, std::optional<FormId> form) {
   if (!form) return {};
   auto it = game.data.display_names.find(*form);
@@ -43,14 +28,10 @@ std::string display_name(const Game& game, std::optional<FormId> form) {
 std::optional<std::string> replacement(const Game& game, std::string_view name) {
   const std::string code = ascii_lowercase(name);
   if (code == "pcname") return game.player.name ? *game.player.name : display_name(game, PLAYER_BASE);
-  if (code == "pcrace") {
-    std::optional<FormId> race;
-    if (game.player.look) race = game.player.look->race;
-    else if (game.player.race) race = game.player.race;
-    else if (const snap::ActorBaseData* npc = player_npc(game)) race = npc->race;
-    return display_name(game, race);
-  }
-  const bool female = player_female(game);
+  // The player's race and sex as GetPCIsRace and GetPCIsSex answer them: a
+  // player base whose traits come from a template takes the template's.
+  if (code == "pcrace") return display_name(game, actor_race(game, PLAYER_REF));
+  const bool female = actor_is_female(game, PLAYER_REF);
   if (code == "pcsex") return female ? "female" : "male";
   if (code == "pcsexpronoun") return female ? "she" : "he";
   if (code == "pcsexpossessive") return female ? "her" : "his";

@@ -1,6 +1,7 @@
 #include "ziz/game/rules/text_codes.hpp"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,17 +12,18 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId HUMAN = 0x8B01, GHOUL = 0x8B02;
+constexpr FormId HUMAN = 0x8B01, GHOUL = 0x8B02, TEMPLATE = 0x8B10;
 
-testing::RulesGame game() {
+testing::RulesGame game(const std::function<void(snap::GameData&)>& more = {}) {
   return testing::rules_game({
       .data =
-          [](snap::GameData& d) {
+          [&](snap::GameData& d) {
             d.actor_bases[PLAYER_BASE].signature = snap::NPC_SIGNATURE;
             d.actor_bases[PLAYER_BASE].race = HUMAN;
             d.display_names[HUMAN] = "Caucasian";
             d.display_names[GHOUL] = "Ghoul";
             d.display_names[PLAYER_BASE] = "Courier";
+            if (more) more(d);
           },
       .sim =
           [](snap::SimData& sim) {
@@ -80,6 +82,23 @@ TEST(TextCodes, ThePlayersNameRaceAndSexInTheirOrder) {
   EXPECT_EQ(expand_text_codes(*g, "&pcrace; &pcsexpossessive;"), "Caucasian her");
   g->player.look->race = 0x8BFF;  // a race without a name
   EXPECT_EQ(expand_text_codes(*g, "[&pcrace;]"), "[]");
+}
+
+// A player base that takes its traits from a template speaks of the
+// template's race and sex, as the race and sex conditions do.
+TEST(TextCodes, APlayerBaseWithATraitsTemplateTakesTheTemplatesRaceAndSex) {
+  const auto templated = [](bool traits) {
+    return game([=](snap::GameData& d) {
+      snap::ActorBaseData& templ = d.actor_bases[TEMPLATE];
+      templ.signature = snap::NPC_SIGNATURE;
+      templ.race = GHOUL;
+      templ.female = true;
+      d.actor_bases[PLAYER_BASE].template_id = TEMPLATE;
+      d.actor_bases[PLAYER_BASE].template_traits = traits;
+    });
+  };
+  EXPECT_EQ(expand_text_codes(*templated(true), "&pcrace; &pcsex; &pcsexpronoun;"), "Ghoul female she");
+  EXPECT_EQ(expand_text_codes(*templated(false), "&pcrace; &pcsex; &pcsexpronoun;"), "Caucasian male he");
 }
 
 }  // namespace
