@@ -9,6 +9,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/jip_shared/quest_flags.hpp"
@@ -17,7 +18,6 @@
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
-#include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/globals.hpp"
@@ -63,13 +63,6 @@ const snap::ActorBaseData* npc_record(const Game& game, FormId base) {
   return &it->second;
 }
 
-// An NPC base's sex: bit 0 of the game's actor-base flags override of it,
-// else the record's flag.
-bool npc_female(const Game& game, FormId base, const snap::ActorBaseData& npc) {
-  if (const std::optional<std::uint32_t> flags = actor_base_flags_override(game, base)) return (*flags & 1) != 0;
-  return npc.female;
-}
-
 // The base that supplies a base form's traits, at most 16 template hops.
 FormId traits_base(const Game& game, FormId base) {
   const TemplateAnswer t = template_chain(game, base, 0, game.sim.player_level(), false, TemplateAspect::Traits);
@@ -111,20 +104,16 @@ std::string GameHost::pronoun(FormId id, char32_t kind) {
   if (id == 0 || (kind != U'o' && kind != U'p' && kind != U's')) return {};
   std::optional<bool> female;
   bool known = false;
+  // An actor's sex is the one GetIsSex answers: the chosen character or an
+  // override, else the base the actor was given when the game was made.
   if (id == PLAYER_REF) {
     known = true;
-    if (game.player.look) female = game.player.look->female;
-    else if (game.player.female) female = game.player.female;
-    else if (const snap::ActorBaseData* npc = npc_record(game, PLAYER_BASE)) female = npc_female(game, PLAYER_BASE, *npc);
+    if (game.player.look || game.player.female || npc_record(game, PLAYER_BASE) != nullptr)
+      female = actor_is_female(game, PLAYER_REF);
   } else if (auto base = base_of_reference(game, id)) {
     known = true;
     const TemplateAnswer t = template_source(game, *base, id, TemplateAspect::Traits);
-    const FormId effective = t.record != nullptr ? t.base : *base;
-    if (const snap::ActorBaseData* npc = npc_record(game, effective)) {
-      auto entry = game.extra.find(id);
-      if (entry != game.extra.end() && entry->second.female) female = entry->second.female;
-      else female = npc_female(game, effective, *npc);
-    }
+    if (npc_record(game, t.record != nullptr ? t.base : *base) != nullptr) female = actor_is_female(game, id);
   } else if (npc_record(game, id) != nullptr) {
     known = true;
     female = npc_record(game, traits_base(game, id)) ? npc_record(game, traits_base(game, id))->female

@@ -65,6 +65,22 @@ TEST(HostQueriesOfNpcs, PronounsTakeTheActorBaseFlagsOverride) {
   EXPECT_EQ(run.host.pronoun(PLAYER_REF, U'o'), "her");
 }
 
+// A placed actor speaks of the base it was given when the game was made, as
+// GetIsSex does, not of the one its base form would give now.
+TEST(HostQueriesOfNpcs, PronounsFollowTheBaseTheActorWasGiven) {
+  constexpr FormId WOMAN = 0x8C01;
+  const auto cooked = testing::host_cooked_game();
+  cooked->data.actor_bases[sample::RAIDER].signature = snap::NPC_SIGNATURE;
+  cooked->data.actor_bases[WOMAN].signature = snap::NPC_SIGNATURE;
+  cooked->data.actor_bases[WOMAN].female = true;
+  Game game = cooked->new_game();
+  HostRun run(game);
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER_REF, U's'), "he");
+  game.sim.placed_actor_bases[sample::RAIDER_REF] = WOMAN;
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER_REF, U's'), "she");
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER_REF, U'o'), "her");
+}
+
 TEST_F(HostQueries, FormTypesOfFormsReferencesAndRunTimeIds) {
   HostRun run(game);
   EXPECT_EQ(run.host.form_type(sample::PISTOL), "WEAP");
