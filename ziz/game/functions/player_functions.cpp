@@ -8,6 +8,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
@@ -67,8 +68,9 @@ CallResult wait(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId package = ZIZ_TRY(arg_form(args, 0));
   const snap::PackageData* record = package_record(game, package);
   if (record == nullptr || (record->package_type.index != 1 && record->package_type.index != 7)) return ZERO;
-  const ActorEntry* e = actor_entry(game, actor);
-  if (e == nullptr || e->current_package != package) return ZERO;
+  // An actor that has not chosen its package yet chooses it now, as the
+  // package conditions do, so a wait package it is about to run counts.
+  if (current_package(game, actor) != package) return ZERO;
   actor_entry_mut(game, actor).waiting = package;
   return ZERO;
 }

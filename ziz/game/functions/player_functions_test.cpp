@@ -8,6 +8,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -60,13 +61,16 @@ TEST(PlayerFunctionsWait, OnlyTheRunningWaitPackage) {
   for (auto [id, type] : {std::pair{WAIT, 7}, {SANDBOX, 12}, {OTHER_WAIT, 1}}) {
     snap::PackageData p;
     p.package_type.index = static_cast<std::uint8_t>(type);
+    p.schedule.bytes = {0xFF, 0xFF, 0, 0xFF};  // any month, day and hour
     data.packages.emplace(id, p);
   }
   auto cooked = written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
   Game game = cooked->new_game();
   const FormId raider = sample::RAIDER_REF;
+  game.package_list_overrides[sample::RAIDER] = {};
   call_function(game, "Wait", {ref_arg(WAIT)}, raider);  // no current package
-  EXPECT_EQ(actor_entry(game, raider), nullptr);
+  ASSERT_EQ(current_package(game, raider), std::nullopt);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, std::nullopt);
   actor_entry_mut(game, raider).current_package = SANDBOX;
   call_function(game, "Wait", {ref_arg(SANDBOX)}, raider);  // not a wait kind
   call_function(game, "Wait", {ref_arg(OTHER_WAIT)}, raider);  // not the running one
@@ -76,6 +80,15 @@ TEST(PlayerFunctionsWait, OnlyTheRunningWaitPackage) {
   call_function(game, "Wait", {ref_arg(WAIT)}, raider);
   EXPECT_EQ(actor_entry(game, raider)->waiting, WAIT);
   EXPECT_EQ(call_function(game, "Wait", {}, raider).error, "parameter 1 is not a form");
+
+  // An actor that has not chosen a package yet waits in the wait package it
+  // chooses first.
+  game.extra.erase(raider);
+  game.package_list_overrides[sample::RAIDER] = {WAIT};
+  call_function(game, "Wait", {ref_arg(WAIT)}, raider);
+  ASSERT_NE(actor_entry(game, raider), nullptr);
+  EXPECT_EQ(actor_entry(game, raider)->current_package, WAIT);
+  EXPECT_EQ(actor_entry(game, raider)->waiting, WAIT);
   EXPECT_EQ(call_function(game, "Wait", {ref_arg(WAIT)}).error, "no calling reference");
 }
 
