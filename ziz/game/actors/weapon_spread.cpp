@@ -22,10 +22,12 @@ class GameWeaponHost final : public sim::WeaponHost {
 
   std::optional<FormId> equipped_weapon(FormId actor) const override { return has_equipped_weapon(*game_, actor); }
   std::optional<FormId> resolve_form_id(FormId id) const override { return game::resolve_form_id(*game_, id); }
+  // The form the clone's whole chain ends at, however many times scripts
+  // cloned the newest clone: the world asks once and has the source weapon.
   std::optional<FormId> clone_source(FormId id) const override {
-    auto it = game_->instance_parents.find(id);
-    if (it == game_->instance_parents.end()) return std::nullopt;
-    return it->second;
+    const FormId source = game::clone_source(*game_, id);
+    if (source == id) return std::nullopt;
+    return source;
   }
   // The One111 weapon vectors are the curves of the damage calculations.
   std::optional<double> damage_calc_override(FormId weapon, int kind, double condition) const override {

@@ -285,6 +285,28 @@ TEST_F(One111, CalculatedSpreadPicksAPart) {
   EXPECT_GT(moving, s1);
 }
 
+// Scripts clone the newest clone again and again: a weapon deep in such a
+// chain takes its minimum spread from the weapon the chain began with.
+TEST_F(One111, CalculatedSpreadOfADeepCloneReadsItsSourceWeapon) {
+  constexpr FormId FIRST_CLONE = 0xFE000100;
+  FormId newest = PISTOL;
+  for (FormId i = 0; i < 40; ++i) {
+    game.instance_parents[FIRST_CLONE + i] = newest;
+    newest = FIRST_CLONE + i;
+  }
+  {
+    auto inv = sim::inventory_mut(game.sim, RAIDER_REF);
+    ASSERT_TRUE(inv);
+    sim::ItemExtra held;
+    held.equipped = true;
+    sim::insert_items(**inv, newest, 1, held);
+    sim::sync_equipped_index(**inv, newest);
+  }
+  ASSERT_EQ(has_equipped_weapon(game, RAIDER_REF), newest);
+  run("setweapadditionalvectorvalue", {r(PISTOL), n(2), n(0), n(0.7)});
+  EXPECT_EQ(run("getcalculatedspreadalt", {n(2)}, RAIDER_REF), num(0.7));
+}
+
 TEST_F(One111, ProjectileAmmoAndNames) {
   EXPECT_EQ(run("getprojectilerefammo", {}, ROCK_REF), ref(0));
   module_state(game).one111.projectile_ammo[ROCK_REF] = AMMO;
