@@ -15,6 +15,7 @@
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/host.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/game_data_lookups.hpp"
 
 namespace ziz::game {
 
@@ -87,9 +88,7 @@ std::string form_label(const snap::GameData& data, FormId form) {
 }
 
 std::optional<FormId> form_by_editor_id(const snap::GameData& data, std::string_view name) {
-  auto it = data.forms_by_editor_id.find(ascii_lowercase(name));
-  if (it == data.forms_by_editor_id.end()) return std::nullopt;
-  return it->second;
+  return snap::form_by_editor_id(data.forms_by_editor_id, name);
 }
 
 std::optional<FormId> base_script(const snap::GameData& data, FormId base) {
@@ -138,9 +137,9 @@ std::optional<FormId> talking_activator_actor(const Game& game, FormId speaker) 
 }
 
 std::optional<ScriptOwner> quest_script(const Game& game, FormId id) {
-  if (auto it = game.data.quests.find(id); it != game.data.quests.end()) {
-    const std::optional<FormId>& script = it->second.script;
-    if (script && script_by_id(game.data, *script) != nullptr) return ScriptOwner{1, id, *script};
+  // A quest is never taken for a reference, with or without its script.
+  if (game.data.quests.contains(id)) {
+    if (const std::optional<FormId> script = snap::quest_script_of(game.data, id)) return ScriptOwner{1, id, *script};
     return std::nullopt;
   }
   if (const std::optional<FormId> script = reference_script(game, id)) return ScriptOwner{0, id, *script};

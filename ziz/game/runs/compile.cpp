@@ -48,9 +48,9 @@ script::CompiledScript compile_text(Game& game, std::string_view source, bool co
 DataNameHost::DataNameHost(const Game& game) : data_(game.data), game_(&game) {}
 
 std::optional<script::FormFacts> DataNameHost::find_by_editor_id(std::string_view name) const {
-  auto it = data_.forms_by_editor_id.find(ascii_lowercase(name));
-  if (it == data_.forms_by_editor_id.end()) return std::nullopt;
-  return form_info(it->second);
+  const std::optional<FormId> form = form_by_editor_id(data_, name);
+  if (!form) return std::nullopt;
+  return form_info(*form);
 }
 
 std::optional<script::FormFacts> DataNameHost::form_info(std::uint32_t form_id) const {
