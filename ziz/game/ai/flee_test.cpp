@@ -1,5 +1,6 @@
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,7 +221,7 @@ TEST(Followers, TeammatesAndFollowersStandInARowBesideThePlayer) {
   using testing::sample::CELL;
   using testing::sample::INTERIOR;
   constexpr FormId MATES[] = {0x1210, 0x1211, 0x1212};
-  constexpr FormId WAITER = 0x1213, NEAR = 0x1214, FAR = 0x1215, WAIT_PACKAGE = 0x6103;
+  constexpr FormId WAITER = 0x1213, NEAR = 0x1214, FAR = 0x1215, LOST = 0x1216, WAIT_PACKAGE = 0x6103;
   testing::RulesGame g = testing::rules_game({
       .data =
           [&](snap::GameData& d) {
@@ -241,6 +242,8 @@ TEST(Followers, TeammatesAndFollowersStandInARowBesideThePlayer) {
             w.refs.emplace(NEAR, p);
             p.pos = {5000, 0, 0};
             w.refs.emplace(FAR, p);
+            p.pos = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+            w.refs.emplace(LOST, p);
           },
   });
   for (FormId m : MATES) actor_entry_mut(*g, m).teammate = true;
@@ -248,6 +251,7 @@ TEST(Followers, TeammatesAndFollowersStandInARowBesideThePlayer) {
   actor_entry_mut(*g, WAITER).current_package = WAIT_PACKAGE;
   actor_entry_mut(*g, NEAR).current_package = FOLLOW_PACKAGE;
   actor_entry_mut(*g, FAR).current_package = FOLLOW_PACKAGE;
+  actor_entry_mut(*g, LOST).current_package = FOLLOW_PACKAGE;
   g->sim.live_refs.insert_or_assign(PLAYER, sim::RefState{.base = 7, .cell = INTERIOR, .pos = {10, 20, 30}});
 
   // Only teammates without an origin; the one told to wait stays.
@@ -259,13 +263,14 @@ TEST(Followers, TeammatesAndFollowersStandInARowBesideThePlayer) {
     EXPECT_EQ(s->pos, (Vec3{want_x[i], 20, 30}));
   }
   EXPECT_TRUE(g->moved.contains(MATES[0]));
-  // From the next cell of the worldspace: a follower within reach comes along.
+  // From the next cell of the worldspace: a follower within reach comes
+  // along; one at no number's distance is within no reach.
   EXPECT_EQ(bring_followers(*g, FollowOrigin{1, testing::sample::CELL_WEST, 0, 0}),
             (std::vector<FormId>{MATES[0], MATES[1], MATES[2], NEAR}));
   EXPECT_EQ(g->sim.live_ref(NEAR)->pos, (Vec3{330, 20, 30}));
   // From their own cell, however far; the one already brought inside stays.
   EXPECT_EQ(bring_followers(*g, FollowOrigin{1, CELL, 0, 0}),
-            (std::vector<FormId>{MATES[0], MATES[1], MATES[2], FAR}));
+            (std::vector<FormId>{MATES[0], MATES[1], MATES[2], FAR, LOST}));
 }
 
 }  // namespace

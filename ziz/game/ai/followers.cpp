@@ -60,7 +60,8 @@ Place place_of(const Game& game, FormId ref) {
 bool near_origin(const Game& game, const Place& at, const FollowOrigin& origin) {
   if (!at.cell || origin.kind != 1) return false;
   if (*at.cell == origin.cell) return true;
-  if (std::hypot(at.x - origin.x, at.y - origin.y) > FOLLOWER_REACH || game.sim.world_data == nullptr) return false;
+  // A position that is not a number is within no reach.
+  if (!(std::hypot(at.x - origin.x, at.y - origin.y) <= FOLLOWER_REACH) || game.sim.world_data == nullptr) return false;
   const auto a = sim::cell_worldspace(*game.sim.world_data, *at.cell);
   const auto b = sim::cell_worldspace(*game.sim.world_data, origin.cell);
   return a && b && *a == *b;

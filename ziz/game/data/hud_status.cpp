@@ -31,7 +31,7 @@ PlayerHudStatus player_hud_status(const Game& game) {
   if (auto it = game.movement_states.find(PLAYER_REF); it != game.movement_states.end())
     s.sneaking = it->second[SNEAK_BYTE] != 0;
   s.in_combat = is_in_combat(game, PLAYER_REF);
-  s.movement_flag = game.movement_flag != 0;
+  s.aiming = game.player_aiming != 0;
   if (const ActorEntry* e = actor_entry(game, PLAYER_REF)) s.weapon_out = e->weapon_out;
   s.first_person = game.first_person;
   return s;

@@ -16,7 +16,7 @@ struct PlayerHudStatus {
   std::uint8_t movement_disabled = 0;  // the disabled-controls byte of movement
   bool sneaking = false;
   bool in_combat = false;
-  bool movement_flag = false;
+  bool aiming = false;                 // the player aims: the flag that spares him the unaimed spread
   bool weapon_out = false;
   bool first_person = false;
   friend bool operator==(const PlayerHudStatus&, const PlayerHudStatus&) = default;

@@ -21,14 +21,14 @@ TEST(HudStatus, ASnapshotOfThePlayersSituation) {
   game.player.controls_disabled[0] = true;
   game.movement_states[PLAYER_REF][2] = 1;
   game.movement_states[RAIDER][2] = 0;
-  game.movement_flag = 4;
+  game.player_aiming = 1;
   actor_entry_mut(game, PLAYER_REF).weapon_out = true;
   game.first_person = true;
   const PlayerHudStatus busy = player_hud_status(game);
   EXPECT_TRUE(busy.in_menu);
   EXPECT_EQ(busy.movement_disabled, 1);
   EXPECT_TRUE(busy.sneaking);
-  EXPECT_TRUE(busy.movement_flag);
+  EXPECT_TRUE(busy.aiming);
   EXPECT_TRUE(busy.weapon_out);
   EXPECT_TRUE(busy.first_person);
   EXPECT_FALSE(quiet.in_menu);  // a snapshot taken before keeps its value

@@ -59,7 +59,7 @@ std::pair<bool, bool> hud_bar_rules(const HudBar& bar, const PlayerHudStatus& s,
   bool condition_hidden = false;
   if (code(bar, 21) == 1 && s.movement_disabled != 0)
     condition_hidden = true;
-  else if (either(22, s.sneaking) || either(23, s.in_combat) || either(24, s.movement_flag))
+  else if (either(22, s.sneaking) || either(23, s.in_combat) || either(24, s.aiming))
     condition_hidden = true;
   else if (code(bar, 25) == 1 && !item_check)
     condition_hidden = true;

@@ -218,6 +218,17 @@ TEST_F(Bars, AutoPositionPutsTheTextBesideTheVisibleElements) {
   }
 }
 
+// Code 24 hides a bar while the player aims: the aiming byte IsAiming reads.
+TEST_F(Bars, TheAimingConditionReadsThePlayersAimingFlag) {
+  ASSERT_EQ(answer("hudbarcreate", {s("Aim"), n(0), n(0), n(0)}), "1");
+  ASSERT_EQ(answer("hudbarsetbartrait", {s("Aim"), n(24), n(1)}), "1");
+  ASSERT_EQ(answer("hudbarshowbar", {s("Aim"), n(1)}), "1");
+  EXPECT_EQ(answer("hudbargetvisible", {s("Aim"), n(10)}), "1");
+  g.game.player_aiming = 1;
+  EXPECT_EQ(answer("isaiming"), "1");
+  EXPECT_EQ(answer("hudbargetvisible", {s("Aim"), n(10)}), "-1");
+}
+
 TEST(HudBarRules, ConditionAndModeCodes) {
   struct Case {
     std::map<std::int64_t, double> codes;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -13,6 +14,7 @@
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
 #include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/menus/world_to_screen.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -290,11 +292,19 @@ std::optional<std::int64_t> anim_group_code(const Game& game, std::string_view n
   return std::nullopt;
 }
 
+const AnimationState* animation_state(const Game& game, FormId reference) {
+  const auto it = game.animation_states.find(reference);
+  return it == game.animation_states.end() ? nullptr : &it->second;
+}
+
 // A sequence is active when it names one of the reference's animation-override
 // files (for the player, those of its current view): the file's name without
-// its folders and ".kf", or its whole path. The game keeps no sequence state of
-// its own beside them.
+// its folders and ".kf", or its whole path; or it is the sequence the
+// reference's animation state plays now.
 bool sequence_active(const Game& game, FormId receiver, std::string_view sequence) {
+  if (const AnimationState* state = animation_state(game, receiver);
+      state != nullptr && state->current && iequals(*state->current, sequence))
+    return true;
   const std::uint8_t view = receiver == 0x14 && game.first_person ? 1 : 0;
   const auto& files = game.anim_overrides.override_files;
   const auto it = files.find({receiver, view});
@@ -308,16 +318,48 @@ bool sequence_active(const Game& game, FormId receiver, std::string_view sequenc
   return false;
 }
 
-// The game keeps no animation-state records: a reference's action is
-// unknown, which leaves the alert to tell a weapon sequence.
+// The reload group of the weapon the reference holds, else of the one its
+// actor entry recorded: 200 plus the weapon's reload animation 0 to 22.
+double reload_anim_group(Game& game, FormId receiver) {
+  constexpr double RELOAD_GROUP = 200;
+  std::optional<FormId> weapon = has_equipped_weapon(game, receiver);
+  if (!weapon)
+    if (const ActorEntry* entry = actor_entry(game, receiver)) weapon = entry->drawn_weapon;
+  if (!weapon) return RELOAD_GROUP;
+  std::optional<ScriptValue> field = get_form_field(game, *weapon, "DNAM", "reload_animation");
+  const std::optional<double> reload = field ? value_into_number(std::move(*field)) : std::nullopt;
+  if (!reload || !std::isfinite(*reload) || *reload < 0 || *reload > 22) return RELOAD_GROUP;
+  return RELOAD_GROUP + std::trunc(*reload);
+}
+
+// A weapon sequence is told by the action the reference's animation state
+// plays (255 for none), and with no action by its alert; any other sequence
+// by the animation group the state plays, "Idle" when it plays none.
 CommandResult sequence_anim_group(Game& game, FormId receiver, Args args) {
   const std::int64_t type = index_at(args, 0);
+  const AnimationState* state = animation_state(game, receiver);
   if (type == 4) {
-    const ActorEntry* entry = actor_entry(game, receiver);
-    const bool alerted = (entry != nullptr && entry->alerted) || game.alerted_actors.contains(receiver);
-    return number(alerted ? 24 : -1);
+    switch (state != nullptr ? static_cast<std::uint8_t>(state->action) : std::uint8_t{255}) {
+      case 0: return number(24);
+      case 1: return number(25);
+      case 8: return number(223);
+      case 10: return number(reload_anim_group(game, receiver));
+      case 255: {
+        const ActorEntry* entry = actor_entry(game, receiver);
+        const bool alerted = (entry != nullptr && entry->alerted) || game.alerted_actors.contains(receiver);
+        return number(alerted ? 24 : -1);
+      }
+      default: return number(-1);
+    }
   }
-  if (type == 0) return number(static_cast<double>(anim_group_code(game, "Idle").value_or(-1)));
+  const auto group_code = [&](std::string_view name) {
+    return number(static_cast<double>(anim_group_code(game, name).value_or(-1)));
+  };
+  if (state != nullptr && state->current && state->current->size() != 4)
+    return type == 1 ? group_code(*state->current) : number(-1);
+  const std::string name = state != nullptr && state->current ? *state->current : std::string("Idle");
+  const bool idle = iequals(name, "idle");
+  if ((idle && type == 0) || (!idle && type == 1)) return group_code(name);
   return number(-1);
 }
 

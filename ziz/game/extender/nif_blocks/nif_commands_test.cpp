@@ -4,6 +4,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
@@ -225,6 +226,62 @@ TEST_F(NifCommands, SequencesFollowTheAnimationOverrides) {
   EXPECT_EQ(jg("getsequenceanimgroup", {num(4)}), number(-1));
   actor_entry_mut(game, REF).alerted = true;
   EXPECT_EQ(jg("getsequenceanimgroup", {num(4)}), number(24));
+}
+
+// The animation state an actor plays decides its sequences: the weapon
+// action's group (a reload takes the held or recorded weapon's reload
+// animation) and the group the state names.
+TEST(NifSequences, AnimGroupsFollowTheAnimationStateTheGameKeeps) {
+  testing::DataParts parts;
+  parts.data.script_library.script_var_names["anim_group"] = {{0, "Idle"}, {3, "Jump"}, {7, "JumpStart"}};
+  testing::DataGame g{parts};
+  Game& game = g.game;
+  const auto ask = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(game, CommandContext{}, name, true, REF, args);
+  };
+  const auto plays = [&](std::optional<std::string> group, std::int8_t action) {
+    AnimationState state;
+    state.current = std::move(group);
+    state.action = action;
+    game.animation_states.insert_or_assign(REF, std::move(state));
+  };
+  actor_entry_mut(game, REF).drawn_weapon = sample::PISTOL;
+  const auto reload = [&](std::optional<double> animation) {
+    if (animation) (void)set_form_field(game.field_edits, sample::PISTOL, "DNAM/reload_animation", num(*animation));
+  };
+  struct Case {
+    std::optional<std::string> group;
+    std::int8_t action;
+    std::optional<double> reload_animation;
+    double type;
+    double want;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0, std::nullopt, 4, 24},
+      {std::nullopt, 1, std::nullopt, 4, 25},
+      {std::nullopt, 8, std::nullopt, 4, 223},
+      {std::nullopt, 10, 5.7, 4, 205},  // the recorded weapon's reload animation
+      {std::nullopt, 10, 23, 4, 200},
+      {std::nullopt, 10, -1, 4, 200},
+      {std::nullopt, 9, std::nullopt, 4, -1},
+      {std::nullopt, -1, std::nullopt, 4, -1},  // no action and no alert
+      {"JumpStart", -1, std::nullopt, 1, 7},
+      {"JumpStart", -1, std::nullopt, 0, -1},
+      {"JUMP", -1, std::nullopt, 1, 3},
+      {"Jump", -1, std::nullopt, 0, -1},
+      {"idle", -1, std::nullopt, 0, 0},
+      {"idle", -1, std::nullopt, 1, -1},
+      {std::nullopt, -1, std::nullopt, 0, 0},
+  };
+  for (const Case& c : cases) {
+    plays(c.group, c.action);
+    reload(c.reload_animation);
+    EXPECT_EQ(ask("getsequenceanimgroup", {num(c.type)}), number(c.want))
+        << c.group.value_or("-") << " " << int{c.action} << " " << c.type;
+  }
+  plays("JumpStart", -1);
+  EXPECT_EQ(ask("isnisequenceactive", {str("jumpstart")}), number(1));
+  EXPECT_EQ(ask("isnisequenceactive", {str("Jump")}), number(0));
 }
 
 // Without a loaded model the block is looked for in the mesh file, which
