@@ -34,10 +34,7 @@ constexpr float RETICLE_REACH = 50000.0f;
 CallResult world_error(const sim::SimError& e) { return fail_text(e.message()); }
 
 // A temporary clone carries no script of its own; neither may its source.
-bool has_script(const Game& game, FormId base) {
-  if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second.has_value();
-  return base_script(game.data, base).has_value();
-}
+bool has_script(const Game& game, FormId base) { return base_script(game, base).has_value(); }
 
 // Counts: a failed read gives 1, NaN too; at least 1, at most the i32 range.
 std::int32_t count_argument(CallArgs args, std::size_t i) {

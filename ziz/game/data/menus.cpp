@@ -36,12 +36,15 @@ void open_menu(Game& game, std::uint16_t code) {
 }
 
 void push_message_box(Game& game, FormId message) {
-  if (!game.config.message_boxes) return;
   std::uint64_t buttons = 0;
   if (auto it = game.data.messages.find(message); it != game.data.messages.end()) buttons = it->second.buttons.size();
+  enqueue_message_box(game, message, buttons);
+}
+
+void enqueue_message_box(Game& game, FormId message, std::optional<std::uint64_t> buttons) {
+  if (!game.config.message_boxes) return;
   message_queue_snapshot(game);
-  game.message_serial += 1;
-  game.queued.push_back(QueuedMessageBox{buttons, game.message_serial});
+  game.queued.push_back(QueuedMessageBox{buttons, ++game.message_serial});
   game.boxes.push_back(message);
   if (!game.menu) open_menu(game, MESSAGE_MENU);
 }

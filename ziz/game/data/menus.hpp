@@ -3,6 +3,7 @@
 // the message boxes queued for the message menu, and the player's notes.
 
 #include <cstdint>
+#include <optional>
 
 namespace ziz::game {
 
@@ -35,6 +36,11 @@ void open_menu(Game& game, std::uint16_t code);
 // With message boxes on, queues the message for the message menu with its
 // record's button count and opens the menu when none is open.
 void push_message_box(Game& game, FormId message);
+
+// With message boxes on, queues a box of `message` (0 for a box a script
+// built from text) with its button count, when known, under the next serial,
+// and opens the message menu when none is open.
+void enqueue_message_box(Game& game, FormId message, std::optional<std::uint64_t> buttons);
 
 // Gives the player the note; false when the player already holds it.
 bool add_note(Game& game, FormId note);

@@ -98,6 +98,11 @@ std::optional<FormId> base_script(const snap::GameData& data, FormId base) {
   return it->second;
 }
 
+std::optional<FormId> base_script(const Game& game, FormId base) {
+  if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second;
+  return base_script(game.data, base);
+}
+
 const snap::CompiledScript* script_by_id(const snap::GameData& data, FormId script) {
   return snap::indexed_script(data.scripts, data.script_index, script);
 }
@@ -112,8 +117,7 @@ std::optional<FormId> reference_script(const Game& game, FormId reference) {
     const TemplateAnswer t = template_source(game, base, reference, TemplateAspect::Script);
     if (t.record != nullptr) base = t.base;
   }
-  if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second;
-  return base_script(game.data, base);
+  return base_script(game, base);
 }
 
 std::optional<FormId> talking_activator_actor(const Game& game, FormId speaker) {

@@ -37,6 +37,10 @@ std::optional<FormId> form_by_editor_id(const snap::GameData& data, std::string_
 // The script a base form names, when the game data's script table holds it.
 std::optional<FormId> base_script(const snap::GameData& data, FormId base);
 
+// The script a base form runs in this game: a script edit first (an edit to
+// none means the form lost its script), else the game data's.
+std::optional<FormId> base_script(const Game& game, FormId base);
+
 // The compiled script of a script form of the game data, or null.
 const snap::CompiledScript* script_by_id(const snap::GameData& data, FormId script);
 

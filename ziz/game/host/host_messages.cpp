@@ -95,11 +95,7 @@ void GameHost::host_show_message_box(std::string_view text, std::vector<std::str
     if (!game.message_box->pressed) game.message_box->pressed = 0;
     return;
   }
-  if (!game.config.message_boxes) return;
-  message_queue_snapshot(game);
-  game.queued.push_back(QueuedMessageBox{count, ++game.message_serial});
-  game.boxes.push_back(0);
-  if (!game.menu) open_menu(game, MESSAGE_MENU);
+  enqueue_message_box(game, 0, count);
 }
 
 bool GameHost::debug_mode(std::optional<bool> set, std::uint32_t mode, std::uint32_t index) {

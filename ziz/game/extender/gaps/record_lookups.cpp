@@ -122,9 +122,7 @@ void set_package_flags(Game& game, FormId package, std::uint32_t flags) {
 
 std::optional<FormId> object_script(const Game& game, FormId form) {
   if (std::optional<FormId> own = reference_script(game, form)) return own;
-  const FormId base = resolve_form_id(game, form).value_or(form);
-  if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second;
-  return base_script(game.data, base);
+  return base_script(game, resolve_form_id(game, form).value_or(form));
 }
 
 std::optional<FormId> form_by_editor_id_owned(const Game& game, std::string&& editor_id) {

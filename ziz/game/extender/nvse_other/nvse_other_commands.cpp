@@ -71,10 +71,7 @@ bool is_type(const Game& game, FormId id, std::string_view type) { return record
 
 // A form's script as every script query sees it: a script edit first, where
 // none means the form lost its script.
-std::optional<FormId> script_of_base(const Game& game, FormId base) {
-  if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second;
-  return base_script(game.data, base);
-}
+std::optional<FormId> script_of_base(const Game& game, FormId base) { return base_script(game, base); }
 
 // The script a form argument names: itself when it is one, else its base's.
 std::optional<FormId> script_named_by(const Game& game, FormId id) {
