@@ -16,6 +16,7 @@
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/jg_handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/weight.hpp"
@@ -309,6 +310,11 @@ Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text)
     if (normalize_value_name(alias.name) == wanted) return alias.code;
   if (auto code = actor_value_by_name(text)) return *code;
   return fail("no actor value named {}", text);
+}
+
+Result<std::uint16_t> parse_paid_actor_value(Game& game, std::string_view text) {
+  if (!charge_work(game, text.size())) return fail("no steps left to read an actor value's name");
+  return parse_actor_value(game, text);
 }
 
 std::optional<std::uint16_t> actor_value_by_name(std::string_view name) {

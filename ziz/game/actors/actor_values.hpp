@@ -123,6 +123,10 @@ void add_actor_value_damage(Game& game, FormId actor, std::uint16_t code, double
 // A code from a number (0..65535, optional "+") or a name: the aliases,
 // then the display names.
 Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text);
+// The same, for a text a script passed: the name's characters are paid from
+// the running script's steps first, and a run that cannot pay them gets the
+// failure a name of no actor value gets.
+Result<std::uint16_t> parse_paid_actor_value(Game& game, std::string_view text);
 // The code whose display name folds to the same text; aliases not tried.
 std::optional<std::uint16_t> actor_value_by_name(std::string_view name);
 // Drops white space and '_', lower-cases the rest.

@@ -69,7 +69,11 @@ CallResult remove_all_typed_items(Game& game, const ScriptCall& call, CallArgs a
   const Result<double> type = arg_number(args, 3);
   request.type = type ? saturate_cast<std::int32_t>(*type) : -1;
   if (args.size() >= 5)
-    if (const std::optional<FormId> list = arg_optional_form(args, 4)) request.exceptions = form_list_members(game, *list);
+    if (const std::optional<FormId> list = arg_optional_form(args, 4)) {
+      std::optional<std::vector<FormId>> kept = paid_form_list_members(game, *list);
+      if (!kept) return CallValue::num(0);
+      request.exceptions = std::move(*kept);
+    }
   request.keep_owner = arg_flag(args, 1);
   request.hidden = arg_flag(args, 2);
   ZIZ_TRY(move_typed_items(game, receiver, request));
@@ -117,6 +121,10 @@ constexpr std::array BINDINGS{
 
 Result<void> move_typed_items(Game& game, FormId source, const TypedMoveRequest& request) {
   if (request.type == 0) return {};
+  // The kept items are looked up once per stack: sorted, a list a script
+  // chose costs a search, not a walk, for each.
+  std::vector<FormId> exceptions = request.exceptions;
+  std::ranges::sort(exceptions);
   sim::World& w = game.sim;
   ZIZ_TRY(world(sim::ref_mut(w, source)));
   std::vector<std::pair<FormId, std::int32_t>> totals;
@@ -130,7 +138,7 @@ Result<void> move_typed_items(Game& game, FormId source, const TypedMoveRequest&
   for (const auto& [item, total] : totals) {
     if (sim::base_record(*w.sim, item) == nullptr) continue;
     if (!request.include_held_back && sim::is_held_back(w, item)) continue;
-    if (std::ranges::find(request.exceptions, item) != request.exceptions.end()) continue;
+    if (std::ranges::binary_search(exceptions, item)) continue;
     if (source == PLAYER_REF && !request.include_player_quest_items && sim::is_quest_item(w, item)) continue;
     if (request.type != -1 && !of_type(game, item, request.type)) continue;
 

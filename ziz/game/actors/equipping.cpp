@@ -111,7 +111,9 @@ bool is_weapon(const Game& game, FormId item) {
 CallResult get_equipped(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId item = ZIZ_TRY(arg_form(args, 0));
-  const std::vector<FormId> ids = expand_item(game, item);
+  const std::optional<std::vector<FormId>> expanded = expand_item(game, item);
+  if (!expanded) return CallValue::num(0);
+  const std::vector<FormId>& ids = *expanded;
   // While the player holds a weapon drawn, that weapon alone counts among weapons.
   if (receiver == PLAYER_REF && game.player_weapon_override.value_or(0) != 0) {
     const FormId drawn = *game.player_weapon_override;

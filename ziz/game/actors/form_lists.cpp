@@ -21,9 +21,7 @@ CallResult is_in_list(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId list = ZIZ_TRY(arg_form(args, 0));
   const std::optional<FormId> base = resolve_form_id(game, receiver);
-  // A search walks the members; the run pays for them.
-  if (!charge_work(game, form_list_work(game, list))) return CallValue::yes_no(false);
-  return CallValue::yes_no(base && form_list_contains(game, list, *base));
+  return CallValue::yes_no(base && paid_form_list_contains(game, list, *base));
 }
 
 CallResult add_form_to_form_list(Game& game, const ScriptCall&, CallArgs args) {
@@ -61,6 +59,15 @@ std::vector<FormId> form_list_members(const Game& game, FormId list) {
   if (auto it = game.data.form_lists.find(list); it != game.data.form_lists.end())
     out.insert(out.end(), it->second.begin(), it->second.end());
   return out;
+}
+
+std::optional<std::vector<FormId>> paid_form_list_members(Game& game, FormId list) {
+  if (!charge_work(game, form_list_work(game, list))) return std::nullopt;
+  return form_list_members(game, list);
+}
+
+bool paid_form_list_contains(Game& game, FormId list, FormId form) {
+  return charge_work(game, form_list_work(game, list)) && form_list_contains(game, list, form);
 }
 
 std::optional<FormId> form_list_member(const Game& game, FormId list, std::size_t index) {

@@ -109,8 +109,10 @@ CallResult get_furniture_marker_id(Game& game, const ScriptCall& call, CallArgs)
 CallResult current_furniture(Game& game, const ScriptCall& call, CallArgs args, bool by_base) {
   const std::optional<FormId> asked = arg_optional_form(args, 0);
   if (!asked) return ZERO;
-  const std::vector<FormId> members = form_list_members(game, *asked);
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
+  const std::optional<std::vector<FormId>> listed = paid_form_list_members(game, *asked);
+  if (!listed) return ZERO;
+  const std::vector<FormId>& members = *listed;
   const std::optional<FurnitureUse> f = furniture_of(game, actor);
   if (!f) return ZERO;
   const std::optional<FormId> compared = by_base ? resolve_form_id(game, f->reference) : f->reference;

@@ -87,7 +87,7 @@ CallResult get_is_voice_type(Game& game, const ScriptCall& call, CallArgs args) 
   const FormId form = ZIZ_TRY(arg_form(args, 0));
   const std::optional<FormId> voice = actor_voice_type(game, receiver);
   if (!voice) return CallValue::num(0);
-  return CallValue::yes_no(*voice == form || form_list_contains(game, form, *voice));
+  return CallValue::yes_no(*voice == form || paid_form_list_contains(game, form, *voice));
 }
 
 CallResult get_is_creature_type(Game& game, const ScriptCall& call, CallArgs args) {

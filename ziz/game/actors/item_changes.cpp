@@ -83,7 +83,9 @@ CallResult add_item(Game& game, const ScriptCall& call, CallArgs args) {
   const std::int32_t count = ZIZ_TRY(arg_count(args, 1));
   const bool hidden = arg_flag(args, 2);
   const FormId item = ZIZ_TRY(arg_form(args, 0));
-  for (FormId id : expand_item(game, item)) {
+  const std::optional<std::vector<FormId>> items = expand_item(game, item);
+  if (!items) return CallValue::num(0);
+  for (FormId id : *items) {
     const auto s = signature_of(game, id);
     const sim::AddCondition condition =
         s == ARMO || s == WEAP ? sim::AddCondition::set(GIVEN_CONDITION) : sim::AddCondition::keep();
@@ -127,7 +129,9 @@ CallResult remove_item(Game& game, const ScriptCall& call, CallArgs args) {
   if (count == 0) return CallValue::num(0);
   const bool hidden = arg_flag(args, 2);
   const FormId item = ZIZ_TRY(arg_form(args, 0));
-  for (FormId id : expand_item(game, item)) {
+  const std::optional<std::vector<FormId>> items = expand_item(game, item);
+  if (!items) return CallValue::num(0);
+  for (FormId id : *items) {
     const auto taken = sim::remove_item(game.sim, receiver, id, count);
     ZIZ_TRY(world(taken));
     if (*taken >= 1) record_event(game, event::ItemsRemoved{receiver, id, *taken, hidden});
@@ -184,9 +188,9 @@ bool arg_flag(CallArgs args, std::size_t i) {
   return n && *n != 0;
 }
 
-std::vector<FormId> expand_item(const Game& game, FormId item) {
-  if (signature_of(game, item) == FLST) return form_list_members(game, item);
-  return {item};
+std::optional<std::vector<FormId>> expand_item(Game& game, FormId item) {
+  if (signature_of(game, item) == FLST) return paid_form_list_members(game, item);
+  return std::vector<FormId>{item};
 }
 
 void notify_item_added(Game& game, FormId container, FormId item) {

@@ -6,7 +6,9 @@
 // actor equipping an item.
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "ziz/game/functions/registry.hpp"
 
@@ -19,8 +21,9 @@ using FormId = std::uint32_t;
 Result<std::int32_t> arg_count(CallArgs args, std::size_t i);
 // An optional flag: on for a number other than 0; missing or unreadable is off.
 bool arg_flag(CallArgs args, std::size_t i);
-// The item rule with the form-list expansion: the list's members, else the id.
-std::vector<FormId> expand_item(const Game& game, FormId item);
+// The item rule with the form-list expansion: the list's members, paid from
+// the running script's steps, else the id; none when the run cannot pay.
+std::optional<std::vector<FormId>> expand_item(Game& game, FormId item);
 
 // An item entered a container: the ShowOff handlers, then the item's OnAdd.
 void notify_item_added(Game& game, FormId container, FormId item);

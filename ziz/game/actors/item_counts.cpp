@@ -7,10 +7,9 @@
 #include <limits>
 #include <string_view>
 
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -37,20 +36,15 @@ std::optional<snap::Signature> record_signature(const Game& game, FormId id) {
   return it->second;
 }
 
-// An item argument names one item, or a form list of items.
-std::vector<FormId> expand_items(const Game& game, FormId id) {
-  if (record_signature(game, id) == sig("FLST")) return form_list_members(game, id);
-  return {id};
-}
-
 CallResult get_item_count(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId item = ZIZ_TRY(arg_form(args, 0));
   // The members of a form list are counted one by one, at the run's cost.
-  if (!charge_work(game, form_list_work(game, item))) return CallValue::num(0);
+  const std::optional<std::vector<FormId>> items = expand_item(game, item);
+  if (!items) return CallValue::num(0);
   // Summed wide and held to the 32-bit range: two full counts are a full count.
   std::int64_t total = 0;
-  for (FormId id : expand_items(game, item)) {
+  for (FormId id : *items) {
     if (record_signature(game, id) == sig("NOTE")) continue;  // notes are kept by the Pip-Boy
     const sim::SimResult<std::int32_t> n = sim::item_count(game.sim, receiver, id);
     if (!n) return fail_text(n.error().message());

@@ -117,7 +117,7 @@ CallResult is_weapon_in_list(Game& game, const ScriptCall& call, CallArgs args) 
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId list = ZIZ_TRY(arg_form(args, 0));
   const std::optional<FormId> weapon = has_equipped_weapon(game, receiver);
-  return CallValue::yes_no(weapon && form_list_contains(game, list, *weapon));
+  return CallValue::yes_no(weapon && paid_form_list_contains(game, list, *weapon));
 }
 
 CallResult is_weapon_skill_type(Game& game, const ScriptCall& call, CallArgs args) {

@@ -1,6 +1,6 @@
-// A command called by name from a script pays for the work that grows with
-// its arguments: a loop around one call on a large argument ends within the
-// run's step budget, however few statements it runs.
+// A command a script calls, by name or by opcode, pays for the work that
+// grows with its arguments: a loop around one call on a large argument ends
+// within the run's step budget, however few statements it runs.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@
 #include "testing/host_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
@@ -19,14 +22,52 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId BIG_LIST = 0x7701;
+constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703;
 constexpr std::uint64_t LIMIT = 2000;
+
+// An entry of the game's function table whose parameters are a form, then
+// `numbers` numbers (or, with `list_last`, the numbers, then the form).
+void add_game_function(snap::GameData& data, const char* name, std::size_t numbers, bool list_last = false) {
+  const std::uint16_t opcode = static_cast<std::uint16_t>(*opcode_by_name(name));
+  script::FunctionEntry e;
+  e.opcode = opcode;
+  e.name = name;
+  for (std::size_t i = 0; i <= numbers; ++i) {
+    const bool form = list_last ? i == numbers : i == 0;
+    e.params.push_back(
+        script::ParamSpec{form ? "Form" : "Number", std::string("optional"), form ? "ObjectID" : "Integer", false});
+    e.param_encodings.push_back(script::ParamEnc::Operand{});
+  }
+  data.script_library.functions.insert_or_assign(opcode, std::move(e));
+  data.script_library.opcodes_by_name.insert_or_assign(ascii_lowercase(name), opcode);
+}
 
 struct WorkBudget : ::testing::Test {
   std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) {
     testing::add_jip_names(data, {"Matrix_Transpose", "InjectUIComponent", "GetListForms", "ReadArrayFromFile",
                                   "WriteArrayToFile", "ListAddForm", "ListGetFormIndex", "PickFromList",
-                                  "NX_IsInList", "RemoveFormFromFormList", "IsEquippedAmmoInList", "GetAVName"});
+                                  "NX_IsInList", "RemoveFormFromFormList", "IsEquippedAmmoInList", "GetAVName",
+                                  "GetActorValueModifier", "GetThresholdedActorValue", "SetEmbeddedWeaponAV",
+                                  "GetAVModAlt", "GetBaseActorValueAlt", "ModBaseActorValue", "ActorValueToString",
+                                  "StringToActorValue", "SetScriptDisabled", "GenericGetForm", "AssignKeyword",
+                                  "SetMessageDisabled", "GetHasContact", "MarkActivatorAshPile",
+                                  "GetEquippedItemRefForItem", "RemoveAllItemsShowOff", "IsRaceInList",
+                                  "SetTerminalUIModel", "AddRaceEye"});
+    for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
+      add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
+    add_game_function(data, "RemoveAllTypedItems", 4, true);
+    add_game_function(data, "GetVATSValue", 1, true);
+    // The raider has a race and a voice for the searches of the list.
+    data.editor_ids.insert_or_assign(testing::sample::RAIDER_REF, "RaiderRef");
+    data.forms_by_editor_id.insert_or_assign("raiderref", testing::sample::RAIDER_REF);
+    data.record_types.insert_or_assign(testing::sample::RAIDER_REF, testing::sig("ACHR"));
+    data.record_types.insert_or_assign(RACE, testing::sig("RACE"));
+    data.editor_ids.insert_or_assign(RACE, "BigRace");
+    data.forms_by_editor_id.insert_or_assign("bigrace", RACE);
+    data.record_types.insert_or_assign(VOICE, testing::sig("VTYP"));
+    snap::ActorBaseData& raider = data.actor_bases[testing::sample::RAIDER];
+    raider.race = RACE;
+    raider.voice_type = VOICE;
     // A form list of 12,800 members: 200 steps' worth of walking.
     data.record_types.insert_or_assign(BIG_LIST, testing::sig("FLST"));
     data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
@@ -42,7 +83,8 @@ struct WorkBudget : ::testing::Test {
   // Runs a function of this body; the run's error, or "" when it ended.
   std::string run(const std::string& body) {
     const std::string source =
-        "scn WorkBudgetFn\narray_var a\narray_var t\nstring_var s\nint i\nint n\nBegin Function {}\n" + body + "End\n";
+        "scn WorkBudgetFn\narray_var a\narray_var t\nstring_var s\nint i\nint n\nref r\nBegin Function {}\n" + body +
+        "End\n";
     const std::optional<std::uint32_t> id = compile_script_text(game, "WorkBudget", source);
     if (!id) return "no compile";
     const UdfResult r = call_function_nested(game, ScriptValue::ref(*id), {}, {}, std::nullopt, {});
@@ -66,6 +108,15 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
       {"array", "  let a := Ar_Range 1, 6400\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"},
       {"text", LONG_TEXT + loop + "    let n := InjectUIComponent \"HUDMainMenu\", s\n  loop\n"},
       {"text (an actor value's name)", LONG_TEXT + loop + "    let n := Sv_Length (GetAVName s)\n  loop\n"},
+      {"text (an actor value's modifier)", LONG_TEXT + loop + "    let n := GetActorValueModifier s\n  loop\n"},
+      {"text (a thresholded actor value)", LONG_TEXT + loop + "    let n := GetThresholdedActorValue s\n  loop\n"},
+      {"text (an embedded weapon's actor value)", LONG_TEXT + loop + "    SetEmbeddedWeaponAV BigList s\n  loop\n"},
+      {"text (an actor value's modifier, by kind)", LONG_TEXT + loop + "    let n := GetAVModAlt s\n  loop\n"},
+      {"text (a base actor value)", LONG_TEXT + loop + "    let n := GetBaseActorValueAlt s\n  loop\n"},
+      {"text (a base actor value's change)", LONG_TEXT + loop + "    ModBaseActorValue s 1\n  loop\n"},
+      {"text (an actor value's display name)",
+       LONG_TEXT + loop + "    let n := Sv_Length (ActorValueToString s)\n  loop\n"},
+      {"text (an actor value's code)", LONG_TEXT + loop + "    let n := StringToActorValue s\n  loop\n"},
       {"text (the interpreter's own)", LONG_TEXT + loop + "    let s := Sv_ToUpper s\n  loop\n"},
       {"form list", loop + "    let a := GetListForms BigList\n  loop\n"},
       {"form list (an edit)", loop + "    let n := ListAddForm BigList, BigList\n  loop\n"},
@@ -74,9 +125,29 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
       {"form list (a member or its base)", loop + "    let n := NX_IsInList BigList, BigList\n  loop\n"},
       {"form list (a removal)", loop + "    let n := RemoveFormFromFormList BigList, BigList\n  loop\n"},
       {"form list (the equipped ammunition)", loop + "    let n := IsEquippedAmmoInList BigList\n  loop\n"},
+      {"form list (items removed)", loop + "    player.RemoveItem BigList 1\n  loop\n"},
+      {"form list (items worn)", loop + "    let n := player.GetEquipped BigList\n  loop\n"},
+      {"form list (the furniture used)", loop + "    let n := player.IsCurrentFurnitureObj BigList\n  loop\n"},
+      {"form list (items kept back)", loop + "    player.RemoveAllTypedItems 0 0 0 1000 BigList\n  loop\n"},
+      {"form list (items kept back, by flags)", loop + "    player.RemoveAllItemsShowOff 0 0 0 BigList\n  loop\n"},
+      {"form list (scripts disabled)", loop + "    SetScriptDisabled BigList 1\n  loop\n"},
+      {"form list (a generic list)", loop + "    let r := GenericGetForm 13 BigList 0\n  loop\n"},
+      {"form list (keywords)", loop + "    AssignKeyword BigList \"kw\"\n  loop\n"},
+      {"form list (messages disabled)", loop + "    SetMessageDisabled BigList 1\n  loop\n"},
+      {"form list (contacts)", loop + "    let n := player.GetHasContact BigList\n  loop\n"},
+      {"form list (ash piles)", loop + "    MarkActivatorAshPile BigList\n  loop\n"},
+      {"form list (an item's reference)", loop + "    let r := player.GetEquippedItemRefForItem BigList\n  loop\n"},
+      {"form list (a race)", loop + "    let n := RaiderRef.IsRaceInList BigList\n  loop\n"},
+      {"form list (a voice)", loop + "    let n := RaiderRef.GetIsVoiceType BigList\n  loop\n"},
+      {"form list (a VATS target)", loop + "    let n := GetVATSValue 1 BigList\n  loop\n"},
+      {"form list (terminal models)", loop + "    SetTerminalUIModel BigList \"m.nif\"\n  loop\n"},
+      {"record list (a race's eyes)", loop + "    let n := AddRaceEye BigRace 0\n  loop\n"},
+      {"form list (a walk that ends at once)", loop + "    foreach r <- BigList\n      break\n    loop\n  loop\n"},
       {"file", "  let a := Ar_Range 1, 6400\n  WriteArrayToFile \"work_budget.txt\", 0, a\n" + loop +
                    "    let t := ReadArrayFromFile \"work_budget.txt\"\n  loop\n"},
   };
+  game.vats.emplace();  // GetVATSValue reads its list only in VATS
+  module_state(game).record_list_edits[{1, RACE}] = std::vector<FormId>(12800, testing::sample::PISTOL);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(run(c.body), "step budget of 2000 statements exceeded");

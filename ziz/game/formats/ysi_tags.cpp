@@ -23,6 +23,7 @@
 #include "ziz/game/runs/equipped_ammo.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -138,11 +139,15 @@ struct RuleView {
   FormId form;
   FormId source;  // the clone source
   const PluginPositions* plugins;
+  std::uint64_t* walked = nullptr;  // members of the lists searched, when counted
   bool formlist_valid = true;
   std::int64_t form_mode = 0;
   RuleOutcome gate = RuleOutcome::NoMatch;
 
   std::optional<Sig> signature() const { return signature_of(game, form); }
+  void walk(std::uint64_t members) const {
+    if (walked != nullptr) *walked += members;
+  }
   // The type gate: the form is of that record type, else the gate value.
   std::optional<RuleOutcome> gated(const Sig& wanted) const {
     if (signature() != wanted) return gate;
@@ -262,6 +267,7 @@ RuleOutcome ammo_form(const RuleView& r, const JsonValue& v) {
   if (!plugin) return RuleOutcome::NoMatch;
   if (*plugin > 255) return RuleOutcome::Undecided;
   const std::vector<FormId> ammo = weapon_ammo_list(r.game, r.form);
+  r.walk(ammo.size());
   const auto held = [&](std::uint32_t local) {
     const FormId id = static_cast<FormId>(*plugin << 24) | local;
     return std::ranges::find(ammo, id) != ammo.end();
@@ -482,9 +488,11 @@ RuleOutcome form_test(const RuleView& r, const JsonValue& v) {
       const FormId x = base | *local;
       const auto s = signature_of(game, x);
       if (!s) return RuleOutcome::NoMatch;
-      if (*s == FLST)
+      if (*s == FLST) {
+        r.walk(form_list_work(game, x));
         return outcome(form_list_contains(game, x, r.form) ||
                        (r.source != r.form && form_list_contains(game, x, r.source)));
+      }
       return outcome(x == r.form || x == r.source);
     });
   }
@@ -502,8 +510,8 @@ RuleOutcome form_test(const RuleView& r, const JsonValue& v) {
     const auto s = signature_of(game, x);
     if (!s) return RuleOutcome::NoMatch;
     if (*s == FLST)
-      return outcome(repair == x || form_list_contains_nested(game, x, r.form) ||
-                     (r.source != r.form && form_list_contains_nested(game, x, r.source)));
+      return outcome(repair == x || form_list_contains_nested(game, x, r.form, r.walked) ||
+                     (r.source != r.form && form_list_contains_nested(game, x, r.source, r.walked)));
     return outcome(x == r.form || x == r.source);
   });
 }
@@ -553,12 +561,13 @@ std::optional<FormId> item_repair_list(const Game& game, FormId item) {
   return it->second;
 }
 
-bool form_list_contains_nested(const Game& game, FormId list, FormId target) {
+bool form_list_contains_nested(const Game& game, FormId list, FormId target, std::uint64_t* walked) {
   std::deque<FormId> queue{list};
   std::set<FormId> visited{list};
   for (std::size_t opened = 0; !queue.empty() && opened < NESTED_LIST_LIMIT; ++opened) {
     const FormId current = queue.front();
     queue.pop_front();
+    if (walked != nullptr) *walked += form_list_work(game, current);
     for (FormId m : form_list_members(game, current)) {
       if (m == target || clone_source(game, m) == target) return true;
       if (is_form_list(game, m) && visited.insert(m).second) queue.push_back(m);
@@ -567,10 +576,11 @@ bool form_list_contains_nested(const Game& game, FormId list, FormId target) {
   return false;
 }
 
-RuleOutcome ysi_rule_matches(const YsiRule& rule, const Game& game, FormId form, const PluginPositions* plugin_index) {
+RuleOutcome ysi_rule_matches(const YsiRule& rule, const Game& game, FormId form, const PluginPositions* plugin_index,
+                             std::uint64_t* walked) {
   static const JsonObject empty;
   const JsonObject* object = rule.conditions.get_if<JsonObject>();
-  RuleView r{object != nullptr ? *object : empty, game, form, clone_source(game, form), plugin_index};
+  RuleView r{object != nullptr ? *object : empty, game, form, clone_source(game, form), plugin_index, walked};
 
   RuleOutcome running = RuleOutcome::Match;
   if (const JsonValue* formlist = member(r.object, "formlist")) {
@@ -615,6 +625,7 @@ struct TagSearch {
   std::vector<std::string_view> tags;  // distinct, at the best priority
   bool undecided = false;
   std::int64_t undecided_best = 0;
+  std::uint64_t walked = 0;  // members of the lists the rules searched
 
   // Asks the rules of one candidate list, which run by descending priority.
   void walk(const YsiConfig& config, std::span<const std::size_t> list, const Game& game, FormId form,
@@ -623,7 +634,7 @@ struct TagSearch {
       if (p >= config.tag_rules.size()) continue;
       const YsiRule& rule = config.tag_rules[p];
       if (found && rule.priority < best) return;
-      switch (ysi_rule_matches(rule, game, form, plugins)) {
+      switch (ysi_rule_matches(rule, game, form, plugins, &walked)) {
         case RuleOutcome::NoMatch:
           break;
         case RuleOutcome::Undecided:
@@ -655,7 +666,7 @@ struct TagSearch {
 
 }  // namespace
 
-std::optional<std::string> ysi_item_tag(Game& game, FormId form) {
+std::optional<std::string> ysi_item_tag(Game& game, FormId form, bool* unpaid) {
   if (auto it = game.ysi_tag_overrides.find(form); it != game.ysi_tag_overrides.end()) {
     if (it->second.empty()) return std::nullopt;
     return it->second;
@@ -681,6 +692,12 @@ std::optional<std::string> ysi_item_tag(Game& game, FormId form) {
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
     search.walk(*config, every, game, form, nullptr);
   }
+  // The lists are searched before their size is known: the run pays after,
+  // and a run that cannot pay ends before it reads the tag.
+  if (!charge_work(game, search.walked)) {
+    if (unpaid != nullptr) *unpaid = true;
+    return std::nullopt;
+  }
   return search.verdict();
 }
 
@@ -688,13 +705,19 @@ std::string ysi_fallback_icon(Game& game) {
   return ysi_config_of(game) ? std::string(YSI_FALLBACK_ICON) : std::string();
 }
 
-std::string ysi_item_icon(Game& game, FormId form) {
+std::string ysi_item_icon(Game& game, FormId form, bool* unpaid) {
   const auto by_form = [&]() -> std::optional<std::string> {
     auto it = game.ysi_icon_overrides_by_form.find(form);
     if (it == game.ysi_icon_overrides_by_form.end()) return std::nullopt;
     return it->second;
   };
-  if (const std::optional<std::string> tag = ysi_item_tag(game, form)) {
+  bool short_of_steps = false;
+  const std::optional<std::string> tag = ysi_item_tag(game, form, &short_of_steps);
+  if (short_of_steps) {
+    if (unpaid != nullptr) *unpaid = true;
+    return {};
+  }
+  if (tag) {
     if (auto it = game.ysi_icon_overrides_by_tag.find(*tag); it != game.ysi_icon_overrides_by_tag.end())
       return it->second;
     if (const Result<YsiConfig>& config = ysi_config_of(game)) {

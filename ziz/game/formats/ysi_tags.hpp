@@ -44,11 +44,14 @@ std::optional<std::size_t> ysi_plugin_index(const Game& game, std::string_view n
 std::optional<FormId> item_repair_list(const Game& game, FormId item);
 
 // Whether the target, or its clone source, is in the list or in a list
-// nested in it; at most 256 lists are opened.
-bool form_list_contains_nested(const Game& game, FormId list, FormId target);
+// nested in it; at most 256 lists are opened. `walked`, when given, counts
+// the members of the lists opened.
+bool form_list_contains_nested(const Game& game, FormId list, FormId target, std::uint64_t* walked = nullptr);
 
-// Whether the rule's conditions hold for the form.
-RuleOutcome ysi_rule_matches(const YsiRule& rule, const Game& game, FormId form, const PluginPositions* plugin_index);
+// Whether the rule's conditions hold for the form. `walked`, when given,
+// counts the members of the form lists and ammunition lists searched.
+RuleOutcome ysi_rule_matches(const YsiRule& rule, const Game& game, FormId form, const PluginPositions* plugin_index,
+                             std::uint64_t* walked = nullptr);
 
 // The configuration of the game's "menus\ySI" folder, listed through the
 // file-access layer (the Data roots, then the host's listing).
@@ -60,8 +63,10 @@ const Result<YsiConfig>& ysi_config_of(Game& game);
 
 // The form's sorting tag: a script's override, else the one tag that the
 // best-priority matching rules agree on, when no undecided rule of at least
-// that priority could change it.
-std::optional<std::string> ysi_item_tag(Game& game, FormId form);
+// that priority could change it. The running script pays for the list
+// members the rules searched; a run that cannot pay gets no tag, and
+// `unpaid`, when given, is set.
+std::optional<std::string> ysi_item_tag(Game& game, FormId form, bool* unpaid = nullptr);
 
 inline constexpr std::string_view YSI_FALLBACK_ICON = "interface\\icons\\Misc_Unknown.dds";
 
@@ -71,6 +76,8 @@ std::string ysi_fallback_icon(Game& game);
 
 // The icon path of the form: by its tag (script override, then the
 // configuration), else the form's own override, else the fallback.
-std::string ysi_item_icon(Game& game, FormId form);
+// A run that cannot pay for the tag's search gets empty text, and `unpaid`,
+// when given, is set.
+std::string ysi_item_icon(Game& game, FormId form, bool* unpaid = nullptr);
 
 }  // namespace ziz::game

@@ -6,6 +6,7 @@
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/context.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -27,6 +28,7 @@ constexpr FormId RECIPE = 0x160;
 constexpr FormId CHAIN = 0x01000100;  // 300 form lists of Mod.esp, each holding the next
 constexpr FormId DEEP_ITEM = 0x170, SHALLOW_ITEM = 0x171;
 constexpr FormId UNKNOWN = 0x01000050;  // no record: made at run time
+constexpr FormId LONG_LIST = 0x180;     // 12,800 hats, then the pistol
 
 testing::DataParts parts() {
   testing::DataParts p;
@@ -72,6 +74,9 @@ testing::DataParts parts() {
   }
   p.data.form_lists[CHAIN + 255].push_back(SHALLOW_ITEM);  // in the 256th list
   p.data.form_lists[CHAIN + 256].push_back(DEEP_ITEM);     // in the 257th
+  p.set_type(LONG_LIST, "FLST");
+  p.data.form_lists[LONG_LIST] = snap::IdList(12'800, sample::HAT);
+  p.data.form_lists[LONG_LIST].push_back(sample::PISTOL);
   return p;
 }
 
@@ -297,6 +302,31 @@ TEST_F(YsiTags, TraitCommands) {
   // The largest form id stands for every number above it.
   EXPECT_EQ(call(game, "ysisettrait", {str("tag"), str("Big"), ScriptValue::num(4294967296.0)}), number(1));
   EXPECT_EQ(game.ysi_tag_overrides.at(0xFFFFFFFF), "Big");
+}
+
+// A rule's form list is searched member by member: inside a script's run
+// the members are paid from its steps, and a run that cannot pay gets the
+// failure answers and sets no icon.
+TEST_F(YsiTags, TraitCommandsPayForTheListsTheRulesSearch) {
+  configure(game, {rule(R"({"formlist":1,"mod":"FalloutNV.esm","form":"180"})", "Guns", 1)});
+  const ScriptValue pistol = ScriptValue::ref(sample::PISTOL);
+  const std::uint64_t list_steps = 12'801 / script::ELEMENTS_PER_STEP;
+  game.nest_depth = 1;
+  game.config.step_limit = 100 * list_steps;
+  game.run_steps = 0;
+  EXPECT_EQ(call(game, "ysigettrait", {str("tag"), pistol}), text("Guns"));
+  EXPECT_GE(game.run_steps, list_steps);
+
+  game.config.step_limit = list_steps / 2;
+  for (const char* trait : {"tag", "icon"}) {
+    game.run_steps = 0;
+    EXPECT_EQ(call(game, "ysigettrait", {str(trait), pistol}), text("")) << trait;
+  }
+  game.run_steps = 0;
+  EXPECT_EQ(call(game, "ysisettrait", {str("icon"), str("a.dds"), pistol}), number(0));
+  EXPECT_TRUE(game.ysi_icon_overrides_by_tag.empty());
+  EXPECT_TRUE(game.ysi_icon_overrides_by_form.empty());
+  game.nest_depth = 0;
 }
 
 TEST_F(YsiTags, WithoutAConfiguration) {

@@ -36,9 +36,13 @@ std::optional<std::int64_t> vats_value(CallArgs args) {
   return saturate_cast<std::int64_t>(n->value);
 }
 
-bool in_list(const Game& game, std::int64_t list, std::span<const FormId> members) {
+// A walk of the list the condition names, paid from the running script's
+// steps: a run that cannot pay finds nothing there.
+bool in_list(Game& game, std::int64_t list, std::span<const FormId> members) {
   if (list <= 0 || list > 0xFFFFFFFF) return false;
-  for (FormId m : form_list_members(game, static_cast<FormId>(list)))
+  const std::optional<std::vector<FormId>> listed = paid_form_list_members(game, static_cast<FormId>(list));
+  if (!listed) return false;
+  for (FormId m : *listed)
     for (FormId x : members)
       if (m == x) return true;
   return false;

@@ -74,7 +74,7 @@ CommandResult mod_pc_attribute(GameHost& host, const std::vector<ScriptValue>& a
   std::string name;
   if (const auto* t = args[0].as_str()) name = t->text;
   else if (const auto* n = args[0].as_num()) name = fmt::format("{}", n->value);
-  const Result<std::uint16_t> code = parse_actor_value(game, name);
+  const Result<std::uint16_t> code = parse_paid_actor_value(game, name);
   if (!code) return failed(code.error().message);
   const auto* amount = args[1].as_num();
   const std::int32_t delta = amount != nullptr ? whole_i32(amount->value) : 0;

@@ -246,7 +246,7 @@ std::optional<std::string> GameHost::indexed_text(FormId quest_id, std::int32_t 
 }
 
 std::optional<std::uint16_t> GameHost::actor_value_code(std::string_view text) {
-  auto code = parse_actor_value(game, text);
+  auto code = parse_paid_actor_value(game, text);
   if (!code) return std::nullopt;
   return *code;
 }

@@ -74,7 +74,7 @@ bool is_wildcard(const Game& game, std::string_view event, const ScriptValue& v)
   if (const auto* r = v.as_ref()) {
     if (r->id == 0) return true;
     if (event == "criticalhit" && r->id == 0x3B) return true;
-    return is_form_list(game, r->id) && form_list_members(game, r->id).empty();
+    return is_form_list(game, r->id) && !form_list_member(game, r->id, 0);
   }
   if (const auto* n = v.as_num()) return std::bit_cast<std::uint64_t>(n->value) == 0;
   return false;

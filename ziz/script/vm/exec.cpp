@@ -311,6 +311,9 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
   if (const auto* r = source.as_ref()) {
     auto items = ctx.host.items_of(r->id);
     if (!items) return vm_fail(VmError::message("foreach over a form that is neither a form list nor a container"));
+    // The items are gathered before the first pass: a loop that breaks
+    // early still pays for all of them.
+    ZIZ_TRY(take_element_steps(ctx, items->size()));
     std::optional<std::string> type = ctx.host.form_type(r->id);
     for (FormId item : *items) {
       ZIZ_TRY(take_step(ctx));

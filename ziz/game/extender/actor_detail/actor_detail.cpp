@@ -434,7 +434,7 @@ CommandResult base_actor_value_alt(Game& game, std::optional<FormId> receiver, A
   if (const ScriptValue::Num* n = a != nullptr ? a->as_num() : nullptr; n != nullptr && n->value >= 0)
     code = saturate_cast<std::uint16_t>(n->value);
   else if (const ScriptValue::Str* s = a != nullptr ? a->as_str() : nullptr) {
-    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
     if (!parsed) return number(0);
     code = *parsed;
   } else {

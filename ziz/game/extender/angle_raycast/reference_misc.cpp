@@ -424,7 +424,7 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
   if (name == "israceinlist") {
     const std::optional<FormId> list = ref_arg(args, 0);
     const std::optional<FormId> race = list && receiver ? actor_race(game, *receiver) : std::nullopt;
-    return num(race && form_list_contains(game, *list, *race) ? 1 : 0);
+    return num(race && paid_form_list_contains(game, *list, *race) ? 1 : 0);
   }
   if (name == "getisimmobile") {
     const std::optional<FormId> id = ref_arg(args, 0) ? ref_arg(args, 0) : receiver;

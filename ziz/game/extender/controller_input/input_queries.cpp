@@ -36,6 +36,7 @@
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -113,9 +114,11 @@ CommandResult actor_velocity(Game& game, FormId actor, Args args) {
   return number(std::sqrt(x * x + y * y + z * z));
 }
 
-std::vector<FormId> keyword_forms(const Game& game, FormId f) {
-  if (record_type(game.data, f) == "FLST") return form_list_members(game, f);
-  return {base_of(game, f)};
+// A form list's members, paid from the running script's steps, else the
+// form's base; none when the run cannot pay.
+std::optional<std::vector<FormId>> keyword_forms(Game& game, FormId f) {
+  if (record_type(game.data, f) == "FLST") return paid_form_list_members(game, f);
+  return std::vector<FormId>{base_of(game, f)};
 }
 
 CommandResult keyword(Game& game, Command c, bool explicit_receiver, FormId explicit_ref, Args args) {
@@ -126,9 +129,13 @@ CommandResult keyword(Game& game, Command c, bool explicit_receiver, FormId expl
   const std::optional<FormId> f = arg_form_id(args, 0);
   if (!f) return number(0);
   const std::string* given = text_arg(args, 1);
+  // The keyword is read a character at a time, at the run's cost.
+  if (given != nullptr && !charge_work(game, given->size())) return number(0);
   const std::string word = given != nullptr ? ascii_lowercase(*given) : std::string();
   if (c == HAS_KEYWORD) return number(form_has_keyword(game, *f, word) ? 1 : 0);
-  for (FormId target : keyword_forms(game, *f)) {
+  const std::optional<std::vector<FormId>> targets = keyword_forms(game, *f);
+  if (!targets) return number(0);
+  for (FormId target : *targets) {
     if (c == ASSIGN_KEYWORD) {
       game.form_keywords[target].insert(word);
     } else if (auto it = game.form_keywords.find(target); it != game.form_keywords.end()) {

@@ -1487,7 +1487,7 @@ CommandResult actor_value_modifier(Game& game, Args args, std::optional<FormId> 
   if (const auto* n = args[0].as_num()) {
     code = static_cast<std::uint16_t>(std::isnan(n->value) ? 0 : std::clamp(std::trunc(n->value), 0.0, 65535.0));
   } else if (const auto* s = args[0].as_str()) {
-    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
     if (!parsed) return number(0);
     code = *parsed;
   } else {

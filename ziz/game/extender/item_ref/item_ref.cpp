@@ -192,7 +192,7 @@ CommandResult mod_base_actor_value(Game& game, std::optional<FormId> receiver, A
   if (const ScriptValue::Num* n = num_arg(args, 0)) {
     code = saturate_cast<std::uint16_t>(n->value);
   } else if (const ScriptValue::Str* s = args.empty() ? nullptr : args[0].as_str()) {
-    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
     if (!parsed) return number(0);
     code = *parsed;
   } else {

@@ -21,6 +21,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -134,6 +135,7 @@ std::optional<ScriptValue> race_eyes(const Itr1Call& c) {
   const std::optional<FormId> race = c.form(0);
   if (!race || !has_record_type(g.data, *race, "RACE")) return num(0);
   std::vector<FormId> list = generic_list_entries(g, EYE_LIST, *race).value_or(std::vector<FormId>{});
+  if (!charge_work(g, list.size())) return num(0);
   std::optional<FormId> eyes = c.form(1);
   if (eyes && !has_record_type(g.data, *eyes, "EYES")) eyes.reset();
   if (c.name == "addraceeye") {

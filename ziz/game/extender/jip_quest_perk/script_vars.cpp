@@ -115,7 +115,8 @@ std::optional<std::uint16_t> block_type_by_name(const Game& game, std::string_vi
 CommandResult set_script_disabled(Call& call) {
   const std::optional<FormId> form = arg_form_id(call.args, 0);
   const std::optional<double> d = finite_num(call.args, 1);
-  if (!form || !d) return number(0);
+  // Each member of a list is set: the run pays for them.
+  if (!form || !d || !charge_work(call.game, form_list_work(call.game, *form))) return number(0);
   for (FormId f : forms_of(call.game, *form)) {
     if (!call.game.data.script_index.contains(f)) continue;
     if (*d != 0) call.game.disabled_scripts.insert(f);

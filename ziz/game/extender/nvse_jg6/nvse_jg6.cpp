@@ -68,10 +68,10 @@ const double* num_arg(Args args, std::size_t i) {
 bool integral(double x) { return x == std::trunc(x) && std::isfinite(x); }
 
 // A text through the actor-value names, or a whole number 0 to 65535.
-std::optional<std::uint16_t> actor_value_arg(const Game& game, Args args, std::size_t i) {
+std::optional<std::uint16_t> actor_value_arg(Game& game, Args args, std::size_t i) {
   if (i >= args.size()) return std::nullopt;
   if (const auto* s = args[i].as_str()) {
-    const Result<std::uint16_t> code = parse_actor_value(game, s->text);
+    const Result<std::uint16_t> code = parse_paid_actor_value(game, s->text);
     return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
   }
   const double* x = num_arg(args, i);
@@ -121,7 +121,7 @@ CommandResult unset_actor_value(Game& game, std::optional<FormId> receiver, Args
   return number(0);
 }
 
-CommandResult actor_value_modifier(const Game& game, std::optional<FormId> receiver, Args args) {
+CommandResult actor_value_modifier(Game& game, std::optional<FormId> receiver, Args args) {
   const FormId target = receiver.value_or(PLAYER_REF);
   const std::optional<std::uint16_t> code = actor_value_arg(game, args, 0);
   if (!code) return number(0);

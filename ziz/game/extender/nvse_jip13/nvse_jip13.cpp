@@ -258,11 +258,14 @@ std::vector<FormId> contacts_of(Game& game, FormId ref) {
 CommandResult has_contact(Game& game, FormId ref, Args args, bool base) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target) return number(0);
-  const std::vector<FormId> wanted = forms_or_list(game, *target);
+  std::optional<std::vector<FormId>> wanted = forms_or_list(game, *target);
+  if (!wanted) return number(0);
+  // Sorted, a long list costs each contact a search, not a walk.
+  std::ranges::sort(*wanted);
   for (FormId contact : contacts_of(game, ref)) {
     std::optional<FormId> id = contact;
     if (base) id = resolve_form_id(game, contact);
-    if (id && std::find(wanted.begin(), wanted.end(), *id) != wanted.end()) return number(1);
+    if (id && std::ranges::binary_search(*wanted, *id)) return number(1);
   }
   return number(0);
 }
@@ -378,9 +381,9 @@ std::uint32_t material_class(std::uint32_t kind, std::uint32_t code) {
   return c >= CLASSES.size() ? 4 : CLASSES[c];
 }
 
-std::vector<FormId> forms_or_list(const Game& game, FormId form) {
-  if (record_type(game.data, form) == "FLST") return form_list_members(game, form);
-  return {form};
+std::optional<std::vector<FormId>> forms_or_list(Game& game, FormId form) {
+  if (record_type(game.data, form) == "FLST") return paid_form_list_members(game, form);
+  return std::vector<FormId>{form};
 }
 
 ScriptValue array_with_vector(Game& game, std::optional<double> first, const std::array<float, 3>& v,

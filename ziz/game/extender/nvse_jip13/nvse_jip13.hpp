@@ -43,8 +43,9 @@ std::optional<std::uint8_t> axis_arg(std::span<const script::ScriptValue> args, 
 // The ground's sound class of a surface material.
 std::uint32_t material_class(std::uint32_t kind, std::uint32_t code);
 inline constexpr std::size_t MATERIAL_CLASS_COUNT = 30;
-// A form list's members, else the form alone.
-std::vector<FormId> forms_or_list(const Game& game, FormId form);
+// A form list's members, paid from the running script's steps, else the
+// form alone; none when the run cannot pay.
+std::optional<std::vector<FormId>> forms_or_list(Game& game, FormId form);
 // A new list array: the first value when given, then n components of v.
 script::ScriptValue array_with_vector(Game& game, std::optional<double> first, const std::array<float, 3>& v,
                                       std::size_t n);

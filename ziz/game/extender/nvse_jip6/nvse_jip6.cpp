@@ -76,9 +76,11 @@ void set_message_disabled(Game& game, Args args) {
   const std::optional<FormId> form = arg_form_id(args, 0);
   if (!form) return;
   const bool disable = nonzero(args, 1);
-  const std::vector<FormId> members =
-      form_has_type(form, game.data, "FLST").is ? form_list_members(game, *form) : std::vector<FormId>{*form};
-  for (const FormId m : members) {
+  const std::optional<std::vector<FormId>> members = form_has_type(form, game.data, "FLST").is
+                                                          ? paid_form_list_members(game, *form)
+                                                          : std::vector<FormId>{*form};
+  if (!members) return;
+  for (const FormId m : *members) {
     if (!form_has_type(m, game.data, "MESG").is) continue;
     if (disable) game.disabled_messages.insert(m);
     else game.disabled_messages.erase(m);

@@ -234,9 +234,9 @@ CommandResult equipped_weapon_has_mod(Game& game, Args args, std::optional<FormI
   return number(installed_mod_has_type(installed, game, *weapon, *type, 1, 3) ? 1 : 0);
 }
 
-std::optional<std::uint16_t> actor_value_arg(const Game& game, Args args, std::size_t i) {
+std::optional<std::uint16_t> actor_value_arg(Game& game, Args args, std::size_t i) {
   if (const std::optional<std::string> name = text_arg(args, i)) {
-    const Result<std::uint16_t> code = parse_actor_value(game, *name);
+    const Result<std::uint16_t> code = parse_paid_actor_value(game, *name);
     if (code) return *code;
     return std::nullopt;
   }

@@ -20,6 +20,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -178,7 +179,8 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
   if (!form) return fail;
   if (type != 0 && type != 1 && type != FORM_LIST) form = base_of(game, *form);
   std::optional<std::vector<FormId>> found = generic_list_entries(game, type, *form);
-  if (!found) return fail;
+  // Every entry is copied, searched or moved: the run pays for them.
+  if (!found || !charge_work(game, found->size())) return fail;
   std::vector<FormId>& list = *found;
   const std::int64_t length = static_cast<std::int64_t>(list.size());
   const bool replace = name == "genericreplaceform";

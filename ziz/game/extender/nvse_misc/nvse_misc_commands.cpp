@@ -161,11 +161,11 @@ CommandResult set_class(Game& game, std::optional<FormId> receiver, std::span<co
 
 // The actor value's info record ("AV" and the name the records use) gives
 // the display name.
-std::string actor_value_text(const Game& game, std::span<const ScriptValue> args) {
+std::string actor_value_text(Game& game, std::span<const ScriptValue> args) {
   std::optional<std::uint16_t> code;
   if (args.empty()) return {};
   if (const auto* s = args[0].as_str()) {
-    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
     if (!parsed) return {};
     code = *parsed;
   } else if (const auto* v = args[0].as_num()) {

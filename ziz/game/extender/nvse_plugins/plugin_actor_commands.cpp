@@ -135,7 +135,7 @@ CommandResult thresholded_value(Game& game, FormId actor, Args args) {
   if (const auto* n = args[0].as_num()) {
     code = code_of(n->value);
   } else if (const auto* s = args[0].as_str()) {
-    const Result<std::uint16_t> parsed = parse_actor_value(game, s->text);
+    const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
     if (!parsed) return num(0);
     code = *parsed;
   } else {

@@ -84,11 +84,13 @@ CommandResult ysi_trait_commands(Game& game, const CommandContext&, std::string_
     if (!item || trait == Trait::None) return number(0);
     if (trait == Trait::Tag) {
       game.ysi_tag_overrides.insert_or_assign(*item, std::move(value));
-    } else if (const std::optional<std::string> tag = ysi_item_tag(game, *item)) {
-      game.ysi_icon_overrides_by_tag.insert_or_assign(*tag, std::move(value));
-    } else {
-      game.ysi_icon_overrides_by_form.insert_or_assign(*item, std::move(value));
+      return number(1);
     }
+    bool unpaid = false;
+    const std::optional<std::string> tag = ysi_item_tag(game, *item, &unpaid);
+    if (unpaid) return number(0);
+    if (tag) game.ysi_icon_overrides_by_tag.insert_or_assign(*tag, std::move(value));
+    else game.ysi_icon_overrides_by_form.insert_or_assign(*item, std::move(value));
     return number(1);
   }
   return CommandResult{CommandResult::NotMine{}};

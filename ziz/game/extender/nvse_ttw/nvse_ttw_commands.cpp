@@ -16,6 +16,7 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/rules/ash_piles.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -97,8 +98,9 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
   }
   if (name == "markactivatorashpile") {
     if (const auto r = ref_arg(args, 0))
-      for (FormId id : forms_or_list(game, *r))
-        if (record_type(game.data, id) == "ACTI") module_state(game).data.ash_pile_activators.insert(id);
+      if (const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r))
+        for (FormId id : *forms)
+          if (record_type(game.data, id) == "ACTI") module_state(game).data.ash_pile_activators.insert(id);
     return zero();
   }
   if (name == "attachashpileex") {
@@ -119,8 +121,11 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
     if (!r) return zero();
     const std::string* model = text_arg(args, 1);
     if (model != nullptr && !has_visible_char(*model)) model = nullptr;
+    const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r);
+    // Each member keeps its own copy of the model's path: the run pays for them.
+    if (!forms || (model != nullptr && !charge_work(game, forms->size() * model->size()))) return zero();
     auto& models = module_state(game).data.terminal_ui_models;
-    for (FormId id : forms_or_list(game, *r)) {
+    for (FormId id : *forms) {
       if (model != nullptr) models.insert_or_assign(id, *model);
       else models.erase(id);
     }

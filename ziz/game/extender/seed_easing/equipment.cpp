@@ -127,8 +127,11 @@ CommandResult broken_count(Game& game, FormId receiver, Args args) {
 CommandResult item_ref_for_item(Game& game, FormId receiver, Args args) {
   const std::optional<FormId> form = arg_form_id(args, 0);
   if (!form) return reference(0);
-  const std::vector<FormId> candidates =
-      has_record_type(game.data, *form, "FLST") ? form_list_members(game, *form) : std::vector<FormId>{*form};
+  const std::optional<std::vector<FormId>> listed = has_record_type(game.data, *form, "FLST")
+                                                         ? paid_form_list_members(game, *form)
+                                                         : std::vector<FormId>{*form};
+  if (!listed) return reference(0);
+  const std::vector<FormId>& candidates = *listed;
   const sim::RefState* live = game.sim.live_ref(receiver);
   if (live == nullptr || !live->inventory) return reference(0);
   const std::vector<FormId>& equipped = live->inventory->equipped_index;

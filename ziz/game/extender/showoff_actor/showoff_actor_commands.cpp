@@ -20,7 +20,6 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
-#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data_lookups.hpp"
@@ -46,12 +45,10 @@ constexpr FormId UNARMED = 0x1F4;
 using answers::number, answers::reference;
 
 // A code, or a name the game knows; anything else names no actor value.
-// An actor value by code or by name; a name pays for its characters.
 std::optional<std::uint16_t> arg_actor_value(Game& game, std::span<const ScriptValue> args) {
   if (args.empty()) return std::nullopt;
   if (const ScriptValue::Str* s = args[0].as_str()) {
-    if (!charge_work(game, s->text.size())) return std::nullopt;
-    const Result<std::uint16_t> code = parse_actor_value(game, s->text);
+    const Result<std::uint16_t> code = parse_paid_actor_value(game, s->text);
     return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
   }
   if (const ScriptValue::Num* n = args[0].as_num())

@@ -353,7 +353,11 @@ CommandResult highlight(Game& game, std::optional<FormId> receiver, std::span<co
 CommandResult remove_all_items(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (!receiver) return number(0);
   TypedMoveRequest request;
-  if (const std::optional<FormId> list = arg_form_id(args, 3)) request.exceptions = form_list_members(game, *list);
+  if (const std::optional<FormId> list = arg_form_id(args, 3)) {
+    std::optional<std::vector<FormId>> kept = paid_form_list_members(game, *list);
+    if (!kept) return number(0);
+    request.exceptions = std::move(*kept);
+  }
   request.target = arg_form_id(args, 2);
   const double* type = args.size() >= 2 ? arg_num(args, 1) : nullptr;
   request.type = type ? saturate_cast<std::int32_t>(*type) : -1;
