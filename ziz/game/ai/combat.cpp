@@ -161,15 +161,6 @@ bool fights_player_side(const Game& game, FormId actor) {
   return false;
 }
 
-bool is_combat_foe(const Game& game, FormId actor) {
-  for (const auto& [other, s] : game.awareness) {
-    if (s.state == AwarenessLevel::Normal) continue;
-    if (s.targets.contains(actor)) return true;
-    if (std::ranges::any_of(s.alarms, [&](const CombatAlarm& a) { return a.owner == actor; })) return true;
-  }
-  return false;
-}
-
 bool is_in_combat(const Game& game, FormId actor) {
   if (actor != PLAYER_REF) return game.fighting.contains(actor);
   for (FormId other : game.fighting) {

@@ -72,9 +72,6 @@ std::set<FormId> combat_foes_of(const Game& game, FormId actor);
 // among its targets.
 bool fights_player_side(const Game& game, FormId actor);
 
-// Whether some actor past Normal knows the actor as a target or by an alarm.
-bool is_combat_foe(const Game& game, FormId actor);
-
 // The test IsInCombat makes. The player: some actor in combat fights the
 // player or has the player among its detection targets. Another actor: it
 // is in combat.

@@ -131,8 +131,8 @@ void note_door_entry(Game& game, FormId door, std::optional<FormId> destination)
 }
 
 void send_trespass_alarm_alt(Game& game, FormId ref) {
-  const std::optional<Ownership> ownership = reference_ownership(game, ref);
-  if (!ownership || counts_as_owner(game, PLAYER_REF, *ownership)) return;
+  const std::optional<Ownership> ownership = unowned_by_player(game, ref);
+  if (!ownership) return;
   const double today = game_days_passed(game).value_or(0.0);
   for (FormId w : crime_witnesses(game)) {
     if (!is_owner_side(game, w, ownership->owner)) continue;

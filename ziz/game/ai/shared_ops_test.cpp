@@ -51,18 +51,6 @@ TEST(PickpocketSettings, DefaultsAndTheGamesValues) {
   EXPECT_EQ(p.target_skill_mult, -0.6);
 }
 
-TEST(CombatFoe, OnlyOfActorsPastNormal) {
-  testing::RulesGame g = testing::rules_game();
-  g->awareness[A].targets[PLAYER] = TargetInfo{};
-  EXPECT_FALSE(is_combat_foe(*g, PLAYER));  // A is at Normal
-  g->awareness[B].state = AwarenessLevel::Lost;
-  g->awareness[B].alarms.push_back(CombatAlarm{C, {}, 0, {AlarmCause::Kind::Hurt}, 0, 0, 1});
-  EXPECT_TRUE(is_combat_foe(*g, C));
-  EXPECT_FALSE(is_combat_foe(*g, PLAYER));
-  g->awareness[A].state = AwarenessLevel::Alert;
-  EXPECT_TRUE(is_combat_foe(*g, PLAYER));
-}
-
 TEST(DetectionRecords, ForgetTheDetectorsAndFindTheTargets) {
   Detections d{{{A, B}, {1, 2, 0}}, {{A, C}, {2, 2, 0}}, {{B, A}, {3, 1, 0}}, {{C, B}, {4, 0, 0}}};
   EXPECT_EQ(detection_of_target(d, B), (std::pair<FormId, DetectionRecord>{A, {1, 2, 0}}));

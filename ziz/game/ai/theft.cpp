@@ -28,8 +28,8 @@ bool is_faction(const Game& game, FormId form) {
 }  // namespace
 
 bool crime_on_steal(Game& game, FormId target, FormId item, std::uint32_t count) {
-  const std::optional<Ownership> ownership = reference_ownership(game, target);
-  if (!ownership || counts_as_owner(game, PLAYER_REF, *ownership)) return false;
+  const std::optional<Ownership> ownership = unowned_by_player(game, target);
+  if (!ownership) return false;
   const FormId owner = ownership->owner;
   const CrimeSettings settings = cached_crime_settings(game);
   const bool faction_owner = is_faction(game, owner);

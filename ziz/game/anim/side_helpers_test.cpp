@@ -10,7 +10,6 @@
 #include "ziz/game/anim/folder_listings.hpp"
 #include "ziz/game/anim/holotape.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/functions/alert_tests.hpp"
 #include "ziz/game/anim/modifier_text.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/runs/handlers.hpp"
@@ -111,20 +110,6 @@ TEST(JsonHasOpcode, NestedMembersOnly) {
   const JsonValue other = JsonObject{{"opcode", JsonValue(std::int64_t{-3})}, {"Opcode", JsonValue(U{7})}};
   EXPECT_FALSE(json_has_opcode(other, 7));
   EXPECT_FALSE(json_has_opcode(JsonArray{JsonArray{JsonArray{}}}, 0));
-}
-
-TEST(AlertTests, AlertedThenFighting) {
-  auto cooked = testing::sample_cooked_game();
-  Game g = cooked->new_game();
-  EXPECT_FALSE(is_alerted_or_in_combat(g, 0x1001));
-  g.fighting.insert(0x1001);
-  EXPECT_TRUE(is_alerted_or_in_combat(g, 0x1001));
-  g.alerted_actors[0x1002] = std::nullopt;
-  EXPECT_TRUE(is_alerted_or_in_combat(g, 0x1002));
-  actor_entry_mut(g, 0x1003).alerted = true;
-  EXPECT_TRUE(is_alerted_or_in_combat(g, 0x1003));
-  // The player counts by the table's flag alone.
-  EXPECT_FALSE(is_alerted_or_in_combat(g, PLAYER_REF));
 }
 
 fs::path fresh_folder(std::string_view what) {

@@ -68,21 +68,11 @@ void convert_quest_var(Conversion& c, FormId quest, const std::optional<FormId>&
         return;
       }
       const std::uint32_t id = *var.value.ref;
-      if (id >= save::CREATED_FORM_BASE) {
-        auto it = c.created_ref_ids.find(id);
-        if (it == c.created_ref_ids.end()) {
-          c.leave_out(key::REF_VARIABLE, REASON_CREATED);
-          return;
-        }
-        store(ScriptVarValue::ref(it->second));
-        c.count(key::VARS);
-        c.count(key::CREATED_VARS);
-        return;
-      }
-      auto mapped = c.resolve(key::REF_VARIABLE, id);
+      auto mapped = c.resolve_following(key::REF_VARIABLE, id);
       if (!mapped) return;
       store(ScriptVarValue::ref(*mapped));
       c.count(key::VARS);
+      if (id >= save::CREATED_FORM_BASE) c.count(key::CREATED_VARS);
       return;
     }
     case save::ScriptVarValue::Kind::unresolved:

@@ -78,16 +78,6 @@ std::uint64_t terminal_item_count(const Game& game, FormId terminal) {
   return terminal_menu_slots_of(game, terminal).size();
 }
 
-std::vector<ItemSlot> terminal_item_order(const Game& game, FormId terminal) {
-  std::vector<ItemSlot> order;
-  for (const TerminalMenuSlot& slot : terminal_menu_slots_of(game, terminal)) {
-    ItemSlot s;
-    if (const auto* authored = std::get_if<TerminalAuthored>(&slot)) s.index = authored->index;
-    order.push_back(s);
-  }
-  return order;
-}
-
 std::optional<snap::TerminalMenuItem> terminal_menu_item(const Game& game, FormId terminal, std::uint64_t position) {
   auto record = game.data.terminals.find(terminal);
   if (record == game.data.terminals.end()) return std::nullopt;

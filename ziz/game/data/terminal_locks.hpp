@@ -30,19 +30,11 @@ void set_terminal_password_note(Game& game, FormId terminal, std::optional<FormI
 // The note is among the player's notes, or in the player's inventory.
 bool player_has_password_note(Game& game, FormId terminal);
 
-// A place in a terminal's menu: the record item it shows, or none for an
-// item a script added.
-struct ItemSlot {
-  std::optional<std::uint64_t> index;
-  friend bool operator==(const ItemSlot&, const ItemSlot&) = default;
-};
-
 // The terminal's menu as it is shown: the layout scripts gave it (TERM
 // items and items added at run time), else the TERM record's items in
 // record order, with the scripts' per-item edits applied. An added item
 // has empty texts and no flags, note or submenu.
 std::uint64_t terminal_item_count(const Game& game, FormId terminal);
-std::vector<ItemSlot> terminal_item_order(const Game& game, FormId terminal);
 std::optional<snap::TerminalMenuItem> terminal_menu_item(const Game& game, FormId terminal, std::uint64_t position);
 
 }  // namespace ziz::game

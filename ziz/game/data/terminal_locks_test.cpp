@@ -5,6 +5,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
+#include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -53,7 +54,8 @@ TEST(TerminalLocks, LockStatesComeFirst) {
 TEST(TerminalMenus, RecordItemsInRecordOrder) {
   testing::DataGame g{terminal_parts()};
   EXPECT_EQ(terminal_item_count(g.game, MENU_TERM), 3u);
-  EXPECT_EQ(terminal_item_order(g.game, MENU_TERM), (std::vector<ItemSlot>{{0}, {1}, {2}}));
+  EXPECT_EQ(terminal_menu_slots_of(g.game, MENU_TERM),
+            (std::vector<TerminalMenuSlot>{TerminalAuthored{0}, TerminalAuthored{1}, TerminalAuthored{2}}));
   const std::optional<snap::TerminalMenuItem> second = terminal_menu_item(g.game, MENU_TERM, 1);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->text_a, "Door control");
@@ -63,7 +65,7 @@ TEST(TerminalMenus, RecordItemsInRecordOrder) {
   // A terminal without items and a base that is no terminal.
   for (FormId base : {TERM, DOOR}) {
     EXPECT_EQ(terminal_item_count(g.game, base), 0u);
-    EXPECT_TRUE(terminal_item_order(g.game, base).empty());
+    EXPECT_TRUE(terminal_menu_slots_of(g.game, base).empty());
     EXPECT_FALSE(terminal_menu_item(g.game, base, 0));
   }
 }

@@ -157,11 +157,9 @@ void add_related_topic(Game& game, FormId info, FormId topic, std::uint8_t kind,
   // The inserted topic now leads to the info's own topic.
   const std::optional<FormId> parent = info_topic(game, info);
   if (!parent) return;
-  auto [entry, fresh] = unique_overlay(game).topic_links.try_emplace(topic);
-  std::vector<FormId>& links = entry->second;
-  if (fresh)
-    if (auto stored = game.data.u32_lists_15.find(topic); stored != game.data.u32_lists_15.end())
-      links.assign(stored->second.begin(), stored->second.end());
+  // The overlay's list starts as the topic's links as they stand.
+  std::vector<FormId> current = topic_links_lookup(game, topic);
+  std::vector<FormId>& links = unique_overlay(game).topic_links.try_emplace(topic, std::move(current)).first->second;
   if (std::ranges::find(links, *parent) != links.end()) return;
   links.push_back(*parent);
   std::ranges::stable_sort(links, {}, [&](FormId t) { return topic_order(game, t); });

@@ -13,7 +13,6 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
-#include "ziz/game/functions/alert_tests.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -171,11 +170,6 @@ constexpr FunctionBinding COMBAT_FUNCTIONS[] = {
 };
 
 }  // namespace
-
-// The combat table's own flag: for the player too, not its derived fight.
-bool is_alerted_or_in_combat(const Game& game, FormId reference) {
-  return is_alerted(game, reference) || game.fighting.contains(reference);
-}
 
 FunctionFamily combat_functions() { return COMBAT_FUNCTIONS; }
 

@@ -38,11 +38,6 @@ struct GameData;
 
 namespace ziz::game {
 
-// A number field of the form's record: a number as it stands; none for a
-// text, another kind or a missing field.
-std::optional<double> record_number(const snap::GameData& data, FormId form, std::string_view tag,
-                                    std::string_view path);
-
 // Whether the game data knows the form as a record of the four-letter type.
 bool has_record_type(const snap::GameData& data, FormId form, std::string_view type);
 // Whether the game data knows the form's record type at all.

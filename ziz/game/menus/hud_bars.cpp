@@ -278,8 +278,6 @@ std::vector<script::ScriptValue> bar_owner_indexes(std::span<const HudBar> bars,
   return out;
 }
 
-std::optional<std::string> second_argument_text(std::span<const script::ScriptValue> args) { return arg_text(args, 1); }
-
 std::optional<std::string> plugin_name_at(std::span<const std::string> plugin_names, double index) {
   const double v = std::isnan(index) ? 0 : std::max(index, 0.0);
   const std::uint64_t i = saturate_cast<std::uint64_t>(v);

@@ -53,8 +53,6 @@ std::vector<std::string> bar_owners(std::span<const HudBar> bars);
 std::vector<script::ScriptValue> bar_owner_indexes(std::span<const HudBar> bars,
                                                    std::span<const std::string> plugin_names);
 
-// The second argument as text: a string, or a number's shortest text.
-std::optional<std::string> second_argument_text(std::span<const script::ScriptValue> args);
 // The plugin at a load-order index, lower-cased.
 std::optional<std::string> plugin_name_at(std::span<const std::string> plugin_names, double index);
 

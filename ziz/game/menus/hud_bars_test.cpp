@@ -297,12 +297,7 @@ TEST(HudBarPieces, OffsetTextAndMeter) {
                                                               "value 5 of 0 (0.5), tile HUDMainMenu/TMRHudBar3"});
 }
 
-TEST(HudBarUtilities, SecondArgumentAndPluginNames) {
-  EXPECT_EQ(second_argument_text(std::vector{s("a"), n(3)}), "3");
-  EXPECT_EQ(second_argument_text(std::vector{s("a"), n(0.5)}), "0.5");
-  EXPECT_EQ(second_argument_text(std::vector{s("a"), s("x")}), "x");
-  EXPECT_EQ(second_argument_text(std::vector{s("a"), ScriptValue::ref(1)}), std::nullopt);
-  EXPECT_EQ(second_argument_text(std::vector{s("a")}), std::nullopt);
+TEST(HudBarUtilities, PluginNames) {
   const std::vector<std::string> plugins{"FalloutNV.esm", "Mod.ESP"};
   EXPECT_EQ(plugin_name_at(plugins, -1), "falloutnv.esm");
   EXPECT_EQ(plugin_name_at(plugins, 1.9), "mod.esp");

@@ -22,9 +22,6 @@ namespace ziz::game {
 
 namespace {
 
-// Below 2^128 - 2^103 a double rounds to a finite float.
-bool finite_as_float(double x) { return std::isfinite(x) && std::fabs(x) < 0x1.ffffffp127; }
-
 std::string data_key(std::string_view field) { return field_key("DATA", field); }
 
 std::optional<FormId> reference_of(const ScriptValue& value) {
@@ -33,17 +30,6 @@ std::optional<FormId> reference_of(const ScriptValue& value) {
 }
 
 }  // namespace
-
-float record_data_float(const Game& game, FormId asked, FormId source, std::string_view field) {
-  if (const ScriptValue* edit = game.field_edits.find(asked, data_key(field)))
-    if (const auto* n = edit->as_num(); n != nullptr && finite_as_float(n->value)) return static_cast<float>(n->value);
-  const esm::Value* v = record_value(game.data, source, "DATA", field);
-  if (v == nullptr) return 0.0f;
-  if (v->is_number_unsigned()) return static_cast<float>(v->get<std::uint64_t>());
-  if (v->is_number_integer()) return static_cast<float>(v->get<std::int64_t>());
-  if (v->is_number_float()) return static_cast<float>(v->get<double>());
-  return 0.0f;
-}
 
 std::optional<FormId> record_data_form(const Game& game, FormId asked, FormId source, std::string_view field) {
   if (const ScriptValue* edit = game.field_edits.find(asked, data_key(field))) {

@@ -28,9 +28,6 @@ namespace ziz::game {
 struct Game;
 using script::ScriptValue;
 
-// "DATA/<field>": an edit that stays finite as a 32-bit float, else the
-// plugin number of `source`'s DATA; 0 otherwise.
-float record_data_float(const Game& game, FormId asked, FormId source, std::string_view field);
 // "DATA/<field>": a reference edit (0 none) or a whole-number edit within
 // 32 bits, else the plugin's form-id text of `source`'s DATA; 0 is none.
 std::optional<FormId> record_data_form(const Game& game, FormId asked, FormId source, std::string_view field);

@@ -88,27 +88,6 @@ struct Lookups : DataGame {
   }
 };
 
-TEST(RecordDataFloat, EditsThatStayFiniteThenThePluginNumber) {
-  Lookups g;
-  g.edit(WEAPON_CLONE, "speed", ScriptValue::num(9.25));
-  g.edit(WEAPON, "count", ScriptValue::num(1e300));
-  g.edit(WEAPON, "drop", ScriptValue::str("4"));
-  struct Case {
-    FormId asked;
-    std::string_view field;
-    float value;
-  };
-  const Case cases[] = {
-      {WEAPON, "speed", 2.5f},        {WEAPON_CLONE, "speed", 9.25f},  // the clone's own edit
-      {WEAPON, "count", 7.0f},        {WEAPON, "drop", -3.0f},         // edits of no use pass
-      {WEAPON, "label", 0.0f},        {WEAPON, "missing", 0.0f},       {LOOP_A, "speed", 0.0f},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(record_data_float(g.game, c.asked, clone_source(g.game, c.asked), c.field), c.value) << c.field;
-  // 1e300 narrows to no finite float: the record's own huge value is read the same way.
-  EXPECT_TRUE(std::isinf(record_data_float(g.game, WEAPON, WEAPON, "huge")));
-}
-
 TEST(RecordDataForm, EditsOfAnIdThenThePluginText) {
   Lookups g;
   struct Case {

@@ -12,6 +12,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/anim/holotape.hpp"
+#include "ziz/game/anim/modifier_text.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -416,13 +417,11 @@ CommandResult item_effect_string(Game& game, std::optional<FormId> receiver, Arg
   std::vector<EffectEntry> entries = game.data.effect_lists.contains(source)
                                          ? effect_totals(game, PLAYER_REF, *item)
                                          : apparel_effects(game, *item);
-  std::string text;
-  for (const EffectEntry& e : entries) {
-    if (!text.empty()) text += ", ";
-    text += fmt::format("{} {}{}", actor_value_display_name(game, e.actor_value), e.negative ? '-' : '+',
-                        static_cast<std::int64_t>(std::round(e.value)));
-  }
-  return value(ScriptValue::str(std::move(text)));
+  std::vector<ModifierText> items;
+  items.reserve(entries.size());
+  for (const EffectEntry& e : entries)
+    items.push_back(ModifierText{actor_value_display_name(game, e.actor_value), e.value, e.negative});
+  return value(ScriptValue::str(format_modifier_list(items)));
 }
 
 }  // namespace

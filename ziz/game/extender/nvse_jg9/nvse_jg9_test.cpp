@@ -37,7 +37,8 @@ CommandResult ref(FormId id) { return CommandResult{r(id)}; }
 constexpr FormId PLAYER = 0x14;
 constexpr FormId SOUND = 0x4901, TERM = 0x4902, MARKER = 0x4903, RAISE = 0x4904, LOWER = 0x4905, MIXED = 0x4906,
                  DURING = 0x4907, SOUND_NOTE = 0x4908, SILENT_NOTE = 0x4909, TEXT_NOTE = 0x490A,
-                 VOICE_NOTE = 0x490B, VOICE_TOPIC = 0x490C, VOICE_INFO = 0x490D, SPEAKER = 0x490E;
+                 VOICE_NOTE = 0x490B, VOICE_TOPIC = 0x490C, VOICE_INFO = 0x490D, SPEAKER = 0x490E,
+                 LASTING = 0x490F;
 
 testing::DataParts parts() {
   testing::DataParts p;
@@ -75,6 +76,13 @@ testing::DataParts parts() {
   p.data.effect_lists.insert_or_assign(MIXED, std::vector{a, b, c});
   p.add_record(DURING, "ALCH", {});
   p.data.effect_lists.insert_or_assign(DURING, std::vector{d});
+  // Magnitude times duration beyond any 64-bit integer.
+  snap::EffectItem lasting;
+  lasting.effect = RAISE;
+  lasting.magnitude = 4'000'000'000;
+  lasting.duration = 4'000'000'000;
+  p.add_record(LASTING, "ALCH", {});
+  p.data.effect_lists.insert_or_assign(LASTING, std::vector{lasting});
   p.data.actor_value_texts.insert_or_assign(0x3E9, snap::ActorValueTexts{"Perc", "  ", "", std::nullopt});
   return p;
 }
@@ -334,6 +342,7 @@ TEST_F(Jg9, ValuesThePresentingEngineKeeps) {
 TEST_F(Jg9, ItemEffectText) {
   EXPECT_EQ(run("getitemeffectstring", {r(MIXED)}), CommandResult{s("Strength +5, Perc -1")});
   EXPECT_EQ(run("getitemeffectstring", {r(DURING)}), CommandResult{s("Strength +20")});
+  EXPECT_EQ(run("getitemeffectstring", {r(LASTING)}), CommandResult{s("Strength +9223372036854775807")});
   EXPECT_EQ(run("getitemeffectstring", {r(0x49FF)}), CommandResult{s("")});
   EXPECT_EQ(run("getitemeffectstring", {r(PISTOL)}), CommandResult{s("")});  // armour only
   EXPECT_EQ(run("getitemeffectstring"), CommandResult{s("")});

@@ -18,6 +18,7 @@
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/json/shape.hpp"
+#include "ziz/game/menus/text_edit.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -189,14 +190,15 @@ CommandResult show_text_input_menu(Game& game, JipModuleState& jip, Args args) {
   return number(0);
 }
 
-// The menu shows what the state holds; there is no menu layer here to
-// redraw it.
-CommandResult set_text_input_string(JipModuleState& jip, Args args) {
+// The open TextEditMenu's input tile shows the cut text, not the one given.
+CommandResult text_input_string(Game& game, JipModuleState& jip, Args args) {
   if (!jip.text_input_menu) return number(0);
   TextInputMenu& menu = *jip.text_input_menu;
   const std::string* given = text_arg(args, 0);
   std::string text = first_chars(given != nullptr ? *given : std::string(), menu.max_length);
   menu.previous = std::exchange(menu.text, std::move(text));
+  const std::optional<TextEditRequest> request = TextEditRequest{.text = menu.text};
+  set_text_input_string(game, request, menu.text);
   return number(0);
 }
 
@@ -392,7 +394,7 @@ CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std
     case TOGGLE_PURGE_ON_UNLOAD: return purge_on_unload(game, receiver, args);
     case SHOW_QUANTITY_MENU: return show_quantity_menu(game, jip, args);
     case SHOW_TEXT_INPUT_MENU: return show_text_input_menu(game, jip, args);
-    case SET_TEXT_INPUT_STRING: return set_text_input_string(jip, args);
+    case SET_TEXT_INPUT_STRING: return text_input_string(game, jip, args);
     case SET_TEXT_INPUT_EXTENDED_PROPS: return set_text_input_props(jip, args);
     case GET_MENU_ITEM_FILTER: return menu_item_filter(jip, args);
     case GET_MENU_ITEM_LIST_REFS: return menu_item_list_refs(game, jip, args);

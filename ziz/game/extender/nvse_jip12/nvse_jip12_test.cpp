@@ -9,6 +9,7 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/menu_host.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -18,6 +19,9 @@
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/ui/ops.hpp"
+#include "ziz/ui/paths.hpp"
+#include "ziz/ui/values.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -165,6 +169,29 @@ TEST_F(WorldMenus, QuantityAndTextInputMenus) {
   EXPECT_EQ(call("settextinputextendedprops", {}), num(0));
   EXPECT_EQ(jip.text_input_menu->max_length, 32767u);
   EXPECT_EQ(jip.text_input_menu->third, 1u);
+}
+
+TEST_F(WorldMenus, TheOpenTextEditMenuShowsTheInputText) {
+  ui::Ui& tree = *game.ui;
+  const ui::TileId menu = ui::add_tile(tree, "menu", "TEM", std::nullopt);
+  tree.roots.push_back(menu);
+  testing::MenuHost host;
+  ASSERT_TRUE(ui::inject_text(tree, host, "TEM",
+                              "<rect name=\"TEM_MainRect\"><text name=\"textedit_text\"><string>-</string></text></rect>"));
+  ui::set_trait(tree, menu, "class", ui::Entity{"TextEditMenu"});
+  const auto shown = [&] {
+    const ui::Trait* t = ui::trait_at_path(tree, "TEM/TEM_MainRect/textedit_text/string");
+    return t ? ui::value_to_text(t->value) : "<none>";
+  };
+  game.menu.reset();
+  EXPECT_EQ(call("settextinputstring", {s("lost")}), num(0));  // no text-input state yet
+  EXPECT_EQ(shown(), "-");
+  EXPECT_EQ(call("showtextinputmenu", {s("MyCallback")}), num(0));
+  EXPECT_EQ(call("settextinputstring", {s("Alphonse")}), num(0));
+  EXPECT_EQ(shown(), "Alphonse");
+  EXPECT_EQ(call("settextinputextendedprops", {n(0), n(0), n(1), n(3)}), num(0));
+  EXPECT_EQ(call("settextinputstring", {s("Bobby")}), num(0));
+  EXPECT_EQ(shown(), "Bob");  // the menu shows the text cut to its maximum length
 }
 
 TEST_F(WorldMenus, MenuItemFiltersAndLists) {
