@@ -15,6 +15,7 @@
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/host.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::game {
 
@@ -87,9 +88,7 @@ std::string form_label(const snap::GameData& data, FormId form) {
 }
 
 std::optional<FormId> form_by_editor_id(const snap::GameData& data, std::string_view name) {
-  auto it = data.forms_by_editor_id.find(ascii_lowercase(name));
-  if (it == data.forms_by_editor_id.end()) return std::nullopt;
-  return it->second;
+  return snap::form_by_editor_id(data.forms_by_editor_id, name);
 }
 
 std::optional<FormId> base_script(const snap::GameData& data, FormId base) {
