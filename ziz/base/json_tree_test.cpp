@@ -12,7 +12,7 @@ namespace ZIZ_FILE_LOCAL {
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
-// The arena tree holds what the owning tree's reader reads.
+// Each key once, the arena tree holds what the owning tree's reader reads.
 TEST(JsonTree, HoldsWhatTheValueTreeHolds) {
   const std::string texts[] = {
       "null",
@@ -27,7 +27,7 @@ TEST(JsonTree, HoldsWhatTheValueTreeHolds) {
   };
   for (const std::string& t : texts) {
     auto value = parse_json_unique_keys(t);
-    auto tree = parse_json_tree(t);
+    auto tree = parse_json_tree_unique_keys(t);
     ASSERT_TRUE(value) << t;
     ASSERT_TRUE(tree) << t << ": " << tree.error().message;
     EXPECT_EQ(tree->root().to_value(), *value) << t;
