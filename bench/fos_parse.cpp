@@ -104,7 +104,7 @@ void BM_PlainRead(benchmark::State& state) {
 
 void BM_ReadFos(benchmark::State& state) {
   timed(state, [](const Bytes& in) {
-    auto save = ziz::save::read_fos(in);
+    auto save = ziz::save::read_fos_in_place(in);
     if (!save) std::abort();
     benchmark::DoNotOptimize(save->change_forms.size());
   });
@@ -112,10 +112,10 @@ void BM_ReadFos(benchmark::State& state) {
 
 void BM_ReadFosAndBodies(benchmark::State& state) {
   timed(state, [](const Bytes& in) {
-    auto save = ziz::save::read_fos(in);
+    auto save = ziz::save::read_fos_in_place(in);
     if (!save) std::abort();
-    benchmark::DoNotOptimize(ziz::save::read_ref_changes(*save).size());
-    benchmark::DoNotOptimize(ziz::save::read_ref_placements(*save).size());
+    benchmark::DoNotOptimize(ziz::testing::ref_changes(*save).size());
+    benchmark::DoNotOptimize(ziz::testing::ref_placements(*save).size());
     benchmark::DoNotOptimize(ziz::save::read_containers(*save).size());
     benchmark::DoNotOptimize(ziz::save::read_quests(*save).size());
     benchmark::DoNotOptimize(ziz::save::read_global_variables(*save)->size());
@@ -164,7 +164,7 @@ const Bytes& player_save() {
 template <class Work>
 void timed_player(benchmark::State& state, Work&& work) {
   const Bytes& in = player_save();
-  const auto save = ziz::save::read_fos(in);
+  const auto save = ziz::save::read_fos_in_place(in);
   if (!save) std::abort();
   Bytes copy(in.size());
   double plain = 1e300;

@@ -10,6 +10,7 @@
 
 #include "bench/game_json_baseline.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
+#include "testing/json_read.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/json/game_json.hpp"
 
@@ -29,7 +30,7 @@ struct Fixture {
     rapidjson::StringBuffer sb;
     bench::RjWriter w(sb);
     bench::Baseline(w).snapshot(snapshot);
-    auto a = parse_json(ours), b = parse_json(std::string_view(sb.GetString(), sb.GetSize()));
+    auto a = ziz::testing::parse_json(ours), b = ziz::testing::parse_json(std::string_view(sb.GetString(), sb.GetSize()));
     if (!a || !b || !same_shape(*a, *b)) throw std::runtime_error("baseline writes other members");
   }
 

@@ -194,7 +194,7 @@ inline Parsed read_game_snap(const Inputs& in) {
 // The baseline: "game.snap" and the save, parsed.
 inline Parsed read_inputs(const Inputs& in) {
   Parsed p = read_game_snap(in);
-  p.save = need(ziz::save::read_fos(in.save), "the save");
+  p.save = need(ziz::testing::read_fos_copy(in.save), "the save");
   return p;
 }
 

@@ -93,7 +93,7 @@ void BM_JsonTreeParse(benchmark::State& state) {
   const auto& f = fixture();
   double seconds = 0, baseline = 0;
   for (auto _ : state) {
-    seconds += timed([&] { benchmark::DoNotOptimize(ziz::parse_json(f.text)); });
+    seconds += timed([&] { benchmark::DoNotOptimize(ziz::parse_json_tree(f.text)); });
     state.PauseTiming();
     baseline += timed([&] { benchmark::DoNotOptimize(nlohmann::json::parse(f.text)); });
     state.ResumeTiming();

@@ -28,6 +28,7 @@
 #include "testing/ir_gen.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/json_tree.hpp"
+#include "ziz/base/json_unique.hpp"
 #include "testing/ir_json.hpp"
 
 namespace {
@@ -67,7 +68,7 @@ struct Fixture {
     const ziz::script::ScriptBody body = gen.body(100'000);
     text = ziz::testing::ir_to_json_text(body).value();
     arena_tree = std::move(ziz::parse_json_tree(text).value());
-    parsed_tree = ziz::parse_json(text).value();
+    parsed_tree = ziz::parse_json_unique_keys(text).value();
     code_tree = built_by_code(arena_tree.root());
     for (const auto& stmt : body.top) small_texts.push_back(ziz::testing::ir_to_json_text(stmt).value());
   }
@@ -156,12 +157,11 @@ void write_vs_rapidjson(benchmark::State& state, const Tree& tree) {
 }
 
 auto read_arena(std::string_view t) { return ziz::parse_json_tree(t); }
-auto read_owning(std::string_view t) { return ziz::parse_json(t); }
+auto read_owning(std::string_view t) { return ziz::parse_json_unique_keys(t); }
 
 // ---- the arena tree: what the program reads text into -----------------------
 
 void ReadVsRapidJson(benchmark::State& state) { read_vs_rapidjson(state, read_arena); }
-void WriteVsRapidJson(benchmark::State& state) { write_vs_rapidjson(state, fixture().arena_tree.root()); }
 void ReadSmallTextsVsRapidJson(benchmark::State& state) { read_small_texts_vs_rapidjson(state, read_arena); }
 
 // RapidJSON's own defaults: fast, not exactly rounded, no UTF-8 check.
@@ -217,7 +217,6 @@ void WriteParsedOwningTreeVsRapidJson(benchmark::State& state) {
 }
 
 BENCHMARK(ReadVsRapidJson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
-BENCHMARK(WriteVsRapidJson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(ReadSmallTextsVsRapidJson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(ReadVsRapidJsonDefaults)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 #ifdef ZIZ_BENCH_SIMDJSON

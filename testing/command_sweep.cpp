@@ -16,6 +16,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "testing/host_fixture.hpp"
+#include "testing/json_read.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/ascii.hpp"
@@ -578,7 +579,7 @@ std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game
   if (!saved) return "the save fails: " + saved.error().message;
   Result<std::string> text = game_json_text(*saved);
   if (!text) return "the game-state JSON cannot be written: " + text.error().message;
-  Result<JsonValue> tree = parse_json(*text);
+  Result<JsonValue> tree = ziz::testing::parse_json(*text);
   if (!tree) return "the game-state JSON does not read back: " + tree.error().message;
   game::shape::Checker checker;
   game::shape::check<game::shape::Rec>(checker, *tree, *saved);

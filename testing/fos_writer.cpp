@@ -7,6 +7,7 @@
 #endif
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace ziz::testing {
@@ -311,8 +312,27 @@ Bytes FosWriter::build() {
   return std::move(w).take();
 }
 
+Result<save::FosSave> read_fos_copy(save::ByteSpan file) {
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(file.begin(), file.end());
+  Result<save::FosSave> save = save::read_fos_in_place(*owned);
+  if (save) save->file = std::move(owned);
+  return save;
+}
+
+std::vector<save::RefChange> ref_changes(const save::FosSave& save) {
+  std::vector<save::RefChange> out;
+  save::for_each_ref_change(save, [&](save::RefChange& change) { out.push_back(std::move(change)); });
+  return out;
+}
+
+std::vector<Result<save::RefPlacement>> ref_placements(const save::FosSave& save) {
+  std::vector<Result<save::RefPlacement>> out;
+  save::for_each_ref_placement(save, [&](const Result<save::RefPlacement>& p) { out.push_back(p); });
+  return out;
+}
+
 save::FosSave FosWriter::read_back() {
-  auto save = save::read_fos(build());
+  auto save = read_fos_copy(build());
   if (!save) throw std::runtime_error("the fixture save does not read: " + save.error().message);
   return std::move(*save);
 }

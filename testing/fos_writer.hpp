@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/bytes.hpp"
+#include "ziz/save/fos/references.hpp"
 #include "ziz/save/fos/save.hpp"
 
 namespace ziz::testing {
@@ -270,6 +271,13 @@ struct FosWriter {
   save::FosSave read_back();
   FosOffsets offsets;
 };
+
+// Reads a save from a copy of `file` that the save holds, so that its views
+// outlive the bytes they were read from.
+Result<save::FosSave> read_fos_copy(save::ByteSpan file);
+// What the program's passes over a save's references visit, as lists.
+std::vector<save::RefChange> ref_changes(const save::FosSave& save);
+std::vector<Result<save::RefPlacement>> ref_placements(const save::FosSave& save);
 
 // Per item of a reader's results "<ok>" or its error text, so that a whole
 // list of results compares at once.

@@ -1,5 +1,6 @@
 #include "testing/json_words.hpp"
 
+#include "testing/json_read.hpp"
 #include "ziz/base/json.hpp"
 
 namespace ziz::testing {
@@ -28,7 +29,7 @@ void collect(const JsonValue& v, std::vector<std::string>& out) {
 
 std::vector<std::string> json_words(std::string_view text) {
   std::vector<std::string> out;
-  if (auto tree = parse_json(text)) collect(*tree, out);
+  if (auto tree = ziz::testing::parse_json(text)) collect(*tree, out);
   return out;
 }
 

@@ -296,7 +296,7 @@ TEST_F(Import, AFailingStepDropsTheReportAndWritesNoSlot) {
 // A loaded game whose world has no live player, or a player nowhere: the
 // conversion always places the player, so the game is built here.
 TEST_F(Import, ThePlayerMustBeLiveAndInAKnownCell) {
-  const auto save = ziz::save::read_fos(files.save);
+  const auto save = ziz::save::read_fos_in_place(files.save);
   ASSERT_TRUE(save);
   const ImportRequest r = request();
   const auto game_with = [&](const std::function<void(ziz::sim::World&)>& change) {

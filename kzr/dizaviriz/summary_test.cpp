@@ -150,7 +150,7 @@ TEST_F(Summary, LoadedRoundsComeFromTheWeaponFileAndTheAmmunitionCarried) {
 }
 
 TEST_F(Summary, PlacesFoundAreTheFoundMarkersRoundedSortedAndOnce) {
-  auto save = ziz::save::read_fos(testing::example_detail::pc_save());
+  auto save = ziz::testing::read_fos_copy(testing::example_detail::pc_save());
   ASSERT_TRUE(save);
   // The town (flags 3) and the ridge (flags 1) are found; the third is only heard of.
   EXPECT_EQ(found_places(*save, parts.world),

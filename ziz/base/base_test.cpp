@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "testing/log_capture.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
@@ -145,13 +146,13 @@ TEST(Numeric, ShortestTextIsPositional) {
 
 TEST(Log, CapturingSinkSeesEventsWithFields) {
   log::debug("ziz_esm::raw", "dropped before any sink");
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   log::debug("ziz_esm::raw", "zlib trailer", {{"trailer", "Missing"}, {"size", 12u}});
   log::warn("ziz_game::x", "other");
   auto events = sink.events("ziz_esm::raw", log::Level::debug);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].field_text("trailer"), "Missing");
-  EXPECT_EQ(events[0].field_text("size"), "12");
+  EXPECT_EQ(ziz::testing::field_text(events[0], "trailer"), "Missing");
+  EXPECT_EQ(ziz::testing::field_text(events[0], "size"), "12");
   EXPECT_EQ(sink.events().size(), 2u);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <ostream>
 #include <span>
 #include <type_traits>
 
@@ -92,14 +91,6 @@ JsonString::JsonString(std::string_view s) {
   ::new (b) std::size_t(s.size());
   std::memcpy(b + sizeof(std::size_t), s.data(), s.size());
   raw_ = reinterpret_cast<std::uint64_t>(b);
-}
-
-void PrintTo(const JsonString& s, std::ostream* os) { *os << '"' << s.view() << '"'; }
-
-void PrintTo(const JsonValue& v, std::ostream* os) {
-  std::string text;
-  if (write_json(v, text)) *os << text;
-  else *os << "(nested too deep to write)";
 }
 
 JsonValue::JsonValue(const JsonValue& o) : u_(0), kind_(o.kind_) {
@@ -217,10 +208,6 @@ Result<JsonValue> read_value_tree(std::string_view text, JsonReadOptions options
 }
 
 }  // namespace
-
-Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options) {
-  return read_value_tree(text, options, false);
-}
 
 Result<JsonValue> parse_json_unique_keys(std::string_view text, JsonReadOptions options) {
   return read_value_tree(text, options, true);
@@ -445,7 +432,6 @@ void json_append_string(std::string& out, std::string_view s) { Emitter(out).str
 void json_append_uint(std::string& out, std::uint64_t x) { Emitter(out).integer(x); }
 void json_append_int(std::string& out, std::int64_t x) { Emitter(out).integer(x); }
 void json_append_double(std::string& out, double x) { Emitter(out).shortest(x, -5, 15); }
-void json_append_float(std::string& out, float x) { Emitter(out).shortest(x, -6, 12); }
 
 namespace {
 
@@ -482,23 +468,6 @@ struct ValueTree {
       default: break;
     }
   }
-};
-
-struct NodeTree {
-  using Value = JsonNode;
-  using Member = JsonNodeMember;
-  static JsonKind kind(const JsonNode& x) { return x.kind(); }
-  static bool boolean(const JsonNode& x) { return x.boolean(); }
-  static std::uint64_t uint(const JsonNode& x) { return x.uint(); }
-  static std::int64_t sint(const JsonNode& x) { return x.sint(); }
-  static double real(const JsonNode& x) { return x.real(); }
-  static std::string_view string(const JsonNode& x) { return x.string(); }
-  static std::span<const JsonNode> elements(const JsonNode& x) { return x.elements(); }
-  static std::span<const JsonNodeMember> members(const JsonNode& x) { return x.members(); }
-  static std::string_view key(const JsonNodeMember& m) { return m.key; }
-  static const JsonNode& value(const JsonNodeMember& m) { return m.value; }
-  // The arena lays a tree out nearly in the order it is written.
-  static void fetch(const JsonNode&) {}
 };
 
 // Writes a whole tree without recursion, its place and end held in locals
@@ -658,12 +627,6 @@ class CompactWriter {
 Result<void> write_json(const JsonValue& value, std::string& out, int max_depth) {
   Emitter e(out);
   if (!CompactWriter<ValueTree>(e, max_depth).write(value)) return fail("nesting deeper than {} levels", max_depth);
-  return {};
-}
-
-Result<void> write_json(const JsonNode& value, std::string& out, int max_depth) {
-  Emitter e(out);
-  if (!CompactWriter<NodeTree>(e, max_depth).write(value)) return fail("nesting deeper than {} levels", max_depth);
   return {};
 }
 

@@ -85,6 +85,7 @@ class JsonString {
   friend std::strong_ordering operator<=>(const JsonString& a, const JsonString& b) noexcept {
     return a.view() <=> b.view();
   }
+  // How a test's failure message shows it (testing/json_print.cpp).
   friend void PrintTo(const JsonString& s, std::ostream* os);
 
  private:
@@ -291,7 +292,7 @@ class JsonValue {
   decltype(auto) visit(F&& f) const;
 
   friend bool operator==(const JsonValue& a, const JsonValue& b);
-  // Its compact text, in a test's failure message.
+  // Its compact text, in a test's failure message (testing/json_print.cpp).
   friend void PrintTo(const JsonValue& v, std::ostream* os);
 
  private:
@@ -396,20 +397,12 @@ struct JsonReadOptions {
   int max_depth = JSON_MAX_DEPTH;
 };
 
-// Reads one JSON value (RFC 8259): whitespace may stand around it, nothing
-// else may follow it. Errors name the place as " at line {} column {}", the
-// column counted in bytes.
-// The program's readers read text into the arena tree (`parse_json_tree`);
-// this owning read is kept for tests, tools and the fuzzer that holds both
-// trees to one result.
-Result<JsonValue> parse_json(std::string_view text, JsonReadOptions options = {});
-
 // ---- places in a text ----------------------------------------------------------
 
 // " at line {} column {}" for the byte at `offset`: lines from 1, columns in
 // bytes from 1.
 std::string json_place(std::string_view text, std::size_t offset);
-// For a text that `parse_json` accepted: the first byte at or after `at`
+// For a text that `parse_json_tree` accepted: the first byte at or after `at`
 // that is not whitespace, and the offset just past the value starting at
 // `at`. Readers that work on the tree use them to name where a value stood.
 std::size_t json_skip_space(std::string_view text, std::size_t at);
@@ -427,9 +420,6 @@ void json_append_int(std::string& out, std::int64_t x);
 // exponent is within -5..15 ("100.0", "0.00001"), else "1e+16", "1.25e-7";
 // zero is "0.0" or "-0.0". Not finite: "null".
 void json_append_double(std::string& out, double x);
-// The same for a 32-bit value, from its own shortest digits; plain notation
-// for exponents within -6..12.
-void json_append_float(std::string& out, float x);
 
 // The compact text of a whole tree. Refuses a tree nested deeper than
 // `max_depth`, since the reader would refuse its text.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/json_read.hpp"
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/numeric.hpp"
 
@@ -72,30 +73,6 @@ TEST(JsonFloat, RandomBitPatternsUseShortestDigitsAndReadBack) {
   }
 }
 
-// 32-bit values use their own digits and a wider plain range.
-TEST(JsonFloat, SingleWidthLayoutTable) {
-  struct Case {
-    float value;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0.1f, "0.1"},
-      {1e-6f, "0.000001"},
-      {1e-7f, "1e-7"},
-      {1e12f, "1000000000000.0"},
-      {1e13f, "1e+13"},
-      {std::numeric_limits<float>::max(), "3.4028235e+38"},
-      {23.999998f, "23.999998"},
-      {-0.0f, "-0.0"},
-      {std::numeric_limits<float>::quiet_NaN(), "null"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    json_append_float(out, c.value);
-    EXPECT_EQ(out, c.text) << c.text;
-  }
-}
-
 TEST(JsonString, Escapes) {
   struct Case {
     std::string in;
@@ -117,7 +94,7 @@ TEST(JsonString, Escapes) {
 }
 
 TEST(JsonRead, KeepsNumberKindsOrderAndRepeatedKeys) {
-  auto v = parse_json(R"( {"b":1,"a":-1,"b":1.0,"c":18446744073709551616,"d":[true,null,"s"],"e":-0} )");
+  auto v = ziz::testing::parse_json(R"( {"b":1,"a":-1,"b":1.0,"c":18446744073709551616,"d":[true,null,"s"],"e":-0} )");
   ASSERT_TRUE(v) << v.error().message;
   const auto& o = *v->get_if<JsonObject>();
   ASSERT_EQ(o.size(), 6u);
@@ -158,12 +135,10 @@ TEST(JsonRead, UniqueKeysKeepTheLastValueAtTheFirstPlace) {
     const auto tree = parse_json_tree_unique_keys(c.text);
     ASSERT_TRUE(value && tree) << c.text;
     EXPECT_EQ(*to_json_text(*value), c.want);
-    std::string text;
-    ASSERT_TRUE(write_json(tree->root(), text));
-    EXPECT_EQ(text, c.want);
+    EXPECT_EQ(*to_json_text(tree->root().to_value()), c.want);
   }
   // Without the option every member stays.
-  EXPECT_EQ(*to_json_text(*parse_json(R"({"a":1,"a":2})")), R"({"a":1,"a":2})");
+  EXPECT_EQ(*to_json_text(*ziz::testing::parse_json(R"({"a":1,"a":2})")), R"({"a":1,"a":2})");
 }
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
@@ -190,13 +165,13 @@ TEST(JsonRead, Refusals) {
       {"{\"a\":" + nested(127) + "}", "deeper than 127"},
   };
   for (const auto& c : cases) {
-    auto v = parse_json(c.text);
+    auto v = ziz::testing::parse_json(c.text);
     ASSERT_FALSE(v) << c.text;
     EXPECT_NE(v.error().message.find(c.message_part), std::string::npos) << v.error().message;
   }
-  EXPECT_TRUE(parse_json(nested(127)));
-  EXPECT_TRUE(parse_json("{\"a\":[\"[{\"," + nested(125) + "]}"));
-  EXPECT_TRUE(parse_json(" \t\r\n1\n"));
+  EXPECT_TRUE(ziz::testing::parse_json(nested(127)));
+  EXPECT_TRUE(ziz::testing::parse_json("{\"a\":[\"[{\"," + nested(125) + "]}"));
+  EXPECT_TRUE(ziz::testing::parse_json(" \t\r\n1\n"));
 }
 
 // Every refusal of the shared reader, with the byte it names.
@@ -241,7 +216,7 @@ TEST(JsonRead, RefusalTextsAndPlaces) {
       {"\xEF\xBB\xBF{}", "syntax error: byte-order mark before the value at line 1 column 1"},
   };
   for (const auto& c : cases) {
-    auto v = parse_json(c.text);
+    auto v = ziz::testing::parse_json(c.text);
     ASSERT_FALSE(v) << c.text;
     EXPECT_EQ(v.error().message, c.message) << c.text;
   }
@@ -267,7 +242,7 @@ TEST(JsonRead, StringBytesFoundAtEveryPlaceInAWord) {
   for (std::size_t at = 0; at < 20; ++at) {
     const std::string plain(at, 'a');
     for (const Case& c : cases) {
-      auto v = parse_json("\"" + plain + c.bytes + "bb\"");
+      auto v = ziz::testing::parse_json("\"" + plain + c.bytes + "bb\"");
       if (c.refusal == nullptr) {
         ASSERT_TRUE(v) << at << ": " << v.error().message;
         EXPECT_EQ(*v, JsonValue(plain + c.value + "bb")) << at;
@@ -276,13 +251,13 @@ TEST(JsonRead, StringBytesFoundAtEveryPlaceInAWord) {
         EXPECT_EQ(v.error().message, fmt::format("{} at line 1 column {}", c.refusal, at + 2)) << at;
       }
     }
-    EXPECT_EQ(parse_json("[\"" + plain + "\"]").value(), JsonValue(JsonArray{plain})) << at;
-    EXPECT_EQ(parse_json("\"" + plain).error().message, fmt::format("EOF while parsing a string at line 1 column {}", at + 2));
+    EXPECT_EQ(ziz::testing::parse_json("[\"" + plain + "\"]").value(), JsonValue(JsonArray{plain})) << at;
+    EXPECT_EQ(ziz::testing::parse_json("\"" + plain).error().message, fmt::format("EOF while parsing a string at line 1 column {}", at + 2));
   }
 }
 
 TEST(JsonRead, StringsAndNumbersAsWritten) {
-  auto v = parse_json(std::string(R"(["a\"\\\/\b\f\n\r\t", "\u00e9\ud83d\ude00", ")") + "\xC3\xA9\xF0\x9F\x98\x80" +
+  auto v = ziz::testing::parse_json(std::string(R"(["a\"\\\/\b\f\n\r\t", "\u00e9\ud83d\ude00", ")") + "\xC3\xA9\xF0\x9F\x98\x80" +
                       R"(", -9223372036854775808, -9223372036854775809, 18446744073709551615, 1e-400, -1E2, 0.5])");
   ASSERT_TRUE(v) << v.error().message;
   const JsonArray want{"a\"\\/\b\f\n\r\t",
@@ -306,7 +281,7 @@ TEST(JsonWrite, CompactAndDepthLimited) {
   for (int i = 1; i < 127; ++i) deep = JsonArray{deep};
   auto text = to_json_text(deep);
   ASSERT_TRUE(text);
-  EXPECT_TRUE(parse_json(*text));
+  EXPECT_TRUE(ziz::testing::parse_json(*text));
   deep = JsonArray{deep};
   EXPECT_FALSE(to_json_text(deep));
 }

@@ -155,11 +155,10 @@ class JsonTree {
   JsonNode root_;
 };
 
-// Reads one JSON value as `parse_json` does, with the same refusals and
-// places, into an arena tree. Nothing of the tree points into `text`.
+// Reads one JSON value (RFC 8259) into an arena tree: whitespace may stand
+// around it, nothing else may follow it. Errors name the place as " at line
+// {} column {}", the column counted in bytes. Nothing of the tree points
+// into `text`.
 Result<JsonTree> parse_json_tree(std::string_view text, JsonReadOptions options = {});
-
-// The compact text of a tree, as `write_json` writes the same value.
-Result<void> write_json(const JsonNode& value, std::string& out, int max_depth = JSON_MAX_DEPTH);
 
 }  // namespace ziz

@@ -5,12 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "ziz/base/json_unique.hpp"
+
 namespace ziz {
 namespace ZIZ_FILE_LOCAL {
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
-// The arena tree holds what the owning tree holds, and writes the same text.
+// Each key once, the arena tree holds what the owning tree's reader reads.
 TEST(JsonTree, HoldsWhatTheValueTreeHolds) {
   const std::string texts[] = {
       "null",
@@ -24,15 +26,11 @@ TEST(JsonTree, HoldsWhatTheValueTreeHolds) {
       nested(127),
   };
   for (const std::string& t : texts) {
-    auto value = parse_json(t);
-    auto tree = parse_json_tree(t);
+    auto value = parse_json_unique_keys(t);
+    auto tree = parse_json_tree_unique_keys(t);
     ASSERT_TRUE(value) << t;
     ASSERT_TRUE(tree) << t << ": " << tree.error().message;
     EXPECT_EQ(tree->root().to_value(), *value) << t;
-    std::string from_tree, from_value;
-    ASSERT_TRUE(write_json(tree->root(), from_tree));
-    ASSERT_TRUE(write_json(*value, from_value));
-    EXPECT_EQ(from_tree, from_value) << t;
   }
 }
 
@@ -72,7 +70,7 @@ TEST(JsonTree, RefusesAsTheValueTreeDoes) {
       "{\"a\":[\"x\"," + nested(126) + "]}",
   };
   for (const std::string& t : texts) {
-    auto value = parse_json(t);
+    auto value = parse_json_unique_keys(t);
     auto tree = parse_json_tree(t);
     ASSERT_FALSE(value) << t;
     ASSERT_FALSE(tree) << t;
@@ -110,21 +108,9 @@ TEST(JsonTree, SpansBlocksAndSurvivesMoves) {
   EXPECT_EQ(big->root().elements().back().uint(), 0u);
 }
 
-TEST(JsonTree, WriterRefusesWhatTheReaderWould) {
-  std::string deep = nested(127);
-  auto tree = parse_json_tree(deep);
-  ASSERT_TRUE(tree);
-  std::string out;
-  EXPECT_TRUE(write_json(tree->root(), out));
-  EXPECT_EQ(out, deep);
-  out.clear();
-  EXPECT_EQ(write_json(tree->root(), out, 126).error().message, "nesting deeper than 126 levels");
-}
-
-// Both trees write through one writer: a text appended to what the string
-// holds, through many growths of the buffer, with nesting limits below and
-// above the usual one.
-TEST(JsonTree, BothTreesWriteTheSameTextAfterWhatStands) {
+// The writer appends a tree's text to what the string holds, through many
+// growths of the buffer, with nesting limits below and above the usual one.
+TEST(JsonTree, TheWriterAppendsAfterWhatStands) {
   std::string big = "[";
   for (int i = 0; i < 60000; ++i) {
     if (i) big += ',';
@@ -153,21 +139,17 @@ TEST(JsonTree, BothTreesWriteTheSameTextAfterWhatStands) {
       {"\"s\"", 0, nullptr},
   };
   for (const Case& c : cases) {
-    auto value = parse_json(c.text, {.max_depth = 300});
-    auto tree = parse_json_tree(c.text, {.max_depth = 300});
-    ASSERT_TRUE(value && tree) << c.text.substr(0, 40);
-    std::string from_value = "prefix", from_tree = "prefix";
+    auto value = parse_json_unique_keys(c.text, {.max_depth = 300});
+    ASSERT_TRUE(value) << c.text.substr(0, 40);
+    std::string from_value = "prefix";
     auto a = write_json(*value, from_value, c.max_depth);
-    auto b = write_json(tree->root(), from_tree, c.max_depth);
     if (c.refusal == nullptr) {
-      ASSERT_TRUE(a && b) << c.text.substr(0, 40);
+      ASSERT_TRUE(a) << c.text.substr(0, 40);
       EXPECT_TRUE(from_value == "prefix" + c.text) << c.text.substr(0, 40);
     } else {
-      ASSERT_FALSE(a || b) << c.text.substr(0, 40);
+      ASSERT_FALSE(a) << c.text.substr(0, 40);
       EXPECT_EQ(a.error().message, c.refusal);
-      EXPECT_EQ(b.error().message, c.refusal);
     }
-    EXPECT_TRUE(from_tree == from_value) << c.text.substr(0, 40);
   }
 }
 

@@ -2,7 +2,8 @@
 // JSON read with each key of an object kept once, as most readers of mods'
 // files take it: a repeated key holds its last value, at the place where the
 // key first stands; the members after it keep their order. Otherwise as
-// `parse_json` and `parse_json_tree`, with the same refusals.
+// `parse_json_tree`, with the same refusals; the first builds the owning
+// tree.
 
 #include <string_view>
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,11 +42,6 @@ struct Event {
   Level level;
   std::string message;
   std::vector<Field> fields;
-
-  // The field of that name, or null.
-  const FieldValue* field(std::string_view name) const;
-  // The field's value as text (numbers in decimal), or "" when absent.
-  std::string field_text(std::string_view name) const;
 };
 
 class Sink {
@@ -78,25 +72,5 @@ inline void warn(std::string_view target, std::string_view message,
                  std::initializer_list<Field> fields = {}) {
   if (enabled()) emit(target, Level::warn, message, fields);
 }
-
-// Collects every event while it is alive; for tests.
-class CapturingSink final : public Sink {
- public:
-  CapturingSink();
-  ~CapturingSink() override;
-  CapturingSink(const CapturingSink&) = delete;
-  CapturingSink& operator=(const CapturingSink&) = delete;
-
-  void receive(const Event& event) override;
-  std::vector<Event> events() const;
-  // The events of one target (all targets when empty) and level.
-  std::vector<Event> events(std::string_view target, Level level) const;
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Event> events_;
-  Sink* previous_;
-};
 
 }  // namespace ziz::log

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/bytes.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/plugin_writer.hpp"
 #include "testing/snap_writer.hpp"
 #include "ziz/base/log.hpp"
@@ -281,7 +282,7 @@ TEST(RecordSubrecords, AcceptsAndLogsTrailerAnomalies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     RawRecord r = testing::raw_record("MISC", {.flags = RECORD_COMPRESSED, .form_id = 0x00ABCDEF},
                                       testing::compressed_payload_of_stream(plain.size(), c.stream), 1234);
     auto subs = record_subrecords(r);
@@ -296,10 +297,10 @@ TEST(RecordSubrecords, AcceptsAndLogsTrailerAnomalies) {
     EXPECT_EQ(sink.events().size(), 1u);
     const log::Event& e = events[0];
     EXPECT_EQ(e.message, "accepted zlib trailer anomaly");
-    EXPECT_EQ(e.field_text("record"), "MISC");
-    EXPECT_EQ(e.field_text("form_id"), "00ABCDEF");
-    EXPECT_EQ(e.field_text("offset"), "1234");
-    EXPECT_THAT(e.field_text("trailer"), ::testing::StartsWith(c.trailer));
+    EXPECT_EQ(ziz::testing::field_text(e, "record"), "MISC");
+    EXPECT_EQ(ziz::testing::field_text(e, "form_id"), "00ABCDEF");
+    EXPECT_EQ(ziz::testing::field_text(e, "offset"), "1234");
+    EXPECT_THAT(ziz::testing::field_text(e, "trailer"), ::testing::StartsWith(c.trailer));
   }
 }
 

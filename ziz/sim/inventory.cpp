@@ -351,28 +351,6 @@ bool set_unit_condition(Inventory& inv, FormId item, const ItemExtra& key, float
   });
 }
 
-bool make_unit_live(Inventory& inv, FormId item) {
-  inv.lookup.reset();
-  ItemStacks* stacks = stacks_of(inv, item);
-  if (stacks == nullptr) return false;
-  std::optional<std::size_t> choice;
-  for (std::size_t i = 0; i < stacks->size(); ++i) {
-    const ItemExtra& k = (*stacks)[i].extra;
-    if (k.live) continue;
-    if (!choice || take_rank(k) < take_rank((*stacks)[*choice].extra)) choice = i;
-  }
-  if (!choice) return false;
-  ItemExtra key = (*stacks)[*choice].extra;
-  (*stacks)[*choice].count -= 1;
-  drop_empty_stacks(*stacks);
-  bool was_equipped = key.equipped;
-  key.live = true;
-  key.equipped = false;
-  merge_stack(*stacks, key, 1);
-  if (was_equipped) sync_equipped_index(inv, item);
-  return true;
-}
-
 std::int32_t set_live_units(Inventory& inv, FormId item, std::int32_t n) {
   inv.lookup.reset();
   n = std::max(n, 0);

@@ -99,7 +99,6 @@ bool equip_one_unit(Inventory& inv, FormId item, const StackFilter& filter);
 bool unequip_all_units(Inventory& inv, FormId item);
 bool set_unit_mods(Inventory& inv, FormId item, const ItemExtra& key, std::uint8_t mods);
 bool set_unit_condition(Inventory& inv, FormId item, const ItemExtra& key, float condition);
-bool make_unit_live(Inventory& inv, FormId item);
 std::int32_t set_live_units(Inventory& inv, FormId item, std::int32_t n);
 void copy_live_stacks(Inventory& dest, const Inventory& source);
 

@@ -14,8 +14,6 @@ std::string lower_ascii_letters(std::string_view name) {
   return out;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::optional<FormMatch> lookup_form_id(const GameData& data, FormId form) {
@@ -62,19 +60,6 @@ std::optional<std::vector<script::VarDecl>> script_vars_of(const GameData& data,
     }
   }
   return out;
-}
-
-bool is_numeric_text(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && text[i] == '-') ++i;
-  std::size_t before = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++before;
-  std::size_t after = 0;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++after;
-  }
-  return i == text.size() && (before > 0 || after > 0);
 }
 
 }  // namespace ziz::snap

@@ -6,7 +6,6 @@
 
 #include <map>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,24 +40,5 @@ std::optional<FormId> quest_script_of(const GameData& data, FormId quest);
 std::optional<std::vector<script::VarDecl>> script_vars_of(const GameData& data,
                                                            const AddedVarNames& added,
                                                            FormId script);
-
-// An optional "-", then digits with an optional "." and more digits, or "."
-// and at least one digit; ASCII digits only, nothing else.
-bool is_numeric_text(std::string_view text);
-
-// The records of `list` whose text (by `text_of`) is numeric, or is not, in
-// list order; lazy, and yielding the records themselves.
-template <std::ranges::viewable_range R, class F>
-auto numeric_texts(R&& list, F text_of) {
-  return std::forward<R>(list) | std::views::filter([text_of](const auto& rec) {
-           return is_numeric_text(text_of(rec));
-         });
-}
-template <std::ranges::viewable_range R, class F>
-auto non_numeric_texts(R&& list, F text_of) {
-  return std::forward<R>(list) | std::views::filter([text_of](const auto& rec) {
-           return !is_numeric_text(text_of(rec));
-         });
-}
 
 }  // namespace ziz::snap

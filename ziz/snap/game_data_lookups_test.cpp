@@ -70,30 +70,5 @@ TEST(GameDataLookups, ScriptVariables) {
   EXPECT_EQ(script_vars_of(g, many, 0x901), (std::vector<VarDecl>{VarDecl{0xFFFF, "last", VarType::FloatOrRef{}}}));
 }
 
-TEST(NumericTexts, AcceptedAndRefused) {
-  for (const char* yes : {"0", "00", "12", "1.", "1.5", "0.0", ".5", "-1", "-1.", "-.5", "-1.5"})
-    EXPECT_TRUE(is_numeric_text(yes)) << yes;
-  for (const char* no : {"", ".", "-", "-.", "--1", "+1", "1.2.3", "..5", "5..", "1e5", "1.x", "12a",
-                         "-a", " 1", "1 ", "\xd9\xa1"})
-    EXPECT_FALSE(is_numeric_text(no)) << no;
-}
-
-TEST(NumericTexts, FiltersSplitTheListInOrder) {
-  struct Rec {
-    std::string text;
-  };
-  const std::vector<Rec> list{{"1"}, {"x"}, {""}, {"-2.5"}, {"y"}};
-  const auto text = [](const Rec& r) -> const std::string& { return r.text; };
-  std::vector<const Rec*> num;
-  for (const Rec& r : numeric_texts(list, text)) num.push_back(&r);
-  std::vector<const Rec*> other;
-  for (const Rec& r : non_numeric_texts(list, text)) other.push_back(&r);
-  EXPECT_EQ(num, (std::vector<const Rec*>{&list[0], &list[3]}));
-  EXPECT_EQ(other, (std::vector<const Rec*>{&list[1], &list[2], &list[4]}));
-  const std::vector<Rec> empty;
-  EXPECT_TRUE(std::ranges::empty(numeric_texts(empty, text)));
-  EXPECT_TRUE(std::ranges::empty(non_numeric_texts(empty, text)));
-}
-
 }  // namespace
 }  // namespace ziz::snap

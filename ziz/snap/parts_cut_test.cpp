@@ -15,6 +15,13 @@ namespace ZIZ_FILE_LOCAL {
 using testing::Bytes;
 using testing::SnapWriter;
 
+// One placed reference, read as the world data's reader reads each.
+Result<PlacedRef> read_one_ref(SnapReader& r) {
+  PlacedRef p;
+  ZIZ_TRY(read_placed_ref_into(r, p));
+  return p;
+}
+
 // Hands out at most `chunk` bytes a call, so refills land inside records.
 class ChunkSource final : public ByteSource {
  public:
@@ -116,7 +123,7 @@ TEST(SnapPartsCut, FieldWidths) {
   for (const Case& c : cases) {
     MemorySource src{ByteView(ref).first(c.cut)};
     SnapReader r(src);
-    EXPECT_EQ(read_placed_ref(r).error().message, c.error) << c.cut;
+    EXPECT_EQ(read_one_ref(r).error().message, c.error) << c.cut;
   }
 }
 

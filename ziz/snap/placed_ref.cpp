@@ -114,12 +114,6 @@ Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r) {
   return read_optional(r, by<read_radio>);
 }
 
-Result<PlacedRef> read_placed_ref(SnapReader& r) {
-  PlacedRef p;
-  ZIZ_TRY(read_placed_ref_into(r, p));
-  return p;
-}
-
 namespace {
 
 // A placed reference decoded straight from the reader's buffer when it lies

@@ -156,7 +156,6 @@ Result<std::vector<ActivateParent>> read_activate_parents(SnapReader& r);
 Result<std::optional<MapMarkerData>> read_opt_map_marker(SnapReader& r);
 Result<RefRadio> read_radio(SnapReader& r);
 Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r);
-Result<PlacedRef> read_placed_ref(SnapReader& r);
 // Fills a fresh `p` field by field; on error `p` holds what was read so far.
 Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p);
 

@@ -12,6 +12,13 @@ namespace ZIZ_FILE_LOCAL {
 using testing::Bytes;
 using testing::SnapWriter;
 
+// One placed reference, read as the world data's reader reads each.
+Result<PlacedRef> read_one_ref(SnapReader& r) {
+  PlacedRef p;
+  ZIZ_TRY(read_placed_ref_into(r, p));
+  return p;
+}
+
 template <class F>
 auto read_all(const Bytes& bytes, F&& f, std::uint64_t* consumed = nullptr) {
   MemorySource src(bytes);
@@ -26,7 +33,7 @@ TEST(PlacedRef, ReadsBackWhatTheWriterWrote) {
     SnapWriter w;
     testing::write_placed_ref(w, p);
     std::uint64_t consumed = 0;
-    auto got = read_all(w.data(), read_placed_ref, &consumed);
+    auto got = read_all(w.data(), read_one_ref, &consumed);
     ASSERT_TRUE(got) << got.error().message;
     EXPECT_EQ(*got, p);
     EXPECT_EQ(consumed, w.size());
@@ -51,7 +58,7 @@ TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
     if (c.locked) p.lock = RefLock{75, 0x1234u, true};
     SnapWriter w;
     testing::write_placed_ref(w, p);
-    auto got = read_all(w.data(), read_placed_ref);
+    auto got = read_all(w.data(), read_one_ref);
     ASSERT_TRUE(got) << got.error().message;
     EXPECT_EQ(got->persistent, c.persistent);
     EXPECT_EQ(got->extras->default_open, c.default_open);
@@ -105,7 +112,7 @@ TEST(PlacedRef, ExtrasBoxOnlyForAFieldThatIsThere) {
     for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
       testing::ChunkedSource src(in, chunk == 0 ? std::vector<std::size_t>{} : std::vector{chunk}, true);
       SnapReader r(src);
-      auto got = read_placed_ref(r);
+      auto got = read_one_ref(r);
       ASSERT_TRUE(got) << field << ": " << got.error().message;
       EXPECT_EQ(r.consumed(), size) << field;
       EXPECT_EQ(got->extras.boxed(), set != nullptr) << field << ", chunk " << chunk;
@@ -190,7 +197,7 @@ TEST(PlacedRef, WireLayout) {
   x.radio = RefRadio{100, 4, 0.5f, 0x140u};
 
   std::uint64_t consumed = 0;
-  auto got = read_all(w.data(), read_placed_ref, &consumed);
+  auto got = read_all(w.data(), read_one_ref, &consumed);
   ASSERT_TRUE(got) << got.error().message;
   EXPECT_EQ(*got, want);
   EXPECT_EQ(consumed, w.size());
@@ -257,7 +264,7 @@ TEST(PlacedRef, BufferedAndFieldByFieldReadsAgree) {
   auto run = [](const Bytes& in, std::vector<std::size_t> chunks) {
     testing::ChunkedSource src(in, std::move(chunks), true);
     SnapReader r(src);
-    auto got = read_placed_ref(r);
+    auto got = read_one_ref(r);
     return std::pair(got ? std::optional(*got) : std::nullopt,
                      std::pair(got ? std::string() : got.error().message, r.consumed()));
   };
@@ -280,7 +287,7 @@ TEST(PlacedRef, PresenceAndTruthBytesAreAnyNonZero) {
   w.u8(0x80);                            // default open
   w.u8(0).count(0).u8(0xFF);             // no primitive, no parents, parent-activate-only
   for (int i = 0; i < 7; ++i) w.u8(0);   // fields 29 to 35 absent
-  auto got = read_all(w.data(), read_placed_ref);
+  auto got = read_all(w.data(), read_one_ref);
   ASSERT_TRUE(got) << got.error().message;
   EXPECT_EQ(got->cell, 0x6000u);
   EXPECT_EQ(got->byte_7, 0xFE);  // a raw byte, not a truth value
@@ -355,7 +362,7 @@ TEST(PlacedRef, Errors) {
   };
   for (const Case& c : cases) {
     std::uint64_t consumed = 0;
-    auto got = read_all(c.bytes, read_placed_ref, &consumed);
+    auto got = read_all(c.bytes, read_one_ref, &consumed);
     ASSERT_FALSE(got) << c.name;
     EXPECT_EQ(got.error().message, c.error) << c.name;
     EXPECT_EQ(consumed, c.consumed) << c.name;

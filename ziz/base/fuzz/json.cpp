@@ -1,8 +1,8 @@
-// Any text: the reader never crashes, and a tree it gives writes back as a
-// text that reads to the same tree. The arena tree accepts and refuses the
-// same texts, with the same messages, holds the same values and writes the
-// same text. Read with unique keys, both trees hold what folding each
-// object's repeated keys (the last value, at the first place) makes of it.
+// Any text: the readers never crash, and a tree they give writes back as a
+// text that reads to the same tree. Read with unique keys, the owning and the
+// arena tree accept and refuse the same texts, with the same messages, and
+// hold the same values: what folding each object's repeated keys (the last
+// value, at the first place) makes of the arena tree read without them.
 //
 // fuzz limits: -max_len=65536 -- the game-state, sim-state and catalogue texts are read in one pass: 64 KiB shows a path that grows faster than its text
 
@@ -38,24 +38,21 @@ static ziz::JsonValue folded(const ziz::JsonValue& v) {
 
 static int one_input(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto tree = ziz::parse_json(text);
   auto arena = ziz::parse_json_tree(text);
-  if (tree.has_value() != arena.has_value()) std::abort();
-  if (!tree) {
-    if (tree.error().message != arena.error().message) std::abort();
-    return 0;
-  }
-  if (!(arena->root().to_value() == *tree)) std::abort();
-  auto written = ziz::to_json_text(*tree);
-  if (!written) std::abort();
-  std::string from_arena;
-  if (!ziz::write_json(arena->root(), from_arena) || from_arena != *written) std::abort();
-  auto again = ziz::parse_json(*written);
-  if (!again || !(*again == *tree)) std::abort();
   auto unique = ziz::parse_json_unique_keys(text);
   auto unique_arena = ziz::parse_json_tree_unique_keys(text);
-  if (!unique || !unique_arena || !(unique_arena->root().to_value() == *unique) || !(*unique == folded(*tree)))
-    std::abort();
+  if (arena.has_value() != unique.has_value() || unique.has_value() != unique_arena.has_value()) std::abort();
+  if (!arena) {
+    if (unique.error().message != arena.error().message || unique_arena.error().message != arena.error().message)
+      std::abort();
+    return 0;
+  }
+  const ziz::JsonValue tree = arena->root().to_value();
+  auto written = ziz::to_json_text(tree);
+  if (!written) std::abort();
+  auto again = ziz::parse_json_tree(*written);
+  if (!again || !(again->root().to_value() == tree)) std::abort();
+  if (!(unique_arena->root().to_value() == *unique) || !(*unique == folded(tree))) std::abort();
   return 0;
 }
 

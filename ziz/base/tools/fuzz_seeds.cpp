@@ -4,6 +4,7 @@
 #include <string>
 
 #include "testing/fuzz_seeds.hpp"
+#include "testing/json_read.hpp"
 #include "ziz/base/json.hpp"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
                                     {"repeated", 2.0}};
   for (const auto& [name, value] : {std::pair{"values", values}, std::pair{"tree", tree}}) {
     auto text = to_json_text(value);
-    seeds.expect(text && parse_json(*text) == value, "json", name, "does not read back");
+    seeds.expect(text && ziz::testing::parse_json(*text) == value, "json", name, "does not read back");
     if (text) seeds.add("json", name, *text);
   }
   seeds.add("json", "spaced", std::string(" { \"a\" :\r\n [ 1e5 , -2E-3 , \"\\u00e9\\ud83d\\ude00\" ] }\t"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/state/game.hpp"
@@ -85,7 +86,7 @@ TEST_F(EnableStateTest, AFadingDisableOfADisabledReferenceRecordsNothing) {
 }
 
 TEST_F(EnableStateTest, ThePlayerStaysEnabled) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   ASSERT_TRUE(call(DISABLE, PLAYER_REF));
   EXPECT_TRUE(enable_events().empty());
   EXPECT_TRUE(runs.events.empty());

@@ -7,6 +7,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
@@ -238,7 +239,7 @@ TEST_F(PackageFunctions, LookTargets) {
 
 TEST_F(PackageFunctions, EvaluatePackageDropsAWalkUp) {
   testing::DataGame g(parts);
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   ASSERT_TRUE(call(g.game, EVALUATE, testing::call_on(SETTLER_REF), {}));
   EXPECT_TRUE(sink.events("ziz_game::functions::actor", log::Level::info).empty());
   g.game.pending_approaches[SETTLER_REF] = std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
@@ -79,7 +80,7 @@ TEST_F(PerkFunctions, ThePlayersPerks) {
 
 TEST_F(PerkFunctions, AnotherActorCountsRanksUpToTheLimit) {
   testing::DataGame g(parts);
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(call(g.game, ADD_PERK, testing::call_on(SETTLER_REF), {testing::ref_arg(TOUGH)}));
   EXPECT_EQ(actor_entry(g.game, SETTLER_REF)->perks.at(TOUGH), 3);
   EXPECT_EQ(sink.events("ziz_game::functions::player", log::Level::info).size(), 3u);
@@ -139,7 +140,7 @@ TEST_F(PerkFunctions, ACoopGuestIsRefusedTheHostsCompanionPerks) {
     SCOPED_TRACE(replay);
     testing::DataGame g(parts);
     (replay ? g.game.coop_replay : g.game.coop_guest) = true;
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     ASSERT_EQ(call(g.game, ADD_PERK, {}, {testing::ref_arg(SPOTTING)}), CallValue::num(0));
     EXPECT_FALSE(g.game.player.perks.contains(SPOTTING));
     const auto refused = sink.events("ziz_game::functions::player", log::Level::info);

@@ -8,6 +8,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -228,7 +229,7 @@ TEST_F(QuestFunctions, ResetQuestDropsTheScriptsRunStamps) {
 
   ASSERT_EQ(call(g.game, RESET_QUEST, {}, {testing::ref_arg(QUEST)}), CallValue::num(0));
   EXPECT_EQ(call(g.game, GET_SECONDS_PASSED, in_script, {}), CallValue::num(0));
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   ASSERT_EQ(call(g.game, START_QUEST, {}, {testing::ref_arg(QUEST)}), CallValue::num(0));
   EXPECT_TRUE(g.game.quests.at(QUEST).running);
   EXPECT_TRUE(sink.events("ziz_game::quests", log::Level::warn).empty());

@@ -8,6 +8,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/weapon_mods_fixture.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -230,7 +231,7 @@ TEST_F(ReferenceCreation, PlaceAtReticleNeedsAHitWithinReach) {
   };
   for (const Case& c : {Case{99, false}, Case{100, true}, Case{0, false}, Case{1e9, true}}) {
     SCOPED_TRACE(c.reach);
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     const CallResult r = call(g.game, PLACE_AT_RETICLE, {},
                               {testing::ref_arg(sample::ROCK), testing::num_arg(1), testing::num_arg(0),
                                testing::num_arg(c.reach)});
@@ -239,7 +240,7 @@ TEST_F(ReferenceCreation, PlaceAtReticleNeedsAHitWithinReach) {
       EXPECT_EQ(*r, CallValue::ref(0));
       const auto logged = sink.events("ziz_game::functions::objects", log::Level::info);
       ASSERT_EQ(logged.size(), 1u);
-      EXPECT_EQ(logged[0].field_text("base"), "Rock");
+      EXPECT_EQ(ziz::testing::field_text(logged[0], "base"), "Rock");
       continue;
     }
     const sim::RefState* s = g.game.sim.live_ref(r->id);

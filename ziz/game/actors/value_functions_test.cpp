@@ -4,6 +4,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -166,7 +167,7 @@ TEST_F(ValueFunctionsTest, ThePlayersSkillsTakeTheirBonuses) {
             50 + skill_bonus(game(), PLAYER_REF, av::BARTER + 1));
 
   // The revision script keeps skills and attributes as they are.
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   const double strength = base_actor_value(game(), PLAYER_REF, av::STRENGTH).value();
   for (std::uint16_t code : {av::BARTER, av::STRENGTH})
     ASSERT_TRUE(call(game(), SET_AV, PLAYER_REF, {code_arg(code), num_arg(1)}, "FalloutNV.esm|scpt 0x001164a4"));

@@ -58,11 +58,6 @@ class GameWeaponHost final : public sim::WeaponHost {
     if (!v) return std::nullopt;
     return *v;
   }
-  std::optional<std::uint8_t> equip_type(FormId form) const override {
-    const std::optional<std::int64_t> t = game::equip_type(*game_, form);
-    if (!t || *t < 0 || *t > 255) return std::nullopt;
-    return static_cast<std::uint8_t>(*t);
-  }
 
  private:
   Game* game_;

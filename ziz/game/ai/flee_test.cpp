@@ -9,6 +9,7 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -163,7 +164,7 @@ TEST(Followers, FoesLeftInAnotherSpaceAreForgotten) {
     for (FormId a : alarms) s.alarms.push_back(CombatAlarm{a, {}, 1, {AlarmCause::Kind::Hurt}, 0, 0, 100});
     s.fighting = INSIDE;
   };
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   fight({INSIDE, NEARBY}, {INSIDE, NOWHERE});
   forget_foes_in_other_space(*g, RAIDER);
   const Awareness& s = g->awareness.at(RAIDER);
@@ -205,7 +206,7 @@ TEST(Followers, ManyAlarmsLeftBehindAreForgottenInLinearTime) {
     s.alarms.push_back(CombatAlarm{foe, {}, 1, {AlarmCause::Kind::Ally}, 0, 0, 100});
   }
   s.targets[PLAYER] = TargetInfo{};  // no live state: of no known place
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   const auto started = ziz::testing::process_cpu_time();
   forget_foes_in_other_space(*g, RAIDER);
   EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(5));

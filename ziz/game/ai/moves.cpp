@@ -7,6 +7,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -50,11 +51,10 @@ void note_reference_moved(Game& game, FormId ref, std::optional<FormId> cell, co
 
 std::set<FormId> loaded_actors(const Game& game) {
   std::set<FormId> candidates;
-  if (game.sim.world_data != nullptr)
-    for (FormId cell : game.loaded_cells)
-      if (auto it = game.sim.world_data->cell_refs.find(cell); it != game.sim.world_data->cell_refs.end())
-        for (FormId r : it->second)
-          if (placed_as_actor(game, r)) candidates.insert(r);
+  if (game.sim.world_data != nullptr) {
+    const std::vector<FormId> cells(game.loaded_cells.begin(), game.loaded_cells.end());
+    for (FormId r : sim::placed_actors_in_cells(*game.sim.world_data, cells)) candidates.insert(r);
+  }
   for (FormId r : game.scripted_refs)
     if (placed_as_actor(game, r)) candidates.insert(r);
   for (FormId r : created_actor_refs(game)) candidates.insert(r);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/game_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/extender/dispatch.hpp"
@@ -58,7 +59,7 @@ class AnimOverrides : public ::testing::Test {
   fs::path data = fresh_folder();
   fs::path top = data / "meshes" / "AnimGroupOverride";
   std::unique_ptr<testing::CookedGame> cooked = plugin_game();
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
 
   void SetUp() override {
     FileSettings s;
@@ -72,7 +73,7 @@ class AnimOverrides : public ::testing::Test {
   }
   std::vector<std::string> messages(log::Level level) const {
     std::vector<std::string> out;
-    for (const log::Event& e : sink.events(ANIM_OVERRIDE_LOG, level)) out.push_back(e.field_text("message"));
+    for (const log::Event& e : sink.events(ANIM_OVERRIDE_LOG, level)) out.push_back(ziz::testing::field_text(e, "message"));
     return out;
   }
   // The main tree: configurations, folders and one broken file of each kind.

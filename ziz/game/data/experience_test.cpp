@@ -7,6 +7,7 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/state/game.hpp"
@@ -43,7 +44,7 @@ TEST(Experience, AwardsAreWholeNumbersAfterTheMultiplier) {
     SCOPED_TRACE(c.amount);
     g.xp_multiplier = c.multiplier;
     const double before = g.player.xp;
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     EXPECT_EQ(award_xp(g, c.reason, c.amount), c.added);
     EXPECT_EQ(g.player.xp - before, c.added);
     const auto logged = sink.events("ziz_game::experience", log::Level::info);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/state/game.hpp"
@@ -23,7 +24,7 @@ TEST(GameOps, OnlyThePlayersDrinkFromWaterIsTimed) {
   testing::DataGame d(p);
   Game& g = d.game;
   g.time = 5;
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   drink_water(g, PLAYER_REF, sample::ROCK_REF);  // no water source
   EXPECT_FALSE(g.last_drink_time);
   drink_water(g, sample::RAIDER_REF, PUMP);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -54,7 +55,7 @@ TEST_F(Quests, ARestartedScriptCountsFromTheStartInSixtyFourths) {
   g.instances[InstanceOwner::quest(QUEST)].run_last = 3.0;
   g.instances[InstanceOwner::quest(QUEST)].run_prev = 2.0;
   g.time = 10.01;  // 640.64 steps of 1/64 s
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   ASSERT_TRUE(quest_started(g, QUEST));
   EXPECT_EQ(g.instances.at(InstanceOwner::quest(QUEST)).run_last, std::optional<double>(10.0));
   EXPECT_FALSE(g.instances.at(InstanceOwner::quest(QUEST)).run_prev);

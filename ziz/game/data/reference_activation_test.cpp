@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/ascii.hpp"
@@ -130,7 +131,7 @@ TEST_F(Activate, ADestroyedDoorRaisesTheEventThenRefuses) {
 TEST_F(Activate, TheRespecTweakSkipsTheOfferBeforeItsBlockRuns) {
   cooked->data.u32_by_u32_34[sample::ROCK] = RESPEC;
   g.tweaks.bDisableCharacterRespec = true;
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   EXPECT_EQ(text(activate_reference(g, PLAYER_REF, sample::ROCK_REF, ActivateMode::RunBlocks)),
             R"({"result":"respec skipped"})");
   EXPECT_EQ(global(RUNS_C), 0.0f);
@@ -237,7 +238,7 @@ TEST_F(DefaultActivation, TheFallenAndAshPilesOpenTheirInventories) {
 
   // The pile opens its source's inventory even when the source is gone.
   actor_entry_mut(g, PILE).ash_pile_source = 0xDEAD;
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   EXPECT_EQ(text(default_activation(g, sample::RAIDER_REF, PILE)),
             R"({"result":"opened_container","container":"0x0000DEAD"})");
   ASSERT_EQ(sink.events("ziz_game::activation", log::Level::info).size(), 1u);
@@ -270,7 +271,7 @@ TEST_F(DefaultActivation, PickedLocksGiveExperienceByLevel) {
 }
 
 TEST_F(DefaultActivation, AnActivatedActivatorTogglesUnlessListed) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   EXPECT_EQ(text(default_activation(g, PLAYER_REF, WHEEL)), R"({"result":"activated"})");
   EXPECT_TRUE(g.sim.live_ref(WHEEL)->open);
   EXPECT_EQ(text(default_activation(g, PLAYER_REF, WHEEL)), R"({"result":"activated"})");

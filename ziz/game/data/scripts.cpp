@@ -16,6 +16,7 @@
 #include "ziz/script/vm/host.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/game_data_lookups.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::game {
 

@@ -8,6 +8,7 @@
 
 #include "testing/coop_fixture.hpp"
 #include "testing/cpu_time.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -375,7 +376,7 @@ TEST(CoopUniquesIndex, ALongScriptOfGiftsAndTakingsTakesTimeInProportion) {
 TEST(CoopUniquesIndex, TheGameBuildsItOnceAndLogsTheRewards) {
   testing::DataGame g(rewards::parts());
   EXPECT_FALSE(g.game.coop_uniques);  // a new game has none
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   const CoopUniques& first = coop_uniques_once(g.game);
   EXPECT_EQ(first.rewards.size(), 5u);
   const CoopUniques& again = coop_uniques_once(g.game);

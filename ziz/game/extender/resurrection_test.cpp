@@ -7,6 +7,7 @@
 
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -66,7 +67,7 @@ TEST_F(Resurrection, ADeadFixedActorGetsItsOwnItemsAndLosesItsAshPile) {
   e.ash_pile = sample::ROCK_REF;
   g.game.awareness[SETTLER_REF];
 
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   resurrect_actor(g.game, SETTLER_REF, false);
 
   const ActorEntry& after = *actor_entry(g.game, SETTLER_REF);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/game_fixture.hpp"
+#include "testing/json_read.hpp"
 #include "ziz/base/json_pretty.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,7 +18,7 @@ using script::ArrayStore;
 using script::ScriptValue;
 
 JsonValue json(std::string_view text) {
-  Result<JsonValue> v = parse_json(text);
+  Result<JsonValue> v = ziz::testing::parse_json(text);
   EXPECT_TRUE(v) << text;
   return v ? std::move(*v) : JsonValue();
 }
@@ -79,14 +80,14 @@ TEST(JsonPointer, NoPlacementPassesTheReadersDepth) {
                         Case{"", levels(127), true}, Case{"/x", levels(126), true}, Case{"/x", levels(127), false},
                         Case{"/x/y", "[]", false}}) {
     JsonValue doc = json(chain);
-    Result<JsonValue> value = parse_json(c.value, {.max_depth = 200});
+    Result<JsonValue> value = ziz::testing::parse_json(c.value, {.max_depth = 200});
     ASSERT_TRUE(value);
     EXPECT_EQ(json_pointer_set(doc, c.pointer, std::move(*value)), c.placed) << c.pointer.size() << " " << c.value;
     std::string text;
     EXPECT_EQ(write_json(doc, text).has_value(), true);
   }
   JsonValue doc;
-  EXPECT_FALSE(json_pointer_set(doc, "", *parse_json(levels128, {.max_depth = 200})));
+  EXPECT_FALSE(json_pointer_set(doc, "", *ziz::testing::parse_json(levels128, {.max_depth = 200})));
   EXPECT_TRUE(doc.is_null());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "testing/json_read.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
@@ -81,7 +82,7 @@ testing::DataParts parts() {
 }
 
 YsiRule rule(std::string_view json, std::string tag = "t", std::int64_t priority = 0) {
-  auto v = parse_json(json);
+  auto v = ziz::testing::parse_json(json);
   EXPECT_TRUE(v) << json;
   return YsiRule{std::move(tag), priority, v ? *v : JsonValue()};
 }
@@ -207,7 +208,7 @@ TEST(YsiLocalIds, Texts) {
       {R"("")", {}},        {R"("0x")", {}},           {R"("+")", {}},            {R"("-1")", {}},
       {R"("12G")", {}},     {R"("0x1000000")", {}},    {"171", {}},               {R"("0x+1")", 1},
   };
-  for (const auto& [json, expected] : cases) EXPECT_EQ(parse_local_form_id(*parse_json(json)), expected) << json;
+  for (const auto& [json, expected] : cases) EXPECT_EQ(parse_local_form_id(*ziz::testing::parse_json(json)), expected) << json;
 }
 
 void configure(Game& game, std::vector<YsiRule> rules) {

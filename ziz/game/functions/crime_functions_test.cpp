@@ -6,6 +6,7 @@
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -165,7 +166,7 @@ TEST_F(CrimeScripts, AssaultAlarmsReportTheFactionWalk) {
   };
   for (const auto& [source, line] : cases) {
     SCOPED_TRACE(source);
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     testing::DataGame g(parts);
     ASSERT_FALSE(testing::run_console(g.game, source).error);
     const std::vector<log::Event> logged = sink.events("ziz_game::crime", log::Level::info);

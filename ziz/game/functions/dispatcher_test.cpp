@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/functions_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/functions/console/toggles.hpp"
 #include "ziz/game/state/game.hpp"
@@ -102,7 +103,7 @@ TEST_F(Dispatcher, NoOpsAnswerZeroSilently) {
 }
 
 TEST_F(Dispatcher, UnhandledOpcodesAreReportedOncePerUnit) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   for (const char* unit : {"A", "A", "B"})
     EXPECT_EQ(call_vanilla_function(game, call_from(unit, 0x1011), {}, std::nullopt), CallValue::num(0));
   const auto u = events_of<event::FunctionUnhandled>(game);
@@ -112,8 +113,8 @@ TEST_F(Dispatcher, UnhandledOpcodesAreReportedOncePerUnit) {
   const auto logged = sink.events("ziz_game::game", log::Level::debug);
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].message, "unhandled script function");
-  EXPECT_EQ(logged[0].field_text("opcode"), "4113");
-  EXPECT_EQ(logged[0].field_text("unit"), "A");
+  EXPECT_EQ(ziz::testing::field_text(logged[0], "opcode"), "4113");
+  EXPECT_EQ(ziz::testing::field_text(logged[0], "unit"), "A");
 }
 
 TEST_F(Dispatcher, ConsoleTogglesAreFoundByTheirTableName) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 
 namespace ziz::game {
@@ -21,7 +22,7 @@ constexpr std::chrono::sys_seconds NOON_UTC{std::chrono::sys_days{std::chrono::y
 
 TEST(HostTime, TheHostsZoneWhenItHasOne) {
   std::atomic<bool> warned{false};
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   const TimeZone zone = host_time_zone(plus_two, warned);
   EXPECT_EQ(zone.name(), "Test/PlusTwo");
   EXPECT_EQ(zone.to_local(NOON_UTC).time_since_epoch(), NOON_UTC.time_since_epoch() + 2h);
@@ -31,7 +32,7 @@ TEST(HostTime, TheHostsZoneWhenItHasOne) {
 
 TEST(HostTime, UtcWithOneWarningWhenTheHostHasNone) {
   std::atomic<bool> warned{false};
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   for (int i = 0; i < 3; ++i) {
     const TimeZone zone = host_time_zone(no_zone, warned);
     EXPECT_EQ(zone, TimeZone::utc());
@@ -44,7 +45,7 @@ TEST(HostTime, UtcWithOneWarningWhenTheHostHasNone) {
   const auto logged = sink.events("ziz_game::local_time", log::Level::warn);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].message, "Host timezone unavailable; host-time script functions are using UTC");
-  EXPECT_EQ(logged[0].field_text("error"), "no zone database here");
+  EXPECT_EQ(ziz::testing::field_text(logged[0], "error"), "no zone database here");
   // A zone found later is still used.
   EXPECT_EQ(host_time_zone(plus_two, warned).name(), "Test/PlusTwo");
 }

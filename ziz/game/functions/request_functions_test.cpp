@@ -5,6 +5,7 @@
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/field_edits.hpp"
@@ -54,7 +55,7 @@ TEST(RequestFunctions, TheAttributesPageKeepsItsPoints) {
   auto cooked = request_game();
   Game g = cooked->new_game();
   for (std::string_view name : sim::SPECIAL_NAMES) ASSERT_TRUE(sim::set_special_value(g.sim, PLAYER_REF, name, 5));
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   struct Case {
     const char* unit;
     double points;

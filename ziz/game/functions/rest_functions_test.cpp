@@ -6,6 +6,7 @@
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -81,13 +82,13 @@ TEST(RestRules, HostileToThePlayerUnlessThePlayerIsAGhost) {
     if (c.ghost) actor_entry_mut(game, PLAYER_REF).ghost = true;
     if (c.ghost_off) actor_entry_mut(game, PLAYER_REF).ghost_off = true;
     if (c.ghost_base) (*sim::ref_mut(game.sim, PLAYER_REF))->base = GHOST_BASE;
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     EXPECT_EQ(is_hostile_to_player(game, actors_sample::SETTLER_REF), c.hostile);
     const auto logged = sink.events("ziz_game::rest", log::Level::debug);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].message, "hostile to the player?");
-    EXPECT_EQ(logged[0].field_text("actor"), std::to_string(actors_sample::SETTLER_REF));
-    EXPECT_EQ(logged[0].field_text("hostile"), c.hostile ? "true" : "false");
+    EXPECT_EQ(ziz::testing::field_text(logged[0], "actor"), std::to_string(actors_sample::SETTLER_REF));
+    EXPECT_EQ(ziz::testing::field_text(logged[0], "hostile"), c.hostile ? "true" : "false");
   }
 
   // The alarm runs out before the question is answered.

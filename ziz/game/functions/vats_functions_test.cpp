@@ -3,6 +3,7 @@
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -59,7 +60,7 @@ TEST(VatsFunctions, ValuesOfTheTargeting) {
 TEST(VatsFunctions, TargetsAreMarkedAndLogged) {
   auto cooked = functions_cooked_game();
   Game g = cooked->new_game();
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   g.touched_actors.emplace();
   EXPECT_EQ(call_function(g, "SetVatsTarget", {num_arg(2)}).error, "no calling reference");
   call_function(g, "SetVatsTarget", {num_arg(2)}, 0x1001);

@@ -5,6 +5,7 @@
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -32,7 +33,7 @@ TEST_F(WorldRoutines, NavmeshSwitches) {
 }
 
 TEST_F(WorldRoutines, SwingTrapsLogOnce) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   game.time = 5;
   call_function(game, "trapUpdate", {}, sample::ROCK_REF);
   game.time = 8;

@@ -10,6 +10,7 @@
 
 #include "testing/fuzz_cost.hpp"
 #include "testing/ir_value.hpp"
+#include "testing/json_read.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/ir/types.hpp"
 
@@ -36,7 +37,7 @@ void check(const ziz::JsonValue& tree) {
 }  // namespace
 
 static int one_input(const std::uint8_t* data, std::size_t size) {
-  auto tree = ziz::parse_json(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto tree = ziz::testing::parse_json(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!tree) return 0;
   check<XExpr>(*tree);
   check<std::vector<Stmt>>(*tree);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/host_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -173,7 +174,7 @@ TEST(HostCommands, ModPCAttributeRaisesThePlayersAttributeBase) {
 
   Game game = cooked->new_game();
   HostRun revision(game, testing::host_unit("FalloutNV.esm|SCPT 0x001164A4"));
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   const double luck = base_actor_value(game, PLAYER_REF, 11).value();
   EXPECT_EQ(revision.host.call_command("ModPCAttribute", none(), {ScriptValue::str("Luck"), ScriptValue::num(2)}),
             CommandResult{ScriptValue::num(0)});
@@ -200,13 +201,13 @@ TEST(HostCommands, NullReferenceTraceHidesPathsAndEscapes) {
     SCOPED_TRACE(c.unit);
     Game game = cooked->new_game();
     HostRun run(game, testing::host_unit(c.unit));
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     (void)run.eval(testing::x::call("SetClass", {}, testing::host_var_expr(testing::host_var::TARGET)));
     const auto logs = sink.events("ziz_game::call_context", log::Level::warn);
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].field_text("plugin"), c.plugin);
-    EXPECT_EQ(logs[0].field_text("unit"), c.plugin);
-    EXPECT_EQ(logs[0].field_text("command"), "setclass");
+    EXPECT_EQ(ziz::testing::field_text(logs[0], "plugin"), c.plugin);
+    EXPECT_EQ(ziz::testing::field_text(logs[0], "unit"), c.plugin);
+    EXPECT_EQ(ziz::testing::field_text(logs[0], "command"), "setclass");
   }
 }
 

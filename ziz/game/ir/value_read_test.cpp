@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/ir_value.hpp"
+#include "testing/json_read.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/ir/value.hpp"
 
@@ -33,7 +34,7 @@ struct Case {
 
 void check(std::span<const Case> cases) {
   for (const auto& c : cases) {
-    auto tree = parse_json(c.in);
+    auto tree = ziz::testing::parse_json(c.in);
     ASSERT_TRUE(tree) << c.in;
     EXPECT_EQ(c.read(*tree), c.out) << c.in;
   }
@@ -372,7 +373,7 @@ TEST(IrValueRead, Statements) {
 
 // The innermost refusal passes up unchanged through every level between.
 TEST(IrValueRead, DeepRefusalPassesUpUnchanged) {
-  auto tree = parse_json(R"({"x":"lambda","params":[],"body":[{"stmt":"while","cond":["ref",1],"body":[
+  auto tree = ziz::testing::parse_json(R"({"x":"lambda","params":[],"body":[{"stmt":"while","cond":["ref",1],"body":[
       {"stmt":"if","arms":[{"cond":[{"t":"x","e":{"x":"call","call":{"func":["opcode",1],
       "args":[{"x":"lambda","params":[],"body":[{"stmt":"raw","opcode":1,"body":"0"}]}]}}}],"body":[]}]}]}]})");
   ASSERT_TRUE(tree);

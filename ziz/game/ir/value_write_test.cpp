@@ -10,6 +10,7 @@
 #include "testing/ir_gen.hpp"
 #include "testing/ir_shorthand.hpp"
 #include "testing/ir_value.hpp"
+#include "testing/json_read.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/ir/value.hpp"
 
@@ -215,7 +216,7 @@ void round_trip(const T& value, std::uint64_t seed) {
   auto back = ir_from_value<T>(*tree);
   ASSERT_TRUE(back) << seed << ": " << back.error().message << "\n" << text(tree);
   EXPECT_TRUE(*back == value) << seed << "\n" << text(tree);
-  auto reparsed = parse_json(*to_json_text(*tree));
+  auto reparsed = ziz::testing::parse_json(*to_json_text(*tree));
   ASSERT_TRUE(reparsed);
   EXPECT_TRUE(*reparsed == *tree) << seed << "\n" << text(tree);
 }

@@ -6,6 +6,7 @@
 
 #include "testing/game_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
+#include "testing/json_read.hpp"
 #include "testing/sim_state_text.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/json.hpp"
@@ -32,7 +33,7 @@ const JsonValue& member(const JsonValue& v, std::string_view key) {
 JsonValue written(const GameSnapshot& s) {
   auto text = testing::game_json_text(s);
   EXPECT_TRUE(text) << text.error().message;
-  auto tree = parse_json(*text);
+  auto tree = ziz::testing::parse_json(*text);
   EXPECT_TRUE(tree) << tree.error().message;
   return *tree;
 }

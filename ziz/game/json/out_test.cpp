@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ziz/base/json.hpp"
@@ -25,6 +26,33 @@ std::string f32_text(float x) {
   JsonOut o;
   o.f32(x);
   return std::string(o.view());
+}
+
+// The narrow layout worked out on its own, from the standard library's
+// shortest scientific digits of the float: what the writer's integer digit
+// search and its whole-number path must agree with.
+std::string reference_f32_text(float x) {
+  if (!std::isfinite(x)) return "null";
+  std::string out = std::signbit(x) ? "-" : "";
+  x = std::fabs(x);
+  if (x == 0) return out + "0.0";
+  char buf[40];
+  const std::string_view sci(buf, static_cast<std::size_t>(
+                                      std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific).ptr - buf));
+  const std::size_t at_e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, at_e))
+    if (c != '.') digits.push_back(c);
+  const int e = std::stoi(std::string(sci.substr(at_e + 1)));
+  const int n = static_cast<int>(digits.size());
+  if (e >= -6 && e <= 12) {
+    if (e < 0) return out + "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
+    if (e >= n - 1) return out + digits + std::string(static_cast<std::size_t>(e - (n - 1)), '0') + ".0";
+    return out + digits.substr(0, static_cast<std::size_t>(e + 1)) + "." + digits.substr(static_cast<std::size_t>(e + 1));
+  }
+  out += digits[0];
+  if (n > 1) out += "." + digits.substr(1);
+  return out + (e < 0 ? "e-" : "e+") + std::to_string(e < 0 ? -e : e);
 }
 
 TEST(GameJsonFloat, WideLayoutAtEachThreshold) {
@@ -75,6 +103,7 @@ TEST(GameJsonFloat, NarrowLayoutUsesItsOwnDigitsAndRanges) {
       {1.5f, "1.5"},
       {-0.0f, "-0.0"},
       {123456.789f, "123456.79"},
+      {23.999998f, "23.999998"},
       {16777216.0f, "16777216.0"},
       {1e-6f, "0.000001"},  // lowest exponent in plain notation
       {1e-7f, "1e-7"},
@@ -89,17 +118,17 @@ TEST(GameJsonFloat, NarrowLayoutUsesItsOwnDigitsAndRanges) {
 }
 
 // Random bit patterns of both widths: the text reads back to the very value
-// and agrees with the value-tree writer of ziz/base, which follows the same
-// rule on its own.
-TEST(GameJsonFloat, RandomBitPatternsReadBackAndAgreeWithTreeWriter) {
+// and agrees with a layout worked out on its own (the value-tree writer of
+// ziz/base for the wide one).
+TEST(GameJsonFloat, RandomBitPatternsReadBackAndAgreeWithTheReferenceLayout) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 200'000; ++i) {
     const auto bits = rng();
     const double d = std::bit_cast<double>(bits);
     const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-    std::string tree_d, tree_f;
+    std::string tree_d;
     json_append_double(tree_d, d);
-    json_append_float(tree_f, f);
+    const std::string tree_f = reference_f32_text(f);
     const std::string ours_d = f64_text(d), ours_f = f32_text(f);
     ASSERT_EQ(ours_d, tree_d);
     ASSERT_EQ(ours_f, tree_f);
@@ -119,14 +148,13 @@ TEST(GameJsonFloat, RandomBitPatternsReadBackAndAgreeWithTreeWriter) {
 // Where the narrow digits are worked out in integers: the ends of the
 // exponents they cover and those just past them, powers of two (whose
 // neighbour below is half as near), the lowest and highest fractions, and
-// runs of neighbours, each agreeing with the tree writer and reading back.
+// runs of neighbours, each agreeing with the reference layout and reading back.
 TEST(GameJsonFloat, NarrowDigitsAtExponentAndFractionEdges) {
   const int exponents[] = {1, 2, 54, 55, 56, 57, 100, 126, 127, 128, 149, 150, 151, 152, 153, 254};
   const std::uint32_t fractions[] = {0, 1, 2, 3, 4, 5, 0x400000, 0x7FFFFD, 0x7FFFFE, 0x7FFFFF};
   auto check = [](std::uint32_t bits) {
     const float f = std::bit_cast<float>(bits);
-    std::string tree;
-    json_append_float(tree, f);
+    const std::string tree = reference_f32_text(f);
     const std::string ours = f32_text(f);
     ASSERT_EQ(ours, tree) << std::hex << bits;
     float back = 0;
@@ -144,11 +172,10 @@ TEST(GameJsonFloat, NarrowDigitsAtExponentAndFractionEdges) {
 
 // Whole numbers, written without the digit search: every one up to 200,000,
 // then a stride through the rest below 2^24, its last ones and those just
-// past it, and powers of ten; each agrees with the tree writer.
-TEST(GameJsonFloat, WholeNumbersAgreeWithTreeWriter) {
+// past it, and powers of ten; each agrees with the reference layout.
+TEST(GameJsonFloat, WholeNumbersAgreeWithTheReferenceLayout) {
   auto check = [](float f) {
-    std::string tree;
-    json_append_float(tree, f);
+    const std::string tree = reference_f32_text(f);
     ASSERT_EQ(f32_text(f), tree) << f;
     ASSERT_EQ(f32_text(-f), "-" + tree) << f;
   };

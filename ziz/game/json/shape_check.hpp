@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/json_read.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/json/snapshot_shape.hpp"
@@ -356,7 +357,7 @@ struct Check<LambdaCode> {
   static void run(Checker& k, const JsonValue& v, const XExpr& e) {
     JsonOut o;
     auto r = put_code(o, e, 0);
-    auto tree = parse_json(o.view());
+    auto tree = ziz::testing::parse_json(o.view());
     if (!r || !tree || !(*tree == v)) k.fault("code not as its own text");
   }
 };

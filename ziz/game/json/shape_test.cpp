@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "testing/json_read.hpp"
 #include "ziz/game/json/shape_check.hpp"
 
 namespace ziz::game {
@@ -98,7 +99,7 @@ TEST(GameJsonShape, KeysInOrderMapsByNumberAndUnorderedContainersSorted) {
             R"("hashed":{"0x00000002":2.5,"0x00000100":0.5,"0x00000300":1.5},)"
             R"("by_text":{"B":2.0,"a":3.0,"b":1.0},"pair":["0x00000014",null],"kind":"Second"})");
 
-  auto tree = parse_json(text);
+  auto tree = ziz::testing::parse_json(text);
   ASSERT_TRUE(tree) << tree.error().message;
   shape::Checker k;
   shape::check<shape::Rec>(k, *tree, s);
@@ -130,7 +131,7 @@ TEST(GameJsonShape, CheckerSeesEachKindOfFault) {
       {R"({"id":"0x00000014","maybe":null,"narrow":0.1,"by_number":{"-1":true,"2":false},"kind":"First","kind":"First"})", "repeated"},
   };
   for (const auto& c : cases) {
-    auto tree = parse_json(c.text);
+    auto tree = ziz::testing::parse_json(c.text);
     ASSERT_TRUE(tree) << c.text;
     shape::Checker k;
     shape::check<shape::Rec>(k, *tree, s);

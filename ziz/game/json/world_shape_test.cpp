@@ -1,5 +1,6 @@
 #include "ziz/game/json/world_shape.hpp"
 
+#include "testing/json_read.hpp"
 #include "ziz/game/json/shape_check.hpp"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST(GameJsonWorld, GlobalsAreTheirFloatOrTheWholeFormId) {
 
 TEST(GameJsonWorld, ReadBackMatchesFieldByField) {
   const SimState s = full_state();
-  auto tree = parse_json(text_of(s));
+  auto tree = ziz::testing::parse_json(text_of(s));
   ASSERT_TRUE(tree) << tree.error().message;
   shape::Checker k;
   shape::check<shape::Rec>(k, *tree, s);

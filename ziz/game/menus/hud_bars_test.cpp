@@ -8,6 +8,7 @@
 #include <set>
 
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/menus/hud_bar_commands.hpp"
@@ -311,7 +312,7 @@ TEST(HudBarUtilities, PluginNames) {
 
 TEST_F(Bars, DebugLinesGoToTheLog) {
   answer("hudbarcreate", {s("B"), n(1.5), n(2), n(4)});
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   EXPECT_EQ(answer("hudbargetdebuginfo", {s("B")}), "0");
   EXPECT_EQ(answer("hudbargetdebuginfoall"), "0");
   const auto events = sink.events("telmoor::ui", log::Level::info);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/menus/ui_args.hpp"
@@ -84,7 +85,7 @@ TEST_F(Dumps, OneTileAndEveryMenu) {
 
 TEST_F(Dumps, LinesGoToTheConsoleOrTheLogOnly) {
   {
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     emit_dump_lines(g.game, true, {"one", "two"});
     EXPECT_TRUE(g.game.console_output.empty());
     const std::vector<log::Event> events = sink.events("telmoor::ui", log::Level::info);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -143,7 +144,7 @@ TEST(AreaEffects, SightByTheDetectionRecords) {
 TEST(AreaEffects, AppliedEffectsAndTheLog) {
   auto g = area_game();
   g->instance_parents[CLONE] = SPELL;
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   const std::vector<AreaResult> results = apply_area_effect(*g, CENTRE, CLONE, PLAYER_REF);
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0].actor, NEAR);
@@ -158,7 +159,7 @@ TEST(AreaEffects, AppliedEffectsAndTheLog) {
   EXPECT_TRUE(logged[0].message.find(" 0x00009C01, ") != std::string::npos) << logged[0].message;
 
   // Nothing reached, nothing logged.
-  log::CapturingSink quiet;
+  ziz::testing::CapturingSink quiet;
   EXPECT_TRUE(apply_area_effect(*g, ELSEWHERE, SPELL, PLAYER_REF).empty());
   EXPECT_TRUE(quiet.events("ziz_game::area_effects", log::Level::info).empty());
 }

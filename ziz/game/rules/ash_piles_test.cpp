@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -35,7 +36,7 @@ double piles_stat(const Game& g) {
 }
 
 TEST(AshPiles, ThePileTakesTheBodysPlaceAndIsLinkedToIt) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   auto g = game_with(std::nullopt, false);
   const Result<FormId> pile = attach_ash_pile(*g, ACTOR, sample::ROCK);
   ASSERT_TRUE(pile) << pile.error().message;

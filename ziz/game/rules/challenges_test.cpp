@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -125,7 +126,7 @@ TEST(Challenges, AnInfiniteAmountCompletesAndLaterStepsStillCount) {
 
 TEST(Challenges, WhichStepsAreLogged) {
   auto g = game();
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   for (int i = 0; i < 11; ++i) advance_challenge(*g, DAMAGE5, 1);
   for (int i = 0; i < 3; ++i) advance_challenge(*g, DAMAGE0, 1);
   advance_challenge(*g, ONCE, 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/combat_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/runs/handler_run.hpp"
@@ -223,7 +224,7 @@ TEST(Deaths, NoLastLineInMenus) {
 TEST(Deaths, DeathItemsAreReported) {
   auto g = testing::combat_game(
       {.data = [](snap::GameData& d) { d.actor_bases[RAIDER].death_item = testing::sample::LOOT_LIST; }});
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   kill_actor(*g, VICTIM, PLAYER_REF);
   const auto logged = sink.events("ziz_game::death_items", log::Level::info);
   ASSERT_EQ(logged.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -52,7 +53,7 @@ TEST(GameEvents, LoggedWithTheTick) {
 
 TEST(GameEvents, ItemsThePlayerAcquiresAdvanceTheirChallengesItemFirst) {
   auto g = acquiring_game();
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   record_event(*g, event::ItemsAdded{PLAYER_REF, STIM, 3, false});
   EXPECT_EQ(g->player.challenges.at(BY_ITEM).progress, 3u);
   EXPECT_EQ(g->player.challenges.at(BY_LIST).progress, 3u);

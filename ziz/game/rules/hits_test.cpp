@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/combat_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/blocks.hpp"
@@ -292,7 +293,7 @@ TEST(Hits, PlayerImmortalityModes) {
 TEST(Hits, DifficultyScalesOnlyThePlayersHits) {
   auto g = hit_game();
   g->difficulty = 4;  // very hard: the player deals half, takes double
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   EXPECT_EQ(apply_hit(*g, VICTIM, 40, HitData{.attacker = PLAYER_REF, .limb_damage_mode = 2}).damage_applied, 20);
   EXPECT_EQ(apply_hit(*g, PLAYER_REF, 10, HitData{.attacker = VICTIM, .limb_damage_mode = 2}).damage_applied, 20);
   EXPECT_EQ(apply_hit(*g, BYSTANDER, 10, HitData{.attacker = VICTIM, .limb_damage_mode = 2}).damage_applied, 10);
@@ -324,7 +325,7 @@ TEST(Hits, CoopConversationProtectsFromWhomTheSettingSays) {
     auto g = hit_game();
     g->coop_conversation.insert(VICTIM);
     g->coop_kill_in_conversation = c.kill_in_conversation;
-    log::CapturingSink sink;
+    ziz::testing::CapturingSink sink;
     const HitOutcome out = apply_hit(*g, VICTIM, 30, HitData{.attacker = c.attacker, .limb_damage_mode = 2});
     const auto logged = sink.events("ziz_game::combat", log::Level::info);
     if (c.message == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -38,7 +39,7 @@ testing::RulesGame game() {
   }});
 }
 
-std::vector<std::string> perk_log(const log::CapturingSink& sink) {
+std::vector<std::string> perk_log(const ziz::testing::CapturingSink& sink) {
   std::vector<std::string> out;
   for (const auto& e : sink.events("ziz_game::perks", log::Level::info)) out.push_back(e.message);
   return out;
@@ -48,7 +49,7 @@ TEST(PerkAbilities, FollowThePerks) {
   auto g = game();
   g->extra[PLAYER_REF].spells = {OWN_SPELL};
   g->player.perks[GRANTS] = 1;
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   refresh_perk_effects(*g, PLAYER_REF);
   EXPECT_EQ(g->extra[PLAYER_REF].spells, (std::vector<FormId>{OWN_SPELL, ABILITY}));
   refresh_perk_effects(*g, PLAYER_REF);  // nothing new
@@ -84,7 +85,7 @@ TEST(PerkAbilities, WhoNeedsARefresh) {
 
 TEST(PerkAbilities, PackRatWeights) {
   auto g = game();
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   g->player.perks[PACK_RAT] = 1;
   refresh_pack_rat_weights(*g);
   refresh_pack_rat_weights(*g);  // the same rules: no second change

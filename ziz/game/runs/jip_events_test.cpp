@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "testing/log_capture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -90,7 +91,7 @@ TEST_F(Jip, TheLastRegisteredRunsFirstAndFailuresAreNotCounted) {
   add("menuopen", FN_TWO);
   add("menuopen", 0x99);
   add("menuopen", FN_ONE, {num(1002)});  // another menu
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   EXPECT_EQ(dispatch_jip_event(g, "menuopen", false, 0, {num(1004)}), 2u);
   EXPECT_EQ(global(RUNS_A), 21.0f);
   EXPECT_EQ(dispatch_jip_event(g, "menuopen", false, 0, {num(1004)}), 2u);
@@ -98,11 +99,11 @@ TEST_F(Jip, TheLastRegisteredRunsFirstAndFailuresAreNotCounted) {
   const auto warned = sink.events("ziz_game::game", log::Level::warn);
   ASSERT_EQ(warned.size(), 1u);
   EXPECT_EQ(warned[0].message, "extender handler failed");
-  EXPECT_EQ(warned[0].field_text("unit"), "JIP menuopen handler");
-  EXPECT_EQ(warned[0].field_text("error"), "0x00000099 is not a function script");
-  EXPECT_EQ(warned[0].field_text("handler_context"),
+  EXPECT_EQ(ziz::testing::field_text(warned[0], "unit"), "JIP menuopen handler");
+  EXPECT_EQ(ziz::testing::field_text(warned[0], "error"), "0x00000099 is not a function script");
+  EXPECT_EQ(ziz::testing::field_text(warned[0], "handler_context"),
             "registration=3 callable=ref:0x00000099 receiver=none args=1 filters(total=0)=[]");
-  EXPECT_EQ(warned[0].field_text("registrar_kind"), "unregistered");
+  EXPECT_EQ(ziz::testing::field_text(warned[0], "registrar_kind"), "unregistered");
   std::size_t failures = 0;
   for (const LoggedEvent& e : g.event_log) failures += e.event.as<event::ScriptFailure>() != nullptr;
   EXPECT_EQ(failures, 1u);

@@ -188,20 +188,4 @@ bool ref_base_is_template_actor(const Game& game, FormId reference) {
   return game.data.leveled_lists.contains(base);
 }
 
-std::vector<FormId> actors_in_cells(const Game& game, const std::set<FormId>& cells) {
-  if (cells.empty()) return {};
-  std::set<FormId> candidates;
-  const std::vector<FormId> cell_list(cells.begin(), cells.end());
-  for (FormId r : sim::placed_actors_in_cells(*game.sim.world_data, cell_list)) candidates.insert(r);
-  candidates.insert(game.moved.begin(), game.moved.end());
-  std::vector<FormId> out;
-  for (FormId r : candidates) {
-    const std::optional<FormId> cell = current_cell(game, r);
-    if (!cell || !cells.contains(*cell)) continue;
-    if (const sim::RefState* live = game.sim.live_ref(r); live != nullptr && live->deleted) continue;
-    out.push_back(r);
-  }
-  return out;
-}
-
 }  // namespace ziz::game

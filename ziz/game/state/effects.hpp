@@ -72,8 +72,4 @@ std::vector<std::uint32_t> cast_magic_item(Game& game, FormId item, FormId caste
 // actor base with a template and template flags, or a leveled actor list.
 bool ref_base_is_template_actor(const Game& game, FormId reference);
 
-// The actors placed in the cells or moved at run time whose current cell is
-// one of them and that the world has not removed, ascending.
-std::vector<FormId> actors_in_cells(const Game& game, const std::set<FormId>& cells);
-
 }  // namespace ziz::game

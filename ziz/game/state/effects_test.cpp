@@ -157,19 +157,11 @@ TEST_F(Effects, CastKeepsTheCreatedEffects) {
   EXPECT_EQ(cast_magic_item(*g, 0x8300, 0x50, PLAYER_REF), (std::vector<std::uint32_t>{7, 10}));
 }
 
-TEST_F(Effects, TemplateActorsAndActorsInCells) {
+TEST_F(Effects, TemplateActors) {
   build();
   EXPECT_TRUE(ref_base_is_template_actor(*g, LEVELED_REF));  // a leveled actor list
   EXPECT_FALSE(ref_base_is_template_actor(*g, sample::RAIDER_REF));  // no template
   EXPECT_FALSE(ref_base_is_template_actor(*g, 0x999999));
-  EXPECT_TRUE(actors_in_cells(*g, {}).empty());
-  EXPECT_EQ(actors_in_cells(*g, {sample::CELL}), (std::vector<FormId>{sample::RAIDER_REF, LEVELED_REF}));
-  auto raider = sim::ref_mut(g->sim, sample::RAIDER_REF);
-  ASSERT_TRUE(raider);
-  (*raider)->cell = sample::INTERIOR;
-  g->moved.insert(sample::RAIDER_REF);
-  EXPECT_EQ(actors_in_cells(*g, {sample::CELL}), std::vector<FormId>{LEVELED_REF});
-  EXPECT_EQ(actors_in_cells(*g, {sample::INTERIOR}), std::vector<FormId>{sample::RAIDER_REF});
 }
 
 }  // namespace

@@ -265,14 +265,6 @@ YsiRuleIndex index_with_plugins(std::span<const std::string> plugin_names) {
 
 }  // namespace
 
-YsiRuleIndex ysi_rule_index(const JsonValue& rules, std::span<const std::string> plugin_names) {
-  YsiRuleIndex index = index_with_plugins(plugin_names);
-  const JsonObject* all = rules.get_if<JsonObject>();
-  if (all == nullptr) return index;
-  for (std::size_t pos = 0; pos < all->size(); ++pos) file_ysi_rule(index, (*all)[pos].value, pos);
-  return index;
-}
-
 YsiRuleIndex build_ysi_rule_index(std::span<const YsiRule> rules, std::span<const std::string> plugin_names) {
   YsiRuleIndex index = index_with_plugins(plugin_names);
   for (std::size_t pos = 0; pos < rules.size(); ++pos) file_ysi_rule(index, rules[pos].conditions, pos);

@@ -66,10 +66,8 @@ std::optional<std::string> karma_title(const KarmaTitles& table, std::int64_t le
 
 // ---- sorting-icon rule index -------------------------------------------------------
 
-// Indexes the configuration's rules (the entries of a JSON object, by their
-// position) by form, by form type, or as general rules.
-YsiRuleIndex ysi_rule_index(const JsonValue& rules, std::span<const std::string> plugin_names);
-// The same over the loaded tag rules: positions into the rule list.
+// Indexes the loaded tag rules (by their position in the rule list) by
+// form, by form type, or as general rules.
 YsiRuleIndex build_ysi_rule_index(std::span<const YsiRule> rules, std::span<const std::string> plugin_names);
 
 }  // namespace ziz::game

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/json_read.hpp"
+#include "ziz/game/formats/ysi_config.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
 TEST(OpcodeCatalogue, EmbeddedTextHasTheFormat) {
-  auto root = parse_json(opcode_catalogue_text());
+  auto root = ziz::testing::parse_json(opcode_catalogue_text());
   ASSERT_TRUE(root);
   const JsonObject& obj = *root->get_if<JsonObject>();
   ASSERT_EQ(obj.size(), 3u);
@@ -67,7 +69,7 @@ TEST(KarmaTitles, TitleByBandAndLevel) {
 
 TEST(YsiRuleIndex, RulesByFormByTypeAndGeneral) {
   const std::vector<std::string> plugins{"FalloutNV.esm", "Mod.esp"};
-  auto rules = parse_json(R"({
+  auto rules = ziz::testing::parse_json(R"({
       "a":{"mod":"mod.ESP","form":"0x00ABCD"},
       "b":{"mod":"Missing.esp","form":"1"},
       "c":{"formType":40},
@@ -79,7 +81,9 @@ TEST(YsiRuleIndex, RulesByFormByTypeAndGeneral) {
       "i":{"formlist":1,"mod":"FalloutNV.esm","form":"12"},
       "j":{"formType":[70000]}})");
   ASSERT_TRUE(rules);
-  const YsiRuleIndex idx = ysi_rule_index(*rules, plugins);
+  std::vector<YsiRule> listed;
+  for (const JsonMember& m : *rules->get_if<JsonObject>()) listed.push_back(YsiRule{m.key.str(), 0, m.value});
+  const YsiRuleIndex idx = build_ysi_rule_index(listed, plugins);
   EXPECT_EQ(idx.plugin_positions.at("mod.esp"), 1u);
   EXPECT_EQ(idx.by_form.at(0x0100ABCD), std::vector<std::size_t>{0});
   EXPECT_EQ(idx.by_form.at(0x12), std::vector<std::size_t>{5});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/game_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/faction_caches.hpp"
@@ -76,7 +77,7 @@ snap::CompiledScript enemy_script(std::vector<script::Arg> args, std::vector<scr
 }
 
 TEST_F(LoadRepairs, FactionFlagsThatNoScriptSets) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   // A script sets the player an enemy of FACTION, named by its reference list.
   snap::GameData data = testing::sample_game_data();
   data.scripts.push_back(enemy_script({script::Arg::Ref{1}}, {script::RefSlot::Form{FACTION}}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/game_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/state/save.hpp"
@@ -250,7 +251,7 @@ TEST_F(Load, ASecuritronFaceIsOnItsScreenAgain) {
 }
 
 TEST_F(Load, ThePlayerIsEnabledAgain) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   Game g = cooked->new_game();
   ASSERT_TRUE(sim::set_enabled(g.sim, PLAYER_REF, false));
   Game h = loaded(snapshot_game(g));

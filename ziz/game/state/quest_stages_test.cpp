@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "testing/game_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -140,7 +141,7 @@ TEST_F(QuestStages, AHandlerWithASetThirdValueSuppressesResultScripts) {
 }
 
 TEST_F(QuestStages, CompleteFailAndNextQuest) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   build(0, {{10, {entry(0x03)}}, {20, {entry(0x01, std::nullopt, NEXT)}}, {30, {entry(0x01, std::nullopt, 0x7777)}}});
   ASSERT_TRUE(quest_stage_result(*g, QUEST, 10));
   const QuestProgress& p = g->quests.at(QUEST);

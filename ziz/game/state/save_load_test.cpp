@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "testing/game_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
@@ -194,7 +195,7 @@ TEST_F(SaveLoad, ALambdaNestedTooDeepForTheFileIsLeftOut) {
     }
     return std::make_shared<const XExpr>(XExpr::Lambda{{}, std::move(body), std::nullopt, 0});
   };
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   Game g = cooked->new_game();
   g.lambdas.push_back(LambdaEntry{std::nullopt, "Deep", nested_ifs(62), nullptr, std::nullopt, 0xFE812345});
   g.lambdas.push_back(LambdaEntry{std::nullopt, "Shallow", nested_ifs(2), nullptr, std::nullopt, 0xFE812346});
@@ -207,8 +208,8 @@ TEST_F(SaveLoad, ALambdaNestedTooDeepForTheFileIsLeftOut) {
   EXPECT_TRUE(text) << text.error().message;
   const auto warned = sink.events("ziz_game::lambda_left_out", log::Level::warn);
   ASSERT_EQ(warned.size(), 1u);
-  EXPECT_EQ(warned[0].field_text("unit"), "Deep");
-  EXPECT_EQ(warned[0].field_text("reason"), "nesting deeper than 127 levels");
+  EXPECT_EQ(ziz::testing::field_text(warned[0], "unit"), "Deep");
+  EXPECT_EQ(ziz::testing::field_text(warned[0], "reason"), "nesting deeper than 127 levels");
   // Without the shallow one the saved state has no lambdas at all.
   g.lambdas.pop_back();
   EXPECT_EQ(save_game(g).value().format, GAME_STATE_FORMAT);
@@ -298,7 +299,7 @@ TEST_F(SaveLoad, ReferencesOfTemporaryClonesAreRefused) {
 }
 
 TEST_F(SaveLoad, SessionOnlyEditsAreWarnedAbout) {
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   Game g = cooked->new_game();
   ASSERT_TRUE(save_game(g));
   EXPECT_TRUE(sink.events("ziz_game::combat_style_session", log::Level::warn).empty());

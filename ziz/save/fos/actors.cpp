@@ -91,12 +91,6 @@ Result<void> read_actor_lists(const FosSave& save, std::uint32_t flags, FosReade
 
 }  // namespace
 
-Result<std::vector<LimbGone>> read_limbs_extra(FosReader& r) {
-  static const FosSave NO_SAVE_NEEDED{};  // a limb list resolves no RefId
-  ExtraValues v = ZIZ_TRY(read_extra_body(NO_SAVE_NEEDED, r, *find_extra_layout(0x5F), EXTRA_ACTOR));
-  return std::move(v.limbs);
-}
-
 Result<PackageState> read_package_state(FosReader& r, std::optional<std::uint32_t> package, bool read_damage,
                                         bool read_active) {
   const std::uint8_t tag = ZIZ_TRY(u8_field(r));

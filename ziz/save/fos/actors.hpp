@@ -53,9 +53,6 @@ std::vector<ActorChange> read_actor_changes(const FosSave& save);
 // was read before it.
 Result<ActorBody> read_actor_body(const FosSave& save, const ChangeForm& cf, FosReader& r);
 
-// The body of extra code 0x5F: (limb, gone) pairs.
-Result<std::vector<LimbGone>> read_limbs_extra(FosReader& r);
-
 struct ActorTail {
   std::optional<std::uint32_t> package;
   std::vector<AvEntry> av_damage;

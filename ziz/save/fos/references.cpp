@@ -141,12 +141,6 @@ void for_each_ref_change(const FosSave& save, const std::function<void(RefChange
   }
 }
 
-std::vector<RefChange> read_ref_changes(const FosSave& save) {
-  std::vector<RefChange> out;
-  for_each_ref_change(save, [&](RefChange& change) { out.push_back(std::move(change)); });
-  return out;
-}
-
 namespace {
 
 bool is_placement(const ChangeForm& cf) {
@@ -172,13 +166,6 @@ Result<RefPlacement> decode_placement(const FosSave& save, const ChangeForm& cf)
 void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit) {
   for (const ChangeForm& cf : save.change_forms)
     if (is_placement(cf)) visit(decode_placement(save, cf));
-}
-
-std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save) {
-  std::vector<Result<RefPlacement>> out;
-  for (const ChangeForm& cf : save.change_forms)
-    if (is_placement(cf)) out.push_back(decode_placement(save, cf));
-  return out;
 }
 
 namespace {

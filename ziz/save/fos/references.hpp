@@ -57,10 +57,9 @@ struct RefChange {
   std::optional<std::vector<InventoryEntry>> inventory;
 };
 
-// Type-0 bodies of plugin references; bodies that cannot be read are left out.
-std::vector<RefChange> read_ref_changes(const FosSave& save);
-// The same bodies one at a time, in file order, each gone once `visit`
-// returns: a pass that takes them in turn holds no list of them all.
+// Type-0 bodies of plugin references, one at a time, in file order, each
+// gone once `visit` returns; bodies that cannot be read are left out. A
+// pass that takes them in turn holds no list of them all.
 void for_each_ref_change(const FosSave& save, const std::function<void(RefChange&)>& visit);
 
 struct RefPlacement {
@@ -71,10 +70,8 @@ struct RefPlacement {
   bool cell_changed = false;
 };
 
-// Placements of references and actors (types 0 to 2); a failure item is
-// "reference {:08X}: {}".
-std::vector<Result<RefPlacement>> read_ref_placements(const FosSave& save);
-// The same items one at a time, in file order.
+// Placements of references and actors (types 0 to 2), one at a time, in
+// file order; a failure item is "reference {:08X}: {}".
 void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit);
 
 struct MapMarkerChange {

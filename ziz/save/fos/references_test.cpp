@@ -117,7 +117,7 @@ TEST(RefChanges, PickAndKeepRules) {
   for (const auto& c : cases) {
     FosWriter w;
     w.change_form(0, 0x1234, c.flags, c.body.data());
-    const auto changes = read_ref_changes(w.read_back());
+    const auto changes = testing::ref_changes(w.read_back());
     if (!c.check) {
       EXPECT_TRUE(changes.empty()) << c.name;
       continue;
@@ -156,7 +156,7 @@ TEST(RefChanges, ReadsEveryKeptExtraAndSkipsTheRest) {
   w.change_form(0, 0x002BCDEF, 0x02 | 0x01 | 0x40 | 0x20, body.data());
   w.change_form(0, FosRef::created(1), 0x10, FosBody().f32s(1).data());  // created: not here
   w.change_form(1, 0x1235, 0x10, FosBody().f32s(1).data());              // an actor: not here
-  const auto changes = read_ref_changes(w.read_back());
+  const auto changes = testing::ref_changes(w.read_back());
   ASSERT_EQ(changes.size(), 1u);
   const RefChange& c = changes[0];
   EXPECT_EQ(c.form_id, 0x002BCDEFu);
@@ -183,7 +183,7 @@ TEST(RefPlacements, PicksPlacedFormsAndReportsFailures) {
   w.change_form(0, 0x103, 0x10, FosBody().f32s(1).data());  // no bit of 0x0F
   w.change_form(4, 0x104, 0x02, move.data());                // not a reference type
   w.change_form(0, 0x0001ABCD, 0x02, Bytes{1, 2});
-  const auto items = read_ref_placements(w.read_back());
+  const auto items = testing::ref_placements(w.read_back());
   ASSERT_EQ(items.size(), 4u);
   ASSERT_TRUE(items[0]);
   EXPECT_EQ(items[0]->form_id, 0x100u);

@@ -83,10 +83,7 @@ Result<void> check_fos_magic(ByteSpan head) {
   return {};
 }
 
-namespace {
-
-// `owned` holds `file`'s bytes, or is null when the caller does.
-Result<FosSave> read_fos_over(ByteSpan file, std::shared_ptr<const std::vector<std::uint8_t>> owned) {
+Result<FosSave> read_fos_in_place(ByteSpan file) {
   ZIZ_TRY(check_fos_magic(file));
 
   FosSave save;
@@ -129,21 +126,8 @@ Result<FosSave> read_fos_over(ByteSpan file, std::shared_ptr<const std::vector<s
 
   const std::size_t forms_end = ZIZ_TRY(read_change_forms(FosReader(file, table[3]), table[7], save));
   if (forms_end != table[4]) return fail("the changed forms end at {}, not at table 2 ({})", forms_end, table[4]);
-  save.file = std::move(owned);
   return save;
 }
-
-}  // namespace
-
-Result<FosSave> read_fos(ByteSpan file) { return read_fos(std::vector<std::uint8_t>(file.begin(), file.end())); }
-
-Result<FosSave> read_fos(std::vector<std::uint8_t>&& bytes) {
-  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-  const ByteSpan file(*owned);
-  return read_fos_over(file, std::move(owned));
-}
-
-Result<FosSave> read_fos_in_place(ByteSpan file) { return read_fos_over(file, nullptr); }
 
 Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref) {
   const std::uint32_t value = ref_id_value(ref);

@@ -42,8 +42,8 @@ struct FosSave {
   std::vector<std::uint32_t> trailing_ids;
   std::vector<GlobalDataEntry> global_data;  // table 1, then table 2
   std::vector<ChangeForm> change_forms;
-  // What the views above point into; null for a save put together in memory
-  // whose views point elsewhere.
+  // What the views above point into when the save holds its bytes; null for
+  // a save read in place or put together in memory.
   std::shared_ptr<const std::vector<std::uint8_t>> file;
 };
 
@@ -55,9 +55,6 @@ inline constexpr std::uint32_t PLAYER_REF = 0x14;
 inline constexpr std::size_t FOS_MAGIC_BYTES = 11;
 Result<void> check_fos_magic(ByteSpan head);
 
-// Reads a copy of `file`; handed a buffer, keeps that one instead.
-Result<FosSave> read_fos(ByteSpan file);
-Result<FosSave> read_fos(std::vector<std::uint8_t>&& file);
 // Reads `file` where it lies: the views point into it, and the caller keeps
 // it unchanged for as long as the save and its copies live (`file` stays
 // null). For a save read once and dropped, spared a copy of its bytes.

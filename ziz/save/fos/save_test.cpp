@@ -155,7 +155,7 @@ Bytes bytes_of(ByteSpan s) { return Bytes(s.begin(), s.end()); }
 TEST(FosContainer, ReadsBackWhatWasWritten) {
   FosWriter w = full_save();
   Bytes file = w.build();
-  auto save = read_fos(file);
+  auto save = testing::read_fos_copy(file);
   // The bodies are views into the save's own copy, not into what it was read from.
   std::fill(file.begin(), file.end(), 0);
   file = Bytes();
@@ -194,13 +194,6 @@ TEST(FosContainer, ReadsBackWhatWasWritten) {
   FosSave copy = *save;
   save = std::unexpected(Error{"gone"});
   EXPECT_EQ(bytes_of(copy.change_forms[3].data), (Bytes{1, 2, 3}));
-  // Handed its buffer, the reader keeps that one and copies nothing.
-  Bytes owned = w.build();
-  const std::uint8_t* const at = owned.data();
-  auto kept = read_fos(std::move(owned));
-  ASSERT_TRUE(kept) << kept.error().message;
-  EXPECT_EQ(kept->file->data(), at);
-  EXPECT_EQ(bytes_of(kept->change_forms[0].data), (Bytes{0xAA}));
   // Read in place, the views point into the caller's bytes, and none are kept.
   const Bytes lent = w.build();
   auto viewed = read_fos_in_place(lent);
@@ -226,7 +219,7 @@ TEST(FosContainer, PluginNamesDoNotMoveTheLocationTable) {
   };
   grow(w.offsets.plugin_block);
   for (int i : {0, 2, 3, 4}) grow(at + 5 + 4 * i);
-  auto save = read_fos(file);
+  auto save = read_fos_in_place(file);
   ASSERT_TRUE(save) << save.error().message;
   EXPECT_EQ(save->change_forms.size(), 1u);
 }
@@ -352,7 +345,7 @@ TEST(FosContainer, DamagedFilesFailWithTheirPositions) {
   };
   for (const auto& c : cases) {
     const Damaged d = c.make();
-    EXPECT_EQ(error_of(read_fos(d.file)), d.error) << c.name;
+    EXPECT_EQ(error_of(read_fos_in_place(d.file)), d.error) << c.name;
     EXPECT_EQ(error_of(read_fos_in_place(d.file)), d.error) << c.name;
   }
 }
@@ -361,7 +354,7 @@ TEST(FosContainer, EmptyScreenshotAndUnresolvedFormsAreKept) {
   FosWriter w;
   w.form_ids = {};
   w.change_form(7, FosRef::index(5), 0, {});  // past the form-id array
-  auto save = read_fos(w.build());
+  auto save = testing::read_fos_copy(w.build());
   ASSERT_TRUE(save) << save.error().message;
   EXPECT_TRUE(save->screenshot.empty());
   ASSERT_EQ(save->change_forms.size(), 1u);

@@ -10,17 +10,17 @@ namespace ziz::save {
 namespace ZIZ_FILE_LOCAL {
 
 TEST(WholeSave, EveryReaderFindsItsOwnEntry) {
-  auto parsed = read_fos(testing::whole_save().build());
+  auto parsed = testing::read_fos_copy(testing::whole_save().build());
   ASSERT_TRUE(parsed) << parsed.error().message;
   const FosSave& save = *parsed;
 
-  const auto refs = read_ref_changes(save);
+  const auto refs = testing::ref_changes(save);
   ASSERT_EQ(refs.size(), 1u);
   EXPECT_EQ(refs[0].form_id, 0x100u);
   EXPECT_EQ(refs[0].scale, 2.0f);
   EXPECT_EQ(refs[0].owner, ExtraRef::of(0x01000ABC));
 
-  const auto places = read_ref_placements(save);
+  const auto places = testing::ref_placements(save);
   ASSERT_EQ(places.size(), 1u);
   EXPECT_EQ(places[0]->form_id, 0x101u);
   EXPECT_EQ(places[0]->place->position, (std::array<float, 3>{10, 20, 30}));

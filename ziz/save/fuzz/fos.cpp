@@ -16,8 +16,8 @@ namespace {
 using namespace ziz::save;
 
 void run_readers(const FosSave& save) {
-  (void)read_ref_changes(save);
-  (void)read_ref_placements(save);
+  for_each_ref_change(save, [](RefChange&) {});
+  for_each_ref_placement(save, [](const ziz::Result<RefPlacement>&) {});
   (void)collect_map_markers(save);
   (void)read_pgre_changes(save);
   (void)read_challenge_changes(save);
@@ -53,7 +53,7 @@ void run_readers(const FosSave& save) {
 
 static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  if (auto save = read_fos(bytes)) run_readers(*save);
+  if (auto save = read_fos_in_place(bytes)) run_readers(*save);
 
   // The first four bytes choose the change flags; the rest is the body.
   std::uint32_t flags = 0;
@@ -85,8 +85,6 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
   (void)read_move_block(save, flags, m);
   FosReader p(body);
   (void)read_package_state(p, 1, true, true);
-  FosReader l(body);
-  (void)read_limbs_extra(l);
 
   // The tail scanners over the body as the player reference's tail.
   (void)find_weapon_magazine(body);

@@ -23,7 +23,7 @@ void fos(FuzzSeeds& s) {
   testing::FosWriter copy = w;
   const Bytes file = copy.build();
   s.add("fos", "whole_save", file);
-  auto save = save::read_fos(file);
+  auto save = save::read_fos_in_place(file);
   s.expect(save && !save->change_forms.empty(), "fos", "whole_save", "does not read");
   // The program's other half reads the bytes after four flag bytes as the
   // body of every change form kind.

@@ -520,9 +520,6 @@ struct UnitOwner {
   friend bool operator==(const UnitOwner&, const UnitOwner&) = default;
 };
 
-// "SCPT 0x0001ABCD", "QUST 0x00000010 stage 20 entry 0", ...
-std::string unit_owner_label(const UnitOwner& owner);
-
 // CamelCase name of a variant, for messages.
 template <class E, std::size_t N>
 constexpr std::string_view variant_name(E e, const std::array<VariantName, N>& names) {

@@ -35,24 +35,5 @@ TEST(IrTypes, VariantOrderIsTheStoredNumbering) {
   EXPECT_EQ(STMT_NAMES[static_cast<int>(Stmt(Stmt::ForEach{}).v.index())].json, "for_each");
 }
 
-TEST(IrTypes, UnitOwnerLabels) {
-  struct Case {
-    UnitOwner owner;
-    std::string label;
-  };
-  const Case cases[] = {
-      {UnitOwner::Script{0x0001ABCD}, "SCPT 0x0001ABCD"},
-      {UnitOwner::QuestStage{0x10, -5, 2}, "QUST 0x00000010 stage -5 entry 2"},
-      {UnitOwner::DialogueResult{0xFF, true}, "INFO 0x000000FF end"},
-      {UnitOwner::DialogueResult{0xFF, false}, "INFO 0x000000FF begin"},
-      {UnitOwner::Package{1, PackageEvent::Change}, "PACK 0x00000001 change"},
-      {UnitOwner::TerminalItem{2, 7}, "TERM 0x00000002 item 7"},
-      {UnitOwner::PerkEntry{3, 0}, "PERK 0x00000003 entry 0"},
-      {UnitOwner::Patrol{0xABCDEF01}, "REFR 0xABCDEF01 patrol"},
-      {UnitOwner::Other{"NOTE", 4, 9}, "NOTE 0x00000004 unit 9"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(unit_owner_label(c.owner), c.label);
-}
-
 }  // namespace
 }  // namespace ziz::script

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ziz/script/ir/types.hpp"
-#include "ziz/script/unit.hpp"
-#include "ziz/script/vm/misc.hpp"
 
 namespace ziz::script {
 namespace ZIZ_FILE_LOCAL {
@@ -36,18 +33,6 @@ TEST(VmError, OnlyTheMiddleKindsAreRecoverable) {
     VmError e{static_cast<VmErrorKind>(tag), 0, "x"};
     EXPECT_EQ(e.recoverable(), tag >= 3 && tag <= 7) << tag;
   }
-}
-
-TEST(UnitKey, NameBarOwner) {
-  UnitHeader unit;
-  unit.unit_name = "X";
-  unit.owner = UnitOwner::Script{0x0001ABCD};
-  std::string owner = unit_owner_label(unit.owner);
-  EXPECT_EQ(unit_key(unit), "X|" + owner);
-  unit.unit_name = "";
-  EXPECT_EQ(unit_key(unit), "|" + owner);
-  unit.unit_name = "a|b";
-  EXPECT_EQ(unit_key(unit), "a|b|" + owner);
 }
 
 }  // namespace

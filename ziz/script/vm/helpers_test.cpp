@@ -35,11 +35,6 @@ TEST(LibraryLookups, OpcodesEnumerationsAndTags) {
   EXPECT_EQ(lib.param_encoding(8, 0), std::nullopt);
 }
 
-TEST(OwnerText, QuestStageLabel) {
-  UnitOwner owner{UnitOwner::QuestStage{0x0001ABCD, 10, 2}};
-  EXPECT_EQ(unit_owner_label(owner), "QUST 0x0001ABCD stage 10 entry 2");
-}
-
 TEST(ValueHelpers, NumbersAndTruth) {
   EXPECT_EQ(value_to_number(ScriptValue::ref(20)), 20);
   EXPECT_EQ(value_to_number(ScriptValue::array(3)), 3);

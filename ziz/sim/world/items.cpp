@@ -31,18 +31,6 @@ bool any_live(const Inventory& inv) {
   return false;
 }
 
-SimResult<std::vector<FormId>> drop_pieces(World& w, FormId ref, FormId item, std::int32_t count,
-                                           const StackFilter& filter, bool plain) {
-  ZIZ_TRY(positive(count));
-  Inventory* inv = ZIZ_TRY(reach(w, ref));
-  ItemStacks pieces = take_items(*inv, item, count, filter);
-  for (ItemStack& p : pieces) {
-    p.extra.equipped = false;
-    if (plain) p.extra = ItemExtra{.owner = p.extra.owner};
-  }
-  return drop_stacks(w, ref, item, std::move(pieces), false);
-}
-
 }  // namespace
 
 SimResult<std::int32_t> item_count(World& w, FormId ref, FormId item) {
@@ -109,12 +97,11 @@ SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int3
 
 SimResult<std::vector<FormId>> drop_items(World& w, FormId ref, FormId item, std::int32_t count,
                                           const StackFilter& filter) {
-  return drop_pieces(w, ref, item, count, filter, false);
-}
-
-SimResult<std::vector<FormId>> drop_items_plain(World& w, FormId ref, FormId item,
-                                                std::int32_t count) {
-  return drop_pieces(w, ref, item, count, {}, true);
+  ZIZ_TRY(positive(count));
+  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  ItemStacks pieces = take_items(*inv, item, count, filter);
+  for (ItemStack& p : pieces) p.extra.equipped = false;
+  return drop_stacks(w, ref, item, std::move(pieces), false);
 }
 
 SimResult<ItemCounts> transfer_all_items(World& w, FormId source, FormId dest, bool keep_owner) {

@@ -31,9 +31,6 @@ SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::i
 SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int32_t count);
 SimResult<std::vector<FormId>> drop_items(World& w, FormId ref, FormId item, std::int32_t count,
                                           const StackFilter& filter);
-// Drops units stripped of everything but their owner.
-SimResult<std::vector<FormId>> drop_items_plain(World& w, FormId ref, FormId item,
-                                                std::int32_t count);
 SimResult<ItemCounts> transfer_all_items(World& w, FormId source, FormId dest, bool keep_owner);
 SimResult<void> keep_live_stacks_only(World& w, FormId ref);
 SimResult<void> regenerate_inventory(World& w, FormId ref, FormId base);

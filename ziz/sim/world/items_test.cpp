@@ -39,7 +39,6 @@ TEST_F(Items, CountsBelowOneAreRefusedFirst) {
     EXPECT_EQ(add_item_plain(w, NOWHERE, 0x9999, n, {}).error(), want);
     EXPECT_EQ(remove_item(w, NOWHERE, 0x9999, n).error(), want);
     EXPECT_EQ(drop_items(w, NOWHERE, 0x9999, n, {}).error(), want);
-    EXPECT_EQ(drop_items_plain(w, NOWHERE, 0x9999, n).error(), want);
   }
   EXPECT_EQ(SimError::non_positive_count(0).message(), "count must be positive, got 0");
   EXPECT_TRUE(w.live_refs.empty());
@@ -137,16 +136,6 @@ TEST_F(Items, DropsBecomeItemReferencesBesideTheHolder) {
   ItemExtra kept = modded;  // all but the equipped flag
   EXPECT_EQ(w.live_refs.at((*ids)[0]).extra, kept);
   EXPECT_TRUE(inv(PLAYER_REF).equipped_index == std::vector<FormId>{PIP_BOY});
-
-  insert_items(inv(PLAYER_REF), PISTOL, 1, modded);
-  ids = drop_items_plain(w, PLAYER_REF, PISTOL, 4);
-  ASSERT_TRUE(ids);
-  ASSERT_EQ(ids->size(), 1u);
-  const RefState& plain = w.live_refs.at((*ids)[0]);
-  EXPECT_EQ(plain.extra, ItemExtra{.owner = 0x77});
-  EXPECT_EQ(plain.base, PISTOL);
-  EXPECT_TRUE(plain.player_drop);
-  EXPECT_EQ(item_count(w, PLAYER_REF, PISTOL), 0);
 }
 
 TEST_F(Items, TransfersLeaveWhatTheHolderMustKeep) {

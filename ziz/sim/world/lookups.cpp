@@ -154,13 +154,6 @@ std::optional<std::uint32_t> base_slot_mask(const World& w, FormId base) {
   return it == nullptr ? std::nullopt : it->biped_flags;
 }
 
-std::optional<std::uint32_t> base_item_value(const World& w, FormId base) {
-  const BaseOverride* o = base_override(w, base);
-  if (o != nullptr && o->value) return o->value;
-  const snap::BaseItem* it = base_data(w, base);
-  return it == nullptr ? std::nullopt : item_value(*it);
-}
-
 std::optional<float> base_damage_threshold(const World& w, FormId base) {
   const BaseOverride* o = base_override(w, base);
   if (o != nullptr && o->damage_threshold) return o->damage_threshold;

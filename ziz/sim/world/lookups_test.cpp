@@ -61,13 +61,14 @@ TEST_F(Lookups, BaseDataFollowsOneCloneStep) {
   EXPECT_EQ(base_data(w, 0x7777), nullptr);
 
   // Overrides of the source reach the clone; the clone's own come first.
-  w.base_overrides[HAT].value = 99;
-  EXPECT_EQ(base_item_value(w, 0xE000), 99u);
-  w.base_overrides[0xE000].slot_mask = 0x1;
-  // The clone's own override holds no value: the source's item data answers.
-  EXPECT_EQ(base_item_value(w, 0xE000), 40u);
-  EXPECT_EQ(base_slot_mask(w, 0xE000), 0x1u);
   EXPECT_EQ(base_damage_threshold(w, HAT), 2.5f);
+  w.base_overrides[HAT].damage_threshold = 9.0f;
+  EXPECT_EQ(base_damage_threshold(w, 0xE000), 9.0f);
+  w.base_overrides[0xE000].slot_mask = 0x1;
+  // The clone's own override holds no threshold: the source's item data answers.
+  EXPECT_EQ(base_damage_threshold(w, 0xE000), 2.5f);
+  EXPECT_EQ(base_slot_mask(w, 0xE000), 0x1u);
+  w.base_overrides[HAT].damage_threshold.reset();
   EXPECT_FALSE(base_flag(w, HAT));
   w.base_overrides[HAT].power_armour = true;
   EXPECT_TRUE(base_flag(w, HAT));

@@ -57,17 +57,6 @@ std::optional<std::vector<FormId>> worn_items(const World& w, FormId ref) {
   return choose_outfit(w, inventory_source(w, ref, s->base), *s->inventory);
 }
 
-std::optional<FormId> ref_worldspace(const World& w, FormId ref) {
-  std::optional<FormId> cell;
-  if (const RefState* s = w.live_ref(ref)) {
-    cell = s->cell;
-  } else if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref)) {
-    cell = p->cell;
-  }
-  if (!cell) return std::nullopt;
-  return cell_worldspace(*w.world_data, *cell);
-}
-
 WeightRules weight_rules_of(const World& w, FormId actor) {
   auto it = w.weight_rules.find(actor);
   return it == w.weight_rules.end() ? WeightRules{} : it->second;
@@ -85,12 +74,6 @@ bool add_clone_alias(World& w, FormId clone, FormId source) {
   if (base_data_static(*w.sim, source) == nullptr) return false;
   w.clone_aliases.insert_or_assign(clone, source);
   return true;
-}
-
-std::optional<FormId> deleted_created_base(const World& w, FormId ref) {
-  auto it = w.deleted_created.find(ref);
-  if (it == w.deleted_created.end()) return std::nullopt;
-  return it->second;
 }
 
 void set_base_override(World& w, FormId base, BaseOverride record) {

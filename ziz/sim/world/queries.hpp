@@ -23,11 +23,9 @@ SimResult<float> special_value(const World& w, FormId ref, std::string_view name
 SimResult<void> set_special_value(World& w, FormId ref, std::string_view name, float value);
 // What the actor wears, or for one never dressed what it would put on.
 std::optional<std::vector<FormId>> worn_items(const World& w, FormId ref);
-std::optional<FormId> ref_worldspace(const World& w, FormId ref);
 WeightRules weight_rules_of(const World& w, FormId actor);
 void set_container_respawn(World& w, FormId base, bool respawns);
 bool add_clone_alias(World& w, FormId clone, FormId source);
-std::optional<FormId> deleted_created_base(const World& w, FormId ref);
 void set_base_override(World& w, FormId base, BaseOverride record);
 
 // Enabled, undeleted references made during play that `dropper` dropped.

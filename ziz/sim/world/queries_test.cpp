@@ -84,14 +84,6 @@ TEST_F(Queries, WornItemsOfUndressedActorsAreWhatTheyWouldWear) {
   EXPECT_FALSE(worn_items(w, ROCK_REF));
 }
 
-TEST_F(Queries, WorldspaceOfTheReferenceCell) {
-  EXPECT_EQ(ref_worldspace(w, ROCK_REF), WORLDSPACE);
-  EXPECT_EQ(ref_worldspace(w, SAFE_REF), std::nullopt);  // interior
-  (*ref_mut(w, ROCK_REF))->cell = INTERIOR;
-  EXPECT_EQ(ref_worldspace(w, ROCK_REF), std::nullopt);
-  EXPECT_EQ(ref_worldspace(w, PLAYER_REF), std::nullopt);
-}
-
 TEST_F(Queries, BaseSetters) {
   set_container_respawn(w, CHEST, false);
   set_container_respawn(w, ROCK, true);
@@ -103,9 +95,6 @@ TEST_F(Queries, BaseSetters) {
   EXPECT_FALSE(add_clone_alias(w, 0xFF800003, ROCK));
   EXPECT_FALSE(w.clone_aliases.contains(0xFF800003));
 
-  w.deleted_created[0xFF000003] = ROCK;
-  EXPECT_EQ(deleted_created_base(w, 0xFF000003), ROCK);
-  EXPECT_EQ(deleted_created_base(w, 0xFF000004), std::nullopt);
   EXPECT_EQ(weight_rules_of(w, RAIDER_REF), WeightRules{});
 }
 

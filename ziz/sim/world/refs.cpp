@@ -149,14 +149,6 @@ SimResult<RefState*> ref_inventory(World& w, FormId id) {
   return s;
 }
 
-bool has_live_dynamic_ref_of(const World& w, FormId base) {
-  for (auto it = w.live_ids.rbegin(); it != w.live_ids.rend() && *it >= DYNAMIC_FIRST; ++it) {
-    const RefState* s = w.live_ref(*it);
-    if (s != nullptr && s->base == base && !s->deleted && s->enabled) return true;
-  }
-  return false;
-}
-
 std::optional<FormId> next_respawning_container(const World& w, std::span<const FormId> ids,
                                                 std::size_t& cursor) {
   while (cursor < ids.size()) {

@@ -19,7 +19,6 @@ SimResult<RefState*> ref_mut(World& w, FormId id);
 SimResult<void> move_ref(World& w, FormId id);
 // `ref_mut`, then `Deleted` or `NoInventory`.
 SimResult<RefState*> ref_inventory(World& w, FormId id);
-bool has_live_dynamic_ref_of(const World& w, FormId base);
 // Advances `cursor` past the next live reference of a respawning container base.
 std::optional<FormId> next_respawning_container(const World& w, std::span<const FormId> ids,
                                                 std::size_t& cursor);

@@ -151,12 +151,6 @@ TEST_F(Refs, DynamicReferencesAndTheirIds) {
   w.live_ids.insert(0xFF000001);
   ASSERT_TRUE(ref_mut(w, 0xFF000001));
   EXPECT_FALSE(w.dynamic_object_refs.contains(0xFF000001));
-
-  EXPECT_TRUE(has_live_dynamic_ref_of(w, ROCK));
-  ASSERT_TRUE(set_enabled(w, 0xFF000000, false));
-  EXPECT_FALSE(has_live_dynamic_ref_of(w, ROCK));
-  EXPECT_TRUE(has_live_dynamic_ref_of(w, RAIDER));
-  EXPECT_FALSE(has_live_dynamic_ref_of(w, CHEST));
 }
 
 TEST_F(Refs, NewDynamicIdsPassOverIdsInUse) {

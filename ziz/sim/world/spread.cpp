@@ -96,11 +96,4 @@ std::pair<double, double> weapon_spread(World& w, const WeaponHost& host, FormId
   return {result, min_spread};
 }
 
-std::vector<FormId> unarmed_weapons(const WeaponHost& host, std::span<const FormId> ids) {
-  std::vector<FormId> out;
-  for (FormId id : ids)
-    if (host.equip_type(clone_root(host, id)) == UNARMED_EQUIP_TYPE) out.push_back(id);
-  return out;
-}
-
 }  // namespace ziz::sim

@@ -15,8 +15,6 @@
 
 namespace ziz::sim {
 
-// The equip type of unarmed weapons.
-inline constexpr std::uint8_t UNARMED_EQUIP_TYPE = 4;
 // Clone links followed at most this far; a longer chain ends where it stands.
 inline constexpr int CLONE_CHAIN_LIMIT = 32;
 
@@ -42,11 +40,9 @@ class WeaponHost {
   virtual std::optional<Movement> movement(FormId actor) const = 0;
   virtual bool player_using_scope() const = 0;
   virtual std::optional<double> actor_value(FormId actor, std::uint16_t code) const = 0;
-  virtual std::optional<std::uint8_t> equip_type(FormId form) const = 0;
 };
 
 // (spread, the weapon's minimum spread); (0, 0) without an equipped weapon.
 std::pair<double, double> weapon_spread(World& w, const WeaponHost& host, FormId actor);
-std::vector<FormId> unarmed_weapons(const WeaponHost& host, std::span<const FormId> ids);
 
 }  // namespace ziz::sim

@@ -24,7 +24,6 @@ struct FakeHost : WeaponHost {
   std::optional<Movement> move;
   bool scope = false;
   std::map<std::uint16_t, double> values;
-  std::map<FormId, std::uint8_t> equip_types;
   mutable std::vector<double> conditions_asked;
 
   std::optional<FormId> equipped_weapon(FormId) const override { return weapon; }
@@ -50,10 +49,6 @@ struct FakeHost : WeaponHost {
   std::optional<double> actor_value(FormId, std::uint16_t code) const override {
     auto it = values.find(code);
     return it == values.end() ? std::nullopt : std::optional<double>(it->second);
-  }
-  std::optional<std::uint8_t> equip_type(FormId f) const override {
-    auto it = equip_types.find(f);
-    return it == equip_types.end() ? std::nullopt : std::optional<std::uint8_t>(it->second);
   }
 };
 
@@ -114,6 +109,9 @@ TEST_F(Spread, MinimumSpreadFromTheSourceOverrideOrTheRecord) {
   EXPECT_EQ(weapon_spread(w, host, RAIDER_REF).second, 3.5);
   host.overrides[PISTOL] = 1.25;
   EXPECT_EQ(weapon_spread(w, host, RAIDER_REF).second, 1.25);
+  // A clone cycle ends: the override of neither clone answers.
+  host.clones = {{CLONE_OF_CLONE, CLONE}, {CLONE, CLONE_OF_CLONE}};
+  EXPECT_EQ(weapon_spread(w, host, RAIDER_REF).second, 3.5);
   host.weapon.reset();
   EXPECT_EQ(weapon_spread(w, host, RAIDER_REF), (std::pair{0.0, 0.0}));
 }
@@ -129,17 +127,6 @@ TEST_F(Spread, TheHeldConditionReachesTheOverride) {
   weapon_spread(w, host, RAIDER_REF);
   weapon_spread(w, host, ROCK_REF);  // no inventory
   EXPECT_EQ(host.conditions_asked, (std::vector<double>{0.0, 0.0, 1.0}));
-}
-
-TEST_F(Spread, UnarmedWeaponsByTheirSourceEquipType) {
-  host.clones = {{CLONE, HAT}};
-  host.equip_types = {{HAT, 4}, {PISTOL, 3}};
-  const FormId ids[] = {PISTOL, CLONE, HAT, ROCK};
-  EXPECT_EQ(unarmed_weapons(host, ids), (std::vector<FormId>{CLONE, HAT}));
-  EXPECT_TRUE(unarmed_weapons(host, {}).empty());
-  // A clone cycle ends.
-  host.clones = {{CLONE, CLONE_OF_CLONE}, {CLONE_OF_CLONE, CLONE}};
-  EXPECT_EQ(unarmed_weapons(host, ids), std::vector<FormId>{HAT});
 }
 
 }  // namespace

@@ -93,8 +93,6 @@ Result<std::vector<esm::EnumValue>> read_enum_names(SnapReader& r) {
 
 Result<esm::TypeDef> read_typedef(SnapReader& r) { return read_typedef_at(r, 0); }
 
-Result<esm::FieldDef> read_field_def(SnapReader& r) { return read_field_def_at(r, 0); }
-
 Result<esm::SubrecordDef> read_subrecord_def(SnapReader& r) {
   esm::SubrecordDef d;
   d.name = ZIZ_TRY(read_string(r));

@@ -29,7 +29,6 @@ Result<std::vector<esm::FlagName>> read_flag_names(SnapReader& r);
 Result<std::vector<esm::EnumValue>> read_enum_names(SnapReader& r);
 // "TypeDef: no variant {}" past index 6; "TypeDef nested deeper than 64".
 Result<esm::TypeDef> read_typedef(SnapReader& r);
-Result<esm::FieldDef> read_field_def(SnapReader& r);
 Result<esm::SubrecordDef> read_subrecord_def(SnapReader& r);
 Result<esm::SignatureMap<esm::SubrecordDef>> read_subrecord_defs(SnapReader& r);
 Result<esm::RecordDef> read_record_def(SnapReader& r);

@@ -15,6 +15,7 @@
 #include "testing/command_calls.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
@@ -555,7 +556,7 @@ TEST_F(Physics, PlaceAtCellCountsClampAndStopWherePlaceAtMeStops) {
                         {most + 1, 0}, {static_cast<double>(script::ARRAY_ELEMENT_CAP), 0},
                         {1.6e7, 0},   {4294967295.0, 0},
                         {1e300, 0}};
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   for (const Case& c : cases) {
     sink.clear();
     const std::size_t before = game.sim.live_refs.size();
@@ -594,7 +595,7 @@ TEST_F(Physics, PlaceAtCellMakesNothingWhenTheDynamicIdsRunOut) {
       // Back to EE: EE, EF and F3 to FA are free, ten in all.
       {0xFFFFFFEE, 11, 0, 0},          {std::nullopt, 10, 10, 0xFFFFFFFA},
   };
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   for (const Step& step : steps) {
     sink.clear();
     if (step.next_dynamic) game.sim.next_dynamic = *step.next_dynamic;

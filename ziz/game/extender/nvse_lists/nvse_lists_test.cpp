@@ -9,6 +9,7 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/form_lists.hpp"
@@ -125,7 +126,7 @@ TEST_F(NvseLists, AnAnimationListHoldsWhatAnArrayHolds) {
   const auto nth = [&](double i) {
     return call_function_by_name(game, CommandContext{}, "getnthanimation", false, 0, {n(i), r(NPC)});
   };
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   for (int i = 0; i < 17; ++i) EXPECT_EQ(call("addanimation", name(i)), num(0));
   EXPECT_EQ(nth(15), str(name(15)));
   EXPECT_EQ(nth(16), str(""));

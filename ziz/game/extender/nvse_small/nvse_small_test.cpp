@@ -9,6 +9,7 @@
 #include <random>
 
 #include "testing/data_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/dispatch.hpp"
@@ -277,7 +278,7 @@ TEST_F(SmallGame, FormsFromTextFrameLoopsAndTileScripts) {
   ASSERT_EQ(module_state(game).frame_controller_loops.size(), 1u);
   EXPECT_EQ(module_state(game).frame_controller_loops[0].key, n(3));
 
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   run("settilescript", {s("HUDMainMenu/Tile"), s("callback")});
   run("settilescript", {s("hudmainmenu/tile"), n(1)});  // a number removes and adds nothing
   EXPECT_TRUE(module_state(game).tile_scripts.empty());

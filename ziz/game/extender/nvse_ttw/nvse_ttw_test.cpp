@@ -7,6 +7,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/game_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -38,7 +39,7 @@ testing::DataParts ttw_parts() {
 
 struct TtwGame : ::testing::Test {
   testing::DataGame g{ttw_parts()};
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   void run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
     EXPECT_EQ(call(name, std::move(args), on), CommandResult{ScriptValue::num(0)}) << name;
   }

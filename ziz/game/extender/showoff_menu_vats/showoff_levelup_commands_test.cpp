@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
@@ -184,7 +185,7 @@ TEST_F(ShowOffLevelUpTest, SkillPointsFollowIntelligenceAndLevel) {
   }
   set_value(PLAYER_REF, 9, 5);
   game.player.perks[SKILL_PERK] = 0;
-  log::CapturingSink sink;
+  ziz::testing::CapturingSink sink;
   EXPECT_EQ(level_up_skill_points(game, 3), 15);  // 14.9996 is 15.000 at three decimals
   ASSERT_EQ(sink.events().size(), 1u);
   EXPECT_EQ(sink.events()[0].target, "ziz_game::levelup");
