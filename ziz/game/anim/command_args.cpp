@@ -39,18 +39,12 @@ ControlFlags player_control_flags(bool ex_form, std::span<const script::ScriptVa
   return flags;
 }
 
-namespace {
-
-// Every leading "0x" goes; the rest is hexadecimal with an optional '+',
-// at most 4294967295. "0X" stays, so it reads as no id.
 std::optional<FormId> form_id_text(const esm::Value& value) {
   if (!value.is_string()) return std::nullopt;
   std::string_view text = value.get_ref<const std::string&>();
   while (text.starts_with("0x")) text.remove_prefix(2);
   return parse_hex_u32(text);
 }
-
-}  // namespace
 
 std::vector<FormId> record_form_ids(const std::optional<esm::Value>& value) {
   std::vector<FormId> out;

@@ -28,6 +28,11 @@ std::optional<FormId> third_arg_form_id(std::span<const script::ScriptValue> arg
 ControlFlags player_control_flags(bool ex_form, std::span<const script::ScriptValue> args,
                                   const ControlFlags& when_empty, const ControlFlags& missing);
 
+// A decoded field's form id text: every leading "0x" goes; the rest is
+// hexadecimal with an optional '+', at most 4294967295. "0X" stays, so it
+// reads as no id; a value that is not a text is none.
+std::optional<FormId> form_id_text(const esm::Value& value);
+
 // The form ids of a record field's value: a "0x"-prefixed hexadecimal text,
 // or an array of them; other elements are skipped.
 std::vector<FormId> record_form_ids(const std::optional<esm::Value>& value);

@@ -11,7 +11,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint32_t POISON_FLAGS = 0x1 | 0x4;
 constexpr std::uint16_t PAUSE_MENU = 1013;
 constexpr std::uint8_t VATS_TARGETING = 1;
 
@@ -23,7 +22,7 @@ bool ingestible_is_poison(const Game& game, FormId item) {
   if (effects.items().empty()) return false;
   for (const snap::EffectItem& e : effects.items()) {
     if (item_data(game, e.effect) == nullptr) return false;
-    if ((base_effect_flags(game, e.effect) & POISON_FLAGS) != POISON_FLAGS) return false;
+    if ((base_effect_flags(game, e.effect) & POISON_EFFECT_FLAGS) != POISON_EFFECT_FLAGS) return false;
   }
   return true;
 }

@@ -10,8 +10,14 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
+// The base-effect flag bits (values 1 and 4) that mark a poison's effects.
+inline constexpr std::uint32_t POISON_EFFECT_FLAGS = 0x1 | 0x4;
+
 // An ingestible with at least one effect whose every base effect is a known
-// magic effect carrying both poison bits (values 1 and 4) of its flag word.
+// magic effect carrying both poison bits of its flag word. A temporary clone
+// is judged by its source's ingestible data and effects; the flag word and
+// the effect list are the running game's, so SetBaseEffectFlag and the
+// effect edits count.
 bool ingestible_is_poison(const Game& game, FormId item);
 
 // The actor fights the target: its combat target, or a target of its

@@ -646,6 +646,8 @@ DataParts parts() {
   snap::ItemData mild;
   mild.value_a = 0x1;
   p.data.item_records.insert_or_assign(MILD, mild);
+  p.add_record(MILD, "MGEF", {});
+  p.add_record(EFFECT, "MGEF", {});
   snap::EffectItem m;
   m.effect = MILD;
   p.add_record(POISON, "ALCH", {});
@@ -756,6 +758,35 @@ TEST(GapsPerkCommands, PoisonsItemFlagsAndAmmoEffectTraits) {
   EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO_EFFECT), n(3)}), num(0));
   EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO_EFFECT)}), num(0));
   EXPECT_EQ(g.run("getammoeffecttraitnumeric", {r(AMMO), n(0)}), num(0));
+}
+
+// GetIsPoisoned judges an actor's ingestible effects by the same poison rule
+// as GetIsPoison: a clone reads as its source, and SetBaseEffectFlag's flag
+// word counts before the magic effect's record.
+TEST(GapsPerkCommands, ActorIsPoisonedByACloneOrAFlagEditedPoison) {
+  Perks g;
+  constexpr FormId ACTOR = 0x14;
+  const FormId clone = std::get<ScriptValue>(g.run("tempcloneform", {r(POISON)}).v).as_ref()->id;
+  ASSERT_NE(clone, POISON);
+  auto poisoned_by = [&](FormId item) {
+    g.game.effects.clear();
+    ActiveEffect e;
+    e.id = 1;
+    e.target = ACTOR;
+    e.source = item;
+    e.effect = EFFECT;
+    g.game.effects.push_back(e);
+    return call_function_by_name(g.game, CommandContext{}, "getispoisoned", true, ACTOR, {});
+  };
+  EXPECT_EQ(poisoned_by(POISON), num(1));
+  EXPECT_EQ(poisoned_by(clone), num(1));
+  EXPECT_EQ(g.run("getispoison", {r(clone)}), num(1));
+  EXPECT_EQ(poisoned_by(TONIC), num(0));
+  g.run("setbaseeffectflag", {r(MILD), n(2), n(1)});
+  EXPECT_EQ(poisoned_by(TONIC), num(1));
+  EXPECT_EQ(g.run("getispoison", {r(TONIC)}), num(1));
+  g.run("setbaseeffectflag", {r(EFFECT), n(0), n(0)});
+  EXPECT_EQ(poisoned_by(POISON), num(0));
 }
 
 }  // namespace perks

@@ -4,7 +4,7 @@
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
-#include "ziz/game/extender/iteration/item_conditions.hpp"
+#include "ziz/game/extender/gaps/form_tests.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -94,7 +94,7 @@ std::optional<std::string> objective_display_text(const Game& game, FormId quest
 bool has_poison_effect(const Game& game, FormId actor) {
   for (const ActiveEffect& e : game.effects) {
     if (e.target != actor || e.inactive) continue;
-    if (conditions_hold(game, e.source)) return true;
+    if (ingestible_is_poison(game, e.source)) return true;
     if (e.permanent || record_type(game.data, clone_source(game, e.source)) != "SPEL") continue;
     const snap::ItemData* d = item_data(game, e.effect);
     if (d != nullptr && (d->value_a & POISON_EFFECT_FLAGS) == POISON_EFFECT_FLAGS) return true;

@@ -38,14 +38,6 @@ constexpr std::int64_t PACKAGES = 5, SPELLS = 6, LEVELED_SPELLS = 7, HEAD_PARTS 
 
 using answers::number, answers::reference;
 
-// An id written as "0x" and hexadecimal digits; every leading "0x" goes.
-std::optional<FormId> hex_id(const esm::Value& v) {
-  if (!v.is_string()) return std::nullopt;
-  std::string_view t = v.get_ref<const std::string&>();
-  while (t.starts_with("0x")) t.remove_prefix(2);
-  return parse_hex_u32(t);
-}
-
 std::vector<FormId> record_ids(const Game& game, FormId form, std::string_view tag) {
   const esm::Value* v = record_value(game.data, form, tag, "");
   return record_form_ids(v != nullptr ? std::optional<esm::Value>(*v) : std::nullopt);
@@ -77,7 +69,7 @@ std::vector<FormId> spell_list_of_base(const Game& game, FormId form) {
   std::vector<FormId> out;
   for (const esm::Value* v : record_values(game.data, base, "SPLO"))
     if (v != nullptr)
-      if (const std::optional<FormId> id = hex_id(*v)) out.push_back(*id);
+      if (const std::optional<FormId> id = form_id_text(*v)) out.push_back(*id);
   return out;
 }
 
