@@ -13,6 +13,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
+#include "ziz/game/host/jip/args.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/mod_index.hpp"
 #include "ziz/save/fos/save.hpp"
@@ -83,8 +84,6 @@ constexpr std::string_view NO_AUX_TIMERS = "GameSnapshot does not persist aux ti
 }  // namespace reason
 
 constexpr std::string_view LABEL = "nvse_cosave";
-// Variable names are kept to this many characters.
-constexpr std::size_t VARIABLE_NAME_CHARS = 79;
 constexpr std::size_t ADDED_VARS_MAX = 0x8000;
 
 template <class T>
@@ -145,13 +144,6 @@ struct Import {
     return m;
   }
 };
-
-std::string first_chars(std::string_view text, std::size_t chars) {
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < chars && pos < text.size(); ++n)
-    if (!next_utf8(text, pos)) break;
-  return std::string(text.substr(0, std::min(pos, text.size())));
-}
 
 // The first pass accepts arrays by their own fields, so that an element of
 // any array can name any accepted one; the second converts the elements.
@@ -425,15 +417,14 @@ std::variant<std::string, OwnerError> extender_variable_key(std::span<const std:
                                                             std::span<const std::string> load_order,
                                                             std::string_view name, std::uint8_t mod_index) {
   if (!name.empty() && name.front() == '*') return OwnerError{reason::TEMPORARY_VARIABLE};
-  std::string k = unicode_lowercase(first_chars(name, VARIABLE_NAME_CHARS));
+  // The key the variable's commands make of the same name, so that the
+  // mod's scripts find what the co-save held.
+  std::string k = jip::qualified_name(name, std::nullopt);
   if (k.empty()) return OwnerError{reason::EMPTY_NAME};
   if (k.front() == '_') return k;
   auto owner = owning_plugin_name(save_plugins, load_order, mod_index);
   if (auto* e = std::get_if<OwnerError>(&owner)) return *e;
-  if (auto* plugin = std::get_if<std::string>(&owner)) {
-    k.push_back('\x01');
-    k += *plugin;
-  }
+  if (auto* plugin = std::get_if<std::string>(&owner)) return jip::qualified_name(name, *plugin);
   return k;
 }
 

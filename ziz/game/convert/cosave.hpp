@@ -40,9 +40,9 @@ using OwningPlugin = std::variant<NoPlugin, std::string, OwnerError>;
 OwningPlugin owning_plugin_name(std::span<const std::string> save_plugins, std::span<const std::string> load_order,
                                 std::uint8_t mod_index);
 
-// The key an extender variable is stored under: the name cut to 79
-// characters and lower-cased, shared ("_...") or followed by the character
-// of code 1 and the owning plugin's name; or the reason it is not kept.
+// The key an extender variable is stored under: the name lower-cased and
+// cut to 79 characters, shared ("_...") or followed by the character of
+// code 1 and the owning plugin's name; or the reason it is not kept.
 std::variant<std::string, OwnerError> extender_variable_key(std::span<const std::string> save_plugins,
                                                             std::span<const std::string> load_order,
                                                             std::string_view name, std::uint8_t mod_index);

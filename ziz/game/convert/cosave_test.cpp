@@ -11,7 +11,9 @@
 
 #include "testing/convert_fixture.hpp"
 #include "testing/cpu_time.hpp"
+#include "testing/host_fixture.hpp"
 #include "testing/nvse_writer.hpp"
+#include "testing/xexpr_shorthand.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 
 namespace ziz::game {
@@ -124,6 +126,44 @@ TEST_F(CosaveImport, VariableKeysFollowTheirOwningPlugin) {
       ASSERT_TRUE(std::holds_alternative<std::string>(key)) << k.name;
       EXPECT_EQ(std::get<std::string>(key), k.key ? std::string(k.key) : std::string(79, 'v'));
     }
+  }
+}
+
+// Scripts read an imported variable under the key they make of its name:
+// lower-cased first, then cut to 79 characters. Names whose lower case is
+// longer than their upper case ("\u0130" lowers to two characters) or whose
+// sigma is final only once cut must come out as the scripts spell them.
+TEST_F(CosaveImport, ScriptsFindImportedVariablesByTheirNames) {
+  // A game whose script library knows the extender functions.
+  std::unique_ptr<testing::CookedGame> scripted = testing::host_cooked_game();
+  Game scripted_game = scripted->new_game();
+  std::string dotted_i = "_", sigma = "_", dotted_private;
+  for (int i = 0; i < 78; ++i) dotted_i += "\u0130";
+  for (int i = 0; i < 77; ++i) sigma += "\u0391";
+  sigma += "\u03A3\u0391";
+  for (int i = 0; i < 80; ++i) dotted_private += "\u0130";
+  struct Case {
+    std::string name;
+    std::uint8_t mod;
+    const char* unit;  // the reading script's unit
+  };
+  const Case cases[] = {
+      {dotted_i, 0xFF, "console"},
+      {sigma, 0xFF, "console"},
+      {dotted_private, 0, "FalloutNV.esm"},
+      {"Counter", 0, "FalloutNV.esm"},
+  };
+  std::vector<save::JipAuxVar> vars;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    vars.push_back({cases[i].name, {static_cast<double>(i + 1)}, 0x000014, cases[i].mod});
+  add(JIP, chunk("JPAV", 10, testing::write_jpav(vars)));
+  import_cosave(scripted_game, cosave, fos_plugins, load_order, created, converted, left_out);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    testing::HostRun reader(scripted_game, testing::host_unit(cases[i].unit));
+    auto got = reader.eval(testing::x::call("AuxiliaryVariableGetFloat",
+                                            {testing::x::str(cases[i].name), testing::x::num(0), testing::x::num(0x14)}));
+    ASSERT_TRUE(got) << i << ": " << got.error().display();
+    EXPECT_EQ(*got, ScriptValue::num(static_cast<double>(i + 1))) << i;
   }
 }
 

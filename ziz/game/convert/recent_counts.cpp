@@ -3,38 +3,32 @@
 namespace ziz::game {
 
 void RecentCounts::add(std::string_view key) {
-  for (Recent& r : recent_) {
-    if (r.count != nullptr && r.key == key) {
-      ++*r.count;
+  for (ReportCounts::value_type* r : recent_) {
+    if (r != nullptr && r->first == key) {
+      ++r->second;
       return;
     }
   }
-  spelled_.assign(key);
-  add_spelled();
+  keep(count_report_key(*counts_, key));
 }
 
 void RecentCounts::add(std::string_view category, std::string_view reason) {
+  // The key "category: reason" recognised without spelling it.
   const std::size_t size = category.size() + 2 + reason.size();
-  for (Recent& r : recent_) {
-    if (r.count == nullptr || r.key.size() != size) continue;
-    const std::string_view k = r.key;
+  for (ReportCounts::value_type* r : recent_) {
+    if (r == nullptr || r->first.size() != size) continue;
+    const std::string_view k = r->first;
     if (k.starts_with(category) && k.substr(category.size(), 2) == ": " && k.ends_with(reason)) {
-      ++*r.count;
+      ++r->second;
       return;
     }
   }
-  spelled_.assign(category).append(": ").append(reason);
-  add_spelled();
+  keep(count_report_pair(*counts_, category, reason));
 }
 
-void RecentCounts::add_spelled() {
-  auto it = counts_->find(spelled_);
-  if (it == counts_->end()) it = counts_->emplace(spelled_, 0).first;
-  ++it->second;
-  Recent& r = recent_[next_];
+void RecentCounts::keep(ReportCounts::value_type& entry) {
+  recent_[next_] = &entry;
   next_ = (next_ + 1) % KEPT;
-  r.key = spelled_;
-  r.count = &it->second;
 }
 
 }  // namespace ziz::game

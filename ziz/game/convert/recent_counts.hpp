@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "ziz/game/convert/report.hpp"
@@ -24,18 +23,13 @@ class RecentCounts {
   void add(std::string_view category, std::string_view reason);
 
  private:
-  struct Recent {
-    std::string key;
-    std::uint64_t* count = nullptr;
-  };
   static constexpr std::size_t KEPT = 8;
-  // Counts the key spelled in `spelled_` and keeps it among the recent ones.
-  void add_spelled();
+  // Keeps an entry the report's count just counted among the recent ones.
+  void keep(ReportCounts::value_type& entry);
 
   ReportCounts* counts_;
-  std::array<Recent, KEPT> recent_{};
+  std::array<ReportCounts::value_type*, KEPT> recent_{};
   std::size_t next_ = 0;  // the entry a new key replaces
-  std::string spelled_;
 };
 
 }  // namespace ziz::game

@@ -28,9 +28,10 @@ struct ConvertReport {
   friend bool operator==(const ConvertReport&, const ConvertReport&) = default;
 };
 
-// One more of `key`.
-void count_report_key(ReportCounts& counts, std::string_view key);
-// One more of "category: reason".
-void count_report_pair(ReportCounts& counts, std::string_view category, std::string_view reason);
+// One more of `key`; answers the key's entry, which stays where it is while
+// other keys are added.
+ReportCounts::value_type& count_report_key(ReportCounts& counts, std::string_view key);
+// One more of "category: reason"; answers the key's entry.
+ReportCounts::value_type& count_report_pair(ReportCounts& counts, std::string_view category, std::string_view reason);
 
 }  // namespace ziz::game
