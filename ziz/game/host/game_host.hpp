@@ -31,6 +31,10 @@ const std::string& unit_label(const snap::CompiledScript& unit);
 std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit);
 // Whether the unit is the script runner's ("SR").
 bool unit_owned_by_script_runner(const snap::CompiledScript& unit);
+// A form's or reference's name as scripts print it: the player's name for
+// the player, a name given at run time, the record's name, else the name of
+// the reference's base; none when it has none.
+std::optional<std::string> form_name(const Game& game, FormId id);
 
 class GameHost final : public script::ScriptHost {
  public:

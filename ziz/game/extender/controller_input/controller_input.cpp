@@ -87,7 +87,8 @@ CommandResult aux_timer(Game& game, Command command, FormId owner, Args args) {
           flags != nullptr ? static_cast<std::int32_t>(saturate_cast<std::int64_t>(flags->value)) : 7;
       game.aux_timers.insert_or_assign(key, AuxTimer{duration, clock, false});
       game.aux_timer_settings.insert_or_assign(key, AuxTimerSettings{duration, start_flags});
-      game.aux_timer_owners.insert_or_assign(key, game.calling_source.name.value_or(std::string()));
+      // Lower case, as the clearing of a plugin's own timers compares it.
+      game.aux_timer_owners.insert_or_assign(key, ascii_lowercase(game.calling_source.name.value_or(std::string())));
       run_aux_timer_start_handlers(game, key.reference, key.name);
       return number(1);
     }

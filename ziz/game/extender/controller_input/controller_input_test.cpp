@@ -9,6 +9,8 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/host_fixture.hpp"
+#include "testing/xexpr_shorthand.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -282,6 +284,25 @@ TEST(PadHelpers, CloneRecordTypeFollowsTheCloneChain) {
   const ScriptValue a = new_number_array(g.game, {1.5, -2});
   ASSERT_NE(a.as_array(), nullptr);
   EXPECT_NE(a.as_array()->id, 0u);
+}
+
+// A timer belongs to its plugin under the plugin's lower-case name, so the
+// plugin's own scripts can clear the plain timers they started.
+TEST(AuxTimerOwners, AScriptClearsTheTimersItsPluginStarted) {
+  namespace x = testing::x;
+  const auto cooked = testing::host_cooked_game();
+  Game game = cooked->new_game();
+  testing::HostRun mine(game, testing::host_unit("MyMod.esp"));
+  testing::HostRun other(game, testing::host_unit("Other.esp"));
+  for (testing::HostRun* run : {&mine, &other}) {
+    const auto started = run->eval(x::call("auxtimerstart", {x::str(run == &mine ? "Mine" : "Theirs"), x::num(10)}));
+    ASSERT_TRUE(started) << started.error().display();
+  }
+  EXPECT_EQ(game.aux_timer_owners.at(AuxTimerKey{PLAYER_REF, "mine"}), "mymod.esp");
+  const auto cleared = mine.eval(x::call("clearshowoffsaveddata", {x::num(0), x::num(1)}));
+  ASSERT_TRUE(cleared) << cleared.error().display();
+  EXPECT_FALSE(game.aux_timers.contains(AuxTimerKey{PLAYER_REF, "mine"}));
+  EXPECT_TRUE(game.aux_timers.contains(AuxTimerKey{PLAYER_REF, "theirs"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "testing/bytes.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
+#include "testing/sim_world_fixtures.hpp"
 #include "testing/xls_writer.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/numeric.hpp"
@@ -819,6 +820,20 @@ TEST_F(SupFiles, WritesStayBelowTheWriteFolder) {
   std::ranges::sort(written);
   EXPECT_EQ(written, (std::vector<fs::path>{fs::path("write") / "GameRoot" / "SUPNVSE.log",
                                             fs::path("write") / "GameRoot" / "in" / "book.xls"}));
+}
+
+// A reference goes into a cell as its base form's name as scripts print it:
+// a name given at run time first, and nothing for a base that has no name,
+// not the placeholder the console shows for a nameless static.
+TEST_F(SupFiles, ReferencesAreWrittenAsTheNameScriptsPrint) {
+  constexpr FormId ROCK = testing::sample::ROCK;  // a static without a name
+  constexpr FormId PISTOL = testing::sample::PISTOL;
+  game->name_edits.insert_or_assign(PISTOL, "Maria");
+  EXPECT_EQ(call("excelarraytofile", {s("names"), n(0), n(0), n(0), list({ScriptValue::ref(ROCK), ScriptValue::ref(PISTOL)})}),
+            "1");
+  EXPECT_EQ(call("excelgetcellvaluetype", {s("names"), n(0), n(0), n(0)}), "3");
+  EXPECT_EQ(call("excelreadstring", {s("names"), n(0), n(0), n(0)}), "\"\"");
+  EXPECT_EQ(call("excelreadstring", {s("names"), n(0), n(1), n(0)}), "\"Maria\"");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/xls.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -170,7 +171,7 @@ std::optional<CellValue> value_to_cell(const Game& game, const ScriptValue& v) {
   if (const auto* s = v.as_str()) return text_cell(s->text);
   if (const auto* r = v.as_ref()) {
     const FormId base = resolve_form_id(game, r->id).value_or(r->id);
-    return text_cell(form_display_name(game, base));
+    return text_cell(form_name(game, base).value_or(std::string()));
   }
   return std::nullopt;
 }
