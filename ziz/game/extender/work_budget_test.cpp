@@ -2,6 +2,7 @@
 // its arguments: a loop around one call on a large argument ends within the
 // run's step budget, however few statements it runs.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
@@ -26,7 +28,12 @@ struct WorkBudget : ::testing::Test {
   std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) {
     testing::add_jip_names(data, {"Matrix_Transpose", "InjectUIComponent", "GetListForms", "ReadArrayFromFile",
                                   "WriteArrayToFile", "ListAddForm", "ListGetFormIndex", "PickFromList",
-                                  "NX_IsInList", "RemoveFormFromFormList", "IsEquippedAmmoInList", "GetAVName"});
+                                  "NX_IsInList", "RemoveFormFromFormList", "IsEquippedAmmoInList", "GetAVName",
+                                  "GetINIString", "SetINIString", "SetINIFloat", "RemoveINIKey", "RemoveINISection",
+                                  "GetINISection", "SetINISection", "GetINISectionNames", "GetModINISetting",
+                                  "SetModINISetting", "ReadINIStringFromFile", "ReadINISectionKeysFromFile",
+                                  "HasINISettingC", "ReloadINICache", "ClearFileCacheShowOff", "SaveCachedINI",
+                                  "GetINIStringOrCreate_Cached", "SetINIValue_Cached", "SetINIInteger_Cached"});
     // A form list of 12,800 members: 200 steps' worth of walking.
     data.record_types.insert_or_assign(BIG_LIST, testing::sig("FLST"));
     data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
@@ -85,6 +92,83 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   // The same loops on small arguments end well within it.
   EXPECT_EQ(run("  let a := Ar_Range 1, 10\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"), "");
   EXPECT_EQ(run(loop + "    let s := Sv_ToUpper \"abc\"\n  loop\n"), "");
+}
+
+// An INI file of [Main] with Key=1, then filler sections up to `bytes`.
+std::string big_ini(std::size_t bytes) {
+  std::string text = "[Main]\r\nKey=1\r\n";
+  for (std::size_t i = 0; text.size() < bytes; ++i) text += "[Filler" + std::to_string(i) + "]\r\nk=v\r\n";
+  return text;
+}
+
+constexpr const char* BUDGET_ENDED = "step budget of 2000 statements exceeded";
+// A call past the budget ends the run at its next step.
+constexpr const char* NEXT_STEP = "  let i := 1\n";
+
+// An INI file is read and parsed whole, and an edit writes it whole: a loop
+// of calls on a file of 32,000 bytes (500 steps' worth each) ends within
+// the budget, the file cached or not.
+TEST_F(WorkBudget, ALoopOfIniCallsEndsWithinTheBudget) {
+  const std::string text = big_ini(32'000);
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", text));
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.ini", text));
+  const char* const calls[] = {
+      "GetINIString \"Main:Key\", \"Big\"",
+      "GetINISection \"Main\", \"Big\"",
+      "GetINISectionNames \"Big\"",
+      "GetModINISetting \"Big/Main/Key\"",
+      "ReadINIStringFromFile \"big.ini\", \"Main\", \"Key\"",
+      "ReadINISectionKeysFromFile \"big.ini\", \"Main\"",
+      "ReloadINICache \"Big\"",
+      "ClearFileCacheShowOff \"Big.ini\"\n    HasINISettingC \"Main:Key\", \"Big\"",
+      "ClearFileCacheShowOff \"Big.ini\"\n    GetINIStringOrCreate_Cached \"Main:Key\", \"Big\"",
+      "SetINIString \"Main:Key\", \"1\", \"Big\"",
+  };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(std::string("  while i < 100\n    let i += 1\n    ") + call + "\n  loop\n"), BUDGET_ENDED);
+  }
+}
+
+// A writer the run cannot pay for writes nothing: not on a file past the
+// whole budget, whose text it must not take for a missing file's, nor on
+// one whose reading it can pay for but not the writing of the edit. A
+// cached setter changes neither the cache nor the file, and a load the run
+// cannot pay for leaves no entry that would answer for the file from then on.
+TEST_F(WorkBudget, AnIniWriterPastTheBudgetLeavesTheFileAsItWas) {
+  const char* const writers[] = {
+      "SetINIString \"Main:New\", \"v\", \"Big\"",
+      "SetINIFloat \"Main:New\", 5, \"Big\"",
+      "RemoveINIKey \"Main:Key\", \"Big\"",
+      "RemoveINISection \"Main\", \"Big\"",
+      "let a := Ar_Range 1, 3\n  SetINISection \"Main\", a, \"Big\"",
+      "SetModINISetting \"Big/Main/New\", 2",
+      "SetINIValue_Cached \"Main:New\", \"v\", \"Big\"",
+      "SetINIInteger_Cached \"Main:New\", 3, \"Big\"",
+      "GetINIStringOrCreate_Cached \"Main:Made\", \"Big\", \"v\"\n  SaveCachedINI \"Big\"",
+  };
+  // 2,500 steps to read; 1,500 to read and as many to write.
+  for (const std::size_t bytes : {160'000u, 96'000u}) {
+    const std::string text = big_ini(bytes);
+    for (const char* writer : writers) {
+      SCOPED_TRACE(fmt::format("{} bytes: {}", bytes, writer));
+      game.mod_files.ini_values.clear();
+      ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", text));
+      EXPECT_EQ(run(std::string("  ") + writer + "\n" + NEXT_STEP), BUDGET_ENDED);
+      EXPECT_EQ(read_data_text(game.mod_files, "Config\\Big.ini"), text);
+      const auto cached = game.mod_files.ini_values.find("config\\big.ini");
+      if (bytes > 2000 * 64) EXPECT_TRUE(cached == game.mod_files.ini_values.end());
+      else if (cached != game.mod_files.ini_values.end()) EXPECT_EQ(cached->second.find("main", "new"), nullptr);
+    }
+  }
+  game.mod_files.ini_values.clear();
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", big_ini(160'000)));
+  EXPECT_EQ(run(std::string("  HasINISettingC \"Main:Key\", \"Big\"\n") + NEXT_STEP), BUDGET_ENDED);
+  EXPECT_FALSE(game.mod_files.ini_values.contains("config\\big.ini"));
+  // Within the budget the same edit is made.
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", "[Main]\r\nKey=1\r\n"));
+  EXPECT_EQ(run("  SetINIString \"Main:New\", \"v\", \"Big\"\n"), "");
+  EXPECT_EQ(read_data_text(game.mod_files, "Config\\Big.ini"), "[Main]\r\nKey=1\r\nNew=v\r\n");
 }
 
 // One member is read where it stands, the list not copied: the members

@@ -17,6 +17,7 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -886,6 +887,9 @@ void load_ini_values(Game& game, std::string_view path, bool force) {
   auto& cache = game.mod_files.ini_values;
   if (!force && cache.contains(key)) return;
   const std::optional<std::string> text = read_data_text(game.mod_files, path);
+  // The file is read and parsed whole: a run that cannot pay for its bytes
+  // loads nothing, and leaves no empty entry that would stand for a missing file.
+  if (text && !charge_work(game, text->size())) return;
   cache.insert_or_assign(key, ini_values_of_text(text ? std::string_view(*text) : std::string_view{}));
 }
 
