@@ -33,7 +33,9 @@ struct WorkBudget : ::testing::Test {
                                   "GetINISection", "SetINISection", "GetINISectionNames", "GetModINISetting",
                                   "SetModINISetting", "ReadINIStringFromFile", "ReadINISectionKeysFromFile",
                                   "HasINISettingC", "ReloadINICache", "ClearFileCacheShowOff", "SaveCachedINI",
-                                  "GetINIStringOrCreate_Cached", "SetINIValue_Cached", "SetINIInteger_Cached"});
+                                  "GetINIStringOrCreate_Cached", "SetINIValue_Cached", "SetINIInteger_Cached",
+                                  "JSONCacheFile", "JSONCacheFileFromString", "JSONToString", "JSONGetValueType",
+                                  "JSONSetValueFloat", "JSONEraseKey", "JSONAppendValueString"});
     // A form list of 12,800 members: 200 steps' worth of walking.
     data.record_types.insert_or_assign(BIG_LIST, testing::sig("FLST"));
     data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
@@ -169,6 +171,75 @@ TEST_F(WorkBudget, AnIniWriterPastTheBudgetLeavesTheFileAsItWas) {
   ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", "[Main]\r\nKey=1\r\n"));
   EXPECT_EQ(run("  SetINIString \"Main:New\", \"v\", \"Big\"\n"), "");
   EXPECT_EQ(read_data_text(game.mod_files, "Config\\Big.ini"), "[Main]\r\nKey=1\r\nNew=v\r\n");
+}
+
+// A JSON object holding one array of 0s, `bytes` long as compact text: a
+// value every two bytes.
+std::string big_json(std::size_t bytes) {
+  std::string text = "{\"a\":[0";
+  while (text.size() + 4 <= bytes) text += ",0";
+  return text + "]}";
+}
+
+// A JSON array of 8,192 zeros, 16,385 characters: 13 doublings.
+constexpr const char* JSON_TEXT = "  let s := \"0\"\n  while i < 13\n    let s := s + \",\" + s\n    let i += 1\n  loop\n"
+                                  "  let i := 0\n  let s := \"[\" + s + \"]\"\n";
+
+// The extender's JSON documents are parsed, copied out of the cache and
+// turned into text whole: a loop of calls on a document of 32,000 bytes
+// (16,000 values, 250 steps' worth a copy) ends within the budget.
+TEST_F(WorkBudget, ALoopOfJsonDocumentCallsEndsWithinTheBudget) {
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(32'000), FileEncoding::utf8));
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "small.json", big_json(10), FileEncoding::utf8));
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  const auto cached_loop = [&](const char* file, const std::string& call) {
+    return fmt::format("  JSONCacheFile \"{}\"\n{}    {}\n  loop\n", file, loop, fmt::format(fmt::runtime(call), file));
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"a cached copy read", cached_loop("big.json", "let n := JSONGetValueType \"{}\", \"a\", 1")},
+      {"a cached copy edited", cached_loop("big.json", "let n := JSONSetValueFloat \"{}\", \"b\", 1, 1")},
+      {"the cached document's text", cached_loop("big.json", "let s := JSONToString \"{}\"")},
+      {"a text parsed", JSON_TEXT + loop + "    let n := JSONCacheFileFromString s, \"other.json\"\n  loop\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.body), BUDGET_ENDED);
+  }
+  // The same loops on a small document end well within it.
+  EXPECT_EQ(run(cached_loop("small.json", "let s := JSONToString \"{}\"")), "");
+  EXPECT_EQ(run(cached_loop("small.json", "let n := JSONSetValueFloat \"{}\", \"b\", 1, 1")), "");
+}
+
+// An edit the run cannot pay for stores nothing: not into a file whose
+// reading it can pay for but not the writing (four spaces and a line a
+// value), nor into a cached document it cannot copy.
+TEST_F(WorkBudget, AJsonDocumentEditPastTheBudgetLeavesItAsItWas) {
+  const auto console = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(game, CommandContext{}, name, false, 0, args);
+  };
+  // 1,500 steps to read.
+  const std::string text = big_json(96'000);
+  for (const char* edit : {"JSONSetValueFloat \"big.json\", \"b\", 1", "JSONEraseKey \"big.json\", \"b\"",
+                           "JSONAppendValueString \"big.json\", \"a\", \"x\""}) {
+    SCOPED_TRACE(edit);
+    ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", text, FileEncoding::utf8));
+    EXPECT_EQ(run(std::string("  let n := ") + edit + "\n" + NEXT_STEP), BUDGET_ENDED);
+    EXPECT_EQ(read_game_root_text(game.mod_files, "big.json"), text);
+  }
+  // 150,000 values: 2,343 steps to copy, cached from the console, where no budget runs.
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(300'000), FileEncoding::utf8));
+  ASSERT_EQ(console("jsoncachefile", {ScriptValue::str("big.json")}), script::CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(run(std::string("  let n := JSONSetValueFloat \"big.json\", \"b\", 1, 1\n") + NEXT_STEP), BUDGET_ENDED);
+  EXPECT_EQ(console("jsongetvaluetype", {ScriptValue::str("big.json"), ScriptValue::str("b"), ScriptValue::num(1)}),
+            script::CommandResult{ScriptValue::num(-2)});
+  // Within the budget the same edit is made.
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(10), FileEncoding::utf8));
+  EXPECT_EQ(run("  let n := JSONSetValueFloat \"big.json\", \"b\", 1\n"), "");
+  EXPECT_EQ(read_game_root_text(game.mod_files, "big.json"), "{\n    \"a\": [\n        0\n    ],\n    \"b\": 1.0\n}");
 }
 
 // One member is read where it stands, the list not copied: the members
