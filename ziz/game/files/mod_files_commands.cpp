@@ -444,10 +444,11 @@ CommandResult read_from_json(Game& game, Args args) {
   const std::string path = text_or_empty(args, 0);
   const std::string pointer = text_or_empty(args, 1);
   const bool cache = flag(args, 3);
-  std::optional<JsonValue> document = load_mod_json_document(game, path, cache);
+  std::expected<JsonValue, JsonLoadFailure> document = load_mod_json_document(game, path, cache);
   if (!document) return CommandResult{CommandResult::Failed{fmt::format("ReadFromJSON: no JSON file {}", path)}};
-  if (cache) game.mod_files.json_documents.insert_or_assign(backslash_path(path), *document);
-  const JsonValue* found = json_pointer_find(*document, pointer);
+  const JsonValue* root = &*document;
+  if (cache) root = &game.mod_files.json_documents.insert_or_assign(backslash_path(path), std::move(*document)).first->second;
+  const JsonValue* found = json_pointer_find(*root, pointer);
   if (found == nullptr) return zero();
   return CommandResult{json_to_script_value(game, *found)};
 }
@@ -461,14 +462,23 @@ CommandResult write_to_json(Game& game, Args args) {
   const std::optional<double> save_arg = number(args, 5);
   const bool save = !(save_arg && *save_arg == 0);
   const bool compact = flag(args, 6);
+  // The run pays for the values it converts, the document it loads and the
+  // text it writes; one it cannot pay for changes neither cache nor file.
   JsonValue value = script_value_to_json(game, args[0]);
-  JsonValue document = load_mod_json_document(game, *path, cache).value_or(JsonValue());
+  if (!charge_work(game, json_values(value))) return zero();
+  std::expected<JsonValue, JsonLoadFailure> loaded = load_mod_json_document(game, *path, cache);
+  if (!loaded && loaded.error() == JsonLoadFailure::unpaid) return zero();
+  JsonValue document = loaded ? std::move(*loaded) : JsonValue();
   if (!json_pointer_set(document, pointer, std::move(value))) return zero();
   const std::string key = backslash_path(*path);
-  if (cache) game.mod_files.json_documents.insert_or_assign(key, document);
-  if (!save) return num(1);
   std::string out;
-  const Result<void> written = compact ? write_json(document, out) : write_json_pretty(document, out);
+  Result<void> written{};
+  if (save) {
+    written = compact ? write_json(document, out) : write_json_pretty(document, out);
+    if (written && !charge_work(game, out.size())) return zero();
+  }
+  if (cache) game.mod_files.json_documents.insert_or_assign(key, std::move(document));
+  if (!save) return num(1);
   if (!written) return zero();
   if (!write_game_root_text(game.mod_files, *path, out, FileEncoding::utf8)) return zero();
   if (!cache) game.mod_files.json_documents.erase(key);
