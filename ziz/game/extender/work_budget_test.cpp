@@ -2,6 +2,7 @@
 // grows with its arguments: a loop around one call on a large argument ends
 // within the run's step budget, however few statements it runs.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -52,7 +54,14 @@ struct WorkBudget : ::testing::Test {
                                   "StringToActorValue", "SetScriptDisabled", "GenericGetForm", "AssignKeyword",
                                   "SetMessageDisabled", "GetHasContact", "MarkActivatorAshPile",
                                   "GetEquippedItemRefForItem", "RemoveAllItemsShowOff", "IsRaceInList",
-                                  "SetTerminalUIModel", "AddRaceEye"});
+                                  "SetTerminalUIModel", "AddRaceEye",
+                                  "GetINIString", "SetINIString", "SetINIFloat", "RemoveINIKey", "RemoveINISection",
+                                  "GetINISection", "SetINISection", "GetINISectionNames", "GetModINISetting",
+                                  "SetModINISetting", "ReadINIStringFromFile", "ReadINISectionKeysFromFile",
+                                  "HasINISettingC", "ReloadINICache", "ClearFileCacheShowOff", "SaveCachedINI",
+                                  "GetINIStringOrCreate_Cached", "SetINIValue_Cached", "SetINIInteger_Cached",
+                                  "JSONCacheFile", "JSONCacheFileFromString", "JSONToString", "JSONGetValueType",
+                                  "JSONSetValueFloat", "JSONEraseKey", "JSONAppendValueString"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -156,6 +165,152 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   // The same loops on small arguments end well within it.
   EXPECT_EQ(run("  let a := Ar_Range 1, 10\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"), "");
   EXPECT_EQ(run(loop + "    let s := Sv_ToUpper \"abc\"\n  loop\n"), "");
+}
+
+// An INI file of [Main] with Key=1, then filler sections up to `bytes`.
+std::string big_ini(std::size_t bytes) {
+  std::string text = "[Main]\r\nKey=1\r\n";
+  for (std::size_t i = 0; text.size() < bytes; ++i) text += "[Filler" + std::to_string(i) + "]\r\nk=v\r\n";
+  return text;
+}
+
+constexpr const char* BUDGET_ENDED = "step budget of 2000 statements exceeded";
+// A call past the budget ends the run at its next step.
+constexpr const char* NEXT_STEP = "  let i := 1\n";
+
+// An INI file is read and parsed whole, and an edit writes it whole: a loop
+// of calls on a file of 32,000 bytes (500 steps' worth each) ends within
+// the budget, the file cached or not.
+TEST_F(WorkBudget, ALoopOfIniCallsEndsWithinTheBudget) {
+  const std::string text = big_ini(32'000);
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", text));
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.ini", text));
+  const char* const calls[] = {
+      "GetINIString \"Main:Key\", \"Big\"",
+      "GetINISection \"Main\", \"Big\"",
+      "GetINISectionNames \"Big\"",
+      "GetModINISetting \"Big/Main/Key\"",
+      "ReadINIStringFromFile \"big.ini\", \"Main\", \"Key\"",
+      "ReadINISectionKeysFromFile \"big.ini\", \"Main\"",
+      "ReloadINICache \"Big\"",
+      "ClearFileCacheShowOff \"Big.ini\"\n    HasINISettingC \"Main:Key\", \"Big\"",
+      "ClearFileCacheShowOff \"Big.ini\"\n    GetINIStringOrCreate_Cached \"Main:Key\", \"Big\"",
+      "SetINIString \"Main:Key\", \"1\", \"Big\"",
+  };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(std::string("  while i < 100\n    let i += 1\n    ") + call + "\n  loop\n"), BUDGET_ENDED);
+  }
+}
+
+// A writer the run cannot pay for writes nothing: not on a file past the
+// whole budget, whose text it must not take for a missing file's, nor on
+// one whose reading it can pay for but not the writing of the edit. A
+// cached setter changes neither the cache nor the file, and a load the run
+// cannot pay for leaves no entry that would answer for the file from then on.
+TEST_F(WorkBudget, AnIniWriterPastTheBudgetLeavesTheFileAsItWas) {
+  const char* const writers[] = {
+      "SetINIString \"Main:New\", \"v\", \"Big\"",
+      "SetINIFloat \"Main:New\", 5, \"Big\"",
+      "RemoveINIKey \"Main:Key\", \"Big\"",
+      "RemoveINISection \"Main\", \"Big\"",
+      "let a := Ar_Range 1, 3\n  SetINISection \"Main\", a, \"Big\"",
+      "SetModINISetting \"Big/Main/New\", 2",
+      "SetINIValue_Cached \"Main:New\", \"v\", \"Big\"",
+      "SetINIInteger_Cached \"Main:New\", 3, \"Big\"",
+      "GetINIStringOrCreate_Cached \"Main:Made\", \"Big\", \"v\"\n  SaveCachedINI \"Big\"",
+  };
+  // 2,500 steps to read; 1,500 to read and as many to write.
+  for (const std::size_t bytes : {160'000u, 96'000u}) {
+    const std::string text = big_ini(bytes);
+    for (const char* writer : writers) {
+      SCOPED_TRACE(fmt::format("{} bytes: {}", bytes, writer));
+      game.mod_files.ini_values.clear();
+      ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", text));
+      EXPECT_EQ(run(std::string("  ") + writer + "\n" + NEXT_STEP), BUDGET_ENDED);
+      EXPECT_EQ(read_data_text(game.mod_files, "Config\\Big.ini"), text);
+      const auto cached = game.mod_files.ini_values.find("config\\big.ini");
+      if (bytes > 2000 * 64) EXPECT_TRUE(cached == game.mod_files.ini_values.end());
+      else if (cached != game.mod_files.ini_values.end()) EXPECT_EQ(cached->second.find("main", "new"), nullptr);
+    }
+  }
+  game.mod_files.ini_values.clear();
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", big_ini(160'000)));
+  EXPECT_EQ(run(std::string("  HasINISettingC \"Main:Key\", \"Big\"\n") + NEXT_STEP), BUDGET_ENDED);
+  EXPECT_FALSE(game.mod_files.ini_values.contains("config\\big.ini"));
+  // Within the budget the same edit is made.
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Big.ini", "[Main]\r\nKey=1\r\n"));
+  EXPECT_EQ(run("  SetINIString \"Main:New\", \"v\", \"Big\"\n"), "");
+  EXPECT_EQ(read_data_text(game.mod_files, "Config\\Big.ini"), "[Main]\r\nKey=1\r\nNew=v\r\n");
+}
+
+// A JSON object holding one array of 0s, `bytes` long as compact text: a
+// value every two bytes.
+std::string big_json(std::size_t bytes) {
+  std::string text = "{\"a\":[0";
+  while (text.size() + 4 <= bytes) text += ",0";
+  return text + "]}";
+}
+
+// A JSON array of 8,192 zeros, 16,385 characters: 13 doublings.
+constexpr const char* JSON_TEXT = "  let s := \"0\"\n  while i < 13\n    let s := s + \",\" + s\n    let i += 1\n  loop\n"
+                                  "  let i := 0\n  let s := \"[\" + s + \"]\"\n";
+
+// The extender's JSON documents are parsed, copied out of the cache and
+// turned into text whole: a loop of calls on a document of 32,000 bytes
+// (16,000 values, 250 steps' worth a copy) ends within the budget.
+TEST_F(WorkBudget, ALoopOfJsonDocumentCallsEndsWithinTheBudget) {
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(32'000), FileEncoding::utf8));
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "small.json", big_json(10), FileEncoding::utf8));
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  const auto cached_loop = [&](const char* file, const std::string& call) {
+    return fmt::format("  JSONCacheFile \"{}\"\n{}    {}\n  loop\n", file, loop, fmt::format(fmt::runtime(call), file));
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"a cached copy read", cached_loop("big.json", "let n := JSONGetValueType \"{}\", \"a\", 1")},
+      {"a cached copy edited", cached_loop("big.json", "let n := JSONSetValueFloat \"{}\", \"b\", 1, 1")},
+      {"the cached document's text", cached_loop("big.json", "let s := JSONToString \"{}\"")},
+      {"a text parsed", JSON_TEXT + loop + "    let n := JSONCacheFileFromString s, \"other.json\"\n  loop\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.body), BUDGET_ENDED);
+  }
+  // The same loops on a small document end well within it.
+  EXPECT_EQ(run(cached_loop("small.json", "let s := JSONToString \"{}\"")), "");
+  EXPECT_EQ(run(cached_loop("small.json", "let n := JSONSetValueFloat \"{}\", \"b\", 1, 1")), "");
+}
+
+// An edit the run cannot pay for stores nothing: not into a file whose
+// reading it can pay for but not the writing (four spaces and a line a
+// value), nor into a cached document it cannot copy.
+TEST_F(WorkBudget, AJsonDocumentEditPastTheBudgetLeavesItAsItWas) {
+  const auto console = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(game, CommandContext{}, name, false, 0, args);
+  };
+  // 1,500 steps to read.
+  const std::string text = big_json(96'000);
+  for (const char* edit : {"JSONSetValueFloat \"big.json\", \"b\", 1", "JSONEraseKey \"big.json\", \"b\"",
+                           "JSONAppendValueString \"big.json\", \"a\", \"x\""}) {
+    SCOPED_TRACE(edit);
+    ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", text, FileEncoding::utf8));
+    EXPECT_EQ(run(std::string("  let n := ") + edit + "\n" + NEXT_STEP), BUDGET_ENDED);
+    EXPECT_EQ(read_game_root_text(game.mod_files, "big.json"), text);
+  }
+  // 150,000 values: 2,343 steps to copy, cached from the console, where no budget runs.
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(300'000), FileEncoding::utf8));
+  ASSERT_EQ(console("jsoncachefile", {ScriptValue::str("big.json")}), script::CommandResult{ScriptValue::num(0)});
+  EXPECT_EQ(run(std::string("  let n := JSONSetValueFloat \"big.json\", \"b\", 1, 1\n") + NEXT_STEP), BUDGET_ENDED);
+  EXPECT_EQ(console("jsongetvaluetype", {ScriptValue::str("big.json"), ScriptValue::str("b"), ScriptValue::num(1)}),
+            script::CommandResult{ScriptValue::num(-2)});
+  // Within the budget the same edit is made.
+  ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(10), FileEncoding::utf8));
+  EXPECT_EQ(run("  let n := JSONSetValueFloat \"big.json\", \"b\", 1\n"), "");
+  EXPECT_EQ(read_game_root_text(game.mod_files, "big.json"), "{\n    \"a\": [\n        0\n    ],\n    \"b\": 1.0\n}");
 }
 
 // One member is read where it stands, the list not copied: the members

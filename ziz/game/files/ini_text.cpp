@@ -17,6 +17,7 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -881,11 +882,24 @@ IniValues ini_values_of_text(std::string_view text) {
   return out;
 }
 
+bool ini_text_fits_cache(std::string_view text) {
+  std::size_t entries = 0;
+  for_each_line(text, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (is_header(t) || (!t.starts_with(';') && t.find('=') != std::string_view::npos)) ++entries;
+  });
+  return entries <= INI_CACHE_ENTRY_LIMIT;
+}
+
 void load_ini_values(Game& game, std::string_view path, bool force) {
   const std::string key = backslash_path(path);
   auto& cache = game.mod_files.ini_values;
   if (!force && cache.contains(key)) return;
   const std::optional<std::string> text = read_data_text(game.mod_files, path);
+  // The file is read and parsed whole: a run that cannot pay for its bytes
+  // loads nothing, and leaves no empty entry that would stand for a missing file.
+  if (text && !charge_work(game, text->size())) return;
+  if (text && !ini_text_fits_cache(*text)) return;
   cache.insert_or_assign(key, ini_values_of_text(text ? std::string_view(*text) : std::string_view{}));
 }
 

@@ -14,6 +14,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -38,17 +39,21 @@ std::uint64_t json_values(const JsonValue& value) {
   return values;
 }
 
-std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_view path, bool use_cache) {
+std::expected<JsonValue, JsonLoadFailure> load_mod_json_document(Game& game, std::string_view path, bool use_cache) {
   if (use_cache) {
     const auto& cache = game.mod_files.json_documents;
-    if (auto it = cache.find(backslash_path(path)); it != cache.end()) return it->second;
+    if (auto it = cache.find(backslash_path(path)); it != cache.end()) {
+      if (!charge_work(game, json_values(it->second))) return std::unexpected(JsonLoadFailure::unpaid);
+      return it->second;
+    }
   }
   const std::optional<std::string> text = read_game_root_utf8(game.mod_files, path);
-  if (!text) return std::nullopt;
+  if (!text) return std::unexpected(JsonLoadFailure::absent);
+  if (!charge_work(game, text->size())) return std::unexpected(JsonLoadFailure::unpaid);
   std::string_view rest = *text;
   while (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   Result<JsonValue> parsed = parse_json_unique_keys(rest);
-  if (!parsed) return std::nullopt;
+  if (!parsed) return std::unexpected(JsonLoadFailure::absent);
   return std::move(*parsed);
 }
 

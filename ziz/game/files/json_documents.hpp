@@ -6,6 +6,7 @@
 // the load order, the id's low 24 bits as eight hexadecimal digits.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,8 +22,12 @@ struct Game;
 
 // The cached document when asked for and held, else the game-root file read
 // as UTF-8 and parsed, a repeated key kept once with its last value (as
-// every reader of mods' JSON files here takes them); nothing for a missing file or one that is not JSON.
-std::optional<JsonValue> load_mod_json_document(const Game& game, std::string_view path, bool use_cache);
+// every reader of mods' JSON files here takes them); `absent` for a missing
+// file or one that is not JSON. The running script pays for the bytes read
+// or the values copied: `unpaid` when it cannot, and then a writer must not
+// take the file for a missing one and write over it.
+enum class JsonLoadFailure : std::uint8_t { absent, unpaid };
+std::expected<JsonValue, JsonLoadFailure> load_mod_json_document(Game& game, std::string_view path, bool use_cache);
 
 // The values a document holds, itself and every element and member value:
 // the work of copying or converting it.

@@ -199,11 +199,11 @@ TEST(JsonDocuments, LoadFromTheCacheOrTheGameRoot) {
   ASSERT_TRUE(write_game_root_text(g.mod_files, "My/Doc.json", "\xEF\xBB\xBF\xEF\xBB\xBF{\"a\": 1}", FileEncoding::utf8));
   ASSERT_TRUE(write_game_root_text(g.mod_files, "bad.json", "{", FileEncoding::utf8));
   EXPECT_EQ(load_mod_json_document(g, "my\\doc.JSON", false), json("{\"a\": 1}"));
-  EXPECT_EQ(load_mod_json_document(g, "bad.json", true), std::nullopt);
-  EXPECT_EQ(load_mod_json_document(g, "missing.json", true), std::nullopt);
+  EXPECT_EQ(load_mod_json_document(g, "bad.json", true), std::unexpected(JsonLoadFailure::absent));
+  EXPECT_EQ(load_mod_json_document(g, "missing.json", true), std::unexpected(JsonLoadFailure::absent));
   g.mod_files.json_documents.insert_or_assign("bad.json", json("[true]"));
   EXPECT_EQ(load_mod_json_document(g, "BAD.json", true), json("[true]"));
-  EXPECT_EQ(load_mod_json_document(g, "bad.json", false), std::nullopt);
+  EXPECT_EQ(load_mod_json_document(g, "bad.json", false), std::unexpected(JsonLoadFailure::absent));
 }
 
 }  // namespace

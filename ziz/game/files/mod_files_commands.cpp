@@ -107,7 +107,37 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
   return out;
 }
 
+// A file is read and parsed whole, and the run pays for its bytes: past
+// what it has left the file is not read on, and the command answers as for
+// a file that cannot be read.
+std::optional<std::string> paid_read(Game& game, std::optional<std::string> file) {
+  if (file && !charge_work(game, file->size())) return std::nullopt;
+  return file;
+}
+
+std::optional<std::string> paid_game_root_text(Game& game, std::string_view path) {
+  return paid_read(game, read_game_root_text(game.mod_files, path));
+}
+
 // ---- INI settings -----------------------------------------------------------------
+
+std::optional<std::string> ini_text_to_read(Game& game, const std::string& path) {
+  return paid_read(game, read_data_text(game.mod_files, path));
+}
+
+// The text an edit starts from: the empty text for a missing file, nothing
+// when the run cannot pay for the file's bytes. An edit then writes
+// nothing: taken for a missing file, the file would be made anew.
+std::optional<std::string> ini_text_to_edit(Game& game, const std::string& path) {
+  std::optional<std::string> file = read_data_text(game.mod_files, path);
+  if (!file) return std::string();
+  return paid_read(game, std::move(file));
+}
+
+// The edited file is written whole, when the run can pay for its bytes.
+bool write_paid_ini_text(Game& game, const std::string& path, std::string_view text) {
+  return charge_work(game, text.size()) && write_data_text(game.mod_files, path, text);
+}
 
 // A "section:key" argument: matched in lower case, written as the script
 // spelled it.
@@ -139,7 +169,7 @@ CommandResult get_ini(Game& game, std::string_view cmd, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
   std::optional<std::string> value;
-  if (const std::optional<std::string> file = read_data_text(game.mod_files, ini_path_arg(game, args, 1)))
+  if (const std::optional<std::string> file = ini_text_to_read(game, ini_path_arg(game, args, 1)))
     value = ini_get_value(*file, s->section, s->key);
   if (cmd == "getinistring") return str(value.value_or(std::string()));
   return num(text_to_number(value));
@@ -151,8 +181,8 @@ CommandResult set_ini(Game& game, std::string_view cmd, Args args) {
   const std::string value = cmd == "setinistring" ? text_or_empty(args, 1)
                                                       : number_setting_text(number(args, 1).value_or(0));
   const std::string path = ini_path_arg(game, args, 2);
-  const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
-  (void)write_data_text(game.mod_files, path, set_setting(current, *s, value));
+  if (const std::optional<std::string> current = ini_text_to_edit(game, path))
+    (void)write_paid_ini_text(game, path, set_setting(*current, *s, value));
   return zero();
 }
 
@@ -160,20 +190,20 @@ CommandResult remove_ini_key(Game& game, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
   const std::string path = ini_path_arg(game, args, 1);
-  const std::optional<std::string> current = read_data_text(game.mod_files, path);
+  const std::optional<std::string> current = ini_text_to_read(game, path);
   if (!current) return zero();
   if (std::optional<std::string> edited = ini_remove_key(*current, s->section, s->key))
-    (void)write_data_text(game.mod_files, path, *edited);
+    (void)write_paid_ini_text(game, path, *edited);
   return zero();
 }
 
 CommandResult remove_ini_section(Game& game, Args args) {
   const std::string section = ascii_lowercase(trim(text_or_empty(args, 0)));
   const std::string path = ini_path_arg(game, args, 1);
-  const std::optional<std::string> current = read_data_text(game.mod_files, path);
+  const std::optional<std::string> current = ini_text_to_read(game, path);
   if (!current) return zero();
   if (std::optional<std::string> edited = ini_remove_section(*current, section))
-    (void)write_data_text(game.mod_files, path, *edited);
+    (void)write_paid_ini_text(game, path, *edited);
   return zero();
 }
 
@@ -182,7 +212,7 @@ CommandResult get_ini_section(Game& game, Args args) {
   const std::string section = ascii_lowercase(text_or_empty(args, 0));
   const bool numbers = flag(args, 2);
   std::vector<std::pair<std::string, std::string>> pairs;
-  if (const std::optional<std::string> file = read_data_text(game.mod_files, ini_path_arg(game, args, 1)))
+  if (const std::optional<std::string> file = ini_text_to_read(game, ini_path_arg(game, args, 1)))
     pairs = ini_section_pairs(*file, section);
   std::vector<ArrayElement> elements;
   elements.reserve(pairs.size());
@@ -202,9 +232,8 @@ CommandResult set_ini_section(Game& game, Args args) {
       settings.emplace_back(std::move(key), value_text(e.second));
     }
   const std::string path = ini_path_arg(game, args, 2);
-  const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
-  // The file is read and written whole; past what the run has left it stays as it was.
-  if (!charge_work(game, 2 * current.size())) return zero();
+  const std::optional<std::string> current = ini_text_to_edit(game, path);
+  if (!current) return zero();
   // One copy of the section's name serves every setting.
   const std::string_view label = trim(*section);
   const std::string lower = ascii_lowercase(label);
@@ -215,13 +244,13 @@ CommandResult set_ini_section(Game& game, Args args) {
   edits.reserve(settings.size());
   for (std::size_t i = 0; i < settings.size(); ++i)
     edits.push_back({lower, lower_keys[i], settings[i].second, label, settings[i].first, false});
-  if (const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT))
-    (void)write_data_text(game.mod_files, path, *text);
+  if (const std::optional<std::string> text = ini_set_values(*current, edits, MOD_FILE_WRITE_LIMIT))
+    (void)write_paid_ini_text(game, path, *text);
   return zero();
 }
 
 CommandResult get_ini_section_names(Game& game, Args args) {
-  const std::optional<std::string> file = read_data_text(game.mod_files, ini_path_arg(game, args, 0));
+  const std::optional<std::string> file = ini_text_to_read(game, ini_path_arg(game, args, 0));
   return new_text_list(game, file ? ini_section_names(*file) : std::vector<std::string>{});
 }
 
@@ -242,7 +271,7 @@ std::optional<ModIniPath> mod_ini_path(Args args) {
 CommandResult get_mod_ini_setting(Game& game, Args args) {
   const std::optional<ModIniPath> p = mod_ini_path(args);
   if (!p) return zero();
-  const std::optional<std::string> file = read_data_text(game.mod_files, ini_file_path(game, p->file));
+  const std::optional<std::string> file = ini_text_to_read(game, ini_file_path(game, p->file));
   if (!file) return zero();
   const std::optional<std::string> value = ini_get_value(*file, ascii_lowercase(p->section), p->key);
   if (!value) return zero();
@@ -257,15 +286,15 @@ CommandResult set_mod_ini_setting(Game& game, Args args) {
   if (const std::optional<double> x = number(args, 1)) value = fmt::format("{:.4f}", *x);
   else if (args.size() > 1 && args[1].as_str()) value = args[1].as_str()->text;
   const std::string path = ini_file_path(game, p->file);
-  const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
-  (void)write_data_text(game.mod_files, path,
-                        ini_set_value(current, ascii_lowercase(p->section), ascii_lowercase(p->key), value, p->section, p->key));
+  if (const std::optional<std::string> current = ini_text_to_edit(game, path))
+    (void)write_paid_ini_text(
+        game, path, ini_set_value(*current, ascii_lowercase(p->section), ascii_lowercase(p->key), value, p->section, p->key));
   return zero();
 }
 
 CommandResult read_ini_from_file(Game& game, std::string_view cmd, Args args) {
   const double missing = cmd == "readinifloatfromfilealt" ? std::numeric_limits<double>::quiet_NaN() : 0.0;
-  const std::optional<std::string> file = read_script_text_file(game, args);
+  const std::optional<std::string> file = paid_read(game, read_script_text_file(game, args));
   if (!file) return cmd == "readinistringfromfile" ? str("") : num(missing);
   const std::string section = ascii_lowercase(trim(text_or_empty(args, 1)));
   const std::string key(trim(text_or_empty(args, 2)));
@@ -276,7 +305,7 @@ CommandResult read_ini_from_file(Game& game, std::string_view cmd, Args args) {
 }
 
 CommandResult read_ini_names_from_file(Game& game, std::string_view cmd, Args args) {
-  const std::optional<std::string> file = read_script_text_file(game, args);
+  const std::optional<std::string> file = paid_read(game, read_script_text_file(game, args));
   if (!file) return zero();
   std::vector<std::string> names;
   if (cmd == "readinisectionsfromfile") {
@@ -295,9 +324,11 @@ CommandResult read_ini_names_from_file(Game& game, std::string_view cmd, Args ar
 
 // ---- the INI cache ----------------------------------------------------------------
 
-IniValues& cached_settings(Game& game, const std::string& path) {
+// Nothing when the run cannot pay for loading the file.
+IniValues* cached_settings(Game& game, const std::string& path) {
   load_ini_values(game, path, false);
-  return game.mod_files.ini_values[backslash_path(path)];
+  const auto it = game.mod_files.ini_values.find(backslash_path(path));
+  return it != game.mod_files.ini_values.end() ? &it->second : nullptr;
 }
 
 CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
@@ -305,7 +336,9 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
   if (!s) return zero();
   const bool setter = cmd == "setinivalue_cached" || cmd == "setiniinteger_cached";
   const std::string path = ini_path_arg(game, args, setter ? 2 : 1);
-  IniValues& settings = cached_settings(game, path);
+  IniValues* const cached = cached_settings(game, path);
+  if (cached == nullptr) return zero();
+  IniValues& settings = *cached;
   std::optional<std::string> value;
   if (const std::string* found = settings.find(s->section, s->key)) value = *found;
   switch (id(cmd)) {
@@ -324,22 +357,30 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
   }
   const std::string written = cmd == "setinivalue_cached" ? text_or_empty(args, 1)
                                                               : number_setting_text(std::trunc(number(args, 1).value_or(0)));
+  // The cache and the file change together, or neither when the run cannot
+  // pay for the file's bytes; a write that fails still answers 1.
+  const std::optional<std::string> current = ini_text_to_edit(game, path);
+  if (!current) return zero();
+  const std::string text = set_setting(*current, *s, written);
+  if (!charge_work(game, text.size())) return zero();
   settings.set(s->section, s->key, written);
-  const std::string current = read_data_text(game.mod_files, path).value_or(std::string());
-  (void)write_data_text(game.mod_files, path, set_setting(current, *s, written));
+  (void)write_data_text(game.mod_files, path, text);
   return num(1);
 }
 
 CommandResult has_cached_ini(Game& game, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
-  return num(cached_settings(game, ini_path_arg(game, args, 1)).find(s->section, s->key) != nullptr ? 1 : 0);
+  const IniValues* settings = cached_settings(game, ini_path_arg(game, args, 1));
+  return num(settings != nullptr && settings->find(s->section, s->key) != nullptr ? 1 : 0);
 }
 
 CommandResult reload_ini_cache(Game& game, Args args) {
   const std::string path = ini_path_arg(game, args, 0);
-  const std::optional<std::string> text = read_data_text(game.mod_files, path);
-  if (!text) return zero();
+  // A file the run cannot pay for is as one that is not found: the cache
+  // stays as it was.
+  const std::optional<std::string> text = ini_text_to_read(game, path);
+  if (!text || !ini_text_fits_cache(*text)) return zero();
   game.mod_files.ini_values.insert_or_assign(backslash_path(path), ini_values_of_text(*text));
   return num(1);
 }
@@ -350,6 +391,7 @@ CommandResult save_cached_ini(Game& game, Args args) {
   if (it == game.mod_files.ini_values.end()) return zero();
   const std::vector<IniValues::Entry> entries = it->second.sorted();
   const std::optional<std::string> held = read_data_text(game.mod_files, path);
+  if (held && !charge_work(game, held->size())) return zero();
   const std::string_view current = held ? std::string_view(*held) : std::string_view{};
   std::vector<IniEdit> edits;
   edits.reserve(entries.size());
@@ -370,7 +412,7 @@ CommandResult save_cached_ini(Game& game, Args args) {
   if (!text) return zero();
   // A file that holds every setting as the cache has it is left as it is.
   if (held && *text == *held) return num(1);
-  return num(write_data_text(game.mod_files, path, *text) ? 1 : 0);
+  return num(write_paid_ini_text(game, path, *text) ? 1 : 0);
 }
 
 template <class Map>
@@ -402,10 +444,11 @@ CommandResult read_from_json(Game& game, Args args) {
   const std::string path = text_or_empty(args, 0);
   const std::string pointer = text_or_empty(args, 1);
   const bool cache = flag(args, 3);
-  std::optional<JsonValue> document = load_mod_json_document(game, path, cache);
+  std::expected<JsonValue, JsonLoadFailure> document = load_mod_json_document(game, path, cache);
   if (!document) return CommandResult{CommandResult::Failed{fmt::format("ReadFromJSON: no JSON file {}", path)}};
-  if (cache) game.mod_files.json_documents.insert_or_assign(backslash_path(path), *document);
-  const JsonValue* found = json_pointer_find(*document, pointer);
+  const JsonValue* root = &*document;
+  if (cache) root = &game.mod_files.json_documents.insert_or_assign(backslash_path(path), std::move(*document)).first->second;
+  const JsonValue* found = json_pointer_find(*root, pointer);
   if (found == nullptr) return zero();
   return CommandResult{json_to_script_value(game, *found)};
 }
@@ -419,14 +462,23 @@ CommandResult write_to_json(Game& game, Args args) {
   const std::optional<double> save_arg = number(args, 5);
   const bool save = !(save_arg && *save_arg == 0);
   const bool compact = flag(args, 6);
+  // The run pays for the values it converts, the document it loads and the
+  // text it writes; one it cannot pay for changes neither cache nor file.
   JsonValue value = script_value_to_json(game, args[0]);
-  JsonValue document = load_mod_json_document(game, *path, cache).value_or(JsonValue());
+  if (!charge_work(game, json_values(value))) return zero();
+  std::expected<JsonValue, JsonLoadFailure> loaded = load_mod_json_document(game, *path, cache);
+  if (!loaded && loaded.error() == JsonLoadFailure::unpaid) return zero();
+  JsonValue document = loaded ? std::move(*loaded) : JsonValue();
   if (!json_pointer_set(document, pointer, std::move(value))) return zero();
   const std::string key = backslash_path(*path);
-  if (cache) game.mod_files.json_documents.insert_or_assign(key, document);
-  if (!save) return num(1);
   std::string out;
-  const Result<void> written = compact ? write_json(document, out) : write_json_pretty(document, out);
+  Result<void> written{};
+  if (save) {
+    written = compact ? write_json(document, out) : write_json_pretty(document, out);
+    if (written && !charge_work(game, out.size())) return zero();
+  }
+  if (cache) game.mod_files.json_documents.insert_or_assign(key, std::move(document));
+  if (!save) return num(1);
   if (!written) return zero();
   if (!write_game_root_text(game.mod_files, *path, out, FileEncoding::utf8)) return zero();
   if (!cache) game.mod_files.json_documents.erase(key);
@@ -434,14 +486,6 @@ CommandResult write_to_json(Game& game, Args args) {
 }
 
 // ---- line and array files ---------------------------------------------------------
-
-// A file's bytes are the run's to pay for: past what it has left the file
-// is not read on, and the command answers as for a file that cannot be read.
-std::optional<std::string> paid_game_root_text(Game& game, std::string_view path) {
-  std::optional<std::string> file = read_game_root_text(game.mod_files, path);
-  if (file && !charge_work(game, file->size())) return std::nullopt;
-  return file;
-}
 
 CommandResult pread_file(Game& game, Args args) {
   const std::optional<std::string> file = paid_game_root_text(game, text_or_empty(args, 0));

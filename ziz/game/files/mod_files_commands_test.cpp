@@ -17,10 +17,12 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/context.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -259,6 +261,12 @@ TEST_F(ModFileCommands, IniFileCommands) {
 
 std::vector<Case> cached_ini_cases() {
   const std::string_view iron = "[Main]\r\nName=\"Iron Sight\"\r\n";
+  // One header and as many settings as the cache holds entries: one past it.
+  static const std::string big_ini = [] {
+    std::string text = "[Main]\r\n";
+    for (std::size_t i = 0; i < INI_CACHE_ENTRY_LIMIT; ++i) text += "a=1\r\n";
+    return text;
+  }();
   return {
       {"the cache drops the quotes that the file keeps",
        {D("Config/mymod.ini", iron)},
@@ -298,6 +306,13 @@ std::vector<Case> cached_ini_cases() {
         {"getinistringordefault_cached", {S("Main:Key"), S("Late"), S("none")}, "\"none\""},
         {"reloadinicache", {S("Late")}, "1"},
         {"getinistringordefault_cached", {S("Main:Key"), S("Late"), S("none")}, "\"here\""}},
+       {}},
+      {"a file of more sections and settings than the cache holds is read but never cached",
+       {D("Config/Big.ini", big_ini)},
+       {{"hasinisettingc", {S("main:a"), S("Big")}, "0"},
+        {"reloadinicache", {S("Big")}, "0"},
+        {"getinistringordefault_cached", {S("Main:a"), S("Big"), S("none")}, "\"none\""},
+        {"getinistring", {S("Main:a"), S("Big")}, "\"1\""}},
        {}},
       {"clearing by the end of the file's name",
        {D("Config/MyMod.ini", "[A]\r\nk=1\r\n"), G("saves/mymod.ini", "{}")},
@@ -394,6 +409,47 @@ TEST_F(ModFileCommands, CachedDocumentsStayWithinTheReadersDepth) {
   EXPECT_EQ(std::ranges::count(read, '{'), 65);
   // A value that fits still goes in beside it.
   EXPECT_EQ(call(g, "writetojson", {N(2), S("j/deep.json"), S("/v"), N(0), N(1), N(0)}), "1");
+}
+
+// A JSON document is read, copied from the cache and written whole: inside
+// a script's run the bytes and values are paid from its steps, and a call
+// the run cannot pay for reads nothing and writes over nothing.
+TEST_F(ModFileCommands, JsonCommandsPayForTheDocumentsTheyReadAndWrite) {
+  Game g = cooked->new_game();
+  std::string text = "[1";
+  for (int i = 1; i < 200'000; ++i) text += ",1";
+  text += "]";
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "j/big.json", text, FileEncoding::utf8));
+  const std::uint64_t file_steps = text.size() / script::ELEMENTS_PER_STEP;
+  const std::uint64_t value_steps = 200'000 / script::ELEMENTS_PER_STEP;
+  g.nest_depth = 1;
+  g.config.step_limit = 100 * file_steps;
+
+  g.run_steps = 0;
+  EXPECT_EQ(call(g, "writetojson", {N(2), S("j/big.json"), S("/-"), N(0), N(0), N(1), N(1)}), "1");
+  EXPECT_GE(g.run_steps, 2 * file_steps);
+  text.back() = ',';
+  text += "2.0]";  // a script's number keeps its fractional part
+  ASSERT_EQ(read_game_root_text(g.mod_files, "j/big.json"), text);
+  g.run_steps = 0;
+  EXPECT_EQ(call(g, "readfromjson", {S("j/big.json"), S("/7"), N(0), N(1)}), "1");
+  EXPECT_GE(g.run_steps, file_steps);
+  g.run_steps = 0;
+  EXPECT_EQ(call(g, "readfromjson", {S("j/big.json"), S("/200000"), N(0), N(1)}), "2");
+  EXPECT_GE(g.run_steps, value_steps);
+
+  g.config.step_limit = value_steps / 2;
+  for (const Call& k : {Call{"readfromjson", {S("j/big.json"), S("/7")}, "error: ReadFromJSON: no JSON file j/big.json"},
+                        Call{"readfromjson", {S("j/big.json"), S("/7"), N(0), N(1)}, "error: ReadFromJSON: no JSON file j/big.json"},
+                        Call{"writetojson", {N(3), S("j/big.json"), S("/-")}, "0"},
+                        Call{"writetojson", {N(3), S("j/big.json"), S("/-"), N(0), N(1), N(0)}, "0"}}) {
+    g.run_steps = 0;
+    EXPECT_EQ(call(g, k.name, k.args), k.answer) << k.name;
+    EXPECT_EQ(g.run_steps, g.config.step_limit) << k.name;
+  }
+  EXPECT_EQ(read_game_root_text(g.mod_files, "j/big.json"), text);
+  EXPECT_EQ(json_values(g.mod_files.json_documents.at("j\\big.json")), 200'002u);
+  g.nest_depth = 0;
 }
 
 std::vector<Case> text_file_cases() {

@@ -90,17 +90,7 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
-    {"hasinisettingc", "",
-     "reads and parses the whole INI file into the cache (a mod file grows to 64 MiB) without paying the run's step "
-     "budget for its bytes"},
-    {"hasinisetting_cached", "",
-     "reads and parses the whole INI file into the cache (a mod file grows to 64 MiB) without paying the run's step "
-     "budget for its bytes"},
-    {"reloadinicache", "",
-     "reads and parses the whole INI file into the cache (a mod file grows to 64 MiB) without paying the run's step "
-     "budget for its bytes"},
-}};
+constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)

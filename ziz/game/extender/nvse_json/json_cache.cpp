@@ -10,6 +10,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -74,6 +75,9 @@ std::expected<JsonValue, int> load_json_document(Game& game, std::string_view pa
     if (state == nullptr) return std::unexpected(JSON_NO_DOCUMENT);
     const auto it = state->data.json_cache.find(json_cache_key(path));
     if (it == state->data.json_cache.end()) return std::unexpected(JSON_NO_DOCUMENT);
+    // The copy is the run's to pay for, value by value; past what it has
+    // left there is no document, and an edit stores nothing.
+    if (!charge_work(game, json_values(it->second))) return std::unexpected(JSON_NO_DOCUMENT);
     return it->second;
   }
   const std::optional<std::string> text = read_game_root_utf8(game.mod_files, path);
@@ -93,6 +97,8 @@ int store_json_document(Game& game, std::string_view path, bool cached, JsonValu
   }
   std::string text;
   if (!write_json_pretty(document, text, JSON_MAX_DEPTH, 4)) return JSON_NO_DOCUMENT;
+  // The file is written whole: a run that cannot pay for its bytes leaves it as it was.
+  if (!charge_work(game, text.size())) return JSON_NO_DOCUMENT;
   return write_game_root_text(game.mod_files, path, text, FileEncoding::utf8) ? JSON_STORED : JSON_NO_DOCUMENT;
 }
 

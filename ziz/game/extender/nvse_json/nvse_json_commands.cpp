@@ -7,6 +7,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -102,6 +103,8 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
     return num(0);
   }
   if (name == "jsoncachefilefromstring") {
+    // The text is parsed whole, at the run's cost; past what it has left the cache stays as it was.
+    if (!charge_work(game, path.size())) return num(JSON_NOT_JSON);
     Result<JsonValue> parsed = parse_json_unique_keys(path);
     if (!parsed) return num(JSON_NOT_JSON);
     store_json_document(game, key, true, std::move(*parsed));
@@ -122,7 +125,9 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
     if (name == "jsonisfilecached") return num(cached != nullptr ? 1 : 0);
     if (cached == nullptr) return CommandResult{ScriptValue::str({})};
     Result<std::string> text = to_json_text(*cached);
-    return CommandResult{ScriptValue::str(text ? std::move(*text) : std::string{})};
+    // The text is the run's to pay for, byte by byte.
+    if (!text || !charge_work(game, text->size())) return CommandResult{ScriptValue::str({})};
+    return CommandResult{ScriptValue::str(std::move(*text))};
   }
   if (name == "jsongetvaluetype" || name == "jsongetvaluearray") {
     const bool array = name == "jsongetvaluearray";
