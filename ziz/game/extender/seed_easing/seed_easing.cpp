@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -40,12 +41,7 @@ std::uint32_t u32_pattern(double x) { return static_cast<std::uint32_t>(saturate
 
 // The generator of the calling unit: its compiled source's name, the
 // console's being the empty one.
-std::string unit_key(const Game& game) {
-  std::string key = game.calling_source.name.value_or("");
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
+std::string unit_key(const Game& game) { return ascii_lowercase(game.calling_source.name.value_or("")); }
 
 void reseed(Game& game, std::uint32_t seed) { game.seeded_generators[unit_key(game)] = SeedGenerator::seeded(seed); }
 
