@@ -33,7 +33,7 @@ int compare_keys(const RowKey& a, const RowKey& b) {
 bool ordered_id_less(const OrderKeys& keys, FormId a, FormId b) {
   auto key = [&](FormId id) {
     auto it = keys.find(id);
-    const auto k = it == keys.end() ? std::pair<std::uint64_t, std::uint64_t>{UINT64_MAX, 0} : it->second;
+    const snap::U64Pair k = it == keys.end() ? snap::U64Pair{UINT64_MAX, 0} : it->second.pair;
     return std::tuple(k.first, k.second, id);
   };
   return key(a) < key(b);
@@ -45,7 +45,9 @@ bool form_rank_less(const RankTable& ranks, FormId a, FormId b) {
   if (ga != gb) return ga < gb;
   if (ga == 0) return a > b;
   if (ga == 2) return a < b;
-  return ranks.at(a) < ranks.at(b);
+  const snap::ByteU32& ra = ranks.at(a);
+  const snap::ByteU32& rb = ranks.at(b);
+  return std::pair(ra.byte, ra.value) < std::pair(rb.byte, rb.value);
 }
 
 bool row_less(std::span<const Direction> columns, std::span<const RowKey> a, std::span<const RowKey> b) {
@@ -73,29 +75,6 @@ std::optional<FormId> ref_list_form(std::span<const script::RefSlot> refs, std::
   if (position == 0 || position > refs.size()) return std::nullopt;
   if (const auto* f = std::get_if<script::RefSlot::Form>(&refs[position - 1].v)) return f->form_id;
   return std::nullopt;
-}
-
-bool scan_statement_tokens(std::span<const script::RefSlot> refs, std::optional<FormId> target,
-                           std::span<const script::Token> tokens, std::vector<TokenCall>& out) {
-  bool names_target = false;
-  for (const script::Token& t : tokens) {
-    if (const auto* call = std::get_if<script::Token::Call>(&t.v)) {
-      TokenCall c;
-      c.opcode = call->call.opcode;
-      if (call->call.on)
-        if (const std::optional<FormId> f = ref_list_form(refs, *call->call.on)) c = {true, *f, c.opcode, false, 0};
-      if (!call->call.args.empty())
-        if (const auto* r = std::get_if<script::Arg::Ref>(&call->call.args.front().v))
-          if (const std::optional<FormId> f = ref_list_form(refs, r->value)) {
-            c.has_ref_arg = true;
-            c.ref_arg = *f;
-          }
-      out.push_back(c);
-    } else if (const auto* var = std::get_if<script::Token::Var>(&t.v); var != nullptr && target && var->var.on) {
-      if (ref_list_form(refs, *var->var.on) == target) names_target = true;
-    }
-  }
-  return names_target;
 }
 
 }  // namespace ziz::game

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces that several modules call: the orders lists are sorted by,
-// the combined word of the player's disabled controls, and the scan of a
-// compiled statement's tokens that feeds the lazy script index.
+// the combined word of the player's disabled controls, and what a compiled
+// statement's call tokens and reference list say.
 
 #include <array>
 #include <cstdint>
@@ -15,19 +15,24 @@
 #include <vector>
 
 #include "ziz/script/ir/types.hpp"
+#include "ziz/snap/gamedata/tables.hpp"
+#include "ziz/snap/gamedata/tables_dialogue.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
 
-// By (major, minor) of the key table, an id without one last, then by id.
-using OrderKeys = std::map<FormId, std::pair<std::uint64_t, std::uint64_t>>;
+// By the two order numbers of the id's DIAL record, an id without one last,
+// then by id.
+using OrderKeys = snap::FormTable<snap::TopicData>;
 bool ordered_id_less(const OrderKeys& keys, FormId a, FormId b);
 
 // Ids below 2048 first (descending), then ranked ids by rank byte and
-// value, then the rest ascending.
-using RankTable = std::map<FormId, std::pair<std::uint8_t, std::uint32_t>>;
+// value, then the rest ascending. The rank table is the game data's form
+// sort keys.
+using RankTable = snap::FormTable<snap::ByteU32>;
 bool form_rank_less(const RankTable& ranks, FormId a, FormId b);
 
 // Rows of UI lists: one key per column, compared column by column; numbers
@@ -49,11 +54,6 @@ struct TokenCall {
   FormId ref_arg = 0;
   friend bool operator==(const TokenCall&, const TokenCall&) = default;
 };
-
-// Appends one record per call token; true when a variable token names a
-// variable of another reference whose reference-list entry is `target`.
-bool scan_statement_tokens(std::span<const script::RefSlot> refs, std::optional<FormId> target,
-                           std::span<const script::Token> tokens, std::vector<TokenCall>& out);
 
 // The form of a 1-based reference-list position, when the entry there is one.
 std::optional<FormId> ref_list_form(std::span<const script::RefSlot> refs, std::size_t position);

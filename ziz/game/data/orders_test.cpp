@@ -12,8 +12,6 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-using script::RefSlot;
-using script::Token;
 
 TEST(Orders, TextsWithoutCase) {
   struct Case {
@@ -31,7 +29,12 @@ TEST(Orders, TextsWithoutCase) {
 }
 
 TEST(Orders, IdsByKeyTableAndByRank) {
-  const OrderKeys keys{{30, {1, 5}}, {10, {1, 2}}, {20, {0, 9}}};
+  auto topic = [](std::uint64_t first, std::uint64_t second) {
+    snap::TopicData t;
+    t.pair = {first, second};
+    return t;
+  };
+  const OrderKeys keys{{30, topic(1, 5)}, {10, topic(1, 2)}, {20, topic(0, 9)}};
   std::vector<FormId> ids{40, 30, 10, 50, 20};
   std::ranges::stable_sort(ids, [&](FormId a, FormId b) { return ordered_id_less(keys, a, b); });
   EXPECT_EQ(ids, (std::vector<FormId>{20, 10, 30, 40, 50}));
@@ -85,37 +88,6 @@ TEST(Orders, DisabledControlsOfBothSetsAndEverySource) {
   game.controls_disabled_second[2] = 1;
   game.controls_disabled_sources["other.esp"][0] = 1;
   EXPECT_EQ(player_controls_disabled(game), 0x0001'0000'0001'0001u);
-}
-
-TEST(Orders, TokenScansOfAStatement) {
-  // Entries: 1 a form, 2 a local, 3 the target.
-  const std::vector<RefSlot> refs{RefSlot(RefSlot::Form{0x500}), RefSlot(RefSlot::Local{0}),
-                                  RefSlot(RefSlot::Form{0x600})};
-  auto call = [](std::optional<std::uint16_t> on, std::uint16_t opcode, std::optional<std::uint16_t> ref_arg) {
-    script::Call c;
-    c.on = on;
-    c.opcode = opcode;
-    if (ref_arg) c.args.emplace_back(script::Arg::Ref{*ref_arg});
-    else c.args.emplace_back(script::Arg::Int{4});
-    return Token(Token::Call{c});
-  };
-  auto var_of = [](std::optional<std::uint16_t> on) {
-    return Token(Token::Var{script::VarRef{on, script::VarSlot::Local{1, script::VarLetter::Float}}});
-  };
-  const std::vector<Token> tokens{call(1, 0x1001, 3), call(2, 0x1002, 2), call(std::nullopt, 0x1003, 9),
-                                  call(0, 0x1004, std::nullopt), var_of(1)};
-  std::vector<TokenCall> out;
-  EXPECT_FALSE(scan_statement_tokens(refs, 0x600, tokens, out));
-  EXPECT_EQ(out, (std::vector<TokenCall>{{true, 0x500, 0x1001, true, 0x600},
-                                          {false, 0, 0x1002, false, 0},
-                                          {false, 0, 0x1003, false, 0},
-                                          {false, 0, 0x1004, false, 0}}));
-  out.clear();
-  const std::vector<Token> names_target{var_of(std::nullopt), var_of(3)};
-  EXPECT_TRUE(scan_statement_tokens(refs, 0x600, names_target, out));
-  EXPECT_FALSE(scan_statement_tokens(refs, std::nullopt, names_target, out));
-  EXPECT_FALSE(scan_statement_tokens(refs, 0x500, names_target, out));
-  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

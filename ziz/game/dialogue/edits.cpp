@@ -10,6 +10,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/reactions.hpp"
+#include "ziz/game/data/orders.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -56,21 +57,6 @@ Record* edited_record(Game& game, HashMap<FormId, Record> DialogueEditOverlay::*
 
 std::vector<std::uint32_t>& writable_list(snap::DialogueInfo& info, std::uint8_t kind) {
   return const_cast<std::vector<std::uint32_t>&>(*related_list(std::as_const(info), kind));
-}
-
-// DIAL records sort by their two order numbers, then by id; a topic the
-// game data lacks goes last.
-struct TopicOrder {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-  FormId id = 0;
-  friend auto operator<=>(const TopicOrder&, const TopicOrder&) = default;
-};
-
-TopicOrder topic_order(const Game& game, FormId topic) {
-  auto it = game.data.dialogue_records.find(topic);
-  if (it == game.data.dialogue_records.end()) return {std::numeric_limits<std::uint64_t>::max(), 0, topic};
-  return {it->second.pair.first, it->second.pair.second, topic};
 }
 
 // Characters of UTF-8 text: every byte that does not continue a sequence.
@@ -162,7 +148,7 @@ void add_related_topic(Game& game, FormId info, FormId topic, std::uint8_t kind,
   std::vector<FormId>& links = unique_overlay(game).topic_links.try_emplace(topic, std::move(current)).first->second;
   if (std::ranges::find(links, *parent) != links.end()) return;
   links.push_back(*parent);
-  std::ranges::stable_sort(links, {}, [&](FormId t) { return topic_order(game, t); });
+  std::ranges::stable_sort(links, [&](FormId a, FormId b) { return ordered_id_less(game.data.dialogue_records, a, b); });
 }
 
 void rebuild_top_level_topics(Game& game) {

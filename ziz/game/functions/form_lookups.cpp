@@ -8,6 +8,7 @@
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/orders.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -71,15 +72,9 @@ std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t for
   std::vector<FormId> ids;
   for (const auto& [id, signature] : data.record_types)
     if (auto type = form_type_of_signature(signature); type && *type == form_type) ids.push_back(id);
-  // The engine's own forms first, newest first; then the plugins' forms by
-  // their place in the load; then the rest by id.
-  auto key = [&](FormId id) {
-    if (id < 2048) return std::tuple<int, std::uint64_t, std::uint64_t>(0, 0xFFFFFFFFu - id, 0);
-    if (auto it = data.form_sort_keys.find(id); it != data.form_sort_keys.end())
-      return std::tuple<int, std::uint64_t, std::uint64_t>(1, it->second.byte, it->second.value);
-    return std::tuple<int, std::uint64_t, std::uint64_t>(2, id, 0);
-  };
-  std::ranges::sort(ids, [&](FormId a, FormId b) { return std::tuple(key(a), a) < std::tuple(key(b), b); });
+  // Equal ranks keep the order of their ids.
+  std::ranges::sort(ids);
+  std::ranges::stable_sort(ids, [&](FormId a, FormId b) { return form_rank_less(data.form_sort_keys, a, b); });
   data.i32_keyed_lists.insert(form_type, ids);
   return ids;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "ziz/game/functions/binding_join.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 
@@ -34,15 +35,11 @@ static_assert(count_kind(ImplKind::Recorded) == 0);
 constexpr std::uint16_t WINDOW_FIRST = 0x1000;
 constexpr std::size_t WINDOW_SIZE = 0x300;
 
-struct Slot {
-  const VanillaFunction* record = nullptr;
-  FunctionImpl impl;
-};
+using Slot = FunctionSlot;
 
 struct Index {
   std::array<Slot, WINDOW_SIZE> window{};
   std::vector<Slot> others;  // by opcode
-  std::vector<BindingFault> faults;
 
   const Slot* find(std::uint16_t opcode) const {
     if (opcode >= WINDOW_FIRST && static_cast<std::size_t>(opcode - WINDOW_FIRST) < WINDOW_SIZE) return &window[opcode - WINDOW_FIRST];
@@ -53,32 +50,6 @@ struct Index {
   Slot* find(std::uint16_t opcode) { return const_cast<Slot*>(std::as_const(*this).find(opcode)); }
 };
 
-// Joins the records with the bindings. A record whose opcode occurs twice
-// replaces the earlier one's place (the table has no such case).
-template <class Place>
-std::vector<BindingFault> join(std::span<const VanillaFunction> records, std::span<const FunctionFamily> families,
-                               Place&& place) {
-  std::vector<BindingFault> faults;
-  for (const VanillaFunction& r : records) {
-    Slot* s = place(r.opcode, true);
-    *s = Slot{&r, FunctionImpl{r.kind, nullptr, r.reason}};
-  }
-  for (FunctionFamily family : families)
-    for (const FunctionBinding& b : family) {
-      Slot* s = place(b.opcode, false);
-      if (s == nullptr || s->record == nullptr) {
-        faults.push_back({BindingFault::Kind::NoRecord, b.opcode});
-      } else if (s->record->kind != ImplKind::Native) {
-        faults.push_back({BindingFault::Kind::NotNative, b.opcode});
-      } else if (s->impl.handler != nullptr) {
-        faults.push_back({BindingFault::Kind::TwoHandlers, b.opcode});
-      } else {
-        s->impl.handler = b.handler;
-      }
-    }
-  return faults;
-}
-
 const Index& index() {
   // Built once per process; a static's initialisation makes concurrent first
   // lookups wait for it.
@@ -88,8 +59,10 @@ const Index& index() {
       if (!(r.opcode >= WINDOW_FIRST && static_cast<std::size_t>(r.opcode - WINDOW_FIRST) < WINDOW_SIZE) &&
           std::none_of(ix.others.begin(), ix.others.end(), [&](const Slot& s) { return s.record->opcode == r.opcode; }))
         ix.others.push_back(Slot{&r, {}});
-    ix.faults = join(VANILLA_FUNCTIONS, function_families(),
-                     [&](std::uint16_t opcode, bool) { return ix.find(opcode); });
+    // A sound build joins without a fault; the registry's test runs the
+    // same join over the same tables and lists any.
+    (void)join_bindings(VANILLA_FUNCTIONS, function_families(),
+                        [&](std::uint16_t opcode, bool) { return ix.find(opcode); });
     return ix;
   }();
   return built;
@@ -100,35 +73,6 @@ const Index& index() {
 const FunctionImpl* vanilla_function_by_opcode(std::uint16_t opcode) {
   const Slot* s = index().find(opcode);
   return s != nullptr && s->record != nullptr ? &s->impl : nullptr;
-}
-
-const VanillaFunction* vanilla_record_by_opcode(std::uint16_t opcode) {
-  const Slot* s = index().find(opcode);
-  return s != nullptr ? s->record : nullptr;
-}
-
-std::span<const BindingFault> binding_faults() { return index().faults; }
-
-std::vector<BindingFault> binding_faults_of(std::span<const VanillaFunction> records,
-                                            std::span<const FunctionFamily> families) {
-  std::vector<std::pair<std::uint16_t, Slot>> slots;
-  slots.reserve(records.size());  // the places handed out stay put
-  return join(records, families, [&](std::uint16_t opcode, bool create) -> Slot* {
-    for (auto& [op, s] : slots)
-      if (op == opcode) return &s;
-    if (!create) return nullptr;
-    return &slots.emplace_back(opcode, Slot{}).second;
-  });
-}
-
-std::vector<std::uint16_t> unbound_native_opcodes() {
-  std::vector<std::uint16_t> out;
-  for (const VanillaFunction& r : VANILLA_FUNCTIONS) {
-    const FunctionImpl* impl = vanilla_function_by_opcode(r.opcode);
-    if (r.kind == ImplKind::Native && impl != nullptr && impl->handler == nullptr) out.push_back(r.opcode);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 }  // namespace ziz::game

@@ -58,9 +58,6 @@ using FunctionFamily = std::span<const FunctionBinding>;
 // built on the first lookup in the process and only read afterwards.
 const FunctionImpl* vanilla_function_by_opcode(std::uint16_t opcode);
 
-// The registry record with this opcode, or null.
-const VanillaFunction* vanilla_record_by_opcode(std::uint16_t opcode);
-
 // What joining the records with the families' bindings found wrong: an
 // opcode bound twice, an opcode that has no record, or a binding of a
 // record that is not native. Empty in a sound build.
@@ -70,14 +67,5 @@ struct BindingFault {
   std::uint16_t opcode = 0;
   friend bool operator==(const BindingFault&, const BindingFault&) = default;
 };
-std::span<const BindingFault> binding_faults();
-
-// The faults of joining `records` with `families`, for a table other than
-// the built one.
-std::vector<BindingFault> binding_faults_of(std::span<const VanillaFunction> records,
-                                            std::span<const FunctionFamily> families);
-
-// The native records that no family binds yet, in opcode order.
-std::vector<std::uint16_t> unbound_native_opcodes();
 
 }  // namespace ziz::game

@@ -2,16 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/functions/binding_join.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
+
+// The table's record of an opcode, as transcribed.
+std::string_view record_name(std::uint16_t opcode) {
+  const auto it = std::ranges::find(VANILLA_FUNCTIONS, opcode, &VanillaFunction::opcode);
+  return it == VANILLA_FUNCTIONS.end() ? std::string_view{} : it->name;
+}
+
+// The faults of the registry's join over any records and families, each
+// opcode placed in a list of its own.
+std::vector<BindingFault> binding_faults_of(std::span<const VanillaFunction> records,
+                                            std::span<const FunctionFamily> families) {
+  std::vector<std::pair<std::uint16_t, FunctionSlot>> slots;
+  slots.reserve(records.size());  // the places handed out stay put
+  return join_bindings(records, families, [&](std::uint16_t opcode, bool create) -> FunctionSlot* {
+    for (auto& [op, s] : slots)
+      if (op == opcode) return &s;
+    if (!create) return nullptr;
+    return &slots.emplace_back(opcode, FunctionSlot{}).second;
+  });
+}
 
 TEST(VanillaFunctions, CountsRangesAndUniqueness) {
   ASSERT_EQ(VANILLA_FUNCTIONS.size(), 480u);
@@ -34,13 +57,11 @@ TEST(VanillaFunctions, CountsRangesAndUniqueness) {
 }
 
 TEST(VanillaFunctions, LookupByOpcode) {
-  ASSERT_NE(vanilla_record_by_opcode(0x100C), nullptr);
-  EXPECT_EQ(vanilla_record_by_opcode(0x100C)->name, "GetSecondsPassed");
+  EXPECT_EQ(record_name(0x100C), "GetSecondsPassed");
   EXPECT_EQ(vanilla_function_by_opcode(0x100C)->kind, ImplKind::Native);
   for (std::uint16_t absent : {0x1000, 0x1011, 0x1280, 0xF000, 0xFFFF, 0x0000})
     EXPECT_EQ(vanilla_function_by_opcode(absent), nullptr) << absent;
-  ASSERT_NE(vanilla_record_by_opcode(0xF02B), nullptr);
-  EXPECT_EQ(vanilla_record_by_opcode(0xF02B)->name, "SetCameraFOV");
+  EXPECT_EQ(record_name(0xF02B), "SetCameraFOV");
   EXPECT_NE(vanilla_function_by_opcode(0xF054), nullptr);
 
   const std::vector<std::pair<std::uint16_t, std::string_view>> no_ops{
@@ -52,20 +73,27 @@ TEST(VanillaFunctions, LookupByOpcode) {
     ASSERT_NE(impl, nullptr) << name;
     EXPECT_EQ(impl->kind, ImplKind::NoOp) << name;
     EXPECT_FALSE(impl->reason.empty());
-    EXPECT_EQ(vanilla_record_by_opcode(opcode)->name, name);
+    EXPECT_EQ(record_name(opcode), name);
   }
   EXPECT_EQ(vanilla_function_by_opcode(0x11FB)->reason, "controller rumble: no controller rumble on the PC version");
 }
 
 TEST(FunctionFamilies, EveryHandlerIsBoundToOneNativeRecord) {
-  EXPECT_TRUE(binding_faults().empty());
+  EXPECT_EQ(binding_faults_of(VANILLA_FUNCTIONS, function_families()), std::vector<BindingFault>{});
   for (FunctionFamily family : function_families())
     for (const FunctionBinding& b : family) {
       ASSERT_NE(b.handler, nullptr) << b.opcode;
-      EXPECT_EQ(vanilla_function_by_opcode(b.opcode)->handler, b.handler) << b.opcode;
+      const FunctionImpl* impl = vanilla_function_by_opcode(b.opcode);
+      ASSERT_NE(impl, nullptr) << b.opcode;
+      EXPECT_EQ(impl->handler, b.handler) << b.opcode;
     }
   // and every native record of the catalogue has its handler.
-  EXPECT_EQ(unbound_native_opcodes(), std::vector<std::uint16_t>{});
+  std::vector<std::uint16_t> unbound;
+  for (const VanillaFunction& r : VANILLA_FUNCTIONS)
+    if (const FunctionImpl* impl = vanilla_function_by_opcode(r.opcode);
+        r.kind == ImplKind::Native && impl != nullptr && impl->handler == nullptr)
+      unbound.push_back(r.opcode);
+  EXPECT_EQ(unbound, std::vector<std::uint16_t>{});
 }
 
 CallResult first(Game&, const ScriptCall&, CallArgs) { return CallValue::num(1); }

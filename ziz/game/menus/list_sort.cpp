@@ -1,12 +1,11 @@
 #include "ziz/game/menus/list_sort.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <compare>
 #include <variant>
 
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/data/orders.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/values.hpp"
@@ -25,19 +24,6 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     if (j == std::string_view::npos) return out;
     i = j + 1;
   }
-}
-
-using KeyValue = std::variant<double, std::string>;
-
-// IEEE total order: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
-std::int64_t total_order_key(double v) {
-  const auto bits = std::bit_cast<std::int64_t>(v);
-  return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
-}
-
-std::weak_ordering compare(const KeyValue& a, const KeyValue& b) {
-  if (const double* x = std::get_if<double>(&a)) return total_order_key(*x) <=> total_order_key(std::get<double>(b));
-  return std::get<std::string>(a).compare(std::get<std::string>(b)) <=> 0;
 }
 
 std::optional<ui::TraitValue> value_at(const ui::Ui& ui, ui::TileId tile, std::string_view path) {
@@ -102,7 +88,7 @@ bool sort_list_box(ui::Ui& ui, std::string_view list_path, std::string_view spec
   const SortSpec spec = parse_sort_spec(spec_text);
   struct Item {
     ui::TileId tile;
-    std::vector<KeyValue> keys;
+    std::vector<RowKey> keys;
   };
   std::vector<Item> items;
   for (ui::TileId c : ui::tile_or_empty(ui, *list).children) {
@@ -121,13 +107,9 @@ bool sort_list_box(ui::Ui& ui, std::string_view list_path, std::string_view spec
     items.push_back(std::move(item));
   }
   if (items.empty()) return true;
-  std::ranges::stable_sort(items, [&](const Item& a, const Item& b) {
-    for (std::size_t i = 0; i < spec.keys.size(); ++i) {
-      const std::weak_ordering o = compare(a.keys[i], b.keys[i]);
-      if (o != 0) return spec.keys[i].descending ? o > 0 : o < 0;
-    }
-    return false;
-  });
+  std::vector<Direction> columns;
+  for (const SortKey& k : spec.keys) columns.push_back(k.descending ? Direction::Descending : Direction::Ascending);
+  std::ranges::stable_sort(items, [&](const Item& a, const Item& b) { return row_less(columns, a.keys, b.keys); });
   double start = INFINITY;
   for (const Item& item : items) {
     const double v = ui::value_to_number(*value_at(ui, item.tile, spec.position));
