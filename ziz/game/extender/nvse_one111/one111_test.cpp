@@ -64,6 +64,15 @@ class One111 : public ::testing::Test {
     return nvse_one111_commands(game, CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver,
                                 args);
   }
+  // The raider holds one `weapon`, equipped.
+  void equip_raider(FormId weapon) {
+    auto inv = sim::inventory_mut(game.sim, RAIDER_REF);
+    ASSERT_TRUE(inv);
+    sim::ItemExtra held;
+    held.equipped = true;
+    sim::insert_items(**inv, weapon, 1, held);
+    sim::sync_equipped_index(**inv, weapon);
+  }
   const WeaponVector* vector(FormId weapon, std::uint8_t index) {
     const auto& v = module_state(game).one111.weapon_vectors;
     auto it = v.find({weapon, index});
@@ -261,14 +270,7 @@ TEST_F(One111, TotalArmourCountsConditionAndFactor) {
 TEST_F(One111, CalculatedSpreadPicksAPart) {
   EXPECT_EQ(run("getcalculatedspreadalt"), num(0));
   EXPECT_EQ(run("getcalculatedspreadalt", {}, ROCK_REF), num(0));  // no weapon: (0, 0)
-  {
-    auto inv = sim::inventory_mut(game.sim, RAIDER_REF);
-    ASSERT_TRUE(inv);
-    sim::ItemExtra held;
-    held.equipped = true;
-    sim::insert_items(**inv, PISTOL, 1, held);
-    sim::sync_equipped_index(**inv, PISTOL);
-  }
+  equip_raider(PISTOL);
   ASSERT_EQ(has_equipped_weapon(game, RAIDER_REF), PISTOL);
   // The minimum spread is the weapon's vector 2 at its condition.
   run("setweapadditionalvectorvalue", {r(PISTOL), n(2), n(0), n(0.7)});
@@ -294,14 +296,7 @@ TEST_F(One111, CalculatedSpreadOfADeepCloneReadsItsSourceWeapon) {
     game.instance_parents[FIRST_CLONE + i] = newest;
     newest = FIRST_CLONE + i;
   }
-  {
-    auto inv = sim::inventory_mut(game.sim, RAIDER_REF);
-    ASSERT_TRUE(inv);
-    sim::ItemExtra held;
-    held.equipped = true;
-    sim::insert_items(**inv, newest, 1, held);
-    sim::sync_equipped_index(**inv, newest);
-  }
+  equip_raider(newest);
   ASSERT_EQ(has_equipped_weapon(game, RAIDER_REF), newest);
   run("setweapadditionalvectorvalue", {r(PISTOL), n(2), n(0), n(0.7)});
   EXPECT_EQ(run("getcalculatedspreadalt", {n(2)}, RAIDER_REF), num(0.7));

@@ -69,10 +69,6 @@ namespace {
 
 bool is_type(const Game& game, FormId id, std::string_view type) { return record_type(game.data, id) == type; }
 
-// A form's script as every script query sees it: a script edit first, where
-// none means the form lost its script.
-std::optional<FormId> script_of_base(const Game& game, FormId base) { return base_script(game, base); }
-
 // The script a form argument names: itself when it is one, else its base's.
 std::optional<FormId> script_named_by(const Game& game, FormId id) {
   if (is_type(game, id, "SCPT")) return id;
@@ -150,7 +146,7 @@ std::optional<CommandResult> script_and_form_commands(const Call& call) {
     const bool set = n == "setscript";
     const FormId base = call.base_of(call.subject(set ? 1 : 0));
     if (sim::is_scene_alias(game.sim, base)) return CommandResult{CommandResult::Failed{std::string(SCENE_SCRIPT)}};
-    const std::optional<FormId> previous = script_of_base(game, base);
+    const std::optional<FormId> previous = base_script(game, base);
     if (set) game.script_overrides.insert_or_assign(base, call.form(0));
     else if (previous) game.script_overrides.insert_or_assign(base, std::nullopt);
     return ref(previous.value_or(0));
