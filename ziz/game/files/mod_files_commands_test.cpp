@@ -13,6 +13,8 @@
 #include "testing/command_calls.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
+#include "testing/host_fixture.hpp"
+#include "testing/xexpr_shorthand.hpp"
 #include "testing/platform.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
@@ -806,6 +808,19 @@ TEST_F(ModFileCommandsOnDisk, OneIniFileUnderTwoSpellings) {
   next.calling_source.name = "mymod.esp";
   EXPECT_EQ(call(next, "getinistring", {S("S:a"), S("MyMod")}), "\"3\"");
   EXPECT_EQ(call(next, "getinistring", {S("S:b")}), "\"2\"");
+}
+
+// A script's default INI file is named after its plugin in lower case, as
+// the plugin's other scripts and its timers and bars name the plugin.
+TEST_F(ModFileCommandsOnDisk, AScriptsDefaultIniIsNamedAfterItsPluginInLowerCase) {
+  Game g = cooked->new_game();
+  testing::HostRun run(g, testing::host_unit("MyMod.esp"));
+  const auto answered = run.eval(testing::x::call("setinistring", {testing::x::str("S:a"), testing::x::str("1")}));
+  ASSERT_TRUE(answered) << answered.error().display();
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(writes / "Config")) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"mymod.ini"});
+  EXPECT_EQ(bytes_of(writes / "Config" / "mymod.ini"), "[S]\r\na=1\r\n");
 }
 
 // The Data path GameRoot\notes.txt would be the game-root file notes.txt.

@@ -148,18 +148,18 @@ TEST_F(ExtenderBuiltins, HasRuntimeNodeByKindOrByBlockName) {
 }
 
 TEST_F(ExtenderBuiltins, AttachFormModelReplacesTheEarlierAttachment) {
-  const RuntimeNode lamp{"Head|meshes\\lamp.nif", "HostUnit.esp", 1};
+  const RuntimeNode lamp{"Head|meshes\\lamp.nif", "hostunit.esp", 1};
   EXPECT_EQ(call("attachformmodel", {r(sample::ROCK_REF), n(MODEL), n(1), s("Head")}), num(1));
   EXPECT_EQ(call("attachformmodel", {r(sample::ROCK_REF), n(MODEL), n(1), s("Head")}), num(1));
   EXPECT_EQ(nodes(sample::ROCK_REF), std::vector<RuntimeNode>{lamp});
   // Flags 0 detach it; a record of another kind with the same text stays.
-  nodes(sample::ROCK_REF).push_back({lamp.text, "HostUnit.esp", 0});
+  nodes(sample::ROCK_REF).push_back({lamp.text, "hostunit.esp", 0});
   EXPECT_EQ(call("attachformmodel", {r(sample::ROCK_REF), n(MODEL), n(0), s("Head")}), num(1));
-  EXPECT_EQ(nodes(sample::ROCK_REF), (std::vector<RuntimeNode>{{lamp.text, "HostUnit.esp", 0}}));
+  EXPECT_EQ(nodes(sample::ROCK_REF), (std::vector<RuntimeNode>{{lamp.text, "hostunit.esp", 0}}));
 
   // The "model" field of "MODL" serves too; no model or a missing form answers 0.
   EXPECT_EQ(call("attachformmodel", {r(sample::CHEST_REF), n(MODEL_OBJECT), n(1)}), num(1));
-  EXPECT_EQ(nodes(sample::CHEST_REF), (std::vector<RuntimeNode>{{"|meshes\\hat.nif", "HostUnit.esp", 1}}));
+  EXPECT_EQ(nodes(sample::CHEST_REF), (std::vector<RuntimeNode>{{"|meshes\\hat.nif", "hostunit.esp", 1}}));
   EXPECT_EQ(call("attachformmodel", {r(sample::DOOR_REF), n(sample::ROCK), n(1), s("Head")}), num(0));
   EXPECT_EQ(call("attachformmodel", {r(sample::DOOR_REF), s("lamp"), n(1)}), num(0));
   EXPECT_TRUE(nodes(sample::DOOR_REF).empty());
@@ -170,23 +170,23 @@ TEST_F(ExtenderBuiltins, AttachFormModelCopiesTheModelsOwnNodesWithTheSuffix) {
   // Every "*" around the suffix goes; it is cut to 15 characters.
   EXPECT_EQ(call("attachformmodel", {r(sample::ROCK_REF), n(MODEL), n(1), s("Head|***abcdefghijklmnopqrst**")}), num(1));
   EXPECT_EQ(nodes(sample::ROCK_REF), (std::vector<RuntimeNode>{
-                                         {"Head|meshes\\lamp.nif", "HostUnit.esp", 1},
-                                         {"Light|meshes\\bulb.nif*abcdefghijklmno*", "HostUnit.esp", 1},
-                                         {"Light|^Glow*abcdefghijklmno*", "HostUnit.esp", 0},
+                                         {"Head|meshes\\lamp.nif", "hostunit.esp", 1},
+                                         {"Light|meshes\\bulb.nif*abcdefghijklmno*", "hostunit.esp", 1},
+                                         {"Light|^Glow*abcdefghijklmno*", "hostunit.esp", 0},
                                      }));
   // Without a suffix the copies keep their texts, and those already there are not added again.
   EXPECT_EQ(call("attachformmodel", {r(sample::CHEST_REF), n(MODEL), n(1), s("Head")}), num(1));
   EXPECT_EQ(call("attachformmodel", {r(sample::CHEST_REF), n(MODEL), n(1), s("Head")}), num(1));
   EXPECT_EQ(nodes(sample::CHEST_REF), (std::vector<RuntimeNode>{
-                                          {"Light|meshes\\bulb.nif", "HostUnit.esp", 1},
-                                          {"Light|^Glow", "HostUnit.esp", 0},
-                                          {"Head|meshes\\lamp.nif", "HostUnit.esp", 1},
+                                          {"Light|meshes\\bulb.nif", "hostunit.esp", 1},
+                                          {"Light|^Glow", "hostunit.esp", 0},
+                                          {"Head|meshes\\lamp.nif", "hostunit.esp", 1},
                                       }));
   // Attached to itself, the model's copy already holds the new record.
   nodes(MODEL).clear();
   EXPECT_EQ(call("attachformmodel", {r(MODEL), n(MODEL), n(1), s("Top|*x*")}), num(1));
-  EXPECT_EQ(nodes(MODEL), (std::vector<RuntimeNode>{{"Top|meshes\\lamp.nif", "HostUnit.esp", 1},
-                                                    {"Top|meshes\\lamp.nif*x*", "HostUnit.esp", 1}}));
+  EXPECT_EQ(nodes(MODEL), (std::vector<RuntimeNode>{{"Top|meshes\\lamp.nif", "hostunit.esp", 1},
+                                                    {"Top|meshes\\lamp.nif*x*", "hostunit.esp", 1}}));
 }
 
 // A form that takes its own nodes again, under a new suffix each time or
@@ -219,7 +219,7 @@ TEST_F(ExtenderBuiltins, NodesTakenAgainAndAgainStopAtTheBudget) {
 
 TEST_F(ExtenderBuiltins, CopyRuntimeNodesAppendsOrReplaces) {
   const std::vector<RuntimeNode> from = {{"A|a.nif", "Other.esp", 1}, {"B|^b", "Other.esp", 0}};
-  const RuntimeNode own{"C|c.nif", "HostUnit.esp", 1};
+  const RuntimeNode own{"C|c.nif", "hostunit.esp", 1};
   nodes(MODEL) = from;
   nodes(sample::ROCK_REF) = {own};
   EXPECT_EQ(call("copyruntimenodes", {r(sample::ROCK_REF), r(MODEL)}, std::nullopt, "console"), num(0));
@@ -240,9 +240,9 @@ TEST_F(ExtenderBuiltins, CopyRuntimeNodesAppendsOrReplaces) {
 
 TEST_F(ExtenderBuiltins, ClearRuntimeNodesRemovesOnlyTheCallersOwn) {
   nodes(sample::ROCK_REF) = {{"A|a.nif", "Other.esp", 1},
-                             {"B|^^b", "HostUnit.esp", 0},
+                             {"B|^^b", "hostunit.esp", 0},
                              {"C|c.nif", "Other.esp", 1},
-                             {"D|d.nif", "HostUnit.esp", 1}};
+                             {"D|d.nif", "hostunit.esp", 1}};
   EXPECT_EQ(call("clearruntimenodes", {r(sample::ROCK_REF)}, std::nullopt, "console"), num(0));
   EXPECT_EQ(nodes(sample::ROCK_REF).size(), 4u);
   EXPECT_EQ(call("clearruntimenodes", {r(sample::ROCK_REF)}), num(2));

@@ -82,13 +82,22 @@ void add_micros(Uint128& total, std::uint64_t micros) {
   total.lo = lo;
 }
 
+// The calling plugin's name as the extender commands key their files,
+// timers and bars by it: lower case, so every script of a plugin is one
+// caller however its source spells the name.
+std::optional<std::string> caller_source_name(const snap::CompiledScript& unit) {
+  std::optional<std::string> name = script_source_name(unit.header.unit_name);
+  if (name) *name = ascii_lowercase(*name);
+  return name;
+}
+
 constexpr std::string_view RECORDED_QUERIES[] = {"isdllloaded", "ismodloaded", "getmodindex", "getpluginversion",
                                                  "isplugininstalled"};
 
 }  // namespace
 
 void GameHost::set_up_command_call() {
-  game.calling_source = CallingSource{script_source_name(unit.header.unit_name), unit_owner_ref()};
+  game.calling_source = CallingSource{caller_source_name(unit), unit_owner_ref()};
   // The calling script's plugin keys the per-plugin reference data.
   const auto* script_form = std::get_if<script::UnitOwner::Script>(&unit.header.owner.v);
   if (script_form != nullptr) module_state(game).core.calling_script = script_form->form_id;
@@ -168,8 +177,7 @@ CommandResult GameHost::call_command(std::string_view name, const CallReceiver& 
 
 void GameHost::record_call(std::string_view name, std::string_view argument, double answer) {
   if (!game.call_recorder) return;
-  RecordedCall key{std::string(name), std::string(argument), unit_label(unit),
-                   script_source_name(unit.header.unit_name)};
+  RecordedCall key{std::string(name), std::string(argument), unit_label(unit), caller_source_name(unit)};
   game.call_recorder->insert_or_assign(std::move(key), answer);
 }
 

@@ -242,7 +242,7 @@ TEST(ExtenderCommandsByOpcode, TheCallerIsTheRunningUnit) {
   EXPECT_EQ(*got, ScriptValue::num(1));
   ASSERT_TRUE(g.game.calling_source.name);
   EXPECT_NE(*g.game.calling_source.name, by_name);
-  EXPECT_EQ(g.game.calling_source.name, script_source_name("Second.esp"));
+  EXPECT_EQ(g.game.calling_source.name, "second.esp");  // lower-cased, as every caller key is
   ASSERT_TRUE(g.game.module_state);
   EXPECT_EQ(g.game.module_state->core.calling_script, SCRIPT_B);
 }
