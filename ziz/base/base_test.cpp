@@ -71,6 +71,24 @@ TEST(Utf8, Validity) {
   EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80"));
 }
 
+TEST(Utf8, PrefixNeverSplitsACharacter) {
+  struct Case {
+    std::string_view text;
+    std::size_t chars;
+    std::string_view prefix;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9s", 4, "Caf\xC3\xA9"},
+      {"Caf\xC3\xA9s", 3, "Caf"},
+      {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80"},
+      {"abc", 0, ""},
+      {"abc", 9, "abc"},
+      {"\x80\x80" "a", 1, "\x80\x80"},  // stray continuation bytes ride with the byte before them
+      {"a\xC3", 2, "a\xC3"},           // a cut-off sequence at the end is kept as it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_prefix(c.text, c.chars), c.prefix) << c.text << " " << c.chars;
+}
+
 TEST(Ascii, CaseInsensitiveCompare) {
   EXPECT_TRUE(iequals("FalloutNV.esm", "falloutnv.ESM"));
   EXPECT_FALSE(iequals("abc", "abd"));

@@ -34,5 +34,9 @@ void append_utf8(std::string& out, char32_t cp);
 // Decodes one code point at `pos`, advancing it; invalid bytes give nothing
 // and advance by one.
 std::optional<char32_t> next_utf8(std::string_view text, std::size_t& pos);
+// The first `chars` characters of a UTF-8 text, as the game cuts names and
+// messages: a byte and the continuation bytes after it are one character, so
+// the cut never splits a sequence.
+std::string_view utf8_prefix(std::string_view text, std::size_t chars);
 
 }  // namespace ziz

@@ -11,6 +11,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/nif_blocks/nif_models.hpp"
@@ -68,16 +69,6 @@ bool has_record_type(const Game& game, FormId form, std::string_view type) {
   return it != game.data.record_types.end() && it->second == esm::make_signature(type);
 }
 
-// The first `chars` UTF-8 characters of a text.
-std::string first_chars(std::string_view text, std::size_t chars) {
-  std::size_t i = 0;
-  for (std::size_t n = 0; i < text.size() && n < chars; ++n) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
-}
-
 // ---- runtime nodes ----
 
 // The most records a form's list of runtime nodes may hold: attached models
@@ -132,7 +123,7 @@ CommandResult attach_form_model(Game& game, const Args& args) {
     std::string_view rest = std::string_view(name).substr(bar + 1);
     while (rest.starts_with('*')) rest.remove_prefix(1);
     while (rest.ends_with('*')) rest.remove_suffix(1);
-    suffix = first_chars(rest, 15);
+    suffix = utf8_prefix(rest, 15);
   }
   const std::optional<std::string> path = model_path(game, *model);
   if (!path) return number(0);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
@@ -19,16 +20,6 @@
 namespace ziz::game {
 
 namespace {
-
-std::string first_chars(std::string_view text, std::size_t chars) {
-  std::size_t i = 0, n = 0;
-  while (i < text.size() && n < chars) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    ++n;
-  }
-  return std::string(text.substr(0, i));
-}
 
 FormId owner_form(const script::UnitOwner& owner) {
   return std::visit(
@@ -123,8 +114,8 @@ HandlerProvenance handler_provenance(GameHost& host) {
   p.self_ref = host.self_reference;
   p.action_ref = host.action_reference;
   p.quest = host.quest;
-  p.label = first_chars(unit_label(unit), 192);
-  if (auto key = host.unit_mod_key()) p.mod_key = first_chars(*key, 192);
+  p.label = std::string(utf8_prefix(unit_label(unit), 192));
+  if (auto key = host.unit_mod_key()) p.mod_key = std::string(utf8_prefix(*key, 192));
   const std::string& name = unit.header.unit_name;
   constexpr std::string_view RUNNER = "ScriptRunner\\";
   if (p.compiled) {
@@ -144,7 +135,7 @@ HandlerProvenance handler_provenance(GameHost& host) {
     p.source_label = "script_runner";
     if (name.starts_with(RUNNER)) {
       p.file_label = "unit_label";
-      p.detail = first_chars(std::string_view(name).substr(RUNNER.size()), 192);
+      p.detail = std::string(utf8_prefix(std::string_view(name).substr(RUNNER.size()), 192));
     } else {
       p.file_label = "unavailable";
     }

@@ -9,6 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/globals.hpp"
@@ -131,17 +132,6 @@ UnitOutcome compile_unit(Game& game, std::string_view source, std::string_view n
 
 namespace {
 
-// The first `chars` characters (Unicode scalar values) of UTF-8 text.
-std::string first_characters(std::string text, std::size_t chars) {
-  std::size_t at = 0;
-  for (std::size_t n = 0; at < text.size() && n < chars; ++n) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
-  text.resize(at);
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view caller, std::string source,
@@ -153,8 +143,9 @@ std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view ca
   }
   const script::CompiledScript compiled = compile_text(game, source, false);
   if (const script::Diagnostic* e = first_error(compiled)) {
-    std::string text = first_characters(
-        fmt::format("{}: line {}: {}: {}", caller, e->line, diagnostic_kind_text(e->code), e->message), message_chars);
+    std::string text =
+        fmt::format("{}: line {}: {}: {}", caller, e->line, diagnostic_kind_text(e->code), e->message);
+    text.resize(utf8_prefix(text, message_chars).size());
     log::info("ziz_game::game", fmt::format("compile script: {}", text));
     record_event(game, event::ScriptWarning{"CompileScript", std::move(text)});
     return std::nullopt;

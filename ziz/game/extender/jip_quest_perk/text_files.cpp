@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -44,16 +45,6 @@ CommandResult write_string(Call& call) {
   return number(write_game_root_text(call.game.mod_files, *path, *text) ? 1 : 0);
 }
 
-// The first `limit` characters (UTF-8 scalar values) of a text.
-std::string_view first_characters(std::string_view text, std::size_t limit) {
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < limit && pos < text.size(); ++n) {
-    ++pos;
-    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-  }
-  return text.substr(0, pos);
-}
-
 CommandResult read_string(Call& call) {
   const std::string* path = text_arg(call.args, 0);
   if (path == nullptr) return CommandResult{ScriptValue::str("")};
@@ -61,7 +52,7 @@ CommandResult read_string(Call& call) {
   // The file's bytes are the run's to pay for; past what it has left the
   // answer is that of a file that cannot be read.
   if (!file || !charge_work(call.game, file->size())) return CommandResult{ScriptValue::str("")};
-  std::string_view rest = first_characters(*file, READ_CHARACTER_LIMIT);
+  std::string_view rest = utf8_prefix(*file, READ_CHARACTER_LIMIT);
   std::vector<std::string_view> lines;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/answers.hpp"
@@ -56,17 +57,6 @@ bool has_type(const Game& game, FormId id, std::string_view type) {
 // A callback may be a reference, a text or an array; it is kept from then on.
 bool takes_callback(const ScriptValue& v) {
   return v.as_ref() != nullptr || v.as_str() != nullptr || v.as_array() != nullptr;
-}
-
-// The first `n` characters of a UTF-8 text.
-std::string first_chars(const std::string& text, std::size_t n) {
-  std::size_t chars = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == n) break;
-    ++chars;
-  }
-  return text.substr(0, i);
 }
 
 // The temporary inventory reference of a pair; one that no longer fits
@@ -195,7 +185,7 @@ CommandResult text_input_string(Game& game, JipModuleState& jip, Args args) {
   if (!jip.text_input_menu) return number(0);
   TextInputMenu& menu = *jip.text_input_menu;
   const std::string* given = text_arg(args, 0);
-  std::string text = first_chars(given != nullptr ? *given : std::string(), menu.max_length);
+  std::string text = std::string(utf8_prefix(given != nullptr ? *given : std::string(), menu.max_length));
   menu.previous = std::exchange(menu.text, std::move(text));
   const std::optional<TextEditRequest> request = TextEditRequest{.text = menu.text};
   set_text_input_string(game, request, menu.text);
@@ -211,7 +201,7 @@ CommandResult set_text_input_props(JipModuleState& jip, Args args) {
   const std::optional<double> length = finite_arg(args, 3);
   menu.max_length = length && *length > 0 ? std::max<std::uint32_t>(as_u32(*length), 1) : 32767;
   menu.style = static_cast<std::uint8_t>(as_u32(finite_arg(args, 4).value_or(0)) & 0x3);
-  menu.text = first_chars(menu.text, menu.max_length);
+  menu.text = std::string(utf8_prefix(menu.text, menu.max_length));
   return number(0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/text.hpp"
 
@@ -139,16 +140,6 @@ namespace {
 constexpr std::size_t NAME_CHARS = 79;
 constexpr char KEY_MARK = '\x01';
 
-std::string first_scalars(std::string_view text, std::size_t n) {
-  std::size_t i = 0, count = 0;
-  while (i < text.size() && count < n) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    ++count;
-  }
-  return std::string(text.substr(0, i));
-}
-
 bool is_public(std::string_view name) {
   const std::size_t first = name.find_first_not_of('*');
   return first != std::string_view::npos && name[first] == '_';
@@ -157,7 +148,8 @@ bool is_public(std::string_view name) {
 }  // namespace
 
 std::string qualified_name(std::string_view name, const std::optional<std::string>& mod_key) {
-  std::string lower = first_scalars(unicode_lowercase(name), NAME_CHARS);
+  std::string lower = unicode_lowercase(name);
+  lower.resize(utf8_prefix(lower, NAME_CHARS).size());
   if (is_public(lower) || !mod_key) return lower;
   lower += KEY_MARK;
   lower += *mod_key;
@@ -166,7 +158,8 @@ std::string qualified_name(std::string_view name, const std::optional<std::strin
 
 std::string qualified_name(VmContext& ctx, std::string_view name) {
   // The host is asked only for a private name, as a public one needs no key.
-  std::string lower = first_scalars(unicode_lowercase(name), NAME_CHARS);
+  std::string lower = unicode_lowercase(name);
+  lower.resize(utf8_prefix(lower, NAME_CHARS).size());
   if (is_public(lower)) return lower;
   return qualified_name(lower, ctx.host.unit_mod_key());
 }
