@@ -18,6 +18,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
@@ -160,13 +161,6 @@ CommandResult message_ex_alt_showoff(Game& game) {
   if (s.queued_corner_messages == 0 && s.corner_message_hold == 0) s.corner_message_end = game.time + 2.0;
   ++s.queued_corner_messages;
   return number(0);
-}
-
-// A form id written as hexadecimal text: "0x" prefixes dropped, an optional
-// '+', no overflow.
-std::optional<FormId> hex_form_text(std::string_view t) {
-  while (t.starts_with("0x")) t.remove_prefix(2);
-  return parse_hex_u32(t);
 }
 
 CommandResult race_form(const Game& game, Args args, bool voice) {
@@ -384,9 +378,7 @@ std::optional<FormId> race_default_form(const Game& game, FormId race, bool voic
   const esm::Value* v = voice ? record_value(game.data, race, "VTCK", second ? "female" : "male")
                               : record_value(game.data, race, second ? "YNAM" : "ONAM", "");
   if (v == nullptr || !v->is_string()) return std::nullopt;
-  const std::optional<FormId> id = hex_form_text(v->get_ref<const std::string&>());
-  if (!id || *id == 0) return std::nullopt;
-  return id;
+  return form_id_of_text(v->get_ref<const std::string&>());
 }
 
 CommandResult anim_ui_misc_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,

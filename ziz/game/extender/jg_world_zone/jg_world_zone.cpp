@@ -20,6 +20,7 @@
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -331,14 +332,6 @@ CommandResult shot_modifier(Game& game, Args args, bool set) {
 
 // ---- alternate textures ---------------------------------------------------
 
-// "0x" prefixes, an optional "+", then a hexadecimal id of 1 to 4294967295.
-std::optional<FormId> texture_set_id(std::string_view text) {
-  while (text.starts_with("0x")) text.remove_prefix(2);
-  const std::optional<std::uint32_t> id = parse_hex_u32(text);
-  if (!id || *id == 0) return std::nullopt;
-  return *id;
-}
-
 std::optional<AltTexture> read_alt_texture(const esm::Value& element) {
   if (!element.is_object()) return std::nullopt;
   AltTexture t;
@@ -357,7 +350,7 @@ std::optional<AltTexture> read_alt_texture(const esm::Value& element) {
   }
   auto set = element.find("texture_set");
   if (set == element.end() || !set->is_string()) return std::nullopt;
-  const std::optional<FormId> id = texture_set_id(set->get_ref<const std::string&>());
+  const std::optional<FormId> id = form_id_of_text(set->get_ref<const std::string&>());
   if (!id) return std::nullopt;
   t.texture_set = *id;
   return t;
