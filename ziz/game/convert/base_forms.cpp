@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -120,8 +121,8 @@ void convert_factions(Conversion& c) {
       }
     }
   }
-  // The game keeps no cache of faction relations that would need emptying.
-  (void)relations_changed;
+  // Relations looked up before this stage may sit in the game's cache.
+  if (relations_changed) clear_cached_relations(c.game);
 }
 
 void convert_form_lists(Conversion& c) {
