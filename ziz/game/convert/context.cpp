@@ -21,10 +21,8 @@ std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& 
   if (!id) return std::unexpected(SaveFormError::NotInArray);
   if (*id == 0) return std::unexpected(SaveFormError::Zero);
   if (*id >= save::CREATED_FORM_BASE) return std::unexpected(SaveFormError::Created);
-  const std::size_t plugin = *id >> 24;
-  if (plugin >= mods.entries.size() || !mods.entries[plugin].found)
-    return std::unexpected(SaveFormError::PluginNotLoaded);
-  return (static_cast<FormId>(mods.entries[plugin].index) << 24) | (*id & 0xFFFFFF);
+  if (const std::optional<std::uint32_t> mapped = save::remap_form_id(mods, *id)) return *mapped;
+  return std::unexpected(SaveFormError::PluginNotLoaded);
 }
 
 std::optional<FormId> find_place_cell(const snap::WorldData& world, FormId id, float x, float y) {

@@ -109,9 +109,8 @@ struct Import {
       if (it == created.end()) return reason::CREATED_NOT_IN_FOS;
       return it->second;
     }
-    const std::size_t plugin = id >> 24;
-    if (plugin >= mods.entries.size() || !mods.entries[plugin].found) return reason::NOT_LOADED;
-    return (static_cast<FormId>(mods.entries[plugin].index) << 24) | (id & 0xFFFFFF);
+    if (const std::optional<std::uint32_t> mapped = save::remap_form_id(mods, id)) return *mapped;
+    return reason::NOT_LOADED;
   }
 
   Mapped<ScriptValue> value(const save::CosaveValue& v) const {

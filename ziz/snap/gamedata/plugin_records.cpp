@@ -69,7 +69,7 @@ Result<esm::SignatureMap<T>> read_signature_map(SnapReader& r, F&& read_value) {
 
 }  // namespace
 
-Result<esm::Prim> read_prim(SnapReader& r) { return esm::prim_from_code(ZIZ_TRY(read_varint(r))); }
+Result<esm::Prim> read_prim(SnapReader& r) { return esm::read_prim(r); }
 
 Result<std::optional<esm::Prim>> read_opt_prim(SnapReader& r) { return read_optional(r, by<read_prim>); }
 
@@ -131,17 +131,7 @@ Result<esm::Schema> read_schema(SnapReader& r) {
   return s;
 }
 
-Result<esm::RecordHeader> read_record_header(SnapReader& r) {
-  esm::RecordHeader h;
-  h.signature = ZIZ_TRY(read_signature(r));
-  h.data_size = ZIZ_TRY(read_u32(r));
-  h.flags = ZIZ_TRY(read_u32(r));
-  h.form_id = ZIZ_TRY(read_u32(r));
-  h.revision = ZIZ_TRY(read_u32(r));
-  h.version = ZIZ_TRY(read_u16(r));
-  h.version2 = ZIZ_TRY(read_u16(r));
-  return h;
-}
+Result<esm::RecordHeader> read_record_header(SnapReader& r) { return esm::read_record_header(r); }
 
 Result<esm::Value> read_json_text(SnapReader& r) { return parse_json_text(ZIZ_TRY(read_string(r))); }
 
