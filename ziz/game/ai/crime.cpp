@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/orders.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/library_helpers.hpp"
 #include "ziz/sim/globals.hpp"
@@ -32,18 +33,10 @@ struct FactionWalk {
   std::set<FormId> factions;
   bool unknowable = false;
 
-  // The faction a call's first argument names as a form of the unit's
-  // reference list, or none.
-  std::optional<FormId> literal_slot(std::uint16_t slot) const {
-    if (slot == 0 || slot > unit->refs.size()) return std::nullopt;
-    if (auto* f = std::get_if<script::RefSlot::Form>(&unit->refs[slot - 1].v)) return f->form_id;
-    return std::nullopt;
-  }
-
   void call(const script::Call& c) {
     if (c.opcode != opcode) return;
     const auto* ref = c.args.empty() ? nullptr : std::get_if<script::Arg::Ref>(&c.args.front().v);
-    std::optional<FormId> f = ref ? literal_slot(ref->value) : std::nullopt;
+    std::optional<FormId> f = ref ? ref_list_form(unit->refs, ref->value) : std::nullopt;
     if (f) factions.insert(*f);
     else unknowable = true;
   }
@@ -64,7 +57,7 @@ struct FactionWalk {
           if constexpr (std::is_same_v<T, XExpr::Call>) {
             if (names_command(x.call.func)) {
               const auto* ref = x.call.args.empty() ? nullptr : std::get_if<XExpr::Ref>(&x.call.args.front().v);
-              std::optional<FormId> f = ref ? literal_slot(ref->r) : std::nullopt;
+              std::optional<FormId> f = ref ? ref_list_form(unit->refs, ref->r) : std::nullopt;
               if (f) factions.insert(*f);
               else unknowable = true;
             }

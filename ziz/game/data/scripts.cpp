@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -24,14 +25,6 @@ namespace {
 
 constexpr std::uint16_t SET_TALKING_ACTIVATOR_ACTOR = 0x1171;
 constexpr std::uint16_t ADDED_VAR_BIT = 0x8000;
-
-// The form of a 1-based reference-list position, when the entry there is one.
-std::optional<FormId> slot_form(const snap::CompiledScript& s, std::uint16_t position) {
-  if (position == 0 || position > s.header.refs.size()) return std::nullopt;
-  if (const auto* f = std::get_if<script::RefSlot::Form>(&s.header.refs[position - 1].v)) return f->form_id;
-  return std::nullopt;
-}
-
 
 // The name added at run time for an index with bit 15 set, when it has one.
 const std::string* added_var(const Game& game, FormId script, std::uint16_t index) {
@@ -70,11 +63,11 @@ struct TalkSearch {
 
   void consider(const snap::CompiledScript& s, bool own, const script::Call& call) {
     if (call.opcode != SET_TALKING_ACTIVATOR_ACTOR) return;
-    const bool receiver = call.on ? slot_form(s, *call.on) == speaker : own;
+    const bool receiver = call.on ? ref_list_form(s.header.refs, *call.on) == speaker : own;
     if (!receiver || call.args.empty()) return;
     const auto* arg = std::get_if<script::Arg::Ref>(&call.args.front().v);
     if (arg == nullptr) return;
-    const std::optional<FormId> actor = slot_form(s, arg->value);
+    const std::optional<FormId> actor = ref_list_form(s.header.refs, arg->value);
     if (!actor) return;
     if (!candidate) candidate = actor;
     else if (*candidate != *actor) ambiguous = true;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/jip/jip.hpp"
 #include "ziz/game/rules/events.hpp"
@@ -68,9 +69,7 @@ std::string slot_text(const snap::CompiledScript& unit, std::uint16_t n) {
 
 // The form of global slot n, or the error that names the slot's entry.
 HostResult<FormId> global_form(const snap::CompiledScript& unit, std::uint16_t n) {
-  if (n >= 1 && n <= unit.header.refs.size()) {
-    if (const auto* f = std::get_if<RefSlot::Form>(&unit.header.refs[n - 1u].v)) return f->form_id;
-  }
+  if (const std::optional<FormId> form = ref_list_form(unit.header.refs, n)) return *form;
   return std::unexpected(fmt::format("global slot {} is {}", n, slot_text(unit, n)));
 }
 
