@@ -106,12 +106,12 @@ fs::path before_nul(const fs::path& path) {
   return nul == fs::path::string_type::npos ? path : fs::path(native.substr(0, nul));
 }
 
-bool is_inside(const std::string& key, const std::string& folder_key) {
-  if (key == folder_key) return true;
+}  // namespace
+
+bool key_inside(std::string_view key, std::string_view folder_key) {
+  if (folder_key.empty() || key == folder_key) return true;
   return key.size() > folder_key.size() && key.starts_with(folder_key) && key[folder_key.size()] == '/';
 }
-
-}  // namespace
 
 std::vector<fs::path> game_user_folders(const KnownFolders& folders) {
   std::vector<fs::path> out;
@@ -139,7 +139,7 @@ std::expected<void, FolderRefusal> check_outside_game_folders(
     const fs::path& path, const KnownFolders& folders, const std::optional<fs::path>& current_folder) {
   const std::string key = path_comparison_key(path, current_folder);
   for (const auto& folder : game_user_folders(folders)) {
-    if (!is_inside(key, path_comparison_key(folder, current_folder))) continue;
+    if (!key_inside(key, path_comparison_key(folder, current_folder))) continue;
     return std::unexpected(FolderRefusal{
         path, fmt::format("it is inside the original game's user folder {}", path_text(folder))});
   }

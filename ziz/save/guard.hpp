@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ziz/save/known_folders.hpp"
@@ -31,6 +32,11 @@ std::vector<std::filesystem::path> game_user_folders(const KnownFolders& folders
 // path, as it does for the system calls that open it.
 std::string path_comparison_key(const std::filesystem::path& path,
                                 const std::optional<std::filesystem::path>& current_folder);
+
+// Whether a path's key lies in a folder's key: equal to it, or below it at
+// a whole component ("d:/game/data" holds "d:/game/data/x", not
+// "d:/game/datax"). The empty key is the file system's root and holds all.
+bool key_inside(std::string_view key, std::string_view folder_key);
 
 // Nothing when the path may be used; a refusal naming the first guarded
 // folder it lies in otherwise.

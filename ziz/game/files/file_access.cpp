@@ -278,13 +278,6 @@ bool valid_unicode(const fs::path& p) {
 #endif
 }
 
-// Whole components: "d:/game/data" holds "d:/game/data/x", not "d:/game/datax".
-bool key_inside(std::string_view key, std::string_view folder) {
-  if (folder.empty()) return true;
-  if (!key.starts_with(folder)) return false;
-  return key.size() == folder.size() || folder.back() == '/' || key[folder.size()] == '/';
-}
-
 }  // namespace
 
 FileSettings file_settings() {
@@ -411,13 +404,13 @@ bool may_write_path(const fs::path& path) {
   if (fs::path here = fs::current_path(ec); !ec) current = std::move(here);
   const std::string key = save::path_comparison_key(path, current);
   const std::string write_key = save::path_comparison_key(*s.write_folder, current);
-  if (key == write_key || !key_inside(key, write_key)) return false;
+  if (key == write_key || !save::key_inside(key, write_key)) return false;
   if (s.roots.empty()) return true;
   const fs::path& data = s.roots.back();
   if (!valid_unicode(data)) return false;
-  if (key_inside(key, save::path_comparison_key(data, current))) return false;
+  if (save::key_inside(key, save::path_comparison_key(data, current))) return false;
   const fs::path game = data.parent_path();
-  return game.empty() || !key_inside(key, save::path_comparison_key(game, current));
+  return game.empty() || !save::key_inside(key, save::path_comparison_key(game, current));
 }
 
 // ---- roots ------------------------------------------------------------------------

@@ -13,13 +13,16 @@
 #include "ziz/script/compile/gen_expr.hpp"
 #include "ziz/script/compile/lookups.hpp"
 #include "ziz/script/compile/signatures.hpp"
+#include "ziz/script/decode/format.hpp"
 #include "ziz/script/ir/json.hpp"
 
 namespace ziz::script {
 namespace {
 
-constexpr std::uint8_t OPERAND_START = 0x20;
-constexpr std::uint8_t EXTENDED_OPERAND = 0xF0;
+// Every element of a compiled expression starts with a space; 0xF0 marks
+// one that carries an extended expression as JSON.
+constexpr std::uint8_t OPERAND_START = bytecode::TOKEN_SPACE;
+constexpr std::uint8_t EXTENDED_OPERAND = bytecode::TOKEN_XEXPR;
 
 void put_text(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
@@ -42,18 +45,18 @@ void write_element(Bytes& out, const ClassicOperand& operand) {
         if constexpr (std::is_same_v<O, ClassicOperand::Number>) {
           put_text(out, o.text);
         } else if constexpr (std::is_same_v<O, ClassicOperand::LocalVar>) {
-          out.push_back(o.is_float ? 'f' : 's');
+          out.push_back(o.is_float ? bytecode::LETTER_FLOAT : bytecode::LETTER_SHORT);
           push_u16_le(out, o.number);
         } else if constexpr (std::is_same_v<O, ClassicOperand::GlobalVar>) {
-          out.push_back('G');
+          out.push_back(bytecode::LETTER_GLOBAL);
           push_u16_le(out, o.slot);
         } else if constexpr (std::is_same_v<O, ClassicOperand::RemoteVar>) {
-          out.push_back('r');
+          out.push_back(bytecode::LETTER_REF);
           push_u16_le(out, o.slot);
-          out.push_back(o.is_float ? 'f' : 's');
+          out.push_back(o.is_float ? bytecode::LETTER_FLOAT : bytecode::LETTER_SHORT);
           push_u16_le(out, o.number);
         } else {
-          out.push_back('Z');
+          out.push_back(bytecode::LETTER_FORM);
           push_u16_le(out, o.slot);
         }
       },
@@ -240,14 +243,14 @@ void classic_call(GenContext& c, std::span<const LineToken> tokens, std::size_t&
   out.push_back(OPERAND_START);
   if (fn.on) {
     if (const auto slot = resolve_call_target(c, *fn.on)) {
-      out.push_back('r');
+      out.push_back(bytecode::LETTER_REF);
       push_u16_le(out, *slot);
     } else {
       push_diagnostic(c, DiagnosticCode::UnresolvedName, true, *fn.on);
     }
   }
   const Bytes block = encode_call_parameters(c, fn, words);
-  out.push_back('X');
+  out.push_back(bytecode::LETTER_CALL);
   push_u16_le(out, fn.opcode);
   push_u16_le(out, static_cast<std::uint16_t>(block.size()));
   out.insert(out.end(), block.begin(), block.end());
@@ -359,25 +362,25 @@ void write_operand(Bytes& out, const ClassicOperand& operand) {
         using O = std::decay_t<decltype(o)>;
         if constexpr (std::is_same_v<O, ClassicOperand::Number>) {
           if (o.text.find('.') != std::string::npos) {
-            out.push_back('z');
+            out.push_back(bytecode::LETTER_DOUBLE);
             put_f64(out, decimal_value(o.text).value_or(0.0));
           } else {
-            out.push_back('n');
+            out.push_back(bytecode::LETTER_INT);
             put_i32(out, clamped_decimal(o.text));
           }
         } else if constexpr (std::is_same_v<O, ClassicOperand::LocalVar>) {
-          out.push_back(o.is_float ? 'f' : 's');
+          out.push_back(o.is_float ? bytecode::LETTER_FLOAT : bytecode::LETTER_SHORT);
           push_u16_le(out, o.number);
         } else if constexpr (std::is_same_v<O, ClassicOperand::GlobalVar>) {
-          out.push_back('G');
+          out.push_back(bytecode::LETTER_GLOBAL);
           push_u16_le(out, o.slot);
         } else if constexpr (std::is_same_v<O, ClassicOperand::RemoteVar>) {
-          out.push_back('r');
+          out.push_back(bytecode::LETTER_REF);
           push_u16_le(out, o.slot);
-          out.push_back(o.is_float ? 'f' : 's');
+          out.push_back(o.is_float ? bytecode::LETTER_FLOAT : bytecode::LETTER_SHORT);
           push_u16_le(out, o.number);
         } else {
-          out.push_back('r');
+          out.push_back(bytecode::LETTER_REF);
           push_u16_le(out, o.slot);
         }
       },
@@ -498,12 +501,12 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
     if (c.ref_variable_names.contains(lower)) {
       const VarDecl* v = find_variable(c, token.text);
       const std::uint16_t slot = add_reference(c, RefSlot::Local{v ? v->index : 0}, token.text);
-      out.push_back('r');
+      out.push_back(bytecode::LETTER_REF);
       push_u16_le(out, slot);
       return;
     }
     if (type_text == "float" && is_number_literal(token.text)) {
-      out.push_back('z');
+      out.push_back(bytecode::LETTER_DOUBLE);
       put_f64(out, decimal_value(token.text).value_or(0.0));
       return;
     }
@@ -511,7 +514,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
   if (const auto operand = resolve_operand(c, token)) {
     if (const auto* g = std::get_if<ClassicOperand::GlobalVar>(&operand->v);
         g && type_text != "int" && type_text != "float" && type_text != "variable") {
-      out.push_back('r');
+      out.push_back(bytecode::LETTER_REF);
       push_u16_le(out, g->slot);
       return;
     }
@@ -525,7 +528,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
     return;
   }
   push_diagnostic(c, DiagnosticCode::UnresolvedName, true, token.text);
-  out.push_back('n');
+  out.push_back(bytecode::LETTER_INT);
   put_i32(out, 0);
 }
 

@@ -355,7 +355,7 @@ void lower_statement(GenContext& c, const ParsedLine& line) {
             push_diagnostic(c, DiagnosticCode::LoopWithoutWhile, true, "");
           } else {
             --c.loop_depth;
-            write_statement(c, std::nullopt, OP_LOOP, {});
+            write_statement(c, std::nullopt, OP_LOOP_END, {});
           }
         } else if constexpr (std::is_same_v<F, LineForm::Break>) {
           lower_break(c, OP_BREAK, "break");

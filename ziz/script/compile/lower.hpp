@@ -9,28 +9,29 @@
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/compile/gen_expr.hpp"
 #include "ziz/script/compile/parse_line.hpp"
+#include "ziz/script/decode/format.hpp"
 
 namespace ziz::script {
 
-// Opcodes of the compiled statements.
-inline constexpr std::uint16_t OP_BEGIN = 0x10;
-inline constexpr std::uint16_t OP_END = 0x11;
-inline constexpr std::uint16_t OP_SET = 0x15;
-inline constexpr std::uint16_t OP_IF = 0x16;
-inline constexpr std::uint16_t OP_ELSE = 0x17;
-inline constexpr std::uint16_t OP_ELSEIF = 0x18;
-inline constexpr std::uint16_t OP_ENDIF = 0x19;
-inline constexpr std::uint16_t OP_SCRIPT_NAME = 0x1D;
-inline constexpr std::uint16_t OP_RETURN = 0x1E;
-inline constexpr std::uint16_t OP_LET = 0xF0;
-inline constexpr std::uint16_t OP_WHILE = 0xF1;
-inline constexpr std::uint16_t OP_FOREACH = 0xF2;
-inline constexpr std::uint16_t OP_LOOP = 0xF3;
-inline constexpr std::uint16_t OP_BREAK = 0xF4;
-inline constexpr std::uint16_t OP_CONTINUE = 0xF5;
-inline constexpr std::uint16_t OP_EVAL = 0xF6;
-inline constexpr std::uint16_t OP_LABEL = 0xF7;
-inline constexpr std::uint16_t OP_GOTO = 0xF8;
+// Opcodes of the compiled statements: the ones the bytecode's readers know.
+using bytecode::OP_BEGIN;
+using bytecode::OP_BREAK;
+using bytecode::OP_CONTINUE;
+using bytecode::OP_ELSE;
+using bytecode::OP_ELSEIF;
+using bytecode::OP_END;
+using bytecode::OP_ENDIF;
+using bytecode::OP_EVAL;
+using bytecode::OP_FOREACH;
+using bytecode::OP_GOTO;
+using bytecode::OP_IF;
+using bytecode::OP_LABEL;
+using bytecode::OP_LET;
+using bytecode::OP_LOOP_END;
+using bytecode::OP_RETURN;
+using bytecode::OP_SCRIPT_NAME;
+using bytecode::OP_SET;
+using bytecode::OP_WHILE;
 inline constexpr std::uint16_t FUNCTION_BLOCK = 0x7F00;
 
 void lower_statement(GenContext& context, const ParsedLine& line);

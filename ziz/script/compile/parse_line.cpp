@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/script/compile/names.hpp"
 
 namespace ziz::script {
 namespace {
@@ -181,14 +182,16 @@ void add_inline_declarations(ParsedLine& out, const SourceLine& line) {
 
 }  // namespace
 
+// The declaration keywords are the generator's one table; a line's type
+// code is the kind's number.
+static_assert(static_cast<std::uint8_t>(VarKind::Int) == TYPE_INT &&
+              static_cast<std::uint8_t>(VarKind::Float) == TYPE_FLOAT &&
+              static_cast<std::uint8_t>(VarKind::Ref) == TYPE_REF &&
+              static_cast<std::uint8_t>(VarKind::String) == TYPE_STRING &&
+              static_cast<std::uint8_t>(VarKind::Array) == TYPE_ARRAY);
 std::uint8_t classic_type_code(std::string_view word) {
-  const std::string w = ascii_lowercase(word);
-  if (w == "int" || w == "long" || w == "short") return TYPE_INT;
-  if (w == "float") return TYPE_FLOAT;
-  if (w == "ref" || w == "reference") return TYPE_REF;
-  if (w == "string_var") return TYPE_STRING;
-  if (w == "array_var") return TYPE_ARRAY;
-  return NO_TYPE;
+  const std::optional<VarKind> kind = parse_variable_kind(word);
+  return kind ? static_cast<std::uint8_t>(*kind) : NO_TYPE;
 }
 
 bool is_assignment_operator(const ExprToken& t) {
