@@ -209,10 +209,8 @@ void BM_SetINISectionOfALongName(benchmark::State& state) {
   const auto set = [&](const char* file, const ScriptValue& settings) {
     return answer_of(f.game(), "setinisection", {ScriptValue::str(section), settings, ScriptValue::str(file)});
   };
-  const auto forget = [&] {
-    delete_data_file(f.game().mod_files, "Config\\Many.ini");
-    delete_data_file(f.game().mod_files, "Config\\Few.ini");
-  };
+  // Each run writes its file anew: the store forgets the written files.
+  const auto forget = [&] { f.game().mod_files = ModFileState{}; };
   double answer = -1;
   state.counters["peak_MiB"] = peak_growth_mib([&] { answer = set("Many", many); });
   state.counters["answer"] = answer;
@@ -239,8 +237,8 @@ void BM_TwelfthLargeINISection(benchmark::State& state) {
       [&] {
         const std::optional<std::string> twelve = read_data_text(f.game().mod_files, "Config\\Series.ini");
         state.counters["lines_written"] = static_cast<double>(lines_in(twelve));
+        f.game().mod_files = ModFileState{};
         write_data_text(f.game().mod_files, "Config\\Series.ini", eleven);
-        delete_data_file(f.game().mod_files, "Config\\Single.ini");
       });
   state.counters["eleven_MB"] = static_cast<double>(eleven.size()) / 1e6;
 }

@@ -71,10 +71,12 @@ TEST(GameUiHost, InjectedFileReachesTheTree) {
   host.menu_files["menus\\test.xml"] = Bytes(xml.begin(), xml.end());
   host.values["Val"] = " 7 ";
   Ui ui;
-  ASSERT_TRUE(inject_file(ui, host, "screen()", "Data/Menus/Test.xml"));
+  const std::optional<std::string> text = read_menu_text(host, "Data/Menus/Test.xml");
+  ASSERT_TRUE(text);
+  ASSERT_TRUE(inject_text(ui, host, "screen()", *text));
   EXPECT_EQ(trait_number_at_path(ui, "screen()/\xE2\x80\x9Cq\xE2\x80\x9D/x"), 5.0);
   EXPECT_EQ(trait_number_at_path(ui, "screen()/\xE2\x80\x9Cq\xE2\x80\x9D/y"), 7.0);
-  EXPECT_FALSE(inject_file(ui, host, "screen()", "menus/missing.xml"));
+  EXPECT_EQ(read_menu_text(host, "menus/missing.xml"), std::nullopt);
 }
 
 }  // namespace

@@ -212,11 +212,6 @@ std::optional<std::string> read_menu_text(UiHost& host, std::string_view file_pa
   return decode_menu_text(*bytes);
 }
 
-bool inject_file(Ui& ui, UiHost& host, std::string_view target_path, std::string_view file_path) {
-  const std::optional<std::string> text = read_menu_text(host, file_path);
-  return text && inject_text(ui, host, target_path, *text);
-}
-
 bool inject_text(Ui& ui, UiHost& host, std::string_view target_path, std::string_view text) {
   auto target = find_tile(ui, target_path);
   if (!target) return false;

@@ -30,7 +30,6 @@ bool add_to_trait_at_path(Ui& ui, std::string_view path, double x);
 // A menu file's text, its path taken with either slash and an optional
 // leading "Data\"; none when the host has no such file.
 std::optional<std::string> read_menu_text(UiHost& host, std::string_view file_path);
-bool inject_file(Ui& ui, UiHost& host, std::string_view target_path, std::string_view file_path);
 bool inject_text(Ui& ui, UiHost& host, std::string_view target_path, std::string_view text);
 std::optional<TileId> add_from_template(Ui& ui, UiHost& host, TileId parent,
                                         std::string_view template_name,

@@ -186,11 +186,13 @@ TEST(TreeOps, InjectingFilesAndText) {
   host.add_file("menus\\extra.xml", "<rect name=\"x\"><width>5</width></rect>");
   for (const char* path : {"Data\\menus\\extra.xml", "DATA/menus/extra.xml", "menus/extra.xml"}) {
     const std::size_t before = tile_or_empty(ui, *ui.screen_tile).children.size();
-    EXPECT_TRUE(inject_file(ui, host, "screen()", path)) << path;
+    const std::optional<std::string> text = read_menu_text(host, path);
+    ASSERT_TRUE(text) << path;
+    EXPECT_TRUE(inject_text(ui, host, "screen()", *text)) << path;
     EXPECT_EQ(tile_or_empty(ui, *ui.screen_tile).children.size(), before + 1);
   }
   EXPECT_EQ(trait_number_at_path(ui, "screen()/x/width"), 5.0);
-  EXPECT_FALSE(inject_file(ui, host, "screen()", "menus/none.xml"));
+  EXPECT_EQ(read_menu_text(host, "menus/none.xml"), std::nullopt);
   EXPECT_FALSE(inject_text(ui, host, "nowhere", "<rect/>"));
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_TRUE(inject_text(ui, host, "screen()", "<rect name=\"open\">"));

@@ -233,25 +233,6 @@ bool write_game_root_bytes(ModFileState& state, std::string_view path, FileBytes
   return store_written_file(state, game_root_key(path), path, GAME_ROOT_FOLDER, std::move(text), std::move(bytes));
 }
 
-bool delete_data_file(ModFileState& state, std::string_view path) {
-  if (!data_path_accepted(path)) return false;
-  const std::string key = backslash_path(path);
-  if (key == TTW_INI_KEY) state.ttw_ini.reset();
-  bool removed = state.written_texts.contains(key) || state.written_bytes.contains(key);
-  forget(state, key);
-  const FileSettings s = file_settings();
-  if (s.write_folder) {
-    if (auto found = find_file_ignoring_case(*s.write_folder, path); found && may_write_path(*found)) {
-      std::error_code ec;
-      if (fs::remove(*found, ec) && !ec) {
-        removed = true;
-        note_entry_removed(*found);
-      }
-    }
-  }
-  return removed;
-}
-
 bool delete_game_root_file(ModFileState& state, std::string_view path) {
   if (!path_accepted(path)) return false;
   const std::string key = game_root_key(path);

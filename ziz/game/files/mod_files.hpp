@@ -35,8 +35,8 @@ struct ModFileState {
   HashMap<std::string, std::string> written_texts;
   HashMap<std::string, FileBytes> written_bytes;
   std::size_t written_size = 0;  // bytes held in `written_bytes`
-  // The TTW INI's karma titles, read on first use; a write or a delete of
-  // that file empties it.
+  // The TTW INI's karma titles, read on first use; a write of that file
+  // empties it.
   std::unique_ptr<const KarmaTitles> ttw_ini;
   // INI files' settings by file key.
   HashMap<std::string, IniValues> ini_values;
@@ -80,8 +80,6 @@ Result<void> append_game_root_text(ModFileState& state, std::string_view path, s
                                    std::string_view separator = {}, FileEncoding encoding = FileEncoding::latin1);
 Result<void> append_data_text(ModFileState& state, std::string_view path, std::string_view text,
                               std::string_view separator = {}, FileEncoding encoding = FileEncoding::latin1);
-// Removes a Data file from the store and from below the write folder.
-bool delete_data_file(ModFileState& state, std::string_view path);
 
 // A Data file as text: the store, the config folder, the roots (exact
 // names), the host; ISO-8859-1 from disk.

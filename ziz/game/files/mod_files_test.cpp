@@ -17,6 +17,7 @@
 #include "testing/platform.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/files/file_io.hpp"
+#include "ziz/game/files/game_root_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 
@@ -110,7 +111,7 @@ TEST_F(StoreTest, RefusedPathsChangeNothing) {
     EXPECT_FALSE(write_data_text(state, bad, "t")) << bad;
     EXPECT_FALSE(write_game_root_text(state, bad, "t")) << bad;
     EXPECT_FALSE(write_game_root_bytes(state, bad, bytes_of("t"))) << bad;
-    EXPECT_FALSE(delete_data_file(state, bad)) << bad;
+    EXPECT_FALSE(delete_game_root_file(state, bad)) << bad;
     EXPECT_EQ(read_data_text(state, bad), std::nullopt) << bad;
     EXPECT_EQ(read_game_root_bytes(state, bad), std::nullopt) << bad;
   }
@@ -126,7 +127,6 @@ TEST_F(StoreTest, DataPathsIntoTheGameRootFolderAreRefused) {
   ASSERT_TRUE(write_game_root_text(state, "notes.txt", "game root"));
   for (std::string_view into : {"GameRoot/notes.txt", "gameroot\\notes.txt", "GAMEROOT//notes.txt", "GameRoot"}) {
     EXPECT_FALSE(write_data_text(state, into, "data")) << into;
-    EXPECT_FALSE(delete_data_file(state, into)) << into;
     EXPECT_EQ(read_data_text(state, into), std::nullopt) << into;
   }
   EXPECT_EQ(on_disk(write / "GameRoot" / "notes.txt"), bytes_of("game root"));
@@ -275,7 +275,10 @@ TEST_F(StoreTest, ALinkOutOfTheWriteFolderIsNotFollowed) {
   ModFileState state;
   EXPECT_FALSE(write_data_text(state, "Sub/new.ini", "x"));
   EXPECT_FALSE(write_data_text(state, "Sub/victim.ini", "x"));
-  EXPECT_FALSE(delete_data_file(state, "Sub/victim.ini"));
+  // Nor is a link below GameRoot followed by a delete.
+  fs::create_directories(write / "GameRoot");
+  fs::create_directory_symlink(top / "Outside", write / "GameRoot" / "Sub");
+  EXPECT_FALSE(delete_game_root_file(state, "Sub/victim.ini"));
   EXPECT_EQ(files_below(top / "Outside"), 1u);
   EXPECT_EQ(on_disk(top / "Outside" / "victim.ini"), bytes_of("keep"));
 }
@@ -358,19 +361,25 @@ TEST_F(StoreTest, AnAppendPastTheLimitWritesNothing) {
 
 TEST_F(StoreTest, DeletesTakeTheStoreEntryAndTheCopyBelowTheWriteFolder) {
   install(true);
-  put(write / "OnDisk.ini", "d");
-  put(data / "data.ini", "d");
+  put(write / "GameRoot" / "OnDisk.ini", "d");
+  put(game / "game.ini", "d");
+  put(write / "beside.ini", "d");
   ModFileState state;
-  EXPECT_FALSE(delete_data_file(state, "never.ini"));
-  EXPECT_FALSE(delete_data_file(state, "data.ini"));  // the Data folder is not below the write folder
-  EXPECT_TRUE(fs::exists(data / "data.ini"));
-  EXPECT_TRUE(delete_data_file(state, "ondisk.INI"));
-  EXPECT_FALSE(fs::exists(write / "OnDisk.ini"));
-  ASSERT_TRUE(write_data_text(state, "New/x.ini", "n"));
-  EXPECT_TRUE(delete_data_file(state, "new\\X.ini"));
-  EXPECT_TRUE(state.written_texts.empty());
-  EXPECT_TRUE(state.written_bytes.empty());
-  EXPECT_FALSE(fs::exists(write / "New" / "x.ini"));
+  EXPECT_FALSE(delete_game_root_file(state, "never.ini"));
+  EXPECT_FALSE(delete_game_root_file(state, "game.ini"));  // the game folder is not below the write folder
+  EXPECT_TRUE(fs::exists(game / "game.ini"));
+  EXPECT_FALSE(delete_game_root_file(state, "beside.ini"));  // a Data file of the write folder is another file
+  EXPECT_TRUE(fs::exists(write / "beside.ini"));
+  EXPECT_TRUE(delete_game_root_file(state, "ondisk.INI"));
+  EXPECT_FALSE(fs::exists(write / "GameRoot" / "OnDisk.ini"));
+  ASSERT_TRUE(write_game_root_text(state, "New/x.ini", "n"));
+  ASSERT_TRUE(write_data_text(state, "New/x.ini", "data"));
+  EXPECT_TRUE(delete_game_root_file(state, "new\\X.ini"));
+  EXPECT_EQ(state.written_texts.size(), 1u);
+  EXPECT_EQ(state.written_size, 4u);
+  EXPECT_EQ(read_data_text(state, "New/x.ini"), "data");
+  EXPECT_FALSE(fs::exists(write / "GameRoot" / "New" / "x.ini"));
+  EXPECT_TRUE(fs::exists(write / "New" / "x.ini"));
 }
 
 TEST_F(StoreTest, DataReadsTryTheConfigFolderThenTheRootsThenTheHost) {
@@ -428,8 +437,6 @@ TEST_F(StoreTest, TheTtwIniIsReadAgainAfterAWrite) {
   EXPECT_EQ(karma_titles_table(g).good.at(5), "Disk");  // a game-root file is another file
   ASSERT_TRUE(write_data_text(g.mod_files, "nvse/plugins/ttw.INI", "[Karma Titles]\nsKarmicTitleGood5=H\xC3\xA9ros\n"));
   EXPECT_EQ(karma_titles_table(g).good.at(5), "H\xC3\xA9ros");
-  ASSERT_TRUE(delete_data_file(g.mod_files, "NVSE\\Plugins\\TTW.ini"));
-  EXPECT_EQ(karma_titles_table(g).good.at(5), "Disk");
   Game fresh = cooked->new_game();
   EXPECT_TRUE(fresh.mod_files.written_texts.empty());
 }

@@ -36,11 +36,6 @@ const std::string& opcode_catalogue_text() {
   return text;
 }
 
-struct OpcodeMaps {
-  std::unordered_map<std::string, std::uint32_t> by_name;
-  std::unordered_map<std::uint32_t, std::vector<std::string>> by_opcode;
-};
-
 namespace {
 
 // Entries whose value is a non-negative integer below 2^32, in order.
@@ -58,57 +53,34 @@ void each_entry(std::string_view catalogue, F&& f) {
       f(m.key, static_cast<std::uint32_t>(m.value.uint()));
 }
 
-OpcodeMaps build(std::string_view catalogue) {
-  OpcodeMaps maps;
-  each_entry(catalogue, [&](std::string_view name, std::uint32_t opcode) {
-    maps.by_name.insert_or_assign(ascii_lowercase(name), opcode);
-    maps.by_opcode[opcode].emplace_back(name);
-  });
-  return maps;
+}  // namespace
+
+std::unordered_map<std::string, std::uint32_t> catalogue_opcodes_by_name(std::string_view catalogue) {
+  std::unordered_map<std::string, std::uint32_t> by_name;
+  each_entry(catalogue,
+             [&](std::string_view name, std::uint32_t op) { by_name.insert_or_assign(ascii_lowercase(name), op); });
+  return by_name;
 }
 
-// Each map is process-wide, built by its own pass the first time it is
-// asked for; users arriving meanwhile wait for it.
-const OpcodeMaps& name_map() {
-  static const OpcodeMaps maps = [] {
-    OpcodeMaps m;
-    each_entry(opcode_catalogue_text(),
-               [&](std::string_view name, std::uint32_t op) { m.by_name.insert_or_assign(ascii_lowercase(name), op); });
-    return m;
-  }();
-  return maps;
-}
-const OpcodeMaps& opcode_map() {
-  static const OpcodeMaps maps = [] {
-    OpcodeMaps m;
-    each_entry(opcode_catalogue_text(),
-               [&](std::string_view name, std::uint32_t op) { m.by_opcode[op].emplace_back(name); });
-    return m;
-  }();
-  return maps;
+std::unordered_map<std::uint32_t, std::vector<std::string>> catalogue_names_by_opcode(std::string_view catalogue) {
+  std::unordered_map<std::uint32_t, std::vector<std::string>> by_opcode;
+  each_entry(catalogue, [&](std::string_view name, std::uint32_t op) { by_opcode[op].emplace_back(name); });
+  return by_opcode;
 }
 
-std::optional<std::uint32_t> lookup(const OpcodeMaps& maps, std::string_view name) {
-  auto it = maps.by_name.find(ascii_lowercase(name));
-  if (it == maps.by_name.end()) return std::nullopt;
+// Each map is process-wide, built the first time it is asked for; users
+// arriving meanwhile wait for it.
+std::optional<std::uint32_t> opcode_by_name(std::string_view name) {
+  static const auto by_name = catalogue_opcodes_by_name(opcode_catalogue_text());
+  auto it = by_name.find(ascii_lowercase(name));
+  if (it == by_name.end()) return std::nullopt;
   return it->second;
 }
 
-std::vector<std::string> lookup(const OpcodeMaps& maps, std::uint32_t opcode) {
-  auto it = maps.by_opcode.find(opcode);
-  return it == maps.by_opcode.end() ? std::vector<std::string>{} : it->second;
-}
-
-}  // namespace
-
-std::optional<std::uint32_t> opcode_by_name(std::string_view name) { return lookup(name_map(), name); }
-std::vector<std::string> names_by_opcode(std::uint32_t opcode) { return lookup(opcode_map(), opcode); }
-
-std::optional<std::uint32_t> opcode_by_name(std::string_view catalogue, std::string_view name) {
-  return lookup(build(catalogue), name);
-}
-std::vector<std::string> names_by_opcode(std::string_view catalogue, std::uint32_t opcode) {
-  return lookup(build(catalogue), opcode);
+std::vector<std::string> names_by_opcode(std::uint32_t opcode) {
+  static const auto by_opcode = catalogue_names_by_opcode(opcode_catalogue_text());
+  auto it = by_opcode.find(opcode);
+  return it == by_opcode.end() ? std::vector<std::string>{} : it->second;
 }
 
 }  // namespace ziz::game

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ziz::game {
@@ -28,14 +29,15 @@ std::span<const CommandOpcode> system_command_opcodes();
 // The catalogue's JSON text, made from `system_command_opcodes`.
 const std::string& opcode_catalogue_text();
 
-// The maps of a catalogue text: names by lower-case name, and the names of
-// each opcode in catalogue order. Bad text gives empty maps.
-struct OpcodeMaps;
+// The two maps of a catalogue text, each from a pass of its own: the opcode
+// of each lower-case name (a later equal name wins), and the names of each
+// opcode in catalogue order. Only entries whose opcode is an integer from 0
+// to 2^32 - 1 count; bad text gives an empty map.
+std::unordered_map<std::string, std::uint32_t> catalogue_opcodes_by_name(std::string_view catalogue);
+std::unordered_map<std::uint32_t, std::vector<std::string>> catalogue_names_by_opcode(std::string_view catalogue);
+
+// The embedded catalogue's maps, built on first use.
 std::optional<std::uint32_t> opcode_by_name(std::string_view name);
 std::vector<std::string> names_by_opcode(std::uint32_t opcode);
-
-// The same over a catalogue text of the caller's, built afresh.
-std::optional<std::uint32_t> opcode_by_name(std::string_view catalogue, std::string_view name);
-std::vector<std::string> names_by_opcode(std::string_view catalogue, std::uint32_t opcode);
 
 }  // namespace ziz::game

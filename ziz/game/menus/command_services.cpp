@@ -15,6 +15,7 @@
 #include "ziz/script/library_helpers.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::game {
@@ -86,6 +87,24 @@ std::optional<PositionText> parse_pos_text(const Game& game, std::string_view te
 bool ref_kind_or_live(const sim::World& world, FormId ref) {
   if (const sim::RefState* live = world.live_ref(ref); live != nullptr && live->deleted) return false;
   return sim::ref_enabled(world, ref).value_or(true);
+}
+
+std::optional<FormId> choose_target_ref(const sim::World& world, const DoorLinks& links,
+                                        std::span<const FormId> candidates, FormId cell, bool allow) {
+  std::optional<FormId> first;
+  for (FormId c : candidates)
+    if (ref_kind_or_live(world, c)) {
+      first = c;
+      break;
+    }
+  if (!first) return first_door_toward_cell(links, world, std::nullopt, cell, allow);
+  if (!allow)
+    for (FormId c : candidates) {
+      if (!ref_kind_or_live(world, c)) continue;
+      const sim::SimResult<bool> locked = sim::ref_is_locked(world, sim::lock_holder(world, c));
+      if (!(locked && *locked)) return c;
+    }
+  return first;
 }
 
 std::optional<std::string> command_name_from(const script::ScriptLibrary& library,

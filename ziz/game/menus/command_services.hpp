@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ziz/game/formats/door_routes.hpp"
+
 namespace ziz::script {
 struct ScriptLibrary;
 }
@@ -35,6 +37,14 @@ std::optional<PositionText> parse_pos_text(const Game& game, std::string_view te
 // False for a deleted reference; else its effective enabled state, true when
 // the world cannot tell.
 bool ref_kind_or_live(const sim::World& world, FormId ref);
+
+// The door shown as the way outdoors to a target in an interior cell, of the
+// doors that lead into that cell from the open world, in order: unless
+// `allow` (the target ignores locks), the first that is there and whose lock
+// holder is not locked; else, or failing that, the first that is there.
+// When none is there, the first door of the shortest route of door links.
+std::optional<FormId> choose_target_ref(const sim::World& world, const DoorLinks& links,
+                                        std::span<const FormId> candidates, FormId cell, bool allow);
 
 // Of the names recorded for one command code, in their stored order: the first
 // that the script library numbers, under the library's own spelling; else the

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
-#include "ziz/game/extender/arguments.hpp"
 
 namespace ziz::game {
 
@@ -41,11 +38,6 @@ ScreenPoint world_to_screen(const Camera& camera, std::array<float, 3> point, st
   out.sx = static_cast<double>((nx + 1) * 0.5f);
   out.sy = static_cast<double>((1 - ny) * 0.5f);
   return out;
-}
-
-script::ScriptValue zero_and_three_array(Game& game, double a, double b, double c) {
-  return new_array_from_values(game, {script::ScriptValue::num(0), script::ScriptValue::num(a),
-                                      script::ScriptValue::num(b), script::ScriptValue::num(c)});
 }
 
 }  // namespace ziz::game

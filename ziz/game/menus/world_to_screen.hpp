@@ -5,11 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ziz/script/vm/value.hpp"
-
 namespace ziz::game {
-
-struct Game;
 
 struct Camera {
   float x = 0, y = 0, z = 0;  // world units
@@ -43,8 +39,5 @@ struct ScreenPoint {
 // (edge mode 0) or the unit circle (1) of device coordinates, so that an
 // indicator points toward them; other modes leave them where they fall.
 ScreenPoint world_to_screen(const Camera& camera, std::array<float, 3> point, std::uint32_t edge_mode);
-
-// A new array of the numbers 0, a, b, c.
-script::ScriptValue zero_and_three_array(Game& game, double a, double b, double c);
 
 }  // namespace ziz::game

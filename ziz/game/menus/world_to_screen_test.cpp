@@ -5,9 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "testing/data_fixture.hpp"
-#include "ziz/game/state/game.hpp"
-
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
@@ -73,18 +70,6 @@ TEST(WorldToScreen, PointsBehindOrAtTheCamera) {
   const ScreenPoint p = world_to_screen(flat, {10, 120, 30}, 2);
   EXPECT_TRUE(std::isfinite(p.sx) && std::isfinite(p.sy));
   EXPECT_TRUE(p.on_screen);
-}
-
-TEST(WorldToScreen, ZeroAndThreeArray) {
-  testing::DataGame g{testing::DataParts{}};
-  const auto value = zero_and_three_array(g.game, 1, 2, 3);
-  const auto* entry = script::array_get(g.game.arrays, std::get<script::ScriptValue::Array>(value.v).id);
-  ASSERT_NE(entry, nullptr);
-  std::vector<script::ScriptValue> values;
-  for (const auto& [key, v] : entry->entries) values.push_back(v);
-  using script::ScriptValue;
-  EXPECT_EQ(values, (std::vector<ScriptValue>{ScriptValue::num(0), ScriptValue::num(1), ScriptValue::num(2),
-                                              ScriptValue::num(3)}));
 }
 
 }  // namespace

@@ -35,22 +35,4 @@ std::optional<std::string> esm_field_path(const Game& game, FormId form, std::st
 // equipped weapon, else the weapon it last drew.
 std::uint64_t weapon_anim_type(Game& game, FormId actor);
 
-// The references the game data lists in the cell that are still there and
-// not deleted, in list order.
-std::vector<FormId> cell_data_refs(const Game& game, FormId cell);
-
-// The first text holding "0x" followed by an optional "+" and hexadecimal
-// digits that fit 32 bits, as a form id.
-std::optional<FormId> hex_form_in_values(std::span<const esm::Value* const> values);
-
-// The magnitude, area and duration of each "EFIT" subrecord, in order; a
-// missing field counts 0.
-struct EfitValues {
-  double magnitude = 0;
-  double area = 0;
-  double duration = 0;
-  friend bool operator==(const EfitValues&, const EfitValues&) = default;
-};
-std::vector<EfitValues> efit_values(std::span<const std::pair<esm::Signature, esm::Value>> subrecords);
-
 }  // namespace ziz::game

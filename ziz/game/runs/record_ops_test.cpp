@@ -68,27 +68,6 @@ TEST(RecordOps, TheWeaponWhoseAnimationTypeCounts) {
   EXPECT_EQ(weapon_anim_type(g, PLAYER_REF), 4u);
 }
 
-TEST(RecordOps, HexFormsInTexts) {
-  struct Case {
-    std::vector<esm::Value> values;
-    std::optional<FormId> form;
-  };
-  const Case cases[] = {
-      {{esm::Value("Form 0x0012AB")}, 0x12AB},
-      {{esm::Value("0x+ff")}, 0xFF},
-      {{esm::Value("ends in 0x"), esm::Value("0x+"), esm::Value("0x7")}, 0x7},
-      {{esm::Value(12), esm::Value("0xFFFFFFFF")}, 0xFFFFFFFF},
-      {{esm::Value("0x100000000")}, std::nullopt},  // past 32 bits
-      {{esm::Value("0x12 and more")}, std::nullopt},
-      {{esm::Value("no form"), esm::Value(nullptr)}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    std::vector<const esm::Value*> pointers;
-    for (const esm::Value& v : c.values) pointers.push_back(&v);
-    EXPECT_EQ(hex_form_in_values(pointers), c.form) << c.values.front().dump();
-  }
-}
-
 TEST(RecordOps, TextFieldsThroughTheirEdits) {
   static constexpr FormId NAMED = 0x5101;
   auto cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) { data.display_names[NAMED] = "Authored"; });
@@ -100,34 +79,6 @@ TEST(RecordOps, TextFieldsThroughTheirEdits) {
   EXPECT_EQ(esm_field_path(g, NAMED, "FULL"), "Renamed");
   g.field_edits.values[FieldKey{NAMED, "FULL/"}] = ScriptValue::str("Edited");
   EXPECT_EQ(esm_field_path(g, NAMED, "FULL"), "Edited");
-}
-
-TEST(RecordOps, ReferencesStillInTheirCell) {
-  namespace sample = testing::sample;
-  auto cooked = testing::cooked_game_with_scripts({});
-  Game g = cooked->new_game();
-  const std::vector<FormId> before = cell_data_refs(g, sample::CELL);
-  ASSERT_NE(std::ranges::find(before, sample::RAIDER_REF), before.end());
-  const auto other = std::ranges::find_if(before, [](FormId r) { return r != sample::RAIDER_REF; });
-  ASSERT_NE(other, before.end());
-  const FormId gone = *other;
-  (*sim::ref_mut(g.sim, sample::RAIDER_REF))->cell = sample::INTERIOR;
-  (*sim::ref_mut(g.sim, gone))->deleted = true;
-  std::vector<FormId> expected = before;
-  std::erase(expected, sample::RAIDER_REF);
-  std::erase(expected, gone);
-  EXPECT_EQ(cell_data_refs(g, sample::CELL), expected);
-  EXPECT_TRUE(cell_data_refs(g, 0x999999).empty());
-}
-
-TEST(RecordOps, EffectItemValues) {
-  const std::vector<std::pair<esm::Signature, esm::Value>> subrecords{
-      {{'E', 'F', 'I', 'D'}, esm::Value(0x1234)},
-      {{'E', 'F', 'I', 'T'}, esm::Value{{"magnitude", 5}, {"area", 2.5}, {"duration", 30u}}},
-      {{'C', 'T', 'D', 'A'}, esm::Value::object()},
-      {{'E', 'F', 'I', 'T'}, esm::Value{{"magnitude", "text"}}},
-  };
-  EXPECT_EQ(efit_values(subrecords), (std::vector<EfitValues>{{5, 2.5, 30}, {0, 0, 0}}));
 }
 
 }  // namespace

@@ -23,20 +23,34 @@ TEST(OpcodeCatalogue, EmbeddedTextHasTheFormat) {
 
 TEST(OpcodeCatalogue, MapsOfACatalogue) {
   const std::string text = R"({"format":"ziz.script.opcodes/1","source":"x","opcodes":{
-      "GetNumericIniSetting":5276,"Call":5445,"GetNumericINISetting":5276,"Bad":-1,"Big":4294967296,"F":1.5}})";
-  EXPECT_EQ(opcode_by_name(text, "getnumericinisetting"), 5276u);
-  EXPECT_EQ(opcode_by_name(text, "CALL"), 5445u);
-  EXPECT_EQ(opcode_by_name(text, "Nothing"), std::nullopt);
-  EXPECT_EQ(opcode_by_name(text, "bad"), std::nullopt);
-  EXPECT_EQ(opcode_by_name(text, "big"), std::nullopt);
-  EXPECT_EQ(names_by_opcode(text, 5276), (std::vector<std::string>{"GetNumericIniSetting", "GetNumericINISetting"}));
-  EXPECT_TRUE(names_by_opcode(text, 1).empty());
-  EXPECT_EQ(opcode_by_name("not json", "call"), std::nullopt);
-  EXPECT_EQ(opcode_by_name("[1]", "call"), std::nullopt);
-  EXPECT_EQ(opcode_by_name(R"({"opcodes":[]})", "call"), std::nullopt);
-  // Of repeated "opcodes" members the last one holds, whatever it is.
-  EXPECT_EQ(opcode_by_name(R"({"opcodes":[],"opcodes":{"Call":1}})", "call"), 1u);
-  EXPECT_EQ(opcode_by_name(R"({"opcodes":{"Call":1},"opcodes":[]})", "call"), std::nullopt);
+      "GetNumericIniSetting":5276,"Call":5445,"GetNumericINISetting":5276,"Bad":-1,"Big":4294967296,"F":1.5,
+      "Top":4294967295,"Again":1,"again":2}})";
+  using ByName = std::unordered_map<std::string, std::uint32_t>;
+  using ByOpcode = std::unordered_map<std::uint32_t, std::vector<std::string>>;
+  EXPECT_EQ(catalogue_opcodes_by_name(text),
+            (ByName{{"getnumericinisetting", 5276}, {"call", 5445}, {"top", 4294967295u}, {"again", 2}}));
+  EXPECT_EQ(catalogue_names_by_opcode(text),
+            (ByOpcode{{5276, {"GetNumericIniSetting", "GetNumericINISetting"}},
+                      {5445, {"Call"}},
+                      {4294967295u, {"Top"}},
+                      {1, {"Again"}},
+                      {2, {"again"}}}));
+  struct Case {
+    const char* text;
+    ByName by_name;
+  };
+  const Case cases[] = {
+      {"not json", {}},
+      {"[1]", {}},
+      {R"({"opcodes":[]})", {}},
+      // Of repeated "opcodes" members the last one holds, whatever it is.
+      {R"({"opcodes":[],"opcodes":{"Call":1}})", {{"call", 1}}},
+      {R"({"opcodes":{"Call":1},"opcodes":[]})", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(catalogue_opcodes_by_name(c.text), c.by_name) << c.text;
+    EXPECT_EQ(catalogue_names_by_opcode(c.text).size(), c.by_name.size()) << c.text;
+  }
 }
 
 TEST(KarmaTitles, TheSectionAndItsKeys) {

@@ -539,10 +539,12 @@ TEST(ConsoleLines, QuestsAndVariables) {
 }
 
 // A running quest whose shown objective points at a rock of the sample cell,
-// the safe of the interior (a door of the sample cell leads in) and a rock
-// whose condition fails; its completed objective points at a chest.
+// the safe of the interior (a door of the sample cell leads in), a rock of a
+// vault behind it and a rock whose condition fails; its completed objective
+// points at a chest.
 TEST(ConsoleLines, QuestTargets) {
   constexpr FormId TARGET_QUEST = 0x9210, INSIDE = 0x9600, OUT_LOCKED = 0x9601, OUT_EAST = 0x9602, HIDDEN = 0x9610;
+  constexpr FormId VAULT = 0x9700, DEEP = 0x9620, OUT_VAULT = 0x9603, INNER_VAULT = 0x9604;
   DataParts p = console_parts();
   p.data.editor_ids.emplace(TARGET_QUEST, "TargetQuest");
   p.data.forms_by_editor_id.emplace("targetquest", TARGET_QUEST);
@@ -556,6 +558,15 @@ TEST(ConsoleLines, QuestTargets) {
   locked.lock = snap::RefLock{};
   locked.pos = {-7, 8, 9};
   p.place(HIDDEN, sample::ROCK, "REFR", CELL);
+  // The vault has a locked door of its own from the open world, and an open
+  // one from the interior: its own door is the way out, locked or not.
+  p.place(DEEP, sample::ROCK, "REFR", VAULT);
+  snap::PlacedRef& vault_door = p.place(OUT_VAULT, sample::ROCK, "REFR", CELL);
+  vault_door.extras.edit().teleport = snap::RefTeleport{DEEP, {}, {}, false};
+  vault_door.lock = snap::RefLock{};
+  vault_door.pos = {1, 2, 3};
+  p.place(INNER_VAULT, sample::ROCK, "REFR", sample::INTERIOR).extras.edit().teleport =
+      snap::RefTeleport{DEEP, {}, {}, false};
   p.world.refs.at(BARE_REF).pos = {100.6f, 200, 300};
   p.world.refs.at(BARE_REF).rot = {0, 0, 1.5f};
   snap::Condition disabled;  // GetDisabled == 1: no target here is
@@ -567,6 +578,7 @@ TEST(ConsoleLines, QuestTargets) {
   shown.targets = {{BARE_REF, false, {}},
                    {sample::SAFE_REF, true, {}},
                    {INSIDE, false, {}},
+                   {DEEP, false, {}},
                    {HIDDEN, false, {disabled}},
                    {0xDEAD, false, {}}};
   snap::IndexedEntry done{20, {}, {{sample::CHEST_REF, false, {}}}};
@@ -590,10 +602,12 @@ TEST(ConsoleLines, QuestTargets) {
         "  load door outdoors in 0x00002000 StartQuest (exterior) at -7 8 9",
         "TargetQuest objective 10: target 0x00009600 (0x00000600) in 0x00002002 0x00002002 at 0 0 0",
         "  load door outdoors in 0x00002000 StartQuest (exterior) at 10 20 -3",
+        "TargetQuest objective 10: target 0x00009620 (0x00000600) in 0x00009700 0x00009700 at 0 0 0",
+        "  load door outdoors in 0x00002000 StartQuest (exterior) at 1 2 3",
         "TargetQuest objective 10: target 0x00009610 (0x00000600) hidden (its conditions fail)"}},
       {"MoveToQuestTarget", {"Moving to TargetQuest objective 10 (0x00009401 (0x00000600))"}},
       {"MoveToQuestTarget +1", {"Moving to TargetQuest objective 10 (0x00001005 (0x00000400))"}},
-      {"MoveToQuestTarget 3", {"Only 3 quest target(s)"}, true},
+      {"MoveToQuestTarget 4", {"Only 4 quest target(s)"}, true},
       {"MoveToQuestTarget 1.0", {"1.0 is not an index"}, true},
       {"MoveToQuestTarget -1", {"-1 is not an index"}, true},
       {"MoveToQuestTarget +", {"+ is not an index"}, true},
@@ -615,6 +629,13 @@ TEST(ConsoleLines, QuestTargets) {
   // An active quest that does not run leaves every running quest's targets.
   game.active_quest = game_sample::START_QUEST;
   expect_lines(game, std::span(cases, 1));
+  // Without the vault's own door the way out is the first door of the route
+  // through the interior.
+  (*sim::ref_mut(game.sim, OUT_VAULT))->enabled = false;
+  const Result<ConsoleLines> rerouted = run_line(game, "ShowQuestTargets");
+  ASSERT_TRUE(rerouted) << rerouted.error().message;
+  ASSERT_EQ(rerouted->size(), 8u);
+  EXPECT_EQ((*rerouted)[6], "  load door outdoors in 0x00002000 StartQuest (exterior) at 10 20 -3");
   // The active quest alone while it runs; a target moved out of every cell
   // cannot be reached.
   (*sim::ref_mut(game.sim, BARE_REF))->cell.reset();

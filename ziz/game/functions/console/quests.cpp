@@ -14,6 +14,7 @@
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/support.hpp"
 #include "ziz/game/functions/console/words.hpp"
+#include "ziz/game/menus/command_services.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -224,8 +225,11 @@ Result<ConsoleLines> show_quest_targets(Game& game, const ConsoleCall& call, Con
                                 t.objective, ref_label(game, t.target), cell_label(game.data, world, t.cell), t.pos[0],
                                 t.pos[1], t.pos[2]));
     if (!t.cell || is_exterior(game, *t.cell)) continue;
+    // The doors straight into the cell from the open world first; the
+    // routes of door links only when none of them is there.
+    const std::vector<FormId> candidates = doors_into_cell(game, *t.cell);
     const std::optional<FormId> door =
-        first_door_toward_cell(door_links_of(game), game.sim, std::nullopt, *t.cell, t.ignores_locks);
+        choose_target_ref(game.sim, door_links_of(game), candidates, *t.cell, t.ignores_locks);
     const snap::PlacedRef* placed = door ? world.placed_ref(*door) : nullptr;
     if (placed == nullptr || !placed->cell) continue;
     lines.push_back(fmt::format("  load door outdoors in {} at {:.0f} {:.0f} {:.0f}",
