@@ -6,29 +6,15 @@
 #include <span>
 #include <vector>
 
+#include "ziz/base/unicode_table_types.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz {
 namespace {
 
-struct CodeRange {
-  char32_t first;
-  char32_t last;
-};
-
-// Code points first, first + stride, ... (count of them) map to cp + delta.
-struct CaseRun {
-  char32_t first;
-  std::uint16_t count;
-  std::uint8_t stride;
-  std::int32_t delta;
-};
-
-struct SpecialCase {
-  char32_t cp;
-  std::uint8_t size;
-  char32_t to[3];
-};
+using unicode_tables::CaseRun;
+using unicode_tables::CodeRange;
+using unicode_tables::SpecialCase;
 
 #include "ziz/base/unicode_tables.inc"
 
@@ -94,9 +80,6 @@ bool is_ascii(std::string_view s) {
 }
 
 }  // namespace
-
-std::string_view unicode_version() { return UNICODE_VERSION; }
-
 
 CaseMapping full_lowercase(char32_t cp) { return map_full(FULL_LOWER, SIMPLE_LOWER, cp); }
 CaseMapping full_uppercase(char32_t cp) { return map_full(FULL_UPPER, SIMPLE_UPPER, cp); }

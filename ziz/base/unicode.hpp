@@ -11,9 +11,6 @@
 
 namespace ziz {
 
-// The Unicode version the tables were generated from, e.g. "15.0.0".
-std::string_view unicode_version();
-
 // The full mapping of one character: one to three characters.
 struct CaseMapping {
   std::array<char32_t, 3> chars{};

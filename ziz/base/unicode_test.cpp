@@ -17,12 +17,21 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/unicode_table_types.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace ziz {
 namespace ZIZ_FILE_LOCAL {
 
 #if ZIZ_HAVE_ICU
+// The generated tables themselves, for the version they were made from.
+namespace generated {
+using unicode_tables::CaseRun;
+using unicode_tables::CodeRange;
+using unicode_tables::SpecialCase;
+#include "ziz/base/unicode_tables.inc"
+}  // namespace generated
+
 constexpr char32_t LAST_CP = 0x10FFFF;
 
 bool is_surrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
@@ -69,7 +78,7 @@ TEST(Unicode, TablesAreOfIcusUnicodeVersion) {
   // characters that one of them does not know.
   UVersionInfo v;
   u_getUnicodeVersion(v);
-  EXPECT_EQ(unicode_version(), fmt::format("{}.{}.{}", v[0], v[1], v[2]));
+  EXPECT_EQ(std::string_view(generated::UNICODE_VERSION), fmt::format("{}.{}.{}", v[0], v[1], v[2]));
 }
 
 TEST(Unicode, PropertiesAgreeWithIcuForEveryCodePoint) {

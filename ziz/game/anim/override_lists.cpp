@@ -35,12 +35,6 @@ AnimFileList::const_iterator AnimFileList::end() const {
   return body_ ? const_iterator(body_->runs.data() + body_->runs.size(), 0) : const_iterator();
 }
 
-std::span<const AnimFileList::Run> AnimFileList::runs() const {
-  return body_ ? std::span<const Run>(body_->runs) : std::span<const Run>();
-}
-
-std::vector<std::string> AnimFileList::paths() const { return std::vector<std::string>(begin(), end()); }
-
 bool operator==(const AnimFileList& a, const AnimFileList& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }

@@ -71,14 +71,13 @@ class AnimFileList {
   std::size_t size() const { return body_ ? body_->size : 0; }
   bool empty() const { return size() == 0; }
   const std::string& front() const { return *begin(); }
-  std::span<const Run> runs() const;
-  std::vector<std::string> paths() const;
 
   friend bool operator==(const AnimFileList& a, const AnimFileList& b);
   friend bool operator==(const AnimFileList& a, const std::vector<std::string>& b);
 
  private:
   friend class AnimFileLists;
+  friend struct AnimFileListProbe;  // the tests' look at which lists share their runs
   struct Body {
     std::vector<Run> runs;
     std::size_t size = 0;

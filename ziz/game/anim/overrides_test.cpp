@@ -19,6 +19,16 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
+
+// The runs a list holds, which the list itself keeps to itself; it names
+// the one class the list lets in, so it stands outside the file's own
+// namespace.
+struct AnimFileListProbe {
+  static std::span<const AnimFileList::Run> runs(const AnimFileList& list) {
+    return list.body_ ? std::span<const AnimFileList::Run>(list.body_->runs) : std::span<const AnimFileList::Run>();
+  }
+};
+
 namespace ZIZ_FILE_LOCAL {
 
 namespace fs = std::filesystem;
@@ -234,6 +244,8 @@ TEST_F(AnimOverrides, TableAddAppendsOnceAndOnlyToListedRows) {
   EXPECT_EQ(g.anim_overrides.table[3].forms, (std::vector<FormId>{0x03000012, 0x03000012}));
 }
 
+std::vector<std::string> paths_of(const AnimFileList& list) { return {list.begin(), list.end()}; }
+
 // The raider: the row for everyone, its own two sets (priority 5) and the
 // nested folder (priority 1), in priority order.
 TEST_F(AnimOverrides, ChoicesPerActorAndViewArePickedOnceAndKept) {
@@ -244,7 +256,7 @@ TEST_F(AnimOverrides, ChoicesPerActorAndViewArePickedOnceAndKept) {
   apply_anim_overrides(g, RAIDER);
   const AnimOverrideState& s = g.anim_overrides;
   EXPECT_EQ(s.matched_entries.at(RAIDER), (std::vector<std::size_t>{0, 1, 2}));
-  const std::vector<std::string> third = s.override_files.at({RAIDER, 0}).paths();
+  const std::vector<std::string> third = paths_of(s.override_files.at({RAIDER, 0}));
   ASSERT_EQ(third.size(), 5U);
   EXPECT_EQ(third[0], override_path("Everyone", "shared.kf"));
   EXPECT_EQ(third[1], override_path("Everyone", "_male\\idle.kf"));
@@ -254,7 +266,7 @@ TEST_F(AnimOverrides, ChoicesPerActorAndViewArePickedOnceAndKept) {
   // Picks pinned by the seed.
   EXPECT_EQ(third[3], override_path("raider", PINNED_ATTACK));
   EXPECT_EQ(third[4], override_path("raider", PINNED_WALK));
-  const std::vector<std::string> first = s.override_files.at({RAIDER, 1}).paths();
+  const std::vector<std::string> first = paths_of(s.override_files.at({RAIDER, 1}));
   EXPECT_EQ(first.size(), 5U);
   ASSERT_TRUE(s.choices.contains(RAIDER));
   EXPECT_EQ(s.choices.at(RAIDER).ordinals, (std::vector<std::uint64_t>{0, 2, 1}));
@@ -320,8 +332,9 @@ std::size_t held_bytes(const AnimOverrideState& s) {
   std::unordered_set<const void*> seen;
   std::size_t bytes = 0;
   for (const auto& [key, list] : s.override_files) {
-    if (!seen.insert(list.runs().data()).second) continue;
-    bytes += list.runs().size_bytes();
+    const std::span<const AnimFileList::Run> runs = AnimFileListProbe::runs(list);
+    if (!seen.insert(runs.data()).second) continue;
+    bytes += runs.size_bytes();
     for (const std::string& path : list)
       if (seen.insert(&path).second) bytes += sizeof(std::string) + path.capacity();
   }

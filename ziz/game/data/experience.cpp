@@ -17,13 +17,6 @@ namespace {
 
 constexpr std::uint8_t ENTRY_POINT_EXPERIENCE = 9;
 
-bool same_attributes(const InventorySummaryEntry& e, const snap::StackProps& s) {
-  // Conditions compare as floats: a NaN condition matches nothing.
-  const bool condition = e.condition.has_value() == s.condition.has_value() &&
-                         (!e.condition || *e.condition == *s.condition);
-  return condition && e.live == s.live && e.mods == s.mods && e.owner == s.owner && e.magazine == s.magazine;
-}
-
 }  // namespace
 
 std::string_view xp_reason_text(XpReason reason) {
@@ -64,31 +57,6 @@ double award_xp(Game& game, XpReason reason, double amount) {
               fmt::format("xp: {:+} XP from {} ({} before {})", added, xp_reason_text(reason), amount, labels));
   }
   return added;
-}
-
-std::vector<InventorySummaryEntry> player_inventory_summary(const Game& game) {
-  std::vector<InventorySummaryEntry> out;
-  const sim::RefState* player = game.sim.live_ref(PLAYER_REF);
-  if (player == nullptr || !player->inventory) return out;
-  for (const auto& [item, stacks] : player->inventory->items) {
-    // Items come in ascending order, so only this item's own entries, the
-    // last ones, can take a stack.
-    const auto first_of_item = static_cast<std::ptrdiff_t>(out.size());
-    for (const snap::ItemStack& stack : stacks) {
-      auto it = std::find_if(out.begin() + first_of_item, out.end(),
-                             [&](const InventorySummaryEntry& e) { return same_attributes(e, stack.extra); });
-      if (it != out.end()) {
-        // Counts wrap as the game's 32-bit counts do.
-        it->count = static_cast<std::int32_t>(static_cast<std::uint32_t>(it->count) +
-                                              static_cast<std::uint32_t>(stack.count));
-        continue;
-      }
-      out.push_back(InventorySummaryEntry{stack.extra.condition, stack.extra.owner, stack.extra.magazine, false,
-                                          stack.extra.live, stack.extra.mods, item, stack.count});
-    }
-  }
-  std::erase_if(out, [](const InventorySummaryEntry& e) { return e.count == 0; });
-  return out;
 }
 
 }  // namespace ziz::game

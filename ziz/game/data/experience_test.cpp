@@ -1,11 +1,9 @@
 #include "ziz/game/data/experience.hpp"
 
-#include <chrono>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -55,49 +53,6 @@ TEST(Experience, AwardsAreWholeNumbersAfterTheMultiplier) {
       EXPECT_EQ(logged[0].message, c.log);
     }
   }
-}
-
-TEST(Experience, TheInventorySummaryMergesStacksThatDifferOnlyInCountOrBeingWorn) {
-  DataGame d{DataParts{}};
-  Game& g = d.game;
-  snap::StackProps worn;
-  worn.equipped = true;
-  snap::StackProps worn_down;
-  worn_down.condition = 0.5f;
-  snap::StackProps owned;
-  owned.owner = 0x500;
-  auto* inventory = sim::inventory_mut(g.sim, PLAYER_REF).value();
-  inventory->items = {
-      {sample::STIMPAK, {{2, {}}, {3, worn}, {1, owned}}},
-      {sample::PISTOL, {{1, worn_down}, {1, {}}}},
-      {sample::HAT, {{1, {}}, {-1, {}}}},  // adds up to nothing
-  };
-  const std::vector<InventorySummaryEntry> summary = player_inventory_summary(g);
-  ASSERT_EQ(summary.size(), 4u);
-  // By item, then stack order: the worn-down pistol stays apart.
-  EXPECT_EQ(summary[0], (InventorySummaryEntry{0.5f, std::nullopt, std::nullopt, false, false, 0, sample::PISTOL, 1}));
-  EXPECT_EQ(summary[1], (InventorySummaryEntry{std::nullopt, std::nullopt, std::nullopt, false, false, 0,
-                                               sample::PISTOL, 1}));
-  EXPECT_EQ(summary[2], (InventorySummaryEntry{std::nullopt, std::nullopt, std::nullopt, false, false, 0,
-                                               sample::STIMPAK, 5}));
-  EXPECT_EQ(summary[3].owner, std::optional<FormId>(0x500));
-}
-
-TEST(Experience, TheInventorySummaryOfManyItemsTakesTimeInProportion) {
-  // Each stack used to be compared with the entries of every item before
-  // it: 5 billion comparisons for 100,000 kinds of item, on every AddItem.
-  DataGame d{DataParts{}};
-  Game& g = d.game;
-  auto* inventory = sim::inventory_mut(g.sim, PLAYER_REF).value();
-  auto summary_time = [&](std::uint32_t kinds) {
-    inventory->items.clear();
-    for (std::uint32_t i = 0; i < kinds; ++i) inventory->items[0x00100000 + i] = {{1, {}}, {2, {}}};
-    const auto start = ziz::testing::process_cpu_time();
-    EXPECT_EQ(player_inventory_summary(g).size(), kinds);
-    return ziz::testing::process_cpu_time() - start;
-  };
-  const auto small = summary_time(10000);
-  EXPECT_LT(summary_time(100000), 30 * ziz::testing::at_least_a_tick(small) + std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/base_flags.hpp"
@@ -133,16 +132,6 @@ std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId for
     if (auto n = number(*v)) out.equip_type = saturate_cast<std::int64_t>(*n);
   if (const script::ScriptValue* v = edit(game, form, "ENIT/value"))
     if (auto n = number(*v)) out.value = saturate_cast<std::int32_t>(*n);
-  return out;
-}
-
-std::optional<snap::ItemData> magic_effect_data(const Game& game, FormId effect) {
-  auto it = game.data.item_records.find(clone_source(game, effect));
-  if (it == game.data.item_records.end()) return std::nullopt;
-  snap::ItemData out = it->second;
-  if (const std::optional<std::uint8_t> flags = form_byte_property(game, effect))
-    out.value_a = (out.value_a & ~0xFFu) | *flags;
-  if (out.kind == 1) out.form_a = form_table_u32_property(game, effect);
   return out;
 }
 

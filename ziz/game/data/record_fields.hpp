@@ -46,8 +46,4 @@ void set_form_playable(Game& game, FormId form, bool playable);
 // the requested form's own field edits applied.
 std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId form);
 
-// A magic effect's data after the clone rule; its flags byte and script are
-// the requested effect's own, with the game's overrides.
-std::optional<snap::ItemData> magic_effect_data(const Game& game, FormId effect);
-
 }  // namespace ziz::game

@@ -15,7 +15,7 @@ using testing::DataParts;
 
 constexpr FormId WEAPON = 0x7000, CELL_REC = 0x7001, CREATURE = 0x7002, NPC = 0x7003, NPC_CLONE = 0x7004;
 constexpr FormId ARMOR = 0x7010, BARE_ARMOR = 0x7011, ALCH = 0x7020, ALCH_CLONE = 0x7021, MISC = 0x7022;
-constexpr FormId ETYP_ALCH = 0x7023, EFFECT = 0x7030, EFFECT_CLONE = 0x7031, SCRIPT_EFFECT = 0x7032;
+constexpr FormId ETYP_ALCH = 0x7023;
 
 DataParts parts() {
   DataParts p;
@@ -47,13 +47,6 @@ DataParts parts() {
   p.data.ingestibles.emplace(ALCH, drink);
   p.data.ingestibles.emplace(MISC, drink);
   p.add_record(ETYP_ALCH, "ALCH", {{"ETYP", "13"}});
-  snap::ItemData effect;
-  effect.value_a = 0x1234;
-  effect.kind = 1;
-  effect.form_a = 0x55;
-  p.data.item_records.emplace(EFFECT, effect);
-  effect.kind = 2;
-  p.data.item_records.emplace(SCRIPT_EFFECT, effect);
   return p;
 }
 
@@ -149,23 +142,6 @@ TEST(RecordFields, IngestiblesTakeTheCloneSourcesDataAndTheirOwnEdits) {
   EXPECT_EQ(clone.equip_type, INT64_MIN);
   EXPECT_EQ(clone.addiction_chance, 0.25f);  // the source's
   EXPECT_EQ(ingestible_data(game, ALCH)->value, 5);  // the source keeps its own
-}
-
-TEST(RecordFields, MagicEffectsTakeTheRequestedEffectsFlagsAndScript) {
-  DataGame g(parts());
-  Game& game = g.game;
-  game.instance_parents[EFFECT_CLONE] = EFFECT;
-  EXPECT_EQ(magic_effect_data(game, EFFECT_CLONE)->form_a, 0x55u);
-  game.effect_flag_overrides[EFFECT_CLONE] = 0x9;
-  game.effect_script_overrides[EFFECT_CLONE] = 0x66;
-  const snap::ItemData clone = *magic_effect_data(game, EFFECT_CLONE);
-  EXPECT_EQ(clone.value_a, 0x1209u);
-  EXPECT_EQ(clone.form_a, 0x66u);
-  EXPECT_EQ(magic_effect_data(game, EFFECT)->value_a, 0x1234u);
-  // Only a script effect takes a script override.
-  game.effect_script_overrides[SCRIPT_EFFECT] = 0x66;
-  EXPECT_EQ(magic_effect_data(game, SCRIPT_EFFECT)->form_a, 0x55u);
-  EXPECT_EQ(magic_effect_data(game, 0xDEAD), std::nullopt);
 }
 
 }  // namespace

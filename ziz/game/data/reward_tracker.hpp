@@ -63,10 +63,6 @@ struct GroupLogEntry {
 
 // Run gains keep the newest this many.
 inline constexpr std::size_t MAX_RUN_XP_GAINS = 256;
-// A quest's note sums the gains of this many time units before it, and
-// expires this many after.
-inline constexpr std::uint64_t QUEST_XP_WINDOW = 30;
-inline constexpr std::uint64_t QUEST_XP_NOTE_LIFE = 60;
 
 struct RewardTracker {
   std::uint8_t enabled = 0;  // every operation does nothing unless 1
@@ -86,10 +82,5 @@ struct RewardTracker {
 };
 
 void add_xp(RewardTracker& t, std::uint64_t now, double xp, std::int32_t count);
-// The note's expiry time; none while the tracker is off.
-std::optional<std::uint64_t> note_quest_reward(RewardTracker& t, std::uint64_t now, std::uint32_t quest);
-// The number of entries moved to the group log.
-std::size_t close_run_group(RewardTracker& t, bool discard);
-void close_block_group(RewardTracker& t);
 
 }  // namespace ziz::game

@@ -219,4 +219,23 @@ const QuestlineTable& coop_questlines(Game& game) {
   return *game.coop_questlines;
 }
 
+void record_coop_stage(Game& game, FormId quest, std::int32_t stage) {
+  if (game.coop_replay) return;
+  const auto& players = game.coop_session_players;
+  const bool any_active = std::ranges::any_of(players, [](const auto& p) { return p.second.active; });
+  if (!game.coop_stage_recording && !any_active) return;
+  if (auto q = game.data.quests.find(quest);
+      q != game.data.quests.end() && q->second.editor_id == std::optional<std::string>("NVDLC03GenericPerkQUEST"))
+    return;
+  // The table is built only when some player follows a questline at all.
+  std::uint64_t mask = 0;
+  if (std::ranges::any_of(players, [](const auto& p) { return p.second.active && p.second.questlines != 0; })) {
+    const QuestlineTable& table = coop_questlines(game);
+    if (auto it = table.find(quest); it != table.end()) mask = it->second;
+  }
+  for (const auto& [slot, player] : players)
+    if (player.active && player.id != 0 && (player.questlines & mask) == 0)
+      game.coop_stage_records[quest][stage].insert(player.id);
+}
+
 }  // namespace ziz::game

@@ -72,4 +72,10 @@ QuestlineTable coop_questlines(const snap::GameData& data);
 // The game's table, built the first time it is asked for and then kept.
 const QuestlineTable& coop_questlines(Game& game);
 
+// A quest stage just set, as a co-op game records it: the active co-op
+// players that follow none of the quest's questlines join the stage's
+// record. Nothing while the session's moves are replayed, and nothing
+// while no player is active unless the game keeps recording.
+void record_coop_stage(Game& game, FormId quest, std::int32_t stage);
+
 }  // namespace ziz::game

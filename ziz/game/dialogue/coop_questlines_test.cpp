@@ -8,6 +8,7 @@
 #include "testing/coop_fixture.hpp"
 #include "testing/cpu_time.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/quest_stages.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -184,6 +185,50 @@ TEST(CoopQuestlines, TheScriptsOfAQuestStartTheQuestsTheyStartOrSetFirst) {
   const QuestlineTable& first = coop_questlines(g.game);
   EXPECT_EQ(first, expected);
   EXPECT_EQ(&coop_questlines(g.game), &first);
+}
+
+// Setting a quest stage in a co-op game records the active players that
+// follow none of the quest's questlines; the table is asked for only when
+// some active player follows one.
+TEST(CoopQuestlines, AStageSetRecordsThePlayersThatFollowNoneOfItsQuestlines) {
+  constexpr FormId GOODSPRINGS = 0x7100, LOOSE = 0x7101, PERK_QUEST = 0x7102;
+  testing::CoopParts p;
+  p.quest(GOODSPRINGS, "VMS16").stages[10] = {snap::QuestStageEntry{}};
+  p.quest(LOOSE, "SomeSideQuest").stages[10] = {snap::QuestStageEntry{}};
+  p.quest(PERK_QUEST, "NVDLC03GenericPerkQUEST").stages[10] = {snap::QuestStageEntry{}};
+  const std::uint64_t goodsprings = bit(row_of("goodsprings")), boone = bit(row_of("boone"));
+  using Players = std::map<std::uint32_t, CoopSessionPlayer>;
+  const Players followers{{0, {101, goodsprings, true}}, {1, {102, boone, true}}, {2, {103, 0, true}},
+                          {3, {0, boone, true}},         {4, {104, boone, false}}};
+  const Players no_questlines{{0, {103, 0, true}}};
+  const Players inactive{{0, {104, boone, false}}};
+  struct Case {
+    const char* what;
+    Players players;
+    FormId quest;
+    bool replay = false;
+    std::set<std::uint64_t> recorded;  // none: no record of the stage at all
+    bool table_built = false;
+  };
+  const Case cases[] = {
+      {"a questline's quest", followers, GOODSPRINGS, false, {102, 103}, true},
+      {"a quest of no questline", followers, LOOSE, false, {101, 102, 103}, true},
+      {"no player follows a questline", no_questlines, GOODSPRINGS, false, {103}, false},
+      {"the perk quest", followers, PERK_QUEST, false, {}, false},
+      {"a replayed session", followers, GOODSPRINGS, true, {}, false},
+      {"no active player", inactive, GOODSPRINGS, false, {}, false},
+  };
+  for (const Case& c : cases) {
+    testing::DataGame g(p);
+    g.game.coop_session_players = c.players;
+    g.game.coop_replay = c.replay;
+    ASSERT_TRUE(quest_stage_result(g.game, c.quest, 10)) << c.what;
+    const auto record = g.game.coop_stage_records.find(c.quest);
+    const std::set<std::uint64_t> recorded =
+        record == g.game.coop_stage_records.end() ? std::set<std::uint64_t>{} : record->second.at(10);
+    EXPECT_EQ(recorded, c.recorded) << c.what;
+    EXPECT_EQ(g.game.coop_questlines.has_value(), c.table_built) << c.what;
+  }
 }
 
 }  // namespace

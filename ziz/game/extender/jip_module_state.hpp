@@ -15,6 +15,7 @@
 
 #include "ziz/game/extender/controller_input/pad_state.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
+#include "ziz/script/vm/host.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -94,7 +95,9 @@ struct RecipeCondition {
   std::int32_t comparison = 0;
   std::uint32_t function = 0;
   double value = 0;
-  std::optional<FormId> parameter;
+  // What the function receives for its first parameter, by that
+  // parameter's type.
+  std::optional<script::CallArg> parameter;
   friend bool operator==(const RecipeCondition&, const RecipeCondition&) = default;
 };
 

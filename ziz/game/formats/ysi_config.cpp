@@ -8,6 +8,7 @@
 #include "ziz/base/json_tree.hpp"
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/anim/folder_listings.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/formats/ysi_tags.hpp"
 
@@ -159,14 +160,12 @@ Result<YsiConfig> read_ysi_config(
   return config;
 }
 
-Result<YsiConfig> load_ysi_config(const std::function<std::vector<std::string>(std::string_view folder)>& list) {
-  return read_ysi_config(list("menus\\ySI"), [](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+Result<YsiConfig> load_ysi_config() {
+  std::vector<std::string> names;
+  for (FolderFile& file : list_folder_files("menus\\ySI")) names.push_back(std::move(file.name));
+  return read_ysi_config(std::move(names), [](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
     return find_mod_file_or_host(path);
   });
-}
-
-Result<YsiConfig> load_ysi_config() {
-  return load_ysi_config([](std::string_view folder) { return walk_mod_folder(folder, false); });
 }
 
 }  // namespace ziz::game

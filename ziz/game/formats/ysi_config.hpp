@@ -58,9 +58,4 @@ Result<std::string> strip_ysi_comments(std::string_view text);
 Result<YsiConfig> read_ysi_config(std::vector<std::string> names,
                                   const std::function<std::optional<std::vector<std::uint8_t>>(std::string_view)>& read);
 
-// The configuration of the game's "menus\ySI" folder: the names `list`
-// gives for it, each file's bytes from the Data roots, else from the host's
-// read callback of the file-access settings.
-Result<YsiConfig> load_ysi_config(const std::function<std::vector<std::string>(std::string_view folder)>& list);
-
 }  // namespace ziz::game

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/formats/ysi_tags.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -135,9 +136,8 @@ TEST(YsiConfig, RepeatedKeysKeepTheirLastValue) {
 
 TEST(YsiConfig, LoadsThroughTheFileAccessLayer) {
   const FileSettings before = file_settings();
-  const auto no_names = [](std::string_view) { return std::vector<std::string>{}; };
   set_file_settings({});
-  EXPECT_EQ(reason(load_ysi_config(no_names)), "ySI filename configuration unavailable: ySI.json");
+  EXPECT_EQ(reason(load_ysi_config()), "ySI filename configuration unavailable: ySI.json");
 
   FileSettings host;
   std::vector<std::string> asked;
@@ -148,7 +148,7 @@ TEST(YsiConfig, LoadsThroughTheFileAccessLayer) {
         return FileBytes(text.begin(), text.end());
       });
   set_file_settings(host);
-  const auto config = load_ysi_config(no_names);
+  const auto config = load_ysi_config();
   set_file_settings(before);
   ASSERT_TRUE(config) << reason(config);
   EXPECT_EQ(config->tag_rules.at(0).tag, "Aid");

@@ -53,8 +53,10 @@ bool form_list_contains_nested(const Game& game, FormId list, FormId target, std
 RuleOutcome ysi_rule_matches(const YsiRule& rule, const Game& game, FormId form, const PluginPositions* plugin_index,
                              std::uint64_t* walked = nullptr);
 
-// The configuration of the game's "menus\ySI" folder, listed through the
-// file-access layer (the Data roots, then the host's listing).
+// The configuration of the game's "menus\ySI" folder: its plain files as
+// the Data roots list them, then the host's names where the host's layer
+// stands in for some roots; each file's bytes from the roots, else the
+// host's read callback.
 Result<YsiConfig> load_ysi_config();
 
 // The configuration, loaded at the first call of a game and kept; the error

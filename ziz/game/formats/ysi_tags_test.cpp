@@ -4,6 +4,8 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/json_read.hpp"
+#include "testing/platform.hpp"
+#include "testing/temp_dir.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
@@ -349,6 +351,50 @@ TEST_F(YsiTags, LoadsOnceFromTheGameFolder) {
   ASSERT_TRUE(game.ysi_config.has_value());
   EXPECT_FALSE(game.ysi_config->has_value());
   EXPECT_EQ(game.ysi_config->error().message, "ySI filename configuration unavailable: ySI.json");
+}
+
+// The folder's plain files, each read once: a link or a subfolder named
+// like a configuration file is none, a host's name that differs only in
+// letter case is the file a root holds, and the host's names count only
+// where its layer stands in for some of the roots.
+TEST_F(YsiTags, ReadsEachPlainFileOfTheFolderOnce) {
+  ZIZ_SKIP_ON_WINDOWS("a link to a file needs rights the Windows build lacks");
+  namespace fs = std::filesystem;
+  const ziz::testing::TempDir front, data;
+  const fs::path folder = data / "menus" / "ySI";
+  ziz::testing::write_bytes(folder / "ySI.json", R"({"tags": [{"tag": "Guns", "priority": 1, "formType": 40}]})");
+  fs::create_directories(folder / "folder.json");
+  fs::create_symlink(folder / "ySI.json", folder / "link.json");
+  FileSettings s;
+  s.roots = {front.path(), data.path()};
+  s.list_hook = std::make_shared<const ListHook>([](std::string_view key) {
+    return std::vector<std::string>{std::string(key) + "\\YSI.JSON", std::string(key) + "\\host.json"};
+  });
+  s.read_hook = std::make_shared<const ReadHook>([](std::string_view path) -> std::optional<FileBytes> {
+    if (!path.ends_with("\\host.json")) return std::nullopt;
+    const std::string text = R"({"tags": [{"tag": "Hats", "priority": 1, "formType": 24}]})";
+    return FileBytes(text.begin(), text.end());
+  });
+  struct Case {
+    const char* what;
+    bool host_in_front;
+    std::vector<std::string> tags;  // in the order of the files, host.json before ySI.json
+  };
+  const Case cases[] = {{"the roots alone", false, {"Guns"}}, {"the host's layer in front", true, {"Hats", "Guns"}}};
+  for (const Case& c : cases) {
+    if (c.host_in_front) {
+      s.folder_root_count = 0;
+      s.exists_hook = std::make_shared<const ExistsHook>([](std::string_view) { return false; });
+    }
+    set_file_settings(s);
+    game.ysi_config.reset();
+    const Result<YsiConfig>& config = ysi_config_of(game);
+    set_file_settings({});
+    ASSERT_TRUE(config) << c.what << ": " << config.error().message;
+    std::vector<std::string> tags;
+    for (const YsiRule& r : config->tag_rules) tags.push_back(r.tag);
+    EXPECT_EQ(tags, c.tags) << c.what;
+  }
 }
 
 }  // namespace

@@ -1280,6 +1280,15 @@ struct PendingNotice {
   friend bool operator==(const PendingNotice&, const PendingNotice&) = default;
 };
 
+// A player of a co-op session: its identifier, the questlines it follows
+// (a bit for each row of the co-op questline table) and whether it plays.
+struct CoopSessionPlayer {
+  std::uint64_t id = 0;
+  std::uint64_t questlines = 0;
+  bool active = false;
+  friend bool operator==(const CoopSessionPlayer&, const CoopSessionPlayer&) = default;
+};
+
 struct GamePlayer {
   PlayerState player;
   // The second base set of disabled controls and the sets of the per-mod
@@ -1341,6 +1350,13 @@ struct GamePlayer {
   // asks for it, not saved.
   std::unique_ptr<const CoopUniques> coop_uniques;
   std::optional<std::map<FormId, std::uint64_t>> coop_questlines;
+  // A co-op game's third flag: stage records are kept even while no co-op
+  // player is active.
+  bool coop_stage_recording = false;
+  // The session's co-op players by slot, and for each quest stage set the
+  // players that follow none of its quest's questlines.
+  std::map<std::uint32_t, CoopSessionPlayer> coop_session_players;
+  std::map<FormId, std::map<std::int32_t, std::set<std::uint64_t>>> coop_stage_records;
   // Result scripts run for a co-op guest, innermost last, and the guests
   // whose doctor script runs here, with the seconds it still runs.
   std::uint32_t coop_guest_run_depth = 0;

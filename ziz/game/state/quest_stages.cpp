@@ -6,6 +6,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/quests.hpp"
+#include "ziz/game/dialogue/coop_questlines.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/conditions.hpp"
@@ -74,6 +75,7 @@ bool quest_stage_result(Game& game, FormId quest, std::int32_t stage) {
       chosen.push_back(i);
   }
   record_event(game, event::QuestStageSet{chosen, quest, static_cast<std::uint32_t>(stage)});
+  record_coop_stage(game, quest, stage);
 
   const std::vector<ScriptValue> values{ScriptValue::ref(quest), ScriptValue::num(stage)};
   const bool suppressed = result_scripts_suppressed(game, values);

@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/filters.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
@@ -278,7 +279,18 @@ CommandResult add_recipe_condition(Game& game, JipModuleState& jip, Args args) {
   if (code >= 0x1000) code -= 0x1000;
   const std::int32_t op = to_i32(*comparison);
   if (op > 5) return number(0);
-  jip.recipe_conditions[*recipe].push_back({op, code, *value, arg_form_id(args, 2)});
+  // A reference or a whole number is the first parameter, as the function's
+  // parameter type reads it; any other value gives none.
+  std::optional<script::CallArg> parameter;
+  if (const std::optional<FormId> raw = arg_form_id(args, 2)) {
+    std::optional<std::string_view> type;
+    if (code <= 0xFFFF)
+      if (auto types = game.data.condition_param_kinds.find(static_cast<std::uint16_t>(code));
+          types != game.data.condition_param_kinds.end() && !types->second.empty())
+        type = types->second.front();
+    parameter = condition_param_arg(type, *raw, [](std::uint32_t id) { return std::optional<FormId>(id); });
+  }
+  jip.recipe_conditions[*recipe].push_back({op, code, *value, std::move(parameter)});
   return number(0);
 }
 

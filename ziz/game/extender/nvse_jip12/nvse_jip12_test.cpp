@@ -45,6 +45,8 @@ testing::ActorParts parts() {
   testing::ActorParts p;
   p.set_type(CLIMATE, "CLMT");
   p.set_type(RECIPE, "RCPE");
+  p.data.condition_param_kinds[72] = {"ptInventoryObject"};
+  p.data.condition_param_kinds[14] = {"ptActorValue", "ptInteger"};
   return p;
 }
 
@@ -282,8 +284,17 @@ TEST_F(WorldMenus, BarterAndRecipes) {
   EXPECT_EQ(call("addrecipecondition", {r(RECIPE), n(72), s("x"), n(6), n(2)}), num(0));   // comparison 6
   EXPECT_EQ(call("addrecipecondition", {r(CLIMATE), n(72), s("x"), n(1), n(2)}), num(0));  // no recipe
   EXPECT_EQ(call("addrecipecondition", {r(RECIPE), n(14), s("x"), n(0), n(1)}), num(0));
+  // The first parameter as its type reads it: a reference, an actor value's
+  // code, or a plain number for a function the game data has no types for.
+  EXPECT_EQ(call("addrecipecondition", {r(RECIPE), n(14), n(0x10012), n(0), n(1)}), num(0));
+  EXPECT_EQ(call("addrecipecondition", {r(RECIPE), n(99), n(5), n(1), n(0)}), num(0));
+  using Arg = script::CallArg;
   EXPECT_EQ(jip.recipe_conditions.at(RECIPE),
-            (std::vector<RecipeCondition>{{3, 72, 2, sample::STIMPAK}, {0, 14, 1, std::nullopt}}));
+            (std::vector<RecipeCondition>{
+                {3, 72, 2, Arg{Arg::Number{true, sample::STIMPAK, static_cast<double>(sample::STIMPAK)}}},
+                {0, 14, 1, std::nullopt},
+                {0, 14, 1, Arg{Arg::Code{0x12}}},
+                {1, 99, 0, Arg{Arg::Number{false, 0, 5}}}}));
 }
 
 TEST_F(WorldMenus, SettingsModifiersMarksAndLight) {
