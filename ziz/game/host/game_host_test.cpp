@@ -242,6 +242,28 @@ TEST(GameHost, PrintedLinesNameTheirPluginWhenTheTweakSaysSo) {
   }
 }
 
+// A message a script shows without buttons counts among the shown messages
+// as ShowMessage's notices do; a box with buttons waits for the player.
+TEST(GameHost, AMessageWithoutButtonsCountsAmongTheShownMessages) {
+  const auto cooked = testing::host_cooked_game();
+  struct Case {
+    const char* function;
+    const char* text;
+    std::vector<ShownMessage> recorded;
+  };
+  for (const Case& c : {Case{"MessageEx", "hi", {ShownMessage{"hi", "", 2}}},
+                        Case{"MessageBoxEx", "Go on?|Yes|No", {}}}) {
+    Game game = cooked->new_game();
+    game.message_recording = 1;
+    game.time = 10;
+    HostRun run(game);
+    ASSERT_TRUE(run.eval(x::call(c.function, {x::str(c.text)})));
+    EXPECT_EQ(game.recorded_messages, c.recorded) << c.function;
+    EXPECT_EQ(game.shown_message_count, c.recorded.size()) << c.function;
+    EXPECT_EQ(game.message_deadline, c.recorded.empty() ? 0.0 : 12.0) << c.function;
+  }
+}
+
 TEST(GameHost, AStopRequestEndsTheListAfterItsStatement) {
   const auto cooked = testing::host_cooked_game();
   Game game = cooked->new_game();
