@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -335,7 +336,18 @@ std::expected<std::shared_ptr<const snap::CompiledScript>, std::string> run_cons
   UnitOutcome compiled = compile_unit(game, text, "console", CONSOLE_LABEL);
   if (!compiled) return std::unexpected(std::move(compiled.error()));
   std::shared_ptr<const snap::CompiledScript> unit = compiled->unit;
+  const std::size_t lambdas_before = game.lambdas.size();
   (void)run_handler_nested(game, *unit, unit->body.top, LocalFrame::own(), context, std::nullopt);
+  // A lambda defined here runs in this unit whenever it is called later, and
+  // its site is keyed by the unit's address: its expression shares the
+  // ownership of the unit, so the unit lives as long as the lambda entry.
+  for (std::size_t i = lambdas_before; i < game.lambdas.size(); ++i) {
+    LambdaEntry& entry = game.lambdas[i];
+    if (entry.script != unit.get() || !entry.expr) continue;
+    using Held = std::pair<std::shared_ptr<const snap::CompiledScript>, std::shared_ptr<const XExpr>>;
+    const auto held = std::make_shared<const Held>(unit, entry.expr);
+    entry.expr = std::shared_ptr<const XExpr>(held, held->second.get());
+  }
   return unit;
 }
 

@@ -34,6 +34,14 @@ const std::string& unit_label(const snap::CompiledScript& unit) {
   return unit.display_name ? *unit.display_name : unit.header.unit_name;
 }
 
+std::uint32_t kind_of_type(const script::VarType& type) {
+  const auto* other = std::get_if<script::VarType::Other>(&type.v);
+  if (other == nullptr) return 0;
+  if (other->name == "array_var") return 2;
+  if (other->name == "string_var") return 1;
+  return 0;
+}
+
 namespace {
 
 std::uint16_t var_index(const VarRef& var) {
@@ -46,14 +54,6 @@ bool is_global(const VarRef& var) { return std::holds_alternative<VarSlot::Globa
 bool written_as_float(const VarRef& var) {
   const auto* l = std::get_if<VarSlot::Local>(&var.var.v);
   return l != nullptr && l->letter == script::VarLetter::Float;
-}
-
-std::uint32_t kind_of_type(const script::VarType& type) {
-  const auto* other = std::get_if<script::VarType::Other>(&type.v);
-  if (other == nullptr) return 0;
-  if (other->name == "array_var") return 2;
-  if (other->name == "string_var") return 1;
-  return 0;
 }
 
 double number_of(const Value& v) { return v.is_ref() ? static_cast<double>(v.form_id) : v.number; }

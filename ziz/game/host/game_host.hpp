@@ -31,6 +31,8 @@ const std::string& unit_label(const snap::CompiledScript& unit);
 std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit);
 // Whether the unit is the script runner's ("SR").
 bool unit_owned_by_script_runner(const snap::CompiledScript& unit);
+// A declared variable type's kind: 2 array_var, 1 string_var, 0 plain.
+std::uint32_t kind_of_type(const script::VarType& type);
 // A form's or reference's name as scripts print it: the player's name for
 // the player, a name given at run time, the record's name, else the name of
 // the reference's base; none when it has none.

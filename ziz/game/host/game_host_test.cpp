@@ -13,7 +13,9 @@
 #include "testing/runs_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/game/data/blocks.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/registry.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/save.hpp"
@@ -240,6 +242,53 @@ TEST(GameHost, PrintedLinesNameTheirPluginWhenTheTweakSaysSo) {
     ASSERT_TRUE(run.eval(x::call("PrintC", {x::str("hi")})));
     EXPECT_EQ(game.console_output, std::vector<std::string>{c.line}) << c.label << " " << c.tweak;
   }
+}
+
+// A message a script shows without buttons counts among the shown messages
+// as ShowMessage's notices do; a box with buttons waits for the player.
+TEST(GameHost, AMessageWithoutButtonsCountsAmongTheShownMessages) {
+  const auto cooked = testing::host_cooked_game();
+  struct Case {
+    const char* function;
+    const char* text;
+    std::vector<ShownMessage> recorded;
+  };
+  for (const Case& c : {Case{"MessageEx", "hi", {ShownMessage{"hi", "", 2}}},
+                        Case{"MessageBoxEx", "Go on?|Yes|No", {}}}) {
+    Game game = cooked->new_game();
+    game.message_recording = 1;
+    game.time = 10;
+    HostRun run(game);
+    ASSERT_TRUE(run.eval(x::call(c.function, {x::str(c.text)})));
+    EXPECT_EQ(game.recorded_messages, c.recorded) << c.function;
+    EXPECT_EQ(game.shown_message_count, c.recorded.size()) << c.function;
+    EXPECT_EQ(game.message_deadline, c.recorded.empty() ? 0.0 : 12.0) << c.function;
+  }
+}
+
+// A snippet's unit is dropped once it has run, but a lambda it defined can
+// be called later: its body runs in that unit, and a later snippet must not
+// take its handle.
+TEST(GameHost, ALambdaOfAScriptSnippetRunsAfterTheSnippet) {
+  const auto cooked = testing::cooked_game_with_scripts({});
+  Game game = cooked->new_game();
+  std::vector<FormId> handles;
+  for (const char* word : {"first", "second"}) {
+    const std::string text = fmt::format("call (begin function {{}}\n  PrintC \"{}\"\nend)\n", word);
+    const script::CommandResult ran = call_function_by_name(
+        game, CommandContext{}, "runscriptsnippet", false, 0, {ScriptValue::num(0), ScriptValue::str(text)});
+    ASSERT_EQ(ran, script::CommandResult{ScriptValue::num(0)});
+    ASSERT_EQ(game.console_output, std::vector<std::string>{word});
+    game.console_output.clear();
+    ASSERT_FALSE(game.lambdas.empty());
+    handles.push_back(game.lambdas.back().handle);
+  }
+  EXPECT_NE(handles[0], handles[1]);
+  for (FormId handle : handles) {
+    const auto called = call_function_nested(game, ScriptValue::ref(handle), {}, {}, std::nullopt, {});
+    ASSERT_TRUE(called.has_value()) << called.error();
+  }
+  EXPECT_EQ(game.console_output, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(GameHost, AStopRequestEndsTheListAfterItsStatement) {

@@ -229,10 +229,8 @@ CommandResult legacy_world_to_screen(GameHost& host, const std::vector<ScriptVal
 std::optional<CommandResult> host_command(GameHost& host, std::string_view name, const CallReceiver& receiver,
                                           const std::vector<ScriptValue>& args) {
   if (iequals(name, "jglegacyworldtoscreen")) return legacy_world_to_screen(host, args);
-  if (iequals(name, "advlevel") || iequals(name, "advancepclevel") || iequals(name, "shownamemenu") ||
-      iequals(name, "setpcexpelled") || iequals(name, "modpcattribute") || iequals(name, "removereputationexact") ||
-      iequals(name, "killall") || iequals(name, "killallactors"))
-    return player_command(host, name, receiver, args);
+  // The player commands are the ones that run without a calling reference.
+  if (is_referenceless_command(name)) return player_command(host, name, receiver, args);
   if (is_set_default_open(name)) return set_default_open(host, receiver, args);
   if (iequals(name, "modscale")) return mod_scale_command(host, receiver, args);
   return std::nullopt;

@@ -13,6 +13,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/runs/messages.hpp"
+#include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/print.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -72,6 +73,9 @@ void GameHost::host_show_message_box(std::string_view text, std::vector<std::str
   const GameCode game_code(*this);
   if (buttons.empty()) {
     record_event(game, event::MessageShown{{}, {}, std::string(text), 0});
+    // A message without buttons is shown as ShowMessage shows one: it counts
+    // among the shown messages, with no icon, for the default two seconds.
+    count_shown_message(game, std::string(text), std::string(), 2.0);
     queue_message_box(game, text);
     return;
   }

@@ -55,11 +55,11 @@ void release_function_locals(Game& game, const snap::CompiledScript& unit, const
   for (const auto& [index, value] : locals) {
     const script::VarDecl* decl = var_declaration(unit, index);
     if (decl == nullptr) continue;
-    const auto* other = std::get_if<script::VarType::Other>(&decl->kind.v);
-    if (other == nullptr) continue;
+    const std::uint32_t kind = kind_of_type(decl->kind);
+    if (kind == 0) continue;
     const std::uint32_t id = script::stored_id(value);
-    if (other->name == "array_var") script::release_value(game.arrays, ScriptValue::array(id));
-    else if (other->name == "string_var") game.arrays.strings.erase(id);
+    if (kind == 2) script::release_value(game.arrays, ScriptValue::array(id));
+    else game.arrays.strings.erase(id);
   }
 }
 
