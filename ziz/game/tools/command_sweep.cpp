@@ -91,17 +91,7 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
-    {"hasinisettingc", "",
-     "loads a whole INI file (a mod file grows to 64 MiB) into the INI cache with no bound on its settings or "
-     "sections: one file of 60 MiB of short lines holds 0.7 GB (settings) to 1.4 GB (headers), past the memory bound"},
-    {"hasinisetting_cached", "",
-     "loads a whole INI file (a mod file grows to 64 MiB) into the INI cache with no bound on its settings or "
-     "sections: one file of 60 MiB of short lines holds 0.7 GB (settings) to 1.4 GB (headers), past the memory bound"},
-    {"reloadinicache", "",
-     "loads a whole INI file (a mod file grows to 64 MiB) into the INI cache with no bound on its settings or "
-     "sections: one file of 60 MiB of short lines holds 0.7 GB (settings) to 1.4 GB (headers), past the memory bound"},
-}};
+constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)
